@@ -1,9 +1,11 @@
 #include "qv/testing/Goldens.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -11,36 +13,58 @@
 
 namespace qv::testing {
 
-double imageDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
+ImageComparison compareImages(const QImage& shot, const QImage& golden) {
+    ImageComparison c;
+    if (shot.size() != golden.size()) return c;
+    c.sameSize = true;
+    const QImage x = shot.convertToFormat(QImage::Format_ARGB32),
+                 y = golden.convertToFormat(QImage::Format_ARGB32);
+    c.diff = QImage(x.size(), QImage::Format_RGB32);
+    c.total = qint64(x.width()) * x.height();
     for (int row = 0; row < x.height(); ++row) {
         const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
-                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+        QRgb* out = reinterpret_cast<QRgb*>(c.diff.scanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int worst = std::max(
+                {std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                 std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            if (worst > kGoldenChannelLevels) {
+                ++c.differing;
+                out[col] = qRgb(255, 0, 0);
+            } else {
+                const int grey = 128 + qGray(q[col]) / 2;
+                out[col] = qRgb(grey, grey, grey);
+            }
+        }
     }
-    return sum / (3.0 * x.width() * x.height());
+    return c;
 }
 
-void compareWithGolden(const QImage& shot, const QString& goldenDir, const char* name, double tolerance) {
+QStringList goldensToUpdate() {
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return qEnvironmentVariable("QV_UPDATE_GOLDENS").split(separators, Qt::SkipEmptyParts);
+}
+
+void compareWithGolden(const QImage& shot, const QString& goldenDir, const char* name) {
     ASSERT_FALSE(shot.isNull());
     const QString golden = goldenDir + QStringLiteral("/%1.png").arg(QString::fromLatin1(name));
-    if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDENS")) {
+    if (goldensToUpdate().contains(QString::fromLatin1(name))) {
         ASSERT_TRUE(shot.save(golden));
         return;
     }
     const QImage expected(golden);
     ASSERT_FALSE(expected.isNull()) << "no golden " << golden.toStdString();
-    const double diff = imageDifference(shot, expected);
-    if (diff < 0 || diff > tolerance)
-        shot.save(QString::fromStdString(::testing::TempDir()) + QString::fromLatin1(name) +
-                  QStringLiteral("-actual.png"));
-    EXPECT_GE(diff, 0) << name << ": size " << shot.width() << "x" << shot.height() << " against "
-                       << expected.width() << "x" << expected.height();
-    EXPECT_LE(diff, tolerance) << name;
+    const ImageComparison c = compareImages(shot, expected);
+    if (!c.passes()) {
+        const QString base = QString::fromStdString(::testing::TempDir()) + QString::fromLatin1(name);
+        shot.save(base + QStringLiteral("-actual.png"));
+        if (!c.diff.isNull()) c.diff.save(base + QStringLiteral("-diff.png"));
+    }
+    EXPECT_TRUE(c.sameSize) << name << ": size " << shot.width() << "x" << shot.height() << " against "
+                            << expected.width() << "x" << expected.height();
+    EXPECT_TRUE(c.passes()) << name << ": " << c.differing << " of " << c.total
+                            << " pixels differ by more than " << kGoldenChannelLevels << " levels";
 }
 
 VirtualDisplay& VirtualDisplay::shared() {

@@ -5,6 +5,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -86,13 +87,7 @@ QString fillLocalizedFormat(const QString& format, const QStringList& args) {
 }
 
 QString localizedString(const QString& key) {
-    static const QVariantMap table = [] {
-        const QString path = QString::fromStdString(
-            qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "Localizable.plist"));
-        return qv::plist::readPlist(path).toMap();
-    }();
-    const QString text = table.value(key).toString();
-    return text.isEmpty() ? key : text;
+    return qv::strings::localizedString(key);
 }
 
 void MsgAlert(const QString& title, const QString& text, int64_t code) {

@@ -3,6 +3,7 @@
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 
 namespace qv::config {
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr char kDaemonComponent[] = "QvhResident";
 constexpr char kInfoPlist[] = "Info.plist";
-constexpr char kStringTable[] = "Localizable.plist";
 constexpr char kDaemonName[] = "QvhResident";
 
 QVariantMap readMap(const QString& path) {
@@ -37,8 +37,7 @@ QString daemonBundleIdentifier() {
 }
 
 QString daemonString(const QString& key, const QString& fallback) {
-    const QString text = readMap(daemonResourcePath(QString::fromLatin1(kStringTable))).value(key).toString();
-    return text.isEmpty() ? fallback : text;
+    return qv::strings::hasLocalizedString(key) ? qv::strings::localizedString(key) : fallback;
 }
 
 } // namespace qv::config

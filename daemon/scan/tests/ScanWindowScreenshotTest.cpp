@@ -1,6 +1,6 @@
 // Pictures of the scan windows on a virtual X server, compared with the goldens in tests/goldens
 // within a tolerance: the error window with both sides, the continue-scan window, the crop notice
-// and the merge window. Skipped without Xvfb; QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// and the merge window. Skipped without Xvfb; QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 
 #include "QVMultiFeedWndController.h"
 #include "QVScanCropModeSelectionWndController.h"
@@ -137,21 +137,21 @@ TEST_F(ScanWindowScreenshot, ErrorAndContinueWindows) {
     error.setErrorWindowMembers(3, 4, 2, 0, writePage(dir, "front.png", QSize(300, 420), QColor(40, 90, 160)),
                                 {});
     ASSERT_EQ(error.openErrorWindow(), 0);
-    qv::testing::compareWithGolden(shot(error), QStringLiteral(QV_GOLDEN_DIR), "scan-error-double", 4.0);
+    qv::testing::compareWithGolden(shot(error), QStringLiteral(QV_GOLDEN_DIR), "scan-error-double");
 
     host.type = 40;
     QVErrorMessageWndController cont(nullptr, &host, kModeContinue);
     cont.setErrorWindowMembers(39, 2, 2, 0, writePage(dir, "last.png", QSize(420, 300), QColor(160, 60, 40)),
                                {});
     ASSERT_EQ(cont.openContinueScanWindow(), 0);
-    qv::testing::compareWithGolden(shot(cont), QStringLiteral(QV_GOLDEN_DIR), "scan-continue", 4.0);
+    qv::testing::compareWithGolden(shot(cont), QStringLiteral(QV_GOLDEN_DIR), "scan-continue");
 }
 
 TEST_F(ScanWindowScreenshot, CropNoticeAndMergeWindow) {
     CropMessageHost cropHost;
     QVCropMessageWndController crop(&cropHost);
     ASSERT_EQ(crop.openWindow(), 0);
-    qv::testing::compareWithGolden(shot(crop), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-notice", 4.0);
+    qv::testing::compareWithGolden(shot(crop), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-notice");
 
     MergeWindowHost mergeHost;
     QVFrontBackMergeWndController merge(&mergeHost);
@@ -159,7 +159,7 @@ TEST_F(ScanWindowScreenshot, CropNoticeAndMergeWindow) {
                            writePage(dir, "b.png", QSize(300, 420), QColor(40, 140, 60)), 0, 0);
     ASSERT_EQ(merge.openWindow(), 0);
     merge.selectArrangement(kMergeTop1Down2);
-    qv::testing::compareWithGolden(shot(merge), QStringLiteral(QV_GOLDEN_DIR), "scan-merge-stacked", 4.0);
+    qv::testing::compareWithGolden(shot(merge), QStringLiteral(QV_GOLDEN_DIR), "scan-merge-stacked");
 }
 
 TEST_F(ScanWindowScreenshot, MultiFeedReview) {
@@ -174,7 +174,7 @@ TEST_F(ScanWindowScreenshot, MultiFeedReview) {
     }
     QVMultiFeedWndController review(&host);
     ASSERT_EQ(review.openWnd(0, sheets), 0);
-    qv::testing::compareWithGolden(shot(review), QStringLiteral(QV_GOLDEN_DIR), "scan-multifeed", 4.0);
+    qv::testing::compareWithGolden(shot(review), QStringLiteral(QV_GOLDEN_DIR), "scan-multifeed");
 }
 
 TEST_F(ScanWindowScreenshot, CropModeSelection) {
@@ -190,8 +190,7 @@ TEST_F(ScanWindowScreenshot, CropModeSelection) {
     ASSERT_EQ(window.openWnd(), 0);
     window.resize(window.minimumSize());
     QApplication::processEvents();
-    qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode",
-                                   4.0);
+    qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode");
 }
 
 TEST_F(ScanWindowScreenshot, TimedScanProgressCountsDown) {
@@ -200,5 +199,5 @@ TEST_F(ScanWindowScreenshot, TimedScanProgressCountsDown) {
     window.setPageCount(4);
     window.createAndSetNewScanPreviewForCountdown(5);
     window.drawCountdownAnimation(2.7);
-    qv::testing::compareWithGolden(shot(window), QStringLiteral(QV_GOLDEN_DIR), "scan-progress-timed", 4.0);
+    qv::testing::compareWithGolden(shot(window), QStringLiteral(QV_GOLDEN_DIR), "scan-progress-timed");
 }

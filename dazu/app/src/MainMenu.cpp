@@ -3,6 +3,7 @@
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QAction>
 #include <QLocale>
@@ -14,13 +15,7 @@
 namespace qv::dazu::app {
 
 QString localizedString(const QString& key) {
-    static const QVariantMap table = [] {
-        const QString path = QString::fromStdString(
-            qv::paths::joinPath(qv::paths::resourceDir("QuvindraDazuMain"), "Localizable.plist"));
-        return qv::plist::readPlist(path).toMap();
-    }();
-    const QString text = table.value(key).toString();
-    return text.isEmpty() ? key : text;
+    return qv::strings::localizedString(key);
 }
 
 const std::vector<MenuItemSpec>& mainMenuSpec() {

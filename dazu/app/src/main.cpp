@@ -9,6 +9,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/mainwindow/MainWindowInstall.h"
+#include "dazu/state/QVFolderDataManager.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The shared sheets and alerts show the application's own texts, not their keys.
     qv::dazu::routesLocalizer() = [](const QString& key) { return localizedString(key); };
+    qv::dazu::QVFolderDataManager::localizer() = [](const QString& key) { return localizedString(key); };
 
     // Tests read the alerts instead of pressing their buttons.
     if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())

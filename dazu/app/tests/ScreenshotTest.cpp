@@ -1,5 +1,5 @@
 // Screenshots of the home application's windows on a virtual X server, compared with the goldens in
-// tests/goldens within a tolerance. Skipped when Xvfb is not installed. QV_UPDATE_GOLDENS=1 writes the
+// tests/goldens within a tolerance. Skipped when Xvfb is not installed. QV_UPDATE_GOLDENS=<names> writes the
 // goldens instead.
 #include "MainController.h"
 #include "MainMenu.h"
@@ -33,7 +33,7 @@ QApplication* app() {
 }
 
 void compareWithGolden(const QImage& shot, const char* name) {
-    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 6.0);
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name);
 }
 
 class Screenshot : public ::testing::Test {

@@ -1,7 +1,7 @@
 // Screenshots of the busy and waiting sheets on a virtual X server, compared with the goldens in
 // tests/goldens within a tolerance: the busy sheet in normal and cloud mode, the firmware waiting
 // sheet for one scanner model in light, dark and Arabic, and a mask with an icon and a text. Skipped
-// without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "dazu/common/QVWaitingController.h"
@@ -32,7 +32,7 @@ void setAppearance(bool dark) {
 }
 
 void compareWithGolden(const QImage& shot, const char* name) {
-    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 4.0);
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name);
 }
 
 // A sheet's picture with its indicator held still.

@@ -1,7 +1,7 @@
 // Screenshots of the buttons on a virtual X server, compared with the goldens in tests/goldens
 // within a tolerance: the button states in the light and dark appearance, an image button normal,
 // selected and in Arabic, and a segment on with the scan-view border. Skipped without Xvfb.
-// QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/common/UI/QVButtons.h"
 
 #include "qv/testing/Goldens.h"
@@ -52,7 +52,7 @@ private:
 };
 
 void compareWithGolden(const QImage& shot, const char* name) {
-    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 4.0);
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name);
 }
 
 QImage disc(int side, QColor color) {

@@ -2,7 +2,7 @@
 // tests/goldens within a tolerance: the bordered tab view and the on/off switch in the light and
 // dark appearance, left-to-right and right-to-left, collection items hovered and selected, pop-up
 // cells, the scanner list and the firmware-update notice in French, Polish and Arabic.
-// Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/common/Common/QVScanerListView.h"
 #include "dazu/common/Routes/RedBorderedAlertController.h"
 #include "dazu/common/UI/QVBorderTabView.h"
@@ -45,7 +45,7 @@ QImage shot(QWidget& window) {
 }
 
 void compareWithGolden(const QImage& image, const std::string& name) {
-    qv::testing::compareWithGolden(image, QStringLiteral(QV_GOLDEN_DIR), name.c_str(), 4.0);
+    qv::testing::compareWithGolden(image, QStringLiteral(QV_GOLDEN_DIR), name.c_str());
 }
 
 std::string variant(const char* base, bool dark, bool arabic) {

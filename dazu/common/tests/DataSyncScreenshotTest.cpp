@@ -1,6 +1,6 @@
 // Screenshots of the data-sync buttons on a virtual X server, compared with the goldens in tests/goldens
 // within a tolerance: both button kinds not synced, syncing (the wait picture three ticks on) and
-// synced, in the light and dark appearance. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the
+// synced, in the light and dark appearance. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the
 // goldens instead.
 #include "dazu/common/Routes/DataSyncButtons.h"
 
@@ -84,7 +84,7 @@ QImage shot(bool dark) {
 TEST(DataSyncScreenshot, ButtonsInTheirThreeStatesLightAndDark) {
     if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
     app();
-    qv::testing::compareWithGolden(shot(false), QStringLiteral(QV_GOLDEN_DIR), "datasync-buttons-light", 4.0);
-    qv::testing::compareWithGolden(shot(true), QStringLiteral(QV_GOLDEN_DIR), "datasync-buttons-dark", 4.0);
+    qv::testing::compareWithGolden(shot(false), QStringLiteral(QV_GOLDEN_DIR), "datasync-buttons-light");
+    qv::testing::compareWithGolden(shot(true), QStringLiteral(QV_GOLDEN_DIR), "datasync-buttons-dark");
     setAppearance(false);
 }

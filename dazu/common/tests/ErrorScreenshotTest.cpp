@@ -1,6 +1,6 @@
 // Pictures of the error sheet with its link line and Help button, light and dark, and of the support
 // inquiry alert with its move button, on a virtual X server, compared with the goldens in tests/goldens
-// within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/common/AlertofHelp.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
@@ -98,7 +98,7 @@ TEST_F(ErrorScreenshot, ErrorSheetWithLinkAndHelpLightAndDark) {
         const QVHError error(getuserInfo(22, {text(QStringLiteral("IDS_Title_Button_OK"))}, {}));
         QVHCommonMessage::create(mainWindow.get(), error, QString(), 22)
             ->showSheetModalDialogWith(AlertStyle::critical);
-        qv::testing::compareWithGolden(sheetShot(), QStringLiteral(QV_GOLDEN_DIR), golden, 4.0);
+        qv::testing::compareWithGolden(sheetShot(), QStringLiteral(QV_GOLDEN_DIR), golden);
     }
 }
 
@@ -108,5 +108,5 @@ TEST_F(ErrorScreenshot, InquiryAlertWithItsMoveButton) {
                       QStringLiteral("IDS_Inquiry_Move"), false, nullptr, QStringLiteral("DE"),
                       AlertStyle::informational, QString());
     helper->show(mainWindow.get(), {}, {});
-    qv::testing::compareWithGolden(sheetShot(), QStringLiteral(QV_GOLDEN_DIR), "inquiry-move-alert", 4.0);
+    qv::testing::compareWithGolden(sheetShot(), QStringLiteral(QV_GOLDEN_DIR), "inquiry-move-alert");
 }

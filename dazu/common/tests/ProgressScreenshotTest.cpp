@@ -1,6 +1,6 @@
 // Pictures of the progress sheet at 3 of 10 on a virtual X server, in English and Arabic, light and
 // dark, compared with the goldens in tests/goldens within a tolerance. Skipped without Xvfb.
-// QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/common/QVHProgressIndicator.h"
 #include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -107,5 +107,5 @@ TEST_F(ProgressScreenshot, ThreeOfTenInEnglishAndArabicLightAndDark) {
     for (const Case& k :
          {Case{false, false, "progress-light"}, Case{false, true, "progress-dark"},
           Case{true, false, "progress-arabic-light"}, Case{true, true, "progress-arabic-dark"}})
-        qv::testing::compareWithGolden(shot(k.arabic, k.dark), QStringLiteral(QV_GOLDEN_DIR), k.golden, 4.0);
+        qv::testing::compareWithGolden(shot(k.arabic, k.dark), QStringLiteral(QV_GOLDEN_DIR), k.golden);
 }

@@ -1,7 +1,7 @@
 // Screenshots of the token field on a virtual X server, compared with the goldens in tests/goldens
 // within a tolerance: three chips with a placeholder field beside them in the light and the dark
 // appearance, the same in Arabic, one chip with its close box under the pointer, and the completion
-// list with a row chosen. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// list with a row chosen. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/common/UI/QVTokenCompletionWindowController.h"
 #include "dazu/common/UI/QVTokenField.h"
 #include "dazu/common/UI/QVTokenTextView.h"
@@ -35,7 +35,7 @@ void setAppearance(bool dark) {
 }
 
 void compareWithGolden(const QImage& shot, const char* name) {
-    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 4.0);
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name);
 }
 
 // A tag drawn for the test: a rounded label shape with a hole.

@@ -1,7 +1,7 @@
 // Pictures of the tutorial overlay on a virtual X server against the goldens in tests/goldens,
 // within a tolerance: the darkened window with the bordered hole over a control and the bubble
 // with its arrow up and down, one with two inline images, light and dark, left to right and in
-// Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "WidgetTestSupport.h"
 
 #include "dazu/common/QVTutorialPopWindow.h"
@@ -127,5 +127,5 @@ TEST_F(TutorialScreenshot, HoleAndBubbleUpDownImagesLightDarkArabic) {
           Case{PopoverPosition::PopoverPositionDown, true, false, false, "tutorial-down-dark"},
           Case{PopoverPosition::PopoverPositionUp, false, false, true, "tutorial-images-light"},
           Case{PopoverPosition::PopoverPositionDown, false, true, true, "tutorial-images-arabic"}})
-        qv::testing::compareWithGolden(shot(c), QStringLiteral(QV_GOLDEN_DIR), c.golden, 4.0);
+        qv::testing::compareWithGolden(shot(c), QStringLiteral(QV_GOLDEN_DIR), c.golden);
 }

@@ -1,6 +1,7 @@
 #include "dazu/contentlist/ContentListChildren.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHContentTableList.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
 #include "dazu/sidebar/QVIndexListVC.h"
@@ -78,6 +79,7 @@ ContentListFactories& contentListFactories() {
         };
         f.summary = [] { return std::make_unique<QVHSummaryDataViewCtl>(); };
         f.thumbnail = [] { return std::make_unique<QVHThumbnailViewCtl>(); };
+        f.detail = [] { return std::make_unique<QVHContentTableList>(); };
         return f;
     }();
     return factories;

@@ -8,6 +8,7 @@
 #include "dazu/state/Restricted.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/QVErrorDefine.h"
 
 namespace qv::dazu {
 
@@ -120,8 +121,10 @@ void QVHCollectionViewCtl::setbDataSync(const QVariantMap& content) {
     const auto [notFound, found] = QVHFileListCommonCtl::getSelFilesNotFoundPathAndIds(files);
     if (notFound) {
         if (window)
-            c.showAlert(window, localized("IDS_revealFileInFinder_FileNotExist").arg(notFound->first()), ok,
-                        {{}});
+            c.showAlert(
+                window,
+                formatWithArguments(localized("IDS_revealFileInFinder_FileNotExist"), {notFound->first()}),
+                ok, {{}});
         return;
     }
     if (!found) {

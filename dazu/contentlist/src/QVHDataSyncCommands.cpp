@@ -391,7 +391,7 @@ void QVHFileListCommonCtl::dataSyncToISV(const QVariantList& arrSelectedFiles) {
     const auto [missing, found] = getSelFilesNotFoundPathAndIds(eligible);
     if (missing) {
         if (eligible.size() == 1) {
-            showSheet(localized(T::kFileNotExist).arg(missing->first()), ok, {{}});
+            showSheet(formatWithArguments(localized(T::kFileNotExist), {missing->first()}), ok, {{}});
         } else {
             const QStringList others = found.value_or(QStringList{});
             showSheet(localized(T::kSyncErrorForMultiple), ok, {[others] { startDataSync(others); }});

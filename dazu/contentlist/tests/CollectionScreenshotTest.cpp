@@ -1,7 +1,7 @@
 // Pictures of the collection views on a virtual X server, compared with the goldens in
 // tests/goldens within a tolerance: the summary list scrolled into a section with its header pinned
 // and a hovered, a selected and a processing row; the grid at 70, 100 and 150 per cent; the grid in
-// Arabic; the summary in the dark appearance. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the
+// Arabic; the summary in the dark appearance. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the
 // goldens.
 #include "CollectionTestSupport.h"
 
@@ -106,7 +106,7 @@ TEST_F(CollectionScreenshot, SummaryWithAPinnedHeaderLightAndDark) {
         });
         ASSERT_EQ(ctl.eventView()->visibleHeaders().front().frame.top(), 0);
         qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR),
-                                       dark ? "summary-dark" : "summary-light", 4.0);
+                                       dark ? "summary-dark" : "summary-light");
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(CollectionScreenshot, GridAtThreeSizesAndInArabic) {
         QVHThumbnailViewCtl::SizeStore store{[&] { return QVariant(c.value); }, [](double) {}};
         QVHThumbnailViewCtl ctl(env.environment(), store);
         const QImage shot = shoot(ctl, QSize(460, 400), [&] { ctl.setDataSource(contents(9)); });
-        qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), c.golden, 4.0);
+        qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }
 

@@ -1,6 +1,6 @@
 // Pictures of the stacked detail tables on a virtual X server, compared with the goldens in
 // tests/goldens within a tolerance: two tables in light and dark with a hovered and a selected row
-// and their drawn cells, and the same in Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes
+// and their drawn cells, and the same in Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes
 // the goldens.
 #include "FileListTableSupport.h"
 
@@ -84,7 +84,7 @@ TEST_F(FileListTableScreenshot, StackedTablesLightDarkAndArabic) {
                 if (auto* sync = static_cast<ImageChangeCellView_sync*>(h->table.cellAt(row, 3)))
                     sync->syncButton.image = buttonPicture(QColor(93, 176, 217));
         const QImage shot = stack.grab().toImage();
-        qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), c.golden, 4.0);
+        qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }
 

@@ -1,6 +1,6 @@
 // Pictures on a virtual X server against the goldens in tests/goldens within a tolerance: the empty
 // content area with its no-files text, the panel widened for business cards, and the data-sync
-// no-file view light, dark and Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens.
+// no-file view light, dark and Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/contentlist/QVHFileListAndMetaSplitViewCtl.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -125,7 +125,7 @@ TEST_F(ContentAreaScreenshot, EmptyAreaWithItsText) {
     area.reactToFiles(QVariant::fromValue(old), QVariant::fromValue(empty));
     ASSERT_TRUE(waitUntil([&] { return !area.searchPushPending(); }));
     settle();
-    qv::testing::compareWithGolden(area.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "area-empty", 4.0);
+    qv::testing::compareWithGolden(area.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "area-empty");
 }
 
 TEST_F(ContentAreaScreenshot, PanelAtTheBusinessCardWidth) {
@@ -146,7 +146,7 @@ TEST_F(ContentAreaScreenshot, PanelAtTheBusinessCardWidth) {
     EXPECT_EQ(split.panelWidth(), 320);
     settle();
     qv::testing::compareWithGolden(split.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "panel-business-cards", 4.0);
+                                   "panel-business-cards");
 }
 
 TEST_F(ContentAreaScreenshot, DataSyncNoFileViewLightDarkArabic) {
@@ -165,6 +165,6 @@ TEST_F(ContentAreaScreenshot, DataSyncNoFileViewLightDarkArabic) {
         settle();
         view.setImage();
         settle();
-        qv::testing::compareWithGolden(view.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden, 4.0);
+        qv::testing::compareWithGolden(view.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }

@@ -6,6 +6,8 @@
 #include "dazu/state/Models.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/profiles/OCRLanguages.h"
+#include "qv/profiles/ProfileMethods.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,12 +30,19 @@ constexpr int kCheckY = 74;
 
 QVHReRecogniseListViewCtl::Sources defaultSources() {
     QVHReRecogniseListViewCtl::Sources s;
-    s.ocrHandlerLoaded = [] { return false; };
-    s.allOCRLanguages = [] { return QList<qv::profiles::UIInfo>(); };
-    s.languagesByDocType = [](qint64, const QList<qv::profiles::UIInfo>&) {
-        return QList<qv::profiles::UIInfo>();
+    // The installed languages come from the OCR wrapper's language handler, loaded on first use;
+    // the lists and defaults of each document type from the profiles library's language table.
+    s.ocrHandlerLoaded = [] {
+        qv::profiles::loadOCRHandleModule();
+        return qv::profiles::isOCRHandleLoaded();
     };
-    s.defaultLanguage = [](qint64) { return qint64(0); };
+    s.allOCRLanguages = [] { return qv::profiles::NSProfileMethods::shared().getUIInfoOfAllOCRLanguages(); };
+    s.languagesByDocType = [](qint64 qvDocType, const QList<qv::profiles::UIInfo>& all) {
+        return qv::profiles::NSProfileMethods::shared().setUIInfoOfLagOcrListByDocType(qvDocType, all);
+    };
+    s.defaultLanguage = [](qint64 qvDocType) {
+        return qv::profiles::NSProfileMethods::shared().getDefaultLagOCR(qvDocType);
+    };
     s.isCondorEZRAdd = [] { return getIsCondorEXRAdd(); };
     s.localized = [](const QString& key) { return routesLocalizer()(key); };
     s.imageNamed = [](const QString& name) { return QVColorImageButton::imageNamed()(name); };

@@ -1,6 +1,6 @@
 // Pictures of the status bar on a virtual X server: busy with a sheet count, finished, dark, and
 // Arabic (right to left, the check icon 15 points from the right edge), compared with the goldens in
-// tests/goldens within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens.
+// tests/goldens within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -105,6 +105,6 @@ TEST_F(BarScreenshot, BusyFinishedDarkAndArabic) {
             EXPECT_EQ(bar->contentSelState->text(),
                       QStringLiteral("\u0661\u066c\u0662\u0663\u0664 items, \u0662 selected"));
         }
-        qv::testing::compareWithGolden(bar->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden, 4.0);
+        qv::testing::compareWithGolden(bar->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }

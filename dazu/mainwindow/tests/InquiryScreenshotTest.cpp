@@ -1,7 +1,7 @@
 // Pictures on a virtual X server against the goldens in tests/goldens, within a tolerance: the
 // inquiry sheet over the shipped inquiry table in English and Arabic, the re-recognition options in
 // their alert, and the data-sync introduction light and dark. Skipped without Xvfb.
-// QV_UPDATE_GOLDENS=1 writes the goldens.
+// QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/mainwindow/QVHInquiryWndCtl.h"
 #include "dazu/mainwindow/QVHReRecogniseListViewCtl.h"
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
@@ -101,7 +101,7 @@ TEST_F(InquiryScreenshot, TheSheetInEnglishAndArabic) {
         ASSERT_TRUE(ctl.isWindowLoaded());
         settle();
         qv::testing::compareWithGolden(ctl.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       c.golden, 4.0);
+                                       c.golden);
         qv::appkit::SheetRegistry::shared().endSheets(&main);
         QVHInquiryWndCtl::resetHooks();
     }
@@ -131,7 +131,7 @@ TEST_F(InquiryScreenshot, TheReRecognitionOptionsInTheirAlert) {
     dialog.show();
     settle();
     qv::testing::compareWithGolden(dialog.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "rerecognise-alert", 4.0);
+                                   "rerecognise-alert");
     dialog.hide();
     QVHReRecogniseListViewCtl::resetSources();
 }
@@ -150,8 +150,7 @@ TEST_F(InquiryScreenshot, TheDataSyncIntroductionLightAndDark) {
         popover.resize(view->size());
         popover.show();
         settle();
-        qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden,
-                                       4.0);
+        qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }
 

@@ -1,6 +1,6 @@
 // Pictures of the main window on a virtual X server: the sidebar pane with its strip expanded (103)
 // and collapsed (28), light and dark, over the status bar, compared with the goldens in tests/goldens
-// within a tolerance. The sidebars are the stand-ins. Skipped without Xvfb. QV_UPDATE_GOLDENS=1
+// within a tolerance. The sidebars are the stand-ins. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names>
 // writes the goldens.
 #include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
@@ -9,6 +9,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 
 #include "qv/defaults/Defaults.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -39,9 +40,8 @@ TEST(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDark) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     QApplication::setFont(font);
-    routesLocalizer() = [](const QString& key) {
-        return key == "IDS_Default_Window_Name" ? QString("Zove") : key;
-    };
+    // The application's own texts, so that the pictures show what a user reads.
+    routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
     struct Case {
         bool expanded, dark;
         const char* golden;
@@ -67,7 +67,7 @@ TEST(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDark) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(),
-                                       QStringLiteral(QV_GOLDEN_DIR), c.golden, 4.0);
+                                       QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
 }

@@ -1,6 +1,6 @@
 // Pictures of the notice popover on a virtual X server, light and dark, collapsed and expanded,
 // with read and unread rows, compared with the goldens in tests/goldens within a tolerance. Skipped
-// without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens.
+// without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/mainwindow/QVHNoticeViewCtl.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -123,7 +123,6 @@ TEST_F(PopoverScreenshot, LightAndDarkCollapsedAndExpanded) {
             return popover.isVisible() && popover.size() == want;
         }));
         QApplication::processEvents();
-        qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden,
-                                       4.0);
+        qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }

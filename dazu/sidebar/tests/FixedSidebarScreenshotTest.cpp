@@ -1,6 +1,6 @@
 // Pictures of the data-sync sidebar light and dark, the cloud-service and the help sidebars, and
 // the data-sync progress sheet at 3 of 10 in English and Arabic, on a virtual X server, compared
-// with the goldens in tests/goldens within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=1
+// with the goldens in tests/goldens within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names>
 // writes the goldens instead.
 #include "dazu/common/QVHProgressIndicator.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -96,7 +96,7 @@ protected:
         return sidebar.grab().toImage();
     }
     static void compare(const QImage& image, const char* golden) {
-        qv::testing::compareWithGolden(image, QStringLiteral(QV_GOLDEN_DIR), golden, 4.0);
+        qv::testing::compareWithGolden(image, QStringLiteral(QV_GOLDEN_DIR), golden);
     }
 };
 

@@ -1,7 +1,7 @@
 // Pictures of an index list on a virtual X server: a list scrolled into the middle of a section
 // with its header pinned and one row under the pointer, light and dark, and the same list in
 // Arabic; compared with the goldens in tests/goldens within a tolerance. Skipped without Xvfb.
-// QV_UPDATE_GOLDENS=1 writes the goldens.
+// QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/sidebar/QVIndexListVC.h"
 
 #include "qv/testing/Goldens.h"
@@ -87,7 +87,7 @@ TEST_F(IndexListScreenshot, MiddleOfASectionWithItsHeaderPinnedLightDarkAndArabi
         QEvent enter(QEvent::Enter);
         hovered->mouseEntered(&enter);
         QApplication::processEvents();
-        qv::testing::compareWithGolden(list.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden, 4.0);
+        qv::testing::compareWithGolden(list.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }
 

@@ -1,7 +1,7 @@
 // Pictures of the sidebar, 218 points wide, on a virtual X server: a selected folder, a hovered row
 // and tag rows in the light and the dark appearance and in Arabic, a row as the drop target, and
 // This PC's "Loading" row with its spinner at its first frame; compared with the goldens in
-// tests/goldens within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens.
+// tests/goldens within a tolerance. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "SidebarTestSupport.h"
 
 #include "../../state/tests/FolderFixture.h"
@@ -139,7 +139,7 @@ TEST_F(SidebarScreenshot, SelectedHoveredAndTagRowsLightDarkAndArabic) {
         v.pointerSource = [over] { return over; };
         v.updateMouseOver();
         ASSERT_EQ(QModelIndex(v.hoveredRow()), v.outline().itemAtRow(hovered));
-        qv::testing::compareWithGolden(picture(*sidebar), QStringLiteral(QV_GOLDEN_DIR), k.golden, 4.0);
+        qv::testing::compareWithGolden(picture(*sidebar), QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(SidebarScreenshot, DropTargetAndLoadingRow) {
         QVHFolderListOutlineView& v = *sidebar->slidebarView();
         v.setDropTarget(v.outline().itemAtRow(rowNamed(v, "Docs")));
         qv::testing::compareWithGolden(picture(*sidebar), QStringLiteral(QV_GOLDEN_DIR),
-                                       "sidebar-drop-target", 4.0);
+                                       "sidebar-drop-target");
     }
     for (bool arabic : {false, true}) {
         auto sidebar = show(arabic, false, true);
@@ -158,6 +158,6 @@ TEST_F(SidebarScreenshot, DropTargetAndLoadingRow) {
         ASSERT_GE(loading, 0);
         ASSERT_TRUE(v.loadingSpinner(v.outline().itemAtRow(loading)));
         qv::testing::compareWithGolden(picture(*sidebar), QStringLiteral(QV_GOLDEN_DIR),
-                                       arabic ? "sidebar-loading-arabic" : "sidebar-loading", 4.0);
+                                       arabic ? "sidebar-loading-arabic" : "sidebar-loading");
     }
 }

@@ -84,9 +84,10 @@ void NSProfileMethods::updateLongPageSizeScanValue(QVProfile& profile, qint64 de
         profile.LongPageSizeScan = fromResolution(highest);
     } else if (profile.DocType == 3 && getDeviceIsAE() == 1) {
         profile.LongPageSizeScan = 1;
-    } else if (auto config = findConfig(profile.Configs, QString::number(profile.DocType))) {
-        // The configuration of the profile's document type, wherever it stands in the list.
-        profile.LongPageSizeScan = fromResolution(config->Resolutions == 4);
+    } else if (profile.DocType >= 1 && profile.DocType <= profile.Configs.size()) {
+        // The configuration at the document type's position (the d-th, counting from 1), whatever its
+        // own type; without one the profile keeps its value.
+        profile.LongPageSizeScan = fromResolution(profile.Configs[profile.DocType - 1].Resolutions == 4);
     }
 }
 

@@ -95,17 +95,20 @@ TEST_F(PageSizes, CustomSizeChangeRebuildsTheLastEntry) {
 
 TEST_F(PageSizes, LongPageOfHarrierAndMerlin) {
     struct Case {
-        qint64 device, docType, continueScan, highResolutionAt; // 0: none
+        qint64 device, docType, continueScan, highResolutionAt; // document type of the config, 0: none
         qint64 ae;
         qint64 expected;
     };
+    // The configurations are not in document-type order ({3, 1, 2}): the rule takes the one at the
+    // profile's document-type position, not the one of its type, so for DocType 3 it reads the
+    // receipt's neighbour of type 2 and for DocType 1 the one of type 3.
     const Case cases[] = {
         {51, 0, 2, 0, 0, 1}, {51, 0, 2, 3, 0, 0}, {51, 0, 0, 0, 0, 0}, {52, 3, 0, 3, 1, 1},
-        {52, 3, 2, 0, 0, 1}, {52, 3, 2, 3, 0, 0}, {50, 0, 2, 0, 0, 7}, {51, 5, 2, 0, 0, 7},
+        {52, 3, 2, 0, 0, 1}, {52, 3, 2, 2, 0, 0}, {52, 3, 2, 3, 0, 1}, {51, 1, 2, 3, 0, 0},
+        {51, 1, 2, 1, 0, 1}, {50, 0, 2, 0, 0, 7}, {51, 5, 2, 0, 0, 7}, {51, -1, 2, 0, 0, 7},
     };
     for (const Case& c : cases) {
         selectDevice(c.ae);
-        // The configurations are not in document-type order: each is found by its type.
         QVProfile p = profileWith({3, 1, 2});
         p.DocType = c.docType;
         p.ContinueScan = c.continueScan;

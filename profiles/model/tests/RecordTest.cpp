@@ -271,11 +271,11 @@ TEST(EnumBase, UIInfoCarriesIdentifierRawValueAndTexts) {
     EXPECT_FALSE(fromRaw<Quality>(0));
     EXPECT_EQ(fromRaw<Quality>(1), Quality::Q1);
 
-    // Untranslated keys show as themselves; title() is empty for enumerations titled by control.
+    // Keys without a text give empty texts, never the key; the icon is a name, not a key; title() is
+    // empty for enumerations titled by control.
     const UIInfo photo = toUIInfo(Rotation::Auto, 87);
-    EXPECT_EQ(photo, UIInfo(87, 1, QString("IDS_AUTOFORPHOTO"), QString("IDS_SHORT"), QString("rotate_AUTO"),
-                            QString("IDS_DESC")));
-    EXPECT_EQ(toUIInfo(Rotation::Auto).title, QString("IDS_AUTO"));
+    EXPECT_EQ(photo, UIInfo(87, 1, QString(), QString(), QString("rotate_AUTO"), QString()));
+    EXPECT_EQ(toUIInfo(Rotation::Auto).title, QString());
     EXPECT_EQ(title(Rotation::Auto), nullptr);
     EXPECT_EQ(title(Quality::Q1, 24), nullptr);
 }

@@ -27,9 +27,10 @@ template <class E> struct Row {
     const char* desc;
 };
 
+// A title of the tables: a key's text, or a fixed name as it stands.
 std::optional<QString> localizedOrNone(const char* key) {
     if (!key) return std::nullopt;
-    return localizedString(key);
+    return titleText(key);
 }
 
 // Readable in a failure message.

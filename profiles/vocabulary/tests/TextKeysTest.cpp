@@ -1,4 +1,4 @@
-// The text-key table, the generated constants and the English string table built from it.
+// The text-key table, the generated constants and their texts in the English string table.
 
 #include "qv/profiles/TextKeys.h"
 #include "qv/profiles/LocalizedString.h"
@@ -60,19 +60,15 @@ TEST(TextKeys, TableIsWellFormedAndEveryLookedUpKeyIsInTheEnglishTable) {
         EXPECT_FALSE(constants.contains(r.constant)) << "twice: " << r.constant.toStdString();
         constants.insert(r.constant);
         EXPECT_FALSE(r.key.isEmpty()) << r.constant.toStdString();
-        if (!r.reserved) {
+        if (!r.reserved && !r.key.endsWith('_')) { // "IDS_RECEIPT_" is the head of item keys
             EXPECT_TRUE(sources.contains(r.key)) << r.key.toStdString();
         }
     }
 }
 
-TEST(TextKeys, LookupShowsTheTextOrTheKey) {
+TEST(TextKeys, LookupShowsTheTextAndNeverTheKey) {
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     (void)app;
-    EXPECT_EQ(firstPreferredLocalization(), "en");
-    EXPECT_EQ(localizedString(text::EDITWND_CANCEL), "IDS_TITLE_CANCEL"); // nothing loaded yet
-    ASSERT_TRUE(loadStringTable("en"));
-    EXPECT_FALSE(loadStringTable("xx"));
     EXPECT_EQ(firstPreferredLocalization(), "en");
 
     // Constants that share a key show one text.
@@ -81,10 +77,10 @@ TEST(TextKeys, LookupShowsTheTextOrTheKey) {
     EXPECT_EQ(localizedString(text::DETAILWORDPAGECOUNTMSG), localizedString(text::DETAILPPTPAGECOUNTMSG));
     EXPECT_EQ(localizedString(text::SEMICOLON), ";");
 
-    // Keys match case-sensitively; a key without a text shows as itself.
+    // Keys match case-sensitively; a key without a text shows as an empty label.
     EXPECT_STREQ(text::TITLE_CANCEL_SCANMODECHANGE, "iDS_TITLE_CANCEL_SCANMODECHANGE");
     EXPECT_EQ(localizedString(text::TITLE_CANCEL_SCANMODECHANGE), "Cancel the scan mode change");
-    EXPECT_EQ(localizedString("IDS_TITLE_CANCEL_SCANMODECHANGE"), "IDS_TITLE_CANCEL_SCANMODECHANGE");
-    EXPECT_EQ(localizedString("ids_title_cancel"), "ids_title_cancel");
-    EXPECT_EQ(localizedString(text::PREFERENCEWND_WAITING_BTN), "WAITING_BTN");
+    EXPECT_EQ(localizedString("IDS_TITLE_CANCEL_SCANMODECHANGE"), QString());
+    EXPECT_EQ(localizedString("ids_title_cancel"), QString());
+    EXPECT_EQ(localizedString(text::PREFERENCEWND_WAITING_BTN), "Show the update tool");
 }

@@ -89,7 +89,9 @@ TEST(SettingsLookups, DatePatternsFromTheEngineStringTable) {
     EXPECT_EQ(Common::getDateFormat(path, 1, false), QString("yyyyMMdd")); // no document group
     EXPECT_EQ(Common::getDateFormat(path, 5, false), QString("yyyyMMdd"));
     EXPECT_EQ(Common::getDateFormat("", 3, false), QString("yyyyMMdd"));
-    EXPECT_EQ(localizedString("no_such_key"), QString("no_such_key"));
+    write(99, 0, 0); // a format number the table does not know
+    EXPECT_EQ(Common::getDateFormat(path, 3, false), QString("yyyyMMdd"));
+    EXPECT_EQ(localizedString("no_such_key"), QString()); // never the key itself
 }
 
 TEST(SettingsLookups, StoredPasswordsByTheProfileKind) {

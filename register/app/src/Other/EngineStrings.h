@@ -1,14 +1,13 @@
 #pragma once
 
-// The engine's localised string table (Localizable.plist among its resources): date patterns of
-// titles and file names and the other texts the engine shows or writes.
+// The engine's localised texts: date patterns of titles and file names and the other texts the
+// engine shows or writes.
 
 #include <QString>
 
 namespace qv::reg {
 
-QString localizedStringsPath();
-// The table's text for the key; the key itself when the table has none.
+// The text for the key in the user's language; empty (and logged once) when no table has one.
 QString localizedString(const QString& key);
 
 } // namespace qv::reg

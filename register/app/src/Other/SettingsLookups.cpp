@@ -9,6 +9,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QFileInfo>
 
@@ -123,7 +124,8 @@ std::optional<QString> Common::getDateFormat(const QString& settingPath, int64_t
     if (numberAt(settings, "Locale Info") == 1 && numberAt(settings, "RegionType") == 0 &&
         (*n == 2 || *n == 5 || *n == 8))
         key += u'1';
-    return localizedString(key);
+    // A format number the table does not know keeps the default pattern.
+    return qv::strings::hasLocalizedString(key) ? localizedString(key) : fallback;
 }
 
 QString scanResultInfoPath(const QString& contentID) {

@@ -94,8 +94,8 @@ struct ContentListFactories {
     std::function<std::unique_ptr<QVHIndexListChild>(QVHIndexListKind)> index;
     std::function<std::unique_ptr<QVHCloudListChild>()> cloud;
 };
-// The makers in use: the summary and thumbnail collection views, the sidebar's index lists, and
-// stand-ins for the lists not built yet (detail list, cloud list).
+// The makers in use: the summary and thumbnail collection views, the content table as the detail
+// list, the sidebar's index lists, and a stand-in for the cloud list (not built yet).
 ContentListFactories& contentListFactories();
 // Stand-ins for every list.
 ContentListFactories standInListFactories();

@@ -168,7 +168,7 @@ template <DisplayEnum E> constexpr qint64 identifier(E) {
 namespace detail {
 inline std::optional<QString> localizedOrNone(const char* key) {
     if (!key) return std::nullopt;
-    return localizedString(key);
+    return titleText(key);
 }
 inline std::optional<QString> nameOrNone(const char* name) {
     if (!name) return std::nullopt;

@@ -1,8 +1,7 @@
 #pragma once
 
-// Text of a text key: the key looked up in the home application's string table "Localizable"
-// (QCoreApplication::translate over the loaded .qm files); a key without a translation gives the key
-// itself. Nothing is cached: a change of the loaded translation shows at the next lookup.
+// Text of a text key in the suite's string tables (the user's language, English for what it lacks);
+// a key without any text gives an empty string and is logged once.
 
 #include <QString>
 
@@ -11,14 +10,11 @@ namespace qv::profiles {
 QString localizedString(const char* key);
 QString localizedString(const QString& key);
 
-// Loads the string table of `language` ("en", "ja", "zh-Hans" ...) from the home application's
-// resources (Localizable_<language>.qm), replacing the one loaded before. False when there is none.
-bool loadStringTable(const QString& language);
-// Loads the string table of the first of the user's UI languages that has one; "en" when none has.
-void loadPreferredStringTable();
-// The language of the loaded string table, "en" when none is loaded.
+// A title of the code tables: the text of a text key, or a fixed name (a title that is no key of the
+// string tables, such as "Word(*.docx)") as it stands.
+QString titleText(const char* title);
+
+// The language of the string table in use ("en", "ja").
 QString firstPreferredLocalization();
-// The folder the string tables are read from.
-QString stringTableFolder();
 
 } // namespace qv::profiles

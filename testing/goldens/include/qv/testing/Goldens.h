@@ -1,21 +1,38 @@
 #pragma once
-// Screenshot tests: a private X server, and a picture against the golden of its name within a
-// tolerance.
+// Screenshot tests: a private X server, and a picture against the golden of its name, pixel by pixel.
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
 namespace qv::testing {
 
-// Mean difference per channel (0..255) of two images of one size; -1 when the sizes differ.
-double imageDifference(const QImage& a, const QImage& b);
+// A pixel differs from the golden's when one of its channels differs by more than this many levels
+// (of 255), and a picture fails when more than this share of its pixels differ. The levels absorb
+// anti-aliasing and font-hinting noise; the share lets a moved caret or a blinking cursor through
+// but not a changed word, border or icon.
+inline constexpr int kGoldenChannelLevels = 24;
+inline constexpr double kGoldenDifferingShare = 0.001;
 
-// Expects `shot` to differ from `<goldenDir>/<name>.png` by at most `tolerance`; a picture that does
-// not is saved beside the test's temporary files as "<name>-actual.png". With QV_UPDATE_GOLDENS set
-// the golden is written instead.
-void compareWithGolden(const QImage& shot, const QString& goldenDir, const char* name, double tolerance);
+struct ImageComparison {
+    bool sameSize = false;
+    qint64 differing = 0; // pixels beyond kGoldenChannelLevels
+    qint64 total = 0;
+    QImage diff; // the golden dimmed, differing pixels in red; null when the sizes differ
+    bool passes() const { return sameSize && differing <= qint64(double(total) * kGoldenDifferingShare); }
+};
+
+ImageComparison compareImages(const QImage& shot, const QImage& golden);
+
+// The golden names QV_UPDATE_GOLDENS asks to write ("main-window,file-menu"; commas or spaces).
+QStringList goldensToUpdate();
+
+// Expects `shot` to pass against `<goldenDir>/<name>.png`. A picture that fails is saved beside the
+// test's temporary files as "<name>-actual.png" with "<name>-diff.png" showing where it differs.
+// A golden named in QV_UPDATE_GOLDENS is written instead.
+void compareWithGolden(const QImage& shot, const QString& goldenDir, const char* name);
 
 // A private X server for this program: started on first use (before the application object, as it
 // sets DISPLAY and the xcb platform), ended with the program. Without Xvfb, ok() is false and error()

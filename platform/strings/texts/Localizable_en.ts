@@ -1,0 +1,8336 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>00000001</source>
+        <translation>A paper jam occurred.</translation>
+    </message>
+    <message>
+        <source>00000005</source>
+        <translation>The scan was cancelled.</translation>
+    </message>
+    <message>
+        <source>00000016</source>
+        <translation>The save folder cannot be used.</translation>
+    </message>
+    <message>
+        <source>00000027</source>
+        <translation>Load more paper to go on.</translation>
+    </message>
+    <message>
+        <source>0000002a</source>
+        <translation>Two or more sheets were fed together.</translation>
+    </message>
+    <message>
+        <source>00000036</source>
+        <translation>The scanner is not connected.</translation>
+    </message>
+    <message>
+        <source>00000063</source>
+        <translation>Every scanned page was blank.</translation>
+    </message>
+    <message>
+        <source>00000072</source>
+        <translation>The scanned files could not be registered.</translation>
+    </message>
+    <message>
+        <source>00000101</source>
+        <translation>Open the scanner, remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000105</source>
+        <translation>Choose whether the pages scanned so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000116</source>
+        <translation>Check that the save folder exists and can be written to, or choose another folder in the profile.</translation>
+    </message>
+    <message>
+        <source>00000127</source>
+        <translation>Load the next sheets and press Continue Scanning, or Finish Scanning to keep the pages.</translation>
+    </message>
+    <message>
+        <source>0000012a</source>
+        <translation>Load the sheets again, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000136</source>
+        <translation>Connect the scanner and turn it on, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000163</source>
+        <translation>Check which side of the paper faces the scanner, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000172</source>
+        <translation>Try the scan again. If this happens again, restart the computer.</translation>
+    </message>
+    <message>
+        <source>00000326</source>
+        <translation>There is not enough disk space to save the scanned files.</translation>
+    </message>
+    <message>
+        <source>00000426</source>
+        <translation>Make room on the disk, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003008</source>
+        <translation>The registration program ended unexpectedly.</translation>
+    </message>
+    <message>
+        <source>00003009</source>
+        <translation>The image-processing program ended unexpectedly.</translation>
+    </message>
+    <message>
+        <source>00003013</source>
+        <translation>A file name or folder path is too long.</translation>
+    </message>
+    <message>
+        <source>0000301a</source>
+        <translation>The save folder cannot be used.</translation>
+    </message>
+    <message>
+        <source>00003108</source>
+        <translation>The pages of this scan could not be saved. Scan again.</translation>
+    </message>
+    <message>
+        <source>00003109</source>
+        <translation>The pages of this scan could not be processed. Scan again.</translation>
+    </message>
+    <message>
+        <source>00003113</source>
+        <translation>Choose a shorter file name or save folder in the profile, then scan again.</translation>
+    </message>
+    <message>
+        <source>0000311a</source>
+        <translation>The scanned files wait in a temporary folder. Choose another save folder and press Retry, or stop the scan.</translation>
+    </message>
+    <message>
+        <source>AddProfileErrorMsg</source>
+        <translation>The profile could not be created. The scanner may hold too many profiles.</translation>
+    </message>
+    <message>
+        <source>AddProfileErrorMsg_Device</source>
+        <translation>The profile could not be created: another scanner is selected now.</translation>
+    </message>
+    <message>
+        <source>AddProfileErrorMsg_Ocuppy</source>
+        <translation>The profile could not be created while the scanner is busy. Try again when scanning has ended.</translation>
+    </message>
+    <message>
+        <source>AlertWifiToolLaunched</source>
+        <translation>The Wi-Fi setup tool is running. Quit it, then start the scanner program again.</translation>
+    </message>
+    <message>
+        <source>BatteryBATTypeLowMessageContent</source>
+        <translation>The battery of the %1 is low. Charge the %1 soon.</translation>
+    </message>
+    <message>
+        <source>BatteryLostMessageContent</source>
+        <translation>The %1 turned off because its battery ran out.</translation>
+    </message>
+    <message>
+        <source>BatterySleepDevMsgContent</source>
+        <translation>The %1 went to sleep to save its battery.</translation>
+    </message>
+    <message>
+        <source>BatteryUSBTypeLowMessageContent</source>
+        <translation>The battery of the %1 is low. It keeps running on USB power.</translation>
+    </message>
+    <message>
+        <source>CheckGlossyPaperWarningDetail</source>
+        <translation>Glossy paper may not feed well. Scanning goes on; check the pages when it ends.</translation>
+    </message>
+    <message>
+        <source>CropMsg</source>
+        <translation>The pages could not be cropped to the size of the document. Place the document straight with its edges visible and scan again.</translation>
+    </message>
+    <message>
+        <source>CropMsgCheck</source>
+        <translation>Don't show this message again</translation>
+    </message>
+    <message>
+        <source>DazuVersionLow</source>
+        <translation>A newer version of the scanner home is needed. Update it now?</translation>
+    </message>
+    <message>
+        <source>DeleteConfirmMsg</source>
+        <translation>Do you want to keep the pages scanned so far?</translation>
+    </message>
+    <message>
+        <source>DeviceUsed</source>
+        <translation>The scanner is being used by another computer or program.</translation>
+    </message>
+    <message>
+        <source>DeviceUsedFalcon</source>
+        <translation>The %1 is connected to another computer. Release the %1 there and try again.</translation>
+    </message>
+    <message>
+        <source>DeviceUsedRaven</source>
+        <translation>The %1 is being used by another computer or program. Release it there and try again.</translation>
+    </message>
+    <message>
+        <source>EScanAbout_Content_No_Blank_Excluded</source>
+        <translation>In this mode the scanner saves every page as it is scanned; blank pages are kept.</translation>
+    </message>
+    <message>
+        <source>EScanAbout_Content_Notice</source>
+        <translation>Settings that need the computer are not applied.</translation>
+    </message>
+    <message>
+        <source>EScanAbout_Help</source>
+        <translation>More about this mode</translation>
+    </message>
+    <message>
+        <source>EScanAbout_Show_Again</source>
+        <translation>Show this message again</translation>
+    </message>
+    <message>
+        <source>EScanAbout_Title</source>
+        <translation>About this scan mode</translation>
+    </message>
+    <message>
+        <source>EScanAbout_Window_Title</source>
+        <translation>Scanning without a computer</translation>
+    </message>
+    <message>
+        <source>ErrBtnContinue</source>
+        <translation>Continue Scanning</translation>
+    </message>
+    <message>
+        <source>ErrBtnFinish</source>
+        <translation>Finish Scanning</translation>
+    </message>
+    <message>
+        <source>ErrBtnMultiFeed</source>
+        <translation>Show the multi-feed window next time</translation>
+    </message>
+    <message>
+        <source>ErrBtnMultiFeedSave</source>
+        <translation>Keep the multi-fed pages</translation>
+    </message>
+    <message>
+        <source>ErrBtnQuit</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ErrBtnStop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>ErrTxtBack</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>ErrTxtContinueWndTitle</source>
+        <translation>Continue Scanning</translation>
+    </message>
+    <message>
+        <source>ErrTxtEnlargePrompt</source>
+        <translation>Click to enlarge</translation>
+    </message>
+    <message>
+        <source>ErrTxtErrorWhitePages</source>
+        <translation>No page was saved.</translation>
+    </message>
+    <message>
+        <source>ErrTxtFace</source>
+        <translation>Front</translation>
+    </message>
+    <message>
+        <source>ErrTxtFullDiskURL</source>
+        <translation>err_full_disk</translation>
+    </message>
+    <message>
+        <source>ErrTxtNoImg</source>
+        <translation>No image</translation>
+    </message>
+    <message>
+        <source>ErrTxtRetryBtn</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>ErrTxtRetryMsg</source>
+        <translation>The documents cannot be stored now. Close the home application's settings and try again.</translation>
+    </message>
+    <message>
+        <source>ErrTxtSheetNumTitle</source>
+        <translation>Sheets scanned:</translation>
+    </message>
+    <message>
+        <source>ErrTxtSheetNumUnit</source>
+        <translation> sheet(s)</translation>
+    </message>
+    <message>
+        <source>ErrTxtSkipScanBackFace</source>
+        <translation>Skip the Back Side</translation>
+    </message>
+    <message>
+        <source>ErrTxtTrouble</source>
+        <translation>Troubleshooting</translation>
+    </message>
+    <message>
+        <source>ErrTxtWndMessageBracken</source>
+        <translation>Continue or finish on the scanner's touch panel.</translation>
+    </message>
+    <message>
+        <source>ErrTxtWndTitle</source>
+        <translation>Scan Error</translation>
+    </message>
+    <message>
+        <source>FailToCreateDevice</source>
+        <translation>The scanner did not respond. Turn it off and on again, then reconnect it.</translation>
+    </message>
+    <message>
+        <source>FirmVersionLow</source>
+        <translation>New firmware is available for your scanner. Update it with the firmware updater.</translation>
+    </message>
+    <message>
+        <source>FolderInvalidMsg</source>
+        <translation>The save folder cannot be used. The scanned files are kept in %1. Delete them?</translation>
+    </message>
+    <message>
+        <source>ForceMergeBtn</source>
+        <translation>Merge Front and Back...</translation>
+    </message>
+    <message>
+        <source>ForceMergeDescription</source>
+        <translation>Choose how the two sides are joined into one page.</translation>
+    </message>
+    <message>
+        <source>ForceMergeHandling</source>
+        <translation>Merging...</translation>
+    </message>
+    <message>
+        <source>ForceMergeLeft1Right2</source>
+        <translation>Front left, back right</translation>
+    </message>
+    <message>
+        <source>ForceMergeLeft2Right1</source>
+        <translation>Back left, front right</translation>
+    </message>
+    <message>
+        <source>ForceMergeLeftRotate</source>
+        <translation>Rotate Left</translation>
+    </message>
+    <message>
+        <source>ForceMergeRightRotate</source>
+        <translation>Rotate Right</translation>
+    </message>
+    <message>
+        <source>ForceMergeTitle</source>
+        <translation>Merge Front and Back</translation>
+    </message>
+    <message>
+        <source>ForceMergeTop1Down2</source>
+        <translation>Front on top, back below</translation>
+    </message>
+    <message>
+        <source>ForceMergeTop2Down1</source>
+        <translation>Back on top, front below</translation>
+    </message>
+    <message>
+        <source>HelpManualHost</source>
+        <translation>https://help.invalid</translation>
+    </message>
+    <message>
+        <source>HelpTroubleHost</source>
+        <translation>https://support.invalid</translation>
+    </message>
+    <message>
+        <source>HelpURLCommon</source>
+        <translation>/en/</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_BTN_SCANNER_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_BTN_SCANNER_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_CERTIFICATE_BTN_SCANNER_SELECT</source>
+        <translation>Select Scanner</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_CLEAN</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_DEVICE_SELECTION_LIST_TITLE</source>
+        <translation>Scanners</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_DEVICE_SELECTION_WND_DESC</source>
+        <translation>Select the scanners that use this account.</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_DEVICE_SELECTION_WND_TITLE</source>
+        <translation>Select Scanners</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_PAGE</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>IDS_ADDAPP_LOCATIONTITLE</source>
+        <translation>Location:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDAPP_NAMETITLE</source>
+        <translation>Application name:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDAPP_SUPPORTFORMAT</source>
+        <translation>Supported file formats:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDAPP_SUPPORTFORMATFORCARD</source>
+        <translation>Supported formats for business cards:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDAPP_SUPPORTFORMATFORDOC</source>
+        <translation>Supported formats for documents:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDAPP_TITLE</source>
+        <translation>Add Application</translation>
+    </message>
+    <message>
+        <source>IDS_ADDEDITWND_SAVEFOLDERDESCFORNP</source>
+        <translation>Choose the network folder where scanned files are saved.</translation>
+    </message>
+    <message>
+        <source>IDS_ADDORREMOVE_MAXNUMBER</source>
+        <translation>You can add up to 20 applications.</translation>
+    </message>
+    <message>
+        <source>IDS_ADDORREMOVE_TABLE_COLUMN_LOCATION</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>IDS_ADDORREMOVE_TABLE_COLUMN_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IDS_ADDORREMOVE_TITLE</source>
+        <translation>Applications</translation>
+    </message>
+    <message>
+        <source>IDS_ADDORREMOVE_WINDOW_TITLE</source>
+        <translation>Add or Remove Applications</translation>
+    </message>
+    <message>
+        <source>IDS_ADDRESS</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_COVER</source>
+        <translation>Add Cover</translation>
+    </message>
+    <message>
+        <source>IDS_AGREEMENT_BUTTON_TOOLTIP</source>
+        <translation>Read and accept the terms of use.</translation>
+    </message>
+    <message>
+        <source>IDS_AIDB_Update_Button_Title</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_APPLICATIONNAME_ACROBAT</source>
+        <translation>PDF Editor</translation>
+    </message>
+    <message>
+        <source>IDS_APPLICATIONNAME_ACROBATREADER</source>
+        <translation>PDF Reader</translation>
+    </message>
+    <message>
+        <source>IDS_APPLICATIONNAME_PDFCONVERTER</source>
+        <translation>PDF Converter</translation>
+    </message>
+    <message>
+        <source>IDS_APPLICATIONNAME_POWERPDF</source>
+        <translation>PDF Office</translation>
+    </message>
+    <message>
+        <source>IDS_APPLICATIONNONE</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>IDS_APPNAME_DISPLAYINFINDER</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>IDS_APPNAME_DISPLAYINHOME</source>
+        <translation>Show in Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_APPNAME_OFFICEDEFAULTAPP</source>
+        <translation>Default Office Application</translation>
+    </message>
+    <message>
+        <source>IDS_AUTOPOWER_BATTERYPOWEROFF</source>
+        <translation>Turn off when on battery after:</translation>
+    </message>
+    <message>
+        <source>IDS_AUTOPOWER_POWEROFF</source>
+        <translation>Turn off automatically after:</translation>
+    </message>
+    <message>
+        <source>IDS_AUTOPOWER_TITLE</source>
+        <translation>Automatic Power Off</translation>
+    </message>
+    <message>
+        <source>IDS_Access_Check_Link_Message</source>
+        <translation>How to allow access</translation>
+    </message>
+    <message>
+        <source>IDS_Alert_Message_Empty_Notice</source>
+        <translation>There are no notices.</translation>
+    </message>
+    <message>
+        <source>IDS_AppLanguage</source>
+        <translation>english</translation>
+    </message>
+    <message>
+        <source>IDS_AssistantDB_Update_ImExport_Error_Message</source>
+        <translation>The data cannot be imported or exported while the search data is being updated. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_AssistantDB_Update_KeywordSearch_Error_Message</source>
+        <translation>Keyword search is unavailable while the search data is being updated. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_BASIC_ESCANMODE</source>
+        <translation>Scan mode:</translation>
+    </message>
+    <message>
+        <source>IDS_BASIC_SHOWMENUBA</source>
+        <translation>Show the icon in the menu bar</translation>
+    </message>
+    <message>
+        <source>IDS_BASIC_SHOWSCANWINDOW</source>
+        <translation>Show the scan window</translation>
+    </message>
+    <message>
+        <source>IDS_BATTERYPOWEROFF_FIFTENMINUTE</source>
+        <translation>15 minutes</translation>
+    </message>
+    <message>
+        <source>IDS_BATTERYPOWEROFF_FIVEMINUTE</source>
+        <translation>5 minutes</translation>
+    </message>
+    <message>
+        <source>IDS_BATTERYPOWEROFF_ONEMINUTE</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>IDS_BATTERYPOWEROFF_TENMINUTE</source>
+        <translation>10 minutes</translation>
+    </message>
+    <message>
+        <source>IDS_BATTERYPOWEROFF_THREEMINUTE</source>
+        <translation>3 minutes</translation>
+    </message>
+    <message>
+        <source>IDS_BOOKDIVIDETYPE_ONEPAGE</source>
+        <translation>Single page</translation>
+    </message>
+    <message>
+        <source>IDS_BOOKDIVIDETYPE_TWOPAGELR</source>
+        <translation>Two pages, left to right</translation>
+    </message>
+    <message>
+        <source>IDS_BOOKDIVIDETYPE_TWOPAGERL</source>
+        <translation>Two pages, right to left</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ACCOUNT_CHANGE</source>
+        <translation>Change Account</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLEAN</source>
+        <translation>Clean</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DOCUMENTUINT</source>
+        <translation>Document Unit</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_GET</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MOVE</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_OPENMAIL</source>
+        <translation>Open Mail</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RETRY</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_SIGNAGAIN</source>
+        <translation>Sign In Again</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_SCANDATE</source>
+        <translation>Scan date</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Mail</source>
+        <translation>Mail</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Poi</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>IDS_Button_URL</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_CA</source>
+        <translation>CA certificate:</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_CADES</source>
+        <translation>The certificate of the authority that signed the server's certificate.</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_CLIENT</source>
+        <translation>Client certificate:</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_CLIENTDES</source>
+        <translation>The certificate the scanner presents to the network.</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_FILEEX</source>
+        <translation>Certificate file:</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_PSWEX</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>IDS_CERTIFICATE_ENTRY_TITLE</source>
+        <translation>Certificates</translation>
+    </message>
+    <message>
+        <source>IDS_CHECK_DELETE_PROFILE_WINDOW_DELETEERRMESSAGE</source>
+        <translation>The profile could not be deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_CHECK_DELETE_PROFILE_WINDOW_DELMESSAGE</source>
+        <translation>Are you sure you want to delete the selected profiles?</translation>
+    </message>
+    <message>
+        <source>IDS_CHECK_DELETE_PROFILE_WINDOW_LABELDELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_CHECK_DELETE_PROFILE_WINDOW_LPONEMESSAGE</source>
+        <translation>At least one profile must remain.</translation>
+    </message>
+    <message>
+        <source>IDS_CHECK_DELETE_PROFILE_WINDOW_TITLE</source>
+        <translation>Delete Profiles</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUDAPPNOTINSTALL_HELP</source>
+        <translation>How to install the cloud application</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUDSERVICE_CLIENTAPPNAME_DROPBOX</source>
+        <translation>Dropbox</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUDSERVICE_CLIENTAPPNAME_EVERNOTE</source>
+        <translation>Evernote</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUDSERVICE_CLIENTAPPNAME_GOOGLEDRIVE</source>
+        <translation>Google Drive</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUDSERVICE_CLIENTAPPNAME_ONEDRIVE</source>
+        <translation>OneDrive</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUD_AVAILABLE_FOLLOWING_SCANERS</source>
+        <translation>Available with the following scanners:</translation>
+    </message>
+    <message>
+        <source>IDS_CLOUD_SYNCING</source>
+        <translation>Synchronising…</translation>
+    </message>
+    <message>
+        <source>IDS_COLMODE_AUTO</source>
+        <translation>Auto Color Detection</translation>
+    </message>
+    <message>
+        <source>IDS_COLMODE_BLACKANDWHRITE</source>
+        <translation>Black &amp; White</translation>
+    </message>
+    <message>
+        <source>IDS_COLMODE_COLOR</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>IDS_COLMODE_GRAY</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>IDS_COMPANY</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>IDS_COMPANY_KANA</source>
+        <translation>Company (reading)</translation>
+    </message>
+    <message>
+        <source>IDS_COMPRESSQTBL_1</source>
+        <translation>Low (small file)</translation>
+    </message>
+    <message>
+        <source>IDS_COMPRESSQTBL_2</source>
+        <translation>Medium low</translation>
+    </message>
+    <message>
+        <source>IDS_COMPRESSQTBL_3</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>IDS_COMPRESSQTBL_4</source>
+        <translation>Medium high</translation>
+    </message>
+    <message>
+        <source>IDS_COMPRESSQTBL_5</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>IDS_COMPRESSQTBL_6</source>
+        <translation>Highest (large file)</translation>
+    </message>
+    <message>
+        <source>IDS_CONFIRM_ADD_CLOUD_PROFILE</source>
+        <translation>Do you want to add a profile for the cloud service?</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECTVIEW_CONNECTBTN</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECTVIEW_CONNECTBTN_TOOLTIP</source>
+        <translation>Connect to the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECTVIEW_LABELINFO</source>
+        <translation>The scanner is not connected.</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_ASSY_EX</source>
+        <translation>Pad assembly:</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_BOXEX</source>
+        <translation>Consumables:</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_BOXMEASURE</source>
+        <translation>sheets</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_BOXTITLE</source>
+        <translation>Consumables</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_BOX_ASSY</source>
+        <translation>Pad assembly</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_BOX_ROLLSET_HERONI</source>
+        <translation>Roller set</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_COUNTEX</source>
+        <translation>Sheets scanned since replacement:</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_DES</source>
+        <translation>Replace the consumables when the count reaches the recommended number of sheets.</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_RESET</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_ROLLSET_HERONI</source>
+        <translation>Roller set:</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_TOTALEX</source>
+        <translation>Total sheets scanned:</translation>
+    </message>
+    <message>
+        <source>IDS_CONSUME_WINDOWTITLE</source>
+        <translation>Consumables</translation>
+    </message>
+    <message>
+        <source>IDS_CONTENTSCORRECTIONTYPE_BOTH</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_CONTENTSCORRECTIONTYPE_DOUBLEPAGESPREAD</source>
+        <translation>Two-page spread</translation>
+    </message>
+    <message>
+        <source>IDS_CONTENTSCORRECTIONTYPE_FLAT</source>
+        <translation>Flat document</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUERP_KEEPONDESC</source>
+        <translation>Keep scanning until you press Stop.</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUERP_NOMALDESC</source>
+        <translation>Scan the loaded sheets, then stop.</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_ESCANMODE_PAGETURNDETECTION</source>
+        <translation>Detect page turns</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_ESCANMODE_TIMED</source>
+        <translation>Timed interval</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_KEEPON</source>
+        <translation>Continuous scan</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_KEEPONDESC</source>
+        <translation>Load the next sheets and the scan continues automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_KEEPONDESCTAMARACK</source>
+        <translation>Insert the next sheet and the scan continues automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_MANUAL</source>
+        <translation>Manual feed</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_MANUALDESC</source>
+        <translation>Press Continue Scanning to scan more sheets.</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_NOMAL</source>
+        <translation>Single scan</translation>
+    </message>
+    <message>
+        <source>IDS_CONTINUE_NOMALDESC</source>
+        <translation>The scan ends after the loaded sheets.</translation>
+    </message>
+    <message>
+        <source>IDS_COUNTRY</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PAGESZCODE_A3</source>
+        <translation>A3 (with carrier sheet)</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PAGESZCODE_AUTO</source>
+        <translation>Automatic (with carrier sheet)</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PAGESZCODE_AUTO2</source>
+        <translation>Automatic, both sides joined (with carrier sheet)</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PAGESZCODE_B4</source>
+        <translation>B4 (with carrier sheet)</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PAGESZCODE_DOUBLELETTER</source>
+        <translation>Double Letter (with carrier sheet)</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PROCCROP</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>IDS_CS_PROCUNITE</source>
+        <translation>Join both sides</translation>
+    </message>
+    <message>
+        <source>IDS_CS_SEPAPAGESZ_A3</source>
+        <translation>A3 (separate sides)</translation>
+    </message>
+    <message>
+        <source>IDS_CollectInquiryFile_showMsg</source>
+        <translation>The inquiry file is saved in a folder you choose. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_CollectLog_OtherDevice_showMessage_AddPrivacy</source>
+        <translation>The support logs hold information about this computer and the connected devices. They are saved on this computer only; nothing is sent. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_CollectLog_authorizationErr</source>
+        <translation>Administrator rights could not be obtained. The support logs were not collected.</translation>
+    </message>
+    <message>
+        <source>IDS_CollectLog_collectFAILED</source>
+        <translation>The support logs could not be collected.</translation>
+    </message>
+    <message>
+        <source>IDS_CollectLog_collectSUCCESS</source>
+        <translation>The support data has been saved:
+%@</translation>
+    </message>
+    <message>
+        <source>IDS_CollectLog_showMessage_AddPrivacy</source>
+        <translation>The support logs hold information about this computer and the scanner. They are saved on this computer only; nothing is sent. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_CollectLog_volGoneErr</source>
+        <translation>The destination has no room left. Choose another folder and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_DeleteFileInNetWork</source>
+        <translation>The selected files are deleted from the network folder and cannot be restored. Delete them?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_DeleteFileInTrash</source>
+        <translation>The selected files are deleted permanently. Delete them?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_DeleteFileNotInDirectory</source>
+        <translation>Some of the selected files are not in a folder of Quvindra Zove. Delete them anyway?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_RemoveAllFromTrash</source>
+        <translation>All files in the Trash are deleted permanently. Empty the Trash?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_RemoveFolder</source>
+        <translation>Are you sure you want to remove the folder and its files?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_RemoveLabel</source>
+        <translation>Are you sure you want to remove the label "%1"?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_RemoveNetworkFolder</source>
+        <translation>The network folder is removed from the list. Its files are kept. Remove it?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_RemoveNetworkUserFolder</source>
+        <translation>The folder and its files are deleted from the network folder. Delete it?</translation>
+    </message>
+    <message>
+        <source>IDS_Confirm_RemoveUserFolder</source>
+        <translation>The folder and its files are moved to the Trash. Remove it?</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_DeleteBtn_Msg</source>
+        <translation>Delete the selected data from the cloud?</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_FileDelete_Msg</source>
+        <translation>The file has been deleted from the cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_NODATA_MSG</source>
+        <translation>There is no synchronised data.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_NODATA_MSG_ONE</source>
+        <translation>There is no data yet.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_NODATA_PROFILESCAN_MSG</source>
+        <translation>Scan with a cloud profile to see the data here.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_NODATA_PROFILE_MSG</source>
+        <translation>Add a cloud profile to synchronise data.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_QCLOUD_SERVER_ERROR_TOOLTIP</source>
+        <translation>The cloud server reported an error.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_REFRESHTOKEN_ERROR_MSG</source>
+        <translation>Your sign-in has expired. Sign in to %@ again.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_REFRESH_MENU_TITLE</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_RELEASEFOLDER_ERROR_MSG</source>
+        <translation>The synchronised folder could not be released.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_RELOAD_ERROR_MSG</source>
+        <translation>The data could not be reloaded. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SAVEDATA_ERROR_MSG</source>
+        <translation>The data could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_STORAGECHANGE_ERROR_MSG</source>
+        <translation>The storage of the cloud service has changed. Check the settings of the service.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SYNCDATA_CONNECT_ERROR_MSG</source>
+        <translation>The cloud service cannot be reached. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SYNCDATA_ERROR_TITLE</source>
+        <translation>Synchronisation Error</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SYNCDATA_ERROR_TOOLTIP</source>
+        <translation>The data could not be synchronised.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SYNCDATA_FOLDER_ERROR_MSG</source>
+        <translation>The folder for synchronised data cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SYNCDATA_OUTOFDISK_ERROR_MSG</source>
+        <translation>There is not enough disk space to synchronise the data.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_SYNC_ERROR_FORMULTIPLE</source>
+        <translation>Some data could not be synchronised.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_UPLOAD_REFRESHTOKEN_ERROR_TOOLTIP</source>
+        <translation>Your sign-in has expired. Sign in again to upload.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_UPLOAD_STORAGECHANGE_ERROR_TOOLTIP</source>
+        <translation>The storage of the cloud service has changed; the data was not uploaded.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_ACCOUNT_LOGIN_TITLE</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_ACCOUNT_LOGIN_TITLE_TIP</source>
+        <translation>Sign in to synchronise your data.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_BUTTON_TITLE</source>
+        <translation>Synchronise</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_ERR_OPENFILES_UPDATED</source>
+        <translation>The open files have been updated on the cloud. Close them and open them again.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_EXIST_ACCOUNT_LOGIN_TITLE_TIP</source>
+        <translation>Sign in with your existing account.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE</source>
+        <translation>Date Synchronised</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_NEW_ACCOUNT_LOGIN_TITLE_TIP</source>
+        <translation>Create a new account.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_NOTSENDED_TITLE</source>
+        <translation>Not sent</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_PROGRESS_WINDOW_DEALCONTNT_TIP</source>
+        <translation>Processing the data…</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_PROGRESS_WINDOW_TITLE</source>
+        <translation>Synchronising</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_REMOVE_UNKNOW_ERROR_MSG</source>
+        <translation>The data could not be removed because of an unknown error.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_SENDDING_TITLE</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_SENDED_TITLE</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_SENDWAIT_TITLE</source>
+        <translation>Waiting to send</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_SERVICE_ACCOUNT_NAME</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_STOP_DATASYNC_MSG</source>
+        <translation>Stop synchronising?</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_SYNCINF_MSG</source>
+        <translation>Synchronisation information</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_ShowData_Error_Msg</source>
+        <translation>The data cannot be shown.</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_TAB_TOOLTIP</source>
+        <translation>Synchronised data</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_DDMMYYYY</source>
+        <translation>DDMMYYYY</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_DDMMYYYYHHMMSS</source>
+        <translation>DDMMYYYYhhmmss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHDASH</source>
+        <translation>DD-MM-YYYY-hh-mm-ss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHUNDERLINE</source>
+        <translation>DD_MM_YYYY_hh_mm_ss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_DDMMYYYYWITHDASH</source>
+        <translation>DD-MM-YYYY</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_DDMMYYYYWITHUNDERLINE</source>
+        <translation>DD_MM_YYYY</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_MMDDYYYY</source>
+        <translation>MMDDYYYY</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_MMDDYYYYHHMMSS</source>
+        <translation>MMDDYYYYhhmmss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHDASH</source>
+        <translation>MM-DD-YYYY-hh-mm-ss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHUNDERLINE</source>
+        <translation>MM_DD_YYYY_hh_mm_ss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_MMDDYYYYWITHDASH</source>
+        <translation>MM-DD-YYYY</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_MMDDYYYYWITHUNDERLINE</source>
+        <translation>MM_DD_YYYY</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDD</source>
+        <translation>YYYYMMDD</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSS</source>
+        <translation>YYYYMMDDhhmmss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSSSS</source>
+        <translation>YYYYMMDDhhmmssSSS</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSSSSWITHDASH</source>
+        <translation>YYYY-MM-DD-hh-mm-ss-SSS</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSSSSWITHMOJI</source>
+        <translation>YYYY年MM月DD日hh時mm分ss秒SSS</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSSSSWITHUNDERLINE</source>
+        <translation>YYYY_MM_DD_hh_mm_ss_SSS</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHDASH</source>
+        <translation>YYYY-MM-DD-hh-mm-ss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHMOJI</source>
+        <translation>YYYY年MM月DD日hh時mm分ss秒</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHUNDERLINE</source>
+        <translation>YYYY_MM_DD_hh_mm_ss</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDWITHDASH</source>
+        <translation>YYYY-MM-DD</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDWITHMOJI</source>
+        <translation>YYYY年MM月DD日</translation>
+    </message>
+    <message>
+        <source>IDS_DATEFORMAT_YYYYMMDDWITHUNDERLINE</source>
+        <translation>YYYY_MM_DD</translation>
+    </message>
+    <message>
+        <source>IDS_DELIMITER_MSG_UNSELECTION_SP</source>
+        <translation>Select at least one delimiter.</translation>
+    </message>
+    <message>
+        <source>IDS_DEPARTMENT</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_FILENAME_AUTOUSEAI</source>
+        <translation>The file name is made from the recognised text.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_INVOICESONLYEN</source>
+        <translation>Invoices in English only.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_LABELCHKENABLESPAPRERP</source>
+        <translation>Scan both sides of the paper as one image.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_LABELCHKENABLESPAPRERPHARRIER</source>
+        <translation>Scan both sides of the paper as one image.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_LABELFIXED_TAMARACK</source>
+        <translation>The scan uses the fixed settings.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_LABELFORAUTO_SWITCHOFF_TAMARACK</source>
+        <translation>Automatic scanning is off.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_LABELFORAUTO_SWITCHON_TAMARACK</source>
+        <translation>Automatic scanning is on: a sheet inserted is scanned at once.</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_SHOWDATASYNCPOPVIEW</source>
+        <translation>Show the synchronisation status</translation>
+    </message>
+    <message>
+        <source>IDS_DESC_TUTORIL_TAMARACK</source>
+        <translation>Learn how to scan with the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_DESTINATIONNETWORKFOLDER_SAVE</source>
+        <translation>Save to a network folder</translation>
+    </message>
+    <message>
+        <source>IDS_DESTINATION_FOLDER</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>IDS_DESTINATION_QVCLOUD</source>
+        <translation>Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_DESTINATION_REGISTERTOHOME</source>
+        <translation>Save to Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_DESTINATION_SERVICE</source>
+        <translation>Cloud service</translation>
+    </message>
+    <message>
+        <source>IDS_DESTINATION_SHAREDFOLDER</source>
+        <translation>Shared folder</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_ACPOWER</source>
+        <translation>AC power</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_BATTERY</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_BATTERYPOWER</source>
+        <translation>Battery power</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_FIRMWARE</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_MODEL</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_POWERCHARGING</source>
+        <translation>Charging</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_SCANCOUNT</source>
+        <translation>Sheets scanned</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_SERIAL</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_TITLE</source>
+        <translation>Scanner Information</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_TYPE</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_USBBUSPOWER</source>
+        <translation>USB bus power</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_VENDOR</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICEINFO_WINDOW_TITLE</source>
+        <translation>Scanner Information</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICE_NOT_CONNECT</source>
+        <translation>The scanner is not connected.</translation>
+    </message>
+    <message>
+        <source>IDS_DOCMODE_HIGH</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>IDS_DOCMODE_LINK_CLICKDESC</source>
+        <translation>Click to learn more.</translation>
+    </message>
+    <message>
+        <source>IDS_DOCMODE_LOW</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>IDS_DOCMODE_MIDDLE</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>IDS_DOCMODE_NOMSG</source>
+        <translation>Don't show this message again</translation>
+    </message>
+    <message>
+        <source>IDS_DOCMODE_NORMAL</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPERECEIPTAE</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPERECEIPTAE_SIMPLE</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_AUTO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_AUTO_SIMPLE</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_BUSINESSCARD</source>
+        <translation>Business Cards</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_BUSINESSCARD_SIMPLE</source>
+        <translation>Business Card</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_CHANGE</source>
+        <translation>Change Document Type</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_DOCUMENT</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_DOCUMENT_SIMPLE</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_PHOTO</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_PHOTO_SIMPLE</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_RECEIPT</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_RECEIPT_SIMPLE</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_UNCLASSIFIED</source>
+        <translation>Unclassified</translation>
+    </message>
+    <message>
+        <source>IDS_DOCTYPE_UNCLASSIFIED_SIMPLE</source>
+        <translation>Unclassified</translation>
+    </message>
+    <message>
+        <source>IDS_DOCUMENTUINT_TITLE</source>
+        <translation>Document Unit</translation>
+    </message>
+    <message>
+        <source>IDS_DUPLEX_MUKIHOSE_ICCW_90_RL</source>
+        <translation>Back side: rotate 90° counterclockwise (side binding)</translation>
+    </message>
+    <message>
+        <source>IDS_DUPLEX_MUKIHOSE_ICCW_90_UD</source>
+        <translation>Back side: rotate 90° counterclockwise (top binding)</translation>
+    </message>
+    <message>
+        <source>IDS_DUPLEX_MUKIHOSE_ICW_180_RL</source>
+        <translation>Back side: rotate 180° (side binding)</translation>
+    </message>
+    <message>
+        <source>IDS_DUPLEX_MUKIHOSE_ICW_180_UD</source>
+        <translation>Back side: rotate 180° (top binding)</translation>
+    </message>
+    <message>
+        <source>IDS_DUPLEX_MUKIHOSE_ICW_90_RL</source>
+        <translation>Back side: rotate 90° clockwise (side binding)</translation>
+    </message>
+    <message>
+        <source>IDS_DUPLEX_MUKIHOSE_ICW_90_UD</source>
+        <translation>Back side: rotate 90° clockwise (top binding)</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION</source>
+        <translation>Binding position:</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_BOTTOM</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_BOTTOM_ROBIN</source>
+        <translation>Bottom edge</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_LEFT</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_LEFT_ROBIN</source>
+        <translation>Left edge</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_RIGHT</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_RIGHT_ROBIN</source>
+        <translation>Right edge</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_TOP</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>IDS_DU_POSITION_TOP_ROBIN</source>
+        <translation>Top edge</translation>
+    </message>
+    <message>
+        <source>IDS_DU_ROBIN_DES</source>
+        <translation>Choose the edge at which the pages are bound.</translation>
+    </message>
+    <message>
+        <source>IDS_Default_Window_Name</source>
+        <translation>Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_Desc_SwitchAI</source>
+        <translation>Use AI recognition for better results.</translation>
+    </message>
+    <message>
+        <source>IDS_Detete_NotFoundFile_Message</source>
+        <translation>The file cannot be found. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_EDITADDVIEW_RETURNPATH</source>
+        <translation>Paper return path:</translation>
+    </message>
+    <message>
+        <source>IDS_EDITADDVIEW_UTURN</source>
+        <translation>U-turn</translation>
+    </message>
+    <message>
+        <source>IDS_EDITWND_UNSELECTEDFORNP</source>
+        <translation>No network folder is selected.</translation>
+    </message>
+    <message>
+        <source>IDS_EDIT_COVER</source>
+        <translation>Edit Cover</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_AUTHERRFORNP</source>
+        <translation>The network folder refused the user name or password.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_AUTHERRFORZQ</source>
+        <translation>The shared folder refused the user name or password.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_CPSP_QuvindraAION</source>
+        <translation>This setting cannot be used with AI recognition.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_CPSP_ServiceChange</source>
+        <translation>This setting cannot be used with the selected service.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_DEVUSEAIWARNING</source>
+        <translation>AI recognition needs a network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_FOLDERPATHACCESSFORNP</source>
+        <translation>The network folder cannot be accessed. Check its path and access rights.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_FOLDERPATHACCESSFORZQ</source>
+        <translation>The shared folder cannot be accessed. Check its path and access rights.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_FOLDERPATHFORNP</source>
+        <translation>Enter the path of the network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_FOLDERPATHFORZQ</source>
+        <translation>Enter the path of the shared folder.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_NETWORKERRFORNP</source>
+        <translation>The network folder cannot be reached. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_NETWORKERRFORZQ</source>
+        <translation>The shared folder cannot be reached. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_OFFICEFILEFORMATCHANGE</source>
+        <translation>The Office file format cannot be used with these settings; the file format was changed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_SAVEERRFORNP</source>
+        <translation>The file could not be saved to the network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_SAVEERRFORZQ</source>
+        <translation>The file could not be saved to the shared folder.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_SAVEFOLDERHOSTERRFORNP</source>
+        <translation>The server of the network folder cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_SAVEFOLDERHOSTERRFORZQ</source>
+        <translation>The server of the shared folder cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRMSG_UNSUPPORTCOLORMODEMIXED</source>
+        <translation>This colour mode cannot be used with mixed paper.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRNMSG_EXCELLENTRESOLUTIONS_LONGPAGESIZESCANON</source>
+        <translation>Long-page scanning cannot be used at the Excellent resolution; the resolution was changed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRNMSG_LONGPAGESIZESCANON_EXCELLENTRESOLUTIONS</source>
+        <translation>The Excellent resolution cannot be used with long-page scanning; long-page scanning was turned off.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_DEVICEADMIT_CANCELORTIMEOUT</source>
+        <translation>The scanner was not approved: the request was cancelled or timed out.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_DEVICEADMIT_FAILED</source>
+        <translation>The scanner could not be approved.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_DEVICE_NOPROFILE_ADD</source>
+        <translation>No profile can be added for this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_DEVICE_NOPROFILE_NOTSYNC_ADD</source>
+        <translation>No profile can be added because the scanner's profiles are not synchronised.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_NETWORKFOLDER_NEEDFIRMUPDATE_ALERT</source>
+        <translation>Update the scanner's firmware to save to a network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_NETWORKFOLDER_PROFILECANNOTUSE_ALERT</source>
+        <translation>This profile cannot save to a network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_NPFOLDERPATHACCESS</source>
+        <translation>The network folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERRORMSG_ZQFOLDERPATHACCESS</source>
+        <translation>The shared folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_AppNotExists_ArchiveBrowser</source>
+        <translation>The archive browser is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_AppNotExists_CurveMend</source>
+        <translation>The page-curve correction tool is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_AppNotExists_JpegCollectionEditor</source>
+        <translation>The image collection editor is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_AppNotExists_QVViewer</source>
+        <translation>The viewer is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_CommonNetwork_196609</source>
+        <translation>The cloud service cannot be reached. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_CommonTimeOut_196610</source>
+        <translation>The cloud service did not answer in time. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_Common_401</source>
+        <translation>Your sign-in has expired. Sign in again.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_Common_66564</source>
+        <translation>The cloud service is busy. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_Common_66578</source>
+        <translation>The cloud service rejected the request.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DeleteFile</source>
+        <translation>The file could not be deleted from the cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DoctypeChange_Change400</source>
+        <translation>The document type could not be changed: the request was invalid.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DoctypeChange_Change403</source>
+        <translation>The document type could not be changed: access was denied.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DoctypeChange_Change404</source>
+        <translation>The document type could not be changed: the data no longer exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DoctypeChange_Change412</source>
+        <translation>The document type could not be changed: the data was changed elsewhere.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DoctypeChange_Change500</source>
+        <translation>The document type could not be changed because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_DoctypeChange_GetData</source>
+        <translation>The data of the document could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_GetCardMetaInfo_500</source>
+        <translation>The business card information could not be read because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_GetReceiptMetaInfo_500</source>
+        <translation>The receipt information could not be read because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_LoadFile</source>
+        <translation>The file could not be loaded from the cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_PromptLogin</source>
+        <translation>Sign in to use the cloud service.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_ReleaseSave_400</source>
+        <translation>The data could not be saved: the request was invalid.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_ReleaseSave_403</source>
+        <translation>The data could not be saved: access was denied.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_ReleaseSave_404</source>
+        <translation>The data could not be saved: it no longer exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_ReleaseSave_412</source>
+        <translation>The data could not be saved: it was changed elsewhere.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_ReleaseSave_500</source>
+        <translation>The data could not be saved because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_400</source>
+        <translation>The file could not be renamed: the name is invalid.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_403</source>
+        <translation>The file could not be renamed: access was denied.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_404</source>
+        <translation>The file could not be renamed: it no longer exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_406</source>
+        <translation>The file could not be renamed: the name is not accepted.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_409</source>
+        <translation>The file could not be renamed: a file with that name already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_410</source>
+        <translation>The file could not be renamed: it has been deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_500</source>
+        <translation>The file could not be renamed because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_RenameFile_510</source>
+        <translation>The file could not be renamed: the name is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SaveFile_GetData</source>
+        <translation>The data of the file could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SaveFile_SetData</source>
+        <translation>The data of the file could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SearchablePDF_400</source>
+        <translation>The searchable PDF could not be made: the request was invalid.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SearchablePDF_403</source>
+        <translation>The searchable PDF could not be made: access was denied.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SearchablePDF_404</source>
+        <translation>The searchable PDF could not be made: the file no longer exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SearchablePDF_412</source>
+        <translation>The searchable PDF could not be made: the file was changed elsewhere.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SearchablePDF_500</source>
+        <translation>The searchable PDF could not be made because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SetCardMetaInfo_400</source>
+        <translation>The business card information could not be saved: the request was invalid.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SetCardMetaInfo_404</source>
+        <translation>The business card information could not be saved: the card no longer exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SetCardMetaInfo_500</source>
+        <translation>The business card information could not be saved because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SetReceiptMetaInfo_400</source>
+        <translation>The receipt information could not be saved: the request was invalid.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SetReceiptMetaInfo_404</source>
+        <translation>The receipt information could not be saved: the receipt no longer exists.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Cloud_SetReceiptMetaInfo_500</source>
+        <translation>The receipt information could not be saved because of a server error.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_FileAccess</source>
+        <translation>The file cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_FirmUpdate_Plist_NotExist</source>
+        <translation>The firmware update information cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_JpegCollection_Edit_FileAccess</source>
+        <translation>The image collection cannot be edited because its file cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_LaunchApp_ArchiveBrowser</source>
+        <translation>The archive browser could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_LaunchApp_CurveMend</source>
+        <translation>The page-curve correction tool could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_LaunchApp_JpegCollectionEditor</source>
+        <translation>The image collection editor could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_LaunchApp_QVViewer</source>
+        <translation>The viewer could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_MailAppNotExist</source>
+        <translation>No mail application is set up.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_MapAppNotExist</source>
+        <translation>No map application is available.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Save_ArchiveBrowserResult</source>
+        <translation>The result of the archive browser could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Save_CurveMendResult</source>
+        <translation>The corrected pages could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Save_JpegCollectionResult</source>
+        <translation>The edited image collection could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_Save_MergeResult</source>
+        <translation>The merged file could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_UseCondition_UnexpectedError</source>
+        <translation>An unexpected error occurred while reading the terms of use.</translation>
+    </message>
+    <message>
+        <source>IDS_ERR_WebBrowserNotExist</source>
+        <translation>No web browser is available.</translation>
+    </message>
+    <message>
+        <source>IDS_EXT_APP_SECTION_NAME</source>
+        <translation>Other Applications</translation>
+    </message>
+    <message>
+        <source>IDS_E_MAIL</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>IDS_Err_CommandCheckNotMade</source>
+        <translation>The command cannot be used now.</translation>
+    </message>
+    <message>
+        <source>IDS_Err_IsShowMsgForPSWPDF</source>
+        <translation>Password-protected PDF files cannot be processed.</translation>
+    </message>
+    <message>
+        <source>IDS_Err_PSWPDFForPreview</source>
+        <translation>Password-protected PDF files cannot be previewed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_AllServiceIsNone</source>
+        <translation>No cloud service is set up.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_Error</source>
+        <translation>An error occurred with the cloud service.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_NoScanHistory</source>
+        <translation>There is no scan history.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_NotEnableRename</source>
+        <translation>This file cannot be renamed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_NotPDF</source>
+        <translation>The file is not a PDF file.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_NotSurpportSearchPDF</source>
+        <translation>The service does not support searchable PDF files.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Cloud_SettingNotSurpportPDFSearch</source>
+        <translation>The settings of the service do not allow searchable PDF files.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_FailedToOpenFile</source>
+        <translation>The file could not be opened.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_FilesNotFound</source>
+        <translation>The files cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Guest_User</source>
+        <translation>Quvindra Zove cannot be used by a guest user.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_ImageProcess</source>
+        <translation>The image could not be processed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_InvalidContent</source>
+        <translation>The content is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_InvalidEmail</source>
+        <translation>The email address is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_InvalidFile</source>
+        <translation>The file is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_InvalidFolder</source>
+        <translation>The folder is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_InvalidURL</source>
+        <translation>The address is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Invalid_DBEnviroment</source>
+        <translation>The data of Quvindra Zove was made by a newer version. Update Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Invalid_Enviroment</source>
+        <translation>Quvindra Zove cannot run because one of its programs is missing or has stopped. Reinstall Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_LocalFileNotExist</source>
+        <translation>The file does not exist on this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Meta_IsEditMetaSave</source>
+        <translation>The information you edited has not been saved. Save it?</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Meta_card_checkimport</source>
+        <translation>The business card information could not be imported.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_Meta_receipt_checkimport</source>
+        <translation>The receipt information could not be imported.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_OnlineUpdateAppNotFound</source>
+        <translation>The update program cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_OnlineUpdateAppOpenFailed</source>
+        <translation>The update program could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_OnlineUpdateSettingAppOpenFailed</source>
+        <translation>The update settings could not be opened.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TrashFileCanNotOpen</source>
+        <translation>Files in the Trash cannot be opened.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_AccessError_LocalFolder</source>
+        <translation>The folder on this computer cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_AccessError_NetFolder</source>
+        <translation>The network folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_AllBlankPage</source>
+        <translation>All pages were blank, so nothing was saved.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_BookmarkError</source>
+        <translation>The folder's location could not be resolved.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_DBProcess</source>
+        <translation>The database could not be updated.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_DazuFolder_Child2Parent</source>
+        <translation>A folder cannot be moved into its own parent this way.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_DazuFolder_Exist</source>
+        <translation>A folder with that name already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_DazuFolder_Invalid</source>
+        <translation>The folder cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_DazuFolder_NotFound</source>
+        <translation>The folder cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_DazuFolder_Parent2Child</source>
+        <translation>A folder cannot be moved into one of its own sub-folders.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_ExportExtAppError</source>
+        <translation>The file could not be sent to the application.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_FileAccessError</source>
+        <translation>The file cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_FileNotFound</source>
+        <translation>The file cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_FolderAccessError</source>
+        <translation>The folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_FolderNotFound</source>
+        <translation>The folder cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_HardLinkError</source>
+        <translation>The file could not be linked.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_InvalidFileName</source>
+        <translation>The file name is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_InvalidParam</source>
+        <translation>The operation was given an invalid value.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_LaunchExtAppError</source>
+        <translation>The application could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_LaunchExtAppNoExist</source>
+        <translation>The application is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_NoHandleObject</source>
+        <translation>There is nothing to process.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_OtherError</source>
+        <translation>An unexpected error occurred.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_OutOfDisk</source>
+        <translation>There is not enough disk space.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_OverMaxFileCount</source>
+        <translation>Too many files are selected.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_OverMaxLength</source>
+        <translation>The path is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_OverMaxTagCount</source>
+        <translation>No more labels can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_OverMaxTotalFileSize</source>
+        <translation>The files are too large in total.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_SameFileName</source>
+        <translation>A file with that name already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_SameFolderName</source>
+        <translation>A folder with that name already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_SameTagExist</source>
+        <translation>A label with that name already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_ThumbnailCreateFail</source>
+        <translation>The thumbnail could not be made.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_TitleOverLength</source>
+        <translation>The title is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_UserFolder_Exist</source>
+        <translation>A folder with that name already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_UserFolder_Invalid</source>
+        <translation>The folder cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_UserFolder_NotFound</source>
+        <translation>The folder cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_TskErr_UserFolder_OverMaxCount</source>
+        <translation>No more folders can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_UserFolderOverMaxNumber</source>
+        <translation>No more folders can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_FAX_NUMBER</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICEBTNOPEN</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICEFILESETTING</source>
+        <translation>Office File Settings</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICEFILESPLIDOFF</source>
+        <translation>One file for all pages</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICEFILESPLIDON</source>
+        <translation>One file per page</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICEFILESPLIT</source>
+        <translation>Split files:</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICEIMAGEQUALITY</source>
+        <translation>Image quality:</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICELAGOCR</source>
+        <translation>Recognition language:</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICETABLESETTING</source>
+        <translation>Table settings:</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICETABLESETTING_DESC</source>
+        <translation>Tables are recognised and kept as tables.</translation>
+    </message>
+    <message>
+        <source>IDS_FILEFORMAT_OFFICETEXTSETTING</source>
+        <translation>Text settings:</translation>
+    </message>
+    <message>
+        <source>IDS_FILEINDEXDIGITS</source>
+        <translation>Digits of the number:</translation>
+    </message>
+    <message>
+        <source>IDS_FILENAMEHEAD_UNTITLED</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT_1PAGE</source>
+        <translation>One file per page</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT_1PIECE</source>
+        <translation>One file per piece</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT_JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>IDS_FULL_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IDS_FULL_NAME_KANA</source>
+        <translation>Name (reading)</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits0</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits1</source>
+        <translation>1 digit</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits2</source>
+        <translation>2 digits</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits3</source>
+        <translation>3 digits</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits4</source>
+        <translation>4 digits</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits5</source>
+        <translation>5 digits</translation>
+    </message>
+    <message>
+        <source>IDS_FileIndexDigits6</source>
+        <translation>6 digits</translation>
+    </message>
+    <message>
+        <source>IDS_FileList_Nofiles</source>
+        <translation>No files</translation>
+    </message>
+    <message>
+        <source>IDS_FirmUpdate_Main_Message_DeviceInUse</source>
+        <translation>The scanner is in use. Try again when the scan is finished.</translation>
+    </message>
+    <message>
+        <source>IDS_FirmUpdate_Main_Message_DeviceNotConnect</source>
+        <translation>Connect the scanner to update its firmware.</translation>
+    </message>
+    <message>
+        <source>IDS_ICloud_Check_Link_Message</source>
+        <translation>How to set up the cloud folder</translation>
+    </message>
+    <message>
+        <source>IDS_IPADDRESS_DES</source>
+        <translation>Enter the IP address of the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_IPADDRESS_DES_CONNECTING</source>
+        <translation>Connecting to the scanner…</translation>
+    </message>
+    <message>
+        <source>IDS_IPADDRESS_DES_CONNECTSUCCESS</source>
+        <translation>The scanner is connected.</translation>
+    </message>
+    <message>
+        <source>IDS_IPADDRESS_HELPLINK</source>
+        <translation>How to find the IP address</translation>
+    </message>
+    <message>
+        <source>IDS_IPADDRESS_WINDOWTITLE</source>
+        <translation>Connect by IP Address</translation>
+    </message>
+    <message>
+        <source>IDS_IP_HELP</source>
+        <translation>Help on IP addresses</translation>
+    </message>
+    <message>
+        <source>IDS_IndexData_NoName_Title</source>
+        <translation>No name</translation>
+    </message>
+    <message>
+        <source>IDS_IndexView_SectionTitle_Other</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_NeedLog</source>
+        <translation>Attach the support data</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_NeedLog_Tooltip</source>
+        <translation>The support data helps us find the cause of the problem.</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_NeedLog_explainDetial</source>
+        <translation>The support data contains the program's logs and settings; it contains no scanned images.</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_Regional_Info</source>
+        <translation>Region:</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_category</source>
+        <translation>Category:</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_classification</source>
+        <translation>Type of inquiry:</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_explain</source>
+        <translation>Describe the problem:</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_explainDetial</source>
+        <translation>Tell us what you did and what happened.</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_inquiries</source>
+        <translation>Inquiries</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_model</source>
+        <translation>Scanner model:</translation>
+    </message>
+    <message>
+        <source>IDS_InquiryWnd_troubleDetail</source>
+        <translation>Problem details:</translation>
+    </message>
+    <message>
+        <source>IDS_JOB_TITLE</source>
+        <translation>Job Title</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_Main</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_MainBtn_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_MainBtn_Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_Main_BoldMessage</source>
+        <translation>Do not disconnect the scanner during the update.</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_Main_Check</source>
+        <translation>Checking for updates…</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_Main_Detial</source>
+        <translation>The update takes a few minutes.</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_Main_Message</source>
+        <translation>A new firmware version is available for the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_FirmUpdate_Main_Title</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_IMAGESETTING</source>
+        <translation>Image settings</translation>
+    </message>
+    <message>
+        <source>IDS_LAUNCHMODE</source>
+        <translation>Start-up mode:</translation>
+    </message>
+    <message>
+        <source>IDS_LAUNCHMODE_CLICK</source>
+        <translation>Quick start</translation>
+    </message>
+    <message>
+        <source>IDS_LAUNCHMODE_CLICK_DES</source>
+        <translation>Scan with one press of the scan button.</translation>
+    </message>
+    <message>
+        <source>IDS_LAUNCHMODE_NORMAL</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_LAUNCHMODE_NORMAL_DES</source>
+        <translation>Choose a profile before each scan.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMO</source>
+        <translation>Memo</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DATASYNC_NOTSENDED_TITLE</source>
+        <translation>Not Sent</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SHOWARABICAGAIN</source>
+        <translation>Don't show this message again</translation>
+    </message>
+    <message>
+        <source>IDS_MOBILE_NUMBER</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCOUNTCHECK_PLISTERROR</source>
+        <translation>The cloud account settings could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCOUNTPWDWND_DESCRIPTION</source>
+        <translation>Enter the user name and password of the account.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCOUNT_GETERR</source>
+        <translation>The account information could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCOUNT_LOCK</source>
+        <translation>The account is locked. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCOUNT_SAVE</source>
+        <translation>The account information has been saved.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACROBATREADERAPPNOTINSTALL</source>
+        <translation>No PDF reader is installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ADDAPP_LOCATION_NOTCHOOSE</source>
+        <translation>Choose the location of the application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ADDAPP_NAME</source>
+        <translation>Enter the name of the application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ADDAPP_SUPPORTFORMAT</source>
+        <translation>Choose at least one file format.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_AGREE</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_AIING</source>
+        <translation>Recognising with AI…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ALERT_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ALREADY_DELETED</source>
+        <translation>It has already been deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ALREADY_EXISTED_SP</source>
+        <translation>That name is already in use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_APP_CHANGE_WITH_PROFILE</source>
+        <translation>Profiles that use this application are changed too. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_APP_DEL</source>
+        <translation>Remove the application from the list?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_APP_DEL_WITH_PROFILE</source>
+        <translation>Profiles use this application. Remove it anyway?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ASSY_RESET</source>
+        <translation>Reset the count of the pad assembly?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BASEANDLANGUAGEPAKAGECHECKFAILED</source>
+        <translation>The recognition data and the language data could not be checked.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BASEPAKAGECHECKFAILED</source>
+        <translation>The recognition data could not be checked.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BLEED_THROUGH_MSG</source>
+        <translation>Reduce show-through from the back of thin paper.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BTNMAILSETTING</source>
+        <translation>Mail Settings</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CANADA</source>
+        <translation>Canada</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CANT_CHANGE_PROFILETYPE</source>
+        <translation>The profile type cannot be changed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_FAILED</source>
+        <translation>The certificate could not be installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_FILE</source>
+        <translation>Certificate file</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_FILE_CHOOSE</source>
+        <translation>Choose a certificate file.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_FILE_NOT_EXIST</source>
+        <translation>The certificate file does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_FILE_OVERSIZE</source>
+        <translation>The certificate file is too large.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_PASSWORD</source>
+        <translation>Enter the password of the certificate.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_SCANNER_NOT_FOUND</source>
+        <translation>The scanner cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CERTIFICATE_SUCCESS</source>
+        <translation>The certificate has been installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGE_SERVICE</source>
+        <translation>Change the service?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING</source>
+        <translation>Changing…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING_BTNOK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING_BTN_MOVE</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING_BTN_NOMOVE</source>
+        <translation>Don't Move</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING_ERROR</source>
+        <translation>The change could not be made.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING_NOTMOVE_ERROR</source>
+        <translation>The data could not be moved.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CHANGING_NOTMOVE_NOACCESS_ERROR</source>
+        <translation>The data could not be moved because the folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLEAR</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLICKSCAN_FROM_SCANVIEW</source>
+        <translation>Press the scan button to scan with this profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLICKSCAN_FROM_SCANVIEW_HARRIER</source>
+        <translation>Open the feed guide to scan with this profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLOUDAPPNOTINSTALL</source>
+        <translation>The cloud application is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLOUDAPPSYNCFOLDEREMPTY</source>
+        <translation>The cloud application has no synchronised folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLOUDINFOPLIST_ERROR</source>
+        <translation>The cloud settings could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLOUDSETTING_ACCOUNTINFO_REQUIRED</source>
+        <translation>Enter your account information.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLOUD_COMMUNICATION_FAILED</source>
+        <translation>Communication with the cloud service failed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CLOUD_SAVEFAIL</source>
+        <translation>The file could not be saved to the cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CONFIGREADERR</source>
+        <translation>The settings could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CONFIGSAVEERR</source>
+        <translation>The settings could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CONNECTDEVICEERR</source>
+        <translation>The scanner could not be connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CONTINUE</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CUSTOM_EMPTY</source>
+        <translation>Enter a value.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_CUSTOM_SIZE</source>
+        <translation>Custom size</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ConfirmDeleteMerged</source>
+        <translation>The original files are deleted after merging. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ConfirmReplaceMerged</source>
+        <translation>The original files are replaced by the merged file. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ConfirmWithCutPaper</source>
+        <translation>The cut pages are saved as separate files. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ConfirmWithWorkData</source>
+        <translation>The work data is discarded. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DELETEMSG</source>
+        <translation>Delete the selected items?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATIONFORFREEE_EMPTY</source>
+        <translation>Choose a destination for the accounting service.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATIONFORFREEE_EMPTY_AUTO</source>
+        <translation>Choose a destination; it is chosen automatically otherwise.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATION_CHANGE</source>
+        <translation>Change the destination?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATION_EMPTY</source>
+        <translation>Choose a destination.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTROY</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICECONNECTUSBERR</source>
+        <translation>Connect the scanner with a USB cable.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEDISCONNECT</source>
+        <translation>The scanner has been disconnected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEINUSESYNCERRFORADD</source>
+        <translation>The scanner is in use, so the profile cannot be added now.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEINUSESYNCERRFOREDIT</source>
+        <translation>The scanner is in use, so the profile cannot be changed now.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEINUSESYNCERRFOREDIT2</source>
+        <translation>The scanner is in use. The change is sent to it when it is free.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEISSCANNINGERR</source>
+        <translation>The scanner is scanning. Try again when the scan is finished.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEOCCUPIEDERR</source>
+        <translation>The scanner is being used by another computer.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DEVICEWIFIMODEDRFORADDEDITWND</source>
+        <translation>The scanner is in Wi-Fi direct mode. Connect it to the network to use this setting.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DISCONNECTDEVICEERR</source>
+        <translation>The scanner could not be disconnected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DISCONNECT_BRACKEN</source>
+        <translation>Disconnect the scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DISCONNECT_DEVICE</source>
+        <translation>Disconnect the scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DONOT_SET</source>
+        <translation>Don't Set</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_EDITADD_WINDOW_SINGLEMODE_PROFILE_COUNT</source>
+        <translation>In single mode only one profile can be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_END</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ENGLISHPAKAGENOTEXIST</source>
+        <translation>The English recognition data is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERROR_COMMON</source>
+        <translation>An error occurred (%1).</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_DAZU_VERSION_LOW</source>
+        <translation>Quvindra Zove is out of date. Update it to use this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_PROFILE_ICON_NOT_SUPPORT</source>
+        <translation>This icon cannot be used for the profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ESCANMSG</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ESCANMSG_FOR_CLOUD</source>
+        <translation>Scanning to the cloud…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_EXPORTPROFILE_IOERROR</source>
+        <translation>The profiles could not be written to the file.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_EXPOSITORYTEXT_INFO</source>
+        <translation>Click the scan button to start.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUPDATE</source>
+        <translation>Update the firmware of the scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUPDATE_IMPORTFORNP</source>
+        <translation>Update the scanner's firmware to import profiles that save to a network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUPDATE_IMPORTFORZQ</source>
+        <translation>Update the scanner's firmware to import profiles that save to a shared folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMWAREVERSION_MAILCHECK</source>
+        <translation>Update the scanner's firmware to send scans by email.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FOLDER_ASSIGN</source>
+        <translation>Choose a folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FOLDER_INVALID</source>
+        <translation>The folder cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FOLDER_NOTEXIST</source>
+        <translation>The folder does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FOLDER_SAME</source>
+        <translation>The folder is already in use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FOLDER_WRITEEABLE</source>
+        <translation>The folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FORCOLORMODECHANGE</source>
+        <translation>The colour mode was changed to suit the other settings.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FORFILEFORMATCHANGE</source>
+        <translation>The file format was changed to suit the other settings.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_GET_NONE</source>
+        <translation>No data was found.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_GET_NONE_SIGNIN</source>
+        <translation>No data was found. Sign in to see your data.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_GET_NotSupport</source>
+        <translation>This is not supported.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_GUIDE_AGREE_QVCLOUD</source>
+        <translation>Accept the terms of use of Quvindra Cloud to continue.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_GUIDE_PROFILE_SETTING</source>
+        <translation>Set up a profile to continue.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_GUIDE_WIFI_SETTING</source>
+        <translation>Set up the Wi-Fi connection of the scanner to continue.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_HELP</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_HIGH_QUALITY</source>
+        <translation>Scanning at high quality takes longer.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ICONSELECT_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IMPORTPROFILE_IOERROR</source>
+        <translation>The profiles could not be read from the file.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INADEQUATE_INPUT</source>
+        <translation>Some required items are not filled in.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INAPPROPRIATEPAPERLAGOCR</source>
+        <translation>The recognition language does not suit the paper.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INNER</source>
+        <translation>An internal error occurred.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INNERERROR</source>
+        <translation>An internal error occurred. Restart Quvindra Zove and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDAPP_DESTINATIONTYPE</source>
+        <translation>This application cannot be used with the selected destination.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDAPP_EXIST</source>
+        <translation>The application is already in the list.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDAPP_UNSUPPORT_DOCTYPE</source>
+        <translation>The application does not support this document type.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDAPP_UNSUPPORT_FILEFORMAT</source>
+        <translation>The application does not support this file format.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDDIGITSFILENAMEHEAD</source>
+        <translation>The file name is too long for the number of digits chosen.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDFILENAMEHEAD</source>
+        <translation>The file name cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDFILENAMINGMETHODANDPDFSEARCHABLE</source>
+        <translation>This naming method needs searchable PDF files.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDFILENAMINGMETHODFORPAPERLAGOCRCHANGE</source>
+        <translation>The naming method was changed to suit the recognition language.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDLIMITCHARFORNP</source>
+        <translation>The path of the network folder contains characters that cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDLIMITCHARFORZQ</source>
+        <translation>The path of the shared folder contains characters that cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDLIMITCHARSERVERHOSTANDFOLDERPATH</source>
+        <translation>The server name or folder path contains characters that cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDLIMITCHARUSRENAMEANDDOMAIN</source>
+        <translation>The user name or domain contains characters that cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDPAPERLAGOCRFORFILENAMINGMETHODCHANGE</source>
+        <translation>The recognition language was changed to suit the naming method.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDPAPERLAGOCRFORPDFSEARCHABLE</source>
+        <translation>The recognition language was changed to suit searchable PDF files.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALIDPDFSEARCHABLEFORPAPERLAGOCR</source>
+        <translation>Searchable PDF files cannot be made in this recognition language.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_BACKUPFILE</source>
+        <translation>The backup file is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_CLOUD_PROFILE_COUNT</source>
+        <translation>No more cloud profiles can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_CLOUD_PROFILE_COUNT_HARRIER</source>
+        <translation>No more cloud profiles can be added for this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_CUSTOMINSTALLINFO</source>
+        <translation>The cloud information cannot be read. Reinstall Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_DEVICECOUNT</source>
+        <translation>No more scanners can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_EMPTY</source>
+        <translation>This item cannot be left empty.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_ESCANMODE</source>
+        <translation>This scan mode cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_FOLDERACCESS</source>
+        <translation>The folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_LIMITCHAR</source>
+        <translation>The text contains characters that cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_PATHLENGTH</source>
+        <translation>The path is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INVALID_PROFILECOUNT</source>
+        <translation>No more profiles can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_ERROR_1</source>
+        <translation>The IP address is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_ERROR_2</source>
+        <translation>Enter the IP address in the form 192.168.0.1.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_OUTOFRANGE</source>
+        <translation>The IP address is out of range.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_LABEL_UNIT</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_LANGUAGEPAKAGECHECKFAILED</source>
+        <translation>The language data could not be checked.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MAILADDRESSCHECK</source>
+        <translation>Check the email address.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MAILPATH_EMPTY</source>
+        <translation>Enter an email address.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MANAGERERROR_TAMARACK_PROFILECOUNTOVER</source>
+        <translation>The scanner holds too many profiles to be managed here.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MANAGER_NOTRUN</source>
+        <translation>The scanner manager is not running.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MANAGER_NotSupport</source>
+        <translation>The scanner manager does not support this.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MFA_INVALID</source>
+        <translation>The verification code is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MFA_LOCK</source>
+        <translation>Too many wrong codes were entered. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MFA_OFF</source>
+        <translation>Two-step verification is off.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MOVEDATAINFO</source>
+        <translation>The data is moved to the new folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MOVEDATAINFO_NOACCESS</source>
+        <translation>The data cannot be moved because the new folder cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MOVEDATAINFO_SUBFOLDER</source>
+        <translation>The data cannot be moved into a folder inside the current one.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MOVEDATA_SUBFOLDER</source>
+        <translation>Choose a folder that is not inside the current folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_Manager_Change</source>
+        <translation>The scanner manager has changed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_Manager_NotConnect</source>
+        <translation>The scanner manager is not connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MultiTax</source>
+        <translation>This receipt has more than one tax rate.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NAME_EMPTY</source>
+        <translation>Enter a name.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NETWORKPROFILE_ICON_NOT_SUPPORT</source>
+        <translation>This icon cannot be used for a network profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOCONNECT</source>
+        <translation>Don't Connect</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NODEVICEERR</source>
+        <translation>No scanner is connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NONE_ACCOUNTINFO</source>
+        <translation>No account information has been entered.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NORMALSCANMSG_FOR_CLOUD</source>
+        <translation>The scanned data is sent to the cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOSAVE</source>
+        <translation>Don't Save</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOTREGISTER</source>
+        <translation>The scanner is not registered.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOTREGISTER_FROMMANAGER</source>
+        <translation>The scanner is not registered with the scanner manager.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_AGREEMENT</source>
+        <translation>You have not accepted the terms of use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_AGREE_QVCLOUD_PROFILEWND</source>
+        <translation>Accept the terms of use of Quvindra Cloud to use this profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_FIRMUPDATE</source>
+        <translation>The firmware is up to date.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_PROFILE_SETTING</source>
+        <translation>No profile is set up.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_PROXY_SETTING</source>
+        <translation>Set up the proxy server to continue.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_PROXY_SETTING_BRACKEN</source>
+        <translation>Set up the scanner's proxy server to continue.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_WIFI_SETTING</source>
+        <translation>The Wi-Fi connection is not set up.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOT_WIFI_SETTING_BRACKEN</source>
+        <translation>The scanner's Wi-Fi connection is not set up.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NP_CLICKSCAN_FROM_SCANVIEW</source>
+        <translation>Press the scan button to scan to the network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NP_CLICKSCAN_FROM_SCANVIEW_HARRIER</source>
+        <translation>Open the feed guide to scan to the network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NP_CLICKSCAN_FROM_SCANVIEW_TOOLTIP</source>
+        <translation>Scans with this profile are saved to the network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_OCR_ADDOTHERINFO</source>
+        <translation>Add other languages in the recognition settings.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PAGESIZE_CHANGE</source>
+        <translation>The paper size was changed to suit the other settings.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PASSWORDISNOTSAME</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PASSWORDISNULL</source>
+        <translation>Enter a password.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PORT</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PREDEFINEAPPNOTINSTALL</source>
+        <translation>The application is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PROFILESYNC</source>
+        <translation>Synchronising profiles with the scanner…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PROFILE_APP_NOT_EXIST</source>
+        <translation>The application of this profile is not installed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PROFILE_CHANGED</source>
+        <translation>The profile has been changed. Save the changes?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QCLOUDPROFILE_SERVICE_RESET</source>
+        <translation>The service of the cloud profile has been reset.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QCLOUD_INNERERR</source>
+        <translation>An error occurred in Quvindra Cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QCLOUD_INNERERR_OTHER</source>
+        <translation>An error occurred in Quvindra Cloud. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_REGISTER_FAIL_FROMMANAGER</source>
+        <translation>The scanner could not be registered with the scanner manager.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_REGISTER_FAIL_FROMMANAGER_NOTSUPPORT</source>
+        <translation>The scanner manager does not support registering this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_REGISTER_OLDACCOUNT</source>
+        <translation>The scanner is registered with another account.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_REREGISTER</source>
+        <translation>Register the scanner again?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_RESERVED_SCANNER</source>
+        <translation>The scanner is reserved by another user.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_RESET_NOTCONNECT</source>
+        <translation>The count cannot be reset because the scanner is not connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_RESET_OCCUPIED</source>
+        <translation>The count cannot be reset because the scanner is in use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_RETRY_ACCOUNTINFO_SETTING</source>
+        <translation>Enter the account information again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_RETRY_PROXY_SETTING</source>
+        <translation>Set up the proxy server again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ROLLER_HERONI_RESET</source>
+        <translation>Reset the count of the roller set?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ROLLER_RESET</source>
+        <translation>Reset the count of the rollers?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAMENAMEMSG</source>
+        <translation>That name is already in use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAMEUSERNAME</source>
+        <translation>That user name is already in use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAVEFOLDERFORNPLOCAL_FAIL</source>
+        <translation>The network folder cannot be set on this computer's disk.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAVEFOLDERFORNPNETWORK_FAIL</source>
+        <translation>The network folder could not be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAVEFOLDERFORZQLOCAL_FAIL</source>
+        <translation>The shared folder cannot be set on this computer's disk.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAVEFOLDERFORZQNETWORK_FAIL</source>
+        <translation>The shared folder could not be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANFROMPROFILEERR</source>
+        <translation>The scan could not be started from the profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNERNOTCONNECT_FORNTP</source>
+        <translation>The scanner is not connected, so its clock cannot be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNEROCCUPYERR_FORNTP</source>
+        <translation>The scanner is in use, so its clock cannot be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNERSETFAIL_FORNTP</source>
+        <translation>The clock of the scanner could not be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNERWIFICONNECTERR_FORNTP</source>
+        <translation>The scanner is not on the network, so its clock cannot be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNERWIFICONNECTERR_FORNTPHARRIER</source>
+        <translation>The scanner is not on the network, so its clock cannot be set.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNER_DISCONNECTION</source>
+        <translation>The scanner was disconnected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNER_NOT_FIND</source>
+        <translation>The scanner cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNER_PROFILE_LIMIT</source>
+        <translation>The scanner cannot hold more profiles.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNER_TO_PC_CONNECT</source>
+        <translation>Connect the scanner to this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNER_TO_PC_CONNECT_TAMARACK</source>
+        <translation>Connect the scanner to this computer with a USB cable.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCANNER_TO_PC_INUSE</source>
+        <translation>The scanner is being used by another computer.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCAN_ADD</source>
+        <translation>Add a scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCAN_DEL</source>
+        <translation>Remove the scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCAN_DEL_NOBRACKEN</source>
+        <translation>Remove the scanner from the list?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCAN_DEL_RESERVE</source>
+        <translation>The scanner is removed when it is next connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCAN_DEL_SYNC</source>
+        <translation>The scanner's profiles are removed as well. Remove the scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SCAN_OFF_DEL</source>
+        <translation>The scanner is off. Remove it anyway?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SELECTDEVICEOFF</source>
+        <translation>The selected scanner is off.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SELECT_DOCMODE_WITHOUTNORMAL</source>
+        <translation>Choose a document type other than Normal.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SELECT_SAME_CLOUDSERVICE</source>
+        <translation>This cloud service is already selected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SERVICENAME_EMPTY</source>
+        <translation>Choose a service.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SERVICE_UNSUPPORT_DOCTYPE</source>
+        <translation>The service does not support this document type.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SET</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SETTINGSCHANGED</source>
+        <translation>The settings have been changed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SET_SERVICE_OTHER_DOCTYPE</source>
+        <translation>Set a service for the other document types too.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SHOW</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SHOWMESSAGE</source>
+        <translation>Show this message</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_AGAIN</source>
+        <translation>Sign in again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_CONFIGERROR</source>
+        <translation>Sign-in failed because of a settings error.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_DEVICEOFF</source>
+        <translation>Sign-in failed because the scanner is off.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_ERROR</source>
+        <translation>Sign-in failed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_INVALIDUSER</source>
+        <translation>The user name or password is not correct.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_LOCAL</source>
+        <translation>Sign in on this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_NETWORK</source>
+        <translation>Sign-in failed. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_NODEVICE</source>
+        <translation>Sign-in failed because no scanner is connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_OLDACCOUNT</source>
+        <translation>This account is no longer in use. Sign in with your current account.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNIN_TIMEOUT</source>
+        <translation>Sign-in timed out. Try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNOUT_ERR</source>
+        <translation>Sign-out failed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIGNOUT_ERR_AI</source>
+        <translation>Sign-out failed while AI recognition is running.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SINGLEMODE_CLICKSCAN_FROM_SCANVIEW</source>
+        <translation>Press the scan button to scan.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SLOWPERFORMANCE_EXCELLENTRESOLUTIONS</source>
+        <translation>Scanning at the Excellent resolution is slower.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SLOWPERFORMANCE_FILENAMINGMETHOD_AUTO</source>
+        <translation>Naming files from their text makes the scan slower.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SLOWPERFORMANCE_PDFSEARCHABLEON_NOTREGISTERTOHOME</source>
+        <translation>Making searchable PDF files makes the scan slower.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SLOWPERFORMANCE_PDFSEARCHABLEON_NOTREGISTERTOHOME_BUSSINESSCARD</source>
+        <translation>Making searchable PDF files of business cards makes the scan slower.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SLOWPERFORMANCE_PDFSEARCHABLEON_REGISTERTOHOME</source>
+        <translation>Making searchable PDF files makes saving to Quvindra Zove slower.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SLOWPERFORMANCE_PDFSEARCHABLEON_REGISTERTOHOME_NEW</source>
+        <translation>Searchable PDF files are made after saving, in the background.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SWITCH2CLOUDMODEERROR</source>
+        <translation>The scanner could not be switched to cloud mode.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SWITCH_CLOUD_MODE</source>
+        <translation>Switch the scanner to cloud mode?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_TITLE_ITEM_EMPTYMSG</source>
+        <translation>Choose at least one item for the title.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_TXTMAILADDRESS</source>
+        <translation>Email address:</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_TYPE_TITLE_ITEM_ONLYONE</source>
+        <translation>Only one item of this type can be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNMATCHED_BACKUPFILE_FORDEVICE</source>
+        <translation>The backup file is for another scanner model.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNREGISTER</source>
+        <translation>Unregister the scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNREGISTER_SN</source>
+        <translation>The scanner with this serial number is not registered.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSELECTION_SP</source>
+        <translation>Select at least one item.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSUPPORT_COLORMODE</source>
+        <translation>This colour mode is not supported.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSUPPORT_FEEDANDSIZE</source>
+        <translation>This paper size cannot be used with the selected feed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSUPPORT_FEEDANDSIZE_OTHERTOAUTO</source>
+        <translation>The paper size was set to Automatic to suit the feed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSUPPORT_FILEFORMAT</source>
+        <translation>This file format is not supported.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSUPPORT_FILEFORMATSINGLE</source>
+        <translation>This file format cannot hold several pages in one file.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSUPPORT_FILEFORMATSPILT</source>
+        <translation>This file format cannot be split.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNSYNCHRONIZED</source>
+        <translation>Not synchronised</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEDATA_FOR_AICHANGE_FIRST</source>
+        <translation>The data is recognised again with the new setting.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEDATA_FOR_AICHANGE_NOPDF</source>
+        <translation>Files that are not PDF files are not recognised again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEDATA_FOR_AICHANGE_SECOND</source>
+        <translation>This may take some time.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEDATA_FOR_AIOFFCHANGE</source>
+        <translation>The data is recognised again without AI.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEFIRM</source>
+        <translation>A firmware update is available for the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEFIRM_DRC</source>
+        <translation>Update the firmware from the scanner's screen.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEFIRM_DRC_NOLCD</source>
+        <translation>Update the firmware with the firmware update tool.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEFIRM_ERR</source>
+        <translation>The firmware could not be updated.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEFIRM_NETWORK</source>
+        <translation>Connect to the network to update the firmware.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATEFIRM_WIFI</source>
+        <translation>The firmware cannot be updated over Wi-Fi. Connect the scanner with a USB cable.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPDATELATER</source>
+        <translation>Update Later</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPPERSDKAPPERROR</source>
+        <translation>The application that started the scan uses a newer version.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UPPERVERSION_BACKUPFILE</source>
+        <translation>The backup file was made by a newer version.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_URL_OTHE_ERROR</source>
+        <translation>The page could not be opened.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WARNING_IMPORTFORNP</source>
+        <translation>Profiles that save to a network folder are imported without their folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WARNING_IMPORTFORNP_HARRIER</source>
+        <translation>Profiles that save to a network folder cannot be used with this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WARNING_IMPORTFORZQ</source>
+        <translation>Profiles that save to a shared folder are imported without their folder.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WARNING_IMPORTFORZQ_HARRIER</source>
+        <translation>Profiles that save to a shared folder cannot be used with this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WRONG_CLOUDMODE_FOR_CLOUDPROFILE</source>
+        <translation>The scanner must be in cloud mode to use a cloud profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WRONG_CLOUDMODE_FOR_LOCALPROFILE</source>
+        <translation>The scanner must not be in cloud mode to use this profile.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_MUKIHOSEI_AUTO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_MUKIHOSEI_AUTOFORPHOTO</source>
+        <translation>Automatic (photos)</translation>
+    </message>
+    <message>
+        <source>IDS_MUKIHOSEI_CCW90</source>
+        <translation>Rotate 90° counterclockwise</translation>
+    </message>
+    <message>
+        <source>IDS_MUKIHOSEI_CW180</source>
+        <translation>Rotate 180°</translation>
+    </message>
+    <message>
+        <source>IDS_MUKIHOSEI_CW90</source>
+        <translation>Rotate 90° clockwise</translation>
+    </message>
+    <message>
+        <source>IDS_MUKIHOSEI_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>IDS_MULTIFEED_DETECTION_CHECK_LENGTH</source>
+        <translation>Check length</translation>
+    </message>
+    <message>
+        <source>IDS_MULTIFEED_DETECTION_CHECK_OVERLAPPING</source>
+        <translation>Check overlapping</translation>
+    </message>
+    <message>
+        <source>IDS_MULTIFEED_DETECTION_NONE</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>IDS_MainMENU_PROFILE_Transfer_LOGRESULT</source>
+        <translation>Transfer Log…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMENU_PROFILE_Transfer_MANAGER</source>
+        <translation>From the Manager…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_DataSync_Edit_delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_DataSync_File_ShowData</source>
+        <translation>Show Data</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_DataImportExport</source>
+        <translation>Import/Export User Data…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_SelectAll</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_ImportFile</source>
+        <translation>Import Files…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_OutputFile</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_Print</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_QuickLook_Close</source>
+        <translation>Close Quick Look</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_QuickLook_MultiFilesOpen</source>
+        <translation>Quick Look (%d)</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_QuickLook_OneFileOpen</source>
+        <translation>Quick Look "%@"</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_File_Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Folder_Trash</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_AskUseMethod</source>
+        <translation>Ask How to Use…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_InquireIntoTrouble</source>
+        <translation>Report a Problem…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_Inquiry</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_NormalQuestions</source>
+        <translation>Common Questions</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_OnlineUpdateCheck</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_OnlineUpdateNew</source>
+        <translation>Online Update</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_OnlineUpdateSetting</source>
+        <translation>Update Settings…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_QuvindraDazuHelp</source>
+        <translation>Quvindra Zove Help</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_TransferData</source>
+        <translation>Transfer Data</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_TransferData_All</source>
+        <translation>All Data…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_TransferData_Log</source>
+        <translation>Transfer Log…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_TransferData_Nomiro</source>
+        <translation>Card Data…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_TransferData_Organizer</source>
+        <translation>Organiser Data…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_TransferData_Receipt</source>
+        <translation>Receipt Data…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_UpdateHistoryAndFutureBooking</source>
+        <translation>Update History</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_UseConditions</source>
+        <translation>Terms of Use</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_VideoTutorial</source>
+        <translation>Video Tutorials</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Help_serviceStatus</source>
+        <translation>Cloud Service Status</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Profile_Add</source>
+        <translation>Add Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Profile_Copy</source>
+        <translation>Copy Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Profile_Delete</source>
+        <translation>Delete Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Profile_ImportExport</source>
+        <translation>Import/Export Profiles…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Profile_Save</source>
+        <translation>Save Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu</source>
+        <translation>Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_About</source>
+        <translation>About Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_HideOthers</source>
+        <translation>Hide Others</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_HideQuvindraDazu</source>
+        <translation>Hide Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_PreferencesSetting</source>
+        <translation>Preferences…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_Quit</source>
+        <translation>Quit Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_ScanSetting</source>
+        <translation>Scan Settings…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_Service</source>
+        <translation>Services</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_ShowAll</source>
+        <translation>Show All</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool</source>
+        <translation>Tool</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool_CurveMend</source>
+        <translation>Book Correction…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool_JPEGCollectionEdit</source>
+        <translation>Edit JPEG Collection…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool_PageCombain</source>
+        <translation>Combine Pages…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_ContentInfoViewDisplaySwitching</source>
+        <translation>Show/Hide Information</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_DetailData</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_FavouriteModeChange</source>
+        <translation>Favourites Only</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_Sort</source>
+        <translation>Sort By</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_Sort_asc</source>
+        <translation>Ascending</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_Sort_des</source>
+        <translation>Descending</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_Summary</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_Thumbnail</source>
+        <translation>Thumbnails</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_UpdateAll</source>
+        <translation>Update All Folders</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_View_UpdateCurrentFolder</source>
+        <translation>Update This Folder</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_WatchNewFunction</source>
+        <translation>What's New</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Window</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Window_BringAllToFront</source>
+        <translation>Bring All to Front</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Window_EnterFullScreen</source>
+        <translation>Enter Full Screen</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Window_Minimize</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Window_Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>IDS_MainWndBottom_ContentsCount</source>
+        <translation>%@ items</translation>
+    </message>
+    <message>
+        <source>IDS_MainWndBottom_ContentsSelectedCount</source>
+        <translation>%@ items, %@ selected</translation>
+    </message>
+    <message>
+        <source>IDS_Manager_DifferentStatus_Msg</source>
+        <translation>The scanner programs disagree about the installed manager. Reinstall Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_Manager_Installing_Msg</source>
+        <translation>Another scanner manager is being installed. Try again when it has finished.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Edit_ReOCR</source>
+        <translation>Recognise Again…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_AddTag</source>
+        <translation>Add Tag…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_Application</source>
+        <translation>Open With</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_ChangeTitle</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_TypeChange</source>
+        <translation>Change Document Type</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_TypeChange_Card</source>
+        <translation>Business Card</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_TypeChange_Doc</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_TypeChange_Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_TypeChange_Receipt</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_TypeChange_ReceiptInvoice</source>
+        <translation>Receipt/Invoice</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputCardInfo_CSV</source>
+        <translation>CSV…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputCardInfo_TXT</source>
+        <translation>Text…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputCardInfo_VCF</source>
+        <translation>vCard…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputCardInfo_VCF_ExportName</source>
+        <translation>Business cards</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputCardInfo_XML</source>
+        <translation>XML…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV</source>
+        <translation>CSV…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_changeDataError</source>
+        <translation>The receipt information could not be converted.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_createFileError</source>
+        <translation>The CSV file could not be created.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_fileAttributes</source>
+        <translation>The attributes of the CSV file could not be set.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_fileHandleInitError</source>
+        <translation>The CSV file could not be opened for writing.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_getDataError</source>
+        <translation>The receipt information could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_noError</source>
+        <translation>The CSV file has been saved.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_File_outputReceiptInfo_CSV_pathLengthError</source>
+        <translation>The path of the CSV file is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Folder_AddUserFolder</source>
+        <translation>Add Folder…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Folder_ChangeName</source>
+        <translation>Rename Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Folder_NewFolder</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Folder_RemoveUserFolder</source>
+        <translation>Remove Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_SaveImage_DefaultFolderName</source>
+        <translation>Saved Images</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_SaveImage_ErrMsg_FileNotExist</source>
+        <translation>The image file does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_SaveImage_ErrMsg_SaveErr</source>
+        <translation>The image could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_SaveImage_ErrMsg_Success</source>
+        <translation>The image has been saved.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_SaveImage_ErrMsg_localIllegal</source>
+        <translation>The image cannot be saved to that folder.</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Tool_RawDataDelete</source>
+        <translation>Delete Raw Scan Data…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_Tool_removeNewsPaperBackgroundColor</source>
+        <translation>Remove Background Colour…</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_TrashFile_Back</source>
+        <translation>Put Back</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_TrashFile_Delete</source>
+        <translation>Delete Immediately</translation>
+    </message>
+    <message>
+        <source>IDS_Menu_TrashFolder_ClearTrash</source>
+        <translation>Empty Trash</translation>
+    </message>
+    <message>
+        <source>IDS_MetaInvoice_Duedate</source>
+        <translation>Due date</translation>
+    </message>
+    <message>
+        <source>IDS_MetaInvoice_Terms</source>
+        <translation>Payment terms</translation>
+    </message>
+    <message>
+        <source>IDS_MetaInvoice_date</source>
+        <translation>Invoice date</translation>
+    </message>
+    <message>
+        <source>IDS_MetaInvoice_no</source>
+        <translation>Invoice number</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Doctype_Card</source>
+        <translation>Business Card</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Doctype_Doc</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Doctype_Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Doctype_Receipt</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Doctype_ReceiptInvoice</source>
+        <translation>Receipt / Invoice</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_modifydate</source>
+        <translation>Date Modified</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_scandate</source>
+        <translation>Scan Date</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_PaymentAccount</source>
+        <translation>Payment account</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_Refno</source>
+        <translation>Reference number</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_amount</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_cardnumber</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_cardtype</source>
+        <translation>Card type</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_category</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_comments</source>
+        <translation>Comments</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_currency</source>
+        <translation>Currency</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_paymentmethod</source>
+        <translation>Payment method</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_subcategory</source>
+        <translation>Subcategory</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_tax</source>
+        <translation>Tax</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_taxcategory</source>
+        <translation>Tax category</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_taxtype</source>
+        <translation>Tax type</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_vendor</source>
+        <translation>Vendor</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_vendorkana</source>
+        <translation>Vendor (reading)</translation>
+    </message>
+    <message>
+        <source>IDS_Msg_ContainAIOCRData</source>
+        <translation>The folder contains data recognised with AI. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_Msg_DropNotLocalFiles</source>
+        <translation>Only files on this computer can be added.</translation>
+    </message>
+    <message>
+        <source>IDS_Msg_DropTooManyFiles</source>
+        <translation>Too many files were dropped at once.</translation>
+    </message>
+    <message>
+        <source>IDS_Msg_FileNameNotReadable</source>
+        <translation>The file name cannot be read.</translation>
+    </message>
+    <message>
+        <source>IDS_Msg_InvalidFolderName</source>
+        <translation>The folder name cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_AUTO_FOLDER</source>
+        <translation>Folder (automatic)</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_AUTO_QVCLOUD</source>
+        <translation>Quvindra Cloud (automatic)</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_AUTO_SERVICE</source>
+        <translation>Service (automatic)</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_CHECK_BEFORE_SEND</source>
+        <translation>Check before sending</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_FOLDER</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_SAVE_ONLY_IMAGE</source>
+        <translation>Save images only</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_SERVICE</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_SHAREFOLDER</source>
+        <translation>Shared folder</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_USE_AUTHORIZATION_SERVER</source>
+        <translation>Use an authentication server</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_USE_PROXY_SERVER</source>
+        <translation>Use a proxy server</translation>
+    </message>
+    <message>
+        <source>IDS_NEXT</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>IDS_NoticeView_Empty_Button_Title</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>IDS_NoticeView_ExpandMoreNotice_Button_Title</source>
+        <translation>Show More</translation>
+    </message>
+    <message>
+        <source>IDS_NoticeView_Title</source>
+        <translation>Notices</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_ContentInfoChange_Content</source>
+        <translation>The information of some files has changed.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_ContentInfoChange_Content_Title</source>
+        <translation>File Information Changed</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_DataConvert_Action_Button_Title</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_DataConvert_Content</source>
+        <translation>Data from an earlier version can be converted for use here.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_DataConvert_Content_Title</source>
+        <translation>Convert Earlier Data</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_FirmUpdate_Action_Button_Title</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_FirmUpdate_Content</source>
+        <translation>A firmware update is available for your scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_FirmUpdate_Content_Title</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_MigrationError_Action_Button_Title</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_MigrationError_Content</source>
+        <translation>Some data could not be moved from the earlier version.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_MigrationError_Content_Title</source>
+        <translation>Data Migration Error</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_OcrError_Content</source>
+        <translation>Text recognition failed for some files.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_OcrError_Content_Title</source>
+        <translation>Text Recognition Error</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_QcloudPdfPagesError_Action_Button_Title</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_QcloudPdfPagesError_Content_Title</source>
+        <translation>Some PDF Pages Were Not Sent</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Quvindra_Improvement_CheckBox_Button_Title</source>
+        <translation>Don't ask again</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Quvindra_Improvement_Content</source>
+        <translation>Help us improve Quvindra Zove by sending anonymous usage data.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Quvindra_Improvement_Content_Title</source>
+        <translation>Help Improve Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Quvindra_Improvement_First_Action_Button_Title</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Quvindra_Improvement_Second_Action_Button_Title</source>
+        <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Register_Account_Manager</source>
+        <translation>Register your account</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Register_Quvindra_Account_Action_Button_Title</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Register_Quvindra_Account_Content</source>
+        <translation>Register a Quvindra account to use the cloud services.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_Register_Quvindra_Account_Content_Title</source>
+        <translation>Register a Quvindra Account</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_RemoveStreakErrNotDazu_Content</source>
+        <translation>Streaks could not be removed from some scans.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_RemoveStreakErrNotDazu_Content_Title</source>
+        <translation>Streak Removal Error</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_RemoveStreakError_Action_Button_Title</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_RemoveStreakError_Content</source>
+        <translation>Streaks could not be removed from some files.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_RemoveStreakError_Content_Title</source>
+        <translation>Streak Removal Error</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_addUserFolder_Action_Button_Title</source>
+        <translation>Add Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_addUserFolder_Content</source>
+        <translation>Add your own folders to sort your files.</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_addUserFolder_Content_Title</source>
+        <translation>Add a Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_ocrError_Action_Button_Title</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>IDS_Notice_ocrError_Second_Action_Button_Title</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_ADDOTHER</source>
+        <translation>Other languages…</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_AMERICAN</source>
+        <translation>English (United States)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_AUSTRALIA</source>
+        <translation>English (Australia)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_AUTO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_CANADAENGLISH</source>
+        <translation>English (Canada)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_CANADAFRENCH</source>
+        <translation>French (Canada)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_CHINESESIMPLE</source>
+        <translation>Chinese (Simplified)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_CHINESETRADITION</source>
+        <translation>Chinese (Traditional)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_ENGLAND</source>
+        <translation>English (United Kingdom)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_FRENCH</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_GERMANY</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_ITALY</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_JAPAN</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_KOREA</source>
+        <translation>Korean</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_AR</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_CS</source>
+        <translation>Chinese (Simplified)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_CT</source>
+        <translation>Chinese (Traditional)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_CZ</source>
+        <translation>Czech</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_DE</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_DK</source>
+        <translation>Danish</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_EN</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_ES</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_FI</source>
+        <translation>Finnish</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_FR</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_GR</source>
+        <translation>Greek</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_HU</source>
+        <translation>Hungarian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_ID</source>
+        <translation>Indonesian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_IT</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_JP</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_KR</source>
+        <translation>Korean</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_NL</source>
+        <translation>Dutch</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_NO</source>
+        <translation>Norwegian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_PL</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_PT</source>
+        <translation>Portuguese</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_RO</source>
+        <translation>Romanian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_RU</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_SE</source>
+        <translation>Swedish</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_TH</source>
+        <translation>Thai</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_TR</source>
+        <translation>Turkish</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_LANG_VN</source>
+        <translation>Vietnamese</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_NONE</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_PORTUGUESE</source>
+        <translation>Portuguese</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_RUSSIA</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_SINGAPORE</source>
+        <translation>English (Singapore)</translation>
+    </message>
+    <message>
+        <source>IDS_OCR_SPAIN</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>IDS_OFFICE_PAGE_COUNT_MSG</source>
+        <translation>Converting many pages may take a long time.</translation>
+    </message>
+    <message>
+        <source>IDS_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_AIError_NetWork_Msg</source>
+        <translation>AI recognition needs a network connection. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_AIOCR_DoubleClick_Msg</source>
+        <translation>The file is being recognised with AI. Open it when recognition is finished.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_AIOCR_Handle_Summary</source>
+        <translation>The files are being recognised with AI.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_AIOCR_Handle_Title</source>
+        <translation>AI Recognition</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_DocTypeChange_AIUse_Msg</source>
+        <translation>The file is recognised again with AI for the new document type.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_DocTypeChange_Destroy_Msg</source>
+        <translation>The recognised information is discarded when the document type changes. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_DocTypeChange_Destroy_Msg_Title</source>
+        <translation>Change the Document Type?</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_FOLDER_HASAIOCR_Msg</source>
+        <translation>The folder contains files that are being recognised with AI.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_Meta_AIAndClickPdfOCR_Title</source>
+        <translation>AI Recognition and Searchable PDF</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_OpenPreview_Edit_Msg</source>
+        <translation>The file cannot be edited while it is being recognised with AI.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIError_Open_Msg</source>
+        <translation>AI recognition failed. Open the file anyway?</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIError_Open_Msg_Title</source>
+        <translation>AI Recognition Failed</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIPDF_Title</source>
+        <translation>Recognise with AI</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIToNormalOCR_Msg</source>
+        <translation>The file is recognised again with normal text recognition instead of AI.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIToNormalOCR_Msg_Title</source>
+        <translation>Recognise Without AI?</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIToNormalOCR_New_Msg</source>
+        <translation>The information recognised with AI is replaced. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_AIUse_Msg</source>
+        <translation>The file is recognised again with AI.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_ChangeOCR_Msg</source>
+        <translation>Change the text recognition of the file?</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_LinkPDF_Title</source>
+        <translation>Make a Searchable PDF</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_ReRecognise_MulAIToNormalOCR_Msg_Title</source>
+        <translation>Recognise the Files Without AI?</translation>
+    </message>
+    <message>
+        <source>IDS_OpenAppPanel_OpenBtn_Title</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_OpenAppPanel_Title</source>
+        <translation>Choose an Application</translation>
+    </message>
+    <message>
+        <source>IDS_Open_NotOpenableFile_Message</source>
+        <translation>The file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESIZEUNIT_INCH</source>
+        <translation>inch</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESIZEUNIT_MM</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A3Gannet</source>
+        <translation>A3</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A4</source>
+        <translation>A4</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A4Gannet</source>
+        <translation>A4</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A5</source>
+        <translation>A5</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A5Gannet</source>
+        <translation>A5</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A6</source>
+        <translation>A6</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_A6Gannet</source>
+        <translation>A6</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_AUTO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_AUTOECO</source>
+        <translation>Automatic (economy)</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_AUTOMAXAREA</source>
+        <translation>Automatic (largest area)</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_B4Gannet</source>
+        <translation>B4</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_B5</source>
+        <translation>B5</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_B5Gannet</source>
+        <translation>B5</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_B6</source>
+        <translation>B6</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_B6Gannet</source>
+        <translation>B6</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_BUSINESSCARD</source>
+        <translation>Business Card</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_BUSINESSCARDGannet</source>
+        <translation>Business Card</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_DOUBLELETTERGannet</source>
+        <translation>Double Letter</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_LEGAL</source>
+        <translation>Legal</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_LEGALGannet</source>
+        <translation>Legal</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_LETTER</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_LETTERGannet</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_POSTCARD</source>
+        <translation>Postcard</translation>
+    </message>
+    <message>
+        <source>IDS_PAGESZCODE_POSTCARDGannet</source>
+        <translation>Postcard</translation>
+    </message>
+    <message>
+        <source>IDS_PAGE_COUNT_MSG</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>IDS_PAPERTYPE_BOOK</source>
+        <translation>Book</translation>
+    </message>
+    <message>
+        <source>IDS_PAPERTYPE_CUTSHEET</source>
+        <translation>Sheets</translation>
+    </message>
+    <message>
+        <source>IDS_PAPERTYPE_SPECIFIEDLATER</source>
+        <translation>Choose later</translation>
+    </message>
+    <message>
+        <source>IDS_PLEASE_USE_BROSWER</source>
+        <translation>Use a web browser to continue.</translation>
+    </message>
+    <message>
+        <source>IDS_POWEROFF_EIGHTHOUR</source>
+        <translation>8 hours</translation>
+    </message>
+    <message>
+        <source>IDS_POWEROFF_FOURHOUR</source>
+        <translation>4 hours</translation>
+    </message>
+    <message>
+        <source>IDS_POWEROFF_NONESLEEP</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>IDS_POWEROFF_ONEHOUR</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>IDS_POWEROFF_TWOHOUR</source>
+        <translation>2 hours</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_BASIC_AUTOSTARTUP_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_BASIC_BTN_AUTOSTARTUP</source>
+        <translation>Start automatically when you log in</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_CHANGECORRECTION_AE</source>
+        <translation>Change the correction</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_CHANGECORRECTION_INFO_AE</source>
+        <translation>The correction applies to the scans that follow.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_DESCRIPTION_AUTOSTARTUP</source>
+        <translation>Quvindra Zove starts when you log in, so the scanner is ready at once.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_LABELIPADRESS</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_LABELIPADRESSBACK</source>
+        <translation>Secondary IP address:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_LABELMETHOD</source>
+        <translation>Method:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_METHOD_AUTOGET</source>
+        <translation>Obtain automatically</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_METHOD_MANUALLYGET</source>
+        <translation>Enter manually</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_METHOD_PUBLICSERVERGET</source>
+        <translation>Use a public time server</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_NETWORKTIMESET</source>
+        <translation>Network time</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_NETWORKTIMESETWND</source>
+        <translation>Network Time Settings</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_NETWORKTIMESET_DES</source>
+        <translation>The scanner sets its clock from a time server.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_NORMALMODE_DES</source>
+        <translation>Choose a profile and press the scan button.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_QUICKMODE_DES</source>
+        <translation>Press the scan button to scan with the last profile.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_SCANNER_TWENTYMINUTE_SLEEP_TIME</source>
+        <translation>20 minutes</translation>
+    </message>
+    <message>
+        <source>IDS_PREFERENCEWND_TITLE_AUTOSTARTUP</source>
+        <translation>Automatic Start</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_DELETING_DES</source>
+        <translation>Deleting the profile…</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_BTN_EXP</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_LABEL_SCANNER</source>
+        <translation>Scanner:</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_LABEL_TITLE</source>
+        <translation>Export Profiles</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_EXPORT</source>
+        <translation>Export the selected profiles?</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_FOLDERNOACCESS</source>
+        <translation>The folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_FOLDERNOTEXIST</source>
+        <translation>The folder does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_NOSUPPORT</source>
+        <translation>Some profiles cannot be exported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_NOSUPPORT_APPLIST</source>
+        <translation>Profiles that open an application are exported without it.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_NOSUPPORT_CLOUD</source>
+        <translation>Profiles that save to a cloud service are exported without the service.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_NOSUPPORT_FOLDER</source>
+        <translation>Profiles that save to a folder are exported without the folder.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_NOSUPPORT_TEXT</source>
+        <translation>Some settings of the profiles cannot be exported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_RESET_SAVEFOLDER_WITHSYNCFOLDER</source>
+        <translation>The save folder is reset to the synchronised folder.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_EXP_MSG_SUCCESS</source>
+        <translation>The profiles have been exported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_BTN_BACK</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_BTN_NEXT</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_ALLSELECT</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_EXP</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_EXPCHECK</source>
+        <translation>Export profiles to a file</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_EXPIMPFFILE</source>
+        <translation>Import profiles from a file</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_IMPFDEVICE</source>
+        <translation>Import from a scanner</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_IMPFDEVICECHECK</source>
+        <translation>Import profiles from a scanner</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_IMPFFILE</source>
+        <translation>Import from a file</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_IMPFFILECHECK</source>
+        <translation>Import profiles from a file</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_LABEL</source>
+        <translation>Choose what to do:</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_SELDEVICE</source>
+        <translation>Select a scanner:</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_SELPROFILE</source>
+        <translation>Select profiles:</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_TITLE</source>
+        <translation>Import or Export Profiles</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPEXP_LABEL_WIN_TITLE</source>
+        <translation>Import and Export</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPFDEVICE_LABEL_EXPLANATION</source>
+        <translation>The profiles of the selected scanner are copied here.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPFDEVICE_LABEL_FROMDEVICE</source>
+        <translation>From scanner:</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPFDEVICE_PLACEHOLD</source>
+        <translation>Select a scanner</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPFFILE_LABEL_EXPFILE</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPFFILE_LABEL_TITLE</source>
+        <translation>Import from a File</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPFFILE_PLACEHOLD</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_BTN_IMP</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_CP_NETWORK_CONNECTION_FAILED_TEXT</source>
+        <translation>The cloud profiles could not be imported. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_DISKFULL</source>
+        <translation>There is not enough disk space to import the profiles.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_FAILED</source>
+        <translation>The profiles could not be imported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_FILENOACCESS</source>
+        <translation>The file cannot be read.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_FILENOTEXIST</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_IMPORT</source>
+        <translation>Import the selected profiles?</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_MAILSENDLAUNCHER_SHOULD_FIRMUP_TEXT</source>
+        <translation>Update the scanner's firmware to import profiles that send email.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_NETWORK_CONNECTION_FAILED_TEXT</source>
+        <translation>The profiles could not be imported. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_NOSUPPORT_SP_TEXT</source>
+        <translation>Some profiles are not supported by this scanner and were not imported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_NOSUPPORT_TEXT</source>
+        <translation>Some settings are not supported and were not imported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_OUTOFCOUNT</source>
+        <translation>Too many profiles: some were not imported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_POST_CLOUD_PROFILES_TIMEOUT_TEXT</source>
+        <translation>Sending the cloud profiles timed out.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_QVACCOUNT_NOT_SIGNIN_TEXT</source>
+        <translation>Sign in to your Quvindra account to import cloud profiles.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_SCAN2MAIL_SHOULD_FIRMUP_TEXT</source>
+        <translation>Update the scanner's firmware to import profiles that scan to email.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_SUCCESS</source>
+        <translation>The profiles have been imported.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_MSG_SUCCESS_MODIFY</source>
+        <translation>The profiles have been imported; some settings were changed.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_SELECT_ACTION_HINT_INFO_TEXT</source>
+        <translation>Choose whether to import from a file or from a scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_TOOLTIP_MAILSENDLAUNCHER_SHOULD_FIRMUP_TEXT</source>
+        <translation>Needs a firmware update of the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_TOOLTIP_QVACCOUNT_NOT_SIGNIN_TEXT</source>
+        <translation>Sign in to your Quvindra account first.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMP_TOOLTIP_SCAN2MAIL_SHOULD_FIRMUP_TEXT</source>
+        <translation>Needs a firmware update of the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_WAITWND_SETTINGSHOW</source>
+        <translation>Loading the settings…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_CancelBtn_Title</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_DownloadQcloudFileToLocalStatus</source>
+        <translation>Downloading files from the cloud…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_DownloadQcloudFileToLocalStatus_Unit</source>
+        <translation>files</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_ExtensionAppOpening</source>
+        <translation>Opening the application…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_CleanTrash</source>
+        <translation>Emptying the Trash…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_MoveFolder</source>
+        <translation>Moving the folder…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_RemoveFolder</source>
+        <translation>Removing the folder…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_addfile</source>
+        <translation>Adding files…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_backfile</source>
+        <translation>Restoring files…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_copyfile</source>
+        <translation>Copying files…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_movefile</source>
+        <translation>Moving files…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_rawDataDelete</source>
+        <translation>Deleting the original scan data…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_removefile</source>
+        <translation>Deleting files…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_removetrashfile</source>
+        <translation>Deleting files from the Trash…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_renamefile</source>
+        <translation>Renaming files…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_HintInfo_switchDraftType</source>
+        <translation>Changing the document type…</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_Title_CreateUserFolder</source>
+        <translation>Creating Folder</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_Title_RemoveUserFolder</source>
+        <translation>Removing Folder</translation>
+    </message>
+    <message>
+        <source>IDS_ProgressWnd_Title_UpdaterFolder</source>
+        <translation>Updating Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Progress_Msg</source>
+        <translation>Processing…</translation>
+    </message>
+    <message>
+        <source>IDS_QCloudBTN_Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>IDS_QCloudBTN_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Confirm_DeleteFileInQcloud</source>
+        <translation>The selected files are deleted from Quvindra Cloud. Delete them?</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Err_MultiTypeFileHandle</source>
+        <translation>Files of different document types cannot be handled together.</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Err_SelectedFolderPathOver1024</source>
+        <translation>The path of the selected folder is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_MainMenu_View_Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Menu_File_PDFSearch</source>
+        <translation>Search in PDF</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Menu_File_Rename</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Menu_File_ResaveDataToCloudService</source>
+        <translation>Save to the Cloud Service Again</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Menu_File_SaveDataToCloudService</source>
+        <translation>Save to the Cloud Service</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Menu_File_SaveFileToFolder</source>
+        <translation>Save to a Folder…</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_Cloud</source>
+        <translation>Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_DocType</source>
+        <translation>Document Types</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_Document</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_NameCard</source>
+        <translation>Business Cards</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_Photo</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_Receipt</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_SendFailed</source>
+        <translation>Not Sent</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_SendWait</source>
+        <translation>Waiting to Send</translation>
+    </message>
+    <message>
+        <source>IDS_QCloud_Sidebar_Sended</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>IDS_QUVINDRA_ACCOUNT</source>
+        <translation>Quvindra account</translation>
+    </message>
+    <message>
+        <source>IDS_QUVINDRA_DEVICETYPE</source>
+        <translation>Scanner type</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_RECEIPTDATE</source>
+        <translation>Receipt date</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_RECEIPTDATE_AE</source>
+        <translation>Receipt date</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_SCANDATE</source>
+        <translation>Scan date</translation>
+    </message>
+    <message>
+        <source>IDS_REGISTER_DATE</source>
+        <translation>Date added</translation>
+    </message>
+    <message>
+        <source>IDS_RESOLUTION_SAUTORESO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_RESOLUTION_SHIGH</source>
+        <translation>Super Fine</translation>
+    </message>
+    <message>
+        <source>IDS_RESOLUTION_SLOW</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_RESOLUTION_SNORMAL</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>IDS_RESOLUTION_SVERYHIGH</source>
+        <translation>Excellent</translation>
+    </message>
+    <message>
+        <source>IDS_RESOURCE_LANG_ID</source>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>IDS_RIGHTMOUSEDOWN_PROFILE_ADD</source>
+        <translation>New Profile…</translation>
+    </message>
+    <message>
+        <source>IDS_RIGHTMOUSEDOWN_PROFILE_COPY</source>
+        <translation>Copy Profile</translation>
+    </message>
+    <message>
+        <source>IDS_RIGHTMOUSEDOWN_PROFILE_DELETE</source>
+        <translation>Delete Profile</translation>
+    </message>
+    <message>
+        <source>IDS_RIGHTMOUSEDOWN_PROFILE_EDIT</source>
+        <translation>Edit Profiles…</translation>
+    </message>
+    <message>
+        <source>IDS_R_AUTO_TAMARACK</source>
+        <translation>Set per sheet</translation>
+    </message>
+    <message>
+        <source>IDS_R_CONTINUESCAN_MANUAL_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>IDS_R_CONTINUESCAN_MANUAL_OFF_DESC</source>
+        <translation>The scan ends when the loaded sheets are scanned.</translation>
+    </message>
+    <message>
+        <source>IDS_R_CONTINUESCAN_MANUAL_ON</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>IDS_R_CONTINUESCAN_MANUAL_ON_DESC</source>
+        <translation>After the loaded sheets you can load more and continue.</translation>
+    </message>
+    <message>
+        <source>IDS_R_DESTINATIONNETWORKFOLDER</source>
+        <translation>Network folder</translation>
+    </message>
+    <message>
+        <source>IDS_R_FILEFORMAT_SINGLEPDF</source>
+        <translation>One PDF file</translation>
+    </message>
+    <message>
+        <source>IDS_R_FILEFORMAT_SPILTPDF</source>
+        <translation>Split PDF files</translation>
+    </message>
+    <message>
+        <source>IDS_R_MENUSETTING_TOOLTIP</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_R_OFFICEIMAGEQUALITY_HIGH</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>IDS_R_OFFICEIMAGEQUALITY_LOW</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>IDS_R_OFFICEIMAGEQUALITY_MIDDLE</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>IDS_ReRecogniseAlert_CheckBox_SearchablePDF</source>
+        <translation>Make searchable PDF files</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_ImageSave</source>
+        <translation>Save Images…</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OpenFromProgram</source>
+        <translation>Open With</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardAndReceiptInfo_Error_SAVE_FAILED</source>
+        <translation>The file could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardInfo</source>
+        <translation>Business Card Data</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardInfo_Error_FILE_TYPE_ERROR</source>
+        <translation>The selected files are not business cards.</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardInfo_Error_GET_FILE_FAILED</source>
+        <translation>The information of the files could not be read.</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardInfo_Error_NOERROR</source>
+        <translation>The file has been saved.</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardInfo_Error_PARAM</source>
+        <translation>The information could not be exported.</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputCardInfo_OpenPanel_prompt</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputInvoiceInfo</source>
+        <translation>Export Invoice Information</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_File_OutputReceiptInfo</source>
+        <translation>Receipt Data</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_Folder_Delete</source>
+        <translation>Delete Folder</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_Tag_ChangeTagName</source>
+        <translation>Rename Label</translation>
+    </message>
+    <message>
+        <source>IDS_RightClickMenu_Tag_DeleteTag</source>
+        <translation>Delete Label</translation>
+    </message>
+    <message>
+        <source>IDS_RightMenu_File_RevealInFinder</source>
+        <translation>Show in Folder</translation>
+    </message>
+    <message>
+        <source>IDS_RightSubMenu_AppStore_Title</source>
+        <translation>Find an Application…</translation>
+    </message>
+    <message>
+        <source>IDS_RightSubMenu_DefaultApp_Title</source>
+        <translation>Default Application</translation>
+    </message>
+    <message>
+        <source>IDS_RightSubMenu_GettingAppList_Title</source>
+        <translation>Finding applications…</translation>
+    </message>
+    <message>
+        <source>IDS_RightSubMenu_NoSupportApp_Title</source>
+        <translation>No Applications</translation>
+    </message>
+    <message>
+        <source>IDS_RightSubMenu_Other_Title</source>
+        <translation>Other…</translation>
+    </message>
+    <message>
+        <source>IDS_SCANMODE_COMMON</source>
+        <translation>Normal scan</translation>
+    </message>
+    <message>
+        <source>IDS_SCANMODE_ESCAN</source>
+        <translation>Continuous scan</translation>
+    </message>
+    <message>
+        <source>IDS_SCANNER_DEVICEOFF</source>
+        <translation>The scanner is off.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANTYPE_DUPLEX</source>
+        <translation>Duplex Scan</translation>
+    </message>
+    <message>
+        <source>IDS_SCANTYPE_SIMPLEX</source>
+        <translation>Simplex Scan</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_ADDQUVINDRA</source>
+        <translation>Add Scanner</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_BATTERYLOW</source>
+        <translation>The battery is low.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_COLMODE_AUTO</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_COLMODE_BLACKANDWHRITE</source>
+        <translation>B&amp;W</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_COLMODE_COLOR</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_COLMODE_GRAY</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_CONFIG_BUTTON</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_CONFIG_TITLE1</source>
+        <translation>Scan Settings</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_CONFIG_TITLE_NOTAUTO</source>
+        <translation>Scan Settings (manual)</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_CONTINUE_KEEPON</source>
+        <translation>Keep scanning</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_CONTINUE_MANUAL</source>
+        <translation>Continue manually</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_CONTINUE_NOMAL</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DISSCANABLE</source>
+        <translation>Scanning is not available.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DOCTYPE_TITLE_BUSINESSCARD</source>
+        <translation>Business Cards</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DOCTYPE_TITLE_DOCUMENT</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DOCTYPE_TITLE_PHOTO</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DOCTYPE_TITLE_RECEIPT</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DOCTYPE_TITLE_UNCLASSIFIED</source>
+        <translation>Unclassified</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_DisableScanButton_INFO</source>
+        <translation>The scan button is not available now.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_INSEARCHING</source>
+        <translation>Searching for scanners…</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_NODEVICE_BUTTON_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_RESOLUTION_SAUTORESO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_RESOLUTION_SHIGH</source>
+        <translation>Better</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_RESOLUTION_SLOW</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_RESOLUTION_SNORMAL</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_RESOLUTION_SVERYHIGH</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_SCANABLE</source>
+        <translation>Ready to scan.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_SCANTYPE_DUPLEX</source>
+        <translation>Both sides</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_SCANTYPE_SIMPLEX</source>
+        <translation>One side</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_SETTING_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TITLE_COLOR</source>
+        <translation>Colour mode</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TITLE_QUALITY</source>
+        <translation>Image quality</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TITLE_SCANMODE</source>
+        <translation>Scan mode</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TITLE_SCANNERLIST</source>
+        <translation>Scanners</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TITLE_SCANSIDE</source>
+        <translation>Sides</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_ALERT_DETAIL</source>
+        <translation>Show details</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILEPAGEBTN_NEXT</source>
+        <translation>Next profiles</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILEPAGEBTN_PRE</source>
+        <translation>Previous profiles</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_ADD</source>
+        <translation>Add a profile</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_DISABLE</source>
+        <translation>A profile cannot be added now.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX</source>
+        <translation>The maximum number of profiles has been reached.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX_HARRIER</source>
+        <translation>This scanner holds the maximum number of profiles.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_COLOR</source>
+        <translation>Colour mode</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_CONTINUESCAN</source>
+        <translation>Continuous scanning</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT</source>
+        <translation>Edit the profile</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT_DISABLE</source>
+        <translation>The profile cannot be edited now.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_RESOLUTIONS</source>
+        <translation>Image quality</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_PROFILE_SIDE</source>
+        <translation>Sides to scan</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_SCAN</source>
+        <translation>Start scanning</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_SCANNERSTATE</source>
+        <translation>Scanner status</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_SCANSELECT</source>
+        <translation>Select a scanner</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_SCAN_CLOUD_MODE</source>
+        <translation>The scanner is in cloud mode.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_SCAN_DISABLE</source>
+        <translation>Scanning is not available now.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_TOOLTIP_SCAN_LOCAL_MODE</source>
+        <translation>The scanner saves to this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_SCANVIEW_WINDOW_TITLE</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCHABLEPDF</source>
+        <translation>Searchable PDF</translation>
+    </message>
+    <message>
+        <source>IDS_SEMICOLON</source>
+        <translation>;</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_ACCOUNT_DES</source>
+        <translation>Sign in to your Quvindra account to use the cloud services.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_ACCOUNT_LOGIN</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_ACCOUNT_MFA</source>
+        <translation>Two-step verification</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_ACCOUNT_SET_ACCOUNTNAME</source>
+        <translation>Account name:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_ACCOUNT_TOOLTIP</source>
+        <translation>Account settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_APPLICATION</source>
+        <translation>Applications</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_APPLICATION_TOOLTIP</source>
+        <translation>Application settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_AUTOSTART</source>
+        <translation>Start automatically</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CERTIFICATE_ENTRY</source>
+        <translation>Install Certificates</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CERTIFICATE_ENTRY_DES</source>
+        <translation>Install the certificates the scanner needs on your network.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CHANGECORRECTION</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CHANGING_DES</source>
+        <translation>The data is moved to the new folder.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CHANGING_NOMOVE_DES</source>
+        <translation>The data stays in the current folder.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CHOOSEFILE</source>
+        <translation>Choose File…</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CORRECTION_INFO</source>
+        <translation>Corrections are applied to every scan.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CORRECTION_TITLE</source>
+        <translation>Corrections</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CORRECTION_TITLE_MSG</source>
+        <translation>Choose the corrections to apply.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_AUD</source>
+        <translation>Australian dollar (AUD)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_BRL</source>
+        <translation>Brazilian real (BRL)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_CAD</source>
+        <translation>Canadian dollar (CAD)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_CNY</source>
+        <translation>Chinese yuan (CNY)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_EUR</source>
+        <translation>Euro (EUR)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_GBP</source>
+        <translation>Pound sterling (GBP)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_JPY</source>
+        <translation>Japanese yen (JPY)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_KRW</source>
+        <translation>Korean won (KRW)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_MXN</source>
+        <translation>Mexican peso (MXN)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_RUB</source>
+        <translation>Russian rouble (RUB)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_SGD</source>
+        <translation>Singapore dollar (SGD)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_TWD</source>
+        <translation>New Taiwan dollar (TWD)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_USD</source>
+        <translation>US dollar (USD)</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CUSTOM_DES</source>
+        <translation>Set your own values.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CUSTOM_TITLE</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_CLOUD_ACCOUNT_SETTING_BTN_TITLE</source>
+        <translation>Set Up</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_CLOUD_ACCOUNT_SETTING_TITLE</source>
+        <translation>Cloud Account</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_CLOUD_ACCOUNT_SETTING_TITLE_TIP</source>
+        <translation>Set up the account used to synchronise data.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_CLOUD_ACCOUNT_SETTING_TXT</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_SERVICE_LOGIN_SETTING_TITLE</source>
+        <translation>Service Sign-in</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_SERVICE_LOGIN_SETTING_TITLE_TIP</source>
+        <translation>Sign in to the service that stores your data.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_SERVICE_REMOVE_MSGTITLE</source>
+        <translation>Remove the service?</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_SERVICE_USE_TITLE_TIP</source>
+        <translation>Choose the service to synchronise with.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DATASYNC_SETTING</source>
+        <translation>Synchronisation</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_FOLDER_EX</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_FOLDER_TITLE</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GENERAL</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GENERAL_TOOLTIP</source>
+        <translation>General settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_MFA_CODE</source>
+        <translation>Verification code:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_MFA_DES</source>
+        <translation>Enter the verification code sent to you.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_MFA_GETCODE</source>
+        <translation>Send Code</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_MFA_TITLE</source>
+        <translation>Two-Step Verification</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_NETWORK_DES</source>
+        <translation>Settings for the scanner's network connection.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_NETWORK_EX</source>
+        <translation>Network:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_NETWORK_RESTORE</source>
+        <translation>Restore Defaults</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_NETWORK_TITLE</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_NOTICERESULT</source>
+        <translation>Notify me of the result</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_OCR</source>
+        <translation>Text Recognition</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_OCR_LABEL</source>
+        <translation>Recognition language:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_OCR_RECEIPT_LABEL</source>
+        <translation>Receipt language:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_OCR_TOOLTIP</source>
+        <translation>Text recognition settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RAWDATASAVE</source>
+        <translation>Keep the original scan data</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RAWDATASAVE_OFF</source>
+        <translation>Don't keep the original scan data</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RAWDATA_DEL</source>
+        <translation>Delete Original Data</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RAWDATA_DELTING</source>
+        <translation>Deleting the original scan data…</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RAWDATA_DEL_ERR</source>
+        <translation>The original scan data could not be deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RECEIPTSETTING</source>
+        <translation>Receipt Settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RECEIPTSETTING_CUSTOM</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RECEIPTSETTING_DEFAULT</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_RECEIPTSETTING_DES</source>
+        <translation>Choose the currency and tax settings for receipts.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_AUTOPOWEROFFDES</source>
+        <translation>The scanner turns off when it is not used for the time chosen.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_BTNAUTOPOWEROFF</source>
+        <translation>Automatic Power Off…</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_BTNUPDATE</source>
+        <translation>Update…</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_CONSUMABLE</source>
+        <translation>Consumables</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_CONSUMABLEDES</source>
+        <translation>Check and reset the counts of the consumables.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_DETAIL</source>
+        <translation>Details…</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_FIRMWAREVERSION</source>
+        <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_INFORMATION</source>
+        <translation>Scanner Information</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_IPADDRESS</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_IPADDRESS_DES</source>
+        <translation>Connect to a scanner by its IP address.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_MODELNAME</source>
+        <translation>Model:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_NAME</source>
+        <translation>Scanner name:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_PROFILESYNC_TITLE</source>
+        <translation>Profile Synchronisation</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_TOOLTIP</source>
+        <translation>Scanner settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_TXTPROFILESYNC_TITLE</source>
+        <translation>Synchronise profiles with the scanner</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_WIRELESSSETUP</source>
+        <translation>Wi-Fi Setup</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SCANNER_WIRELESSSETUPDES</source>
+        <translation>Set up the Wi-Fi connection of the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SHOWSCANWINDOW</source>
+        <translation>Show the scan window</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SHOWSCANWINDOW_TITLE</source>
+        <translation>Scan Window</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TITLE_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TITLE_APPLIST</source>
+        <translation>Applications</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TITLE_CHANGE</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TITLE_CHOOSE</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TITLE_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USERSUPPORT</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USERSUPPORT_TOOLTIP</source>
+        <translation>Support settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_CHANGE_DEVICE</source>
+        <translation>Change Scanner</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_FORGET_PSW_DES</source>
+        <translation>Forgot your password?</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_HERE</source>
+        <translation>here</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_NAME_EX</source>
+        <translation>Email address:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_PSW_EX</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_REGISTER_CHOICE</source>
+        <translation>Create an account</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_SIGNIN</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_ACCOUNT_SIGNOUT</source>
+        <translation>Sign Out</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_AUTH</source>
+        <translation>Authorisation</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_AUTH_REMOVE</source>
+        <translation>Remove Authorisation</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_DES</source>
+        <translation>Settings of your account and scanners.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_DEVICE_CHOOSE</source>
+        <translation>Choose a scanner:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_INVALID_ACCOUNT</source>
+        <translation>The account is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_JOINIMPROVMENT</source>
+        <translation>Join the improvement programme</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_JOINIMPROVMENT_DES</source>
+        <translation>Send anonymous usage data to help improve Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_JOINIMPROVMENT_TITLE</source>
+        <translation>Improvement Programme</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_MSG</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_POLICY</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_POLICY_BEFORE</source>
+        <translation>Read the</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_ACCEPT</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_BEFORE_DES</source>
+        <translation>Before using Quvindra Cloud, read and accept its terms.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_DES</source>
+        <translation>Quvindra Cloud keeps your scans and makes them available on all your devices.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_DES2</source>
+        <translation>Your scans are sent to Quvindra Cloud as they are made.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_NOTIFY_DES</source>
+        <translation>Notify me when:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_NOTIFY_SCANDATAERROR</source>
+        <translation>Scanned data could not be processed</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_NOTIFY_SCANDATAFINISH</source>
+        <translation>Scanned data has been processed</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_NOTIFY_SCANDATAREGISTER</source>
+        <translation>Scanned data has been added</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_NOTIFY_SCANDATASAVE</source>
+        <translation>Scanned data has been saved</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_OCRPAGE</source>
+        <translation>Pages recognised this month:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_OCRPAGE_EX</source>
+        <translation>Pages recognised:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_TITLE</source>
+        <translation>Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_QCLOUD_USE</source>
+        <translation>Use Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SERNUMBEREX</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SET_DES</source>
+        <translation>Set the user name and colour shown on the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SET_SAMENAME_DESC</source>
+        <translation>That user name is already in use on the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SET_TITLE</source>
+        <translation>User Settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SET_USERCOLOR</source>
+        <translation>User colour:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SET_USERNAME</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_SET_USERNAME_NEW</source>
+        <translation>New user name:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_TERMACCEPT</source>
+        <translation>Terms of Use</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER_TERMACCEPT_BEFORE</source>
+        <translation>I accept the</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_USER__CHANGE_COLORT</source>
+        <translation>Change Colour</translation>
+    </message>
+    <message>
+        <source>IDS_SIGN_ACCOUNT_TO_TRANSFER_DATA</source>
+        <translation>Sign in to your account to transfer your data.</translation>
+    </message>
+    <message>
+        <source>IDS_SIGN_ACCOUNT_TO_TRANSFER_DATA_AI</source>
+        <translation>Sign in to your account to transfer your data recognised with AI.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIALLOGIN_FAILED</source>
+        <translation>Sign-in failed.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_ACCOUNT_EXIST</source>
+        <translation>An account with this email address already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_ACCOUNT_REGISTERED_AUTOMATICALLY</source>
+        <translation>An account has been created for you.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_APPLE_SIGNIN</source>
+        <translation>Sign in with Apple</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_CONFIGURATION_NOT_CORRECT</source>
+        <translation>The sign-in settings are not correct.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_GET_SERVER_INFO</source>
+        <translation>Getting the server information…</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_GOOGLE_SIGNIN</source>
+        <translation>Sign in with Google</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_IN_THE_EXISTING_ACCOUNT</source>
+        <translation>Sign in with an existing account</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_MICROSOFT_SIGNIN</source>
+        <translation>Sign in with Microsoft</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_TITLE_QUVINDRA_CLOUD_SIGNIN</source>
+        <translation>Sign In to Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_TXT_OR</source>
+        <translation>or</translation>
+    </message>
+    <message>
+        <source>IDS_SPECIFY_RECOGNITION_LANGUAGE</source>
+        <translation>Choose the recognition language.</translation>
+    </message>
+    <message>
+        <source>IDS_SPECIFY_RECOGNITION_LANGUAGE_AI</source>
+        <translation>Choose the recognition language for AI recognition.</translation>
+    </message>
+    <message>
+        <source>IDS_SPNAME_AUTO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_SaveQcloudFile_Panel_Message</source>
+        <translation>Choose where to save the files.</translation>
+    </message>
+    <message>
+        <source>IDS_SaveQcloudFile_Panel_Name_Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_ScanMenu_Profile_ImportExport</source>
+        <translation>Import/Export Profiles…</translation>
+    </message>
+    <message>
+        <source>IDS_Scan_Edit_Failed</source>
+        <translation>The scan could not be edited.</translation>
+    </message>
+    <message>
+        <source>IDS_SectionTitle_DateNotExist</source>
+        <translation>No Date</translation>
+    </message>
+    <message>
+        <source>IDS_SectionTitle_LatestScan</source>
+        <translation>Latest Scan</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_CompanyName</source>
+        <translation>Company Names</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_DefaultFolder</source>
+        <translation>Default Folder</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_DocType</source>
+        <translation>Document Types</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Document</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ImportHistory</source>
+        <translation>Import History</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Invoice</source>
+        <translation>Invoices</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Loading</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_LongAgo</source>
+        <translation>Older</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_NameCard</source>
+        <translation>Business Cards</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_PersonName</source>
+        <translation>Person Names</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Photo</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Receipt</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ReceiptInvoice</source>
+        <translation>Receipts and Invoices</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_RecentlyScan</source>
+        <translation>Recently Scanned</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_RecentlyWatch</source>
+        <translation>Recently Opened</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_StoreName</source>
+        <translation>Store Names</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Tag</source>
+        <translation>Labels</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ThisMonth</source>
+        <translation>This Month</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ThisPC</source>
+        <translation>This Computer</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ThisWeek</source>
+        <translation>This Week</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ThisYear</source>
+        <translation>This Year</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ThreeDays</source>
+        <translation>Last Three Days</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_ThreeMonthAgo</source>
+        <translation>Last Three Months</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>IDS_SidebarItem_Name_Trash</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_Dazu_Tooltip</source>
+        <translation>Files in Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_FileType_Tooltip</source>
+        <translation>Files by document type</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_History_Tooltip</source>
+        <translation>Files by scan date</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_ImportHistory_Tooltip</source>
+        <translation>Files by import date</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_Inquiry_Item_Title</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_Mac_Tooltip</source>
+        <translation>Folders on this computer</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_RecentOpen_Tooltip</source>
+        <translation>Files opened recently</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_RecentScan_Tooltip</source>
+        <translation>Files scanned recently</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_Tag_Tooltip</source>
+        <translation>Files by label</translation>
+    </message>
+    <message>
+        <source>IDS_Sidebar_Trash_Tooltip</source>
+        <translation>Deleted files</translation>
+    </message>
+    <message>
+        <source>IDS_SortButton_MenuItem_DraftDate_Title</source>
+        <translation>Date Issued</translation>
+    </message>
+    <message>
+        <source>IDS_SortButton_MenuItem_Title_Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>IDS_State_DrowOut_Complete_title</source>
+        <translation>Scan complete</translation>
+    </message>
+    <message>
+        <source>IDS_State_Feedback_title</source>
+        <translation>Learning from your corrections</translation>
+    </message>
+    <message>
+        <source>IDS_State_Feedbacking</source>
+        <translation>Sending…</translation>
+    </message>
+    <message>
+        <source>IDS_State_Recogning</source>
+        <translation>Recognising…</translation>
+    </message>
+    <message>
+        <source>IDS_State_ScanInfoUpdate_Title</source>
+        <translation>%d sheet scanned</translation>
+    </message>
+    <message>
+        <source>IDS_State_ScanInfosUpdate_Title</source>
+        <translation>%d sheets scanned</translation>
+    </message>
+    <message>
+        <source>IDS_State_ScanStart_Title</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>IDS_TAGS_ADD</source>
+        <translation>Add Label</translation>
+    </message>
+    <message>
+        <source>IDS_TELEPHONE_NUMBER</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_A3_SETTING_BTN</source>
+        <translation>A3 Settings…</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_A3_WND</source>
+        <translation>A3 Carrier Sheet Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ABOUTSUBWIN</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ABOUTWINDOW</source>
+        <translation>About Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ADD_CUSTOM_WND</source>
+        <translation>Add Custom Size</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ADD_NPPROFILE_WND</source>
+        <translation>Add Network Folder Profile</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ADD_PROFILE_WND</source>
+        <translation>Add Profile</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ADVANCED</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AITEXTOCR_DESC</source>
+        <translation>Text is recognised with AI for better accuracy.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_APPADD</source>
+        <translation>Add Application</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_APPLICATION</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_APPLICATIONID</source>
+        <translation>Application ID</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_APPLY</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AUTH</source>
+        <translation>Authentication</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AUTODATASYNC</source>
+        <translation>Synchronise automatically</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AUTODOCTYPE</source>
+        <translation>Detect the document type automatically</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AUTOHOSEI</source>
+        <translation>Automatic correction</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AUTOHOSEIDESC</source>
+        <translation>Corrects the brightness and colour of the image automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AUTOTIP</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BOOKDIVIDETYPE</source>
+        <translation>Book pages:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BTNADDSETTING</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BTNEDITSETTING</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BUTTONDEFINATION</source>
+        <translation>Scan button</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BUTTONDEFINATIONDUPLEXDESC</source>
+        <translation>The scan button scans both sides.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BUTTONDEFINATIONSIMPLEXDESC</source>
+        <translation>The scan button scans one side.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BWBRIGHTNESSSETTING</source>
+        <translation>Black-and-white brightness</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CANCEL_PROFILE</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHANGE</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHANGE_SCANMODE</source>
+        <translation>Change Scan Mode</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHECK</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHECKGLAZEPAPER</source>
+        <translation>Check for glossy paper</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHK_AUTOSCANRP</source>
+        <translation>Scan automatically when paper is inserted</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHK_ENABLESPAPRERP</source>
+        <translation>Scan both sides as one image</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHK_ENABLESPAPRERPHARRIER</source>
+        <translation>Scan both sides as one image</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHK_FIXEDPDFPASSWORD</source>
+        <translation>Use a fixed password</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CHK_PDFPASSWORD</source>
+        <translation>Protect the PDF file with a password</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COLORMODE</source>
+        <translation>Colour mode:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COLOR_DARK</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COLOR_LIGHT</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COLOR_NORMAL</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONDITION</source>
+        <translation>Condition</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONTENTSCORRECTIONSETTING</source>
+        <translation>Book Correction</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONTENTSCORRECTIONTYPE</source>
+        <translation>Correction type:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONTINUESCAN</source>
+        <translation>Continuous scanning:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COPY_TOOLTIP</source>
+        <translation>Copy the profile</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COPY_TOOLTIP_HARRIER</source>
+        <translation>Copy the profile to this scanner</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CREATE</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CSPAGESIZECODE</source>
+        <translation>Carrier sheet size:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CSPROCESSMODE</source>
+        <translation>Carrier sheet mode:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CUSTOMIZE</source>
+        <translation>Customise</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CUSTOMPAGESIZEHEIGHT</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CUSTOMPAGESIZENAME</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CUSTOMPAGESIZEWIDTH</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DARKMODE</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DESCRIPTION</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DESTINATION</source>
+        <translation>Destination:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DETAIL_WND</source>
+        <translation>Detailed Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DISCONNECT</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DOCTYPE</source>
+        <translation>Document type:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DOCUMENTMODE</source>
+        <translation>Document mode:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DOCUMENTUNITE</source>
+        <translation>Join documents</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DOC_TYPE</source>
+        <translation>Document type</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DOC_TYPE_AUTO</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_EDIT_NPPROFILE_WND</source>
+        <translation>Edit Network Folder Profile</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_EDIT_PROFILE_WND</source>
+        <translation>Edit Profile</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ESCANCHANGE</source>
+        <translation>Change Scan Mode</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ESCANMODE</source>
+        <translation>Scan mode:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_EXPLANATION</source>
+        <translation>Explanation</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FADINGHOSEI</source>
+        <translation>Faded photo correction</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FADINGHOSEIDESC</source>
+        <translation>Restores the colours of faded photos.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILEFORMAT</source>
+        <translation>File format:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_AUTOMATICALLY</source>
+        <translation>Name automatically</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_AUTOUSEAI</source>
+        <translation>Name from the text recognised with AI</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_CHKINCLUDETIME</source>
+        <translation>Include the time</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_CHKSCANDATE</source>
+        <translation>Include the scan date</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_CUSTOMIZE</source>
+        <translation>Custom name</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_EXAMPLEHEAD</source>
+        <translation>Example:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_EXTRACTTITLE</source>
+        <translation>Use the title found in the document</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_EXTRACTTITLE1</source>
+        <translation>Title found in the document</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_FORMATCUSTOMIZE</source>
+        <translation>Custom format</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_MARK</source>
+        <translation>Separator:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_TITLEPROJECT</source>
+        <translation>Title items:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_USEABLETITLE</source>
+        <translation>Available items:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_USESCANDATE</source>
+        <translation>Use the scan date</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAME_USETITLE</source>
+        <translation>Use a title</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILENAMINGMETHOD</source>
+        <translation>Naming method:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILESIZE_LABEL</source>
+        <translation>File size:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILESPLID_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILESPLID_ON</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILESPLIT</source>
+        <translation>Split the file</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILE_FORMAT</source>
+        <translation>File format</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILE_NAME</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FILE_SIZE</source>
+        <translation>File size</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FIRSTTIMESSCANINTERVAL</source>
+        <translation>First scan interval:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FIRSTWORD</source>
+        <translation>First word</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FORMAT_FIXED</source>
+        <translation>Fixed format</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_FROMATOPT_WND</source>
+        <translation>File Format Options</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_HIGHQUALITYIMAGE</source>
+        <translation>High-quality image</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_HOMEPAGE</source>
+        <translation>Home Page</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_INPUT</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_INQUIRYINFO</source>
+        <translation>Inquiry Information</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_INQUIRYWINDOW</source>
+        <translation>Contact Support</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_KATAMUKIHOSEI</source>
+        <translation>Correct skew</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LABELCHKSEARCHPDF_DESC</source>
+        <translation>Text in the PDF file can be searched and copied.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LABELS</source>
+        <translation>Labels</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LABEL_PDFPASSWORD</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LABEL_PDFPASSWORDAGAIN</source>
+        <translation>Confirm password:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LICENSEAGREEMENT</source>
+        <translation>Licence Agreement</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LICENSEINFO</source>
+        <translation>Licence Information</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LONGPAGESIZESCAN</source>
+        <translation>Long-page scanning</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MENU_EXPORT</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MENU_IMPORT</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MENU_IMPORT_DEVICE</source>
+        <translation>Import from Scanner</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MENU_IMPORT_FILE</source>
+        <translation>Import from File</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MENU_OPENHOMEMAIN</source>
+        <translation>Open Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MIXEDPAPERSIZESCAN</source>
+        <translation>Mixed paper sizes</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MODEDESCCROP</source>
+        <translation>Each side is saved as its own page.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MODEDESCUNITE</source>
+        <translation>Both sides are joined into one page.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MUKIHOSEI</source>
+        <translation>Correct orientation</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MULTICROP</source>
+        <translation>Crop several documents</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORKINFOWND</source>
+        <translation>Network Folder Sign-in</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORKINFOWND_DOMAIN</source>
+        <translation>Domain:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORKINFOWND_DOMAINDESC</source>
+        <translation>Enter the domain when the server asks for one.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORKINFOWND_LABEL</source>
+        <translation>Enter the user name and password for the network folder.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORKINFOWND_USEDOMAIN</source>
+        <translation>Use a domain</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORKINFOWND_USERDESC</source>
+        <translation>The user name on the server.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NOTCHANGE</source>
+        <translation>Don't Change</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NOTION</source>
+        <translation>Notion</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NOTREGISTERTOHOME</source>
+        <translation>Don't save to Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OCR_PACKAGE1</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OCR_PACKAGE2</source>
+        <translation>English and Western European languages</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OCR_PACKAGE3</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OCR_PACKAGE4</source>
+        <translation>Korean</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OCR_PACKAGE5</source>
+        <translation>Eastern European languages</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OCR_PACKAGE6</source>
+        <translation>Other languages</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OFFICE</source>
+        <translation>Office</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OFFICEFILESETTING</source>
+        <translation>Office File Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OFFICEHIGHLIGHTERROR</source>
+        <translation>Highlight uncertain characters</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OFFICEKEEPIMAGES</source>
+        <translation>Keep images</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OFFICEKEEPLINES</source>
+        <translation>Keep lines</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OFFICEKEEPTEXTCOLOR</source>
+        <translation>Keep text colour</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ONECLICKTEXTOCR</source>
+        <translation>Recognise text automatically</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ONECLICKTEXTOCR_DESC</source>
+        <translation>The text of each scan is recognised as it is saved.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ONECLICKTEXTOCR_DESC_AIOFF</source>
+        <translation>The text of each scan is recognised as it is saved, without AI.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ONENOTE</source>
+        <translation>OneNote</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OPTION</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OTHER_WND</source>
+        <translation>Other Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OspreyCONTINUESCANSETTING</source>
+        <translation>Continuous Scan Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_OspreySTARTSCANSETTING</source>
+        <translation>Start Scan Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAGESIZECODE</source>
+        <translation>Paper size:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPERLAGOCR_CARD</source>
+        <translation>Business card language:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPERLAGOCR_DOCUMENT</source>
+        <translation>Document language:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPERLAGOCR_RECEIPT</source>
+        <translation>Receipt language:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPERLAGOCR_RECEIPT_FOR_CLOUD</source>
+        <translation>Receipt language (cloud):</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPERTILTCORRECTION</source>
+        <translation>Correct paper skew</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPERTYPE</source>
+        <translation>Paper type:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPER_DATE</source>
+        <translation>Date on the paper</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PAPER_TYPE</source>
+        <translation>Paper type</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PDFSEARCHABLE</source>
+        <translation>Make searchable PDF files</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PDFSEARCHABLETEXTOCR</source>
+        <translation>Searchable PDF</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PRECORRECTION</source>
+        <translation>Pre-correction</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_PROXT_SETTING</source>
+        <translation>Proxy Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_QTBL</source>
+        <translation>Compression:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_REDEYEHOSEI</source>
+        <translation>Red-eye correction</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_REDEYEHOSEIDESC</source>
+        <translation>Removes red eyes from photos.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_REDUCEBLEEDTHROUGH</source>
+        <translation>Reduce show-through</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_REDUCESTRAIGHTLINE</source>
+        <translation>Reduce streaks</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_RESOLUTIONS</source>
+        <translation>Image quality:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_RETRYINUSE</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_RETURNPATH</source>
+        <translation>Paper return path:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_RETURNPATH_SCANVIEW</source>
+        <translation>Return path</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SCANOPT_WND</source>
+        <translation>Scan Options</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SCANSETTING</source>
+        <translation>Scan Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SCAN_DATE</source>
+        <translation>Scan date</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SCAN_DESTINATION</source>
+        <translation>Scan destination</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SCAN_MODE</source>
+        <translation>Scan mode</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SECONDTIMESSCANINTERVAL</source>
+        <translation>Next scan interval:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SELECT_ICON</source>
+        <translation>Choose Icon</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SELECT_ICON_WND</source>
+        <translation>Choose an Icon</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SERVICE</source>
+        <translation>Service:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SERVICE_SELECT</source>
+        <translation>Choose a Service</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SET</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SETTING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SETTINGINUSE</source>
+        <translation>Settings in use</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SETTINGNAME</source>
+        <translation>Profile name:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SHAREPOINT</source>
+        <translation>SharePoint</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SINGIN</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SKIPBLANKPAGE</source>
+        <translation>Skip blank pages</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SLACK</source>
+        <translation>Slack</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SPLITPAGENUMBER</source>
+        <translation>Pages per file:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SUBVERSION</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TAGS</source>
+        <translation>Labels</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEAM</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEMPLATES</source>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFOCONNECT</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFOCONNECTUSER</source>
+        <translation>Connected user</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFOCONNECTUSER_HARRIER</source>
+        <translation>Connected user</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFOERROR</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFOFIRM</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFONTP</source>
+        <translation>Network time</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TEXTINFOWIFI</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TIMEUNIT</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TIMEUNIT2</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TITLEOPT_WND</source>
+        <translation>Title Options</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TYPE</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TYPFNCUSTOMFORMAT</source>
+        <translation>Custom format</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TYPFNDATEFORMAT</source>
+        <translation>Date format:</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TYPFNUSEDATE</source>
+        <translation>Use the date</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TYPFNUSETIME</source>
+        <translation>Use the time</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_UNSELECTED</source>
+        <translation>Not selected</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USE_SCANNER_BUTTON</source>
+        <translation>Use the scanner's button</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_UTURN</source>
+        <translation>U-turn</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_UTURN_SCANVIEW</source>
+        <translation>U-turn</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WINDOW_EXCELOPTION</source>
+        <translation>Spreadsheet Options</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WINDOW_PPTOPTION</source>
+        <translation>Presentation Options</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WINDOW_WORDOPTION</source>
+        <translation>Word Processor Options</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_BTNHELP</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_NOTREGISTERTOHOME</source>
+        <translation>The scans are not saved to Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_BTN_COLSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_BTN_LATER</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_BTN_NEXT</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_BTN_START</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP0</source>
+        <translation>Welcome to Quvindra Zove. This short tour shows you how to scan.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP1</source>
+        <translation>Connect your scanner to this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP2</source>
+        <translation>Load the documents into the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP3</source>
+        <translation>Press the scan button to start scanning.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP4</source>
+        <translation>Your scans appear in the main window.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP5</source>
+        <translation>Sort your files with folders and labels.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP6_0</source>
+        <translation>Open a file to view or edit it.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP6_1</source>
+        <translation>Search your files by their text.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP6_NEW</source>
+        <translation>Send your files to other applications and services.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEP7</source>
+        <translation>You are ready to scan.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_DESC_STEPAE</source>
+        <translation>Receipts and invoices are recognised automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_LINK_STEPAE</source>
+        <translation>Learn more</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_MENU_SHOW</source>
+        <translation>Show Tutorial</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_MESSAGE</source>
+        <translation>Would you like a short tour?</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_NEWDESC_STEP1</source>
+        <translation>Insert a document into the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_NEWDESC_STEP3</source>
+        <translation>The scan starts automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_NEWDESC_STEP6</source>
+        <translation>Find your scans in the main window.</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_STEP_TIP</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_TITLE_STEP0</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>IDS_TUTORIAL_TITLE_STEPAE</source>
+        <translation>Receipts and Invoices</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CHECK_LABEL_OTHER</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CHECK_LABEL_PLOVER</source>
+        <translation>Carrier sheet</translation>
+    </message>
+    <message>
+        <source>IDS_Text_Alert_Message_ReRecognise</source>
+        <translation>Recognise the text of the selected files again?</translation>
+    </message>
+    <message>
+        <source>IDS_Text_Alert_Message_ReRecognise_selLanguage_normal</source>
+        <translation>Choose the language of the documents:</translation>
+    </message>
+    <message>
+        <source>IDS_Text_Alert_Message_ReRecognise_selLanguage_receipt</source>
+        <translation>Choose the language of the receipts:</translation>
+    </message>
+    <message>
+        <source>IDS_Text_Alert_Message_ReRecognise_selLanguage_receiptInvoice</source>
+        <translation>Choose the language of the receipts and invoices:</translation>
+    </message>
+    <message>
+        <source>IDS_Text_Alert_Message_Switch_Draft_Type</source>
+        <translation>Change the document type of the selected files?</translation>
+    </message>
+    <message>
+        <source>IDS_Text_Alert_Message_rawDataDelete</source>
+        <translation>The original scan data is deleted. It cannot be restored. Continue?</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Alert_Button_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_Cloud_Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_Cloud_ScanHistory</source>
+        <translation>Scan History</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_End</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_Title_FormatAI</source>
+        <translation>Format with AI</translation>
+    </message>
+    <message>
+        <source>IDS_Title_OfficeTableSetting</source>
+        <translation>Table Settings</translation>
+    </message>
+    <message>
+        <source>IDS_Title_PDFCANUSEAI</source>
+        <translation>PDF files can be recognised with AI</translation>
+    </message>
+    <message>
+        <source>IDS_Title_PaperLagOcr_ReceiptAE</source>
+        <translation>Receipt language</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_Keyword</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Card</source>
+        <translation>Business Cards</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_CompanyName</source>
+        <translation>Company Name</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Document</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Invoice</source>
+        <translation>Invoices</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Label</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_PersonName</source>
+        <translation>Person Name</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Photo</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Receipt</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_ReceiptInvoice</source>
+        <translation>Receipts and Invoices</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_VendorName</source>
+        <translation>Vendor Name</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SwitchAI</source>
+        <translation>Use AI Recognition</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SwitchAIOFFCPSP</source>
+        <translation>Turn Off AI Recognition</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SwitchAIOFFLP</source>
+        <translation>Turn Off AI Recognition</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SwitchAION</source>
+        <translation>Turn On AI Recognition</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND</source>
+        <translation>Use Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_CANCELBTN</source>
+        <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_LABELACCOUNT_NO</source>
+        <translation>You don't have a Quvindra account yet.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_LABELACCOUNT_YES</source>
+        <translation>You have a Quvindra account.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_LABELDESC</source>
+        <translation>Keep your scans in Quvindra Cloud and use them anywhere.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_LINKDETAIL</source>
+        <translation>Learn more</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_OKBTN_NO</source>
+        <translation>Create Account</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_OKBTN_YES</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>IDS_Title_USECLOUDWND_VIEWTITLE</source>
+        <translation>Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>IDS_Title_labelFirstDesc</source>
+        <translation>Scan your documents.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_labelFirstTitle</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>IDS_Title_labelSecondDesc</source>
+        <translation>Find them by their text.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_labelSecondTitle</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>IDS_Title_labelThirdDesc</source>
+        <translation>Use them anywhere.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_labelThirdTitle</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>IDS_ToBeFavorite_Button_Tooltip</source>
+        <translation>Add to Favourites</translation>
+    </message>
+    <message>
+        <source>IDS_ToBeNotFavorite_Button_Tooltip</source>
+        <translation>Remove from Favourites</translation>
+    </message>
+    <message>
+        <source>IDS_UI_OtherError</source>
+        <translation>An unexpected error occurred.</translation>
+    </message>
+    <message>
+        <source>IDS_USB_HELP</source>
+        <translation>Help on USB connections</translation>
+    </message>
+    <message>
+        <source>IDS_USE_LABELCHKENABLESPAPRERPHARRIER</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>IDS_UpdateLater_Detete_NotFoundFile_Message</source>
+        <translation>The file cannot be found. It is removed from the list.</translation>
+    </message>
+    <message>
+        <source>IDS_Updating</source>
+        <translation>Updating…</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Button_Title</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Decompression_Error_Message</source>
+        <translation>The data could not be unpacked.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportDiskFull_Error_Message</source>
+        <translation>There is not enough disk space to import the data.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Interrupt_Button_Title</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_NewExport_Button_Title</source>
+        <translation>New Export</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_NewImport_Button_Title</source>
+        <translation>New Import</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_NextPage_Button_Title</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Termination_Button_Title</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>IDS_UserFolder_Panel_Name_Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>IDS_UserFolder_Setting_Create</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
+        <source>IDS_WARNINGMSG_OFFICEFILEFORMATCHANGE</source>
+        <translation>The Office file format was changed to suit the other settings.</translation>
+    </message>
+    <message>
+        <source>IDS_WEB_PAGE_ADDRESS</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>IDS_WIFI_HELP</source>
+        <translation>Help on Wi-Fi connections</translation>
+    </message>
+    <message>
+        <source>IDS_ZIP_POSTALCODE</source>
+        <translation>Postal code</translation>
+    </message>
+    <message>
+        <source>IDS_outputCardInfo_Progress_Msg</source>
+        <translation>Exporting business card information…</translation>
+    </message>
+    <message>
+        <source>IDS_outputInvoiceInfo_Progress_Msg</source>
+        <translation>Exporting invoice information…</translation>
+    </message>
+    <message>
+        <source>IDS_outputReceiptInfo_Progress_Msg</source>
+        <translation>Exporting receipt information…</translation>
+    </message>
+    <message>
+        <source>IDS_revealFileInFinder_FileNotExist</source>
+        <translation>The file "%@" cannot be found.</translation>
+    </message>
+    <message>
+        <source>LinkDeviceMessageContent</source>
+        <translation>Open the scanner home</translation>
+    </message>
+    <message>
+        <source>LinkDisconnectDeviceMessageContent</source>
+        <translation>Connect a scanner</translation>
+    </message>
+    <message>
+        <source>LinkOccupyDeviceMessageContent</source>
+        <translation>Why can I not scan?</translation>
+    </message>
+    <message>
+        <source>LinkSleepDeviceMessageContent</source>
+        <translation>Power settings</translation>
+    </message>
+    <message>
+        <source>MoreThanOneScanner</source>
+        <translation>More than one scanner is connected. Connect only one scanner.</translation>
+    </message>
+    <message>
+        <source>MultiDeviceConnect</source>
+        <translation>Several scanners are connected.</translation>
+    </message>
+    <message>
+        <source>MultiDeviceConnectUSBPower</source>
+        <translation>Several scanners are connected; one runs on USB power.</translation>
+    </message>
+    <message>
+        <source>MultiDeviceConnectWiFi</source>
+        <translation>Several scanners are connected over Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>NewURLCommon</source>
+        <translation>/en/</translation>
+    </message>
+    <message>
+        <source>OnlineUpdateAppNotFound</source>
+        <translation>The online updater is not installed.</translation>
+    </message>
+    <message>
+        <source>OnlineUpdateAppOpenFailed</source>
+        <translation>The online updater could not be started.</translation>
+    </message>
+    <message>
+        <source>OpenConfigurationFailed</source>
+        <translation>The settings could not be opened.</translation>
+    </message>
+    <message>
+        <source>PCWifiErrNetworkPort</source>
+        <translation>Network scanners cannot announce themselves: the reception port cannot be used (error %1). Choose another port in the preferences.</translation>
+    </message>
+    <message>
+        <source>PDFConfirm</source>
+        <translation>Confirm:</translation>
+    </message>
+    <message>
+        <source>PDFMessage</source>
+        <translation>Enter the password that protects the PDF files of this scan.</translation>
+    </message>
+    <message>
+        <source>PDFPassword</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>PDFTitle</source>
+        <translation>PDF Password</translation>
+    </message>
+    <message>
+        <source>PSWMessageContent</source>
+        <translation>The scanner's password is not correct.</translation>
+    </message>
+    <message>
+        <source>ProgramEnvironmentExceptionally</source>
+        <translation>The program environment is not as expected (error %1).</translation>
+    </message>
+    <message>
+        <source>QCloud_OFF_Device_Connect_Pop_Contents</source>
+        <translation>The %1 is connected. Cloud scanning is off.</translation>
+    </message>
+    <message>
+        <source>QCloud_OFF_Device_Connect_WiFi_Pop_Contents</source>
+        <translation>The %1 is connected over Wi-Fi. Cloud scanning is off.</translation>
+    </message>
+    <message>
+        <source>QCloud_ON_Device_Connect_Pop_Contents</source>
+        <translation>The %1 is connected. Cloud scanning is on.</translation>
+    </message>
+    <message>
+        <source>QCloud_Scanning_Pop_Contents</source>
+        <translation>The %1 is scanning for the cloud service.</translation>
+    </message>
+    <message>
+        <source>QCloud_Tool_Pop_Contents</source>
+        <translation>The %1 is being set up by a tool over USB.</translation>
+    </message>
+    <message>
+        <source>QCloud_Wifi_UserLogIn_Connect_Pop_Contents</source>
+        <translation>Sign in to use the scanner over Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>QueltQvMon</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>ScanCancelBtn</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ScanToDazuWindowMsg</source>
+        <translation>The documents are being stored...</translation>
+    </message>
+    <message>
+        <source>ScanWindowPageCount</source>
+        <translation>Pages scanned: %1</translation>
+    </message>
+    <message>
+        <source>ScanWindowTitle</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>SheetWindowApplyText</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>SheetWindowCancelText</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>SheetWindowDeleteText</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>SheetWindowNoText</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>SheetWindowNotApplyText</source>
+        <translation>Don't Apply</translation>
+    </message>
+    <message>
+        <source>SheetWindowNotDeleteText</source>
+        <translation>Don't Delete</translation>
+    </message>
+    <message>
+        <source>SheetWindowOkText</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>SheetWindowYesText</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>SleepDeviceMessageContent</source>
+        <translation>The %1 went to sleep.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION</source>
+        <translation>While the firmware is updated:</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_1</source>
+        <translation>Keep the scanner switched on and connected. Do not open its cover, press its buttons or unplug its cable until the update has finished.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_1_NO</source>
+        <translation>Keep the scanner switched on and connected until the update has finished.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_2</source>
+        <translation>Do not put the computer to sleep.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_2_2</source>
+        <translation>Do not put the computer to sleep or close its lid.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_2_NO</source>
+        <translation>Do not put the computer to sleep.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_3</source>
+        <translation>The scanner restarts by itself when the update is done.</translation>
+    </message>
+    <message>
+        <source>WAITING_ATTENTION_3_NO</source>
+        <translation>When the update is done, switch the scanner off and on again.</translation>
+    </message>
+    <message>
+        <source>WAITING_BTN</source>
+        <translation>Show the update tool</translation>
+    </message>
+    <message>
+        <source>WaitWindowAIGuLuCount1</source>
+        <translation>%1 of %2 pages</translation>
+    </message>
+    <message>
+        <source>WaitWindowAIGuLuCount2</source>
+        <translation>are being recognised.</translation>
+    </message>
+    <message>
+        <source>WaitWindowImageCount</source>
+        <translation>%1 page(s), %2 sheet(s)</translation>
+    </message>
+    <message>
+        <source>WaitWindowImageHandleContent</source>
+        <translation>Processed</translation>
+    </message>
+    <message>
+        <source>WaitWindowScanContent</source>
+        <translation>Scanned</translation>
+    </message>
+    <message>
+        <source>WaitWindowSheetConnector</source>
+        <translation>/</translation>
+    </message>
+    <message>
+        <source>WaitWindowSheetCount</source>
+        <translation>%1 sheet(s)</translation>
+    </message>
+    <message>
+        <source>WaitWindowTitle</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>content_type_businesscard</source>
+        <translation>Business cards</translation>
+    </message>
+    <message>
+        <source>content_type_document</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>content_type_invoice</source>
+        <translation>Invoices</translation>
+    </message>
+    <message>
+        <source>content_type_photo</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>content_type_receipt</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>device connect</source>
+        <translation>The %1 is connected. Profile: %2</translation>
+    </message>
+    <message>
+        <source>device connect USB power</source>
+        <translation>The %1 is connected and runs on USB power.</translation>
+    </message>
+    <message>
+        <source>device connect WiFi</source>
+        <translation>The %1 is connected over Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>device connect falcon</source>
+        <translation>The %1 is connected.</translation>
+    </message>
+    <message>
+        <source>device disconnect</source>
+        <translation>No scanner is connected.</translation>
+    </message>
+    <message>
+        <source>errNoPassword</source>
+        <translation>Enter a password.</translation>
+    </message>
+    <message>
+        <source>errSamePassword</source>
+        <translation>The two passwords differ. Enter the same password twice.</translation>
+    </message>
+    <message>
+        <source>iDS_TITLE_CANCEL_SCANMODECHANGE</source>
+        <translation>Cancel the scan mode change</translation>
+    </message>
+    <message>
+        <source>occupy by PCWifi</source>
+        <translation>The %1 is used by another computer over Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>occupy by Tool</source>
+        <translation>The %1 is being set up by a tool.</translation>
+    </message>
+    <message>
+        <source>occupy by WifiTool</source>
+        <translation>The %1 is held by the Wi-Fi setup tool.</translation>
+    </message>
+    <message>
+        <source>occupy by WifiTool Using</source>
+        <translation>The %1 is in use by the Wi-Fi setup tool.</translation>
+    </message>
+    <message>
+        <source>occupy device</source>
+        <translation>The %1 is used by another program.</translation>
+    </message>
+    <message>
+        <source>occupy device using</source>
+        <translation>The %1 is in use by another program.</translation>
+    </message>
+    <message>
+        <source>release bracken</source>
+        <translation>The application has released the scanner. Its own profiles are back.</translation>
+    </message>
+    <message>
+        <source>reserve disable scan</source>
+        <translation>The %1 is reserved by %2. Its scan button is off.</translation>
+    </message>
+    <message>
+        <source>reserve enable scan</source>
+        <translation>An application has taken the scanner over. Profile: %1</translation>
+    </message>
+    <message>
+        <source>scan_date_format_0</source>
+        <translation>yyyyMMdd</translation>
+    </message>
+    <message>
+        <source>scan_date_format_1</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>scan_date_format_10</source>
+        <translation>MM-dd-yyyy</translation>
+    </message>
+    <message>
+        <source>scan_date_format_11</source>
+        <translation>MM_dd_yyyy</translation>
+    </message>
+    <message>
+        <source>scan_date_format_12</source>
+        <translation>MMddyyyyHHmmss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_13</source>
+        <translation>MM-dd-yyyy-HH-mm-ss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_14</source>
+        <translation>MM_dd_yyyy_HH_mm_ss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_15</source>
+        <translation>ddMMyyyy</translation>
+    </message>
+    <message>
+        <source>scan_date_format_16</source>
+        <translation>dd-MM-yyyy</translation>
+    </message>
+    <message>
+        <source>scan_date_format_17</source>
+        <translation>dd_MM_yyyy</translation>
+    </message>
+    <message>
+        <source>scan_date_format_18</source>
+        <translation>ddMMyyyyHHmmss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_19</source>
+        <translation>dd-MM-yyyy-HH-mm-ss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_2</source>
+        <translation>yyyy_MM_dd</translation>
+    </message>
+    <message>
+        <source>scan_date_format_20</source>
+        <translation>dd_MM_yyyy_HH_mm_ss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_21</source>
+        <translation>yyyy年MM月dd日</translation>
+    </message>
+    <message>
+        <source>scan_date_format_3</source>
+        <translation>yyyyMMddHHmmss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_4</source>
+        <translation>yyyy-MM-dd-HH-mm-ss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_5</source>
+        <translation>yyyy_MM_dd_HH_mm_ss</translation>
+    </message>
+    <message>
+        <source>scan_date_format_51</source>
+        <translation>yyyy年MM月dd日HH時mm分ss秒</translation>
+    </message>
+    <message>
+        <source>scan_date_format_6</source>
+        <translation>yyyyMMddHHmmssSSS</translation>
+    </message>
+    <message>
+        <source>scan_date_format_7</source>
+        <translation>yyyy-MM-dd-HH-mm-ss-SSS</translation>
+    </message>
+    <message>
+        <source>scan_date_format_8</source>
+        <translation>yyyy_MM_dd_HH_mm_ss_SSS</translation>
+    </message>
+    <message>
+        <source>scan_date_format_81</source>
+        <translation>yyyy年MM月dd日HH時mm分ss秒SSS</translation>
+    </message>
+    <message>
+        <source>scan_date_format_9</source>
+        <translation>MMddyyyy</translation>
+    </message>
+    <message>
+        <source>scan_date_format_key</source>
+        <translation>scan_date_format_</translation>
+    </message>
+    <message>
+        <source>userNotificationText</source>
+        <translation>%1: %3 saved to "%2"</translation>
+    </message>
+    <message>
+        <source>userNotificationText_SDK</source>
+        <translation>%2 sent to %1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,79 @@
+// The golden comparison: per-pixel levels, the share of differing pixels, the diff picture of a
+// failure and the goldens QV_UPDATE_GOLDENS names.
+
+#include "qv/testing/Goldens.h"
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cstdlib>
+
+using namespace qv::testing;
+
+namespace {
+
+QImage grey(int w = 100, int h = 100) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(120, 120, 120));
+    return image;
+}
+
+// `count` pixels of the first rows with their green channel moved by `levels`.
+QImage changed(int count, int levels) {
+    QImage image = grey();
+    for (int i = 0; i < count; ++i)
+        image.setPixel(i % 100, i / 100, qRgb(120, 120 + levels, 120));
+    return image;
+}
+
+} // namespace
+
+TEST(Goldens, APixelDiffersBeyondTheLevelsAndAPictureFailsBeyondTheShare) {
+    static_assert(kGoldenChannelLevels == 24);
+    struct Case {
+        const char* what;
+        QImage shot;
+        qint64 differing;
+        bool passes;
+    } cases[] = {
+        {"identical", grey(), 0, true},
+        {"noise within the levels everywhere", changed(10000, 24), 0, true},
+        {"one level beyond, one pixel", changed(1, 25), 1, true},
+        {"0.1 % of the pixels", changed(10, 100), 10, true},
+        {"just over 0.1 %", changed(11, 100), 11, false},
+        {"a changed band", changed(300, -60), 300, false},
+        {"another size", grey(100, 99), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageComparison r = compareImages(c.shot, grey());
+        EXPECT_EQ(r.differing, c.differing);
+        EXPECT_EQ(r.passes(), c.passes);
+    }
+}
+
+TEST(Goldens, AFailureLeavesTheShotAndItsDiffAndOnlyNamedGoldensAreWritten) {
+    const QString dir = QString::fromStdString(makeTempDir("goldens"));
+    ASSERT_TRUE(grey().save(dir + "/panel.png"));
+    ASSERT_TRUE(grey().save(dir + "/other.png"));
+
+    compareWithGolden(changed(5, 100), dir, "panel"); // within the share
+    EXPECT_NONFATAL_FAILURE(compareWithGolden(changed(500, 100), dir, "panel"), "500 of 10000 pixels differ");
+    const QString base = QString::fromStdString(::testing::TempDir()) + "panel";
+    const QImage diff(base + "-diff.png");
+    ASSERT_FALSE(diff.isNull());
+    EXPECT_EQ(diff.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_NE(diff.pixel(99, 99), qRgb(255, 0, 0));
+    EXPECT_TRUE(QFileInfo::exists(base + "-actual.png"));
+
+    ::setenv("QV_UPDATE_GOLDENS", "first, panel", 1);
+    EXPECT_EQ(goldensToUpdate(), (QStringList{"first", "panel"}));
+    compareWithGolden(changed(500, 100), dir, "panel"); // named: written, not compared
+    EXPECT_EQ(QImage(dir + "/panel.png").pixel(0, 0), changed(500, 100).pixel(0, 0));
+    EXPECT_NONFATAL_FAILURE(compareWithGolden(changed(500, 100), dir, "other"), "pixels differ");
+    ::unsetenv("QV_UPDATE_GOLDENS");
+    EXPECT_EQ(QImage(dir + "/other.png"), grey().convertToFormat(QImage(dir + "/other.png").format()));
+}
