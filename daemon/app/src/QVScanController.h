@@ -176,7 +176,7 @@ public:
     using SearchList = std::function<QVariantList()>;
     void setWifiSearch(SearchStart start, SearchList list);
     uint32_t startSearchWifiScanner(int mode, const QString& address, double interval, int count,
-                                    bool clearList);
+                                    bool clearList) override;
     QVariantList getSearchScanner();
     // Copies of the two, for work that may outlive this controller.
     std::pair<SearchStart, SearchList> wifiSearch() const;
@@ -228,7 +228,8 @@ public:
     bool m_bIsEscanMode = false;
     bool m_bIsContentSend = false;
     bool m_bCombineIMFRFileErr = false;
-    bool m_bAbsoluteErr = false;
+    // Set from the power handling's thread, read by the activity status.
+    std::atomic<bool> m_bAbsoluteErr{false};
     bool m_bScanOrProcessing = false;
     int m_iContentSendCount = 0;
     int m_ulScannedPaperCount = 0;
@@ -251,7 +252,6 @@ public:
     bool m_bForceDoubleFace = false;
     bool m_bContinueScan2 = false;
     bool m_bCropReport = true;
-    bool m_bCanDeviceAdd = false;
     bool m_bIMFRErrorOccurred = false;
     int m_nIMFRSaveImageError = 0;
     QVariantList m_arrSheetImages;
@@ -267,7 +267,6 @@ public:
     void occourIMFRErr() { m_bIMFRErrorOccurred = true; }
     void continueScan() { ++m_continueScanRequests; }
     void resetStatusWhenCropOrEScanMsgCallBack() { ++m_cropResetRequests; }
-    bool checkCanDeviceAdd() const { return m_bCanDeviceAdd; }
     // Drops the sheets that have no image.
     void cleanSheetArray();
     // Pages produced by the scan.
@@ -339,6 +338,34 @@ public:
     bool primaryIsActive() override;
     int scanIntValue(int type) override;
     bool checkNeedDoEndJobWindowSleep() override;
+    // New devices may be added: not while a device lost in the computer's sleep is away or the
+    // scanner's authentication window is open; else by the activity status (the error window only
+    // when its type keeps the scan's job, 1, 2, 5 or 18). Refreshes the status on the main thread.
+    bool checkCanDeviceAdd() override;
+    // A device may be released for sleep: the error window of those types, or the PDF password
+    // window, is open.
+    bool checkDoReleaseDeviceSleep() override;
+    // The scan run's job start has been sent and its end not yet.
+    bool batchStarting() override;
+    // The computer slept during a scan: the run ends with the sleeping-device alert.
+    void setAbsoluteError() override;
+    // The user interface shows the scanner as connected.
+    bool isDeviceConnectedOnUI() override;
+    // The set-up wizard is setting up a scanner's Wi-Fi. The daemon has no Wi-Fi setting controller
+    // of its own, and without one the answer is no.
+    bool isWizardWifiSetting() override { return false; }
+    // ---- the connection queries
+    // The image-processing server of the scan run is running (its process, known by its bundle).
+    bool isImageProcessRunning();
+    // The primary or the overhead device is open, or the cloud service holds a scanner.
+    bool isHasDeviceConnected();
+    // A scanner is connected and its serial number is `serial` (for the current hardware type).
+    bool isDeviceConnected(const QString& serial);
+    // The connected flag the page loop reads before it reports a page complete: a scanner is open
+    // (the no-device mode's stand-in included).
+    bool isDeviceConnected() override;
+    // A USB scanner was found held by another program.
+    bool getIsDevOtherUsedErrOccur();
     // --- the network page loops' session (page-loop thread): the continuation comes from the scan
     // run, the error continuation from the setting commands, the performance line goes to the run.
     bool continuesOpenScannerJob() override {

@@ -19,6 +19,7 @@
 #include "qv/Paths.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <condition_variable>
@@ -135,6 +136,56 @@ bool QVScanController::checkNeedDoEndJobWindowSleep() {
     // The error window of these types keeps the scan's job open on the scanner.
     const int type = openErrorWindowType();
     return type == 1 || type == 2 || type == 5 || type == 18;
+}
+bool QVScanController::checkCanDeviceAdd() {
+    if (m_powerHandler && m_powerHandler->deviceNotConnectBySleep()) return false;
+    QVUIController* ui = m_pUIController;
+    if (!ui) return true;
+    if (ui->isREDAuthWindowOpened()) return false;
+    // The status is recomputed where it lives; other threads read the last one.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ui->updateMonitorStatus();
+    const int status = int(ui->m_MonitorStatus);
+    if ((status >= 0 && status <= 6) || status == 8) return true;
+    return status == 9 && checkNeedDoEndJobWindowSleep();
+}
+bool QVScanController::checkDoReleaseDeviceSleep() {
+    if (m_pUIController && m_pUIController->isPDFPasswordWindowOpen()) return true;
+    return monitorStatus() == 9 && checkNeedDoEndJobWindowSleep();
+}
+bool QVScanController::batchStarting() {
+    QVScanSession* session = scanSession();
+    return session && session->batchStarting();
+}
+void QVScanController::setAbsoluteError() {
+    m_bAbsoluteErr = true;
+}
+bool QVScanController::isDeviceConnectedOnUI() {
+    return m_pUIController && m_pUIController->isUIDeviceConnected();
+}
+bool QVScanController::isImageProcessRunning() {
+    QVScanSession* session = scanSession();
+    return session && session->isImageServerRunning();
+}
+bool QVScanController::isHasDeviceConnected() {
+    if (m_wifiConnection && m_wifiConnection->primaryOpen()) return true;
+    // The no-device mode's stand-in is the active device without a USB slot.
+    if (device::QVDevCtl* active = activeDevice(); active && active == m_noDeviceStandIn.get())
+        return active->DeviceOpened();
+    if (!m_connection) return false;
+    return m_connection->primaryOpen() || m_connection->overheadOpen() ||
+           m_connection->cloudDeviceLocation() != 0;
+}
+bool QVScanController::isDeviceConnected(const QString& serial) {
+    if (serial.isEmpty() || !isHasDeviceConnected()) return false;
+    return serial == getCurrentDeviceSerialNumber(m_ucHardWareType.load());
+}
+bool QVScanController::isDeviceConnected() {
+    if (device::QVDevCtl* active = activeDevice(); active && active == m_noDeviceStandIn.get())
+        return active->DeviceOpened();
+    return deviceConnected();
+}
+bool QVScanController::getIsDevOtherUsedErrOccur() {
+    return m_connection && m_connection->otherUsedErrOccur();
 }
 void QVScanController::startScanFromButton() {
     if (m_wifiConnection && m_wifiConnection->device()) scanClick(m_wifiConnection->device());

@@ -1,5 +1,6 @@
 #include "QVUIController.h"
 
+#include "Alerts.h"
 #include "ConfigActions.h"
 
 #include "ExtAppFiles.h"
@@ -173,6 +174,18 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
     const bool occupiedElsewhere = false;
     bool N = false;
 
+    if (A && !isKnownHardwareType(T)) {
+        // A type of no table would be taken for another model's settings: the scanner is not used.
+        QVLOG_ERROR("The connected scanner reports device type %d, which this version does not know; it is "
+                    "not used.",
+                    T);
+        m_isUIDeviceConnected = false;
+        QVUserNotificaton notification;
+        notification.setInformativeText(localizedString(QStringLiteral("UnknownDeviceTypeMessageContent")));
+        notification.setType(kDeviceMessageNotificationType);
+        QVNotificationContorller::sharedInstance()->showUserNotification(notification);
+        return 0;
+    }
     if (A || occupiedElsewhere) {
         if (!m_config->hasDeviceRecord(serial) && !m_bWaitDeviceConnectWithUSB) {
             m_isUIDeviceConnected = false;

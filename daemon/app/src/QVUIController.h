@@ -485,6 +485,9 @@ public:
     int64_t requestAndGetAuthInfoByWifi(const QString& serial, const QVariantMap& deviceInfo, int actionType);
     void cancelGetAuthInfoThread();
     bool isREDAuthWindowOpened() const { return m_bREDAuthWindowOpened.load(); }
+    bool isUIDeviceConnected() const { return m_isUIDeviceConnected.load(); }
+    // The PDF password window waits for the user.
+    bool isPDFPasswordWindowOpen() const { return m_bPdfPasswordWndOpen.load(); }
     // The device-mode message (mode 2 or 3 reported by the scanner of `serial`), handed to the
     // message program when the stored record says the user has not seen it
     // (QVUIController_ModeMessage.cpp).
@@ -573,7 +576,8 @@ public:
     int m_iOccupyStatus = 0;
     int m_iDisconnectDeviceType = 0;
     bool m_isNeedDoUIDeviceChange = true;
-    bool m_isUIDeviceConnected = false;
+    // Also read by the button thread.
+    std::atomic<bool> m_isUIDeviceConnected{false};
     bool m_bDeviceWifiDisconnect = false;
     bool m_bWaitDeviceConnectWithUSB = false;
     bool m_bWaitDeviceConnectWithUsbAutoByResident = false;
@@ -703,6 +707,7 @@ private:
     std::unique_ptr<QVScanMessageWindow> m_pFrontBackMergeWnd;
     std::unique_ptr<QVScanMessageWindow> m_pEScanMsgWnd;
     std::unique_ptr<QVScanMessageWindow> m_pPdfPasswordWnd;
+    std::atomic<bool> m_bPdfPasswordWndOpen{false};
     std::unique_ptr<QVScanMessageWindow> m_pMultiFeedWindow;
     std::unique_ptr<QVCheckScanMessageLink> m_pCheckScanMessageController;
     std::function<void()> m_eScanWindowDone;

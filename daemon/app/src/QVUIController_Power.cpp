@@ -5,6 +5,8 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 
+#include "ResidentUtils.h"
+
 #include "Alerts.h"
 #include "ExtAppFiles.h"
 #include "UserNotify.h"
@@ -25,7 +27,6 @@ constexpr int kLinkSleep = 1002;
 constexpr int kLinkOpenHome = 1003;
 constexpr int kLinkDismiss = 1004;
 constexpr int kLangIdProfileFirst = 23;
-constexpr int kDeviceMessageNotificationType = 1;
 
 bool between(int v, int lo, int hi) {
     return v >= lo && v <= hi;
@@ -35,11 +36,6 @@ QVariantMap deviceMessage(const QString& content, const QString& link, int linkI
     return {{QStringLiteral("content"), content},
             {QStringLiteral("linkContent"), link},
             {QStringLiteral("linkID"), linkId}};
-}
-
-// Hardware types that a model has (sleep notifications of others are refused).
-bool isKnownHardwareType(int t) {
-    return between(t, 0, 2) || between(t, 10, 23) || between(t, 30, 32) || t == 40 || between(t, 50, 52);
 }
 
 } // namespace

@@ -148,7 +148,9 @@ uint32_t QVUIController::openEScanMessageWindow(std::function<void()> done) {
 void QVUIController::openPDFpasswordWindow() {
     m_pPdfPasswordWnd = makeWindow("pdf password window", ScanWindowKind::PdfPassword, 0);
     if (!m_pPdfPasswordWnd) return;
+    m_bPdfPasswordWndOpen = true;
     if (m_pPdfPasswordWnd->open() != 0) QVLOG_NOTICE("the PDF password was cancelled.");
+    m_bPdfPasswordWndOpen = false;
     m_pPdfPasswordWnd->close();
 }
 

@@ -91,6 +91,11 @@ QString bundleIdFirmUpdate() {
     return secondId("QueltQvFirmwareUpdate");
 }
 
+bool isKnownHardwareType(int t) {
+    auto between = [t](int lo, int hi) { return t >= lo && t <= hi; };
+    return between(0, 2) || between(10, 23) || between(30, 32) || t == 40 || between(50, 52);
+}
+
 QString getAppNameByBundleID(const QString& bundleId) {
     const Program* p = programOf(bundleId);
     return p ? QString::fromLatin1(p->processName) : QString();

@@ -23,6 +23,8 @@ QString bundleIdManager();    // the older manager product
 QString bundleIdConverter();  // the data converter
 QString bundleIdFirmUpdate(); // the firmware updater
 QString bundleIdResident();   // this daemon (also its settings domain)
+// Hardware types that a model has; a scanner reporting another is not used.
+bool isKnownHardwareType(int hardwareType);
 // Program (process) name of a bundle identifier (case-insensitive), or empty.
 QString getAppNameByBundleID(const QString& bundleId);
 // Register name on the bus of a bundle identifier, or empty.

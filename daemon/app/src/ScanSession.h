@@ -40,6 +40,10 @@ public:
     // The network page loops (page-loop thread): whether this batch continues a scan whose scanner
     // job is still open, and a line for the performance log.
     virtual bool continuesEarlierScan() { return false; }
+    // The job start of the batch has been sent to the scanner and its end not yet (any thread).
+    virtual bool batchStarting() = 0;
+    // The run's image-processing server is running (any thread).
+    virtual bool isImageServerRunning() = 0;
     virtual void writePerformanceLog(const QString& text) { (void)text; }
 
     // The countdown of a timer scan (main thread): it starts with this many seconds; the seconds

@@ -268,7 +268,10 @@ std::optional<QVariantMap> ScannerRecords::getWifiToolPlistScannerInfo() const {
 // ---- the connected scanner
 
 std::optional<QString> ScannerRecords::getFirmVersionByDeviceType(int hardwareType) const {
-    device::QVDevCtl* dev = m_deviceLookup ? m_deviceLookup(hardwareType, true) : nullptr;
+    return firmwareOfDevice(m_deviceLookup ? m_deviceLookup(hardwareType, true) : nullptr);
+}
+
+std::optional<QString> ScannerRecords::firmwareOfDevice(device::QVDevCtl* dev) {
     if (dev == nullptr) return std::nullopt;
     device::QV_PROPVALUE v{};
     if (dev->ReadProps(kPropFirmware, &v) != device::QV_OK) return std::nullopt;

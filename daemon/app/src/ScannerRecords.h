@@ -85,6 +85,8 @@ public:
     std::optional<QString> getSerialNoByDeviceType(int hardwareType) const;
     // The serial number an open device object reports, or nullopt.
     static std::optional<QString> serialNoOfDevice(device::QVDevCtl* device);
+    // The firmware version a device object reports, or nullopt.
+    static std::optional<QString> firmwareOfDevice(device::QVDevCtl* device);
     static QString getScannerIconNameByDeviceType(int hardwareType, bool blackModelRegion);
 
     // ---- the serial-number record the online updater reads

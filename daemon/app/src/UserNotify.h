@@ -15,6 +15,8 @@ namespace qv::resident {
 
 inline constexpr char kUserNotificationCallbackId[] = "USER_NOTIFICATION_CALLBACK_ID";
 inline constexpr char kUserNotificationType[] = "Type";
+// The type of the notifications about scanners that connect, go or cannot be used.
+inline constexpr int kDeviceMessageNotificationType = 1;
 
 class QVUserNotificaton {
 public:

@@ -15,6 +15,7 @@
 #include "QVScanController.h"
 #include "QVScanRun.h"
 #include "QVUIController.h"
+#include "ResidentConfigEnvironment.h"
 #include "ResidentUsb.h"
 #include "ScanMessageProgramLink.h"
 #include "TraceLog.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
         ::sigaction(SIGUSR1, &action, nullptr);
     }
 
+    // The configuration store learns the connected scanner and the installed languages from here.
+    qv::config::QVMonitorConfigController::setEnvironment(qv::resident::scan::residentConfigEnvironment());
     MonitorConfigStore config;
     ResidentUsb usb = makeResidentUsb();
     QVUIController::setCheckScanMessageLinkFactory(qv::resident::scan::makeCheckScanMessageLink);

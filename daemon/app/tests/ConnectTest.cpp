@@ -5,6 +5,7 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "QuietSession.h"
 
 #include "qv/Clock.h"
 #include "qv/keychain/Keychain.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -372,4 +374,60 @@ TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
         EXPECT_EQ(changes, c.changes);
     }
     EXPECT_EQ(connect(nullptr, false).first, 1u);
+}
+
+// What the connection handling asks the scan controller about the windows and the scan run: whether a
+// new scanner may be added now and whether a scanner may be released for the computer's sleep.
+TEST(ConnectionHostAnswers, NewDevicesAndSleepReleaseFollowTheWindowsThatAreOpen) {
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    ui.setScanController(&scan);
+    scan.setUIController(&ui);
+    struct Case {
+        const char* state;
+        std::function<void()> open;
+        bool canAdd;
+        bool releaseForSleep;
+    } cases[] = {
+        {"idle", [] {}, true, false},
+        {"the set-up wizard", [&] { ui.m_siWizardStatus = 1; }, true, false},
+        {"scanning", [&] { ui.m_bIsScanning = true; }, false, false},
+        {"an error window that keeps the job", [&] { ui.m_bErrorWindowOpen = true, ui.m_iWindowType = 5; },
+         true, true},
+        {"another error window", [&] { ui.m_bErrorWindowOpen = true, ui.m_iWindowType = 3; }, false, false},
+        {"the crop message", [&] { ui.m_bCropMessageWindowOpen = true; }, false, false},
+        {"the computer slept during a scan", [&] { scan.setAbsoluteError(); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ui.m_siWizardStatus = 0;
+        ui.m_bIsScanning = ui.m_bErrorWindowOpen = ui.m_bCropMessageWindowOpen = false;
+        ui.m_iWindowType = 0;
+        scan.m_bAbsoluteErr = false;
+        c.open();
+        EXPECT_EQ(scan.checkCanDeviceAdd(), c.canAdd);
+        EXPECT_EQ(scan.checkDoReleaseDeviceSleep(), c.releaseForSleep);
+    }
+}
+
+TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
+    QVScanController scan{nullptr};
+    EXPECT_FALSE(scan.batchStarting()) << "no scan run";
+    EXPECT_FALSE(scan.isImageProcessRunning());
+    EXPECT_FALSE(scan.isHasDeviceConnected());
+    EXPECT_FALSE(scan.isDeviceConnected(QString()));
+    EXPECT_FALSE(scan.getIsDevOtherUsedErrOccur());
+    struct Run : qv::resident::testing::QuietSession {
+        bool batch = true;
+        bool batchStarting() override { return batch; }
+        bool isImageServerRunning() override { return true; }
+    } run;
+    scan.setScanSession(&run);
+    EXPECT_TRUE(scan.batchStarting());
+    EXPECT_TRUE(scan.isImageProcessRunning());
+    run.batch = false;
+    EXPECT_FALSE(scan.batchStarting());
+    scan.setScanSession(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "QuietSession.h"
 
 #include <gtest/gtest.h>
 
@@ -110,14 +111,9 @@ TEST_F(ScanWindowsTest, ANewContinueWindowKeepsTheForcedMergeOnlyAfterAllWhitePa
 }
 
 TEST_F(ScanWindowsTest, ClosingTheMultiFeedWindowReportsTheImageSaveError) {
-    struct Session : QVScanSession {
+    struct Session : qv::resident::testing::QuietSession {
         std::vector<uint32_t> errors;
-        void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
-        void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
         void occurScanError(uint32_t code) override { errors.push_back(code); }
-        void scanComplete(bool) override {}
-        void finishScan(int, bool, bool) override {}
-        uint32_t imageServerFileIndex() override { return 0; }
     } session;
     scan.setScanSession(&session);
     struct Case {
@@ -215,15 +211,9 @@ TEST_F(ScanWindowsTest, CropMessageClosingEndsTheScanAndKeepsTheCropReportSwitch
 }
 
 TEST_F(ScanWindowsTest, TheNetworkPageLoopsFindTheirSessionInTheScanController) {
-    struct Session : QVScanSession {
+    struct Session : qv::resident::testing::QuietSession {
         bool continuing = false;
         QStringList lines;
-        void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
-        void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
-        void occurScanError(uint32_t) override {}
-        void scanComplete(bool) override {}
-        void finishScan(int, bool, bool) override {}
-        uint32_t imageServerFileIndex() override { return 0; }
         bool continuesEarlierScan() override { return continuing; }
         void writePerformanceLog(const QString& text) override { lines << text; }
     } session;

@@ -8,6 +8,7 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "QuietSession.h"
 #include "UserNotify.h"
 
 #include "FakeNotificationServer.h"
@@ -324,15 +325,9 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
 
 namespace {
 // A session that only hears the countdown.
-struct CountdownSession : QVScanSession {
+struct CountdownSession : qv::resident::testing::QuietSession {
     std::vector<int> starts;
     std::vector<double> ticks;
-    void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
-    void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
-    void occurScanError(uint32_t) override {}
-    void scanComplete(bool) override {}
-    void finishScan(int, bool, bool) override {}
-    uint32_t imageServerFileIndex() override { return 0; }
     void timerScanCountdownStarted(int seconds) override { starts.push_back(seconds); }
     void timerScanCountdownTick(double remaining) override { ticks.push_back(remaining); }
 };

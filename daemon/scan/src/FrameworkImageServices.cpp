@@ -1,6 +1,6 @@
 #include "FrameworkImageServices.h"
 
-#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <QvSvcImgFrmwk/QvSvcPipeline.h>
 
 #include <cstring>
 #include <fstream>
@@ -17,12 +17,14 @@ namespace {
 void takeImage(QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) {
     out->width = image->nWidth;
     out->height = image->nHeight;
-    out->bitsPerPixel = image->nDepth;
+    // The framework gives a grey JPEG's pixels depth 40 (grey levels, one byte a pixel).
+    const int depth = image->nDepth == 40 ? 8 : image->nDepth;
+    out->bitsPerPixel = depth;
     out->xResolution = desc && *desc ? (*desc)->hRes : 0;
     out->yResolution = desc && *desc ? (*desc)->vRes : 0;
     // The device layer's rows are packed: the framework's row padding is left behind.
-    const size_t rowBytes = image->nDepth == 1 ? (size_t(image->nWidth) + 7) / 8
-                                               : size_t(image->nWidth) * size_t(image->nDepth / 8);
+    const size_t rowBytes =
+        depth == 1 ? (size_t(image->nWidth) + 7) / 8 : size_t(image->nWidth) * size_t(depth / 8);
     out->pixels.clear();
     if (image->pData && image->nBPL >= int32_t(rowBytes) && image->nHeight > 0) {
         out->pixels.resize(rowBytes * size_t(image->nHeight));
@@ -106,9 +108,35 @@ uint32_t FrameworkImageServices::ReadQVIMGFromPath(const std::string& path, devi
     return finishRead(rc, image, desc, out);
 }
 
-bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG&, uint32_t, uint32_t,
-                                            const device::QV_A3_PAGE_SIZE_PROPERTY&, uint32_t*, uint32_t*) {
-    return false;
+bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG& grey, uint32_t pageLength,
+                                            uint32_t readingMethod,
+                                            const device::QV_A3_PAGE_SIZE_PROPERTY& a3PageSize,
+                                            uint32_t* halfCode, uint32_t* frontType) {
+    if (!halfCode || !frontType || grey.bitsPerPixel != 8 || grey.width <= 0 || grey.height <= 0)
+        return false;
+    const size_t rowBytes = size_t(grey.width);
+    if (grey.pixels.size() < rowBytes * size_t(grey.height)) return false;
+    constexpr uint32_t kMax = uint32_t(std::numeric_limits<int32_t>::max());
+    // The framework turns a copy when it must; it reads the caller's rows without changing them.
+    QVIMG view{const_cast<uint8_t*>(grey.pixels.data()), 8, grey.width, grey.height, int32_t(rowBytes),
+               int32_t(rowBytes * size_t(grey.height))};
+    auto desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
+    if (!desc || !*desc) {
+        if (desc) QvSvcDisposeHandle(desc);
+        return false;
+    }
+    **desc = ImageDescriptionEx{
+        grey.width, grey.height, int32_t(grey.xResolution), int32_t(grey.yResolution), view.nSize, 8, 0};
+    int32_t processMode = a3PageSize.procType;
+    int32_t size = 0, side = 0, type = 0;
+    const bool carrier =
+        QvSvcIsCarrierSheet(&view, desc, pageLength > kMax ? int32_t(kMax) : int32_t(pageLength),
+                            readingMethod == 1 ? 1 : 0, &processMode, &size, 0, &side, &type);
+    QvSvcDisposeHandle(desc);
+    if (!carrier) return false;
+    *halfCode = uint32_t(side);
+    *frontType = uint32_t(type);
+    return true;
 }
 
 } // namespace qv::resident::scan

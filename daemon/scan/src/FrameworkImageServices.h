@@ -1,8 +1,8 @@
 #pragma once
 
 // The device layer's image services over the image service framework: a band of a page's JPEG
-// data, its grey copy and an image file read into the device layer's image record. The carrier-sheet
-// test is not available yet: every page is a plain page.
+// data, its grey copy, an image file read into the device layer's image record and the carrier-sheet
+// test of a page's top.
 
 #include "qv/device/QVImageServices.h"
 

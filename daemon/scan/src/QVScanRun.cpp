@@ -9,6 +9,7 @@
 #include "OCRLanguages.h"
 #include "PerformanceRecords.h"
 #include "QVApplicationProfileController.h"
+#include "QVErrorMessageWndController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
@@ -633,6 +634,12 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     m_ui.updateMonitorStatus();
 
     if (fresh) {
+        // An error window left open belongs to a scan that has ended: the new scan closes it, so that
+        // the window neither waits for nor takes the new scan's end.
+        if (m_pErrMsgWnd && m_pErrMsgWnd->isWindowOpenning()) {
+            QVLOG_NOTICE("the error window of the ended scan closes for the new one.");
+            m_pErrMsgWnd->closeWindow();
+        }
         resetSessionForFreshRun();
         sendRow(kRowDeviceScanToWizard, {});
         if (!createScanningSettings(profile, scanType)) {

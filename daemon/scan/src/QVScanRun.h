@@ -273,6 +273,8 @@ public:
     std::optional<int64_t> openCropModeSelectionWindow() override;
     // Set before the batch's page loop starts, read by it.
     bool continuesEarlierScan() override { return m_bContinueScan; }
+    bool batchStarting() override { return m_bDoBatchStarting.load(); }
+    bool isImageServerRunning() override { return m_ocr && m_ocr->isServerAlive(); }
     void writePerformanceLog(const QString& text) override;
     // The progress window shows a timer scan's countdown.
     void timerScanCountdownStarted(int seconds) override;
@@ -373,7 +375,8 @@ private:
     QStringList m_cropInfoPaths;
     bool m_bScanCanceled = false;
     bool m_bContinueScan = false;
-    bool m_bDoBatchStarting = false;
+    // Read by the connection handling's threads.
+    std::atomic<bool> m_bDoBatchStarting{false};
     bool m_bNeedSendEndJob = false;
     bool m_bNotSupportCustSizeErr = false;
     bool m_bIsEndMonitorSend = false;

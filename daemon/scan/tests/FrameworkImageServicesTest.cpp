@@ -86,6 +86,21 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
     EXPECT_FALSE(svc.IsCarrierSheet(grey, 80, 0, {}, &half, &front));
 }
 
+// A side the scanner hands over as a grey JPEG is read as one byte a pixel, and is its own grey copy.
+TEST(FrameworkImageServices, ReadsAGreyJpegSide) {
+    FrameworkImageServices svc;
+    const QByteArray jpeg = jpegOf(twoBandPage().convertToFormat(QImage::Format_Grayscale8));
+    const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    QVIMG band;
+    ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 16, 56, {}, &band), 0u);
+    EXPECT_EQ(band.bitsPerPixel, 8);
+    ASSERT_EQ(band.pixels.size(), size_t(64 * 16)) << "rows are packed";
+    EXPECT_LT(maxByte(band), 60) << "the band is cut from the dark half";
+    QVIMG grey;
+    ASSERT_EQ(svc.GetScaleCopy(band, &grey), 0u);
+    EXPECT_EQ(grey.pixels, band.pixels);
+}
+
 TEST(FrameworkImageServices, RefusesBadInput) {
     FrameworkImageServices svc;
     const uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05};

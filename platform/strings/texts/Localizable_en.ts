@@ -8069,6 +8069,10 @@
         <translation>The %1 went to sleep.</translation>
     </message>
     <message>
+        <source>UnknownDeviceTypeMessageContent</source>
+        <translation>A scanner of a model this version does not know was connected. Update the software to use it.</translation>
+    </message>
+    <message>
         <source>WAITING_ATTENTION</source>
         <translation>While the firmware is updated:</translation>
     </message>

@@ -267,6 +267,17 @@ protected:
         const int count = int(sides.size());
         for (int page = 1; page <= count; ++page)
             EXPECT_GE(truthOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;
+        // Japanese is written without spaces: a phrase of a Japanese side's truth is found whole.
+        for (int page = 1; page <= count; ++page) {
+            const auto truth = readTruth(pages + "/" + sides[page - 1] + ".json");
+            if (!truth || !truth->japanese) continue;
+            const QString phrase = truth->text.left(5);
+            const QString text = QString::fromUtf8(
+                runTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"})
+                    .value_or(""));
+            EXPECT_TRUE(text.contains(phrase)) << "page " << page << ": " << phrase.toStdString() << " in\n"
+                                               << text.toStdString();
+        }
         // The text layer only: one font for each language of the pages (the English ones share one),
         // each embedded with its Unicode map, and every text drawn invisible (render mode 3).
         QStringList languageFonts;

@@ -176,3 +176,52 @@ TEST_F(RoadFaults, TheDiskFullWhileTheScanIsStored) {
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), earlierBytes);
 }
+
+// A scan ends with an error window that nobody closes (a sheet blank on both sides: nothing was
+// produced); the next press still makes a scan that ends with its document, and the press after it
+// starts a scan too. A press while the daemon is still wrapping up the scan before (status 12) is
+// refused as busy and made again; the ended scan's window never makes the daemon busy.
+TEST_F(RoadFaults, AnErrorWindowLeftOpenNeverBlocksTheNextScan) {
+    pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
+    QDir(pages).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "200", "--feed", "--backing", "4",
+                                         "--jpeg", "--blank", "0", "--blank", "1"}));
+    startPrograms();
+    const int before = contents();
+    pressButton();
+    ASSERT_TRUE(daemonSays("the error window shows message 97 ")) << daemon->output().constData();
+
+    // The window stays open; the sides of the next scans are a sample sheet.
+    copySamplePages({"sheet-001"});
+    const QRegularExpression started("the image monitor is being started"),
+        busy("the daemon is busy \\(status (\\d+)\\)");
+    auto pressStartsAScan = [&] {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const QString log = QString::fromUtf8(daemon->output());
+            const qsizetype starts = log.count(started), refusals = log.count(busy);
+            pressButton();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+            while (std::chrono::steady_clock::now() < end && daemon->running()) {
+                const QString now = QString::fromUtf8(daemon->output());
+                if (now.count(started) > starts) return true;
+                if (now.count(busy) > refusals) break;
+                readOutputs(200);
+            }
+            const QString now = QString::fromUtf8(daemon->output());
+            QRegularExpressionMatch last;
+            for (auto it = busy.globalMatch(now); it.hasNext();)
+                last = it.next();
+            if (!last.hasMatch() || last.captured(1) != "12") return false;
+            readOutputs(1000); // the daemon wraps up the scan before
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressStartsAScan()) << daemon->output().constData();
+    EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_TRUE(daemonSays("the registration engine has finished the scan")) << daemon->output().constData();
+    ASSERT_TRUE(pressStartsAScan()) << daemon->output().constData();
+    EXPECT_TRUE(waitForContentAfter(before + 1)) << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}

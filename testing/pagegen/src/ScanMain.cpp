@@ -1,6 +1,6 @@
-// qvpagegen's scan mode: qvpagegen OUTDIR --scan N [--seed S] [--kind KIND] [--dpi D]
+// qvpagegen's scan mode: qvpagegen OUTDIR --scan N [--seed S] [--kind KIND] [--dpi D] [--side SIDE]
 // writes OUTDIR/scan-NNN.jpg and OUTDIR/scan-NNN.json, page n of kind KIND (default: the kinds in
-// turn) with seed S + n.
+// turn) with seed S + n, as JPEG of the side kind SIDE (rgb, grey or bw; default: the page's own).
 
 #include "ScanMain.h"
 
@@ -17,6 +17,7 @@ int scanMain(int argc, char** argv) {
     int count = 0, dpi = 300;
     uint32_t seed = 1;
     std::optional<ScanKind> kind;
+    std::optional<SideKind> side;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const char* value = i + 1 < argc ? argv[++i] : "";
@@ -27,6 +28,8 @@ int scanMain(int argc, char** argv) {
         else if (a == "--dpi")
             dpi = std::atoi(value);
         else if (a == "--kind" && (kind = scanKindFromName(value)))
+            continue;
+        else if (a == "--side" && (side = sideKindFromName(value)))
             continue;
         else {
             std::fprintf(stderr, "unusable option %s %s in scan mode\n", a.c_str(), value);
@@ -40,6 +43,7 @@ int scanMain(int argc, char** argv) {
     for (int n = 0; n < count; ++n) {
         ScanLayout layout = scanLayout(kind ? *kind : scanKindOfPage(n), seed + static_cast<uint32_t>(n));
         layout.dpi = dpi;
+        if (side) layout.side = *side;
         std::string error;
         const auto page = renderScan(layout, &error);
         char name[32];

@@ -345,7 +345,7 @@ bool writeScan(const ScanPage& scan, const std::string& stem, std::string* error
     page.height = scan.height;
     page.dpi = scan.dpi;
     page.grey = scan.grey;
-    if (!writeJpeg(page, stem + ".jpg", scan.layout.jpegQuality, error)) return false;
+    if (!writeJpeg(page, stem + ".jpg", scan.layout.jpegQuality, error, scan.layout.side)) return false;
     std::ofstream json(stem + ".json", std::ios::binary);
     json << scan.truthJson();
     json.close();

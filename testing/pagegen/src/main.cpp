@@ -1,13 +1,14 @@
 // qvpagegen: renders test pages with their truth.
 //   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] [--vertical] [--seed S]
 //                    [--random-han] [--chinese] [--script NAME] [--jpeg] [--feed] [--blank K]...
-//                    [--cjk-page K]...
+//                    [--cjk-page K]... [--side rgb|grey|bw]
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
 // Japanese pages carry running text from the installed Japanese message catalogues; --random-han
 // gives them random Han characters instead, --chinese running Chinese text. --script sets the
 // script of every page: latin, cjk, cyrillic, korean, arabic (right to left) or thai.
-// --jpeg writes colour JPEG files in place of the grey maps; --mixed alternates Latin and Japanese
-// pages; --cjk-page K makes page K (counted from 0) a Japanese page and every other one Latin;
+// --jpeg writes colour JPEG files in place of the grey maps, --side KIND JPEG files of that kind (rgb:
+// colour, grey: one grey channel, bw: black and white in one grey channel); --mixed alternates Latin and
+// Japanese pages; --cjk-page K makes page K (counted from 0) a Japanese page and every other one Latin;
 // --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
 // --blank K makes page K (counted from 0) an empty side; --backing MM puts every page on a scanner's
 // darker backing, MM millimetres of it on each side.
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
                      "[--vertical] [--seed S] [--random-han] [--chinese] [--script NAME] [--jpeg] [--feed] "
-                     "[--blank K]... [--cjk-page K]... [--backing MM]\n",
+                     "[--blank K]... [--cjk-page K]... [--backing MM] [--side rgb|grey|bw]\n",
                      argv[0]);
         return 2;
     }
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     int count = 1;
     double maxAngle = 9.5;
     bool jpeg = false, feed = false, mixed = false;
+    qv::pagegen::SideKind side = qv::pagegen::SideKind::Rgb;
     double backingMm = 0;
     std::set<int> blanks, cjkPages;
     for (int i = 2; i < argc; ++i) {
@@ -67,7 +69,16 @@ int main(int argc, char** argv) {
             mixed = true;
         else if (a == "--jpeg")
             jpeg = true;
-        else if (a == "--feed")
+        else if (a == "--side") {
+            const std::string name = next();
+            const auto kind = qv::pagegen::sideKindFromName(name);
+            if (!kind) {
+                std::fprintf(stderr, "unknown side kind %s\n", name.c_str());
+                return 2;
+            }
+            side = *kind;
+            jpeg = true;
+        } else if (a == "--feed")
             feed = true;
         else if (a == "--backing")
             backingMm = std::atof(next());
@@ -111,7 +122,7 @@ int main(int argc, char** argv) {
                                           layout.seed);
         bool ok = page.has_value();
         if (ok && jpeg) {
-            ok = qv::pagegen::writeJpeg(*page, out + name + ".jpg", 90, &err);
+            ok = qv::pagegen::writeJpeg(*page, out + name + ".jpg", 90, &err, side);
             if (ok) {
                 std::FILE* f = std::fopen((out + name + ".json").c_str(), "wb");
                 const std::string truth = page->truthJson();

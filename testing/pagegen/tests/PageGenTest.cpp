@@ -210,28 +210,49 @@ TEST(PageGen, JpegSidesCarryTheirResolutionAndPixels) {
     ASSERT_TRUE(page);
     const Page blank = blankPage(600, 400, 300, 7);
     EXPECT_TRUE(blank.lines.empty());
-    for (const Page* p : {static_cast<const Page*>(&*page), &blank}) {
-        const std::string path = dir + "/side.jpg";
-        ASSERT_TRUE(writeJpeg(*p, path));
-        std::ifstream f(path, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), {});
-        ASSERT_GT(bytes.size(), 18u);
-        EXPECT_EQ(bytes[13], 1); // dots per inch
-        EXPECT_EQ(bytes[14] * 256 + bytes[15], 300);
-        EXPECT_EQ(bytes[16] * 256 + bytes[17], 300);
-        tjhandle tj = tjInitDecompress();
-        int w = 0, h = 0, sub = 0, space = 0;
-        ASSERT_EQ(tjDecompressHeader3(tj, bytes.data(), bytes.size(), &w, &h, &sub, &space), 0);
-        EXPECT_EQ(w, 600);
-        EXPECT_EQ(h, 400);
-        std::vector<unsigned char> grey(size_t(w) * h);
-        ASSERT_EQ(tjDecompress2(tj, bytes.data(), bytes.size(), grey.data(), w, 0, h, TJPF_GRAY, 0), 0);
-        tjDestroy(tj);
-        double diff = 0;
-        for (size_t i = 0; i < grey.size(); ++i)
-            diff += std::abs(int(grey[i]) - int(p->grey[i]));
-        EXPECT_LT(diff / grey.size(), 4.0);
-    }
+    // Each kind of side a scanner hands over: its channels, and how far its pixels may stray from the
+    // page (black and white sides keep only ink and paper).
+    const struct {
+        SideKind kind;
+        int colourSpace;
+        double meanDiff;
+    } kinds[] = {{SideKind::Rgb, TJCS_YCbCr, 4.0},
+                 {SideKind::Grey, TJCS_GRAY, 4.0},
+                 {SideKind::BlackWhite, TJCS_GRAY, 12.0}};
+    for (const auto& k : kinds)
+        for (const Page* p : {static_cast<const Page*>(&*page), &blank}) {
+            SCOPED_TRACE(int(k.kind));
+            const std::string path = dir + "/side.jpg";
+            ASSERT_TRUE(writeJpeg(*p, path, 90, nullptr, k.kind));
+            std::ifstream f(path, std::ios::binary);
+            std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), {});
+            ASSERT_GT(bytes.size(), 18u);
+            EXPECT_EQ(bytes[13], 1); // dots per inch
+            EXPECT_EQ(bytes[14] * 256 + bytes[15], 300);
+            EXPECT_EQ(bytes[16] * 256 + bytes[17], 300);
+            tjhandle tj = tjInitDecompress();
+            int w = 0, h = 0, sub = 0, space = 0;
+            ASSERT_EQ(tjDecompressHeader3(tj, bytes.data(), bytes.size(), &w, &h, &sub, &space), 0);
+            EXPECT_EQ(w, 600);
+            EXPECT_EQ(h, 400);
+            EXPECT_EQ(space, k.colourSpace);
+            std::vector<unsigned char> grey(size_t(w) * h);
+            ASSERT_EQ(tjDecompress2(tj, bytes.data(), bytes.size(), grey.data(), w, 0, h, TJPF_GRAY, 0), 0);
+            tjDestroy(tj);
+            double diff = 0;
+            size_t between = 0;
+            for (size_t i = 0; i < grey.size(); ++i) {
+                diff += std::abs(int(grey[i]) - int(p->grey[i]));
+                between += grey[i] > 64 && grey[i] < 192;
+            }
+            EXPECT_LT(diff / grey.size(), k.meanDiff);
+            if (k.kind == SideKind::BlackWhite) {
+                EXPECT_LT(between, grey.size() / 50) << "ink or paper only";
+            }
+        }
+    EXPECT_EQ(sideKindFromName("grey"), SideKind::Grey);
+    EXPECT_EQ(sideKindFromName("bw"), SideKind::BlackWhite);
+    EXPECT_FALSE(sideKindFromName("cmyk"));
     std::string err;
     EXPECT_FALSE(writeJpeg(Page{}, dir + "/none.jpg", 90, &err));
     EXPECT_FALSE(writeJpeg(*page, dir + "/missing/side.jpg", 90, &err));

@@ -31,8 +31,9 @@ public:
     virtual void setMonitorStatus(int status) = 0;
     virtual void sendErrorCodeToMonitor(uint32_t code) = 0;
     // The scanner is shown as connected (the button thread polls only then).
-    virtual bool isDeviceConnectedOnUI() { return true; }
-    virtual bool isWizardWifiSetting() { return false; }
+    virtual bool isDeviceConnectedOnUI() = 0;
+    // The set-up wizard is setting up a scanner's Wi-Fi (the button thread leaves the scanner alone).
+    virtual bool isWizardWifiSetting() = 0;
     // The USB error watch of the button thread counts only while this says yes.
     virtual bool checkManagerStatusCanExecUSBError() { return true; }
     // Type of the scan window that is open (8 = the error window that limits the button reads).
@@ -40,16 +41,16 @@ public:
 
     // --- the scan run
     // New devices may be added now (monitor status, sleep state, authentication window).
-    virtual bool checkCanDeviceAdd() { return true; }
+    virtual bool checkCanDeviceAdd() = 0;
     // The window state lets a device be released for sleep.
-    virtual bool checkDoReleaseDeviceSleep() { return true; }
+    virtual bool checkDoReleaseDeviceSleep() = 0;
     // The error window's type asks the network Harrier to end its job before sleep.
     virtual bool checkNeedDoEndJobWindowSleep() { return false; }
     virtual void deviceNotifyUSBdeviceAdd(uint16_t /*productId*/) {}
     // A batch is being started (the job start of a scan).
-    virtual bool batchStarting() { return false; }
+    virtual bool batchStarting() = 0;
     // The computer slept during a scan: the run ends with the sleeping-device alert.
-    virtual void setAbsoluteError() {}
+    virtual void setAbsoluteError() = 0;
     // Replays the arrival of the USB scanners that are attached (devices released for sleep come
     // back this way: the bus does not announce them again after a wake).
     virtual void replayUsbArrivals() {}

@@ -52,6 +52,9 @@ public:
     std::vector<QVariantMap> wifiDisconnects;
     QVariantMap stored; // the auto-connect information
     bool canAdd = true;
+    bool batchRunning = false;
+    bool uiConnected = true;
+    bool wizardWifi = false;
     bool exiting = false;
 
     int deviceChange(int hardwareType, bool connected, int status) override {
@@ -71,6 +74,9 @@ public:
     bool checkCanDeviceAdd() override { return canAdd; }
     bool checkDoReleaseDeviceSleep() override { return releaseForSleep; }
     void setAbsoluteError() override { ++absoluteErrors; }
+    bool batchStarting() override { return batchRunning; }
+    bool isDeviceConnectedOnUI() override { return uiConnected; }
+    bool isWizardWifiSetting() override { return wizardWifi; }
     void replayUsbArrivals() override {
         if (replay) replay();
     }

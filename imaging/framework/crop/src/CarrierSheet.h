@@ -3,7 +3,7 @@
 // stands.
 #pragma once
 
-#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <QvSvcImgFrmwk/QvSvcPipeline.h>
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ enum : int32_t {
     kCsErrMemory = -1002,
     kCsErrImage = 1004, // no pixels, or a depth other than 8, 24 or 32
 };
-// Kinds written by QvSvcIsCarrierSheet.
+// Kinds written by QvSvcIsCarrierSheet (QvSvcPipeline.h).
 enum : int32_t { kCsTypeNone = 0, kCsTypeSheet = 1, kCsTypeSmall = 2, kCsTypeBooklet = 3 };
 // Side of the vertical line.
 enum : int32_t { kCsSideLeft = 1, kCsSideRight = 2 };
@@ -57,13 +57,3 @@ bool checkBWRect_BCS(const KELVAIMG* strip);
 extern int32_t SIKII;
 
 } // namespace qvfw::crop
-
-extern "C" {
-// The page-by-page question of the scan daemon: the grey top of the page (turned: the header is at the
-// far end and the booklet test applies), the page's length in rows and the process mode; writes the
-// size number, the side of the vertical line and the kind. False when the page is no carrier sheet or
-// a pointer is missing.
-QVIMGFRMWK_EXPORT bool QvSvcIsCarrierSheet(QVIMG* image, ImageDescriptionExHandle desc, int32_t pageLength,
-                                           int32_t turned, int32_t* processMode, int32_t* sizeOut,
-                                           uint8_t eScan, int32_t* sideOut, int32_t* typeOut);
-}

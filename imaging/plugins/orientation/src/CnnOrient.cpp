@@ -2,6 +2,7 @@
 #include "CnnOrient.h"
 
 #include "Identify.h"
+#include "Resize.h"
 #include "ZarnLog.h"
 
 #include <algorithm>
@@ -11,40 +12,6 @@
 namespace zarn {
 
 namespace {
-
-double RoundHalfEven(double v) {
-    double i = 0;
-    const double f = std::modf(v, &i);
-    if (std::fabs(f) == 0.5 && std::fmod(i, 2.0) == 0) return i;
-    return float(v) >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-}
-
-double FloorOf(double v) {
-    const double r = RoundHalfEven(v);
-    return float(v - r) < 0 ? r - 1 : r;
-}
-
-int16_t Weight(double w) {
-    return int16_t(std::clamp(RoundHalfEven(w * 2048), -32768.0, 32767.0));
-}
-
-struct Tap {
-    int i0, i1;
-    int w0, w1;
-};
-
-std::vector<Tap> Taps(int source, int destination) {
-    std::vector<Tap> taps(size_t(std::max(destination, 0)));
-    const double s = double(source) / double(destination);
-    for (int d = 0; d < destination; ++d) {
-        const float f = float((d + 0.5) * s - 0.5);
-        const int n = int(FloorOf(f));
-        const float t = f - float(n);
-        taps[size_t(d)] = {std::clamp(n, 0, source - 1), std::clamp(n + 1, 0, source - 1), Weight(1.0 - t),
-                           Weight(t)};
-    }
-    return taps;
-}
 
 // The window of `image` starting at column `left`, as a patch with its mean taken off.
 Patch ToPatch(const std::vector<uint8_t>& image, int stride, int left, int width, int height) {
@@ -69,7 +36,7 @@ std::vector<Patch> BuildPatches(const ByteImage& line, int W, int H, int P, int 
     if (squeezed) Ws = int(float(Ws) * squeeze);
     Ws = std::max(Ws, W);
     std::vector<uint8_t> resized(size_t(Ws) * size_t(H));
-    ResizeImageBilinear(line.data, line.cols, line.rows, line.step, resized.data(), Ws, H, Ws, 1);
+    murn::ResizeImageBilinear(line.data, line.cols, line.rows, line.step, resized.data(), Ws, H, Ws, 1);
     int os = offset * H / line.rows;
     if (P >= 2) {
         const int step = (Ws - W) / (P - 1);
@@ -124,26 +91,6 @@ int Classify(CnnEngine* engine, CnnEngine* second, const uint8_t* pixels, int wi
 }
 
 } // namespace
-
-void ResizeImageBilinear(const uint8_t* src, int srcWidth, int srcHeight, int srcStep, uint8_t* dst,
-                         int dstWidth, int dstHeight, int dstStep, int channels) {
-    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
-    const auto xs = Taps(srcWidth, dstWidth), ys = Taps(srcHeight, dstHeight);
-    for (int y = 0; y < dstHeight; ++y) {
-        const Tap& ty = ys[size_t(y)];
-        const uint8_t* r0 = src + size_t(ty.i0) * size_t(srcStep);
-        const uint8_t* r1 = src + size_t(ty.i1) * size_t(srcStep);
-        for (int x = 0; x < dstWidth; ++x) {
-            const Tap& tx = xs[size_t(x)];
-            for (int k = 0; k < channels; ++k) {
-                const int h0 = (tx.w0 * r0[tx.i0 * channels + k] + tx.w1 * r0[tx.i1 * channels + k]) >> 4;
-                const int h1 = (tx.w0 * r1[tx.i0 * channels + k] + tx.w1 * r1[tx.i1 * channels + k]) >> 4;
-                const int v = (((ty.w0 * h0) >> 16) + ((ty.w1 * h1) >> 16) + 2) >> 2;
-                dst[size_t(y) * size_t(dstStep) + size_t(x * channels + k)] = uint8_t(std::clamp(v, 0, 255));
-            }
-        }
-    }
-}
 
 CnnEngine* VESKCNN_Init(const char* directory, const char* format) {
     constexpr const char* kName = "DetectOrientation3::VESKCNN_Init";

@@ -51,8 +51,4 @@ void ParseLabel(int label, int& category, int& direction);
 // The label of the same class turned half round, for a network of `labelCount` outputs.
 int CounterpartLabel(int label, int labelCount);
 
-// Bilinear scaling of an 8-bit image with 11-bit fixed-point weights and centre-aligned samples.
-void ResizeImageBilinear(const uint8_t* src, int srcWidth, int srcHeight, int srcStep, uint8_t* dst,
-                         int dstWidth, int dstHeight, int dstStep, int channels);
-
 } // namespace zarn

@@ -2,6 +2,7 @@
 // the half-turn label map and the confidence.
 #include "CnnOrient.h"
 #include "EngineSupport.h"
+#include "Resize.h"
 
 #include <qv/Paths.h>
 
@@ -125,11 +126,11 @@ TEST(CnnOrient, PatchesAlongTheLine) {
 
 TEST(CnnOrient, BilinearScalingKeepsFlatImagesAndHalvesRamps) {
     std::vector<uint8_t> flat(6 * 3, 77), out(12 * 6);
-    zarn::ResizeImageBilinear(flat.data(), 6, 3, 6, out.data(), 12, 6, 12, 1);
+    murn::ResizeImageBilinear(flat.data(), 6, 3, 6, out.data(), 12, 6, 12, 1);
     for (auto v : out)
         EXPECT_EQ(v, 77);
     std::vector<uint8_t> ramp{0, 100, 200, 250}, half(2);
-    zarn::ResizeImageBilinear(ramp.data(), 4, 1, 4, half.data(), 2, 1, 2, 1);
+    murn::ResizeImageBilinear(ramp.data(), 4, 1, 4, half.data(), 2, 1, 2, 1);
     EXPECT_EQ(half[0], 50);
     EXPECT_EQ(half[1], 225);
 }

@@ -17,6 +17,7 @@
 
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
+#include "qvh/ModelComment.h"
 #include "qvh/SvcImgGlobalParams.h"
 #include "qvh/Titles.h"
 
@@ -320,6 +321,8 @@ struct OpenDocument {
     int jpegCount = 0;
     qint64 bytes = 0;
     int docType = 1; // of the first face
+    // The creator text with the scanner model's comment, taken with the first page.
+    QByteArray creator;
 };
 
 constexpr int kDefaultPasswordWaitSeconds = 600;
@@ -393,6 +396,10 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     auto closeDocument = [&](bool report) -> int {
         int rc = 0;
         if (doc.pdf != nullptr) {
+            // A creator that cannot be set leaves the document without one; its pages are saved.
+            if (!doc.creator.isEmpty() && QvSvcPDFSetPDFAttributeWithQuartz(doc.pdf, "kCGPDFContextCreator",
+                                                                            doc.creator.constData()) != 0)
+                NSLog("QvSvcPDFSetPDFAttributeWithQuartz is failed");
             char* kept = nullptr;
             const int saved = QvSvcPDFSavePDFWithQuartzStatus(&doc.pdf, &kept);
             doc.pdf = nullptr;
@@ -498,6 +505,8 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         if (image != nullptr) QvImageRelease(image);
         if (rc != 0) return rc == kErrDiskFull ? kErrDiskFull : kErrPageNotAdded;
         ++doc.pagesInFile;
+        if (doc.creator.isEmpty())
+            doc.creator = GetCommentWithHardWareTypeWithdocType(settings, side.nDocType);
         doc.bytes += size;
         doc.item->addPDFSide(page, deviceType, face ? 1 : 2, doc.pagesInFile, rawSheet);
         if (!picture) QFile::remove(side.cropImagePath); // the page now lives in the document

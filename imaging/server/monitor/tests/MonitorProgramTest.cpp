@@ -67,12 +67,18 @@ TEST(MonitorProgram, EveryModeStartsOnlyForItsRequester) {
     }
 }
 
-int pdfPages(const QString& path) {
+// A field of what pdfinfo tells of a document ("Pages", "Creator"), empty when it cannot read it.
+QByteArray pdfInfoField(const QString& path, const QByteArray& field) {
     qv::testing::ChildProcess info;
-    if (!info.start("pdfinfo", {path}) || !info.waitForFinished(kWaitMs) || info.exitCode() != 0) return -1;
+    if (!info.start("pdfinfo", {path}) || !info.waitForFinished(kWaitMs) || info.exitCode() != 0) return {};
     for (const QByteArray& line : info.takeOutput().split('\n'))
-        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-    return -1;
+        if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+int pdfPages(const QString& path) {
+    const QByteArray pages = pdfInfoField(path, "Pages");
+    return pages.isEmpty() ? -1 : pages.toInt();
 }
 
 bool toolAccepts(const QString& tool, const QStringList& args) {
@@ -116,6 +122,9 @@ TEST(MonitorProgram, ScanGivesSplitDocumentsWithTheirRegistrationFiles) {
                 EXPECT_FALSE(item.value("RawDataArray").toList().isEmpty());
                 if (c.format == 1) {
                     EXPECT_TRUE(toolAccepts("qpdf", {"--check", file}));
+                    // The scanner model's comment names the document's creator.
+                    EXPECT_TRUE(pdfInfoField(file, "Creator").startsWith("Quvindra Zove #"))
+                        << pdfInfoField(file, "Creator").constData();
                     pages.push_back(pdfPages(file));
                     EXPECT_EQ(item.value("TotalPage").toInt(), pages.back());
                 } else {

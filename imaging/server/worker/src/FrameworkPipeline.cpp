@@ -41,6 +41,27 @@ QVIMG* greyCopy(const QVIMG& mono) {
     return grey;
 }
 
+// A side read as grey levels (a one-channel JPEG: depth 8, or 40 as the framework names grey) in the
+// layout a colour side is read in (depth 24, RGB), so that a grey side takes the road a colour side
+// takes; its description follows. False when the copy cannot be made.
+bool greySideAsColour(QVIMG** image, ImageDescriptionExHandle desc) {
+    const QVIMG& grey = **image;
+    if (grey.nDepth != 8 && grey.nDepth != 40) return true;
+    QVIMG* colour = nullptr;
+    QVRect rect{0, 0, grey.nHeight, grey.nWidth};
+    if (CreateNewQVIMGPtr(&colour, &rect, 24) != 0 || colour == nullptr) return false;
+    for (int y = 0; y < grey.nHeight; ++y) {
+        const uint8_t* in = grey.pData + size_t(y) * size_t(grey.nBPL);
+        uint8_t* out = colour->pData + size_t(y) * size_t(colour->nBPL);
+        for (int x = 0; x < grey.nWidth; ++x)
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+    }
+    QvSvcDisposeQVIMG(*image);
+    *image = colour;
+    (*desc)->depth = 24;
+    return true;
+}
+
 // JPEG data of an output image; empty when it cannot be compressed.
 QByteArray compress(QVIMG* image, ImageDescriptionExHandle desc, int quality) {
     QVIMG* source = image;
@@ -100,7 +121,7 @@ public:
         };
         auto read = [&](const QString& path, QVIMG** image, ImageDescriptionExHandle* desc) {
             if (QvSvcReadQVIMGFromPath(image, desc, QFile::encodeName(path).constData()) != 0 ||
-                *image == nullptr || *desc == nullptr)
+                *image == nullptr || *desc == nullptr || !greySideAsColour(image, *desc))
                 return false;
             if (request.resolution > 0) (**desc)->hRes = (**desc)->vRes = request.resolution;
             (**desc)->dataSize = (*image)->nSize;

@@ -4,6 +4,7 @@
 // registered to the home application, an Exif block with the dates), or a one-page PDF. Both are
 // new files of mode 0600 in the job's "ResultFiles" folder.
 
+#include "qvh/ModelComment.h"
 #include "qvh/ScanSettings.h"
 
 #include <QByteArray>
@@ -12,11 +13,6 @@
 namespace qvh {
 
 class QvhPageInfo;
-
-// The comment of the scanner model (device type, network, v-Ozav, the EZR and Auklet variants).
-QByteArray GetCommentWithHardWareTypeWithdocType(const ScanSettingPlist& settings, int docType);
-// "D2A" .. "ZZZ" at the start of the serial number: the later mobile model.
-bool bIsAUKLETDevice(const QString& serial);
 
 // JPEG data with a comment segment (FF FE) after the start marker and any APP0 segment.
 QByteArray insertJPEGComment(const QByteArray& jpeg, const QByteArray& comment);

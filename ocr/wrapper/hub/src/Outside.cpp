@@ -167,7 +167,14 @@ wchar_t checkControlCode(wchar_t c) {
 
 namespace {
 
-// The characters of one runtime line; false when memory runs out.
+// Han, kana, CJK punctuation and full-width forms: characters written without spaces between them.
+bool IsCjkCharacter(wchar_t c) {
+    return (c >= 0x3001 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF01 && c <= 0xFFEF);
+}
+
+// The characters of one runtime line; false when memory runs out. A space the runtime reads between
+// two CJK characters is left out: the text has none there.
 bool LineChars(const _COCRLine& in, _OcrLineResults& out) {
     std::wstring text = in.text != nullptr ? std::wstring(in.text) : std::wstring();
     while (!text.empty() && text.back() == L' ')
@@ -186,9 +193,16 @@ bool LineChars(const _COCRLine& in, _OcrLineResults& out) {
         ErrorLog("KOFAXOCRGetQUELTOCRCharResults", 0, "Memory Alloc Error,pCharResult");
         return false;
     }
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (text[i] == L' ' && kept > 0 && IsCjkCharacter(wchar_t(chars[kept - 1].code))) {
+            size_t next = i + 1;
+            while (next < count && text[next] == L' ')
+                ++next;
+            if (next < count && IsCjkCharacter(text[next])) continue;
+        }
         const _COCRChar& c = in.chars[i];
-        _OcrCharResults& o = chars[i];
+        _OcrCharResults& o = chars[kept++];
         o.rect = {c.x, c.y, c.x + c.width, c.y + c.height};
         o.baseline = c.baseline;
         o.code = int32_t(checkControlCode(c.candidates[0]));
@@ -198,7 +212,7 @@ bool LineChars(const _COCRLine& in, _OcrLineResults& out) {
         o.fontsize = c.fontSize;
     }
     out.arrayCharResults = chars;
-    out.charCount = int32_t(count);
+    out.charCount = int32_t(kept);
     return true;
 }
 

@@ -238,6 +238,19 @@ bool ConvertDomain(const uint8_t* domain, int scale, int32_t language, int32_t r
         ClearRect(&box);
         return true;
     };
+    // Japanese is written without spaces between its characters: a gap the engine reads between two
+    // double-byte characters of a line is no space in the text.
+    auto betweenWideCharacters = [&](uint32_t at) {
+        if (taken.empty() || layout::Read<uint16_t>(taken.back().record, layout::kCharPairs) <= 0xFF)
+            return false;
+        for (uint32_t j = at + 1; j < count; ++j) {
+            if (chars[j] == nullptr) continue;
+            uint16_t next = layout::Read<uint16_t>(chars[j], layout::kCharPairs);
+            if (next == 0x20) continue;
+            return BytesOf(next, layout::Read<uint16_t>(chars[j], layout::kCharPairs + 4), language) == 2;
+        }
+        return false;
+    };
     uint16_t previous = 0;
     for (uint32_t i = 0; chars != nullptr && i < count; ++i) {
         const uint8_t* ch = chars[i];
@@ -266,7 +279,7 @@ bool ConvertDomain(const uint8_t* domain, int scale, int32_t language, int32_t r
         bool space = false;
         if (code == 0x20) {
             space = true;
-            if (language == 8 && !buffer.empty()) bytes = 1;
+            if (language == 8 && !buffer.empty() && !betweenWideCharacters(i)) bytes = 1;
             if (language == 11 && !taken.empty() && previous != 0x20) bytes = 1;
         } else {
             bytes = BytesOf(code, alternative, language);

@@ -309,6 +309,38 @@ TEST_F(Outside, PageRecognitionConvertsZonesLinesAndCharacters) {
     EXPECT_EQ(getALLText_KOFAX(nullptr, &page, 0), WRP_ERR_ARGUMENT);
 }
 
+// Japanese has no spaces between its characters: the spaces the runtime reads between two of them
+// are left out, one before a Latin letter is kept.
+TEST_F(Outside, NoSpaceBetweenTwoJapaneseCharacters) {
+    static const wchar_t text[] = L"日  本 A";
+    static _COCRChar chars[6];
+    static _COCRLine line;
+    static _COCRZone zone;
+    for (int i = 0; i < 6; ++i) {
+        chars[i] = _COCRChar{};
+        chars[i].candidates[0] = text[i];
+        chars[i].x = 10 + 20 * i, chars[i].y = 5, chars[i].width = 18, chars[i].height = 30;
+    }
+    line = _COCRLine{{10, 5, 130, 35}, {}, 6, 0, chars, const_cast<wchar_t*>(text)};
+    zone = _COCRZone{1, 0, {5, 5, 135, 40}, 1, 0, &line};
+    g_script.fill = [&](const _KELVAIMG&, _COCROutput& out) { out.zoneCount = 1, out.zones = &zone; };
+    List({1});
+    SetOutsideEngineInitialised(true);
+    std::vector<uint8_t> pixels(200 * 50);
+    _KELVAIMG image{pixels.data(), 8, 0, 200, 50, 200, int32_t(pixels.size()), 300, 300, 0, 0, 199, 49};
+    _OcrPageResults page{};
+    ASSERT_EQ(getALLText_KOFAX(&image, &page, 0), WRP_OK);
+    ASSERT_EQ(page.blockCount, 1u);
+    ASSERT_EQ(page.arrayBlockResults[0].lineCount, 1);
+    const _OcrLineResults& l = page.arrayBlockResults[0].arrayLineResults[0];
+    std::wstring got;
+    for (int i = 0; i < l.charCount; ++i)
+        got += wchar_t(l.arrayCharResults[i].code);
+    EXPECT_EQ(got, L"日本 A");
+    EXPECT_EQ(l.arrayCharResults[1].rect.left, 70) << "each character keeps its own box";
+    wrpDelResLayout(&page);
+}
+
 // The area's ink as the runtime sees it: one character over the first inked pixel of its image.
 void ReportFirstInk(const _KELVAIMG& img, _COCROutput& out) {
     static _COCRChar ch;

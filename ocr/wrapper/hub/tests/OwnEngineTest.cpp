@@ -181,6 +181,26 @@ TEST_F(OwnEngine, APageBecomesBlocksOfDecodedLines) {
     EXPECT_EQ(out.page.analyzeImage->nDepth, 1);
 }
 
+// Japanese text has no spaces between its characters: a gap the engine reads between two of them
+// (two spaces here) is left out, one before a Latin letter is kept.
+TEST_F(OwnEngine, NoSpaceBetweenTwoJapaneseCharacters) {
+    Set({8});
+    FakePage page;
+    page.domains.push_back(
+        Domain({C(0x93FA, 10, 20, 50, 70), C(0x20, 52, 20, 56, 70), C(0x20, 57, 20, 59, 70),
+                C(0x967B, 60, 20, 100, 70), C(0x20, 105, 20, 115, 70), C(0x41, 120, 25, 150, 72), End()}));
+    script->pages = {page};
+    Image image(800, 600, 24, 300);
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    ASSERT_EQ(out.page.blockCount, 1u);
+    ASSERT_EQ(out.page.arrayBlockResults[0].lineCount, 1);
+    const _OcrLineResults& l = out.page.arrayBlockResults[0].arrayLineResults[0];
+    ASSERT_NE(l.text, nullptr);
+    EXPECT_EQ(std::wstring(l.text), L"日本 A");
+    EXPECT_EQ(l.charCount, 4);
+}
+
 TEST_F(OwnEngine, A600DpiMonoPageIsReadAsGreyAtHalfSizeAndItsCoordinatesDoubled) {
     Set({8});
     FakePage page;

@@ -44,6 +44,15 @@ typedef struct QvDocPosList {
     KELVADOCPOS stDocPos[20];
 } QvDocPosList;
 
+// ---- Carrier sheet ----
+// The page-by-page question of the scan daemon: the grey top of the page (turned: the header is at the
+// far end and the booklet test applies), the page's length in rows and the process mode; writes the
+// size number, the side of the vertical line and the kind (0 none, 1 carrier sheet, 2 small carrier
+// sheet, 3 booklet carrier sheet). False when the page is no carrier sheet or a pointer is missing.
+QVIMGFRMWK_EXPORT bool QvSvcIsCarrierSheet(QVIMG* image, ImageDescriptionExHandle desc, int32_t pageLength,
+                                           int32_t turned, int32_t* processMode, int32_t* sizeOut,
+                                           uint8_t eScan, int32_t* sideOut, int32_t* typeOut);
+
 // ---- One-page pipeline ----
 // Flags of QvSvcDoOnePageImageProcess.
 enum {

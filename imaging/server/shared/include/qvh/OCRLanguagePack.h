@@ -1,14 +1,16 @@
 #pragma once
 
-// Which OCR language packs are installed, asked of the language-package handler library
-// (libQvSvcOCRHandler.so in the suite's library folder), loaded at run time. Without the library
-// every language counts as not installed.
-//
-// The handler's entry point looked up here:
-//   extern "C" int QvSvcOCRHandler_languageCheckID(int languageID, int* errorCode);  // 1 installed
+// Which OCR languages are installed, and the mapping between a language's three numbers (its id, the
+// outside engine's id and the own engine's id), asked of the language-package handler library
+// (libQvSvcOCRHandler.so in the suite's library folder), loaded at run time. Without the library every
+// language counts as not installed. The server, its workers and the scan daemon share these.
+
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qvh {
@@ -26,9 +28,31 @@ inline constexpr std::array<int32_t, 26> kOCRPackLanguageIDs = {10, 12,  11,  13
 // $QV_LIBRARY_DIR, else the folder of the library this code is linked into (the suite's lib folder).
 std::string libraryFolder();
 
-void loadOCRHandleModule();
+// Loads the handler when it is not loaded: whether it is.
+bool loadOCRHandleModule();
 void releaseOCRHandle();
-bool isLanguagePackInstall(int32_t languageID);
+bool languageCheckPakage();
+int languageCount();
+// The handler's language records ("ID", "Name", "Icon", "bMarkerOCR", "SDKLanguageID", "LIBOCR_ID").
+std::optional<QVariantMap> languageInfoInIndex(int index);
+std::optional<QVariantMap> languageInfoWithID(int languageId);
+std::optional<QVariantMap> languageInfoWithSDKID(int sdkId);
+std::optional<QVariantMap> languageInfoWithLIBOCRID(int libocrId);
+// A number of a record, 0 when there is no record or it lacks the number.
+int getLanguageIDByLanguageSDKID(int sdkId);
+int getLanguageIDbyLibOcrID(int libocrId);
+int getSDKIDbyLibOcrID(int libocrId);
+int getLibOcrIDbyLanguageID(int languageId);
+int languageMarkerOCRWithID(int languageId);
+bool languageCheckID(int languageId);
+// A record exists for the language.
+bool isLanguagePackInstall(int languageId);
+// {"ID", "Name", "Icon" (when present), "bMarkerOCR" (bool)} per language in index order; entries
+// without a positive "ID", a "Name" or "bMarkerOCR" are left out, and with `markerOnly` those whose
+// "bMarkerOCR" is 0.
+QVariantList createOCRLanguagesInfoByMarker(bool markerOnly);
+// The entry list built from language records.
+QVariantList languageEntries(const QVariantList& records, bool markerOnly);
 // Loads the handler, asks for each slot and releases it again.
 QC_OCRPACK_INFO getQC_OCRPACK_INFO();
 

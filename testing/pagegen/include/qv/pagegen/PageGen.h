@@ -94,9 +94,18 @@ std::optional<Page> render(const PageLayout& layout, std::string* error = nullpt
 // Writes page.pgm (grey) and page.json (truth) under `stem` ("dir/name" -> dir/name.pgm, .json).
 bool writePage(const Page& page, const std::string& stem, std::string* error = nullptr);
 
+// How a scanner hands a side over: three colour channels, one grey channel, or black and white (every
+// pixel ink or paper) in one grey channel.
+enum class SideKind { Rgb, Grey, BlackWhite };
+
+// "rgb", "grey", "bw".
+std::optional<SideKind> sideKindFromName(const std::string& name);
+
 // Writes the page as a baseline colour JPEG at `path`, its resolution in the JFIF header, as a
 // scanner hands a side over. Quality 1..100.
 bool writeJpeg(const Page& page, const std::string& path, int quality = 90, std::string* error = nullptr);
+// The same as a JPEG of the kind.
+bool writeJpeg(const Page& page, const std::string& path, int quality, std::string* error, SideKind kind);
 
 // An empty side: paper with faint noise and no text.
 Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed);

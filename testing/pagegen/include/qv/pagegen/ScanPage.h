@@ -41,8 +41,9 @@ struct ScanLayout {
     double blurSigma = 0.0;     // Gaussian blur, pixels
     double noiseSigma = 0.0;    // Gaussian noise, grey levels
     int jpegQuality = 90;
-    bool showThrough = false; // another page's text faintly through the paper (blank sides)
-    int dust = 0;             // specks of dust on the paper (blank sides)
+    SideKind side = SideKind::Rgb; // how the scanner hands the side over
+    bool showThrough = false;      // another page's text faintly through the paper (blank sides)
+    int dust = 0;                  // specks of dust on the paper (blank sides)
 };
 
 // The seeded choices for one page of a kind: turn, skew, bed, light, blur, noise, JPEG quality.
@@ -71,7 +72,7 @@ std::optional<Page> uprightPage(const ScanLayout& layout, std::string* error = n
 // nullopt with a message when the page cannot be rendered.
 std::optional<ScanPage> renderScan(const ScanLayout& layout, std::string* error = nullptr);
 
-// Writes stem.jpg at the layout's JPEG quality and stem.json with the truth.
+// Writes stem.jpg at the layout's JPEG quality and side kind and stem.json with the truth.
 bool writeScan(const ScanPage& page, const std::string& stem, std::string* error = nullptr);
 
 // English sentences from the original texts of the message catalogues under `catalogueFolder`

@@ -1,0 +1,20 @@
+#pragma once
+
+// A scan run that hears nothing: tests derive from it and answer only what they look at.
+
+#include "ScanSession.h"
+
+namespace qv::resident::testing {
+
+struct QuietSession : QVScanSession {
+    void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
+    void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
+    void occurScanError(uint32_t) override {}
+    void scanComplete(bool) override {}
+    void finishScan(int, bool, bool) override {}
+    uint32_t imageServerFileIndex() override { return 0; }
+    bool batchStarting() override { return false; }
+    bool isImageServerRunning() override { return false; }
+};
+
+} // namespace qv::resident::testing
