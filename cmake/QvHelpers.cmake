@@ -1,12 +1,19 @@
 # Shared CMake helpers of the suite.
 
+# qv_add_subdirectories([FIRST folder...])
 # Adds every direct sub-folder of the current source folder that holds a CMakeLists.txt,
-# in name order. Folders whose name starts with "." or "build" are skipped.
+# in name order, the FIRST ones before the rest. Folders whose name starts with "." or "build" are
+# skipped.
 # With -DQV_ONLY="imaging/pdf;frameworks/log" only those folders, the folders they depend on (as
 # cmake/folders.txt declares, followed transitively) and the folders that hold them are added.
 function(qv_add_subdirectories)
+  cmake_parse_arguments(A "" "" "FIRST" ${ARGN})
   file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _children)
+  if(A_FIRST)
+    list(REMOVE_ITEM _children ${A_FIRST})
+    list(PREPEND _children ${A_FIRST})
+  endif()
   foreach(_child IN LISTS _children)
     if(_child MATCHES "^\\." OR _child MATCHES "^build")
       continue()
@@ -67,20 +74,48 @@ function(qv_add_shared_library name)
   qv_hidden_visibility(${name})
 endfunction()
 
-# qv_add_gtest(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS sanitize ...])
-# A GoogleTest program linked with the suite's test main (temporary HOME and XDG folders,
-# fixed TZ and locale, offscreen Qt), discovered by CTest at test time. Tests labelled `sanitize`
-# (parsers of outside input fed mutated or corpus data) also run in the sanitizer tree of
+# qv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS sanitize ...] [TIMEOUT s]
+#              [AUTOMOC] [GOLDENS] [INCLUDES dir ...] [DEFINITIONS def ...] [DEPENDS target ...]
+#              [ENVIRONMENT VAR=value] [PROPERTIES test-property value ...])
+# The one way to add a test program: a GoogleTest program linked with the suite's test main (its own
+# HOME and XDG folders, fixed TZ and locale, offscreen Qt), discovered by CTest at test time, with
+# the sanitizer settings of the build (the project's leak and race suppressions). Tests labelled
+# `sanitize` (parsers of outside input fed mutated or corpus data) also run in the sanitizer tree of
 # scripts/test.sh.
+#   AUTOMOC      the program has QObject classes of its own
+#   GOLDENS      QV_GOLDEN_DIR names the folder's tests/goldens (screenshot tests)
+#   INCLUDES     private include folders (relative ones below the current source folder)
+#   DEFINITIONS  private compile definitions
+#   DEPENDS      programs and data the tests run or read, built before them
+#   ENVIRONMENT  a variable the tests run with, in place of the sanitizer settings
 function(qv_add_gtest)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;PROPERTIES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "AUTOMOC;GOLDENS" "NAME;TIMEOUT"
+                        "SOURCES;LIBS;PROPERTIES;LABELS;INCLUDES;DEFINITIONS;DEPENDS;ENVIRONMENT" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "qv_add_gtest(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_property(TARGET ${T_NAME} PROPERTY QV_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestmain GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_AUTOMOC)
+    set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)
+  endif()
+  if(T_GOLDENS)
+    target_compile_definitions(${T_NAME} PRIVATE QV_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/goldens")
+  endif()
+  if(T_INCLUDES)
+    target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
+  endif()
+  if(T_DEFINITIONS)
+    target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINITIONS})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${T_NAME} ${T_DEPENDS})
+  endif()
   if(NOT QV_TEST_DEBUG_INFO AND NOT ASAN AND NOT TSAN)
     # Each test program links its libraries statically, so their debug information is copied into
     # every one of them (a quarter of a gigabyte for the home application's window tests, some
@@ -102,20 +137,50 @@ function(qv_add_gtest)
       set_property(GLOBAL APPEND PROPERTY QV_LABELLED_TESTS_${_label} ${T_NAME})
     endforeach()
   endif()
-  set(_environment)
-  if(TSAN)
+  # The discovery hands the test properties on as one flat list, so a test gets one variable: the
+  # one it names, otherwise the sanitizer's.
+  list(LENGTH T_ENVIRONMENT _count)
+  if(_count GREATER 1)
+    message(FATAL_ERROR "qv_add_gtest(${T_NAME}): ENVIRONMENT takes one variable")
+  endif()
+  set(_variable ${T_ENVIRONMENT})
+  if(NOT _variable AND ASAN)
+    # Leaks inside system libraries and Qt's own threads that the suite cannot free.
+    set(_variable "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+  elseif(NOT _variable AND TSAN)
     # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
     # QProcess starts children with a clone that shares the parent's memory; the checker's clone hook
     # then marks the program itself as a forked child and would kill it at its next thread. The test
     # main turns such clones into plain forks for the test programs (see testing/testmain); the
     # suite's own programs that tests start still clone that way.
-    set(_environment ENVIRONMENT
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0")
+    set(_variable "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0")
+  endif()
+  set(_environment)
+  if(_variable)
+    set(_environment ENVIRONMENT "${_variable}")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} ${_labels} ${_environment} ${T_PROPERTIES})
+endfunction()
+
+# qv_add_test_program(NAME name SOURCES a.cpp ... [LIBS lib ...])
+# A program that tests run (a child, a peer, a stand-in), in the folder of the test programs; made
+# only when the tests are.
+function(qv_add_test_program)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(P_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "qv_add_test_program(${P_NAME}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
+  endif()
+  add_executable(${P_NAME} ${P_SOURCES})
+  if(P_LIBS)
+    target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  endif()
+  set_target_properties(${P_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
 # qv_add_resources(COMPONENT name FILES a b ...)

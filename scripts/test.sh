@@ -7,17 +7,46 @@ build="${QV_BUILD_DIR:-$here/build}"
 asan="${QV_ASAN_BUILD_DIR:-$here/build-asan}"
 jobs="$(nproc)"
 
-"$here/scripts/setup.sh"
-echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
-"$here/scripts/build.sh"
-status=0
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300) || status=1
+# The wall time of each phase, printed at the very end (also when a phase stops the run). A phase's
+# commands run in a function called from a condition, where `set -e` does not hold: each stops at its
+# first failure itself.
+phase_names=()
+phase_seconds=()
+phase() {
+  local name="$1" start="$SECONDS" rc=0
+  shift
+  "$@" || rc=$?
+  phase_names+=("$name")
+  phase_seconds+=("$((SECONDS - start))")
+  return "$rc"
+}
+print_phase_times() {
+  local i total=0
+  echo "== wall time of each phase:"
+  for i in "${!phase_names[@]}"; do
+    printf '   %-17s %3d:%02d\n' "${phase_names[$i]}" "$((phase_seconds[i] / 60))" "$((phase_seconds[i] % 60))"
+    total=$((total + phase_seconds[i]))
+  done
+  printf '   %-17s %3d:%02d\n' "all" "$((total / 60))" "$((total % 60))"
+}
+trap print_phase_times EXIT
 
-if [[ ! -f "$asan/build.ninja" ]]; then
-  cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASAN=ON
-fi
-cmake --build "$asan" --parallel "$jobs" --target qv_sanitize_tests
-(cd "$asan" && ctest -L sanitize --output-on-failure --parallel "$jobs" --timeout 300) || status=1
+run_tests() { (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300); }
+build_sanitizer_tree() {
+  if [[ ! -f "$asan/build.ninja" ]]; then
+    cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASAN=ON || return
+  fi
+  cmake --build "$asan" --parallel "$jobs" --target qv_sanitize_tests
+}
+run_sanitizer_tests() { (cd "$asan" && ctest -L sanitize --output-on-failure --parallel "$jobs" --timeout 300); }
+
+phase setup "$here/scripts/setup.sh"
+echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
+phase build "$here/scripts/build.sh"
+status=0
+phase tests run_tests || status=1
+phase "sanitizer build" build_sanitizer_tree
+phase "sanitizer tests" run_sanitizer_tests || status=1
 
 # The end of one test's output in the first run, as ctest logged it (the log holds the whole run's
 # output, test by test, between a "N/M Test: <name>" line and "<end of output>").

@@ -276,7 +276,7 @@ TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
     QDir(testMode).removeRecursively();
 }
 
-TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppleEvents) {
+TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppEvents) {
     // A stand-in application in a bundle of its own: the daemon names a sender by the bundle its
     // executable lies in, whatever the request says.
     const QString bundle = QString::fromStdString(qv::testing::makeTempDir("apps")) + "/Viewer.app";

@@ -14,9 +14,6 @@ const char* const kPathKeys[] = {"Original Image Path", "Raw Image Path",   "Cro
 const char* const kCorners[] = {"left upperX",   "left upperY",   "right upperX", "right upperY",
                                 "right bottomX", "right bottomY", "left bottomX", "left bottomY"};
 
-bool isNumber(const QVariant& v) {
-    return qv::plist::variantIsNumber(v);
-}
 bool isString(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
@@ -50,16 +47,16 @@ std::optional<QVariantMap> readCropPage(const QVariantMap& in, CropPageKind kind
         if (isString(v) && !v.toString().isEmpty()) out.insert(QLatin1String(k), v);
     }
     const QVariant big = in.value(QStringLiteral("Has Nomiro Big Page"));
-    out.insert(QStringLiteral("Has Nomiro Big Page"), isNumber(big) && big.toBool());
+    out.insert(QStringLiteral("Has Nomiro Big Page"), qv::plist::variantIsNumber(big) && big.toBool());
     const QVariant dpi = in.value(QStringLiteral("DPI"));
-    out.insert(QStringLiteral("DPI"), isNumber(dpi) ? dpi.toInt() : 0);
+    out.insert(QStringLiteral("DPI"), qv::plist::variantIsNumber(dpi) ? dpi.toInt() : 0);
     if (kind == CropPageKind::MultiCrop) {
         QVariantMap rect;
         const QVariant r = in.value(QStringLiteral("Rect"));
         if (r.typeId() == QMetaType::QVariantMap) {
             for (const char* c : kCorners) {
                 const QVariant v = r.toMap().value(QLatin1String(c));
-                if (!isNumber(v)) return std::nullopt;
+                if (!qv::plist::variantIsNumber(v)) return std::nullopt;
                 rect.insert(QLatin1String(c), v.toLongLong());
             }
         } else {
@@ -68,17 +65,19 @@ std::optional<QVariantMap> readCropPage(const QVariantMap& in, CropPageKind kind
         }
         out.insert(QStringLiteral("Rect"), rect);
         const QVariant size = in.value(QStringLiteral("Paper Result Size"));
-        out.insert(QStringLiteral("Paper Result Size"), isNumber(size) ? size.toULongLong() : 0ULL);
+        out.insert(QStringLiteral("Paper Result Size"),
+                   qv::plist::variantIsNumber(size) ? size.toULongLong() : 0ULL);
         const QVariant skew = in.value(QStringLiteral("Skew"));
-        out.insert(QStringLiteral("Skew"), isNumber(skew) ? skew.toDouble() : 0.0);
+        out.insert(QStringLiteral("Skew"), qv::plist::variantIsNumber(skew) ? skew.toDouble() : 0.0);
         return out;
     }
     const QVariant index = in.value(QStringLiteral("Image Index"));
     out.insert(QStringLiteral("Image Index"),
-               isNumber(index) ? qint64(index.toUInt()) : qint64(kNoImageIndex));
+               qv::plist::variantIsNumber(index) ? qint64(index.toUInt()) : qint64(kNoImageIndex));
     if (kind == CropPageKind::Book) {
         const QVariant position = in.value(QStringLiteral("Image Position Type"));
-        out.insert(QStringLiteral("Image Position Type"), isNumber(position) ? position.toInt() : 0);
+        out.insert(QStringLiteral("Image Position Type"),
+                   qv::plist::variantIsNumber(position) ? position.toInt() : 0);
         const QVariant model = in.value(QStringLiteral("Book Model Info"));
         if (isString(model) && !model.toString().isEmpty())
             out.insert(QStringLiteral("Book Model Info"), model);
@@ -97,7 +96,9 @@ std::optional<CropInfoPlist> CropInfoPlist::read(const QString& path) {
     const QVariant index = m.value(QStringLiteral("Scanned Index"));
     const QVariant settings = m.value(QStringLiteral("Scanned Settings"));
     const QVariant mode = m.value(QStringLiteral("Crop Mode"));
-    if (!isNumber(device) || !isNumber(index) || !isString(settings) || !isNumber(mode)) return std::nullopt;
+    if (!qv::plist::variantIsNumber(device) || !qv::plist::variantIsNumber(index) || !isString(settings) ||
+        !qv::plist::variantIsNumber(mode))
+        return std::nullopt;
     p.deviceType = device.toUInt();
     p.scannedIndex = index.toUInt();
     p.scanSettingPath = settings.toString();
@@ -111,7 +112,7 @@ std::optional<CropInfoPlist> CropInfoPlist::read(const QString& path) {
     p.cutImageInfo = *cuts;
     auto flag = [&](const char* k) {
         const QVariant f = m.value(QLatin1String(k));
-        return isNumber(f) && f.toBool();
+        return qv::plist::variantIsNumber(f) && f.toBool();
     };
     p.editedConfirm = flag("Edited Confirm");
     p.face = flag("Face");

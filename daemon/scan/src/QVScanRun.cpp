@@ -72,10 +72,6 @@ const QStringList& serverArchiveTypes() {
     return types;
 }
 
-bool isNumber(const QVariant& v) {
-    return qv::plist::variantIsNumber(v);
-}
-
 // A stored profile keeps its document types' settings as the list "Configs", one entry per
 // "DocType"; the run reads them by their document type's group. A group already there stays.
 QVariantMap runSettingsOfProfile(QVariantMap profile) {
@@ -284,7 +280,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             if (alive.lock()) doScanError();
         });
     installPanelObservers();
-    if (m_hooks.serveAppleEvents) {
+    if (m_hooks.serveAppEvents) {
         QString error;
         const bool installed = qv::appevents::installHandler(
             qv::appevents::fourCharCode("qvec"), qv::appevents::fourCharCode("qvid"),
@@ -310,7 +306,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     : QVScanRun(controller, ui, xpc, config, Hooks()) {}
 
 QVScanRun::~QVScanRun() {
-    if (m_hooks.serveAppleEvents)
+    if (m_hooks.serveAppEvents)
         qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
                                      qv::appevents::fourCharCode("qvid"));
     NotificationCenter::defaultCenter().removeObserver(m_errorObserver);
@@ -1087,7 +1083,7 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         const QVariant count = a.value(QStringLiteral("SENDCONTENTCOUNT"));
         // The server names the count and the last-page flag only where they matter (the closing
         // report and errors): absent, they read as 0 and false.
-        if (!isNumber(status) || (path.isValid() && path.typeId() != QMetaType::QString) ||
+        if (!qv::plist::variantIsNumber(status) || (path.isValid() && path.typeId() != QMetaType::QString) ||
             (last.isValid() && !qv::plist::variantAsBool(last)) ||
             (count.isValid() && !qv::plist::variantIsInteger(count))) {
             QVLOG_ERROR("ignored a ScanPapers event with missing or mistyped keys.");

@@ -105,9 +105,9 @@ public:
     struct Hooks {
         // The profile of a scan without one in the request; nullopt = none.
         std::function<std::optional<QVariantMap>()> profileForScan;
-        // Installs the Apple-event handler of outside applications' scan requests (off in tests that
-        // run several runs in one process).
-        bool serveAppleEvents = true;
+        // Installs the handler of the application events that carry outside applications' scan
+        // requests (off in tests that run several runs in one process).
+        bool serveAppEvents = true;
         // The registered outside application as its profile file names it (empty = none).
         std::function<QString()> registeredExtApp;
         // The data converter runs (scans are refused).

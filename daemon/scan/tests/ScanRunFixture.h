@@ -82,7 +82,7 @@ protected:
         hooks.profileForScan = [] { return std::optional<QVariantMap>(); };
         hooks.converterRunning = [] { return false; };
         hooks.registeredExtApp = [] { return QStringLiteral("org.example.scanapp"); };
-        hooks.serveAppleEvents = false;
+        hooks.serveAppEvents = false;
         hooks.homeRunning = [] { return false; };
         if (!realWindows) {
             hooks.onError = [this](int e, uint32_t) { errors.push_back(e); };

@@ -344,12 +344,8 @@ bool isNotPdf(const QVariantMap& file) {
     return qv::plist::variantIsInteger(type) && type.toLongLong() != 1;
 }
 
-bool isNumber(const QVariant& value) {
-    return qv::plist::variantIsNumber(value);
-}
-
 bool numberEquals(const QVariant& value, double expected) {
-    return isNumber(value) && qv::plist::variantAsReal(value).value_or(0) == expected;
+    return qv::plist::variantIsNumber(value) && qv::plist::variantAsReal(value).value_or(0) == expected;
 }
 
 qint64 ocrLanguageNumber(const QVariantMap& file, const QVariant& language) {
@@ -403,7 +399,7 @@ void changeContentLog(const QVariantList& files, const QVariantMap& dictInfo) {
         row.insert(key(UsageKey::DstDocType), dictInfo.value(key(UsageKey::DstDocType), 0));
         row.insert(key(UsageKey::OCRLan), ocrLanguageNumber(file, dictInfo.value(key(UsageKey::OCRLan))));
         QVariant searchable = dictInfo.value(key(UsageKey::SearchablePDF));
-        if (!isNumber(searchable)) searchable = 0;
+        if (!qv::plist::variantIsNumber(searchable)) searchable = 0;
         if (numberEquals(searchable, 1) && isNotPdf(file)) searchable = 0;
         row.insert(key(UsageKey::SearchablePDF), searchable);
         row.insert(key(UsageKey::ChangeType), 0);
@@ -431,7 +427,7 @@ void changeContentLogForDocTypeChange(const QVariantList& oldFiles, const QVaria
         row.insert(key(UsageKey::Date), QDateTime::currentDateTime());
         row.insert(key(UsageKey::Action), 1);
         row.insert(key(UsageKey::ContentID), id);
-        row.insert(key(UsageKey::HasRaw), isNumber(raw) ? raw : QVariant(0));
+        row.insert(key(UsageKey::HasRaw), qv::plist::variantIsNumber(raw) ? raw : QVariant(0));
         row.insert(key(UsageKey::SrcDocType), statisticsDocType(file.value(QStringLiteral("docType"))));
         row.insert(key(UsageKey::DstDocType),
                    !changed.isEmpty() && !changed.contains(id) ? 0 : statisticsTarget(dstDocType));
@@ -485,11 +481,11 @@ void sendChangeContentDataLog(const QVariantList& files, const QVariantMap& dict
                          : QStringLiteral("null"));
         if (numberEquals(operation, 2)) {
             const QVariant mode = dictInfo.value(key(UsageKey::OcrMode));
-            if (isNumber(mode))
+            if (qv::plist::variantIsNumber(mode))
                 event.insert(key(UsageKey::OcrMode),
                              !numberEquals(mode, 0) && isNotPdf(file) ? QVariant(0) : mode);
             const QVariant text = dictInfo.value(key(UsageKey::TextInfoInPDF));
-            if (isNumber(text))
+            if (qv::plist::variantIsNumber(text))
                 event.insert(key(UsageKey::TextInfoInPDF),
                              numberEquals(text, 1) && isNotPdf(file) ? QVariant(0) : text);
         } else {

@@ -4,6 +4,7 @@
 #include "dazu/common/Routes/ThemeColors.h"
 
 #include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,19 +19,6 @@ namespace {
 constexpr int kSliderBarHeight = 30;
 constexpr double kMinValue = 70, kMaxValue = 150, kStep = 10;
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return std::isfinite(v.toDouble());
-    default:
-        return false;
-    }
-}
 } // namespace
 
 QVHThumbnailViewCtl::SizeStore QVHThumbnailViewCtl::defaultSizeStore() {
@@ -52,7 +40,9 @@ QString QVHThumbnailViewCtl::sliderToolTip(double value, bool arabic) {
 void QVHThumbnailViewCtl::loadView() {
     QVHCollectionViewCtl::loadView();
     const QVariant stored = store_.read ? store_.read() : QVariant();
-    sliderBarValue = isNumber(stored) ? stored.toDouble() : 100;
+    // A stored flag, text or a value that is not finite is no size.
+    sliderBarValue =
+        qv::plist::variantIsPlainNumber(stored) && std::isfinite(stored.toDouble()) ? stored.toDouble() : 100;
 
     sliderView_ = new QWidget(view_);
     sliderView_->setObjectName(QStringLiteral("sliderView"));

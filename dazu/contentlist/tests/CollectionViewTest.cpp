@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtNumeric>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,9 @@ TEST_F(CollectionView, SliderValueIsStoredAsItIsAndSizesTheTiles) {
     ctl.zoomOut();
     EXPECT_EQ(store.writes.last(), 103.5);
 
-    // Absent or not a number: 100.
-    for (const QVariant& stored : {QVariant(), QVariant(QStringLiteral("large")), QVariant(true)}) {
+    // Absent or not a number (a flag or a value that is not finite counts as none): 100.
+    for (const QVariant& stored :
+         {QVariant(), QVariant(QStringLiteral("large")), QVariant(true), QVariant(qQNaN())}) {
         RecordingStore s;
         s.stored = stored;
         QVHThumbnailViewCtl other(env.environment(), s.store());

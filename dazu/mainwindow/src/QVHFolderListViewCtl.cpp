@@ -444,9 +444,7 @@ void QVHFolderListViewCtl::shouldCollapseItem() {
 
 void QVHFolderListViewCtl::setUpSideBarViewSize() {
     const QVariant stored = defaults()->value(key(K::sidebarViewWidth));
-    const auto number = stored.typeId() != QMetaType::Bool && plist::variantIsNumber(stored)
-                            ? plist::variantAsReal(stored)
-                            : std::nullopt;
+    const auto number = plist::variantIsPlainNumber(stored) ? plist::variantAsReal(stored) : std::nullopt;
     const int width = number && *number > 0 ? qRound(*number) : 218;
     if (auto* split = qobject_cast<QSplitter*>(parentWidget())) {
         const int total = std::max(split->width(), width + 1);

@@ -88,7 +88,7 @@ std::optional<QRect> frameOf(const QVariant& stored) {
     const char* names[] = {"x", "y", "width", "height"};
     for (int i = 0; i < 4; ++i) {
         const QVariant n = map.value(QString::fromLatin1(names[i]));
-        if (n.typeId() == QMetaType::Bool || !plist::variantIsNumber(n)) return std::nullopt;
+        if (!plist::variantIsPlainNumber(n)) return std::nullopt;
         const double d = n.toDouble();
         if (!(d > -1e6 && d < 1e6)) return std::nullopt;
         v[i] = qRound(d);
@@ -127,7 +127,7 @@ previewItemsOf(const QVariantList& arrFileInfoItems,
         const QVariantMap content = entry.toMap();
         const QVariant type = content.value(fileTypeKey);
         const QVariant documents = content.value(documentsKey);
-        if (plist::variantIsInteger(type) && type.typeId() != QMetaType::Bool && type.toLongLong() == 3 &&
+        if (plist::variantIsInteger(type) && type.toLongLong() == 3 &&
             documents.typeId() == QMetaType::QVariantList) {
             const auto title = stringOf(content, titleKey);
             for (const QVariant& d : documents.toList()) {
@@ -489,8 +489,7 @@ void QVHMainWndCtl::noteApplicationTerminated(const QVariant& userInfo) {
     const QVariantMap info = userInfo.toMap();
     const QString bundleId = info.value(key(N::NSApplicationBundleIdentifier)).toString();
     const QVariant pidValue = info.value(key(N::NSApplicationProcessIdentifier));
-    const bool pidIsNumber = pidValue.isValid() && pidValue.typeId() != QMetaType::Bool &&
-                             plist::variantIsInteger(pidValue) && pidValue.toLongLong() > 0 &&
+    const bool pidIsNumber = plist::variantIsInteger(pidValue) && pidValue.toLongLong() > 0 &&
                              pidValue.toLongLong() <= std::numeric_limits<pid_t>::max();
     if (pidIsNumber) {
         const pid_t pid = pid_t(pidValue.toLongLong());

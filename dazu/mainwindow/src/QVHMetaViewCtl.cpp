@@ -58,8 +58,7 @@ double Defaults::getMetaViewWidth(std::optional<DocType> type) {
     const QVariant stored = standard()->value(QLatin1String(K::metaInfosViewPreviousWidth));
     if (stored.typeId() != QMetaType::QVariantMap) return metaInfosViewDefaultsWidth;
     const QVariant entry = stored.toMap().value(widthKey(type));
-    if (entry.typeId() == QMetaType::Bool || !qv::plist::variantIsNumber(entry))
-        return metaInfosViewDefaultsWidth;
+    if (!qv::plist::variantIsPlainNumber(entry)) return metaInfosViewDefaultsWidth;
     return qv::plist::variantAsReal(entry).value_or(metaInfosViewDefaultsWidth);
 }
 

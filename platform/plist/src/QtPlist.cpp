@@ -242,6 +242,11 @@ bool variantIsNumber(const QVariant& value) {
     return numberKind(value) != NumberKind::None;
 }
 
+bool variantIsPlainNumber(const QVariant& value) {
+    const NumberKind kind = numberKind(value);
+    return kind != NumberKind::None && kind != NumberKind::Bool;
+}
+
 bool variantIsInteger(const QVariant& value) {
     const NumberKind kind = numberKind(value);
     return kind == NumberKind::Signed || kind == NumberKind::Unsigned;

@@ -140,6 +140,8 @@ TEST(QtPlist, NumberTestTakesWhatTheBridgingReads) {
     struct Case {
         QVariant value;
         bool number, integer;
+        // A number that is not a bool.
+        bool plain = number && value.typeId() != QMetaType::Bool;
     };
     const Case cases[] = {
         {QVariant(true), true, false},
@@ -158,6 +160,7 @@ TEST(QtPlist, NumberTestTakesWhatTheBridgingReads) {
     for (const Case& c : cases) {
         EXPECT_EQ(variantIsNumber(c.value), c.number) << "type " << c.value.typeId();
         EXPECT_EQ(variantIsInteger(c.value), c.integer) << "type " << c.value.typeId();
+        EXPECT_EQ(variantIsPlainNumber(c.value), c.plain) << "type " << c.value.typeId();
         // Whatever the test takes, every bridged read gives a value; nothing else does.
         EXPECT_EQ(variantAsReal(c.value).has_value(), c.number) << "type " << c.value.typeId();
         EXPECT_EQ(variantAsBool(c.value).has_value(), c.number) << "type " << c.value.typeId();

@@ -3,6 +3,7 @@
 #include "TaskControllerImpl.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/profiles/Vocabulary.h"
 
 #include <mutex>
@@ -81,22 +82,9 @@ std::optional<QVariantMap> dictionary(const QVariantMap& m, const QString& key) 
     return it->toMap();
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<QVariant> number(const QVariantMap& m, const QString& key) {
     const auto it = m.constFind(key);
-    if (it == m.constEnd() || !isNumber(*it)) return std::nullopt;
+    if (it == m.constEnd() || !qv::plist::variantIsNumber(*it)) return std::nullopt;
     return *it;
 }
 
@@ -110,7 +98,7 @@ std::optional<QVariantList> numbers(const QVariantMap& m, const QString& key) {
     auto l = list(m, key);
     if (!l) return std::nullopt;
     for (const QVariant& e : *l)
-        if (!isNumber(e)) return std::nullopt;
+        if (!qv::plist::variantIsNumber(e)) return std::nullopt;
     return l;
 }
 

@@ -566,6 +566,10 @@ TEST_F(TaskControllerTest, EnvironmentSaveRepliesTakeTheirShape) {
         {"USB with code and LCD",
          {{"USBConnectDevice", QVariantList{19}}, {"ERROR_CODE", 4}, {"LCDStatus", 2}},
          "usb [i:19] code 4 lcd i:2"},
+        // A flag is a number to the bridged reads, as a stored boolean is.
+        {"LCD state as a flag",
+         {{"USBConnectDevice", QVariantList{19}}, {"LCDStatus", true}},
+         "usb [i:19] code -1 lcd b:true"},
         {"profiles win",
          {{"Profiles", QVariantList{profile("P").toDict()}}, {"USBConnectDevice", QVariantList{19}}},
          "profiles 1 code -1"},

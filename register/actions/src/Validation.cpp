@@ -21,11 +21,8 @@ namespace {
 using TE = TaskError;
 constexpr qsizetype kMaxFolderPathLength = 180; // UTF-16 code units
 
-bool isNumber(const QVariant& v) {
-    return qv::plist::variantIsNumber(v);
-}
 bool isIntegral(const QVariant& v) {
-    if (!isNumber(v)) return false;
+    if (!qv::plist::variantIsNumber(v)) return false;
     if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) return true;
     const double d = v.toDouble();
     return std::isfinite(d) && std::floor(d) == d;
@@ -65,10 +62,10 @@ struct Msg {
         const auto l = stringList(k);
         return l && l->size() >= min;
     }
-    bool number(const char* k) const { return isNumber(get(k)); }
+    bool number(const char* k) const { return qv::plist::variantIsNumber(get(k)); }
     bool numberIn(const char* k, int64_t lo, int64_t hi) const {
         const QVariant v = get(k);
-        if (!isNumber(v)) return false;
+        if (!qv::plist::variantIsNumber(v)) return false;
         const int64_t i = intValue(v);
         return i >= lo && i <= hi;
     }
@@ -76,7 +73,7 @@ struct Msg {
     bool boolean(const char* k) const {
         const QVariant v = get(k);
         if (v.typeId() == QMetaType::Bool) return true;
-        return isNumber(v) && (v.toDouble() == 0 || v.toDouble() == 1);
+        return qv::plist::variantIsNumber(v) && (v.toDouble() == 0 || v.toDouble() == 1);
     }
     bool dict(const char* k) const { return get(k).typeId() == QMetaType::QVariantMap; }
     // A list of numbers, at least one, each with an integer value 0 to 3; `count` when given.
@@ -86,7 +83,7 @@ struct Msg {
         const QVariantList l = v.toList();
         if (l.isEmpty() || (count && l.size() != *count)) return false;
         for (const QVariant& e : l) {
-            if (!isNumber(e)) return false;
+            if (!qv::plist::variantIsNumber(e)) return false;
             const int64_t i = intValue(e);
             if (i < 0 || i > 3) return false;
         }
@@ -234,7 +231,7 @@ const QHash<QString, Check>& kinds() {
         add({ACTION_FILE_METADATA_EDIT}, [](const Msg& m, const ValidationLookups&) {
             if (!m.idList("METAIDS") || !m.dict("METAINFOKIND")) return Bad;
             const QVariant source = m.get("METAINFO_RESULT_SOURCE");
-            if (isNumber(source) && !m.numberIn("METAINFO_RESULT_SOURCE", 0, 1)) return Bad;
+            if (qv::plist::variantIsNumber(source) && !m.numberIn("METAINFO_RESULT_SOURCE", 0, 1)) return Bad;
             const QVariant base = m.get("METAINFOKIND").toMap().value("Base");
             if (base.typeId() == QMetaType::QVariantMap) {
                 const QVariant title = base.toMap().value("title");

@@ -45,8 +45,7 @@ bool isCurrentVersion(const ActionInfo& info) {
     const QVariant search = info.value("_inSearch");
     if (search.typeId() != QMetaType::QVariantMap) return false;
     const QVariant v = search.toMap().value(QVContentQueryPredicate::kContentQueryAPIVersion);
-    return qv::plist::variantIsNumber(v) && v.typeId() != QMetaType::Bool &&
-           qv::plist::variantAsInteger(v) == 2;
+    return qv::plist::variantIsPlainNumber(v) && qv::plist::variantAsInteger(v) == 2;
 }
 
 } // namespace

@@ -48,7 +48,7 @@ std::optional<bool> boolOf(const QVariantMap& m, const char* key) {
 }
 std::optional<int64_t> integerOf(const QVariantMap& m, const char* key) {
     const QVariant v = m.value(QLatin1String(key));
-    if (!qv::plist::variantIsNumber(v) || v.typeId() == QMetaType::Bool) return std::nullopt;
+    if (!qv::plist::variantIsPlainNumber(v)) return std::nullopt;
     return qv::plist::variantAsInteger(v);
 }
 

@@ -8,6 +8,8 @@
 // Codes 0 to 140 are their position in the list; the data-sync codes are 200 to 216. No other
 // number is a code.
 
+#include "QuvindraXPCFrw/QVXPCTaskErrors.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QVariant>
@@ -18,54 +20,7 @@
 namespace qv::dazu {
 
 enum class QVHErrorCode : int {
-    TskErr_OK = 0,
-    TskErr_InvalidParam = 1,
-    TskErr_OutOfDisk = 2,
-    TskErr_FileAccessError = 3,
-    TskErr_FolderAccessError = 4,
-    TskErr_SameFolderName = 5,
-    TskErr_OverMaxLength = 6,
-    TskErr_InvalidFileName = 7,
-    TskErr_FileNotFound = 8,
-    TskErr_FolderNotFound = 9,
-    TskErr_DBProcess = 10,
-    TskErr_BookmarkError = 11,
-    TskErr_HardLinkError = 12,
-    TskErr_ThumbnailCreateFail = 13,
-    TskErr_DazuFolder_Invalid = 14,
-    TskErr_DazuFolder_Exist = 15,
-    TskErr_DazuFolder_NotFound = 16,
-    TskErr_DazuFolder_Parent2Child = 17,
-    TskErr_UserFolder_Invalid = 18,
-    TskErr_UserFolder_Exist = 19,
-    TskErr_UserFolder_NotFound = 20,
-    TskErr_UserFolder_OverMaxCount = 21,
-    TskErr_ContentFileNotFound = 22,
-    TskErr_NoHandleObject = 23,
-    TskErr_AllBlankPage = 24,
-    TskErr_OverMaxTagCount = 25,
-    TskErr_OverMaxFileCount = 26,
-    TskErr_OverMaxTotalFileSize = 27,
-    TskErr_OtherError = 28,
-    TskErr_SameTagExist = 29,
-    TskErr_TitleOverLength = 30,
-    TskErr_SameFileName = 31,
-    TskErr_InvalidFile = 32,
-    TskErr_InvalidFolder = 33,
-    TskErr_InvalidContent = 34,
-    TskErr_LaunchExtAppError = 35,
-    TskErr_ExportExtAppError = 36,
-    TskErr_DazuFolder_Child2Parent = 37,
-    TskErr_LaunchExtAppNoExist = 38,
-    TskErr_AccessError_LocalFile = 39,
-    TskErr_AccessError_LocalFileLast = 40,
-    TskErr_AccessError_NetFile = 41,
-    TskErr_AccessError_NetFileLast = 42,
-    TskErr_AccessError_LocalFolder = 43,
-    TskErr_AccessError_NetFolder = 44,
-    TskErr_BadZipFile = 45,
-    TskErr_ImportDiskFull = 46,
-    TskErr_InvalidEnviroment = 47,
+    QV_TASK_ERRORS_GENERAL(QV_TASK_ERROR_ENUMERATOR) TskErr_InvalidEnviroment = 47,
     TskErr_ImageProcess = 48,
     Confirm_DeleteFileNotInDirectoryView = 49,
     Confirm_DeleteFileInNetWork = 50,
@@ -159,23 +114,7 @@ enum class QVHErrorCode : int {
     Confirm_DeleteFileNotInDirectoryView_ForSynced = 138,
     Confirm_DeleteFileInNetWork_ForSynced = 139,
     TskErr_DataSyncUpdateErr = 140,
-    TskErr_DataSyncError = 200,
-    TskErr_DataSyncEnvironmentErr = 201,
-    TskErr_DataSyncRemoveErr = 202,
-    TskErr_DataSyncDownLoadErr = 203,
-    TskErr_DataSyncReleaseErr = 204,
-    TskErr_NetworkErr = 205,
-    TskErr_DataSyncUpLoadErr = 206,
-    TskErr_OverSizeErr = 207,
-    TskErr_DataSyncUnknowErr = 208,
-    TskErr_DataSyncFileNotExistErr = 209,
-    TskErr_DataSyncRefreshTokenInvalidErr = 210,
-    TskErr_DataSyncStorageChangeErr = 211,
-    TskErr_DataSyncStorageUnbindErr = 212,
-    TskErr_DataSyncDownLoadNoFileErr = 213,
-    TskErr_DataSyncDownLoadFileUpdateErr = 214,
-    TskErr_DataSyncReleaseFolderErr = 215,
-    TskErr_DataSyncRemoveUnknowErr = 216,
+    QV_TASK_ERRORS_DATASYNC(QV_TASK_ERROR_ENUMERATOR)
 };
 
 // Every code, in declaration order.

@@ -38,6 +38,9 @@ QV_PLIST_EXPORT std::optional<double> variantAsReal(const QVariant& value);
 // The number test of the bridging, the one test for "is this QVariant a number": a bool or any
 // integer or real type, the values the reads above take.
 QV_PLIST_EXPORT bool variantIsNumber(const QVariant& value);
+// A number that is not a bool: any integer or real type. For values whose reader takes a count, a size
+// or a code and treats a stored flag as not given.
+QV_PLIST_EXPORT bool variantIsPlainNumber(const QVariant& value);
 // A number that is neither a bool nor a real: any integer type.
 QV_PLIST_EXPORT bool variantIsInteger(const QVariant& value);
 
