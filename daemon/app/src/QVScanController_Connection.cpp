@@ -180,9 +180,15 @@ bool QVScanController::isDeviceConnected(const QString& serial) {
     return serial == getCurrentDeviceSerialNumber(m_ucHardWareType.load());
 }
 bool QVScanController::isDeviceConnected() {
-    if (device::QVDevCtl* active = activeDevice(); active && active == m_noDeviceStandIn.get())
-        return active->DeviceOpened();
-    return deviceConnected();
+    device::QVDevCtl* active = activeDevice();
+    if (!active) return false;
+    if (active == m_noDeviceStandIn.get()) return active->DeviceOpened();
+    // A network scanner is connected through its own connection, not the USB one.
+    if (m_wifiConnection && active == m_wifiConnection->device())
+        return m_wifiConnection->isDeviceConnected();
+    if (m_connection) return deviceConnected();
+    // A device its host opened itself, with no connection of ours: connected while it is open.
+    return active->DeviceOpened();
 }
 bool QVScanController::getIsDevOtherUsedErrOccur() {
     return m_connection && m_connection->otherUsedErrOccur();
