@@ -327,7 +327,7 @@ TEST_F(Cells, TheHeaderTitleAndCorner) {
     EXPECT_EQ(title->x(), 16);
     EXPECT_EQ(title->y(), int(std::ceil((26 - title->sizeHint().height()) / 2.0)));
     EXPECT_TRUE(title->font().bold());
-    EXPECT_EQ(title->text(), QStringLiteral("IDS_ACCOUNT_DEVICE_SELECTION_LIST_TITLE")); // no table loaded
+    EXPECT_EQ(title->text(), QStringLiteral("Scanners"));
 
     QVCornerView corner;
     corner.resize(16, 26);

@@ -103,7 +103,7 @@ protected:
         installReducers({QVFileReducer::reducer()});
         clearError();
         routesLocalizer() = [](const QString& key) {
-            return key == "IDS_revealFileInFinder_FileNotExist" ? key + " %1" : key;
+            return key == "IDS_revealFileInFinder_FileNotExist" ? key + " %@" : key;
         };
     }
     void TearDown() override {

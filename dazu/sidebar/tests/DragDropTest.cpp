@@ -410,7 +410,10 @@ TEST_F(DragDrop, TheDropMatrix) {
         EXPECT_FALSE(drop(data.get(), find("Level 1"), At::onto, both));
         *flag = false;
     }
-    EXPECT_TRUE(dispatched().filter("##ActionType-File-").isEmpty());
+    // The first folder selection lists its contents (a search); no drop dispatched a file action.
+    QStringList fileActions = dispatched().filter("##ActionType-File-");
+    fileActions.removeAll(QStringLiteral("##ActionType-File-search##"));
+    EXPECT_TRUE(fileActions.isEmpty()) << fileActions.join(' ').toStdString();
     EXPECT_TRUE(drops->moves().isEmpty());
 }
 

@@ -15,7 +15,8 @@
 //   nothing; a failed installation leaves the service not connected (code 7). Before it writes its
 //   own entry, connect removes the entries whose pid no longer runs the program registered under the
 //   name (a killed program leaves its entry behind, and its pid may be reused); a name whose entry
-//   still runs its program is refused (code 7) and logged. invalidate removes this process's entry
+//   still runs its program is taken by another instance of that program only, anyone else is
+//   refused (code 7) and logged. invalidate removes this process's entry
 //   under its current name, so a program that quits leaves none.
 //
 // Callers
@@ -360,8 +361,9 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
             qv::Defaults table(nameTableSuiteName());
             removeStaleEntries(table);
             const pid_t owner = tablePid(table.value(registerName));
-            if (owner != ::getpid() && entryIsLive(registerName, owner)) {
-                // The name's program runs: nobody takes its place while it does.
+            if (owner != ::getpid() && entryIsLive(registerName, owner) &&
+                !entryIsLive(registerName, ::getpid())) {
+                // The name's program runs: only another instance of that program takes its place.
                 ae::removeHandler(kClass, kId);
                 QVLOG_ERROR("cannot connect as %s: pid %d runs under that name", qUtf8Printable(registerName),
                             int(owner));

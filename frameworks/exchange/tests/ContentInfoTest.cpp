@@ -122,8 +122,9 @@ TEST(QVHContentInfo, ContentFileRoundTripsEveryFieldToTheSecond) {
     EXPECT_EQ(back->contentType(), original->contentType());
     EXPECT_EQ(back->title(), original->title());
     EXPECT_EQ(back->saveType(), QVHSaveType::replace);
-    EXPECT_EQ(back->creationDate(), wholeSecond(original->creationDate()));
-    EXPECT_EQ(back->modifiedDate(), wholeSecond(original->modifiedDate()));
+    // Dates keep their fraction of a second through the file.
+    EXPECT_EQ(back->creationDate(), original->creationDate());
+    EXPECT_EQ(back->modifiedDate(), original->modifiedDate());
     EXPECT_EQ(back->folderURL(), original->folderURL());
     EXPECT_TRUE(qvh::urlIsDirectory(back->folderURL()));
     EXPECT_EQ(back->tmpSaveFolderURL(), original->tmpSaveFolderURL());
@@ -141,7 +142,7 @@ TEST(QVHContentInfo, ContentFileRoundTripsEveryFieldToTheSecond) {
         EXPECT_EQ(read[i]->fileSize(), all[i]->fileSize());
         EXPECT_EQ(read[i]->fileNumber(), all[i]->fileNumber());
         EXPECT_EQ(read[i]->pageCount(), all[i]->pageCount());
-        EXPECT_EQ(read[i]->fileModifiedDate(), wholeSecond(all[i]->fileModifiedDate()));
+        EXPECT_EQ(read[i]->fileModifiedDate(), all[i]->fileModifiedDate());
     }
 
     // A record without the optional values writes none of their keys but an empty SubDocuments.

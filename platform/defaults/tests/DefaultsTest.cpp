@@ -310,8 +310,7 @@ TEST(Defaults, TheWritersCacheHoldsWhatTheFileHolds) {
         ASSERT_TRUE(d.setValue("when", when)) << d.lastError().toStdString();
         const QVariant onDisk = qv::plist::readPlist(d.filePath()).toMap().value("when");
         EXPECT_EQ(d.value("when"), onDisk);
-        const qint64 ms = when.toMSecsSinceEpoch();
-        EXPECT_EQ(onDisk.toDateTime().toMSecsSinceEpoch(), ms - (ms % 1000 + 1000) % 1000) << "whole seconds";
+        EXPECT_EQ(onDisk.toDateTime().toMSecsSinceEpoch(), when.toMSecsSinceEpoch()) << "to the millisecond";
     }
 }
 

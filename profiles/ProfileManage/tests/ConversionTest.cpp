@@ -13,7 +13,7 @@ QVTemplate templateOf(qint64 id, QVProfile profile) {
     QVTemplate t;
     t.TemplateID = id;
     t.Icon = QStringLiteral("012");
-    t.TemplateName = QVariantMap{{"English", "Scan to folder"}};
+    t.TemplateName = QVariantMap{{"English", "Scan to folder"}, {"Japanese", "Scan to folder"}};
     t.ShortDescription = QVariantMap{{"English", "Short"}};
     t.Profile = std::move(profile);
     return t;
