@@ -1,6 +1,7 @@
 // Card and receipt result files as the image-processing server writes them, read back into the
 // engine's recognition result: the first block's field lines, their length limits and the
-// receipt's currency.
+// receipt's currency; and the lines of a run's recognition error log.
+#include "OCRControllerPro.h"
 #include "OcrResultStore.h"
 
 #include "OcrResultStore/OcrResultStore.h"
@@ -91,4 +92,29 @@ TEST(ResultMeta, AFileTheLibraryRefusesGivesNoResult) {
     f.close();
     EXPECT_FALSE(OcrResultStore::loadOCRResultFile({path}, 3, 0));
     EXPECT_FALSE(OcrResultStore::loadOCRResultFile({path + ".gone"}, 2, 0));
+}
+
+TEST(OcrErrorLog, OneLinePerFailureInRecordingOrderWithItsKind) {
+    using qv::reg::QVContentType;
+    const QDateTime when(QDate(2026, 3, 29), QTime(1, 59, 59));
+    auto failure = [&](QVContentType type, int64_t invoice, const char* title) {
+        qv::reg::OCRErrorInfo e;
+        e._contentID = "id";
+        e._ocrDate = when;
+        e._contentType = type;
+        e._isInvoice = invoice;
+        e._title = QString::fromUtf8(title);
+        e._cause = "no server";
+        return e;
+    };
+    const QByteArray log = qv::reg::ocrErrorLogData(
+        {failure(QVContentType::recepit, 1, "Bakery"), failure(QVContentType::recepit, 0, "Shop"),
+         failure(QVContentType::Card, 0, "Supplier"), failure(QVContentType::Photo, 0, "Garden"),
+         failure(QVContentType::Doc, 0, "Minutes")});
+    EXPECT_EQ(QString::fromUtf8(log),
+              "OcrTime=2026/03/29 01:59:59, DocType=Invoice, Title=Bakery, Cause=no server\n"
+              "OcrTime=2026/03/29 01:59:59, DocType=Receipt, Title=Shop, Cause=no server\n"
+              "OcrTime=2026/03/29 01:59:59, DocType=Card, Title=Supplier, Cause=no server\n"
+              "OcrTime=2026/03/29 01:59:59, DocType=Photo, Title=Garden, Cause=no server\n"
+              "OcrTime=2026/03/29 01:59:59, DocType=Document, Title=Minutes, Cause=no server\n");
 }
