@@ -5,6 +5,7 @@
 #include "OCRControllerPro.h"
 
 #include "AIController.h"
+#include "ContentPDFReplace.h"
 #include "DBContentHandle.h"
 #include "DBController.h"
 #include "FileNames.h"
@@ -587,9 +588,10 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
             result->_summaryString = *summary;
     }
     if (info._contentType != QVContentType::Photo && !result->_searchablePDFFilePath.isEmpty()) {
-        // Putting a searchable copy in place of the stored PDF needs the content file operations.
-        addOcrErrorInfo(info, QStringLiteral("Searchable PDF replace failed!"));
-        result->_searchablePDFFilePath.clear();
+        const auto [replaced, error] =
+            replaceContentPDFFile(info._contentID.value_or(QString()), result->_searchablePDFFilePath);
+        result->_searchablePDFFilePath = replaced;
+        if (error != ActErr_OK) addOcrErrorInfo(info, QStringLiteral("Searchable PDF replace failed!"));
     }
     if (info._contentType == QVContentType::recepit)
         if (const auto type = numberAt(*reply, "RECEIPTTYPE"))
