@@ -5,6 +5,8 @@
 
 #include "QVDBManager/ContentQuery.h"
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
 #include "QVDBManager/StackSearches.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/BusPeer.h"
@@ -15,9 +17,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace qv::xpc;
@@ -63,10 +67,13 @@ protected:
         // the top level: the engine gives it that place when it starts.
         workLabel = labelID(*fixture, "Work");
         homeLabel = labelID(*fixture, "Home");
+        prepare(*fixture);
         fixture.reset(); // the engine is the store's one writer
         engine = std::make_unique<Engine>(user);
         ASSERT_TRUE(engine->serving());
     }
+    // What a group of tests adds to the library before the engine starts.
+    virtual void prepare(qv::testing::LibraryFixture&) {}
     static QString labelID(qv::testing::LibraryFixture& f, const char* name) {
         return f.stack().performAndWait([&](qv::db::TransactionContext& t) {
             const auto found =
@@ -407,4 +414,190 @@ TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether)
     EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE name = 'X'"),
               QStringList{QUrl::fromLocalFile(rootDir + "/A2/X/").toString(QUrl::FullyEncoded)});
     EXPECT_TRUE(QFileInfo(rootDir + "/A2/X").isDir());
+}
+
+namespace {
+
+using qv::db::QVContentMO;
+using qv::db::QVFolderMO;
+
+// A library whose home folder holds small folder trees, made on disk and in the store before the
+// engine starts. Folder rows are found by their path below the home folder.
+class FolderTrees : public HomeRequests {
+protected:
+    QString rootDir;
+    std::map<QString, QString> contentOf; // folder below the home folder -> a content id in it
+    // Folders (below the home folder) to make, and how many contents of the library move into each.
+    std::vector<std::pair<QString, int>> tree;
+    QStringList trashedFolders; // folder records in the trash, with nothing on disk
+
+    void prepare(qv::testing::LibraryFixture& f) override {
+        std::vector<const qv::testing::LibraryContent*> free;
+        for (const auto& c : f.contents())
+            if (!c.inTrash) free.push_back(&c);
+        f.stack().performAndWait([&](qv::db::TransactionContext& t) {
+            auto roots = t.fetchObjects<QVFolderMO>(qv::db::FetchRequest::forClass<QVFolderMO>(
+                qv::db::Predicate::isNull(QStringLiteral("parentFolder"))));
+            ASSERT_FALSE(roots.empty());
+            auto root = roots.front();
+            rootDir = QDir::cleanPath(QUrl(root->indexPath().toString()).toLocalFile());
+            std::map<QString, std::shared_ptr<QVFolderMO>> made{{QString(), root}};
+            const auto folderAt = [&](const QString& rel, bool trashed) {
+                const QString parentRel = rel.contains('/') ? rel.left(rel.lastIndexOf('/')) : QString();
+                const QString path = rootDir + '/' + rel;
+                if (!trashed) QDir().mkpath(path);
+                auto folder = t.create<QVFolderMO>([&](QVFolderMO& m) {
+                    m.setValue("name", rel.mid(rel.lastIndexOf('/') + 1));
+                    m.setValue("indexPath", QUrl::fromLocalFile(path + '/').toString(QUrl::FullyEncoded));
+                    m.setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                    m.setValue("folderType", 1);
+                    m.setValue("isInTrash", trashed);
+                    m.setObject("parentFolder", made.at(parentRel));
+                });
+                made[rel] = folder;
+                return folder;
+            };
+            for (const auto& [rel, count] : tree) {
+                auto folder = folderAt(rel, false);
+                for (int i = 0; i < count && !free.empty(); ++i) {
+                    const auto* c = free.back();
+                    free.pop_back();
+                    const auto found =
+                        t.fetchObjects<QVContentMO>(qv::db::FetchRequest::forClass<QVContentMO>(
+                            qv::db::Predicate::equal(QStringLiteral("contentId"), c->contentId)));
+                    ASSERT_EQ(found.size(), 1u);
+                    const QString to = rootDir + '/' + rel + '/' + QFileInfo(c->fullPath).fileName();
+                    ASSERT_TRUE(QFile::rename(c->fullPath, to)) << to.toStdString();
+                    found.front()->move(folder);
+                    contentOf[rel] = c->contentId;
+                }
+            }
+            for (const QString& rel : trashedFolders)
+                folderAt(rel, true);
+        });
+    }
+    QString folderRow(const QString& rel) const {
+        const QString url = QUrl::fromLocalFile(rootDir + '/' + rel + '/').toString(QUrl::FullyEncoded);
+        return sql("SELECT Z_PK FROM Folder WHERE isInTrash = 0 AND indexPath = '" + url + "'").value(0);
+    }
+    QString folderId(const QString& rel) const {
+        return objectIdOf(contents.front().objectId, "Folder", folderRow(rel));
+    }
+    // The folder a content is in, below the home folder, and its file there.
+    QString placeOf(const QString& contentId) const {
+        const QString url = sql("SELECT f.indexPath || c.fileName FROM Content c JOIN Folder f ON "
+                                "c.contentFolder = f.Z_PK WHERE c.contentId = '" +
+                                contentId + "'")
+                                .value(0);
+        return QUrl(url).toLocalFile().mid(rootDir.size() + 1);
+    }
+    static void write(const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(path.toUtf8());
+    }
+    static QVariantMap move(const QString& session, const QStringList& ids, const QString& to) {
+        QVariantList options;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            options << 0;
+        return request("ACTION_FOLDER_MOVE", session,
+                       {{"FOLDERIDS", QVariant(ids)},
+                        {"DST_FOLDER_ID", to},
+                        {"REPLACE_OPTION", options},
+                        {"PROCESSSESSIONID", session + "-p"}});
+    }
+    // The (done, total) progress reports of a session.
+    static QList<std::pair<qint64, qint64>> progressOf(BusPeer& peer, const QString& session) {
+        QList<std::pair<qint64, qint64>> out;
+        for (const QVariant& r : peer.records()) {
+            const QVariantMap m = r.toMap();
+            if (m.value("PROCESSSESSIONID") == session + "-p" && m.contains("COMPLETE_COUNT"))
+                out << std::pair{m.value("COMPLETE_COUNT").toLongLong(), m.value("TOTAL_COUNT").toLongLong()};
+        }
+        return out;
+    }
+    static qint64 code(qv::reg::ActionErr e) { return raw(qv::reg::convertActionErrorToTaskError(e)); }
+};
+
+class FolderMoves : public FolderTrees {
+protected:
+    void SetUp() override {
+        tree = {{"Projects", 0},
+                {"Projects/Reports", 2},
+                {"Projects/Reports/Deep", 0},
+                {"Projects/Keep", 0},
+                {"Projects/Keep/Inner", 0},
+                {"Archive", 0},
+                {"Archive/Reports", 0},
+                {"Box", 0},
+                {"A", 0},
+                {"Bin", 0},
+                {"Old", 0},
+                {"Old/Reports", 0}};
+        trashedFolders = {"Bin/Reports"};
+        FolderTrees::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(FolderMoves, MoveMergesNamesFreshlyAndRefusesLoops) {
+    write(rootDir + "/Projects/Reports/Deep/deep.txt");
+    write(rootDir + "/Archive/Reports/notes.txt");
+    write(rootDir + "/Box/A");
+    write(rootDir + "/Old/Reports/old.txt");
+    const QStringList moved = sql("SELECT contentId FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK "
+                                  "WHERE f.name = 'Reports'");
+    ASSERT_EQ(moved.size(), 2);
+    const QString deepRow = folderRow("Projects/Reports/Deep");
+    const QString oldReportsRow = folderRow("Old/Reports");
+    auto peer = home({move("merge", {folderId("Projects/Reports")}, folderId("Archive")),
+                      move("intoSelf", {folderId("Projects")}, folderId("Projects")),
+                      move("intoChild", {folderId("Projects")}, folderId("Projects/Keep/Inner")),
+                      move("beside", {folderId("A")}, folderId("Box")),
+                      move("trashedTwin", {folderId("Old/Reports")}, folderId("Bin")),
+                      move("ownParent", {folderId("Archive")},
+                           objectIdOf(contents.front().objectId, "Folder",
+                                      sql("SELECT Z_PK FROM Folder WHERE "
+                                          "parentFolder IS NULL")
+                                          .value(0)))});
+    EXPECT_EQ(replyOf(*peer, "merge").value("ERROR_CODE"), 0);
+    // Two registered files and the registered sub-folder: three items, reported 0..3 of 3.
+    EXPECT_EQ(progressOf(*peer, "merge"), (QList<std::pair<qint64, qint64>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    for (const char* s : {"intoSelf", "intoChild"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE").toLongLong(), code(qv::reg::ActErr_InvalidDesFolder))
+            << s;
+    for (const char* s : {"beside", "trashedTwin", "ownParent"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
+    peer.reset();
+
+    // The merge: the source is gone on disk and in the store, its items live in the folder that was
+    // there, the registered files under names free there, the disk and the store agreeing.
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Projects/Reports"));
+    EXPECT_TRUE(folderRow("Projects/Reports").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(rootDir + "/Archive/Reports/notes.txt"));
+    EXPECT_TRUE(QFileInfo::exists(rootDir + "/Archive/Reports/Deep/deep.txt"));
+    EXPECT_EQ(folderRow("Archive/Reports/Deep"), deepRow);
+    for (const QString& id : moved) {
+        const QString place = placeOf(id);
+        EXPECT_TRUE(place.startsWith("Archive/Reports/")) << place.toStdString();
+        EXPECT_TRUE(QFileInfo(rootDir + '/' + place).isFile()) << place.toStdString();
+    }
+    EXPECT_EQ(QDir(rootDir + "/Archive/Reports").entryList(QDir::Files).size(), 3);
+    // Refusals change nothing.
+    EXPECT_TRUE(QFileInfo(rootDir + "/Projects").isDir());
+    EXPECT_FALSE(folderRow("Projects").isEmpty());
+    // A file "A" is there: the folder becomes "A_001", on disk and in the store.
+    EXPECT_TRUE(QFileInfo(rootDir + "/Box/A").isFile());
+    EXPECT_TRUE(QFileInfo(rootDir + "/Box/A_001").isDir());
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/A"));
+    EXPECT_EQ(sql("SELECT name FROM Folder WHERE Z_PK = " + folderRow("Box/A_001")), QStringList{"A_001"});
+    // A folder of the name in the trash is never merged into: the moved one stands beside it.
+    EXPECT_EQ(folderRow("Bin/Reports"), oldReportsRow);
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM Folder WHERE parentFolder = " + folderRow("Bin") + " AND name = 'Reports'"),
+        QStringList{"2"});
+    EXPECT_TRUE(QFileInfo::exists(rootDir + "/Bin/Reports/old.txt"));
+    // Into its own parent: nothing moves.
+    EXPECT_TRUE(QFileInfo(rootDir + "/Archive/Reports").isDir());
 }
