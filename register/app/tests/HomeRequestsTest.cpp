@@ -601,3 +601,145 @@ TEST_F(FolderMoves, MoveMergesNamesFreshlyAndRefusesLoops) {
     // Into its own parent: nothing moves.
     EXPECT_TRUE(QFileInfo(rootDir + "/Archive/Reports").isDir());
 }
+
+namespace {
+
+class FolderCancel : public FolderTrees {
+protected:
+    void SetUp() override {
+        tree = {{"Five", 0},    {"Five/F1", 0}, {"Five/F2", 0}, {"Five/F3", 0},
+                {"Five/F4", 0}, {"Five/F5", 0}, {"Dest", 0},    {"Dest/F3", 0}};
+        FolderTrees::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(FolderCancel, CancelDuringTheThirdFolderLeavesNoCopiesAndKeepsTheFirstTwoMoved) {
+    // The third folder merges file by file into the one of its name at the destination: the
+    // home application cancels at its first progress report, while the copies run.
+    constexpr int kFiles = 200;
+    for (int i = 0; i < kFiles; ++i)
+        write(rootDir + QStringLiteral("/Five/F3/page%1.txt").arg(i));
+    for (const char* f : {"F1", "F2", "F4", "F5"})
+        write(rootDir + "/Five/" + f + "/one.txt");
+    write(rootDir + "/Dest/F3/keep.txt");
+    QStringList ids;
+    for (const char* f : {"F1", "F2", "F3", "F4", "F5"})
+        ids << folderId(QStringLiteral("Five/") + f);
+    const QVariantMap cancel{
+        {"ACTION", "ACTION_CONFIRM_CANCEL"}, {"SESSIONID", "five"}, {"CONFIRM_CANCEL", true}};
+    BusPeer peer(
+        "QuvindraDazuMain",
+        {"--name", QVXPC_PROCESS_DAZU, "--send-file",
+         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({move("five", ids, folderId("Dest"))}), "--on",
+         QStringLiteral("ACTION_FOLDER_MOVE_RE[TOTAL_COUNT=%1] sendfile %2 %3")
+             .arg(kFiles)
+             .arg(QVXPC_PROCESS_DBREGISTE, messagesFile({cancel}))},
+        QString());
+    ASSERT_TRUE(peer.ready());
+    // The folder family's undo executors finish their items: the task ends with its own reply,
+    // after the undo of the third folder's copies.
+    EXPECT_EQ(replyOf(peer, "five").value("ERROR_CODE"), 0);
+    EXPECT_TRUE(withAction(peer.records(), "ACTION_CONFIRM_CANCEL_FINISH").isEmpty());
+    // Every cancel after the first (one per progress report) was ignored.
+    for (const char* f : {"F1", "F2"}) {
+        EXPECT_TRUE(QFileInfo::exists(rootDir + "/Dest/" + f + "/one.txt")) << f;
+        EXPECT_FALSE(QFileInfo::exists(rootDir + "/Five/" + f)) << f;
+        EXPECT_FALSE(folderRow(QStringLiteral("Dest/") + f).isEmpty()) << f;
+    }
+    EXPECT_EQ(QDir(rootDir + "/Dest/F3").entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(QDir(rootDir + "/Five/F3").entryList(QDir::Files).size(), kFiles);
+    for (const char* f : {"F3", "F4", "F5"}) {
+        EXPECT_FALSE(folderRow(QStringLiteral("Five/") + f).isEmpty()) << f;
+        EXPECT_TRUE(QFileInfo(rootDir + "/Five/" + f).isDir()) << f;
+    }
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Dest/F4"));
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Dest/F5"));
+}
+
+namespace {
+
+class FolderRemoval : public FolderTrees {
+protected:
+    void SetUp() override {
+        tree = {{"Gone", 2}, {"Gone/Sub", 1}, {"Stuck", 3}};
+        FolderTrees::SetUp();
+    }
+    QStringList idsIn(const QString& rel) const {
+        return sql("SELECT c.contentId FROM Content c WHERE c.contentFolder = " + folderRow(rel));
+    }
+    QString trashed(const QString& contentId) const {
+        return sql("SELECT isInTrash FROM Content WHERE contentId = '" + contentId + "'").value(0);
+    }
+    QString trashFolderOf(const QString& contentId) const {
+        return rootDir + "/.Trash/" + contentId.left(2) + '/' + contentId;
+    }
+};
+
+// The immutable flag of a file for the length of a test.
+struct Immutable {
+    QString path;
+    explicit Immutable(QString p) : path(std::move(p)) { EXPECT_EQ(run("chattr", {"+i", path}), 0); }
+    ~Immutable() { run("chattr", {"-i", path}); }
+};
+
+} // namespace
+
+TEST_F(FolderRemoval, RemovalTrashesEveryDocumentAndStopsAtALockedFile) {
+    QStringList gone = idsIn("Gone") + idsIn("Gone/Sub");
+    ASSERT_EQ(gone.size(), 3);
+    QMap<QString, QString> fileOf;
+    for (const QString& id : gone + idsIn("Stuck"))
+        fileOf[id] = rootDir + '/' + placeOf(id);
+    const QStringList stuck = idsIn("Stuck");
+    ASSERT_EQ(stuck.size(), 3);
+    const Immutable lock(fileOf[stuck[1]]);
+    const QString root = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL").value(0);
+    const QString trashedBefore = sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0);
+    const auto remove = [](const QString& session, const QString& id) {
+        return request("ACTION_FOLDER_REMOVE", session,
+                       {{"FOLDERIDS", QVariantList{id}},
+                        {"ISDELSYNCDATA", false},
+                        {"PROCESSSESSIONID", session + "-p"}});
+    };
+    auto peer = home({remove("root", objectIdOf(contents.front().objectId, "Folder", root)),
+                      remove("gone", folderId("Gone")), remove("stuck", folderId("Stuck"))});
+    EXPECT_NE(replyOf(*peer, "root").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(replyOf(*peer, "gone").value("ERROR_CODE"), 0);
+    EXPECT_EQ(progressOf(*peer, "gone").value(0), (std::pair<qint64, qint64>{0, 3}));
+    EXPECT_EQ(progressOf(*peer, "gone").value(3), (std::pair<qint64, qint64>{3, 3}));
+    // A locked file is a local access error to the home application.
+    EXPECT_EQ(replyOf(*peer, "stuck").value("ERROR_CODE").toLongLong(),
+              code(qv::reg::ActErr_AccessError_LocalFile));
+    peer.reset();
+
+    // Every document of the tree in the trash with its files, the folders gone from both sides.
+    for (const QString& id : gone) {
+        EXPECT_EQ(trashed(id), "1") << id.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fileOf[id])) << id.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(trashFolderOf(id) + '/' + QFileInfo(fileOf[id]).fileName()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Gone"));
+    EXPECT_EQ(sql("SELECT count(*) FROM Folder WHERE name IN ('Gone', 'Sub')"), QStringList{"0"});
+    // The locked document stays whole; each other one is either trashed whole or untouched, and
+    // the folder stays.
+    EXPECT_EQ(trashed(stuck[1]), "0");
+    EXPECT_TRUE(QFileInfo::exists(fileOf[stuck[1]]));
+    EXPECT_FALSE(QFileInfo::exists(trashFolderOf(stuck[1])));
+    for (const QString& id : {stuck[0], stuck[2]}) {
+        const bool inTrash = trashed(id) == "1";
+        EXPECT_EQ(QFileInfo::exists(fileOf[id]), !inTrash) << id.toStdString();
+        EXPECT_EQ(QFileInfo::exists(trashFolderOf(id)), inTrash) << id.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(rootDir + "/Stuck").isDir());
+    EXPECT_FALSE(folderRow("Stuck").isEmpty());
+    // The root's own documents were never touched.
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0).toLongLong(),
+              trashedBefore.toLongLong() + 3 +
+                  sql("SELECT count(*) FROM Content WHERE isInTrash = 1 AND "
+                      "contentFolder = " +
+                      folderRow("Stuck"))
+                      .value(0)
+                      .toLongLong());
+}
