@@ -303,9 +303,10 @@ TEST_F(HomeRequests, StoreOnlyFileRequestsChangeWhatTheyNameAndNothingElse) {
 }
 
 TEST_F(HomeRequests, FolderListsOrderAndOpenState) {
-    const QStringList top = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1");
     auto peer = home({request("ACTION_FOLDER_INIT", "init")});
     const QVariantMap init = replyOf(*peer, "init");
+    // Read once the engine answered: at its start it gives the home folder its top-level place.
+    const QStringList top = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1");
     EXPECT_EQ(init.value("ERROR_CODE"), 0);
     const QVariantList folders = init.value("FOLDERS").toList();
     ASSERT_EQ(qint64(folders.size()), qint64(top.size()));
