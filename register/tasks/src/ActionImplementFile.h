@@ -22,6 +22,8 @@ private:
     void storeUpdateFromDazu();
     void candidatesFromDazu();
     void cancelFromDazu();
+    void copyFromDazu();
+    void moveFromDazu();
     void scanAdd();
     void scanUndo();
     void finish();

@@ -39,6 +39,8 @@ bool fileKindBuilt(int64_t kind) {
     case F::MetaDelete:
     case F::MetaInitLimit:
     case F::ListManager:
+    case F::Copy:
+    case F::Move:
         return true;
     default:
         return false;
