@@ -381,8 +381,112 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
             EXPECT_EQ(contentRows(), rows);
             EXPECT_EQ(treeHash(user.suite), disk);
         }
+        EXPECT_FALSE(QFileInfo::exists(library + "/.Trash/" + a.contentId.left(2))) << "no trash folder left";
         // What was made is removed again for the next case.
         for (const QString& f : QDir(dest).entryList(QDir::Files))
             QFile::remove(dest + "/" + f);
     }
+}
+
+namespace {
+
+QVariantMap trashRequest(const char* action, const QString& session, const QStringList& ids,
+                         bool all = false) {
+    QVariantList options;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        options << 0;
+    return {{"ACTION", QString::fromLatin1(action)},
+            {"SESSIONID", session},
+            {"FILEIDS", ids},
+            {"ALL_ITEM", all ? 1 : 0},
+            {"REPLACE_OPTION", options}};
+}
+
+} // namespace
+
+TEST_F(ContentActions, TrashRemoveReturnAndEmptyKeepFilesAndRecordsTogether) {
+    const QString trash = library + "/.Trash/" + collectionContentID.left(2) + "/" + collectionContentID;
+    // Serials the returned pages must follow.
+    ASSERT_TRUE(writeFile(library + "/Pages_004.pdf", "taken"));
+    start();
+    const auto& pdf = contents.at(0);
+    const QString pdfTrash = library + "/.Trash/" + pdf.contentId.left(2) + "/" + pdf.contentId;
+    auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID, pdf.objectId}, QString())});
+    ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE isInTrash = 1 AND (Z_PK = " + rowOf(collectionID) +
+                  " OR docCollection = " + rowOf(collectionID) + ")")
+                  .value(0),
+              "4");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(QFileInfo::exists(pageFiles[i]));
+        EXPECT_TRUE(QFileInfo::exists(trash + QString("/Pages_p%1.jpg").arg(i + 1)));
+    }
+    EXPECT_EQ(run("qpdf", {"--check", pdfTrash + "/" + QFileInfo(pdf.fullPath).fileName()}), 0);
+    EXPECT_FALSE(QFileInfo::exists(pdf.fullPath));
+
+    // Back again: the pages take the title's next serials after the name already taken.
+    peer = home({trashRequest("ACTION_TRASH_RETURN", "return", {collectionID})});
+    ASSERT_EQ(replyOf(*peer, "return").value("ERROR_CODE"), 0);
+    EXPECT_EQ(
+        sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) + " ORDER BY Z_PK"),
+        (QStringList{"Pages_005.jpg", "Pages_006.jpg", "Pages_007.jpg"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sameBytes(library + QString("/Pages_%1.jpg").arg(i + 5, 3, 10, QChar('0')),
+                              contents.at(2).fullPath));
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM Content WHERE isInTrash = 1 AND docCollection = " + rowOf(collectionID))
+            .value(0),
+        "0");
+    EXPECT_FALSE(QFileInfo::exists(trash));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(trash).path())) << "the two-character folder went with it";
+
+    // Emptying the trash takes the PDF and the fixture's trashed draft with their companions and
+    // nothing else.
+    const QStringList trashedRows =
+        sql("SELECT Z_PK FROM Content WHERE isInTrash = 1 AND docCollection IS NULL");
+    ASSERT_EQ(trashedRows.size(), 2);
+    QStringList expected;
+    const QString draftID = contents.at(8).contentId;
+    for (const QString& l : treeHash(user.suite))
+        if (!l.contains("/.Trash/") && !l.contains(draftID) && !l.contains(pdf.contentId)) expected << l;
+    peer = home({trashRequest("ACTION_TRASH_REMOVE", "empty", {}, true)});
+    ASSERT_EQ(replyOf(*peer, "empty").value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE Z_PK IN (" + trashedRows.join(',') + ")").value(0),
+              "0");
+    EXPECT_FALSE(QFileInfo::exists(pdfTrash));
+    EXPECT_FALSE(QFileInfo::exists(managed("thumbnail", pdf.contentId)));
+    QStringList after;
+    for (const QString& l : treeHash(user.suite))
+        if (!l.contains(draftID)) after << l; // the draft's own file lay outside the trash
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(sql("SELECT count(*) FROM Label").value(0), "1") << "the collection still carries its label";
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+TEST_F(ContentActions, DeletingForGoodTakesOnlyThatContentAndUnusedLabels) {
+    start();
+    const QString raw = managed("raw", collectionContentID);
+    const qint64 otherRaw =
+        sql("SELECT count(*) FROM RawData WHERE content != " + rowOf(collectionID)).value(0).toLongLong();
+    auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID}, QString()),
+                      trashRequest("ACTION_TRASH_REMOVE", "delete", {collectionID}),
+                      trashRequest("ACTION_TRASH_REMOVE", "notTrashed", {contents.at(1).objectId})});
+    ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+    ASSERT_EQ(replyOf(*peer, "delete").value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE Z_PK = " + rowOf(collectionID) +
+                  " OR docCollection = " + rowOf(collectionID))
+                  .value(0),
+              "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM RawData").value(0).toLongLong(), otherRaw);
+    EXPECT_EQ(sql("SELECT count(*) FROM ExtractedDateInfo").value(0), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM Label").value(0), "0") << "its only label went with it";
+    EXPECT_FALSE(QFileInfo::exists(raw));
+    EXPECT_FALSE(QFileInfo::exists(library + "/.Trash/" + collectionContentID.left(2)));
+    // A content outside the trash is refused and stays.
+    EXPECT_EQ(replyOf(*peer, "notTrashed").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_DBCoreDataError));
+    EXPECT_TRUE(QFileInfo::exists(contents.at(1).fullPath));
+    EXPECT_EQ(sql("SELECT isInTrash FROM Content WHERE Z_PK = " + rowOf(contents.at(1).objectId)),
+              QStringList{"0"});
 }

@@ -24,6 +24,8 @@ private:
     void cancelFromDazu();
     void copyFromDazu();
     void moveFromDazu();
+    void removeFromDazu();
+    void deleteFromDazu();
     void scanAdd();
     void scanUndo();
     void finish();
