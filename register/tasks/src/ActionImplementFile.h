@@ -22,6 +22,10 @@ private:
     void storeUpdateFromDazu();
     void candidatesFromDazu();
     void cancelFromDazu();
+    void copyFromDazu();
+    void moveFromDazu();
+    void removeFromDazu();
+    void deleteFromDazu();
     void scanAdd();
     void scanUndo();
     void finish();
