@@ -106,7 +106,9 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::File, 9},
                                                 {O::File, 32},
                                                 {O::Trash, 1},
-                                                {O::Trash, 2}};
+                                                {O::Trash, 2},
+                                                // metadata edits
+                                                {O::File, 16}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);
