@@ -70,6 +70,18 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::Cancel:
         cancelFromDazu();
         return;
+    case FileActionType::Copy:
+        copyFromDazu();
+        return;
+    case FileActionType::Move:
+        moveFromDazu();
+        return;
+    case FileActionType::MoveToTrash:
+        removeFromDazu();
+        return;
+    case FileActionType::ContentDelete:
+        deleteFromDazu();
+        return;
     case FileActionType::MetaEdit:
         metaEditFromDazu();
         return;

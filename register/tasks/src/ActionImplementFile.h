@@ -25,6 +25,10 @@ private:
     void storeUpdateFromDazu();
     void candidatesFromDazu();
     void cancelFromDazu();
+    void copyFromDazu();
+    void moveFromDazu();
+    void removeFromDazu();
+    void deleteFromDazu();
     void metaEditFromDazu();
     void scanAdd();
     void scanUndo();
