@@ -54,11 +54,7 @@ protected:
         return contents.front();
     }
     std::unique_ptr<BusPeer> home(const QVariantList& messages) {
-        auto peer = std::make_unique<BusPeer>(
-            "QuvindraDazuMain",
-            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
-                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
-            QString());
+        auto peer = qv::reg::testing::homeApplication(messages);
         EXPECT_TRUE(peer->ready());
         return peer;
     }
