@@ -385,9 +385,10 @@ TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
                        {"NEED_SEARCHABLEPDF", 0}})});
     ASSERT_TRUE(
         waitUntil([&] { return !withAction(peer->records(), "ACTION_DAZU_OCR_ERROR").isEmpty(); }, 120000));
-    // The run's progress ends with its end.
+    // The run's progress named documents while it ran and ends with its end.
     const QVariantList progress = withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL");
     ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first().toMap().value("DROWOUT_STATE_TYPE"), 1);
     EXPECT_EQ(progress.last().toMap().value("DROWOUT_STATE_TYPE"), 0);
     // One notice naming the failed contents and the log, one log line each.
     const QStringList notices = QDir(user.suite + "/Notice").entryList({"Notice_*.plist"}, QDir::Files);
