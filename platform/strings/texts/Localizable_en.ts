@@ -1917,6 +1917,10 @@
         <translation>The files cannot be found.</translation>
     </message>
     <message>
+        <source>IDS_Error_FoldersNotAnswered</source>
+        <translation>The library's folders could not be read: the registration service did not answer. Press Retry to ask again.</translation>
+    </message>
+    <message>
         <source>IDS_Error_Guest_User</source>
         <translation>Quvindra Zove cannot be used by a guest user.</translation>
     </message>
