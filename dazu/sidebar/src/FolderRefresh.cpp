@@ -233,10 +233,12 @@ void QVHSidebarViewCtl::refreshThisAndNetWorkItem(const SidebarNodeList& newThis
     isInitFolders = true;
     model_->reloadData(vm.sidebarTree);
     expandSidebarItems(vm.sidebarTree);
-    // The change the sidebar ignores after it opens is the outline selecting a row of its own as it
-    // first shows; ours selects none, so the selection made here is the first and shows its
-    // contents. Left ignored, the window would open on an empty list.
-    if (outline_->selectedRow() < 0) isFirstOpen = false;
+    // The changes the sidebar ignores after it opens and after a full reload are the outline's own:
+    // selecting a row as it first shows, and moving its kept row as the rows change. Ours makes
+    // neither (a reset leaves it with no selection), so the selection made here, the default row or
+    // the one remembered from the last run, is the first and shows its contents. Left ignored, the
+    // window would open on an empty list.
+    if (outline_->selectedRow() < 0) isFirstOpen = isInitFolders = false;
     if (!preSelectedItem) {
         isPreserveSelectionItem = false;
         selectDefaultSidebarItem();

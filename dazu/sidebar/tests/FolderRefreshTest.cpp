@@ -23,6 +23,7 @@ namespace {
 constexpr char kLoadOptions[] = "##ActionType-OptionKind-loadInitState##";
 constexpr char kLoadOptionsByLimit[] = "##ActionType-Option-loadInitStatebyLimit##";
 constexpr char kLoadChildren[] = "##ActionType-Folder-LoadChidren##";
+constexpr char kSearch[] = "##ActionType-File-search##";
 
 TEST_F(FolderBranch, FirstLoadResetsOnceLaterChangesFollowByDiff) {
     makeLibrary();
@@ -66,6 +67,42 @@ TEST_F(FolderBranch, FirstLoadResetsOnceLaterChangesFollowByDiff) {
     EXPECT_EQ(resets.size(), 1);
     EXPECT_FALSE(inserted.isEmpty());
     EXPECT_EQ(selectedName(), "Library");
+}
+
+// The window opens on the row remembered from the last run, or else on the first folder, and lists
+// its contents: the first load's selection is the one that searches.
+TEST_F(FolderBranch, TheFirstLoadListsTheRememberedOrFirstFolder) {
+    makeLibrary();
+    struct Case {
+        QVariant remembered;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {QVariant(), "Library"},
+        {QVariantMap{{"SelectedItemType", 2},
+                     {"SelectedItemName", "User 1"},
+                     {"SelectedItemObjID", store.id("User 1")}},
+         "User 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        tester.reset();
+        sidebar.reset();
+        {
+            auto& m = QVFolderDataManager::shared();
+            std::lock_guard guard(m.lock);
+            m.clearTables();
+            m.thisPCFolder->removeValue("subFolders");
+        }
+        if (c.remembered.isValid())
+            qv::Defaults::standard()->setValue("SidebarSelectedItem", c.remembered);
+        else
+            qv::Defaults::standard()->remove("SidebarSelectedItem");
+        const qsizetype searchesBefore = dispatched().count(kSearch);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return selectedName() == c.selected; })) << selectedName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return dispatched().count(kSearch) == searchesBefore + 1; }));
+    }
 }
 
 // A tree load the engine does not answer within the client's bound, or answers with a task error,

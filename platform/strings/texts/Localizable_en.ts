@@ -6601,6 +6601,14 @@
         <translation>Scanning</translation>
     </message>
     <message>
+        <source>IDS_SummaryItem_OnePage</source>
+        <translation>1 page</translation>
+    </message>
+    <message>
+        <source>IDS_SummaryItem_Pages</source>
+        <translation>%@ pages</translation>
+    </message>
+    <message>
         <source>IDS_TAGS_ADD</source>
         <translation>Add Label</translation>
     </message>
