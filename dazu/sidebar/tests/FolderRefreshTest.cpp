@@ -86,14 +86,7 @@ TEST_F(FolderBranch, TheFirstLoadListsTheRememberedOrFirstFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
-        tester.reset();
-        sidebar.reset();
-        {
-            auto& m = QVFolderDataManager::shared();
-            std::lock_guard guard(m.lock);
-            m.clearTables();
-            m.thisPCFolder->removeValue("subFolders");
-        }
+        closeSidebar();
         if (c.remembered.isValid())
             qv::Defaults::standard()->setValue("SidebarSelectedItem", c.remembered);
         else
@@ -123,14 +116,7 @@ TEST_F(FolderBranch, AFailedTreeLoadEndsLoadingAndRetryAsksAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case is a new start: the window's sidebar has never shown a tree.
-        tester.reset();
-        sidebar.reset();
-        {
-            auto& m = QVFolderDataManager::shared();
-            std::lock_guard guard(m.lock);
-            m.clearTables();
-            m.thisPCFolder->removeValue("subFolders");
-        }
+        closeSidebar();
         engine->initBusError = c.busError;
         engine->initReplyCode = c.replyCode;
         const int asked = engine->inits();
