@@ -139,6 +139,8 @@ public:
     static std::vector<std::shared_ptr<db::QVContentMO>>
     addJpegCollection_Receipt(const QStringList& paths, db::TransactionContext& t, int64_t ocrLang);
 
+    // The record's file attributes become those read from its file.
+    static void applyFileAttributes(db::QVContentMO& mo, const ContentFileAttributes& attributes);
     // Hangs the pages below the collection in the given order and sums their pages and sizes; an
     // empty list changes nothing.
     static void setJPGCollectionMOAttri(db::QVContentMO& collection,
