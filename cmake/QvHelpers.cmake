@@ -248,3 +248,23 @@ function(qv_add_resources)
   endforeach()
   install(FILES ${R_FILES} DESTINATION share/quvindra/${R_COMPONENT})
 endfunction()
+
+# qv_add_real_engine_run(TARGET name)
+# A second run of a home application's test program, whose tests start the real registration
+# engine (QV_TEST_ENGINE, qv/testing/RealEngine.h) in place of the scripted peer; its tests are
+# named "RealEngine.<suite>.<test>".
+function(qv_add_real_engine_run)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(R "" "TARGET;TIMEOUT" "" ${ARGN})
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 300)
+  endif()
+  add_dependencies(${R_TARGET} QvhRegister)
+  gtest_discover_tests(${R_TARGET}
+    TEST_PREFIX "RealEngine."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${R_TIMEOUT} ENVIRONMENT "QV_TEST_ENGINE=$<TARGET_FILE:QvhRegister>")
+endfunction()
