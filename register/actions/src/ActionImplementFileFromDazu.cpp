@@ -79,6 +79,9 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::MoveToTrash:
         removeFromDazu();
         return;
+    case FileActionType::Rename:
+        renameFromDazu();
+        return;
     case FileActionType::ContentDelete:
         deleteFromDazu();
         return;

@@ -490,3 +490,50 @@ TEST_F(ContentActions, DeletingForGoodTakesOnlyThatContentAndUnusedLabels) {
     EXPECT_EQ(sql("SELECT isInTrash FROM Content WHERE Z_PK = " + rowOf(contents.at(1).objectId)),
               QStringList{"0"});
 }
+
+TEST_F(ContentActions, RenameGivesEveryFileTheTitlesNextSerialOrChangesNothing) {
+    const auto& pdf = contents.at(0);
+    ASSERT_TRUE(writeFile(library + "/S_999.pdf", "taken"));
+    start();
+    auto rename = [](const QString& session, const QString& id, const QString& name) {
+        return QVariantMap{{"ACTION", "ACTION_FILE_RENAME"},
+                           {"SESSIONID", session},
+                           {"FILEID", id},
+                           {"NAME", name},
+                           {"REPLACE_OPTION", 0}};
+    };
+    auto peer = home({rename("t", collectionID, "T"), rename("s", pdf.objectId, "S"),
+                      rename("case", collectionID, "t"), rename("long", pdf.objectId, QString(65, 'x'))});
+    const auto pages = [&] {
+        return sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) +
+                   " ORDER BY Z_PK");
+    };
+    EXPECT_EQ(replyOf(*peer, "t").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "s").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "case").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "long").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_TitleOverLength));
+    EXPECT_EQ(pages(), (QStringList{"t.jpg", "t_001.jpg", "t_002.jpg"}));
+    EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+    EXPECT_EQ(sql("SELECT fileName || ':' || title FROM Content WHERE Z_PK = " + rowOf(pdf.objectId)),
+              QStringList{"S_1000.pdf:S"});
+    EXPECT_EQ(run("qpdf", {"--check", library + "/S_1000.pdf"}), 0);
+    for (const char* n : {"t.jpg", "t_001.jpg", "t_002.jpg"})
+        EXPECT_TRUE(sameBytes(library + "/" + n, contents.at(2).fullPath)) << n;
+    for (const char* n : {"T.jpg", "T_001.jpg", "T_002.jpg", "Pages_p1.jpg"})
+        EXPECT_FALSE(QFileInfo::exists(library + "/" + n)) << n;
+    engine->stop();
+
+    // The second new name turns out to be taken when it is made: the first file is renamed back.
+    const QStringList disk = treeHash(library);
+    const QStringList rows = contentRows();
+    QProcessEnvironment env;
+    env.insert("QV_FS_FAULT", "errno:17@3");
+    start(env);
+    peer = home({rename("taken", collectionID, "U")});
+    EXPECT_EQ(replyOf(*peer, "taken").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_SameNameFileExist));
+    EXPECT_EQ(treeHash(library), disk);
+    EXPECT_EQ(contentRows(), rows);
+    EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+}

@@ -25,6 +25,7 @@ private:
     void copyFromDazu();
     void moveFromDazu();
     void removeFromDazu();
+    void renameFromDazu();
     void deleteFromDazu();
     void scanAdd();
     void scanUndo();

@@ -44,6 +44,7 @@ bool fileKindBuilt(int64_t kind) {
     case F::Move:
     case F::MoveToTrash:
     case F::ContentDelete:
+    case F::Rename:
         return true;
     default:
         return false;

@@ -28,6 +28,14 @@ struct CopyContentResult {
     std::optional<QString> srcContentID;
     bool isBookmark = false;
 };
+// The file side of a title change: the files renamed (old full paths) and their new names, in
+// store order; each new name lies in the folder of its old path.
+struct RenameContentResult {
+    ActionErr ErrorCode = ActErr_OK;
+    QStringList currentObjIDOldFilePaths;
+    QStringList currentObjIDNewFileNames;
+    std::optional<QString> currentContentID;
+};
 // The file side of a home move: the files where they are and where the plan puts them.
 struct MoveContentResult {
     ActionErr actionErr = ActErr_OK;
@@ -51,6 +59,10 @@ public:
     // Plans the move of a content's files into a folder under the title's next serials; the old
     // names go once the store change commits. ActErr_NoNeedToOperate: the files are there already.
     static MoveContentResult moveContent(const ActionInfo& info, FileTransaction& t);
+    // Plans the renaming of every file of the content, in its own folder, after the new title and
+    // the title's next serials there. Every file is checked before anything is planned.
+    static RenameContentResult renameContent(const std::optional<QString>& contentObjID,
+                                             const QString& newTitle, FileTransaction& t);
 };
 
 // What undoing registered contents needs from the store: their files, read before the change.
