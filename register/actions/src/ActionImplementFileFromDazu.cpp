@@ -82,6 +82,12 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::Rename:
         renameFromDazu();
         return;
+    case FileActionType::Import:
+        importFromDazu();
+        return;
+    case FileActionType::Edit:
+        editFromDazu();
+        return;
     case FileActionType::ContentDelete:
         deleteFromDazu();
         return;

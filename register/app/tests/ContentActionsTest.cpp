@@ -8,6 +8,7 @@
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/LibraryFixture.h"
 
@@ -18,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -536,4 +538,80 @@ TEST_F(ContentActions, RenameGivesEveryFileTheTitlesNextSerialOrChangesNothing) 
     EXPECT_EQ(treeHash(library), disk);
     EXPECT_EQ(contentRows(), rows);
     EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+}
+
+TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) {
+    const auto& pdf = contents.at(0);     // two pages, recognition under way
+    const auto& lease = contents.at(1);   // a one-page document, marked finished below
+    const auto& receipt = contents.at(6); // a finished receipt
+    const QString drop = user.home + "/Drop";
+    ASSERT_TRUE(QDir().mkpath(drop));
+    ASSERT_TRUE(QFile::copy(pdf.fullPath, drop + "/Dropped.pdf"));
+    ASSERT_TRUE(QFile::copy(contents.at(2).fullPath, drop + "/Dropped photo.jpg"));
+    ASSERT_TRUE(run("sqlite3", {storePath(), "UPDATE Content SET processStatus = 2147483648 WHERE Z_PK = " +
+                                                 rowOf(lease.objectId)}) == 0);
+    // The receipt's file changes in the preview (one page now), page 2 of the collection is gone.
+    ASSERT_TRUE(QFile::remove(receipt.fullPath));
+    ASSERT_TRUE(QFile::copy(lease.fullPath, receipt.fullPath));
+    ASSERT_TRUE(QFile::remove(pageFiles[1]));
+    const QString receiptThumb = managed("thumbnail", receipt.contentId) + "/1.thumbnail.jpg";
+    // Documents are read in language 10.
+    // (the engine reads the settings of the test program's own configuration folder; they go at the end)
+    const QString settings =
+        QString::fromStdString(qv::paths::preferencesDir()) + "/jp.co.quelt.QuvindraDazuSetting.plist";
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeSettings{settings};
+    QDir().mkpath(QFileInfo(settings).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        settings, QVariantMap{{"Common", QVariantMap{{"OCRLang", QVariantMap{{"Document", 10}}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_TRUE(writeFile(receiptThumb, "old thumbnail"));
+    start();
+    auto edit = [](const QString& session, const QString& id) {
+        return QVariantMap{{"ACTION", "ACTION_FILE_EDIT_FROM_PREVIEW"},
+                           {"SESSIONID", session},
+                           {"FILEIDS", QStringList{id}}};
+    };
+    QVariantMap import = request("ACTION_FILE_IMPORT", "import", {}, destFolderID);
+    import.remove("FILEIDS");
+    import.insert("FILES", QStringList{drop + "/Dropped.pdf", drop + "/Dropped photo.jpg"});
+    import.insert("REPLACE_OPTION", QVariantList{0, 0});
+    const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
+    auto peer = home({import, edit("receipt", receipt.objectId), edit("lease", lease.objectId),
+                      edit("pages", collectionID), edit("unchanged", lease.objectId)});
+    for (const char* s : {"import", "receipt", "lease", "pages"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
+    // Edited once more with nothing changed since: finished at once, nothing touched.
+    EXPECT_EQ(replyOf(*peer, "unchanged").value("ERROR_CODE"), 0);
+
+    // Two new documents in the destination, their files copied there, each with its thumbnail and
+    // handed to recognition in the home folder's language; the dropped files stay.
+    EXPECT_EQ(sql("SELECT fileName || ':' || isImportContent || ':' || ocrLanguage FROM Content WHERE "
+                  "contentFolder = " +
+                  rowOf(destFolderID) + " ORDER BY Z_PK"),
+              (QStringList{"Dropped.pdf:1:10", "Dropped photo.jpg:1:10"}));
+    EXPECT_TRUE(sameBytes(dest + "/Dropped.pdf", drop + "/Dropped.pdf"));
+    EXPECT_EQ(run("qpdf", {"--check", dest + "/Dropped.pdf"}), 0);
+    EXPECT_TRUE(sameBytes(dest + "/Dropped photo.jpg", drop + "/Dropped photo.jpg"));
+    for (const QString& id :
+         sql("SELECT contentId FROM Content WHERE contentFolder = " + rowOf(destFolderID)))
+        EXPECT_TRUE(QImage(managed("thumbnail", id) + "/1.thumbnail.jpg").width() > 0) << id.toStdString();
+
+    // The edited receipt: its facts follow the file, its thumbnail is made again, its text is read
+    // again as a receipt's.
+    EXPECT_EQ(sql("SELECT totalPages FROM Content WHERE Z_PK = " + rowOf(receipt.objectId)),
+              QStringList{"1"});
+    EXPECT_TRUE(QImage(receiptThumb).width() > 0) << "thumbnail made again";
+    // A finished document is marked for new text extraction.
+    EXPECT_EQ(sql("SELECT processStatus FROM Content WHERE Z_PK = " + rowOf(lease.objectId)),
+              QStringList{QString::number(0x4 | 0x1 | 0x100000)});
+    // The page whose file is gone leaves the collection; the raw files go, the bookmark stays.
+    EXPECT_EQ(
+        sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) + " ORDER BY Z_PK"),
+        (QStringList{"Pages_p1.jpg", "Pages_p3.jpg"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), rowsBefore + 2 - 1);
+    EXPECT_EQ(QDir(managed("raw", collectionContentID)).entryList(QDir::Files), QStringList{"page.bookmark"});
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
 }

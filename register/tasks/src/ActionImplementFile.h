@@ -26,6 +26,8 @@ private:
     void moveFromDazu();
     void removeFromDazu();
     void renameFromDazu();
+    void importFromDazu();
+    void editFromDazu();
     void deleteFromDazu();
     void scanAdd();
     void scanUndo();

@@ -85,7 +85,9 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                           {O::Folder, 18}, {O::Folder, 19}, {O::Label, 1},   {O::Label, 2},
                                           {O::Label, 3},   {O::Label, 4},   {O::Label, 5}};
     // Content copy, rename, move, removal, deletion and the trash.
-    built.insert({{O::File, 6},
+    built.insert({{O::File, 2},
+                  {O::File, 14},
+                  {O::File, 6},
                   {O::File, 7},
                   {O::File, 8},
                   {O::File, 9},
