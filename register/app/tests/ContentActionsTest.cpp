@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -614,4 +615,129 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
     EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), rowsBefore + 2 - 1);
     EXPECT_EQ(QDir(managed("raw", collectionContentID)).entryList(QDir::Files), QStringList{"page.bookmark"});
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+namespace {
+
+// The store's contents and the files below the home, with every content id the snapshot did not
+// know written as "NEW" (a copy's ids are made at each run).
+struct State {
+    QStringList rows, files;
+    bool operator==(const State& o) const { return rows == o.rows && files == o.files; }
+};
+
+} // namespace
+
+// Killed at every disk change of a move, a copy, a rename and a trash return and started again:
+// each content is exactly where it was or where it went, and no journal row is left.
+TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
+    // One content per operation: each content of a longer task is its own change.
+    const QString snapshot = QString::fromStdString(qv::testing::makeTempDir("snapshot"));
+    auto state = [&](const QStringList& knownIDs) {
+        auto normal = [&](QString line) {
+            static const QRegularExpression id(
+                "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+            auto it = id.globalMatch(line);
+            QStringList found;
+            while (it.hasNext())
+                found << it.next().captured();
+            bool isNew = false;
+            for (const QString& f : found)
+                if (!knownIDs.contains(f)) {
+                    line.replace(f.left(2) + "/" + f, "NEW");
+                    line.replace(f, "NEW");
+                    isNew = true;
+                }
+            // A new content's page lists name its own folders: their bytes differ at each run.
+            if (isNew && line.contains(".plist ")) line = line.section(' ', 0, 0);
+            return line;
+        };
+        State s;
+        for (const QString& r : contentRows())
+            s.rows << normal(r);
+        for (const QString& root : {library, user.suite + "/Managed/Content"})
+            for (const QString& f : treeHash(root))
+                s.files << normal(f);
+        s.files.sort();
+        return s;
+    };
+    auto restore = [&] {
+        run("rm", {"-rf", user.home});
+        run("cp", {"-a", snapshot + "/home", user.home});
+    };
+    struct Op {
+        const char* name;
+        QVariantMap request;
+        bool trashFirst;
+    };
+    auto renameRequest = QVariantMap{{"ACTION", "ACTION_FILE_RENAME"},
+                                     {"SESSIONID", "op"},
+                                     {"FILEID", collectionID},
+                                     {"NAME", "Renamed"},
+                                     {"REPLACE_OPTION", 0}};
+    const std::vector<Op> ops{
+        {"move", request("ACTION_FILE_MOVE", "op", {collectionID}, destFolderID), false},
+        {"copy", request("ACTION_FILE_COPY", "op", {collectionID}, destFolderID), false},
+        {"rename", renameRequest, false},
+        {"trash return", trashRequest("ACTION_TRASH_RETURN", "op", {collectionID}), true},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.name);
+        if (op.trashFirst) {
+            start();
+            auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID}, QString())});
+            ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+        }
+        if (engine) engine->stop();
+        ASSERT_EQ(run("rm", {"-rf", snapshot + "/home"}), 0);
+        ASSERT_EQ(run("cp", {"-a", user.home, snapshot + "/home"}), 0);
+        const QStringList known = sql("SELECT contentId FROM Content");
+        const State before = state(known);
+        // The state after the operation, run without a fault.
+        start();
+        auto peer = home({op.request});
+        ASSERT_EQ(replyOf(*peer, "op").value("ERROR_CODE"), 0);
+        engine->stop();
+        const State after = state(known);
+        ASSERT_FALSE(after == before);
+        int step = 1;
+        for (; step <= 60; ++step) {
+            SCOPED_TRACE("kill@" + std::to_string(step));
+            restore();
+            QProcessEnvironment env;
+            env.insert("QV_FS_FAULT", QString("kill@%1").arg(step));
+            engine = std::make_unique<Engine>(user, env);
+            if (!engine->serving()) {
+                // Killed while starting: there was nothing to do yet.
+                engine->stop();
+                EXPECT_TRUE(state(known) == before);
+                continue;
+            }
+            auto p = home({op.request});
+            bool replied = false;
+            waitUntil(
+                [&] {
+                    for (const QVariant& r : p->records())
+                        if (r.toMap().value("SESSIONID") == "op" && !r.toMap().contains("COMPLETE_COUNT") &&
+                            r.toMap().value("ACTION").toString().endsWith("_RE"))
+                            replied = true;
+                    return replied || engine->exited();
+                },
+                30000);
+            engine->stop();
+            if (replied) break; // the kill lies beyond the operation
+            start();            // recovery at start-up
+            engine->stop();
+            const State now = state(known);
+            EXPECT_TRUE(now == before || now == after)
+                << (now == before
+                        ? ""
+                        : now.rows.join('\n').toStdString() + "\n" + now.files.join('\n').toStdString());
+            EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+        }
+        EXPECT_GT(step, 2) << "the operation changed the disk";
+        EXPECT_LT(step, 60);
+        restore();
+        engine.reset();
+    }
 }
