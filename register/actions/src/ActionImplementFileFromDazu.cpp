@@ -91,6 +91,9 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::ContentDelete:
         deleteFromDazu();
         return;
+    case FileActionType::MetaEdit:
+        metaEditFromDazu();
+        return;
     default:
         // The factory makes home executors only of the kinds above.
         QVLOG_ERROR("file action %lld has no home executor", static_cast<long long>(_actionType));

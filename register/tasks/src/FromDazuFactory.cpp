@@ -36,6 +36,7 @@ bool fileKindBuilt(int64_t kind) {
     case F::Favorite:
     case F::Invoice:
     case F::MetaInit:
+    case F::MetaEdit:
     case F::MetaAdd:
     case F::MetaDelete:
     case F::MetaInitLimit:
