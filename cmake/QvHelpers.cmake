@@ -67,11 +67,69 @@ function(qv_hidden_visibility target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# qv_parse_call(call prefix options one-value-keywords multi-value-keywords ${ARGN})
+# cmake_parse_arguments for the suite's functions, which refuse what they do not know: a misspelt
+# keyword stops the configuration instead of being silently dropped. The message names the call and,
+# when the call has one, its NAME.
+macro(qv_parse_call _call _prefix _options _one _multi)
+  cmake_parse_arguments(${_prefix} "${_options}" "${_one}" "${_multi}" ${ARGN})
+  if(${_prefix}_UNPARSED_ARGUMENTS)
+    if(${_prefix}_NAME)
+      message(FATAL_ERROR "${_call}(${${_prefix}_NAME}): unknown arguments ${${_prefix}_UNPARSED_ARGUMENTS}")
+    endif()
+    message(FATAL_ERROR "${_call}: unknown arguments ${${_prefix}_UNPARSED_ARGUMENTS}")
+  endif()
+endmacro()
+
 # qv_add_shared_library(name source...)
 # Every shared library of the suite: hidden visibility, so it exports only what its headers mark.
 function(qv_add_shared_library name)
   add_library(${name} SHARED ${ARGN})
   qv_hidden_visibility(${name})
+endfunction()
+
+# qv_add_object_library(name SOURCES a.cpp ... [INCLUDES dir ...] [PRIVATE_INCLUDES dir ...] [LIBS lib ...])
+# The objects a deliverable and its tests (which reach functions the deliverable does not export) both
+# link, so that no source is compiled twice: hidden visibility like the deliverable's, the folder's
+# include/ (then INCLUDES) public, its src/ (then PRIVATE_INCLUDES) private, LIBS public.
+function(qv_add_object_library name)
+  qv_parse_call("qv_add_object_library(${name})" O "" "" "SOURCES;INCLUDES;PRIVATE_INCLUDES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${O_SOURCES})
+  qv_hidden_visibility(${name})
+  target_include_directories(${name} PUBLIC include ${O_INCLUDES} PRIVATE src ${O_PRIVATE_INCLUDES})
+  if(O_LIBS)
+    target_link_libraries(${name} PUBLIC ${O_LIBS})
+  endif()
+endfunction()
+
+# qv_target_units(target UNITS unit... [FILES file...])
+# Adds to `target` the source and the public header of each unit, so that a unit is named once: the
+# source is src/<unit>.cpp or <unit>.cpp below the current folder, the header include/<folder>/<unit>.h,
+# where <folder> is the current folder below the top (in dazu/common, the unit UI/QVSwitcher is
+# UI/QVSwitcher.cpp and include/dazu/common/UI/QVSwitcher.h). A unit has either or both; one with
+# neither is an error. FILES are added as they are (private headers, sources of no unit).
+function(qv_target_units target)
+  qv_parse_call("qv_target_units(${target})" U "" "" "UNITS;FILES" ${ARGN})
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_files)
+  foreach(_unit IN LISTS U_UNITS)
+    set(_found OFF)
+    foreach(_source src/${_unit}.cpp ${_unit}.cpp)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_source})
+        list(APPEND _files ${_source})
+        set(_found ON)
+        break()
+      endif()
+    endforeach()
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include/${_folder}/${_unit}.h)
+      list(APPEND _files include/${_folder}/${_unit}.h)
+      set(_found ON)
+    endif()
+    if(NOT _found)
+      message(FATAL_ERROR "qv_target_units(${target}): no source or header for the unit ${_unit}")
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${_files} ${U_FILES})
 endfunction()
 
 # qv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS sanitize ...] [TIMEOUT s]
@@ -92,11 +150,8 @@ function(qv_add_gtest)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "AUTOMOC;GOLDENS" "NAME;TIMEOUT"
-                        "SOURCES;LIBS;PROPERTIES;LABELS;INCLUDES;DEFINITIONS;DEPENDS;ENVIRONMENT" ${ARGN})
-  if(T_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "qv_add_gtest(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
-  endif()
+  qv_parse_call(qv_add_gtest T "AUTOMOC;GOLDENS" "NAME;TIMEOUT"
+                "SOURCES;LIBS;PROPERTIES;LABELS;INCLUDES;DEFINITIONS;DEPENDS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_property(TARGET ${T_NAME} PROPERTY QV_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestmain GTest::gtest GTest::gmock)
@@ -172,10 +227,7 @@ function(qv_add_test_program)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(P_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "qv_add_test_program(${P_NAME}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
-  endif()
+  qv_parse_call(qv_add_test_program P "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${P_NAME} ${P_SOURCES})
   if(P_LIBS)
     target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})

@@ -99,6 +99,13 @@ if(QV_BUILD_TESTS)
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckTsanRulesFaults.cmake)
   set_tests_properties(tsan_rules_catches_faults PROPERTIES LABELS tree)
 
+  # qv_target_units finds each unit's source and header, and stops at a misspelt unit (configures a
+  # small scratch tree).
+  add_test(NAME target_units
+    COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_SCRATCH=${CMAKE_BINARY_DIR}/target-units
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckUnits.cmake)
+  set_tests_properties(target_units PROPERTIES LABELS tree)
+
   # QV_ONLY pulls in what a folder depends on (configures two limited scratch builds).
   add_test(NAME qv_only
     COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_SCRATCH=${CMAKE_BINARY_DIR}/qv-only

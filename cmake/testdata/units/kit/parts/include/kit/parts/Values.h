@@ -1,0 +1,1 @@
+// Part of the fixture of the source-list check.
