@@ -32,6 +32,16 @@ void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The re-recognition alert with the options as its accessory.
+qv::appkit::Alert reRecognitionAlert(QVHReRecogniseListViewCtl& options) {
+    qv::appkit::Alert alert;
+    alert.key = "IDS_Text_Alert_Message_ReRecognise";
+    alert.message = "Recognise the text of 3 contents again?";
+    alert.buttons = {"Recognise", "Cancel"};
+    alert.accessory = options.view();
+    return alert;
+}
+
 class InquiryScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,12 +135,7 @@ TEST_F(InquiryScreenshot, TheReRecognitionOptionsInTheirAlert) {
     options.setOCRType(OCRType::normalOCR);
     options.updateReRecogniseListView(DocType::document, false, {{"bShowOcrView", true}});
     options.updatePopSelectItem(2);
-    qv::appkit::Alert alert;
-    alert.key = "IDS_Text_Alert_Message_ReRecognise";
-    alert.message = "Recognise the text of 3 contents again?";
-    alert.buttons = {"Recognise", "Cancel"};
-    alert.accessory = options.view();
-    qv::appkit::QVAlertDialog dialog(alert);
+    qv::appkit::QVAlertDialog dialog(reRecognitionAlert(options));
     dialog.show();
     settle();
     qv::testing::compareWithGolden(dialog.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
@@ -162,12 +167,7 @@ TEST_F(InquiryScreenshot, TheReRecognitionOptionsWithTheMachinesLanguages) {
         EXPECT_FALSE(list->itemText(i).startsWith(QLatin1String("IDS_"))) << list->itemText(i).toStdString();
     }
     std::printf("offered: %s\n", qPrintable(offered.join(QStringLiteral(", "))));
-    qv::appkit::Alert alert;
-    alert.key = "IDS_Text_Alert_Message_ReRecognise";
-    alert.message = "Recognise the text of 3 contents again?";
-    alert.buttons = {"Recognise", "Cancel"};
-    alert.accessory = options.view();
-    qv::appkit::QVAlertDialog dialog(alert);
+    qv::appkit::QVAlertDialog dialog(reRecognitionAlert(options));
     dialog.show();
     list->showPopup();
     settle();
