@@ -7754,7 +7754,7 @@
     </message>
     <message>
         <source>IDS_Title_SwitchAI</source>
-        <translation>Use AI Recognition</translation>
+        <translation>Recognise with %@</translation>
     </message>
     <message>
         <source>IDS_Title_SwitchAIOFFCPSP</source>
