@@ -83,6 +83,24 @@ public:
     // error and the process status loses the cloud step (finished when nothing is left). The saved
     // changes as the user interface reads them; none when nothing was saved or the store failed.
     static std::optional<QVariantMap> reSetAIContentStatus(const QStringList& contentIDs);
+    // ---- recognition state (a re-recognition asked by the home application) ----
+    // The recognition entry of the content: its id, type, invoice and data-sync flags and its
+    // settings; none when there is no such content or it is not one that is recognised.
+    static OCRInfoPtr getOCRInfoByObjID(const std::optional<QString>& objID);
+    // Sets the content's process status to exactly `status` and its language to `langCode`; the
+    // saved change, none when nothing was saved.
+    static std::optional<QVariantMap> reRecogSetStatusAndOCRLang(const std::optional<QString>& objID,
+                                                                 int64_t status, int64_t langCode);
+    // Clears the cloud recognition error flags of those contents that have one; the saved changes,
+    // empty when nothing needed it, none when the store failed.
+    static std::optional<QVariantMap> resetAIPDFStatusFromError(const QStringList& contentIDs);
+    // The cloud recognition flags become `aiStatus` (none: the old ones without the errors), the
+    // process status `contentStatus` (none: untouched).
+    static std::optional<QVariantMap> resetAIPDFContentStatus(const QStringList& contentIDs,
+                                                              std::optional<int64_t> aiStatus,
+                                                              std::optional<int64_t> contentStatus);
+    // getDatasInAIOCR() for the contents in the folder or below it (letter case aside).
+    static std::optional<QVariantList> getAIingDatasUnderFolder(const QString& folderPath);
     // Hands these look-ups and the recorded home and root folders to the file layer.
     static void installStoreNameLookups();
 

@@ -18,7 +18,6 @@ using namespace qv::db;
 namespace {
 
 using PS = QVContentProcessStatus;
-using AI = QVContentAIOCRStatus;
 
 PredicatePtr notInTrash() {
     return Predicate::equal(QStringLiteral("isInTrash"), false);
@@ -76,41 +75,6 @@ std::optional<QVariantList> DBController::getDatasInAIOCR() {
     }
     QVLOG_INFO("getDatasInAIOCR End");
     return out;
-}
-
-std::optional<QVariantMap> DBController::reSetAIContentStatus(const QStringList& contentIDs) {
-    QVLOG_INFO("reSetAIContentStatus Start");
-    std::optional<QVariantMap> saved;
-    if (DataStackManager* stack = DataStackManager::shared()) {
-        try {
-            stack->performAndWait(
-                [&](TransactionContext& t) {
-                    for (const QString& id : contentIDs) {
-                        const auto found = t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
-                            Predicate::equal(ItemKey::contentIdKey.key(), id)));
-                        if (found.empty()) continue;
-                        t.update<QVContentMO>(
-                            std::static_pointer_cast<ManagedObject>(found.front()), [](QVContentMO& c) {
-                                const int64_t flags = integerOf(c, "reserveInteger2");
-                                c.setValue(QStringLiteral("reserveInteger2"),
-                                           qint64((flags & ~AI::aiErrorAll) | AI::aiErrordefault));
-                                int64_t status = integerOf(c, "processStatus");
-                                status &= ~PS::AIOCRExtracting;
-                                if (status == 0) status = PS::finished;
-                                c.setValue(QStringLiteral("processStatus"), qint64(status));
-                            });
-                    }
-                },
-                [&](TransactionContext&, const SaveInfo& info) {
-                    saved = DictionaryForm::asDictionaryForUI(&info);
-                });
-        } catch (const std::exception& e) {
-            QVLOG_ERROR("reSetAIContentStatus catch exception. %s", e.what());
-            saved.reset();
-        }
-    }
-    QVLOG_INFO("reSetAIContentStatus end");
-    return saved;
 }
 
 } // namespace qv::reg

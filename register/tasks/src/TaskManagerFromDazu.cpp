@@ -120,10 +120,17 @@ void TaskManagerFromDazu::resolveTask(HandleObjType, const QVariantMap& actionPa
         return;
     case FromDazuHandler::None:
         break;
-    default:
-        // The recognition and assistant-state handlers are not part of this engine yet: the request
-        // is answered like one that yields no action.
-        if (completionHandler) completionHandler();
+    case FromDazuHandler::ReRecognise:
+        doReRecogniseAction(actionParam);
+        return;
+    case FromDazuHandler::ResetAIStatus:
+        reSetAIStatus(actionParam);
+        return;
+    case FromDazuHandler::GetDatasInAIOCR:
+        reGetDatasInAIOCR(actionParam);
+        return;
+    case FromDazuHandler::PageNoticeChange:
+        reSetPageAboveFlag(actionParam);
         return;
     }
     _taskInfo = makeTaskInfoFromDazu(actionParam);

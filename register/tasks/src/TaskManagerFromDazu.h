@@ -66,6 +66,14 @@ public:
                                                   int64_t unResolvedActionCount,
                                                   const std::optional<QString>& actionName);
 
+    // The requests answered without queued actions; each sends its own reply (or none).
+    static void doReRecogniseAction(const QVariantMap& taskInfo);
+    static void reSetAIStatus(const QVariantMap& taskInfo);
+    static void reGetDatasInAIOCR(const QVariantMap& taskInfo);
+    static void reSetPageAboveFlag(const QVariantMap& taskInfo);
+    // The user-defaults key of an account's remaining-pages notice.
+    static QString pageNoticeKey(const QString& accountID);
+
     // Which files of a content are gone: 0 none, 1 all, 2 some; and the content's description.
     using ContentFilesCheck = std::function<std::pair<int, QVariantMap>(const QString& objID)>;
     // Empty: the store's file list checked on disk.

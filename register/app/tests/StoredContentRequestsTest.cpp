@@ -1,0 +1,362 @@
+// The real QvhRegister over a small real library, the home application played by a scripted bus
+// peer: metadata edits, requests to recognise stored contents again and to read or clear their
+// cloud recognition state, each outcome read back with sqlite3, exiv2, on disk and from the
+// engine's settings file.
+#include "EngineProcess.h"
+
+#include "TaskVocabulary.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/LibraryFixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qv::xpc;
+using qv::reg::testing::Engine;
+using qv::reg::testing::messagesFile;
+using qv::reg::testing::run;
+using qv::reg::testing::UserHome;
+using qv::reg::testing::withAction;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+namespace {
+
+class StoredContentRequests : public ::testing::Test {
+protected:
+    UserHome user;
+    std::vector<qv::testing::LibraryContent> contents;
+    std::unique_ptr<Engine> engine;
+
+    void SetUp() override {
+        QString error;
+        auto fixture = qv::testing::LibraryFixture::make(user.suite, &error);
+        ASSERT_TRUE(fixture) << error.toStdString();
+        contents = fixture->contents();
+        fixture.reset(); // the engine is the store's one writer
+        prepareLibrary();
+        engine = std::make_unique<Engine>(user);
+        ASSERT_TRUE(engine->serving());
+    }
+    // Changes to the library before the engine starts.
+    virtual void prepareLibrary() {}
+    const qv::testing::LibraryContent& first(const char* entity, qint64 fileType) const {
+        for (const auto& c : contents)
+            if (c.entity == QLatin1String(entity) && c.fileType == fileType && !c.inTrash) return c;
+        ADD_FAILURE() << "the library has no " << entity;
+        return contents.front();
+    }
+    std::unique_ptr<BusPeer> home(const QVariantList& messages) {
+        auto peer = std::make_unique<BusPeer>(
+            "QuvindraDazuMain",
+            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
+            QString());
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    static QVariantMap replyOf(BusPeer& peer, const QString& session) {
+        QVariantMap out;
+        waitUntil(
+            [&] {
+                for (const QVariant& r : peer.records())
+                    if (r.toMap().value("SESSIONID") == session) {
+                        out = r.toMap();
+                        return true;
+                    }
+                return false;
+            },
+            30000);
+        return out;
+    }
+    QStringList sql(const QString& statement) const {
+        QByteArray out;
+        EXPECT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite", statement}, &out), 0)
+            << statement.toStdString();
+        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    }
+    static QString rowOf(const QString& objectId) { return objectId.mid(objectId.lastIndexOf("/p") + 2); }
+    static QVariantMap request(const char* action, const QString& session, QVariantMap fields = {}) {
+        fields.insert("ACTION", QString::fromLatin1(action));
+        if (!session.isEmpty()) fields.insert("SESSIONID", session);
+        return fields;
+    }
+    // The saved contents of the change dictionaries, by object id.
+    static QMap<QString, QVariantMap> updatedIn(const QVariantList& changes) {
+        QMap<QString, QVariantMap> out;
+        for (const QVariant& change : changes)
+            for (const QVariant& c : change.toMap().value("Content").toMap().value("updated").toList())
+                out.insert(c.toMap().value("objectId").toString(), c.toMap());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(StoredContentRequests, ReRecognitionQueuesTheFoundContentsWithTheirNewStatusAndLanguage) {
+    const auto& pdf = first("Document", 1);
+    const auto& receipt = first("Receipt", 1);
+    const auto& card = first("BusinessCard", 2);
+    QString gone = pdf.objectId;
+    gone.replace(gone.lastIndexOf("/p"), gone.size(), "/p9999");
+    auto recognise = [](const char* session, QVariantList ids, qint64 type, qint64 lang, qint64 searchable,
+                        std::optional<qint64> aiType = std::nullopt) {
+        QVariantMap fields{{"OBJECTIDS", ids},
+                           {"RECOGNISE_TYPE", type},
+                           {"RECOGNISE_LANG", lang},
+                           {"NEED_SEARCHABLEPDF", searchable}};
+        if (aiType) fields.insert("OMBRA_OCRTYPE", *aiType);
+        return request("ACTION_RE_RECOGNISE", session, fields);
+    };
+    using PS = qv::db::QVContentProcessStatus;
+    const struct Case {
+        const char* session;
+        QVariantMap message;
+        qint64 code;
+        // The saved status and language of each content the reply lists.
+        std::map<QString, std::pair<qint64, QString>> saved;
+    } cases[] = {
+        // Given twice, found once; the gone content is left out; a JPEG makes no searchable PDF.
+        {"mixed",
+         recognise("mixed", {pdf.objectId, gone, card.objectId, pdf.objectId}, 1, 2, 1),
+         0,
+         {{pdf.objectId,
+           {PS::fromEdit | PS::summaryExtracting | PS::titleExtracting | PS::searchablePdfMaking, "2"}},
+          {card.objectId, {PS::fromEdit | PS::summaryExtracting | PS::titleExtracting, "2"}}}},
+        {"none", recognise("none", {gone}, 1, 1, 0), 23, {}},
+        // The cloud recognition of a PDF always makes a searchable PDF.
+        {"cloud", recognise("cloud", {pdf.objectId}, 1, 3, 0, 2), 0, {{pdf.objectId, {0x100505, "3"}}}},
+        {"receipt",
+         recognise("receipt", {receipt.objectId}, 4, 1001, 1),
+         0,
+         {{receipt.objectId, {0x100110, "1001"}}}},
+        {"cardAsCard",
+         recognise("cardAsCard", {card.objectId}, 3, 1, 1, 2),
+         0,
+         {{card.objectId, {0x100010, "1"}}}},
+    };
+    QVariantList messages;
+    for (const Case& c : cases)
+        messages << c.message;
+    auto peer = home(messages);
+    for (const Case& c : cases) {
+        const QVariantMap reply = replyOf(*peer, c.session);
+        EXPECT_EQ(reply.value("ACTION"), "ACTION_RE_RECOGNISE_RE") << c.session;
+        EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), c.code) << c.session;
+        EXPECT_EQ(reply.contains("RECOGNISE_FILES"), c.code == 0) << c.session;
+        const auto updated = updatedIn(reply.value("RECOGNISE_FILES").toList());
+        EXPECT_EQ(size_t(updated.size()), c.saved.size()) << c.session;
+        for (const auto& [objectId, expected] : c.saved) {
+            EXPECT_EQ(updated.value(objectId).value("processStatus").toLongLong(), expected.first)
+                << c.session << " " << objectId.toStdString();
+            EXPECT_EQ(updated.value(objectId).value("ocrLanguage").toString(), expected.second) << c.session;
+        }
+    }
+    // The last request's language is the stored one; the gone content made no row.
+    EXPECT_EQ(sql("SELECT ocrLanguage FROM Content WHERE Z_PK = " + rowOf(pdf.objectId)), QStringList{"3"});
+    EXPECT_EQ(sql("SELECT ocrLanguage FROM Content WHERE Z_PK = " + rowOf(receipt.objectId)),
+              QStringList{"1001"});
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE Z_PK = 9999"), QStringList{"0"});
+}
+
+TEST_F(StoredContentRequests, CloudStateRequestsListClearAndRefuseAsAsked) {
+    const auto& underWay = first("BusinessCard", 2); // the library's content under cloud recognition
+    ASSERT_TRUE(underWay.processStatus & qv::db::QVContentProcessStatus::AIOCRExtracting);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return sql("SELECT processStatus & 1024 FROM Content WHERE Z_PK = " + rowOf(underWay.objectId)) ==
+                   QStringList{"0"};
+        },
+        30000));
+    // The engine ends, when it starts, the cloud recognitions an earlier run left: this one is
+    // under way again, once had a result and then an error of the page allowance (0x1 | 0x1000).
+    ASSERT_EQ(run("sqlite3",
+                  {"-cmd", ".timeout 20000", user.suite + "/Managed/QuvindraDazu.sqlite",
+                   QString("UPDATE Content SET reserveInteger2 = 4097, processStatus = %1 WHERE Z_PK = %2")
+                       .arg(underWay.processStatus)
+                       .arg(rowOf(underWay.objectId))}),
+              0);
+    const QString account = "account-7";
+    auto peer = home(
+        {request("ACTION_FILE_GETDATASINAIOCR", "list"),
+         request("ACTION_FILE_GETDATASINAIOCR", "noFolder", {{"FOLDERID", "x-qvstore://none/Folder/p77"}}),
+         request("ACTION_FILE_RESETAISTATUS", "", {{"FILEIDS", QVariantList{underWay.contentId}}}),
+         request("ACTION_FILE_RESETAISTATUS", "reset", {{"FILEIDS", QVariantList{underWay.contentId}}}),
+         request("ACTION_PAGENOTICE_CHANGE", "other",
+                 {{"pagenotice_state", 1}, {"pagenotice_seq", 4}, {"AccountID", "other"}}),
+         request("ACTION_PAGENOTICE_CHANGE", "mine",
+                 {{"pagenotice_state", 0}, {"pagenotice_seq", 5}, {"AccountID", account}}),
+         request("ACTION_FILE_GETDATASINAIOCR", "after")});
+
+    const QVariantMap list = replyOf(*peer, "list");
+    EXPECT_EQ(list.value("ACTION"), "ACTION_FILE_RESETAISTATUS_RE");
+    EXPECT_EQ(list.value("ERROR_CODE"), 0);
+    QStringList listed;
+    for (const QVariant& f : list.value("FILES").toList())
+        listed << f.toMap().value("objectId").toString();
+    EXPECT_EQ(listed, QStringList{underWay.objectId});
+
+    const QVariantMap noFolder = replyOf(*peer, "noFolder");
+    EXPECT_EQ(noFolder.value("ERROR_CODE"), 10);
+    EXPECT_FALSE(noFolder.contains("FILES"));
+
+    const QVariantMap reset = replyOf(*peer, "reset");
+    EXPECT_EQ(reset.value("ERROR_CODE"), 0);
+    EXPECT_EQ(reset.value("FILES").toList().size(), 1);
+    EXPECT_EQ(sql("SELECT processStatus || ':' || reserveInteger2 FROM Content WHERE Z_PK = " +
+                  rowOf(underWay.objectId)),
+              QStringList{QString::number(qv::db::QVContentProcessStatus::finished) + ":1"});
+    EXPECT_TRUE(replyOf(*peer, "after").value("FILES").toList().isEmpty());
+    // The reset without a session is refused at the intake (1) and never reaches the store; the
+    // page notices get no reply.
+    QList<qint64> codes;
+    for (const QVariant& r : withAction(peer->records(), "ACTION_FILE_RESETAISTATUS_RE"))
+        codes << r.toMap().value("ERROR_CODE").toLongLong();
+    EXPECT_EQ(codes, (QList<qint64>{0, 10, 1, 0, 0}));
+    EXPECT_TRUE(withAction(peer->records(), "ACTION_PAGENOTICE_CHANGE_RE").isEmpty());
+
+    // The notice of the account is stored under its digest; the one with another state is not.
+    const QString key =
+        "remaining_" +
+        QString::fromLatin1(QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha512).toHex());
+    ASSERT_EQ(key.size(), 10 + 128);
+    // The engine's own settings domain, wherever below the settings folder it lives (the test
+    // program's, which the engine inherits).
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", user.home + "/.config");
+    QByteArray xml;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QDirIterator it(config, {"*.plist"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                xml.clear();
+                if (run("plistutil", {"-i", it.next(), "-f", "xml"}, &xml) == 0 && xml.contains(key.toUtf8()))
+                    return true;
+            }
+            return false;
+        },
+        30000));
+    EXPECT_TRUE(xml.contains("<key>notice_seq</key>\n\t\t<integer>5</integer>") ||
+                xml.contains("<key>notice_seq</key>\n    <integer>5</integer>"))
+        << xml.toStdString();
+    const QString otherKey =
+        "remaining_" +
+        QString::fromLatin1(QCryptographicHash::hash("other", QCryptographicHash::Sha512).toHex());
+    EXPECT_FALSE(xml.contains(otherKey.toUtf8()));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The photos made by the product from a scan: their JPEGs carry its comment, their scans a profile.
+class MetaEdits : public StoredContentRequests {
+protected:
+    std::vector<qv::testing::LibraryContent> photos;
+    void prepareLibrary() override {
+        for (const auto& c : contents)
+            if (c.entity == "Photo" && !c.inTrash) photos.push_back(c);
+        ASSERT_GE(photos.size(), 2u);
+        for (const auto& p : photos) {
+            QByteArray jpeg = bytesOf(p.fullPath);
+            ASSERT_TRUE(jpeg.startsWith("\xFF\xD8\xFF\xE0"));
+            const QByteArray text = "Quvindra scan";
+            QByteArray segment("\xFF\xFE", 2);
+            segment.append(char((text.size() + 2) >> 8)).append(char((text.size() + 2) & 0xFF)).append(text);
+            // After the APP0 segment, where the product writes it.
+            jpeg.insert(4 + (uchar(jpeg[4]) << 8 | uchar(jpeg[5])), segment);
+            QFile f(p.fullPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(jpeg);
+        }
+        ASSERT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite",
+                                  "UPDATE ScanInfo SET scanDataPath = '/profiles/photo.plist' WHERE Z_PK IN "
+                                  "(SELECT scanInfo FROM Content WHERE docType = 2)"}),
+                  0);
+    }
+    static qint64 code(qv::reg::ActionErr e) { return raw(qv::reg::convertActionErrorToTaskError(e)); }
+    static QVariantMap edit(const char* session, const QStringList& ids, const QVariantMap& kinds) {
+        return request("ACTION_FILE_METADATA_EDIT", session,
+                       {{"METAIDS", QVariant(ids)}, {"METAINFOKIND", kinds}, {"METAINFO_RESULT_SOURCE", 0}});
+    }
+    static QString exifDate(const QString& path) {
+        QByteArray out;
+        run("exiv2", {"-K", "Exif.Photo.DateTimeOriginal", "-Pv", path}, &out);
+        return QString::fromUtf8(out).trimmed();
+    }
+};
+
+} // namespace
+
+TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothing) {
+    const auto& receipt = first("Receipt", 1);
+    const auto& card = first("BusinessCard", 2);
+    const QString missingVendor =
+        receipt.objectId.left(receipt.objectId.indexOf("/Content/")) + "/Vendor/p999";
+    const QByteArray secondBefore = bytesOf(photos[1].fullPath);
+    const QString title65(65, QChar(0x3042));
+    auto peer = home({
+        edit("receipt", {receipt.objectId},
+             {{"Receipt", QVariantMap{{"amount", 1200.5},
+                                      {"receiptDate", QDateTime(QDate(2026, 4, 2), QTime(9, 30), Qt::UTC)},
+                                      {"vendor", "Corner Shop"},
+                                      {"IsUsingOptionNameKey", true}}}}),
+        edit("card", {card.objectId},
+             {{"BusinessCard", QVariantMap{{"fullName", "Ada Example"}, {"company", "Example Works"}}}}),
+        edit("photo", {photos[0].objectId},
+             {{"Photo", QVariantMap{{"photoDate", QDateTime(QDate(2025, 7, 14), QTime(12, 0))}}}}),
+        // The store refuses the latitude: the new date never stays in the file.
+        edit("photoRefused", {photos[1].objectId},
+             {{"Photo", QVariantMap{{"photoDate", QDateTime(QDate(2025, 8, 1), QTime(12, 0))},
+                                    {"latitude", "north"}}}}),
+        edit("missingOption", {receipt.objectId},
+             {{"Receipt", QVariantMap{{"vendor", missingVendor}, {"amount", 7.0}}}}),
+        edit("longTitle", {receipt.objectId}, {{"Base", QVariantMap{{"title", title65}}}}),
+    });
+    const struct {
+        const char* session;
+        qint64 code;
+    } codes[] = {{"receipt", 0},
+                 {"card", 0},
+                 {"photo", 0},
+                 {"photoRefused", code(qv::reg::ActErr_DBCoreDataError)},
+                 {"missingOption", code(qv::reg::ActErr_DBCoreDataError)},
+                 {"longTitle", code(qv::reg::ActErr_TitleOverLength)}};
+    for (const auto& c : codes) {
+        const QVariantMap reply = replyOf(*peer, c.session);
+        EXPECT_EQ(reply.value("ACTION"), "ACTION_FILE_METADATA_EDIT_RE") << c.session;
+        EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), c.code) << c.session;
+    }
+    const QString r = rowOf(receipt.objectId);
+    // The edit naming a missing vendor left the amount as the first edit stored it. Dates are
+    // seconds since 2001-01-01 UTC.
+    const QString day = "date(%1 + 978307200, 'unixepoch')";
+    EXPECT_EQ(
+        sql("SELECT c.amount || '|' || " + day.arg("c.receiptDate") + " FROM Content c WHERE c.Z_PK = " + r),
+        QStringList{"1200.5|2026-04-02"});
+    EXPECT_EQ(sql("SELECT count(*) FROM Content c JOIN Vendor o ON o.Z_PK = c.vendor WHERE c.Z_PK = " + r +
+                  " AND o.value = 'Corner Shop'"),
+              QStringList{"1"});
+    EXPECT_EQ(sql("SELECT fullName || '|' || company FROM Content WHERE Z_PK = " + rowOf(card.objectId)),
+              QStringList{"Ada Example|Example Works"});
+    // The new day is in the photo's file; the refused edit left the other photo's bytes as they were.
+    EXPECT_TRUE(exifDate(photos[0].fullPath).startsWith("2025:07:14 ")) << [&] {
+        QByteArray o;
+        run("exiv2", {"-pa", photos[0].fullPath}, &o);
+        return o.toStdString();
+    }();
+    EXPECT_EQ(bytesOf(photos[1].fullPath), secondBefore);
+    EXPECT_EQ(
+        sql("SELECT " + day.arg("photoDate") + " FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
+        QStringList{"2025-07-14"});
+    EXPECT_EQ(sql("SELECT fileSize FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
+              QStringList{QString::number(QFileInfo(photos[0].fullPath).size())});
+}
