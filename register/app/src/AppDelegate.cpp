@@ -160,6 +160,8 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     }
     // A registration killed before its journal row leaves the per-content folders it made.
     FileHandler::removeEmptyManagedContentFolders();
+    // Before the first request, so that the folder list never answers without the home folder.
+    DBController::listDazuFolderAtTopLevel();
     NotificationController::connectXPCService([] {
         // Runs after this start-up has returned, so the resumption never precedes the housekeeping.
         qv::mainQueueAsync([] { resumption() = std::thread(checkAllContentStatus); });
@@ -177,7 +179,6 @@ void AppDelegate::prepareDazuFolder() {
     const QString defaultName = documents + QStringLiteral("/Quvindra Zove folder");
     if (const auto recorded = DBController::getDazuFolderPath()) {
         const QString& h = *recorded;
-        DBController::listDazuFolderAtTopLevel();
         if (isDirectory(h)) return;
         bool ok = QDir().mkpath(h);
         if (ok && h == localizedName) {
