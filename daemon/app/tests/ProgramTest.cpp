@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
@@ -318,8 +319,6 @@ QString messageFile(const QString& name, const QVariant& messages) {
 } // namespace
 
 TEST(ResidentProgram, RequestsAreCarriedOutOnlyForTheSuitesOwnPrograms) {
-    GTEST_SKIP() << "Another instance of a program may now take its bus name, which this table counts as a "
-                    "refused takeover; to be followed up.";
     SpawnedResident resident;
     ASSERT_TRUE(resident.registered());
     // The settings as they are, read by the home application.
@@ -393,15 +392,32 @@ TEST(ResidentProgram, RequestsAreCarriedOutOnlyForTheSuitesOwnPrograms) {
     EXPECT_EQ(recordsOf(home, "ACTION_PROFILE_OPEN_RE").at(0).value("Common").toMap().value("UserName"),
               common.value("UserName"));
 
-    // While the home application and the daemon run, nobody connects under their names, not even a
-    // copy of their programs from the trusted folder.
-    for (const auto& [program, name] : {std::pair{"QuvindraDazuMain", "QVXPC_PROCESS_DAZU"},
-                                        std::pair{"QvhResident", "QVXPC_PROCESS_DEVICE"}}) {
-        BusPeer usurper(program, {"--name", name}, QString());
-        EXPECT_FALSE(usurper.ready()) << name;
+    // While the daemon runs, nobody else connects under its name: neither a copy of its program, in
+    // a trusted folder or elsewhere, nor another of the suite's programs. A copy run as the shipped
+    // programs are, without the test's trusted folders, still sees the daemon as one of the suite's.
+    QStringList shipped;
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("QV_PROGRAM_DIRS=")) shipped << QString::fromLocal8Bit(*e);
+    const struct {
+        const char* caller;
+        const char* program;
+        std::optional<QStringList> environment;
+    } usurpers[] = {
+        {"a copy of the daemon in the test's program folder", "QvhResident", std::nullopt},
+        {"a copy of the daemon in another folder", "elsewhere/QvhResident", std::nullopt},
+        {"a copy of the daemon in another folder, as shipped", "elsewhere/QvhResident", shipped},
+        {"the home application's program", "QuvindraDazuMain", std::nullopt},
+    };
+    for (const auto& u : usurpers) {
+        BusPeer usurper(u.program, {"--name", "QVXPC_PROCESS_DEVICE"}, QString(), {u.environment});
+        EXPECT_FALSE(usurper.ready()) << u.caller;
         usurper.finish();
-        EXPECT_EQ(usurper.exitCode(), 3) << name << ": the peer's exit when its connect is refused";
+        EXPECT_EQ(usurper.exitCode(), 3) << u.caller << ": the peer's exit when its connect is refused";
     }
     EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE"), resident.process.pid());
-    EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DAZU"), home.pid());
+    // Another instance of the very executable that holds a name takes it over, as a program
+    // relaunched while its last instance still ends does.
+    BusPeer relaunched("QuvindraDazuMain", {"--name", "QVXPC_PROCESS_DAZU"}, QString());
+    ASSERT_TRUE(relaunched.ready());
+    EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DAZU"), relaunched.pid());
 }

@@ -15,14 +15,15 @@
 //   nothing; a failed installation leaves the service not connected (code 7). Before it writes its
 //   own entry, connect removes the entries whose pid no longer runs the program registered under the
 //   name (a killed program leaves its entry behind, and its pid may be reused); a name whose entry
-//   still runs its program is taken by another instance of that program only, anyone else is
-//   refused (code 7) and logged. invalidate removes this process's entry
-//   under its current name, so a program that quits leaves none.
+//   still runs its program is taken by another instance of the same executable only (a relaunch
+//   while the last instance still ends), anyone else is refused (code 7) and logged. invalidate removes this
+//   process's entry under its current name, so a program that quits leaves none.
 //
 // Callers
 //   Every program of this user can write the table, so no entry is taken on its word: a pid counts
 //   for a name only while /proc/<pid>/exe is the name's program inside the suite's program folders
-//   (programFolders), never a copy of it elsewhere under the same file name.
+//   (programFolders: the build's and the install's, whoever asks), never a copy of it elsewhere under
+//   the same file name.
 //
 // Invariants
 //   - every received message is acknowledged on the receiving thread at once, whatever becomes of
@@ -248,11 +249,24 @@ pid_t QVXPCService::registeredProcessID(const QString& registerName) {
     return entryIsLive(registerName, pid) ? pid : 0;
 }
 
+bool QVXPCService::hasEndedEntry(const QString& registerName) {
+    if (registerName.isEmpty()) return false;
+    qv::Defaults table(nameTableSuiteName());
+    const pid_t pid = tablePid(table.value(registerName));
+    // A live process that is no program of the suite has not ended: its entry counts for nobody.
+    return pid > 0 && executablePathOfPid(pid).isEmpty();
+}
+
 QStringList QVXPCService::programFolders() {
     static const QStringList folders = [] {
         QStringList list;
         const QString own = folderOf(executablePathOfPid(::getpid()));
         if (!own.isEmpty()) list << own;
+        // Fixed whatever runs: a copy of a program elsewhere, which trusts its own folder, still sees
+        // the suite's real programs as such and cannot clear their entries as ended ones.
+        for (const QString folder :
+             {QStringLiteral(QV_BUILD_PROGRAM_DIR), QStringLiteral(QV_INSTALL_PROGRAM_DIR)})
+            if (!list.contains(QDir::cleanPath(folder))) list << QDir::cleanPath(folder);
         for (const QString& extra : qEnvironmentVariable("QV_PROGRAM_DIRS").split(u':', Qt::SkipEmptyParts))
             if (extra.startsWith(u'/')) list << QDir::cleanPath(extra);
         return list;
@@ -362,8 +376,9 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
             removeStaleEntries(table);
             const pid_t owner = tablePid(table.value(registerName));
             if (owner != ::getpid() && entryIsLive(registerName, owner) &&
-                !entryIsLive(registerName, ::getpid())) {
-                // The name's program runs: only another instance of that program takes its place.
+                executablePathOfPid(owner) != executablePathOfPid(::getpid())) {
+                // The name's program runs: only another instance of that very executable takes its
+                // place, never a copy of it elsewhere (which trusts its own folder) nor another program.
                 ae::removeHandler(kClass, kId);
                 QVLOG_ERROR("cannot connect as %s: pid %d runs under that name", qUtf8Printable(registerName),
                             int(owner));

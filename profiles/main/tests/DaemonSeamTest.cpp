@@ -22,6 +22,8 @@
 #include <mutex>
 #include <optional>
 
+#include <unistd.h>
+
 using namespace qv::profiles;
 using qv::testing::waitUntil;
 
@@ -196,6 +198,10 @@ class DaemonSeam : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         qputenv("QVH_RESIDENT_USB", "off");
+        // This program plays the home application (it carries its file name) from a folder of its
+        // own: the daemon carries out requests only from the suite's program folders.
+        const QString self = QVXPCService::executablePathOfPid(::getpid());
+        qputenv("QV_PROGRAM_DIRS", qgetenv("QV_PROGRAM_DIRS") + ':' + QFileInfo(self).path().toUtf8());
         int code = -1;
         qv::dazu::qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
@@ -263,8 +269,6 @@ protected:
 } // namespace
 
 TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
-    GTEST_SKIP() << "The profile window does not end its opening since the daemon checks its callers; to be "
-                    "followed up.";
     writeFixture();
     if (HasFatalFailure()) return;
     Daemon daemon;

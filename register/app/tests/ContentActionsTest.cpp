@@ -64,7 +64,10 @@ QStringList treeHash(const QString& root) {
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        if (p.endsWith(".sqlite") || p.contains(".sqlite-") || p.contains("/Logs/")) continue;
+        // The recognition's progress record carries the engine's process id, which each start changes.
+        if (p.endsWith(".sqlite") || p.contains(".sqlite-") || p.contains("/Logs/") ||
+            p.contains("/ProgressInfo/"))
+            continue;
         QFile f(p);
         f.open(QIODevice::ReadOnly);
         out << QDir(root).relativeFilePath(p) + ' ' +

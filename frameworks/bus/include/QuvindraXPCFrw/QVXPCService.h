@@ -106,13 +106,16 @@ public:
     static QString nameTableSuiteName();
     // The pid registered under the name while it runs the name's program, else 0.
     static pid_t registeredProcessID(const QString& registerName);
+    // Whether the name's entry names a process that has ended (or is not this user's): its program
+    // left without invalidating (killed or crashed), and no connect has cleared the entry since.
+    static bool hasEndedEntry(const QString& registerName);
     // The file name of a process's executable (from /proc/<pid>/exe), empty when unknown.
     static QString processNameOfPid(pid_t pid);
     // The full path of a process's executable, empty when unknown.
     static QString executablePathOfPid(pid_t pid);
-    // The folders the suite's programs run from: this program's own folder (the install's or the
-    // build's) and the absolute folders QV_PROGRAM_DIRS names, separated by ':'. A registration
-    // counts only for a process whose executable is its program in one of them.
+    // The folders the suite's programs run from: this program's own folder, the build's and the
+    // install's program folders, and the absolute folders QV_PROGRAM_DIRS names, separated by ':'.
+    // A registration counts only for a process whose executable is its program in one of them.
     static QStringList programFolders();
     // Makes the liveness check expect `processName` for a register name (tools and tests that run
     // under another executable name); an empty name removes the override.

@@ -154,7 +154,9 @@ private:
     // The server serves one requester: the process registered under the mode's requester name when
     // it starts, or the first one registered under it later (until then, the process that started
     // it). Once that process has ended, or has left the bus (its entry gone or taken by another
-    // process), the server ends as cancelled, whether or not the job has started.
+    // process), the server ends as cancelled, whether or not the job has started. The server's own
+    // connect has cleared the entries of ended programs, so an ended entry found before a requester
+    // was adopted is one that registered after the server started and went before it was seen.
     void watchRequester() {
         const QString name = QLatin1String(mode_.requester);
         const pid_t registered = QVXPCService::registeredProcessID(name);
@@ -163,8 +165,11 @@ private:
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, name] {
             const pid_t now = QVXPCService::registeredProcessID(name);
             if (!requesterRegistered_ && now > 0) adoptRequester(now, true);
-            const bool ended = requester_.valid() ? !requester_.isRunning()
-                                                  : ::kill(requesterPid_, 0) != 0 && errno == ESRCH;
+            // A requester that registered and ended between two checks leaves only its entry.
+            const bool registeredAndGone = !requesterRegistered_ && QVXPCService::hasEndedEntry(name);
+            const bool ended =
+                registeredAndGone || (requester_.valid() ? !requester_.isRunning()
+                                                         : ::kill(requesterPid_, 0) != 0 && errno == ESRCH);
             if (!ended && !(requesterRegistered_ && now != requesterPid_)) return;
             timer->stop();
             NSLog("QvhImgMonitor the requester [%d] has left the bus, exit", int(requesterPid_));

@@ -192,8 +192,6 @@ TEST(MonitorProgram, ADeadRequesterCancelsTheJob) {
 // A requester that leaves before its start message leaves no server behind: the server serves
 // the process registered under its requester's name, by whatever way that process goes.
 TEST(MonitorProgram, AServerWhoseRequesterLeavesBeforeTheStartEnds) {
-    GTEST_SKIP() << "Since requesters are checked by their program, the server judges this test, which is no "
-                    "program of the suite, as gone; to be followed up.";
     for (const char* mode : {"0", "2"}) {
         SCOPED_TRACE(mode);
         ScanJob job;
@@ -230,10 +228,10 @@ TEST(MonitorProgram, FinishFlagKeepsTheJobAndCancelEndsIt) {
 }
 
 TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
-    GTEST_SKIP() << "Since requesters are checked by their program, the server judges this test, which is no "
-                    "program of the suite, as gone; to be followed up.";
-    // A copy of the monitor beside a worker that never answers.
-    const QString bin = QString::fromStdString(qv::testing::makeTempDir("bin"));
+    // A copy of the monitor beside a worker that never answers, in the test's program folder: a
+    // copy anywhere else is no program of the suite, and its registration counts for nobody.
+    const QString bin = QString::fromStdString(qv::testing::testRoot()) + "/bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
     ASSERT_TRUE(QFile::copy(QV_IMGMONITOR_PATH, bin + "/QvhImgMonitor"));
     QFile::setPermissions(bin + "/QvhImgMonitor", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile hung(bin + "/QvhImgProc");
@@ -252,6 +250,8 @@ TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
     EXPECT_EQ(job.endInfos().first().value(ENDSTATUS).toInt(), int(kErrNoWorker));
     ASSERT_TRUE(job.monitorEnds());
     QFile::remove(monitorPreferencePath());
+    QFile::remove(bin + "/QvhImgProc");
+    QFile::remove(bin + "/QvhImgMonitor");
 }
 
 TEST(MonitorProgram, StoredContentsAreReportedPerContent) {

@@ -49,15 +49,17 @@ class BusPeer {
 public:
     // `selfRegisterName`: the register name this test program connects under (told to the peer
     // with --alias so that its replies pass the liveness check).
+    // `options`: the peer's environment (this process's when absent) and where its errors go.
     BusPeer(const QString& processName, QStringList args,
-            const QString& selfRegisterName = QStringLiteral("QVXPC_PROCESS_DAZU")) {
+            const QString& selfRegisterName = QStringLiteral("QVXPC_PROCESS_DAZU"),
+            const ChildOptions& options = {}) {
         static int counter = 0;
         recordPath_ =
             QString::fromStdString(testRoot()) + QStringLiteral("/buspeer-record-%1.plist").arg(++counter);
         args << QStringLiteral("--record") << recordPath_;
         if (!selfRegisterName.isEmpty())
             args << QStringLiteral("--alias") << selfRegisterName + u'=' + selfProcessName();
-        process_.start(busPeerAs(processName), args);
+        process_.start(busPeerAs(processName), args, options);
     }
     ~BusPeer() { stop(); }
     BusPeer(const BusPeer&) = delete;
