@@ -113,6 +113,9 @@ public:
     // collection its totals). "_outMetas" receives the saved changes as a one-element list.
     static void editContentMetaData(ActionInfo& info, const std::optional<QVariantMap>& contentBackInfoDic,
                                     const QHash<QString, ContentFileAttributes>& rewrittenFiles);
+    // The same edit inside the caller's transaction (the title edit's, with the files' renaming);
+    // "_outMetas" receives the saved changes once it commits. Throws the store's error.
+    static void editContentMetaData(db::TransactionContext& t, ActionInfo& info);
     // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
     // "_outMetaInfos". Never throws.
     static void searchMetaCandidates(ActionInfo& info);
