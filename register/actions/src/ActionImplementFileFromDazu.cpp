@@ -70,6 +70,30 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::Cancel:
         cancelFromDazu();
         return;
+    case FileActionType::Copy:
+        copyFromDazu();
+        return;
+    case FileActionType::Move:
+        moveFromDazu();
+        return;
+    case FileActionType::MoveToTrash:
+        removeFromDazu();
+        return;
+    case FileActionType::Rename:
+        renameFromDazu();
+        return;
+    case FileActionType::Import:
+        importFromDazu();
+        return;
+    case FileActionType::Edit:
+        editFromDazu();
+        return;
+    case FileActionType::ContentDelete:
+        deleteFromDazu();
+        return;
+    case FileActionType::MetaEdit:
+        metaEditFromDazu();
+        return;
     default:
         // The factory makes home executors only of the kinds above.
         QVLOG_ERROR("file action %lld has no home executor", static_cast<long long>(_actionType));

@@ -4,6 +4,8 @@
 #include "DBFolderHandle.h"
 #include "FolderOperate.h"
 
+#include "register/files/FileHandler.h"
+
 #include "QVLog/QVLog.h"
 
 namespace qv::reg {
@@ -35,12 +37,84 @@ bool ActionImplementFolder::isBuiltKind(int64_t kind) {
     const auto k = folderActionTypeFromRaw(kind);
     if (!k) return false;
     return isFinishOnly(*k) || *k == K::Init || *k == K::Search || *k == K::Order || *k == K::Unwrap ||
-           *k == K::Add || *k == K::Rename;
+           *k == K::Add || *k == K::Rename || *k == K::Move || *k == K::MoveToTrash;
 }
 
 void ActionImplementFolder::fail(const char* log, ActionErr code) {
     QVLOG_ERROR("%s", log);
     if (delegate) delegate->occuredActionError(code, _actionType, _parameter);
+}
+
+FolderOperate::Progress ActionImplementFolder::progressRelay() {
+    if (!delegate) return {};
+    ActionImplementDelegate* to = delegate;
+    return [to](int64_t done, int64_t total) { to->actionProgress(done, total); };
+}
+
+bool ActionImplementFolder::move(ActionInfo& record) {
+    QVLOG_INFO("2.実際フォルダを移動する");
+    const FolderOperate::MoveResult moved = FolderOperate::moveFolder(record, _cancelAction, progressRelay());
+    if (moved.Error == ActErr_CancelOK || moved.Error == ActErr_CancelError) return canceled();
+    if (moved.Error != ActErr_OK) return fail("フォルダ移動操作は失敗した", moved.Error), false;
+    if (!moved.successedFiles) {
+        QVLOG_DEBUG("目標フォルダは親フォルダです,実際操作が発生していない");
+        return true;
+    }
+    if (_cancelAction) {
+        FolderOperate::cancelMoveFolder(*moved.successedFiles);
+        return canceled();
+    }
+    QVLOG_INFO("3.DBにコンテンツ情報更新");
+    QList<std::pair<QString, QString>> merged;
+    try {
+        merged = DBFolderHandle::moveFolder(record, moved.successedFiles, moved.isCaseSensitive);
+    } catch (const std::exception&) {
+        FolderOperate::rollbackMoveFolder(*moved.successedFiles);
+        return fail("フォルダ移動操作は失敗した", ActErr_DBCoreDataError), false;
+    }
+    if (!merged.isEmpty()) {
+        // The search assistant keeps no learned rules per folder here; the pairs are logged.
+        QStringList text;
+        for (const auto& [from, to] : merged)
+            text << from + QStringLiteral("->") + to;
+        QVLOG_INFO("Merge FolderDatas: %s", qUtf8Printable(text.join(QStringLiteral(", "))));
+    }
+    QVLOG_INFO("4.元フォルダを削除する");
+    if (moved.oldFolderPath) FolderOperate::deleteMovedFolder(*moved.oldFolderPath);
+    return true;
+}
+
+bool ActionImplementFolder::remove(ActionInfo& record) {
+    QVLOG_INFO("2.実際フォルダをtrashに移動する");
+    FolderOperate::RemoveResult removed;
+    try {
+        removed = FolderOperate::moveFolderSubContentToTrash(record, _cancelAction, progressRelay());
+    } catch (const FileError& e) {
+        return fail("フォルダの削除操作は失敗した", FileHandler::getActionErr(e)), false;
+    } catch (const std::exception&) {
+        return fail("フォルダの削除操作は失敗した", ActErr_DBCoreDataError), false;
+    }
+    if (removed.actionRes == ActErr_CancelOK) return canceled();
+    if (removed.actionRes != ActErr_OK)
+        return fail("フォルダをtrashへ移動操作は失敗した", removed.actionRes), false;
+    if (_cancelAction) return canceled();
+    QVLOG_INFO("3.DBにコンテンツ情報更新");
+    QStringList ids;
+    try {
+        ids = DBFolderHandle::removeEmptyFolder(record);
+    } catch (const std::exception&) {
+        return fail("フォルダの削除操作は失敗した", ActErr_DBCoreDataError), false;
+    }
+    // The search assistant keeps no learned rules per folder here; the ids are logged.
+    QVLOG_INFO("Remove FolderDatas: %s", qUtf8Printable(ids.join(QStringLiteral(", "))));
+    QVLOG_INFO("4.殘り空フォルダを削除する");
+    FolderOperate::deleteRemovedFolder(removed.subRegFolderPaths);
+    return true;
+}
+
+bool ActionImplementFolder::canceled() {
+    if (delegate) delegate->actionWasCanceled(_parameter);
+    return false;
 }
 
 void ActionImplementFolder::doActionFromDazu() {
@@ -88,6 +162,12 @@ void ActionImplementFolder::doActionFromDazu() {
                 }
                 break;
             }
+            case K::Move:
+                if (!move(*record)) return;
+                break;
+            case K::MoveToTrash:
+                if (!remove(*record)) return;
+                break;
             case K::Init:
                 QVLOG_INFO("2.初期化フォルダ");
                 DBFolderHandle::initFolder(*record);

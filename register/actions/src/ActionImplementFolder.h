@@ -3,6 +3,7 @@
 // The executor of the home application's folder requests: one folder action of the store (and of
 // the disk, for the kinds that change folders there), reported once to its manager.
 
+#include "FolderOperate.h"
 #include "TaskInfoFromDazu.h"
 #include "TaskManager.h"
 
@@ -18,6 +19,11 @@ public:
 
 private:
     void fail(const char* log, ActionErr code);
+    // Each false when the action already reported its end (an error or the cancel).
+    bool move(ActionInfo& record);
+    bool remove(ActionInfo& record);
+    bool canceled();
+    FolderOperate::Progress progressRelay();
 };
 
 } // namespace qv::reg

@@ -6,6 +6,11 @@
 
 #include "TaskInfoFromDazu.h"
 
+#include "register/files/FolderMerge.h"
+
+#include <atomic>
+#include <functional>
+
 #include <QString>
 
 namespace qv::reg {
@@ -33,6 +38,42 @@ public:
     // Puts the disk back after a failed store change.
     static void rollbackAddFolder(const Plan& plan);
     static void rollbackRenameFolder(const Plan& plan);
+
+    using Progress = std::function<void(int64_t done, int64_t total)>;
+    // What a folder move did on disk: the copies made so far (the whole plan on success), the
+    // source folder to delete once the store follows, and the destination volume's case rule.
+    struct MoveResult {
+        ActionErr Error = ActErr_OK;
+        std::optional<QString> oldFolderPath;
+        std::optional<MergeList> successedFiles;
+        bool isCaseSensitive = false;
+    };
+    // Folder "_inFolderID" copied into "_inDSTFolderID", merged with what is there; never
+    // replaces anything. A failure or a cancel (read after each item) removes the copies again.
+    static MoveResult moveFolder(const ActionInfo& info, const std::atomic<bool>& bCancel,
+                                 const Progress& progress);
+    // Deletes the copies of a move: on a failed store change, and on a cancel (which answers
+    // ActErr_CancelOK, or ActErr_CancelError when a copy stays).
+    static void rollbackMoveFolder(const MergeList& info);
+    static ActionErr cancelMoveFolder(const MergeList& info);
+    // Deletes the source of a finished move.
+    static void deleteMovedFolder(const QString& folderPath);
+    // Whether a volume tells upper from lower case; tests replace the probe.
+    using CaseProbe = std::function<bool(const QString& folderPath)>;
+    static void setCaseSensitivityProbe(CaseProbe probe); // empty: the volume is probed
+
+    // Takes every document of folder "_inFolderID" and its sub-folders out: into the trash, or for
+    // good on a network home or folder. `subRegFolderPaths`: the folder and its registered
+    // sub-folders. Each document is recorded as it goes; one that cannot be taken out whole stops
+    // the removal with the earlier ones done.
+    struct RemoveResult {
+        ActionErr actionRes = ActErr_OK;
+        QStringList subRegFolderPaths;
+    };
+    static RemoveResult moveFolderSubContentToTrash(ActionInfo& info, const std::atomic<bool>& bCancel,
+                                                    const Progress& progress);
+    // Deletes the folders a removal left empty (or holding only ".DS_Store"), deepest first.
+    static void deleteRemovedFolder(const QStringList& allSubFoldersInDB);
 };
 
 } // namespace qv::reg

@@ -5,6 +5,8 @@
 
 #include "QVDBManager/ContentQuery.h"
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
 #include "QVDBManager/StackSearches.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/BusPeer.h"
@@ -15,9 +17,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace qv::xpc;
@@ -63,10 +67,13 @@ protected:
         // the top level: the engine gives it that place when it starts.
         workLabel = labelID(*fixture, "Work");
         homeLabel = labelID(*fixture, "Home");
+        prepare(*fixture);
         fixture.reset(); // the engine is the store's one writer
         engine = std::make_unique<Engine>(user);
         ASSERT_TRUE(engine->serving());
     }
+    // What a group of tests adds to the library before the engine starts.
+    virtual void prepare(qv::testing::LibraryFixture&) {}
     static QString labelID(qv::testing::LibraryFixture& f, const char* name) {
         return f.stack().performAndWait([&](qv::db::TransactionContext& t) {
             const auto found =
@@ -296,9 +303,10 @@ TEST_F(HomeRequests, StoreOnlyFileRequestsChangeWhatTheyNameAndNothingElse) {
 }
 
 TEST_F(HomeRequests, FolderListsOrderAndOpenState) {
-    const QStringList top = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1");
     auto peer = home({request("ACTION_FOLDER_INIT", "init")});
     const QVariantMap init = replyOf(*peer, "init");
+    // Read once the engine answered: at its start it gives the home folder its top-level place.
+    const QStringList top = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1");
     EXPECT_EQ(init.value("ERROR_CODE"), 0);
     const QVariantList folders = init.value("FOLDERS").toList();
     ASSERT_EQ(qint64(folders.size()), qint64(top.size()));
@@ -407,4 +415,332 @@ TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether)
     EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE name = 'X'"),
               QStringList{QUrl::fromLocalFile(rootDir + "/A2/X/").toString(QUrl::FullyEncoded)});
     EXPECT_TRUE(QFileInfo(rootDir + "/A2/X").isDir());
+}
+
+namespace {
+
+using qv::db::QVContentMO;
+using qv::db::QVFolderMO;
+
+// A library whose home folder holds small folder trees, made on disk and in the store before the
+// engine starts. Folder rows are found by their path below the home folder.
+class FolderTrees : public HomeRequests {
+protected:
+    QString rootDir;
+    std::map<QString, QString> contentOf; // folder below the home folder -> a content id in it
+    // Folders (below the home folder) to make, and how many contents of the library move into each.
+    std::vector<std::pair<QString, int>> tree;
+    QStringList trashedFolders; // folder records in the trash, with nothing on disk
+
+    void prepare(qv::testing::LibraryFixture& f) override {
+        std::vector<const qv::testing::LibraryContent*> free;
+        for (const auto& c : f.contents())
+            if (!c.inTrash) free.push_back(&c);
+        f.stack().performAndWait([&](qv::db::TransactionContext& t) {
+            auto roots = t.fetchObjects<QVFolderMO>(qv::db::FetchRequest::forClass<QVFolderMO>(
+                qv::db::Predicate::isNull(QStringLiteral("parentFolder"))));
+            ASSERT_FALSE(roots.empty());
+            auto root = roots.front();
+            rootDir = QDir::cleanPath(QUrl(root->indexPath().toString()).toLocalFile());
+            std::map<QString, std::shared_ptr<QVFolderMO>> made{{QString(), root}};
+            const auto folderAt = [&](const QString& rel, bool trashed) {
+                const QString parentRel = rel.contains('/') ? rel.left(rel.lastIndexOf('/')) : QString();
+                const QString path = rootDir + '/' + rel;
+                if (!trashed) QDir().mkpath(path);
+                auto folder = t.create<QVFolderMO>([&](QVFolderMO& m) {
+                    m.setValue("name", rel.mid(rel.lastIndexOf('/') + 1));
+                    m.setValue("indexPath", QUrl::fromLocalFile(path + '/').toString(QUrl::FullyEncoded));
+                    m.setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                    m.setValue("folderType", 1);
+                    m.setValue("isInTrash", trashed);
+                    m.setObject("parentFolder", made.at(parentRel));
+                });
+                made[rel] = folder;
+                return folder;
+            };
+            for (const auto& [rel, count] : tree) {
+                auto folder = folderAt(rel, false);
+                for (int i = 0; i < count && !free.empty(); ++i) {
+                    const auto* c = free.back();
+                    free.pop_back();
+                    const auto found =
+                        t.fetchObjects<QVContentMO>(qv::db::FetchRequest::forClass<QVContentMO>(
+                            qv::db::Predicate::equal(QStringLiteral("contentId"), c->contentId)));
+                    ASSERT_EQ(found.size(), 1u);
+                    const QString to = rootDir + '/' + rel + '/' + QFileInfo(c->fullPath).fileName();
+                    ASSERT_TRUE(QFile::rename(c->fullPath, to)) << to.toStdString();
+                    found.front()->move(folder);
+                    contentOf[rel] = c->contentId;
+                }
+            }
+            for (const QString& rel : trashedFolders)
+                folderAt(rel, true);
+        });
+    }
+    QString folderRow(const QString& rel) const {
+        const QString url = QUrl::fromLocalFile(rootDir + '/' + rel + '/').toString(QUrl::FullyEncoded);
+        return sql("SELECT Z_PK FROM Folder WHERE isInTrash = 0 AND indexPath = '" + url + "'").value(0);
+    }
+    QString folderId(const QString& rel) const {
+        return objectIdOf(contents.front().objectId, "Folder", folderRow(rel));
+    }
+    // The folder a content is in, below the home folder, and its file there.
+    QString placeOf(const QString& contentId) const {
+        const QString url = sql("SELECT f.indexPath || c.fileName FROM Content c JOIN Folder f ON "
+                                "c.contentFolder = f.Z_PK WHERE c.contentId = '" +
+                                contentId + "'")
+                                .value(0);
+        return QUrl(url).toLocalFile().mid(rootDir.size() + 1);
+    }
+    static void write(const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(path.toUtf8());
+    }
+    static QVariantMap move(const QString& session, const QStringList& ids, const QString& to) {
+        QVariantList options;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            options << 0;
+        return request("ACTION_FOLDER_MOVE", session,
+                       {{"FOLDERIDS", QVariant(ids)},
+                        {"DST_FOLDER_ID", to},
+                        {"REPLACE_OPTION", options},
+                        {"PROCESSSESSIONID", session + "-p"}});
+    }
+    // The (done, total) progress reports of a session.
+    static QList<std::pair<qint64, qint64>> progressOf(BusPeer& peer, const QString& session) {
+        QList<std::pair<qint64, qint64>> out;
+        for (const QVariant& r : peer.records()) {
+            const QVariantMap m = r.toMap();
+            if (m.value("PROCESSSESSIONID") == session + "-p" && m.contains("COMPLETE_COUNT"))
+                out << std::pair{m.value("COMPLETE_COUNT").toLongLong(), m.value("TOTAL_COUNT").toLongLong()};
+        }
+        return out;
+    }
+    static qint64 code(qv::reg::ActionErr e) { return raw(qv::reg::convertActionErrorToTaskError(e)); }
+};
+
+class FolderMoves : public FolderTrees {
+protected:
+    void SetUp() override {
+        tree = {{"Projects", 0},
+                {"Projects/Reports", 2},
+                {"Projects/Reports/Deep", 0},
+                {"Projects/Keep", 0},
+                {"Projects/Keep/Inner", 0},
+                {"Archive", 0},
+                {"Archive/Reports", 0},
+                {"Box", 0},
+                {"A", 0},
+                {"Bin", 0},
+                {"Old", 0},
+                {"Old/Reports", 0}};
+        trashedFolders = {"Bin/Reports"};
+        FolderTrees::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(FolderMoves, MoveMergesNamesFreshlyAndRefusesLoops) {
+    write(rootDir + "/Projects/Reports/Deep/deep.txt");
+    write(rootDir + "/Archive/Reports/notes.txt");
+    write(rootDir + "/Box/A");
+    write(rootDir + "/Old/Reports/old.txt");
+    const QStringList moved = sql("SELECT contentId FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK "
+                                  "WHERE f.name = 'Reports'");
+    ASSERT_EQ(moved.size(), 2);
+    const QString deepRow = folderRow("Projects/Reports/Deep");
+    const QString oldReportsRow = folderRow("Old/Reports");
+    auto peer = home({move("merge", {folderId("Projects/Reports")}, folderId("Archive")),
+                      move("intoSelf", {folderId("Projects")}, folderId("Projects")),
+                      move("intoChild", {folderId("Projects")}, folderId("Projects/Keep/Inner")),
+                      move("beside", {folderId("A")}, folderId("Box")),
+                      move("trashedTwin", {folderId("Old/Reports")}, folderId("Bin")),
+                      move("ownParent", {folderId("Archive")},
+                           objectIdOf(contents.front().objectId, "Folder",
+                                      sql("SELECT Z_PK FROM Folder WHERE "
+                                          "parentFolder IS NULL")
+                                          .value(0)))});
+    EXPECT_EQ(replyOf(*peer, "merge").value("ERROR_CODE"), 0);
+    // Two registered files and the registered sub-folder: three items, reported 0..3 of 3.
+    EXPECT_EQ(progressOf(*peer, "merge"), (QList<std::pair<qint64, qint64>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    for (const char* s : {"intoSelf", "intoChild"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE").toLongLong(), code(qv::reg::ActErr_InvalidDesFolder))
+            << s;
+    for (const char* s : {"beside", "trashedTwin", "ownParent"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
+    peer.reset();
+
+    // The merge: the source is gone on disk and in the store, its items live in the folder that was
+    // there, the registered files under names free there, the disk and the store agreeing.
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Projects/Reports"));
+    EXPECT_TRUE(folderRow("Projects/Reports").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(rootDir + "/Archive/Reports/notes.txt"));
+    EXPECT_TRUE(QFileInfo::exists(rootDir + "/Archive/Reports/Deep/deep.txt"));
+    EXPECT_EQ(folderRow("Archive/Reports/Deep"), deepRow);
+    for (const QString& id : moved) {
+        const QString place = placeOf(id);
+        EXPECT_TRUE(place.startsWith("Archive/Reports/")) << place.toStdString();
+        EXPECT_TRUE(QFileInfo(rootDir + '/' + place).isFile()) << place.toStdString();
+    }
+    EXPECT_EQ(QDir(rootDir + "/Archive/Reports").entryList(QDir::Files).size(), 3);
+    // Refusals change nothing.
+    EXPECT_TRUE(QFileInfo(rootDir + "/Projects").isDir());
+    EXPECT_FALSE(folderRow("Projects").isEmpty());
+    // A file "A" is there: the folder becomes "A_001", on disk and in the store.
+    EXPECT_TRUE(QFileInfo(rootDir + "/Box/A").isFile());
+    EXPECT_TRUE(QFileInfo(rootDir + "/Box/A_001").isDir());
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/A"));
+    EXPECT_EQ(sql("SELECT name FROM Folder WHERE Z_PK = " + folderRow("Box/A_001")), QStringList{"A_001"});
+    // A folder of the name in the trash is never merged into: the moved one stands beside it.
+    EXPECT_EQ(folderRow("Bin/Reports"), oldReportsRow);
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM Folder WHERE parentFolder = " + folderRow("Bin") + " AND name = 'Reports'"),
+        QStringList{"2"});
+    EXPECT_TRUE(QFileInfo::exists(rootDir + "/Bin/Reports/old.txt"));
+    // Into its own parent: nothing moves.
+    EXPECT_TRUE(QFileInfo(rootDir + "/Archive/Reports").isDir());
+}
+
+namespace {
+
+class FolderCancel : public FolderTrees {
+protected:
+    void SetUp() override {
+        tree = {{"Five", 0},    {"Five/F1", 0}, {"Five/F2", 0}, {"Five/F3", 0},
+                {"Five/F4", 0}, {"Five/F5", 0}, {"Dest", 0},    {"Dest/F3", 0}};
+        FolderTrees::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(FolderCancel, CancelDuringTheThirdFolderLeavesNoCopiesAndKeepsTheFirstTwoMoved) {
+    // The third folder merges file by file into the one of its name at the destination: the
+    // home application cancels at its first progress report, while the copies run.
+    constexpr int kFiles = 200;
+    for (int i = 0; i < kFiles; ++i)
+        write(rootDir + QStringLiteral("/Five/F3/page%1.txt").arg(i));
+    for (const char* f : {"F1", "F2", "F4", "F5"})
+        write(rootDir + "/Five/" + f + "/one.txt");
+    write(rootDir + "/Dest/F3/keep.txt");
+    QStringList ids;
+    for (const char* f : {"F1", "F2", "F3", "F4", "F5"})
+        ids << folderId(QStringLiteral("Five/") + f);
+    const QVariantMap cancel{
+        {"ACTION", "ACTION_CONFIRM_CANCEL"}, {"SESSIONID", "five"}, {"CONFIRM_CANCEL", true}};
+    BusPeer peer(
+        "QuvindraDazuMain",
+        {"--name", QVXPC_PROCESS_DAZU, "--send-file",
+         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({move("five", ids, folderId("Dest"))}), "--on",
+         QStringLiteral("ACTION_FOLDER_MOVE_RE[TOTAL_COUNT=%1] sendfile %2 %3")
+             .arg(kFiles)
+             .arg(QVXPC_PROCESS_DBREGISTE, messagesFile({cancel}))},
+        QString());
+    ASSERT_TRUE(peer.ready());
+    // The folder family's undo executors finish their items: the task ends with its own reply,
+    // after the undo of the third folder's copies.
+    EXPECT_EQ(replyOf(peer, "five").value("ERROR_CODE"), 0);
+    EXPECT_TRUE(withAction(peer.records(), "ACTION_CONFIRM_CANCEL_FINISH").isEmpty());
+    // Every cancel after the first (one per progress report) was ignored.
+    for (const char* f : {"F1", "F2"}) {
+        EXPECT_TRUE(QFileInfo::exists(rootDir + "/Dest/" + f + "/one.txt")) << f;
+        EXPECT_FALSE(QFileInfo::exists(rootDir + "/Five/" + f)) << f;
+        EXPECT_FALSE(folderRow(QStringLiteral("Dest/") + f).isEmpty()) << f;
+    }
+    EXPECT_EQ(QDir(rootDir + "/Dest/F3").entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(QDir(rootDir + "/Five/F3").entryList(QDir::Files).size(), kFiles);
+    for (const char* f : {"F3", "F4", "F5"}) {
+        EXPECT_FALSE(folderRow(QStringLiteral("Five/") + f).isEmpty()) << f;
+        EXPECT_TRUE(QFileInfo(rootDir + "/Five/" + f).isDir()) << f;
+    }
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Dest/F4"));
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Dest/F5"));
+}
+
+namespace {
+
+class FolderRemoval : public FolderTrees {
+protected:
+    void SetUp() override {
+        tree = {{"Gone", 2}, {"Gone/Sub", 1}, {"Stuck", 3}};
+        FolderTrees::SetUp();
+    }
+    QStringList idsIn(const QString& rel) const {
+        return sql("SELECT c.contentId FROM Content c WHERE c.contentFolder = " + folderRow(rel));
+    }
+    QString trashed(const QString& contentId) const {
+        return sql("SELECT isInTrash FROM Content WHERE contentId = '" + contentId + "'").value(0);
+    }
+    QString trashFolderOf(const QString& contentId) const {
+        return rootDir + "/.Trash/" + contentId.left(2) + '/' + contentId;
+    }
+};
+
+// The immutable flag of a file for the length of a test.
+struct Immutable {
+    QString path;
+    explicit Immutable(QString p) : path(std::move(p)) { EXPECT_EQ(run("chattr", {"+i", path}), 0); }
+    ~Immutable() { run("chattr", {"-i", path}); }
+};
+
+} // namespace
+
+TEST_F(FolderRemoval, RemovalTrashesEveryDocumentAndStopsAtALockedFile) {
+    QStringList gone = idsIn("Gone") + idsIn("Gone/Sub");
+    ASSERT_EQ(gone.size(), 3);
+    QMap<QString, QString> fileOf;
+    for (const QString& id : gone + idsIn("Stuck"))
+        fileOf[id] = rootDir + '/' + placeOf(id);
+    const QStringList stuck = idsIn("Stuck");
+    ASSERT_EQ(stuck.size(), 3);
+    const Immutable lock(fileOf[stuck[1]]);
+    const QString root = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL").value(0);
+    const QString trashedBefore = sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0);
+    const auto remove = [](const QString& session, const QString& id) {
+        return request("ACTION_FOLDER_REMOVE", session,
+                       {{"FOLDERIDS", QVariantList{id}},
+                        {"ISDELSYNCDATA", false},
+                        {"PROCESSSESSIONID", session + "-p"}});
+    };
+    auto peer = home({remove("root", objectIdOf(contents.front().objectId, "Folder", root)),
+                      remove("gone", folderId("Gone")), remove("stuck", folderId("Stuck"))});
+    EXPECT_NE(replyOf(*peer, "root").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(replyOf(*peer, "gone").value("ERROR_CODE"), 0);
+    EXPECT_EQ(progressOf(*peer, "gone").value(0), (std::pair<qint64, qint64>{0, 3}));
+    EXPECT_EQ(progressOf(*peer, "gone").value(3), (std::pair<qint64, qint64>{3, 3}));
+    // A locked file is a local access error to the home application.
+    EXPECT_EQ(replyOf(*peer, "stuck").value("ERROR_CODE").toLongLong(),
+              code(qv::reg::ActErr_AccessError_LocalFile));
+    peer.reset();
+
+    // Every document of the tree in the trash with its files, the folders gone from both sides.
+    for (const QString& id : gone) {
+        EXPECT_EQ(trashed(id), "1") << id.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fileOf[id])) << id.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(trashFolderOf(id) + '/' + QFileInfo(fileOf[id]).fileName()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Gone"));
+    EXPECT_EQ(sql("SELECT count(*) FROM Folder WHERE name IN ('Gone', 'Sub')"), QStringList{"0"});
+    // The locked document stays whole; each other one is either trashed whole or untouched, and
+    // the folder stays.
+    EXPECT_EQ(trashed(stuck[1]), "0");
+    EXPECT_TRUE(QFileInfo::exists(fileOf[stuck[1]]));
+    EXPECT_FALSE(QFileInfo::exists(trashFolderOf(stuck[1])));
+    for (const QString& id : {stuck[0], stuck[2]}) {
+        const bool inTrash = trashed(id) == "1";
+        EXPECT_EQ(QFileInfo::exists(fileOf[id]), !inTrash) << id.toStdString();
+        EXPECT_EQ(QFileInfo::exists(trashFolderOf(id)), inTrash) << id.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(rootDir + "/Stuck").isDir());
+    EXPECT_FALSE(folderRow("Stuck").isEmpty());
+    // The root's own documents were never touched.
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0).toLongLong(),
+              trashedBefore.toLongLong() + 3 +
+                  sql("SELECT count(*) FROM Content WHERE isInTrash = 1 AND "
+                      "contentFolder = " +
+                      folderRow("Stuck"))
+                      .value(0)
+                      .toLongLong());
 }

@@ -12,6 +12,7 @@
 #include "QVDBManager/TransactionContext.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +105,14 @@ public:
     static void delContentMetaData(ActionInfo& info);
     // The option lists of the kinds of "_inMetaOptionType" into "_outMetaInfos". Never throws.
     static void initContentMetaData(ActionInfo& info);
+    // The attributes of the files the photo-date step rewrote (content object id to backup path to
+    // the files replaced from it), read before the store change.
+    static QHash<QString, ContentFileAttributes> probeRewrittenFiles(const QVariantMap& contentBackInfoDic);
+    // The metadata edit of "_inMetaIDs" with the groups of "_inMetaInfoKind", all or nothing; the
+    // contents named by `contentBackInfoDic`'s keys take their rewritten files' attributes (a
+    // collection its totals). "_outMetas" receives the saved changes as a one-element list.
+    static void editContentMetaData(ActionInfo& info, const std::optional<QVariantMap>& contentBackInfoDic,
+                                    const QHash<QString, ContentFileAttributes>& rewrittenFiles);
     // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
     // "_outMetaInfos". Never throws.
     static void searchMetaCandidates(ActionInfo& info);

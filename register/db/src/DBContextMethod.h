@@ -9,6 +9,8 @@
 #include "OcrResults.h"
 #include "TaskInfoScan.h"
 
+#include "register/files/FolderMerge.h"
+
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/TransactionContext.h"
@@ -34,6 +36,27 @@ struct FolderTreeRecords {
 
 class DBContextMethod {
 public:
+    // ---- Folder trees rearranged (inside the caller's transaction) ----
+    // Moves folder `srcObjID` below `dstObjID`, or merges it into the sub-folder of its name there
+    // (not one in the trash; the last of several), applying the renames of the move on disk. The
+    // (from, to) folder ids of the records merged into others and deleted, innermost first.
+    static QList<std::pair<QString, QString>> moveSubItems(const QString& srcObjID, const QString& dstObjID,
+                                                           db::TransactionContext& t,
+                                                           const std::optional<MergeList>& folderMergeResults,
+                                                           bool isCaseSensitive);
+    // The content (or each page of a collection) takes the file name the move on disk gave it.
+    static void moveFolder_ChangeFileName(db::TransactionContext& t, db::QVContentMO& fileMO,
+                                          const std::optional<MergeList>& folderMergeResults);
+    // Deletes the sidebar aliases of root folders at or inside the folder and renumbers the others
+    // from 1. Never throws; a failure is logged.
+    static void deleteAliasInFolder(db::TransactionContext& t, const QString& objectID);
+    // Every content and every folder below the folder (not the folder itself), depth first;
+    // `skipFolderMO` and what lies below them are passed over.
+    static std::pair<std::vector<std::shared_ptr<db::QVContentMO>>,
+                     std::vector<std::shared_ptr<db::QVFolderMO>>>
+    enumerateFolderMO(db::QVFolderMO& parentFolderMO,
+                      const std::vector<std::shared_ptr<db::QVFolderMO>>& skipFolderMO = {});
+
     // ---- Folder records by location (inside the caller's transaction) ----
     // The directory URL text that identifies the folder record of a path.
     static QString folderURLOf(const QString& folderPath);
@@ -116,6 +139,8 @@ public:
     static std::vector<std::shared_ptr<db::QVContentMO>>
     addJpegCollection_Receipt(const QStringList& paths, db::TransactionContext& t, int64_t ocrLang);
 
+    // The record's file attributes become those read from its file.
+    static void applyFileAttributes(db::QVContentMO& mo, const ContentFileAttributes& attributes);
     // Hangs the pages below the collection in the given order and sums their pages and sizes; an
     // empty list changes nothing.
     static void setJPGCollectionMOAttri(db::QVContentMO& collection,

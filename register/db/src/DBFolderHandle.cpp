@@ -6,6 +6,7 @@
 #include "QVDBManager/DictionaryForm.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/FolderOperations.h"
 #include "QVDBManager/Predicate.h"
 
 #include <QDir>
@@ -165,6 +166,48 @@ void DBFolderHandle::renameFolder(ActionInfo& info) {
             folder->setValue("indexPath", newURL);
         },
         &info);
+}
+
+QList<std::pair<QString, QString>>
+DBFolderHandle::moveFolder(ActionInfo& info, const std::optional<MergeList>& items, bool isCaseSensitive) {
+    QList<std::pair<QString, QString>> pairs;
+    const QString folderID = info.value("_inFolderID").toString();
+    transact(
+        "moveFolder",
+        [&](TransactionContext& t, DataStackManager&) {
+            pairs = DBContextMethod::moveSubItems(folderID, info.value("_inDSTFolderID").toString(), t, items,
+                                                  isCaseSensitive);
+            // A merged folder is gone: its aliases went with it.
+            if (pairs.isEmpty()) DBContextMethod::deleteAliasInFolder(t, folderID);
+        },
+        &info);
+    return pairs;
+}
+
+QStringList DBFolderHandle::removeEmptyFolder(ActionInfo& info) {
+    QStringList ids;
+    transact(
+        "removeFolderToTrash",
+        [&](TransactionContext& t, DataStackManager& s) {
+            const auto folder = folderOf(t, s, info.value("_inFolderID").toString());
+            if (!folder->parentFolder() || folder->boolValue(QStringLiteral("isTopLevel")))
+                throw DBFolderError(QStringLiteral("DB folder no found"), 11);
+            QString prefix = folder->indexPath().toString();
+            if (!prefix.endsWith(u'/')) prefix += u'/';
+            // Only the deleted tree, by whole components and exact case: a sibling that differs in
+            // letter case keeps its learned rules.
+            const auto below = t.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(
+                Predicate::beginsWith(QStringLiteral("indexPath"), prefix)));
+            for (const auto& f : below)
+                if (f && f->indexPath().toString().startsWith(prefix))
+                    ids << f->stringValue(QStringLiteral("folderId"));
+            if (!ids.contains(folder->stringValue(QStringLiteral("folderId"))))
+                ids.prepend(folder->stringValue(QStringLiteral("folderId")));
+            DBContextMethod::deleteAliasInFolder(t, info.value("_inFolderID").toString());
+            FolderOperations::deleteFolder(*folder, t);
+        },
+        &info);
+    return ids;
 }
 
 } // namespace qv::reg

@@ -6,6 +6,8 @@
 
 #include "TaskInfoFromDazu.h"
 
+#include "register/files/FolderMerge.h"
+
 #include <QString>
 
 #include <exception>
@@ -41,6 +43,15 @@ public:
     // folder below it follow (an alias record changes its name only). "_outFolder" receives the
     // saved changes. Throws DBFolderError.
     static void renameFolder(ActionInfo& info);
+    // Records the move of folder "_inFolderID" into "_inDSTFolderID" that the disk made (`items`),
+    // merging into a same-name folder there; the aliases of root folders inside it go. The (from,
+    // to) ids of the folders merged into others. Throws DBFolderError.
+    static QList<std::pair<QString, QString>>
+    moveFolder(ActionInfo& info, const std::optional<MergeList>& items, bool isCaseSensitive);
+    // Deletes folder "_inFolderID" with every folder below it (their contents are in the trash
+    // already) and the aliases pointing into it; the folder ids of the deleted records. A top-level
+    // folder is refused. Throws DBFolderError.
+    static QStringList removeEmptyFolder(ActionInfo& info);
 };
 
 } // namespace qv::reg

@@ -39,13 +39,6 @@ void setDate(ManagedObject& o, const char* key, const std::optional<QDateTime>& 
     o.setValue(QLatin1String(key), d ? QVariant(*d) : QVariant());
 }
 
-void applyAttributes(QVContentMO& mo, const ContentFileAttributes& a) {
-    mo.setValue("fileSize", qlonglong(a.fileSize));
-    mo.setValue("fileSystemNumber", qlonglong(a.fileSystemNumber));
-    setDate(mo, "fileCreateDate", a.fileCreateDate);
-    setDate(mo, "fileModifiedDate", a.fileModifiedDate);
-}
-
 // One page record of the kind; `title` and `pages` are the page's own.
 std::shared_ptr<QVContentMO> makePage(TransactionContext& t, const PageKind& kind, const QString& path,
                                       int64_t ocrLang, const std::optional<QString>& title, int64_t pages,
@@ -171,7 +164,7 @@ void DBContextMethod::createdefaultContentMOByPath(QVContentMO& mo, const QStrin
                 mo.setValue("processStatus", PS::summaryExtracting | PS::fromImport | PS::titleExtracting);
         }
         if (attributes)
-            applyAttributes(mo, *attributes);
+            DBContextMethod::applyFileAttributes(mo, *attributes);
         else
             QVLOG_ERROR("createdefaultContentMOByPath catch exception. %s: the attributes cannot be read",
                         qUtf8Printable(path));
@@ -224,6 +217,13 @@ Pages DBContextMethod::addJpegCollection_Card(const QStringList& paths, Transact
 Pages DBContextMethod::addJpegCollection_Receipt(const QStringList& paths, TransactionContext& t,
                                                  int64_t ocrLang) {
     return filePages(kReceipt, paths, t, ocrLang);
+}
+
+void DBContextMethod::applyFileAttributes(QVContentMO& mo, const ContentFileAttributes& a) {
+    mo.setValue("fileSize", qlonglong(a.fileSize));
+    mo.setValue("fileSystemNumber", qlonglong(a.fileSystemNumber));
+    setDate(mo, "fileCreateDate", a.fileCreateDate);
+    setDate(mo, "fileModifiedDate", a.fileModifiedDate);
 }
 
 void DBContextMethod::setJPGCollectionMOAttri(QVContentMO& collection, const Pages& srcMOs) {

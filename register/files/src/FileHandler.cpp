@@ -422,6 +422,10 @@ std::pair<QStringList, QStringList> FileHandler::getCurFolderItems(const QString
     return out;
 }
 
+bool FileHandler::isAccessible(const QString& path, bool write) {
+    return accessible(path, write);
+}
+
 ActionErr FileHandler::getItemAccess(const QString& path, bool isOnlyCopy, bool IsRemove) {
     if (!fs::exists(local(path))) return IsRemove ? ActErr_OK : ActErr_FileAccessError;
     if (!accessible(path, false)) return ActErr_FileAccessError;

@@ -27,7 +27,10 @@ QByteArray encodePlan(const std::vector<Step>& steps) {
     QJsonArray list;
     for (const auto& s : steps) {
         QJsonObject o;
-        o["kind"] = s.kind == Step::Kind::Move ? "move" : s.kind == Step::Kind::Copy ? "copy" : "remove";
+        o["kind"] = s.kind == Step::Kind::Move   ? "move"
+                    : s.kind == Step::Kind::Copy ? "copy"
+                    : s.kind == Step::Kind::Link ? "link"
+                                                 : "remove";
         o["src"] = s.src;
         o["dst"] = s.dst;
         o["dev"] = QString::number(s.dev);
@@ -46,7 +49,10 @@ std::vector<Step> decodePlan(const QByteArray& plan, bool* ok) {
         const auto o = v.toObject();
         Step s;
         const auto kind = o["kind"].toString();
-        s.kind = kind == "move" ? Step::Kind::Move : kind == "copy" ? Step::Kind::Copy : Step::Kind::Remove;
+        s.kind = kind == "move"   ? Step::Kind::Move
+                 : kind == "copy" ? Step::Kind::Copy
+                 : kind == "link" ? Step::Kind::Link
+                                  : Step::Kind::Remove;
         s.src = o["src"].toString();
         s.dst = o["dst"].toString();
         s.dev = o["dev"].toString().toLongLong();
@@ -69,7 +75,7 @@ bool ownsDestination(const Step& s, const std::string& staged) {
     auto d = fs::statItem(local(s.dst));
     if (!d) return false;
     if (auto st = fs::statItem(staged); st && fs::sameFile(*d, *st)) return true;
-    if (s.kind == Step::Kind::Move) return isPlannedSource(s, *d);
+    if (s.kind == Step::Kind::Move || s.kind == Step::Kind::Link) return isPlannedSource(s, *d);
     return false;
 }
 
@@ -141,6 +147,9 @@ void FileTransaction::copy(const QString& src, const QString& dst) {
 void FileTransaction::remove(const QString& path) {
     steps_.push_back({Step::Kind::Remove, path, {}});
 }
+void FileTransaction::link(const QString& src, const QString& dst) {
+    steps_.push_back({Step::Kind::Link, src, dst});
+}
 
 ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)>& storeChange) {
     QV_ASSERT(!journal_.stack().operationQueue().isCurrent(),
@@ -173,7 +182,7 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         const Step& s = steps_[i];
         if (s.kind == Step::Kind::Remove) continue;
         fs::Error e;
-        if (s.kind == Step::Kind::Move) {
+        if (s.kind == Step::Kind::Move || s.kind == Step::Kind::Link) {
             e = fs::link(local(s.src), local(s.dst));
             if (e.code == EXDEV)
                 QV_LOG_WARN(operation_, "link across volumes, copying:", s.src);

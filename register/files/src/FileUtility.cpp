@@ -553,6 +553,16 @@ void FileUtility::setStoreNameLookups(StoreNameLookups lookups) {
     g_lookups = std::move(lookups);
 }
 
+RegisteredFolderItems FileUtility::storeViewOf(const QString& folderPath) {
+    const auto lookups = storeLookups();
+    return lookups.registeredFilePaths ? lookups.registeredFilePaths(folderPath) : RegisteredFolderItems{};
+}
+
+bool FileUtility::isFolderInStore(const QString& path) {
+    const auto lookups = storeLookups();
+    return lookups.isFolderInDB && lookups.isFolderInDB(path);
+}
+
 bool FileUtility::checkIsSystemCaseSensitive(const QString& folderPath) {
     const QString probe = folderPath + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!QDir().mkpath(probe + QStringLiteral("/A"))) return false;

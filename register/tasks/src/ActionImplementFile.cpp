@@ -21,20 +21,6 @@ QString officeFileParentFolder() {
     return FileUtility::managedContentFolder() + QStringLiteral("OfficeBackUP");
 }
 
-// After a failed placement the journal has taken back every file; the managed folders made for
-// the content are left only when empty, so that a content id that is already in use keeps its own.
-void removeEmptyManagedFolders(const QString& contentID) {
-    if (!FileUtility::isValidContentID(contentID)) return;
-    for (const QString& f : {FileUtility::getRawManagedFolderPath(contentID),
-                             FileUtility::getProfileManagedFolderPath(contentID),
-                             FileUtility::getThumbnailManagedFolderPath(contentID),
-                             FileUtility::getScanResultInfoManagedFolderPath(contentID),
-                             FileUtility::getOcrResultInfoManagedFolderPath(contentID)}) {
-        QDir(f + QStringLiteral("/ResultFiles")).removeRecursively(); // only made empty folders there
-        QDir().rmdir(f);
-    }
-}
-
 } // namespace
 
 // The recognition settings of a scanned content; whether a title was extracted goes with the request.

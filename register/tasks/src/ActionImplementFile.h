@@ -8,6 +8,9 @@
 #include "TaskInfoScan.h"
 #include "TaskManager.h"
 
+#include <QDate>
+#include <QDateTime>
+
 namespace qv::reg {
 
 class ActionImplementFile : public ActionImplement {
@@ -22,10 +25,27 @@ private:
     void storeUpdateFromDazu();
     void candidatesFromDazu();
     void cancelFromDazu();
+    void copyFromDazu();
+    void moveFromDazu();
+    void removeFromDazu();
+    void renameFromDazu();
+    void importFromDazu();
+    void editFromDazu();
+    void deleteFromDazu();
+    void metaEditFromDazu();
     void scanAdd();
     void scanUndo();
     void finish();
     void reportError(ActionErr code);
+
+public:
+    // Backs the JPEG files up below `tmpFolder` and writes the photo date into their EXIF data
+    // (and into the content's result file, when it has one); the backup record (backup path to
+    // the paths it restores), or none after a failure, which put every touched file back.
+    static std::optional<QVariantMap> writeEXIFToFile(const QStringList& filePaths, const QDate& photoDate,
+                                                      const QString& tmpFolder, const QString& contentID,
+                                                      bool isFromQM,
+                                                      const std::optional<QDateTime>& scanDate);
 };
 
 // The recognition request of a registered content, as the recognition queue takes it.

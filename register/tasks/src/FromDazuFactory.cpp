@@ -3,6 +3,7 @@
 #include "ActionImplementFile.h"
 #include "ActionImplementFolder.h"
 #include "ActionImplementLabel.h"
+#include "ActionImplementTrash.h"
 
 namespace qv::reg {
 
@@ -35,10 +36,18 @@ bool fileKindBuilt(int64_t kind) {
     case F::Favorite:
     case F::Invoice:
     case F::MetaInit:
+    case F::MetaEdit:
     case F::MetaAdd:
     case F::MetaDelete:
     case F::MetaInitLimit:
     case F::ListManager:
+    case F::Copy:
+    case F::Move:
+    case F::MoveToTrash:
+    case F::ContentDelete:
+    case F::Rename:
+    case F::Import:
+    case F::Edit:
         return true;
     default:
         return false;
@@ -149,6 +158,10 @@ std::shared_ptr<ActionImplement> makeFromDazuExecutor(HandleObjType objectType, 
     case O::Folder:
         if (ActionImplementFolder::isBuiltKind(actionKind))
             return std::make_shared<ActionImplementFolder>(actionKind);
+        return nullptr;
+    case O::Trash:
+        if (ActionImplementTrash::isBuiltKind(actionKind))
+            return std::make_shared<ActionImplementTrash>(actionKind);
         return nullptr;
     default:
         return nullptr;

@@ -4,6 +4,7 @@
 // their managed folders and its save folder (run with the store change through the file journal),
 // the save of scans that are not registered, and the undo of finished contents.
 
+#include "TaskInfoFromDazu.h"
 #include "TaskInfoScan.h"
 
 #include "register/files/Errors.h"
@@ -18,6 +19,30 @@ namespace qv::reg {
 // The engine's journal in the shared store; null when the store cannot be opened.
 FileJournal* engineJournal();
 
+// The file side of a home copy: the new files (in the source's store order), the source's list and
+// content id. Nothing is on disk until the plan runs.
+struct CopyContentResult {
+    ActionErr actionErr = ActErr_OK;
+    QStringList filePaths;
+    std::optional<QStringList> srcFilePaths;
+    std::optional<QString> srcContentID;
+    bool isBookmark = false;
+};
+// The file side of a title change: the files renamed (old full paths) and their new names, in
+// store order; each new name lies in the folder of its old path.
+struct RenameContentResult {
+    ActionErr ErrorCode = ActErr_OK;
+    QStringList currentObjIDOldFilePaths;
+    QStringList currentObjIDNewFileNames;
+    std::optional<QString> currentContentID;
+};
+// The file side of a home move: the files where they are and where the plan puts them.
+struct MoveContentResult {
+    ActionErr actionErr = ActErr_OK;
+    std::optional<QStringList> originFilePaths;
+    QStringList filePaths;
+};
+
 class ContentOperate {
 public:
     // The record is complete and usable: fields, naming, application path, save folder and pages.
@@ -27,7 +52,35 @@ public:
     static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t);
     // Copies the document files into the save folder under free names (journalled, no store change).
     static ActionErr saveFileFromScan(ActionInfo_SCAN& info);
+    // Plans the copy of a content ("_inFileID") into a folder ("_inDSTFolderID") as the content
+    // "_inContentID": its files under the title's next serials, its managed folders copied and its
+    // raw data linked. Folders the files go into are made here.
+    static CopyContentResult copyContent(const ActionInfo& info, FileTransaction& t);
+    // Plans the move of a content's files into a folder under the title's next serials; the old
+    // names go once the store change commits. ActErr_NoNeedToOperate: the files are there already.
+    static MoveContentResult moveContent(const ActionInfo& info, FileTransaction& t);
+    // Plans the renaming of every file of the content, in its own folder, after the new title and
+    // the title's next serials there. Every file is checked before anything is planned.
+    static RenameContentResult renameContent(const std::optional<QString>& contentObjID,
+                                             const QString& newTitle, FileTransaction& t);
+    // Plans a dropped file ("_inFile") into the folder "_inDSTFolderID" under a free name, with the
+    // thumbnail of the new content "_inContentID"; a file that lies there unregistered stays where
+    // it is. "_inFile" becomes the file's place.
+    static ActionErr importContent_Drag(ActionInfo& info, FileTransaction& t);
+    // The content's files in store order, "" for each file that is gone, and its content id.
+    static ActionErr getEditContentFilePaths(const ActionInfo& info, QStringList& filePaths,
+                                             QString& contentID);
+    // The thumbnail made again from the first file that is left, when the first page changed;
+    // the managed folders when no file is left.
+    static ActionErr editContent(const QString& contentID, const QStringList& filePaths,
+                                 bool isFirstJPGEdited);
+    // Plans the removal of the content's raw files (bookmarks stay).
+    static void deleteRawFiles(const QString& contentID, FileTransaction& t);
 };
+
+// Writes the thumbnail of a page file (the first page of a PDF, or the picture, at most 256 on its
+// longer side) to `jpegPath`; false when the file cannot be drawn.
+bool writeThumbnail(const QString& filePath, const QString& jpegPath);
 
 // What undoing registered contents needs from the store: their files, read before the change.
 struct RegisteredContents {
@@ -46,6 +99,21 @@ public:
                                               const RegisteredContents& contents,
                                               QVariantList* outContentInfo);
 };
+
+// Undo of a finished copy or move, each planned into the transaction that also undoes its store side.
+class CancelOperateHome {
+public:
+    // The copy's files and its managed folders; nothing without a file list.
+    static bool deleteFileAndManagedFile(const QString& contentID,
+                                         const std::optional<QStringList>& filePathsAfterOp,
+                                         FileTransaction& t);
+    // The moved files back to their old names; nothing when the lists do not match.
+    static bool cancelMoveContent(const std::optional<QStringList>& filePathsBefore,
+                                  const std::optional<QStringList>& filePathsAfter, FileTransaction& t);
+};
+
+// Removes the managed folders made for a content that are still empty (after an undone plan).
+void removeEmptyManagedFolders(const QString& contentID);
 
 class RollbackOperate {
 public:

@@ -79,11 +79,40 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
     };
     const auto& table = fromDazuFactoryTable();
     ASSERT_EQ(table.size(), std::size(expected));
-    const std::set<std::pair<O, int64_t>> built{
-        {O::File, 12},   {O::File, 13},   {O::File, 15},   {O::File, 17},   {O::File, 18},
-        {O::File, 19},   {O::File, 22},   {O::File, 33},   {O::Folder, 1},  {O::Folder, 3},
-        {O::Folder, 16}, {O::Folder, 17}, {O::Folder, 18}, {O::Folder, 19}, {O::Label, 1},
-        {O::Label, 2},   {O::Label, 3},   {O::Label, 4},   {O::Label, 5}};
+    const std::set<std::pair<O, int64_t>> built{{O::File, 12},
+                                                {O::File, 13},
+                                                {O::File, 15},
+                                                {O::File, 17},
+                                                {O::File, 18},
+                                                {O::File, 19},
+                                                {O::File, 22},
+                                                {O::File, 33},
+                                                {O::Folder, 1},
+                                                {O::Folder, 3},
+                                                {O::Folder, 4},
+                                                {O::Folder, 7},
+                                                {O::Folder, 16},
+                                                {O::Folder, 17},
+                                                {O::Folder, 18},
+                                                {O::Folder, 19},
+                                                {O::Label, 1},
+                                                {O::Label, 2},
+                                                {O::Label, 3},
+                                                {O::Label, 4},
+                                                {O::Label, 5},
+                                                // content copy, move, removal, deletion and the trash
+                                                {O::File, 6},
+                                                {O::File, 7},
+                                                {O::File, 9},
+                                                {O::File, 32},
+                                                {O::Trash, 1},
+                                                {O::Trash, 2},
+                                                // metadata edits
+                                                {O::File, 16},
+                                                // content rename, import and edit from preview
+                                                {O::File, 8},
+                                                {O::File, 2},
+                                                {O::File, 14}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);

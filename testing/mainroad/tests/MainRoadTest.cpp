@@ -448,8 +448,6 @@ protected:
 };
 
 TEST_F(MainRoadFromUsb, ADuplexSheetBecomesASearchablePdfInTheStore) {
-    GTEST_SKIP() << "The simulated scanner's test build of the daemon gets no image server since the callers "
-                    "are checked; to be followed up.";
     startWith({"sheet-001"});
     if (HasFatalFailure()) return;
     QString pdf;
@@ -459,8 +457,6 @@ TEST_F(MainRoadFromUsb, ADuplexSheetBecomesASearchablePdfInTheStore) {
 }
 
 TEST_F(MainRoadFromUsb, TwoSheetsBecomeOneSearchablePdfInTheStore) {
-    GTEST_SKIP() << "The simulated scanner's test build of the daemon gets no image server since the callers "
-                    "are checked; to be followed up.";
     startWith({"sheet-001", "sheet-002"});
     if (HasFatalFailure()) return;
     QString pdf;

@@ -1,7 +1,10 @@
 #include "QvSvcOCRHandler/HandlerClient.h"
 
+#include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 namespace qv::ocrhandler {
 
@@ -16,14 +19,26 @@ template <class F> void bind(void* handle, const char* name, F* out) {
 std::string libraryFolderOf(const void* address) {
     if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
     Dl_info info{};
-    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
-    std::string path = info.dli_fname;
+    link_map* map = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return {};
+    // The loader names a program by the argv[0] it was started with, which may be a bare name or
+    // relative to a folder since left; the program's file is the kernel's link.
+    const bool program = map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0';
+    std::string path;
+    if (program) {
+        char buffer[PATH_MAX + 1];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+        if (n > 0) path.assign(buffer, size_t(n));
+    } else if (info.dli_fname != nullptr) {
+        path = info.dli_fname;
+    }
+    if (path.empty()) return {};
     const auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    // A program's own folder is bin/; the suite's libraries are in ../lib.
-    if (dir.size() >= 4 && dir.compare(dir.size() - 4, 4, "/bin") == 0)
-        dir = dir.substr(0, dir.size() - 4) + "/lib";
-    return dir;
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (!program) return dir; // a library of the suite lies in the lib folder itself
+    // A program's own folder (bin/, or a test build's folder) lies beside the suite's lib folder.
+    const auto parent = dir.rfind('/');
+    return (parent == std::string::npos ? std::string(".") : dir.substr(0, parent)) + "/lib";
 }
 
 void* openHandler(const std::string& path, int flags, HandlerEntries* entries, std::string* error) {

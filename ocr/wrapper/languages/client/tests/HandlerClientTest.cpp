@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace qv::ocrhandler;
 
@@ -42,13 +43,22 @@ TEST(HandlerClient, AMissingLibraryGivesTheLoadersMessage) {
     EXPECT_NE(e.count, nullptr); // left as it was
 }
 
-TEST(HandlerClient, TheLibraryFolderIsTheSettingOrTheBinarysOwn) {
+// This program lives in a folder of its own beside the build's lib folder, as the test builds of
+// the suite's programs do: the handler library is found in that lib folder, not beside the program.
+TEST(HandlerClient, TheLibraryFolderIsTheSettingOrTheLibFolderBesideTheProgram) {
     ::setenv("QV_LIBRARY_DIR", "/opt/suite/lib", 1);
     EXPECT_EQ(libraryFolderOf(reinterpret_cast<const void*>(&libraryFolderOf)), "/opt/suite/lib");
     ::unsetenv("QV_LIBRARY_DIR");
     const std::string own = libraryFolderOf(reinterpret_cast<const void*>(&libraryFolderOf));
-    EXPECT_FALSE(own.empty());
-    EXPECT_EQ(own.find("/bin", own.size() >= 4 ? own.size() - 4 : 0), std::string::npos);
+    const std::string library = QVOCRHANDLER_LIB;
+    ASSERT_FALSE(own.empty());
+    char* found = ::realpath((own + library.substr(library.rfind('/'))).c_str(), nullptr);
+    char* built = ::realpath(library.c_str(), nullptr);
+    ASSERT_NE(found, nullptr) << own;
+    ASSERT_NE(built, nullptr);
+    EXPECT_STREQ(found, built);
+    std::free(found);
+    std::free(built);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ public:
     // Whether a path is readable or writable for this process (default access(2)); CI runs as root.
     using AccessCheck = std::function<bool(const QString& path, bool write)>;
     static void setAccessCheck(AccessCheck check);
+    static bool isAccessible(const QString& path, bool write);
 
     // --- Validity checks ---
     static ActionErr checkIsValidFile(const QString& filePath, bool isCheckFileNameValid, bool isSynchronize);

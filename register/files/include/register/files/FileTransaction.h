@@ -34,12 +34,13 @@ public:
     void move(const QString& src, const QString& dst);
     void copy(const QString& src, const QString& dst);
     void remove(const QString& path); // a file or a folder tree; its symbolic links are not followed
+    void link(const QString& src, const QString& dst); // a second name of the file; the source stays
 
     // Runs the plan; ActErr_OK once the store change is committed. The store change throws to fail.
     ActionErr run(const std::function<void(db::TransactionContext&)>& storeChange = {});
 
     struct Step {
-        enum class Kind { Move, Copy, Remove } kind = Kind::Move;
+        enum class Kind { Move, Copy, Remove, Link } kind = Kind::Move;
         QString src; // Move, Copy: the source; Remove: the item
         QString dst;
         qint64 dev = -1; // the source's device and inode when planned (-1: it had none)

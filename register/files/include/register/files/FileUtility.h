@@ -149,6 +149,10 @@ public:
     // folder, looked for as "a"); false when the probe cannot be made.
     static bool checkIsSystemCaseSensitive(const QString& folderPath);
     static void setStoreNameLookups(StoreNameLookups lookups);
+    // The store's view of a folder and whether a folder is registered, for plans that must stop
+    // when the store fails: the look-up's failure is passed on (no look-up set: none).
+    static RegisteredFolderItems storeViewOf(const QString& folderPath);
+    static bool isFolderInStore(const QString& path);
     // The last components of the folder's registered items, lower-cased unless case-sensitive.
     static QStringList getRegisteredSubNamesInFolder(const QString& desFolderPath, bool isCaseSensitive);
     // The registered names of the folder whose base name is the title or that begin with the title

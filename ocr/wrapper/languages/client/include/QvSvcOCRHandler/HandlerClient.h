@@ -25,8 +25,9 @@ struct HandlerEntries {
     int (*checkID)(int, int*) = nullptr;
 };
 
-// $QV_LIBRARY_DIR when set, else the folder of the binary that holds `address` (a program's bin/
-// folder gives the suite's ../lib); empty when the binary cannot be found.
+// $QV_LIBRARY_DIR when set, else the suite's lib folder as seen from the binary that holds `address`:
+// a library's own folder, or the lib folder beside a program's folder (bin/ or a test build's), the
+// program found by its file whatever name it was started by; empty when the binary cannot be found.
 std::string libraryFolderOf(const void* address);
 
 // Opens the library at `path` with the dlopen `flags` and binds its entry points into `entries`.

@@ -1,7 +1,10 @@
 // The real QvhRegister over a small real library, the home application played by a scripted bus
-// peer: requests to recognise stored contents again and to read or clear their cloud recognition
-// state, each outcome read back with sqlite3 and from the engine's settings file.
+// peer: metadata edits, requests to recognise stored contents again and to read or clear their
+// cloud recognition state, each outcome read back with sqlite3, exiv2, on disk and from the
+// engine's settings file.
 #include "EngineProcess.h"
+
+#include "TaskVocabulary.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/BusPeer.h"
@@ -10,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +29,7 @@ using qv::testing::waitUntil;
 
 namespace {
 
-class RecognitionRequests : public ::testing::Test {
+class StoredContentRequests : public ::testing::Test {
 protected:
     UserHome user;
     std::vector<qv::testing::LibraryContent> contents;
@@ -36,9 +41,12 @@ protected:
         ASSERT_TRUE(fixture) << error.toStdString();
         contents = fixture->contents();
         fixture.reset(); // the engine is the store's one writer
+        prepareLibrary();
         engine = std::make_unique<Engine>(user);
         ASSERT_TRUE(engine->serving());
     }
+    // Changes to the library before the engine starts.
+    virtual void prepareLibrary() {}
     const qv::testing::LibraryContent& first(const char* entity, qint64 fileType) const {
         for (const auto& c : contents)
             if (c.entity == QLatin1String(entity) && c.fileType == fileType && !c.inTrash) return c;
@@ -92,7 +100,7 @@ protected:
 
 } // namespace
 
-TEST_F(RecognitionRequests, ReRecognitionQueuesTheFoundContentsWithTheirNewStatusAndLanguage) {
+TEST_F(StoredContentRequests, ReRecognitionQueuesTheFoundContentsWithTheirNewStatusAndLanguage) {
     const auto& pdf = first("Document", 1);
     const auto& receipt = first("Receipt", 1);
     const auto& card = first("BusinessCard", 2);
@@ -158,7 +166,7 @@ TEST_F(RecognitionRequests, ReRecognitionQueuesTheFoundContentsWithTheirNewStatu
     EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE Z_PK = 9999"), QStringList{"0"});
 }
 
-TEST_F(RecognitionRequests, CloudStateRequestsListClearAndRefuseAsAsked) {
+TEST_F(StoredContentRequests, CloudStateRequestsListClearAndRefuseAsAsked) {
     const auto& underWay = first("BusinessCard", 2); // the library's content under cloud recognition
     ASSERT_TRUE(underWay.processStatus & qv::db::QVContentProcessStatus::AIOCRExtracting);
     ASSERT_TRUE(waitUntil(
@@ -241,4 +249,178 @@ TEST_F(RecognitionRequests, CloudStateRequestsListClearAndRefuseAsAsked) {
         "remaining_" +
         QString::fromLatin1(QCryptographicHash::hash("other", QCryptographicHash::Sha512).toHex());
     EXPECT_FALSE(xml.contains(otherKey.toUtf8()));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The photos made by the product from a scan: their JPEGs carry its comment, their scans a profile.
+class MetaEdits : public StoredContentRequests {
+protected:
+    std::vector<qv::testing::LibraryContent> photos;
+    void prepareLibrary() override {
+        for (const auto& c : contents)
+            if (c.entity == "Photo" && !c.inTrash) photos.push_back(c);
+        ASSERT_GE(photos.size(), 2u);
+        for (const auto& p : photos) {
+            QByteArray jpeg = bytesOf(p.fullPath);
+            ASSERT_TRUE(jpeg.startsWith("\xFF\xD8\xFF\xE0"));
+            const QByteArray text = "Quvindra scan";
+            QByteArray segment("\xFF\xFE", 2);
+            segment.append(char((text.size() + 2) >> 8)).append(char((text.size() + 2) & 0xFF)).append(text);
+            // After the APP0 segment, where the product writes it.
+            jpeg.insert(4 + (uchar(jpeg[4]) << 8 | uchar(jpeg[5])), segment);
+            QFile f(p.fullPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(jpeg);
+        }
+        ASSERT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite",
+                                  "UPDATE ScanInfo SET scanDataPath = '/profiles/photo.plist' WHERE Z_PK IN "
+                                  "(SELECT scanInfo FROM Content WHERE docType = 2)"}),
+                  0);
+    }
+    static qint64 code(qv::reg::ActionErr e) { return raw(qv::reg::convertActionErrorToTaskError(e)); }
+    static QVariantMap edit(const char* session, const QStringList& ids, const QVariantMap& kinds) {
+        return request("ACTION_FILE_METADATA_EDIT", session,
+                       {{"METAIDS", QVariant(ids)}, {"METAINFOKIND", kinds}, {"METAINFO_RESULT_SOURCE", 0}});
+    }
+    static QString exifDate(const QString& path) {
+        QByteArray out;
+        run("exiv2", {"-K", "Exif.Photo.DateTimeOriginal", "-Pv", path}, &out);
+        return QString::fromUtf8(out).trimmed();
+    }
+};
+
+} // namespace
+
+TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothing) {
+    const auto& receipt = first("Receipt", 1);
+    const auto& card = first("BusinessCard", 2);
+    const QString missingVendor =
+        receipt.objectId.left(receipt.objectId.indexOf("/Content/")) + "/Vendor/p999";
+    const QByteArray secondBefore = bytesOf(photos[1].fullPath);
+    const QString title65(65, QChar(0x3042));
+    auto peer = home({
+        edit("receipt", {receipt.objectId},
+             {{"Receipt", QVariantMap{{"amount", 1200.5},
+                                      {"receiptDate", QDateTime(QDate(2026, 4, 2), QTime(9, 30), Qt::UTC)},
+                                      {"vendor", "Corner Shop"},
+                                      {"IsUsingOptionNameKey", true}}}}),
+        edit("card", {card.objectId},
+             {{"BusinessCard", QVariantMap{{"fullName", "Ada Example"}, {"company", "Example Works"}}}}),
+        edit("photo", {photos[0].objectId},
+             {{"Photo", QVariantMap{{"photoDate", QDateTime(QDate(2025, 7, 14), QTime(12, 0))}}}}),
+        // The store refuses the latitude: the new date never stays in the file.
+        edit("photoRefused", {photos[1].objectId},
+             {{"Photo", QVariantMap{{"photoDate", QDateTime(QDate(2025, 8, 1), QTime(12, 0))},
+                                    {"latitude", "north"}}}}),
+        edit("missingOption", {receipt.objectId},
+             {{"Receipt", QVariantMap{{"vendor", missingVendor}, {"amount", 7.0}}}}),
+        edit("longTitle", {receipt.objectId}, {{"Base", QVariantMap{{"title", title65}}}}),
+    });
+    const struct {
+        const char* session;
+        qint64 code;
+    } codes[] = {{"receipt", 0},
+                 {"card", 0},
+                 {"photo", 0},
+                 {"photoRefused", code(qv::reg::ActErr_DBCoreDataError)},
+                 {"missingOption", code(qv::reg::ActErr_DBCoreDataError)},
+                 {"longTitle", code(qv::reg::ActErr_TitleOverLength)}};
+    for (const auto& c : codes) {
+        const QVariantMap reply = replyOf(*peer, c.session);
+        EXPECT_EQ(reply.value("ACTION"), "ACTION_FILE_METADATA_EDIT_RE") << c.session;
+        EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), c.code) << c.session;
+    }
+    const QString r = rowOf(receipt.objectId);
+    // The edit naming a missing vendor left the amount as the first edit stored it. Dates are
+    // seconds since 2001-01-01 UTC.
+    const QString day = "date(%1 + 978307200, 'unixepoch')";
+    EXPECT_EQ(
+        sql("SELECT c.amount || '|' || " + day.arg("c.receiptDate") + " FROM Content c WHERE c.Z_PK = " + r),
+        QStringList{"1200.5|2026-04-02"});
+    EXPECT_EQ(sql("SELECT count(*) FROM Content c JOIN Vendor o ON o.Z_PK = c.vendor WHERE c.Z_PK = " + r +
+                  " AND o.value = 'Corner Shop'"),
+              QStringList{"1"});
+    EXPECT_EQ(sql("SELECT fullName || '|' || company FROM Content WHERE Z_PK = " + rowOf(card.objectId)),
+              QStringList{"Ada Example|Example Works"});
+    // The new day is in the photo's file; the refused edit left the other photo's bytes as they were.
+    EXPECT_TRUE(exifDate(photos[0].fullPath).startsWith("2025:07:14 ")) << [&] {
+        QByteArray o;
+        run("exiv2", {"-pa", photos[0].fullPath}, &o);
+        return o.toStdString();
+    }();
+    EXPECT_EQ(bytesOf(photos[1].fullPath), secondBefore);
+    EXPECT_EQ(
+        sql("SELECT " + day.arg("photoDate") + " FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
+        QStringList{"2025-07-14"});
+    EXPECT_EQ(sql("SELECT fileSize FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
+              QStringList{QString::number(QFileInfo(photos[0].fullPath).size())});
+}
+
+namespace {
+
+// A library whose earlier recognitions all ended, so the engine resumes none at its start.
+class FinishedLibrary : public StoredContentRequests {
+protected:
+    void prepareLibrary() override {
+        ASSERT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite",
+                                  "UPDATE Content SET processStatus = 2147483648"}),
+                  0);
+    }
+};
+
+} // namespace
+
+TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
+    // No image-processing server runs: every content of the run fails.
+    const auto& document = first("Document", 1);
+    const auto& card = first("BusinessCard", 2);
+    const auto& receipt = first("Receipt", 1);
+    auto peer =
+        home({request("ACTION_RE_RECOGNISE", "three",
+                      {{"OBJECTIDS", QVariantList{document.objectId, card.objectId, receipt.objectId}},
+                       {"RECOGNISE_TYPE", 1},
+                       {"RECOGNISE_LANG", 1},
+                       {"NEED_SEARCHABLEPDF", 0}})});
+    ASSERT_TRUE(
+        waitUntil([&] { return !withAction(peer->records(), "ACTION_DAZU_OCR_ERROR").isEmpty(); }, 120000));
+    // The run's progress ends with its end.
+    const QVariantList progress = withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL");
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().toMap().value("DROWOUT_STATE_TYPE"), 0);
+    // One notice naming the failed contents and the log, one log line each.
+    const QStringList notices = QDir(user.suite + "/Notice").entryList({"Notice_*.plist"}, QDir::Files);
+    ASSERT_EQ(notices.size(), 1);
+    // Read as XML by the format's own tool first: the home application reads what it reads.
+    const QString xmlCopy = QString::fromStdString(qv::testing::testRoot()) + "/notice.xml";
+    ASSERT_EQ(run("plistutil", {"-i", user.suite + "/Notice/" + notices.first(), "-o", xmlCopy, "-f", "xml"}),
+              0);
+    const QVariantMap notice = qv::plist::readPlist(xmlCopy).toMap().value("OCR_Error").toMap();
+    QStringList ids;
+    for (const QVariant& id : notice.value("contentIDs").toList())
+        ids << id.toString();
+    ids.sort();
+    QStringList expected{document.contentId, card.contentId, receipt.contentId};
+    expected.sort();
+    EXPECT_EQ(ids, expected);
+    QFile log(notice.value("logPath").toString());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    QStringList kinds;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(QRegularExpression(
+                        "^OcrTime=\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d, DocType=\\w+, Title=.*, Cause=")
+                        .match(line)
+                        .hasMatch())
+            << line.toStdString();
+        kinds << line.section(", ", 1, 1);
+    }
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{"DocType=Document", "DocType=Document", "DocType=Document"}));
 }

@@ -1,0 +1,132 @@
+// The home application's copy and move of contents: the file side and the store side run as one
+// journalled change, so a failure or a kill leaves the content where it was, and a cancel after the
+// change undoes it the same way.
+
+#include "ActionImplementFile.h"
+
+#include "DBCancelController.h"
+#include "ScanContentOperate.h"
+
+#include "register/files/FileUtility.h"
+
+#include "QVLog/QVLog.h"
+
+namespace qv::reg {
+
+namespace {
+
+// A file that could not be read or written is reported by where it lies.
+ActionErr localOrNetFileError(ActionErr code, const QStringList& sources) {
+    switch (code) {
+    case ActErr_FileAccessError:
+    case ActErr_FileNotExist:
+    case ActErr_NoPermissionError:
+    case ActErr_FileReadError:
+    case ActErr_FileWriteError:
+    case ActErr_FileLockingError:
+        break;
+    default:
+        return code;
+    }
+    for (const QString& s : sources)
+        if (FileUtility::isNetWorkPath(s)) return ActErr_AccessError_NetFile;
+    return ActErr_AccessError_LocalFile;
+}
+
+} // namespace
+
+void ActionImplementFile::copyFromDazu() {
+    QVLOG_INFO("1.Dazuからアクション情報取得");
+    QVLOG_INFO("2.実際ファイルと管理ファイルのコピー");
+    const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
+    FileJournal* journal = engineJournal();
+    if (!record || !journal) {
+        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+        return;
+    }
+    const QString newID = record->value("_inContentID").toString();
+    FileTransaction files(*journal, QStringLiteral("content copy"));
+    const CopyContentResult plan = ContentOperate::copyContent(*record, files);
+    if (plan.actionErr != ActErr_OK) {
+        QVLOG_ERROR("ファイルコピーのファイル操作は失敗した");
+        reportError(plan.actionErr);
+        return;
+    }
+    QVLOG_INFO("3.DBにコンテンツ情報登録");
+    ActionErr code = files.run(
+        [&](db::TransactionContext& t) { DBContentCopyMove::copyContent(t, *record, plan.filePaths); });
+    if (code != ActErr_OK) {
+        // The journal has taken back every file it made; only empty folders may be left.
+        removeEmptyManagedFolders(newID);
+        code = localOrNetFileError(code, plan.srcFilePaths.value_or(QStringList()));
+        QVLOG_ERROR("ファイルコピー操作は失敗した");
+        reportError(code);
+        return;
+    }
+    QVLOG_INFO("4.処理進捗報告");
+    if (delegate) delegate->actionProgress(-1, -1);
+    if (_cancelAction) {
+        // The copy's files, managed folders and records go together; a failure keeps the copy.
+        FileTransaction undo(*journal, QStringLiteral("content copy cancel"));
+        if (CancelOperateHome::deleteFileAndManagedFile(newID, plan.filePaths, undo)) {
+            const ActionErr u = undo.run([&](db::TransactionContext& t) {
+                try {
+                    DBCancelController::cancelCopyFile(t, *record);
+                } catch (const std::exception&) {
+                    // The store's part of the cancel is ignored; the files still go.
+                }
+            });
+            if (u != ActErr_OK) QVLOG_WARN("content copy cancel failed: %lld", qlonglong(u));
+        }
+        record->set("_outFile", QVariantMap());
+    }
+    finish();
+}
+
+void ActionImplementFile::moveFromDazu() {
+    QVLOG_INFO("1.Dazuからアクション情報取得");
+    QVLOG_INFO("2.実際ファイルの移動");
+    const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
+    FileJournal* journal = engineJournal();
+    if (!record || !journal) {
+        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+        return;
+    }
+    FileTransaction files(*journal, QStringLiteral("content move"));
+    const MoveContentResult plan = ContentOperate::moveContent(*record, files);
+    if (plan.actionErr != ActErr_OK && plan.actionErr != ActErr_NoNeedToOperate) {
+        QVLOG_ERROR("ファイル移動のファイル操作は失敗した");
+        reportError(localOrNetFileError(plan.actionErr, plan.originFilePaths.value_or(QStringList())));
+        return;
+    }
+    QVLOG_INFO("3.DBにコンテンツ情報更新登録");
+    // The old names go from the journal once the store change has committed.
+    ActionErr code = files.run(
+        [&](db::TransactionContext& t) { DBContentCopyMove::moveContent(t, *record, plan.filePaths); });
+    if (code != ActErr_OK) {
+        QVLOG_ERROR("ファイル移動操作は失敗した");
+        reportError(localOrNetFileError(code, plan.originFilePaths.value_or(QStringList())));
+        return;
+    }
+    if (plan.actionErr != ActErr_NoNeedToOperate) QVLOG_INFO("4.元のファイルを削除する");
+    QVLOG_INFO("5.処理進捗報告");
+    if (delegate) delegate->actionProgress(-1, -1);
+    if (_cancelAction) {
+        FileTransaction undo(*journal, QStringLiteral("content move cancel"));
+        if (plan.actionErr == ActErr_NoNeedToOperate ||
+            CancelOperateHome::cancelMoveContent(plan.originFilePaths, plan.filePaths, undo)) {
+            const ActionErr u = undo.run([&](db::TransactionContext& t) {
+                try {
+                    DBCancelController::cancelMoveFile(t, *record);
+                } catch (const std::exception&) {
+                    // The store's part of the cancel is ignored; the files still go back.
+                }
+            });
+            if (u != ActErr_OK) QVLOG_WARN("content move cancel failed: %lld", qlonglong(u));
+        }
+        record->set("_outFile", QVariantMap());
+    }
+    finish();
+}
+
+} // namespace qv::reg

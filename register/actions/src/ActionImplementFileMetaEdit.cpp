@@ -1,0 +1,200 @@
+// The metadata panel's edit of contents: the store change, with the shooting date of photos also
+// written into their JPEG files, which get their old bytes back when the store refuses the edit.
+
+#include "ActionImplementFile.h"
+#include "TaskInfoFromDazu.h"
+
+#include "DBContentHandle.h"
+#include "DBController.h"
+#include "FileAttributes.h"
+#include "FileNames.h"
+#include "MRCCommon.h"
+
+#include "register/files/FileHandler.h"
+#include "register/files/FileUtility.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace qv::reg {
+
+namespace {
+
+constexpr qsizetype kMaxTitleLength = 64; // UTF-16 code units
+constexpr int64_t kFileTypeJPEG = 2;
+
+void ignoreFailure(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// Puts every file of the backups back: each replaced path gets its backup's bytes.
+void restoreBackups(const QVariantMap& backups) {
+    for (auto it = backups.cbegin(); it != backups.cend(); ++it)
+        for (const QVariant& path : it.value().toList()) {
+            const QString target = path.toString();
+            if (QFileInfo::exists(target)) ignoreFailure([&] { FileUtility::deleteItem(target); });
+            ignoreFailure([&] { FileUtility::copyItem(it.key(), target); });
+        }
+}
+
+// Replaces `target` with `source`'s bytes through a hidden copy beside it, so the file is either
+// the old one or the new one.
+bool replaceWithCopy(const QString& source, const QString& target) {
+    const QFileInfo t(target);
+    const QString staged = t.path() + QStringLiteral("/.") + t.fileName() + QStringLiteral(".qvexif");
+    QFile::remove(staged);
+    if (!QFile::copy(source, staged)) return false;
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(staged);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QVariantMap> ActionImplementFile::writeEXIFToFile(const QStringList& filePaths,
+                                                                const QDate& photoDate,
+                                                                const QString& tmpFolder,
+                                                                const QString& contentID, bool isFromQM,
+                                                                const std::optional<QDateTime>& scanDate) {
+    QVariantMap backups;
+    const QString resultFolder =
+        FileUtility::getRawManagedFolderPath(contentID) + QStringLiteral("/ResultFiles");
+    const bool hasResultFiles = QFileInfo(resultFolder).isDir();
+    const QString backFolder = tmpFolder + QStringLiteral("/back");
+    const QString exifFolder = tmpFolder + QStringLiteral("/exif");
+    if (!QDir().mkpath(backFolder) || !QDir().mkpath(exifFolder)) {
+        QVLOG_ERROR("writeEXIFToFile: the folders below %s cannot be made", qPrintable(tmpFolder));
+        QDir(tmpFolder).removeRecursively();
+        return std::nullopt;
+    }
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    for (const QString& path : filePaths) {
+        const QString name = QFileInfo(path).fileName();
+        const QString backup = backFolder + u'/' + name;
+        const QString exifCopy = exifFolder + u'/' + name;
+        bool ok = QFile::copy(path, backup);
+        if (ok) {
+            QVariantList replaced{path};
+            QString digitized = now;
+            if (!isFromQM) {
+                if (const auto existing = MRCCommon::getJPGExifDigitTime(path))
+                    digitized = *existing;
+                else if (scanDate)
+                    digitized = scanDate->toLocalTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+            }
+            ok = MRCCommon::writeJPGMMExif(path, getPhotoDateFromDate(photoDate), digitized, exifCopy);
+            QString resultFile;
+            if (ok && hasResultFiles) {
+                const QStringList files = FileHandler::getCurFolderItems(resultFolder).second;
+                if (!files.isEmpty()) {
+                    resultFile = files.first();
+                    replaced << resultFile;
+                }
+            }
+            backups.insert(backup, replaced);
+            ok = ok && replaceWithCopy(exifCopy, path) &&
+                 (resultFile.isEmpty() || replaceWithCopy(exifCopy, resultFile));
+        }
+        if (!ok) {
+            QVLOG_ERROR("%s update exif info failed.", qPrintable(path));
+            restoreBackups(backups);
+            QDir(tmpFolder).removeRecursively();
+            return std::nullopt;
+        }
+    }
+    return backups;
+}
+
+void ActionImplementFile::metaEditFromDazu() {
+    QVLOG_INFO("1.Dazuからアクション情報取得");
+    QVLOG_INFO("2.タイトル変更の処理がかどうか判断する");
+    const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
+    const QVariant idsValue = record ? record->value("_inMetaIDs") : QVariant();
+    if (idsValue.typeId() != QMetaType::QVariantList && idsValue.typeId() != QMetaType::QStringList) {
+        QVLOG_ERROR("情報エラー");
+        reportError(ActErr_InfoError);
+        return;
+    }
+    QStringList ids;
+    for (const QVariant& v : idsValue.toList())
+        ids << v.toString();
+    const QVariantMap kinds = record->value("_inMetaInfoKind").toMap();
+    const QVariant base = kinds.value(QStringLiteral("Base"));
+    const QVariant title =
+        base.typeId() == QMetaType::QVariantMap ? base.toMap().value(QStringLiteral("title")) : QVariant();
+
+    if (ids.size() == 1 && title.typeId() == QMetaType::QString) {
+        QVLOG_DEBUG("タイトル変更の処理");
+        if (title.toString().size() > kMaxTitleLength) {
+            QVLOG_ERROR("タイトルは64文字超えた");
+            reportError(ActErr_TitleOverLength);
+            return;
+        }
+        // A new title renames the content's files, which is the content rename's work; until that
+        // is part of this engine the edit is refused and nothing changes.
+        QVLOG_ERROR("タイトル変更のファイル操作は失敗した");
+        reportError(ActErr_InfoError);
+        return;
+    }
+
+    // The shooting date goes into the JPEG files of photos the product made, each document's
+    // backups in a folder of its own.
+    const QString tempFolder = Common::getTempFolder();
+    QDir().mkpath(tempFolder);
+    QVariantMap backupsByID;
+    const QVariant photo = kinds.value(QStringLiteral("Photo"));
+    const QVariant photoDate = photo.typeId() == QMetaType::QVariantMap
+                                   ? photo.toMap().value(QStringLiteral("photoDate"))
+                                   : QVariant();
+    if (photoDate.typeId() == QMetaType::QDateTime || photoDate.typeId() == QMetaType::QDate) {
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const auto contentID = DBController::getContentIDByObjID(ids[i], false);
+            if (!contentID || !DBController::getScanDataPathByContentID(*contentID)) continue;
+            const auto paths = DBController::getContentFullPathsByObjID(ids[i]);
+            if (!paths || paths->isEmpty()) continue;
+            const bool allMarkedJPEGs = std::all_of(paths->begin(), paths->end(), [](const QString& p) {
+                return QFileInfo::exists(p) && int64_t(getFileType(p)) == kFileTypeJPEG &&
+                       MRCCommon::isJpgCreatedByQuvindraNotEScan(p);
+            });
+            if (!allMarkedJPEGs) continue;
+            const QDate day = photoDate.typeId() == QMetaType::QDate
+                                  ? photoDate.toDate()
+                                  : photoDate.toDateTime().toLocalTime().date();
+            if (const auto backups =
+                    writeEXIFToFile(*paths, day, tempFolder + u'/' + QString::number(i), *contentID, false,
+                                    DBController::getScanDateByContentID(*contentID)))
+                backupsByID.insert(ids[i], *backups);
+        }
+    }
+
+    QVLOG_INFO("3.DBにコンテンツ情報編集");
+    try {
+        DBContentHandle::editContentMetaData(
+            *record, backupsByID.isEmpty() ? std::nullopt : std::optional<QVariantMap>(backupsByID),
+            DBContentHandle::probeRewrittenFiles(backupsByID));
+    } catch (const std::exception&) {
+        for (const QVariant& backups : backupsByID)
+            restoreBackups(backups.toMap());
+        QDir(tempFolder).removeRecursively();
+        QVLOG_ERROR("メタデータ編集操作は失敗した");
+        reportError(ActErr_DBCoreDataError);
+        return;
+    }
+    QDir(tempFolder).removeRecursively();
+    // Learning from corrected cards and receipts, the feedback to similar recent ones and the search
+    // assistant's metadata text need the suggestion library and the assistant's metadata texts,
+    // which this engine does not carry yet: the edit ends with the store change.
+    if (delegate) delegate->actionFinished(_parameter);
+}
+
+} // namespace qv::reg

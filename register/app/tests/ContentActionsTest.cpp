@@ -1,0 +1,746 @@
+// The real QvhRegister copying and moving contents of a small real library for the home
+// application (a scripted bus peer): each outcome read from the disk (cmp, stat, qpdf) and from
+// the store file (sqlite3), not only from the reply.
+#include "EngineProcess.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/LibraryFixture.h"
+
+#include "TaskVocabulary.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace qv::xpc;
+using qv::reg::testing::Engine;
+using qv::reg::testing::messagesFile;
+using qv::reg::testing::run;
+using qv::reg::testing::UserHome;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+qint64 taskCode(qv::reg::ActionErr e) {
+    return raw(qv::reg::convertActionErrorToTaskError(e));
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool sameBytes(const QString& a, const QString& b) {
+    return run("cmp", {"-s", a, b}) == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Every file below `root` (relative path, size, checksum), sorted: the disk as the test sees it.
+QStringList treeHash(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        // The recognition's progress record carries the engine's process id, which each start changes.
+        if (p.endsWith(".sqlite") || p.contains(".sqlite-") || p.contains("/Logs/") ||
+            p.contains("/ProgressInfo/"))
+            continue;
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        out << QDir(root).relativeFilePath(p) + ' ' +
+                   QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+    }
+    out.sort();
+    return out;
+}
+
+class ContentActions : public ::testing::Test {
+protected:
+    UserHome user;
+    std::vector<qv::testing::LibraryContent> contents;
+    QString library, dest, homeFolderID, destFolderID;
+    QString collectionID, collectionContentID, labelID;
+    QStringList pageFiles;
+    std::unique_ptr<Engine> engine;
+
+    QString managed(const char* kind, const QString& contentID) const {
+        return user.suite + "/Managed/Content/" + kind + "/" + contentID.left(2) + "/" + contentID;
+    }
+
+    void SetUp() override {
+        QString error;
+        auto fixture = qv::testing::LibraryFixture::make(user.suite, &error);
+        ASSERT_TRUE(fixture) << error.toStdString();
+        contents = fixture->contents();
+        library = fixture->libraryFolder();
+        dest = library + "/Dest";
+        ASSERT_TRUE(QDir().mkpath(dest));
+        // A three-page collection with its raw data: page lists 1, 2 and 4, a bookmark, another
+        // list, a result folder and a raw image; two raw-data records, an extracted date and a
+        // label.
+        for (int i = 1; i <= 3; ++i) {
+            pageFiles << library + QString("/Pages_p%1.jpg").arg(i);
+            ASSERT_TRUE(QFile::copy(contents.at(2).fullPath, pageFiles.back()));
+        }
+        fixture->stack().performAndWait(
+            [&](qv::db::TransactionContext& t) {
+                using namespace qv::db;
+                const auto home = t.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(nullptr));
+                auto d = t.create<QVFolderMO>();
+                d->setValue("name", QStringLiteral("Dest"));
+                d->setValue("folderType", 1);
+                d->setValue("indexPath", fileURLForPath(dest, true));
+                d->setObject("parentFolder", home.front());
+                auto label =
+                    t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", QStringLiteral("Work")); });
+                auto c = t.create<QVContentMO>(QVEntityName::document);
+                c->setValue("title", QStringLiteral("Pages"));
+                c->setValue("fileType", 3);
+                c->setValue("totalPages", 3);
+                c->setObject("contentFolder", home.front());
+                c->setObjects("labels", {label});
+                std::vector<ObjectPtr> raws;
+                for (int s = 1; s <= 2; ++s) {
+                    auto r = t.create(QVEntityName::rawData);
+                    r->setValue("sheetNumber", s);
+                    r->setValue("sheetSide", 1);
+                    raws.push_back(r);
+                }
+                c->setObjects("rawdatas", raws);
+                auto date = t.create(QVEntityName::extractedDateInfo);
+                c->setObjects("extractedDateInfos", {date});
+                for (int i = 1; i <= 3; ++i) {
+                    auto p = t.create<QVContentMO>(QVEntityName::document);
+                    p->setValue("fileName", QString("Pages_p%1.jpg").arg(i));
+                    p->setValue("fileType", 2);
+                    p->setObject("docCollection", c);
+                }
+                collectionContentID = c->stringValue("contentId");
+            },
+            [&](qv::db::TransactionContext&, const qv::db::SaveInfo& info) {
+                for (const auto& [entity, objects] : info.inserted)
+                    for (const auto& o : objects) {
+                        if (o->value("contentId").toString() == collectionContentID)
+                            collectionID = o->stringObjectID();
+                        if (o->value("name").toString() == "Dest" && o->entity().name == "Folder")
+                            destFolderID = o->stringObjectID();
+                        if (o->value("name").toString() == "Work") labelID = o->stringObjectID();
+                    }
+            });
+        homeFolderID = fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            return t
+                .fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
+                    qv::db::Predicate::equal(QStringLiteral("name"), QStringLiteral("Fixture"))))
+                .front()
+                ->stringObjectID();
+        });
+        ASSERT_FALSE(collectionID.isEmpty());
+        ASSERT_FALSE(destFolderID.isEmpty());
+        const QString raw = managed("raw", collectionContentID);
+        const QString thumbs = managed("thumbnail", collectionContentID);
+        ASSERT_TRUE(QDir().mkpath(raw));
+        for (const char* n : {"1.plist", "2.plist", "4.plist"}) {
+            const QVariantMap page{
+                {"Cut Image Info",
+                 QVariantList{QVariantMap{{"Preview Image Path", thumbs + "/p.jpg"},
+                                          {"Result File Path", raw + "/ResultFiles/r.dat"}}}},
+                {"Scanned Settings", managed("profile", collectionContentID) + "/s.plist"}};
+            ASSERT_TRUE(qv::plist::writePlist(raw + "/" + n, page, qv::plist::Format::Xml));
+        }
+        ASSERT_TRUE(writeFile(raw + "/page.bookmark", "bookmark"));
+        ASSERT_TRUE(writeFile(raw + "/other.plist", "other"));
+        ASSERT_TRUE(writeFile(raw + "/1-1.raw", "raw image"));
+        ASSERT_TRUE(writeFile(raw + "/ResultFiles/r.dat", "result"));
+        ASSERT_TRUE(writeFile(thumbs + "/1.jpg", "thumbnail"));
+        fixture.reset(); // the engine is the store's one writer
+    }
+    void start(const QProcessEnvironment& extra = {}) {
+        engine = std::make_unique<Engine>(user, extra);
+        ASSERT_TRUE(engine->serving());
+    }
+    std::unique_ptr<BusPeer> home(const QVariantList& messages) {
+        auto peer = std::make_unique<BusPeer>(
+            "QuvindraDazuMain",
+            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
+            QString());
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    static QVariantMap replyOf(BusPeer& peer, const QString& session) {
+        QVariantMap out;
+        waitUntil(
+            [&] {
+                for (const QVariant& r : peer.records()) {
+                    const QVariantMap m = r.toMap();
+                    if (m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE") &&
+                        !m.contains("COMPLETE_COUNT")) {
+                        out = m;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60000);
+        return out;
+    }
+    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
+    QStringList sql(const QString& statement) const {
+        QByteArray out;
+        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
+        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    }
+    static QString rowOf(const QString& objectId) { return objectId.mid(objectId.lastIndexOf("/p") + 2); }
+    static QVariantMap request(const char* action, const QString& session, const QStringList& ids,
+                               const QString& dst) {
+        QVariantList options;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            options << 0;
+        return {{"ACTION", QString::fromLatin1(action)},
+                {"SESSIONID", session},
+                {"FILEIDS", ids},
+                {"DST_FOLDER_ID", dst},
+                {"REPLACE_OPTION", options}};
+    }
+    // Every row of the content table but the modification date, ordered: the store as it was.
+    QStringList contentRows() const {
+        return sql("SELECT Z_PK, Z_ENT, contentId, fileName, title, ifnull(contentFolder, ''), "
+                   "ifnull(docCollection, ''), isInTrash FROM Content ORDER BY Z_PK");
+    }
+    QString newestContentId() const {
+        return sql("SELECT contentId FROM Content WHERE docCollection IS NULL ORDER BY Z_PK DESC LIMIT 1")
+            .value(0);
+    }
+};
+
+} // namespace
+
+TEST_F(ContentActions, CopyDuplicatesRecordsFilesAndRawDataAndLeavesTheSourceAlone) {
+    start();
+    const auto& pdf = contents.at(0); // a two-page PDF
+    const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
+    const qint64 rawBefore = sql("SELECT count(*) FROM RawData").value(0).toLongLong();
+    const QString raw = managed("raw", collectionContentID);
+    const ino_t plistInode = inodeOf(raw + "/1.plist");
+    const QByteArray plistBytes = [&] {
+        QFile f(raw + "/1.plist");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    auto peer = home({request("ACTION_FILE_COPY", "copy", {collectionID, pdf.objectId}, destFolderID)});
+    const QVariantMap reply = replyOf(*peer, "copy");
+    ASSERT_EQ(reply.value("ERROR_CODE"), 0) << reply.value("ERROR_CODE").toLongLong();
+    EXPECT_EQ(reply.value("FILES").toList().size(), 2);
+
+    // 4 rows for the collection (its record and three pages), 1 for the PDF.
+    EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), rowsBefore + 5);
+    const QString copyRow =
+        sql("SELECT Z_PK FROM Content WHERE title = 'Pages' AND docCollection IS NULL AND contentFolder = " +
+            rowOf(destFolderID))
+            .value(0);
+    ASSERT_FALSE(copyRow.isEmpty());
+    const QString copyID = sql("SELECT contentId FROM Content WHERE Z_PK = " + copyRow).value(0);
+    EXPECT_NE(copyID, collectionContentID);
+    EXPECT_EQ(sql("SELECT fileName FROM Content WHERE docCollection = " + copyRow + " ORDER BY Z_PK"),
+              (QStringList{"Pages.jpg", "Pages_001.jpg", "Pages_002.jpg"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sameBytes(pageFiles[i], dest + (i ? QString("/Pages_%1.jpg").arg(i, 3, 10, QChar('0'))
+                                                      : QString("/Pages.jpg"))));
+    // Raw data and extracted records duplicated, the label shared.
+    EXPECT_EQ(sql("SELECT count(*) FROM RawData").value(0).toLongLong(), rawBefore + 2);
+    EXPECT_EQ(sql("SELECT count(*) FROM RawData WHERE content = " + copyRow).value(0), "2");
+    EXPECT_EQ(sql("SELECT count(*) FROM ExtractedDateInfo WHERE content = " + copyRow).value(0), "1");
+    EXPECT_EQ(sql("SELECT count(*) FROM Label").value(0), "1");
+    EXPECT_EQ(sql("SELECT count(*) FROM Z_Content_labels WHERE Z_SRC = " + copyRow).value(0), "1");
+
+    // Page lists 1 and 2 (not 4: 3 is missing), no bookmark, no other list; the raw image linked.
+    const QString newRaw = managed("raw", copyID);
+    QStringList names = QDir(newRaw).entryList(QDir::Files);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"1-1.raw", "1.plist", "2.plist"}));
+    EXPECT_TRUE(QFileInfo::exists(newRaw + "/ResultFiles/r.dat"));
+    EXPECT_EQ(inodeOf(newRaw + "/1-1.raw"), inodeOf(raw + "/1-1.raw"));
+    EXPECT_TRUE(sameBytes(managed("thumbnail", copyID) + "/1.jpg",
+                          managed("thumbnail", collectionContentID) + "/1.jpg"));
+    // The copy's page list names the copy's folders; the source's list is the same file as before.
+    const QVariantMap list = qv::plist::readPlist(newRaw + "/1.plist").toMap();
+    EXPECT_EQ(list.value("Cut Image Info").toList().value(0).toMap().value("Result File Path").toString(),
+              newRaw + "/ResultFiles/r.dat");
+    EXPECT_NE(inodeOf(newRaw + "/1.plist"), plistInode);
+    EXPECT_EQ(inodeOf(raw + "/1.plist"), plistInode);
+    QFile src(raw + "/1.plist");
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    EXPECT_EQ(src.readAll(), plistBytes);
+
+    // The PDF copy is a valid PDF equal to its source; the source files stayed.
+    const QString pdfCopy = dest + "/" + pdf.title + ".pdf";
+    EXPECT_TRUE(sameBytes(pdf.fullPath, pdfCopy));
+    EXPECT_EQ(run("qpdf", {"--check", pdfCopy}), 0);
+    for (const QString& p : pageFiles)
+        EXPECT_TRUE(QFileInfo::exists(p));
+    EXPECT_TRUE(QDir(dest).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        << "no staging left";
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+TEST_F(ContentActions, MoveRenamesIntoTheFolderAndAMoveIntoItsOwnFolderDoesNothing) {
+    start();
+    const auto& pdf = contents.at(0);
+    const ino_t pdfInode = inodeOf(pdf.fullPath);
+    const QStringList before = treeHash(library);
+    auto peer = home({request("ACTION_FILE_MOVE", "same", {pdf.objectId}, homeFolderID),
+                      request("ACTION_FILE_MOVE", "move", {pdf.objectId, collectionID}, destFolderID)});
+    EXPECT_EQ(replyOf(*peer, "same").value("ERROR_CODE"), 0);
+    const QVariantMap reply = replyOf(*peer, "move");
+    ASSERT_EQ(reply.value("ERROR_CODE"), 0) << reply.value("ERROR_CODE").toLongLong();
+
+    const QString moved = dest + "/" + pdf.title + ".pdf";
+    EXPECT_FALSE(QFileInfo::exists(pdf.fullPath));
+    EXPECT_EQ(inodeOf(moved), pdfInode) << "a move on one volume keeps the file";
+    EXPECT_EQ(run("qpdf", {"--check", moved}), 0);
+    EXPECT_EQ(sql("SELECT fileName || ':' || contentFolder FROM Content WHERE Z_PK = " + rowOf(pdf.objectId)),
+              QStringList{pdf.title + ".pdf:" + rowOf(destFolderID)});
+    EXPECT_EQ(
+        sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) + " ORDER BY Z_PK"),
+        (QStringList{"Pages.jpg", "Pages_001.jpg", "Pages_002.jpg"}));
+    for (const QString& p : pageFiles)
+        EXPECT_FALSE(QFileInfo::exists(p));
+    // Nothing was lost: the same bytes, only elsewhere.
+    QStringList after = treeHash(library);
+    QStringList a, b;
+    for (const QString& l : before)
+        a << l.section(' ', -1);
+    for (const QString& l : after)
+        b << l.section(' ', -1);
+    a.sort();
+    b.sort();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+// Each failure leaves the store rows and the files as they were.
+TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
+    const auto& a = contents.at(0);
+    const auto& b = contents.at(1);
+    const auto& c = contents.at(6);
+    struct Case {
+        const char* name;
+        const char* action;
+        QString fault; // QV_FS_FAULT of the engine
+        std::function<void()> prepare;
+        qint64 code;
+        int filesMade; // files of the destination after the task
+    };
+    // The second copy finds its file gone (removed behind the store's back): a local file error,
+    // and the third is not run.
+    const std::vector<Case> cases{
+        {"second file gone", "ACTION_FILE_COPY", "", [&] { QFile::remove(b.fullPath); },
+         taskCode(qv::reg::ActErr_AccessError_LocalFile), 1},
+        {"full disk", "ACTION_FILE_COPY", "errno:28@1+", {}, taskCode(qv::reg::ActErr_OutOfDisk), 0},
+        {"full disk on a move",
+         "ACTION_FILE_MOVE",
+         "errno:28@1+",
+         {},
+         taskCode(qv::reg::ActErr_OutOfDisk),
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.prepare) k.prepare();
+        const QStringList rows = contentRows();
+        const QStringList disk = treeHash(user.suite);
+        QProcessEnvironment env;
+        if (!k.fault.isEmpty()) env.insert("QV_FS_FAULT", k.fault);
+        start(env);
+        auto peer = home({request(k.action, "t", {a.objectId, b.objectId, c.objectId}, destFolderID)});
+        const QVariantMap reply = replyOf(*peer, "t");
+        EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), k.code);
+        engine->stop();
+        EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), k.filesMade);
+        if (k.filesMade == 0) {
+            EXPECT_EQ(contentRows(), rows);
+            EXPECT_EQ(treeHash(user.suite), disk);
+        }
+        EXPECT_FALSE(QFileInfo::exists(library + "/.Trash/" + a.contentId.left(2))) << "no trash folder left";
+        // What was made is removed again for the next case.
+        for (const QString& f : QDir(dest).entryList(QDir::Files))
+            QFile::remove(dest + "/" + f);
+    }
+}
+
+namespace {
+
+QVariantMap trashRequest(const char* action, const QString& session, const QStringList& ids,
+                         bool all = false) {
+    QVariantList options;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        options << 0;
+    return {{"ACTION", QString::fromLatin1(action)},
+            {"SESSIONID", session},
+            {"FILEIDS", ids},
+            {"ALL_ITEM", all ? 1 : 0},
+            {"REPLACE_OPTION", options}};
+}
+
+} // namespace
+
+TEST_F(ContentActions, TrashRemoveReturnAndEmptyKeepFilesAndRecordsTogether) {
+    const QString trash = library + "/.Trash/" + collectionContentID.left(2) + "/" + collectionContentID;
+    // Serials the returned pages must follow.
+    ASSERT_TRUE(writeFile(library + "/Pages_004.pdf", "taken"));
+    start();
+    const auto& pdf = contents.at(0);
+    const QString pdfTrash = library + "/.Trash/" + pdf.contentId.left(2) + "/" + pdf.contentId;
+    auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID, pdf.objectId}, QString())});
+    ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE isInTrash = 1 AND (Z_PK = " + rowOf(collectionID) +
+                  " OR docCollection = " + rowOf(collectionID) + ")")
+                  .value(0),
+              "4");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(QFileInfo::exists(pageFiles[i]));
+        EXPECT_TRUE(QFileInfo::exists(trash + QString("/Pages_p%1.jpg").arg(i + 1)));
+    }
+    EXPECT_EQ(run("qpdf", {"--check", pdfTrash + "/" + QFileInfo(pdf.fullPath).fileName()}), 0);
+    EXPECT_FALSE(QFileInfo::exists(pdf.fullPath));
+
+    // Back again: the pages take the title's next serials after the name already taken.
+    peer = home({trashRequest("ACTION_TRASH_RETURN", "return", {collectionID})});
+    ASSERT_EQ(replyOf(*peer, "return").value("ERROR_CODE"), 0);
+    EXPECT_EQ(
+        sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) + " ORDER BY Z_PK"),
+        (QStringList{"Pages_005.jpg", "Pages_006.jpg", "Pages_007.jpg"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sameBytes(library + QString("/Pages_%1.jpg").arg(i + 5, 3, 10, QChar('0')),
+                              contents.at(2).fullPath));
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM Content WHERE isInTrash = 1 AND docCollection = " + rowOf(collectionID))
+            .value(0),
+        "0");
+    EXPECT_FALSE(QFileInfo::exists(trash));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(trash).path())) << "the two-character folder went with it";
+
+    // Emptying the trash takes the PDF and the fixture's trashed draft with their companions and
+    // nothing else.
+    const QStringList trashedRows =
+        sql("SELECT Z_PK FROM Content WHERE isInTrash = 1 AND docCollection IS NULL");
+    ASSERT_EQ(trashedRows.size(), 2);
+    QStringList expected;
+    const QString draftID = contents.at(8).contentId;
+    for (const QString& l : treeHash(user.suite))
+        if (!l.contains("/.Trash/") && !l.contains(draftID) && !l.contains(pdf.contentId)) expected << l;
+    peer = home({trashRequest("ACTION_TRASH_REMOVE", "empty", {}, true)});
+    ASSERT_EQ(replyOf(*peer, "empty").value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE Z_PK IN (" + trashedRows.join(',') + ")").value(0),
+              "0");
+    EXPECT_FALSE(QFileInfo::exists(pdfTrash));
+    EXPECT_FALSE(QFileInfo::exists(managed("thumbnail", pdf.contentId)));
+    QStringList after;
+    for (const QString& l : treeHash(user.suite))
+        if (!l.contains(draftID)) after << l; // the draft's own file lay outside the trash
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(sql("SELECT count(*) FROM Label").value(0), "1") << "the collection still carries its label";
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+TEST_F(ContentActions, DeletingForGoodTakesOnlyThatContentAndUnusedLabels) {
+    start();
+    const QString raw = managed("raw", collectionContentID);
+    const qint64 otherRaw =
+        sql("SELECT count(*) FROM RawData WHERE content != " + rowOf(collectionID)).value(0).toLongLong();
+    auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID}, QString()),
+                      trashRequest("ACTION_TRASH_REMOVE", "delete", {collectionID}),
+                      trashRequest("ACTION_TRASH_REMOVE", "notTrashed", {contents.at(1).objectId})});
+    ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+    ASSERT_EQ(replyOf(*peer, "delete").value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE Z_PK = " + rowOf(collectionID) +
+                  " OR docCollection = " + rowOf(collectionID))
+                  .value(0),
+              "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM RawData").value(0).toLongLong(), otherRaw);
+    EXPECT_EQ(sql("SELECT count(*) FROM ExtractedDateInfo").value(0), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM Label").value(0), "0") << "its only label went with it";
+    EXPECT_FALSE(QFileInfo::exists(raw));
+    EXPECT_FALSE(QFileInfo::exists(library + "/.Trash/" + collectionContentID.left(2)));
+    // A content outside the trash is refused and stays.
+    EXPECT_EQ(replyOf(*peer, "notTrashed").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_DBCoreDataError));
+    EXPECT_TRUE(QFileInfo::exists(contents.at(1).fullPath));
+    EXPECT_EQ(sql("SELECT isInTrash FROM Content WHERE Z_PK = " + rowOf(contents.at(1).objectId)),
+              QStringList{"0"});
+}
+
+TEST_F(ContentActions, RenameGivesEveryFileTheTitlesNextSerialOrChangesNothing) {
+    const auto& pdf = contents.at(0);
+    ASSERT_TRUE(writeFile(library + "/S_999.pdf", "taken"));
+    start();
+    auto rename = [](const QString& session, const QString& id, const QString& name) {
+        return QVariantMap{{"ACTION", "ACTION_FILE_RENAME"},
+                           {"SESSIONID", session},
+                           {"FILEID", id},
+                           {"NAME", name},
+                           {"REPLACE_OPTION", 0}};
+    };
+    auto peer = home({rename("t", collectionID, "T"), rename("s", pdf.objectId, "S"),
+                      rename("case", collectionID, "t"), rename("long", pdf.objectId, QString(65, 'x'))});
+    const auto pages = [&] {
+        return sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) +
+                   " ORDER BY Z_PK");
+    };
+    EXPECT_EQ(replyOf(*peer, "t").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "s").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "case").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "long").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_TitleOverLength));
+    EXPECT_EQ(pages(), (QStringList{"t.jpg", "t_001.jpg", "t_002.jpg"}));
+    EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+    EXPECT_EQ(sql("SELECT fileName || ':' || title FROM Content WHERE Z_PK = " + rowOf(pdf.objectId)),
+              QStringList{"S_1000.pdf:S"});
+    EXPECT_EQ(run("qpdf", {"--check", library + "/S_1000.pdf"}), 0);
+    for (const char* n : {"t.jpg", "t_001.jpg", "t_002.jpg"})
+        EXPECT_TRUE(sameBytes(library + "/" + n, contents.at(2).fullPath)) << n;
+    for (const char* n : {"T.jpg", "T_001.jpg", "T_002.jpg", "Pages_p1.jpg"})
+        EXPECT_FALSE(QFileInfo::exists(library + "/" + n)) << n;
+    engine->stop();
+
+    // The second new name turns out to be taken when it is made: the first file is renamed back.
+    const QStringList disk = treeHash(library);
+    const QStringList rows = contentRows();
+    QProcessEnvironment env;
+    env.insert("QV_FS_FAULT", "errno:17@3");
+    start(env);
+    peer = home({rename("taken", collectionID, "U")});
+    EXPECT_EQ(replyOf(*peer, "taken").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_SameNameFileExist));
+    EXPECT_EQ(treeHash(library), disk);
+    EXPECT_EQ(contentRows(), rows);
+    EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+}
+
+TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) {
+    const auto& pdf = contents.at(0);     // two pages, recognition under way
+    const auto& lease = contents.at(1);   // a one-page document, marked finished below
+    const auto& receipt = contents.at(6); // a finished receipt
+    const QString drop = user.home + "/Drop";
+    ASSERT_TRUE(QDir().mkpath(drop));
+    ASSERT_TRUE(QFile::copy(pdf.fullPath, drop + "/Dropped.pdf"));
+    ASSERT_TRUE(QFile::copy(contents.at(2).fullPath, drop + "/Dropped photo.jpg"));
+    ASSERT_TRUE(run("sqlite3", {storePath(), "UPDATE Content SET processStatus = 2147483648 WHERE Z_PK = " +
+                                                 rowOf(lease.objectId)}) == 0);
+    // The receipt's file changes in the preview (one page now), page 2 of the collection is gone.
+    ASSERT_TRUE(QFile::remove(receipt.fullPath));
+    ASSERT_TRUE(QFile::copy(lease.fullPath, receipt.fullPath));
+    ASSERT_TRUE(QFile::remove(pageFiles[1]));
+    const QString receiptThumb = managed("thumbnail", receipt.contentId) + "/1.thumbnail.jpg";
+    // Documents are read in language 10.
+    // (the engine reads the settings of the test program's own configuration folder; they go at the end)
+    const QString settings =
+        QString::fromStdString(qv::paths::preferencesDir()) + "/jp.co.quelt.QuvindraDazuSetting.plist";
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeSettings{settings};
+    QDir().mkpath(QFileInfo(settings).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        settings, QVariantMap{{"Common", QVariantMap{{"OCRLang", QVariantMap{{"Document", 10}}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_TRUE(writeFile(receiptThumb, "old thumbnail"));
+    start();
+    auto edit = [](const QString& session, const QString& id) {
+        return QVariantMap{{"ACTION", "ACTION_FILE_EDIT_FROM_PREVIEW"},
+                           {"SESSIONID", session},
+                           {"FILEIDS", QStringList{id}}};
+    };
+    QVariantMap import = request("ACTION_FILE_IMPORT", "import", {}, destFolderID);
+    import.remove("FILEIDS");
+    import.insert("FILES", QStringList{drop + "/Dropped.pdf", drop + "/Dropped photo.jpg"});
+    import.insert("REPLACE_OPTION", QVariantList{0, 0});
+    const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
+    auto peer = home({import, edit("receipt", receipt.objectId), edit("lease", lease.objectId),
+                      edit("pages", collectionID), edit("unchanged", lease.objectId)});
+    for (const char* s : {"import", "receipt", "lease", "pages"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
+    // Edited once more with nothing changed since: finished at once, nothing touched.
+    EXPECT_EQ(replyOf(*peer, "unchanged").value("ERROR_CODE"), 0);
+
+    // Two new documents in the destination, their files copied there, each with its thumbnail and
+    // handed to recognition in the home folder's language; the dropped files stay.
+    EXPECT_EQ(sql("SELECT fileName || ':' || isImportContent || ':' || ocrLanguage FROM Content WHERE "
+                  "contentFolder = " +
+                  rowOf(destFolderID) + " ORDER BY Z_PK"),
+              (QStringList{"Dropped.pdf:1:10", "Dropped photo.jpg:1:10"}));
+    EXPECT_TRUE(sameBytes(dest + "/Dropped.pdf", drop + "/Dropped.pdf"));
+    EXPECT_EQ(run("qpdf", {"--check", dest + "/Dropped.pdf"}), 0);
+    EXPECT_TRUE(sameBytes(dest + "/Dropped photo.jpg", drop + "/Dropped photo.jpg"));
+    for (const QString& id :
+         sql("SELECT contentId FROM Content WHERE contentFolder = " + rowOf(destFolderID)))
+        EXPECT_TRUE(QImage(managed("thumbnail", id) + "/1.thumbnail.jpg").width() > 0) << id.toStdString();
+
+    // The edited receipt: its facts follow the file, its thumbnail is made again, its text is read
+    // again as a receipt's.
+    EXPECT_EQ(sql("SELECT totalPages FROM Content WHERE Z_PK = " + rowOf(receipt.objectId)),
+              QStringList{"1"});
+    EXPECT_TRUE(QImage(receiptThumb).width() > 0) << "thumbnail made again";
+    // A finished document is marked for new text extraction.
+    EXPECT_EQ(sql("SELECT processStatus FROM Content WHERE Z_PK = " + rowOf(lease.objectId)),
+              QStringList{QString::number(0x4 | 0x1 | 0x100000)});
+    // The page whose file is gone leaves the collection; the raw files go, the bookmark stays.
+    EXPECT_EQ(
+        sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) + " ORDER BY Z_PK"),
+        (QStringList{"Pages_p1.jpg", "Pages_p3.jpg"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), rowsBefore + 2 - 1);
+    EXPECT_EQ(QDir(managed("raw", collectionContentID)).entryList(QDir::Files), QStringList{"page.bookmark"});
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+namespace {
+
+// The store's contents and the files below the home, with every content id the snapshot did not
+// know written as "NEW" (a copy's ids are made at each run).
+struct State {
+    QStringList rows, files;
+    bool operator==(const State& o) const { return rows == o.rows && files == o.files; }
+};
+
+} // namespace
+
+// Killed at every disk change of a move, a copy, a rename and a trash return and started again:
+// each content is exactly where it was or where it went, and no journal row is left.
+TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
+    // One content per operation: each content of a longer task is its own change.
+    const QString snapshot = QString::fromStdString(qv::testing::makeTempDir("snapshot"));
+    auto state = [&](const QStringList& knownIDs) {
+        auto normal = [&](QString line) {
+            static const QRegularExpression id(
+                "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+            auto it = id.globalMatch(line);
+            QStringList found;
+            while (it.hasNext())
+                found << it.next().captured();
+            bool isNew = false;
+            for (const QString& f : found)
+                if (!knownIDs.contains(f)) {
+                    line.replace(f.left(2) + "/" + f, "NEW");
+                    line.replace(f, "NEW");
+                    isNew = true;
+                }
+            // A new content's page lists name its own folders: their bytes differ at each run.
+            if (isNew && line.contains(".plist ")) line = line.section(' ', 0, 0);
+            return line;
+        };
+        State s;
+        for (const QString& r : contentRows())
+            s.rows << normal(r);
+        for (const QString& root : {library, user.suite + "/Managed/Content"})
+            for (const QString& f : treeHash(root))
+                s.files << normal(f);
+        s.files.sort();
+        return s;
+    };
+    auto restore = [&] {
+        run("rm", {"-rf", user.home});
+        run("cp", {"-a", snapshot + "/home", user.home});
+    };
+    struct Op {
+        const char* name;
+        QVariantMap request;
+        bool trashFirst;
+    };
+    auto renameRequest = QVariantMap{{"ACTION", "ACTION_FILE_RENAME"},
+                                     {"SESSIONID", "op"},
+                                     {"FILEID", collectionID},
+                                     {"NAME", "Renamed"},
+                                     {"REPLACE_OPTION", 0}};
+    const std::vector<Op> ops{
+        {"move", request("ACTION_FILE_MOVE", "op", {collectionID}, destFolderID), false},
+        {"copy", request("ACTION_FILE_COPY", "op", {collectionID}, destFolderID), false},
+        {"rename", renameRequest, false},
+        {"trash return", trashRequest("ACTION_TRASH_RETURN", "op", {collectionID}), true},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.name);
+        if (op.trashFirst) {
+            start();
+            auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID}, QString())});
+            ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+        }
+        if (engine) engine->stop();
+        ASSERT_EQ(run("rm", {"-rf", snapshot + "/home"}), 0);
+        ASSERT_EQ(run("cp", {"-a", user.home, snapshot + "/home"}), 0);
+        const QStringList known = sql("SELECT contentId FROM Content");
+        const State before = state(known);
+        // The state after the operation, run without a fault.
+        start();
+        auto peer = home({op.request});
+        ASSERT_EQ(replyOf(*peer, "op").value("ERROR_CODE"), 0);
+        engine->stop();
+        const State after = state(known);
+        ASSERT_FALSE(after == before);
+        int step = 1;
+        for (; step <= 60; ++step) {
+            SCOPED_TRACE("kill@" + std::to_string(step));
+            restore();
+            QProcessEnvironment env;
+            env.insert("QV_FS_FAULT", QString("kill@%1").arg(step));
+            engine = std::make_unique<Engine>(user, env);
+            if (!engine->serving()) {
+                // Killed while starting: there was nothing to do yet.
+                engine->stop();
+                EXPECT_TRUE(state(known) == before);
+                continue;
+            }
+            auto p = home({op.request});
+            bool replied = false;
+            waitUntil(
+                [&] {
+                    for (const QVariant& r : p->records())
+                        if (r.toMap().value("SESSIONID") == "op" && !r.toMap().contains("COMPLETE_COUNT") &&
+                            r.toMap().value("ACTION").toString().endsWith("_RE"))
+                            replied = true;
+                    return replied || engine->exited();
+                },
+                30000);
+            engine->stop();
+            if (replied) break; // the kill lies beyond the operation
+            start();            // recovery at start-up
+            engine->stop();
+            const State now = state(known);
+            EXPECT_TRUE(now == before || now == after)
+                << (now == before
+                        ? ""
+                        : now.rows.join('\n').toStdString() + "\n" + now.files.join('\n').toStdString());
+            EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+        }
+        EXPECT_GT(step, 2) << "the operation changed the disk";
+        EXPECT_LT(step, 60);
+        restore();
+        engine.reset();
+    }
+}

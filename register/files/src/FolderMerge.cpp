@@ -1,0 +1,429 @@
+#include "register/files/FolderMerge.h"
+
+#include "register/files/FileHandler.h"
+#include "register/files/FileUtility.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/fs/Fs.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qv::reg {
+
+namespace {
+
+std::string local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString lastOf(const QString& path) {
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p.mid(p.lastIndexOf(u'/') + 1);
+}
+
+QString joined(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+QString folded(const QString& name, bool isCaseSensitive) {
+    return isCaseSensitive ? name : name.toLower();
+}
+
+bool isDsStore(const QString& name) {
+    return name == QLatin1String(".DS_Store");
+}
+
+MergeReturnDataPtr record(const QString& src, const QString& desFolder, const QString& desName, bool isFolder,
+                          bool isRegistered) {
+    auto r = std::make_shared<MergeReturnData>();
+    r->srcFullPath = src;
+    r->desFolder = desFolder;
+    r->desName = desName;
+    r->desFullPath = joined(desFolder, desName);
+    r->isFolder = isFolder;
+    r->isNameChanged = desName != lastOf(src);
+    r->isRegistered = isRegistered;
+    return r;
+}
+
+// What lies at the name in the folder: not there, a folder, a file (links are items of their own),
+// or there but unreadable.
+enum class Item { None, Folder, File, Unreadable };
+
+Item itemAt(const QString& path) {
+    fs::Error e;
+    const auto st = fs::statItem(local(path), &e);
+    if (!st) return e.kind() == fs::ErrorKind::NotExist ? Item::None : Item::Unreadable;
+    return S_ISDIR(st->st_mode) ? Item::Folder : Item::File;
+}
+
+// The name the destination folder has on disk: the source's own name, or on a volume that does
+// not tell case the first entry of the parent that folds to it.
+QString resolvedOnDisk(const QString& desParent, const QString& name, bool isCaseSensitive) {
+    if (isCaseSensitive) return name;
+    const QString wanted = name.toLower();
+    for (const QString& entry : FileUtility::getContentsOfDir(desParent))
+        if (entry.toLower() == wanted) return entry;
+    return name;
+}
+
+// The same among the store's items of the parent.
+QString resolvedInStore(const QString& desParent, const QString& name, bool isCaseSensitive) {
+    if (isCaseSensitive) return name;
+    const QString wanted = name.toLower();
+    for (const QString& path : FileUtility::storeViewOf(desParent).subItemPathArr)
+        if (lastOf(path).toLower() == wanted) return lastOf(path);
+    return name;
+}
+
+void appendAll(MergeList& to, const std::optional<MergeList>& from) {
+    if (from) to << *from;
+}
+
+// A folder planned as a whole by a sub-plan takes its name among the names given.
+void noteWholeFolder(const std::optional<MergeList>& plan, const QString& folder, QStringList& names,
+                     bool isCaseSensitive) {
+    if (plan && !plan->isEmpty() && plan->front()->srcFullPath == folder)
+        names << folded(plan->front()->desName, isCaseSensitive);
+}
+
+// Steps shared by both entry points up to the merge: nothing there, a file there, or unreadable.
+std::optional<MergePlan> planWithoutMerge(const QString& src, const QString& desParent, bool isCaseSensitive,
+                                          const std::optional<QStringList>& srcNewNames, bool isRegistered) {
+    const QString name = lastOf(src);
+    const QString desPath = joined(desParent, name);
+    const Item there = itemAt(desPath);
+    if (there == Item::Folder) return std::nullopt;
+    if (there == Item::Unreadable) return MergePlan{ActErr_OK, MergeList{}};
+    const QString newName = FileUtility::getNewFileName(src, desParent, isCaseSensitive, srcNewNames);
+    if (there == Item::None && newName.isEmpty()) {
+        if (isRegistered) {
+            MergePlan p =
+                FolderMerge::getAllMergeFolderResultWithNoActualFolder(src, desParent, isCaseSensitive);
+            if (p.actionResult != ActErr_OK) {
+                QVLOG_ERROR("目標下に同名のフォルダが実際に存在しない場合、連番失敗");
+                return MergePlan{p.actionResult, MergeList{}};
+            }
+            return p;
+        }
+        MergePlan p = FolderMerge::getMergeFolderResultWithNoActualFolder(src, desParent, isCaseSensitive);
+        if (p.actionResult != ActErr_OK) return MergePlan{p.actionResult, MergeList{}};
+        return p;
+    }
+    auto r = record(src, desParent, newName, true, isRegistered);
+    if (there == Item::File) r->isNameChanged = true;
+    return MergePlan{ActErr_OK, MergeList{r}};
+}
+
+} // namespace
+
+MergePlan FolderMerge::getAllMergeFolderResult(const QString& src, const QString& desParent,
+                                               bool isCaseSensitive,
+                                               const std::optional<QStringList>& srcNewNames) {
+    QVLOG_INFO("FileHandler getAllMergeFolderResult start.");
+    const QString name = lastOf(src);
+    if (QDir::cleanPath(joined(desParent, name)) == QDir::cleanPath(src)) return {ActErr_OK, std::nullopt};
+    if (auto plan = planWithoutMerge(src, desParent, isCaseSensitive, srcNewNames, true)) {
+        if (plan->actionResult == ActErr_OK) QVLOG_INFO("FileHandler getAllMergeFolderResult end.");
+        return *plan;
+    }
+    const QString desFolder = joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive));
+    RegisteredFolderItems view;
+    try {
+        view = FileUtility::storeViewOf(src);
+    } catch (const FileError& e) {
+        QVLOG_ERROR("%s", qUtf8Printable(e.description()));
+        return {FileHandler::getActionErr(e), std::nullopt};
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s", e.what());
+        return {ActErr_DBCoreDataError, std::nullopt};
+    }
+    if (view.titleAndFilePathsDic.isEmpty() && view.subItemPathArr.isEmpty())
+        return getMergeFolderResult(src, desParent, isCaseSensitive, srcNewNames);
+    QStringList names;
+    QStringList subItems = view.subItemPathArr;
+    const QStringList unregistered = FileUtility::getUnRegFilePathsInFolder(src, view.subItemPathArr);
+    MergeList plan;
+    MergePlan a = getUnRegFileAndFolderMoveData(unregistered, desFolder, names, isCaseSensitive);
+    if (a.actionResult != ActErr_OK) return {a.actionResult, std::nullopt};
+    appendAll(plan, a.mergeReturnData);
+    MergePlan b = getRegFileMoveData(view.titleAndFilePathsDic, desFolder, subItems, names, isCaseSensitive);
+    if (b.actionResult != ActErr_OK) return {b.actionResult, std::nullopt};
+    appendAll(plan, b.mergeReturnData);
+    MergePlan c = getRegFolderMoveData(subItems, desFolder, names, isCaseSensitive);
+    if (c.actionResult != ActErr_OK) return {c.actionResult, std::nullopt};
+    appendAll(plan, c.mergeReturnData);
+    QVLOG_INFO("FileHandler getAllMergeFolderResult end.");
+    return {ActErr_OK, plan};
+}
+
+MergePlan FolderMerge::getMergeFolderResult(const QString& src, const QString& desParent,
+                                            bool isCaseSensitive,
+                                            const std::optional<QStringList>& srcNewNames) {
+    QVLOG_INFO("FileHandler getMergeFolderResult start.");
+    const QString name = lastOf(src);
+    if (QDir::cleanPath(joined(desParent, name)) == QDir::cleanPath(src)) return {ActErr_OK, std::nullopt};
+    if (auto plan = planWithoutMerge(src, desParent, isCaseSensitive, srcNewNames, false)) {
+        if (plan->actionResult == ActErr_OK) QVLOG_INFO("FileHandler getMergeFolderResult end.");
+        return *plan;
+    }
+    const QString desFolder = joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive));
+    QStringList names;
+    MergeList plan;
+    for (const QString& entry : FileUtility::getContentsOfDir(src)) {
+        const QString item = joined(src, entry);
+        if (isDsStore(entry)) {
+            QVLOG_DEBUG("%s 濾過", qUtf8Printable(item));
+            continue;
+        }
+        const Item kind = itemAt(item);
+        if (kind == Item::None || kind == Item::Unreadable) continue;
+        if (kind == Item::File) {
+            const QString n = FileUtility::getNewFileName(item, desFolder, isCaseSensitive, names);
+            plan << record(item, desFolder, n, false, false);
+            names << folded(n, isCaseSensitive);
+            continue;
+        }
+        const Item there = itemAt(joined(desFolder, entry));
+        if (there == Item::Unreadable) continue;
+        if (there == Item::Folder) {
+            MergePlan sub = getMergeFolderResult(item, desFolder, isCaseSensitive, std::nullopt);
+            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+            appendAll(plan, sub.mergeReturnData);
+            continue;
+        }
+        const QString n = FileUtility::getNewFileName(item, desFolder, isCaseSensitive, names);
+        if (there == Item::None && n.isEmpty()) {
+            MergePlan sub = getMergeFolderResultWithNoActualFolder(item, desFolder, isCaseSensitive);
+            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+            appendAll(plan, sub.mergeReturnData);
+            continue;
+        }
+        auto r = record(item, desFolder, n, true, false);
+        if (there == Item::File) r->isNameChanged = true;
+        plan << r;
+        names << folded(n, isCaseSensitive);
+    }
+    QVLOG_INFO("FileHandler getMergeFolderResult end.");
+    return {ActErr_OK, plan};
+}
+
+MergePlan FolderMerge::getUnRegFileAndFolderMoveData(const QStringList& paths, const QString& desFolder,
+                                                     QStringList& names, bool isCaseSensitive) {
+    MergeList plan;
+    for (const QString& path : paths) {
+        if (isDsStore(lastOf(path))) {
+            QVLOG_DEBUG("%s 濾過", qUtf8Printable(path));
+            continue;
+        }
+        const Item kind = itemAt(path);
+        if (kind == Item::None || kind == Item::Unreadable) continue;
+        if (kind == Item::Folder) {
+            MergePlan sub = getMergeFolderResult(path, desFolder, isCaseSensitive, names);
+            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+            appendAll(plan, sub.mergeReturnData);
+            noteWholeFolder(sub.mergeReturnData, path, names, isCaseSensitive);
+            continue;
+        }
+        const QString n = FileUtility::getNewFileName(path, desFolder, isCaseSensitive, names);
+        plan << record(path, desFolder, n, false, false);
+        names << folded(n, isCaseSensitive);
+    }
+    return {ActErr_OK, plan};
+}
+
+MergePlan FolderMerge::getRegFileMoveData(const QHash<QString, QStringList>& byTitle,
+                                          const QString& desFolder, QStringList& regPaths, QStringList& names,
+                                          bool isCaseSensitive) {
+    MergeList plan;
+    for (auto it = byTitle.begin(); it != byTitle.end(); ++it) {
+        if (it.key().isEmpty() || it.value().isEmpty()) continue;
+        const auto sn = FileUtility::getMaxSNUnderDesFolder(it.key(), desFolder, isCaseSensitive, names);
+        if (!sn) {
+            QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
+            return {ActErr_FolderAccessError, MergeList{}};
+        }
+        if (*sn < -1) {
+            QVLOG_ERROR("連番情報異常");
+            return {ActErr_FileNameSuccessionFail, MergeList{}};
+        }
+        for (qsizetype i = 0; i < it.value().size(); ++i) {
+            const QString& path = it.value()[i];
+            const QString n =
+                FileUtility::getNewFileNameWithTitle(lastOf(path), it.key(), int32_t(*sn + i + 1));
+            plan << record(path, desFolder, n, false, true);
+            names << folded(n, isCaseSensitive);
+            regPaths.removeOne(path);
+        }
+    }
+    return {ActErr_OK, plan};
+}
+
+MergePlan FolderMerge::getRegFolderMoveData(const QStringList& folders, const QString& desFolder,
+                                            QStringList& names, bool isCaseSensitive) {
+    MergeList plan;
+    for (const QString& path : folders) {
+        const QString name = lastOf(path);
+        const Item there = itemAt(joined(desFolder, name));
+        if (there == Item::Unreadable) continue;
+        if (there == Item::Folder) {
+            MergePlan sub = getAllMergeFolderResult(path, desFolder, isCaseSensitive, std::nullopt);
+            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+            appendAll(plan, sub.mergeReturnData);
+            continue;
+        }
+        const QString n = FileUtility::getNewFileName(path, desFolder, isCaseSensitive, names);
+        if (there == Item::None && n.isEmpty()) {
+            MergePlan sub = getAllMergeFolderResultWithNoActualFolder(path, desFolder, isCaseSensitive);
+            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+            appendAll(plan, sub.mergeReturnData);
+            continue;
+        }
+        auto r = record(path, desFolder, n, true, true);
+        if (there == Item::File) r->isNameChanged = true;
+        plan << r;
+        names << folded(n, isCaseSensitive);
+    }
+    return {ActErr_OK, plan};
+}
+
+MergePlan FolderMerge::getAllMergeFolderResultWithNoActualFolder(const QString& src, const QString& desParent,
+                                                                 bool isCaseSensitive) {
+    MergeList plan;
+    QString desFolder;
+    RegisteredFolderItems desView, srcView;
+    try {
+        desFolder = joined(desParent, resolvedInStore(desParent, lastOf(src), isCaseSensitive));
+        desView = FileUtility::storeViewOf(desFolder);
+        srcView = FileUtility::storeViewOf(src);
+    } catch (...) {
+        QVLOG_ERROR("DBCore Error");
+        return {ActErr_DBCoreDataError, MergeList{}};
+    }
+    QStringList storeNames;
+    for (const QString& p : desView.subItemPathArr)
+        storeNames << folded(lastOf(p), isCaseSensitive);
+    QStringList names;
+    for (const QString& item : FileUtility::getUnRegFilePathsInFolder(src, srcView.subItemPathArr)) {
+        const QString entry = lastOf(item);
+        if (isDsStore(entry)) {
+            QVLOG_DEBUG("%s 濾過", qUtf8Printable(item));
+            continue;
+        }
+        const Item kind = itemAt(item);
+        if (kind == Item::None || kind == Item::Unreadable) continue;
+        if (kind == Item::Folder) {
+            MergePlan sub = getMergeFolderResult(item, desFolder, isCaseSensitive, names);
+            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+            appendAll(plan, sub.mergeReturnData);
+            noteWholeFolder(sub.mergeReturnData, item, names, isCaseSensitive);
+            continue;
+        }
+        const QString n = FileUtility::getNewFileNameWithNoActualFolder(entry, folded(entry, isCaseSensitive),
+                                                                        storeNames, names);
+        plan << record(item, desFolder, n, false, false);
+        names << folded(n, isCaseSensitive);
+    }
+    QStringList subItems = srcView.subItemPathArr;
+    for (auto it = srcView.titleAndFilePathsDic.begin(); it != srcView.titleAndFilePathsDic.end(); ++it) {
+        if (it.key().isEmpty() || it.value().isEmpty()) continue;
+        const int64_t sn = FileUtility::getMaxSNUnderDesFolderWithNoActualFolder(it.key(), desFolder,
+                                                                                 isCaseSensitive, names);
+        if (sn < -1) {
+            QVLOG_ERROR("連番情報異常");
+            return {ActErr_FileNameSuccessionFail, plan};
+        }
+        for (qsizetype i = 0; i < it.value().size(); ++i) {
+            const QString& path = it.value()[i];
+            const QString n =
+                FileUtility::getNewFileNameWithTitle(lastOf(path), it.key(), int32_t(sn + i + 1));
+            plan << record(path, desFolder, n, false, true);
+            names << folded(n, isCaseSensitive);
+            subItems.removeOne(path);
+        }
+    }
+    for (const QString& folder : subItems) {
+        MergePlan sub = getAllMergeFolderResult(folder, desFolder, isCaseSensitive, names);
+        if (sub.actionResult != ActErr_OK) {
+            QVLOG_ERROR("連番異常");
+            return {sub.actionResult, plan};
+        }
+        appendAll(plan, sub.mergeReturnData);
+        noteWholeFolder(sub.mergeReturnData, folder, names, isCaseSensitive);
+    }
+    return {ActErr_OK, plan};
+}
+
+MergePlan FolderMerge::getMergeFolderResultWithNoActualFolder(const QString& src, const QString& desParent,
+                                                              bool isCaseSensitive) {
+    MergeList plan;
+    QString desFolder;
+    RegisteredFolderItems desView;
+    try {
+        desFolder = joined(desParent, resolvedInStore(desParent, lastOf(src), isCaseSensitive));
+        desView = FileUtility::storeViewOf(desFolder);
+    } catch (...) {
+        QVLOG_ERROR("DBCore Error");
+        return {ActErr_DBCoreDataError, MergeList{}};
+    }
+    QStringList storeNames;
+    for (const QString& p : desView.subItemPathArr)
+        storeNames << folded(lastOf(p), isCaseSensitive);
+    QStringList names;
+    for (const QString& entry : FileUtility::getContentsOfDir(src)) {
+        const QString item = joined(src, entry);
+        const Item kind = itemAt(item);
+        if (kind == Item::None || kind == Item::Unreadable) continue;
+        if (kind == Item::Folder) {
+            if (const qsizetype at = storeNames.indexOf(folded(entry, isCaseSensitive)); at >= 0) {
+                bool inStore = false;
+                try {
+                    inStore = FileUtility::isFolderInStore(desView.subItemPathArr.at(at));
+                } catch (...) {
+                    QVLOG_ERROR("DBCore Error");
+                    return {ActErr_DBCoreDataError, plan};
+                }
+                if (inStore) {
+                    MergePlan sub = getMergeFolderResultWithNoActualFolder(item, desFolder, isCaseSensitive);
+                    if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
+                    appendAll(plan, sub.mergeReturnData);
+                    continue;
+                }
+            }
+        } else if (isDsStore(entry)) {
+            QVLOG_DEBUG("%s 濾過", qUtf8Printable(item));
+            continue;
+        }
+        const QString n = FileUtility::getNewFileNameWithNoActualFolder(entry, folded(entry, isCaseSensitive),
+                                                                        storeNames, names);
+        plan << record(item, desFolder, n, kind == Item::Folder, false);
+        names << folded(n, isCaseSensitive);
+    }
+    return {ActErr_OK, plan};
+}
+
+ActionErr FolderMerge::getFolderAccess(const QString& folderPath, bool isRootChange) {
+    const auto [folders, files] = FileUtility::getFolderAndFileList(folderPath);
+    const auto hidden = [&](const QString& p) { return isRootChange && p.contains(QStringLiteral("/.")); };
+    for (const QString& f : folders) {
+        if (hidden(f)) continue;
+        if (!FileHandler::isAccessible(f, false) || !FileHandler::isAccessible(f, true))
+            return ActErr_FolderAccessError;
+    }
+    for (const QString& f : files) {
+        if (hidden(f)) continue;
+        if (!FileHandler::isAccessible(f, false)) return ActErr_FolderAccessError;
+        try {
+            if (FileUtility::isPathLocked(f)) return ActErr_FolderAccessError;
+        } catch (const FileError&) {
+            return ActErr_IoUnknownError;
+        }
+        if (FileUtility::isBusyFile(f)) return ActErr_FolderAccessError;
+    }
+    return ActErr_OK;
+}
+
+} // namespace qv::reg
