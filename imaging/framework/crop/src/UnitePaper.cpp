@@ -81,6 +81,18 @@ double Area(const kelvaunite_FormalPaperInf& p) {
 
 } // namespace
 
+int32_t init_kelvaunite_Image(kelvaunite_Image* image) {
+    *image = kelvaunite_Image{new CABitmap, 0, 1};
+    return kUniteOk;
+}
+
+int32_t free_kelvaunite_Image(kelvaunite_Image* image) {
+    if (image == nullptr || image->ownsBitmap != 1) return kUniteOk;
+    delete image->bitmap; // frees the pixels it owns
+    image->bitmap = nullptr;
+    return kUniteOk;
+}
+
 int32_t init_kelvaunite_ImageControlInf(kelvaunite_ImageControlInf* control, int32_t kindOfProc) {
     *control = kelvaunite_ImageControlInf{};
     control->kindOfProc = kindOfProc;

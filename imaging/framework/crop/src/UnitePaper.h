@@ -2,6 +2,7 @@
 // content image, which sizes hold the content, and the size chosen for the output page.
 #pragma once
 
+#include "qv/bitmap/ABitmap.h"
 #include "qv/bitmap/Label.h"
 
 #include <cstdint>
@@ -50,6 +51,15 @@ struct kelvaunite_ImageControlInf {
     int32_t pastePosition;
     int32_t markYCopyOffset;
 };
+
+// A side image of the carrier-sheet calculations; face 1 front, 2 back, 0 not set.
+struct kelvaunite_Image {
+    CABitmap* bitmap;
+    int32_t face;
+    uint8_t ownsBitmap;
+};
+int32_t init_kelvaunite_Image(kelvaunite_Image* image);
+int32_t free_kelvaunite_Image(kelvaunite_Image* image);
 
 int32_t init_kelvaunite_ImageControlInf(kelvaunite_ImageControlInf* control, int32_t kindOfProc);
 int32_t free_kelvaunite_ImageControlInf(kelvaunite_ImageControlInf* control);
