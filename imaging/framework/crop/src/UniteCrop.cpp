@@ -5,17 +5,7 @@
 
 namespace qvfw::crop {
 
-namespace {
-
-int32_t Mm(double mm, long reso) {
-    return int32_t(mm * double(reso) / 25.4);
-}
-
-bool Bit(const CABitmap& b, int x, int y) {
-    return (b.m_data[size_t(y) * size_t(b.m_rowbytes) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
-}
-
-} // namespace
+namespace {} // namespace
 
 int32_t init_eraseHLineInf(eraseHLineInf* info, int32_t columns) {
     try {
@@ -49,8 +39,8 @@ int32_t eraseHLine(kelvaunite_Image& image, kelvaunite_ImageControlInf control) 
         return kUniteNotServed;
     CABitmap& side = *image.bitmap;
     const long xr = side.m_xres, yr = side.m_yres;
-    const int32_t top = std::max(0, control.basePoint.y - Mm(12, yr));
-    const int32_t bottom = std::min(side.m_height - 1, Mm(51, yr));
+    const int32_t top = std::max(0, control.basePoint.y - UniteMm(12, yr));
+    const int32_t bottom = std::min(side.m_height - 1, UniteMm(51, yr));
     CABitmap band;
     if (top > bottom || band.copy(side, ::ARECT2{0, top, side.m_width - 1, bottom}) < 0)
         return kUniteNoMemory;
@@ -70,22 +60,23 @@ int32_t eraseHLine(kelvaunite_Image& image, kelvaunite_ImageControlInf control) 
     int32_t o = j0;
     for (int32_t y = j0; y < m; ++y)
         if (count[size_t(y)] < count[size_t(o)]) o = y;
-    const int32_t S = o + Mm(0.5, yr);
+    const int32_t S = o + UniteMm(0.5, yr);
 
     eraseHLineInf info;
     if (init_eraseHLineInf(&info, W) != 0) return kUniteNoMemory;
-    const int32_t thin = Mm(3, yr), thick = Mm(6, yr), into = Mm(4, yr), zone = Mm(14, xr);
+    const int32_t thin = UniteMm(3, yr), thick = UniteMm(6, yr), into = UniteMm(4, yr),
+                  zone = UniteMm(14, xr);
     const bool leftZone = !unite || control.basePointPos == kBaseLeft;
     const bool rightZone = !unite || control.basePointPos == kBaseRight;
     for (int32_t x = 0; x + 1 < W; ++x) {
         int32_t y = S;
         while (y < H) {
-            while (y < H && !Bit(band, x, y))
+            while (y < H && !MonoBit(band, x, y))
                 ++y;
             if (y >= H) break;
             const int32_t l = y;
             int32_t e = l;
-            while (e + 1 < H && Bit(band, x, e + 1))
+            while (e + 1 < H && MonoBit(band, x, e + 1))
                 ++e;
             if (e == H - 1) break; // a run down to the band's end is no line
             const int32_t h = e - l + 1;

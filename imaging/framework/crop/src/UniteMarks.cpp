@@ -11,10 +11,6 @@ namespace qvfw::crop {
 
 namespace {
 
-int32_t Mm(double mm, long reso) {
-    return int32_t(mm * double(reso) / 25.4);
-}
-
 int32_t LogMode() {
     return getPrivateProfileInt_UNITE("COMMON", "LOG_MODE", 0);
 }
@@ -73,14 +69,10 @@ bool KeepWidest(const CABitmap& src, const ::ARECT2& area, CABitmap& copy) {
     return true;
 }
 
-bool Bit(const CABitmap& b, int x, int y) {
-    return (b.m_data[size_t(y) * size_t(b.m_rowbytes) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
-}
-
 } // namespace
 
 int32_t calcCarrierSheetOffset(int32_t* outOffset, const KELVAIMG* band) {
-    const int32_t row = band == nullptr ? -1 : FirstContrastRow(band, Mm(15, band->nXReso));
+    const int32_t row = band == nullptr ? -1 : FirstContrastRow(band, UniteMm(15, band->nXReso));
     *outOffset = std::max(row, 0);
     return kUniteOk;
 }
@@ -96,16 +88,16 @@ int32_t calcCarrierSheetOffsetForEScan(int32_t* outOffset, const KELVAIMG* img, 
 
 int32_t calcBlackHLineOffset(const CABitmap& band, int32_t offset, int32_t* outLineTop) {
     if (outLineTop == nullptr || band.m_depth != 1) return kUniteNotServed;
-    const ::ARECT2 area{0, std::max(0, offset - Mm(6, band.m_yres)), band.m_width - 1,
-                        std::min(band.m_height - 1, offset + Mm(27, band.m_yres))};
+    const ::ARECT2 area{0, std::max(0, offset - UniteMm(6, band.m_yres)), band.m_width - 1,
+                        std::min(band.m_height - 1, offset + UniteMm(27, band.m_yres))};
     CABitmap copy;
     if (!KeepWidest(band, area, copy)) return kUniteNoMemory;
-    const int32_t g = Mm(15, band.m_xres);
-    const int32_t start = std::max(0, offset + Mm(6, band.m_yres));
+    const int32_t g = UniteMm(15, band.m_xres);
+    const int32_t start = std::max(0, offset + UniteMm(6, band.m_yres));
     int64_t sum = 0, columns = 0;
     for (int32_t x = g - 1; x <= band.m_width - g - 1; ++x, ++columns) {
         for (int32_t y = start; y < copy.m_height; ++y)
-            if (Bit(copy, x, y)) {
+            if (MonoBit(copy, x, y)) {
                 sum += y;
                 break;
             }
@@ -122,7 +114,7 @@ int32_t calcCarrierSheetSkew(double* outSkew, const CABitmap& image) {
     int32_t left = -1, right = -1;
     for (int32_t x = 0; x < w; ++x)
         for (int32_t y = 0; y < h; ++y)
-            if (Bit(copy, x, y)) {
+            if (MonoBit(copy, x, y)) {
                 if (left < 0) left = x;
                 right = x;
                 break;
@@ -134,11 +126,11 @@ int32_t calcCarrierSheetSkew(double* outSkew, const CABitmap& image) {
     const double enough = double(image.m_xres) * 0.02 - 1;
     int32_t firstBlack = -1, lastBlack = -1, count = 0;
     for (int32_t x = left; x <= right && h > 0; ++x) {
-        if (!Bit(copy, x, 0)) continue;
+        if (!MonoBit(copy, x, 0)) continue;
         if (firstBlack < 0) firstBlack = x;
         if (++count > enough) {
             for (int32_t r = right; r >= left; --r)
-                if (Bit(copy, r, 0)) {
+                if (MonoBit(copy, r, 0)) {
                     lastBlack = r;
                     break;
                 }
@@ -161,8 +153,8 @@ int32_t calcCarrierSheetSkew(double* outSkew, const CABitmap& image) {
     const uint32_t step = uint32_t(right - left + 9) / 10;
     for (int32_t x = left; x < right; x += int32_t(step)) {
         for (int32_t y = 0; y < h; ++y) {
-            if (!Bit(copy, x, y)) continue;
-            if (y == h - 1 || Bit(copy, x, y + 1)) {
+            if (!MonoBit(copy, x, y)) continue;
+            if (y == h - 1 || MonoBit(copy, x, y + 1)) {
                 samples.push_back({x, y});
                 break;
             }
@@ -207,7 +199,7 @@ int32_t calcInsideYCoorBlackHLine(kelvaunite_ImageControlInf* control, const kel
         if (jump > best) best = jump, chosen = j;
     }
     if (!reached) return kUniteMarkNotFound;
-    control->basePoint.y = upperLeft.y + chosen + Mm(4, b.m_yres);
+    control->basePoint.y = upperLeft.y + chosen + UniteMm(4, b.m_yres);
     return kUniteOk;
 }
 
@@ -215,9 +207,9 @@ int32_t calcXCoorBlackVLine(kelvaunite_ImageControlInf* control, const kelvaunit
     const CABitmap& b = *image.bitmap;
     if (b.m_depth != 1) return kUniteWrongDepth;
     const int32_t w = b.m_width, h = b.m_height;
-    const int32_t stripTop = std::max(0, control->basePoint.y - Mm(7, b.m_yres));
-    const int32_t stripBottom = std::min(h - 1, control->basePoint.y - Mm(4, b.m_yres));
-    const int32_t reach = Mm(5, b.m_xres) + Mm(35, b.m_xres);
+    const int32_t stripTop = std::max(0, control->basePoint.y - UniteMm(7, b.m_yres));
+    const int32_t stripBottom = std::min(h - 1, control->basePoint.y - UniteMm(4, b.m_yres));
+    const int32_t reach = UniteMm(5, b.m_xres) + UniteMm(35, b.m_xres);
     unsigned long leftBlack = 0, rightBlack = 0;
     if (stripTop <= stripBottom) {
         leftBlack = b.CountBit(::ARECT2{0, stripTop, std::min(reach, w - 1), stripBottom});
@@ -226,17 +218,18 @@ int32_t calcXCoorBlackVLine(kelvaunite_ImageControlInf* control, const kelvaunit
     if (leftBlack == rightBlack) return kUniteMarkNotFound;
     const bool left = leftBlack > rightBlack;
 
-    const int32_t zone = Mm(35, b.m_xres), shortest = Mm(3, b.m_xres), tooLong = Mm(7, b.m_xres);
+    const int32_t zone = UniteMm(35, b.m_xres), shortest = UniteMm(3, b.m_xres),
+                  tooLong = UniteMm(7, b.m_xres);
     const int32_t lastRow = std::min(h - 1, int32_t(32.5 * b.m_yres / 25.4) - 2);
-    const int32_t needed = Mm(6, b.m_yres);
+    const int32_t needed = UniteMm(6, b.m_yres);
     std::vector<int32_t> columns;
     for (int32_t y = 0; y <= lastRow; ++y) {
         int32_t found = -1;
         if (left) {
             for (int32_t x = 0; x < zone - 1 && found < 0; ++x) {
-                if (!Bit(b, x, y)) continue;
+                if (!MonoBit(b, x, y)) continue;
                 int32_t e = x;
-                while (e + 1 < w && Bit(b, e + 1, y))
+                while (e + 1 < w && MonoBit(b, e + 1, y))
                     ++e;
                 const int32_t len = e - x + 1;
                 if (e < zone - 1 && len >= shortest && len + 1 < tooLong) found = x;
@@ -244,10 +237,10 @@ int32_t calcXCoorBlackVLine(kelvaunite_ImageControlInf* control, const kelvaunit
             }
         } else {
             const int32_t end = w - 1 - zone;
-            for (int32_t x = w - 1 - Mm(1, b.m_xres); x > end && found < 0; --x) {
-                if (!Bit(b, x, y)) continue;
+            for (int32_t x = w - 1 - UniteMm(1, b.m_xres); x > end && found < 0; --x) {
+                if (!MonoBit(b, x, y)) continue;
                 int32_t s = x;
-                while (s - 1 >= 0 && Bit(b, s - 1, y))
+                while (s - 1 >= 0 && MonoBit(b, s - 1, y))
                     --s;
                 const int32_t len = x - s + 1;
                 if (s > end && len >= shortest && len + 1 < tooLong) found = x;

@@ -17,10 +17,6 @@ constexpr const char kSimplex[] = "SIMPLEX_MODE";
 
 kelvaunite_PaperSizeParam g_paperParam{};
 
-int32_t Mm(double mm, int32_t reso) {
-    return int32_t(mm * reso / 25.4);
-}
-
 // Smallest size a label must reach in either direction not to count as noise.
 int32_t NoiseSize(const char* section, int32_t xReso) {
     const double mm = std::max(0.0, getPrivateProfileInt_UNITE(section, "NOISE_SIZE", 100) / 100.0);
@@ -168,7 +164,8 @@ int32_t calc4CoorsFormalPaper(kelvaunite_ImageControlInf* control, const kelvaun
     const int32_t pos = control->basePointPos;
     if (pos != kBaseLeft && pos != kBaseRight) return kUniteMarkNotFound;
     for (int i = 0; i < kFormalPaperCount; ++i) {
-        const int32_t pw = Mm(table[i].width, content.xReso), ph = Mm(table[i].height, content.yReso);
+        const int32_t pw = UniteMm(table[i].width, content.xReso),
+                      ph = UniteMm(table[i].height, content.yReso);
         const int32_t left = pos == kBaseLeft ? 0 : content.width - pw;
         const int32_t right = pos == kBaseLeft ? pw - 1 : content.width - 1;
         control->cornerCoors[i] = {{left, 0}, {right, 0}, {left, ph - 1}, {right, ph - 1}};
@@ -184,8 +181,8 @@ int32_t calcPaperSizeContentsPutin(kelvaunite_ImageControlInf* control, const LB
     const int32_t thin =
         std::min(int32_t(getPrivateProfileInt_UNITE(kComposite, "OVERLAP_SHADOW_HEIGHT", 100) / 100.0 *
                          yResolution / 25.4),
-                 Mm(3, yResolution));
-    const int32_t mw = Mm(3, xResolution), mh = Mm(7, yResolution), three = Mm(3, yResolution);
+                 UniteMm(3, yResolution));
+    const int32_t mw = UniteMm(3, xResolution), mh = UniteMm(7, yResolution), three = UniteMm(3, yResolution);
     const int32_t pos = control->basePointPos;
     for (int j = 0; j < kFormalPaperCount; ++j) {
         for (int64_t k = 1; k <= labels.count; ++k) {
@@ -231,20 +228,21 @@ int32_t calcContentSize(kelvaunite_ImageControlInf* control, const LBL_DATA& lab
     // A side without content keeps its corners and no size holds it.
     if (!any) return kUniteOk;
     const int32_t left = minX;
-    const int32_t top = std::max(0, minY - Mm(2, content.yReso));
+    const int32_t top = std::max(0, minY - UniteMm(2, content.yReso));
     const int32_t right = maxX < content.width ? maxX : content.width - 1;
     const int32_t bottom = maxY < content.height ? maxY : content.height - 1;
     control->cornerCoors[0] = {
         {left, top}, {right, top}, {left, bottom - lowerCut}, {right, bottom - lowerCut}};
     const int32_t cw = right - left + 1, ch = bottom - top + 1;
     for (int i = 0; i < kFormalPaperCount; ++i) {
-        const int32_t pw = Mm(table[i].width, content.xReso) + 1, ph = Mm(table[i].height, content.yReso) + 1;
+        const int32_t pw = UniteMm(table[i].width, content.xReso) + 1,
+                      ph = UniteMm(table[i].height, content.yReso) + 1;
         int32_t ew = int32_t(pw + 0.02 * cw), eh = int32_t(ph + 0.01 * ch);
         if (i == 5 && margin == 0) {
             ew = pw, eh = ph;
         } else if (i != 18) {
-            ew += Mm(1, content.xReso);
-            eh += Mm(2, content.yReso);
+            ew += UniteMm(1, content.xReso);
+            eh += UniteMm(2, content.yReso);
         }
         control->contentPutinPaper[i] = ew > cw && eh > ch ? 1 : 0;
     }

@@ -30,6 +30,15 @@ enum : int32_t {
     kUniteNoMemory = -1002,
 };
 
+// Millimetres as a whole count of pixels at the resolution.
+inline int32_t UniteMm(double mm, long reso) {
+    return int32_t(mm * double(reso) / 25.4);
+}
+// A pixel of a 1-bit bitmap; set bits are black, the high bit is the leftmost pixel.
+inline bool MonoBit(const CABitmap& b, int x, int y) {
+    return (b.m_data[size_t(y) * size_t(b.m_rowbytes) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+}
+
 constexpr int kFormalPaperCount = 25;
 // Entries 0 to 19 take part in the automatic choice; 20 to 24 are the custom sizes.
 constexpr int kFormalPaperCandidates = 20;
