@@ -111,7 +111,7 @@ TEST(UnitePaper, AUniteSideHoldsContentWithinTheMarginsOfTheFarAndLowerEdges) {
     for (const Case& c : cases) {
         Control side(kProcUnite, c.pos);
         ASSERT_EQ(calc4CoorsFormalPaper(&side.c, t.t, content), 0);
-        // A noise speck far outside every size plays no part.
+        // A noise speck far outside every size is ignored.
         Labels labels{c.box, {content.width - 3, content.height - 3, content.width - 2, content.height - 2}};
         ASSERT_EQ(calcPaperSizeContentsPutin(&side.c, labels.data, kDpi, kDpi), 0);
         EXPECT_EQ(side.c.contentPutinPaper[1], c.in ? 1 : 0) << c.what;
