@@ -94,8 +94,8 @@ void noteWholeFolder(const std::optional<MergeList>& plan, const QString& folder
 std::optional<MergePlan> planWithoutMerge(const QString& src, const QString& desParent, bool isCaseSensitive,
                                           const std::optional<QStringList>& srcNewNames, bool isRegistered) {
     const QString name = lastOf(src);
-    const QString desPath = joined(desParent, name);
-    const Item there = itemAt(desPath);
+    // The volume's own rule: where it does not tell case, "reports" is the "Reports" that is there.
+    const Item there = itemAt(joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive)));
     if (there == Item::Folder) return std::nullopt;
     if (there == Item::Unreadable) return MergePlan{ActErr_OK, MergeList{}};
     const QString newName = FileUtility::getNewFileName(src, desParent, isCaseSensitive, srcNewNames);
@@ -187,7 +187,7 @@ MergePlan FolderMerge::getMergeFolderResult(const QString& src, const QString& d
             names << folded(n, isCaseSensitive);
             continue;
         }
-        const Item there = itemAt(joined(desFolder, entry));
+        const Item there = itemAt(joined(desFolder, resolvedOnDisk(desFolder, entry, isCaseSensitive)));
         if (there == Item::Unreadable) continue;
         if (there == Item::Folder) {
             MergePlan sub = getMergeFolderResult(item, desFolder, isCaseSensitive, std::nullopt);
@@ -267,7 +267,7 @@ MergePlan FolderMerge::getRegFolderMoveData(const QStringList& folders, const QS
     MergeList plan;
     for (const QString& path : folders) {
         const QString name = lastOf(path);
-        const Item there = itemAt(joined(desFolder, name));
+        const Item there = itemAt(joined(desFolder, resolvedOnDisk(desFolder, name, isCaseSensitive)));
         if (there == Item::Unreadable) continue;
         if (there == Item::Folder) {
             MergePlan sub = getAllMergeFolderResult(path, desFolder, isCaseSensitive, std::nullopt);
