@@ -175,7 +175,10 @@ function(qv_add_gtest)
     # Each test program links its libraries statically, so their debug information is copied into
     # every one of them (a quarter of a gigabyte for the home application's window tests, some
     # twenty gigabytes for the tree). Failures report file and line from the assertions; the
-    # sanitizer trees, whose reports need the debug information, keep it.
+    # sanitizer trees, whose reports need the debug information, keep it. The program's own objects
+    # are compiled without it, since the link drops it anyway (their object files are a tenth of the
+    # size, and quicker to write and read).
+    target_compile_options(${T_NAME} PRIVATE -g0)
     target_link_options(${T_NAME} PRIVATE -Wl,--strip-debug)
   endif()
   if(NOT T_TIMEOUT)
