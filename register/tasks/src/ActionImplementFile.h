@@ -30,6 +30,9 @@ private:
     void removeFromDazu();
     void deleteFromDazu();
     void metaEditFromDazu();
+    void typeChangeWithRaw();
+    void typeChangeWithoutRaw();
+    void typeChangeUndo();
     void scanAdd();
     void scanUndo();
     void finish();
