@@ -79,6 +79,15 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::MoveToTrash:
         removeFromDazu();
         return;
+    case FileActionType::Rename:
+        renameFromDazu();
+        return;
+    case FileActionType::Import:
+        importFromDazu();
+        return;
+    case FileActionType::Edit:
+        editFromDazu();
+        return;
     case FileActionType::ContentDelete:
         deleteFromDazu();
         return;

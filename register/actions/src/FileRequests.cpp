@@ -184,6 +184,7 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
     if (a.typeId() == QMetaType::QString) {
         for (const FileMember& m : kMembers)
             if (a.toString() == QLatin1String(m.action)) d = std::make_shared<TaskInfoFileRequest>(m);
+        if (!d) d = makeEditRequest(a.toString());
         if (!d) d = makeFolderRequest(a.toString());
         if (!d) d = makeListRequest(a.toString());
     }

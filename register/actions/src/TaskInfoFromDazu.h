@@ -74,6 +74,9 @@ protected:
 // else the base descriptor (which makes no action record).
 std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskInfo);
 
+// The descriptor of a request to take over contents edited in a preview, or null for another action.
+std::shared_ptr<TaskInfoFromDazu> makeEditRequest(const QString& actionName);
+
 // The descriptor of a folder request (add, rename, remove, move), or null for another action.
 std::shared_ptr<TaskInfoFromDazu> makeFolderRequest(const QString& actionName);
 

@@ -8,6 +8,7 @@
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/LibraryFixture.h"
 
@@ -18,6 +19,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -492,4 +495,252 @@ TEST_F(ContentActions, DeletingForGoodTakesOnlyThatContentAndUnusedLabels) {
     EXPECT_TRUE(QFileInfo::exists(contents.at(1).fullPath));
     EXPECT_EQ(sql("SELECT isInTrash FROM Content WHERE Z_PK = " + rowOf(contents.at(1).objectId)),
               QStringList{"0"});
+}
+
+TEST_F(ContentActions, RenameGivesEveryFileTheTitlesNextSerialOrChangesNothing) {
+    const auto& pdf = contents.at(0);
+    ASSERT_TRUE(writeFile(library + "/S_999.pdf", "taken"));
+    start();
+    auto rename = [](const QString& session, const QString& id, const QString& name) {
+        return QVariantMap{{"ACTION", "ACTION_FILE_RENAME"},
+                           {"SESSIONID", session},
+                           {"FILEID", id},
+                           {"NAME", name},
+                           {"REPLACE_OPTION", 0}};
+    };
+    auto peer = home({rename("t", collectionID, "T"), rename("s", pdf.objectId, "S"),
+                      rename("case", collectionID, "t"), rename("long", pdf.objectId, QString(65, 'x'))});
+    const auto pages = [&] {
+        return sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) +
+                   " ORDER BY Z_PK");
+    };
+    EXPECT_EQ(replyOf(*peer, "t").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "s").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "case").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*peer, "long").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_TitleOverLength));
+    EXPECT_EQ(pages(), (QStringList{"t.jpg", "t_001.jpg", "t_002.jpg"}));
+    EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+    EXPECT_EQ(sql("SELECT fileName || ':' || title FROM Content WHERE Z_PK = " + rowOf(pdf.objectId)),
+              QStringList{"S_1000.pdf:S"});
+    EXPECT_EQ(run("qpdf", {"--check", library + "/S_1000.pdf"}), 0);
+    for (const char* n : {"t.jpg", "t_001.jpg", "t_002.jpg"})
+        EXPECT_TRUE(sameBytes(library + "/" + n, contents.at(2).fullPath)) << n;
+    for (const char* n : {"T.jpg", "T_001.jpg", "T_002.jpg", "Pages_p1.jpg"})
+        EXPECT_FALSE(QFileInfo::exists(library + "/" + n)) << n;
+    engine->stop();
+
+    // The second new name turns out to be taken when it is made: the first file is renamed back.
+    const QStringList disk = treeHash(library);
+    const QStringList rows = contentRows();
+    QProcessEnvironment env;
+    env.insert("QV_FS_FAULT", "errno:17@3");
+    start(env);
+    peer = home({rename("taken", collectionID, "U")});
+    EXPECT_EQ(replyOf(*peer, "taken").value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_SameNameFileExist));
+    EXPECT_EQ(treeHash(library), disk);
+    EXPECT_EQ(contentRows(), rows);
+    EXPECT_EQ(sql("SELECT title FROM Content WHERE Z_PK = " + rowOf(collectionID)), QStringList{"t"});
+}
+
+TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) {
+    const auto& pdf = contents.at(0);     // two pages, recognition under way
+    const auto& lease = contents.at(1);   // a one-page document, marked finished below
+    const auto& receipt = contents.at(6); // a finished receipt
+    const QString drop = user.home + "/Drop";
+    ASSERT_TRUE(QDir().mkpath(drop));
+    ASSERT_TRUE(QFile::copy(pdf.fullPath, drop + "/Dropped.pdf"));
+    ASSERT_TRUE(QFile::copy(contents.at(2).fullPath, drop + "/Dropped photo.jpg"));
+    ASSERT_TRUE(run("sqlite3", {storePath(), "UPDATE Content SET processStatus = 2147483648 WHERE Z_PK = " +
+                                                 rowOf(lease.objectId)}) == 0);
+    // The receipt's file changes in the preview (one page now), page 2 of the collection is gone.
+    ASSERT_TRUE(QFile::remove(receipt.fullPath));
+    ASSERT_TRUE(QFile::copy(lease.fullPath, receipt.fullPath));
+    ASSERT_TRUE(QFile::remove(pageFiles[1]));
+    const QString receiptThumb = managed("thumbnail", receipt.contentId) + "/1.thumbnail.jpg";
+    // Documents are read in language 10.
+    // (the engine reads the settings of the test program's own configuration folder; they go at the end)
+    const QString settings =
+        QString::fromStdString(qv::paths::preferencesDir()) + "/jp.co.quelt.QuvindraDazuSetting.plist";
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeSettings{settings};
+    QDir().mkpath(QFileInfo(settings).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        settings, QVariantMap{{"Common", QVariantMap{{"OCRLang", QVariantMap{{"Document", 10}}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_TRUE(writeFile(receiptThumb, "old thumbnail"));
+    start();
+    auto edit = [](const QString& session, const QString& id) {
+        return QVariantMap{{"ACTION", "ACTION_FILE_EDIT_FROM_PREVIEW"},
+                           {"SESSIONID", session},
+                           {"FILEIDS", QStringList{id}}};
+    };
+    QVariantMap import = request("ACTION_FILE_IMPORT", "import", {}, destFolderID);
+    import.remove("FILEIDS");
+    import.insert("FILES", QStringList{drop + "/Dropped.pdf", drop + "/Dropped photo.jpg"});
+    import.insert("REPLACE_OPTION", QVariantList{0, 0});
+    const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
+    auto peer = home({import, edit("receipt", receipt.objectId), edit("lease", lease.objectId),
+                      edit("pages", collectionID), edit("unchanged", lease.objectId)});
+    for (const char* s : {"import", "receipt", "lease", "pages"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
+    // Edited once more with nothing changed since: finished at once, nothing touched.
+    EXPECT_EQ(replyOf(*peer, "unchanged").value("ERROR_CODE"), 0);
+
+    // Two new documents in the destination, their files copied there, each with its thumbnail and
+    // handed to recognition in the home folder's language; the dropped files stay.
+    EXPECT_EQ(sql("SELECT fileName || ':' || isImportContent || ':' || ocrLanguage FROM Content WHERE "
+                  "contentFolder = " +
+                  rowOf(destFolderID) + " ORDER BY Z_PK"),
+              (QStringList{"Dropped.pdf:1:10", "Dropped photo.jpg:1:10"}));
+    EXPECT_TRUE(sameBytes(dest + "/Dropped.pdf", drop + "/Dropped.pdf"));
+    EXPECT_EQ(run("qpdf", {"--check", dest + "/Dropped.pdf"}), 0);
+    EXPECT_TRUE(sameBytes(dest + "/Dropped photo.jpg", drop + "/Dropped photo.jpg"));
+    for (const QString& id :
+         sql("SELECT contentId FROM Content WHERE contentFolder = " + rowOf(destFolderID)))
+        EXPECT_TRUE(QImage(managed("thumbnail", id) + "/1.thumbnail.jpg").width() > 0) << id.toStdString();
+
+    // The edited receipt: its facts follow the file, its thumbnail is made again, its text is read
+    // again as a receipt's.
+    EXPECT_EQ(sql("SELECT totalPages FROM Content WHERE Z_PK = " + rowOf(receipt.objectId)),
+              QStringList{"1"});
+    EXPECT_TRUE(QImage(receiptThumb).width() > 0) << "thumbnail made again";
+    // A finished document is marked for new text extraction.
+    EXPECT_EQ(sql("SELECT processStatus FROM Content WHERE Z_PK = " + rowOf(lease.objectId)),
+              QStringList{QString::number(0x4 | 0x1 | 0x100000)});
+    // The page whose file is gone leaves the collection; the raw files go, the bookmark stays.
+    EXPECT_EQ(
+        sql("SELECT fileName FROM Content WHERE docCollection = " + rowOf(collectionID) + " ORDER BY Z_PK"),
+        (QStringList{"Pages_p1.jpg", "Pages_p3.jpg"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), rowsBefore + 2 - 1);
+    EXPECT_EQ(QDir(managed("raw", collectionContentID)).entryList(QDir::Files), QStringList{"page.bookmark"});
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+namespace {
+
+// The store's contents and the files below the home, with every content id the snapshot did not
+// know written as "NEW" (a copy's ids are made at each run).
+struct State {
+    QStringList rows, files;
+    bool operator==(const State& o) const { return rows == o.rows && files == o.files; }
+};
+
+} // namespace
+
+// Killed at every disk change of a move, a copy, a rename and a trash return and started again:
+// each content is exactly where it was or where it went, and no journal row is left.
+TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
+    // One content per operation: each content of a longer task is its own change.
+    const QString snapshot = QString::fromStdString(qv::testing::makeTempDir("snapshot"));
+    auto state = [&](const QStringList& knownIDs) {
+        auto normal = [&](QString line) {
+            static const QRegularExpression id(
+                "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+            auto it = id.globalMatch(line);
+            QStringList found;
+            while (it.hasNext())
+                found << it.next().captured();
+            bool isNew = false;
+            for (const QString& f : found)
+                if (!knownIDs.contains(f)) {
+                    line.replace(f.left(2) + "/" + f, "NEW");
+                    line.replace(f, "NEW");
+                    isNew = true;
+                }
+            // A new content's page lists name its own folders: their bytes differ at each run.
+            if (isNew && line.contains(".plist ")) line = line.section(' ', 0, 0);
+            return line;
+        };
+        State s;
+        for (const QString& r : contentRows())
+            s.rows << normal(r);
+        for (const QString& root : {library, user.suite + "/Managed/Content"})
+            for (const QString& f : treeHash(root))
+                s.files << normal(f);
+        s.files.sort();
+        return s;
+    };
+    auto restore = [&] {
+        run("rm", {"-rf", user.home});
+        run("cp", {"-a", snapshot + "/home", user.home});
+    };
+    struct Op {
+        const char* name;
+        QVariantMap request;
+        bool trashFirst;
+    };
+    auto renameRequest = QVariantMap{{"ACTION", "ACTION_FILE_RENAME"},
+                                     {"SESSIONID", "op"},
+                                     {"FILEID", collectionID},
+                                     {"NAME", "Renamed"},
+                                     {"REPLACE_OPTION", 0}};
+    const std::vector<Op> ops{
+        {"move", request("ACTION_FILE_MOVE", "op", {collectionID}, destFolderID), false},
+        {"copy", request("ACTION_FILE_COPY", "op", {collectionID}, destFolderID), false},
+        {"rename", renameRequest, false},
+        {"trash return", trashRequest("ACTION_TRASH_RETURN", "op", {collectionID}), true},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.name);
+        if (op.trashFirst) {
+            start();
+            auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID}, QString())});
+            ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+        }
+        if (engine) engine->stop();
+        ASSERT_EQ(run("rm", {"-rf", snapshot + "/home"}), 0);
+        ASSERT_EQ(run("cp", {"-a", user.home, snapshot + "/home"}), 0);
+        const QStringList known = sql("SELECT contentId FROM Content");
+        const State before = state(known);
+        // The state after the operation, run without a fault.
+        start();
+        auto peer = home({op.request});
+        ASSERT_EQ(replyOf(*peer, "op").value("ERROR_CODE"), 0);
+        engine->stop();
+        const State after = state(known);
+        ASSERT_FALSE(after == before);
+        int step = 1;
+        for (; step <= 60; ++step) {
+            SCOPED_TRACE("kill@" + std::to_string(step));
+            restore();
+            QProcessEnvironment env;
+            env.insert("QV_FS_FAULT", QString("kill@%1").arg(step));
+            engine = std::make_unique<Engine>(user, env);
+            if (!engine->serving()) {
+                // Killed while starting: there was nothing to do yet.
+                engine->stop();
+                EXPECT_TRUE(state(known) == before);
+                continue;
+            }
+            auto p = home({op.request});
+            bool replied = false;
+            waitUntil(
+                [&] {
+                    for (const QVariant& r : p->records())
+                        if (r.toMap().value("SESSIONID") == "op" && !r.toMap().contains("COMPLETE_COUNT") &&
+                            r.toMap().value("ACTION").toString().endsWith("_RE"))
+                            replied = true;
+                    return replied || engine->exited();
+                },
+                30000);
+            engine->stop();
+            if (replied) break; // the kill lies beyond the operation
+            start();            // recovery at start-up
+            engine->stop();
+            const State now = state(known);
+            EXPECT_TRUE(now == before || now == after)
+                << (now == before
+                        ? ""
+                        : now.rows.join('\n').toStdString() + "\n" + now.files.join('\n').toStdString());
+            EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+        }
+        EXPECT_GT(step, 2) << "the operation changed the disk";
+        EXPECT_LT(step, 60);
+        restore();
+        engine.reset();
+    }
 }

@@ -26,6 +26,9 @@ public:
     // The content re-parented to the destination with the names of `filePaths`; the folder and
     // paths it had go into "_outOriginalFolderID" and "_outOriginalFilePath".
     static void moveContent(db::TransactionContext& t, ActionInfo& info, const QStringList& filePaths);
+    // The content of the object id takes the title and, in store order, the file names.
+    static void renameContent(db::TransactionContext& t, const QString& objID, const QString& title,
+                              const QStringList& newFileNames);
     // Deletes a content record with its pages, raw data and extracted records; its scan
     // information when no other content uses it; labels that no content uses any more when
     // `isDelTag`.

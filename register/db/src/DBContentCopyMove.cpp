@@ -195,6 +195,22 @@ void DBContentCopyMove::moveContent(TransactionContext& t, ActionInfo& info, con
     });
 }
 
+void DBContentCopyMove::renameContent(TransactionContext& t, const QString& objID, const QString& title,
+                                      const QStringList& newFileNames) {
+    inFrame("renameContent", [&] {
+        const auto c = contentOf(t, objID);
+        c->setValue("title", title);
+        const auto pages = c->documents();
+        if (pages.empty()) {
+            if (newFileNames.size() == 1) c->setValue("fileName", newFileNames.front());
+        } else if (qsizetype(pages.size()) == newFileNames.size()) {
+            for (size_t i = 0; i < pages.size(); ++i)
+                if (pages[i]) pages[i]->setValue("fileName", newFileNames[qsizetype(i)]);
+        }
+        c->setValue("modifiedDate", QDateTime::currentDateTimeUtc());
+    });
+}
+
 void DBContentCopyMove::deleteContent(TransactionContext& t, const std::shared_ptr<QVContentMO>& content,
                                       bool isDelTag) {
     if (!content || content->isDeleted()) return;

@@ -28,6 +28,9 @@ private:
     void copyFromDazu();
     void moveFromDazu();
     void removeFromDazu();
+    void renameFromDazu();
+    void importFromDazu();
+    void editFromDazu();
     void deleteFromDazu();
     void metaEditFromDazu();
     void typeChangeWithRaw();

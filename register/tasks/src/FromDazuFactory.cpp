@@ -45,6 +45,9 @@ bool fileKindBuilt(int64_t kind) {
     case F::Move:
     case F::MoveToTrash:
     case F::ContentDelete:
+    case F::Rename:
+    case F::Import:
+    case F::Edit:
         return true;
     default:
         return false;

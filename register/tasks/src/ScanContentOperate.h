@@ -28,6 +28,14 @@ struct CopyContentResult {
     std::optional<QString> srcContentID;
     bool isBookmark = false;
 };
+// The file side of a title change: the files renamed (old full paths) and their new names, in
+// store order; each new name lies in the folder of its old path.
+struct RenameContentResult {
+    ActionErr ErrorCode = ActErr_OK;
+    QStringList currentObjIDOldFilePaths;
+    QStringList currentObjIDNewFileNames;
+    std::optional<QString> currentContentID;
+};
 // The file side of a home move: the files where they are and where the plan puts them.
 struct MoveContentResult {
     ActionErr actionErr = ActErr_OK;
@@ -54,7 +62,28 @@ public:
     // Plans the move of a content's files into a folder under the title's next serials; the old
     // names go once the store change commits. ActErr_NoNeedToOperate: the files are there already.
     static MoveContentResult moveContent(const ActionInfo& info, FileTransaction& t);
+    // Plans the renaming of every file of the content, in its own folder, after the new title and
+    // the title's next serials there. Every file is checked before anything is planned.
+    static RenameContentResult renameContent(const std::optional<QString>& contentObjID,
+                                             const QString& newTitle, FileTransaction& t);
+    // Plans a dropped file ("_inFile") into the folder "_inDSTFolderID" under a free name, with the
+    // thumbnail of the new content "_inContentID"; a file that lies there unregistered stays where
+    // it is. "_inFile" becomes the file's place.
+    static ActionErr importContent_Drag(ActionInfo& info, FileTransaction& t);
+    // The content's files in store order, "" for each file that is gone, and its content id.
+    static ActionErr getEditContentFilePaths(const ActionInfo& info, QStringList& filePaths,
+                                             QString& contentID);
+    // The thumbnail made again from the first file that is left, when the first page changed;
+    // the managed folders when no file is left.
+    static ActionErr editContent(const QString& contentID, const QStringList& filePaths,
+                                 bool isFirstJPGEdited);
+    // Plans the removal of the content's raw files (bookmarks stay).
+    static void deleteRawFiles(const QString& contentID, FileTransaction& t);
 };
+
+// Writes the thumbnail of a page file (the first page of a PDF, or the picture, at most 256 on its
+// longer side) to `jpegPath`; false when the file cannot be drawn.
+bool writeThumbnail(const QString& filePath, const QString& jpegPath);
 
 // What undoing registered contents needs from the store: their files, read before the change.
 struct RegisteredContents {

@@ -108,7 +108,11 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::Trash, 1},
                                                 {O::Trash, 2},
                                                 // metadata edits
-                                                {O::File, 16}};
+                                                {O::File, 16},
+                                                // content rename, import and edit from preview
+                                                {O::File, 8},
+                                                {O::File, 2},
+                                                {O::File, 14}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);

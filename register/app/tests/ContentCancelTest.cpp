@@ -1,0 +1,127 @@
+// A copy or a move the user cancels after its file step: the real executor over the engine's own
+// store in the test's home puts everything back as it was, read with sqlite3 and stat.
+#include "ActionImplementFile.h"
+#include "TaskInfoFromDazu.h"
+
+#include "register/files/FileUtility.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
+#include "qv/Paths.h"
+#include "qv/testing/LibraryFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace qv::reg;
+
+namespace {
+
+struct Recorder : ActionImplementDelegate {
+    std::vector<QString> events;
+    void actionProgress(int64_t, int64_t) override { events.push_back("progress"); }
+    void actionProgressWithData(int64_t, int64_t, const std::optional<QVariantMap>&) override {}
+    void occuredActionError(ActionErr e, int64_t, const QVariant&) override {
+        events.push_back("error " + QString::number(qint64(e)));
+    }
+    void contentRegisterFinished(const QVariant&) override {}
+    void actionFinished(const QVariant&) override { events.push_back("finished"); }
+    void cancelFinished(ActionErr, const QVariant&) override {}
+    void errorHandleFinished(ActionErr, const QVariant&) override {}
+    void actionWillDoOCR(const std::optional<QVariantList>&) override {}
+    void actionWasCanceled(const QVariant&) override {}
+    void actionWasPaused(const QVariant&) override {}
+};
+
+QStringList sql(const QString& store, const QString& statement) {
+    QProcess p;
+    p.start("sqlite3", {store, statement});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Runs one file action of the kind with the record to its end, cancelled once it has started.
+std::vector<QString> runCancelled(FileActionType kind, const ActionInfoPtr& record) {
+    Recorder r;
+    ActionImplementFile e(raw(kind));
+    e._parameter = QVariant::fromValue(record);
+    e.delegate = &r;
+    e._cancelAction = true; // read only after the file and store steps
+    e.doActionFromDazu();
+    return r.events;
+}
+
+} // namespace
+
+TEST(ContentCancel, ACancelledCopyOrMoveLeavesTheStoreAndTheFilesAsBefore) {
+    const QString suite = QString::fromStdString(qv::paths::suiteSupportDir());
+    QString error;
+    auto fixture = qv::testing::LibraryFixture::make(suite, &error);
+    ASSERT_TRUE(fixture) << error.toStdString();
+    const QString store = fixture->storePath();
+    const QString dest = fixture->libraryFolder() + "/Dest";
+    ASSERT_TRUE(QDir().mkpath(dest));
+    fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
+        auto d = t.create<qv::db::QVFolderMO>();
+        d->setValue("name", QStringLiteral("Dest"));
+        d->setValue("folderType", 1);
+        d->setValue("indexPath", qv::db::fileURLForPath(dest, true));
+    });
+    const auto contents = fixture->contents();
+    fixture.reset();
+    const QString folderID = sql(store, "SELECT Z_PK FROM Folder WHERE name = 'Dest'").value(0);
+    ASSERT_FALSE(folderID.isEmpty());
+    auto* stack = qv::db::DataStackManager::shared();
+    ASSERT_TRUE(stack);
+    const QString destObj = stack->performAndWait([&](qv::db::TransactionContext& t) {
+        return t
+            .fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
+                qv::db::Predicate::equal(QStringLiteral("name"), QStringLiteral("Dest"))))
+            .front()
+            ->stringObjectID();
+    });
+
+    const auto& doc = contents.at(0);
+    const QString rows = "SELECT Z_PK, Z_ENT, contentId, fileName, ifnull(contentFolder, ''), isInTrash, "
+                         "ifnull(trashedDate, '') FROM Content ORDER BY Z_PK";
+    const QStringList before = sql(store, rows);
+    const ino_t inode = inodeOf(doc.fullPath);
+
+    // A copy: the copy's rows, files and managed folders go; the source stays.
+    auto copy = std::make_shared<ActionInfo>();
+    copy->className = "ActionInfo_ACTION_FILE_COPY";
+    copy->set("_inFileID", doc.objectId);
+    copy->set("_inDSTFolderID", destObj);
+    const QString newID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    copy->set("_inContentID", newID);
+    EXPECT_EQ(runCancelled(FileActionType::Copy, copy), (std::vector<QString>{"progress", "finished"}));
+    EXPECT_TRUE(copy->value("_outFile").toMap().isEmpty());
+    EXPECT_EQ(sql(store, rows), before);
+    EXPECT_TRUE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(FileUtility::getThumbnailManagedFolderPath(newID)));
+
+    // A move: the names, the folder and the file come back; only the modification date moved on.
+    auto move = std::make_shared<ActionInfo>();
+    move->className = "ActionInfo_ACTION_FILE_MOVE";
+    move->set("_inFileID", doc.objectId);
+    move->set("_inDSTFolderID", destObj);
+    EXPECT_EQ(runCancelled(FileActionType::Move, move), (std::vector<QString>{"progress", "finished"}));
+    EXPECT_EQ(sql(store, rows), before);
+    EXPECT_EQ(inodeOf(doc.fullPath), inode);
+    EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(sql(store, "SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
