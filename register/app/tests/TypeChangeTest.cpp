@@ -231,7 +231,9 @@ TEST_F(TypeChange, TheOldContentStaysUntilTheEndMarkerComes) {
 
 TEST_F(TypeChange, CancelAndErrorAnswerTakeBackEveryNewContentAndKeepTheOldOnes) {
     const QStringList storeBefore = contentRows();
-    const QStringList diskBefore = treeHash(user.home);
+    // The library and the managed companions: what a change writes (the engine's own notices aside).
+    const auto disk = [&] { return treeHash(library) + treeHash(user.suite + "/Managed"); };
+    const QStringList diskBefore = disk();
     const QString a = byTitle("Lease renewal").contentId;
     const QString b = byTitle("Stationery shop").contentId;
     const QString c = byTitle("Garden in March").contentId;
@@ -254,7 +256,7 @@ TEST_F(TypeChange, CancelAndErrorAnswerTakeBackEveryNewContentAndKeepTheOldOnes)
         EXPECT_TRUE(withAction(peer->records(), "TYPE_CHANGE_FINISHED").isEmpty());
     }
     EXPECT_EQ(contentRows(), storeBefore);
-    EXPECT_EQ(treeHash(user.home), diskBefore);
+    EXPECT_EQ(disk(), diskBefore);
     {
         // The second change names a content that is gone: the failure goes to the home
         // application, whose answer takes back the first.
@@ -272,5 +274,5 @@ TEST_F(TypeChange, CancelAndErrorAnswerTakeBackEveryNewContentAndKeepTheOldOnes)
         EXPECT_TRUE(withAction(peer->records(), "TYPE_CHANGE_FINISHED").isEmpty());
     }
     EXPECT_EQ(contentRows(), storeBefore);
-    EXPECT_EQ(treeHash(user.home), diskBefore);
+    EXPECT_EQ(disk(), diskBefore);
 }
