@@ -4,6 +4,7 @@
 #include "ActionImplementFile.h"
 #include "DBContentHandle.h"
 #include "DBController.h"
+#include "MessageValues.h"
 #include "NoticeFiles.h"
 #include "NotificationController.h"
 #include "OCRControllerPro.h"
@@ -27,11 +28,6 @@ qv::SerialQueue& dispatchQueueTypeChange() {
     return queue;
 }
 
-std::optional<QString> textOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
 std::optional<bool> boolOf(const QVariantMap& m, const char* key) {
     const QVariant v = m.value(QLatin1String(key));
     if (v.typeId() != QMetaType::Bool) return std::nullopt;
@@ -47,8 +43,8 @@ bool isUndoKind(int64_t kind) {
 
 void TaskManagerTypeChange::resolveTask(HandleObjType objectType, const QVariantMap& actionParam,
                                         Completion completionHandler) {
-    const auto action = textOf(actionParam, "ACTION");
-    const auto session = textOf(actionParam, "SESSIONID");
+    const auto action = stringValueOf(actionParam, "ACTION");
+    const auto session = stringValueOf(actionParam, "SESSIONID");
     if (!action || !session || ended_) return;
     _sessionID = *session;
     QVariant descriptor;
@@ -56,7 +52,7 @@ void TaskManagerTypeChange::resolveTask(HandleObjType objectType, const QVariant
     if (*action == u"TYPE_CHANGE") {
         if (boolOf(actionParam, "HasRawFile").value_or(false)) {
             QVariantMap request = actionParam;
-            if (const auto id = textOf(actionParam, "ContentID")) {
+            if (const auto id = stringValueOf(actionParam, "ContentID")) {
                 if (*id == lastOldContentID) {
                     ++sn;
                 } else {
