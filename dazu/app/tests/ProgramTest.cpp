@@ -226,7 +226,14 @@ TEST_F(DazuProgram, EngineEndingReportsTheInvalidEnvironmentAndQuitEmptiesTheDef
     ::kill(registered("QVXPC_PROCESS_DBREGISTE"), SIGKILL);
     const QByteArray out = finish();
     EXPECT_EQ(app_.exitCode(), 0);
-    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_Invalid_Enviroment")});
+    // An engine that ends while the sidebar still asks for the folder tree fails that request too,
+    // and the sidebar says so first; the invalid environment is what ends the program.
+    const QStringList alerts = alertKeys();
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_EQ(alerts.last(), QStringLiteral("IDS_Error_Invalid_Enviroment"));
+    for (qsizetype i = 0; i + 1 < alerts.size(); ++i)
+        EXPECT_TRUE(alerts[i].startsWith(QStringLiteral("The library's folders could not be read")))
+            << alerts[i].toStdString();
     EXPECT_TRUE(out.contains("applicationWillTerminate(_:)")) << out.constData();
     // The two defaults are stored empty, the bus entry is gone and the daemon lives on.
     qv::Defaults home(QStringLiteral("jp.co.quelt.QuvindraDazu"));
