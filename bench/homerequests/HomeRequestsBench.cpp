@@ -22,6 +22,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/bench/HomeApplication.h"
 #include "qv/bench/Interleaved.h"
+#include "qv/bench/MessageInbox.h"
 #include "qv/testing/DBusFixture.h"
 
 #include <sqlite3.h>
@@ -36,11 +37,8 @@
 #include <QUuid>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 
 using namespace qv::xpc;
 using Clock = std::chrono::steady_clock;
@@ -61,38 +59,20 @@ QProcess* gEngine = nullptr;
     std::exit(3);
 }
 
-// The replies that reach this program.
-class Inbox {
-public:
-    void add(const QVariantMap& m) {
-        std::lock_guard lock(m_);
-        q_.push_back(m);
-        cv_.notify_all();
-    }
-    // Waits (at most two minutes) for the reply of the session; a failed or missing reply ends
-    // the run.
-    QVariantMap reply(const QString& session) {
-        std::unique_lock lock(m_);
-        const auto isIt = [&](const QVariantMap& m) {
+// The replies that reach this program: the reply of a session (at most two minutes); a failed or
+// missing reply ends the run.
+qv::bench::MessageInbox gInbox;
+QVariantMap replyOf(const QString& session) {
+    const auto m = gInbox.take(
+        [&](const QVariantMap& m) {
             return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
-        };
-        if (!cv_.wait_for(lock, std::chrono::minutes(2),
-                          [&] { return std::any_of(q_.begin(), q_.end(), isIt); }))
-            fail(session + QStringLiteral(": no reply within two minutes"));
-        const auto it = std::find_if(q_.begin(), q_.end(), isIt);
-        const QVariantMap m = *it;
-        q_.erase(it);
-        if (m.value("ERROR_CODE").toLongLong() != 0)
-            fail(session + QStringLiteral(": error %1").arg(m.value("ERROR_CODE").toLongLong()));
-        return m;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<QVariantMap> q_;
-};
-Inbox gInbox;
+        },
+        std::chrono::minutes(2));
+    if (!m) fail(session + QStringLiteral(": no reply within two minutes"));
+    if (m->first.value("ERROR_CODE").toLongLong() != 0)
+        fail(session + QStringLiteral(": error %1").arg(m->first.value("ERROR_CODE").toLongLong()));
+    return m->first;
+}
 
 void send(const QVariantMap& m) {
     QVXPCService::sharedXPCService()->sendInfo(QString::fromLatin1(QVXPC_PROCESS_DBREGISTE), m,
@@ -281,7 +261,7 @@ int main(int argc, char** argv) {
               {"FOLDERIDS", QStringList{ids.src}},
               {"DST_FOLDER_ID", oursInDst ? ids.home : ids.dst},
               {"REPLACE_OPTION", QVariantList{0}}});
-        gInbox.reply(s);
+        replyOf(s);
         oursInDst = !oursInDst;
     };
     std::vector<double> startUps;
@@ -299,7 +279,7 @@ int main(int argc, char** argv) {
     const auto oursSearch = [&] {
         const QString s = QStringLiteral("search-%1").arg(++session);
         send({{"ACTION", "ACTION_FILE_SEARCH"}, {"SESSIONID", s}, {"SEARCH", query}});
-        gInbox.reply(s);
+        replyOf(s);
     };
     // One of each before timing: the engine's store and the peer's file are warm alike.
     oursSearch();
