@@ -125,6 +125,11 @@ void QVHFileListAndMetaSplitViewCtl::viewDidLoad() {
 }
 
 void QVHFileListAndMetaSplitViewCtl::viewDidAppear() {
+    // The panel opens at the width stored for it, measured as the split view stores it: the
+    // panel's own view is the handle's grab zone narrower, so taking the view's width would widen
+    // the stored width by that zone at every appearance.
+    if (!_isDidAppear && panel_ && panel_->shownByDefaults() && panel_->isMetaViewShown() && !isAnimating())
+        setDividerPosition(positionForPanel(panel_->storedWidth(panel_->currentContentType())));
     _isDidAppear = true;
 }
 
@@ -179,12 +184,15 @@ QRect QVHFileListAndMetaSplitViewCtl::effectiveRect(const QRect& drawnRect) {
 
 void QVHFileListAndMetaSplitViewCtl::expandMetaView(double width) {
     if (!panel_) return;
-    const int requested = int(std::lround(width));
-    if (panelWidth() == requested) return;
+    if (panelWidth() == int(std::lround(width))) return;
+    animateDivider(positionForPanel(width));
+}
+
+int QVHFileListAndMetaSplitViewCtl::positionForPanel(double width) const {
     // From the split view's own width, so that the panel gets the width asked for.
-    int position = dataDetailInfoSplitView->width() - requested - 1;
+    int position = dataDetailInfoSplitView->width() - int(std::lround(width)) - 1;
     if (qv::appkit::isArabicOC()) position -= 2;
-    animateDivider(position);
+    return position;
 }
 
 void QVHFileListAndMetaSplitViewCtl::animateDivider(int position) {

@@ -157,6 +157,21 @@ TEST_F(ContentAreaSplit, RemembersWidthsOnlyAfterAppearingAndNotWhileAnimating) 
     EXPECT_TRUE(panel.stores.isEmpty());
 }
 
+// The panel's view is sized by itself to its stored width, which the split view measures from the
+// divider's line; each appearance stored that width plus the handle's grab zone, so the panel grew
+// a little with every window.
+TEST_F(ContentAreaSplit, AppearsAtTheStoredWidthAndStoresItUnchanged) {
+    panel.type = QVHPanelDocType::receipts;
+    panel.view()->resize(360, 600);
+    load(false);
+    split->show();
+    settle();
+    EXPECT_EQ(split->panelWidth(), 360);
+    split->splitViewDidResizeSubviews();
+    ASSERT_FALSE(panel.stores.isEmpty());
+    EXPECT_EQ(panel.stores.last(), (std::pair<int, double>{3, 360}));
+}
+
 TEST_F(ContentAreaSplit, ShowingAndHidingThePanel) {
     load();
     panel.type = QVHPanelDocType::photos;

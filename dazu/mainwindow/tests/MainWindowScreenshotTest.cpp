@@ -1,8 +1,8 @@
 // Pictures of the main window on a virtual X server, as the program makes it: the real sidebars and
 // the content area over a small real library, which the real registration engine serves on the test
 // program's private bus. The sidebar pane with its strip expanded (103) and collapsed (28), light and
-// dark, compared with the goldens in tests/goldens. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names>
-// writes the goldens.
+// dark, over the detail list, and the summary list, compared with the goldens in tests/goldens. Skipped
+// without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
@@ -22,7 +22,11 @@
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
+#include "dazu/contentlist/QVHFileListViewCtl.h"
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+#include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
 #include <QApplication>
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -59,8 +63,10 @@ protected:
         auto library =
             qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
         ASSERT_TRUE(library) << error.toStdString();
-        for (const auto& c : library->listed())
+        for (const auto& c : library->listed()) {
             titles_ << c.title;
+            objectIds_ << c.objectId;
+        }
         library.reset(); // the engine is the store's one writer
         engine_ = std::make_unique<qv::testing::RealEngine>();
         ASSERT_TRUE(engine_->serving());
@@ -72,26 +78,39 @@ protected:
         engine_.reset();
         QApplication::setPalette(qv::testing::windowPalette(false));
     }
-    QStringList titles_;
+    QStringList titles_, objectIds_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
 };
 
+// The text of the bottom bar's count; empty while none is shown.
+QString shownCount(QWidget& window) {
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(QStringLiteral(" items, "))) return label->text();
+    return {};
+}
+
 } // namespace
 
-TEST_F(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDarkOverTheLibrary) {
+// The detail list with the strip expanded and collapsed, light and dark, and the summary (the
+// application's default list mode).
+TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
     ASSERT_FALSE(titles_.isEmpty());
     struct Case {
         bool expanded, dark;
+        FileListViewMode mode;
         const char* golden;
     };
+    constexpr auto detail = FileListViewMode::detail;
     for (const Case& c :
-         {Case{true, false, "window-strip-103"}, Case{false, false, "window-strip-28"},
-          Case{true, true, "window-strip-103-dark"}, Case{false, true, "window-strip-28-dark"}}) {
+         {Case{true, false, detail, "window-strip-103"}, Case{false, false, detail, "window-strip-28"},
+          Case{true, true, detail, "window-strip-103-dark"},
+          Case{false, true, detail, "window-strip-28-dark"},
+          Case{true, false, FileListViewMode::summary, "window-summary"}}) {
         SCOPED_TRACE(c.golden);
         QApplication::setPalette(qv::testing::windowPalette(c.dark));
         qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", c.expanded);
         qv::Defaults::standard()->setValue("sidebarViewWidth", 218);
-        qv::Defaults::standard()->setValue("currentViewModeTag", 1); // the detail list
+        qv::Defaults::standard()->setValue("currentViewModeTag", int(c.mode));
         QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
         services.sendMessageToWatcher = [](const QVariantMap&) {}; // no scan daemon runs here
         QVHMainWndCtl window(services);
@@ -101,21 +120,37 @@ TEST_F(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDarkOverTheLibrary
         auto* content = static_cast<QVHFolderListAndDataSplitViewCtl*>(window.mainContent());
         ASSERT_TRUE(waitUntil([&] { return content->folderListViewCtl()->width() == 218; }));
         // The library's contents reach the content area through the engine: its folder is selected,
-        // the search has ended, the list shows every title and the bar counts them; and they still
+        // the search has ended, the list shows the contents and the bar counts them; and they still
         // do once the events of the moment are served.
-        const QString count = QStringLiteral("%1 items, 0 selected").arg(titles_.size());
-        auto shown = [&] {
-            for (QWidget* progress : window.findChildren<QVHProgressViewCtl*>())
-                if (progress->isVisible()) return false;
-            QStringList texts;
-            for (QLabel* label : window.findChildren<QLabel*>())
-                if (label->isVisible()) texts << label->text();
-            if (!texts.contains(count)) return false;
-            texts = visibleTexts();
+        const QString count = QStringLiteral("%1 items, ").arg(titles_.size());
+        auto detailShown = [&] {
+            if (shownCount(window) != count + QStringLiteral("0 selected")) return false;
+            const QStringList texts = visibleTexts();
             if (!texts.contains(QStringLiteral("Fixture"))) return false;
             for (const QString& title : titles_)
                 if (!texts.contains(title)) return false;
             return true;
+        };
+        // The summary takes a search's result a moment after the bar counts it and draws only the
+        // rows in sight: its layout must hold every content and the rows drawn be the library's (one
+        // still being processed after its scan is titled by its scan date there).
+        auto summaryShown = [&] {
+            if (!shownCount(window).startsWith(count)) return false;
+            QVHSummaryAndThumbnailEventView* summary = nullptr;
+            for (auto* view : window.findChildren<QVHSummaryAndThumbnailEventView*>())
+                if (view->isVisible()) summary = view;
+            if (!summary || summary->style() != QVHCollectionStyle::summary) return false;
+            if (summary->collectionViewLayout().totalItems() != titles_.size()) return false;
+            const auto rows = summary->visibleItems();
+            if (rows.empty()) return false;
+            for (const auto* row : rows)
+                if (!objectIds_.contains(row->objectId())) return false;
+            return true;
+        };
+        auto shown = [&] {
+            for (QWidget* progress : window.findChildren<QVHProgressViewCtl*>())
+                if (progress->isVisible()) return false;
+            return c.mode == detail ? detailShown() : summaryShown();
         };
         ASSERT_TRUE(waitUntil([&] {
             if (!shown()) return false;

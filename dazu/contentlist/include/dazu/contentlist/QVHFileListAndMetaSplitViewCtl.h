@@ -91,6 +91,8 @@ public:
     // The x of the divider's line, and the panel's width right of it.
     int dividerPosition() const;
     int panelWidth() const;
+    // The divider position that gives the panel `width`.
+    int positionForPanel(double width) const;
     bool isAnimating() const { return animation_ != nullptr; }
     // Animations run so far (a request that changes nothing starts none).
     int animationsStarted() const { return animationsStarted_; }
