@@ -175,7 +175,10 @@ function(qv_add_gtest)
     # Each test program links its libraries statically, so their debug information is copied into
     # every one of them (a quarter of a gigabyte for the home application's window tests, some
     # twenty gigabytes for the tree). Failures report file and line from the assertions; the
-    # sanitizer trees, whose reports need the debug information, keep it.
+    # sanitizer trees, whose reports need the debug information, keep it. The program's own objects
+    # are compiled without it, since the link drops it anyway (their object files are a tenth of the
+    # size, and quicker to write and read).
+    target_compile_options(${T_NAME} PRIVATE -g0)
     target_link_options(${T_NAME} PRIVATE -Wl,--strip-debug)
   endif()
   if(NOT T_TIMEOUT)
@@ -247,4 +250,24 @@ function(qv_add_resources)
     configure_file(${_abs} ${_dest}/${_name} COPYONLY)
   endforeach()
   install(FILES ${R_FILES} DESTINATION share/quvindra/${R_COMPONENT})
+endfunction()
+
+# qv_add_real_engine_run(TARGET name)
+# A second run of a home application's test program, whose tests start the real registration
+# engine (QV_TEST_ENGINE, qv/testing/RealEngine.h) in place of the scripted peer; its tests are
+# named "RealEngine.<suite>.<test>".
+function(qv_add_real_engine_run)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(R "" "TARGET;TIMEOUT" "" ${ARGN})
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 300)
+  endif()
+  add_dependencies(${R_TARGET} QvhRegister)
+  gtest_discover_tests(${R_TARGET}
+    TEST_PREFIX "RealEngine."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${R_TIMEOUT} ENVIRONMENT "QV_TEST_ENGINE=$<TARGET_FILE:QvhRegister>")
 endfunction()

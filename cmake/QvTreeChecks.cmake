@@ -89,28 +89,30 @@ if(QV_BUILD_TESTS)
   endforeach()
 
   # The ThreadSanitizer suppressions name only frames of the outside libraries, never the project's.
+  # The rule checks read every file of the build folder, where the checks of QV_ONLY and of the unit
+  # lists make and remove scratch trees: they hold the lock `qv_build_walk` so as not to run together.
   add_test(NAME tsan_rules
     COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/CheckTsanRules.sh ${CMAKE_SOURCE_DIR}/cmake/tsan.supp
             ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  set_tests_properties(tsan_rules PROPERTIES LABELS tree)
+  set_tests_properties(tsan_rules PROPERTIES LABELS tree RESOURCE_LOCK qv_build_walk)
   # The check itself, over rules with one fault each.
   add_test(NAME tsan_rules_catches_faults
     COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_BUILD_DIR=${CMAKE_BINARY_DIR}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckTsanRulesFaults.cmake)
-  set_tests_properties(tsan_rules_catches_faults PROPERTIES LABELS tree)
+  set_tests_properties(tsan_rules_catches_faults PROPERTIES LABELS tree RESOURCE_LOCK qv_build_walk)
 
   # qv_target_units finds each unit's source and header, and stops at a misspelt unit (configures a
   # small scratch tree).
   add_test(NAME target_units
     COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_SCRATCH=${CMAKE_BINARY_DIR}/target-units
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckUnits.cmake)
-  set_tests_properties(target_units PROPERTIES LABELS tree)
+  set_tests_properties(target_units PROPERTIES LABELS tree RESOURCE_LOCK qv_build_walk)
 
   # QV_ONLY pulls in what a folder depends on (configures two limited scratch builds).
   add_test(NAME qv_only
     COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_SCRATCH=${CMAKE_BINARY_DIR}/qv-only
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckQvOnly.cmake)
-  set_tests_properties(qv_only PROPERTIES LABELS tree)
+  set_tests_properties(qv_only PROPERTIES LABELS tree RESOURCE_LOCK qv_build_walk)
 
   find_program(CLANG_FORMAT_PROGRAM clang-format)
   if(CLANG_FORMAT_PROGRAM)

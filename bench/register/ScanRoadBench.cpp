@@ -13,6 +13,7 @@
 
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/bench/HomeApplication.h"
 #include "qv/bench/RunTimes.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/DBusFixture.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,7 +43,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kContents = 200;
-const char* kSelfName = "QuvindraDazuMain";
 
 const QByteArray kOnePagePdf = "%PDF-1.4\n"
                                "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
@@ -228,41 +229,11 @@ void printLine(const char* name, const qv::bench::Spread& ours, const qv::bench:
     std::fflush(stdout);
 }
 
-// Runs this program again under the home application's name, in a home of its own, so the engine
-// delivers to it (senders check the receiver's program name).
-void becomeHomeApplication(int argc, char** argv) {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::exit(2);
-    self[n] = 0;
-    if (QString::fromLocal8Bit(self).endsWith(u'/' + QLatin1String(kSelfName))) return;
-    char templ[] = "/tmp/scanroad-bench-XXXXXX";
-    if (!::mkdtemp(templ)) std::exit(2);
-    const std::string root = templ;
-    for (const char* sub : {"/bin", "/home", "/run"})
-        QDir().mkpath(QString::fromStdString(root + sub));
-    ::chmod((root + "/run").c_str(), 0700);
-    const std::string linked = root + "/bin/" + kSelfName;
-    if (::link(self, linked.c_str()) != 0)
-        QFile::copy(QString::fromLocal8Bit(self), QString::fromStdString(linked));
-    ::setenv("HOME", (root + "/home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (root + "/home/.local/state").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-    ::setenv("SCANROAD_BENCH_ROOT", root.c_str(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::vector<char*> args(argv, argv + argc);
-    args.push_back(nullptr);
-    ::execv(linked.c_str(), args.data());
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    becomeHomeApplication(argc, argv);
+    qv::bench::becomeHomeApplication(argc, argv, "scanroad-bench", "SCANROAD_BENCH_ROOT",
+                                     QFileInfo(QStringLiteral(QV_REGISTER_PATH)).path());
     QCoreApplication app(argc, argv);
     const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
     std::string error;

@@ -87,9 +87,14 @@ void dropUserProgramsFromPath() {
 
 void prepareEnvironment() {
     dropUserProgramsFromPath();
-    std::string base = fs::temp_directory_path().string() + "/qvtest-XXXXXX";
-    if (!::mkdtemp(base.data())) throw std::runtime_error("cannot create the test folder");
-    g_root = base;
+    if (const char* again = std::getenv("QV_TEST_ROOT_AGAIN")) {
+        // The same test program run again under another name (runAsHomeApplication): same folders.
+        g_root = again;
+    } else {
+        std::string base = fs::temp_directory_path().string() + "/qvtest-XXXXXX";
+        if (!::mkdtemp(base.data())) throw std::runtime_error("cannot create the test folder");
+        g_root = base;
+    }
     const std::string home = g_root + "/home";
     makeDir(home);
     makeDir(home + "/.local/share");
@@ -140,8 +145,21 @@ std::string makeTempDir(const std::string& prefix) {
 
 } // namespace qv::testing
 
+// With the real engine (QV_TEST_ENGINE, qv/testing/RealEngine.h) a home application's test must run
+// as the home application's program, in the test's program folder: the engine talks to nobody else.
+void runAsHomeApplication(char** argv) {
+    if (!std::getenv("QV_TEST_ENGINE") || std::getenv("QV_TEST_ROOT_AGAIN")) return;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string as = g_root + "/bin/QuvindraDazuMain";
+    if (::link(self.c_str(), as.c_str()) != 0) fs::copy_file(self, as);
+    setEnv("QV_TEST_ROOT_AGAIN", g_root);
+    ::execv(as.c_str(), argv);
+    throw std::runtime_error("cannot run the test as the home application");
+}
+
 int main(int argc, char** argv) {
     prepareEnvironment();
+    runAsHomeApplication(argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     if (!std::getenv("QV_KEEP_TEST_HOME")) {

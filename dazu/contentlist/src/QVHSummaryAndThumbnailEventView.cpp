@@ -7,6 +7,7 @@
 #include "dazu/contentlist/QVHThumbnailLoader.h"
 #include "dazu/contentlist/QVRDataFormatter.h"
 
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ThemeColors.h"
 #include "qv/appkit/Appearance.h"
@@ -130,6 +131,19 @@ void QVHCollectionItemRenderer::applyChoice() {
     if (hovered) tileHover(true);
 }
 
+QString QVHCollectionItemRenderer::dateAndPages() const {
+    const QVariantMap& d = thumbnail.fileInfo;
+    QStringList parts;
+    if (const auto date = values::dateOf(d.value(QLatin1String(K::modifiedDateKey))))
+        parts << QLocale().toString(date->toLocalTime(), QLocale::ShortFormat);
+    if (const auto pages = values::integerOf(d, K::totalPagesKey); pages && *pages > 0)
+        parts << (*pages == 1
+                      ? values::localizedText(modes.localize, "IDS_SummaryItem_OnePage")
+                      : formatWithArguments(values::localizedText(modes.localize, "IDS_SummaryItem_Pages"),
+                                            {QLocale().toString(*pages)}));
+    return parts.join(QStringLiteral("  ·  "));
+}
+
 void QVHCollectionItemRenderer::paint(QPainter& painter) const {
     const bool rtl = isArabic();
     painter.save();
@@ -172,16 +186,15 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
         painter.drawText(t, align | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(shown, Qt::ElideMiddle, int(t.width())));
     if (summaryRow) {
-        // The content's date below the title.
-        const QVariant modified = thumbnail.fileInfo.value(QLatin1String(K::modifiedDateKey));
-        if (const auto date = values::dateOf(modified)) {
+        // The content's date and page count below the title.
+        if (const QString line = dateAndPages(); !line.isEmpty()) {
             QFont small = QApplication::font();
             small.setPixelSize(12);
             painter.setFont(small);
             painter.setPen(itemTxtContentsColor);
             const QRectF d = t.translated(0, 26);
             painter.drawText(d, align | Qt::AlignVCenter,
-                             QLocale().toString(date->toLocalTime(), QLocale::ShortFormat));
+                             painter.fontMetrics().elidedText(line, Qt::ElideRight, int(d.width())));
         }
     }
     if (summaryRow) paintTypeChange(painter);

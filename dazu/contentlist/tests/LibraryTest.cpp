@@ -1,6 +1,7 @@
 // The content area over a real library: the engine is a scripted peer that answers the content
 // searches of the real bus client from the fixture's store, index first and then the details;
-// switching lists and searching show exactly the store's contents.
+// switching lists and searching show exactly the store's contents. In the second run the real
+// engine serves the same library in place of the scripted peer.
 #include "ContentAreaSupport.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -8,9 +9,11 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVReduxKit/SharedStore.h"
+#include "qv/Paths.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
@@ -54,7 +57,10 @@ void expectRecordsOfTheStore(const LibraryFixture& library, const QVariantList& 
         EXPECT_EQ(r.value("fullPath").toString(), made->fullPath);
         EXPECT_EQ(r.value("thumbnail").toString(), made->thumbnail);
         EXPECT_EQ(r.value("isFavorite").toBool(), made->favorite);
-        EXPECT_EQ(r.value("processStatus").toLongLong(), made->processStatus);
+        // The real engine takes up at its start the recognition the library left under way: the
+        // status moves on while the list is read, so only the scripted run can compare it.
+        if (!qv::testing::realEngineRun())
+            EXPECT_EQ(r.value("processStatus").toLongLong(), made->processStatus);
     }
 }
 
@@ -63,11 +69,21 @@ protected:
     void SetUp() override {
         clearDefaults();
         QString error;
-        library = LibraryFixture::make(QString::fromStdString(qv::testing::makeTempDir("library")), &error);
+        // The real engine serves the store of the suite's support folder: the library is made there.
+        const QString root = qv::testing::realEngineRun()
+                                 ? QString::fromStdString(qv::paths::suiteSupportDir())
+                                 : QString::fromStdString(qv::testing::makeTempDir("library"));
+        library = LibraryFixture::make(root, &error);
         ASSERT_TRUE(library) << error.toStdString();
         int code = -1;
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
+        if (qv::testing::realEngineRun()) {
+            realEngine = std::make_unique<qv::testing::RealEngine>();
+            ASSERT_TRUE(realEngine->serving());
+            ASSERT_TRUE(qv::redux::QVStore::shared()->replaceReducers({QVHErrorReducer::reducer()}));
+            return;
+        }
         QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
         for (const QString& rule :
              engineRules() +
@@ -83,6 +99,7 @@ protected:
     void TearDown() override {
         area.reset();
         engine.reset();
+        realEngine.reset();
         clearDefaults();
     }
     // The area with the real search and cancel; the stored search is the one searched last.
@@ -111,7 +128,7 @@ protected:
     // What happened, for a failure's message.
     std::string story() {
         QStringList lines;
-        for (const QVariant& r : engine->records()) {
+        for (const QVariant& r : engine ? engine->records() : QVariantList()) {
             const auto q = qv::db::QVContentQueryPredicate::fromDictionary(r.toMap().value("SEARCH").toMap());
             lines << r.toMap().value("ACTION").toString() +
                          (q && q->includesInfoOfSubEntity ? " details" : " index");
@@ -125,10 +142,10 @@ protected:
                          .arg(files->isfetching);
         return lines.join(u'\n').toStdString();
     }
-    // The content searches the engine was asked, as queries.
+    // The content searches the scripted engine was asked, as queries (the real one keeps no record).
     std::vector<qv::db::QVContentQueryPredicate> asked() {
         std::vector<qv::db::QVContentQueryPredicate> out;
-        for (const QVariant& r : engine->records())
+        for (const QVariant& r : engine ? engine->records() : QVariantList())
             if (r.toMap().value("ACTION") == "ACTION_FILE_SEARCH")
                 if (auto q =
                         qv::db::QVContentQueryPredicate::fromDictionary(r.toMap().value("SEARCH").toMap()))
@@ -138,6 +155,7 @@ protected:
 
     std::unique_ptr<LibraryFixture> library;
     std::unique_ptr<qv::testing::BusPeer> engine;
+    std::unique_ptr<qv::testing::RealEngine> realEngine;
     Recorder rec;
     std::unique_ptr<QVHFileListViewCtl> area;
 };
@@ -157,10 +175,12 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
         30000))
         << story();
     expectRecordsOfTheStore(*library, summary->dataSources.last());
-    const auto queries = asked();
-    ASSERT_GE(queries.size(), 2u);
-    EXPECT_FALSE(queries.front().includesInfoOfSubEntity); // the index
-    EXPECT_TRUE(queries.back().includesInfoOfSubEntity);   // a batch of details
+    if (!realEngine) {
+        const auto queries = asked();
+        ASSERT_GE(queries.size(), 2u);
+        EXPECT_FALSE(queries.front().includesInfoOfSubEntity); // the index
+        EXPECT_TRUE(queries.back().includesInfoOfSubEntity);   // a batch of details
+    }
 
     // The detail list runs the stored search again, straight for the details.
     defaults()->setValue(K::currentViewModeTag, 1);
@@ -168,7 +188,7 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
     ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == everything; }, 30000));
     expectRecordsOfTheStore(*library, lastOf(*detail));
     EXPECT_EQ(rec.search->whereType, searchWhereType::toolbarmodechange);
-    EXPECT_TRUE(asked().back().includesInfoOfSubEntity);
+    if (!realEngine) EXPECT_TRUE(asked().back().includesInfoOfSubEntity);
 
     // A narrower search: the receipts, and nothing else, of the store.
     QStringList receipts;
@@ -204,6 +224,7 @@ protected:
 };
 
 TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWins) {
+    if (realEngine) GTEST_SKIP() << "the real engine cannot be held before it answers";
     load(1);
     search(qv::db::QVContentQueryPredicate::queryAllContents(false));
     QString first;

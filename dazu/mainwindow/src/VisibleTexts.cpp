@@ -59,8 +59,10 @@ public:
         if (const auto* contents = qobject_cast<const QVHSummaryAndThumbnailEventView*>(widget)) {
             for (const auto& header : contents->visibleHeaders())
                 add(header.title);
-            for (const QVHCollectionItemRenderer* item : contents->visibleItems())
+            for (const QVHCollectionItemRenderer* item : contents->visibleItems()) {
                 add(item->title());
+                if (item->style() == QVHCollectionStyle::summary) add(item->dateAndPages());
+            }
         }
         for (const QObject* child : widget->children())
             if (const auto* w = qobject_cast<const QWidget*>(child); w && !w->isWindow()) addWidget(w);

@@ -9,10 +9,13 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/QVAlertDialog.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QMainWindow>
 
@@ -27,6 +30,16 @@ void settle() {
     QDeadlineTimer deadline(200);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The re-recognition alert with the options as its accessory.
+qv::appkit::Alert reRecognitionAlert(QVHReRecogniseListViewCtl& options) {
+    qv::appkit::Alert alert;
+    alert.key = "IDS_Text_Alert_Message_ReRecognise";
+    alert.message = "Recognise the text of 3 contents again?";
+    alert.buttons = {"Recognise", "Cancel"};
+    alert.accessory = options.view();
+    return alert;
 }
 
 class InquiryScreenshot : public ::testing::Test {
@@ -122,16 +135,46 @@ TEST_F(InquiryScreenshot, TheReRecognitionOptionsInTheirAlert) {
     options.setOCRType(OCRType::normalOCR);
     options.updateReRecogniseListView(DocType::document, false, {{"bShowOcrView", true}});
     options.updatePopSelectItem(2);
-    qv::appkit::Alert alert;
-    alert.key = "IDS_Text_Alert_Message_ReRecognise";
-    alert.message = "Recognise the text of 3 contents again?";
-    alert.buttons = {"Recognise", "Cancel"};
-    alert.accessory = options.view();
-    qv::appkit::QVAlertDialog dialog(alert);
+    qv::appkit::QVAlertDialog dialog(reRecognitionAlert(options));
     dialog.show();
     settle();
     qv::testing::compareWithGolden(dialog.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                    "rerecognise-alert");
+    dialog.hide();
+    QVHReRecogniseListViewCtl::resetSources();
+}
+
+// The options as the program fills them: the OCR wrapper's language handler of the build reports the
+// languages installed on this machine, and the profiles library's table names them. The golden of the
+// open list shows the languages of the machine it was taken on (English, French, German, Japanese).
+TEST_F(InquiryScreenshot, TheReRecognitionOptionsWithTheMachinesLanguages) {
+    qputenv("QV_LIBRARY_DIR", QV_OCR_HANDLER_DIR);
+    QVHReRecogniseListViewCtl::resetSources();
+    auto& s = QVHReRecogniseListViewCtl::sources();
+    s.localized = [](const QString& key) { return qv::strings::localizedString(key); };
+    ASSERT_TRUE(s.ocrHandlerLoaded()) << "the language handler of " << QV_OCR_HANDLER_DIR << " is not loaded";
+    const auto all = s.allOCRLanguages();
+    ASSERT_FALSE(all.isEmpty());
+    QVHReRecogniseListViewCtl& options = QVHReRecogniseListViewCtl::shared();
+    options.setOCRType(OCRType::normalOCR);
+    options.updateReRecogniseListView(DocType::document, false, {{"bShowOcrView", true}});
+    QComboBox* list = options._btnOCRLangusgeListPopup;
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 0);
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i) {
+        offered << list->itemText(i);
+        EXPECT_FALSE(list->itemText(i).startsWith(QLatin1String("IDS_"))) << list->itemText(i).toStdString();
+    }
+    std::printf("offered: %s\n", qPrintable(offered.join(QStringLiteral(", "))));
+    qv::appkit::QVAlertDialog dialog(reRecognitionAlert(options));
+    dialog.show();
+    list->showPopup();
+    settle();
+    QWidget* popup = list->view()->window();
+    qv::testing::compareWithGolden(popup->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "rerecognise-machine-languages-list");
+    list->hidePopup();
     dialog.hide();
     QVHReRecogniseListViewCtl::resetSources();
 }

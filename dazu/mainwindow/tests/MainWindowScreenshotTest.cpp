@@ -1,21 +1,31 @@
-// Pictures of the main window on a virtual X server: the sidebar pane with its strip expanded (103)
-// and collapsed (28), light and dark, over the status bar, compared with the goldens in tests/goldens
-// within a tolerance. The sidebars are the stand-ins. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names>
+// Pictures of the main window on a virtual X server, as the program makes it: the real sidebars and
+// the content area over a small real library, which the real registration engine serves on the test
+// program's private bus. The sidebar pane with its strip expanded (103) and collapsed (28), light and
+// dark, compared with the goldens in tests/goldens. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names>
 // writes the goldens.
 #include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
+#include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
+#include "dazu/mainwindow/VisibleTexts.h"
 
+#include "AppDelegate.h"
+#include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/strings/LocalizedString.h"
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/LibraryFixture.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +33,6 @@
 
 using namespace qv::dazu;
 using qv::testing::VirtualDisplay;
-using window_test::standIns;
 using window_test::waitUntil;
 
 namespace {
@@ -32,16 +41,59 @@ QApplication& app() {
     return qv::testing::testApp("qvdazumainwindow_window_screenshot_tests");
 }
 
+class MainWindowScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        app();
+        // The engine and this program, which carries the home application's name, know each other
+        // by their folders.
+        qputenv("QV_PROGRAM_DIRS", QFileInfo(QStringLiteral(QV_REGISTER_PATH)).absolutePath().toUtf8() + ':' +
+                                       QCoreApplication::applicationDirPath().toUtf8());
+        std::string busError;
+        ASSERT_TRUE(qv::testing::ensureSessionBus(&busError)) << busError;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+        // The application's settings as it registers them, and its own texts, so that the pictures show what
+        // a user reads.
+        qv::dazu::app::AppDelegate::registerDefaults();
+        routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
+
+        // The library in the suite's folder of the test's home, where the engine opens its store.
+        QString error;
+        auto library =
+            qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        for (const auto& c : library->listed())
+            titles_ << c.title;
+        library.reset(); // the engine is the store's one writer
+        engine_.setProcessChannelMode(QProcess::ForwardedChannels);
+        engine_.start(QStringLiteral(QV_REGISTER_PATH), {});
+        ASSERT_TRUE(engine_.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] {
+            return QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE)) ==
+                   pid_t(engine_.processId());
+        }));
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+    }
+    void TearDown() override {
+        if (engine_.state() != QProcess::NotRunning) {
+            engine_.terminate();
+            if (!engine_.waitForFinished(10000)) engine_.kill();
+        }
+        QApplication::setPalette(qv::testing::windowPalette(false));
+    }
+    QStringList titles_;
+    QProcess engine_;
+};
+
 } // namespace
 
-TEST(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDark) {
-    if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
-    app();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    // The application's own texts, so that the pictures show what a user reads.
-    routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
+TEST_F(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDarkOverTheLibrary) {
+    ASSERT_FALSE(titles_.isEmpty());
     struct Case {
         bool expanded, dark;
         const char* golden;
@@ -53,21 +105,39 @@ TEST(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDark) {
         QApplication::setPalette(qv::testing::windowPalette(c.dark));
         qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", c.expanded);
         qv::Defaults::standard()->setValue("sidebarViewWidth", 218);
+        qv::Defaults::standard()->setValue("currentViewModeTag", 1); // the detail list
         QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
-        services.sendMessageToWatcher = [](const QVariantMap&) {};
-        services.makeContent = [](QVHMainWndCtl*) {
-            return new QVHFolderListAndDataSplitViewCtl(standIns());
-        };
+        services.sendMessageToWatcher = [](const QVariantMap&) {}; // no scan daemon runs here
         QVHMainWndCtl window(services);
-        window.setGeometry(40, 40, 760, 520);
+        window.setGeometry(40, 40, 1040, 600);
         window.show();
-        ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.width() == 760; }));
+        ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.width() == 1040; }));
         auto* content = static_cast<QVHFolderListAndDataSplitViewCtl*>(window.mainContent());
         ASSERT_TRUE(waitUntil([&] { return content->folderListViewCtl()->width() == 218; }));
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        // The library's contents reach the content area through the engine: its folder is selected,
+        // the search has ended, the list shows every title and the bar counts them; and they still
+        // do once the events of the moment are served.
+        const QString count = QStringLiteral("%1 items, 0 selected").arg(titles_.size());
+        auto shown = [&] {
+            for (QWidget* progress : window.findChildren<QVHProgressViewCtl*>())
+                if (progress->isVisible()) return false;
+            QStringList texts;
+            for (QLabel* label : window.findChildren<QLabel*>())
+                if (label->isVisible()) texts << label->text();
+            if (!texts.contains(count)) return false;
+            texts = visibleTexts();
+            if (!texts.contains(QStringLiteral("Fixture"))) return false;
+            for (const QString& title : titles_)
+                if (!texts.contains(title)) return false;
+            return true;
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            if (!shown()) return false;
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            return shown();
+        })) << visibleTexts().join(u'\n').toStdString();
         qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(),
                                        QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
-    QApplication::setPalette(qv::testing::windowPalette(false));
 }

@@ -14,8 +14,10 @@
 #include "dazu/state/OptionKindActions.h"
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/QVFolderTreeCopy.h"
+#include "dazu/state/TaskErrors.h"
 
 #include "QVDispatch/Assert.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/appkit/OutlineAdapter.h"
@@ -101,6 +103,69 @@ bool QVHSidebarViewCtl::dispatchFirstOptionLoads() {
     return true;
 }
 
+bool QVHSidebarViewCtl::requestFolders() {
+    auto store = this->store();
+    if (!store) return false;
+    std::weak_ptr<bool> alive = alive_;
+    QPointer<QVHSidebarViewCtl> self = this;
+    auto failed = [alive, self](const FolderLoadFailure& failure) {
+        mainQueueAsync([alive, self, failure] {
+            if (auto a = alive.lock(); a && *a && self) self->folderLoadFailed(failure);
+        });
+    };
+    try {
+        store->dispatch(QVFolderActionCreator::loadInitState(failed));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void QVHSidebarViewCtl::folderLoadFailed(const FolderLoadFailure& failure) {
+    QV_ASSERT_GUI_THREAD();
+    using Kind = FolderLoadFailure::Kind;
+    QVLOG_ERROR("sidebar: the folders were not loaded (%s %lld)",
+                failure.kind == Kind::notAnswered ? "no answer, bus error" : "reply, task error",
+                static_cast<long long>(failure.code));
+    // A tree never shown leaves This PC empty rather than loading without end; a shown one stays.
+    const SidebarNode thisPC = vm.sidebarTree.value(1);
+    const bool neverShown = thisPC && !itemChildren(thisPC);
+    if (neverShown) {
+        thisPC->setValue(nodeListVariant({}), key(Key::subItems));
+        model_->reloadItem(thisPC, true);
+    }
+    auto store = this->store();
+    if (!store) return;
+    std::weak_ptr<bool> alive = alive_;
+    QPointer<QVHSidebarViewCtl> self = this;
+    RecoveryAttempter retry = [alive, self, neverShown](const std::optional<QString>&) {
+        mainQueueAsync([alive, self, neverShown] {
+            auto a = alive.lock();
+            if (!a || !*a || !self) return;
+            const SidebarNode shown = self->vm.sidebarTree.value(1);
+            if (neverShown && shown && itemChildren(shown) == SidebarNodeList()) {
+                shown->removeValue(key(Key::subItems));
+                self->model_->reloadItem(shown, true);
+            }
+            if (!self->requestFolders()) QVLOG_ERROR("sidebar: the folders were not asked for again");
+        });
+    };
+    const QString message = failure.kind == Kind::notAnswered
+                                ? localized(QStringLiteral("IDS_Error_FoldersNotAnswered"))
+                                : taskErrorMessageProvider()(int(failure.code));
+    QVHErrorInfo info;
+    info.error = QVHError(getuserInfobystring(
+        message, {localized(QStringLiteral("IDS_BTN_RETRY")), localized(QStringLiteral("IDS_MSG_CANCEL"))},
+        {retry, [](const std::optional<QString>&) {}}));
+    info.errorCode = failure.kind == Kind::taskError ? int(failure.code) : 0;
+    info.alertStyle = QVHErrorInfo::AlertStyle::warning;
+    try {
+        store->dispatch(QVHErrorActionCreator::setError(info));
+    } catch (...) {
+        QVLOG_ERROR("sidebar: the folders' failure was not shown (the store refused it)");
+    }
+}
+
 void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& arrOld,
                                            const std::optional<QVFoldersModel>& arrNew) {
     QV_ASSERT_GUI_THREAD();
@@ -168,10 +233,12 @@ void QVHSidebarViewCtl::refreshThisAndNetWorkItem(const SidebarNodeList& newThis
     isInitFolders = true;
     model_->reloadData(vm.sidebarTree);
     expandSidebarItems(vm.sidebarTree);
-    // The change the sidebar ignores after it opens is the outline selecting a row of its own as it
-    // first shows; ours selects none, so the selection made here is the first and shows its
-    // contents. Left ignored, the window would open on an empty list.
-    if (outline_->selectedRow() < 0) isFirstOpen = false;
+    // The changes the sidebar ignores after it opens and after a full reload are the outline's own:
+    // selecting a row as it first shows, and moving its kept row as the rows change. Ours makes
+    // neither (a reset leaves it with no selection), so the selection made here, the default row or
+    // the one remembered from the last run, is the first and shows its contents. Left ignored, the
+    // window would open on an empty list.
+    if (outline_->selectedRow() < 0) isFirstOpen = isInitFolders = false;
     if (!preSelectedItem) {
         isPreserveSelectionItem = false;
         selectDefaultSidebarItem();

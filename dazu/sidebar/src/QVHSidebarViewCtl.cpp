@@ -247,11 +247,7 @@ void QVHSidebarViewCtl::viewDidLoad() {
         return;
     }
     reducersAppended_ = true;
-    try {
-        store->dispatch(QVFolderActionCreator::loadInitState());
-    } catch (...) {
-        say("Failed to dispatch!");
-    }
+    if (!requestFolders()) say("Failed to dispatch!");
 }
 
 void QVHSidebarViewCtl::addObservers() {

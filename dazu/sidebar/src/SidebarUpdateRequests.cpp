@@ -204,11 +204,7 @@ void QVHSidebarViewCtl::shouldSelectSpecifiedFolder(const Notification& notifica
         std::fflush(stdout);
         return;
     }
-    try {
-        store->dispatch(QVFolderActionCreator::loadInitState());
-    } catch (...) {
-        return;
-    }
+    if (!requestFolders()) return;
     dispatchAllOptionKindsAction();
 }
 

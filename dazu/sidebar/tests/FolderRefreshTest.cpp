@@ -3,6 +3,8 @@
 #include "FolderTestSupport.h"
 
 #include "dazu/state/QVFolderReducer.h"
+#include "dazu/state/SmallSlices.h"
+#include "dazu/state/TaskErrors.h"
 
 #include "qv/appkit/OutlineAdapter.h"
 #include "qv/testing/TestEnv.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr char kLoadOptions[] = "##ActionType-OptionKind-loadInitState##";
 constexpr char kLoadOptionsByLimit[] = "##ActionType-Option-loadInitStatebyLimit##";
 constexpr char kLoadChildren[] = "##ActionType-Folder-LoadChidren##";
+constexpr char kSearch[] = "##ActionType-File-search##";
 
 TEST_F(FolderBranch, FirstLoadResetsOnceLaterChangesFollowByDiff) {
     makeLibrary();
@@ -64,6 +67,81 @@ TEST_F(FolderBranch, FirstLoadResetsOnceLaterChangesFollowByDiff) {
     EXPECT_EQ(resets.size(), 1);
     EXPECT_FALSE(inserted.isEmpty());
     EXPECT_EQ(selectedName(), "Library");
+}
+
+// The window opens on the row remembered from the last run, or else on the first folder, and lists
+// its contents: the first load's selection is the one that searches.
+TEST_F(FolderBranch, TheFirstLoadListsTheRememberedOrFirstFolder) {
+    makeLibrary();
+    struct Case {
+        QVariant remembered;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {QVariant(), "Library"},
+        {QVariantMap{{"SelectedItemType", 2},
+                     {"SelectedItemName", "User 1"},
+                     {"SelectedItemObjID", store.id("User 1")}},
+         "User 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        closeSidebar();
+        if (c.remembered.isValid())
+            qv::Defaults::standard()->setValue("SidebarSelectedItem", c.remembered);
+        else
+            qv::Defaults::standard()->remove("SidebarSelectedItem");
+        const qsizetype searchesBefore = dispatched().count(kSearch);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return selectedName() == c.selected; })) << selectedName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return dispatched().count(kSearch) == searchesBefore + 1; }));
+    }
+}
+
+// A tree load the engine does not answer within the client's bound, or answers with a task error,
+// ends This PC's "Loading" row; its message offers Retry, which asks again and shows the folders.
+TEST_F(FolderBranch, AFailedTreeLoadEndsLoadingAndRetryAsksAgain) {
+    makeLibrary();
+    ASSERT_TRUE(qv::redux::QVStore::shared()->appendReducers({QVHErrorReducer::reducer("Error")}));
+    struct Case {
+        const char* name;
+        int busError;
+        int replyCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {"not answered", qv::dazu::kCodeRequestTimeout, 0, "T:IDS_Error_FoldersNotAnswered"},
+        {"task error", 0, TskErr::FolderAccessError, taskErrorMessageKey(TskErr::FolderAccessError)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case is a new start: the window's sidebar has never shown a tree.
+        closeSidebar();
+        engine->initBusError = c.busError;
+        engine->initReplyCode = c.replyCode;
+        const int asked = engine->inits();
+        sidebar = std::make_unique<FolderSidebar>(env);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->load();
+        std::optional<QVHErrorInfo> shown;
+        ASSERT_TRUE(waitUntil([&] {
+            shown = sliceAs<QVHErrorInfo>(state(), "Error");
+            return shown && shown->error && shown->error->localizedDescription() == c.message;
+        })) << (shown && shown->error ? shown->error->localizedDescription().toStdString() : "no error");
+        EXPECT_EQ(shown->error->localizedRecoveryOptions(),
+                  (QStringList{"T:IDS_BTN_RETRY", "T:IDS_MSG_CANCEL"}));
+        EXPECT_EQ(shown->errorCode, c.replyCode);
+        // No spinner is left: This PC holds no row at all.
+        ASSERT_TRUE(waitUntil([&] { return model().rowCount(thisPC()) == 0; }));
+
+        engine->initBusError = 0;
+        engine->initReplyCode = 0;
+        ASSERT_TRUE(shown->error->attemptRecovery(0, std::nullopt));
+        ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("Library"); }));
+        EXPECT_EQ(engine->inits(), asked + 2);
+        EXPECT_EQ(names(thisPC()), (QStringList{"Library", "User 1", "Network"}));
+    }
 }
 
 TEST_F(FolderBranch, ProgressReachesOnlyTheProgressWindow) {

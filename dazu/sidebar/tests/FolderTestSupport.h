@@ -123,6 +123,16 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return sidebar->model()->folderUpdateDate() > 0; }));
         return *sidebar;
     }
+    // Closes the sidebar as the window's end does, leaving the folder tables as before a first load,
+    // so that the next open() is a new start.
+    void closeSidebar() {
+        tester.reset();
+        sidebar.reset();
+        auto& m = QVFolderDataManager::shared();
+        std::lock_guard guard(m.lock);
+        m.clearTables();
+        m.thisPCFolder->removeValue("subFolders");
+    }
     SidebarModel& model() { return *sidebar->model(); }
     QModelIndex thisPC() { return model().index(1, 0); }
     QStringList names(const QModelIndex& parent) {

@@ -64,7 +64,10 @@ protected:
             return code == 0;
         }();
         ASSERT_TRUE(connected);
-        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        // The list's searches are answered from the library's store.
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE),
+                         "--on",   "ACTION_FILE_SEARCH search " + library->storePath(),
+                         "--on",   "ACTION_FILE_SEARCH reply"};
         for (const char* action : kFileActions) {
             // Each request is answered with the change the engine would report: its contents
             // updated in place.
@@ -95,6 +98,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("U1"); }));
         expand(find("Library"));
         ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; }));
+        // The first selection lists its folder's contents; contents and files are taken once that
+        // search is answered, as the user sees from the drag.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto files = sliceAs<QVFilesModel>(state(), "Files");
+            return !engine_->records("ACTION_FILE_SEARCH").isEmpty() && files && !files->isfetching;
+        }));
     }
     void TearDown() override {
         engine_.reset();
@@ -156,8 +165,6 @@ protected:
 };
 
 TEST_F(LibraryDrops, ContentsCopiedAndMovedAndFilesImportedByDropAndPaste) {
-    GTEST_SKIP() << "The first folder selection now lists its contents, and a drop onto the library is "
-                    "refused while that search is answered; the test must wait for it.";
     LibrarySidebar& s = ls();
     const QVariantList records = contents();
     ASSERT_EQ(records.size(), 2);

@@ -27,6 +27,10 @@ public:
     QHash<QString, QStringList> children;
     // Load requests fail with this code (0: answered).
     std::atomic<int> failWith{0};
+    // The tree's load ends with this bus error (0: answered), or else is answered with this task
+    // error code (0: the folders).
+    std::atomic<int> initBusError{0};
+    std::atomic<int> initReplyCode{0};
     // Child loads are kept unanswered until release().
     std::atomic<bool> hold{false};
 
@@ -56,10 +60,18 @@ public:
         return int(held_.size());
     }
 
-    QString initFolder(MessageHandler reply, CommunicateError) override {
+    QString initFolder(MessageHandler reply, CommunicateError error) override {
         {
             std::lock_guard lock(mutex_);
             ++inits_;
+        }
+        if (const int code = initBusError.load()) {
+            queue_.async([error, code] { error(QVXPCError{QString(), code, QString()}); });
+            return QStringLiteral("init");
+        }
+        if (const int code = initReplyCode.load()) {
+            queue_.async([reply, code] { reply({{"ERROR_CODE", code}}); });
+            return QStringLiteral("init");
         }
         QVariantList records;
         for (const QString& n : topLevel)

@@ -231,22 +231,38 @@ QVariantList QVFolderActionCreator::resultFoldersWantToChange(const QVariantMap&
     return out;
 }
 
-ActionPtr QVFolderActionCreator::loadInitState() {
-    return promiseAction(QVFolderActionType::loadInitState, [](const Callback&, const Callback& resolve,
-                                                               const Callback& reject) {
-        const auto w = FolderAlertWindow::main;
-        auto own = std::make_shared<OwnSession>();
-        auto onReply = [resolve, reject, w](const QVariantMap& reply) {
-            const auto code = errorCode(reply);
-            if (!code) return malformed(reject, w);
-            if (*code != 0) return failed(reject, *code, w);
-            const QVariant folders = reply.value(QStringLiteral("FOLDERS"));
-            if (folders.typeId() != QMetaType::QVariantList || folders.toList().isEmpty())
-                return malformed(reject, w);
-            if (!tryReport(resolve, folders)) malformed(reject, w);
-        };
-        send(own, false, [&] { return folderBus()->initFolder(onReply, busFailure(reject)); });
-    });
+ActionPtr QVFolderActionCreator::loadInitState(std::function<void(const FolderLoadFailure&)> onFailure) {
+    return promiseAction(
+        QVFolderActionType::loadInitState,
+        [onFailure](const Callback&, const Callback& resolve, const Callback& reject) {
+            const auto w = FolderAlertWindow::main;
+            using Kind = FolderLoadFailure::Kind;
+            // The caller that takes the failure shows it; otherwise the usual ends.
+            auto fail = [onFailure, reject, w](Kind kind, qint64 code) {
+                if (!onFailure)
+                    return kind == Kind::taskError ? failed(reject, code, w) : malformed(reject, w);
+                onFailure(FolderLoadFailure{kind, code});
+                report(reject, kind == Kind::malformed ? -1 : code);
+            };
+            auto own = std::make_shared<OwnSession>();
+            auto onReply = [resolve, fail](const QVariantMap& reply) {
+                const auto code = errorCode(reply);
+                if (!code) return fail(Kind::malformed, QVH_UI_OtherError);
+                if (*code != 0) return fail(Kind::taskError, *code);
+                const QVariant folders = reply.value(QStringLiteral("FOLDERS"));
+                if (folders.typeId() != QMetaType::QVariantList || folders.toList().isEmpty())
+                    return fail(Kind::malformed, QVH_UI_OtherError);
+                if (!tryReport(resolve, folders)) fail(Kind::malformed, QVH_UI_OtherError);
+            };
+            FolderBus::CommunicateError onError = busFailure(reject);
+            if (onFailure)
+                onError = [onFailure, reject](const QVXPCError& e) {
+                    if (e.code == 0) return;
+                    onFailure(FolderLoadFailure{Kind::notAnswered, e.code});
+                    report(reject, e.code);
+                };
+            send(own, false, [&] { return folderBus()->initFolder(onReply, onError); });
+        });
 }
 
 ActionPtr QVFolderActionCreator::loadChidren(const QString& folderID, Done done) {

@@ -1,5 +1,6 @@
 // The folder move and removal through the home application's real bus client, against a scripted
-// peer playing the registration engine on a private bus.
+// peer playing the registration engine on a private bus; in the second run against the real
+// engine over a library with the same folders.
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
@@ -10,7 +11,20 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
 #include "qv/testing/TestEnv.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
+#include "qv/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +38,8 @@ using qv::testing::waitUntil;
 namespace {
 
 QVariantMap folder(const QString& name, const QString& path, const QString& parent, bool top) {
-    QVariantMap r{{"name", name},      {"objectId", name},    {"folderId", "F-" + name},
+    const QString shown = path.section(u'/', -2, -2);
+    QVariantMap r{{"name", shown},     {"objectId", name},    {"folderId", "F-" + shown},
                   {"folderType", 1},   {"isExpanded", false}, {"isInTrash", false},
                   {"isTopLevel", top}, {"sortIndex", 0},      {"indexPath", path}};
     if (!parent.isEmpty()) r.insert("parentFolder", parent);
@@ -88,13 +103,57 @@ protected:
             qv::redux::QVStore::shared()->dispatch(qv::redux::makeAction<qv::redux::StatusChangedAction>(
                 toString(type), "Folders", payload, QVariant(), false, ActionStatus::Fulfilled));
         };
-        dispatch(T::loadInitState, QVariantList{folder("Home", "file:///L/Home/", {}, true),
-                                                folder("Work", "file:///L/Work/", {}, true)});
-        dispatch(T::loadChidren,
-                 QVariantList{"Home", QVariantList{folder("Mover", "file:///L/Home/Mover/", "Home", false)}});
-        dispatch(T::loadChidren, QVariantList{"Work", QVariantList()});
-        ASSERT_EQ(childNames("Home"), QStringList{"Mover"});
+        if (qv::testing::realEngineRun()) makeLibrary();
+        dispatch(T::loadInitState, QVariantList{folder(id("Home"), url("Home"), {}, true),
+                                                folder(id("Work"), url("Work"), {}, true)});
+        dispatch(T::loadChidren, QVariantList{id("Home"), QVariantList{folder(id("Mover"), url("Mover"),
+                                                                              id("Home"), false)}});
+        dispatch(T::loadChidren, QVariantList{id("Work"), QVariantList()});
+        ASSERT_EQ(childNames(id("Home")), QStringList{id("Mover")});
+        if (qv::testing::realEngineRun()) {
+            realEngine = std::make_unique<qv::testing::RealEngine>();
+            ASSERT_TRUE(realEngine->serving());
+        }
     }
+    // The real engine's library: its home folder "Home" holding the folders "Mover" and "Work",
+    // on disk and in the store; the records' object ids stand for the names.
+    void makeLibrary() {
+        QString error;
+        auto library =
+            qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        library->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            auto root = t.fetchObjects<qv::db::QVFolderMO>(
+                             qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
+                                 qv::db::Predicate::isNull(QStringLiteral("parentFolder"))))
+                            .front();
+            const QString home = QDir::cleanPath(QUrl(root->indexPath().toString()).toLocalFile());
+            paths["Home"] = root->indexPath().toString();
+            for (const char* name : {"Mover", "Work"}) {
+                QDir().mkpath(home + '/' + name);
+                auto f = t.create<qv::db::QVFolderMO>();
+                f->setValue("name", QString::fromLatin1(name));
+                f->setValue("indexPath", qv::db::fileURLForPath(home + '/' + name, true));
+                f->setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                f->setValue("folderType", 1);
+                f->setObject("parentFolder", root);
+                paths[name] = f->value("indexPath").toString();
+            }
+        });
+        library->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            for (const auto& f :
+                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
+                for (auto it = paths.begin(); it != paths.end(); ++it)
+                    if (f->indexPath().toString() == it.value()) ids[it.key()] = f->stringObjectID();
+        });
+    }
+    // A folder's object id: its name to the scripted peer, its record's id to the real engine.
+    QString id(const QString& name) const { return ids.value(name, name); }
+    QString url(const QString& name) const {
+        return paths.value(name, name == "Mover" ? "file:///L/Home/Mover/" : "file:///L/" + name + "/");
+    }
+    QMap<QString, QString> ids, paths;
+    std::unique_ptr<qv::testing::RealEngine> realEngine;
     void TearDown() override { qv::redux::QVStore::shared()->removeAllReducers(); }
     using T = QVFolderActionType;
     Statuses statuses;
@@ -109,24 +168,55 @@ TEST_F(FolderEnginePeer, AMoveReportsItsProgressAndEndsAsTheReplySays) {
         {"updated", QVariantList{folder("Mover", "file:///L/Work/Mover/", "Work", false)}}};
     ASSERT_TRUE(qv::plist::writePlist(folders, QVariantList{QVariantMap{{"Folder", changes}}},
                                       qv::plist::Format::Xml));
-    qv::testing::BusPeer engine("QvhRegister", {"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE),
-                                                "--on", "ACTION_FOLDER_MOVE processprogress 3", "--on",
-                                                "ACTION_FOLDER_MOVE set ERROR_CODE 0", "--on",
-                                                "ACTION_FOLDER_MOVE setfile FOLDERS " + folders, "--on",
-                                                "ACTION_FOLDER_MOVE sessionreply"});
-    ASSERT_TRUE(engine.ready());
-    qv::redux::QVStore::shared()->dispatch(QVFolderActionCreator::move("Mover", "Home", "Work", true, {}));
+    std::unique_ptr<qv::testing::BusPeer> engine;
+    if (!realEngine) {
+        engine = std::make_unique<qv::testing::BusPeer>(
+            "QvhRegister",
+            QStringList{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE), "--on",
+                        "ACTION_FOLDER_MOVE processprogress 3", "--on", "ACTION_FOLDER_MOVE set ERROR_CODE 0",
+                        "--on", "ACTION_FOLDER_MOVE setfile FOLDERS " + folders, "--on",
+                        "ACTION_FOLDER_MOVE sessionreply"});
+        ASSERT_TRUE(engine->ready());
+    }
+    qv::redux::QVStore::shared()->dispatch(
+        QVFolderActionCreator::move(id("Mover"), id("Home"), id("Work"), true, {}));
     const QString type = toString(T::move);
-    ASSERT_TRUE(waitUntil([&] { return statuses.of(type).size() >= 5; }, 20000));
-    EXPECT_EQ(statuses.of(type),
-              (QList<ActionStatus>{ActionStatus::Initializing, ActionStatus::Pending, ActionStatus::Pending,
-                                   ActionStatus::Pending, ActionStatus::Fulfilled}));
-    EXPECT_EQ(childNames("Home"), QStringList());
-    EXPECT_EQ(childNames("Work"), QStringList{"Mover"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !statuses.of(type).isEmpty() && statuses.of(type).last() != ActionStatus::Pending &&
+                   statuses.of(type).size() >= 3;
+        },
+        20000));
+    if (realEngine) {
+        // The real engine reports the one item of an empty folder: 0 and 1 of 1.
+        EXPECT_EQ(statuses.of(type), (QList<ActionStatus>{ActionStatus::Initializing, ActionStatus::Pending,
+                                                          ActionStatus::Pending, ActionStatus::Fulfilled}));
+        const QString home = QUrl(url("Home")).toLocalFile();
+        EXPECT_TRUE(QFileInfo(home + "/Work/Mover").isDir());
+        EXPECT_FALSE(QFileInfo::exists(home + "/Mover"));
+    } else {
+        EXPECT_EQ(statuses.of(type), (QList<ActionStatus>{ActionStatus::Initializing, ActionStatus::Pending,
+                                                          ActionStatus::Pending, ActionStatus::Pending,
+                                                          ActionStatus::Fulfilled}));
+    }
+    EXPECT_EQ(childNames(id("Home")), QStringList());
+    EXPECT_EQ(childNames(id("Work")), QStringList{id("Mover")});
     EXPECT_FALSE(slice().isShowProgress);
 }
 
+TEST_F(FolderEnginePeer, ARemovalOfAnEmptyFolderByTheRealEngineTakesItFromTheTree) {
+    if (!realEngine) GTEST_SKIP() << "with the real engine only";
+    qv::redux::QVStore::shared()->dispatch(QVFolderActionCreator::remove(id("Mover"), false, std::nullopt));
+    const QString type = toString(T::remove);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !statuses.of(type).isEmpty() && statuses.of(type).last() == ActionStatus::Fulfilled; },
+        20000));
+    EXPECT_EQ(childNames(id("Home")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QUrl(url("Mover")).toLocalFile()));
+}
+
 TEST_F(FolderEnginePeer, ARemovalToAnEngineThatIsGoneIsRejectedAndLeavesTheProgressShown) {
+    if (realEngine) GTEST_SKIP() << "the real engine serves here";
     {
         qv::testing::BusPeer engine("QvhRegister",
                                     {"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)});

@@ -1917,6 +1917,10 @@
         <translation>The files cannot be found.</translation>
     </message>
     <message>
+        <source>IDS_Error_FoldersNotAnswered</source>
+        <translation>The library's folders could not be read: the registration service did not answer. Press Retry to ask again.</translation>
+    </message>
+    <message>
         <source>IDS_Error_Guest_User</source>
         <translation>Quvindra Zove cannot be used by a guest user.</translation>
     </message>
@@ -6597,6 +6601,14 @@
         <translation>Scanning</translation>
     </message>
     <message>
+        <source>IDS_SummaryItem_OnePage</source>
+        <translation>1 page</translation>
+    </message>
+    <message>
+        <source>IDS_SummaryItem_Pages</source>
+        <translation>%@ pages</translation>
+    </message>
+    <message>
         <source>IDS_TAGS_ADD</source>
         <translation>Add Label</translation>
     </message>
@@ -7742,7 +7754,7 @@
     </message>
     <message>
         <source>IDS_Title_SwitchAI</source>
-        <translation>Use AI Recognition</translation>
+        <translation>Recognise with %@</translation>
     </message>
     <message>
         <source>IDS_Title_SwitchAIOFFCPSP</source>

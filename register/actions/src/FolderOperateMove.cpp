@@ -5,11 +5,15 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "DBFolderHandle.h"
+#include "DBTrashHandle.h"
 #include "EngineTypes.h"
 #include "FileNames.h"
 #include "OCRControllerPro.h"
+#include "ScanContentOperate.h"
+#include "TrashOperate.h"
 
 #include "register/files/FileHandler.h"
+#include "register/files/FileTransaction.h"
 #include "register/files/FileUtility.h"
 
 #include "QVLog/QVLog.h"
@@ -246,88 +250,66 @@ FolderOperate::RemoveResult FolderOperate::moveFolderSubContentToTrash(ActionInf
         out.actionRes = ActErr_CancelOK;
         return out;
     }
-    const bool delSynced = info.value("_isDelSyncedData").toBool();
-    Q_UNUSED(delSynced); // no cloud copies are kept by this engine
     QVariantList outFiles = info.value("_outFiles").toList();
     const auto stopped = [&](ActionErr code) {
         info.set("_outFiles", outFiles);
         out.actionRes = code;
         return out;
     };
+    FileJournal* journal = engineJournal();
+    if (!journal) return stopped(ActErr_DBCoreDataError);
     int64_t finished = 0;
     for (const QString& id : ids) {
         const QStringList files = DBController::getFullPathsByContentID(id);
-        if (files.isEmpty() || !FileUtility::isValidContentID(id)) {
+        const auto objID = DBController::getObjIDByContentID(id);
+        if (files.isEmpty() || !objID) {
             QVLOG_INFO("FolderOperate moveFolderSubContentToTrash end.");
             return stopped(ActErr_DBCoreDataError);
         }
-        QString trashFolder;
-        try {
-            if (forGood) {
-                if (!DBController::getContentTypeByContentID(id)) {
-                    QVLOG_INFO("FolderOperate moveFolderSubContentToTrash end.");
-                    return stopped(ActErr_DBCoreDataError);
-                }
-                outFiles << DBFolderHandle::deleteContentOfFolder(id);
-                OCRControllerPro::shared().removeOCRInfo({id});
-                AIController::shared().removeLearningText(id);
-                QVLOG_INFO("removeSyncData");
-                for (const QString& f : files) {
-                    if (!FileUtility::isPathExists(f)) {
-                        QVLOG_WARN("%s\u3000ファイルが存在しない", qUtf8Printable(f));
-                        continue;
-                    }
-                    QVLOG_DEBUG("☆★☆★☆★徹底削除☆★☆★☆★");
-                    FileUtility::deleteFile(f);
-                }
-                FileHandler::deleteManagedFileByContentID(id);
-            } else {
-                // Every file must be movable before anything of this document changes.
-                for (const QString& f : files) {
-                    if (!FileUtility::isPathExists(f)) continue;
-                    bool locked = false;
-                    try {
-                        locked = FileUtility::isPathLocked(f);
-                    } catch (const FileError&) {
-                        QVLOG_ERROR("%sはアクセスがない、コピーされない", qUtf8Printable(f));
-                        return stopped(ActErr_IoUnknownError);
-                    }
-                    if (!readable(f) || locked || !writable(parentOf(f)) || FileUtility::isBusyFile(f)) {
-                        QVLOG_ERROR("%sはアクセスがない、コピーされない", qUtf8Printable(f));
-                        return stopped(ActErr_FileAccessError);
-                    }
-                }
-                trashFolder = FileUtility::getFileInTrashPath(*dazu, id);
-                if (FileUtility::isPathExists(trashFolder)) FileUtility::deleteItem(trashFolder);
-                FileUtility::createFolder(trashFolder);
-                for (const QString& f : files) {
-                    if (!FileUtility::isPathExists(f)) continue;
-                    if (FileHandler::isDiskOversize(f, trashFolder) != ActErr_OK) {
-                        FileUtility::deleteDir(trashFolder);
-                        return stopped(ActErr_OutOfDisk);
-                    }
-                    FileUtility::copyItem(f, trashFolder + u'/' + QFileInfo(f).fileName());
-                }
-                outFiles << DBFolderHandle::trashContentOfFolder(id);
-                QVLOG_INFO("removeSyncData");
-                OCRControllerPro::shared().removeOCRInfo({id});
-                for (const QString& f : files)
-                    if (FileUtility::isPathExists(f)) FileUtility::deleteFile(f);
+        // One document at a time, its files and its record in one journalled change.
+        ActionInfo record;
+        record.className = QStringLiteral("ActionInfo_ACTION_FILE_REMOVE");
+        record.set("_inFileID", *objID);
+        FileTransaction change(*journal, QStringLiteral("folder remove"));
+        ActionErr code = ActErr_OK;
+        if (forGood) {
+            if (!DBController::getContentTypeByContentID(id)) {
+                QVLOG_INFO("FolderOperate moveFolderSubContentToTrash end.");
+                return stopped(ActErr_DBCoreDataError);
             }
-        } catch (const std::exception& e) {
-            QVLOG_ERROR("%s", e.what());
-            // The current document's trash folder goes; the ones before stay removed.
-            if (!trashFolder.isEmpty() && FileUtility::isPathExists(trashFolder)) {
+            RemoveOperate::removeContentFiles(files, id, true, change);
+            code = change.run([&](db::TransactionContext& t) { DBTrashHandle::deleteContent(t, record); });
+            if (code != ActErr_OK) return stopped(code);
+            AIController::shared().removeLearningText(id);
+        } else {
+            // Every file must be movable before anything of this document changes.
+            for (const QString& f : files) {
+                if (!FileUtility::isPathExists(f)) continue;
+                bool locked = false;
                 try {
-                    FileUtility::deleteItem(trashFolder);
+                    locked = FileUtility::isPathLocked(f);
                 } catch (const FileError&) {
-                    QVLOG_WARN("フォルダをごみ箱へ移動操作: %s ロールバックが失敗した",
-                               qUtf8Printable(trashFolder));
+                    QVLOG_ERROR("%sはアクセスがない、コピーされない", qUtf8Printable(f));
+                    return stopped(ActErr_IoUnknownError);
+                }
+                if (!readable(f) || locked || !writable(parentOf(f)) || FileUtility::isBusyFile(f)) {
+                    QVLOG_ERROR("%sはアクセスがない、コピーされない", qUtf8Printable(f));
+                    return stopped(ActErr_FileAccessError);
                 }
             }
-            info.set("_outFiles", outFiles);
-            throw;
+            code = RemoveOperate::moveContentToTrash(files, id, change);
+            if (code != ActErr_OK) return stopped(code);
+            code = change.run(
+                [&](db::TransactionContext& t) { DBTrashHandle::removeContentToTrash(t, record); });
+            if (code != ActErr_OK) {
+                // Nothing moved: the trash folder made for the document goes again.
+                TrashOperate::removeEmptyTrashFolder(FileUtility::getFileInTrashPath(*dazu, id));
+                return stopped(code);
+            }
         }
+        QVLOG_INFO("removeSyncData");
+        outFiles << record.value("_outFile");
+        OCRControllerPro::shared().removeOCRInfo({id});
         if (progress) progress(++finished, n);
     }
     info.set("_outFiles", outFiles);

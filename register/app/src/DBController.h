@@ -101,6 +101,13 @@ public:
                                                               std::optional<int64_t> contentStatus);
     // getDatasInAIOCR() for the contents in the folder or below it (letter case aside).
     static std::optional<QVariantList> getAIingDatasUnderFolder(const QString& folderPath);
+    // ---- edited files ----
+    // True when a file of the content (a page file of a collection) differs in size or date from
+    // what the store recorded; a file gone or a record without a date counts as unchanged.
+    static bool fileBeEdited(const std::optional<QString>& fileID);
+    // Records the PDF's size, date and page count for the content when they differ: 1 updated,
+    // 0 nothing to do or no such content, -1 no PDF content, no file or a store failure.
+    static int editPDFContent(const QString& contentID, const QString& pdfFilePath);
     // Hands these look-ups and the recorded home and root folders to the file layer.
     static void installStoreNameLookups();
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -359,4 +360,67 @@ TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothin
         QStringList{"2025-07-14"});
     EXPECT_EQ(sql("SELECT fileSize FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
               QStringList{QString::number(QFileInfo(photos[0].fullPath).size())});
+}
+
+namespace {
+
+// A library whose earlier recognitions all ended, so the engine resumes none at its start.
+class FinishedLibrary : public StoredContentRequests {
+protected:
+    void prepareLibrary() override {
+        ASSERT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite",
+                                  "UPDATE Content SET processStatus = 2147483648"}),
+                  0);
+    }
+};
+
+} // namespace
+
+TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
+    // No image-processing server runs: every content of the run fails.
+    const auto& document = first("Document", 1);
+    const auto& card = first("BusinessCard", 2);
+    const auto& receipt = first("Receipt", 1);
+    auto peer =
+        home({request("ACTION_RE_RECOGNISE", "three",
+                      {{"OBJECTIDS", QVariantList{document.objectId, card.objectId, receipt.objectId}},
+                       {"RECOGNISE_TYPE", 1},
+                       {"RECOGNISE_LANG", 1},
+                       {"NEED_SEARCHABLEPDF", 0}})});
+    ASSERT_TRUE(
+        waitUntil([&] { return !withAction(peer->records(), "ACTION_DAZU_OCR_ERROR").isEmpty(); }, 120000));
+    // The run's progress ends with its end.
+    const QVariantList progress = withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL");
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().toMap().value("DROWOUT_STATE_TYPE"), 0);
+    // One notice naming the failed contents and the log, one log line each.
+    const QStringList notices = QDir(user.suite + "/Notice").entryList({"Notice_*.plist"}, QDir::Files);
+    ASSERT_EQ(notices.size(), 1);
+    // Read as XML by the format's own tool first: the home application reads what it reads.
+    const QString xmlCopy = QString::fromStdString(qv::testing::testRoot()) + "/notice.xml";
+    ASSERT_EQ(run("plistutil", {"-i", user.suite + "/Notice/" + notices.first(), "-o", xmlCopy, "-f", "xml"}),
+              0);
+    const QVariantMap notice = qv::plist::readPlist(xmlCopy).toMap().value("OCR_Error").toMap();
+    QStringList ids;
+    for (const QVariant& id : notice.value("contentIDs").toList())
+        ids << id.toString();
+    ids.sort();
+    QStringList expected{document.contentId, card.contentId, receipt.contentId};
+    expected.sort();
+    EXPECT_EQ(ids, expected);
+    QFile log(notice.value("logPath").toString());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    QStringList kinds;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(QRegularExpression(
+                        "^OcrTime=\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d, DocType=\\w+, Title=.*, Cause=")
+                        .match(line)
+                        .hasMatch())
+            << line.toStdString();
+        kinds << line.section(", ", 1, 1);
+    }
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{"DocType=Document", "DocType=Document", "DocType=Document"}));
 }

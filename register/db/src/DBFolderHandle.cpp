@@ -210,37 +210,4 @@ QStringList DBFolderHandle::removeEmptyFolder(ActionInfo& info) {
     return ids;
 }
 
-namespace {
-
-template <typename F> QVariantMap changeContent(const char* label, const QString& contentID, F&& change) {
-    ActionInfo saved;
-    transact(
-        label,
-        [&](TransactionContext& t, DataStackManager&) {
-            const auto found = t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
-                Predicate::equal(QStringLiteral("contentId"), contentID)));
-            if (found.empty() || !found.front())
-                throw DBFolderError(QStringLiteral("DB content no found"), 13);
-            change(t, found.front());
-        },
-        &saved);
-    return saved.value("_outFolder").toMap();
-}
-
-} // namespace
-
-QVariantMap DBFolderHandle::trashContentOfFolder(const QString& contentID) {
-    return changeContent("removeContentToTrash", contentID, [](TransactionContext&, const auto& c) {
-        c->moveToTrash(QDateTime::currentDateTimeUtc());
-    });
-}
-
-QVariantMap DBFolderHandle::deleteContentOfFolder(const QString& contentID) {
-    return changeContent("deleteContent", contentID, [](TransactionContext& t, const auto& c) {
-        for (const auto& page : c->documents())
-            if (page) t.deleteObject(page);
-        t.deleteObject(c);
-    });
-}
-
 } // namespace qv::reg

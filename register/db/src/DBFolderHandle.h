@@ -52,10 +52,6 @@ public:
     // already) and the aliases pointing into it; the folder ids of the deleted records. A top-level
     // folder is refused. Throws DBFolderError.
     static QStringList removeEmptyFolder(ActionInfo& info);
-    // One content of a folder removal: into the trash, or out of the store for good. The saved
-    // changes as the user interface reads them. Throws DBFolderError.
-    static QVariantMap trashContentOfFolder(const QString& contentID);
-    static QVariantMap deleteContentOfFolder(const QString& contentID);
 };
 
 } // namespace qv::reg

@@ -5,10 +5,12 @@
 #include "OCRControllerPro.h"
 
 #include "AIController.h"
+#include "ContentPDFReplace.h"
 #include "DBContentHandle.h"
 #include "DBController.h"
 #include "FileNames.h"
 #include "LanguageCodes.h"
+#include "NoticeFiles.h"
 #include "NotificationController.h"
 #include "SettingsLookups.h"
 
@@ -586,9 +588,10 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
             result->_summaryString = *summary;
     }
     if (info._contentType != QVContentType::Photo && !result->_searchablePDFFilePath.isEmpty()) {
-        // Putting a searchable copy in place of the stored PDF needs the content file operations.
-        addOcrErrorInfo(info, QStringLiteral("Searchable PDF replace failed!"));
-        result->_searchablePDFFilePath.clear();
+        const auto [replaced, error] =
+            replaceContentPDFFile(info._contentID.value_or(QString()), result->_searchablePDFFilePath);
+        result->_searchablePDFFilePath = replaced;
+        if (error != ActErr_OK) addOcrErrorInfo(info, QStringLiteral("Searchable PDF replace failed!"));
     }
     if (info._contentType == QVContentType::recepit)
         if (const auto type = numberAt(*reply, "RECEIPTTYPE"))
@@ -694,16 +697,70 @@ void OCRControllerPro::allOCRFinished() {
          {QStringLiteral("INFO"),
           QVariantList{QVariantMap{{QStringLiteral("COMPLETE_COUNT"), qint64(d->completeCount)},
                                    {QStringLiteral("TOTAL_COUNT"), qint64(d->totalCount)}}}}});
+    // The run's failures: a log, a notice naming it, and the message that has the home
+    // application show the notice. A failed write drops the report, never the end of the run.
+    if (const auto logPath = createOcrErrorDataFile())
+        if (createOcrErrorPlist(*logPath))
+            NotificationController::sendMessage(
+                {QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)},
+                {{QStringLiteral("ACTION"), QStringLiteral("ACTION_DAZU_OCR_ERROR")}});
     {
         std::lock_guard g(d->errorLock);
-        for (const OCRErrorInfo& e : d->errors)
-            QVLOG_ERROR("recognition of %s failed: %s", qUtf8Printable(e._contentID),
-                        qUtf8Printable(e._cause));
         d->errors.clear();
     }
     d->completeCount = d->totalCount = 0;
     terminateImgMonitor();
     QFile::remove(getOCRProgressPlistPath());
+}
+
+QByteArray ocrErrorLogData(const std::vector<OCRErrorInfo>& errors) {
+    const QLocale posix(QStringLiteral("en_US_POSIX"));
+    QByteArray data;
+    for (const OCRErrorInfo& e : errors) {
+        QString docType;
+        switch (e._contentType) {
+        case QVContentType::Doc:
+            docType = QStringLiteral("Document");
+            break;
+        case QVContentType::Card:
+            docType = QStringLiteral("Card");
+            break;
+        case QVContentType::recepit:
+            docType = e._isInvoice != 0 ? QStringLiteral("Invoice") : QStringLiteral("Receipt");
+            break;
+        case QVContentType::Photo:
+            docType = QStringLiteral("Photo");
+            break;
+        }
+        data += QStringLiteral("OcrTime=%1, DocType=%2, Title=%3, Cause=%4\n")
+                    .arg(posix.toString(e._ocrDate.toLocalTime(), QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+                         docType, e._title, e._cause)
+                    .toUtf8();
+    }
+    return data;
+}
+
+std::optional<QString> OCRControllerPro::createOcrErrorDataFile() {
+    std::vector<OCRErrorInfo> errors;
+    {
+        std::lock_guard g(d->errorLock);
+        errors = d->errors;
+    }
+    if (errors.empty()) return std::nullopt;
+    return writeOcrErrorLog(ocrErrorLogData(errors));
+}
+
+std::optional<QString> OCRControllerPro::createOcrErrorPlist(const QString& logPath) {
+    QVariantList contentIDs;
+    {
+        std::lock_guard g(d->errorLock);
+        for (const OCRErrorInfo& e : d->errors)
+            contentIDs << e._contentID;
+    }
+    if (contentIDs.isEmpty()) return std::nullopt;
+    return writeNoticeErrorPlist(
+        {{QStringLiteral("OCR_Error"),
+          QVariantMap{{QStringLiteral("contentIDs"), contentIDs}, {QStringLiteral("logPath"), logPath}}}});
 }
 
 void OCRControllerPro::terminateImgMonitor() {

@@ -115,6 +115,10 @@ private:
     void allOCRFinished();
     void sendOCRProgress(const OCRInfo& info);
     void addOcrErrorInfo(const OCRInfo& info, const QString& cause);
+    // The run's failures as an error log, and a notice naming the log and the failed contents;
+    // each path, none when there are no failures or the file cannot be written.
+    std::optional<QString> createOcrErrorDataFile();
+    std::optional<QString> createOcrErrorPlist(const QString& logPath);
     void removeOCRInfoAndTerminateImgMonitor(size_t index);
     void forceTerminate(Slot& slot, const OCRInfo& info);
     void watchForResult(Slot& slot, const OCRInfo& info);
@@ -123,5 +127,9 @@ private:
     static void removeWorkingPath(const OCRInfo& info);
     static QString createOCRWorkingFolder();
 };
+
+// The error log's lines of the failures, in recording order:
+// "OcrTime=<yyyy/MM/dd HH:mm:ss>, DocType=<Document|Card|Receipt|Invoice|Photo>, Title=..., Cause=...".
+QByteArray ocrErrorLogData(const std::vector<OCRErrorInfo>& errors);
 
 } // namespace qv::reg

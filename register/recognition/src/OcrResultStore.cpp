@@ -1,13 +1,20 @@
 #include "OcrResultStore.h"
 
 #include "FileNames.h"
+#include "SettingsLookups.h"
 
 #include "QVLog/QVLog.h"
+#include "ocrhub/OcrResults.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cwchar>
 
 namespace qv::reg {
 
@@ -34,7 +41,106 @@ QStringList nonEmptyLines(const QString& text) {
     return out;
 }
 
+using LoadFn = int (*)(const char*, _OcrPageResults*);
+using FreeFn = int (*)(_OcrPageResults*);
+
+// The result-file library, from the suite's library folder ($QV_LIBRARY_DIR when set, else where
+// the program's run path finds it); opened once, it stays loaded.
+void* resultLibrary() {
+    static void* handle = [] {
+        const QByteArray folder = qgetenv("QV_LIBRARY_DIR");
+        const QByteArray name =
+            folder.isEmpty() ? QByteArray("libOcrResultStore.so") : folder + "/libOcrResultStore.so";
+        void* h = dlopen(name.constData(), RTLD_NOW | RTLD_GLOBAL);
+        if (!h) QVLOG_ERROR("the result-file library cannot be loaded: %s", dlerror());
+        return h;
+    }();
+    return handle;
+}
+
+// Meta types and their limits in UTF-16 units, in the order applied.
+constexpr std::pair<int, int> kCardLimits[] = {{4, 64},  {5, 64},  {1, 128},  {2, 128},  {3, 128},
+                                               {6, 128}, {9, 40},  {10, 255}, {15, 32},  {7, 40},
+                                               {8, 40},  {13, 40}, {11, 128}, {12, 128}, {14, 256}};
+
+void applyLimits(ExtractResult& result, std::initializer_list<std::pair<int, int>> limits) {
+    for (const auto& [type, limit] : limits) {
+        const QString key = QString::number(type);
+        if (result._metaDataInfo.contains(key))
+            result._metaDataInfo.insert(
+                key, Common::trimString(result._metaDataInfo.value(key).toString(), limit));
+    }
+}
+
+QString trimmedSpacesAndTabs(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace
+
+void OcrResultStore::setInfoWithType(ExtractResult& result, int64_t type, const QString& text) {
+    if (text.isEmpty()) return;
+    const QString key = QString::number(type);
+    if (result._metaDataInfo.value(key).toString().isEmpty()) result._metaDataInfo.insert(key, text);
+}
+
+void OcrResultStore::extractMetaInfoFromResult(const _OcrPageResults& page, ExtractResult& result) {
+    if (page.blockCount == 0 || !page.arrayBlockResults) return;
+    const _OcrBlockResults& block = page.arrayBlockResults[0];
+    if (block.lineCount <= 0 || !block.arrayLineResults) return;
+    for (int32_t i = 0; i < block.lineCount; ++i) {
+        const _OcrLineResults& line = block.arrayLineResults[i];
+        if (!line.text) continue;
+        const qsizetype length = qsizetype(std::wcslen(line.text));
+        // Text that is not Unicode is skipped.
+        bool valid = true;
+        for (qsizetype k = 0; k < length && valid; ++k)
+            valid = uint32_t(line.text[k]) <= 0x10FFFF &&
+                    (uint32_t(line.text[k]) < 0xD800 || uint32_t(line.text[k]) > 0xDFFF);
+        if (!valid) continue;
+        const QString text =
+            trimmedSpacesAndTabs(QString::fromUcs4(reinterpret_cast<const char32_t*>(line.text), length));
+        setInfoWithType(result, line.type, text);
+    }
+}
+
+void OcrResultStore::checkAndMergeBusinessMetaForResult(ExtractResult& result) {
+    for (const auto& [type, limit] : kCardLimits)
+        applyLimits(result, {{type, limit}});
+}
+
+void OcrResultStore::checkAndMergeReceiptMetaForResult(ExtractResult& result, int64_t scanMode) {
+    const bool mode1 = scanMode == 1;
+    applyLimits(result, {{1, mode1 ? 100 : 80}, {11, 80}});
+    checkCurrencyForResult(result);
+    applyLimits(result, {{5, mode1 ? 31 : 40}, {6, 40}, {7, 4}, {16, 256}, {18, 21}, {19, 100}, {24, 3}});
+}
+
+void OcrResultStore::checkCurrencyForResult(ExtractResult& result) {
+    const QString key = QStringLiteral("10");
+    const QString currency = result._metaDataInfo.value(key).toString();
+    if (currency.isEmpty()) {
+        QVLOG_INFO("★★★★ExtractResult currency is nil or empty!");
+        const QVariantMap receipt = getPreferencesForQuvindraDazuSetting()
+                                        .value_or(QVariantMap())
+                                        .value(QStringLiteral("Common"))
+                                        .toMap()
+                                        .value(QStringLiteral("ReceiptSetting"))
+                                        .toMap();
+        const QString defaultCurrency = receipt.value(QStringLiteral("Default Currency")).toString();
+        const QString custom = receipt.value(QStringLiteral("Custom Currency")).toString();
+        const QString value =
+            defaultCurrency == QLatin1String("CUS") && !custom.isEmpty() ? custom : defaultCurrency;
+        if (!value.isEmpty()) result._metaDataInfo.insert(key, Common::trimString(value, 3));
+        return;
+    }
+    if (currency.size() > 3) result._metaDataInfo.insert(key, Common::trimString(currency, 3));
+}
 
 LineResultStruct LineResultStruct::initWithString(const QString& line) {
     LineResultStruct r;
@@ -113,15 +219,32 @@ std::optional<QString> OcrResultStore::loadTextFile(const QString& path) {
 }
 
 std::optional<ExtractResult> OcrResultStore::loadOCRResultFile(const QStringList& paths, int64_t type,
-                                                               int64_t,
+                                                               int64_t scanMode,
                                                                std::optional<TitleResultStruct>* titleOut) {
     if (paths.isEmpty()) return std::nullopt;
     for (const QString& p : paths)
         if (!QFileInfo(p).isFile()) return std::nullopt;
     ExtractResult result;
     if (type == 2 || type == 3) {
-        QVLOG_ERROR("no reader of card and receipt result files");
-        return std::nullopt;
+        void* library = resultLibrary();
+        const auto load = library ? reinterpret_cast<LoadFn>(dlsym(library, "LoadOCRResultFile")) : nullptr;
+        const auto release =
+            library ? reinterpret_cast<FreeFn>(dlsym(library, "FreeMemoryOCRResultFile")) : nullptr;
+        if (!load || !release) return std::nullopt;
+        auto* page = static_cast<_OcrPageResults*>(std::calloc(1, sizeof(_OcrPageResults)));
+        if (!page) return std::nullopt;
+        if (load(QFile::encodeName(paths.first()).constData(), page) != 0) {
+            std::free(page);
+            return std::nullopt;
+        }
+        extractMetaInfoFromResult(*page, result);
+        release(page);
+        std::free(page);
+        if (type == 3)
+            checkAndMergeReceiptMetaForResult(result, scanMode);
+        else
+            checkAndMergeBusinessMetaForResult(result);
+        return result;
     }
     if (type != 1) return result;
     const std::optional<QString> text = loadTextFile(paths.first());

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+struct _OcrPageResults;
+
 namespace qv::reg {
 
 // One title candidate: a line of 15 tab-separated fields.
@@ -39,15 +41,24 @@ struct TitleResultStruct {
 
 class OcrResultStore {
 public:
-    // Type 1 reads the full-text file and, with a second path, the title-result file. Cards and
-    // receipts need the binary result reader, which this engine does not load: none. Other types
-    // give an empty result. None when the list is empty or a file is missing or unreadable.
+    // Type 1 reads the full-text file and, with a second path, the title-result file; types 2 (card)
+    // and 3 (receipt) the binary result file through the result-file library. Other types give an
+    // empty result. None when the list is empty or a file is missing or unreadable.
     // `title`, when given, receives a document's parsed title result.
     static std::optional<ExtractResult> loadOCRResultFile(const QStringList& paths, int64_t type,
                                                           int64_t scanMode,
                                                           std::optional<TitleResultStruct>* title = nullptr);
     // The whole file as UTF-8; none when it cannot be read or is not valid UTF-8.
     static std::optional<QString> loadTextFile(const QString& path);
+    // The meta lines of the page's first block, the first non-empty text of each type kept.
+    static void extractMetaInfoFromResult(const _OcrPageResults& page, ExtractResult& result);
+    // A non-empty text under the type's number, unless one is there already.
+    static void setInfoWithType(ExtractResult& result, int64_t type, const QString& text);
+    // The length limits of a card's and a receipt's fields (a receipt of scan mode 1 keeps longer
+    // vendor names), and a receipt's three-letter currency, from the home settings when it has none.
+    static void checkAndMergeBusinessMetaForResult(ExtractResult& result);
+    static void checkAndMergeReceiptMetaForResult(ExtractResult& result, int64_t scanMode);
+    static void checkCurrencyForResult(ExtractResult& result);
 };
 
 // The document title from the title-extraction settings of a scan-settings file: "Get Title" 1

@@ -1,17 +1,25 @@
 // The home window a newcomer meets: a fresh home, the run script's road scanning two sheets with a
 // display (the test's virtual X server), then the real home application against the real engine. The
 // window's texts (written by the program to the file QV_WINDOW_TEXTS_RECORD names) are checked
-// against the store as sqlite3 reads it, and a picture of the screen against its golden.
+// against the store as sqlite3 reads it, also after the user's clicks on the sidebar's rows, and a
+// picture of the screen, with the contents' dates fixed, against its golden.
 #include "RoadPrograms.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/Goldens.h"
+
+#include <QtGui/qguiapplication_platform.h>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace qv::mainroad {
 namespace {
@@ -33,6 +41,90 @@ QStringList linesOf(const QString& file) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
+
+// The store written with sqlite3 (the programs that use it are not running); false when it failed.
+bool sqliteWrite(const QString& store, const QString& statements) {
+    return runTool("sqlite3", {store, statements}).has_value();
+}
+
+// A program's main window on the virtual display, clicked as the pointer does it: the button's
+// press and release at a point of the window.
+class WindowOfProgram {
+public:
+    explicit WindowOfProgram(pid_t pid) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        connection_ = x11 ? x11->connection() : nullptr;
+        if (!connection_) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr), &std::free);
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        int largest = 0;
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> owner(
+                xcb_get_property_reply(
+                    connection_,
+                    xcb_get_property(connection_, false, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                    nullptr),
+                &std::free);
+            if (!owner || xcb_get_property_value_length(owner.get()) != 4 ||
+                *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) != uint32_t(pid))
+                continue;
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(connection_,
+                                                xcb_get_window_attributes(connection_, children[i]), nullptr),
+                &std::free);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr),
+                &std::free);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry) continue;
+            if (geometry->width * geometry->height > largest) {
+                largest = geometry->width * geometry->height;
+                window_ = children[i];
+            }
+        }
+    }
+    bool found() const { return window_ != XCB_NONE; }
+    void click(QPoint at) {
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> onScreen(
+            xcb_translate_coordinates_reply(
+                connection_, xcb_translate_coordinates(connection_, window_, root_, at.x(), at.y()), nullptr),
+            &std::free);
+        if (!onScreen) return;
+        for (const bool press : {true, false}) {
+            xcb_button_press_event_t e{};
+            e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+            e.detail = 1;
+            e.time = XCB_CURRENT_TIME;
+            e.root = root_;
+            e.event = window_;
+            e.child = XCB_NONE;
+            e.root_x = onScreen->dst_x;
+            e.root_y = onScreen->dst_y;
+            e.event_x = int16_t(at.x());
+            e.event_y = int16_t(at.y());
+            e.state = press ? 0 : XCB_BUTTON_MASK_1;
+            e.same_screen = 1;
+            xcb_send_event(connection_, false, window_, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&e));
+        }
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                connection_, xcb_intern_atom(connection_, true, uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_window_t window_ = XCB_NONE;
+};
 
 class HomeNewcomer : public RoadPrograms {
 protected:
@@ -89,6 +181,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     const QString count = sqlite(store, "SELECT count(*) FROM Content WHERE isInTrash = 0;");
     ASSERT_EQ(count, "2");
     const QStringList titles = sqlite(store, "SELECT title FROM Content ORDER BY Z_PK;").split('\n');
+    const QStringList pages = sqlite(store, "SELECT totalPages FROM Content ORDER BY Z_PK;").split('\n');
     const QStringList folders =
         sqlite(store, "SELECT name FROM Folder WHERE isTopLevel = 1 AND isInTrash = 0;").split('\n');
 
@@ -97,27 +190,36 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     const QString alerts = path(qv::paths::cachesDir()) + "/alerts.txt";
     QFile::remove(texts);
     QFile::remove(alerts);
+    const QStringList recorded = {"QV_WINDOW_TEXTS_RECORD=" + texts, "QV_ALERT_RECORD=" + alerts};
     QElapsedTimer started;
     started.start();
-    Program home("QuvindraDazuMain",
-                 environment + QStringList{"QV_WINDOW_TEXTS_RECORD=" + texts, "QV_ALERT_RECORD=" + alerts});
-    ASSERT_TRUE(home.started());
-    // The list shows both contents and the status bar counts them.
-    auto shown = [&] {
-        const QStringList lines = linesOf(texts);
-        for (const QString& title : titles)
-            if (!lines.contains(title)) return false;
-        return lines.filter(QRegularExpression("^" + count + " items")).size() == 1;
+    auto home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
+    ASSERT_TRUE(home->started());
+    // Waits until the window's texts pass `check`.
+    auto showsWithin = [&](const std::function<bool(const QStringList&)>& check, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!check(linesOf(texts)) && std::chrono::steady_clock::now() < end && home->running())
+            home->readOutput(100);
+        return check(linesOf(texts));
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs * 2);
-    while (!shown() && std::chrono::steady_clock::now() < end && home.running())
-        home.readOutput(100);
-    ASSERT_TRUE(shown()) << home.output().constData() << "\n" << linesOf(texts).join('\n').toStdString();
+    // The list shows exactly `listed` of the store's titles, and the status bar counts them.
+    auto lists = [](const QStringList& all, const QStringList& listed) {
+        return [all, listed](const QStringList& lines) {
+            for (const QString& title : all)
+                if (lines.contains(title) != listed.contains(title)) return false;
+            const QRegularExpression counted("^" + QString::number(listed.size()) + " items?(,|$)");
+            return lines.filter(counted).size() == 1;
+        };
+    };
+    ASSERT_TRUE(showsWithin(lists(titles, titles), kStartBoundMs * 2))
+        << home->output().constData() << "\n"
+        << linesOf(texts).join('\n').toStdString();
     std::printf("the window showed the store's %s contents %lld ms after its start\n", qPrintable(count),
                 static_cast<long long>(started.elapsed()));
-    EXPECT_TRUE(home.output().contains("the first-run wizard is not available"));
+    EXPECT_TRUE(home->output().contains("the first-run wizard is not available"));
 
-    // The sidebar's branches are loaded and every text is words, not a key.
+    // The sidebar's branches are loaded and every text is words, not a key; each row tells its
+    // content's page count.
     const QStringList lines = linesOf(texts);
     for (const QString& folder : folders)
         EXPECT_TRUE(lines.contains(folder)) << folder.toStdString();
@@ -125,14 +227,84 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
         EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row;
     EXPECT_EQ(lines.filter(QStringLiteral("IDS_")), QStringList());
     EXPECT_FALSE(lines.contains(QStringLiteral("Loading…")));
+    for (const QString& n : pages) {
+        const QString told = n == "1" ? QStringLiteral("  ·  1 page") : "  ·  " + n + " pages";
+        EXPECT_EQ(lines.filter(QRegularExpression(QRegularExpression::escape(told) + "$")).size(),
+                  pages.count(n))
+            << told.toStdString() << "\n"
+            << lines.join('\n').toStdString();
+    }
     EXPECT_EQ(linesOf(alerts), QStringList());
 
-    // The picture holds the scans' dates and times, which change with every run: it is kept beside the
-    // test's output to be looked at, not compared.
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    EXPECT_FALSE(shot.isNull());
-    shot.save(QString::fromStdString(::testing::TempDir()) + "home-newcomer.png");
-    home.quit(15000); // the program does not handle SIGTERM: it just ends
+    // The user clicks through the sidebar: each row lists what the store holds for it. Each list
+    // differs from the one before (the trash, empty here, comes twice), so a click the window did
+    // not take is seen. The points are the rows' places in the window of this screen's layout (its
+    // golden shows them). The window opens on the last row again, below.
+    WindowOfProgram window(home->pid());
+    ASSERT_TRUE(window.found());
+    struct Row {
+        const char* name;
+        QPoint at;
+        const char* query;
+    };
+    const char* trash = "SELECT title FROM Content WHERE isInTrash = 1 ORDER BY Z_PK;";
+    const Row rows[] = {
+        {"Trash", {62, 141}, trash},
+        {"Document Types", {62, 173}, "SELECT title FROM Content WHERE isInTrash = 0 ORDER BY Z_PK;"},
+        {"Labels",
+         {62, 195},
+         "SELECT DISTINCT c.title FROM Content c JOIN Z_Content_labels l ON l.Z_SRC = c.Z_PK "
+         "WHERE c.isInTrash = 0;"},
+        {"History",
+         {62, 239},
+         "SELECT title FROM Content WHERE scanInfo IS NOT NULL AND isInTrash = 0 ORDER BY Z_PK;"},
+        {"Trash", {62, 141}, trash},
+        {"the default folder",
+         {100, 119},
+         "SELECT c.title FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK "
+         "WHERE f.isTopLevel = 1 AND c.isInTrash = 0 ORDER BY c.Z_PK;"},
+    };
+    for (const Row& row : rows) {
+        const QString found = sqlite(store, QString::fromLatin1(row.query));
+        const QStringList listed = found.isEmpty() ? QStringList() : found.split('\n');
+        window.click(row.at);
+        EXPECT_TRUE(showsWithin(lists(titles, listed), kStartBoundMs))
+            << row.name << " should list " << listed.join(", ").toStdString() << ":\n"
+            << linesOf(texts).join('\n').toStdString();
+        if (listed.isEmpty()) {
+            EXPECT_TRUE(linesOf(texts).contains("No files")) << row.name;
+        }
+    }
+    EXPECT_EQ(linesOf(alerts), QStringList());
+    home->quit(15000); // the program does not handle SIGTERM: it just ends
+    home.reset();
+
+    // The picture: the engine and daemon the window started are ended, the contents' dates and
+    // titles (made from the scan time) are fixed with sqlite3, and the window opens again.
+    for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
+        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
+            ::kill(pid, SIGTERM);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+            while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
+        }
+    // 5 March 2024, 09:30 UTC and five minutes later, in seconds since 2001.
+    ASSERT_TRUE(sqliteWrite(store, "UPDATE Content SET createDate = 731323800 + 300 * (Z_PK - 1), "
+                                   "fileCreateDate = 731323800 + 300 * (Z_PK - 1), "
+                                   "fileModifiedDate = 731323800 + 300 * (Z_PK - 1), "
+                                   "modifiedDate = 731323800 + 300 * (Z_PK - 1), "
+                                   "title = printf('Sample sheet %d', Z_PK); "
+                                   "UPDATE ScanInfo SET createDate = 731323800 + 300 * (Z_PK - 1);"));
+    const QStringList fixedTitles = sqlite(store, "SELECT title FROM Content ORDER BY Z_PK;").split('\n');
+    home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
+    ASSERT_TRUE(home->started());
+    ASSERT_TRUE(showsWithin(lists(fixedTitles, fixedTitles), kStartBoundMs * 2))
+        << home->output().constData() << "\n"
+        << linesOf(texts).join('\n').toStdString();
+    qv::testing::compareWithGolden(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                                   QStringLiteral(QV_GOLDEN_DIR), "home-newcomer");
+    home->quit(15000);
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
         if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)

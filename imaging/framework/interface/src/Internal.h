@@ -279,6 +279,15 @@ void DeleteFile(char** url);
 int32_t ConvAvailCFURL2FSSpec(char** url, struct stat* info);
 int32_t GetVolumeInfo(char** url, uint64_t* freeBytes);
 uint32_t GetMacOSVersion();
+// A new file URL (malloc'ed) of a name not taken yet in the temporary folder of card-mode files; what
+// *url held is released first. 0, -50 (no url), -4960 (no folder), -37 (the name and its numbers up to
+// 999 are all taken), -108 or the folder's error.
+int32_t GetBizTempFileName(char** url);
+// A business card's two one-page PDF files joined into one new file in that folder: the front's first
+// page, the back's first page (when a back is given), then the front's further pages. The new file's
+// URL is appended to *outText (malloc'ed, may be null). 0, -50 (no front or no text slot), -43 (a PDF
+// cannot be opened), -34 (the result cannot be written), -108 or the code of GetBizTempFileName.
+int32_t DoBizConvertProcess(const char* frontUrl, const char* backUrl, char** outText);
 struct PDFPageImage {
     uint16_t kind; // 0 JPEG-compressed colour or grey page, 2 1-bit page drawn uncompressed
     QVIMG** image;

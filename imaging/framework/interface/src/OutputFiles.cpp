@@ -242,6 +242,98 @@ int32_t ConvAvailCFURL2FSSpec(char** url, struct stat* info) {
     return exists ? 0 : -43;
 }
 
+int32_t GetBizTempFileName(char** url) {
+    if (url == nullptr) return -50;
+    std::free(*url);
+    *url = nullptr;
+    char* folder = nullptr;
+    if (const int32_t err = GetTempFolder(&folder, "CardModeFiles", int32_t(globalParams().nLauncherType)))
+        return err;
+    if (folder == nullptr) return -4960;
+    // The name is the program's text for the key "LocalFileNamePattern" filled with the local date and
+    // time; the framework's programs have no such text, so the key itself names the file.
+    const std::string base = std::string(folder) + "/LocalFileNamePattern";
+    std::free(folder);
+    for (int counter = -1; counter < 1000; ++counter) {
+        char suffix[16] = "";
+        if (counter >= 0) std::snprintf(suffix, sizeof suffix, "%.3d", counter);
+        char* candidate = NewURL(base + suffix + ".pdf");
+        if (candidate == nullptr) return -108;
+        char* probe = NewURL(candidate);
+        if (probe == nullptr) {
+            std::free(candidate);
+            return -108;
+        }
+        if (ConvAvailCFURL2FSSpec(&probe, nullptr) != 0) {
+            *url = candidate;
+            return 0;
+        }
+        std::free(candidate);
+    }
+    return -37;
+}
+
+int32_t DoBizConvertProcess(const char* frontUrl, const char* backUrl, char** outText) {
+    if (frontUrl == nullptr || outText == nullptr) return -50;
+    QvPDFDocumentRef front = QvPDFDocumentCreateWithPath(frontUrl, nullptr);
+    if (front == nullptr || QvPDFDocumentGetNumberOfPages(front) < 1) {
+        QvPDFDocumentRelease(front);
+        return -43;
+    }
+    QvPDFDocumentRef back = nullptr;
+    if (backUrl != nullptr) {
+        back = QvPDFDocumentCreateWithPath(backUrl, nullptr);
+        if (back == nullptr || QvPDFDocumentGetNumberOfPages(back) < 1) {
+            QvPDFDocumentRelease(back);
+            QvPDFDocumentRelease(front);
+            return -43;
+        }
+    }
+    auto release = [&] {
+        QvPDFDocumentRelease(back);
+        QvPDFDocumentRelease(front);
+    };
+    char* url = nullptr;
+    if (const int32_t err = GetBizTempFileName(&url)) {
+        release();
+        return err;
+    }
+    // The front's first page, the back's first page, then the front's further pages.
+    std::vector<QvPDFPageRef> pages{QvPDFDocumentGetPage(front, 1)};
+    if (back != nullptr) pages.push_back(QvPDFDocumentGetPage(back, 1));
+    for (int i = 2; i <= QvPDFDocumentGetNumberOfPages(front); ++i)
+        pages.push_back(QvPDFDocumentGetPage(front, i));
+    QvPDFContextRef context = nullptr;
+    bool written = QvSvcPDFCreateEmptyFileWithQuartz(url, &context) == 0 && context != nullptr;
+    for (QvPDFPageRef page : pages)
+        written = written && page != nullptr && QvSvcPDFAddPDFPageWithQuartz(context, page, nullptr, 0) == 0;
+    if (context != nullptr) {
+        char* kept = nullptr;
+        const int saved = QvSvcPDFSavePDFWithQuartzStatus(&context, &kept);
+        if (kept != nullptr) ::unlink(kept); // saved under another name: not the chosen file
+        QvSvcPDFFreeData(kept);
+        written = written && saved == 0;
+    }
+    release();
+    if (!written) {
+        ::unlink(url); // nothing of a failed conversion is left
+        std::free(url);
+        return -34;
+    }
+    const size_t had = *outText != nullptr ? std::strlen(*outText) : 0;
+    const size_t add = std::strlen(url);
+    char* text = static_cast<char*>(std::realloc(*outText, had + add + 1));
+    if (text == nullptr) {
+        ::unlink(url);
+        std::free(url);
+        return -108;
+    }
+    std::memcpy(text + had, url, add + 1);
+    *outText = text;
+    std::free(url);
+    return 0;
+}
+
 uint32_t GetMacOSVersion() {
     // The running kernel's version in the same binary-coded form (major, minor, patch; a digit each).
     utsname name{};

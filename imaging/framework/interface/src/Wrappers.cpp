@@ -80,4 +80,9 @@ int32_t QvSvcAutoSize(QVIMG* src, int32_t* size, const int32_t* topLeft, const i
     return err == -108 ? kQvSvcErrMemFull : kQvSvcErrFailed;
 }
 
+int32_t QvSvcDoBizConvertProcess(const char* frontURL, const char* backURL, char** ioText) {
+    return Translate("QvSvcDoBizConvertProcess", "DoBizConvertProcess",
+                     OSErr(qvfw::DoBizConvertProcess(frontURL, backURL, ioText)), true);
+}
+
 } // extern "C"

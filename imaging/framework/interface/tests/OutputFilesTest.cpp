@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -168,6 +171,89 @@ TEST_F(PdfOutput, PagesThatWouldFillTheDiskAreRefused) {
     qvfw::DisposeHandle(desc);
     std::free(volume);
     std::free(url);
+}
+
+// A PDF file of grey pages at 72 dpi, one of each width and height in points.
+std::string MakePdf(const std::string& path, const std::vector<std::pair<int, int>>& sizes) {
+    char* url = qvfw::NewURL(path);
+    QvPDFContext* pdf = nullptr;
+    EXPECT_EQ(qvfw::PDF_Start(&url, &pdf), 0);
+    char* volume = qvfw::NewURL(std::filesystem::path(path).parent_path().string());
+    uint64_t needed = 0;
+    for (const auto& [w, h] : sizes) {
+        QVIMG* image = qvfwtest::MakeImage(w, h, 8, [](int x, int y, int) { return uint8_t(x + y); });
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(image, 72);
+        qvfw::PDFPageImage page{0, &image, desc};
+        EXPECT_EQ(qvfw::PDF_AddImage(pdf, &page, 389, nullptr, 0, &needed, &volume, nullptr, nullptr), 0);
+        QvSvcDisposeQVIMG(image);
+        qvfw::DisposeHandle(desc);
+    }
+    qvfw::PDF_End(&pdf);
+    const std::string made = url;
+    std::free(volume);
+    std::free(url);
+    return made;
+}
+
+// A business card's two sides become one file in the card-mode folder: the front's first page, the
+// back's first page, then the front's further pages; each result takes the next free name and its URL
+// is appended to the text the caller gives.
+TEST_F(PdfOutput, CardSidesAreJoinedFrontFirstUnderFreeNames) {
+    const std::string front = MakePdf(dir_ + "/front.pdf", {{72, 36}, {144, 72}});
+    const std::string back = MakePdf(dir_ + "/back.pdf", {{100, 50}, {60, 60}});
+    char* folder = nullptr;
+    ASSERT_EQ(qvfw::GetTempFolder(&folder, "CardModeFiles", 0), 0);
+    const std::string base = std::string(folder) + "/LocalFileNamePattern";
+    std::free(folder);
+    std::filesystem::remove(base + ".pdf");
+    std::filesystem::remove(base + "000.pdf");
+    std::filesystem::remove(base + "001.pdf");
+
+    struct Case {
+        const char* back;
+        std::vector<std::string> sizes;
+        const char* name;
+    } cases[] = {
+        {back.c_str(), {"72 x 36", "100 x 50", "144 x 72"}, ".pdf"},
+        {nullptr, {"72 x 36", "144 x 72"}, "000.pdf"},
+        {back.c_str(), {"72 x 36", "100 x 50", "144 x 72"}, "001.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* text = qvfw::NewURL("result: ");
+        ASSERT_EQ(QvSvcDoBizConvertProcess(front.c_str(), c.back, &text), 0);
+        EXPECT_EQ(std::string(text), "result: " + base + c.name);
+        const std::string made = base + c.name;
+        QvSvcReleaseURL(text);
+        int status = 0;
+        qvfwtest::RunTool({"qpdf", "--check", made}, &status);
+        EXPECT_EQ(status, 0);
+        const std::string info =
+            Squeezed(qvfwtest::RunTool({"pdfinfo", "-f", "1", "-l", "3", made}, &status));
+        EXPECT_NE(info.find("Pages: " + std::to_string(c.sizes.size())), std::string::npos) << info;
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            EXPECT_NE(info.find("Page " + std::to_string(i + 1) + " size: " + c.sizes[i] + " pts"),
+                      std::string::npos)
+                << info;
+    }
+
+    // A side that cannot be read, or nothing to take the result, makes no file and fails.
+    const size_t before =
+        size_t(std::distance(std::filesystem::directory_iterator(std::filesystem::path(base).parent_path()),
+                             std::filesystem::directory_iterator()));
+    char* text = nullptr;
+    EXPECT_EQ(QvSvcDoBizConvertProcess(nullptr, back.c_str(), &text), int32_t(kQvSvcErrFailed));
+    EXPECT_EQ(QvSvcDoBizConvertProcess(front.c_str(), (dir_ + "/absent.pdf").c_str(), &text),
+              int32_t(kQvSvcErrFailed));
+    ASSERT_TRUE(qvfwtest::WriteFile(dir_ + "/broken.pdf", {'%', 'P', 'D', 'F'}));
+    EXPECT_EQ(QvSvcDoBizConvertProcess((dir_ + "/broken.pdf").c_str(), nullptr, &text),
+              int32_t(kQvSvcErrFailed));
+    EXPECT_EQ(QvSvcDoBizConvertProcess(front.c_str(), nullptr, nullptr), int32_t(kQvSvcErrFailed));
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(
+        size_t(std::distance(std::filesystem::directory_iterator(std::filesystem::path(base).parent_path()),
+                             std::filesystem::directory_iterator())),
+        before);
 }
 
 TEST(PdfStart, RefusesAMissingFolderAndAFullSetOfNames) {

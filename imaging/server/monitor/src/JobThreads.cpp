@@ -554,7 +554,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             break;
         }
         // Once the scan has ended and every intake page has been handled, a held page pairs with
-        // nothing more: a carrier sheet's first half is dropped, a merge candidate goes on its own.
+        // nothing more: a carrier sheet's first half and a merge candidate go on on their own.
         const bool intakeDone = nEndFlag == kEndNormal && restUnCropPage() == 0;
         const bool cardPage =
             cardMode && page->pageInfoFace && page->pageInfoFace->nDocType == 2 && (page->npageType & 8) == 0;
@@ -568,8 +568,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                 page->nWaitState = 0;
                 backSkipped = true;
             }
-            if (intakeDone && page->nWaitState == 1) page->nWaitState = 3;
-            if (intakeDone && page->nWaitState == 2) page->nWaitState = 0;
+            if (intakeDone && (page->nWaitState == 1 || page->nWaitState == 2)) page->nWaitState = 0;
             waitState = page->nWaitState, dropped = page->endFlag == 4, decision = page->nSaveMFeed;
         }
         // A held page: its sheet is acknowledged (without counting it yet), and it is shown when the

@@ -79,7 +79,9 @@ std::optional<QvhPagePairing::Decision> QvhPagePairing::take(const QvhImagePageO
         return d;
     }
     if (carrierHalf) {
-        // The first half waits, shown with its own trimmed preview, without a worker.
+        // The first half waits, shown with its own trimmed preview. It is made into a page of its own
+        // meanwhile, as a merge candidate is: a half whose second half never comes is stored alone
+        // when the scan ends (the workers take no new page once the scan's end is known).
         Decision d;
         d.previous = Decision::Previous::Release;
         QString preview;
@@ -88,8 +90,6 @@ std::optional<QvhPagePairing::Decision> QvhPagePairing::take(const QvhImagePageO
         if (!d.object->pageInfoFace) d.object->pageInfoFace = QvhPageInfo();
         if (!preview.isEmpty()) d.object->pageInfoFace->previewImagePath = preview;
         d.object->nWaitState = 1;
-        d.object->nOCRState = 3;
-        d.toWorker = false;
         return d;
     }
     if (held == 1) {

@@ -430,7 +430,12 @@ void QvhImgProcessServer::handleReturnPage(const qv::appevents::Event& event) {
                     if (in->pageInfoFace) {
                         if (!target->pageInfoFace) target->pageInfoFace = QvhPageInfo();
                         const bool wasBlank = target->pageInfoFace->bBlankPage;
+                        // A carrier sheet's first half is shown with its own trimmed preview while it
+                        // waits for its second half.
+                        const QString heldPreview =
+                            target->nWaitState == 1 ? target->pageInfoFace->previewImagePath : QString();
                         copySide(*target->pageInfoFace, *in->pageInfoFace);
+                        if (!heldPreview.isEmpty()) target->pageInfoFace->previewImagePath = heldPreview;
                         if (!wasBlank && in->pageInfoFace->nReceiptType != 0)
                             target->pageInfoFace->nReceiptType = in->pageInfoFace->nReceiptType;
                     }

@@ -953,31 +953,27 @@ TEST(MonitorProgram, CarrierSheetHalvesBecomeOneTwoSidedPage) {
 }
 
 // A first half shown while the requester asks for what has arrived, whose second half never comes:
-// the scan ends without it and without a document.
-TEST(MonitorProgram, AHalfWithoutItsPartnerIsShownThenDropped) {
+// once the scan has ended it is stored as a page of its own and counts as a sheet.
+TEST(MonitorProgram, AHalfWithoutItsPartnerIsShownThenStoredAlone) {
     ScanJob job(1, 1);
     writeSettings(job, halvesSettings({{"A3 Process Mode", 1}}));
     ASSERT_TRUE(job.startMonitor("0"));
     startRequesterWithPreviewStep(job, {job.start(), carrierHalf(job, 1, 1), job.end(3)}, {job.end(1)});
-    ASSERT_TRUE(waitUntil([&] { return !job.endInfos().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
     ASSERT_TRUE(job.monitorEnds());
 
+    // Shown once while it waited (the preview file shows the stored page by now).
     EXPECT_EQ(payloads(job, kEvtPreview, kKeyPreview).size(), 1);
-    const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
-    const QVariantMap front = preview.value("PAGEA3CARRIERSHEETFRONT").toMap();
-    EXPECT_FALSE(front.value("PAGEBLANK").toBool());
-    // The half's own trimmed preview, made by the server.
-    const QString shown = front.value("PAGEPATH").toString();
-    EXPECT_TRUE(shown.startsWith(job.dir_ + "/PreviewImage/A3Preview/")) << qPrintable(shown);
-    EXPECT_TRUE(QFileInfo::exists(shown));
-    EXPECT_EQ(preview.value("PAGEA3CARRIERSHEETBACK").toMap(),
-              (QVariantMap{{"PAGEPATH", ""}, {"PAGEBLANK", true}}));
-    EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 0);
 
-    EXPECT_TRUE(resultPDFs(job).isEmpty());
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(pdfPages(pdfs[0]), 1);
     const QList<QVariantMap> infos = job.endInfos();
-    ASSERT_EQ(infos.size(), 1);
-    EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), int(kErrNothingProduced));
+    ASSERT_FALSE(infos.isEmpty());
+    EXPECT_EQ(infos.last().value(ENDSTATUS).toInt(), 0);
+    const QList<QVariantMap> status = payloads(job, kEvtScanStatus, kKeyScanStatus);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), 1);
 }
 
 // A second half that is no such half, or the same half again, stops the scan with its code.

@@ -81,9 +81,10 @@ TEST(PagePairing, TwoCarrierSheetHalvesBecomeOneTwoSidedPage) {
     Pairing p({{"A3 Process Mode", 1}});
     const QvhPagePairing::Decision first = p.take(page(1, true, 1));
     ASSERT_TRUE(first.object);
-    EXPECT_FALSE(first.toWorker);
+    // Made into a page of its own while it waits, so that it can be stored alone.
+    EXPECT_TRUE(first.toWorker);
     EXPECT_EQ(first.object->nWaitState, 1);
-    EXPECT_EQ(first.object->nOCRState, 3);
+    EXPECT_EQ(first.object->nOCRState, 0);
     EXPECT_EQ(first.object->pageInfoFace->previewImagePath, "/raw1.jpg.preview");
 
     const QvhPagePairing::Decision second = p.take(page(2, true, 2));

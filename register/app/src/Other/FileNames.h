@@ -45,6 +45,7 @@ public:
     static int64_t getTitleExtractMode(const QString& settingPath, int64_t contentType);
     // Titles above 64 UTF-16 units are cut to 64 without splitting a character.
     static QString trimContentTitle(const QString& title);
+    // Cut to at most `length` UTF-16 units, never inside a character outside the basic plane.
     static QString trimString(const QString& string, qsizetype length);
     // The title without "/" and ":" and without leading "."; absent without a title.
     static std::optional<QString> getTitle(const std::optional<QString>& title);

@@ -96,7 +96,11 @@ QString Common::trimContentTitle(const QString& title) {
 }
 
 QString Common::trimString(const QString& string, qsizetype length) {
-    return string.size() <= length ? string : string.left(std::max<qsizetype>(0, length));
+    if (string.size() <= length) return string;
+    qsizetype cut = std::max<qsizetype>(0, length);
+    // A character outside the basic plane is kept whole or left out, never cut in two.
+    if (cut > 0 && string[cut - 1].isHighSurrogate()) --cut;
+    return string.left(cut);
 }
 
 std::optional<QString> Common::getTitle(const std::optional<QString>& title) {

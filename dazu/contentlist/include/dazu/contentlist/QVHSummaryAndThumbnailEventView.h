@@ -80,6 +80,8 @@ public:
     void paintTypeChange(QPainter& painter) const;
 
     QString title() const;
+    // A summary row's second line: the content's date and its page count, each when known.
+    QString dateAndPages() const;
     QString objectId() const { return thumbnail.strObjectId; }
     QVHCollectionStyle style() const;
 

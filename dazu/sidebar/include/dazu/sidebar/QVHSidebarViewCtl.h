@@ -11,6 +11,7 @@
 #include "dazu/sidebar/SidebarItemDelegate.h"
 #include "dazu/sidebar/SidebarModel.h"
 #include "dazu/state/Models.h"
+#include "dazu/state/QVFolderActionCreator.h"
 
 #include "QVDBManager/ContentQuery.h"
 
@@ -628,6 +629,10 @@ private:
     // The folder branch: the store's options loaded once, the child requests waiting for a free
     // place, and those in flight.
     bool dispatchFirstOptionLoads();
+    // Asks the engine for the folder tree. A load that brings no folders ends This PC's "Loading"
+    // row and is shown on the main window with Retry, which asks again.
+    bool requestFolders();
+    void folderLoadFailed(const FolderLoadFailure& failure);
     bool sendChildRequest(const QString& objectID);
     void childRequestEnded(const QString& objectID);
     // Frees an answered folder for another request once the tree shows the answer's slice.

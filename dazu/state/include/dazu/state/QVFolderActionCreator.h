@@ -74,12 +74,24 @@ struct QVFolderActionHooks {
     std::function<void(const QStringList& objectIDs)> deleteFilesFromPasteBoard;
 };
 
+// How a load of the folder tree ended without folders: the engine did not answer within the
+// client's bound (or the request could not be sent), answered with a task error, or answered with
+// something that is no folder list.
+struct FolderLoadFailure {
+    enum class Kind { notAnswered, taskError, malformed };
+    Kind kind = Kind::malformed;
+    // The bus error's code, or the reply's task error code.
+    qint64 code = 0;
+};
+
 struct QVFolderActionCreator {
     // The session of the last request with progress (callers hand it to the progress window).
     static QString strSessionID();
     static void setHooks(QVFolderActionHooks hooks);
 
-    static redux::ActionPtr loadInitState();
+    // With `onFailure`, a load that brings no folders reports to it (on any thread) in place of showing
+    // its own message; without, a task error or a reply that does not fit is shown on the main window.
+    static redux::ActionPtr loadInitState(std::function<void(const FolderLoadFailure&)> onFailure = {});
     static redux::ActionPtr loadChidren(const QString& folderID, std::function<void()> didFinishedTask);
     static redux::ActionPtr create(const QString& name, const QString& under,
                                    std::function<void()> didFinishedTask);

@@ -448,6 +448,11 @@ QVIMGFRMWK_EXPORT int32_t QvSvcChangeJPEGHeight(uint8_t* stream, uint32_t length
 QVIMGFRMWK_EXPORT int32_t QvSvcGetScaleCopy(QVIMG* image, QVIMG** outGray, ImageDescriptionExHandle desc);
 QVIMGFRMWK_EXPORT int32_t QvSvcAutoSize(QVIMG* src, int32_t* size, const int32_t* topLeft,
                                         const int32_t* bottomRight, QVIMG** outCopy);
+// A business card's sides, two one-page PDF files (the back may be NULL), joined into one new PDF in
+// the framework's temporary folder of card-mode files, front page first. The new file's URL is appended
+// to the text in *ioText (malloc'ed, NULL for none; free it with QvSvcReleaseURL). 0, or
+// kQvSvcErrMemFull, kQvSvcErrDiskFull or kQvSvcErrFailed.
+QVIMGFRMWK_EXPORT int32_t QvSvcDoBizConvertProcess(const char* frontURL, const char* backURL, char** ioText);
 
 // ---- Sheet-fed crop library: records, result codes and the cut ----
 // Corners run counter-clockwise from the upper left. A found position holds y as the negated row; an
