@@ -207,11 +207,16 @@ function(qv_add_gtest)
     set(_variable "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
   elseif(NOT _variable AND TSAN)
     # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
+    # Their copies, moves and frees through the C library (memcpy, realloc, sendmsg, ...) are not
+    # checked either (ignore_noninstrumented_modules): the other side of each is their own unchecked
+    # code, and their frames carry no symbols that a rule could name. Every access the project's
+    # own code makes is still checked.
     # QProcess starts children with a clone that shares the parent's memory; the checker's clone hook
     # then marks the program itself as a forked child and would kill it at its next thread. The test
     # main turns such clones into plain forks for the test programs (see testing/testmain); the
     # suite's own programs that tests start still clone that way.
-    set(_variable "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0")
+    set(_variable
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1")
   endif()
   set(_environment)
   if(_variable)

@@ -168,6 +168,28 @@ void stopResident(QProcess& resident) {
     EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().right(4000).toStdString();
 }
 
+// The stand-in scanner's settings: it feeds the sheets of `raw` and reports `scanError` (none: 0)
+// after them.
+QVariantMap standInReporting(const QString& raw, qint64 scanError) {
+    QVariantMap info{{"FirmVersion", "0001"}};
+    if (scanError != 0) info.insert("ScanErrorCode", scanError);
+    return QVariantMap{{"NoDeviceMode", 1},
+                       {"RawFolderPath", raw},
+                       {"SerialNo", "NODEV000001"},
+                       {"ReadInfoFromPlist", 1},
+                       {"DeviceInfoFromPlist", info}};
+}
+
+// Waits until the daemon has logged `line`; everything read of its log so far in `log`.
+bool waitForLog(QProcess& resident, QByteArray& log, const QByteArray& line) {
+    return waitUntil(
+        [&] {
+            log += resident.readAllStandardError();
+            return log.contains(line);
+        },
+        60000);
+}
+
 } // namespace
 
 TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngine) {
@@ -200,15 +222,7 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
 TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTheScan) {
     // The stand-in scanner reports a paper jam after its three sheets.
     const QString raw = makeRawSheets();
-    auto testModeWith = [&](qint64 scanError) {
-        QVariantMap info{{"FirmVersion", "0001"}};
-        if (scanError != 0) info.insert("ScanErrorCode", scanError);
-        return QVariantMap{{"NoDeviceMode", 1},
-                           {"RawFolderPath", raw},
-                           {"SerialNo", "NODEV000001"},
-                           {"ReadInfoFromPlist", 1},
-                           {"DeviceInfoFromPlist", info}};
-    };
+    auto testModeWith = [&](qint64 scanError) { return standInReporting(raw, scanError); };
     auto testMode = std::make_unique<TestModeFile>(testModeWith(0xD0040004));
     RunningScan scan;
     ASSERT_TRUE(scan.start());
@@ -219,12 +233,7 @@ TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTh
     // The server finishes the pages in hand, then the error window shows the jam (message 1); the
     // scan waits for the user's answer and nothing reaches the registration engine meanwhile.
     QByteArray log;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            log += resident.readAllStandardError();
-            return log.contains("the error window shows message 1 (0xd0040004)");
-        },
-        60000))
+    ASSERT_TRUE(waitForLog(resident, log, "the error window shows message 1 (0xd0040004)"))
         << log.right(4000).toStdString();
     EXPECT_TRUE(engine->records("SCAN").isEmpty());
     EXPECT_TRUE(home->records("ACTION_SCANNING_FINISHED").isEmpty());
@@ -241,4 +250,20 @@ TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTh
     EXPECT_EQ(scans[1].value("LastContent").toInt(), 1);
     EXPECT_EQ(documentPages(scans), 12);
     stopResident(resident);
+}
+
+// A daemon ended while its scan is under way (the image server has pages in hand and the scan
+// waits on the jam) quits cleanly, and its image server, whose requester has left, ends too.
+TEST(NoDeviceScanProgram, ADaemonEndedInTheMiddleOfAScanQuitsAndLeavesNoImageServer) {
+    const TestModeFile testMode(standInReporting(makeRawSheets(), 0xD0040004));
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    QByteArray log;
+    ASSERT_TRUE(waitForLog(scan.resident, log, "the error window shows message 1 (0xd0040004)"))
+        << log.right(4000).toStdString();
+    const pid_t server = QVXPCService::registeredProcessID("QVXPC_PROCESS_IMGPROCESS_SCAN");
+    ASSERT_GT(server, 0) << "the scan's image server runs";
+    stopResident(scan.resident);
+    EXPECT_TRUE(waitUntil([&] { return QVXPCService::executablePathOfPid(server).isEmpty(); }, 60000))
+        << "the image server is left";
 }

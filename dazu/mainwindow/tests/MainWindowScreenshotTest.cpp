@@ -13,19 +13,17 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 
-#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -46,10 +44,6 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        // The engine and this program, which carries the home application's name, know each other
-        // by their folders.
-        qputenv("QV_PROGRAM_DIRS", QFileInfo(QStringLiteral(QV_REGISTER_PATH)).absolutePath().toUtf8() + ':' +
-                                       QCoreApplication::applicationDirPath().toUtf8());
         std::string busError;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&busError)) << busError;
         QFont font(QStringLiteral("DejaVu Sans"));
@@ -68,26 +62,18 @@ protected:
         for (const auto& c : library->listed())
             titles_ << c.title;
         library.reset(); // the engine is the store's one writer
-        engine_.setProcessChannelMode(QProcess::ForwardedChannels);
-        engine_.start(QStringLiteral(QV_REGISTER_PATH), {});
-        ASSERT_TRUE(engine_.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] {
-            return QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE)) ==
-                   pid_t(engine_.processId());
-        }));
+        engine_ = std::make_unique<qv::testing::RealEngine>();
+        ASSERT_TRUE(engine_->serving());
         int code = -1;
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
     }
     void TearDown() override {
-        if (engine_.state() != QProcess::NotRunning) {
-            engine_.terminate();
-            if (!engine_.waitForFinished(10000)) engine_.kill();
-        }
+        engine_.reset();
         QApplication::setPalette(qv::testing::windowPalette(false));
     }
     QStringList titles_;
-    QProcess engine_;
+    std::unique_ptr<qv::testing::RealEngine> engine_;
 };
 
 } // namespace

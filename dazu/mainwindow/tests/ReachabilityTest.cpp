@@ -15,17 +15,16 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 
-#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -132,8 +131,6 @@ class Reachability : public ::testing::Test {
 protected:
     void SetUp() override {
         app();
-        qputenv("QV_PROGRAM_DIRS", QFileInfo(QStringLiteral(QV_REGISTER_PATH)).absolutePath().toUtf8() + ':' +
-                                       QCoreApplication::applicationDirPath().toUtf8());
         std::string busError;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&busError)) << busError;
         QString error;
@@ -141,21 +138,11 @@ protected:
             qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
         ASSERT_TRUE(library) << error.toStdString();
         library.reset();
-        engine_.setProcessChannelMode(QProcess::ForwardedChannels);
-        engine_.start(QStringLiteral(QV_REGISTER_PATH), {});
-        ASSERT_TRUE(engine_.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] {
-            return QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE)) ==
-                   pid_t(engine_.processId());
-        }));
+        engine_ = std::make_unique<qv::testing::RealEngine>();
+        ASSERT_TRUE(engine_->serving());
     }
-    void TearDown() override {
-        if (engine_.state() != QProcess::NotRunning) {
-            engine_.terminate();
-            if (!engine_.waitForFinished(10000)) engine_.kill();
-        }
-    }
-    QProcess engine_;
+    void TearDown() override { engine_.reset(); }
+    std::unique_ptr<qv::testing::RealEngine> engine_;
 };
 
 } // namespace

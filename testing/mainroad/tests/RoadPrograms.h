@@ -69,9 +69,11 @@ public:
     bool started() const { return started_; }
     pid_t pid() const { return child_.pid(); }
     bool running() { return child_.running(); }
-    // Waits until the program's output holds `pattern`; false when it ends or the bound passes.
+    // Waits until the program's output holds `pattern`; false when it ends or the bound (times the
+    // checker's slowdown) passes.
     bool waitForLine(const QString& pattern, int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * qv::testing::kCheckerSlowdown;
         const QRegularExpression re(pattern);
         while (!re.match(QString::fromUtf8(output())).hasMatch()) {
             if (std::chrono::steady_clock::now() >= end || !child_.running()) return false;
@@ -92,11 +94,12 @@ public:
         child_.waitForOutput(ms);
         output();
     }
-    // Asks the program to quit; true when it ended by itself with status 0 within the bound.
+    // Asks the program to quit; true when it ended by itself with status 0 within the bound (times
+    // the checker's slowdown).
     bool quit(int ms) {
         if (pid() <= 0) return true;
         ::kill(pid(), SIGTERM);
-        const bool ended = child_.waitForFinished(ms);
+        const bool ended = child_.waitForFinished(ms * qv::testing::kCheckerSlowdown);
         output();
         if (!ended) child_.kill();
         return ended && child_.exitCode() == 0;
@@ -226,7 +229,8 @@ protected:
     // The scan-settings file of the daemon's first work folder, once written.
     QString waitForScanSettings() {
         const QString file = path(qv::paths::workDir()) + "/ScanProc000/QvhImgScanSettings.plist";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
         while (!QFile::exists(file) && std::chrono::steady_clock::now() < end && daemon->running())
             readOutputs(100);
         return QFile::exists(file) ? file : QString();
@@ -243,7 +247,8 @@ protected:
     // Waits until the store holds more than `before` contents; false when the daemon ends or the
     // bound passes first.
     bool waitForContentAfter(int before) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
         while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
             readOutputs(200);
         return contents() > before;

@@ -371,6 +371,35 @@ void MarkCropToMono(const KELVAIMG* src, KELVAIMG* dst, int32_t threshold, const
     }
 }
 
+void MarkCropToMonoEx(const KELVAIMG* src, KELVAIMG* dst, int32_t threshold, const ARECT2* rect,
+                      const uint8_t* toneTable) {
+    if (src == nullptr || dst == nullptr || rect == nullptr || toneTable == nullptr ||
+        src->pData == nullptr || dst->pData == nullptr)
+        return;
+    if (src->nDepth != 8 && src->nDepth != 24 && src->nDepth != 32) return;
+    const uint8_t* t = toneTable;
+    const int32_t bottom = std::min(rect->bottom, src->nHeight);
+    const int32_t right = std::min(rect->right, src->nWidth);
+    for (int32_t y = std::max(rect->top, 0); y < bottom; ++y) {
+        const int32_t dy = y - rect->top;
+        if (dy >= dst->nHeight) break;
+        const uint8_t* row = src->pData + size_t(y) * src->nLineBytes;
+        for (int32_t x = std::max(rect->left, 0); x < right; ++x) {
+            const int32_t dx = x - rect->left;
+            if (dx >= dst->nWidth) break;
+            int32_t grey = 0;
+            if (src->nDepth == 8) {
+                grey = t[row[x]];
+            } else {
+                const uint8_t* p = row + size_t(x) * (src->nDepth / 8) + (src->nDepth == 32 ? 1 : 0);
+                grey = (77 * t[p[0]] + 150 * t[p[1]] + 29 * t[p[2]]) >> 8;
+            }
+            if (grey <= threshold)
+                dst->pData[size_t(dy) * dst->nLineBytes + size_t(dx >> 3)] |= uint8_t(0x80 >> (dx & 7));
+        }
+    }
+}
+
 int32_t isCarrierSheetFirstStep(const KELVAIMG* band) {
     const int32_t run = MmY(band, getPrivateProfileInt_UNITE(kSection, "IS_SEARCH_LENGTH", 1));
     return RowsQualify(band, Rule(band, false, false), StandardStep(band), run) ? kCsFound : kCsNot;

@@ -38,6 +38,9 @@ struct ARECT2 {
     int32_t left, top, right, bottom;
 };
 void MarkCropToMono(const KELVAIMG* src, KELVAIMG* dst, int32_t threshold, const ARECT2* rect);
+// The same with each byte first mapped through the 256-entry tone table; ends exclusive at every depth.
+void MarkCropToMonoEx(const KELVAIMG* src, KELVAIMG* dst, int32_t threshold, const ARECT2* rect,
+                      const uint8_t* toneTable);
 
 int32_t kelvaunite_isCarrierSheetNewEx(KELVAIMG* img, int32_t* sizeOut, int32_t* codeOut, int32_t* sideOut);
 int32_t kelvaunite_isCarrierSheet(KELVAIMG* img, int32_t* sizeOut, int32_t* codeOut);

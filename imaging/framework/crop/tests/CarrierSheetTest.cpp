@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 using namespace qvfw::crop;
 
@@ -230,6 +231,26 @@ TEST(CarrierSheet, SmoothingAndMarkCrop) {
     MarkCropToMono(&src, &mono, 60, &rect);
     EXPECT_EQ(bits[0], 0xE0);
     EXPECT_EQ(bits[4], 0x00);
+
+    // Through a tone table that turns the picture negative, ends exclusive at every depth: a 24-bit
+    // and a 32-bit image of light pixels all pass, 8 of one row, with the 32-bit pad byte unread.
+    uint8_t negative[256];
+    for (int i = 0; i < 256; ++i)
+        negative[i] = uint8_t(255 - i);
+    for (int depth : {8, 24, 32}) {
+        std::vector<uint8_t> light(size_t(16 * depth / 8) * 3, 250);
+        for (size_t i = 0; depth == 32 && i < light.size(); i += 4)
+            light[i] = 0;
+        KELVAIMG colour{light.data(), depth, 0, 16, 3, 16 * depth / 8, int32_t(light.size()), kDpi,
+                        kDpi,         0,     0, 15, 2};
+        uint8_t out[12] = {};
+        KELVAIMG mask{out, 1, 0, 32, 3, 4, 12, kDpi, kDpi, 0, 0, 31, 2};
+        const ARECT2 eight{0, 0, 8, 1};
+        MarkCropToMonoEx(&colour, &mask, 60, &eight, negative);
+        EXPECT_EQ(out[0], 0xFF) << depth;
+        EXPECT_EQ(out[1], 0x00) << depth;
+        EXPECT_EQ(out[4], 0x00) << depth;
+    }
 }
 
 TEST(CarrierSheet, SettingsComeFromTheUnitePreferences) {

@@ -65,6 +65,11 @@ public:
     explicit AppDelegate(const ModeInfo& mode) : mode_(mode) {}
 
     bool launch() {
+        // The log switches are read before the bus can deliver the first message that logs.
+        g_bLogOutEx = readLogOutEx(true);
+        const QVariant info = qv::plist::readPlist(
+            QString::fromStdString(qv::paths::resourceDir("QvhImgMonitor")) + QStringLiteral("/Info.plist"));
+        g_bLogOut = qv::plist::variantAsBool(info.toMap().value("logOut")).value_or(false) ? 1 : 0;
         QVXPCService* bus = QVXPCService::sharedXPCService();
         int code = -1;
         bus->connect(
@@ -75,10 +80,6 @@ public:
                     WriteNSLog("QvhImgMonitor pushXPCService :%s", qPrintable(e.localizedFailureReason));
             });
         if (code != 0) return false;
-        g_bLogOutEx = readLogOutEx(true);
-        const QVariant info = qv::plist::readPlist(
-            QString::fromStdString(qv::paths::resourceDir("QvhImgMonitor")) + QStringLiteral("/Info.plist"));
-        g_bLogOut = qv::plist::variantAsBool(info.toMap().value("logOut")).value_or(false) ? 1 : 0;
         ae::installHandler(
             kAEClassSmpc, kAEReturnPage,
             [this](const ae::Event& e) {

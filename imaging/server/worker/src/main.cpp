@@ -69,7 +69,15 @@ public:
 
     void terminate() {
         ae::removeHandler(kAEClassSmpc, kAECheckStart);
-        if (checker_.joinable()) checker_.join();
+        // The client's threads may still ask for the end: the checker is taken under the lock, and
+        // none starts after it.
+        std::thread checker;
+        {
+            std::lock_guard lock(mutex_);
+            checking_ = true;
+            checker = std::move(checker_);
+        }
+        if (checker.joinable()) checker.join();
         client_.reset();
         if (g_bLogOutEx == 2 || g_bLogOutEx == 3) NSLog("Proc End");
     }

@@ -38,9 +38,18 @@ private:
 inline ::testing::Environment* const kBusTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new BusTestEnvironment);
 
-// Runs the main event loop until `done` answers true or `timeoutMs` has passed; returns `done()`.
+// Under ThreadSanitizer the programs run several times slower: the tests' bounds on waits grow by
+// this factor, as their time-outs do.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kCheckerSlowdown = 3;
+#else
+inline constexpr int kCheckerSlowdown = 1;
+#endif
+
+// Runs the main event loop until `done` answers true or `timeoutMs` (times the checker's slowdown)
+// has passed; returns `done()`.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * kCheckerSlowdown);
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
