@@ -19,6 +19,7 @@
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/bench/EngineClient.h"
 #include "qv/bench/HomeApplication.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/testing/DBusFixture.h"
@@ -36,11 +37,8 @@
 #include <QUuid>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 
 using namespace qv::xpc;
 using Clock = std::chrono::steady_clock;
@@ -50,55 +48,7 @@ namespace {
 constexpr int kContents = 1000;
 constexpr qint64 kBigBytes = 100 * 1024 * 1024;
 
-QProcess* gEngine = nullptr;
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    if (gEngine) {
-        gEngine->kill();
-        gEngine->waitForFinished(5000);
-    }
-    std::exit(3);
-}
-
-// The replies that reach this program.
-class Inbox {
-public:
-    void add(const QVariantMap& m) {
-        std::lock_guard lock(m_);
-        q_.push_back(m);
-        cv_.notify_all();
-    }
-    // Waits (at most two minutes) for the reply of the session; a failed or missing reply ends
-    // the run.
-    QVariantMap reply(const QString& session) {
-        std::unique_lock lock(m_);
-        const auto isIt = [&](const QVariantMap& m) {
-            return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
-        };
-        if (!cv_.wait_for(lock, std::chrono::minutes(2),
-                          [&] { return std::any_of(q_.begin(), q_.end(), isIt); }))
-            fail(session + QStringLiteral(": no reply within two minutes"));
-        const auto it = std::find_if(q_.begin(), q_.end(), isIt);
-        const QVariantMap m = *it;
-        q_.erase(it);
-        if (m.value("ERROR_CODE").toLongLong() != 0)
-            fail(session + QStringLiteral(": error %1").arg(m.value("ERROR_CODE").toLongLong()));
-        return m;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<QVariantMap> q_;
-};
-Inbox gInbox;
-
-void send(const QVariantMap& m) {
-    QVXPCService::sharedXPCService()->sendInfo(QString::fromLatin1(QVXPC_PROCESS_DBREGISTE), m,
-                                               [](const QVXPCError& e) {
-                                                   if (e.code != 0) fail(QStringLiteral("send failed"));
-                                               });
-}
+using qv::bench::failRun;
 
 // One tree: home/Src with 1,000 one-page PDF files of 4 KiB, home/Big with one 100 MiB file,
 // home/Moved, and one empty destination folder per copy, home/D0…
@@ -106,13 +56,13 @@ void makeTree(const QString& home, int copies) {
     QDir().mkpath(home + QStringLiteral("/Src"));
     for (int i = 0; i < kContents; ++i) {
         QFile file(home + QStringLiteral("/Src/Invoice %1.pdf").arg(i));
-        if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write the tree"));
+        if (!file.open(QIODevice::WriteOnly)) failRun(QStringLiteral("cannot write the tree"));
         file.write(QByteArray("%PDF-1.4\n") + QByteArray(4096, 'p'));
     }
     QDir().mkpath(home + QStringLiteral("/Big"));
     QDir().mkpath(home + QStringLiteral("/Moved"));
     QFile big(home + QStringLiteral("/Big/Scan.pdf"));
-    if (!big.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write the big file"));
+    if (!big.open(QIODevice::WriteOnly)) failRun(QStringLiteral("cannot write the big file"));
     const QByteArray block(1024 * 1024, 'b');
     for (qint64 done = 0; done < kBigBytes; done += block.size())
         big.write(block);
@@ -129,7 +79,7 @@ struct Ids {
 // The store of the tree: a document per file, a folder record per folder.
 Ids makeStore(const QString& storePath, const QString& home, int copies) {
     auto stack = qv::db::DataStackManager::setUp(storePath);
-    if (!stack) fail(QStringLiteral("cannot make the store"));
+    if (!stack) failRun(QStringLiteral("cannot make the store"));
     const QDateTime date = QDateTime::currentDateTimeUtc();
     stack->performAndWait([&](qv::db::TransactionContext& t) {
         const auto folder = [&](const QString& path, const std::shared_ptr<qv::db::QVFolderMO>& parent) {
@@ -174,7 +124,7 @@ Ids makeStore(const QString& storePath, const QString& home, int copies) {
             const auto found = t.fetchObjects<qv::db::QVFolderMO>(
                 qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(qv::db::Predicate::equal(
                     QStringLiteral("indexPath"), qv::db::fileURLForPath(path, true))));
-            if (found.size() != 1) fail(QStringLiteral("no folder record at ") + path);
+            if (found.size() != 1) failRun(QStringLiteral("no folder record at ") + path);
             return found.front()->stringObjectID();
         };
         ids.bigFolder = idOf(home + QStringLiteral("/Big"));
@@ -188,14 +138,15 @@ Ids makeStore(const QString& storePath, const QString& home, int copies) {
             else
                 ids.contents << c->stringObjectID();
     });
-    if (ids.contents.size() != kContents || ids.big.isEmpty()) fail(QStringLiteral("the store is not whole"));
+    if (ids.contents.size() != kContents || ids.big.isEmpty())
+        failRun(QStringLiteral("the store is not whole"));
     return ids;
 }
 
 void exec(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        fail(QStringLiteral("sqlite3: ") + QString::fromUtf8(error ? error : "?"));
+        failRun(QStringLiteral("sqlite3: ") + QString::fromUtf8(error ? error : "?"));
 }
 
 // Every column of the content table but its key, for a copy of its rows.
@@ -217,7 +168,7 @@ void runProgram(const QString& program, const QStringList& args, double* startUp
     const auto t0 = Clock::now();
     p.start(program, args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(program + QStringLiteral(" failed"));
+        failRun(program + QStringLiteral(" failed"));
     if (startUp) *startUp = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
@@ -247,25 +198,7 @@ int main(int argc, char** argv) {
     makeStore(peerStore, peerHome, reps);
 
     QProcess engine;
-    gEngine = &engine;
-    engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    engine.start(QStringLiteral(QV_REGISTER_PATH), {});
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) != pid_t(engine.processId())) {
-        if (Clock::now() > deadline || engine.state() == QProcess::NotRunning)
-            fail(QStringLiteral("the engine did not start (exit %1: %2)")
-                     .arg(engine.exitCode())
-                     .arg(engine.exitStatus() == QProcess::CrashExit ? "crashed" : "ended"));
-        QThread::msleep(10);
-    }
-    int connected = -1;
-    QVXPCService::sharedXPCService()->connect(
-        QString::fromLatin1(QVXPC_PROCESS_DAZU),
-        [](const std::optional<QVariantMap>& m) {
-            if (m) gInbox.add(*m);
-        },
-        [&](const QVXPCError& e) { connected = e.code; });
-    if (connected != 0) fail(QStringLiteral("no connection to the bus"));
+    qv::bench::startEngine(engine, QStringLiteral(QV_REGISTER_PATH));
 
     sqlite3* writer = nullptr;
     sqlite3_open(peerStore.toUtf8().constData(), &writer);
@@ -279,12 +212,12 @@ int main(int argc, char** argv) {
         QVariantList options;
         for (qsizetype i = 0; i < fileIds.size(); ++i)
             options << 0;
-        send({{"ACTION", QString::fromLatin1(action)},
-              {"SESSIONID", s},
-              {"FILEIDS", fileIds},
-              {"DST_FOLDER_ID", dst},
-              {"REPLACE_OPTION", options}});
-        gInbox.reply(s);
+        qv::bench::sendToEngine({{"ACTION", QString::fromLatin1(action)},
+                                 {"SESSIONID", s},
+                                 {"FILEIDS", fileIds},
+                                 {"DST_FOLDER_ID", dst},
+                                 {"REPLACE_OPTION", options}});
+        qv::bench::engineInbox().reply(s);
     };
     // Each copy goes into a folder of its own, so every repetition copies the same 1,000 files
     // under the same names.

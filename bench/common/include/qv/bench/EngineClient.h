@@ -1,0 +1,106 @@
+#pragma once
+// For benchmarks that play the home application against the real registration engine (after
+// becomeHomeApplication): the engine started and waited for on the bus, requests sent to it and
+// their replies waited for. Any failure ends the run with exit code 3, the engine killed first.
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+
+#include <QProcess>
+#include <QString>
+#include <QThread>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+
+namespace qv::bench {
+
+inline QProcess*& engineProcess() {
+    static QProcess* engine = nullptr;
+    return engine;
+}
+
+[[noreturn]] inline void failRun(const QString& what) {
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    if (QProcess* engine = engineProcess()) {
+        engine->kill();
+        engine->waitForFinished(5000);
+    }
+    std::exit(3);
+}
+
+// The replies that reach this program.
+class EngineInbox {
+public:
+    void add(const QVariantMap& m) {
+        std::lock_guard lock(m_);
+        q_.push_back(m);
+        cv_.notify_all();
+    }
+    // Waits (at most two minutes) for the reply of the session; a failed or missing reply ends
+    // the run.
+    QVariantMap reply(const QString& session) {
+        std::unique_lock lock(m_);
+        const auto isIt = [&](const QVariantMap& m) {
+            return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
+        };
+        if (!cv_.wait_for(lock, std::chrono::minutes(2),
+                          [&] { return std::any_of(q_.begin(), q_.end(), isIt); }))
+            failRun(session + QStringLiteral(": no reply within two minutes"));
+        const auto it = std::find_if(q_.begin(), q_.end(), isIt);
+        const QVariantMap m = *it;
+        q_.erase(it);
+        if (m.value("ERROR_CODE").toLongLong() != 0)
+            failRun(session + QStringLiteral(": error %1").arg(m.value("ERROR_CODE").toLongLong()));
+        return m;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<QVariantMap> q_;
+};
+
+inline EngineInbox& engineInbox() {
+    static EngineInbox inbox;
+    return inbox;
+}
+
+inline void sendToEngine(const QVariantMap& m) {
+    QVXPCService::sharedXPCService()->sendInfo(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE), m,
+                                               [](const QVXPCError& e) {
+                                                   if (e.code != 0) failRun(QStringLiteral("send failed"));
+                                               });
+}
+
+// Starts the engine at `program`, waits (at most 30 s) until it serves on the bus and connects
+// this program as the home application, its replies going to engineInbox().
+inline void startEngine(QProcess& engine, const QString& program) {
+    using Clock = std::chrono::steady_clock;
+    engineProcess() = &engine;
+    engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    engine.start(program, {});
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (QVXPCService::registeredProcessID(qv::xpc::QVXPC_PROCESS_DBREGISTE) != pid_t(engine.processId())) {
+        if (Clock::now() > deadline || engine.state() == QProcess::NotRunning)
+            failRun(QStringLiteral("the engine did not start (exit %1: %2)")
+                        .arg(engine.exitCode())
+                        .arg(engine.exitStatus() == QProcess::CrashExit ? "crashed" : "ended"));
+        QThread::msleep(10);
+    }
+    int connected = -1;
+    QVXPCService::sharedXPCService()->connect(
+        QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU),
+        [](const std::optional<QVariantMap>& m) {
+            if (m) engineInbox().add(*m);
+        },
+        [&](const QVXPCError& e) { connected = e.code; });
+    if (connected != 0) failRun(QStringLiteral("no connection to the bus"));
+}
+
+} // namespace qv::bench
