@@ -22,7 +22,6 @@
 #include "qv/bench/EngineClient.h"
 #include "qv/bench/HomeApplication.h"
 #include "qv/bench/Interleaved.h"
-#include "qv/testing/DBusFixture.h"
 
 #include <sqlite3.h>
 
@@ -179,19 +178,9 @@ int main(int argc, char** argv) {
                                      QFileInfo(QStringLiteral(QV_REGISTER_PATH)).path());
     QCoreApplication app(argc, argv);
     const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
-    std::string error;
-    if (!qv::testing::ensureSessionBus(&error)) {
-        std::fprintf(stderr, "no private bus: %s\n", error.c_str());
-        return 1;
-    }
-    const QString root = QString::fromLocal8Bit(std::getenv("CONTENTACTIONS_BENCH_ROOT"));
-    const QString home = QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder");
-    const QString suite = QDir::homePath() + QStringLiteral("/.local/share/Quelt/Quvindra Zove");
-    const QString store = suite + QStringLiteral("/Managed/QuvindraDazu.sqlite");
-    const QString peerHome = root + QStringLiteral("/peer/Quvindra Zove folder");
-    const QString peerStore = root + QStringLiteral("/peer/peer.sqlite");
-    QDir().mkpath(QFileInfo(store).path());
-    QDir().mkpath(QFileInfo(peerStore).path());
+    const qv::bench::BenchFolders folders = qv::bench::benchFolders("CONTENTACTIONS_BENCH_ROOT");
+    const QString &root = folders.root, &home = folders.home, &store = folders.store;
+    const QString &peerHome = folders.peerHome, &peerStore = folders.peerStore;
     makeTree(home, reps);
     makeTree(peerHome, reps);
     const Ids ids = makeStore(store, home, reps);

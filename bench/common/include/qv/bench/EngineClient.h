@@ -4,7 +4,10 @@
 // their replies waited for. Any failure ends the run with exit code 3, the engine killed first.
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/testing/DBusFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QThread>
@@ -76,6 +79,30 @@ inline void sendToEngine(const QVariantMap& m) {
                                                [](const QVXPCError& e) {
                                                    if (e.code != 0) failRun(QStringLiteral("send failed"));
                                                });
+}
+
+// The benchmark's folders in its home (after becomeHomeApplication with `rootVariable`): the engine's
+// library and store, and the peer's copy of them below the fresh folder; the store folders are made.
+// The private bus is made first; without one the run ends.
+struct BenchFolders {
+    QString root, home, store, peerHome, peerStore;
+};
+inline BenchFolders benchFolders(const char* rootVariable) {
+    std::string error;
+    if (!qv::testing::ensureSessionBus(&error)) {
+        std::fprintf(stderr, "no private bus: %s\n", error.c_str());
+        std::exit(1);
+    }
+    BenchFolders f;
+    f.root = QString::fromLocal8Bit(std::getenv(rootVariable));
+    f.home = QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder");
+    f.store =
+        QDir::homePath() + QStringLiteral("/.local/share/Quelt/Quvindra Zove/Managed/QuvindraDazu.sqlite");
+    f.peerHome = f.root + QStringLiteral("/peer/Quvindra Zove folder");
+    f.peerStore = f.root + QStringLiteral("/peer/peer.sqlite");
+    QDir().mkpath(QFileInfo(f.store).path());
+    QDir().mkpath(QFileInfo(f.peerStore).path());
+    return f;
 }
 
 // Starts the engine at `program`, waits (at most 30 s) until it serves on the bus and connects
