@@ -14,6 +14,7 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/bench/HomeApplication.h"
+#include "qv/bench/MessageInbox.h"
 #include "qv/bench/RunTimes.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/DBusFixture.h"
@@ -29,11 +30,8 @@
 #include <QThread>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,34 +61,15 @@ QProcess* gDaemon = nullptr;
     std::exit(3);
 }
 
-// Messages that reach this program, by action.
-class Inbox {
-public:
-    void add(const QString& action) {
-        std::lock_guard lock(m_);
-        q_.push_back({action, Clock::now()});
-        cv_.notify_all();
-    }
-    // Waits (at most 30 s) for the next message of the action; its arrival time. A message that
-    // never comes ends the run.
-    Clock::time_point next(const QString& action) {
-        std::unique_lock lock(m_);
-        const bool ok = cv_.wait_for(lock, std::chrono::seconds(30), [&] {
-            return std::any_of(q_.begin(), q_.end(), [&](const auto& e) { return e.first == action; });
-        });
-        if (!ok) fail(qPrintable(action + QStringLiteral(" did not come within 30 s")));
-        const auto it = std::find_if(q_.begin(), q_.end(), [&](const auto& e) { return e.first == action; });
-        const auto t = it->second;
-        q_.erase(it);
-        return t;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::pair<QString, Clock::time_point>> q_;
-};
-Inbox gInbox;
+// Messages that reach this program; the arrival of the next one of an action (at most 30 s, or
+// the run ends).
+qv::bench::MessageInbox gInbox;
+Clock::time_point next(const QString& action) {
+    const auto m = gInbox.take([&](const QVariantMap& m) { return m.value("ACTION") == action; },
+                               std::chrono::seconds(30));
+    if (!m) fail(qPrintable(action + QStringLiteral(" did not come within 30 s")));
+    return m->second;
+}
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -174,7 +153,7 @@ std::pair<double, std::vector<double>> runOurs(Setup& s, int rep) {
     send(device, {{"ACTION", "BATCH"}});
     Clock::time_point last = start;
     for (int i = 0; i < kContents; ++i)
-        last = gInbox.next("ACTION_SCAN_FILE_ADD");
+        last = next("ACTION_SCAN_FILE_ADD");
     const double rate = kContents / (ms(last - start) / 1000.0);
 
     const QString oneID = QStringLiteral("latency-%1").arg(rep);
@@ -185,7 +164,7 @@ std::pair<double, std::vector<double>> runOurs(Setup& s, int rep) {
     for (int i = 0; i < kContents; ++i) {
         const auto t0 = Clock::now();
         send(device, {{"ACTION", "ONE"}});
-        latency.push_back(ms(gInbox.next("ACTION_SCAN_FILE_ADD") - t0));
+        latency.push_back(ms(next("ACTION_SCAN_FILE_ADD") - t0));
     }
     send(device, {{"ACTION", "CLOSE"}});
     return {rate, latency};
@@ -214,7 +193,7 @@ std::pair<double, std::vector<double>> runPeer(const Setup& s, sqlite3* db, int 
         sqlite3_reset(insert);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         send(device, {{"ACTION", "PING"}});
-        latency.push_back(ms(gInbox.next("PING_RE") - t0));
+        latency.push_back(ms(next("PING_RE") - t0));
     }
     const double rate = kContents / (ms(Clock::now() - start) / 1000.0);
     sqlite3_finalize(insert);
@@ -264,7 +243,7 @@ int main(int argc, char** argv) {
     QVXPCService::sharedXPCService()->connect(
         QString::fromLatin1(QVXPC_PROCESS_DAZU),
         [](const std::optional<QVariantMap>& m) {
-            if (m) gInbox.add(m->value("ACTION").toString());
+            if (m) gInbox.add(*m);
         },
         [&](const QVXPCError& e) { connected = e.code; });
     if (connected != 0) fail("no connection to the bus");

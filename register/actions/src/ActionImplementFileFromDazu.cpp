@@ -94,6 +94,16 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::MetaEdit:
         metaEditFromDazu();
         return;
+    case FileActionType::TypeChangeWithRaw:
+        typeChangeWithRaw();
+        return;
+    case FileActionType::TypeChangeWithoutRaw:
+        typeChangeWithoutRaw();
+        return;
+    case FileActionType::TypeChangeCancel:
+    case FileActionType::TypeChangeRegisterErrorRe:
+        typeChangeUndo();
+        return;
     default:
         // The factory makes home executors only of the kinds above.
         QVLOG_ERROR("file action %lld has no home executor", static_cast<long long>(_actionType));

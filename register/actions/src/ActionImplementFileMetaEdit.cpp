@@ -4,11 +4,13 @@
 #include "ActionImplementFile.h"
 #include "TaskInfoFromDazu.h"
 
+#include "DBCancelController.h"
 #include "DBContentHandle.h"
 #include "DBController.h"
 #include "FileAttributes.h"
 #include "FileNames.h"
 #include "MRCCommon.h"
+#include "ScanContentOperate.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
@@ -140,10 +142,31 @@ void ActionImplementFile::metaEditFromDazu() {
             reportError(ActErr_TitleOverLength);
             return;
         }
-        // A new title renames the content's files, which is the content rename's work; until that
-        // is part of this engine the edit is refused and nothing changes.
-        QVLOG_ERROR("タイトル変更のファイル操作は失敗した");
-        reportError(ActErr_InfoError);
+        FileJournal* journal = engineJournal();
+        if (!journal) {
+            reportError(ActErr_DBCoreDataError);
+            return;
+        }
+        // The files take the new title's names and the store the edit, through the file journal:
+        // a refused store change gives every file its old name back.
+        FileTransaction files(*journal, QStringLiteral("metadata title"));
+        const RenameContentResult plan = ContentOperate::renameContent(ids.first(), title.toString(), files);
+        if (plan.ErrorCode != ActErr_OK) {
+            QVLOG_ERROR("タイトル変更のファイル操作は失敗した");
+            reportError(plan.ErrorCode);
+            return;
+        }
+        QVLOG_INFO("3.DBにコンテンツ情報編集");
+        const ActionErr code = files.run([&](db::TransactionContext& t) {
+            DBContentHandle::editContentMetaData(t, *record);
+            DBContentCopyMove::renameContent(t, ids.first(), title.toString(), plan.currentObjIDNewFileNames);
+        });
+        if (code != ActErr_OK) {
+            QVLOG_ERROR("メタデータ編集操作は失敗した");
+            reportError(code);
+            return;
+        }
+        if (delegate) delegate->actionFinished(_parameter);
         return;
     }
 

@@ -13,32 +13,6 @@ namespace qv::reg {
 
 namespace {
 
-std::optional<int64_t> integerOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (!qv::plist::variantIsPlainNumber(v)) return std::nullopt;
-    return qv::plist::variantAsInteger(v);
-}
-std::optional<QString> textOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-template <typename T> void readInteger(const QVariantMap& m, const char* key, T& field) {
-    if (const auto v = integerOf(m, key)) field = *v;
-}
-void readText(const QVariantMap& m, const char* key, QString& field) {
-    if (const auto v = textOf(m, key)) field = *v;
-}
-// A list whose elements are all dictionaries; anything else counts as absent.
-std::optional<QVariantList> dictionariesOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    const QVariantList list = v.toList();
-    for (const QVariant& e : list)
-        if (e.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return list;
-}
-
 std::optional<QString> cleanedTitle(const std::optional<QString>& title, bool cut) {
     auto t = Common::getTitle(title);
     if (t && cut) t = Common::trimContentTitle(*t);
@@ -47,52 +21,45 @@ std::optional<QString> cleanedTitle(const std::optional<QString>& title, bool cu
 
 std::shared_ptr<ScanData> readScanData(const QVariantMap& e) {
     auto s = std::make_shared<ScanData>();
-    if (const auto p = textOf(e, "ImgPath")) s->imgPath = s->imgPathForOCROffice = *p;
-    readInteger(e, "TotalPage", s->totalPages);
+    if (const auto p = stringValueOf(e, "ImgPath")) s->imgPath = s->imgPathForOCROffice = *p;
+    readIntegerValue(e, "TotalPage", s->totalPages);
     // Companion lists of another kind than a list of dictionaries are treated as absent.
-    for (const QVariant& v : dictionariesOf(e, "RawDataArray").value_or(QVariantList())) {
+    for (const QVariant& v : dictionaryListOf(e, "RawDataArray").value_or(QVariantList())) {
         const QVariantMap r = v.toMap();
         auto raw = std::make_shared<RawData>();
-        readInteger(r, "RawSheetNum", raw->rawSheetNum);
-        readInteger(r, "PageNumBack", raw->pageNumBack);
-        readInteger(r, "PageNumFront", raw->pageNumFront);
-        readText(r, "RawImgPathBack", raw->rawImgPathBack);
-        readText(r, "RawImgPathFront", raw->rawImgPathFront);
-        readInteger(r, "CropInfoIndex", raw->cropInfoIndex);
-        readText(r, "CropInfoPath", raw->cropInfoPath);
-        readText(r, "LayoutResFilePathFront", raw->layoutResFilePathFront);
-        readText(r, "LayoutResFilePathBack", raw->layoutResFilePathBack);
-        readText(r, "AllTextResFilePathFront", raw->allTextResFilePathFront);
-        readText(r, "AllTextResFilePathBack", raw->allTextResFilePathBack);
+        readIntegerValue(r, "RawSheetNum", raw->rawSheetNum);
+        readIntegerValue(r, "PageNumBack", raw->pageNumBack);
+        readIntegerValue(r, "PageNumFront", raw->pageNumFront);
+        readStringValue(r, "RawImgPathBack", raw->rawImgPathBack);
+        readStringValue(r, "RawImgPathFront", raw->rawImgPathFront);
+        readIntegerValue(r, "CropInfoIndex", raw->cropInfoIndex);
+        readStringValue(r, "CropInfoPath", raw->cropInfoPath);
+        readStringValue(r, "LayoutResFilePathFront", raw->layoutResFilePathFront);
+        readStringValue(r, "LayoutResFilePathBack", raw->layoutResFilePathBack);
+        readStringValue(r, "AllTextResFilePathFront", raw->allTextResFilePathFront);
+        readStringValue(r, "AllTextResFilePathBack", raw->allTextResFilePathBack);
         s->rawDataArray.push_back(raw);
     }
-    for (const QVariant& v : dictionariesOf(e, "ThumbnailArray").value_or(QVariantList())) {
+    for (const QVariant& v : dictionaryListOf(e, "ThumbnailArray").value_or(QVariantList())) {
         const QVariantMap r = v.toMap();
         auto t = std::make_shared<ThumbnailData>();
-        readInteger(r, "PageNumBack", t->pageNumBack);
-        readInteger(r, "PageNumFront", t->pageNumFront);
-        readText(r, "ThumbnailImgPathBack", t->thumbnailImgPathBack);
-        readText(r, "ThumbnailImgPathFront", t->thumbnailImgPathFront);
+        readIntegerValue(r, "PageNumBack", t->pageNumBack);
+        readIntegerValue(r, "PageNumFront", t->pageNumFront);
+        readStringValue(r, "ThumbnailImgPathBack", t->thumbnailImgPathBack);
+        readStringValue(r, "ThumbnailImgPathFront", t->thumbnailImgPathFront);
         s->thumbnailArray.push_back(t);
     }
-    for (const QVariant& v : dictionariesOf(e, "CropDataArray").value_or(QVariantList())) {
+    for (const QVariant& v : dictionaryListOf(e, "CropDataArray").value_or(QVariantList())) {
         auto c = std::make_shared<CropData>();
-        readText(v.toMap(), "CropPath", c->cropPath);
+        readStringValue(v.toMap(), "CropPath", c->cropPath);
         s->cropDataArray.push_back(c);
     }
-    for (const QVariant& v : dictionariesOf(e, "BookDataArray").value_or(QVariantList())) {
+    for (const QVariant& v : dictionaryListOf(e, "BookDataArray").value_or(QVariantList())) {
         auto b = std::make_shared<BookData>();
-        readText(v.toMap(), "BookPath", b->bookPath);
+        readStringValue(v.toMap(), "BookPath", b->bookPath);
         s->bookDataArray.push_back(b);
     }
     return s;
-}
-
-std::optional<QDateTime> documentDateOf(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    const QDate d = QLocale::c().toDate(text, QStringLiteral("yyyyMMdd"));
-    if (!d.isValid()) return std::nullopt;
-    return d.startOfDay();
 }
 
 } // namespace
@@ -164,41 +131,41 @@ std::shared_ptr<ActionInfo_SCAN> ActionInfo_SCAN::deepCopy() const {
 }
 
 TaskInfo_SCAN::TaskInfo_SCAN(const QVariantMap& data) {
-    readInteger(data, "ContentType", _contentType);
-    readInteger(data, "ScanFormat", _scanFormat);
-    readInteger(data, "ReceiptType", _isInVoice);
-    readInteger(data, "AEDevice", _isAEDevice);
-    const auto title = textOf(data, "Title");
-    readInteger(data, "NotRegisterToDazu", _notRegisterToDazu);
+    readIntegerValue(data, "ContentType", _contentType);
+    readIntegerValue(data, "ScanFormat", _scanFormat);
+    readIntegerValue(data, "ReceiptType", _isInVoice);
+    readIntegerValue(data, "AEDevice", _isAEDevice);
+    const auto title = stringValueOf(data, "Title");
+    readIntegerValue(data, "NotRegisterToDazu", _notRegisterToDazu);
     _title = cleanedTitle(title, _notRegisterToDazu == 0);
-    _title1 = cleanedTitle(textOf(data, "Title1"), true);
-    _title2 = cleanedTitle(textOf(data, "Title2"), true);
-    _title3 = cleanedTitle(textOf(data, "Title3"), true);
-    _saveFolderPath = convertStringWithUTF8(textOf(data, "SaveFolderPath"));
-    _profileSetting = convertStringWithUTF8(textOf(data, "ProfileSetting"));
-    _workingPath = convertStringWithUTF8(textOf(data, "WorkingPath"));
-    _contentFilePath = convertStringWithUTF8(textOf(data, "ContentFilePath"));
-    _scanID = textOf(data, "ScanID");
-    _isLastContent = integerOf(data, "LastContent");
+    _title1 = cleanedTitle(stringValueOf(data, "Title1"), true);
+    _title2 = cleanedTitle(stringValueOf(data, "Title2"), true);
+    _title3 = cleanedTitle(stringValueOf(data, "Title3"), true);
+    _saveFolderPath = convertStringWithUTF8(stringValueOf(data, "SaveFolderPath"));
+    _profileSetting = convertStringWithUTF8(stringValueOf(data, "ProfileSetting"));
+    _workingPath = convertStringWithUTF8(stringValueOf(data, "WorkingPath"));
+    _contentFilePath = convertStringWithUTF8(stringValueOf(data, "ContentFilePath"));
+    _scanID = stringValueOf(data, "ScanID");
+    _isLastContent = integerValueOf(data, "LastContent");
     _labelArray = stringListOf(data.value(QStringLiteral("LabelArray")));
-    readInteger(data, "OcrLanguage", _ocrLanguage);
+    readIntegerValue(data, "OcrLanguage", _ocrLanguage);
     if (const auto v = data.value(QStringLiteral("RemoveStreakError")); v.typeId() == QMetaType::Bool)
         _removeStreakError = v.toBool();
-    if (const auto d = textOf(data, "DocumentDate")) _documentDate = documentDateOf(*d);
-    _photoDate = textOf(data, "PhotoDate");
-    const auto extAppPath = textOf(data, "ExtAppPath");
-    if (extAppPath && (integerOf(data, "ScanMode") == kScanModeActionPicker || !extAppPath->isEmpty()))
+    if (const auto d = stringValueOf(data, "DocumentDate")) _documentDate = yyyyMMddDateOf(*d);
+    _photoDate = stringValueOf(data, "PhotoDate");
+    const auto extAppPath = stringValueOf(data, "ExtAppPath");
+    if (extAppPath && (integerValueOf(data, "ScanMode") == kScanModeActionPicker || !extAppPath->isEmpty()))
         _extAppPath = extAppPath;
-    readInteger(data, "NeedRawData", _needRawData);
-    _sdkSaveFolderPath = textOf(data, "SDKSaveFolder");
-    _extAppName = textOf(data, "ExtAppName");
-    _ospreyMode = integerOf(data, "OspreyMode");
-    readInteger(data, "CustomFigure", _customFigure);
-    readInteger(data, "ScanMode", _scanMode);
-    readInteger(data, "WithoutLaunch", _withoutLaunch);
-    readText(data, "ContentID", _contentID);
-    readInteger(data, "IsDataSync", _isDataSync);
-    for (const QVariant& e : dictionariesOf(data, "ScanDataArray").value_or(QVariantList()))
+    readIntegerValue(data, "NeedRawData", _needRawData);
+    _sdkSaveFolderPath = stringValueOf(data, "SDKSaveFolder");
+    _extAppName = stringValueOf(data, "ExtAppName");
+    _ospreyMode = integerValueOf(data, "OspreyMode");
+    readIntegerValue(data, "CustomFigure", _customFigure);
+    readIntegerValue(data, "ScanMode", _scanMode);
+    readIntegerValue(data, "WithoutLaunch", _withoutLaunch);
+    readStringValue(data, "ContentID", _contentID);
+    readIntegerValue(data, "IsDataSync", _isDataSync);
+    for (const QVariant& e : dictionaryListOf(data, "ScanDataArray").value_or(QVariantList()))
         _scanDataArray.push_back(readScanData(e.toMap()));
 
     auto a = std::make_shared<ActionInfo_SCAN>();
@@ -235,7 +202,7 @@ TaskInfo_SCAN::TaskInfo_SCAN(const QVariantMap& data) {
     a->_isDataSync = _isDataSync;
     // A card's or receipt's recognition result file holds extracted fields, which are read by the
     // recognition pipeline; documents and photos keep the path for their title.
-    if (const auto t = textOf(data, "TitleFilePath"); t && !t->isEmpty())
+    if (const auto t = stringValueOf(data, "TitleFilePath"); t && !t->isEmpty())
         if (_contentType != kContentCard && _contentType != kContentReceipt) a->_titleFilePath = *t;
     _actionInfoList.push_back(a);
 }
@@ -259,7 +226,7 @@ TaskInfo_ScanUndo::TaskInfo_ScanUndo(ActionInfo_ScanUndo::Kind kind,
         _contentInfoList = infos;
         a->_inContentInfo = infos;
     }
-    if (const auto w = textOf(message, "WorkingPath")) a->_inWorkingPath = *w;
+    if (const auto w = stringValueOf(message, "WorkingPath")) a->_inWorkingPath = *w;
     _actionInfoList.push_back(a);
 }
 

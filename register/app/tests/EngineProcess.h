@@ -3,6 +3,7 @@
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <csignal>
+#include <memory>
 
 namespace qv::reg::testing {
 
@@ -92,6 +94,17 @@ inline QString messagesFile(const QVariantList& messages) {
         QString::fromStdString(qv::testing::testRoot()) + QStringLiteral("/messages-%1.plist").arg(++counter);
     qv::plist::writePlist(path, messages, qv::plist::Format::Xml);
     return path;
+}
+
+// The home application played by a scripted peer that sends `messages` to the engine in order and
+// stays to record what comes back.
+inline std::unique_ptr<qv::testing::BusPeer> homeApplication(const QVariantList& messages) {
+    auto peer = std::make_unique<qv::testing::BusPeer>(
+        "QuvindraDazuMain",
+        QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                    QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
+        QString());
+    return peer;
 }
 
 // The records of a scripted peer with the action.

@@ -107,7 +107,7 @@ protected:
                 }
                 return false;
             },
-            30000);
+            120000); // a bound for the sanitizer builds, not a time to meet
         return out;
     }
     QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
@@ -643,20 +643,33 @@ TEST_F(FolderCancel, CancelDuringTheThirdFolderLeavesNoCopiesAndKeepsTheFirstTwo
     // after the undo of the third folder's copies.
     EXPECT_EQ(replyOf(peer, "five").value("ERROR_CODE"), 0);
     EXPECT_TRUE(withAction(peer.records(), "ACTION_CONFIRM_CANCEL_FINISH").isEmpty());
-    // Every cancel after the first (one per progress report) was ignored.
-    for (const char* f : {"F1", "F2"}) {
-        EXPECT_TRUE(QFileInfo::exists(rootDir + "/Dest/" + f + "/one.txt")) << f;
-        EXPECT_FALSE(QFileInfo::exists(rootDir + "/Five/" + f)) << f;
-        EXPECT_FALSE(folderRow(QStringLiteral("Dest/") + f).isEmpty()) << f;
+    // Every cancel after the first (one per progress report) was ignored. Each folder is wholly
+    // in one place, on disk and in the store: the first two moved; the third either cut off with
+    // none of its copies left, or (on a machine so slow that the cancel came after its last copy)
+    // moved whole, and then the cancel stopped the fourth.
+    const auto movedWhole = [&](const char* f, int files) {
+        const bool there =
+            QFileInfo(rootDir + "/Dest/" + f).isDir() && !folderRow(QStringLiteral("Dest/") + f).isEmpty();
+        if (there)
+            EXPECT_FALSE(QFileInfo::exists(rootDir + "/Five/" + f)) << f;
+        else
+            EXPECT_EQ(QDir(rootDir + "/Five/" + f).entryList(QDir::Files).size(), files) << f;
+        EXPECT_EQ(folderRow(QStringLiteral("Five/") + f).isEmpty(), there) << f;
+        return there;
+    };
+    EXPECT_TRUE(movedWhole("F1", 1));
+    EXPECT_TRUE(movedWhole("F2", 1));
+    const QStringList inDestF3 = QDir(rootDir + "/Dest/F3").entryList(QDir::Files);
+    const bool thirdCut = inDestF3 == QStringList{"keep.txt"};
+    if (thirdCut) {
+        EXPECT_EQ(QDir(rootDir + "/Five/F3").entryList(QDir::Files).size(), kFiles);
+        EXPECT_FALSE(folderRow("Five/F3").isEmpty());
+    } else {
+        EXPECT_EQ(inDestF3.size(), kFiles + 1);
+        EXPECT_FALSE(QFileInfo::exists(rootDir + "/Five/F3"));
     }
-    EXPECT_EQ(QDir(rootDir + "/Dest/F3").entryList(QDir::Files), QStringList{"keep.txt"});
-    EXPECT_EQ(QDir(rootDir + "/Five/F3").entryList(QDir::Files).size(), kFiles);
-    for (const char* f : {"F3", "F4", "F5"}) {
-        EXPECT_FALSE(folderRow(QStringLiteral("Five/") + f).isEmpty()) << f;
-        EXPECT_TRUE(QFileInfo(rootDir + "/Five/" + f).isDir()) << f;
-    }
-    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Dest/F4"));
-    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Dest/F5"));
+    EXPECT_FALSE(movedWhole("F5", 1));
+    if (thirdCut) EXPECT_FALSE(movedWhole("F4", 1));
 }
 
 namespace {

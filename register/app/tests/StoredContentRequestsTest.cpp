@@ -54,11 +54,7 @@ protected:
         return contents.front();
     }
     std::unique_ptr<BusPeer> home(const QVariantList& messages) {
-        auto peer = std::make_unique<BusPeer>(
-            "QuvindraDazuMain",
-            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
-                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
-            QString());
+        auto peer = qv::reg::testing::homeApplication(messages);
         EXPECT_TRUE(peer->ready());
         return peer;
     }
@@ -304,6 +300,7 @@ TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothin
         receipt.objectId.left(receipt.objectId.indexOf("/Content/")) + "/Vendor/p999";
     const QByteArray secondBefore = bytesOf(photos[1].fullPath);
     const QString title65(65, QChar(0x3042));
+    const auto& document = first("Document", 1);
     auto peer = home({
         edit("receipt", {receipt.objectId},
              {{"Receipt", QVariantMap{{"amount", 1200.5},
@@ -321,6 +318,9 @@ TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothin
         edit("missingOption", {receipt.objectId},
              {{"Receipt", QVariantMap{{"vendor", missingVendor}, {"amount", 7.0}}}}),
         edit("longTitle", {receipt.objectId}, {{"Base", QVariantMap{{"title", title65}}}}),
+        edit("title", {document.objectId},
+             {{"Base", QVariantMap{{"title", "Spring minutes"}}},
+              {"Document", QVariantMap{{"documentMemo", "kept with the title"}}}}),
     });
     const struct {
         const char* session;
@@ -330,7 +330,8 @@ TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothin
                  {"photo", 0},
                  {"photoRefused", code(qv::reg::ActErr_DBCoreDataError)},
                  {"missingOption", code(qv::reg::ActErr_DBCoreDataError)},
-                 {"longTitle", code(qv::reg::ActErr_TitleOverLength)}};
+                 {"longTitle", code(qv::reg::ActErr_TitleOverLength)},
+                 {"title", 0}};
     for (const auto& c : codes) {
         const QVariantMap reply = replyOf(*peer, c.session);
         EXPECT_EQ(reply.value("ACTION"), "ACTION_FILE_METADATA_EDIT_RE") << c.session;
@@ -358,6 +359,12 @@ TEST_F(MetaEdits, CardReceiptAndPhotoFieldsAreStoredAndARefusedEditChangesNothin
     EXPECT_EQ(
         sql("SELECT " + day.arg("photoDate") + " FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
         QStringList{"2025-07-14"});
+    // The one content's title, its other edit and its file's new name, on disk and in the store.
+    EXPECT_EQ(sql("SELECT title || '|' || documentMemo || '|' || fileName FROM Content WHERE Z_PK = " +
+                  rowOf(document.objectId)),
+              QStringList{"Spring minutes|kept with the title|Spring minutes.pdf"});
+    EXPECT_FALSE(QFile::exists(document.fullPath));
+    EXPECT_TRUE(QFile::exists(QFileInfo(document.fullPath).path() + "/Spring minutes.pdf"));
     EXPECT_EQ(sql("SELECT fileSize FROM Content WHERE Z_PK = " + rowOf(photos[0].objectId)),
               QStringList{QString::number(QFileInfo(photos[0].fullPath).size())});
 }
@@ -389,9 +396,10 @@ TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
                        {"NEED_SEARCHABLEPDF", 0}})});
     ASSERT_TRUE(
         waitUntil([&] { return !withAction(peer->records(), "ACTION_DAZU_OCR_ERROR").isEmpty(); }, 120000));
-    // The run's progress ends with its end.
+    // The run's progress named documents while it ran and ends with its end.
     const QVariantList progress = withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL");
     ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first().toMap().value("DROWOUT_STATE_TYPE"), 1);
     EXPECT_EQ(progress.last().toMap().value("DROWOUT_STATE_TYPE"), 0);
     // One notice naming the failed contents and the log, one log line each.
     const QStringList notices = QDir(user.suite + "/Notice").entryList({"Notice_*.plist"}, QDir::Files);

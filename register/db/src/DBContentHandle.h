@@ -24,6 +24,7 @@
 namespace qv::reg {
 
 struct ActionInfo;
+struct ActionInfo_TYPECHANGE;
 
 // A content request the store could not carry out: its domain and its action error code.
 struct DBContentError : std::exception {
@@ -76,6 +77,17 @@ public:
     // `mayFinish` is false. The saved changes as the user interface reads them; none when the
     // content is gone, the store is not open or nothing was saved. Throws DBOcrResultError.
     static std::optional<QVariantMap> finishOCRProcessStatus(const QString& contentID, bool mayFinish = true);
+    // The new content of a type change without raw data, made in `t` beside the old one (never
+    // changed here) from the old record, the recognition result and the new files; `_outContent`
+    // receives the saved changes. Throws DBContentError (27) when the old content is gone or a
+    // record cannot be made.
+    static void saveTypeChangeResultWithoutRaw(db::TransactionContext& t, ActionInfo_TYPECHANGE& info,
+                                               const std::optional<ExtractResult>& result,
+                                               std::optional<int64_t> lang, const QStringList& newFilePaths);
+    // Deletes the content (an old one of a finished type change) with its pages; its dictionary
+    // form before the delete, or none when the store has no such content.
+    static std::optional<QVariantMap> deleteTypeChangedContent(db::TransactionContext& t,
+                                                               const QString& contentID);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
 
@@ -113,6 +125,9 @@ public:
     // collection its totals). "_outMetas" receives the saved changes as a one-element list.
     static void editContentMetaData(ActionInfo& info, const std::optional<QVariantMap>& contentBackInfoDic,
                                     const QHash<QString, ContentFileAttributes>& rewrittenFiles);
+    // The same edit inside the caller's transaction (the title edit's, with the files' renaming);
+    // "_outMetas" receives the saved changes once it commits. Throws the store's error.
+    static void editContentMetaData(db::TransactionContext& t, ActionInfo& info);
     // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
     // "_outMetaInfos". Never throws.
     static void searchMetaCandidates(ActionInfo& info);

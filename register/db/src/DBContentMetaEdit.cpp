@@ -41,6 +41,25 @@ DBContentHandle::probeRewrittenFiles(const QVariantMap& contentBackInfoDic) {
     return facts;
 }
 
+namespace {
+
+QStringList metaIDsOf(const ActionInfo& info) {
+    QStringList ids;
+    for (const QVariant& v : info.value("_inMetaIDs").toList())
+        ids << v.toString();
+    return ids;
+}
+
+} // namespace
+
+void DBContentHandle::editContentMetaData(TransactionContext& t, ActionInfo& info) {
+    MetaInfo::updateMetaInfo(t, metaIDsOf(info), info.value("_inMetaInfoKind").toMap());
+    ActionInfo* target = &info;
+    t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
+        target->set("_outMetas", QVariantList{DictionaryForm::asDictionaryForUI(&saved)});
+    });
+}
+
 void DBContentHandle::editContentMetaData(ActionInfo& info,
                                           const std::optional<QVariantMap>& contentBackInfoDic,
                                           const QHash<QString, ContentFileAttributes>& rewrittenFiles) {
@@ -51,9 +70,7 @@ void DBContentHandle::editContentMetaData(ActionInfo& info,
         QVLOG_ERROR("editContentMetaData catch exception. the store is not open");
         throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
     }
-    QStringList ids;
-    for (const QVariant& v : info.value("_inMetaIDs").toList())
-        ids << v.toString();
+    const QStringList ids = metaIDsOf(info);
     const QVariantMap changes = info.value("_inMetaInfoKind").toMap();
     try {
         stack->performAndWait(

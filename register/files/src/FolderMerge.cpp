@@ -94,8 +94,8 @@ void noteWholeFolder(const std::optional<MergeList>& plan, const QString& folder
 std::optional<MergePlan> planWithoutMerge(const QString& src, const QString& desParent, bool isCaseSensitive,
                                           const std::optional<QStringList>& srcNewNames, bool isRegistered) {
     const QString name = lastOf(src);
-    const QString desPath = joined(desParent, name);
-    const Item there = itemAt(desPath);
+    // The volume's own rule: where it does not tell case, "reports" is the "Reports" that is there.
+    const Item there = itemAt(joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive)));
     if (there == Item::Folder) return std::nullopt;
     if (there == Item::Unreadable) return MergePlan{ActErr_OK, MergeList{}};
     const QString newName = FileUtility::getNewFileName(src, desParent, isCaseSensitive, srcNewNames);
@@ -116,6 +116,33 @@ std::optional<MergePlan> planWithoutMerge(const QString& src, const QString& des
     auto r = record(src, desParent, newName, true, isRegistered);
     if (there == Item::File) r->isNameChanged = true;
     return MergePlan{ActErr_OK, MergeList{r}};
+}
+
+// One sub-folder of a merge: merged into the folder of its name there, planned whole under a free
+// name (beside a file of its name too), or merged into a folder only the store holds. The planner's
+// failure code, else ActErr_OK.
+ActionErr planSubFolder(const QString& item, const QString& desFolder, bool isCaseSensitive,
+                        bool isRegistered, MergeList& plan, QStringList& names) {
+    const Item there = itemAt(joined(desFolder, resolvedOnDisk(desFolder, lastOf(item), isCaseSensitive)));
+    if (there == Item::Unreadable) return ActErr_OK;
+    const auto take = [&](const MergePlan& sub) {
+        appendAll(plan, sub.mergeReturnData);
+        return sub.actionResult;
+    };
+    if (there == Item::Folder)
+        return take(isRegistered ? FolderMerge::getAllMergeFolderResult(item, desFolder, isCaseSensitive, {})
+                                 : FolderMerge::getMergeFolderResult(item, desFolder, isCaseSensitive, {}));
+    const QString n = FileUtility::getNewFileName(item, desFolder, isCaseSensitive, names);
+    if (there == Item::None && n.isEmpty())
+        return take(
+            isRegistered
+                ? FolderMerge::getAllMergeFolderResultWithNoActualFolder(item, desFolder, isCaseSensitive)
+                : FolderMerge::getMergeFolderResultWithNoActualFolder(item, desFolder, isCaseSensitive));
+    auto r = record(item, desFolder, n, true, isRegistered);
+    if (there == Item::File) r->isNameChanged = true;
+    plan << r;
+    names << folded(n, isCaseSensitive);
+    return ActErr_OK;
 }
 
 } // namespace
@@ -187,25 +214,9 @@ MergePlan FolderMerge::getMergeFolderResult(const QString& src, const QString& d
             names << folded(n, isCaseSensitive);
             continue;
         }
-        const Item there = itemAt(joined(desFolder, entry));
-        if (there == Item::Unreadable) continue;
-        if (there == Item::Folder) {
-            MergePlan sub = getMergeFolderResult(item, desFolder, isCaseSensitive, std::nullopt);
-            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
-            appendAll(plan, sub.mergeReturnData);
-            continue;
-        }
-        const QString n = FileUtility::getNewFileName(item, desFolder, isCaseSensitive, names);
-        if (there == Item::None && n.isEmpty()) {
-            MergePlan sub = getMergeFolderResultWithNoActualFolder(item, desFolder, isCaseSensitive);
-            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
-            appendAll(plan, sub.mergeReturnData);
-            continue;
-        }
-        auto r = record(item, desFolder, n, true, false);
-        if (there == Item::File) r->isNameChanged = true;
-        plan << r;
-        names << folded(n, isCaseSensitive);
+        if (const ActionErr e = planSubFolder(item, desFolder, isCaseSensitive, false, plan, names);
+            e != ActErr_OK)
+            return {e, plan};
     }
     QVLOG_INFO("FileHandler getMergeFolderResult end.");
     return {ActErr_OK, plan};
@@ -266,26 +277,9 @@ MergePlan FolderMerge::getRegFolderMoveData(const QStringList& folders, const QS
                                             QStringList& names, bool isCaseSensitive) {
     MergeList plan;
     for (const QString& path : folders) {
-        const QString name = lastOf(path);
-        const Item there = itemAt(joined(desFolder, name));
-        if (there == Item::Unreadable) continue;
-        if (there == Item::Folder) {
-            MergePlan sub = getAllMergeFolderResult(path, desFolder, isCaseSensitive, std::nullopt);
-            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
-            appendAll(plan, sub.mergeReturnData);
-            continue;
-        }
-        const QString n = FileUtility::getNewFileName(path, desFolder, isCaseSensitive, names);
-        if (there == Item::None && n.isEmpty()) {
-            MergePlan sub = getAllMergeFolderResultWithNoActualFolder(path, desFolder, isCaseSensitive);
-            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
-            appendAll(plan, sub.mergeReturnData);
-            continue;
-        }
-        auto r = record(path, desFolder, n, true, true);
-        if (there == Item::File) r->isNameChanged = true;
-        plan << r;
-        names << folded(n, isCaseSensitive);
+        if (const ActionErr e = planSubFolder(path, desFolder, isCaseSensitive, true, plan, names);
+            e != ActErr_OK)
+            return {e, plan};
     }
     return {ActErr_OK, plan};
 }

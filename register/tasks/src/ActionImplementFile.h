@@ -33,6 +33,9 @@ private:
     void editFromDazu();
     void deleteFromDazu();
     void metaEditFromDazu();
+    void typeChangeWithRaw();
+    void typeChangeWithoutRaw();
+    void typeChangeUndo();
     void scanAdd();
     void scanUndo();
     void finish();

@@ -270,6 +270,34 @@ void removeEmptyManagedFolders(const QString& contentID) {
         prune(f);
 }
 
+ActionErr ContentOperate::planCompanionCopy(FileTransaction& t, const QString& srcID, const QString& newID) {
+    // The managed companions: profile, scan results, raw data (linked), thumbnails, OCR results.
+    struct Companion {
+        QString (*path)(const QString&);
+        const char* failure;
+    };
+    const Companion copied[] = {
+        {&FileUtility::getProfileManagedFolderPath, "プロファイルファイルコピー失敗"},
+        {&FileUtility::getScanResultInfoManagedFolderPath, "コンテンツ画処理結果ファイルコピー失敗"},
+        {&FileUtility::getThumbnailManagedFolderPath, "thumnailファイルコピー失敗"},
+        {&FileUtility::getOcrResultInfoManagedFolderPath, "OCR結果ファイルコピー失敗"},
+    };
+    for (const Companion& c : copied) {
+        const QString from = c.path(srcID);
+        if (!isRealFolder(from)) continue;
+        if (!planTree(t, from, c.path(newID), false)) {
+            QVLOG_ERROR("%s", c.failure);
+            removeEmptyManagedFolders(newID);
+            return ActErr_FileWriteError;
+        }
+    }
+    if (const ActionErr e = planRawData(t, srcID, newID); e != ActErr_OK) {
+        removeEmptyManagedFolders(newID);
+        return e;
+    }
+    return ActErr_OK;
+}
+
 CopyContentResult ContentOperate::copyContent(const ActionInfo& info, FileTransaction& t) {
     QVLOG_INFO("ContentOperate copyContent start.");
     CopyContentResult r;
@@ -317,29 +345,7 @@ CopyContentResult ContentOperate::copyContent(const ActionInfo& info, FileTransa
         r.actionErr = dst.code;
         return r;
     }
-    // The managed companions: profile, scan results, raw data (linked), thumbnails, OCR results.
-    struct Companion {
-        QString (*path)(const QString&);
-        const char* failure;
-    };
-    const Companion copied[] = {
-        {&FileUtility::getProfileManagedFolderPath, "プロファイルファイルコピー失敗"},
-        {&FileUtility::getScanResultInfoManagedFolderPath, "コンテンツ画処理結果ファイルコピー失敗"},
-        {&FileUtility::getThumbnailManagedFolderPath, "thumnailファイルコピー失敗"},
-        {&FileUtility::getOcrResultInfoManagedFolderPath, "OCR結果ファイルコピー失敗"},
-    };
-    for (const Companion& c : copied) {
-        const QString from = c.path(src.contentID);
-        if (!isRealFolder(from)) continue;
-        if (!planTree(t, from, c.path(newID), false)) {
-            QVLOG_ERROR("%s", c.failure);
-            removeEmptyManagedFolders(newID);
-            r.actionErr = ActErr_FileWriteError;
-            return r;
-        }
-    }
-    if (const ActionErr e = planRawData(t, src.contentID, newID); e != ActErr_OK) {
-        removeEmptyManagedFolders(newID);
+    if (const ActionErr e = planCompanionCopy(t, src.contentID, newID); e != ActErr_OK) {
         r.actionErr = e;
         return r;
     }

@@ -56,6 +56,9 @@ public:
     // "_inContentID": its files under the title's next serials, its managed folders copied and its
     // raw data linked. Folders the files go into are made here.
     static CopyContentResult copyContent(const ActionInfo& info, FileTransaction& t);
+    // Plans the copy of a content's managed companions (profile, scan results, thumbnails and OCR
+    // results copied, raw data linked) to the managed folders of `newID`; the folders are made here.
+    static ActionErr planCompanionCopy(FileTransaction& t, const QString& srcID, const QString& newID);
     // Plans the move of a content's files into a folder under the title's next serials; the old
     // names go once the store change commits. ActErr_NoNeedToOperate: the files are there already.
     static MoveContentResult moveContent(const ActionInfo& info, FileTransaction& t);

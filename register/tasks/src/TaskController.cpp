@@ -5,6 +5,7 @@
 #include "RequestKeys.h"
 #include "TaskManagerFromDazu.h"
 #include "TaskManagerScan.h"
+#include "TaskManagerTypeChange.h"
 
 #include "qv/plist/QtPlist.h"
 
@@ -78,6 +79,7 @@ void removeTask(TaskController::TaskList& l, const std::shared_ptr<TaskManager>&
 std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
     if (type == TaskType::FromDazu) return std::make_shared<TaskManagerFromDazu>();
     if (type == TaskType::Scan) return std::make_shared<TaskManagerScan>();
+    if (type == TaskType::TypeChange) return std::make_shared<TaskManagerTypeChange>();
     return nullptr;
 }
 
@@ -396,6 +398,29 @@ void TaskController::newTaskTypeChange(const QVariantMap& fileInfo) {
     TaskList& l = _taskListTypeChange;
     const bool lastMatches = !l.empty() && l.back()->sessionID() == *sessionID;
     if (*actionName == QLatin1String("TYPE_CHANGE")) {
+        const bool lastContent = qv::plist::variantAsBool(fileInfo.value("LastContent")).value_or(false);
+        if (lastContent) {
+            // The end marker: the batch's count is known; it finishes now when every change is done.
+            const QVariant count = fileInfo.value("ContentCount");
+            if (!qv::plist::variantIsPlainNumber(count)) return;
+            const int64_t contentCount = qv::plist::variantAsInteger(count).value_or(0);
+            auto t = lastMatches ? std::dynamic_pointer_cast<TaskManagerTypeChange>(l.back()) : nullptr;
+            const bool isNew = !t;
+            if (isNew) {
+                t = std::dynamic_pointer_cast<TaskManagerTypeChange>(createTask(TaskType::TypeChange));
+                if (!t) return;
+            }
+            t->_lastContent = true;
+            t->_contentCount = contentCount;
+            if (contentCount == t->finishedCount() && t->_actionList.empty()) {
+                if (isNew) t->delegate = nullptr; // never listed: nothing to take off the list
+                t->typechangeFinishedAfterReceivedLastContent();
+            } else if (isNew) {
+                t->_sessionID = *sessionID;
+                l.push_back(t);
+            }
+            return;
+        }
         if (lastMatches) {
             const auto t = l.back();
             t->resolveTask(HandleObjType::Unknow, fileInfo, [this, t] {

@@ -188,9 +188,12 @@ void TaskManagerFromDazu::reSetPageAboveFlag(const QVariantMap& taskInfo) {
         const auto seq = integerIn(taskInfo, "pagenotice_seq");
         const auto account = stringIn(taskInfo, "AccountID");
         if (!state || !seq || !account || *state != 0) return;
-        if (!qv::Defaults::standard()->setValue(
-                pageNoticeKey(*account), QVariantMap{{"popState", qint64(0)}, {"notice_seq", qint64(*seq)}}))
-            QVLOG_ERROR("page notice not stored: %s", qPrintable(qv::Defaults::standard()->lastError()));
+        // The settings object belongs to the main thread, which outlives this queue's work.
+        qv::mainQueueAsync([key = pageNoticeKey(*account), seq = *seq] {
+            qv::Defaults* defaults = qv::Defaults::standard();
+            if (!defaults->setValue(key, QVariantMap{{"popState", qint64(0)}, {"notice_seq", qint64(seq)}}))
+                QVLOG_ERROR("page notice not stored: %s", qPrintable(defaults->lastError()));
+        });
     });
 }
 

@@ -2,6 +2,8 @@
 
 // Typed reads of bus-message values: a value of another type counts as absent.
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,6 +27,37 @@ inline std::optional<QString> stringValueOf(const QVariantMap& message, const ch
     const QVariant v = message.value(QLatin1String(key));
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
+}
+
+// A plain number (no flag) as an integer; anything else counts as absent.
+inline std::optional<int64_t> integerValueOf(const QVariantMap& message, const char* key) {
+    const QVariant v = message.value(QLatin1String(key));
+    if (!qv::plist::variantIsPlainNumber(v)) return std::nullopt;
+    return qv::plist::variantAsInteger(v);
+}
+template <typename T> void readIntegerValue(const QVariantMap& message, const char* key, T& field) {
+    if (const auto v = integerValueOf(message, key)) field = *v;
+}
+inline void readStringValue(const QVariantMap& message, const char* key, QString& field) {
+    if (const auto v = stringValueOf(message, key)) field = *v;
+}
+
+// A list whose elements are all dictionaries; anything else counts as absent.
+inline std::optional<QVariantList> dictionaryListOf(const QVariantMap& message, const char* key) {
+    const QVariant v = message.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
+    const QVariantList list = v.toList();
+    for (const QVariant& e : list)
+        if (e.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return list;
+}
+
+// A "yyyyMMdd" day as the start of that day; none for an empty or unreadable text.
+inline std::optional<QDateTime> yyyyMMddDateOf(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    const QDate d = QLocale::c().toDate(text, QStringLiteral("yyyyMMdd"));
+    if (!d.isValid()) return std::nullopt;
+    return d.startOfDay();
 }
 
 // A list whose elements are all strings; anything else in it fails the whole list.

@@ -4,6 +4,7 @@
 // their replies waited for. Any failure ends the run with exit code 3, the engine killed first.
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/bench/MessageInbox.h"
 #include "qv/testing/DBusFixture.h"
 
 #include <QDir>
@@ -13,13 +14,9 @@
 #include <QThread>
 #include <QVariantMap>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 
 namespace qv::bench {
 
@@ -40,33 +37,23 @@ inline QProcess*& engineProcess() {
 // The replies that reach this program.
 class EngineInbox {
 public:
-    void add(const QVariantMap& m) {
-        std::lock_guard lock(m_);
-        q_.push_back(m);
-        cv_.notify_all();
-    }
+    void add(const QVariantMap& m) { box_.add(m); }
     // Waits (at most two minutes) for the reply of the session; a failed or missing reply ends
     // the run.
     QVariantMap reply(const QString& session) {
-        std::unique_lock lock(m_);
-        const auto isIt = [&](const QVariantMap& m) {
-            return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
-        };
-        if (!cv_.wait_for(lock, std::chrono::minutes(2),
-                          [&] { return std::any_of(q_.begin(), q_.end(), isIt); }))
-            failRun(session + QStringLiteral(": no reply within two minutes"));
-        const auto it = std::find_if(q_.begin(), q_.end(), isIt);
-        const QVariantMap m = *it;
-        q_.erase(it);
-        if (m.value("ERROR_CODE").toLongLong() != 0)
-            failRun(session + QStringLiteral(": error %1").arg(m.value("ERROR_CODE").toLongLong()));
-        return m;
+        const auto m = box_.take(
+            [&](const QVariantMap& m) {
+                return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
+            },
+            std::chrono::minutes(2));
+        if (!m) failRun(session + QStringLiteral(": no reply within two minutes"));
+        if (m->first.value("ERROR_CODE").toLongLong() != 0)
+            failRun(session + QStringLiteral(": error %1").arg(m->first.value("ERROR_CODE").toLongLong()));
+        return m->first;
     }
 
 private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<QVariantMap> q_;
+    MessageInbox box_;
 };
 
 inline EngineInbox& engineInbox() {
