@@ -20,10 +20,9 @@
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/bench/EngineClient.h"
 #include "qv/bench/HomeApplication.h"
 #include "qv/bench/Interleaved.h"
-#include "qv/bench/MessageInbox.h"
-#include "qv/testing/DBusFixture.h"
 
 #include <sqlite3.h>
 
@@ -49,37 +48,7 @@ constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 10;
 constexpr int kContents = 10000;
 
-QProcess* gEngine = nullptr;
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    if (gEngine) {
-        gEngine->kill();
-        gEngine->waitForFinished(5000);
-    }
-    std::exit(3);
-}
-
-// The replies that reach this program: the reply of a session (at most two minutes); a failed or
-// missing reply ends the run.
-qv::bench::MessageInbox gInbox;
-QVariantMap replyOf(const QString& session) {
-    const auto m = gInbox.take(
-        [&](const QVariantMap& m) {
-            return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
-        },
-        std::chrono::minutes(2));
-    if (!m) fail(session + QStringLiteral(": no reply within two minutes"));
-    if (m->first.value("ERROR_CODE").toLongLong() != 0)
-        fail(session + QStringLiteral(": error %1").arg(m->first.value("ERROR_CODE").toLongLong()));
-    return m->first;
-}
-
-void send(const QVariantMap& m) {
-    QVXPCService::sharedXPCService()->sendInfo(QString::fromLatin1(QVXPC_PROCESS_DBREGISTE), m,
-                                               [](const QVXPCError& e) {
-                                                   if (e.code != 0) fail(QStringLiteral("send failed"));
-                                               });
-}
+using qv::bench::failRun;
 
 // One tree: home/Src/F000..F199 with 10 small files each, and an empty home/Dst.
 void makeTree(const QString& home) {
@@ -88,7 +57,7 @@ void makeTree(const QString& home) {
         QDir().mkpath(folder);
         for (int i = 0; i < kFilesPerFolder; ++i) {
             QFile file(folder + QStringLiteral("/Page %1.pdf").arg(i));
-            if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write the tree"));
+            if (!file.open(QIODevice::WriteOnly)) failRun(QStringLiteral("cannot write the tree"));
             file.write(QByteArray(1024, 'p'));
         }
     }
@@ -103,7 +72,7 @@ struct Ids {
 // and 8,000 more contents in the home folder itself.
 Ids makeStore(const QString& storePath, const QString& home) {
     auto stack = qv::db::DataStackManager::setUp(storePath);
-    if (!stack) fail(QStringLiteral("cannot make the store"));
+    if (!stack) failRun(QStringLiteral("cannot make the store"));
     Ids ids;
     const QDateTime date = QDateTime::currentDateTimeUtc();
     stack->performAndWait([&](qv::db::TransactionContext& t) {
@@ -149,7 +118,7 @@ Ids makeStore(const QString& storePath, const QString& home) {
             const auto found = t.fetchObjects<qv::db::QVFolderMO>(
                 qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(qv::db::Predicate::equal(
                     QStringLiteral("indexPath"), qv::db::fileURLForPath(path, true))));
-            if (found.size() != 1) fail(QStringLiteral("no folder record at ") + path);
+            if (found.size() != 1) failRun(QStringLiteral("no folder record at ") + path);
             return found.front()->stringObjectID();
         };
         ids = {idOf(home), idOf(home + QStringLiteral("/Src")), idOf(home + QStringLiteral("/Dst"))};
@@ -160,7 +129,7 @@ Ids makeStore(const QString& storePath, const QString& home) {
 void exec(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        fail(QStringLiteral("sqlite3: ") + QString::fromUtf8(error ? error : "?"));
+        failRun(QStringLiteral("sqlite3: ") + QString::fromUtf8(error ? error : "?"));
 }
 
 // The peer's move: mv, then the folder rows of the moved tree take their new location, and the
@@ -169,7 +138,7 @@ void peerMove(const QString& from, const QString& toParent, sqlite3* db, double*
     QProcess mv;
     const auto t0 = Clock::now();
     mv.start(QStringLiteral("mv"), {QStringLiteral("-n"), from, toParent + u'/'});
-    if (!mv.waitForFinished(60000) || mv.exitCode() != 0) fail(QStringLiteral("mv failed"));
+    if (!mv.waitForFinished(60000) || mv.exitCode() != 0) failRun(QStringLiteral("mv failed"));
     if (startUp) *startUp = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const QString oldURL = qv::db::fileURLForPath(from, true);
     const QString newURL = qv::db::fileURLForPath(toParent + from.mid(from.lastIndexOf(u'/')), true);
@@ -197,7 +166,7 @@ void peerSearch(sqlite3* reader) {
         ++rows;
     }
     sqlite3_finalize(st);
-    if (rows != kContents) fail(QStringLiteral("the peer's query found %1 rows").arg(rows));
+    if (rows != kContents) failRun(QStringLiteral("the peer's query found %1 rows").arg(rows));
 }
 
 } // namespace
@@ -207,44 +176,16 @@ int main(int argc, char** argv) {
                                      QFileInfo(QStringLiteral(QV_REGISTER_PATH)).path());
     QCoreApplication app(argc, argv);
     const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
-    std::string error;
-    if (!qv::testing::ensureSessionBus(&error)) {
-        std::fprintf(stderr, "no private bus: %s\n", error.c_str());
-        return 1;
-    }
-    const QString root = QString::fromLocal8Bit(std::getenv("HOMEREQUESTS_BENCH_ROOT"));
-    const QString home = QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder");
-    const QString suite = QDir::homePath() + QStringLiteral("/.local/share/Quelt/Quvindra Zove");
-    const QString store = suite + QStringLiteral("/Managed/QuvindraDazu.sqlite");
-    const QString peerHome = root + QStringLiteral("/peer/Quvindra Zove folder");
-    const QString peerStore = root + QStringLiteral("/peer/peer.sqlite");
-    QDir().mkpath(QFileInfo(store).path());
-    QDir().mkpath(QFileInfo(peerStore).path());
+    const qv::bench::BenchFolders folders = qv::bench::benchFolders("HOMEREQUESTS_BENCH_ROOT");
+    const QString &root = folders.root, &home = folders.home, &store = folders.store;
+    const QString &peerHome = folders.peerHome, &peerStore = folders.peerStore;
     makeTree(home);
     makeTree(peerHome);
     const Ids ids = makeStore(store, home);
     makeStore(peerStore, peerHome);
 
     QProcess engine;
-    gEngine = &engine;
-    engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    engine.start(QStringLiteral(QV_REGISTER_PATH), {});
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) != pid_t(engine.processId())) {
-        if (Clock::now() > deadline || engine.state() == QProcess::NotRunning)
-            fail(QStringLiteral("the engine did not start (exit %1: %2)")
-                     .arg(engine.exitCode())
-                     .arg(engine.exitStatus() == QProcess::CrashExit ? "crashed" : "ended"));
-        QThread::msleep(10);
-    }
-    int connected = -1;
-    QVXPCService::sharedXPCService()->connect(
-        QString::fromLatin1(QVXPC_PROCESS_DAZU),
-        [](const std::optional<QVariantMap>& m) {
-            if (m) gInbox.add(*m);
-        },
-        [&](const QVXPCError& e) { connected = e.code; });
-    if (connected != 0) fail(QStringLiteral("no connection to the bus"));
+    qv::bench::startEngine(engine, QStringLiteral(QV_REGISTER_PATH));
 
     sqlite3* writer = nullptr;
     sqlite3* reader = nullptr;
@@ -256,12 +197,12 @@ int main(int argc, char** argv) {
     // Ours: each move takes the folder to the other side.
     const auto oursMove = [&] {
         const QString s = QStringLiteral("move-%1").arg(++session);
-        send({{"ACTION", "ACTION_FOLDER_MOVE"},
-              {"SESSIONID", s},
-              {"FOLDERIDS", QStringList{ids.src}},
-              {"DST_FOLDER_ID", oursInDst ? ids.home : ids.dst},
-              {"REPLACE_OPTION", QVariantList{0}}});
-        replyOf(s);
+        qv::bench::sendToEngine({{"ACTION", "ACTION_FOLDER_MOVE"},
+                                 {"SESSIONID", s},
+                                 {"FOLDERIDS", QStringList{ids.src}},
+                                 {"DST_FOLDER_ID", oursInDst ? ids.home : ids.dst},
+                                 {"REPLACE_OPTION", QVariantList{0}}});
+        qv::bench::engineInbox().reply(s);
         oursInDst = !oursInDst;
     };
     std::vector<double> startUps;
@@ -278,8 +219,8 @@ int main(int argc, char** argv) {
     query.insert(qv::db::QVContentQueryPredicate::kContentQueryAPIVersion, 2);
     const auto oursSearch = [&] {
         const QString s = QStringLiteral("search-%1").arg(++session);
-        send({{"ACTION", "ACTION_FILE_SEARCH"}, {"SESSIONID", s}, {"SEARCH", query}});
-        replyOf(s);
+        qv::bench::sendToEngine({{"ACTION", "ACTION_FILE_SEARCH"}, {"SESSIONID", s}, {"SEARCH", query}});
+        qv::bench::engineInbox().reply(s);
     };
     // One of each before timing: the engine's store and the peer's file are warm alike.
     oursSearch();

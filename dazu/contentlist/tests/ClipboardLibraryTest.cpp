@@ -2,7 +2,8 @@
 // area shows the fixture's store through the real bus client, a scripted peer plays the engine
 // (it answers the searches from the store and each file request with the change the engine would
 // report), and each request's progress window is followed from its session to its close, also
-// when the engine fails or dies.
+// when the engine fails or dies. In the second run the real engine serves the same library and
+// each step is checked in the store (sqlite3) and on disk.
 #include "ContentAreaSupport.h"
 
 #include "dazu/contentlist/QVHContentPasteboard.h"
@@ -15,15 +16,19 @@
 #include "dazu/state/SmallSlices.h"
 
 #include "QVReduxKit/SharedStore.h"
+#include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -51,10 +56,16 @@ constexpr const char* kFileActions[] = {"ACTION_FILE_COPY", "ACTION_FILE_IMPORT"
 class ClipboardLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
         clearDefaults();
         root = QString::fromStdString(qv::testing::makeTempDir("cliplibrary"));
         QString error;
-        library = LibraryFixture::make(root + "/lib", &error);
+        // The real engine serves the store of the suite's support folder: the library is made there.
+        library = LibraryFixture::make(
+            servedByRealEngine() ? QString::fromStdString(qv::paths::suiteSupportDir()) : root + "/lib",
+            &error);
         ASSERT_TRUE(library) << error.toStdString();
         static const bool connected = [] {
             int code = -1;
@@ -62,19 +73,13 @@ protected:
             return code == 0;
         }();
         ASSERT_TRUE(connected);
-        QStringList rules{"ACTION_FILE_SEARCH search " + library->storePath(), "ACTION_FILE_SEARCH reply"};
-        for (const char* action : kFileActions)
-            if (answersFileRequests())
-                rules << QStringLiteral("%1 processprogress 2").arg(action)
-                      << QStringLiteral("%1 set ERROR_CODE 0").arg(action)
-                      << QStringLiteral("%1 setfile FILES %2").arg(action, answerFile(action))
-                      << QStringLiteral("%1 sessionreply").arg(action);
-        rules << engineRules();
-        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
-        for (const QString& rule : rules)
-            args << "--on" << rule;
-        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
-        ASSERT_TRUE(engine->ready());
+        if (servedByRealEngine()) {
+            realEngine = std::make_unique<qv::testing::RealEngine>();
+            ASSERT_TRUE(realEngine->serving());
+        } else {
+            startScriptedEngine();
+            if (HasFatalFailure()) return;
+        }
         auto store = qv::redux::QVStore::shared();
         ASSERT_TRUE(store->replaceReducers({QVHErrorReducer::reducer()}));
 
@@ -98,6 +103,7 @@ protected:
     void TearDown() override {
         area.reset();
         engine.reset();
+        realEngine.reset();
         presenter.reset();
         main.reset();
         setMainWindowHooks({});
@@ -107,6 +113,23 @@ protected:
         qvCommunicateClient().setRequestTimeoutMs(timeoutBefore);
         clearDefaults();
     }
+    // The scripted engine: it answers the searches from the store and each file request as told.
+    void startScriptedEngine() {
+        QStringList rules{"ACTION_FILE_SEARCH search " + library->storePath(), "ACTION_FILE_SEARCH reply"};
+        for (const char* action : kFileActions)
+            if (answersFileRequests())
+                rules << QStringLiteral("%1 processprogress 2").arg(action)
+                      << QStringLiteral("%1 set ERROR_CODE 0").arg(action)
+                      << QStringLiteral("%1 setfile FILES %2").arg(action, answerFile(action))
+                      << QStringLiteral("%1 sessionreply").arg(action);
+        rules << engineRules();
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& rule : rules)
+            args << "--on" << rule;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine->ready());
+    }
+    virtual bool servedByRealEngine() const { return false; }
     virtual QStringList engineRules() const { return {}; }
     virtual bool answersFileRequests() const { return true; }
     QString answerFile(const QString& action) const { return root + "/" + action + ".plist"; }
@@ -186,6 +209,7 @@ protected:
     QString root;
     std::unique_ptr<LibraryFixture> library;
     std::unique_ptr<qv::testing::BusPeer> engine;
+    std::unique_ptr<qv::testing::RealEngine> realEngine;
     qv::appkit::RecordingAlertPresenter* recorder = nullptr;
     std::unique_ptr<QWidget> main;
     std::unique_ptr<QVHErrorRegister> presenter;
@@ -317,6 +341,123 @@ TEST_F(ClipboardLibraryFailing, TheProgressWindowClosesOnAnEngineErrorAndOnTheEn
     expectProgressFollowedAndClosed(import);
     EXPECT_EQ(shownIds().size(), 8);
     (void)kApp;
+}
+
+// The same requests served by the real engine over the same library: each one is followed to its
+// progress window's close and then read back from the store and the disk.
+class ClipboardRealEngine : public ClipboardLibrary {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    // The session of the next progress window run, of the kind `wndType`, waited until it closed.
+    void runToTheEnd(int wndType) {
+        const qsizetype before = seen;
+        ASSERT_TRUE(waitUntil([&] { return runs.size() > before; }, 30000)) << wndType;
+        seen = runs.size();
+        EXPECT_EQ(runs.last().first, wndType);
+        expectProgressFollowedAndClosed({{"SESSIONID", runs.last().second}, {"ACTION", wndType}});
+    }
+    qint64 count(const QString& sql) const { return library->countWithSqlite(sql); }
+    static QString rowOf(const QVariantMap& record) {
+        const QString id = record.value("objectId").toString();
+        return id.mid(id.lastIndexOf("/p") + 2);
+    }
+    // The regular files of a folder on disk.
+    static qsizetype filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files).size(); }
+    qsizetype seen = 0;
+};
+
+TEST_F(ClipboardRealEngine, PasteImportTrashRestoreAndDeleteChangeTheStoreAndTheDisk) {
+    showLibrary();
+    // Two single documents of the library, their page files in one folder.
+    QVariantMap first, second;
+    for (const QVariant& v : shownRecords()) {
+        const QVariantMap r = v.toMap();
+        const auto made = library->byContentId(r.value("contentId").toString());
+        if (!made || made->pages > 1 || !QFileInfo(made->fullPath).isFile()) continue;
+        if (first.isEmpty())
+            first = r;
+        else if (QFileInfo(r.value("fullPath").toString()).path() ==
+                 QFileInfo(first.value("fullPath").toString()).path()) {
+            second = r;
+            break;
+        }
+    }
+    ASSERT_FALSE(second.isEmpty());
+    const QString folder = first.value("contentFolder").toString();
+    const QString dir = QFileInfo(first.value("fullPath").toString()).path();
+    const qint64 contentsBefore = count("select count(*) from Content;");
+    const qsizetype filesBefore = filesIn(dir);
+    const QString row1 = rowOf(first), row2 = rowOf(second);
+    defaults()->setValue(
+        "SidebarSelectedItem",
+        QVariantMap{{"SelectedItemType", 2}, {"SelectedItemName", "Fixture"}, {"SelectedItemObjID", folder}});
+
+    // Pasted into their own folder: two new contents with files of their own, the sources unchanged.
+    const QByteArray firstBytes = [&] {
+        QFile f(first.value("fullPath").toString());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVHFileListCommonCtl::writeDataToPasteBoard({first, second});
+    ASSERT_TRUE(QVHFileListCommonCtl::handlePBoardInfo(QGuiApplication::clipboard()->mimeData()));
+    runToTheEnd(7);
+    EXPECT_EQ(count("select count(*) from Content;"), contentsBefore + 2);
+    EXPECT_EQ(count("select count(*) from Content where title = (select title from Content where Z_PK = " +
+                    row1 + ") and isInTrash = 0;"),
+              2);
+    EXPECT_EQ(filesIn(dir), filesBefore + 2);
+    QFile source(first.value("fullPath").toString());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(source.readAll(), firstBytes);
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 10; }, 15000)) << shownIds().size();
+
+    // A PDF from a file manager pasted into the folder becomes a document there.
+    const auto pdf = std::find_if(library->contents().begin(), library->contents().end(),
+                                  [](const qv::testing::LibraryContent& c) { return c.fileType == 1; });
+    ASSERT_NE(pdf, library->contents().end());
+    const QString outside = root + "/outside.pdf";
+    ASSERT_TRUE(QFile::copy(pdf->fullPath, outside));
+    auto* files = new QMimeData;
+    P::writeFileList(files, {outside}, true);
+    QGuiApplication::clipboard()->setMimeData(files);
+    ASSERT_TRUE(QVHFileListCommonCtl::handlePBoardInfo(QGuiApplication::clipboard()->mimeData()));
+    runToTheEnd(5);
+    EXPECT_EQ(count("select count(*) from Content where title = 'outside' and isInTrash = 0;"), 1);
+    EXPECT_EQ(count("select count(*) from Content;"), contentsBefore + 3);
+    EXPECT_EQ(filesIn(dir), filesBefore + 3);
+    EXPECT_TRUE(QFileInfo::exists(outside)); // an import copies, it never takes the user's file
+
+    // Both sources go to the trash: their files leave the folder, their rows are marked.
+    QVHFileListCommonCtl::deleteFiles(idsOf({first, second}));
+    runToTheEnd(8);
+    EXPECT_EQ(
+        count("select count(*) from Content where isInTrash = 1 and Z_PK in (" + row1 + "," + row2 + ");"),
+        2);
+    EXPECT_FALSE(QFileInfo::exists(first.value("fullPath").toString()));
+    EXPECT_FALSE(QFileInfo::exists(second.value("fullPath").toString()));
+    EXPECT_EQ(filesIn(dir), filesBefore + 1);
+    ASSERT_TRUE(waitUntil([&] { return !shownIds().contains(first.value("objectId").toString()); }, 15000));
+
+    // In the trash: the first is put back into its folder, the second is deleted for good.
+    defaults()->setValue(
+        "SidebarSelectedItem",
+        QVariantMap{{"SelectedItemType", 12}, {"SelectedItemName", "Trash"}, {"SelectedItemObjID", ""}});
+    QVHFileListCommonCtl::backFiles(idsOf({first}));
+    runToTheEnd(10);
+    EXPECT_EQ(
+        count("select count(*) from Content where isInTrash = 0 and contentFolder = (select contentFolder "
+              "from Content where Z_PK = " +
+              row2 + ") and Z_PK = " + row1 + ";"),
+        1);
+    EXPECT_EQ(filesIn(dir), filesBefore + 2);
+
+    QVHFileListCommonCtl::deleteFiles(idsOf({second}));
+    runToTheEnd(9);
+    ASSERT_FALSE(recorder->alerts().isEmpty());
+    EXPECT_EQ(recorder->alerts().first().key, "IDS_Confirm_DeleteFileInTrash");
+    EXPECT_EQ(count("select count(*) from Content where Z_PK = " + row2 + ";"), 0);
+    EXPECT_EQ(count("select count(*) from Content;"), contentsBefore + 2);
+    EXPECT_EQ(filesIn(dir), filesBefore + 2);
+    EXPECT_EQ(count("select count(*) from Content where isInTrash = 1 and Z_PK = " + row1 + ";"), 0);
 }
 
 } // namespace

@@ -258,20 +258,21 @@ bool QVXPCService::hasEndedEntry(const QString& registerName) {
 }
 
 QStringList QVXPCService::programFolders() {
-    static const QStringList folders = [] {
-        QStringList list;
+    // Never destroyed: the sender thread may still ask while the process runs its exit handlers.
+    static const QStringList* const folders = [] {
+        auto* list = new QStringList;
         const QString own = folderOf(executablePathOfPid(::getpid()));
-        if (!own.isEmpty()) list << own;
+        if (!own.isEmpty()) *list << own;
         // Fixed whatever runs: a copy of a program elsewhere, which trusts its own folder, still sees
         // the suite's real programs as such and cannot clear their entries as ended ones.
         for (const QString folder :
              {QStringLiteral(QV_BUILD_PROGRAM_DIR), QStringLiteral(QV_INSTALL_PROGRAM_DIR)})
-            if (!list.contains(QDir::cleanPath(folder))) list << QDir::cleanPath(folder);
+            if (!list->contains(QDir::cleanPath(folder))) *list << QDir::cleanPath(folder);
         for (const QString& extra : qEnvironmentVariable("QV_PROGRAM_DIRS").split(u':', Qt::SkipEmptyParts))
-            if (extra.startsWith(u'/')) list << QDir::cleanPath(extra);
+            if (extra.startsWith(u'/')) *list << QDir::cleanPath(extra);
         return list;
     }();
-    return folders;
+    return *folders;
 }
 
 void QVXPCService::setProcessNameOverride(const QString& registerName, const QString& processName) {

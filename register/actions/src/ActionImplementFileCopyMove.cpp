@@ -15,22 +15,11 @@ namespace qv::reg {
 
 namespace {
 
-// A file that could not be read or written is reported by where it lies.
+// The sources' place decides: any of them on the network makes it a network file error.
 ActionErr localOrNetFileError(ActionErr code, const QStringList& sources) {
-    switch (code) {
-    case ActErr_FileAccessError:
-    case ActErr_FileNotExist:
-    case ActErr_NoPermissionError:
-    case ActErr_FileReadError:
-    case ActErr_FileWriteError:
-    case ActErr_FileLockingError:
-        break;
-    default:
-        return code;
-    }
     for (const QString& s : sources)
-        if (FileUtility::isNetWorkPath(s)) return ActErr_AccessError_NetFile;
-    return ActErr_AccessError_LocalFile;
+        if (FileUtility::isNetWorkPath(s)) return fileErrorByPlace(code, s);
+    return fileErrorByPlace(code, sources.value(0));
 }
 
 } // namespace

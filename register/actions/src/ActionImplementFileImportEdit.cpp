@@ -15,20 +15,6 @@ namespace qv::reg {
 
 namespace {
 
-ActionErr importError(ActionErr code, const QString& file) {
-    switch (code) {
-    case ActErr_FileAccessError:
-    case ActErr_FileNotExist:
-    case ActErr_NoPermissionError:
-    case ActErr_FileReadError:
-    case ActErr_FileWriteError:
-    case ActErr_FileLockingError:
-        return FileUtility::isNetWorkPath(file) ? ActErr_AccessError_NetFile : ActErr_AccessError_LocalFile;
-    default:
-        return code;
-    }
-}
-
 QVariantMap recognitionEntry(const QString& contentID, const QString& file, int64_t language,
                              const char* source, bool isNew) {
     return {{"_contentID", contentID},
@@ -57,7 +43,7 @@ void ActionImplementFile::importFromDazu() {
     ActionErr code = ContentOperate::importContent_Drag(*record, files);
     if (code != ActErr_OK) {
         QVLOG_ERROR("ファイル導入のファイル操作は失敗した");
-        reportError(importError(code, dropped));
+        reportError(fileErrorByPlace(code, dropped));
         return;
     }
     QVLOG_INFO("3.DBにコンテンツ情報新規登録");
@@ -68,7 +54,7 @@ void ActionImplementFile::importFromDazu() {
         record->set("_inFile", dropped);
         removeEmptyManagedFolders(contentID);
         QVLOG_ERROR("ファイル導入操作は失敗した");
-        reportError(importError(code, dropped));
+        reportError(fileErrorByPlace(code, dropped));
         return;
     }
     QVLOG_INFO("4.処理進捗報告");

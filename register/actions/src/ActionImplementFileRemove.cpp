@@ -23,20 +23,9 @@ namespace {
 
 // A file that could not be read or written during a removal is reported by where it lies.
 ActionErr removalError(ActionErr code, const QStringList& filePaths) {
-    switch (code) {
-    case ActErr_FileAccessError:
-    case ActErr_FileNotExist:
-    case ActErr_NoPermissionError:
-    case ActErr_FileReadError:
-    case ActErr_FileWriteError:
-    case ActErr_FileLockingError:
-        break;
-    default:
-        return code;
-    }
-    if (filePaths.isEmpty()) return ActErr_DBCoreDataError;
-    return FileUtility::isNetWorkPath(filePaths.front()) ? ActErr_AccessError_NetFile
-                                                         : ActErr_AccessError_LocalFile;
+    const ActionErr placed = fileErrorByPlace(code, filePaths.value(0));
+    if (placed != code && filePaths.isEmpty()) return ActErr_DBCoreDataError;
+    return placed;
 }
 
 // The content leaves the recognition queue, once the store change has committed.

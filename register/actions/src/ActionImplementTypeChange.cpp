@@ -34,18 +34,6 @@ QVContentType contentTypeOf(int64_t code) {
     }
 }
 
-bool isRegularFile(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.isFile() && !fi.isSymLink();
-}
-
-// `name` in `folder`; none for a name that would leave it.
-std::optional<QString> childOf(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
-        return std::nullopt;
-    return QDir::cleanPath(folder) + u'/' + name;
-}
-
 } // namespace
 
 void ActionImplementFile::typeChangeWithRaw() {
@@ -123,7 +111,7 @@ void ActionImplementFile::typeChangeWithoutRaw() {
         ++copied;
         const QString name =
             FileUtility::getNewFileNameWithTitle(QFileInfo(p).fileName(), *title, int32_t(base + copied));
-        const auto to = childOf(QFileInfo(p).path(), name);
+        const auto to = checkedJoin(QFileInfo(p).path(), name);
         if (!to || QFileInfo::exists(*to)) {
             QVLOG_ERROR("新しいファイルは作成失敗する");
             QVLOG_ERROR("変更操作は失敗した");

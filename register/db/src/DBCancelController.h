@@ -18,6 +18,8 @@ namespace qv::reg {
 
 class DBContentCopyMove {
 public:
+    // The content record of an object id text; throws DBContentError (12) when there is none.
+    static std::shared_ptr<db::QVContentMO> contentOf(db::TransactionContext& t, const QVariant& objID);
     // A new content "_inContentID" of the source's kind in the destination folder: the source's
     // attributes and labels, its raw data and extracted dates and titles duplicated, its scan
     // information cloned; one page record per page of the source. `filePaths` follows the

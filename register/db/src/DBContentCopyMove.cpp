@@ -33,15 +33,6 @@ const QSet<QString>& notCopied() {
     return keys;
 }
 
-std::shared_ptr<QVContentMO> contentOf(TransactionContext& t, const QVariant& objID) {
-    DataStackManager* stack = DataStackManager::shared();
-    const auto id = stack && objID.typeId() == QMetaType::QString ? stack->managedObjectID(objID.toString())
-                                                                  : std::nullopt;
-    auto c = id ? t.fetchExistingObject<QVContentMO>(*id) : nullptr;
-    if (!c || c->isDeleted()) throw DBContentError(QStringLiteral("file no found ") + objID.toString(), 12);
-    return c;
-}
-
 std::shared_ptr<QVFolderMO> folderOf(TransactionContext& t, const QVariant& objID) {
     DataStackManager* stack = DataStackManager::shared();
     const auto id = stack && objID.typeId() == QMetaType::QString ? stack->managedObjectID(objID.toString())
@@ -145,6 +136,15 @@ void keepSavedChanges(TransactionContext& t, ActionInfo& info) {
 
 } // namespace
 
+std::shared_ptr<QVContentMO> DBContentCopyMove::contentOf(TransactionContext& t, const QVariant& objID) {
+    DataStackManager* stack = DataStackManager::shared();
+    const auto id = stack && objID.typeId() == QMetaType::QString ? stack->managedObjectID(objID.toString())
+                                                                  : std::nullopt;
+    auto c = id ? t.fetchExistingObject<QVContentMO>(*id) : nullptr;
+    if (!c || c->isDeleted()) throw DBContentError(QStringLiteral("file no found ") + objID.toString(), 12);
+    return c;
+}
+
 void DBContentCopyMove::copyContent(TransactionContext& t, ActionInfo& info, const QStringList& filePaths) {
     inFrame("copyContent", [&] {
         const auto folder = folderOf(t, info.value("_inDSTFolderID"));
@@ -241,7 +241,7 @@ void DBContentCopyMove::deleteContent(TransactionContext& t, const std::shared_p
 
 void DBCancelController::cancelMoveFile(TransactionContext& t, const ActionInfo& move) {
     inFrame("cancelMoveFile", [&] {
-        const auto c = contentOf(t, move.value("_inFileID"));
+        const auto c = DBContentCopyMove::contentOf(t, move.value("_inFileID"));
         const QStringList before = move.value("_outOriginalFilePath").toStringList();
         const auto pages = c->documents();
         if (!pages.empty() && qsizetype(pages.size()) == before.size()) {

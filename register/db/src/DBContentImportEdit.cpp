@@ -22,15 +22,6 @@ namespace {
 
 using PS = QVContentProcessStatus;
 
-std::shared_ptr<QVContentMO> contentOf(TransactionContext& t, const QVariant& objID) {
-    DataStackManager* stack = DataStackManager::shared();
-    const auto id = stack && objID.typeId() == QMetaType::QString ? stack->managedObjectID(objID.toString())
-                                                                  : std::nullopt;
-    auto c = id ? t.fetchExistingObject<QVContentMO>(*id) : nullptr;
-    if (!c || c->isDeleted()) throw DBContentError(QStringLiteral("DB file no found"), 12);
-    return c;
-}
-
 // The file facts of one record brought in line with its file: (record or none, whether it changed).
 std::pair<std::shared_ptr<QVContentMO>, bool>
 refresh(TransactionContext& t, const std::shared_ptr<QVContentMO>& mo, const QString& path) {
@@ -102,7 +93,7 @@ DBContentImportEdit::editContent(ActionInfo& info, const QStringList& filePaths,
         stack->performAndWait(
             [&](TransactionContext& t) {
                 r = EditResult{};
-                const auto c = contentOf(t, info.value("_inFileID"));
+                const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));
                 if (const auto f = c->contentFolder()) folderID = f->stringObjectID();
                 if (!filePaths.isEmpty() && std::all_of(filePaths.begin(), filePaths.end(),
                                                         [](const QString& p) { return p.isEmpty(); })) {
@@ -219,7 +210,7 @@ std::optional<QString> DBContentImportEdit::ocrLanguageOf(const QString& objID) 
 
 void DBContentImportEdit::deleteContentRawData(TransactionContext& t, const ActionInfo& info) {
     QVLOG_INFO("deleteContentRawData Start");
-    const auto c = contentOf(t, info.value("_inFileID"));
+    const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));
     const auto pages = c->documents();
     if (!pages.empty()) {
         for (const auto& p : pages)

@@ -19,15 +19,6 @@ using namespace qv::db;
 
 namespace {
 
-std::shared_ptr<QVContentMO> contentOf(TransactionContext& t, const QVariant& objID) {
-    DataStackManager* stack = DataStackManager::shared();
-    const auto id = stack && objID.typeId() == QMetaType::QString ? stack->managedObjectID(objID.toString())
-                                                                  : std::nullopt;
-    auto c = id ? t.fetchExistingObject<QVContentMO>(*id) : nullptr;
-    if (!c || c->isDeleted()) throw DBContentError(QStringLiteral("file no found ") + objID.toString(), 12);
-    return c;
-}
-
 template <typename F> void inFrame(const char* label, ActionInfo& info, TransactionContext& t, F&& body) {
     QVLOG_INFO("%s Start", label);
     try {
@@ -51,14 +42,14 @@ constexpr qint64 kAIErrorDefault = 0x400;
 
 void DBTrashHandle::removeContentToTrash(TransactionContext& t, ActionInfo& info) {
     inFrame("removeContentToTrash", info, t, [&] {
-        const auto c = contentOf(t, info.value("_inFileID"));
+        const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));
         c->moveToTrash(QDateTime::currentDateTimeUtc());
     });
 }
 
 void DBTrashHandle::returnFromTrash(TransactionContext& t, ActionInfo& info, const QStringList& fileNames) {
     inFrame("returnFromTrash", info, t, [&] {
-        const auto c = contentOf(t, info.value("_inFileID"));
+        const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));
         if (!c->isInTrash()) throw DBContentError(QStringLiteral("not in the trash"), 27);
         const auto pages = c->documents();
         if (!pages.empty() && qsizetype(pages.size()) == fileNames.size()) {
@@ -92,7 +83,7 @@ void DBTrashHandle::returnFromTrash(TransactionContext& t, ActionInfo& info, con
 
 void DBTrashHandle::deleteFromTrash(TransactionContext& t, ActionInfo& info) {
     inFrame("deleteFromTrash", info, t, [&] {
-        const auto c = contentOf(t, info.value("_inFileID"));
+        const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));
         // Only a content of the trash is deleted from it; pages go with their collection.
         if (!c->isInTrash() || c->docCollection())
             throw DBContentError(QStringLiteral("not a content of the trash"), 27);
@@ -102,7 +93,7 @@ void DBTrashHandle::deleteFromTrash(TransactionContext& t, ActionInfo& info) {
 
 void DBTrashHandle::deleteContent(TransactionContext& t, ActionInfo& info) {
     inFrame("deleteContentByContentID", info, t, [&] {
-        const auto c = contentOf(t, info.value("_inFileID"));
+        const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));
         if (c->docCollection()) throw DBContentError(QStringLiteral("a page of a collection"), 27);
         DBContentCopyMove::deleteContent(t, c, true);
     });

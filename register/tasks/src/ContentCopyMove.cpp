@@ -21,23 +21,6 @@ namespace qv::reg {
 
 namespace {
 
-// `name` below `folder`; none for a name that would leave the folder.
-std::optional<QString> checkedJoin(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
-        return std::nullopt;
-    return QDir::cleanPath(folder) + u'/' + name;
-}
-
-bool isRegularFile(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.isFile() && !fi.isSymLink();
-}
-
-bool isRealFolder(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.isDir() && !fi.isSymLink();
-}
-
 bool makeFolder(const QString& path) {
     if (isRealFolder(path)) return true;
     return QDir().mkpath(path);
@@ -238,6 +221,36 @@ Source sourceOf(const QVariant& objID) {
 }
 
 } // namespace
+
+std::optional<QString> checkedJoin(const QString& folder, const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
+        return std::nullopt;
+    return QDir::cleanPath(folder) + u'/' + name;
+}
+
+bool isRegularFile(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.isFile() && !fi.isSymLink();
+}
+
+bool isRealFolder(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.isDir() && !fi.isSymLink();
+}
+
+ActionErr fileErrorByPlace(ActionErr code, const QString& path) {
+    switch (code) {
+    case ActErr_FileAccessError:
+    case ActErr_FileNotExist:
+    case ActErr_NoPermissionError:
+    case ActErr_FileReadError:
+    case ActErr_FileWriteError:
+    case ActErr_FileLockingError:
+        return FileUtility::isNetWorkPath(path) ? ActErr_AccessError_NetFile : ActErr_AccessError_LocalFile;
+    default:
+        return code;
+    }
+}
 
 void removeEmptyManagedFolders(const QString& contentID) {
     if (!FileUtility::isValidContentID(contentID)) return;

@@ -115,6 +115,15 @@ public:
                                   const std::optional<QStringList>& filePathsAfter, FileTransaction& t);
 };
 
+// `name` below `folder`; none for a name that would leave the folder.
+std::optional<QString> checkedJoin(const QString& folder, const QString& name);
+// A regular file or a real folder at the path; a symbolic link is neither.
+bool isRegularFile(const QString& path);
+bool isRealFolder(const QString& path);
+// A file that could not be read or written is reported by where it lies: the network or a local
+// volume (`path` is the file in question); every other code stays.
+ActionErr fileErrorByPlace(ActionErr code, const QString& path);
+
 // Removes the managed folders made for a content that are still empty (after an undone plan).
 void removeEmptyManagedFolders(const QString& contentID);
 

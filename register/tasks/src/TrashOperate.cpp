@@ -15,22 +15,6 @@ namespace qv::reg {
 
 namespace {
 
-std::optional<QString> checkedJoin(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
-        return std::nullopt;
-    return QDir::cleanPath(folder) + u'/' + name;
-}
-
-bool isRegularFile(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.isFile() && !fi.isSymLink();
-}
-
-bool isRealFolder(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.isDir() && !fi.isSymLink();
-}
-
 // The trash folder of a content below the home folder; none for an id that is not the store's form.
 std::optional<QString> trashFolderOf(const QString& contentID) {
     const auto home = DBController::getDazuFolderPath();
