@@ -123,6 +123,11 @@ public:
                                   const std::optional<QStringList>& filePathsAfter, FileTransaction& t);
 };
 
+// A stored content's id and its files' full paths, by its object id; logged when the store has
+// none.
+std::optional<QString> contentIDOfObject(const QString& objID);
+std::optional<QStringList> contentFilesOfObject(const QString& objID);
+
 // `name` below `folder`; none for a name that would leave the folder.
 std::optional<QString> checkedJoin(const QString& folder, const QString& name);
 // A regular file or a real folder at the path; a symbolic link is neither.
