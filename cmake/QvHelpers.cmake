@@ -276,3 +276,23 @@ function(qv_add_real_engine_run)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${R_TIMEOUT} ENVIRONMENT "QV_TEST_ENGINE=$<TARGET_FILE:QvhRegister>")
 endfunction()
+
+# qv_add_engine_bench(NAME name SOURCES a.cpp ... [LIBS lib ...] [DEPENDS target ...] [DEFINITIONS def ...])
+# A benchmark that plays the home application against the real registration engine: linked with the
+# bus, LIBS, the tests' private bus, the benchmarks' shared pieces, sqlite3 (for the plain peer) and
+# Qt Core; built after QvhRegister (and DEPENDS), whose path it has as QV_REGISTER_PATH. Made only
+# with -DQV_BUILD_BENCH=ON.
+function(qv_add_engine_bench)
+  if(NOT QV_BUILD_BENCH)
+    return()
+  endif()
+  qv_parse_call(qv_add_engine_bench B "" "NAME" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SQLITE3_ENGINEBENCH REQUIRED IMPORTED_TARGET sqlite3)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE QuvindraXPCFrw ${B_LIBS} qvtestdbus qvbenchcommon
+                                          PkgConfig::SQLITE3_ENGINEBENCH Qt6::Core)
+  add_dependencies(${B_NAME} QvhRegister ${B_DEPENDS})
+  target_compile_definitions(${B_NAME} PRIVATE QV_REGISTER_PATH="$<TARGET_FILE:QvhRegister>" ${B_DEFINITIONS})
+endfunction()

@@ -22,6 +22,7 @@
 #include "qv/bench/EngineClient.h"
 #include "qv/bench/HomeApplication.h"
 #include "qv/bench/Interleaved.h"
+#include "qv/bench/PeerSql.h"
 
 #include <sqlite3.h>
 
@@ -47,6 +48,7 @@ namespace {
 constexpr int kContents = 1000;
 constexpr qint64 kBigBytes = 100 * 1024 * 1024;
 
+using qv::bench::execSql;
 using qv::bench::failRun;
 
 // One tree: home/Src with 1,000 one-page PDF files of 4 KiB, home/Big with one 100 MiB file,
@@ -142,12 +144,6 @@ Ids makeStore(const QString& storePath, const QString& home, int copies) {
     return ids;
 }
 
-void exec(sqlite3* db, const QString& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        failRun(QStringLiteral("sqlite3: ") + QString::fromUtf8(error ? error : "?"));
-}
-
 // Every column of the content table but its key, for a copy of its rows.
 QStringList contentColumns(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
@@ -228,9 +224,10 @@ int main(int argc, char** argv) {
                                    .arg(qv::db::fileURLForPath(dst, true));
         const QString src = QStringLiteral("(SELECT Z_PK FROM Folder WHERE indexPath = '%1')")
                                 .arg(qv::db::fileURLForPath(peerHome + QStringLiteral("/Src"), true));
-        exec(writer, QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Content (%1) SELECT %2 FROM Content WHERE "
-                                    "contentFolder = %3; COMMIT")
-                         .arg(columns.join(u','), copied.join(u',').arg(folder), src));
+        execSql(writer,
+                QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Content (%1) SELECT %2 FROM Content WHERE "
+                               "contentFolder = %3; COMMIT")
+                    .arg(columns.join(u','), copied.join(u',').arg(folder), src));
     };
     // Each move takes the 100 MiB content to the other folder.
     bool oursMoved = false, peerMoved = false;
@@ -245,10 +242,10 @@ int main(int argc, char** argv) {
         runProgram(QStringLiteral("mv"),
                    {QStringLiteral("-n"), from + QStringLiteral("/Scan.pdf"), to + u'/'}, &startUp);
         mvStartUps.push_back(startUp);
-        exec(writer,
-             QStringLiteral("BEGIN IMMEDIATE; UPDATE Content SET contentFolder = (SELECT Z_PK FROM Folder "
-                            "WHERE indexPath = '%1') WHERE fileName = 'Scan.pdf'; COMMIT")
-                 .arg(qv::db::fileURLForPath(to, true)));
+        execSql(writer,
+                QStringLiteral("BEGIN IMMEDIATE; UPDATE Content SET contentFolder = (SELECT Z_PK FROM Folder "
+                               "WHERE indexPath = '%1') WHERE fileName = 'Scan.pdf'; COMMIT")
+                    .arg(qv::db::fileURLForPath(to, true)));
         peerMoved = !peerMoved;
     };
 
@@ -264,8 +261,7 @@ int main(int argc, char** argv) {
                 qv::bench::medianOf(mvStartUps), mvStartUps.size());
     std::fflush(stdout);
     sqlite3_close(writer);
-    engine.terminate();
-    engine.waitForFinished(10000);
+    qv::bench::stopEngine(engine);
     QDir(root).removeRecursively();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "qv/bench/EngineClient.h"
 #include "qv/bench/HomeApplication.h"
 #include "qv/bench/Interleaved.h"
+#include "qv/bench/PeerSql.h"
 
 #include <sqlite3.h>
 
@@ -48,6 +49,7 @@ constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 10;
 constexpr int kContents = 10000;
 
+using qv::bench::execSql;
 using qv::bench::failRun;
 
 // One tree: home/Src/F000..F199 with 10 small files each, and an empty home/Dst.
@@ -126,12 +128,6 @@ Ids makeStore(const QString& storePath, const QString& home) {
     return ids;
 }
 
-void exec(sqlite3* db, const QString& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        failRun(QStringLiteral("sqlite3: ") + QString::fromUtf8(error ? error : "?"));
-}
-
 // The peer's move: mv, then the folder rows of the moved tree take their new location, and the
 // moved folder its new parent, in one transaction.
 void peerMove(const QString& from, const QString& toParent, sqlite3* db, double* startUp) {
@@ -143,15 +139,15 @@ void peerMove(const QString& from, const QString& toParent, sqlite3* db, double*
     const QString oldURL = qv::db::fileURLForPath(from, true);
     const QString newURL = qv::db::fileURLForPath(toParent + from.mid(from.lastIndexOf(u'/')), true);
     const QString parentURL = qv::db::fileURLForPath(toParent, true);
-    exec(db,
-         QStringLiteral("BEGIN IMMEDIATE; "
-                        "UPDATE Folder SET parentFolder = (SELECT Z_PK FROM Folder WHERE indexPath = '%3') "
-                        "WHERE indexPath = '%1'; "
-                        "UPDATE Folder SET indexPath = '%2' || substr(indexPath, %4) "
-                        "WHERE substr(indexPath, 1, %5) = '%1'; COMMIT")
-             .arg(oldURL, newURL, parentURL)
-             .arg(oldURL.size() + 1)
-             .arg(oldURL.size()));
+    execSql(db, QStringLiteral(
+                    "BEGIN IMMEDIATE; "
+                    "UPDATE Folder SET parentFolder = (SELECT Z_PK FROM Folder WHERE indexPath = '%3') "
+                    "WHERE indexPath = '%1'; "
+                    "UPDATE Folder SET indexPath = '%2' || substr(indexPath, %4) "
+                    "WHERE substr(indexPath, 1, %5) = '%1'; COMMIT")
+                    .arg(oldURL, newURL, parentURL)
+                    .arg(oldURL.size() + 1)
+                    .arg(oldURL.size()));
 }
 
 // The peer's search: every column of every listed content, on a read-only connection.
@@ -238,8 +234,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     sqlite3_close(reader);
     sqlite3_close(writer);
-    engine.terminate();
-    engine.waitForFinished(10000);
+    qv::bench::stopEngine(engine);
     QDir(root).removeRecursively();
     return 0;
 }

@@ -29,8 +29,8 @@ void ActionImplementFile::copyFromDazu() {
     QVLOG_INFO("2.実際ファイルと管理ファイルのコピー");
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();
-    if (!record || !journal) {
-        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+    if (const ActionErr e = fileActionReady(record, journal); e != ActErr_OK) {
+        reportError(e);
         return;
     }
     const QString newID = record->value("_inContentID").toString();
@@ -77,8 +77,8 @@ void ActionImplementFile::moveFromDazu() {
     QVLOG_INFO("2.実際ファイルの移動");
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();
-    if (!record || !journal) {
-        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+    if (const ActionErr e = fileActionReady(record, journal); e != ActErr_OK) {
+        reportError(e);
         return;
     }
     FileTransaction files(*journal, QStringLiteral("content move"));

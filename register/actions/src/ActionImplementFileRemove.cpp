@@ -40,8 +40,8 @@ void ActionImplementFile::removeFromDazu() {
     QVLOG_INFO("1.Dazuからアクション情報取得");
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();
-    if (!record || !journal) {
-        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+    if (const ActionErr e = fileActionReady(record, journal); e != ActErr_OK) {
+        reportError(e);
         return;
     }
     const RemoveCheck check = RemoveOperate::checkRemoveActionInfo(*record);

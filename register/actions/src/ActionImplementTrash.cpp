@@ -51,8 +51,8 @@ void ActionImplementTrash::reportError(ActionErr code) {
 void ActionImplementTrash::putBack() {
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();
-    if (!record || !journal) {
-        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+    if (const ActionErr e = fileActionReady(record, journal); e != ActErr_OK) {
+        reportError(e);
         return;
     }
     QVLOG_INFO("1.実際ファイル戻る");
@@ -85,8 +85,8 @@ void ActionImplementTrash::deleteFromTrash() {
     QVLOG_INFO("1.Dazuからアクション情報取得");
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();
-    if (!record || !journal) {
-        reportError(record ? ActErr_DBCoreDataError : ActErr_InfoError);
+    if (const ActionErr e = fileActionReady(record, journal); e != ActErr_OK) {
+        reportError(e);
         return;
     }
     const TrashDeleteData data = TrashOperate::getDeleteFromTrashActionDatas(*record);

@@ -14,9 +14,7 @@
 
 #include "TaskVocabulary.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -28,17 +26,17 @@
 
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
+using qv::reg::testing::finalReply;
+using qv::reg::testing::homeApplication;
 using qv::reg::testing::messagesFile;
+using qv::reg::testing::rowOf;
 using qv::reg::testing::run;
+using qv::reg::testing::sqlRows;
+using qv::reg::testing::treeHash;
 using qv::reg::testing::UserHome;
+using qv::reg::testing::writeFile;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -53,31 +51,6 @@ ino_t inodeOf(const QString& path) {
 
 bool sameBytes(const QString& a, const QString& b) {
     return run("cmp", {"-s", a, b}) == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Every file below `root` (relative path, size, checksum), sorted: the disk as the test sees it.
-QStringList treeHash(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        // The recognition's progress record carries the engine's process id, which each start changes.
-        if (p.endsWith(".sqlite") || p.contains(".sqlite-") || p.contains("/Logs/") ||
-            p.contains("/ProgressInfo/"))
-            continue;
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        out << QDir(root).relativeFilePath(p) + ' ' +
-                   QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-    }
-    out.sort();
-    return out;
 }
 
 class ContentActions : public ::testing::Test {
@@ -184,39 +157,12 @@ protected:
         engine = std::make_unique<Engine>(user, extra);
         ASSERT_TRUE(engine->serving());
     }
-    std::unique_ptr<BusPeer> home(const QVariantList& messages) {
-        auto peer = std::make_unique<BusPeer>(
-            "QuvindraDazuMain",
-            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
-                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
-            QString());
-        EXPECT_TRUE(peer->ready());
-        return peer;
-    }
+    std::unique_ptr<BusPeer> home(const QVariantList& messages) { return homeApplication(messages); }
     static QVariantMap replyOf(BusPeer& peer, const QString& session) {
-        QVariantMap out;
-        waitUntil(
-            [&] {
-                for (const QVariant& r : peer.records()) {
-                    const QVariantMap m = r.toMap();
-                    if (m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE") &&
-                        !m.contains("COMPLETE_COUNT")) {
-                        out = m;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            60000);
-        return out;
+        return finalReply(peer, session, 60000);
     }
-    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
-    QStringList sql(const QString& statement) const {
-        QByteArray out;
-        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
-        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-    }
-    static QString rowOf(const QString& objectId) { return objectId.mid(objectId.lastIndexOf("/p") + 2); }
+    QString storePath() const { return user.store; }
+    QStringList sql(const QString& statement) const { return sqlRows(user.store, statement); }
     static QVariantMap request(const char* action, const QString& session, const QStringList& ids,
                                const QString& dst) {
         QVariantList options;

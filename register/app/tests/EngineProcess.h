@@ -7,12 +7,27 @@
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace qv::reg::testing {
 
@@ -27,6 +42,7 @@ struct UserHome {
     QString suite = data + "/Quelt/Quvindra Zove";
     QString documents = home + "/Documents";
     QString versionFile = suite + "/Managed/.DBVersion";
+    QString store = suite + "/Managed/QuvindraDazu.sqlite";
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
@@ -87,6 +103,51 @@ inline int run(const QString& program, const QStringList& args, QByteArray* out 
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// The lines sqlite3 prints for a statement on a store file.
+inline QStringList sqlRows(const QString& database, const QString& statement) {
+    QByteArray out;
+    EXPECT_EQ(run("sqlite3", {database, statement}, &out), 0) << statement.toStdString();
+    return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+}
+
+// What sqlite3 prints for a statement on a store file, trimmed.
+inline QString sqlText(const QString& database, const QString& statement) {
+    QByteArray out;
+    EXPECT_EQ(run("sqlite3", {database, statement}, &out), 0) << statement.toStdString();
+    return QString::fromUtf8(out).trimmed();
+}
+
+// The store's row number of an object: its id ends in "/p<row>".
+inline QString rowOf(const QString& objectId) {
+    return objectId.mid(objectId.lastIndexOf("/p") + 2);
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Every file below `root` (relative path and checksum), sorted: the disk as the test sees it. The
+// store, the logs and the recognition's progress records (they carry the engine's process id, which
+// each start changes) are left out, and the store's version file too when `withoutVersionFile`.
+inline QStringList treeHash(const QString& root, bool withoutVersionFile = false) {
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (p.endsWith(".sqlite") || p.contains(".sqlite-") || p.contains("/Logs/") ||
+            p.contains("/ProgressInfo/") || (withoutVersionFile && p.endsWith("/.DBVersion")))
+            continue;
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        out << QDir(root).relativeFilePath(p) + ' ' +
+                   QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+    }
+    out.sort();
+    return out;
+}
+
 // A file of messages for a scripted peer to send, new for each call.
 inline QString messagesFile(const QVariantList& messages) {
     static int counter = 0;
@@ -96,15 +157,23 @@ inline QString messagesFile(const QVariantList& messages) {
     return path;
 }
 
-// The home application played by a scripted peer that sends `messages` to the engine in order and
-// stays to record what comes back.
-inline std::unique_ptr<qv::testing::BusPeer> homeApplication(const QVariantList& messages) {
-    auto peer = std::make_unique<qv::testing::BusPeer>(
-        "QuvindraDazuMain",
-        QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
-                    QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
-        QString());
+// The home application played by a scripted peer that sends `messages` to the engine in order,
+// answers as `rules` say (the peer's "--on" rules) and stays to record what comes back.
+inline std::unique_ptr<qv::testing::BusPeer> homeApplication(const QVariantList& messages,
+                                                             const QStringList& rules = {}) {
+    QStringList args{"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                     QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)};
+    for (const QString& r : rules)
+        args << "--on" << r;
+    auto peer = std::make_unique<qv::testing::BusPeer>("QuvindraDazuMain", args, QString());
+    EXPECT_TRUE(peer->ready());
     return peer;
+}
+
+// The home application as a scripted peer that only records what the engine sends it.
+inline std::unique_ptr<qv::testing::BusPeer> homeListener() {
+    return std::make_unique<qv::testing::BusPeer>("QuvindraDazuMain",
+                                                  QStringList{"--name", QVXPC_PROCESS_DAZU}, QString());
 }
 
 // The records of a scripted peer with the action.
@@ -112,6 +181,26 @@ inline QVariantList withAction(const QVariantList& records, const QString& actio
     QVariantList out;
     for (const QVariant& r : records)
         if (r.toMap().value("ACTION") == action) out << r;
+    return out;
+}
+
+// The final reply of a session (an "_RE" message without a progress count) once it is in; empty
+// when none came within `ms`.
+inline QVariantMap finalReply(qv::testing::BusPeer& peer, const QString& session, int ms) {
+    QVariantMap out;
+    waitUntil(
+        [&] {
+            for (const QVariant& r : peer.records()) {
+                const QVariantMap m = r.toMap();
+                if (m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE") &&
+                    !m.contains("COMPLETE_COUNT")) {
+                    out = m;
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
     return out;
 }
 

@@ -26,19 +26,16 @@
 
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
+using qv::reg::testing::finalReply;
+using qv::reg::testing::homeApplication;
 using qv::reg::testing::messagesFile;
+using qv::reg::testing::rowOf;
 using qv::reg::testing::run;
+using qv::reg::testing::sqlRows;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
-
-QT_BEGIN_NAMESPACE
-// Failures show texts as texts.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -83,40 +80,14 @@ protected:
         });
     }
     // The home application sending `messages` in order; it stays to record what comes back.
-    std::unique_ptr<BusPeer> home(const QVariantList& messages) {
-        auto peer = std::make_unique<BusPeer>(
-            "QuvindraDazuMain",
-            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
-                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
-            QString());
-        EXPECT_TRUE(peer->ready());
-        return peer;
-    }
-    // The reply of the session, once it is in.
+    std::unique_ptr<BusPeer> home(const QVariantList& messages) { return homeApplication(messages); }
+    // The reply of the session, once it is in (the bound is for the sanitizer builds, not a time to
+    // meet).
     static QVariantMap replyOf(BusPeer& peer, const QString& session) {
-        QVariantMap out;
-        waitUntil(
-            [&] {
-                for (const QVariant& r : peer.records()) {
-                    const QVariantMap m = r.toMap();
-                    if (m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE") &&
-                        !m.contains("COMPLETE_COUNT")) {
-                        out = m;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            120000); // a bound for the sanitizer builds, not a time to meet
-        return out;
+        return finalReply(peer, session, 120000);
     }
-    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
-    QStringList sql(const QString& statement) const {
-        QByteArray out;
-        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
-        QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-        return lines;
-    }
+    QString storePath() const { return user.store; }
+    QStringList sql(const QString& statement) const { return sqlRows(user.store, statement); }
     static QVariantMap request(const char* action, const QString& session, QVariantMap fields = {}) {
         fields.insert("ACTION", QString::fromLatin1(action));
         fields.insert("SESSIONID", session);
@@ -128,9 +99,7 @@ protected:
         for (const QVariant& chunk : reply.value("FILES").toList())
             for (const QVariant& c : qv::db::StackSearches::decodeChunk(
                      chunk.toMap().value(qv::db::kFetchedResultsKey).toByteArray())) {
-                // The store's row number: the object id ends in "/p<row>".
-                const QString objectId = c.toMap().value("objectId").toString();
-                ids << objectId.mid(objectId.lastIndexOf("/p") + 2);
+                ids << rowOf(c.toMap().value("objectId").toString());
             }
         return ids;
     }
@@ -207,12 +176,6 @@ TEST_F(HomeRequests, ContentSearchesGiveWhatTheStoreHoldsInBothVersions) {
     const QVariantMap bad = replyOf(*peer, "bad");
     EXPECT_NE(bad.value("ERROR_CODE").toLongLong(), 0);
 }
-
-namespace {
-QString rowOf(const QString& objectId) {
-    return objectId.mid(objectId.lastIndexOf("/p") + 2);
-}
-} // namespace
 
 TEST_F(HomeRequests, StoreOnlyFileRequestsChangeWhatTheyNameAndNothingElse) {
     ASSERT_GE(contents.size(), 3u);

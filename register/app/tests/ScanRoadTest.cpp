@@ -20,6 +20,7 @@ using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
+using qv::reg::testing::writeFile;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
@@ -31,12 +32,6 @@ const QByteArray kOnePagePdf = "%PDF-1.4\n"
                                "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
                                "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
                                "trailer << /Root 1 0 R >>\n%%EOF\n";
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 // One scan of the daemon: its working folder inside the suite's work folder, with a profile, a
 // result information file and one PDF per content.
@@ -109,8 +104,7 @@ protected:
         ASSERT_TRUE(engine->serving());
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
         if (!homeApp) {
-            homeApp = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", QVXPC_PROCESS_DAZU},
-                                                QString());
+            homeApp = qv::reg::testing::homeListener();
             ASSERT_TRUE(homeApp->ready());
         }
     }
@@ -126,12 +120,8 @@ protected:
         waitUntil([&] { return withAction(peer.records(), action).size() >= n; }, 20000);
         return withAction(peer.records(), action);
     }
-    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
-    QString sql(const QString& statement) const {
-        QByteArray out;
-        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
-        return QString::fromUtf8(out).trimmed();
-    }
+    QString storePath() const { return user.store; }
+    QString sql(const QString& statement) const { return qv::reg::testing::sqlText(user.store, statement); }
     QStringList managedFiles() const { return ScanRoadFiles::under(user.suite + "/Managed/Content"); }
     // Ends the engine the ordinary way, so that every message it queued is out.
     void stopEngine() {
@@ -496,7 +486,7 @@ FaultRun runWithFault(const QString& plan) {
     restarted.terminate();
     EXPECT_EQ(restarted.exitStatus(), 0);
 
-    const QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
+    const QString store = user.store;
     QByteArray rows, journal;
     EXPECT_EQ(run("sqlite3", {store, "SELECT count(*) FROM Content"}, &rows), 0);
     EXPECT_EQ(run("sqlite3", {store, "SELECT count(*) FROM QVH_FILE_JOURNAL"}, &journal), 0);

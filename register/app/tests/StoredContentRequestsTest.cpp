@@ -21,6 +21,7 @@
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::messagesFile;
+using qv::reg::testing::rowOf;
 using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
@@ -54,9 +55,7 @@ protected:
         return contents.front();
     }
     std::unique_ptr<BusPeer> home(const QVariantList& messages) {
-        auto peer = qv::reg::testing::homeApplication(messages);
-        EXPECT_TRUE(peer->ready());
-        return peer;
+        return qv::reg::testing::homeApplication(messages);
     }
     static QVariantMap replyOf(BusPeer& peer, const QString& session) {
         QVariantMap out;
@@ -73,12 +72,8 @@ protected:
         return out;
     }
     QStringList sql(const QString& statement) const {
-        QByteArray out;
-        EXPECT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite", statement}, &out), 0)
-            << statement.toStdString();
-        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        return qv::reg::testing::sqlRows(user.store, statement);
     }
-    static QString rowOf(const QString& objectId) { return objectId.mid(objectId.lastIndexOf("/p") + 2); }
     static QVariantMap request(const char* action, const QString& session, QVariantMap fields = {}) {
         fields.insert("ACTION", QString::fromLatin1(action));
         if (!session.isEmpty()) fields.insert("SESSIONID", session);
@@ -174,7 +169,7 @@ TEST_F(StoredContentRequests, CloudStateRequestsListClearAndRefuseAsAsked) {
     // The engine ends, when it starts, the cloud recognitions an earlier run left: this one is
     // under way again, once had a result and then an error of the page allowance (0x1 | 0x1000).
     ASSERT_EQ(run("sqlite3",
-                  {"-cmd", ".timeout 20000", user.suite + "/Managed/QuvindraDazu.sqlite",
+                  {"-cmd", ".timeout 20000", user.store,
                    QString("UPDATE Content SET reserveInteger2 = 4097, processStatus = %1 WHERE Z_PK = %2")
                        .arg(underWay.processStatus)
                        .arg(rowOf(underWay.objectId))}),
@@ -274,9 +269,9 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(jpeg);
         }
-        ASSERT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite",
-                                  "UPDATE ScanInfo SET scanDataPath = '/profiles/photo.plist' WHERE Z_PK IN "
-                                  "(SELECT scanInfo FROM Content WHERE docType = 2)"}),
+        ASSERT_EQ(run("sqlite3",
+                      {user.store, "UPDATE ScanInfo SET scanDataPath = '/profiles/photo.plist' WHERE Z_PK IN "
+                                   "(SELECT scanInfo FROM Content WHERE docType = 2)"}),
                   0);
     }
     static qint64 code(qv::reg::ActionErr e) { return raw(qv::reg::convertActionErrorToTaskError(e)); }
@@ -375,9 +370,7 @@ namespace {
 class FinishedLibrary : public StoredContentRequests {
 protected:
     void prepareLibrary() override {
-        ASSERT_EQ(run("sqlite3", {user.suite + "/Managed/QuvindraDazu.sqlite",
-                                  "UPDATE Content SET processStatus = 2147483648"}),
-                  0);
+        ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET processStatus = 2147483648"}), 0);
     }
 };
 

@@ -7,9 +7,7 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/LibraryFixture.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,38 +15,17 @@
 
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
+using qv::reg::testing::homeApplication;
 using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
+using qv::reg::testing::sqlRows;
+using qv::reg::testing::treeHash;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
-
-// Every file below `root` with its checksum, sorted (logs, the store and progress records aside).
-QStringList treeHash(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        if (p.endsWith(".sqlite") || p.contains(".sqlite-") || p.contains("/Logs/") ||
-            p.contains("/ProgressInfo/") || p.endsWith("/.DBVersion"))
-            continue;
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        out << QDir(root).relativeFilePath(p) + ' ' +
-                   QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-    }
-    out.sort();
-    return out;
-}
 
 class TypeChange : public ::testing::Test {
 protected:
@@ -98,13 +75,7 @@ protected:
                 {"ContentCount", count}};
     }
     std::unique_ptr<BusPeer> home(const QVariantList& messages, const QStringList& rules = {}) {
-        QStringList args{"--name", QVXPC_PROCESS_DAZU, "--send-file",
-                         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)};
-        for (const QString& r : rules)
-            args << "--on" << r;
-        auto peer = std::make_unique<BusPeer>("QuvindraDazuMain", args, QString());
-        EXPECT_TRUE(peer->ready());
-        return peer;
+        return homeApplication(messages, rules);
     }
     static QVariantList waitFor(BusPeer& peer, const QString& action, int count = 1) {
         QVariantList found;
@@ -116,12 +87,8 @@ protected:
             60000);
         return found;
     }
-    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
-    QStringList sql(const QString& statement) const {
-        QByteArray out;
-        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
-        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-    }
+    QString storePath() const { return user.store; }
+    QStringList sql(const QString& statement) const { return sqlRows(user.store, statement); }
     QString entOf(const QString& contentID) const {
         return sql("SELECT Z_ENT FROM Content WHERE contentId = '" + contentID + "'").value(0);
     }
@@ -232,7 +199,7 @@ TEST_F(TypeChange, TheOldContentStaysUntilTheEndMarkerComes) {
 TEST_F(TypeChange, CancelAndErrorAnswerTakeBackEveryNewContentAndKeepTheOldOnes) {
     const QStringList storeBefore = contentRows();
     // The library and the managed companions: what a change writes (the engine's own notices aside).
-    const auto disk = [&] { return treeHash(library) + treeHash(user.suite + "/Managed"); };
+    const auto disk = [&] { return treeHash(library, true) + treeHash(user.suite + "/Managed", true); };
     const QStringList diskBefore = disk();
     const QString a = byTitle("Lease renewal").contentId;
     const QString b = byTitle("Stationery shop").contentId;

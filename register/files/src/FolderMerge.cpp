@@ -118,6 +118,61 @@ std::optional<MergePlan> planWithoutMerge(const QString& src, const QString& des
     return MergePlan{ActErr_OK, MergeList{r}};
 }
 
+// The start both entry points share: a folder that would merge into itself plans nothing and one
+// that needs no merge has planWithoutMerge's plan; otherwise `desFolder` becomes the folder to merge
+// into and nullopt is returned. `what` names the entry point in the log.
+std::optional<MergePlan> planBeforeMerge(const char* what, const QString& src, const QString& desParent,
+                                         bool isCaseSensitive, const std::optional<QStringList>& srcNewNames,
+                                         bool isRegistered, QString& desFolder) {
+    QVLOG_INFO("FileHandler %s start.", what);
+    const QString name = lastOf(src);
+    if (QDir::cleanPath(joined(desParent, name)) == QDir::cleanPath(src))
+        return MergePlan{ActErr_OK, std::nullopt};
+    if (auto plan = planWithoutMerge(src, desParent, isCaseSensitive, srcNewNames, isRegistered)) {
+        if (plan->actionResult == ActErr_OK) QVLOG_INFO("FileHandler %s end.", what);
+        return plan;
+    }
+    desFolder = joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive));
+    return std::nullopt;
+}
+
+// Whether a merge plans the entry at `path`: not the folder-view settings file, nor an entry that
+// has gone or cannot be read; its kind into `kind`.
+bool planned(const QString& path, Item& kind) {
+    if (isDsStore(lastOf(path))) {
+        QVLOG_DEBUG("%s 濾過", qUtf8Printable(path));
+        return false;
+    }
+    kind = itemAt(path);
+    return kind != Item::None && kind != Item::Unreadable;
+}
+
+// An unregistered sub-folder merged by a plan of its own, whose folder planned whole takes its name
+// among `names`. The plan's failure code, else ActErr_OK.
+ActionErr planUnregisteredFolder(const QString& item, const QString& desFolder, bool isCaseSensitive,
+                                 MergeList& plan, QStringList& names) {
+    MergePlan sub = FolderMerge::getMergeFolderResult(item, desFolder, isCaseSensitive, names);
+    if (sub.actionResult != ActErr_OK) return sub.actionResult;
+    appendAll(plan, sub.mergeReturnData);
+    noteWholeFolder(sub.mergeReturnData, item, names, isCaseSensitive);
+    return ActErr_OK;
+}
+
+// An unregistered file under `desName`, which it takes among `names`.
+void planUnregisteredFile(const QString& item, const QString& desFolder, const QString& desName,
+                          bool isCaseSensitive, MergeList& plan, QStringList& names) {
+    plan << record(item, desFolder, desName, false, false);
+    names << folded(desName, isCaseSensitive);
+}
+
+// The names of the store's items of a folder, folded as the volume compares them.
+QStringList foldedNames(const QStringList& paths, bool isCaseSensitive) {
+    QStringList out;
+    for (const QString& p : paths)
+        out << folded(lastOf(p), isCaseSensitive);
+    return out;
+}
+
 // One sub-folder of a merge: merged into the folder of its name there, planned whole under a free
 // name (beside a file of its name too), or merged into a folder only the store holds. The planner's
 // failure code, else ActErr_OK.
@@ -150,14 +205,10 @@ ActionErr planSubFolder(const QString& item, const QString& desFolder, bool isCa
 MergePlan FolderMerge::getAllMergeFolderResult(const QString& src, const QString& desParent,
                                                bool isCaseSensitive,
                                                const std::optional<QStringList>& srcNewNames) {
-    QVLOG_INFO("FileHandler getAllMergeFolderResult start.");
-    const QString name = lastOf(src);
-    if (QDir::cleanPath(joined(desParent, name)) == QDir::cleanPath(src)) return {ActErr_OK, std::nullopt};
-    if (auto plan = planWithoutMerge(src, desParent, isCaseSensitive, srcNewNames, true)) {
-        if (plan->actionResult == ActErr_OK) QVLOG_INFO("FileHandler getAllMergeFolderResult end.");
-        return *plan;
-    }
-    const QString desFolder = joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive));
+    QString desFolder;
+    if (auto done = planBeforeMerge("getAllMergeFolderResult", src, desParent, isCaseSensitive, srcNewNames,
+                                    true, desFolder))
+        return *done;
     RegisteredFolderItems view;
     try {
         view = FileUtility::storeViewOf(src);
@@ -190,28 +241,20 @@ MergePlan FolderMerge::getAllMergeFolderResult(const QString& src, const QString
 MergePlan FolderMerge::getMergeFolderResult(const QString& src, const QString& desParent,
                                             bool isCaseSensitive,
                                             const std::optional<QStringList>& srcNewNames) {
-    QVLOG_INFO("FileHandler getMergeFolderResult start.");
-    const QString name = lastOf(src);
-    if (QDir::cleanPath(joined(desParent, name)) == QDir::cleanPath(src)) return {ActErr_OK, std::nullopt};
-    if (auto plan = planWithoutMerge(src, desParent, isCaseSensitive, srcNewNames, false)) {
-        if (plan->actionResult == ActErr_OK) QVLOG_INFO("FileHandler getMergeFolderResult end.");
-        return *plan;
-    }
-    const QString desFolder = joined(desParent, resolvedOnDisk(desParent, name, isCaseSensitive));
+    QString desFolder;
+    if (auto done = planBeforeMerge("getMergeFolderResult", src, desParent, isCaseSensitive, srcNewNames,
+                                    false, desFolder))
+        return *done;
     QStringList names;
     MergeList plan;
     for (const QString& entry : FileUtility::getContentsOfDir(src)) {
         const QString item = joined(src, entry);
-        if (isDsStore(entry)) {
-            QVLOG_DEBUG("%s 濾過", qUtf8Printable(item));
-            continue;
-        }
-        const Item kind = itemAt(item);
-        if (kind == Item::None || kind == Item::Unreadable) continue;
+        Item kind;
+        if (!planned(item, kind)) continue;
         if (kind == Item::File) {
-            const QString n = FileUtility::getNewFileName(item, desFolder, isCaseSensitive, names);
-            plan << record(item, desFolder, n, false, false);
-            names << folded(n, isCaseSensitive);
+            planUnregisteredFile(item, desFolder,
+                                 FileUtility::getNewFileName(item, desFolder, isCaseSensitive, names),
+                                 isCaseSensitive, plan, names);
             continue;
         }
         if (const ActionErr e = planSubFolder(item, desFolder, isCaseSensitive, false, plan, names);
@@ -226,22 +269,17 @@ MergePlan FolderMerge::getUnRegFileAndFolderMoveData(const QStringList& paths, c
                                                      QStringList& names, bool isCaseSensitive) {
     MergeList plan;
     for (const QString& path : paths) {
-        if (isDsStore(lastOf(path))) {
-            QVLOG_DEBUG("%s 濾過", qUtf8Printable(path));
-            continue;
-        }
-        const Item kind = itemAt(path);
-        if (kind == Item::None || kind == Item::Unreadable) continue;
+        Item kind;
+        if (!planned(path, kind)) continue;
         if (kind == Item::Folder) {
-            MergePlan sub = getMergeFolderResult(path, desFolder, isCaseSensitive, names);
-            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
-            appendAll(plan, sub.mergeReturnData);
-            noteWholeFolder(sub.mergeReturnData, path, names, isCaseSensitive);
+            if (const ActionErr e = planUnregisteredFolder(path, desFolder, isCaseSensitive, plan, names);
+                e != ActErr_OK)
+                return {e, plan};
             continue;
         }
-        const QString n = FileUtility::getNewFileName(path, desFolder, isCaseSensitive, names);
-        plan << record(path, desFolder, n, false, false);
-        names << folded(n, isCaseSensitive);
+        planUnregisteredFile(path, desFolder,
+                             FileUtility::getNewFileName(path, desFolder, isCaseSensitive, names),
+                             isCaseSensitive, plan, names);
     }
     return {ActErr_OK, plan};
 }
@@ -297,29 +335,22 @@ MergePlan FolderMerge::getAllMergeFolderResultWithNoActualFolder(const QString& 
         QVLOG_ERROR("DBCore Error");
         return {ActErr_DBCoreDataError, MergeList{}};
     }
-    QStringList storeNames;
-    for (const QString& p : desView.subItemPathArr)
-        storeNames << folded(lastOf(p), isCaseSensitive);
+    const QStringList storeNames = foldedNames(desView.subItemPathArr, isCaseSensitive);
     QStringList names;
     for (const QString& item : FileUtility::getUnRegFilePathsInFolder(src, srcView.subItemPathArr)) {
         const QString entry = lastOf(item);
-        if (isDsStore(entry)) {
-            QVLOG_DEBUG("%s 濾過", qUtf8Printable(item));
-            continue;
-        }
-        const Item kind = itemAt(item);
-        if (kind == Item::None || kind == Item::Unreadable) continue;
+        Item kind;
+        if (!planned(item, kind)) continue;
         if (kind == Item::Folder) {
-            MergePlan sub = getMergeFolderResult(item, desFolder, isCaseSensitive, names);
-            if (sub.actionResult != ActErr_OK) return {sub.actionResult, plan};
-            appendAll(plan, sub.mergeReturnData);
-            noteWholeFolder(sub.mergeReturnData, item, names, isCaseSensitive);
+            if (const ActionErr e = planUnregisteredFolder(item, desFolder, isCaseSensitive, plan, names);
+                e != ActErr_OK)
+                return {e, plan};
             continue;
         }
-        const QString n = FileUtility::getNewFileNameWithNoActualFolder(entry, folded(entry, isCaseSensitive),
-                                                                        storeNames, names);
-        plan << record(item, desFolder, n, false, false);
-        names << folded(n, isCaseSensitive);
+        planUnregisteredFile(item, desFolder,
+                             FileUtility::getNewFileNameWithNoActualFolder(
+                                 entry, folded(entry, isCaseSensitive), storeNames, names),
+                             isCaseSensitive, plan, names);
     }
     QStringList subItems = srcView.subItemPathArr;
     for (auto it = srcView.titleAndFilePathsDic.begin(); it != srcView.titleAndFilePathsDic.end(); ++it) {
@@ -363,9 +394,7 @@ MergePlan FolderMerge::getMergeFolderResultWithNoActualFolder(const QString& src
         QVLOG_ERROR("DBCore Error");
         return {ActErr_DBCoreDataError, MergeList{}};
     }
-    QStringList storeNames;
-    for (const QString& p : desView.subItemPathArr)
-        storeNames << folded(lastOf(p), isCaseSensitive);
+    const QStringList storeNames = foldedNames(desView.subItemPathArr, isCaseSensitive);
     QStringList names;
     for (const QString& entry : FileUtility::getContentsOfDir(src)) {
         const QString item = joined(src, entry);

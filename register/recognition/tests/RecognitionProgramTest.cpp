@@ -25,7 +25,7 @@
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::messagesFile;
-using qv::reg::testing::run;
+using qv::reg::testing::sqlText;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
 using qv::testing::BusPeer;
@@ -34,12 +34,6 @@ using qv::testing::waitUntil;
 namespace {
 
 constexpr int kWaitMs = 120000;
-
-QString sql(const QString& database, const QString& statement) {
-    QByteArray out;
-    EXPECT_EQ(run("sqlite3", {database, statement}, &out), 0) << statement.toStdString();
-    return QString::fromUtf8(out).trimmed();
-}
 
 // A PDF of image pages without text, one page per list of lines, as the scan daemon writes it.
 bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::string>>& pages) {
@@ -83,7 +77,7 @@ class RecognitionProgram : public ::testing::Test {
 protected:
     UserHome user;
     QString home = user.documents + "/Quvindra Zove folder";
-    QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
+    QString store = user.store;
     QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
     std::unique_ptr<Engine> engine;
     std::unique_ptr<BusPeer> homeApp, daemon;
@@ -92,8 +86,7 @@ protected:
         engine = std::make_unique<Engine>(user);
         ASSERT_TRUE(engine->serving());
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
-        homeApp = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", QVXPC_PROCESS_DAZU},
-                                            QString());
+        homeApp = qv::reg::testing::homeListener();
         ASSERT_TRUE(homeApp->ready());
     }
 
@@ -190,12 +183,12 @@ TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
     scan({{"Get Title", 0}, {"Resolution", 200}},
          {{{"Quarterly budget review", "Office supplies and travel"},
            {"Harbour warehouse inventory", "Marmalade jars counted twice"}}});
-    const QString id = sql(store, "SELECT contentId FROM Content");
+    const QString id = sqlText(store, "SELECT contentId FROM Content");
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(sql(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
+    EXPECT_EQ(sqlText(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
     // The recognised text of both pages is the content's learning text, read with sqlite3.
-    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
-    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%budget%'"), id);
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%budget%'"), id);
 
     EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
     EXPECT_EQ(searchByKeyword(user, "Quarterly"), QStringList{id});
@@ -207,12 +200,12 @@ TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
 TEST_F(RecognitionProgram, TwoScannedContentsAreRecognisedSideBySide) {
     scan({{"Get Title", 0}, {"Resolution", 200}},
          {{{"Lighthouse keeper rota"}}, {{"Orchard pruning schedule"}, {"Apricot ladders stored"}}});
-    EXPECT_EQ(sql(store, "SELECT count(*) FROM Content WHERE processStatus = 2147483648"), "2");
-    const QString first = sql(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 1'");
-    const QString second = sql(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 2'");
+    EXPECT_EQ(sqlText(store, "SELECT count(*) FROM Content WHERE processStatus = 2147483648"), "2");
+    const QString first = sqlText(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 1'");
+    const QString second = sqlText(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 2'");
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Lighthouse%'"), first);
-    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Lighthouse%'"), first);
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
 }
 
 // The engine ends while a content is with the server: the server's program ends with it and the
@@ -239,8 +232,8 @@ TEST_F(RecognitionProgram, ARecognitionTheEngineLeftUnfinishedEndsAtTheNextStart
     expectNothingLeft();
     ASSERT_TRUE(finished().isEmpty());
     // Summary extraction is still marked as under way.
-    ASSERT_EQ(sql(store, "SELECT processStatus & 4 FROM Content"), "4");
-    const QString id = sql(store, "SELECT contentId FROM Content");
+    ASSERT_EQ(sqlText(store, "SELECT processStatus & 4 FROM Content"), "4");
+    const QString id = sqlText(store, "SELECT contentId FROM Content");
 
     engine = std::make_unique<Engine>(user);
     ASSERT_TRUE(engine->serving());
@@ -249,8 +242,8 @@ TEST_F(RecognitionProgram, ARecognitionTheEngineLeftUnfinishedEndsAtTheNextStart
     EXPECT_EQ(engine->exitStatus(), 0);
     expectNothingLeft();
     EXPECT_EQ(finished().size(), 1);
-    EXPECT_EQ(sql(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
-    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
+    EXPECT_EQ(sqlText(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
     EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
 }
 
@@ -258,8 +251,8 @@ TEST_F(RecognitionProgram, ARecognitionTheEngineLeftUnfinishedEndsAtTheNextStart
 // failed, and nothing waits for it.
 TEST_F(RecognitionProgram, SettingsTheServerRefusesEndTheRecognitionAtOnce) {
     scan({{"Get Title", 0}}, {{{"Harbour warehouse inventory"}}});
-    EXPECT_EQ(sql(store, "SELECT processStatus FROM Content"), "2147483648");
-    EXPECT_EQ(sql(assistant, "SELECT count(*) FROM LearningText"), "0");
+    EXPECT_EQ(sqlText(store, "SELECT processStatus FROM Content"), "2147483648");
+    EXPECT_EQ(sqlText(assistant, "SELECT count(*) FROM LearningText"), "0");
 }
 
 } // namespace

@@ -196,9 +196,8 @@ struct Source {
 Source sourceOf(const QVariant& objID) {
     Source s;
     const QString id = objID.toString();
-    const auto contentID = DBController::getContentIDByObjID(id, false);
+    const auto contentID = contentIDOfObject(id);
     if (!contentID) {
-        QVLOG_ERROR("ファイルcontentID情報を獲得失敗");
         s.code = ActErr_DBFileNotExist;
         return s;
     }
@@ -208,9 +207,8 @@ Source sourceOf(const QVariant& objID) {
         s.code = ActErr_DBFileNotExist;
         return s;
     }
-    const auto files = DBController::getContentFullPathsByObjID(id);
+    const auto files = contentFilesOfObject(id);
     if (!files) {
-        QVLOG_ERROR("ファイル全経路を獲得失敗");
         s.code = ActErr_DBFileNotExist;
         return s;
     }
@@ -221,6 +219,18 @@ Source sourceOf(const QVariant& objID) {
 }
 
 } // namespace
+
+std::optional<QString> contentIDOfObject(const QString& objID) {
+    auto contentID = DBController::getContentIDByObjID(objID, false);
+    if (!contentID) QVLOG_ERROR("ファイルcontentID情報を獲得失敗");
+    return contentID;
+}
+
+std::optional<QStringList> contentFilesOfObject(const QString& objID) {
+    auto files = DBController::getContentFullPathsByObjID(objID);
+    if (!files) QVLOG_ERROR("ファイル全経路を獲得失敗");
+    return files;
+}
 
 std::optional<QString> checkedJoin(const QString& folder, const QString& name) {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))

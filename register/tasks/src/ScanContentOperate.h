@@ -19,6 +19,14 @@ namespace qv::reg {
 // The engine's journal in the shared store; null when the store cannot be opened.
 FileJournal* engineJournal();
 
+// Whether a file action can start on its request's record with the engine's journal: the code to
+// report when it cannot (ActErr_InfoError without the record, ActErr_DBCoreDataError without the
+// journal), else ActErr_OK.
+inline ActionErr fileActionReady(const ActionInfoPtr& record, const FileJournal* journal) {
+    if (!record) return ActErr_InfoError;
+    return journal ? ActErr_OK : ActErr_DBCoreDataError;
+}
+
 // The file side of a home copy: the new files (in the source's store order), the source's list and
 // content id. Nothing is on disk until the plan runs.
 struct CopyContentResult {
@@ -114,6 +122,11 @@ public:
     static bool cancelMoveContent(const std::optional<QStringList>& filePathsBefore,
                                   const std::optional<QStringList>& filePathsAfter, FileTransaction& t);
 };
+
+// A stored content's id and its files' full paths, by its object id; logged when the store has
+// none.
+std::optional<QString> contentIDOfObject(const QString& objID);
+std::optional<QStringList> contentFilesOfObject(const QString& objID);
 
 // `name` below `folder`; none for a name that would leave the folder.
 std::optional<QString> checkedJoin(const QString& folder, const QString& name);

@@ -32,15 +32,13 @@ RemoveCheck RemoveOperate::checkRemoveActionInfo(const ActionInfo& info) {
         r.actRes = ActErr_InfoError;
         return r;
     }
-    const auto contentID = DBController::getContentIDByObjID(id.toString(), false);
+    const auto contentID = contentIDOfObject(id.toString());
     if (!contentID) {
-        QVLOG_ERROR("ファイルcontentID情報を獲得失敗");
         r.actRes = ActErr_DBFileNotExist;
         return r;
     }
-    const auto files = DBController::getContentFullPathsByObjID(id.toString());
+    const auto files = contentFilesOfObject(id.toString());
     if (!files) {
-        QVLOG_ERROR("ファイル全経路を獲得失敗");
         r.actRes = ActErr_DBFileNotExist;
         return r;
     }

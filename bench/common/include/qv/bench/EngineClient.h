@@ -117,4 +117,10 @@ inline void startEngine(QProcess& engine, const QString& program) {
     if (connected != 0) failRun(QStringLiteral("no connection to the bus"));
 }
 
+// Ends the engine that startEngine started: terminated, waited for (at most 10 s).
+inline void stopEngine(QProcess& engine) {
+    engine.terminate();
+    engine.waitForFinished(10000);
+}
+
 } // namespace qv::bench
