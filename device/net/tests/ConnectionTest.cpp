@@ -436,12 +436,14 @@ TEST_F(PCW(Connection), StalledPeerTimesOut) {
     // The reply wait starts a moment after the request went out, which a loaded machine may stretch:
     // the clock moves a second at a time until the request ends, which is never before two minutes.
     int advanced = 0;
-    while (!done) {
+    while (!done && advanced < 3600) {
         clock->advance(1);
         ++advanced;
         if (advanced >= 120) eventually([&] { return done.load(); }, 50);
     }
+    EXPECT_TRUE(done) << "the request still waits after an hour of the clock";
     EXPECT_GE(advanced, 120);
+    if (!done) clock->advance(24 * 3600); // let a wait that has any bound end, so that the thread joins
     t.join();
     EXPECT_EQ(result, kResultSendRecvError);
 }
