@@ -37,7 +37,9 @@ bool ActionImplementFolder::isBuiltKind(int64_t kind) {
     const auto k = folderActionTypeFromRaw(kind);
     if (!k) return false;
     return isFinishOnly(*k) || *k == K::Init || *k == K::Search || *k == K::Order || *k == K::Unwrap ||
-           *k == K::Add || *k == K::Rename || *k == K::Move || *k == K::MoveToTrash;
+           *k == K::Add || *k == K::Rename || *k == K::Move || *k == K::MoveToTrash ||
+           *k == K::ContentsExport || *k == K::ContentsImport || *k == K::CheckImpPause ||
+           *k == K::CheckExpPause || *k == K::CheckImpMerge || *k == K::CalExpSize;
 }
 
 void ActionImplementFolder::fail(const char* log, ActionErr code) {
@@ -164,6 +166,14 @@ void ActionImplementFolder::doActionFromDazu() {
             }
             case K::Move:
                 if (!move(*record)) return;
+                break;
+            case K::ContentsExport:
+            case K::ContentsImport:
+            case K::CheckImpPause:
+            case K::CheckExpPause:
+            case K::CheckImpMerge:
+            case K::CalExpSize:
+                if (!userData(*kind, *record)) return;
                 break;
             case K::MoveToTrash:
                 if (!remove(*record)) return;
