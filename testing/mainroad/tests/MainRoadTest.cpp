@@ -475,7 +475,7 @@ protected:
         pages = path(qv::paths::cachesDir()) + "/mainroad-carrier";
         QDir(pages).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pages));
-        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "200", "--max-angle", "0",
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "300", "--max-angle", "0",
                                              "--jpeg", "--feed", "--carrier"}));
         startPrograms();
     }
@@ -502,14 +502,19 @@ TEST_F(MainRoadCarrierSheet, TheTwoHalvesAreStoredAsOneUnitedPage) {
     ASSERT_GE(cells.size(), 14);
     EXPECT_NEAR(cells[3].toDouble() / cells[12].toDouble() * 25.4, 420.0, 3.0) << images[0].toStdString();
     EXPECT_NEAR(cells[4].toDouble() / cells[13].toDouble() * 25.4, 297.0, 3.0) << images[0].toStdString();
-    // Both halves' text is on the page: a phrase of each side's truth.
-    const QString text = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or(""));
+    // Both halves' text is on the page: a phrase of the first long line of each side's truth (the
+    // halves stand side by side, so the reading order mixes their lines).
+    const QString text = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();
     for (const QString side : {"sheet-001-1", "sheet-001-2"}) {
         const auto truth = readTruth(pages + "/" + side + ".json");
         ASSERT_TRUE(truth) << side.toStdString();
-        const QStringList words = truth->text.simplified().split(' ', Qt::SkipEmptyParts);
-        ASSERT_GE(words.size(), 12);
-        const QString phrase = words.mid(8, 3).join(' ');
-        EXPECT_TRUE(text.simplified().contains(phrase)) << side.toStdString() << ": " << phrase.toStdString();
+        QString phrase;
+        for (const QString& line : truth->text.split('\n'))
+            if (const QStringList words = line.split(' ', Qt::SkipEmptyParts); words.size() >= 6) {
+                phrase = words.mid(2, 3).join(' ');
+                break;
+            }
+        ASSERT_FALSE(phrase.isEmpty()) << side.toStdString();
+        EXPECT_TRUE(text.contains(phrase)) << side.toStdString() << ": " << phrase.toStdString();
     }
 }

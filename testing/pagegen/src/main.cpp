@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
             jpeg = true;
         } else if (a == "--feed")
             feed = true;
+        else if (a == "--carrier")
+            carrier = true;
         else if (a == "--backing")
             backingMm = std::atof(next());
         else if (a == "--blank")
