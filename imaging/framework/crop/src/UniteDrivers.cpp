@@ -160,6 +160,16 @@ int32_t MeasureBand(kelvaunite_ImageControlInf* control, const CABitmap& side, i
     return kUniteOk;
 }
 
+// The marks of a side, and its 1-bit image before and after the deskew by the measured skew.
+int32_t MeasureSide(kelvaunite_ImageControlInf* control, const kelvaunite_Image& image, const char* threshold,
+                    bool verticalLine, CABitmap& mono, CABitmap& deskewed) {
+    MarkBand marks;
+    if (int32_t err = MeasureBand(control, *image.bitmap, image.face, threshold, verticalLine, marks))
+        return err;
+    if (int32_t err = SideMono(*image.bitmap, mono)) return err;
+    return Turn(deskewed, mono, -control->carrierSheetSkew) != 0 ? kUniteNoMemory : kUniteOk;
+}
+
 void WholeContent(kelvaunite_ImageControlInf* control, const CABitmap& content) {
     const int32_t w = content.m_width - 1, h = content.m_height - 1;
     control->cornerCoors[0] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
@@ -289,12 +299,8 @@ int32_t calcPICI(kelvaunite_ImageControlInf* control, kelvaunite_Image* image,
     if (control == nullptr || image == nullptr || image->bitmap == nullptr) return kUniteNotServed;
     const CABitmap& side = *image->bitmap;
     const long xr = side.m_xres, yr = side.m_yres;
-    MarkBand marks;
-    if (int32_t err = MeasureBand(control, side, image->face, "BWThreshold", true, marks)) return err;
-
     CABitmap mono, deskewed;
-    if (int32_t err = SideMono(side, mono)) return err;
-    if (Turn(deskewed, mono, -control->carrierSheetSkew) != 0) return kUniteNoMemory;
+    if (int32_t err = MeasureSide(control, *image, "BWThreshold", true, mono, deskewed)) return err;
     control->paperHeightMaxCoor = deskewed.m_height - int32_t(16.8 * yr / 25.4 - 1);
     kelvaunite_Image target{&deskewed, image->face, 0};
     if (int32_t err = eraseHLine(target, *control)) return err;
@@ -407,12 +413,8 @@ int32_t calcPICIForSimplex(kelvaunite_ImageControlInf* control, kelvaunite_Image
     if (control == nullptr || image == nullptr || image->bitmap == nullptr) return kUniteNotServed;
     const CABitmap& side = *image->bitmap;
     const long xr = side.m_xres, yr = side.m_yres;
-    MarkBand marks;
-    if (int32_t err = MeasureBand(control, side, image->face, "BWThresholdS", false, marks)) return err;
-
     CABitmap mono, deskewed;
-    if (int32_t err = SideMono(side, mono)) return err;
-    if (Turn(deskewed, mono, -control->carrierSheetSkew) != 0) return kUniteNoMemory;
+    if (int32_t err = MeasureSide(control, *image, "BWThresholdS", false, mono, deskewed)) return err;
     const double S = yr / 25.4;
     const int32_t H = deskewed.m_height;
     control->paperHeightMaxCoor = H - int32_t(S * (H < int32_t(176.5 * S) ? 7.5 : 16.8) - 1);

@@ -35,6 +35,20 @@ OneColShadow RunUp(const CABitmap& band, int32_t x, int32_t from, int32_t last) 
     return OneColShadow{0, 0, 0};
 }
 
+// out = in turned into the band's normalised orientation for the edge, or back from it.
+int TurnBand(CABitmap& out, const CABitmap& in, int32_t edge, bool back) {
+    switch (edge) {
+    case kShadowBottom:
+        return out.rotate180(in);
+    case kShadowLeft:
+        return back ? out.rotate270(in) : out.rotate90(in);
+    case kShadowTop:
+        return out.duplicate(in);
+    default:
+        return back ? out.rotate90(in) : out.rotate270(in);
+    }
+}
+
 double Degrees(double radians) {
     return radians * 180.0 / std::numbers::pi;
 }
@@ -191,41 +205,13 @@ int32_t eraseShadow(KELVAIMG* image, int32_t edge, int32_t lineRow) {
     CABitmap source;
     source.set(image->nWidth, image->nHeight, 1, image->nLineBytes, image->pData);
     CABitmap band;
-    int err = 0;
-    switch (edge) {
-    case kShadowBottom:
-        err = band.rotate180(source);
-        break;
-    case kShadowLeft:
-        err = band.rotate90(source);
-        break;
-    case kShadowTop:
-        err = band.duplicate(source);
-        break;
-    default:
-        err = band.rotate270(source);
-        break;
-    }
-    if (err != 0) return kNoMemory;
+    if (TurnBand(band, source, edge, false) != 0) return kNoMemory;
     band.m_xres = image->nXReso;
     band.m_yres = image->nYReso;
     const int32_t result = privateDeleteShadow_forTATE(band, lineRow);
     if (result != 0) return result;
     CABitmap back;
-    switch (edge) {
-    case kShadowBottom:
-        err = back.rotate180(band);
-        break;
-    case kShadowLeft:
-        err = back.rotate270(band);
-        break;
-    case kShadowTop:
-        err = back.duplicate(band);
-        break;
-    default:
-        err = back.rotate90(band);
-        break;
-    }
+    const int err = TurnBand(back, band, edge, true);
     if (err != 0 || back.m_width != image->nWidth || back.m_height != image->nHeight) return kNoMemory;
     const size_t bytes = size_t(image->nWidth + 7) / 8;
     for (int32_t y = 0; y < image->nHeight; ++y)
