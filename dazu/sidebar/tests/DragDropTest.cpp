@@ -179,12 +179,7 @@ protected:
                            {"U2", {}},
                            {"U3", {}},
                            {"A", {}}};
-        sidebar = std::make_unique<DropSidebar>(env);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        sidebar->animatesExpansion = false;
-        sidebar->slidebarView()->setAnimated(false);
-        sidebar->load();
+        makeSidebar<DropSidebar>(env);
         sidebar->resize(300, 1200);
         EXPECT_TRUE(waitUntil([&] { return names(thisPC()).contains(alias ? "A" : "U3"); }));
         expand(find("Library"));
@@ -686,12 +681,7 @@ protected:
         real.engine.reset();
     }
     DropSidebar& openOverTheEngine() {
-        sidebar = std::make_unique<DropSidebar>(env);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        sidebar->animatesExpansion = false;
-        sidebar->slidebarView()->setAnimated(false);
-        sidebar->load();
+        makeSidebar<DropSidebar>(env);
         sidebar->resize(300, 1200);
         EXPECT_TRUE(enginetest::until([&] { return names(thisPC()).contains("Fixture"); }));
         expand(find("Fixture"));

@@ -96,11 +96,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !editing(); }));
     }
     CommandSidebar& openCommands() {
-        sidebar = std::make_unique<CommandSidebar>(QVHSidebarViewCtl::Environment{formats, {}, {}, {}});
-        tester = std::make_unique<QAbstractItemModelTester>(
-            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        sidebar->animatesExpansion = false;
-        sidebar->load();
+        makeSidebar<CommandSidebar>({formats, {}, {}, {}});
         EXPECT_TRUE(waitUntil([&] { return names(thisPC()).contains("Library"); }));
         expand(find("Library"));
         expand(find("Level 1"));
@@ -537,11 +533,7 @@ protected:
         const auto texts = [](const QString& key) {
             return key == "IDS_SidebarItem_Name_DefaultFolder" ? QStringLiteral("Untitled") : formats(key);
         };
-        sidebar = std::make_unique<CommandSidebar>(QVHSidebarViewCtl::Environment{texts, {}, {}, {}});
-        tester = std::make_unique<QAbstractItemModelTester>(
-            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        sidebar->animatesExpansion = false;
-        sidebar->load();
+        makeSidebar<CommandSidebar>({texts, {}, {}, {}});
         EXPECT_TRUE(until([&] { return names(thisPC()).contains("Fixture"); }));
         expand(find("Fixture"));
         expand(find("Level 1"));

@@ -123,6 +123,16 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return sidebar->model()->folderUpdateDate() > 0; }));
         return *sidebar;
     }
+    // Makes the sidebar of type T under the model tester, without animations, and loads it.
+    template <typename T> T& makeSidebar(QVHSidebarViewCtl::Environment environment) {
+        sidebar = std::make_unique<T>(std::move(environment));
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->animatesExpansion = false;
+        sidebar->slidebarView()->setAnimated(false);
+        sidebar->load();
+        return static_cast<T&>(*sidebar);
+    }
     // Closes the sidebar as the window's end does, leaving the folder tables as before a first load,
     // so that the next open() is a new start.
     void closeSidebar() {

@@ -45,6 +45,17 @@ public:
     QList<std::pair<int, QString>> runs;
 };
 
+// A drop of `data` onto the row `target`, as the outline hands it over.
+QVHFolderListOutlineView::OutlineDrop outlineDrop(const QModelIndex& target, const QMimeData* data,
+                                                  Qt::DropAction action, QObject* source) {
+    QVHFolderListOutlineView::OutlineDrop drop;
+    drop.data = data;
+    drop.proposedAction = action;
+    drop.source = source;
+    drop.target = target;
+    return drop;
+}
+
 // A view of this application the contents are dragged from.
 QObject& contentListView() {
     static QObject view;
@@ -93,12 +104,7 @@ protected:
                    S("Level 1", "Library")});
         engine->topLevel = {"Library", "U1"};
         engine->children = {{"Library", {"Level 1"}}, {"Level 1", {}}, {"U1", {}}};
-        sidebar = std::make_unique<LibrarySidebar>(env);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        sidebar->animatesExpansion = false;
-        sidebar->slidebarView()->setAnimated(false);
-        sidebar->load();
+        makeSidebar<LibrarySidebar>(env);
         ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("U1"); }));
         expand(find("Library"));
         ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; }));
@@ -156,12 +162,7 @@ protected:
     }
     QVHFolderListOutlineView::OutlineDrop dropOnto(const QString& folder, const QMimeData* data,
                                                    Qt::DropAction action, QObject* source) {
-        QVHFolderListOutlineView::OutlineDrop drop;
-        drop.data = data;
-        drop.proposedAction = action;
-        drop.source = source;
-        drop.target = find(folder);
-        return drop;
+        return outlineDrop(find(folder), data, action, source);
     }
 
     QString root;
@@ -238,12 +239,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(qv::redux::QVStore::shared()->appendReducers({QVFileReducer::reducer()}));
         QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
-        sidebar = std::make_unique<LibrarySidebar>(env);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        sidebar->animatesExpansion = false;
-        sidebar->slidebarView()->setAnimated(false);
-        sidebar->load();
+        makeSidebar<LibrarySidebar>(env);
         ASSERT_TRUE(enginetest::until([&] { return names(thisPC()).contains("Fixture"); }));
         expand(find("Fixture"));
         ASSERT_TRUE(enginetest::until([&] { return loadingCount() == 0 && find("Other").isValid(); }));
@@ -272,12 +268,7 @@ protected:
     static qsizetype filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files).size(); }
     QVHFolderListOutlineView::OutlineDrop dropOnto(const QString& folder, const QMimeData* data,
                                                    Qt::DropAction action, QObject* source) {
-        QVHFolderListOutlineView::OutlineDrop drop;
-        drop.data = data;
-        drop.proposedAction = action;
-        drop.source = source;
-        drop.target = find(folder);
-        return drop;
+        return outlineDrop(find(folder), data, action, source);
     }
     enginetest::EngineLibrary real;
 };
