@@ -5,6 +5,7 @@
 #include "ImageLibs.h"
 #include "Internal.h"
 #include "TestSupport.h"
+#include "UniteDrivers.h"
 #include "UniteRotate.h"
 #include "UniteShadow.h"
 
@@ -227,6 +228,63 @@ TEST(UniteImages, RefusalsLeaveNoImage) {
     EXPECT_EQ(p.unite(&out, 0, 1, 99, 21), 0);
     EXPECT_NE(out, nullptr);
     qvfw::DisposeQVIMG(out);
+}
+
+// Content that crosses the vertical mark line of a half (line at the left, base point 10 mm in): by
+// less than a millimetre it only moves the base point to the content's edge; by more the half is
+// deskewed again, level; content right of the line changes nothing. The composite correction keeps a
+// level half as scanned, with no copy offset, and moves the base point to half a millimetre right of
+// the content's left edge when that is left of it.
+TEST(UniteImages, ContentAcrossTheVerticalLineCorrectsTheBasePoint) {
+    const int X = Px(10), Y = Px(24);
+    auto half = [&](int contentLeft, CABitmap& b) {
+        ASSERT_EQ(b.alloc(Px(216), Px(200), 1), 0);
+        b.clear();
+        b.m_xres = b.m_yres = kDpi;
+        b.FillRect(::ARECT2{Px(12), Px(20), Px(204), Px(20) + 1}, 1); // the line, its top rows shorter
+        b.FillRect(::ARECT2{Px(10), Px(20) + 2, Px(206), Y - 1}, 1);
+        b.FillRect(::ARECT2{contentLeft, Px(60), contentLeft + Px(30), Px(80)}, 1);
+    };
+    struct Case {
+        const char* name;
+        int contentLeft;
+        bool composite;
+        double skew;
+        int wantX;
+        double wantSkew;
+    };
+    const Case cases[] = {
+        {"right of the line", X + Px(5), false, 1.0, X, 1.0},
+        {"under a millimetre across", X - 3, false, 1.0, X - 3, 1.0},
+        {"more across", X - Px(3), false, 1.0, -1, 0.0},
+        {"composite, content right", X + Px(5), true, 0.0, X, 0.0},
+        {"composite, content across", X - Px(3), true, 0.0, X - Px(3) + Px(0.5), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CABitmap source, target;
+        half(c.contentLeft, source);
+        ASSERT_EQ(target.duplicate(source), 0);
+        target.m_xres = target.m_yres = kDpi;
+        kelvaunite_Image src{&source, 1, 0}, dst{&target, 1, 0};
+        kelvaunite_ImageControlInf control{};
+        ASSERT_EQ(init_kelvaunite_ImageControlInf(&control, kProcUnite), 0);
+        control.basePointPos = kBaseLeft;
+        control.basePoint = Coor{X, Y};
+        control.carrierSheetSkew = c.skew;
+        const int32_t err = c.composite ? correctCompositeImage(src, &dst, &control)
+                                        : correctMissingImage(src, &dst, &control);
+        EXPECT_EQ(err, 0);
+        if (c.wantX >= 0) EXPECT_EQ(control.basePoint.x, c.wantX);
+        EXPECT_DOUBLE_EQ(control.carrierSheetSkew, c.wantSkew);
+        EXPECT_EQ(control.markYCopyOffset, 0);
+        // The rebuilt half has its header erased and keeps the content.
+        if (c.composite || c.wantSkew != c.skew) {
+            EXPECT_FALSE(target.getBit(Px(100), Px(21)));
+            EXPECT_TRUE(target.getBit(c.contentLeft + Px(15), Px(70)));
+        }
+        free_kelvaunite_ImageControlInf(&control);
+    }
 }
 
 TEST(UniteImages, ContentIsCentredOnTheCanvasAndCutWhereLarger) {
