@@ -40,6 +40,7 @@ struct Sheet {
     int width = Px(216), height = Px(300);
     bool lineRight = false;
     std::vector<Box> marks;
+    double tilt = 0; // degrees; positive: the sheet's lines descend to the right
 
     bool black(int x, int y) const {
         if (y < Px(16) && x >= Px(36) && x < width - Px(36) && ((x - Px(36)) / Px(4)) % 2 == 0) return true;
@@ -54,8 +55,13 @@ struct Sheet {
         return false;
     }
     QVIMG* image() const {
-        return qvfwtest::MakeImage(width, height, 24,
-                                   [&](int x, int y, int) { return black(x, y) ? 20 : 250; });
+        const double c = std::cos(tilt * M_PI / 180), s = std::sin(tilt * M_PI / 180);
+        const double cx = width / 2.0, cy = height / 2.0;
+        return qvfwtest::MakeImage(width, height, 24, [&](int x, int y, int) {
+            const double dx = x - cx, dy = y - cy;
+            return black(int(std::floor(cx + c * dx + s * dy)), int(std::floor(cy - s * dx + c * dy))) ? 20
+                                                                                                       : 250;
+        });
     }
 };
 
@@ -170,6 +176,31 @@ TEST(UniteImages, TheTwoHalvesBecomeOnePageOfTheChosenSize) {
             dlclose(g_pIPPDylib);
             g_pIPPDylib = nullptr;
         }
+    }
+}
+
+// A sheet fed askew is straightened by the skew of its line before its halves are cut: the united page
+// is the level one's, its marks within a few pixels of their places.
+TEST(UniteImages, AskewHalvesAreStraightenedFirst) {
+    for (double tilt : {1.0, -1.5}) {
+        SCOPED_TRACE(tilt);
+        Sheet front = Front(), back = Back();
+        front.tilt = tilt;
+        back.tilt = -tilt / 2;
+        Pair p(front, back);
+        QVIMG* out = nullptr;
+        ASSERT_EQ(p.unite(&out, 0, 1, 99), 0);
+        ASSERT_NE(out, nullptr);
+        const int half = (Px(182) - 1 + 8) / 8 * 8;
+        EXPECT_EQ(out->nWidth, 2 * half);
+        EXPECT_EQ(out->nHeight, (Px(257) + 7) / 8 * 8);
+        const int frontOrigin = out->nWidth - half - (Px(6) + 1), top = Px(24);
+        const std::vector<int> box = DarkBox(out);
+        EXPECT_NEAR(box[1], Px(100) - top, 8) << "nothing of the header is left";
+        EXPECT_NEAR(box[2], frontOrigin + Px(170) - 1, 8);
+        EXPECT_TRUE(Dark(out, frontOrigin + Px(80), Px(110) - top));
+        EXPECT_TRUE(Dark(out, frontOrigin + Px(160), Px(210) - top));
+        qvfw::DisposeQVIMG(out);
     }
 }
 
