@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QProcess>
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace qv::reg {
@@ -228,13 +229,26 @@ std::optional<int64_t> FileUtility::getFileSize(const QString& path) {
 }
 
 int32_t FileUtility::coutFileSizeUnder(const QString& folder) {
-    if (!fs::exists(local(folder))) return 0;
-    QProcess du;
-    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-k"), QStringLiteral("-s"), folder});
-    if (!du.waitForFinished(-1)) return 0;
-    const QString text = QString::fromUtf8(du.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0);
-    static const QRegularExpression digits(QStringLiteral("^\\d+"));
-    return digits.match(text).captured().toInt();
+    // What `du -k -s` reports: the blocks the folder and everything below it take on disk, links
+    // as themselves, each inode once, in KiB rounded up. Counted here rather than by a child
+    // program: the engine is a many-threaded program that would fork for every folder move.
+    fs::Error e;
+    const auto top = fs::statItem(local(folder), &e);
+    if (!top) return 0;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    int64_t blocks = 0;
+    const auto add = [&](const struct stat& st) {
+        if (st.st_nlink > 1 && !S_ISDIR(st.st_mode) && !seen.insert({st.st_dev, st.st_ino}).second) return;
+        blocks += st.st_blocks;
+    };
+    add(*top);
+    if (S_ISDIR(top->st_mode)) {
+        const auto [folders, files] = getFolderAndFileList(folder);
+        for (const QStringList* list : {&folders, &files})
+            for (const QString& path : *list)
+                if (const auto st = fs::statItem(local(path), &e)) add(*st);
+    }
+    return static_cast<int32_t>((blocks * 512 + 1023) / 1024);
 }
 
 std::optional<QDateTime> FileUtility::getModifyDate(const QString& path) {
