@@ -11,6 +11,7 @@
 #include "register/files/FileHandler.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <exception>
 
@@ -27,10 +28,6 @@ std::shared_ptr<QVFolderMO> folderAt(ObjectContext& c, const QString& folderPath
     const auto found = c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(Predicate::in(
         QStringLiteral("indexPath"), {fileURLForPath(trimmed, true), fileURLForPath(trimmed, false)})));
     return found.empty() ? nullptr : found.front();
-}
-
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 // Runs `read` on the folder at the path on a read-only connection; store failures reach the caller.
@@ -78,16 +75,56 @@ RegisteredFolderItems DBController::getRegisteredFilePathsInFolder(const QString
 }
 
 QStringList DBController::getRegisteredFileNamesInFolder(const QString& folderPath) {
-    return withFolder<QStringList>(folderPath, [](const QVFolderMO& folder) {
-        QStringList out;
-        for (const auto& content : folder.contents())
-            if (content && !content->isInTrash())
-                for (const QString& file : contentFiles(*content))
-                    out << lastComponent(file);
-        for (const auto& sub : folder.subFolders())
-            if (sub && !sub->isInTrash()) out << sub->name();
-        return out;
-    });
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack || folderPath.isEmpty()) return {};
+    const QString trimmed = QDir::cleanPath(folderPath);
+    const QVariantList urls{fileURLForPath(trimmed, true), fileURLForPath(trimmed, false)};
+    // Only the names, read as rows: a folder of many contents costs three queries, not a few per
+    // content (the names decide the next serial of each copy, move and rename into the folder).
+    const auto rows = [](ObjectContext& c, const QString& entity, PredicatePtr predicate,
+                         std::initializer_list<const char*> keys) {
+        FetchRequest r(entity, std::move(predicate));
+        r.resultType = FetchRequest::ResultType::Dictionaries;
+        for (const char* k : keys)
+            r.propertiesToFetch.push_back(PropertyDescription::keyPathProperty(QLatin1String(k)));
+        return c.fetchDictionaries(r);
+    };
+    const auto inTrash = [](const QVariant& v) { return v.toBool(); };
+    try {
+        return stack->syncSearchForUI([&](ObjectContext& c) {
+            QStringList out;
+            // The page files of the folder's collections outside the trash, then the file of each
+            // other content outside the trash (a collection without named pages counts as one).
+            QSet<QString> collections;
+            for (const QVariantMap& page :
+                 rows(c, rawValue(QVEntityName::content),
+                      Predicate::in(QStringLiteral("docCollection.contentFolder.indexPath"), urls),
+                      {"docCollection.contentId", "docCollection.isInTrash", "fileName"})) {
+                const QString name = page.value("fileName").toString();
+                if (inTrash(page.value("docCollection.isInTrash")) || name.isEmpty()) continue;
+                collections.insert(page.value("docCollection.contentId").toString());
+                out << name;
+            }
+            for (const QVariantMap& content :
+                 rows(c, rawValue(QVEntityName::content),
+                      Predicate::in(QStringLiteral("contentFolder.indexPath"), urls),
+                      {"contentId", "isInTrash", "fileName"})) {
+                if (inTrash(content.value("isInTrash")) ||
+                    collections.contains(content.value("contentId").toString()))
+                    continue;
+                if (const QString name = content.value("fileName").toString(); !name.isEmpty()) out << name;
+            }
+            for (const QVariantMap& sub :
+                 rows(c, rawValue(QVEntityName::folder),
+                      Predicate::in(QStringLiteral("parentFolder.indexPath"), urls), {"isInTrash", "name"}))
+                if (!inTrash(sub.value("isInTrash"))) out << sub.value("name").toString();
+            return out;
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("DB CoreData Error (27): registered items of %s not read: %s", qUtf8Printable(folderPath),
+                    e.what());
+        throw;
+    }
 }
 
 bool DBController::isFolderInDB(const QString& pathInDB) {

@@ -112,7 +112,10 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 // content rename, import and edit from preview
                                                 {O::File, 8},
                                                 {O::File, 2},
-                                                {O::File, 14}};
+                                                {O::File, 14},
+                                                // raw-data deletion of every content and of a book scan
+                                                {O::File, 27},
+                                                {O::File, 28}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);
