@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <exception>
+#include <type_traits>
 
 namespace qv::reg {
 
@@ -37,7 +38,11 @@ template <typename R, typename F> R withFolder(const QString& folderPath, F&& re
     try {
         return stack->syncSearchForUI([&](ObjectContext& c) {
             const auto folder = folderAt(c, folderPath);
-            return folder ? read(*folder) : R{};
+            if (!folder) return R{};
+            if constexpr (std::is_invocable_v<F, ObjectContext&, const std::shared_ptr<QVFolderMO>&>)
+                return read(c, folder);
+            else
+                return read(*folder);
         });
     } catch (const std::exception& e) {
         QVLOG_ERROR("DB CoreData Error (27): registered items of %s not read: %s", qUtf8Printable(folderPath),
@@ -75,56 +80,45 @@ RegisteredFolderItems DBController::getRegisteredFilePathsInFolder(const QString
 }
 
 QStringList DBController::getRegisteredFileNamesInFolder(const QString& folderPath) {
-    DataStackManager* stack = DataStackManager::shared();
-    if (!stack || folderPath.isEmpty()) return {};
-    const QString trimmed = QDir::cleanPath(folderPath);
-    const QVariantList urls{fileURLForPath(trimmed, true), fileURLForPath(trimmed, false)};
-    // Only the names, read as rows: a folder of many contents costs three queries, not a few per
-    // content (the names decide the next serial of each copy, move and rename into the folder).
-    const auto rows = [](ObjectContext& c, const QString& entity, PredicatePtr predicate,
-                         std::initializer_list<const char*> keys) {
-        FetchRequest r(entity, std::move(predicate));
-        r.resultType = FetchRequest::ResultType::Dictionaries;
-        for (const char* k : keys)
-            r.propertiesToFetch.push_back(PropertyDescription::keyPathProperty(QLatin1String(k)));
-        return c.fetchDictionaries(r);
-    };
-    const auto inTrash = [](const QVariant& v) { return v.toBool(); };
-    try {
-        return stack->syncSearchForUI([&](ObjectContext& c) {
+    // Only the names, read as rows of the folder's own records (its keys are indexed): a folder of
+    // many contents costs a few queries, not a few per content. The names decide the next serial
+    // of each copy, move and rename into the folder.
+    return withFolder<QStringList>(
+        folderPath, [](ObjectContext& c, const std::shared_ptr<QVFolderMO>& folder) {
+            const QVariant self = QVariant::fromValue(ObjectPtr(folder));
+            const auto rows = [&](const QString& entity, const QString& key,
+                                  std::initializer_list<const char*> keys) {
+                FetchRequest r(entity, Predicate::equal(key, self));
+                r.resultType = FetchRequest::ResultType::Dictionaries;
+                for (const char* k : keys)
+                    r.propertiesToFetch.push_back(PropertyDescription::keyPathProperty(QLatin1String(k)));
+                return c.fetchDictionaries(r);
+            };
             QStringList out;
             // The page files of the folder's collections outside the trash, then the file of each
             // other content outside the trash (a collection without named pages counts as one).
             QSet<QString> collections;
             for (const QVariantMap& page :
-                 rows(c, rawValue(QVEntityName::content),
-                      Predicate::in(QStringLiteral("docCollection.contentFolder.indexPath"), urls),
+                 rows(rawValue(QVEntityName::content), QStringLiteral("docCollection.contentFolder"),
                       {"docCollection.contentId", "docCollection.isInTrash", "fileName"})) {
                 const QString name = page.value("fileName").toString();
-                if (inTrash(page.value("docCollection.isInTrash")) || name.isEmpty()) continue;
+                if (page.value("docCollection.isInTrash").toBool() || name.isEmpty()) continue;
                 collections.insert(page.value("docCollection.contentId").toString());
                 out << name;
             }
             for (const QVariantMap& content :
-                 rows(c, rawValue(QVEntityName::content),
-                      Predicate::in(QStringLiteral("contentFolder.indexPath"), urls),
+                 rows(rawValue(QVEntityName::content), QStringLiteral("contentFolder"),
                       {"contentId", "isInTrash", "fileName"})) {
-                if (inTrash(content.value("isInTrash")) ||
+                if (content.value("isInTrash").toBool() ||
                     collections.contains(content.value("contentId").toString()))
                     continue;
                 if (const QString name = content.value("fileName").toString(); !name.isEmpty()) out << name;
             }
             for (const QVariantMap& sub :
-                 rows(c, rawValue(QVEntityName::folder),
-                      Predicate::in(QStringLiteral("parentFolder.indexPath"), urls), {"isInTrash", "name"}))
-                if (!inTrash(sub.value("isInTrash"))) out << sub.value("name").toString();
+                 rows(rawValue(QVEntityName::folder), QStringLiteral("parentFolder"), {"isInTrash", "name"}))
+                if (!sub.value("isInTrash").toBool()) out << sub.value("name").toString();
             return out;
         });
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("DB CoreData Error (27): registered items of %s not read: %s", qUtf8Printable(folderPath),
-                    e.what());
-        throw;
-    }
 }
 
 bool DBController::isFolderInDB(const QString& pathInDB) {
