@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -69,13 +70,23 @@ ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
 
 } // namespace
 
+namespace {
+std::atomic<FileJournal*> g_engineJournal{nullptr};
+} // namespace
+
 FileJournal* engineJournal() {
     static std::once_flag once;
     static std::unique_ptr<FileJournal> journal;
     std::call_once(once, [] {
         if (auto* stack = db::DataStackManager::shared()) journal = std::make_unique<FileJournal>(*stack);
+        g_engineJournal = journal.get();
     });
     return journal.get();
+}
+
+void flushEngineJournal() {
+    if (FileJournal* journal = g_engineJournal.load())
+        if (!journal->flushClosed()) QVLOG_WARN("finished journal rows are left to the next start");
 }
 
 bool isRemovableWorkingFolder(const QString& path) {

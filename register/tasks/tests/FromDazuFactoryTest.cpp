@@ -126,7 +126,10 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::Folder, 11},
                                                 {O::Folder, 12},
                                                 {O::Folder, 14},
-                                                {O::Folder, 15}};
+                                                {O::Folder, 15},
+                                                // raw-data deletion of every content and of a book scan
+                                                {O::File, 27},
+                                                {O::File, 28}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);
