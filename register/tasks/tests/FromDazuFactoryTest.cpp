@@ -119,7 +119,14 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 // content rename, import and edit from preview
                                                 {O::File, 8},
                                                 {O::File, 2},
-                                                {O::File, 14}};
+                                                {O::File, 14},
+                                                // the home folder's check and change, user folders
+                                                {O::Folder, 9},
+                                                {O::Folder, 10},
+                                                {O::Folder, 11},
+                                                {O::Folder, 12},
+                                                {O::Folder, 14},
+                                                {O::Folder, 15}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);
