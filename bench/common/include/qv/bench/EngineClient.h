@@ -52,6 +52,17 @@ public:
         return m->first;
     }
 
+    // Takes one progress message of the request that is in already; false when there is none.
+    bool takeProgress(const QString& processSession) {
+        return box_
+            .take(
+                [&](const QVariantMap& m) {
+                    return m.value("PROCESSSESSIONID") == processSession && m.contains("COMPLETE_COUNT");
+                },
+                std::chrono::milliseconds(0))
+            .has_value();
+    }
+
 private:
     MessageInbox box_;
 };
