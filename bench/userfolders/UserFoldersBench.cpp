@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
                                  {"SESSIONID", s},
                                  {"PATH", addTree + QString::number(int(addProgress.size()))},
                                  {"PROCESSSESSIONID", s + "-p"}});
-        qv::bench::engineInbox().reply(s);
+        qv::bench::engineInbox().reply(s, std::chrono::minutes(20));
         addProgress.push_back(progressCount(s + "-p"));
     };
     int peerRuns = 0;
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
                                  {"SESSIONID", s},
                                  {"OBJECTID", walkID},
                                  {"PROCESSSESSIONID", s + "-p"}});
-        qv::bench::engineInbox().reply(s);
+        qv::bench::engineInbox().reply(s, std::chrono::minutes(20));
         walkProgress.push_back(progressCount(s + "-p"));
     };
     const auto find = [](const QString& where) {
