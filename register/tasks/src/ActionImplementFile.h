@@ -33,6 +33,8 @@ private:
     void editFromDazu();
     void deleteFromDazu();
     void metaEditFromDazu();
+    void pageEditFromDazu();
+    void bookCorrectFromDazu();
     void typeChangeWithRaw();
     void typeChangeWithoutRaw();
     void typeChangeUndo();

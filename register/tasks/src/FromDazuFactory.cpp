@@ -48,6 +48,9 @@ bool fileKindBuilt(int64_t kind) {
     case F::Rename:
     case F::Import:
     case F::Edit:
+    case F::A3Merge:
+    case F::JpgCollectionEdit:
+    case F::BookCorrect:
         return true;
     default:
         return false;

@@ -112,7 +112,12 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 // content rename, import and edit from preview
                                                 {O::File, 8},
                                                 {O::File, 2},
-                                                {O::File, 14}};
+                                                {O::File, 14},
+                                                // the page editors: A3 merge, JPEG collection edit,
+                                                // book correction
+                                                {O::File, 29},
+                                                {O::File, 30},
+                                                {O::File, 31}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);
