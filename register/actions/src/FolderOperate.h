@@ -11,6 +11,9 @@
 #include <atomic>
 #include <functional>
 
+#include <QHash>
+#include <QList>
+
 #include <QString>
 
 namespace qv::reg {
@@ -74,6 +77,58 @@ public:
                                                     const Progress& progress);
     // Deletes the folders a removal left empty (or holding only ".DS_Store"), deepest first.
     static void deleteRemovedFolder(const QStringList& allSubFoldersInDB);
+
+    // ---- Home folder change ----
+    // May "_inPath" become the home folder? The first failing check's code, else ActErr_OK.
+    static ActionErr changeRootFolderCheck(const ActionInfo& info);
+    // Copies the old home's trash folder to "<newSaveFolder>/.Trash" (one there goes first); the
+    // old one stays until the whole change has succeeded. ActErr_OK when there is none.
+    static ActionErr changRootActionMoveTrash(const QString& oldTrashFolder, const QString& newSaveFolder);
+    // The new home is a registered folder inside the old one: the documents outside it lose their
+    // companion files, trash folders and learned text. Never reads the cancel flag.
+    static ActionErr changeSaveFolder_ParentFolder2ChildFolder(const ActionInfo& info,
+                                                               const Progress& progress);
+    using BookmarkList = QList<QHash<QString, QString>>;
+    // What the general change did on disk, for the store step, the undo and the clean-up.
+    struct RootChangeResult {
+        ActionErr errorCode = ActErr_OK;
+        // The new ".Trash" first, then every item copied from the old home.
+        std::optional<MergeList> successedItemDatas;
+        std::optional<QVariantMap> registerDic;         // the walk of the new home
+        std::optional<QVariantList> registerfiles;      // its files, with their attributes
+        std::optional<QVariantMap> registerFileAttr;    // by "fileID"
+        std::optional<QList<MergeList>> folderMoveInfo; // one list per top-level folder of the old home
+        std::optional<MergeList> fileMoveInfo;          // the files directly in the old home
+        QList<int64_t> progressData;                    // (count reached, total)
+    };
+    // Registers what lies in "_inPath" (thumbnails and attributes) and, when "_inMoveData" asks for
+    // it and the folders are unrelated, copies the old home's items into it under free names. Only
+    // adds: the old home stays as it was.
+    static RootChangeResult changeSaveFolder(const ActionInfo& info, const std::atomic<bool>& bCancel,
+                                             const std::optional<BookmarkList>& bookMarkInfoDics,
+                                             const Progress& progress);
+    // Undo the file step of a home change: the copies (the new ".Trash" first) and the thumbnails
+    // of the registered files. The cancel answers ActErr_CancelError when a copy stays.
+    static void rollbackRootChange(const QVariantList& registerDataArr, const MergeList& successedItemDatas);
+    static ActionErr cancelRootChange(const QVariantList& registerDataArr,
+                                      const MergeList& successedItemDatas);
+    // Deletes from the old home exactly the items the change copied (the ".Trash" entry and items
+    // passed over stay), then the folders this left empty; never the home folder itself nor its
+    // ".localized" folder. Hidden items go only when they may be read and written.
+    static void deleteSaveFolderItems(const QString& srcSaveFolder, const MergeList& copied);
+
+    // ---- User folders ----
+    struct UserFolderInfos {
+        ActionErr res = ActErr_OK;
+        QVariantMap folderDicInfo;
+        QVariantList fileDicInfo;
+    };
+    // The walk of the folder "_inPath" to register in place, without the root folders inside it; a
+    // folder the tree of another root already registers gives only "userChildIgnore".
+    static UserFolderInfos getUserFolderInfos(const ActionInfo& info, const std::atomic<bool>& bCancel);
+    // Deletes the engine's own files (companions, trash folders, learned text) of the documents of
+    // a released user folder (content id to its record); the user's files stay.
+    static void removeUserFolder(const QVariantMap& infos, const Progress& progress);
 };
 
 } // namespace qv::reg

@@ -44,6 +44,12 @@ public:
                                                            db::TransactionContext& t,
                                                            const std::optional<MergeList>& folderMergeResults,
                                                            bool isCaseSensitive);
+    // The same for records at hand (new ones of the running transaction among them).
+    static QList<std::pair<QString, QString>> moveSubItems(const std::shared_ptr<db::QVFolderMO>& S,
+                                                           const std::shared_ptr<db::QVFolderMO>& D,
+                                                           db::TransactionContext& t,
+                                                           const std::optional<MergeList>& folderMergeResults,
+                                                           bool isCaseSensitive);
     // The content (or each page of a collection) takes the file name the move on disk gave it.
     static void moveFolder_ChangeFileName(db::TransactionContext& t, db::QVContentMO& fileMO,
                                           const std::optional<MergeList>& folderMergeResults);
@@ -56,6 +62,22 @@ public:
                      std::vector<std::shared_ptr<db::QVFolderMO>>>
     enumerateFolderMO(db::QVFolderMO& parentFolderMO,
                       const std::vector<std::shared_ptr<db::QVFolderMO>>& skipFolderMO = {});
+
+    // ---- Home folder change (inside the caller's transaction) ----
+    // The folder registered (or built between its root and it) at `newRootFolderPath` becomes the
+    // home folder record, keeping its id, contents and sub-folders; everything else of the old home
+    // and the old home record go. (label object ids, deleted folder ids, deleted content ids).
+    struct Parent2ChildRecords {
+        QStringList tagIDs, delFolderIDs, delContentIds;
+    };
+    static Parent2ChildRecords changeRoot_Parent2Child(db::TransactionContext& t, db::QVFolderMO& oldFolderMO,
+                                                       const QVariantList& rootResults,
+                                                       const QString& newRootFolderPath);
+    // The old home record becomes a sub-folder, named after its directory, of the folder
+    // registered for its parent directory (the new home tree).
+    static void changeRoot_Child2Parent(db::TransactionContext& t, db::QVFolderMO& oldFolderMO);
+    // "indexPath", "folderType" and "folderId" of every root folder record (no parent, no alias).
+    static QVariantList rootResults(db::TransactionContext& t);
 
     // ---- Folder records by location (inside the caller's transaction) ----
     // The directory URL text that identifies the folder record of a path.

@@ -117,7 +117,14 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 // book correction
                                                 {O::File, 29},
                                                 {O::File, 30},
-                                                {O::File, 31}};
+                                                {O::File, 31},
+                                                // the home folder's check and change, user folders
+                                                {O::Folder, 9},
+                                                {O::Folder, 10},
+                                                {O::Folder, 11},
+                                                {O::Folder, 12},
+                                                {O::Folder, 14},
+                                                {O::Folder, 15}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);
