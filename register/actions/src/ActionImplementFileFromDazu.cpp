@@ -100,6 +100,13 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::MetaEdit:
         metaEditFromDazu();
         return;
+    case FileActionType::A3Merge:
+    case FileActionType::JpgCollectionEdit:
+        pageEditFromDazu();
+        return;
+    case FileActionType::BookCorrect:
+        bookCorrectFromDazu();
+        return;
     case FileActionType::TypeChangeWithRaw:
         typeChangeWithRaw();
         return;

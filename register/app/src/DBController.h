@@ -56,6 +56,9 @@ public:
     static std::optional<QString> getTitleByContentID(const QString& contentID);
     static std::optional<QString> getExtAppPathByContentID(const QString& contentID);
     static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
+    // The content's cloud-recognition flags and its data-sync state; 0 when unknown.
+    static int64_t getContentAIStatus(const QString& contentID);
+    static int64_t getDataSyncStatus(const QString& contentID);
     // The content's page count; 0 when unknown.
     static int64_t getTotalPagesByContentID(const QString& contentID);
 

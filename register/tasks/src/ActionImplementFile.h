@@ -39,6 +39,8 @@ private:
     void rawDataDeleteFromDazu();
     void bookRawDataDeleteFromDazu();
     void metaEditFromDazu();
+    void pageEditFromDazu();
+    void bookCorrectFromDazu();
     void typeChangeWithRaw();
     void typeChangeWithoutRaw();
     void typeChangeUndo();

@@ -50,6 +50,9 @@ bool fileKindBuilt(int64_t kind) {
     case F::Edit:
     case F::RawdataDelete:
     case F::BookRawdataDelete:
+    case F::A3Merge:
+    case F::JpgCollectionEdit:
+    case F::BookCorrect:
         return true;
     default:
         return false;

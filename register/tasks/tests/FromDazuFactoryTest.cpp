@@ -120,6 +120,11 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::File, 8},
                                                 {O::File, 2},
                                                 {O::File, 14},
+                                                // the page editors: A3 merge, JPEG collection edit,
+                                                // book correction
+                                                {O::File, 29},
+                                                {O::File, 30},
+                                                {O::File, 31},
                                                 // the home folder's check and change, user folders
                                                 {O::Folder, 9},
                                                 {O::Folder, 10},

@@ -63,6 +63,18 @@ public:
             .has_value();
     }
 
+    // Waits (at most two minutes) for the message of the session with the action; a missing one
+    // ends the run.
+    QVariantMap message(const QString& session, const QString& action) {
+        const auto m = box_.take(
+            [&](const QVariantMap& m) {
+                return m.value("SESSIONID") == session && m.value("ACTION") == action;
+            },
+            std::chrono::minutes(2));
+        if (!m) failRun(session + QStringLiteral(": no ") + action + QStringLiteral(" within two minutes"));
+        return m->first;
+    }
+
 private:
     MessageInbox box_;
 };
