@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -555,9 +556,14 @@ int64_t maxSerialAmong(const QString& title, const QStringList& names, bool case
 }
 
 std::optional<QStringList> namesOnDisk(const QString& folderPath) {
-    const QDir dir(folderPath);
-    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
-    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // A plain listing, neither sorted nor a stat per entry: a folder may hold thousands of files.
+    const auto names = fs::listDir(local(folderPath));
+    if (!names) return std::nullopt;
+    QStringList out;
+    out.reserve(qsizetype(names->size()));
+    for (const std::string& n : *names)
+        out << QString::fromStdString(n);
+    return out;
 }
 
 } // namespace
@@ -578,10 +584,25 @@ bool FileUtility::isFolderInStore(const QString& path) {
 }
 
 bool FileUtility::checkIsSystemCaseSensitive(const QString& folderPath) {
+    // A folder's case rule is fixed once it holds anything (a case-folding folder must be made
+    // empty), so the answer is kept per folder, known by its device and inode.
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, bool> known;
+    const auto st = fs::statItem(local(folderPath));
+    const std::optional<std::pair<dev_t, ino_t>> key =
+        st && S_ISDIR(st->st_mode) ? std::optional(std::pair(st->st_dev, st->st_ino)) : std::nullopt;
+    if (key) {
+        std::lock_guard lock(mutex);
+        if (const auto it = known.find(*key); it != known.end()) return it->second;
+    }
     const QString probe = folderPath + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!QDir().mkpath(probe + QStringLiteral("/A"))) return false;
     const bool lowerExists = QFileInfo::exists(probe + QStringLiteral("/a"));
     QDir(probe).removeRecursively();
+    if (key) {
+        std::lock_guard lock(mutex);
+        known[*key] = !lowerExists;
+    }
     return !lowerExists;
 }
 
