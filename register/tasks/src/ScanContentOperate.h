@@ -8,6 +8,7 @@
 #include "TaskInfoScan.h"
 
 #include "register/files/Errors.h"
+#include "register/files/FileHandler.h"
 #include "register/files/FileJournal.h"
 #include "register/files/FileTransaction.h"
 
@@ -155,6 +156,11 @@ public:
     // Makes the page lists named in `plistInfoDics` (file name to its former "Crop Mode") book
     // lists again.
     static void rollbackDeleteBookRawData(const QVariantMap& plistInfoDics, const QString& rawFolderPath);
+    // Deletes what a failed import of one content wrote: its managed folders and each listed path.
+    static void rollbackImportFiles(const std::optional<QString>& newContentID,
+                                    const std::optional<QStringList>& newFilePaths) {
+        FileHandler::deleteImportedFiles(newContentID, newFilePaths);
+    }
 };
 
 // Whether `path` is a real folder (no symbolic link) strictly inside the engine's work folders, the

@@ -95,6 +95,13 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::Folder, 17},
                                                 {O::Folder, 18},
                                                 {O::Folder, 19},
+                                                // user-data export, import and their checks
+                                                {O::Folder, 20},
+                                                {O::Folder, 21},
+                                                {O::Folder, 22},
+                                                {O::Folder, 23},
+                                                {O::Folder, 24},
+                                                {O::Folder, 25},
                                                 {O::Label, 1},
                                                 {O::Label, 2},
                                                 {O::Label, 3},
