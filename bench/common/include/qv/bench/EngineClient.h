@@ -38,15 +38,14 @@ inline QProcess*& engineProcess() {
 class EngineInbox {
 public:
     void add(const QVariantMap& m) { box_.add(m); }
-    // Waits (at most two minutes) for the reply of the session; a failed or missing reply ends
-    // the run.
-    QVariantMap reply(const QString& session) {
+    // Waits (at most `limit`) for the reply of the session; a failed or missing reply ends the run.
+    QVariantMap reply(const QString& session, std::chrono::minutes limit = std::chrono::minutes(2)) {
         const auto m = box_.take(
             [&](const QVariantMap& m) {
                 return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
             },
-            std::chrono::minutes(2));
-        if (!m) failRun(session + QStringLiteral(": no reply within two minutes"));
+            limit);
+        if (!m) failRun(session + QStringLiteral(": no reply within %1 minutes").arg(limit.count()));
         if (m->first.value("ERROR_CODE").toLongLong() != 0)
             failRun(session + QStringLiteral(": error %1").arg(m->first.value("ERROR_CODE").toLongLong()));
         return m->first;
