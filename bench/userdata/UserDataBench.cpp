@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         const QString s = QStringLiteral("userdata-%1").arg(++session);
         m.insert("SESSIONID", s);
         qv::bench::sendToEngine(m);
-        const QVariantMap reply = qv::bench::engineInbox().reply(s);
+        // An import of thousands of contents runs for minutes.
+        const QVariantMap reply = qv::bench::engineInbox().reply(s, std::chrono::minutes(30));
         if (reply.value("ERROR_CODE").toLongLong() != 0)
             failRun(QStringLiteral("the engine answered ") + reply.value("ERROR_CODE").toString());
     };

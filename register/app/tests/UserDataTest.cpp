@@ -318,8 +318,8 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
         folderChanges += f.toMap().contains("Folder");
     }
     EXPECT_EQ(folderChanges, 4);
-    for (const QString& rel : {"Invoices", "Invoices/F2", "Invoices/F2/F4", "Invoices/F3"})
-        EXPECT_TRUE(QFileInfo(target.root + '/' + rel).isDir()) << rel.toStdString();
+    for (const char* rel : {"Invoices", "Invoices/F2", "Invoices/F2/F4", "Invoices/F3"})
+        EXPECT_TRUE(QFileInfo(target.root + '/' + rel).isDir()) << rel;
     EXPECT_EQ(
         target.sql("SELECT f.name || '<' || p.name FROM Folder f JOIN Folder p ON f.parentFolder = p.Z_PK "
                    "WHERE f.name IN ('Invoices', 'F2', 'F3', 'F4') ORDER BY f.name"),
