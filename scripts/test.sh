@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the tests labelled
-# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there.
+# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there, and the
+# program tests labelled `tsan` (and the programs they start) with ThreadSanitizer in a third.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QV_BUILD_DIR:-$here/build}"
 asan="${QV_ASAN_BUILD_DIR:-$here/build-asan}"
+tsan="${QV_TSAN_BUILD_DIR:-$here/build-tsan}"
 jobs="$(nproc)"
 
 # The wall time of each phase, printed at the very end (also when a phase stops the run). A phase's
@@ -39,6 +41,15 @@ build_sanitizer_tree() {
   cmake --build "$asan" --parallel "$jobs" --target qv_sanitize_tests
 }
 run_sanitizer_tests() { (cd "$asan" && ctest -L sanitize --output-on-failure --parallel "$jobs" --timeout 300); }
+build_tsan_tree() {
+  if [[ ! -f "$tsan/build.ninja" ]]; then
+    cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON || return
+  fi
+  cmake --build "$tsan" --parallel "$jobs" --target qv_tsan_tests
+}
+# Each checked program test starts several checked programs, each many times slower than unchecked:
+# a third of the processors' worth of tests at once. The tests' own time-outs are scaled in the tree.
+run_tsan_tests() { (cd "$tsan" && ctest -L tsan --output-on-failure --parallel "$(((jobs + 2) / 3))"); }
 
 phase setup "$here/scripts/setup.sh"
 echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
@@ -47,6 +58,8 @@ status=0
 phase tests run_tests || status=1
 phase "sanitizer build" build_sanitizer_tree
 phase "sanitizer tests" run_sanitizer_tests || status=1
+phase "tsan build" build_tsan_tree
+phase "tsan tests" run_tsan_tests || status=1
 
 # The end of one test's output in the first run, as ctest logged it (the log holds the whole run's
 # output, test by test, between a "N/M Test: <name>" line and "<end of output>").
@@ -58,7 +71,7 @@ first_run_output() {
 }
 
 # A long log is often read from its end: name every failed test there, with its output once more.
-for tree in "$build" "$asan"; do
+for tree in "$build" "$asan" "$tsan"; do
   failed="$tree/Testing/Temporary/LastTestsFailed.log"
   if [[ $status -ne 0 && -s "$failed" ]]; then
     echo "== failed in $tree:"
