@@ -5,6 +5,7 @@
 
 #include "DBContentImportEdit.h"
 #include "OCRControllerPro.h"
+#include "RecognitionEntry.h"
 #include "ScanContentOperate.h"
 
 #include "register/files/FileUtility.h"
@@ -12,8 +13,6 @@
 #include "QVLog/QVLog.h"
 
 namespace qv::reg {
-
-namespace {
 
 QVariantMap recognitionEntry(const QString& contentID, const QString& file, int64_t language,
                              const char* source, bool isNew) {
@@ -24,8 +23,6 @@ QVariantMap recognitionEntry(const QString& contentID, const QString& file, int6
             {"_isNewContent", isNew},
             {"_setting", OCRControllerPro::createOCRSettingForDazu(file, language, QVContentType::Doc)}};
 }
-
-} // namespace
 
 void ActionImplementFile::importFromDazu() {
     QVLOG_INFO("1.Dazuからアクション情報取得");

@@ -37,7 +37,11 @@ bool ActionImplementFolder::isBuiltKind(int64_t kind) {
     const auto k = folderActionTypeFromRaw(kind);
     if (!k) return false;
     return isFinishOnly(*k) || *k == K::Init || *k == K::Search || *k == K::Order || *k == K::Unwrap ||
-           *k == K::Add || *k == K::Rename || *k == K::Move || *k == K::MoveToTrash;
+           *k == K::Add || *k == K::Rename || *k == K::Move || *k == K::MoveToTrash ||
+           *k == K::RootChangeCheck || *k == K::RootChange || *k == K::UserFolderAdd ||
+           *k == K::UserFolderRootAdd || *k == K::UserFolderOrder || *k == K::UserFolderRemove ||
+           *k == K::ContentsExport || *k == K::ContentsImport || *k == K::CheckImpPause ||
+           *k == K::CheckExpPause || *k == K::CheckImpMerge || *k == K::CalExpSize;
 }
 
 void ActionImplementFolder::fail(const char* log, ActionErr code) {
@@ -165,8 +169,34 @@ void ActionImplementFolder::doActionFromDazu() {
             case K::Move:
                 if (!move(*record)) return;
                 break;
+            case K::ContentsExport:
+            case K::ContentsImport:
+            case K::CheckImpPause:
+            case K::CheckExpPause:
+            case K::CheckImpMerge:
+            case K::CalExpSize:
+                if (!userData(*kind, *record)) return;
+                break;
             case K::MoveToTrash:
                 if (!remove(*record)) return;
+                break;
+            case K::RootChangeCheck:
+                if (!rootChangeCheck(*record)) return;
+                break;
+            case K::RootChange:
+                if (!rootChange(*record)) return;
+                break;
+            case K::UserFolderAdd:
+                if (!userFolderAdd(*record)) return;
+                break;
+            case K::UserFolderRootAdd:
+                if (!userFolderRootAdd(*record)) return;
+                break;
+            case K::UserFolderOrder:
+                userFolderOrder(*record);
+                break;
+            case K::UserFolderRemove:
+                if (!userFolderRemove(*record)) return;
                 break;
             case K::Init:
                 QVLOG_INFO("2.初期化フォルダ");

@@ -14,6 +14,10 @@ public:
     using ActionImplement::ActionImplement;
     QString className() const override { return QStringLiteral("ActionImplementFolder"); }
     void doActionFromDazu() override;
+    // A folder that appeared in a registered folder, the closing count of a folder update, and a
+    // folder that has gone (ActionImplementFileSync.cpp).
+    void doActionFileSync() override;
+    void doActionFileSyncDel() override;
     // The folder kinds this executor carries out from the home application.
     static bool isBuiltKind(int64_t kind);
 
@@ -22,8 +26,22 @@ private:
     // Each false when the action already reported its end (an error or the cancel).
     bool move(ActionInfo& record);
     bool remove(ActionInfo& record);
+    // The home folder's check and change, and the user folders (ActionImplementFolderRoot.cpp).
+    bool rootChangeCheck(ActionInfo& record);
+    bool rootChange(ActionInfo& record);
+    bool userFolderAdd(ActionInfo& record);
+    bool userFolderRootAdd(ActionInfo& record);
+    void userFolderOrder(ActionInfo& record);
+    bool userFolderRemove(ActionInfo& record);
     bool canceled();
     FolderOperate::Progress progressRelay();
+    // The user-data export and import with their checks; false when the action already reported
+    // its end (an error, the cancel or the pause).
+    bool userData(FolderActionType kind, ActionInfo& record);
+    bool contentsExport(ActionInfo& record);
+    bool contentsImport(ActionInfo& record);
+    bool paused();
+    FolderOperate::DataProgress dataProgressRelay();
 };
 
 } // namespace qv::reg

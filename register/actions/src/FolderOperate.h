@@ -6,10 +6,14 @@
 
 #include "TaskInfoFromDazu.h"
 
+#include "register/files/ExportRecords.h"
 #include "register/files/FolderMerge.h"
 
 #include <atomic>
 #include <functional>
+
+#include <QHash>
+#include <QList>
 
 #include <QString>
 
@@ -74,6 +78,97 @@ public:
                                                     const Progress& progress);
     // Deletes the folders a removal left empty (or holding only ".DS_Store"), deepest first.
     static void deleteRemovedFolder(const QStringList& allSubFoldersInDB);
+
+    // ---- Home folder change ----
+    // May "_inPath" become the home folder? The first failing check's code, else ActErr_OK.
+    static ActionErr changeRootFolderCheck(const ActionInfo& info);
+    // Copies the old home's trash folder to "<newSaveFolder>/.Trash" (one there goes first); the
+    // old one stays until the whole change has succeeded. ActErr_OK when there is none.
+    static ActionErr changRootActionMoveTrash(const QString& oldTrashFolder, const QString& newSaveFolder);
+    // The new home is a registered folder inside the old one: the documents outside it lose their
+    // companion files, trash folders and learned text. Never reads the cancel flag.
+    static ActionErr changeSaveFolder_ParentFolder2ChildFolder(const ActionInfo& info,
+                                                               const Progress& progress);
+    using BookmarkList = QList<QHash<QString, QString>>;
+    // What the general change did on disk, for the store step, the undo and the clean-up.
+    struct RootChangeResult {
+        ActionErr errorCode = ActErr_OK;
+        // The new ".Trash" first, then every item copied from the old home.
+        std::optional<MergeList> successedItemDatas;
+        std::optional<QVariantMap> registerDic;         // the walk of the new home
+        std::optional<QVariantList> registerfiles;      // its files, with their attributes
+        std::optional<QVariantMap> registerFileAttr;    // by "fileID"
+        std::optional<QList<MergeList>> folderMoveInfo; // one list per top-level folder of the old home
+        std::optional<MergeList> fileMoveInfo;          // the files directly in the old home
+        QList<int64_t> progressData;                    // (count reached, total)
+    };
+    // Registers what lies in "_inPath" (thumbnails and attributes) and, when "_inMoveData" asks for
+    // it and the folders are unrelated, copies the old home's items into it under free names. Only
+    // adds: the old home stays as it was.
+    static RootChangeResult changeSaveFolder(const ActionInfo& info, const std::atomic<bool>& bCancel,
+                                             const std::optional<BookmarkList>& bookMarkInfoDics,
+                                             const Progress& progress);
+    // Undo the file step of a home change: the copies (the new ".Trash" first) and the thumbnails
+    // of the registered files. The cancel answers ActErr_CancelError when a copy stays.
+    static void rollbackRootChange(const QVariantList& registerDataArr, const MergeList& successedItemDatas);
+    static ActionErr cancelRootChange(const QVariantList& registerDataArr,
+                                      const MergeList& successedItemDatas);
+    // Deletes from the old home exactly the items the change copied (the ".Trash" entry and items
+    // passed over stay), then the folders this left empty; never the home folder itself nor its
+    // ".localized" folder. Hidden items go only when they may be read and written.
+    static void deleteSaveFolderItems(const QString& srcSaveFolder, const MergeList& copied);
+
+    // ---- User folders ----
+    struct UserFolderInfos {
+        ActionErr res = ActErr_OK;
+        QVariantMap folderDicInfo;
+        QVariantList fileDicInfo;
+    };
+    // The walk of the folder "_inPath" to register in place, without the root folders inside it; a
+    // folder the tree of another root already registers gives only "userChildIgnore".
+    static UserFolderInfos getUserFolderInfos(const ActionInfo& info, const std::atomic<bool>& bCancel);
+    // Deletes the engine's own files (companions, trash folders, learned text) of the documents of
+    // a released user folder (content id to its record); the user's files stay.
+    static void removeUserFolder(const QVariantMap& infos, const Progress& progress);
+    // ---- user-data export and import ----
+    using DataProgress =
+        std::function<void(int64_t done, int64_t total, const std::optional<QVariantMap>& data)>;
+    using Probe = std::function<bool()>;
+    // Milliseconds of a steady clock; tests replace it (empty: the real one).
+    using Clock = std::function<int64_t()>;
+    static void setClock(Clock clock);
+    static int64_t clockMs();
+    // Test hook: a run counts as paused once it handled this many contents (negative: never).
+    static void setPauseAfterContents(int64_t contents);
+    static bool pauseHookReached(int64_t handledInRun);
+
+    // What an export still has to write: the folders with the contents not yet in the archive and
+    // each such content's document type, in export order.
+    struct ExportPlan {
+        ActionErr actionErr = ActErr_OK;
+        std::optional<QList<Data_Folder>> exportFolderData;
+        std::optional<QList<std::pair<QString, int64_t>>> contentIDAndTypeDic;
+    };
+    static ExportPlan exportContinueDataArrange(const std::optional<JsonData_ExportInfo>& pauseExportInfo,
+                                                const std::optional<QString>& expFolderObjID,
+                                                const Probe& isCancel, const Probe& isPause);
+    // The export of "_inFolderObjID" into "_inFilePath" + "~", new or continued from
+    // `pauseExportInfo`; the archive moves to "_inFilePath" once complete.
+    static ActionErr contentExpImp_Export(ActionInfo& info,
+                                          const std::optional<JsonData_ExportInfo>& pauseExportInfo,
+                                          const DataProgress& progress, const Probe& isCancel,
+                                          const Probe& isPause);
+    // 0 nothing to continue, 1 can continue, 2 archive or folder gone, 4 too little space.
+    static int32_t checkExpContinue(ActionInfo& info);
+    static ActionErr calculateSize(ActionInfo& actionInfo, const Probe& isCancel,
+                                   const DataProgress& progress);
+
+    static ActionErr contentExpImp_Import(ActionInfo& info, JsonData_ExportInfo& exportInfo,
+                                          const DataProgress& progress, const Probe& isCancel,
+                                          const Probe& isPause);
+    // 0 nothing, 1 can continue, 2 broken, 3 destination gone, 4 too little space.
+    static int32_t checkImpContinue(ActionInfo& info);
+    static ActionErr checkMergeState(ActionInfo& info, const Probe& isCancel);
 };
 
 } // namespace qv::reg

@@ -11,17 +11,20 @@
 #include <optional>
 #include <vector>
 
+#include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
 #include "OCRInfo.h"
 
+#include <QHash>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace qv::reg {
 
 struct RawDataInfo;
-}
+struct ActionInfo;
+} // namespace qv::reg
 namespace qv::db {
 class QVContentMO;
 }
@@ -166,6 +169,109 @@ public:
                                                    const std::optional<QString>& folderPath,
                                                    bool isSkipTrashData);
     static std::optional<bool> isContentInDirectoryView(const QString& objID);
+
+    // ---- user folders and bookmarks ----
+    using BookmarkList = QList<QHash<QString, QString>>;
+    // The bookmarked contents outside every folder: "Path" the file each bookmark resolves to,
+    // "fileID" the content's object id (once per page of a collection). The store is read first,
+    // the bookmarks resolved after, so no disk access holds the store. None when the store failed.
+    static std::optional<BookmarkList> getAllBookmarkFiles();
+    // The folder tree of a new user folder ("_inPath", as the walk describes it) in one
+    // transaction, with its top-level alias last in the sidebar: the saved changes, the folder ids
+    // created (the alias's last) and the object ids of root folders hung below it. Empty after a
+    // failure (nothing was kept).
+    struct UserFolderRecords {
+        QVariantMap outfolder;
+        QStringList addContentIDs;
+        QStringList modifyObjIDs;
+    };
+    static UserFolderRecords addUserFolder_Folder(const ActionInfo& info, bool isNetWorkPath,
+                                                  const std::optional<QVariantMap>& folderDicInfo);
+    // One file of a new user folder ("Path", "fileID") as a document of its directory's folder, or
+    // the bookmarked content of the file moved into that folder. Empty after a failure.
+    struct UserFileRecord {
+        QVariantMap outfile;
+        QString addContentID;
+        bool isNeedOCR = false;
+    };
+    static UserFileRecord addUserFolder_Files(const QVariantMap& fileDic, int64_t ocrLang,
+                                              const std::optional<QString>& bookmarkObjID);
+    // The contents a user folder's release concerns (content id to {"DocType"}), without those of
+    // the user folders nested in it.
+    static QVariantMap getRemoveUserFolderInfos(const QString& folderObjID);
+
+    // ---- folders changed outside the suite ----
+    // What the store holds at and below a root folder (not the trash): every folder path (the
+    // root's first) and file path, the folders below it by folder id, and each content's files.
+    // Empty when no folder is recorded there; none when the store cannot be read.
+    struct SyncRecords {
+        int64_t rootType = 0; // the root's folder type (3: on a network share)
+        QStringList folderPaths;
+        QStringList filePaths;
+        std::vector<std::pair<QString, QString>> folders;      // (folder id, path)
+        std::vector<std::pair<QString, QStringList>> contents; // (content id, files)
+    };
+    static std::optional<SyncRecords> getSyncRecordsUnder(const QString& rootPath);
+    // Deletes the folder of the id with everything below it and the aliases pointing into it: the
+    // folder ids deleted and the saved changes. Throws DBFacadeError (27).
+    struct DeletedFolder {
+        QStringList deletedIDs;
+        QVariantMap outValue;
+    };
+    static DeletedFolder deleteFolder(const QString& folderID);
+    // Deletes the content of the id with its pages and records; the saved changes. Throws
+    // DBFacadeError (27).
+    static QVariantMap deleteContentByContentID(const QString& contentID);
+    // ---- user-data export and import ----
+    // The store's version (its version record); 0 when there is none or no store.
+    static double getDBVersion();
+    // The root folders ("indexPath", "folderType", "folderId"); none when the store cannot be read.
+    static std::optional<QVariantList> getAllRootResultsInfo();
+    // Everything the store knows of the content as the archive's content record; none for no such
+    // content, a kind outside 1 to 4 or a store failure.
+    static std::optional<QVariantMap> getContentInfoFromDB(const QString& contentID);
+    // The folder (an alias: the folder it stands for) and every folder below it, depth first with
+    // sub-folders in ascending location order, each with the contents lying directly in it, and
+    // their ids. Both none when the store fails, a folder lacks its id or name, or a folder id
+    // comes twice; both empty for no such folder.
+    struct ExportDatas {
+        std::optional<QVariantList> folderInfoDics;
+        std::optional<QStringList> contentIDs;
+    };
+    static ExportDatas getExportDatasInFolder(const std::optional<QString>& folderObjID);
+
+    // The import's table of placed folders: each exported folder's record under its old id.
+    struct ImportFolders {
+        int64_t OldExportFolderMaxPathLength = 0;
+        QHash<QString, IMPED_FolderInfo> folders;
+        QString description() const;
+    };
+    // What one import step recorded (none: nothing) and the saved changes of its transaction.
+    struct ImportStep {
+        std::optional<IMPED_FolderInfo> record;
+        QVariantMap DBResult;
+    };
+    // Each throws DBFacadeError ("DB CoreData Error", 27) after removing what it created on disk.
+    static ImportStep importData_rootFolder(const std::optional<QString>& desObjId,
+                                            const std::optional<QString>& desFolderPath,
+                                            const QString& oldFolderId, const QString& newFolderId,
+                                            const QString& oldFolderName, bool isMerge,
+                                            const QVariantList& rootResults,
+                                            const ImportFolders& foldersDicInfo);
+    static ImportStep importData_childFolder(const QString& oldFolderId, const QString& newFolderId,
+                                             const QString& oldFolderName, const QString& oldParentFolderId,
+                                             bool isContinue, const QVariantList& rootResults,
+                                             const ImportFolders& foldersDicInfo);
+    static ImportStep importData_Repair_ParentFolder(const QString& oldFolderId, const QString& newFolderId,
+                                                     const QString& newFolderPath,
+                                                     const QVariantList& rootResults,
+                                                     const ImportFolders& foldersDicInfo);
+    // Registers one content of the archive in its new folder; (saved changes, none after a failure;
+    // the labels that could not be attached).
+    static std::pair<std::optional<QVariantMap>, QStringList>
+    importData_singleContent(const QVariantMap& contentJsonDatas, const QString& newFolderID,
+                             const QString& newContentID, const QStringList& filepaths,
+                             int64_t needImportMetaInfo, const std::optional<QDateTime>& importDate);
 };
 
 // A facade look-up the store could not answer.

@@ -1,4 +1,7 @@
 #include "DBController.h"
+#include "SettingsLookups.h"
+
+#include "register/files/ExportRecords.h"
 
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/ContentProperties.h"
@@ -125,6 +128,11 @@ void DBController::installStoreNameLookups() {
     FileHandler::setRegisteredFoldersReader([] {
         return FileHandler::RegisteredFolders{getDazuFolderPath(), getRootFolderURLs()};
     });
+    FileHandler::setContentPathsReader([](const QString& contentID) -> std::optional<QStringList> {
+        if (!getObjIDByContentID(contentID)) return std::nullopt;
+        return getFullPathsByContentID(contentID);
+    });
+    Data_ExportSummary::setVersionSources(&getQvDazuVersion, &DBController::getDBVersion);
 }
 
 } // namespace qv::reg

@@ -4,10 +4,15 @@
 
 #include "AppDelegate.h"
 
+#include "qv/volumes/Volumes.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,10 +25,24 @@ void onQuitSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
 }
 
+// Tests give the engine a mount table of their own, to have network and removable volumes without
+// mounting any: QV_TEST_MOUNTINFO names a file in the mount table's form, read at each look-up.
+void useTestMountTable() {
+    const char* file = std::getenv("QV_TEST_MOUNTINFO");
+    if (!file || !*file) return;
+    qv::volumes::mountInfoReader() = [path = std::string(file)] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    useTestMountTable();
     qv::reg::AppDelegate delegate;
 
     auto outcome = delegate.applicationWillFinishLaunching();

@@ -44,6 +44,13 @@ public:
     static void cancelMoveFile(db::TransactionContext& t, const ActionInfo& move);
     // The copy (the copy record's "_inContentID") leaves the store.
     static void cancelCopyFile(db::TransactionContext& t, const ActionInfo& copy);
+    // Takes back what a user folder's registration made: the folders it created (by folder id),
+    // the root folders it hung below them (by object id) become roots again, the contents it
+    // created (by content id) go, the bookmarked contents it moved in (by object id) leave their
+    // folder. Ids no longer in the store are passed over; only a store failure discards the undo
+    // (logged, never thrown).
+    static void cancelAddFolder(const QStringList& addFolderContentIDs, const QStringList& modifyFolderIDs,
+                                const QStringList& addFilecontentIDs, const QStringList& modifyFileIDs);
 };
 
 } // namespace qv::reg

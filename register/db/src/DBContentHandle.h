@@ -131,6 +131,18 @@ public:
     // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
     // "_outMetaInfos". Never throws.
     static void searchMetaCandidates(ActionInfo& info);
+
+    // ---- files that appeared in registered folders (each one transaction of its own) ----
+    // A document of the file "_inPath" in the folder of its directory, content id the import
+    // record's "_inContentID"; "_outValue" and "_outIsNeedOCR" receive the outcome. Throws
+    // DBContentError.
+    static void fileSyncAddContent(ActionInfo& updateInfo, const ActionInfo& info);
+    // One document of the JPEG pages "_inQvJpgsFilePaths" (in page order) named after their
+    // ".qvjpgs" folder. Throws DBContentError.
+    static void fileSyncAddContent_JPGCollection(ActionInfo& updateInfo, const QString& contentID);
+    // The bookmarked content "_inBookmarkObjId" moves into the folder "_inBookmarkFolderPath".
+    // Throws DBContentError.
+    static void fileSyncAddContent_Bookmark(ActionInfo& updateInfo);
 };
 
 } // namespace qv::reg

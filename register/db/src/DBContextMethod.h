@@ -25,6 +25,8 @@
 
 namespace qv::reg {
 
+struct ContentRecord;
+
 // What a folder-tree registration made: the record of its top folder (none when nothing was
 // registered), the folder ids of the records it created and the object ids of the existing
 // records it hung below a new parent.
@@ -44,6 +46,12 @@ public:
                                                            db::TransactionContext& t,
                                                            const std::optional<MergeList>& folderMergeResults,
                                                            bool isCaseSensitive);
+    // The same for records at hand (new ones of the running transaction among them).
+    static QList<std::pair<QString, QString>> moveSubItems(const std::shared_ptr<db::QVFolderMO>& S,
+                                                           const std::shared_ptr<db::QVFolderMO>& D,
+                                                           db::TransactionContext& t,
+                                                           const std::optional<MergeList>& folderMergeResults,
+                                                           bool isCaseSensitive);
     // The content (or each page of a collection) takes the file name the move on disk gave it.
     static void moveFolder_ChangeFileName(db::TransactionContext& t, db::QVContentMO& fileMO,
                                           const std::optional<MergeList>& folderMergeResults);
@@ -56,6 +64,22 @@ public:
                      std::vector<std::shared_ptr<db::QVFolderMO>>>
     enumerateFolderMO(db::QVFolderMO& parentFolderMO,
                       const std::vector<std::shared_ptr<db::QVFolderMO>>& skipFolderMO = {});
+
+    // ---- Home folder change (inside the caller's transaction) ----
+    // The folder registered (or built between its root and it) at `newRootFolderPath` becomes the
+    // home folder record, keeping its id, contents and sub-folders; everything else of the old home
+    // and the old home record go. (label object ids, deleted folder ids, deleted content ids).
+    struct Parent2ChildRecords {
+        QStringList tagIDs, delFolderIDs, delContentIds;
+    };
+    static Parent2ChildRecords changeRoot_Parent2Child(db::TransactionContext& t, db::QVFolderMO& oldFolderMO,
+                                                       const QVariantList& rootResults,
+                                                       const QString& newRootFolderPath);
+    // The old home record becomes a sub-folder, named after its directory, of the folder
+    // registered for its parent directory (the new home tree).
+    static void changeRoot_Child2Parent(db::TransactionContext& t, db::QVFolderMO& oldFolderMO);
+    // "indexPath", "folderType" and "folderId" of every root folder record (no parent, no alias).
+    static QVariantList rootResults(db::TransactionContext& t);
 
     // ---- Folder records by location (inside the caller's transaction) ----
     // The directory URL text that identifies the folder record of a path.
@@ -149,6 +173,47 @@ public:
     // collection). A collection without pages is left as it is.
     static void updateJPGCollection(db::TransactionContext& t, db::QVContentMO& contentMO,
                                     const std::vector<std::shared_ptr<db::QVContentMO>>& skipMOs = {});
+
+    // ---- Contents of a user-data export archive (inside the caller's transaction) ----
+    // The content record rebuilt from the archive's record of it: a single file as
+    // `contentMainPath`, or the pages of a collection as `subItemPath`; labels only when
+    // `needImportMetaInfo` is 1. Passes the store's failure on.
+    struct ContentImport {
+        std::shared_ptr<db::QVContentMO> contentMO;
+        QStringList failedTags;
+    };
+    static ContentImport
+    contentImport_document(db::TransactionContext& t, const std::shared_ptr<db::QVFolderMO>& folderMO,
+                           const QString& contentMainPath, const QStringList& subItemPath,
+                           const std::optional<QVariantMap>& contentDicInfo, const QString& contentID,
+                           int64_t needImportMetaInfo, const std::optional<QDateTime>& importDate);
+    static ContentImport contentImport_card(db::TransactionContext& t,
+                                            const std::shared_ptr<db::QVFolderMO>& folderMO,
+                                            const QString& contentMainPath, const QStringList& subItemPath,
+                                            const std::optional<QVariantMap>& contentDicInfo,
+                                            const QString& contentID, int64_t needImportMetaInfo,
+                                            const std::optional<QDateTime>& importDate);
+    static ContentImport contentImport_receipt(db::TransactionContext& t,
+                                               const std::shared_ptr<db::QVFolderMO>& folderMO,
+                                               const QString& contentMainPath, const QStringList& subItemPath,
+                                               const std::optional<QVariantMap>& contentDicInfo,
+                                               const QString& contentID, int64_t needImportMetaInfo,
+                                               const std::optional<QDateTime>& importDate);
+    static ContentImport contentImport_photo(db::TransactionContext& t,
+                                             const std::shared_ptr<db::QVFolderMO>& folderMO,
+                                             const QString& contentMainPath, const QStringList& subItemPath,
+                                             const std::optional<QVariantMap>& contentDicInfo,
+                                             const QString& contentID, int64_t needImportMetaInfo,
+                                             const std::optional<QDateTime>& importDate);
+    // The properties every kind shares; the failed label names. Never fails.
+    static QStringList contentImport_SetProperty(db::TransactionContext& t, db::QVContentMO& filemo,
+                                                 const QString& path, const ContentRecord& commonInfo,
+                                                 const QString& contentID, int64_t needImportMetaInfo,
+                                                 const std::optional<QDateTime>& importDate);
+    // The archive's record of a content of the kind, read and made safe: titles cut to 64, a
+    // language that is no number 99, numbers held to their ranges, "ScanProfile" one plain name
+    // or empty.
+    static ContentRecord archiveRecord(int64_t docType, const std::optional<QVariantMap>& contentDicInfo);
 };
 
 } // namespace qv::reg

@@ -1,6 +1,7 @@
 #include "DBFolderHandle.h"
 
 #include "DBContextMethod.h"
+#include "DBFolderFrame.h"
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/DictionaryForm.h"
@@ -21,6 +22,8 @@
 namespace qv::reg {
 
 using namespace qv::db;
+using folderframe::folderOf;
+using folderframe::transact;
 
 namespace {
 
@@ -28,37 +31,6 @@ std::optional<QVariantList> fetchedList(const QVariantMap& answer) {
     const QVariant v = answer.value(kFetchedResultsKey);
     if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
     return v.toList();
-}
-
-template <typename F> void transact(const char* label, F&& body, ActionInfo* out = nullptr) {
-    QVLOG_INFO("%s Start", label);
-    DataStackManager* stack = DataStackManager::shared();
-    if (!stack) {
-        // A store that cannot be opened changed nothing: the caller is told so.
-        QVLOG_ERROR("%s catch exception. the store is not open", label);
-        throw DBFolderError(QStringLiteral("DB CoreData Error"), 27);
-    }
-    {
-        TransactionContext::DidSaveHandler keep;
-        if (out)
-            keep = [out](TransactionContext&, const SaveInfo& saved) {
-                out->set("_outFolder", DictionaryForm::asDictionaryForUI(&saved));
-            };
-        try {
-            stack->performAndWait([&](TransactionContext& t) { body(t, *stack); }, std::move(keep));
-        } catch (const std::exception& e) {
-            QVLOG_ERROR("%s catch exception. %s", label, e.what());
-            throw DBFolderError(QStringLiteral("DB CoreData Error"), 27);
-        }
-    }
-    QVLOG_INFO("%s End", label);
-}
-
-std::shared_ptr<QVFolderMO> folderOf(TransactionContext& t, DataStackManager& s, const QString& objID) {
-    const auto id = s.managedObjectID(objID);
-    const auto folder = id ? t.fetchExistingObject<QVFolderMO>(*id) : nullptr;
-    if (!folder) throw DBFolderError(QStringLiteral("DB folder no found"), 13);
-    return folder;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "register/files/FolderMerge.h"
 
+#include <QHash>
 #include <QString>
 
 #include <exception>
@@ -52,6 +53,49 @@ public:
     // already) and the aliases pointing into it; the folder ids of the deleted records. A top-level
     // folder is refused. Throws DBFolderError.
     static QStringList removeEmptyFolder(ActionInfo& info);
+
+    // ---- Home folder change ----
+    // What the store dropped or merged when the home folder changed.
+    struct RootChangeRecords {
+        QStringList removeContentIDs;
+        QList<int16_t> removeContentTypes;
+        QStringList removeFolderIDs;
+        QList<std::pair<QString, QString>> mergeFolderIDPairs;
+    };
+    // The new home "_inPath" not yet registered: its tree (the walk, with the file attributes by
+    // "fileID" and the bookmarked files) becomes the home folder record, and the old home's tree
+    // moves into it ("_inMoveData"), is deleted, becomes its sub-folder (the new home contains the
+    // old one) or gives way to it (the new home lies inside the old one). Throws DBFolderError.
+    static RootChangeRecords
+    changeRootFolder(ActionInfo& info, const std::optional<QVariantMap>& registerFolderDic,
+                     const std::optional<QVariantMap>& registerFileAttr,
+                     const std::optional<QList<MergeList>>& srcFolderMoveInfos,
+                     const std::optional<MergeList>& srcFileMoveInfos,
+                     const std::optional<QList<QHash<QString, QString>>>& bookMarkInfoDics,
+                     bool isCaseSensitive);
+    // The registered folder "_inPath" inside the old home becomes the home folder with its own id;
+    // everything else of the old home goes. The ids of the deleted folders. Throws DBFolderError.
+    static QStringList changeRootFolder_Parent2Child(ActionInfo& info);
+
+    // ---- User folders ----
+    // A folder outside every registered root becomes a user root folder with its top-level alias:
+    // ActErr_InvalidDesFolder (26) for a path that is no directory, registered, inside a root or
+    // around the home folder; ActErr_UserFolder_OverMaxCount (40) beyond 400 top-level items;
+    // ActErr_DBCoreDataError (27) when the store fails. Never throws.
+    static ActionErr addUserRootFolder(ActionInfo& info);
+    // The user root folder "_inObjectID" leaves the store with everything below it but the user
+    // root folders inside it; the others after it move up. The folder ids removed, its own last.
+    // The home folder is refused. Throws DBFolderError.
+    static QStringList removeUserFolder(ActionInfo& info);
+    // The user root folders (and their aliases) of "_inFolderIDs" take their places in the list.
+    // Throws DBFolderError.
+    static void orderUserFolder(ActionInfo& info);
+
+    // ---- folders that appeared in registered folders ----
+    // The folder "_inPath" below the record of its parent directory, of the parent's type;
+    // "_outValue" receives the saved changes. ActErr_DBFolderNotExist without a parent record,
+    // ActErr_DBCoreDataError when the store fails; a folder registered already is no change.
+    static ActionErr addFolderByFullPath(ActionInfo& updateInfo);
 };
 
 } // namespace qv::reg

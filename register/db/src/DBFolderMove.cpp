@@ -106,10 +106,24 @@ DBContextMethod::enumerateFolderMO(QVFolderMO& parent, const std::vector<std::sh
 QList<std::pair<QString, QString>>
 DBContextMethod::moveSubItems(const QString& srcObjID, const QString& dstObjID, TransactionContext& t,
                               const std::optional<MergeList>& items, bool isCaseSensitive) {
+    std::shared_ptr<QVFolderMO> S, D;
+    try {
+        S = resolveFolder(t, srcObjID, "DB Folder ID Error", 13);
+        D = resolveFolder(t, dstObjID, "DB Folder ID Error", 13);
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("moveSubItems catch exception. %s", e.what());
+        throw;
+    }
+    return moveSubItems(S, D, t, items, isCaseSensitive);
+}
+
+QList<std::pair<QString, QString>> DBContextMethod::moveSubItems(const std::shared_ptr<QVFolderMO>& S,
+                                                                 const std::shared_ptr<QVFolderMO>& D,
+                                                                 TransactionContext& t,
+                                                                 const std::optional<MergeList>& items,
+                                                                 bool isCaseSensitive) {
     QList<std::pair<QString, QString>> pairs;
     try {
-        const auto S = resolveFolder(t, srcObjID, "DB Folder ID Error", 13);
-        const auto D = resolveFolder(t, dstObjID, "DB Folder ID Error", 13);
         std::shared_ptr<QVFolderMO> M;
         for (const auto& sub : D->subFolders())
             if (sub && sub != S && !sub->isInTrash() && sameName(sub->name(), S->name(), isCaseSensitive))
@@ -149,9 +163,7 @@ DBContextMethod::moveSubItems(const QString& srcObjID, const QString& dstObjID, 
         } else if (M) {
             const auto subs = S->subFolders();
             for (const auto& sub : subs)
-                if (sub)
-                    pairs << moveSubItems(sub->stringObjectID(), M->stringObjectID(), t, items,
-                                          isCaseSensitive);
+                if (sub) pairs << moveSubItems(sub, M, t, items, isCaseSensitive);
             const auto contents = S->contents();
             for (const auto& c : contents) {
                 if (!c) continue;

@@ -19,6 +19,10 @@ public:
     QString className() const override { return QStringLiteral("ActionImplementFile"); }
     void doActionScan() override;
     void doActionFromDazu() override;
+    // A file, a set of JPEG pages or a bookmarked file that appeared in a registered folder, and a
+    // content whose file has gone (ActionImplementFileSync.cpp).
+    void doActionFileSync() override;
+    void doActionFileSyncDel() override;
 
 private:
     void searchFromDazu();

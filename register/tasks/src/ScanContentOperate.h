@@ -8,6 +8,7 @@
 #include "TaskInfoScan.h"
 
 #include "register/files/Errors.h"
+#include "register/files/FileHandler.h"
 #include "register/files/FileJournal.h"
 #include "register/files/FileTransaction.h"
 
@@ -144,6 +145,11 @@ class RollbackOperate {
 public:
     // Deletes the record's page files that lie directly in its save folder, then its managed files.
     static void rollbackScanAdd(const ActionInfo_SCAN& info, bool isCopyImageFile);
+    // Deletes what a failed import of one content wrote: its managed folders and each listed path.
+    static void rollbackImportFiles(const std::optional<QString>& newContentID,
+                                    const std::optional<QStringList>& newFilePaths) {
+        FileHandler::deleteImportedFiles(newContentID, newFilePaths);
+    }
 };
 
 // Whether `path` is a real folder (no symbolic link) strictly inside the engine's work folders, the

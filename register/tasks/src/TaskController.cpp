@@ -3,6 +3,7 @@
 #include "MessageValues.h"
 #include "NotificationController.h"
 #include "RequestKeys.h"
+#include "TaskManagerFileSync.h"
 #include "TaskManagerFromDazu.h"
 #include "TaskManagerScan.h"
 #include "TaskManagerTypeChange.h"
@@ -80,6 +81,8 @@ std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
     if (type == TaskType::FromDazu) return std::make_shared<TaskManagerFromDazu>();
     if (type == TaskType::Scan) return std::make_shared<TaskManagerScan>();
     if (type == TaskType::TypeChange) return std::make_shared<TaskManagerTypeChange>();
+    if (type == TaskType::FileSync) return std::make_shared<TaskManagerFileSync>(false);
+    if (type == TaskType::FileSyncDel) return std::make_shared<TaskManagerFileSync>(true);
     return nullptr;
 }
 
@@ -344,6 +347,8 @@ void TaskController::confirmCancel(const QString& sessionID, const QVariantMap& 
     const QVariantMap cancelReply{{"ACTION", QStringLiteral("ACTION_CONFIRM_CANCEL_FINISH")},
                                   {"FROMSCAN", 0},
                                   {"SESSIONID", sessionID}};
+    // A folder update whose scan runs is not listed yet: its scan stops and it is never queued.
+    TaskManagerFileSync::cancelScanOf(sessionID);
     {
         TaskList& l = _taskListFromDazu;
         const auto it =
