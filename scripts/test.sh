@@ -8,6 +8,9 @@ build="${QV_BUILD_DIR:-$here/build}"
 asan="${QV_ASAN_BUILD_DIR:-$here/build-asan}"
 tsan="${QV_TSAN_BUILD_DIR:-$here/build-tsan}"
 jobs="$(nproc)"
+# Each checked program test starts several checked programs, each many times slower than unchecked:
+# a third of the processors' worth of them run at once.
+tsan_jobs="$(((jobs + 2) / 3))"
 
 # The wall time of each phase, printed at the very end (also when a phase stops the run). A phase's
 # commands run in a function called from a condition, where `set -e` does not hold: each stops at its
@@ -47,9 +50,8 @@ build_tsan_tree() {
   fi
   cmake --build "$tsan" --parallel "$jobs" --target qv_tsan_tests
 }
-# Each checked program test starts several checked programs, each many times slower than unchecked:
-# a third of the processors' worth of tests at once. The tests' own time-outs are scaled in the tree.
-run_tsan_tests() { (cd "$tsan" && ctest -L tsan --output-on-failure --parallel "$(((jobs + 2) / 3))"); }
+# The tests' time-outs are those of the tree, which grows them by its checker's slowdown.
+run_tsan_tests() { (cd "$tsan" && ctest -L tsan --output-on-failure --parallel "$tsan_jobs"); }
 
 phase setup "$here/scripts/setup.sh"
 echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
@@ -84,7 +86,10 @@ for tree in "$build" "$asan" "$tsan"; do
         first_run_output "$log" "$name"
       done <"$failed"
     fi
-    (cd "$tree" && ctest --rerun-failed --output-on-failure --timeout 300 2>&1 | tail -n 200) || true
+    # The checked tree's tests wait up to several minutes each: its second run runs them side by side.
+    rerun_jobs=1
+    [[ $tree == "$tsan" ]] && rerun_jobs="$tsan_jobs"
+    (cd "$tree" && ctest --rerun-failed --output-on-failure --timeout 300 --parallel "$rerun_jobs" 2>&1 | tail -n 200) || true
     echo "== (the second run above is shown for its output; the first run's result stands)"
   fi
 done
