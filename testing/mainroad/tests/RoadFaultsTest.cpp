@@ -62,8 +62,8 @@ TEST_F(RoadFaults, TheImageServerKilledInMidScan) {
     pressButton();
     // Mid-page: the server has registered and started a worker on the scan's pages.
     std::vector<pid_t> server, worker;
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
     while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
         server = childrenNamed(daemon->pid(), "QvhImgMonitor");
         if (!server.empty() && !(worker = childrenNamed(server.front(), "QvhImgProc")).empty()) break;
