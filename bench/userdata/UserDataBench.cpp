@@ -40,7 +40,7 @@ using namespace qv::xpc;
 
 namespace {
 
-constexpr int kContents = 2000;
+int kContents = 2000; // USERDATA_BENCH_CONTENTS gives another number, for a quick look
 constexpr int kBytes = 64 * 1024;
 
 using qv::bench::failRun;
@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
                                      QFileInfo(QStringLiteral(QV_REGISTER_PATH)).path());
     QCoreApplication app(argc, argv);
     const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
+    if (const QByteArray n = qgetenv("USERDATA_BENCH_CONTENTS"); !n.isEmpty())
+        kContents = std::max(1, n.toInt());
     const qv::bench::BenchFolders folders = qv::bench::benchFolders("USERDATA_BENCH_ROOT");
     const QString &root = folders.root, &home = folders.home, &store = folders.store;
     const QString& peerHome = folders.peerHome;
@@ -227,8 +229,8 @@ int main(int argc, char** argv) {
     };
     std::printf("%d one-page documents of %d KiB (%.1f MB); %d repetitions, medians\n", kContents,
                 kBytes / 1024, mb, reps);
-    line("export of 2,000 contents", oursExport, peerExport, "zip -r -6");
-    line("import of 2,000 contents", oursImport, peerImport, "unzip -qo");
+    line("export of the contents", oursExport, peerExport, "zip -r -6");
+    line("import of the contents", oursImport, peerImport, "unzip -qo");
     std::printf("%-30s %9.1f ms (median of %zu, inside the peer's times)\n", "zip start-up and run",
                 qv::bench::medianOf(startUps), startUps.size());
     std::fflush(stdout);

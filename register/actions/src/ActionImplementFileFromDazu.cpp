@@ -91,8 +91,21 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::ContentDelete:
         deleteFromDazu();
         return;
+    case FileActionType::RawdataDelete:
+        rawDataDeleteFromDazu();
+        return;
+    case FileActionType::BookRawdataDelete:
+        bookRawDataDeleteFromDazu();
+        return;
     case FileActionType::MetaEdit:
         metaEditFromDazu();
+        return;
+    case FileActionType::A3Merge:
+    case FileActionType::JpgCollectionEdit:
+        pageEditFromDazu();
+        return;
+    case FileActionType::BookCorrect:
+        bookCorrectFromDazu();
         return;
     case FileActionType::TypeChangeWithRaw:
         typeChangeWithRaw();

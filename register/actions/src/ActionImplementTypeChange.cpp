@@ -10,12 +10,17 @@
 #include "ScanContentOperate.h"
 #include "TaskInfoTypeChange.h"
 
+#include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
+#include "QVDBManager/DataStackManager.h"
 #include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qv::reg {
 
@@ -34,13 +39,145 @@ QVContentType contentTypeOf(int64_t code) {
     }
 }
 
+// The pages of the cloud service the new content's recognition counts, and the cloud decision
+// written into the record: only with the service offered, recognition wanted and no photo.
+int64_t decideCloudRecognition(ActionInfo_TYPECHANGE& info) {
+    int64_t consume = 1;
+    if (!info._isSupportAI || info._ocrLanguage == kNoOcrLanguage || info._contentType == 4) return consume;
+    const QVariant profile = info._profileSetting ? qv::plist::readPlist(*info._profileSetting) : QVariant();
+    if (profile.typeId() != QMetaType::QVariantMap) return consume;
+    const auto need = OCRControllerPro::isNeedAIOCR(info._contentType, profile.toMap());
+    if (!need.need) return consume;
+    info._isNeedAIOCR = true;
+    info._searchType = need.textMode;
+    info._titleType = need.titleMode;
+    const AIType wanted = need.textMode != 0 && need.textMode != 3     ? AIType::SearchPDF
+                          : need.titleMode == 1 || need.titleMode == 2 ? AIType::OnlyTitle
+                                                                       : AIType::NONE;
+    const AIType current = OCRControllerPro::getContentAIStatusByDB(
+        info._oldContentID ? DBController::getContentAIStatus(*info._oldContentID) : 0);
+    // How many changes in a row named the old content, when the task manager counted them.
+    const QVariant count = info._oldContentID ? info._typeChangeSN.value(*info._oldContentID) : QVariant();
+    const bool counted = count.isValid();
+    const int64_t n = count.toLongLong();
+    if (wanted == AIType::SearchPDF) {
+        if (current == AIType::SearchPDF || current == AIType::OnlyTitleBefore)
+            consume = 0;
+        else if (current == AIType::OnlyTitle && counted)
+            consume = n < 2 ? 2 : 1;
+    } else if (wanted == AIType::OnlyTitle) {
+        if (info._contentType == 1)
+            info._isNeedAIOCR = false;
+        else if (int64_t(current) > int64_t(AIType::OnlyTitle))
+            consume = 0;
+        else if (current == AIType::OnlyTitle && counted)
+            consume = n > 1 ? 1 : 0;
+    }
+    return consume;
+}
+
+// The recognition request of the new content of a type change with new page images.
+QVariantMap makeTypeChangeOCRInfo(const ActionInfo_TYPECHANGE& info, int64_t pageConsume) {
+    QVariantMap setting = OCRControllerPro::createOCRSettingByTypeChangeInfo(info);
+    setting.insert(QStringLiteral("Title Ressult"), bool(info._titleFilePath));
+    int64_t invoice = 0;
+    if (info._contentFilePath && QFileInfo(*info._contentFilePath).isFile()) {
+        const QVariant result = qv::plist::readPlist(*info._contentFilePath);
+        const QVariant type = result.toMap().value(QStringLiteral("ReceiptType"));
+        if (result.typeId() == QMetaType::QVariantMap && qv::plist::variantIsInteger(type))
+            invoice = type.toLongLong();
+    }
+    QVariantMap ocr{{"_contentID", info._contentID},
+                    {"_contentType", taskEntryContentType(info._contentType)},
+                    {"_isInvoice", qlonglong(invoice)},
+                    {"_ocrLanguage", qlonglong(info._ocrLanguage)},
+                    {"_ocrSource", QStringLiteral("FromTypeChange")},
+                    {"_isNewContent", true},
+                    {"_isNeedAIOCRAfterReg", info._isNeedAIOCR},
+                    {"_titletype", qlonglong(info._titleType)},
+                    {"_searchType", qlonglong(info._searchType)},
+                    {"_aiPageConsume", qlonglong(pageConsume)},
+                    {"_setting", setting}};
+    if (DBController::getDataSyncStatus(info._contentID) == 1) ocr.insert("_isDataSync", true);
+    return ocr;
+}
+
+// The contents taken back leave their batch; a kill before this leaves rows whose contents are
+// gone, which the next start clears.
+void leaveTypeChangeBatch(const QStringList& contentIDs) {
+    if (contentIDs.isEmpty() || !db::DataStackManager::shared()) return;
+    try {
+        db::DataStackManager::shared()->performAndWait(
+            [&](db::TransactionContext& t) { DBContentHandle::removeFromTypeChangeBatch(t, contentIDs); });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("type-change batch not cleared: %s", e.what());
+    }
+}
+
 } // namespace
 
 void ActionImplementFile::typeChangeWithRaw() {
-    // The change that processes the raw pages again is not part of this engine yet: it fails
-    // before anything changes, so the home application undoes the batch.
-    QVLOG_ERROR("原稿種変更データを検査失敗した");
-    reportError(ActErr_InfoError);
+    const auto info = _parameter.value<ActionInfoTypeChangePtr>();
+    if (_cancelAction) {
+        if (delegate) delegate->actionWasCanceled(_parameter);
+        return;
+    }
+    QVLOG_INFO("1.原稿種変更でコンテンツ情報取得");
+    if (const ActionErr c = info ? ContentOperate::checkTypeChangeWithRawValue(*info) : ActErr_InfoError;
+        c != ActErr_OK) {
+        QVLOG_ERROR("原稿種変更データを検査失敗した");
+        reportError(c);
+        return;
+    }
+    FileJournal* journal = engineJournal();
+    if (!journal) {
+        reportError(ActErr_DBCoreDataError);
+        return;
+    }
+    const int64_t pageConsume = decideCloudRecognition(*info);
+    QVLOG_INFO("2.実際ファイルと管理ファイル配置");
+    // The placed files and the new record go together: a failure of either, or a kill, leaves
+    // neither, and nothing of the change is reported as done before both stand.
+    const ScanPageAttributes facts = DBContentHandle::probeTypeChange(*info);
+    FileTransaction files(*journal, QStringLiteral("type change"));
+    if (const ActionErr c = ContentOperate::typeChangeWithRaw(*info, files); c != ActErr_OK) {
+        removeEmptyManagedFolders(info->_contentID);
+        QVLOG_ERROR("原稿種変更のファイル操作失敗");
+        reportError(c);
+        return;
+    }
+    if (_cancelAction) {
+        QVLOG_ERROR("原稿種変更のキャンセル操作");
+        removeEmptyManagedFolders(info->_contentID);
+        if (delegate) delegate->actionWasCanceled(_parameter);
+        return;
+    }
+    QVLOG_INFO("3.原稿種変更のDB操作");
+    bool inManagedFolder = true;
+    const ActionErr code = files.run([&](db::TransactionContext& t) {
+        inManagedFolder = DBContentHandle::saveTypeChangeResultWithRaw(t, *info, facts);
+        DBContentHandle::addToTypeChangeBatch(t, *info->_oldContentID, info->_contentID);
+    });
+    if (code != ActErr_OK) {
+        removeEmptyManagedFolders(info->_contentID);
+        info->_outContent.clear();
+        QVLOG_ERROR("原稿種変更のファイル操作失敗");
+        reportError(code);
+        return;
+    }
+    QStringList placed;
+    for (const ContentData& c : *info->_contentData)
+        if (!c.imgPath.isEmpty()) placed << c.imgPath;
+    info->_newFilePaths = placed;
+    if (!inManagedFolder) bookmarkPlacedFiles(placed, info->_contentID);
+    if (info->_ocrLanguage == kNoOcrLanguage || info->_contentType == 4 || info->_contentType < 1 ||
+        info->_contentType > 4) {
+        QVLOG_WARN("Not do OCR");
+    } else {
+        QVLOG_INFO("4.OCR処理タスクリストに追加");
+        if (delegate) delegate->actionWillDoOCR(QVariantList{makeTypeChangeOCRInfo(*info, pageConsume)});
+    }
+    finish();
 }
 
 void ActionImplementFile::typeChangeWithoutRaw() {
@@ -132,6 +269,7 @@ void ActionImplementFile::typeChangeWithoutRaw() {
     QVLOG_INFO(result ? "4.DB処理する" : "3.DB処理する");
     const ActionErr code = files.run([&](db::TransactionContext& t) {
         DBContentHandle::saveTypeChangeResultWithoutRaw(t, *info, result, info->_ocrLanguage, newPaths);
+        DBContentHandle::addToTypeChangeBatch(t, *info->_oldContentID, info->_contentID);
     });
     if (code != ActErr_OK) {
         // The journal has taken back every file it made; a store fault is reported, never taken
@@ -157,9 +295,10 @@ void ActionImplementFile::typeChangeUndo() {
                           : "2.原稿種変更登録したコンテンツ情報を削除する");
         QVariantList out;
         // The new contents leave the store with their files and companions in one change.
-        if (CancelOperate::removeRegisteredContents(contents, found, &out) == ActErr_OK)
+        if (CancelOperate::removeRegisteredContents(contents, found, &out) == ActErr_OK) {
             info->_outContentInfo = out;
-        else
+            leaveTypeChangeBatch(found.contentIDs);
+        } else
             QVLOG_ERROR(cancel ? "TypeChangeCancel操作は異常失敗した" : "RegisterError操作は異常失敗した");
         QVLOG_INFO("3.もう登録したファイル情報を削除する");
     }

@@ -185,6 +185,7 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
         for (const FileMember& m : kMembers)
             if (a.toString() == QLatin1String(m.action)) d = std::make_shared<TaskInfoFileRequest>(m);
         if (!d) d = makeEditRequest(a.toString());
+        if (!d) d = makePageEditRequest(a.toString());
         if (!d) d = makeFolderRequest(a.toString());
         if (!d) d = makeListRequest(a.toString());
     }

@@ -306,15 +306,21 @@ ActionErr FolderOperate::contentExpImp_Export(ActionInfo& info,
     int64_t progressCount = startCount;
     int64_t totalMs = 0;
     int64_t lastReport = 0;
-    for (const Data_Folder& source : toExport) {
+    // A cancel or pause asked for: its state (logged), none otherwise.
+    auto userStop = [&]() -> std::optional<ActionErr> {
         if (isCancel && isCancel()) {
             QVLOG_WARN("User Cancel");
-            state = ActErr_CancelOK;
-            break;
+            return ActErr_CancelOK;
         }
         if (isPause && isPause()) {
             QVLOG_WARN("User Pause");
-            state = ActErr_PauseOK;
+            return ActErr_PauseOK;
+        }
+        return std::nullopt;
+    };
+    for (const Data_Folder& source : toExport) {
+        if (const auto stop = userStop()) {
+            state = *stop;
             break;
         }
         if (state != ActErr_OK) break;
@@ -329,14 +335,8 @@ ActionErr FolderOperate::contentExpImp_Export(ActionInfo& info,
         for (const Data_Content& content : source.Contents) {
             const int64_t start = nowMs();
             QVLOG_NOTICE("export: content导出");
-            if (isCancel && isCancel()) {
-                QVLOG_WARN("User Cancel");
-                state = ActErr_CancelOK;
-                break;
-            }
-            if (isPause && isPause()) {
-                QVLOG_WARN("User Pause");
-                state = ActErr_PauseOK;
+            if (const auto stop = userStop()) {
+                state = *stop;
                 break;
             }
             if (state != ActErr_OK) {

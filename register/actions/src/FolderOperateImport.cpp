@@ -6,6 +6,7 @@
 
 #include "AIController.h"
 #include "DBController.h"
+#include "EngineTypes.h"
 #include "FileAttributes.h"
 #include "FileNames.h"
 #include "FolderOperate.h"
@@ -42,14 +43,6 @@ QString join(const QString& a, const QString& b) {
     return QDir::cleanPath(a + u'/' + b);
 }
 
-int64_t typeOfRecordFile(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    if (name == u"PhotoInfo.json") return 2;
-    if (name == u"BusinessCardInfo.json") return 3;
-    if (name == u"ReceiptInfo.json") return 4;
-    return 1;
-}
-
 // One content of the archive into the folder: its record, its files, the store, its learning text.
 // `status` arrives as ActErr_OK or the folder's own failure; each step runs only while it is OK.
 ActionErr importOneContent(Data_Content& content, const QString& newID, const QString& work,
@@ -68,7 +61,7 @@ ActionErr importOneContent(Data_Content& content, const QString& newID, const QS
         QVLOG_WARN("read Jsondata failed! path%s", qUtf8Printable(jsonPath));
         return ActErr_JSONDATA;
     }
-    const int64_t docType = typeOfRecordFile(jsonPath);
+    const int64_t docType = getContentTypeByJsonFile(jsonPath);
     record->insert(QStringLiteral("DocType"), qint64(docType));
     const QVariant titleValue = record->value(QStringLiteral("Title"));
     if (titleValue.typeId() != QMetaType::QString) return ActErr_JSONDATA;

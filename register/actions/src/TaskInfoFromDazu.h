@@ -77,6 +77,10 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
 // The descriptor of a request to take over contents edited in a preview, or null for another action.
 std::shared_ptr<TaskInfoFromDazu> makeEditRequest(const QString& actionName);
 
+// The descriptor of a page editor's result saved as a new content (A3 merge, JPEG collection
+// edit), or null for another action.
+std::shared_ptr<TaskInfoFromDazu> makePageEditRequest(const QString& actionName);
+
 // The descriptor of a folder request (add, rename, remove, move), or null for another action.
 std::shared_ptr<TaskInfoFromDazu> makeFolderRequest(const QString& actionName);
 

@@ -11,6 +11,7 @@
 #include "ProcessLock.h"
 #include "RawDataWatcher.h"
 #include "TaskInfoFromDazu.h"
+#include "TaskManagerTypeChange.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Resources.h"
@@ -180,6 +181,8 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     if (FileJournal* journal = engineJournal()) {
         const int done = recoverFileJournal(*journal);
         if (done != 0) QVLOG_NOTICE("file journal recovery: %d", done);
+        if (const int back = recoverTypeChangeBatches(); back != 0)
+            QVLOG_NOTICE("unfinished type changes taken back: %d", back);
     }
     // A registration killed before its journal row leaves the per-content folders it made.
     FileHandler::removeEmptyManagedContentFolders();

@@ -27,7 +27,8 @@ struct ActionInfo;
 } // namespace qv::reg
 namespace qv::db {
 class QVContentMO;
-}
+class TransactionContext;
+} // namespace qv::db
 namespace qv::reg {
 
 class DBController {
@@ -55,6 +56,9 @@ public:
     static std::optional<QString> getTitleByContentID(const QString& contentID);
     static std::optional<QString> getExtAppPathByContentID(const QString& contentID);
     static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
+    // The content's cloud-recognition flags and its data-sync state; 0 when unknown.
+    static int64_t getContentAIStatus(const QString& contentID);
+    static int64_t getDataSyncStatus(const QString& contentID);
     // The content's page count; 0 when unknown.
     static int64_t getTotalPagesByContentID(const QString& contentID);
 
@@ -73,8 +77,17 @@ public:
     // The raw-data records of every content, by content id: each file's path below the raw-data
     // folder ("AB/ABCD/<sheet>-<side>.raw") and its date; none when the store cannot be read.
     static std::optional<QHash<QString, std::vector<RawDataInfo>>> getRawDataDic();
-    // Deletes the raw-data records of the content; false when the store refused.
+    // Deletes the raw-data records of the content (the files stay); false when the store refused.
     static bool deleteContentRawDataBy(const QString& contentID);
+    // The same, answering the saved changes as the user interface reads them: empty when nothing
+    // was saved or the store refused.
+    static QVariantMap deleteRawDataByContentID(const QString& contentID);
+    // The same inside the caller's transaction (a journalled change's store step): `saved`
+    // receives the saved changes once it commits.
+    static void deleteRawDataByContentID(db::TransactionContext& t, const QString& contentID,
+                                         QVariantMap& saved);
+    // The deletion of the records inside the caller's transaction.
+    static void deleteRawDataRecords(db::TransactionContext& t, const QString& contentID);
     // The recognition entries of the contents outside the trash whose summary or metadata
     // recognition is under way (an earlier run ended before it); empty when none or the store
     // cannot be read.

@@ -94,6 +94,20 @@ std::optional<int64_t> DBController::getProcessStatusByContentID(const QString& 
     return out;
 }
 
+int64_t DBController::getContentAIStatus(const QString& contentID) {
+    int64_t out = 0;
+    withContent(contentID,
+                [&](const QVContentMO& c) { out = c.integerValue(QStringLiteral("reserveInteger2")); });
+    return out;
+}
+
+int64_t DBController::getDataSyncStatus(const QString& contentID) {
+    int64_t out = 0;
+    withContent(contentID,
+                [&](const QVContentMO& c) { out = c.integerValue(QStringLiteral("reserveInteger1")); });
+    return out;
+}
+
 int64_t DBController::getTotalPagesByContentID(const QString& contentID) {
     int64_t out = 0;
     withContent(contentID,

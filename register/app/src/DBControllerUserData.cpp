@@ -1,8 +1,10 @@
 // Store reads of the user-data export: the store's version, the root folders, a content's record
 // for the archive and the folder tree to export with its contents. All on the read-only connection.
 
+#include "ArchiveFields.h"
 #include "DBContextMethod.h"
 #include "DBController.h"
+#include "DBControllerRead.h"
 
 #include "register/files/ExportRecords.h"
 
@@ -76,12 +78,8 @@ ContentRecord recordOf(const QVContentMO& c) {
     for (const ObjectPtr& d : c.objects(QStringLiteral("extractedDateInfos"))) {
         if (!d) continue;
         QVariantMap m;
-        for (const char* key :
-             {"Year", "Month", "Day", "Score", "RectLeft", "RectTop", "RectRight", "RectBottom"}) {
-            QString attribute = QString::fromLatin1(key);
-            attribute[0] = attribute[0].toLower();
-            m.insert(QLatin1String(key), d->integerValue(attribute));
-        }
+        for (const auto& [key, attribute] : archivefields::kExtractedDate)
+            m.insert(QLatin1String(key), d->integerValue(QLatin1String(attribute)));
         dates.append(m);
     }
     set("ExtractedDateInfos", dates);
@@ -89,12 +87,8 @@ ContentRecord recordOf(const QVContentMO& c) {
     for (const ObjectPtr& d : c.objects(QStringLiteral("extractedTitleInfos"))) {
         if (!d) continue;
         QVariantMap m{{"TitleString", d->stringValue(QStringLiteral("titleString"))}};
-        for (const char* key :
-             {"TitleScore", "TitleRectLeft", "TitleRectTop", "TitleRectRight", "TitleRectBottom"}) {
-            QString attribute = QString::fromLatin1(key);
-            attribute[0] = attribute[0].toLower();
-            m.insert(QLatin1String(key), d->integerValue(attribute));
-        }
+        for (const auto& [key, attribute] : archivefields::kExtractedTitleNumbers)
+            m.insert(QLatin1String(key), d->integerValue(QLatin1String(attribute)));
         titles.append(m);
     }
     set("ExtractedTitleInfos", titles);
@@ -130,26 +124,7 @@ ContentRecord recordOf(const QVContentMO& c) {
         text("PhotoMemo", "photoMemo");
         break;
     case 3: {
-        const std::pair<const char*, const char*> texts[] = {{"FullName", "fullName"},
-                                                             {"FullNameKana", "fullNameKana"},
-                                                             {"FamilyName", "familyName"},
-                                                             {"FamilyNameKana", "familyNameKana"},
-                                                             {"FirstName", "firstName"},
-                                                             {"FirstNameKana", "firstNameKana"},
-                                                             {"Company", "company"},
-                                                             {"CompanyKana", "companyKana"},
-                                                             {"Department", "department"},
-                                                             {"JobTitle", "jobTitle"},
-                                                             {"ZipCode", "zipCode"},
-                                                             {"Address", "address"},
-                                                             {"CountryName", "countryName"},
-                                                             {"PhoneNumber", "phoneNumber"},
-                                                             {"FAXNumber", "faxNumber"},
-                                                             {"MobilePhone", "mobilePhone"},
-                                                             {"Email", "email"},
-                                                             {"Website", "website"},
-                                                             {"Memo", "memo"}};
-        for (const auto& [key, attribute] : texts)
+        for (const auto& [key, attribute] : archivefields::kCardTexts)
             text(key, attribute);
         set("CountryNameMetaId", c.integerValue(QStringLiteral("countryID")));
         set("BusinessCardDate", dateValue(dateOf(c, "cardDate")));
@@ -160,10 +135,9 @@ ContentRecord recordOf(const QVContentMO& c) {
     case 4: {
         set("Amount", c.doubleValue(QStringLiteral("amount")));
         set("Tax", c.doubleValue(QStringLiteral("tax")));
-        text("Address", "receiptAddress");
-        text("PhoneNumber", "receiptPhoneNumber");
+        for (const auto& [key, attribute] : archivefields::kReceiptTexts)
+            text(key, attribute);
         set("ReceiptDate", dateValue(dateOf(c, "receiptDate")));
-        text("Comments", "comments");
         const std::pair<const char*, const char*> options[] = {{"CardNumber", "cardNumber"},
                                                                {"CardType", "cardType"},
                                                                {"Category", "category"},
@@ -175,12 +149,6 @@ ContentRecord recordOf(const QVContentMO& c) {
                                                                {"Vendor", "vendor"}};
         for (const auto& [key, relationship] : options)
             set(key, optionValue(c, relationship));
-        text("VendorKana", "vendorKana");
-        text("PaymentAccount", "reserveText41");
-        text("Refnum", "reserveText43");
-        text("Terms", "reserveText44");
-        text("Description", "reserveText45");
-        text("MultiTax", "reserveText46");
         set("Duedate", dateValue(ReceiptTaxes::duedate(c)));
         break;
     }
@@ -188,17 +156,6 @@ ContentRecord recordOf(const QVContentMO& c) {
         break;
     }
     return r;
-}
-
-template <typename R, typename F> R readStore(const char* label, R fallback, F&& read) {
-    DataStackManager* stack = DataStackManager::shared();
-    if (!stack) return fallback;
-    try {
-        return stack->syncSearchForUI([&](ObjectContext& c) -> R { return read(*stack, c); });
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s catch exception. %s", label, e.what());
-        return fallback;
-    }
 }
 
 // A folder id met twice, or a folder without id or name: the tree cannot be described.

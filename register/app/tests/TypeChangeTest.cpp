@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::homeApplication;
@@ -86,6 +88,73 @@ protected:
             },
             60000);
         return found;
+    }
+    // A page entry of a change with new page images: the page file, its raw sheets (front and
+    // back paths, sheet number), thumbnails (front path and page), crop and book files.
+    struct Page {
+        QString image;
+        QList<std::tuple<QString, QString, int>> sheets;
+        QList<std::pair<QString, int>> thumbnails;
+        QStringList crops, books;
+    };
+    // A file of the home application's working folder with its own bytes.
+    QString workFile(const QString& name, const QByteArray& bytes = {}) const {
+        const QString path = work + "/session/" + name;
+        EXPECT_TRUE(qv::reg::testing::writeFile(path, bytes.isEmpty() ? name.toUtf8() : bytes));
+        return path;
+    }
+    QString copyToWork(const QString& from, const QString& name) const {
+        QFile f(from);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << from.toStdString();
+        return workFile(name, f.readAll());
+    }
+    QVariantMap rawChange(const QString& session, const qv::testing::LibraryContent& old, int type,
+                          int language, const QList<Page>& pages, qint64 receiptType = 0) const {
+        static int n = 0;
+        ++n;
+        const QString profile = work + QString("/session/profile-%1.plist").arg(n);
+        qv::plist::writePlist(profile, QVariantMap{{"Document Settings", QVariantMap{{"Resolution", 300}}}},
+                              qv::plist::Format::Xml);
+        const QString result = work + QString("/session/result-%1.plist").arg(n);
+        qv::plist::writePlist(result, QVariantMap{{"ReceiptType", receiptType}}, qv::plist::Format::Xml);
+        QVariantList data;
+        for (const Page& p : pages) {
+            QVariantList sheets, thumbs, crops, books;
+            for (const auto& [front, back, sheet] : p.sheets)
+                sheets << QVariantMap{{"RawImgPathFront", front},
+                                      {"RawImgPathBack", back},
+                                      {"RawSheetNum", sheet},
+                                      {"PageNumFront", 1},
+                                      {"PageNumBack", 2}};
+            for (const auto& [path, page] : p.thumbnails)
+                thumbs << QVariantMap{{"ThumbnailImgPathFront", path},
+                                      {"ThumbnailImgPathBack", QString()},
+                                      {"PageNumFront", page},
+                                      {"PageNumBack", 0}};
+            for (const QString& c : p.crops)
+                crops << QVariantMap{{"CropPath", c}};
+            for (const QString& b : p.books)
+                books << QVariantMap{{"BookPath", b}};
+            data << QVariantMap{{"ImgPath", p.image},     {"TotalPage", 1},
+                                {"RawDataArray", sheets}, {"ThumbnailArray", thumbs},
+                                {"CropDataArray", crops}, {"BookDataArray", books}};
+        }
+        return {{"ACTION", "TYPE_CHANGE"},
+                {"SESSIONID", session},
+                {"ContentID", old.contentId},
+                {"ContentType", type},
+                {"ScanFormat", pages.size() > 1 ? 3 : 1},
+                {"OcrLanguage", language},
+                {"HasRawFile", true},
+                {"SaveFolderPath", QFileInfo(old.fullPath).path()},
+                {"WorkingPath", work + "/session"},
+                {"ProfileSetting", profile},
+                {"ContentFilePath", result},
+                {"ScanDataArray", data}};
+    }
+    QStringList managed(const QString& contentID, const char* folder) const {
+        return QDir(user.suite + "/Managed/Content/" + folder + "/" + contentID.left(2) + "/" + contentID)
+            .entryList(QDir::Files, QDir::Name);
     }
     QString storePath() const { return user.store; }
     QStringList sql(const QString& statement) const { return sqlRows(user.store, statement); }
@@ -242,4 +311,252 @@ TEST_F(TypeChange, CancelAndErrorAnswerTakeBackEveryNewContentAndKeepTheOldOnes)
     }
     EXPECT_EQ(contentRows(), storeBefore);
     EXPECT_EQ(disk(), diskBefore);
+}
+
+TEST_F(TypeChange, WithNewPageImagesEachContentGetsItsFilesCompanionsAndRawRecords) {
+    const auto& lease = byTitle("Lease renewal");     // document -> receipt, recognised
+    const auto& shop = byTitle("Stationery shop");    // receipt -> card, two pages: a collection
+    const auto& card = byTitle("Card of a supplier"); // card -> three documents
+    const auto& garden = byTitle("Garden in March");  // photo -> document
+    const QString receiptEnt = entOf(byTitle("Bakery").contentId);
+    const QString cardEnt = entOf(card.contentId);
+    const QString documentEnt = entOf(lease.contentId);
+    // One sheet's raw file named twice (front of sheet 3 and back of sheet 4), two crop files and
+    // one book file sharing one counter, a sheet with only a back side.
+    const QString sheet = workFile("sheet-3-front.jpg");
+    Page leasePage{
+        copyToWork(lease.fullPath, "lease.pdf"),
+        {{sheet, workFile("sheet-3-back.jpg"), 3}, {QString(), sheet, 4}, {QString(), workFile("b5.jpg"), 5}},
+        {{copyToWork(lease.thumbnail, "lease-thumb.jpg"), 7}},
+        {workFile("crop-a"), workFile("crop-b")},
+        {workFile("book-a")}};
+    QList<Page> shopPages{
+        {copyToWork(garden.fullPath, "shop-1.jpg"), {}, {{workFile("t1.jpg"), 1}}, {workFile("crop-c")}, {}},
+        {copyToWork(garden.fullPath, "shop-2.jpg"), {}, {{workFile("t2.jpg"), 2}}, {}, {}}};
+    QVariantList messages{rawChange("raw", lease, 3, 1, {leasePage}, 1),
+                          rawChange("raw", shop, 2, 9999, shopPages)};
+    for (int i = 1; i <= 3; ++i)
+        messages << rawChange("raw", card, 1, 9999,
+                              {{copyToWork(card.fullPath, QString("card-%1.jpg").arg(i)), {}, {}, {}, {}}});
+    messages << rawChange("raw", garden, 1, 9999,
+                          {{copyToWork(garden.fullPath, "garden.jpg"), {}, {}, {}, {}}});
+    messages << endMarker("raw", 6);
+    auto peer = home(messages);
+    ASSERT_EQ(waitFor(*peer, "TYPE_CHANGE_FINISHED").size(), 1);
+    EXPECT_TRUE(withAction(peer->records(), "TYPE_CHANGE_REGISTER_ERROR").isEmpty());
+    const QVariantList added = withAction(peer->records(), "ACTION_SCAN_FILE_ADD");
+    ASSERT_EQ(added.size(), 6);
+
+    // "contentId|Z_ENT|fileName|processStatus|ocrLanguage|invoice" of the new main records.
+    const QStringList leaseNow = recordsTitled(lease.title);
+    ASSERT_EQ(leaseNow.size(), 1);
+    QStringList f = leaseNow[0].split('|');
+    const QString leaseID = f[0];
+    EXPECT_EQ(f[1], receiptEnt);
+    EXPECT_EQ(f[2], "Lease renewal.pdf") << "the old title, free in the folder, without a serial";
+    EXPECT_EQ(f[4], "1");
+    EXPECT_EQ(run("qpdf", {"--check", QFileInfo(lease.fullPath).path() + "/" + f[2]}), 0);
+    // As the change saved it: waiting for the recognition the change queued.
+    const QVariantMap leaseSaved = added[0].toMap().value("INFO").toMap();
+    EXPECT_EQ(leaseSaved.value("Content")
+                  .toMap()
+                  .value("inserted")
+                  .toList()
+                  .value(0)
+                  .toMap()
+                  .value("processStatus")
+                  .toLongLong(),
+              0x400000 | 0x10);
+    EXPECT_EQ(managed(leaseID, "raw"),
+              QStringList({"1.raw", "2.raw", "3-1.raw", "3-2.raw", "3.raw", "4-2.raw", "5-2.raw"}));
+    EXPECT_EQ(managed(leaseID, "thumbnail"), QStringList({"7.thumbnail.jpg"}))
+        << "one page entry: by its page number";
+    EXPECT_EQ(managed(leaseID, "ScanResultInfo"), QStringList({"ScanResultInfo.plist"}));
+    EXPECT_EQ(managed(leaseID, "profile").size(), 1);
+    // The raw file named twice is one file with two names.
+    const QString raw = user.suite + "/Managed/Content/raw/" + leaseID.left(2) + "/" + leaseID;
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(QFile::encodeName(raw + "/3-1.raw").constData(), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(raw + "/4-2.raw").constData(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(sql("SELECT group_concat(sheetNumber || '-' || sheetSide, ' ') FROM (SELECT r.sheetNumber, "
+                  "r.sheetSide FROM RAWData r "
+                  "JOIN Content c ON r.content = c.Z_PK WHERE c.contentId = '" +
+                  leaseID + "' ORDER BY r.sheetNumber, r.sheetSide)")
+                  .value(0),
+              "3-1 3-2 4-2 5-2");
+
+    // Two page files make a collection of two pages named after the placed files.
+    const QStringList shopNow = recordsTitled(shop.title);
+    ASSERT_EQ(shopNow.size(), 1);
+    f = shopNow[0].split('|');
+    EXPECT_EQ(f[1], cardEnt);
+    EXPECT_EQ(f[3], QString::number(0x80000000LL));
+    EXPECT_EQ(managed(f[0], "thumbnail"), QStringList({"1.thumbnail.jpg", "2.thumbnail.jpg"}));
+    EXPECT_EQ(managed(f[0], "raw"), QStringList({"1.raw"}));
+    EXPECT_EQ(sql("SELECT fileType FROM Content WHERE contentId = '" + f[0] + "'").value(0), "3");
+    EXPECT_EQ(
+        sql("SELECT group_concat(p.fileName, ' ') FROM (SELECT p.fileName FROM Content p JOIN Content c ON "
+            "p.docCollection = c.Z_PK WHERE c.contentId = '" +
+            f[0] + "' ORDER BY p.pageNumber) p")
+            .value(0),
+        "Stationery shop.jpg Stationery shop_001.jpg");
+
+    // One card split into three documents: serials after one another; the next document starts
+    // its own.
+    QStringList names;
+    for (const QString& r : recordsTitled(card.title)) {
+        EXPECT_EQ(r.split('|')[1], documentEnt);
+        names << r.split('|')[2];
+    }
+    EXPECT_EQ(names, QStringList({"Card of a supplier.jpg", "Card of a supplier_001.jpg",
+                                  "Card of a supplier_002.jpg"}));
+    const QStringList gardenNow = recordsTitled(garden.title);
+    ASSERT_EQ(gardenNow.size(), 1);
+    EXPECT_EQ(gardenNow[0].split('|')[2], "Garden in March.jpg");
+
+    // Every old content went with its file; every new file is in place.
+    for (const auto* old : {&lease, &shop, &card, &garden}) {
+        EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE contentId = '" + old->contentId + "'").value(0),
+                  "0");
+        EXPECT_FALSE(QFileInfo::exists(old->fullPath)) << old->fullPath.toStdString();
+    }
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_TYPE_CHANGE_BATCH").value(0), "0");
+}
+
+TEST_F(TypeChange, AFailingPageEntryLeavesNothingOfItsChangeAndTheOldContentStands) {
+    const auto& lease = byTitle("Lease renewal");
+    const QStringList storeBefore = contentRows();
+    const auto disk = [&] { return treeHash(library, true) + treeHash(user.suite + "/Managed", true); };
+    const QStringList diskBefore = disk();
+    // A crop file or a page file that is not there, or a raw sheet without a side, fails the
+    // change before anything is placed.
+    const QList<QList<Page>> broken{
+        {{copyToWork(lease.fullPath, "l1.pdf"),
+          {{workFile("r1"), QString(), 1}},
+          {},
+          {work + "/session/no-crop"},
+          {}}},
+        {{copyToWork(lease.fullPath, "l2.pdf"), {{QString(), QString(), 2}}, {}, {}, {}}},
+        {{work + "/session/not-there.pdf", {{workFile("r3"), QString(), 1}}, {}, {}, {}}},
+    };
+    int n = 0;
+    for (const auto& pages : broken) {
+        const QString session = QString("broken-%1").arg(++n);
+        SCOPED_TRACE(n);
+        // The home application answers the failure, which ends the batch.
+        const QString answer = messagesFile({QVariantMap{
+            {"ACTION", "TYPE_CHANGE_REGISTER_ERROR_RE"}, {"SESSIONID", session}, {"NeedDelete", true}}});
+        auto peer = home({rawChange(session, lease, 3, 9999, pages), endMarker(session, 1)},
+                         {QStringLiteral("TYPE_CHANGE_REGISTER_ERROR sendfile %1 %2")
+                              .arg(QVXPC_PROCESS_DBREGISTE, answer)});
+        ASSERT_EQ(waitFor(*peer, "TYPE_CHANGE_REGISTER_ERROR").size(), 1);
+        ASSERT_EQ(waitFor(*peer, "TYPE_CHANGE_REGISTER_ERROR_FINISHED").size(), 1);
+        EXPECT_EQ(contentRows(), storeBefore);
+        EXPECT_EQ(disk(), diskBefore);
+        EXPECT_EQ(sql("SELECT count(*) FROM QVH_TYPE_CHANGE_BATCH").value(0), "0");
+    }
+}
+
+TEST_F(TypeChange, AKillAtAnyStepLeavesTheBatchBeforeOrAfterNeverBoth) {
+    engine.reset();
+    const auto& lease = byTitle("Lease renewal");
+    const auto& garden = byTitle("Garden in March");
+    const QStringList storeBefore = contentRows();
+    const QStringList libraryBefore = treeHash(library, true);
+    // The folders of the contents' managed companions, as "kind/xx/content id".
+    const auto contentFolders = [&] {
+        QStringList out;
+        const QString root = user.suite + "/Managed/Content";
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(root).relativeFilePath(it.next());
+            if (rel.count('/') == 2 && !rel.startsWith("OcrResultInfo/")) out << rel;
+        }
+        out.sort();
+        return out;
+    };
+    const QStringList foldersBefore = contentFolders();
+    // Each run starts from the same home (the fixture's files, its store and its settings).
+    const QString snapshot = user.home + ".before";
+    ASSERT_EQ(run("cp", {"-a", user.home, snapshot}), 0);
+    const auto messages = [&] {
+        return QVariantList{rawChange("kill", lease, 3, 9999,
+                                      {{copyToWork(lease.fullPath, "lease.pdf"),
+                                        {{workFile("front"), workFile("back"), 1}},
+                                        {{copyToWork(lease.thumbnail, "thumb.jpg"), 1}},
+                                        {workFile("crop")},
+                                        {workFile("book")}}}),
+                            change("kill", garden.contentId, 1, 0, textResult("Recognised text")),
+                            endMarker("kill", 2)};
+    };
+    int befores = 0, afters = 0;
+    bool completed = false;
+    for (int n = 1; n <= 400 && !completed; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(run("rm", {"-rf", user.home}), 0);
+        ASSERT_EQ(run("cp", {"-a", snapshot, user.home}), 0);
+        {
+            QProcessEnvironment fault;
+            fault.insert("QV_FS_FAULT", QString("kill@%1").arg(n));
+            Engine killed(user, fault);
+            // A kill may come before the engine serves (its start makes changes too).
+            waitUntil(
+                [&] {
+                    return killed.exited() ||
+                           QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) == killed.pid();
+                },
+                10000);
+            if (!killed.exited()) {
+                auto peer = home(messages());
+                waitUntil(
+                    [&] {
+                        return killed.exited() ||
+                               !withAction(peer->records(), "TYPE_CHANGE_FINISHED").isEmpty();
+                    },
+                    60000);
+                completed = !killed.exited();
+                if (completed) {
+                    ASSERT_FALSE(withAction(peer->records(), "TYPE_CHANGE_FINISHED").isEmpty());
+                }
+            }
+            if (!completed) {
+                ASSERT_TRUE(killed.exited()) << "the engine ended by the kill";
+            }
+        }
+        // The next start takes the batch to one side.
+        {
+            Engine next(user);
+            ASSERT_TRUE(next.serving());
+            next.stop();
+        }
+        const QStringList rows = contentRows();
+        if (rows == storeBefore) {
+            ++befores;
+            EXPECT_EQ(treeHash(library, true), libraryBefore);
+            EXPECT_EQ(contentFolders(), foldersBefore);
+        } else {
+            ++afters;
+            EXPECT_TRUE(recordsTitled(lease.title).size() == 1 && recordsTitled(garden.title).size() == 1)
+                << rows.join('\n').toStdString();
+            for (const auto* old : {&lease, &garden}) {
+                EXPECT_EQ(
+                    sql("SELECT count(*) FROM Content WHERE contentId = '" + old->contentId + "'").value(0),
+                    "0");
+                EXPECT_FALSE(QFileInfo::exists(old->fullPath));
+                EXPECT_FALSE(contentFolders().join(' ').contains(old->contentId));
+            }
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(lease.fullPath).path() + "/Lease renewal.pdf"));
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(garden.fullPath).path() + "/Garden in March.jpg"));
+        }
+        EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+        EXPECT_EQ(sql("SELECT count(*) FROM QVH_TYPE_CHANGE_BATCH").value(0), "0");
+        EXPECT_TRUE(QDir(library).entryList({".qvstage-*"}, QDir::Hidden | QDir::Dirs).isEmpty());
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(befores, 5) << "kills inside the batch";
+    EXPECT_GE(afters, 1);
+    run("rm", {"-rf", snapshot});
 }

@@ -311,6 +311,13 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
     EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(reply).toStdString();
     EXPECT_EQ(reply.value("FILES").toList().size(), 5);
     EXPECT_FALSE(reply.contains("IMPRESULT_FILE"));
+    // The wizard reads each folder entry's "Folder" changes: the four new folders are there.
+    int folderChanges = 0;
+    for (const QVariant& f : reply.value("FOLDERS").toList()) {
+        ASSERT_EQ(f.typeId(), QMetaType::QVariantMap);
+        folderChanges += f.toMap().contains("Folder");
+    }
+    EXPECT_EQ(folderChanges, 4);
     for (const QString& rel : {"Invoices", "Invoices/F2", "Invoices/F2/F4", "Invoices/F3"})
         EXPECT_TRUE(QFileInfo(target.root + '/' + rel).isDir()) << rel.toStdString();
     EXPECT_EQ(
@@ -350,9 +357,16 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
 }
 
 TEST_F(UserData, APausedExportKeepsItsRecordAndItsContinuationAddsOnlyTheRest) {
+    // The user's earlier archive under the same name stays until the new one is complete.
+    ASSERT_TRUE(writeFile(archive, "earlier archive"));
     source.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "2"}}));
     const QVariantMap paused = ask(exportRequest("exp", source.folders.value("Invoices"), archive));
-    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(paused.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(paused).toStdString();
+    {
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "earlier archive");
+    }
     ASSERT_TRUE(QFileInfo::exists(archive + "~"));
     EXPECT_EQ(run("unzip", {"-tq", archive + "~"}), 0);
     const QStringList before = entries(archive + "~");
@@ -360,7 +374,6 @@ TEST_F(UserData, APausedExportKeepsItsRecordAndItsContinuationAddsOnlyTheRest) {
     EXPECT_FALSE(before.contains(kExportInfoEntry));
     EXPECT_EQ(foldersOf(jsonFile(source.exportInfoPath())),
               QStringList({"Invoices: Minutes of the spring meeting", "F2: Garden in March"}));
-    (void)paused;
 
     source.start();
     auto check = [] { return ask({{"ACTION", "ACTION_EXP_CHECKCONTINUE"}, {"SESSIONID", "chk"}}); };
@@ -376,7 +389,9 @@ TEST_F(UserData, APausedExportKeepsItsRecordAndItsContinuationAddsOnlyTheRest) {
     sqlRows(source.user.store, "UPDATE DBVersionInfo SET dbVersion = " + version);
 
     source.start();
-    const QVariantMap done = ask(exportRequest("exp2", source.folders.value("Invoices"), archive, true));
+    // The wizard continues with the continue flag alone.
+    const QVariantMap done =
+        ask({{"ACTION", "ACTION_CONTENT_EXPORT"}, {"SESSIONID", "exp2"}, {"CONTINUE_RESULT", 1}});
     EXPECT_EQ(done.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(done).toStdString();
     EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
     const QStringList after = entries(archive);
@@ -432,11 +447,9 @@ TEST_F(UserData, APausedImportSkipsWhatItImportedWhenContinued) {
                   .value("CONTINUE_RESULT")
                   .toLongLong(),
               1);
-    QVariantMap continued = request;
-    continued.insert("SESSIONID", "imp2");
-    continued.insert("CONTINUE_RESULT", 1);
-    continued.remove("EXPORTINFO_FILE");
-    const QVariantMap done = ask(continued);
+    // The wizard continues with the continue flag alone.
+    const QVariantMap done =
+        ask({{"ACTION", "ACTION_CONTENT_IMPORT"}, {"SESSIONID", "imp2"}, {"CONTINUE_RESULT", 1}});
     EXPECT_EQ(done.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(done).toStdString();
     EXPECT_EQ(done.value("FILES").toList().size(), 3);
     EXPECT_EQ(contentDump(target), contentDump(source));
@@ -596,4 +609,81 @@ TEST_F(UserData, ProgressComesAtMostEveryTenthOfASecondButTheLastAndTellsTheRest
     }
     EXPECT_EQ(counts, QList<qint64>({0, 3, 5}));
     EXPECT_EQ(rest, QList<bool>({false, false, true}));
+}
+
+TEST_F(UserData, TheTreesLimitsHoldAndAFailedStepTakesBackOnlyWhatItMade) {
+    // Two folders of one id cannot be told apart: the export fails instead of dropping one.
+    const QString f2 = "(SELECT folderId FROM Folder WHERE name = 'F2')";
+    const QString f3id = sqlText(source.user.store, "SELECT folderId FROM Folder WHERE name = 'F3'");
+    sqlRows(source.user.store, "UPDATE Folder SET folderId = " + f2 + " WHERE name = 'F3'");
+    source.start();
+    EXPECT_EQ(
+        ask(exportRequest("dup", source.folders.value("Invoices"), archive)).value("ERROR_CODE").toLongLong(),
+        taskCode(qv::reg::ActErr_DBCoreDataError));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    source.engine.reset();
+    sqlRows(source.user.store, "UPDATE Folder SET folderId = '" + f3id + "' WHERE name = 'F3'");
+    const QString info = exportAll();
+    source.engine.reset();
+
+    Library target{false};
+    auto importTo = [&](const QString& session, const QString& path) {
+        return ask({{"ACTION", "ACTION_CONTENT_IMPORT"},
+                    {"SESSIONID", session},
+                    {"DST_FOLDER_PATH", path},
+                    {"EXPORTINFO_FILE", info},
+                    {"ZIP_FILE", archive}});
+    };
+    // A destination whose top folder's full path is 180 units passes, 181 is refused.
+    const qsizetype base = target.root.size() + 1;
+    const qsizetype fill = 180 - qsizetype(QString("/Invoices").size()) - base;
+    ASSERT_GT(fill, 0);
+    const QString at180 = target.root + '/' + QString(fill, 'a');
+    const QString at181 = target.root + '/' + QString(fill + 1, 'b');
+    QDir().mkpath(at180);
+    QDir().mkpath(at181);
+    target.start();
+    const QVariantMap fits = importTo("180", at180);
+    EXPECT_EQ(fits.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(fits).toStdString();
+    EXPECT_TRUE(QFileInfo(at180 + "/Invoices").isDir());
+    EXPECT_EQ(importTo("181", at181).value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_OverMaxLength));
+    EXPECT_FALSE(QFileInfo::exists(at181 + "/Invoices"));
+
+    // Outside every root the top folder is a new top-level item: the 401st is taken, the 402nd
+    // refused, and the refused step removes the folder it made and nothing else.
+    target.engine.reset();
+    const QString topLevel = "SELECT count(*) FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1";
+    const qint64 have = sqlText(target.user.store, topLevel).toLongLong();
+    sqlRows(
+        target.user.store,
+        QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT INTO "
+                "Folder (Z_ENT, name, isTopLevel, isInTrash) SELECT (SELECT Z_ENT FROM Folder WHERE name = "
+                "'Fixture'), 'Top' || i, 1, 0 FROM n")
+            .arg(400 - have));
+    ASSERT_EQ(sqlText(target.user.store, topLevel).toLongLong(), 400);
+    const QString outside = target.user.home + "/Outside";
+    const QString again = target.user.home + "/Again";
+    QDir().mkpath(outside);
+    QDir().mkpath(again);
+    writeFile(again + "/keep.txt", "kept");
+    target.start();
+    const QVariantMap the401st = importTo("401", outside);
+    EXPECT_EQ(the401st.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(the401st).toStdString();
+    EXPECT_TRUE(QFileInfo(outside + "/Invoices/F2/F4").isDir());
+    EXPECT_EQ(sqlText(target.user.store, topLevel).toLongLong(), 401); // its alias is the new item
+    EXPECT_EQ(importTo("402", again).value("ERROR_CODE").toLongLong(),
+              taskCode(qv::reg::ActErr_DBCoreDataError));
+    EXPECT_FALSE(QFileInfo::exists(again + "/Invoices"));
+    EXPECT_TRUE(QFileInfo::exists(again + "/keep.txt"));
+}
+
+TEST_F(UserData, APauseNoticedAfterTheLastContentCompletesTheArchive) {
+    source.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "5"}}));
+    const QVariantMap reply = ask(exportRequest("exp", source.folders.value("Invoices"), archive));
+    EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
+    EXPECT_EQ(entries(archive).last(), kExportInfoEntry);
+    EXPECT_FALSE(QFileInfo::exists(archive + "~"));
+    EXPECT_FALSE(QFileInfo::exists(source.exportInfoPath()));
 }

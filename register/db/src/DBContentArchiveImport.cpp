@@ -3,6 +3,7 @@
 // pages, dates and titles found by recognition, labels and scan information. The archive is outside
 // input: its record is read through archiveRecord, which holds every value to what the store takes.
 
+#include "ArchiveFields.h"
 #include "DBAttributeHandle.h"
 #include "DBContextMethod.h"
 #include "DBLabelHandle.h"
@@ -79,25 +80,9 @@ void setKindFields(TransactionContext& t, QVContentMO& mo, int64_t docType, cons
         mo.setValue("photoMemo", r.text("PhotoMemo"));
         break;
     case 3: {
-        const std::pair<const char*, const char*> texts[] = {
-            {"FullName", "fullName"},     {"FullNameKana", "fullNameKana"},
-            {"FamilyName", "familyName"}, {"FamilyNameKana", "familyNameKana"},
-            {"FirstName", "firstName"},   {"FirstNameKana", "firstNameKana"},
-            {"Company", "company"},       {"CompanyKana", "companyKana"},
-            {"Department", "department"}, {"JobTitle", "jobTitle"},
-            {"ZipCode", "zipCode"},       {"Address", "address"}};
-        for (const auto& [key, attribute] : texts)
+        for (const auto& [key, attribute] : archivefields::kCardTexts)
             mo.setValue(QLatin1String(attribute), r.text(key));
         mo.setValue("countryID", r.integer("CountryNameMetaId"));
-        const std::pair<const char*, const char*> more[] = {{"CountryName", "countryName"},
-                                                            {"PhoneNumber", "phoneNumber"},
-                                                            {"FAXNumber", "faxNumber"},
-                                                            {"MobilePhone", "mobilePhone"},
-                                                            {"Email", "email"},
-                                                            {"Website", "website"},
-                                                            {"Memo", "memo"}};
-        for (const auto& [key, attribute] : more)
-            mo.setValue(QLatin1String(attribute), r.text(key));
         setDate(mo, "cardDate", r.date("BusinessCardDate"));
         if (const auto region = DBAttributeHandle::addRegionMO(textOrNone(r, "regionValue"), t))
             mo.setObject("region", region);
@@ -106,17 +91,10 @@ void setKindFields(TransactionContext& t, QVContentMO& mo, int64_t docType, cons
     case 4: {
         mo.setValue("amount", r.real("Amount"));
         mo.setValue("tax", r.real("Tax"));
-        mo.setValue("receiptAddress", r.text("Address"));
-        mo.setValue("receiptPhoneNumber", r.text("PhoneNumber"));
-        mo.setValue("comments", r.text("Comments"));
-        mo.setValue("vendorKana", r.text("VendorKana"));
+        for (const auto& [key, attribute] : archivefields::kReceiptTexts)
+            mo.setValue(QLatin1String(attribute), r.text(key));
         setDate(mo, "receiptDate", r.date("ReceiptDate"));
-        mo.setValue("reserveText41", r.text("PaymentAccount"));
-        mo.setValue("reserveText43", r.text("Refnum"));
-        mo.setValue("reserveText44", r.text("Terms"));
-        mo.setValue("reserveText45", r.text("Description"));
         ReceiptTaxes::setDuedate(mo, r.date("Duedate"));
-        mo.setValue("reserveText46", r.text("MultiTax"));
         auto link = [&](const char* relationship, const ObjectPtr& option) {
             if (option) mo.setObject(QLatin1String(relationship), option);
         };
@@ -271,12 +249,8 @@ QStringList DBContextMethod::contentImport_SetProperty(TransactionContext& t, QV
     std::vector<ObjectPtr> dates;
     for (const QVariantMap& d : r.list("ExtractedDateInfos")) {
         auto o = t.create(QVEntityName::extractedDateInfo);
-        for (const char* key :
-             {"Year", "Month", "Day", "Score", "RectLeft", "RectTop", "RectRight", "RectBottom"}) {
-            QString attribute = QString::fromLatin1(key);
-            attribute[0] = attribute[0].toLower();
-            o->setValue(attribute, d.value(QLatin1String(key)).toLongLong());
-        }
+        for (const auto& [key, attribute] : archivefields::kExtractedDate)
+            o->setValue(QLatin1String(attribute), d.value(QLatin1String(key)).toLongLong());
         dates.push_back(o);
     }
     if (!dates.empty()) filemo.setObjects("extractedDateInfos", dates);
@@ -285,12 +259,8 @@ QStringList DBContextMethod::contentImport_SetProperty(TransactionContext& t, QV
         auto o = t.create(QVEntityName::extractedTitleInfo);
         o->setValue("titleString",
                     Common::trimContentTitle(d.value(QStringLiteral("TitleString")).toString()));
-        for (const char* key :
-             {"TitleScore", "TitleRectLeft", "TitleRectTop", "TitleRectRight", "TitleRectBottom"}) {
-            QString attribute = QString::fromLatin1(key);
-            attribute[0] = attribute[0].toLower();
-            o->setValue(attribute, d.value(QLatin1String(key)).toLongLong());
-        }
+        for (const auto& [key, attribute] : archivefields::kExtractedTitleNumbers)
+            o->setValue(QLatin1String(attribute), d.value(QLatin1String(key)).toLongLong());
         titles.push_back(o);
     }
     if (!titles.empty()) filemo.setObjects("extractedTitleInfos", titles);

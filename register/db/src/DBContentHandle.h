@@ -84,10 +84,47 @@ public:
     static void saveTypeChangeResultWithoutRaw(db::TransactionContext& t, ActionInfo_TYPECHANGE& info,
                                                const std::optional<ExtractResult>& result,
                                                std::optional<int64_t> lang, const QStringList& newFilePaths);
+    // The attributes of the page files of a type change with new page images, one per page entry
+    // (none where it names no file or the file is not there); read before any transaction.
+    static ScanPageAttributes probeTypeChange(const ActionInfo_TYPECHANGE& info);
+    // The new content of a type change with new page images, made in `t` beside the old one from
+    // the record's (placed) pages and raw sheets; a collection for two or more page files.
+    // `_outContent` receives the saved changes. False when the new content has no folder (its
+    // files lie outside the managed folders). Throws DBContentError (27) when the old content is
+    // gone or a record cannot be made.
+    static bool saveTypeChangeResultWithRaw(db::TransactionContext& t, ActionInfo_TYPECHANGE& info,
+                                            const ScanPageAttributes& facts);
     // Deletes the content (an old one of a finished type change) with its pages; its dictionary
     // form before the delete, or none when the store has no such content.
     static std::optional<QVariantMap> deleteTypeChangedContent(db::TransactionContext& t,
                                                                const QString& contentID);
+    // The new contents of type-change batches that have not ended, each with the content it
+    // replaces, kept in the store's file: a content joins its batch in the transaction that makes
+    // it and leaves it in the one that ends the batch (the old contents deleted) or takes it back,
+    // so a batch a kill interrupted is found at the next start. Throw the store's error.
+    static void addToTypeChangeBatch(db::TransactionContext& t, const QString& oldContentID,
+                                     const QString& newContentID);
+    static void removeFromTypeChangeBatch(db::TransactionContext& t, const QStringList& newContentIDs);
+    // The new contents of the batches that did not end; none when the store cannot be read.
+    static std::optional<QStringList> unfinishedTypeChanges();
+    // The new content of a page editor's result (the record's "_inContentID", "_inContentType",
+    // "_inOCRLang", "_inDstContent"), made in `t` beside the sources of "_inSrcContents" from the
+    // placed files: one file, or a collection of pages. `mainFacts` are the attributes of a
+    // single file, read before any transaction. "_outNewContent" receives the saved changes.
+    // False when the new content has no folder. Throw DBContentError (27).
+    // Two A3 halves joined: the first source's folder; scan information and the invoice flag
+    // only when every source has them.
+    static bool A3Merge(db::TransactionContext& t, ActionInfo& info, const QStringList& filePaths,
+                        const std::optional<ContentFileAttributes>& mainFacts);
+    // Edited JPEG pages: labels, favourite flag, folder and note of the first source.
+    static bool JPGEdit(db::TransactionContext& t, ActionInfo& info, const QStringList& filePaths,
+                        const std::optional<ContentFileAttributes>& mainFacts);
+    // A corrected book scan ("_inSrcContentID") as a new content: labels, favourite flag, folder,
+    // note and outside-application path of the source; raw page records from the pages' raw
+    // images, or the source's records moved over when there are none; scan information from the
+    // first page's settings.
+    static bool BookCorrect(db::TransactionContext& t, ActionInfo& info, const QStringList& filePaths,
+                            const std::optional<ContentFileAttributes>& mainFacts);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
 

@@ -4,9 +4,11 @@
 #include "DBAttributeHandle.h"
 #include "DBCancelController.h"
 #include "DBContentHandle.h"
+#include "DBContextMethod.h"
 #include "LanguageCodes.h"
 #include "TaskInfoTypeChange.h"
 
+#include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/DictionaryForm.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
@@ -19,6 +21,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace qv::reg {
 
 using namespace qv::db;
@@ -28,6 +32,15 @@ namespace {
 constexpr qint64 kFinished = 0x80000000LL;
 constexpr qint64 kAIOCRExtracting = 0x400;
 constexpr int64_t kNoOcr = 9999;
+using PS = QVContentProcessStatus;
+
+const bool kBatchTableRegistered = [] {
+    DataStackManager::setExtraSchema(QStringLiteral("QVH_TYPE_CHANGE_BATCH"),
+                                     {QStringLiteral("CREATE TABLE IF NOT EXISTS QVH_TYPE_CHANGE_BATCH ("
+                                                     "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                     "Z_OLD TEXT NOT NULL, Z_NEW TEXT NOT NULL)")});
+    return true;
+}();
 
 std::shared_ptr<QVContentMO> contentByID(TransactionContext& t, const QString& contentID) {
     const auto found = t.fetchObjects<QVContentMO>(
@@ -280,6 +293,170 @@ void DBContentHandle::saveTypeChangeResultWithoutRaw(TransactionContext& t, Acti
     QVLOG_INFO("saveTypeChangeResultWithoutRaw end");
 }
 
+ScanPageAttributes DBContentHandle::probeTypeChange(const ActionInfo_TYPECHANGE& info) {
+    ScanPageAttributes out;
+    for (const ContentData& c : info._contentData.value_or(std::vector<ContentData>()))
+        out.push_back(c.imgPath.isEmpty() ? std::nullopt : DBContextMethod::readFileAttributes(c.imgPath));
+    return out;
+}
+
+bool DBContentHandle::saveTypeChangeResultWithRaw(TransactionContext& t, ActionInfo_TYPECHANGE& info,
+                                                  const ScanPageAttributes& facts) {
+    QVLOG_INFO("saveTypeChangeResultWithRaw start");
+    ActionInfo_TYPECHANGE* target = &info;
+    t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
+        target->_outContent = DictionaryForm::asDictionaryForUI(&saved);
+    });
+    const auto old = info._oldContentID ? contentByID(t, *info._oldContentID) : nullptr;
+    if (!old) {
+        QVLOG_ERROR("File no found!!");
+        throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
+    }
+    if (info._contentType < 1 || info._contentType > 4) {
+        QVLOG_INFO("saveTypeChangeResultWithRaw end");
+        return true;
+    }
+    static const char* const labels[] = {"changeType_ToDocument", "changeType_ToCard", "changeType_ToReceipt",
+                                         "changeType_ToPhoto"};
+    const char* label = labels[info._contentType - 1];
+    const QVEntityName entity = opsFor(info._contentType).entity;
+    const std::vector<ContentData> pages = info._contentData.value_or(std::vector<ContentData>());
+    auto factOf = [&](size_t i) { return i < facts.size() ? facts[i] : std::nullopt; };
+    int imageCount = 0;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (!pages[i].imgPath.isEmpty() && factOf(i)) ++imageCount;
+    const bool noOcr = info._ocrLanguage == kNoOcr;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVLOG_INFO("%s Start", label);
+    try {
+        QVLOG_INFO("addContentPropertyMO_TypeChange Start");
+        ObjectPtr scanInfo;
+        if (info._profileSetting) {
+            scanInfo = t.create(QVEntityName::scanInfo);
+            scanInfo->setValue("scanDataPath", *info._profileSetting);
+            if (const auto s = old->object("scanInfo")) {
+                scanInfo->setValue("createDate", s->value("createDate"));
+                scanInfo->setValue("extAppPath", s->value("extAppPath"));
+            }
+        }
+        std::vector<ObjectPtr> raws;
+        for (const ContentData& c : pages)
+            for (const TypeChangeRawData& r : c.rawDataArray.value_or(std::vector<TypeChangeRawData>()))
+                for (int side : {1, 2}) {
+                    if ((side == 1 ? r.rawImgPathFront : r.rawImgPathBack).isEmpty()) continue;
+                    auto raw = t.create(QVEntityName::rawData);
+                    raw->setValue("createDate", now);
+                    raw->setValue("sheetNumber", qlonglong(r.rawSheetNum));
+                    raw->setValue("pageNumber", qlonglong(r.pageNumFront));
+                    raw->setValue("sheetSide", side);
+                    raws.push_back(raw);
+                }
+        QVLOG_INFO("addContentPropertyMO_TypeChange End");
+
+        const QVariant oldScanDate =
+            old->object("scanInfo") ? old->object("scanInfo")->value("createDate") : QVariant();
+        auto setKindFields = [&](ManagedObject& o, bool page) {
+            switch (info._contentType) {
+            case 1:
+                if (page) {
+                    o.setValue("documentMemo", QString());
+                    o.setValue("documentDate", now);
+                }
+                break;
+            case 2:
+                o.setValue("cardDate", now);
+                break;
+            case 3:
+                o.setValue("receiptDate", oldScanDate);
+                break;
+            default:
+                o.setValue("photoDate", now);
+            }
+        };
+        std::vector<std::shared_ptr<QVContentMO>> pageMOs;
+        if (imageCount > 1) {
+            int64_t k = 1;
+            for (size_t i = 0; i < pages.size(); ++i) {
+                if (pages[i].imgPath.isEmpty()) continue;
+                auto p = std::dynamic_pointer_cast<QVContentMO>(t.create(entity));
+                if (!p) throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
+                DBContextMethod::createdefaultContentMOByPath(*p, pages[i].imgPath, info._ocrLanguage, false,
+                                                              false, 0, factOf(i));
+                p->setValue("totalPages", qlonglong(pages[i].totalPages));
+                p->setValue("pageNumber", qlonglong(k++));
+                p->setValue("ocrLanguage", QString::number(info._ocrLanguage));
+                setKindFields(*p, true);
+                pageMOs.push_back(p);
+            }
+        }
+        ObjectPtr currency;
+        if (info._contentType == 3)
+            currency = DBAttributeHandle::addCurrencySignMO(getCurrencyFromSetting(), t);
+
+        auto c = std::dynamic_pointer_cast<QVContentMO>(t.create(entity));
+        if (!c) throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
+        QString path;
+        std::optional<ContentFileAttributes> attributes;
+        const auto first = std::find_if(pages.begin(), pages.end(),
+                                        [](const ContentData& d) { return !d.imgPath.isEmpty(); });
+        if (first != pages.end()) {
+            const size_t i = size_t(first - pages.begin());
+            if (imageCount < 2) {
+                path = first->imgPath;
+                attributes = factOf(i);
+            }
+            c->setValue("totalPages", qlonglong(first->totalPages));
+            if (const auto f = factOf(i); f && f->uniformTypeId)
+                c->setValue("uniformTypeId", *f->uniformTypeId);
+        }
+        if (info._contentType == 3 && !noOcr && currency) c->setObject("currencySign", currency);
+        // The path's file is in place only once the change commits: its facts were read before.
+        DBContextMethod::createdefaultContentMOByPath(*c, attributes ? path : QString(), info._ocrLanguage,
+                                                      false, false, 0, attributes);
+        c->setValue("title", old->value("title"));
+        c->setValue("contentId", info._contentID);
+        c->setValue("ocrLanguage",
+                    info._contentType == 4 ? QStringLiteral("9999") : QString::number(info._ocrLanguage));
+        qint64 status = PS::finished;
+        if (info._contentType != 4 && !noOcr) {
+            status =
+                PS::fromTypeChange |
+                (info._contentType == 1 ? PS::titleExtracting | PS::summaryExtracting : PS::metaExtracting);
+            if (info._isNeedAIOCR) status |= PS::AIOCRExtracting;
+        }
+        c->setValue("processStatus", status);
+        c->setValue("fileType",
+                    qlonglong(info._scanFormat >= 2 && info._scanFormat <= 4 ? info._scanFormat : 1));
+        setKindFields(*c, false);
+        if (info._contentType == 1) {
+            c->setValue("documentDate", info._documentDate ? QVariant(*info._documentDate)
+                                        : scanInfo         ? scanInfo->value("createDate")
+                                                           : c->value("fileCreateDate"));
+            c->setValue("documentMemo", QString());
+        } else if (info._contentType == 4) {
+            c->setValue("photoMemo", QString());
+        }
+        if (!raws.empty()) c->setObjects("rawdatas", raws);
+        std::vector<ObjectPtr> labelObjects;
+        for (const auto& l : old->objects(QStringLiteral("labels")))
+            if (l && !l->isDeleted()) labelObjects.push_back(l);
+        if (!labelObjects.empty()) c->setObjects("labels", labelObjects);
+        if (scanInfo) c->setObject("scanInfo", scanInfo);
+        const auto folder = old->contentFolder();
+        if (folder) c->setObject("contentFolder", folder);
+        c->setValue("reserveText1", old->value("reserveText1"));
+        if (old->integerValue(QStringLiteral("reserveInteger1")) != 0)
+            c->setValue("reserveInteger1", qlonglong(1));
+        DBContextMethod::setJPGCollectionMOAttri(*c, pageMOs);
+        QVLOG_INFO("%s End", label);
+        QVLOG_INFO("saveTypeChangeResultWithRaw end");
+        return folder != nullptr;
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s catch exception. %s", label, e.what());
+        throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
+    }
+}
+
 std::optional<QVariantMap> DBContentHandle::deleteTypeChangedContent(TransactionContext& t,
                                                                      const QString& contentID) {
     const auto c = contentByID(t, contentID);
@@ -287,6 +464,32 @@ std::optional<QVariantMap> DBContentHandle::deleteTypeChangedContent(Transaction
     QVariantMap before = DictionaryForm::asDictionaryForUI(*c);
     DBContentCopyMove::deleteContent(t, c, false);
     return before;
+}
+
+void DBContentHandle::addToTypeChangeBatch(TransactionContext& t, const QString& oldContentID,
+                                           const QString& newContentID) {
+    t.execute(QStringLiteral("INSERT INTO QVH_TYPE_CHANGE_BATCH (Z_OLD, Z_NEW) VALUES (?, ?)"),
+              {oldContentID, newContentID});
+}
+
+void DBContentHandle::removeFromTypeChangeBatch(TransactionContext& t, const QStringList& newContentIDs) {
+    for (const QString& id : newContentIDs)
+        t.execute(QStringLiteral("DELETE FROM QVH_TYPE_CHANGE_BATCH WHERE Z_NEW = ?"), {id});
+}
+
+std::optional<QStringList> DBContentHandle::unfinishedTypeChanges() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    try {
+        QStringList out;
+        for (const auto& r :
+             stack->query(QStringLiteral("SELECT Z_NEW FROM QVH_TYPE_CHANGE_BATCH ORDER BY Z_PK")))
+            out << r.value(0).toString();
+        return out;
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("type-change batches cannot be read: %s", e.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace qv::reg

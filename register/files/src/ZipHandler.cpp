@@ -43,6 +43,7 @@ int64_t g_cdStart = -1;        // the position of the close's first write
 int64_t g_fullAfter = -1;      // test hook: contents before the disk counts as full
 int64_t g_writtenContents = 0; // complete contents of this process
 bool g_inContent = false;      // the writes belong to a content's entries
+bool g_inData = false;         // the writes are an entry's data (after its local header)
 int g_writeErrno = 0;
 
 zlib_filefunc64_def g_io;
@@ -50,7 +51,8 @@ write_file_func g_realWrite = nullptr;
 
 uLong checkedWrite(voidpf opaque, voidpf stream, const void* buf, uLong size) {
     if (g_closing && g_cdStart < 0) g_cdStart = int64_t(ftello(static_cast<FILE*>(stream)));
-    if (g_inContent && g_fullAfter >= 0 && g_writtenContents >= g_fullAfter) {
+    // The hook meets an entry's data, as a disk that fills while a file is written.
+    if (g_inContent && g_inData && g_fullAfter >= 0 && g_writtenContents >= g_fullAfter) {
         g_writeErrno = ENOSPC;
         return 0;
     }
@@ -206,6 +208,7 @@ Added insertZipEntry(const QString& srcFilePath, const QString& entryName) {
         return g_writeErrno == ENOSPC || g_writeErrno == EDQUOT ? Added::outOfDisk : Added::failed;
     }
     bool ok = true;
+    g_inData = true;
     if (fd >= 0) {
         std::vector<char> buffer(kReadChunk);
         for (;;) {
@@ -224,6 +227,7 @@ Added insertZipEntry(const QString& srcFilePath, const QString& entryName) {
         ::close(fd);
     }
     if (zipCloseFileInZip(g_zip) != ZIP_OK) ok = false;
+    g_inData = false;
     if (ok && g_writeErrno == 0) return Added::ok;
     return g_writeErrno == ENOSPC || g_writeErrno == EDQUOT ? Added::outOfDisk : Added::failed;
 }

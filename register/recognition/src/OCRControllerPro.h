@@ -26,6 +26,8 @@ class SerialQueue;
 
 namespace qv::reg {
 
+struct ActionInfo_TYPECHANGE;
+
 inline constexpr char kOCRSettingFileName[] = "QvhImgOCRSettings.plist";
 
 class OCRControllerPro {
@@ -41,6 +43,8 @@ public:
     static std::optional<QVariantMap> createOCRSettingByScanInfo(const ActionInfo_SCAN& scanInfo);
     // An older-manager scan: no profile is read and no password is set.
     static QVariantMap createOCRSettingByManagerScanInfo(const ActionInfo_SCAN& scanInfo);
+    // A content whose type changes with new page images: the new kind's group of its profile.
+    static QVariantMap createOCRSettingByTypeChangeInfo(const ActionInfo_TYPECHANGE& typechangeInfo);
     static QVariantMap createOCRSettingWithType(QVContentType contentType, const QString& settingFilePath,
                                                 const QString& contentID);
     static QVariantMap createOCRSettingForDazu(const std::optional<QString>& filePath, int64_t ocrLang,

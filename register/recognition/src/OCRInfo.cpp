@@ -41,6 +41,19 @@ std::optional<OCRSource> ocrSourceFromName(const QString& name) {
     return std::nullopt;
 }
 
+QString taskEntryContentType(int64_t contentType) {
+    switch (contentType) {
+    case 2:
+        return QStringLiteral("Card");
+    case 3:
+        return QStringLiteral("recepit");
+    case 4:
+        return QStringLiteral("Photo");
+    default:
+        return QStringLiteral("Doc");
+    }
+}
+
 std::shared_ptr<OCRInfo> OCRInfo::fromTaskEntry(const QVariantMap& entry) {
     const std::optional<QString> id = text(entry, "_contentID");
     if (!id || id->isEmpty()) return nullptr;
@@ -64,6 +77,8 @@ std::shared_ptr<OCRInfo> OCRInfo::fromTaskEntry(const QVariantMap& entry) {
     info->_isNeedAIOCRAfterReg = flag(entry, "_isNeedAIOCRAfterReg");
     info->_searchType = integer(entry, "_searchType");
     info->_titletype = integer(entry, "_titletype");
+    if (entry.contains(QStringLiteral("_aiPageConsume")))
+        info->_aiPageConsume = integer(entry, "_aiPageConsume");
     return info;
 }
 

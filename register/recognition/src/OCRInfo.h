@@ -38,6 +38,9 @@ public:
     bool _isNeedAIOCRAfterReg = false;
     int64_t _searchType = 0;
     int64_t _titletype = 0;
+    // Pages of the cloud service a type change's recognition counts: 1 normally, 0 when the old
+    // content's result already covers it, 2 for the first changes of a split document.
+    int64_t _aiPageConsume = 1;
     QVariantMap _metaInfoFromDazuOCR;
     bool _hasAddLearningText = false;
     bool _isfromEditAfterAIOCR = false;
@@ -51,6 +54,10 @@ public:
     static std::shared_ptr<OCRInfo> fromContentMo(const db::QVContentMO& content);
 };
 using OCRInfoPtr = std::shared_ptr<OCRInfo>;
+
+// The name a task entry's "_contentType" gives a content type number (1 "Doc" .. 4 "Photo"; any
+// other number "Doc").
+QString taskEntryContentType(int64_t contentType);
 
 struct OCRErrorInfo {
     QString _contentID;

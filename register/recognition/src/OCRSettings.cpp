@@ -6,6 +6,7 @@
 #include "LanguageCodes.h"
 #include "OcrResultStore.h"
 #include "SettingsLookups.h"
+#include "TaskInfoTypeChange.h"
 
 #include "qv/plist/QtPlist.h"
 
@@ -105,6 +106,21 @@ std::optional<QVariantMap> OCRControllerPro::createOCRSettingByScanInfo(const Ac
     s.insert(QStringLiteral("OCR Lang"), qint64(scanInfo._ocrLanguage));
     applyResolution(s, group);
     s.insert(QStringLiteral("Title Ressult"), bool(scanInfo._titleFilePath));
+    s.insert(QStringLiteral("OCRTYPE"), 0);
+    s.insert(QStringLiteral("Searchable OCR"), 0);
+    s.insert(QStringLiteral("Locale Info"), qint64(interfaceLanguage()));
+    return s;
+}
+
+QVariantMap OCRControllerPro::createOCRSettingByTypeChangeInfo(const ActionInfo_TYPECHANGE& info) {
+    const std::optional<QVariantMap> group =
+        groupOf(info._profileSetting ? readSettings(*info._profileSetting) : std::nullopt, info._contentType);
+    QVariantMap s = createDefaultOCRSetting();
+    s.insert(QStringLiteral("OCR Mode"), qint64(info._contentType));
+    s.insert(QStringLiteral("Searchable OCR Lang"), qint64(info._ocrLanguage));
+    s.insert(QStringLiteral("OCR Lang"), qint64(info._ocrLanguage));
+    applyResolution(s, group);
+    s.insert(QStringLiteral("Title Ressult"), true);
     s.insert(QStringLiteral("OCRTYPE"), 0);
     s.insert(QStringLiteral("Searchable OCR"), 0);
     s.insert(QStringLiteral("Locale Info"), qint64(interfaceLanguage()));

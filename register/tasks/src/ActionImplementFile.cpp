@@ -31,12 +31,8 @@ QVariantMap scanOCRSetting(const ActionInfo_SCAN& info) {
 }
 
 QVariantMap makeScanOCRInfo(const ActionInfo_SCAN& info) {
-    const char* type = info._contentType == kContentCard      ? "Card"
-                       : info._contentType == kContentReceipt ? "recepit"
-                       : info._contentType == kContentPhoto   ? "Photo"
-                                                              : "Doc";
     QVariantMap ocr{{"_contentID", info._contentID},
-                    {"_contentType", QString::fromLatin1(type)},
+                    {"_contentType", taskEntryContentType(info._contentType)},
                     {"_isInvoice", qlonglong(info._isInVoice)},
                     {"_ocrLanguage", qlonglong(info._ocrLanguage)},
                     {"_ocrSource", QStringLiteral("FromScan")},
@@ -132,17 +128,7 @@ void ActionImplementFile::scanAdd() {
                 inManagedFolder = DBContentHandle::addContent(t, *info, facts);
         });
     }
-    if (code == ActErr_OK && !inManagedFolder) {
-        // A file outside the managed folders is found again through its bookmark. The content is
-        // stored already; a bookmark that cannot be made is reported in the log and the content kept.
-        int index = 1;
-        for (const QString& p : info->imagePaths()) {
-            if (FileHandler::createBookmark(p, info->_contentID, index++) == ActErr_OK)
-                QVLOG_DEBUG("実際ファイルのブックマークを作成成功");
-            else
-                QVLOG_ERROR("実際ファイルのブックマークを作成失敗");
-        }
-    }
+    if (code == ActErr_OK && !inManagedFolder) bookmarkPlacedFiles(info->imagePaths(), info->_contentID);
     if (code != ActErr_OK) {
         removeEmptyManagedFolders(info->_contentID);
         QVLOG_ERROR("ScanAdd操作は異常失敗した");

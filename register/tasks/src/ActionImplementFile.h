@@ -36,7 +36,11 @@ private:
     void importFromDazu();
     void editFromDazu();
     void deleteFromDazu();
+    void rawDataDeleteFromDazu();
+    void bookRawDataDeleteFromDazu();
     void metaEditFromDazu();
+    void pageEditFromDazu();
+    void bookCorrectFromDazu();
     void typeChangeWithRaw();
     void typeChangeWithoutRaw();
     void typeChangeUndo();

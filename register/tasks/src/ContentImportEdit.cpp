@@ -43,6 +43,18 @@ bool writeThumbnail(const QString& filePath, const QString& jpegPath) {
     return out.commit();
 }
 
+bool planThumbnail(const QString& filePath, const QString& contentID, FileTransaction& t) {
+    const QString thumb = thumbnailTempPath(contentID);
+    if (!writeThumbnail(filePath, thumb)) {
+        QVLOG_WARN("thumnailファイル作成失敗: %s", qUtf8Printable(filePath));
+        return false;
+    }
+    const QString thumbFolder = FileUtility::getThumbnailManagedFolderPath(contentID);
+    QDir().mkpath(thumbFolder);
+    t.copy(thumb, thumbFolder + u'/' + kThumbnailName);
+    return true;
+}
+
 ActionErr ContentOperate::importContent_Drag(ActionInfo& info, FileTransaction& t) {
     QVLOG_INFO("ContentOperate importContent_Drag start.");
     if (info.value("_inDSTFolderID").typeId() != QMetaType::QString) {
@@ -67,14 +79,7 @@ ActionErr ContentOperate::importContent_Drag(ActionInfo& info, FileTransaction& 
         return ActErr_DBFolderNotExist;
     }
     // The thumbnail goes in with the file; one that cannot be made does not stop the import.
-    const QString thumb = thumbnailTempPath(contentID);
-    if (writeThumbnail(file, thumb)) {
-        const QString thumbFolder = FileUtility::getThumbnailManagedFolderPath(contentID);
-        QDir().mkpath(thumbFolder);
-        t.copy(thumb, thumbFolder + u'/' + kThumbnailName);
-    } else {
-        QVLOG_WARN("thumnailファイル作成失敗: %s", qUtf8Printable(file));
-    }
+    planThumbnail(file, contentID, t);
     if (QDir::cleanPath(QFileInfo(file).path()) == folder) {
         const QStringList registered = DBController::getRegisteredFileNamesInFolder(folder);
         if (!registered.contains(QFileInfo(file).fileName())) {

@@ -1,8 +1,10 @@
 #include "ScanContentOperate.h"
 
 #include "DBContentHandle.h"
+#include "DBController.h"
 #include "FileNames.h"
 #include "MRCCommon.h"
+#include "TaskInfoTypeChange.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
@@ -13,7 +15,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -69,13 +74,32 @@ ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
 
 } // namespace
 
+namespace {
+std::atomic<FileJournal*> g_engineJournal{nullptr};
+} // namespace
+void bookmarkPlacedFiles(const QStringList& filePaths, const QString& contentID) {
+    int index = 1;
+    for (const QString& p : filePaths) {
+        if (FileHandler::createBookmark(p, contentID, index++) == ActErr_OK)
+            QVLOG_DEBUG("実際ファイルのブックマークを作成成功");
+        else
+            QVLOG_ERROR("実際ファイルのブックマークを作成失敗");
+    }
+}
+
 FileJournal* engineJournal() {
     static std::once_flag once;
     static std::unique_ptr<FileJournal> journal;
     std::call_once(once, [] {
         if (auto* stack = db::DataStackManager::shared()) journal = std::make_unique<FileJournal>(*stack);
+        g_engineJournal = journal.get();
     });
     return journal.get();
+}
+
+void flushEngineJournal() {
+    if (FileJournal* journal = g_engineJournal.load())
+        if (!journal->flushClosed()) QVLOG_WARN("finished journal rows are left to the next start");
 }
 
 bool isRemovableWorkingFolder(const QString& path) {
@@ -249,6 +273,157 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
         }
     }
     QVLOG_INFO("ContentOperate addAllFileFromScan end.");
+    return ActErr_OK;
+}
+
+ActionErr ContentOperate::checkTypeChangeWithRawValue(const ActionInfo_TYPECHANGE& info) {
+    auto present = [](const std::optional<QString>& v) { return v && !v->isEmpty(); };
+    bool complete = present(info._contentFilePath) && present(info._profileSetting) && info._contentData &&
+                    !info._contentID.isEmpty() && FileUtility::isValidContentID(info._contentID) &&
+                    present(info._saveFolderPath) && present(info._oldContentID);
+    if (complete)
+        for (const ContentData& c : *info._contentData)
+            if (!c.rawDataArray || !c.thumbnailArray || !c.cropDataArray || !c.bookDataArray)
+                complete = false;
+    if (!complete) {
+        QVLOG_ERROR("情報エラー");
+        return ActErr_InfoError;
+    }
+    return ActErr_OK;
+}
+
+ActionErr ContentOperate::typeChangeWithRaw(ActionInfo_TYPECHANGE& info, FileTransaction& t) {
+    QVLOG_INFO("ContentOperate typeChangeWithRaw start.");
+    const QString& id = info._contentID;
+    const QString profileFolder = FileUtility::getProfileManagedFolderPath(id);
+    const QString rawFolder = FileUtility::getRawManagedFolderPath(id);
+    const QString thumbFolder = FileUtility::getThumbnailManagedFolderPath(id);
+    const QString resultInfoFolder = FileUtility::getScanResultInfoManagedFolderPath(id);
+    std::vector<ContentData>& pages = *info._contentData;
+    QStringList folders{profileFolder, resultInfoFolder};
+    for (const ContentData& c : pages) {
+        if (!c.rawDataArray->empty() || !c.cropDataArray->empty() || !c.bookDataArray->empty())
+            folders << rawFolder;
+        if (!c.thumbnailArray->empty()) folders << thumbFolder;
+    }
+    folders.removeDuplicates();
+    for (const QString& f : folders)
+        if (ActionErr e = makeFolder(f); e != ActErr_OK) return e;
+
+    QString profile = *info._profileSetting;
+    if (!planCopyIfExists(t, profile, profileFolder, QFileInfo(profile).fileName()))
+        return ActErr_FileNotExist;
+    QString resultInfo = *info._contentFilePath;
+    if (!planCopyIfExists(t, resultInfo, resultInfoFolder, QStringLiteral("ScanResultInfo.plist"))) {
+        QVLOG_ERROR("コンテンツ画処理結果ファイルをコピー失敗");
+        return ActErr_FileNotExist;
+    }
+    info._profileSetting = profile;
+    info._contentFilePath = resultInfo;
+
+    // A raw file named a second time gets a second name of the same file; crop and book files
+    // share one counter over the whole record, and so do the thumbnails of several page files.
+    QHash<QString, QString> rawPlaced;
+    QSet<QString> planned;
+    int cropAndBook = 1;
+    int thumbCounter = 1;
+    for (ContentData& c : pages) {
+        for (TypeChangeRawData& r : *c.rawDataArray) {
+            if (r.rawImgPathFront.isEmpty() && r.rawImgPathBack.isEmpty()) {
+                QVLOG_ERROR("rawファイルがない");
+                return ActErr_InfoError;
+            }
+            for (int side : {1, 2}) {
+                QString& p = side == 1 ? r.rawImgPathFront : r.rawImgPathBack;
+                if (p.isEmpty()) continue;
+                const QString dst =
+                    joined(rawFolder, QStringLiteral("%1-%2.raw").arg(r.rawSheetNum).arg(side));
+                if (rawPlaced.contains(p)) {
+                    if (!planned.contains(dst)) {
+                        t.link(p, dst);
+                        planned.insert(dst);
+                    }
+                    p = dst;
+                    continue;
+                }
+                // Placed as a second name of the working file (a copy across volumes), so a
+                // source named again gets one more name of the same file.
+                if (planned.contains(dst) || !QFileInfo(p).isFile()) {
+                    QVLOG_ERROR("Rawデータを管理失敗");
+                    return planned.contains(dst) ? ActErr_SameNameFileExist : ActErr_FileNotExist;
+                }
+                t.link(p, dst);
+                planned.insert(dst);
+                rawPlaced.insert(p, dst);
+                p = dst;
+            }
+        }
+        if (c.imgPath.isEmpty()) continue;
+        for (TypeChangeThumbnailData& th : *c.thumbnailArray)
+            for (int side : {1, 2}) {
+                QString& p = side == 1 ? th.thumbnailImgPathFront : th.thumbnailImgPathBack;
+                const int64_t page = side == 1 ? th.pageNumFront : th.pageNumBack;
+                const QString name =
+                    QStringLiteral("%1.thumbnail.jpg").arg(pages.size() == 1 ? page : thumbCounter);
+                // A thumbnail that cannot be placed never fails the change.
+                if (planned.contains(joined(thumbFolder, name))) continue;
+                if (planCopyIfExists(t, p, thumbFolder, name)) {
+                    planned.insert(p);
+                    if (pages.size() > 1) ++thumbCounter;
+                }
+            }
+        for (TypeChangeCropData& crop : *c.cropDataArray) {
+            if (crop.cropPath.isEmpty()) continue;
+            if (!planCopyIfExists(t, crop.cropPath, rawFolder, QStringLiteral("%1.raw").arg(cropAndBook))) {
+                QVLOG_ERROR("クロップデータを管理失敗");
+                return ActErr_FileNotExist;
+            }
+            planned.insert(crop.cropPath);
+            ++cropAndBook;
+        }
+        for (TypeChangeBookData& book : *c.bookDataArray) {
+            if (book.bookPath.isEmpty()) continue;
+            if (!planCopyIfExists(t, book.bookPath, rawFolder, QStringLiteral("%1.raw").arg(cropAndBook))) {
+                QVLOG_ERROR("ブックデータを管理失敗");
+                return ActErr_FileNotExist;
+            }
+            planned.insert(book.bookPath);
+            ++cropAndBook;
+        }
+    }
+
+    const auto title =
+        info._oldContentID ? DBController::getTitleByContentID(*info._oldContentID) : std::nullopt;
+    if (!title || title->isEmpty()) {
+        QVLOG_ERROR("タイトル取得失敗");
+        return ActErr_DBFileNotExist;
+    }
+    const QString save = QDir::cleanPath(*info._saveFolderPath);
+    if (!isRealFolder(save)) {
+        QVLOG_ERROR("%s 保存先フォルダが存在しない", qUtf8Printable(save));
+        return ActErr_FolderNotExist;
+    }
+    int64_t sn = -1;
+    if (const ActionErr r = serialBase(*title, save, sn); r != ActErr_OK) return r;
+    int32_t counter = 1;
+    for (ContentData& c : pages) {
+        if (c.imgPath.isEmpty()) continue;
+        const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(c.imgPath).fileName(), *title,
+                                                                  int32_t(sn) + counter);
+        ++counter;
+        // The page keeps its working-folder path until its place is planned, so nothing of
+        // someone else's is ever taken for the change's own.
+        const auto to = checkedJoin(save, name);
+        if (!to || QFileInfo::exists(*to) || !QFileInfo(c.imgPath).isFile()) {
+            QVLOG_ERROR("実際ファイルのハードリンクを作成失敗");
+            return !to                      ? ActErr_InvalidFileName
+                   : QFileInfo::exists(*to) ? ActErr_SameNameFileExist
+                                            : ActErr_FileNotExist;
+        }
+        t.copy(c.imgPath, *to);
+        c.imgPath = *to;
+    }
+    QVLOG_INFO("ContentOperate typeChangeWithRaw end.");
     return ActErr_OK;
 }
 

@@ -17,8 +17,13 @@
 
 namespace qv::reg {
 
+struct ActionInfo_TYPECHANGE;
+
 // The engine's journal in the shared store; null when the store cannot be opened.
 FileJournal* engineJournal();
+// Deletes the rows of the engine's journal left done by a batch (FileTransaction::setCloseDeferred);
+// nothing when the journal was never opened.
+void flushEngineJournal();
 
 // Whether a file action can start on its request's record with the engine's journal: the code to
 // report when it cannot (ActErr_InfoError without the record, ActErr_DBCoreDataError without the
@@ -59,6 +64,21 @@ public:
     // Plans every file of the record into `t` and rewrites the record's paths to their places.
     // Folders the files go into are made here; nothing else changes until the plan runs.
     static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t);
+    // The record of a type change with new page images names its companions, pages and content.
+    static ActionErr checkTypeChangeWithRawValue(const ActionInfo_TYPECHANGE& info);
+    // Plans the new content of a type change with new page images into `t`: the profile and the
+    // result file, raw sheets by sheet number and side, crop then book files by one counter,
+    // thumbnails, and the page files into the save folder under the old title's next serials.
+    // The record's paths become the places; folders the files go into are made here.
+    static ActionErr typeChangeWithRaw(ActionInfo_TYPECHANGE& info, FileTransaction& t);
+    // Plans a book correction's new content ("_inContentID") into `t`: each page's plist (pointing
+    // at the new places), thumbnail and, in the book form, raw page image and book model; the
+    // first page's scan settings; the result files (one copy each in the raw folder's
+    // "ResultFiles", one as a real file beside the source's files under the title's next
+    // serials, into `filePaths`); in the crop form the source's raw page images. The record's
+    // page paths become the places. Refused with ActErr_InfoError before anything is planned when
+    // the record is incomplete or a raw page image is not named "<sheet>-<side>".
+    static ActionErr BookCorrect(ActionInfo& info, FileTransaction& t, QStringList& filePaths);
     // Copies the document files into the save folder under free names (journalled, no store change).
     static ActionErr saveFileFromScan(ActionInfo_SCAN& info);
     // Plans the copy of a content ("_inFileID") into a folder ("_inDSTFolderID") as the content
@@ -88,11 +108,19 @@ public:
                                  bool isFirstJPGEdited);
     // Plans the removal of the content's raw files (bookmarks stay).
     static void deleteRawFiles(const QString& contentID, FileTransaction& t);
+    // Gives up the book form of the content "_inObjectID": its page lists become cut-paper lists,
+    // then its raw-data records and its raw images and book model files (".raw", ".dat") go
+    // together; "_outFile" becomes the saved change. ActErr_OK without change for a content that
+    // holds no book data.
+    static ActionErr deleteBookRawData(ActionInfo& actionInfo);
 };
 
 // Writes the thumbnail of a page file (the first page of a PDF, or the picture, at most 256 on its
 // longer side) to `jpegPath`; false when the file cannot be drawn.
 bool writeThumbnail(const QString& filePath, const QString& jpegPath);
+// Plans the thumbnail of a new content, made now from its first file, into its managed folder;
+// false (logged) when the file cannot be drawn.
+bool planThumbnail(const QString& filePath, const QString& contentID, FileTransaction& t);
 
 // What undoing registered contents needs from the store: their files, read before the change.
 struct RegisteredContents {
@@ -138,6 +166,10 @@ bool isRealFolder(const QString& path);
 // volume (`path` is the file in question); every other code stays.
 ActionErr fileErrorByPlace(ActionErr code, const QString& path);
 
+// Bookmarks the files of a stored content that lies outside the managed folders, numbered by
+// their positions from 1. The content stands already: a bookmark that cannot be made is logged and skipped.
+void bookmarkPlacedFiles(const QStringList& filePaths, const QString& contentID);
+
 // Removes the managed folders made for a content that are still empty (after an undone plan).
 void removeEmptyManagedFolders(const QString& contentID);
 
@@ -150,6 +182,9 @@ public:
                                     const std::optional<QStringList>& newFilePaths) {
         FileHandler::deleteImportedFiles(newContentID, newFilePaths);
     }
+    // Makes the page lists named in `plistInfoDics` (file name to its former "Crop Mode") book
+    // lists again.
+    static void rollbackDeleteBookRawData(const QVariantMap& plistInfoDics, const QString& rawFolderPath);
 };
 
 // Whether `path` is a real folder (no symbolic link) strictly inside the engine's work folders, the

@@ -17,6 +17,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace qv::reg {
 
 namespace {
@@ -248,6 +250,12 @@ void TaskManagerTypeChange::typechangeFinishedAfterReceivedLastContent() {
                       {"SESSIONID", _sessionID.value_or(QString())}};
     QVariantList results;
     FileJournal* journal = engineJournal();
+    // The old contents go with their files and companions in one change, which also ends the
+    // batch: a kill leaves the batch either before (the new contents are taken back at the next
+    // start) or after it.
+    QStringList deleted;
+    std::optional<FileTransaction> t;
+    if (journal) t.emplace(*journal, QStringLiteral("type change old content"));
     for (const QString& oldID : _oldContentIDList) {
         QVariantMap entry;
         if (const auto old = DBController::getDicInfoByContentID(oldID)) entry.insert("OldContent", *old);
@@ -260,18 +268,26 @@ void TaskManagerTypeChange::typechangeFinishedAfterReceivedLastContent() {
         }
         entry.insert("NewContents", newContents);
         results << entry;
-        if (!everyOneStands || !journal || !FileUtility::isValidContentID(oldID)) {
+        if (!everyOneStands || !t || !FileUtility::isValidContentID(oldID)) {
             QVLOG_ERROR("old content %s kept: not every new content stands", qUtf8Printable(oldID));
             continue;
         }
         AIController::shared().removeLearningText(oldID);
-        // The old content's files, companions and record go together.
-        FileTransaction t(*journal, QStringLiteral("type change old content"));
-        CancelOperateHome::deleteFileAndManagedFile(oldID, DBController::getFullPathsByContentID(oldID), t);
-        const ActionErr code =
-            t.run([&](db::TransactionContext& tc) { DBContentHandle::deleteTypeChangedContent(tc, oldID); });
+        CancelOperateHome::deleteFileAndManagedFile(oldID, DBController::getFullPathsByContentID(oldID), *t);
+        deleted << oldID;
+    }
+    QStringList made;
+    for (const auto& r : _finishedDataInfo)
+        made << r->_contentID;
+    if (t) {
+        const ActionErr code = t->run([&](db::TransactionContext& tc) {
+            for (const QString& oldID : deleted)
+                DBContentHandle::deleteTypeChangedContent(tc, oldID);
+            DBContentHandle::removeFromTypeChangeBatch(tc, made);
+        });
         if (code != ActErr_OK)
-            QVLOG_ERROR("old content %s not deleted: %lld", qUtf8Printable(oldID), qlonglong(code));
+            QVLOG_ERROR("old contents %s not deleted: %lld", qUtf8Printable(deleted.join(u' ')),
+                        qlonglong(code));
     }
     reply.insert("Results", results);
     if (!_taskOCRInfoList.isEmpty()) {
@@ -304,6 +320,31 @@ void TaskManagerTypeChange::removeWorkingPath() {
         }
         if (!QDir(path).removeRecursively()) QVLOG_ERROR("Remove working path failed");
     }
+}
+
+int recoverTypeChangeBatches() {
+    const auto made = DBContentHandle::unfinishedTypeChanges();
+    FileJournal* journal = engineJournal();
+    if (!made || made->isEmpty() || !journal) return 0;
+    // The batch never ended: its new contents go with their files and companions, and the old
+    // contents, never touched before the end, stand as they did.
+    FileTransaction t(*journal, QStringLiteral("type change batch take-back"));
+    QStringList gone;
+    for (const QString& id : *made) {
+        if (!FileUtility::isValidContentID(id)) continue;
+        CancelOperateHome::deleteFileAndManagedFile(id, DBController::getFullPathsByContentID(id), t);
+        gone << id;
+    }
+    const ActionErr code = t.run([&](db::TransactionContext& tc) {
+        for (const QString& id : gone)
+            DBContentHandle::deleteTypeChangedContent(tc, id);
+        DBContentHandle::removeFromTypeChangeBatch(tc, *made);
+    });
+    if (code != ActErr_OK) {
+        QVLOG_ERROR("unfinished type changes not taken back: %lld", qlonglong(code));
+        return -1;
+    }
+    return int(made->size());
 }
 
 } // namespace qv::reg

@@ -51,4 +51,8 @@ private:
     bool ended_ = false;
 };
 
+// Takes back the new contents of the type-change batches that never ended (a kill or a stop before
+// their end): the number taken back, -1 after a failure (they stay for the next start).
+int recoverTypeChangeBatches();
+
 } // namespace qv::reg

@@ -120,13 +120,21 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::File, 8},
                                                 {O::File, 2},
                                                 {O::File, 14},
+                                                // the page editors: A3 merge, JPEG collection edit,
+                                                // book correction
+                                                {O::File, 29},
+                                                {O::File, 30},
+                                                {O::File, 31},
                                                 // the home folder's check and change, user folders
                                                 {O::Folder, 9},
                                                 {O::Folder, 10},
                                                 {O::Folder, 11},
                                                 {O::Folder, 12},
                                                 {O::Folder, 14},
-                                                {O::Folder, 15}};
+                                                {O::Folder, 15},
+                                                // raw-data deletion of every content and of a book scan
+                                                {O::File, 27},
+                                                {O::File, 28}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace qvfw::crop {
 
@@ -160,14 +161,37 @@ int32_t MeasureBand(kelvaunite_ImageControlInf* control, const CABitmap& side, i
     return kUniteOk;
 }
 
-// The marks of a side, and its 1-bit image before and after the deskew by the measured skew.
+// Where the turn of a w x h bitmap by degrees (CABitmap::rotate) puts the source's origin.
+Coor TurnOrigin(int32_t w, int32_t h, double degrees) {
+    if (degrees == 0) return Coor{0, 0};
+    const double c = std::cos(Rad(degrees)), s = std::sin(Rad(degrees));
+    double mnx = 0, mny = 0;
+    for (const auto [x, y] :
+         {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}}) {
+        mnx = std::min(mnx, x * c - y * s);
+        mny = std::min(mny, x * s + y * c);
+    }
+    const int mx = int(mnx), my = int(mny);
+    return Coor{-mx + (mx < 0 ? 1 : 0), -my + (my < 0 ? 1 : 0)};
+}
+
+// The marks of a side, and its 1-bit image before and after the deskew by the measured skew. The
+// base point is measured on the turned mark band; the turned side puts the origin elsewhere when it is
+// taller (a line rising to the right moves it right by the extra height times the sine), so the point
+// is carried into the turned side's frame.
 int32_t MeasureSide(kelvaunite_ImageControlInf* control, const kelvaunite_Image& image, const char* threshold,
                     bool verticalLine, CABitmap& mono, CABitmap& deskewed) {
     MarkBand marks;
     if (int32_t err = MeasureBand(control, *image.bitmap, image.face, threshold, verticalLine, marks))
         return err;
     if (int32_t err = SideMono(*image.bitmap, mono)) return err;
-    return Turn(deskewed, mono, -control->carrierSheetSkew) != 0 ? kUniteNoMemory : kUniteOk;
+    const double turn = -control->carrierSheetSkew;
+    if (Turn(deskewed, mono, turn) != 0) return kUniteNoMemory;
+    const Coor band = TurnOrigin(marks.band.m_width, marks.band.m_height, turn),
+               side = TurnOrigin(mono.m_width, mono.m_height, turn);
+    control->basePoint.x += side.x - band.x;
+    control->basePoint.y += side.y - band.y;
+    return kUniteOk;
 }
 
 void WholeContent(kelvaunite_ImageControlInf* control, const CABitmap& content) {

@@ -5,6 +5,7 @@
 #include "ImageLibs.h"
 #include "Internal.h"
 #include "TestSupport.h"
+#include "UniteDrivers.h"
 #include "UniteRotate.h"
 #include "UniteShadow.h"
 
@@ -39,6 +40,7 @@ struct Sheet {
     int width = Px(216), height = Px(300);
     bool lineRight = false;
     std::vector<Box> marks;
+    double tilt = 0; // degrees; positive: the sheet's lines descend to the right
 
     bool black(int x, int y) const {
         if (y < Px(16) && x >= Px(36) && x < width - Px(36) && ((x - Px(36)) / Px(4)) % 2 == 0) return true;
@@ -53,8 +55,13 @@ struct Sheet {
         return false;
     }
     QVIMG* image() const {
-        return qvfwtest::MakeImage(width, height, 24,
-                                   [&](int x, int y, int) { return black(x, y) ? 20 : 250; });
+        const double c = std::cos(tilt * M_PI / 180), s = std::sin(tilt * M_PI / 180);
+        const double cx = width / 2.0, cy = height / 2.0;
+        return qvfwtest::MakeImage(width, height, 24, [&](int x, int y, int) {
+            const double dx = x - cx, dy = y - cy;
+            return black(int(std::floor(cx + c * dx + s * dy)), int(std::floor(cy - s * dx + c * dy))) ? 20
+                                                                                                       : 250;
+        });
     }
 };
 
@@ -172,6 +179,31 @@ TEST(UniteImages, TheTwoHalvesBecomeOnePageOfTheChosenSize) {
     }
 }
 
+// A sheet fed askew is straightened by the skew of its line before its halves are cut: the united page
+// is the level one's, its marks within a few pixels of their places.
+TEST(UniteImages, AskewHalvesAreStraightenedFirst) {
+    for (double tilt : {1.0, -1.5}) {
+        SCOPED_TRACE(tilt);
+        Sheet front = Front(), back = Back();
+        front.tilt = tilt;
+        back.tilt = -tilt / 2;
+        Pair p(front, back);
+        QVIMG* out = nullptr;
+        ASSERT_EQ(p.unite(&out, 0, 1, 99), 0);
+        ASSERT_NE(out, nullptr);
+        const int half = (Px(182) - 1 + 8) / 8 * 8;
+        EXPECT_EQ(out->nWidth, 2 * half);
+        EXPECT_EQ(out->nHeight, (Px(257) + 7) / 8 * 8);
+        const int frontOrigin = out->nWidth - half - (Px(6) + 1), top = Px(24);
+        const std::vector<int> box = DarkBox(out);
+        EXPECT_NEAR(box[1], Px(100) - top, 8) << "nothing of the header is left";
+        EXPECT_NEAR(box[2], frontOrigin + Px(170) - 1, 8);
+        EXPECT_TRUE(Dark(out, frontOrigin + Px(80), Px(110) - top));
+        EXPECT_TRUE(Dark(out, frontOrigin + Px(160), Px(210) - top));
+        qvfw::DisposeQVIMG(out);
+    }
+}
+
 // Size property 2: each pass cuts its own side's content out and centres it on a page of its size;
 // the sizes go into both descriptions.
 TEST(UniteImages, EachSideAloneIsItsContentCutOut) {
@@ -227,6 +259,63 @@ TEST(UniteImages, RefusalsLeaveNoImage) {
     EXPECT_EQ(p.unite(&out, 0, 1, 99, 21), 0);
     EXPECT_NE(out, nullptr);
     qvfw::DisposeQVIMG(out);
+}
+
+// Content that crosses the vertical mark line of a half (line at the left, base point 10 mm in): by
+// less than a millimetre it only moves the base point to the content's edge; by more the half is
+// deskewed again, level; content right of the line changes nothing. The composite correction keeps a
+// level half as scanned, with no copy offset, and moves the base point to half a millimetre right of
+// the content's left edge when that is left of it.
+TEST(UniteImages, ContentAcrossTheVerticalLineCorrectsTheBasePoint) {
+    const int X = Px(10), Y = Px(24);
+    auto half = [&](int contentLeft, CABitmap& b) {
+        ASSERT_EQ(b.alloc(Px(216), Px(200), 1), 0);
+        b.clear();
+        b.m_xres = b.m_yres = kDpi;
+        b.FillRect(::ARECT2{Px(12), Px(20), Px(204), Px(20) + 1}, 1); // the line, its top rows shorter
+        b.FillRect(::ARECT2{Px(10), Px(20) + 2, Px(206), Y - 1}, 1);
+        b.FillRect(::ARECT2{contentLeft, Px(60), contentLeft + Px(30), Px(80)}, 1);
+    };
+    struct Case {
+        const char* name;
+        int contentLeft;
+        bool composite;
+        double skew;
+        int wantX;
+        double wantSkew;
+    };
+    const Case cases[] = {
+        {"right of the line", X + Px(5), false, 1.0, X, 1.0},
+        {"under a millimetre across", X - 3, false, 1.0, X - 3, 1.0},
+        {"more across", X - Px(3), false, 1.0, -1, 0.0},
+        {"composite, content right", X + Px(5), true, 0.0, X, 0.0},
+        {"composite, content across", X - Px(3), true, 0.0, X - Px(3) + Px(0.5), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CABitmap source, target;
+        half(c.contentLeft, source);
+        ASSERT_EQ(target.duplicate(source), 0);
+        target.m_xres = target.m_yres = kDpi;
+        kelvaunite_Image src{&source, 1, 0}, dst{&target, 1, 0};
+        kelvaunite_ImageControlInf control{};
+        ASSERT_EQ(init_kelvaunite_ImageControlInf(&control, kProcUnite), 0);
+        control.basePointPos = kBaseLeft;
+        control.basePoint = Coor{X, Y};
+        control.carrierSheetSkew = c.skew;
+        const int32_t err = c.composite ? correctCompositeImage(src, &dst, &control)
+                                        : correctMissingImage(src, &dst, &control);
+        EXPECT_EQ(err, 0);
+        if (c.wantX >= 0) EXPECT_EQ(control.basePoint.x, c.wantX);
+        EXPECT_DOUBLE_EQ(control.carrierSheetSkew, c.wantSkew);
+        EXPECT_EQ(control.markYCopyOffset, 0);
+        // The rebuilt half has its header erased and keeps the content.
+        if (c.composite || c.wantSkew != c.skew) {
+            EXPECT_FALSE(target.getBit(Px(100), Px(21)));
+            EXPECT_TRUE(target.getBit(c.contentLeft + Px(15), Px(70)));
+        }
+        free_kelvaunite_ImageControlInf(&control);
+    }
 }
 
 TEST(UniteImages, ContentIsCentredOnTheCanvasAndCutWhereLarger) {
