@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the tests labelled
-# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there.
+# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there, and the
+# program tests labelled `tsan` (and the programs they start) with ThreadSanitizer in a third.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QV_BUILD_DIR:-$here/build}"
 asan="${QV_ASAN_BUILD_DIR:-$here/build-asan}"
+tsan="${QV_TSAN_BUILD_DIR:-$here/build-tsan}"
 jobs="$(nproc)"
+# Each checked program test starts several checked programs, each many times slower than unchecked:
+# a third of the processors' worth of them run at once.
+tsan_jobs="$(((jobs + 2) / 3))"
 
 # The wall time of each phase, printed at the very end (also when a phase stops the run). A phase's
 # commands run in a function called from a condition, where `set -e` does not hold: each stops at its
@@ -39,6 +44,14 @@ build_sanitizer_tree() {
   cmake --build "$asan" --parallel "$jobs" --target qv_sanitize_tests
 }
 run_sanitizer_tests() { (cd "$asan" && ctest -L sanitize --output-on-failure --parallel "$jobs" --timeout 300); }
+build_tsan_tree() {
+  if [[ ! -f "$tsan/build.ninja" ]]; then
+    cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON || return
+  fi
+  cmake --build "$tsan" --parallel "$jobs" --target qv_tsan_tests
+}
+# The tests' time-outs are those of the tree, which grows them by its checker's slowdown.
+run_tsan_tests() { (cd "$tsan" && ctest -L tsan --output-on-failure --parallel "$tsan_jobs"); }
 
 phase setup "$here/scripts/setup.sh"
 echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
@@ -47,6 +60,8 @@ status=0
 phase tests run_tests || status=1
 phase "sanitizer build" build_sanitizer_tree
 phase "sanitizer tests" run_sanitizer_tests || status=1
+phase "tsan build" build_tsan_tree
+phase "tsan tests" run_tsan_tests || status=1
 
 # The end of one test's output in the first run, as ctest logged it (the log holds the whole run's
 # output, test by test, between a "N/M Test: <name>" line and "<end of output>").
@@ -58,7 +73,7 @@ first_run_output() {
 }
 
 # A long log is often read from its end: name every failed test there, with its output once more.
-for tree in "$build" "$asan"; do
+for tree in "$build" "$asan" "$tsan"; do
   failed="$tree/Testing/Temporary/LastTestsFailed.log"
   if [[ $status -ne 0 && -s "$failed" ]]; then
     echo "== failed in $tree:"
@@ -71,7 +86,10 @@ for tree in "$build" "$asan"; do
         first_run_output "$log" "$name"
       done <"$failed"
     fi
-    (cd "$tree" && ctest --rerun-failed --output-on-failure --timeout 300 2>&1 | tail -n 200) || true
+    # The checked tree's tests wait up to several minutes each: its second run runs them side by side.
+    rerun_jobs=1
+    [[ $tree == "$tsan" ]] && rerun_jobs="$tsan_jobs"
+    (cd "$tree" && ctest --rerun-failed --output-on-failure --timeout 300 --parallel "$rerun_jobs" 2>&1 | tail -n 200) || true
     echo "== (the second run above is shown for its output; the first run's result stands)"
   fi
 done

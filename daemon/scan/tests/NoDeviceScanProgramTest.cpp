@@ -163,7 +163,7 @@ struct RunningScan {
 
 void stopResident(QProcess& resident) {
     resident.terminate();
-    ASSERT_TRUE(resident.waitForFinished(20000));
+    ASSERT_TRUE(resident.waitForFinished(20000 * qv::testing::kCheckerSlowdown));
     EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().right(4000).toStdString();
 }

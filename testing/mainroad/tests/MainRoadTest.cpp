@@ -240,7 +240,8 @@ protected:
         const QString finished = "SELECT count(*) FROM Content WHERE contentId = '" + id +
                                  "' AND processStatus & " +
                                  QString::number(qv::db::QVContentProcessStatus::finished) + ";";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
         while (sqlite(store, finished) != "1") {
             if (std::chrono::steady_clock::now() >= end || !engine->running()) return false;
             readOutputs(200);

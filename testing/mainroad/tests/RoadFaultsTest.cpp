@@ -62,7 +62,8 @@ TEST_F(RoadFaults, TheImageServerKilledInMidScan) {
     pressButton();
     // Mid-page: the server has registered and started a worker on the scan's pages.
     std::vector<pid_t> server, worker;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
     while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
         server = childrenNamed(daemon->pid(), "QvhImgMonitor");
         if (!server.empty() && !(worker = childrenNamed(server.front(), "QvhImgProc")).empty()) break;
@@ -201,7 +202,8 @@ TEST_F(RoadFaults, AnErrorWindowLeftOpenNeverBlocksTheNextScan) {
             const QString log = QString::fromUtf8(daemon->output());
             const qsizetype starts = log.count(started), refusals = log.count(busy);
             pressButton();
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+            const auto end = std::chrono::steady_clock::now() +
+                             std::chrono::milliseconds(kStartBoundMs) * qv::testing::kCheckerSlowdown;
             while (std::chrono::steady_clock::now() < end && daemon->running()) {
                 const QString now = QString::fromUtf8(daemon->output());
                 if (now.count(started) > starts) return true;

@@ -187,7 +187,7 @@ TEST(WorkerProgram, ThousandPDFFilesKeepTheWorkersMemoryFlat) {
     }
     EXPECT_EQ(pdfs, 1000u);
     job.end();
-    EXPECT_TRUE(job.worker_.waitForFinished(kWaitMs));
+    EXPECT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
 }
 
 namespace {
@@ -235,7 +235,7 @@ TEST(WorkerProgram, RecognitionReturnsEachPageWithItsResultFiles) {
     ASSERT_TRUE(job.sendOCR(job.ocrPage(pdf, 2, 1)));
     ASSERT_TRUE(waitUntil([&] { return job.returnedOCR().size() >= 3; }, kWaitMs));
     job.end();
-    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs));
+    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
 
     const auto pages = job.returnedOCR();
     ASSERT_EQ(pages.size(), 3u);
@@ -279,7 +279,7 @@ TEST(WorkerProgram, AnUnreadablePageIsReturnedFailedAndEndsTheWorker) {
         page.pdfPassword = c.password;
         ASSERT_TRUE(job.sendOCR(page));
         ASSERT_TRUE(job.sendOCR(job.ocrPage(job.raw_, 2, 0))); // never taken
-        ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs));
+        ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
         const auto pages = job.returnedOCR();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0]->nProcErr, kErrPageGivenUp);
@@ -293,6 +293,6 @@ TEST(WorkerProgram, AWorkerWhoseServerIsGoneEndsAtOnce) {
     qv::testing::ChildOptions options;
     options.environment = environmentWith({QStringLiteral("QVH_IMG_SERVER_PID=1")});
     ASSERT_TRUE(job.worker_.start(QV_IMGPROC_PATH, {job.kind_, job.settings_}, options));
-    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs));
+    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
     EXPECT_EQ(job.worker_.exitCode(), 1);
 }

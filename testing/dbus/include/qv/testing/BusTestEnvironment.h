@@ -38,10 +38,12 @@ private:
 inline ::testing::Environment* const kBusTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new BusTestEnvironment);
 
-// Under ThreadSanitizer the programs run several times slower: the tests' bounds on waits grow by
-// this factor, as their time-outs do.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr int kCheckerSlowdown = 3;
+// Under a sanitizer the programs run several times slower (the image work of the server's workers
+// some ten times under ThreadSanitizer): the tests' bounds on waits for the programs grow by this
+// factor, which the build sets for its tree (QV_CHECKER_SLOWDOWN) and by which it grows the tests'
+// time-outs too.
+#if defined(QV_CHECKER_SLOWDOWN)
+inline constexpr int kCheckerSlowdown = QV_CHECKER_SLOWDOWN;
 #else
 inline constexpr int kCheckerSlowdown = 1;
 #endif
