@@ -81,7 +81,7 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
     ASSERT_EQ(svc.GetScaleCopy(grey, &again), 0u);
     EXPECT_EQ(again.pixels, grey.pixels);
 
-    // Every page is a plain page until the carrier-sheet test exists.
+    // A page without the printed header of a carrier sheet is none.
     uint32_t half = 7, front = 7;
     EXPECT_FALSE(svc.IsCarrierSheet(grey, 80, 0, {}, &half, &front));
 }

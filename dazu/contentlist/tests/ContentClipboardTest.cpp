@@ -3,6 +3,8 @@
 // and the main window's error presenter over a recording alert presenter.
 #include "ContentAreaSupport.h"
 
+#include "../../state/tests/EngineLibrary.h"
+
 #include "dazu/contentlist/QVHContentDrag.h"
 #include "dazu/contentlist/QVHContentPasteboard.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -25,6 +27,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -83,6 +86,9 @@ constexpr int kTrash = 12;
 class ContentClipboard : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
         clearDefaults();
         dir = QString::fromStdString(qv::testing::makeTempDir("clipboard"));
         static const bool connected = [] {
@@ -91,7 +97,11 @@ protected:
             return code == 0;
         }();
         ASSERT_TRUE(connected);
-        startEngine(engineRules());
+        if (servedByRealEngine())
+            real.start({"Level 1", "Other"});
+        else
+            startEngine(engineRules());
+        if (HasFatalFailure()) return;
         auto store = qv::redux::QVStore::shared();
         ASSERT_TRUE(store->replaceReducers({QVFileReducer::reducer(), QVHErrorReducer::reducer()}));
         recorder = new qv::appkit::RecordingAlertPresenter({}, 0);
@@ -133,7 +143,9 @@ protected:
         };
     }
     void TearDown() override {
+        if (IsSkipped()) return; // nothing was set up
         engine.reset();
+        real.engine.reset();
         presenter.reset();
         main.reset();
         setMainWindowHooks({});
@@ -146,6 +158,7 @@ protected:
         clearDefaults();
     }
     virtual QStringList engineRules() const { return {}; }
+    virtual bool servedByRealEngine() const { return false; }
     void startEngine(const QStringList& rules) {
         engine.reset();
         QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
@@ -186,6 +199,7 @@ protected:
     QString dir;
     std::function<std::optional<QVariantMap>()> savedProvider;
     std::unique_ptr<qv::testing::BusPeer> engine;
+    enginetest::EngineLibrary real; // the real engine's library, in its run
     qv::appkit::RecordingAlertPresenter* recorder = nullptr;
     std::unique_ptr<QWidget> main;
     std::unique_ptr<QVHErrorRegister> presenter;
@@ -688,6 +702,98 @@ TEST_F(ContentClipboard, RawDataDeletionAsksAndShowsTheEnginesErrors) {
             EXPECT_EQ(alerts().size(), before + 1);
         }
     }
+}
+
+// The paste, drop, removal and restore commands served by the real engine over a library whose
+// folder holds "Level 1" and "Other": each one is read back from the store and the disk.
+class ContentClipboardRealEngine : public ContentClipboard {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    // The request of the window kind ran, and its change is in the store.
+    void ranUntil(int wndType, const std::function<bool()>& changed) {
+        ASSERT_TRUE(enginetest::until(changed)) << wndType;
+        ASSERT_FALSE(runs.isEmpty());
+        EXPECT_EQ(runs.last().first, wndType);
+    }
+    static qsizetype filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files).size(); }
+};
+
+TEST_F(ContentClipboardRealEngine, PasteDropTrashAndRestoreChangeTheStoreAndTheDisk) {
+    // Two single-page documents of the library's folder, as the list holds them.
+    QVariantList records;
+    QStringList ids, sources;
+    for (const auto& c : real.library->listed()) {
+        if (records.size() == 2) break;
+        if (c.pages != 1 || c.fileType != 1) continue;
+        QVariantMap r = pdf(0, c.fullPath, real.folders.value(""));
+        r.insert("objectId", c.objectId);
+        records << r;
+        ids << c.objectId;
+        sources << c.fullPath;
+    }
+    ASSERT_EQ(records.size(), 2);
+    const QString level1 = real.home + "/Level 1", other = real.home + "/Other";
+    const qint64 before = real.count("select count(*) from Content;");
+
+    // Copied and pasted into "Level 1": two contents there with files of their own.
+    rememberSidebar(kUserFolder, real.folders.value("Level 1"));
+    QVHFileListCommonCtl::writeDataToPasteBoard(records);
+    ASSERT_TRUE(QVHFileListCommonCtl::handlePBoardInfo(QGuiApplication::clipboard()->mimeData()));
+    ranUntil(7, [&] { return real.contentsIn("Level 1") == 2; });
+    EXPECT_EQ(filesIn(level1), 2);
+    for (const QString& f : sources)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+
+    // A PDF of a file manager pasted there too becomes a document; dropped onto the sidebar's
+    // "Other", another one there. The user's file stays.
+    const QString outside = dir + "/outside.pdf";
+    ASSERT_TRUE(QFile::copy(sources.first(), outside));
+    auto* files = new QMimeData;
+    P::writeFileList(files, {outside}, true);
+    QGuiApplication::clipboard()->setMimeData(files);
+    ASSERT_TRUE(QVHFileListCommonCtl::handlePBoardInfo(QGuiApplication::clipboard()->mimeData()));
+    ranUntil(5, [&] { return real.contentsIn("Level 1") == 3; });
+    EXPECT_TRUE(QFileInfo(level1 + "/outside.pdf").isFile());
+    QMimeData dropped;
+    P::writeFileList(&dropped, {outside}, false);
+    ASSERT_TRUE(
+        QVHFileListCommonCtl::handleDragPBoardInfoForSliderBar(&dropped, real.folders.value("Other")));
+    ranUntil(5, [&] { return real.contentsIn("Other") == 1; });
+    EXPECT_TRUE(QFileInfo(other + "/outside.pdf").isFile());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_EQ(real.count("select count(*) from Content;"), before + 4);
+
+    // The two sources go to the trash without a question (local contents of a folder): marked,
+    // their files out of the folder.
+    rememberSidebar(kUserFolder, real.folders.value(""));
+    shown = records;
+    const qsizetype inLibrary = filesIn(real.home);
+    QVHFileListCommonCtl::deleteFiles(ids);
+    const QString rows =
+        enginetest::EngineLibrary::rowOf(ids[0]) + "," + enginetest::EngineLibrary::rowOf(ids[1]);
+    ranUntil(8, [&] {
+        return real.count("select count(*) from Content where isInTrash = 1 and Z_PK in (" + rows + ");") ==
+               2;
+    });
+    for (const QString& f : sources)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(filesIn(real.home), inLibrary - 2);
+    EXPECT_TRUE(alerts().isEmpty());
+
+    // Restored from the trash: back in their folder with their files.
+    rememberSidebar(kTrash, "");
+    QVHFileListCommonCtl::backFiles(ids);
+    ranUntil(10, [&] {
+        return real.count("select count(*) from Content where isInTrash = 0 and Z_PK in (" + rows + ");") ==
+               2;
+    });
+    EXPECT_EQ(real.count("select count(*) from Content where contentFolder = " +
+                         enginetest::EngineLibrary::rowOf(real.folders.value("")) + " and Z_PK in (" + rows +
+                         ");"),
+              2);
+    EXPECT_EQ(filesIn(real.home), inLibrary);
+    EXPECT_EQ(real.count("select count(*) from Content;"), before + 4);
+    (void)kApp;
 }
 
 } // namespace

@@ -35,6 +35,7 @@ QVariantList filesRemoving(const QStringList& ids) {
 class ListDeletion : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (qv::testing::realEngineRun()) GTEST_SKIP() << "with the scripted engine only";
         context.install();
         installReducers();
         listDeletionPasteboardCleaner() = [this](const QStringList& ids) { cleaned << ids; };

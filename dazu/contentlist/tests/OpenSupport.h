@@ -12,6 +12,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/RealEngine.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>

@@ -30,6 +30,7 @@ constexpr char kCutVolumeFile[] = "/mnt/qvtest-unplugged/scans/a.pdf";
 class Opening : public ::testing::Test {
 public:
     void SetUp() override {
+        if (qv::testing::realEngineRun()) GTEST_SKIP() << "with the scripted engine only";
         context.install();
         installReducers();
         clearError();

@@ -51,6 +51,7 @@ QVDisplayAppObject app(const QString& bundle, qint64 type = 2, qint64 format = 1
 class SendTo : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (qv::testing::realEngineRun()) GTEST_SKIP() << "with the scripted engine only";
         context.install();
         installReducers({QVHEExtAppListReducer::reducer()});
         clearError();

@@ -1,6 +1,7 @@
 // Drags within the sidebar and drops onto it, through synthetic drag events on the outline: which
 // drops are offered and with which operation, what each drop sends to the engine, the progress
 // window of each request and the tree after the engine's answer; and pasting into a folder.
+#include "../../state/tests/EngineLibrary.h"
 #include "FolderTestSupport.h"
 
 #include "../../state/tests/TestSupport.h"
@@ -11,6 +12,8 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/state/FileReducer.h"
+#include "dazu/state/SmallSlices.h"
 #include "dazu/state/StateBus.h"
 
 #include "qv/appkit/AppKit.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -33,6 +37,9 @@ using namespace sidebartest;
 namespace P = qv::dazu::SidebarPasteboard;
 
 namespace {
+
+// The widget application first: the private bus's set-up makes a plain one otherwise.
+QApplication& kApp = app();
 
 constexpr char kOrder[] = "##ActionType-Folder-Order##";
 constexpr char kMove[] = "##ActionType-Folder-Move##";
@@ -128,6 +135,9 @@ QObject& contentListView() {
 class DragDrop : public FolderBranch {
 protected:
     void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the stand-in engine only");
         FolderBranch::SetUp();
         engine = drops;
         setFolderBus(drops);
@@ -142,6 +152,7 @@ protected:
         QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
     }
     void TearDown() override {
+        if (IsSkipped()) return; // nothing was set up
         mainStoreStateProvider() = {};
         qv::dazu::setStateBus(nullptr);
         FolderBranch::TearDown();
@@ -183,6 +194,7 @@ protected:
         sidebar->slidebarView()->dragSource = [this](const QDropEvent*) { return source; };
         return ds();
     }
+    virtual bool servedByRealEngine() const { return false; }
     DropSidebar& ds() { return static_cast<DropSidebar&>(*sidebar); }
     QVHFolderListOutlineView& view() { return *sidebar->slidebarView(); }
 
@@ -650,6 +662,114 @@ TEST_F(DragDrop, PastingIntoAFolder) {
     searching = false;
     QCoreApplication::processEvents();
     EXPECT_EQ(fileRequests().size(), 4);
+}
+
+// The drags served by the real engine over a library whose folder holds "Level 1" (with "Level 2")
+// and "Side": each drop is followed to its end and read back from the store and the disk.
+class DragDropRealEngine : public DragDrop {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    void SetUp() override {
+        DragDrop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        setFolderBus(nullptr);
+        qv::dazu::setStateBus(nullptr);
+        mainStoreStateProvider() = []() -> std::optional<QVariantMap> {
+            return qv::redux::QVStore::shared()->currentState();
+        };
+        real.start({"Level 1", "Level 1/Level 2", "Side"});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(qv::redux::QVStore::shared()->appendReducers({QVFileReducer::reducer()}));
+    }
+    void TearDown() override {
+        DragDrop::TearDown();
+        real.engine.reset();
+    }
+    DropSidebar& openOverTheEngine() {
+        sidebar = std::make_unique<DropSidebar>(env);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->animatesExpansion = false;
+        sidebar->slidebarView()->setAnimated(false);
+        sidebar->load();
+        sidebar->resize(300, 1200);
+        EXPECT_TRUE(enginetest::until([&] { return names(thisPC()).contains("Fixture"); }));
+        expand(find("Fixture"));
+        expand(find("Level 1"));
+        EXPECT_TRUE(enginetest::until([&] { return loadingCount() == 0 && find("Level 2").isValid(); }));
+        EXPECT_TRUE(settled());
+        sidebar->slidebarView()->dragSource = [this](const QDropEvent*) { return source; };
+        return ds();
+    }
+    // No search, folder or file request under way.
+    bool settled() {
+        return enginetest::until([&] {
+            const auto files = sliceAs<QVFilesModel>(state(), "Files");
+            return (!files || (!files->isfetching && !files->isShowProgress)) && !slice().isShowProgress;
+        });
+    }
+    static qsizetype filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files).size(); }
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(DragDropRealEngine, FolderAndContentDropsMoveCopyAndImportInTheStoreAndOnDisk) {
+    DropSidebar& s = openOverTheEngine();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString home = real.home;
+
+    // The row "Side" dropped onto "Level 1": the folder moves there on disk, in the store and in
+    // the tree.
+    std::unique_ptr<QMimeData> data(dragRow(find("Side")));
+    ASSERT_TRUE(drop(data.get(), find("Level 1"), At::onto, Qt::MoveAction));
+    ASSERT_TRUE(enginetest::until([&] { return QFileInfo(home + "/Level 1/Side").isDir(); }));
+    EXPECT_TRUE(enginetest::until([&] { return !QFileInfo::exists(home + "/Side"); }));
+    EXPECT_TRUE(enginetest::until([&] {
+        return real.count("select count(*) from Folder where name = 'Side' and "
+                          "instr(indexPath, '/Level%201/Side/') > 0;") == 1;
+    }));
+    ASSERT_TRUE(enginetest::until([&] { return names(find("Level 1")).contains("Side"); }));
+    EXPECT_FALSE(names(find("Fixture")).contains("Side"));
+    ASSERT_FALSE(s.runs.isEmpty());
+    EXPECT_EQ(s.runs.first().first, 2);
+    ASSERT_TRUE(settled());
+
+    // Two documents of the content list: with Ctrl onto "Level 2" copied, with Shift onto "Side" moved.
+    QStringList ids, sources;
+    for (const auto& c : real.library->listed()) {
+        if (ids.size() == 2) break;
+        if (c.pages != 1 || c.fileType != 1) continue;
+        ids << c.objectId;
+        sources << c.fullPath;
+    }
+    ASSERT_EQ(ids.size(), 2);
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    const qint64 before = real.count("select count(*) from Content;");
+    data.reset(contents(ids, real.folders.value("")));
+    ASSERT_TRUE(drop(data.get(), find("Level 2"), At::onto, both, Qt::ControlModifier));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Level 1/Level 2") == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filesIn(home + "/Level 1/Level 2"), 2);
+    EXPECT_EQ(real.count("select count(*) from Content;"), before + 2);
+    data.reset(contents(ids, real.folders.value("")));
+    ASSERT_TRUE(drop(data.get(), find("Side"), At::onto, both, Qt::ShiftModifier));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Side") == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filesIn(home + "/Level 1/Side"), 2);
+    for (const QString& f : sources)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(real.count("select count(*) from Content;"), before + 2);
+
+    // A PDF dragged from a file manager onto "Level 2" is imported there; the user's file stays.
+    const QString file = dir + "/dropped.pdf";
+    ASSERT_TRUE(
+        QFile::copy(QDir(home + "/Level 1/Side").entryInfoList(QDir::Files).value(0).filePath(), file));
+    data.reset(fileDrag({file}));
+    ASSERT_TRUE(drop(data.get(), find("Level 2"), At::onto, both));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Level 1/Level 2") == 3; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QFileInfo(home + "/Level 1/Level 2/dropped.pdf").isFile());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(s.runs.last().first, 5);
 }
 
 TEST(SidebarPasteboardFiles, OnlyRegularFilesOrMissingNamesAreAllowed) {

@@ -1,5 +1,6 @@
 // The sidebar's folder, tag and trash commands: the questions asked, what each confirmed command
 // sends to the engine, the progress window of each request and the row selected afterwards.
+#include "../../state/tests/EngineLibrary.h"
 #include "FolderTestSupport.h"
 
 #include "dazu/state/SmallSlices.h"
@@ -11,6 +12,9 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/OutlineAdapter.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +24,9 @@
 using namespace sidebartest;
 
 namespace {
+
+// The widget application first: the private bus's set-up makes a plain one otherwise.
+QApplication& kApp = app();
 
 // The questions asked and the trash requests sent, recorded.
 class CommandSidebar : public FolderSidebar {
@@ -62,6 +69,32 @@ QString formats(const QString& key) {
 
 class FolderCommands : public FolderBranch {
 protected:
+    void SetUp() override {
+        // The commands against the stand-in, or (in the run with the real engine) against it.
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the stand-in engine only");
+        FolderBranch::SetUp();
+    }
+    void TearDown() override {
+        if (!IsSkipped()) FolderBranch::TearDown();
+    }
+    virtual bool servedByRealEngine() const { return false; }
+    CommandSidebar& commands() { return static_cast<CommandSidebar&>(*sidebar); }
+    // Opens the row's name in its field, types `typed` and ends the edit.
+    void renameRow(const QModelIndex& row, const QString& typed) {
+        if (!editing()) commands().editSidebarItem(element(row), sidebar->outline()->rowForItem(row));
+        EXPECT_TRUE(waitUntil([&] { return editing(); }));
+        auto* field = openField();
+        if (!field) return;
+        field->setText(typed);
+        // The delegate's own end of an edit, as when the field loses focus (which an inactive test
+        // window may never deliver); the next edit can start only once the field has closed.
+        QAbstractItemDelegate* delegate = sidebar->slidebarView()->itemDelegate();
+        emit delegate->commitData(field);
+        emit delegate->closeEditor(field, QAbstractItemDelegate::SubmitModelCache);
+        EXPECT_TRUE(waitUntil([&] { return !editing(); }));
+    }
     CommandSidebar& openCommands() {
         sidebar = std::make_unique<CommandSidebar>(QVHSidebarViewCtl::Environment{formats, {}, {}, {}});
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -74,9 +107,9 @@ protected:
         return static_cast<CommandSidebar&>(*sidebar);
     }
     // A tag "Red" in the tags group, shown.
-    SidebarNode addTag() {
+    SidebarNode addTag(const QString& id = QStringLiteral("L-1")) {
         const SidebarNode group = sidebar->vm.sidebarTree.value(5);
-        const SidebarNode tag = sidebar->custructLabel({{"value", "Red"}, {"code", "L-1"}});
+        const SidebarNode tag = sidebar->custructLabel({{"value", "Red"}, {"code", id}});
         group->setValue(nodeListVariant({tag}), "subFolders");
         sidebar->model()->reloadItem(group, true);
         sidebar->slidebarView()->expand(sidebar->model()->indexesOf(group).first());
@@ -318,19 +351,7 @@ TEST_F(FolderCommands, RenamesSendTheTypedFolderNameAndTheTrimmedTagName) {
     CommandSidebar& s = openCommands();
     ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("A"); }));
     int refused = 0;
-    auto rename = [&](const QModelIndex& row, const QString& typed) {
-        s.editSidebarItem(element(row), s.outline()->rowForItem(row));
-        EXPECT_TRUE(waitUntil([&] { return editing(); }));
-        auto* field = openField();
-        if (!field) return;
-        field->setText(typed);
-        // The delegate's own end of an edit, as when the field loses focus (which an inactive test
-        // window may never deliver); the next edit can start only once the field has closed.
-        QAbstractItemDelegate* delegate = s.slidebarView()->itemDelegate();
-        emit delegate->commitData(field);
-        emit delegate->closeEditor(field, QAbstractItemDelegate::SubmitModelCache);
-        EXPECT_TRUE(waitUntil([&] { return !editing(); }));
-    };
+    auto rename = [&](const QModelIndex& row, const QString& typed) { renameRow(row, typed); };
     // Unchanged, and names the file system cannot hold: nothing is sent.
     const QString tooLong(256, QLatin1Char('x'));
     for (const QString& typed : {QString("Level 2"), QString("a/b"), QString(), tooLong}) {
@@ -491,6 +512,134 @@ TEST_F(FolderCommands, NewFolderFromTheMenus) {
     EXPECT_TRUE(s.isHasEditItem);
     ASSERT_TRUE(
         waitUntil([&] { return engine->added() == QStringList{"T:IDS_SidebarItem_Name_DefaultFolder"}; }));
+}
+
+// The commands sent to the real engine over a library whose folder holds "Level 1" (with
+// "Level 2") and "Side", and the tags "Red" and "Green": each change is read back from the store
+// with sqlite3 and from the disk.
+class FolderCommandsRealEngine : public FolderCommands {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    void SetUp() override {
+        FolderCommands::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        setFolderBus(nullptr); // the bus client's
+        real.start({"Level 1", "Level 1/Level 2", "Side"}, {"Red", "Green"});
+        home = real.home;
+    }
+    void TearDown() override {
+        FolderCommands::TearDown();
+        real.engine.reset();
+    }
+    // The sidebar over the engine's tree, "Level 1" open. New folders get a short name: the engine
+    // refuses a folder path over its length, and the library lies deep in the test's home.
+    CommandSidebar& openOverTheEngine() {
+        const auto texts = [](const QString& key) {
+            return key == "IDS_SidebarItem_Name_DefaultFolder" ? QStringLiteral("Untitled") : formats(key);
+        };
+        sidebar = std::make_unique<CommandSidebar>(QVHSidebarViewCtl::Environment{texts, {}, {}, {}});
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->animatesExpansion = false;
+        sidebar->load();
+        EXPECT_TRUE(until([&] { return names(thisPC()).contains("Fixture"); }));
+        expand(find("Fixture"));
+        expand(find("Level 1"));
+        EXPECT_TRUE(find("Level 2").isValid());
+        return commands();
+    }
+    qint64 count(const QString& sql) const { return real.count(sql); }
+    qint64 foldersNamed(const QString& name) const {
+        return count("select count(*) from Folder where name = '" + name + "';");
+    }
+    static bool until(const std::function<bool()>& done) { return enginetest::until(done); }
+
+    enginetest::EngineLibrary real;
+    QString home;
+};
+
+TEST_F(FolderCommandsRealEngine, NewFolderRenameAndRemovalChangeTheStoreAndTheDisk) {
+    CommandSidebar& s = openOverTheEngine();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A new folder in "Level 2", named in its field as it opens: made, then renamed, on both sides.
+    const QString made = "Untitled";
+    s.createFolder(s.outline()->rowForItem(find("Level 2")));
+    ASSERT_TRUE(until([&] { return foldersNamed(made) == 1; }));
+    EXPECT_TRUE(QFileInfo(home + "/Level 1/Level 2/" + made).isDir());
+    ASSERT_TRUE(until([&] { return find(made).isValid(); }));
+    // The field opens on the new row once the tree has it; where the tree took the engine's
+    // answer before its reload of "Level 2", the row is opened and named by hand.
+    ASSERT_TRUE(until([&] { return editing() || (loadingCount() == 0 && s._reloadFolders.isEmpty()); }));
+    if (!editing()) expand(find("Level 2"));
+    renameRow(find(made), "Minutes");
+    ASSERT_TRUE(until([&] { return foldersNamed("Minutes") == 1; }));
+    EXPECT_EQ(foldersNamed(made), 0);
+    EXPECT_TRUE(QFileInfo(home + "/Level 1/Level 2/Minutes").isDir());
+    EXPECT_FALSE(QFileInfo::exists(home + "/Level 1/Level 2/" + made));
+    EXPECT_EQ(count("select count(*) from Folder where name = 'Minutes' and instr(indexPath, "
+                    "'/Level%202/Minutes/') > 0;"),
+              1);
+    EXPECT_TRUE(until([&] { return find("Minutes").isValid(); }));
+
+    // A rename of a folder with a sub-folder rewrites the paths below it.
+    renameRow(find("Level 1"), "Stage 1");
+    ASSERT_TRUE(until([&] { return foldersNamed("Stage 1") == 1; }));
+    EXPECT_TRUE(QFileInfo(home + "/Stage 1/Level 2/Minutes").isDir());
+    EXPECT_FALSE(QFileInfo::exists(home + "/Level 1"));
+    EXPECT_EQ(count("select count(*) from Folder where instr(indexPath, '/Level%201/') > 0;"), 0);
+    EXPECT_EQ(
+        count("select count(*) from Folder where instr(indexPath, '/Stage%201/Level%202/Minutes/') > 0;"), 1);
+    ASSERT_TRUE(until([&] { return find("Stage 1").isValid(); }));
+
+    // A name the engine refuses (taken on disk) leaves both sides and the shown name as they were.
+    ASSERT_TRUE(QDir().mkpath(home + "/Taken"));
+    renameRow(find("Side"), "Taken");
+    ASSERT_TRUE(until([&] { return find("Side").isValid() && !editing(); }));
+    EXPECT_EQ(foldersNamed("Side"), 1);
+    EXPECT_TRUE(QFileInfo(home + "/Side").isDir());
+
+    // A confirmed removal takes the folder and what it holds from the store and the disk.
+    rightClick(find("Stage 1"));
+    s.removeFolder();
+    ASSERT_EQ(s.asked.size(), 1);
+    s.asked.first().confirmed();
+    ASSERT_TRUE(until([&] { return foldersNamed("Stage 1") == 0; }));
+    EXPECT_EQ(foldersNamed("Level 2") + foldersNamed("Minutes"), 0);
+    EXPECT_TRUE(until([&] { return !QFileInfo::exists(home + "/Stage 1"); }));
+    EXPECT_TRUE(until([&] { return !find("Stage 1").isValid(); }));
+    EXPECT_EQ(foldersNamed("Side"), 1);
+    ASSERT_EQ(s.runs.size(), 1);
+    EXPECT_EQ(s.runs.first().first, 3);
+}
+
+TEST_F(FolderCommandsRealEngine, TagRemovalAndRenameAndEmptyingTheTrashChangeTheStore) {
+    CommandSidebar& s = openOverTheEngine();
+    ASSERT_FALSE(HasFatalFailure());
+    // Renamed trimmed, then removed: the tag's row follows, the other tag closes up in the order.
+    const SidebarNode tag = addTag(real.labels.value("Red"));
+    renameRow(s.model()->indexesOf(tag).first(), "  Blue\t");
+    ASSERT_TRUE(until([&] { return count("select count(*) from Label where name = 'Blue';") == 1; }));
+    EXPECT_EQ(count("select count(*) from Label where name = 'Red';"), 0);
+    const QModelIndex tagRow = s.model()->indexesOf(addTag(real.labels.value("Red"))).first();
+    rightClick(tagRow);
+    s.deleteLabel();
+    ASSERT_EQ(s.asked.size(), 1);
+    s.asked.first().confirmed();
+    ASSERT_TRUE(until([&] { return count("select count(*) from Label;") == 1; }));
+    EXPECT_EQ(count("select sortIndex from Label where name = 'Green';"), 0);
+
+    // Emptying the trash deletes the trashed contents for good and no other, nor another's file.
+    ASSERT_GT(count("select count(*) from Content where isInTrash = 1;"), 0);
+    const qint64 kept = count("select count(*) from Content where isInTrash = 0;");
+    s.removeAllFromTrash();
+    ASSERT_EQ(s.asked.size(), 2);
+    EXPECT_TRUE(s.asked.last().critical);
+    s.asked.last().confirmed();
+    ASSERT_TRUE(until([&] { return count("select count(*) from Content where isInTrash = 1;") == 0; }));
+    EXPECT_EQ(count("select count(*) from Content;"), kept);
+    for (const auto& c : real.library->listed())
+        EXPECT_TRUE(QFileInfo::exists(c.fullPath)) << c.fullPath.toStdString();
 }
 
 } // namespace

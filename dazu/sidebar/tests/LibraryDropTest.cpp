@@ -3,6 +3,7 @@
 // real bus client to a scripted peer playing the engine (answering the searches from the fixture's
 // store and each file request with a change set), and each request's progress window is followed.
 // The folder tree comes from the folder store of the sidebar's tests, with the model tester on.
+#include "../../state/tests/EngineLibrary.h"
 #include "FolderTestSupport.h"
 
 #include "dazu/contentlist/QVHContentPasteboard.h"
@@ -22,7 +23,9 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 
 using namespace sidebartest;
@@ -51,6 +54,7 @@ QObject& contentListView() {
 class LibraryDrops : public FolderBranch {
 protected:
     void SetUp() override {
+        if (qv::testing::realEngineRun()) GTEST_SKIP() << "with the scripted engine only";
         FolderBranch::SetUp();
         // File requests go through the bus client.
         qv::dazu::setStateBus(nullptr);
@@ -106,6 +110,7 @@ protected:
         }));
     }
     void TearDown() override {
+        if (IsSkipped()) return; // nothing was set up
         engine_.reset();
         QGuiApplication::clipboard()->clear();
         FolderBranch::TearDown();
@@ -218,6 +223,122 @@ TEST_F(LibraryDrops, ContentsCopiedAndMovedAndFilesImportedByDropAndPaste) {
 
     // The scripted engine reports changes without making them: the store is as it was.
     EXPECT_EQ(library->countWithSqlite("select count(*) from Content;"), before);
+}
+
+// The same drops and pastes served by the real engine over a library whose folder holds "Level 1"
+// and "Other": each request is followed to its end and read back from the store and the disk.
+class LibraryDropsRealEngine : public FolderBranch {
+protected:
+    void SetUp() override {
+        if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+        FolderBranch::SetUp();
+        setFolderBus(nullptr);
+        qv::dazu::setStateBus(nullptr);
+        real.start({"Level 1", "Other"});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(qv::redux::QVStore::shared()->appendReducers({QVFileReducer::reducer()}));
+        QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+        sidebar = std::make_unique<LibrarySidebar>(env);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->animatesExpansion = false;
+        sidebar->slidebarView()->setAnimated(false);
+        sidebar->load();
+        ASSERT_TRUE(enginetest::until([&] { return names(thisPC()).contains("Fixture"); }));
+        expand(find("Fixture"));
+        ASSERT_TRUE(enginetest::until([&] { return loadingCount() == 0 && find("Other").isValid(); }));
+        ASSERT_TRUE(settled());
+    }
+    void TearDown() override {
+        if (IsSkipped()) return; // nothing was set up
+        QGuiApplication::clipboard()->clear();
+        FolderBranch::TearDown();
+        real.engine.reset();
+    }
+    LibrarySidebar& ls() { return static_cast<LibrarySidebar&>(*sidebar); }
+    // No search and no request under way: the Files slice is at rest.
+    bool settled() {
+        return enginetest::until([&] {
+            const auto files = sliceAs<QVFilesModel>(state(), "Files");
+            return files && !files->isfetching && !files->isShowProgress;
+        });
+    }
+    // A request of the window kind ran and ended.
+    void ranToTheEnd(int wndType) {
+        ASSERT_FALSE(ls().runs.isEmpty());
+        EXPECT_EQ(ls().runs.last().first, wndType);
+        EXPECT_TRUE(settled());
+    }
+    static qsizetype filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files).size(); }
+    QVHFolderListOutlineView::OutlineDrop dropOnto(const QString& folder, const QMimeData* data,
+                                                   Qt::DropAction action, QObject* source) {
+        QVHFolderListOutlineView::OutlineDrop drop;
+        drop.data = data;
+        drop.proposedAction = action;
+        drop.source = source;
+        drop.target = find(folder);
+        return drop;
+    }
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(LibraryDropsRealEngine, DropsAndPastesCopyMoveAndImportInTheStoreAndOnDisk) {
+    LibrarySidebar& s = ls();
+    // Two single-page documents of the library, as the content list holds them.
+    QVariantList records;
+    QStringList sources;
+    for (const auto& c : real.library->listed()) {
+        if (records.size() == 2) break;
+        if (c.pages != 1 || c.fileType != 1) continue;
+        records << QVariantMap{{"objectId", c.objectId},
+                               {"fileType", c.fileType},
+                               {"fullPath", c.fullPath},
+                               {"contentFolder", real.folders.value("")}};
+        sources << c.fullPath;
+    }
+    ASSERT_EQ(records.size(), 2);
+    const QString level1 = real.home + "/Level 1", other = real.home + "/Other";
+    const qint64 before = real.count("select count(*) from Content;");
+
+    // Dragged with the copy operation onto "Level 1": two new contents there with files of their own.
+    QMimeData drag;
+    ASSERT_TRUE(QVHFileListCommonCtl::writeDragDataToPasteBoard(records, &drag));
+    ASSERT_TRUE(s.acceptDrop(dropOnto("Level 1", &drag, Qt::CopyAction, &contentListView())));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Level 1") == 2; }));
+    ranToTheEnd(7);
+    EXPECT_EQ(filesIn(level1), 2);
+    for (const QString& f : sources)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+
+    // Moved onto "Other": the same contents, their files with them.
+    ASSERT_TRUE(s.acceptDrop(dropOnto("Other", &drag, Qt::MoveAction, &contentListView())));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Other") == 2; }));
+    ranToTheEnd(6);
+    EXPECT_EQ(filesIn(other), 2);
+    for (const QString& f : sources)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(real.count("select count(*) from Content;"), before + 2);
+
+    // A PDF of a file manager dropped onto "Level 1" becomes a document there; the user's file stays.
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside")) + "/outside.pdf";
+    ASSERT_TRUE(QFile::copy(QDir(other).entryInfoList(QDir::Files).value(0).filePath(), outside));
+    QMimeData files;
+    P::writeFileList(&files, {outside}, false);
+    ASSERT_TRUE(s.acceptDrop(dropOnto("Level 1", &files, Qt::CopyAction, nullptr)));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Level 1") == 3; }));
+    ranToTheEnd(5);
+    EXPECT_EQ(real.count("select count(*) from Content where title = 'outside';"), 1);
+    EXPECT_TRUE(QFileInfo(level1 + "/outside.pdf").isFile());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+
+    // The moved contents copied and pasted from the context menu of "Other": copied beside themselves.
+    QVHFileListCommonCtl::writeDataToPasteBoard(records);
+    s.selectedRowForAction = s.outline()->rowForItem(find("Other"));
+    ASSERT_TRUE(s.handleCopyFileOfPBoardInfo(QGuiApplication::clipboard()->mimeData(), true));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Other") == 4; }));
+    ranToTheEnd(7);
+    EXPECT_EQ(filesIn(other), 4);
+    EXPECT_EQ(real.count("select count(*) from Content;"), before + 5);
 }
 
 } // namespace

@@ -122,30 +122,14 @@ protected:
         auto library =
             qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
         ASSERT_TRUE(library) << error.toStdString();
-        library->stack().performAndWait([&](qv::db::TransactionContext& t) {
-            auto root = t.fetchObjects<qv::db::QVFolderMO>(
-                             qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
-                                 qv::db::Predicate::isNull(QStringLiteral("parentFolder"))))
-                            .front();
-            const QString home = QDir::cleanPath(QUrl(root->indexPath().toString()).toLocalFile());
-            paths["Home"] = root->indexPath().toString();
-            for (const char* name : {"Mover", "Work"}) {
-                QDir().mkpath(home + '/' + name);
-                auto f = t.create<qv::db::QVFolderMO>();
-                f->setValue("name", QString::fromLatin1(name));
-                f->setValue("indexPath", qv::db::fileURLForPath(home + '/' + name, true));
-                f->setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-                f->setValue("folderType", 1);
-                f->setObject("parentFolder", root);
-                paths[name] = f->value("indexPath").toString();
-            }
-        });
-        library->stack().performAndWait([&](qv::db::TransactionContext& t) {
-            for (const auto& f :
-                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
-                for (auto it = paths.begin(); it != paths.end(); ++it)
-                    if (f->indexPath().toString() == it.value()) ids[it.key()] = f->stringObjectID();
-        });
+        const auto made = library->addFolders({"Mover", "Work"}, &error);
+        ASSERT_FALSE(made.isEmpty()) << error.toStdString();
+        for (const char* name : {"Home", "Mover", "Work"}) {
+            const QString below = name == QLatin1String("Home") ? QString() : QString::fromLatin1(name);
+            ids[name] = made.value(below);
+            paths[name] = qv::db::fileURLForPath(
+                below.isEmpty() ? library->libraryFolder() : library->libraryFolder() + '/' + below, true);
+        }
     }
     // A folder's object id: its name to the scripted peer, its record's id to the real engine.
     QString id(const QString& name) const { return ids.value(name, name); }

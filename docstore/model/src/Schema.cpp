@@ -475,6 +475,8 @@ QStringList Model::createStatements() const {
         {"Content", "cardDate", "\"cardDate\""},
         {"Content", "receiptDate", "\"receiptDate\""},
         {"Content", "importDate", "\"reserveText0\""},
+        // The engine finds a content by its id for nearly every request.
+        {"Content", "contentId", "\"contentId\""},
         {"ScanInfo", "createDate", "\"createDate\""},
     };
     for (const auto& i : kSearchIndexes)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -115,10 +116,23 @@ std::string readMountInfoWhenChanged() {
     return text;
 }
 
+// The mount table a test gives a child process in place of the kernel's: the file named by
+// QV_MOUNTINFO_FILE, read at each call.
+std::string readMountInfoFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 } // namespace
 
 std::function<std::string()>& mountInfoReader() {
-    static std::function<std::string()> reader = readMountInfoWhenChanged;
+    static std::function<std::string()> reader = []() -> std::function<std::string()> {
+        const char* file = std::getenv("QV_MOUNTINFO_FILE");
+        if (file && *file) return [path = std::string(file)] { return readMountInfoFile(path); };
+        return readMountInfoWhenChanged;
+    }();
     return reader;
 }
 

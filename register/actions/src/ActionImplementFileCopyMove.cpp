@@ -35,6 +35,7 @@ void ActionImplementFile::copyFromDazu() {
     }
     const QString newID = record->value("_inContentID").toString();
     FileTransaction files(*journal, QStringLiteral("content copy"));
+    files.setCloseDeferred(true); // the task manager flushes the journal when the task ends
     const CopyContentResult plan = ContentOperate::copyContent(*record, files);
     if (plan.actionErr != ActErr_OK) {
         QVLOG_ERROR("ファイルコピーのファイル操作は失敗した");
@@ -82,6 +83,7 @@ void ActionImplementFile::moveFromDazu() {
         return;
     }
     FileTransaction files(*journal, QStringLiteral("content move"));
+    files.setCloseDeferred(true);
     const MoveContentResult plan = ContentOperate::moveContent(*record, files);
     if (plan.actionErr != ActErr_OK && plan.actionErr != ActErr_NoNeedToOperate) {
         QVLOG_ERROR("ファイル移動のファイル操作は失敗した");

@@ -91,6 +91,12 @@ void ActionImplementFile::doActionFromDazu() {
     case FileActionType::ContentDelete:
         deleteFromDazu();
         return;
+    case FileActionType::RawdataDelete:
+        rawDataDeleteFromDazu();
+        return;
+    case FileActionType::BookRawdataDelete:
+        bookRawDataDeleteFromDazu();
+        return;
     case FileActionType::MetaEdit:
         metaEditFromDazu();
         return;

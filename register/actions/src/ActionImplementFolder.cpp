@@ -39,7 +39,9 @@ bool ActionImplementFolder::isBuiltKind(int64_t kind) {
     return isFinishOnly(*k) || *k == K::Init || *k == K::Search || *k == K::Order || *k == K::Unwrap ||
            *k == K::Add || *k == K::Rename || *k == K::Move || *k == K::MoveToTrash ||
            *k == K::RootChangeCheck || *k == K::RootChange || *k == K::UserFolderAdd ||
-           *k == K::UserFolderRootAdd || *k == K::UserFolderOrder || *k == K::UserFolderRemove;
+           *k == K::UserFolderRootAdd || *k == K::UserFolderOrder || *k == K::UserFolderRemove ||
+           *k == K::ContentsExport || *k == K::ContentsImport || *k == K::CheckImpPause ||
+           *k == K::CheckExpPause || *k == K::CheckImpMerge || *k == K::CalExpSize;
 }
 
 void ActionImplementFolder::fail(const char* log, ActionErr code) {
@@ -166,6 +168,14 @@ void ActionImplementFolder::doActionFromDazu() {
             }
             case K::Move:
                 if (!move(*record)) return;
+                break;
+            case K::ContentsExport:
+            case K::ContentsImport:
+            case K::CheckImpPause:
+            case K::CheckExpPause:
+            case K::CheckImpMerge:
+            case K::CalExpSize:
+                if (!userData(*kind, *record)) return;
                 break;
             case K::MoveToTrash:
                 if (!remove(*record)) return;

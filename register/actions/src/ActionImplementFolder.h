@@ -35,6 +35,13 @@ private:
     bool userFolderRemove(ActionInfo& record);
     bool canceled();
     FolderOperate::Progress progressRelay();
+    // The user-data export and import with their checks; false when the action already reported
+    // its end (an error, the cancel or the pause).
+    bool userData(FolderActionType kind, ActionInfo& record);
+    bool contentsExport(ActionInfo& record);
+    bool contentsImport(ActionInfo& record);
+    bool paused();
+    FolderOperate::DataProgress dataProgressRelay();
 };
 
 } // namespace qv::reg

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,8 +81,10 @@ public:
             const auto rel = getFolderRelationShip(root, r);
             if (rel != FolderRelationShip::Equal && rel != FolderRelationShip::ParentToChild) continue;
             if (const auto records = DBController::getSyncRecordsUnder(r)) {
-                folders_ << records->folderPaths;
-                files_ << records->filePaths;
+                for (const QString& p : records->folderPaths)
+                    folders_.insert(p);
+                for (const QString& p : records->filePaths)
+                    files_.insert(p);
             }
         }
         return walk(root);
@@ -143,7 +146,7 @@ private:
     FileSyncScan& out_;
     const std::atomic<bool>& cancel_;
     const std::optional<DBController::BookmarkList>& bookmarks_;
-    QStringList folders_, files_;
+    QSet<QString> folders_, files_; // what the store holds below the walked root
 };
 
 enum class Presence { There, Gone, Unknown };

@@ -6,6 +6,7 @@
 
 #include "TaskInfoFromDazu.h"
 
+#include "register/files/ExportRecords.h"
 #include "register/files/FolderMerge.h"
 
 #include <atomic>
@@ -129,6 +130,45 @@ public:
     // Deletes the engine's own files (companions, trash folders, learned text) of the documents of
     // a released user folder (content id to its record); the user's files stay.
     static void removeUserFolder(const QVariantMap& infos, const Progress& progress);
+    // ---- user-data export and import ----
+    using DataProgress =
+        std::function<void(int64_t done, int64_t total, const std::optional<QVariantMap>& data)>;
+    using Probe = std::function<bool()>;
+    // Milliseconds of a steady clock; tests replace it (empty: the real one).
+    using Clock = std::function<int64_t()>;
+    static void setClock(Clock clock);
+    static int64_t clockMs();
+    // Test hook: a run counts as paused once it handled this many contents (negative: never).
+    static void setPauseAfterContents(int64_t contents);
+    static bool pauseHookReached(int64_t handledInRun);
+
+    // What an export still has to write: the folders with the contents not yet in the archive and
+    // each such content's document type, in export order.
+    struct ExportPlan {
+        ActionErr actionErr = ActErr_OK;
+        std::optional<QList<Data_Folder>> exportFolderData;
+        std::optional<QList<std::pair<QString, int64_t>>> contentIDAndTypeDic;
+    };
+    static ExportPlan exportContinueDataArrange(const std::optional<JsonData_ExportInfo>& pauseExportInfo,
+                                                const std::optional<QString>& expFolderObjID,
+                                                const Probe& isCancel, const Probe& isPause);
+    // The export of "_inFolderObjID" into "_inFilePath" + "~", new or continued from
+    // `pauseExportInfo`; the archive moves to "_inFilePath" once complete.
+    static ActionErr contentExpImp_Export(ActionInfo& info,
+                                          const std::optional<JsonData_ExportInfo>& pauseExportInfo,
+                                          const DataProgress& progress, const Probe& isCancel,
+                                          const Probe& isPause);
+    // 0 nothing to continue, 1 can continue, 2 archive or folder gone, 4 too little space.
+    static int32_t checkExpContinue(ActionInfo& info);
+    static ActionErr calculateSize(ActionInfo& actionInfo, const Probe& isCancel,
+                                   const DataProgress& progress);
+
+    static ActionErr contentExpImp_Import(ActionInfo& info, JsonData_ExportInfo& exportInfo,
+                                          const DataProgress& progress, const Probe& isCancel,
+                                          const Probe& isPause);
+    // 0 nothing, 1 can continue, 2 broken, 3 destination gone, 4 too little space.
+    static int32_t checkImpContinue(ActionInfo& info);
+    static ActionErr checkMergeState(ActionInfo& info, const Probe& isCancel);
 };
 
 } // namespace qv::reg

@@ -134,4 +134,44 @@ std::optional<QString> AIController::generateSummary(const QString&, const QStri
     return std::nullopt;
 }
 
+void AIController::prepareForExportLearningText() {
+    QVLOG_INFO("AIController.prepareForExportLearningText");
+}
+
+void AIController::finishExportLearningText() {
+    QVLOG_INFO("AIController.finishExportLearningText");
+}
+
+std::optional<QVariantMap> AIController::exportLearningText(const QString& contentId) {
+    std::lock_guard lock(mutex_);
+    if (!m_initSuccess || contentId.isEmpty()) return std::nullopt;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray id = contentId.toUtf8();
+    std::optional<QVariantMap> out;
+    if (sqlite3_prepare_v2(db_, "SELECT text, languageCode FROM LearningText WHERE contentId = ?1", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        out =
+            QVariantMap{{"Text", QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                   sqlite3_column_bytes(st, 0))},
+                        {"LanguageCode", qint64(sqlite3_column_int64(st, 1))}};
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+void AIController::importLearningText(const QString& contentId, const QVariantMap& contentInfo) {
+    const QVariant text = contentInfo.value(QStringLiteral("Text"));
+    if (text.typeId() != QMetaType::QString) {
+        QVLOG_WARN("AIController.importLearningText: no text for %s", qUtf8Printable(contentId));
+        return;
+    }
+    const QVariant language = contentInfo.value(QStringLiteral("LanguageCode"));
+    std::lock_guard lock(mutex_);
+    if (m_initSuccess)
+        storeLearningText("ImportLearningText", contentId, text.toString(),
+                          language.canConvert<qlonglong>() ? language.toLongLong() : 0, true);
+}
+
 } // namespace qv::reg

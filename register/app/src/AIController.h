@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <mutex>
@@ -35,6 +36,15 @@ public:
     // Writing summaries needs the assistant's language models, which this engine does not have:
     // there is never a summary.
     std::optional<QString> generateSummary(const QString& text, const QString& title, int64_t languageCode);
+
+    // ---- learning texts that travel with a user-data export ----
+    // Around an export run; the assistant keeps no state for it here, the calls are logged.
+    void prepareForExportLearningText();
+    void finishExportLearningText();
+    // {"Text": ..., "LanguageCode": ...} of the content; none when it has no learning text.
+    std::optional<QVariantMap> exportLearningText(const QString& contentId);
+    // Stores an exported learning text under the imported content's new id.
+    void importLearningText(const QString& contentId, const QVariantMap& contentInfo);
 
 private:
     AIController();

@@ -4,6 +4,7 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "EngineTypes.h"
+#include "FolderOperate.h"
 #include "LanguageCodes.h"
 #include "NotificationController.h"
 #include "OCRControllerPro.h"
@@ -21,6 +22,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
 #include "register/files/FileHandler.h"
+#include "register/files/ZipHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace qv::reg {
@@ -120,6 +124,25 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
     // Free file names count what the store registers in a folder, not only what is on disk; home
     // and user folder proposals are judged against the recorded home and root folders.
     DBController::installStoreNameLookups();
+    // Tests of the program give the free space of every volume (bytes), as a full disk cannot be
+    // made on demand; without it the file system's own figure counts.
+    if (const QByteArray free = qgetenv("QVH_TEST_FREE_SPACE"); !free.isEmpty()) {
+        bool ok = false;
+        const qint64 bytes = free.toLongLong(&ok);
+        if (ok) FileHandler::setFreeSpaceReader([bytes](const QString&) { return int64_t(bytes); });
+    }
+    // They also stop an export or import at a content of their choice: a full disk after so many
+    // archived contents, a pause after so many handled ones.
+    if (const QByteArray full = qgetenv("QVH_TEST_DISK_FULL_AFTER_CONTENTS"); !full.isEmpty())
+        ZipHandler::setDiskFullAfterContents(full.toLongLong());
+    if (const QByteArray pause = qgetenv("QVH_TEST_PAUSE_AFTER_CONTENTS"); !pause.isEmpty())
+        FolderOperate::setPauseAfterContents(pause.toLongLong());
+    // A clock that moves on by the given milliseconds at each reading, so that the progress of
+    // long runs can be followed however fast the machine is.
+    if (const QByteArray step = qgetenv("QVH_TEST_CLOCK_STEP_MS"); !step.isEmpty()) {
+        const int64_t ms = step.toLongLong();
+        FolderOperate::setClock([ms, now = std::make_shared<std::atomic<int64_t>>(0)] { return *now += ms; });
+    }
 
     if (QFileInfo::exists(managerInstallingMarkerPath())) {
         QVLOG_ERROR("Manager installing, terminate app!!");

@@ -11,10 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
 #include "OCRInfo.h"
 
+#include <QHash>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -25,7 +27,8 @@ struct ActionInfo;
 } // namespace qv::reg
 namespace qv::db {
 class QVContentMO;
-}
+class TransactionContext;
+} // namespace qv::db
 namespace qv::reg {
 
 class DBController {
@@ -74,8 +77,17 @@ public:
     // The raw-data records of every content, by content id: each file's path below the raw-data
     // folder ("AB/ABCD/<sheet>-<side>.raw") and its date; none when the store cannot be read.
     static std::optional<QHash<QString, std::vector<RawDataInfo>>> getRawDataDic();
-    // Deletes the raw-data records of the content; false when the store refused.
+    // Deletes the raw-data records of the content (the files stay); false when the store refused.
     static bool deleteContentRawDataBy(const QString& contentID);
+    // The same, answering the saved changes as the user interface reads them: empty when nothing
+    // was saved or the store refused.
+    static QVariantMap deleteRawDataByContentID(const QString& contentID);
+    // The same inside the caller's transaction (a journalled change's store step): `saved`
+    // receives the saved changes once it commits.
+    static void deleteRawDataByContentID(db::TransactionContext& t, const QString& contentID,
+                                         QVariantMap& saved);
+    // The deletion of the records inside the caller's transaction.
+    static void deleteRawDataRecords(db::TransactionContext& t, const QString& contentID);
     // The recognition entries of the contents outside the trash whose summary or metadata
     // recognition is under way (an earlier run ended before it); empty when none or the store
     // cannot be read.
@@ -223,6 +235,56 @@ public:
     // Deletes the content of the id with its pages and records; the saved changes. Throws
     // DBFacadeError (27).
     static QVariantMap deleteContentByContentID(const QString& contentID);
+    // ---- user-data export and import ----
+    // The store's version (its version record); 0 when there is none or no store.
+    static double getDBVersion();
+    // The root folders ("indexPath", "folderType", "folderId"); none when the store cannot be read.
+    static std::optional<QVariantList> getAllRootResultsInfo();
+    // Everything the store knows of the content as the archive's content record; none for no such
+    // content, a kind outside 1 to 4 or a store failure.
+    static std::optional<QVariantMap> getContentInfoFromDB(const QString& contentID);
+    // The folder (an alias: the folder it stands for) and every folder below it, depth first with
+    // sub-folders in ascending location order, each with the contents lying directly in it, and
+    // their ids. Both none when the store fails, a folder lacks its id or name, or a folder id
+    // comes twice; both empty for no such folder.
+    struct ExportDatas {
+        std::optional<QVariantList> folderInfoDics;
+        std::optional<QStringList> contentIDs;
+    };
+    static ExportDatas getExportDatasInFolder(const std::optional<QString>& folderObjID);
+
+    // The import's table of placed folders: each exported folder's record under its old id.
+    struct ImportFolders {
+        int64_t OldExportFolderMaxPathLength = 0;
+        QHash<QString, IMPED_FolderInfo> folders;
+        QString description() const;
+    };
+    // What one import step recorded (none: nothing) and the saved changes of its transaction.
+    struct ImportStep {
+        std::optional<IMPED_FolderInfo> record;
+        QVariantMap DBResult;
+    };
+    // Each throws DBFacadeError ("DB CoreData Error", 27) after removing what it created on disk.
+    static ImportStep importData_rootFolder(const std::optional<QString>& desObjId,
+                                            const std::optional<QString>& desFolderPath,
+                                            const QString& oldFolderId, const QString& newFolderId,
+                                            const QString& oldFolderName, bool isMerge,
+                                            const QVariantList& rootResults,
+                                            const ImportFolders& foldersDicInfo);
+    static ImportStep importData_childFolder(const QString& oldFolderId, const QString& newFolderId,
+                                             const QString& oldFolderName, const QString& oldParentFolderId,
+                                             bool isContinue, const QVariantList& rootResults,
+                                             const ImportFolders& foldersDicInfo);
+    static ImportStep importData_Repair_ParentFolder(const QString& oldFolderId, const QString& newFolderId,
+                                                     const QString& newFolderPath,
+                                                     const QVariantList& rootResults,
+                                                     const ImportFolders& foldersDicInfo);
+    // Registers one content of the archive in its new folder; (saved changes, none after a failure;
+    // the labels that could not be attached).
+    static std::pair<std::optional<QVariantMap>, QStringList>
+    importData_singleContent(const QVariantMap& contentJsonDatas, const QString& newFolderID,
+                             const QString& newContentID, const QStringList& filepaths,
+                             int64_t needImportMetaInfo, const std::optional<QDateTime>& importDate);
 };
 
 // A facade look-up the store could not answer.

@@ -1,4 +1,7 @@
 #include "DBController.h"
+#include "SettingsLookups.h"
+
+#include "register/files/ExportRecords.h"
 
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/ContentProperties.h"
@@ -11,8 +14,10 @@
 #include "register/files/FileHandler.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <exception>
+#include <type_traits>
 
 namespace qv::reg {
 
@@ -29,10 +34,6 @@ std::shared_ptr<QVFolderMO> folderAt(ObjectContext& c, const QString& folderPath
     return found.empty() ? nullptr : found.front();
 }
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 // Runs `read` on the folder at the path on a read-only connection; store failures reach the caller.
 template <typename R, typename F> R withFolder(const QString& folderPath, F&& read) {
     DataStackManager* stack = DataStackManager::shared();
@@ -40,7 +41,11 @@ template <typename R, typename F> R withFolder(const QString& folderPath, F&& re
     try {
         return stack->syncSearchForUI([&](ObjectContext& c) {
             const auto folder = folderAt(c, folderPath);
-            return folder ? read(*folder) : R{};
+            if (!folder) return R{};
+            if constexpr (std::is_invocable_v<F, ObjectContext&, const std::shared_ptr<QVFolderMO>&>)
+                return read(c, folder);
+            else
+                return read(*folder);
         });
     } catch (const std::exception& e) {
         QVLOG_ERROR("DB CoreData Error (27): registered items of %s not read: %s", qUtf8Printable(folderPath),
@@ -78,16 +83,45 @@ RegisteredFolderItems DBController::getRegisteredFilePathsInFolder(const QString
 }
 
 QStringList DBController::getRegisteredFileNamesInFolder(const QString& folderPath) {
-    return withFolder<QStringList>(folderPath, [](const QVFolderMO& folder) {
-        QStringList out;
-        for (const auto& content : folder.contents())
-            if (content && !content->isInTrash())
-                for (const QString& file : contentFiles(*content))
-                    out << lastComponent(file);
-        for (const auto& sub : folder.subFolders())
-            if (sub && !sub->isInTrash()) out << sub->name();
-        return out;
-    });
+    // Only the names, read as rows of the folder's own records (its keys are indexed): a folder of
+    // many contents costs a few queries, not a few per content. The names decide the next serial
+    // of each copy, move and rename into the folder.
+    return withFolder<QStringList>(
+        folderPath, [](ObjectContext& c, const std::shared_ptr<QVFolderMO>& folder) {
+            const QVariant self = QVariant::fromValue(ObjectPtr(folder));
+            const auto rows = [&](const QString& entity, const QString& key,
+                                  std::initializer_list<const char*> keys) {
+                FetchRequest r(entity, Predicate::equal(key, self));
+                r.resultType = FetchRequest::ResultType::Dictionaries;
+                for (const char* k : keys)
+                    r.propertiesToFetch.push_back(PropertyDescription::keyPathProperty(QLatin1String(k)));
+                return c.fetchDictionaries(r);
+            };
+            QStringList out;
+            // The page files of the folder's collections outside the trash, then the file of each
+            // other content outside the trash (a collection without named pages counts as one).
+            QSet<QString> collections;
+            for (const QVariantMap& page :
+                 rows(rawValue(QVEntityName::content), QStringLiteral("docCollection.contentFolder"),
+                      {"docCollection.contentId", "docCollection.isInTrash", "fileName"})) {
+                const QString name = page.value("fileName").toString();
+                if (page.value("docCollection.isInTrash").toBool() || name.isEmpty()) continue;
+                collections.insert(page.value("docCollection.contentId").toString());
+                out << name;
+            }
+            for (const QVariantMap& content :
+                 rows(rawValue(QVEntityName::content), QStringLiteral("contentFolder"),
+                      {"contentId", "isInTrash", "fileName"})) {
+                if (content.value("isInTrash").toBool() ||
+                    collections.contains(content.value("contentId").toString()))
+                    continue;
+                if (const QString name = content.value("fileName").toString(); !name.isEmpty()) out << name;
+            }
+            for (const QVariantMap& sub :
+                 rows(rawValue(QVEntityName::folder), QStringLiteral("parentFolder"), {"isInTrash", "name"}))
+                if (!sub.value("isInTrash").toBool()) out << sub.value("name").toString();
+            return out;
+        });
 }
 
 bool DBController::isFolderInDB(const QString& pathInDB) {
@@ -125,6 +159,11 @@ void DBController::installStoreNameLookups() {
     FileHandler::setRegisteredFoldersReader([] {
         return FileHandler::RegisteredFolders{getDazuFolderPath(), getRootFolderURLs()};
     });
+    FileHandler::setContentPathsReader([](const QString& contentID) -> std::optional<QStringList> {
+        if (!getObjIDByContentID(contentID)) return std::nullopt;
+        return getFullPathsByContentID(contentID);
+    });
+    Data_ExportSummary::setVersionSources(&getQvDazuVersion, &DBController::getDBVersion);
 }
 
 } // namespace qv::reg

@@ -3,6 +3,7 @@
 
 #include "DBContextMethod.h"
 #include "DBController.h"
+#include "DBControllerRead.h"
 
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/ContentProperties.h"
@@ -33,17 +34,6 @@ std::optional<QString> pathOfIndex(const QVariant& indexPath) {
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
-}
-
-template <typename R, typename F> R readStore(const char* label, R fallback, F&& read) {
-    DataStackManager* stack = DataStackManager::shared();
-    if (!stack) return fallback;
-    try {
-        return stack->syncSearchForUI([&](ObjectContext& c) -> R { return read(*stack, c); });
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s catch exception. %s", label, e.what());
-        return fallback;
-    }
 }
 
 std::shared_ptr<QVFolderMO> folderByObjID(DataStackManager& stack, ObjectContext& c, const QString& objID) {

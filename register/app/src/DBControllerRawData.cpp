@@ -2,6 +2,7 @@
 #include "RawDataWatcher.h"
 
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/DictionaryForm.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
@@ -48,20 +49,50 @@ std::optional<RawDataDic> DBController::getRawDataDic() {
     }
 }
 
+void DBController::deleteRawDataRecords(TransactionContext& t, const QString& contentID) {
+    if (contentID.isEmpty()) return;
+    for (const auto& c : t.fetchObjects<QVContentMO>(
+             FetchRequest::forClass<QVContentMO>(Predicate::equal(QStringLiteral("contentId"), contentID))))
+        if (c) t.deleteObjects(c->objects(QStringLiteral("rawdatas")));
+}
+
 bool DBController::deleteContentRawDataBy(const QString& contentID) {
     DataStackManager* stack = DataStackManager::shared();
     if (!stack || contentID.isEmpty()) return false;
+    QVLOG_INFO("deleteContentRawDataBy Start");
     try {
-        stack->performAndWait([&](TransactionContext& t) {
-            for (const auto& c : t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
-                     Predicate::equal(QStringLiteral("contentId"), contentID))))
-                if (c) t.deleteObjects(c->objects(QStringLiteral("rawdatas")));
-        });
-        return true;
+        stack->performAndWait([&](TransactionContext& t) { deleteRawDataRecords(t, contentID); });
     } catch (const std::exception& e) {
-        QVLOG_ERROR("raw data of %s not deleted: %s", qUtf8Printable(contentID), e.what());
+        QVLOG_ERROR("deleteContentRawDataBy catch exception. %s", e.what());
+        QVLOG_INFO("deleteContentRawDataBy End");
         return false;
     }
+    QVLOG_INFO("deleteContentRawDataBy End");
+    return true;
+}
+
+void DBController::deleteRawDataByContentID(TransactionContext& t, const QString& contentID,
+                                            QVariantMap& saved) {
+    deleteRawDataRecords(t, contentID);
+    QVariantMap* target = &saved;
+    t.subscribe([target](TransactionContext&, const SaveInfo& info) {
+        *target = DictionaryForm::asDictionaryForUI(&info);
+    });
+}
+
+QVariantMap DBController::deleteRawDataByContentID(const QString& contentID) {
+    DataStackManager* stack = DataStackManager::shared();
+    QVariantMap saved;
+    if (!stack || contentID.isEmpty()) return saved;
+    QVLOG_INFO("deleteRawDataByContentID Start");
+    try {
+        stack->performAndWait([&](TransactionContext& t) { deleteRawDataByContentID(t, contentID, saved); });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("deleteRawDataByContentID catch exception. %s", e.what());
+        saved.clear();
+    }
+    QVLOG_INFO("deleteRawDataByContentID End");
+    return saved;
 }
 
 } // namespace qv::reg

@@ -4,6 +4,7 @@
 #include "EngineProcess.h"
 
 #include "QVDBManager/Constants.h"
+#include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
@@ -153,6 +154,28 @@ protected:
         ASSERT_TRUE(writeFile(thumbs + "/1.jpg", "thumbnail"));
         fixture.reset(); // the engine is the store's one writer
     }
+    // A change of the store while no engine runs.
+    void inStore(const std::function<void(qv::db::TransactionContext&)>& change) {
+        auto stack = qv::db::DataStackManager::create(user.store);
+        stack->performAndWait(change);
+    }
+    // Raw-data records (sheet, side) added to a content.
+    void addRawRecords(const QString& contentID, const std::vector<std::pair<int, int>>& sheets) {
+        inStore([&](qv::db::TransactionContext& t) {
+            using namespace qv::db;
+            auto c = t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(Predicate::equal(
+                                                     QStringLiteral("contentId"), contentID)))
+                         .front();
+            std::vector<ObjectPtr> raws = c->objects(QStringLiteral("rawdatas"));
+            for (const auto& [sheet, side] : sheets) {
+                auto r = t.create(QVEntityName::rawData);
+                r->setValue("sheetNumber", sheet);
+                r->setValue("sheetSide", side);
+                raws.push_back(r);
+            }
+            c->setObjects("rawdatas", raws);
+        });
+    }
     void start(const QProcessEnvironment& extra = {}) {
         engine = std::make_unique<Engine>(user, extra);
         ASSERT_TRUE(engine->serving());
@@ -290,11 +313,40 @@ TEST_F(ContentActions, MoveRenamesIntoTheFolderAndAMoveIntoItsOwnFolderDoesNothi
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
 }
 
-// Each failure leaves the store rows and the files as they were.
+// Each failure leaves the store rows and the files as they were. A file error is reported by where
+// the content's files lie: a local volume, or a network folder on a network mount (the engine reads
+// a mount table that says so).
 TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
     const auto& a = contents.at(0);
     const auto& b = contents.at(1);
     const auto& c = contents.at(6);
+    const QString share = user.home + "/Share";
+    const QString mounts = user.home + "/mountinfo";
+    ASSERT_TRUE(writeFile(mounts, "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                  "22 21 0:50 / " +
+                                      share.toUtf8() +
+                                      " rw,relatime shared:2 - cifs //fileserver/scans rw\n"));
+    // The three contents go into a network folder on that mount.
+    const auto intoShare = [&] {
+        ASSERT_TRUE(QDir().mkpath(share));
+        for (const auto* k : {&a, &b, &c}) {
+            if (QFileInfo::exists(k->fullPath)) {
+                ASSERT_TRUE(QFile::rename(k->fullPath, share + "/" + QFileInfo(k->fullPath).fileName()));
+            }
+        }
+        inStore([&](qv::db::TransactionContext& t) {
+            using namespace qv::db;
+            auto f = t.create<QVFolderMO>();
+            f->setValue("name", QStringLiteral("Share"));
+            f->setValue("folderType", 3);
+            f->setValue("indexPath", fileURLForPath(share, true));
+            for (const auto* k : {&a, &b, &c})
+                t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
+                                                Predicate::equal(QStringLiteral("contentId"), k->contentId)))
+                    .front()
+                    ->setObject("contentFolder", f);
+        });
+    };
     struct Case {
         const char* name;
         const char* action;
@@ -303,17 +355,31 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
         qint64 code;
         int filesMade; // files of the destination after the task
     };
-    // The second copy finds its file gone (removed behind the store's back): a local file error,
-    // and the third is not run.
+    // The second copy finds its file gone (removed behind the store's back): a file error, and the
+    // third is not run. A refused write of the first copy's files stops the task too.
     const std::vector<Case> cases{
         {"second file gone", "ACTION_FILE_COPY", "", [&] { QFile::remove(b.fullPath); },
          taskCode(qv::reg::ActErr_AccessError_LocalFile), 1},
+        {"write refused",
+         "ACTION_FILE_COPY",
+         "errno:13@2",
+         {},
+         taskCode(qv::reg::ActErr_AccessError_LocalFile),
+         0},
         {"full disk", "ACTION_FILE_COPY", "errno:28@1+", {}, taskCode(qv::reg::ActErr_OutOfDisk), 0},
         {"full disk on a move",
          "ACTION_FILE_MOVE",
          "errno:28@1+",
          {},
          taskCode(qv::reg::ActErr_OutOfDisk),
+         0},
+        {"second file gone in a network folder", "ACTION_FILE_COPY", "", intoShare,
+         taskCode(qv::reg::ActErr_AccessError_NetFile), 1},
+        {"write refused in a network folder",
+         "ACTION_FILE_COPY",
+         "errno:13@2",
+         {},
+         taskCode(qv::reg::ActErr_AccessError_NetFile),
          0},
     };
     for (const Case& k : cases) {
@@ -323,6 +389,7 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
         const QStringList disk = treeHash(user.suite);
         QProcessEnvironment env;
         if (!k.fault.isEmpty()) env.insert("QV_FS_FAULT", k.fault);
+        env.insert("QV_MOUNTINFO_FILE", mounts);
         start(env);
         auto peer = home({request(k.action, "t", {a.objectId, b.objectId, c.objectId}, destFolderID)});
         const QVariantMap reply = replyOf(*peer, "t");
@@ -563,6 +630,118 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
         (QStringList{"Pages_p1.jpg", "Pages_p3.jpg"}));
     EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), rowsBefore + 2 - 1);
     EXPECT_EQ(QDir(managed("raw", collectionContentID)).entryList(QDir::Files), QStringList{"page.bookmark"});
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+namespace {
+
+// A book page list of an overhead book scan: its book image entry and crop mode.
+QVariantMap bookPageList(const QString& raw, int n) {
+    return {
+        {"Book Image Info", QVariantList{QVariantMap{{"Preview Image Path", raw + QString("/p%1.jpg").arg(n)},
+                                                     {"Result File Path", raw + "/ResultFiles/r.dat"},
+                                                     {"Has Nomiro Big Page", true},
+                                                     {"Book Model Info", raw + "/1.dat"}}}},
+        {"Crop Mode", 3}};
+}
+
+} // namespace
+
+// Raw data of every content goes but a book scan's; a book scan's raw data goes on its own request,
+// its page lists turned into cut-paper lists; an unreadable page list takes nothing away.
+TEST_F(ContentActions, RawDataDeletionTakesOnlyRawFilesAndTheirRecords) {
+    const auto& pdf = contents.at(0);
+    const auto& book = contents.at(1);
+    const auto& badBook = contents.at(6);
+    // The PDF: two raw sheets and a page list; the collection (made in SetUp) has records of
+    // sheets 1 and 2 but only the file of sheet 1.
+    const QString pdfRaw = managed("raw", pdf.contentId);
+    ASSERT_TRUE(writeFile(pdfRaw + "/1-1.raw", "front"));
+    ASSERT_TRUE(writeFile(pdfRaw + "/1-2.raw", "back"));
+    ASSERT_TRUE(writeFile(pdfRaw + "/1.plist", "page list"));
+    addRawRecords(pdf.contentId, {{1, 1}, {1, 2}});
+    // Two book scans: their model file, raw images, page lists and a result folder.
+    for (const auto* c : {&book, &badBook}) {
+        const QString raw = managed("raw", c->contentId);
+        ASSERT_TRUE(writeFile(raw + "/1.dat", "model"));
+        ASSERT_TRUE(writeFile(raw + "/1-1.raw", "image"));
+        ASSERT_TRUE(writeFile(raw + "/ResultFiles/r.dat", "result"));
+        ASSERT_TRUE(qv::plist::writePlist(raw + "/1.plist", bookPageList(raw, 1), qv::plist::Format::Xml));
+        addRawRecords(c->contentId, {{1, 1}});
+    }
+    ASSERT_TRUE(qv::plist::writePlist(managed("raw", book.contentId) + "/2.plist",
+                                      bookPageList(managed("raw", book.contentId), 2),
+                                      qv::plist::Format::Xml));
+    ASSERT_TRUE(writeFile(managed("raw", badBook.contentId) + "/2.plist", "not a property list"));
+    const auto records = [&](const qv::testing::LibraryContent& c) {
+        return sql("SELECT count(*) FROM RawData WHERE content = " + rowOf(c.objectId)).value(0);
+    };
+    const QString collectionRaw = managed("raw", collectionContentID);
+    // The library and the managed files (the engine's notices and logs aside).
+    const QString managedRoot = user.suite + "/Managed/Content";
+    const auto files = [&] { return treeHash(library) + treeHash(managedRoot); };
+    QStringList untouched;
+    for (const QString& l : files())
+        if (!l.startsWith(QDir(managedRoot).relativeFilePath(pdfRaw + "/1-")) &&
+            !l.startsWith(QDir(managedRoot).relativeFilePath(collectionRaw + "/1-1.raw")))
+            untouched << l;
+    start();
+
+    auto peer = home({QVariantMap{
+        {"ACTION", "ACTION_RAWDATA_DELETE"}, {"SESSIONID", "all"}, {"PROCESSSESSIONID", "allp"}}});
+    ASSERT_EQ(replyOf(*peer, "all").value("ERROR_CODE"), 0);
+    EXPECT_EQ(files(), untouched) << "the raw images of the PDF and the collection go, nothing else";
+    EXPECT_EQ(records(pdf), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM RawData WHERE content = " + rowOf(collectionID)).value(0), "0");
+    EXPECT_EQ(records(book), "1") << "a book scan keeps its raw data";
+    QVariantList counts;
+    for (const QVariant& r : peer->records())
+        if (r.toMap().value("PROCESSSESSIONID") == "allp")
+            counts << r.toMap().value("COMPLETE_COUNT").toString() + "/" +
+                          r.toMap().value("TOTAL_COUNT").toString();
+    EXPECT_EQ(counts, (QVariantList{"0/4", "1/4", "2/4", "3/4", "4/4"}));
+
+    // The book scan's own request: the page lists in the cut-paper form, its images, model file
+    // and records gone, its result folder and lists kept. A content without book data is left.
+    const QString bookRaw = managed("raw", book.contentId);
+    const QStringList otherPdf = treeHash(pdfRaw);
+    const auto bookRequest = [](const QString& session, const QString& id) {
+        return QVariantMap{
+            {"ACTION", "ACTION_BOOK_RAWDATA_DELETE"}, {"SESSIONID", session}, {"OBJECTIDS", QStringList{id}}};
+    };
+    peer = home({bookRequest("book", book.objectId), bookRequest("plain", pdf.objectId),
+                 bookRequest("bad", badBook.objectId)});
+    const QVariantMap reply = replyOf(*peer, "book");
+    ASSERT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_EQ(reply.value("FILES").toList().size(), 1);
+    EXPECT_EQ(QDir(bookRaw).entryList(QDir::Files, QDir::Name), (QStringList{"1.plist", "2.plist"}));
+    EXPECT_TRUE(QFileInfo::exists(bookRaw + "/ResultFiles/r.dat"));
+    EXPECT_EQ(records(book), "0");
+    for (int n = 1; n <= 2; ++n) {
+        const QString list = bookRaw + QString("/%1.plist").arg(n);
+        EXPECT_EQ(run("plistutil", {"-i", list, "-o", "/dev/null"}), 0);
+        const QVariantMap page = qv::plist::readPlist(list).toMap();
+        EXPECT_EQ(page.value("Crop Mode").toInt(), 5);
+        EXPECT_EQ(page.value("Cut Image Info").toList(),
+                  (QVariantList{QVariantMap{{"Image Index", n},
+                                            {"Preview Image Path", bookRaw + QString("/p%1.jpg").arg(n)},
+                                            {"Result File Path", bookRaw + "/ResultFiles/r.dat"},
+                                            {"Has Nomiro Big Page", true}}}));
+        EXPECT_EQ(page.value("Book Image Info"), bookPageList(bookRaw, n).value("Book Image Info"));
+    }
+    EXPECT_EQ(replyOf(*peer, "plain").value("ERROR_CODE"), 0);
+    EXPECT_EQ(treeHash(pdfRaw), otherPdf);
+
+    // The second page list of the other book cannot be read: the first is a book list again and
+    // nothing is removed.
+    const QString badRaw = managed("raw", badBook.contentId);
+    EXPECT_EQ(replyOf(*peer, "bad").value("ERROR_CODE").toLongLong(), taskCode(qv::reg::ActErr_FileNotExist));
+    const QVariantMap first = qv::plist::readPlist(badRaw + "/1.plist").toMap();
+    EXPECT_EQ(first.value("Crop Mode").toInt(), 3);
+    EXPECT_EQ(first.value("Cut Image Info").toList(), QVariantList());
+    EXPECT_TRUE(QFileInfo::exists(badRaw + "/1.dat"));
+    EXPECT_TRUE(QFileInfo::exists(badRaw + "/1-1.raw"));
+    EXPECT_EQ(records(badBook), "1");
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
 }
 

@@ -1,6 +1,8 @@
 // A copy or a move the user cancels after its file step: the real executor over the engine's own
 // store in the test's home puts everything back as it was, read with sqlite3 and stat.
 #include "ActionImplementFile.h"
+#include "RawDataWatcher.h"
+#include "ScanContentOperate.h"
 #include "TaskInfoFromDazu.h"
 
 #include "register/files/FileUtility.h"
@@ -124,4 +126,69 @@ TEST(ContentCancel, ACancelledCopyOrMoveLeavesTheStoreAndTheFilesAsBefore) {
     EXPECT_EQ(inodeOf(doc.fullPath), inode);
     EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(sql(store, "SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+namespace {
+
+// Cancels the running raw-data deletion once `after` contents are done.
+struct CancelAfter : Recorder {
+    ActionImplementFile* executor = nullptr;
+    int64_t after = 0;
+    void actionProgress(int64_t done, int64_t total) override {
+        events.push_back(QString("progress %1/%2").arg(done).arg(total));
+        if (done == after && executor) executor->_cancelAction = true;
+    }
+    void actionWasCanceled(const QVariant&) override { events.push_back("canceled"); }
+};
+
+} // namespace
+
+// Cancelled between two contents, the raw-data deletion keeps what it did and leaves the rest; run
+// again it takes the rest, and once more it finds nothing.
+TEST(ContentCancel, ARawDataDeletionCancelledBetweenContentsKeepsTheRest) {
+    auto* stack = qv::db::DataStackManager::shared();
+    ASSERT_TRUE(stack);
+    const QString store = stack->storePath();
+    // Two contents with one raw sheet each (ids in the order the deletion takes them).
+    const QStringList ids{"AA000000-0000-4000-8000-000000000001", "BB000000-0000-4000-8000-000000000002"};
+    stack->performAndWait([&](qv::db::TransactionContext& t) {
+        for (const QString& id : ids) {
+            auto c =
+                t.create<qv::db::QVDocumentMO>([&](qv::db::QVDocumentMO& d) { d.setValue("contentId", id); });
+            auto r = t.create(qv::db::QVEntityName::rawData);
+            r->setValue("sheetNumber", 1);
+            r->setValue("sheetSide", 0);
+            c->setObjects("rawdatas", {r});
+            QDir().mkpath(FileUtility::getRawManagedFolderPath(id));
+            QFile f(FileUtility::getRawManagedFolderPath(id) + "/1-0.raw");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    });
+    const auto left = [&](const QString& id) {
+        return QString::number(QFileInfo::exists(FileUtility::getRawManagedFolderPath(id) + "/1-0.raw")) +
+               sql(store, "SELECT count(*) FROM RawData r JOIN Content c ON r.content = c.Z_PK WHERE "
+                          "c.contentId = '" +
+                              id + "'")
+                   .value(0);
+    };
+    const auto runOnce = [&](int64_t cancelAfter) {
+        CancelAfter r;
+        ActionImplementFile e(raw(FileActionType::RawdataDelete));
+        r.executor = &e;
+        r.after = cancelAfter;
+        e.delegate = &r;
+        e.doActionFromDazu();
+        return r.events;
+    };
+    EXPECT_EQ(runOnce(1), (std::vector<QString>{"progress 0/2", "progress 1/2", "canceled"}));
+    EXPECT_EQ(left(ids[0]), "00");
+    EXPECT_EQ(left(ids[1]), "11");
+    EXPECT_EQ(runOnce(-1), (std::vector<QString>{"progress 0/1", "progress 1/1", "finished"}));
+    EXPECT_EQ(left(ids[1]), "00");
+    EXPECT_EQ(runOnce(-1), (std::vector<QString>{"progress 0/0", "finished"}));
+    flushEngineJournal(); // as the task manager does when a task ends
+    EXPECT_EQ(sql(store, "SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+    // The watcher the deletion started again makes no pass after the test.
+    RawDataWatcher::shared().stop();
+    RawDataWatcher::shared().waitForPass();
 }

@@ -246,7 +246,6 @@ TEST(RegisterProgram, FolderProposalsAreJudgedAgainstTheRecordedHomeFolder) {
     const QString home = user.documents + "/Quvindra Zove folder";
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
     QDir().mkpath(home + "/Inside");
-    const QString elsewhere = QString::fromStdString(qv::testing::makeTempDir("elsewhere"));
     const struct {
         const char* action;
         QString path;
@@ -255,9 +254,7 @@ TEST(RegisterProgram, FolderProposalsAreJudgedAgainstTheRecordedHomeFolder) {
         {"ACTION_USERFOLDER_ADD", home, 18},
         {"ACTION_USERFOLDER_ADD", home + "/Inside", 18},
         {"ACTION_USERFOLDER_ADD", user.documents, 18},
-        {"ACTION_USERFOLDER_ADD", elsewhere, 23}, // valid; nothing acts on it yet
         {"ACTION_ROOT_CHANGE", home, 15},
-        {"ACTION_ROOT_CHANGE", elsewhere, 23},
     };
     QVariantList messages;
     for (const auto& c : cases)

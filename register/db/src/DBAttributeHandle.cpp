@@ -16,14 +16,15 @@ namespace {
 // failure or a record of another entity.
 template <typename T>
 std::shared_ptr<T> option(TransactionContext& t, const char* name, const QString& kind,
-                          const DBAttributeHandle::Value& value, bool byOptionID) {
+                          const DBAttributeHandle::Value& value, bool byOptionID,
+                          const ObjectPtr& parent = nullptr) {
     QVLOG_INFO("%s Start", name);
     std::shared_ptr<T> found;
     if (value) {
         try {
             const ObjectPtr o = byOptionID
                                     ? OptionOperations::createOptionIfNotExistsByOptionID(t, kind, *value)
-                                    : OptionOperations::createOptionIfNotExists(t, kind, *value);
+                                    : OptionOperations::createOptionIfNotExists(t, kind, *value, parent);
             found = std::dynamic_pointer_cast<T>(o);
             if (found) {
                 found->setValue(QStringLiteral("isHidden"), false);
@@ -60,6 +61,17 @@ std::shared_ptr<QVPaymentMethodMO> DBAttributeHandle::addPaymentMethodMO(const V
 }
 std::shared_ptr<QVVendorMO> DBAttributeHandle::addVendorMO(const Value& value, TransactionContext& t) {
     return option<QVVendorMO>(t, "addVendorMO", QStringLiteral("Vendor"), value, false);
+}
+std::shared_ptr<QVCategoryMO> DBAttributeHandle::addCategoryMO(const Value& value, const ObjectPtr& under,
+                                                               TransactionContext& t) {
+    return option<QVCategoryMO>(t, "addCategoryMO", QStringLiteral("Category"), value, false, under);
+}
+std::shared_ptr<QVTaxCategoryMO> DBAttributeHandle::addTaxCategoryMO(const Value& value,
+                                                                     TransactionContext& t) {
+    return option<QVTaxCategoryMO>(t, "addTaxCategoryMO", QStringLiteral("TaxCategory"), value, false);
+}
+std::shared_ptr<QVTaxTypeMO> DBAttributeHandle::addTaxTypeMO(const Value& value, TransactionContext& t) {
+    return option<QVTaxTypeMO>(t, "addTaxTypeMO", QStringLiteral("TaxType"), value, false);
 }
 
 } // namespace qv::reg

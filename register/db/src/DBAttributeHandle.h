@@ -25,6 +25,12 @@ public:
     static std::shared_ptr<db::QVPaymentMethodMO> addPaymentMethodMO(const Value& value,
                                                                      db::TransactionContext& t);
     static std::shared_ptr<db::QVVendorMO> addVendorMO(const Value& value, db::TransactionContext& t);
+    // A category below `under` (none: a top-level category).
+    static std::shared_ptr<db::QVCategoryMO> addCategoryMO(const Value& value, const db::ObjectPtr& under,
+                                                           db::TransactionContext& t);
+    static std::shared_ptr<db::QVTaxCategoryMO> addTaxCategoryMO(const Value& value,
+                                                                 db::TransactionContext& t);
+    static std::shared_ptr<db::QVTaxTypeMO> addTaxTypeMO(const Value& value, db::TransactionContext& t);
 };
 
 } // namespace qv::reg

@@ -25,6 +25,8 @@
 
 namespace qv::reg {
 
+struct ContentRecord;
+
 // What a folder-tree registration made: the record of its top folder (none when nothing was
 // registered), the folder ids of the records it created and the object ids of the existing
 // records it hung below a new parent.
@@ -175,6 +177,47 @@ public:
     // collection). A collection without pages is left as it is.
     static void updateJPGCollection(db::TransactionContext& t, db::QVContentMO& contentMO,
                                     const std::vector<std::shared_ptr<db::QVContentMO>>& skipMOs = {});
+
+    // ---- Contents of a user-data export archive (inside the caller's transaction) ----
+    // The content record rebuilt from the archive's record of it: a single file as
+    // `contentMainPath`, or the pages of a collection as `subItemPath`; labels only when
+    // `needImportMetaInfo` is 1. Passes the store's failure on.
+    struct ContentImport {
+        std::shared_ptr<db::QVContentMO> contentMO;
+        QStringList failedTags;
+    };
+    static ContentImport
+    contentImport_document(db::TransactionContext& t, const std::shared_ptr<db::QVFolderMO>& folderMO,
+                           const QString& contentMainPath, const QStringList& subItemPath,
+                           const std::optional<QVariantMap>& contentDicInfo, const QString& contentID,
+                           int64_t needImportMetaInfo, const std::optional<QDateTime>& importDate);
+    static ContentImport contentImport_card(db::TransactionContext& t,
+                                            const std::shared_ptr<db::QVFolderMO>& folderMO,
+                                            const QString& contentMainPath, const QStringList& subItemPath,
+                                            const std::optional<QVariantMap>& contentDicInfo,
+                                            const QString& contentID, int64_t needImportMetaInfo,
+                                            const std::optional<QDateTime>& importDate);
+    static ContentImport contentImport_receipt(db::TransactionContext& t,
+                                               const std::shared_ptr<db::QVFolderMO>& folderMO,
+                                               const QString& contentMainPath, const QStringList& subItemPath,
+                                               const std::optional<QVariantMap>& contentDicInfo,
+                                               const QString& contentID, int64_t needImportMetaInfo,
+                                               const std::optional<QDateTime>& importDate);
+    static ContentImport contentImport_photo(db::TransactionContext& t,
+                                             const std::shared_ptr<db::QVFolderMO>& folderMO,
+                                             const QString& contentMainPath, const QStringList& subItemPath,
+                                             const std::optional<QVariantMap>& contentDicInfo,
+                                             const QString& contentID, int64_t needImportMetaInfo,
+                                             const std::optional<QDateTime>& importDate);
+    // The properties every kind shares; the failed label names. Never fails.
+    static QStringList contentImport_SetProperty(db::TransactionContext& t, db::QVContentMO& filemo,
+                                                 const QString& path, const ContentRecord& commonInfo,
+                                                 const QString& contentID, int64_t needImportMetaInfo,
+                                                 const std::optional<QDateTime>& importDate);
+    // The archive's record of a content of the kind, read and made safe: titles cut to 64, a
+    // language that is no number 99, numbers held to their ranges, "ScanProfile" one plain name
+    // or empty.
+    static ContentRecord archiveRecord(int64_t docType, const std::optional<QVariantMap>& contentDicInfo);
 };
 
 } // namespace qv::reg

@@ -168,6 +168,10 @@ QDateTime toDate(const struct timespec& t) {
 
 } // namespace
 
+int64_t FileHandler::freeSpaceOf(const QString& folder) {
+    return freeBytes(folder);
+}
+
 void FileHandler::setFreeSpaceReader(FreeSpaceReader reader) {
     std::lock_guard lock(g_hooksMutex);
     g_freeSpace = std::move(reader);

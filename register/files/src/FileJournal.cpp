@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qv::reg {
@@ -73,12 +74,25 @@ bool failed(const char* what, const QVCoreDataError& e, int* err) {
     return false;
 }
 
+// Deletes the rows in the caller's transaction.
+void deleteRows(db::TransactionContext& t, const std::vector<qint64>& ids) {
+    for (qint64 id : ids)
+        t.execute(QStringLiteral("DELETE FROM QVH_FILE_JOURNAL WHERE Z_PK = ?"), {id});
+}
+
 } // namespace
 
 std::optional<qint64> FileJournal::begin(const QString& operation, const QByteArray& plan, int* err) {
     if (!hook("journal begin", err)) return std::nullopt;
+    std::vector<qint64> done;
+    {
+        std::lock_guard lock(closedMutex_);
+        done = closed_;
+    }
     try {
-        return stack_.performAndWait([&](db::TransactionContext& t) {
+        const qint64 id = stack_.performAndWait([&](db::TransactionContext& t) {
+            // Rows marked done go with this one: their deletion needs no commit of its own.
+            deleteRows(t, done);
             return t
                 .execute(QStringLiteral("INSERT INTO QVH_FILE_JOURNAL (Z_OPERATION, Z_STATE, Z_PLAN) "
                                         "VALUES (?, 1, ?) RETURNING Z_PK"),
@@ -87,6 +101,8 @@ std::optional<qint64> FileJournal::begin(const QString& operation, const QByteAr
                 .value(0)
                 .toLongLong();
         });
+        forget(done);
+        return id;
     } catch (const QVCoreDataError& e) {
         failed("begin", e, err);
         return std::nullopt;
@@ -122,6 +138,34 @@ bool FileJournal::close(qint64 id, int* err) {
         return failed("close", e, err);
     }
     return true;
+}
+
+void FileJournal::closeLater(qint64 id) {
+    std::lock_guard lock(closedMutex_);
+    closed_.push_back(id);
+}
+
+bool FileJournal::flushClosed(int* err) {
+    std::vector<qint64> done;
+    {
+        std::lock_guard lock(closedMutex_);
+        done = closed_;
+    }
+    if (done.empty()) return true;
+    if (!hook("journal close", err)) return false;
+    try {
+        stack_.performAndWait([&](db::TransactionContext& t) { deleteRows(t, done); });
+    } catch (const QVCoreDataError& e) {
+        return failed("close", e, err);
+    }
+    forget(done);
+    return true;
+}
+
+void FileJournal::forget(const std::vector<qint64>& deleted) {
+    std::lock_guard lock(closedMutex_);
+    std::erase_if(closed_,
+                  [&](qint64 id) { return std::find(deleted.begin(), deleted.end(), id) != deleted.end(); });
 }
 
 std::optional<std::vector<FileJournal::Row>> FileJournal::pending(int* err) const {

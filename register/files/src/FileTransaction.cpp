@@ -138,6 +138,10 @@ QString stagingFolderFor(const QString& dst, qint64 row) {
 FileTransaction::FileTransaction(FileJournal& journal, QString operation)
     : journal_(journal), operation_(std::move(operation)) {}
 
+void FileTransaction::setCloseDeferred(bool deferred) {
+    closeDeferred_ = deferred;
+}
+
 void FileTransaction::move(const QString& src, const QString& dst) {
     steps_.push_back({Step::Kind::Move, src, dst});
 }
@@ -223,8 +227,11 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         fs::Error cause{err, "store"};
         return undo(cause, err == ENOSPC ? ActErr_OutOfDisk : ActErr_DBCoreDataError);
     }
-    if (e || (!journal_.close(*row) && !journal_.close(*row)))
+    if (!e && closeDeferred_) {
+        journal_.closeLater(*row);
+    } else if (e || (!journal_.close(*row) && !journal_.close(*row))) {
         QV_LOG_ERROR(operation_, "committed; its clean-up is left to the next start");
+    }
     return ActErr_OK;
 }
 

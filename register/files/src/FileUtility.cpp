@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QProcess>
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
@@ -24,7 +24,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace qv::reg {
@@ -228,13 +230,26 @@ std::optional<int64_t> FileUtility::getFileSize(const QString& path) {
 }
 
 int32_t FileUtility::coutFileSizeUnder(const QString& folder) {
-    if (!fs::exists(local(folder))) return 0;
-    QProcess du;
-    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-k"), QStringLiteral("-s"), folder});
-    if (!du.waitForFinished(-1)) return 0;
-    const QString text = QString::fromUtf8(du.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0);
-    static const QRegularExpression digits(QStringLiteral("^\\d+"));
-    return digits.match(text).captured().toInt();
+    // What `du -k -s` reports: the blocks the folder and everything below it take on disk, links
+    // as themselves, each inode once, in KiB rounded up. Counted here rather than by a child
+    // program: the engine is a many-threaded program that would fork for every folder move.
+    fs::Error e;
+    const auto top = fs::statItem(local(folder), &e);
+    if (!top) return 0;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    int64_t blocks = 0;
+    const auto add = [&](const struct stat& st) {
+        if (st.st_nlink > 1 && !S_ISDIR(st.st_mode) && !seen.insert({st.st_dev, st.st_ino}).second) return;
+        blocks += st.st_blocks;
+    };
+    add(*top);
+    if (S_ISDIR(top->st_mode)) {
+        const auto [folders, files] = getFolderAndFileList(folder);
+        for (const QStringList* list : {&folders, &files})
+            for (const QString& path : *list)
+                if (const auto st = fs::statItem(local(path), &e)) add(*st);
+    }
+    return static_cast<int32_t>((blocks * 512 + 1023) / 1024);
 }
 
 std::optional<QDateTime> FileUtility::getModifyDate(const QString& path) {
@@ -541,9 +556,14 @@ int64_t maxSerialAmong(const QString& title, const QStringList& names, bool case
 }
 
 std::optional<QStringList> namesOnDisk(const QString& folderPath) {
-    const QDir dir(folderPath);
-    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
-    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // A plain listing, neither sorted nor a stat per entry: a folder may hold thousands of files.
+    const auto names = fs::listDir(local(folderPath));
+    if (!names) return std::nullopt;
+    QStringList out;
+    out.reserve(qsizetype(names->size()));
+    for (const std::string& n : *names)
+        out << QString::fromStdString(n);
+    return out;
 }
 
 } // namespace
@@ -564,10 +584,25 @@ bool FileUtility::isFolderInStore(const QString& path) {
 }
 
 bool FileUtility::checkIsSystemCaseSensitive(const QString& folderPath) {
+    // A folder's case rule is fixed once it holds anything (a case-folding folder must be made
+    // empty), so the answer is kept per folder, known by its device and inode.
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, bool> known;
+    const auto st = fs::statItem(local(folderPath));
+    const std::optional<std::pair<dev_t, ino_t>> key =
+        st && S_ISDIR(st->st_mode) ? std::optional(std::pair(st->st_dev, st->st_ino)) : std::nullopt;
+    if (key) {
+        std::lock_guard lock(mutex);
+        if (const auto it = known.find(*key); it != known.end()) return it->second;
+    }
     const QString probe = folderPath + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!QDir().mkpath(probe + QStringLiteral("/A"))) return false;
     const bool lowerExists = QFileInfo::exists(probe + QStringLiteral("/a"));
     QDir(probe).removeRecursively();
+    if (key) {
+        std::lock_guard lock(mutex);
+        known[*key] = !lowerExists;
+    }
     return !lowerExists;
 }
 

@@ -172,6 +172,32 @@ TEST_F(FileHandlerTest, RenameOntoAnExistingNameRetriesAndNeverOverwrites) {
     EXPECT_EQ(read(dir + "/c.pdf"), "a");
 }
 
+// The space a folder takes is counted as `du -k -s` counts it: the folder, its sub-folders, files
+// and links, a hard-linked file once.
+TEST(FolderSize, CountsWhatDuCounts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + "/tree";
+    ASSERT_TRUE(QDir().mkpath(root + "/sub/deeper"));
+    for (const auto& [name, bytes] :
+         {std::pair{"/a.bin", 5000}, std::pair{"/sub/b.bin", 70000}, std::pair{"/sub/deeper/c.bin", 1}}) {
+        QFile f(root + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
+    ASSERT_EQ(::link(QFile::encodeName(root + "/sub/b.bin").constData(),
+                     QFile::encodeName(root + "/b-again.bin").constData()),
+              0);
+    ASSERT_TRUE(QFile::link(root + "/a.bin", root + "/sub/a-link"));
+    QProcess du;
+    du.start("du", {"-k", "-s", root});
+    ASSERT_TRUE(du.waitForFinished(30000));
+    const int expected = QString::fromUtf8(du.readAllStandardOutput()).section('\t', 0, 0).toInt();
+    EXPECT_GT(expected, 70);
+    EXPECT_EQ(FileUtility::coutFileSizeUnder(root), expected);
+    EXPECT_EQ(FileUtility::coutFileSizeUnder(root + "/gone"), 0);
+}
+
 TEST(FileHandlerErrors, MappedByDomain) {
     const QString name255 = "/f/" + QString(255, 'n'), name256 = "/f/" + QString(256, 'n');
     const struct {

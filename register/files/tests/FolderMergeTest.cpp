@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 
+#include <map>
 #include <set>
+#include <stdexcept>
 
 using namespace qv::reg;
 
@@ -26,9 +29,12 @@ class FolderMergePlans : public ::testing::Test {
 protected:
     QString root = QString::fromStdString(qv::testing::makeTempDir("merge"));
     QHash<QString, RegisteredFolderItems> store; // the store's view, by folder
+    QHash<QString, QStringList> storeNames;      // the registered names, by folder
+    QSet<QString> storeFolders;                  // the registered folders
     void SetUp() override {
-        FileUtility::setStoreNameLookups(
-            {[this](const QString& f) { return store.value(f); }, {}, [](const QString&) { return false; }});
+        FileUtility::setStoreNameLookups({[this](const QString& f) { return store.value(f); },
+                                          [this](const QString& f) { return storeNames.value(f); },
+                                          [this](const QString& f) { return storeFolders.contains(f); }});
     }
     void TearDown() override { FileUtility::setStoreNameLookups({}); }
     static std::set<QString> names(const MergeList& plan) {
@@ -87,6 +93,71 @@ TEST_F(FolderMergePlans, AFileInTheWayAndRegisteredFilesTakeTheNextFreeNames) {
     EXPECT_EQ(titled.mergeReturnData->at(0)->desName, "Invoice_005.pdf");
     EXPECT_EQ(titled.mergeReturnData->at(1)->desName, "Invoice_006.pdf");
     EXPECT_TRUE(titled.mergeReturnData->at(0)->isRegistered);
+}
+
+TEST_F(FolderMergePlans, AFolderOnlyTheStoreHoldsIsMergedIntoUnderNamesFreeInTheStore) {
+    // "dst/Reports" and its sub-folder "2024" are in the store, with files, but not on disk.
+    QDir().mkpath(root + "/dst");
+    const QString des = root + "/dst/Reports";
+    store[root + "/dst"] = {{}, {des}};
+    store[des] = {{{"Invoice", {des + "/Invoice_004.pdf"}}},
+                  {des + "/scan.pdf", des + "/Invoice_004.pdf", des + "/2024"}};
+    store[des + "/2024"] = {{}, {des + "/2024/a.pdf"}};
+    storeNames[des] = {"scan.pdf", "Invoice_004.pdf", "2024"};
+    storeFolders = {des, des + "/2024"};
+
+    // An unregistered folder: its files go into the store's folder under names it does not hold,
+    // and its sub-folder of a name the store holds merges into that one.
+    touch(root + "/plain/Reports/scan.pdf");
+    touch(root + "/plain/Reports/new.txt");
+    touch(root + "/plain/Reports/2024/a.pdf");
+    touch(root + "/plain/Reports/.DS_Store");
+    MergePlan plain = FolderMerge::getMergeFolderResult(root + "/plain/Reports", root + "/dst", true, {});
+    ASSERT_EQ(plain.actionResult, ActErr_OK);
+    ASSERT_TRUE(plain.mergeReturnData);
+    std::map<QString, QString> got; // source → destination
+    for (const auto& r : *plain.mergeReturnData) {
+        got[r->srcFullPath] = r->desFullPath;
+        EXPECT_FALSE(r->isRegistered);
+        EXPECT_FALSE(r->isFolder);
+    }
+    EXPECT_EQ(got,
+              (std::map<QString, QString>{{root + "/plain/Reports/scan.pdf", des + "/scan_001.pdf"},
+                                          {root + "/plain/Reports/new.txt", des + "/new.txt"},
+                                          {root + "/plain/Reports/2024/a.pdf", des + "/2024/a_001.pdf"}}));
+
+    // A registered one: its files continue the title's numbering the store holds there.
+    touch(root + "/reg/Reports/x.pdf");
+    store[root + "/reg/Reports"] = {{{"Invoice", {root + "/reg/Reports/x.pdf"}}},
+                                    {root + "/reg/Reports/x.pdf"}};
+    MergePlan reg = FolderMerge::getAllMergeFolderResult(root + "/reg/Reports", root + "/dst", true, {});
+    ASSERT_EQ(reg.actionResult, ActErr_OK);
+    ASSERT_EQ(reg.mergeReturnData->size(), 1);
+    EXPECT_EQ(reg.mergeReturnData->front()->desFullPath, des + "/Invoice_005.pdf");
+    EXPECT_TRUE(reg.mergeReturnData->front()->isRegistered);
+
+    // On a volume that does not tell case, "reports" is the store's "Reports"; where it does, the
+    // folder goes whole under its own name.
+    touch(root + "/low/reports/scan.pdf");
+    MergePlan folded = FolderMerge::getMergeFolderResult(root + "/low/reports", root + "/dst", false, {});
+    ASSERT_EQ(folded.actionResult, ActErr_OK);
+    ASSERT_EQ(folded.mergeReturnData->size(), 1);
+    EXPECT_EQ(folded.mergeReturnData->front()->desFullPath, des + "/scan_001.pdf");
+    MergePlan apart = FolderMerge::getMergeFolderResult(root + "/low/reports", root + "/dst", true, {});
+    ASSERT_EQ(apart.mergeReturnData->size(), 1);
+    EXPECT_EQ(apart.mergeReturnData->front()->desFullPath, root + "/dst/reports");
+    EXPECT_TRUE(apart.mergeReturnData->front()->isFolder);
+
+    // A store that fails while the plan reads it stops the plan.
+    FileUtility::setStoreNameLookups({[&](const QString& f) -> RegisteredFolderItems {
+                                          if (f == des) throw std::runtime_error("store gone");
+                                          return store.value(f);
+                                      },
+                                      {},
+                                      [this](const QString& f) { return storeFolders.contains(f); }});
+    EXPECT_EQ(
+        FolderMerge::getMergeFolderResult(root + "/plain/Reports", root + "/dst", true, {}).actionResult,
+        ActErr_DBCoreDataError);
 }
 
 TEST_F(FolderMergePlans, ALockedFileAnywhereBelowRefusesTheMove) {

@@ -3,6 +3,7 @@
 // row and no staging name is left.
 
 #include "register/files/Errors.h"
+#include "register/files/FileJournal.h"
 
 #include "QVDBManager/DataStackManager.h"
 
@@ -224,6 +225,32 @@ TEST_F(KillLoop, CrossVolumeMoveKilledAtEveryStep) {
         sawAfter |= s == after;
     }
     EXPECT_TRUE(sawBefore && sawAfter);
+}
+
+// A row left done by a batch goes in the transaction of the next row begun, or with the flush.
+TEST(FileJournal, ARowClosedLaterGoesWithTheNextRowOrTheFlush) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto stack = qv::db::DataStackManager::setUp(dir.path() + QStringLiteral("/store.sqlite"));
+    FileJournal journal(*stack);
+    const auto ids = [&] {
+        std::vector<qint64> out;
+        const auto rows = journal.pending();
+        for (const auto& r : rows.value())
+            out.push_back(r.id);
+        return out;
+    };
+    const auto a = journal.begin(QStringLiteral("a"), "[]");
+    ASSERT_TRUE(a);
+    journal.closeLater(*a);
+    EXPECT_EQ(ids(), std::vector<qint64>{*a}) << "kept until a later write";
+    const auto b = journal.begin(QStringLiteral("b"), "[]");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(ids(), std::vector<qint64>{*b});
+    journal.closeLater(*b);
+    EXPECT_TRUE(journal.flushClosed());
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(journal.flushClosed()) << "nothing left to flush";
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "RawDataWatcher.h"
 
 #include "DBController.h"
+#include "FileNames.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "register/files/FileUtility.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 namespace qv::reg {
@@ -17,6 +17,11 @@ namespace {
 qv::SerialQueue& watcherQueue() {
     static qv::SerialQueue queue("RawDataWatcher");
     return queue;
+}
+
+// The managed raw folder, without its trailing "/"; neither made nor checked here.
+QString managedRawFolder() {
+    return QDir::cleanPath(FileUtility::managedContentFolder() + QStringLiteral("raw"));
 }
 
 } // namespace
@@ -31,17 +36,21 @@ RawDataWatcher& RawDataWatcher::shared() {
 }
 
 std::optional<QString> RawDataWatcher::rawDataAbsoluteDir() const {
-    return rawDataAbsoluteDir_;
+    return rawDataAbsoluteDir_ ? rawDataAbsoluteDir_ : managedRawFolder();
 }
 
 bool RawDataWatcher::getRawDataDir() {
     if (rawDataAbsoluteDir_) return true;
-    // The managed raw folder, without its trailing "/"; neither made nor checked here.
-    rawDataAbsoluteDir_ = QDir::cleanPath(FileUtility::managedContentFolder() + QStringLiteral("raw"));
+    rawDataAbsoluteDir_ = managedRawFolder();
     return true;
 }
 
 void RawDataWatcher::start() {
+    // The timer lives on the main thread.
+    if (!qv::isMainThread()) {
+        qv::mainQueueAsync([this] { start(); });
+        return;
+    }
     QVLOG_INFO("RawDataWatcher.start begin");
     if (getRawDataDir()) {
         bStopCleaning_ = false;
@@ -59,7 +68,10 @@ void RawDataWatcher::start() {
 void RawDataWatcher::stop() {
     QVLOG_INFO("RawDataWatcher.stop begin");
     bStopCleaning_ = true;
-    timer_.reset();
+    if (qv::isMainThread())
+        timer_.reset();
+    else
+        qv::mainQueueAsync([this] { timer_.reset(); });
     QVLOG_INFO("RawDataWatcher.stop end");
 }
 
@@ -79,8 +91,7 @@ void RawDataWatcher::cleanOnce(const QDateTime& now) {
     for (auto it = dic->cbegin(); it != dic->cend(); ++it) {
         if (bStopCleaning_) return;
         const QString& contentID = it.key();
-        if (QFileInfo::exists(FileUtility::getRawManagedFolderPath(contentID) + QStringLiteral("/1.dat")))
-            continue;
+        if (isOspreyBookDataPath(contentID)) continue;
         bool stale = false;
         for (const RawDataInfo& r : it.value())
             // Whole seconds of age; a date in the future has a negative age.

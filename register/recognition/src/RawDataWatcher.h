@@ -30,11 +30,12 @@ public:
     static constexpr int64_t checkTimeInterval = 86400; // seconds between two passes
     static constexpr int64_t checkTimeLimit = 1209600;  // age above which a record is stale
 
-    // On the main thread: resolves the raw-data folder and starts the daily timer (its first pass
-    // at once) unless it runs already.
+    // Resolves the raw-data folder and starts the daily timer (its first pass at once) unless it
+    // runs already; called on another thread, it does so on the main thread soon after.
     void start();
-    // Stops the timer; a running pass ends before its next content.
+    // Stops the timer (from any thread); a running pass ends before its next content.
     void stop();
+    // The managed raw-data folder (the one a start resolves).
     std::optional<QString> rawDataAbsoluteDir() const;
 
     // One cleaning pass measured against `now`, on the caller's thread.

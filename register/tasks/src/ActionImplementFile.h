@@ -36,6 +36,8 @@ private:
     void importFromDazu();
     void editFromDazu();
     void deleteFromDazu();
+    void rawDataDeleteFromDazu();
+    void bookRawDataDeleteFromDazu();
     void metaEditFromDazu();
     void pageEditFromDazu();
     void bookCorrectFromDazu();

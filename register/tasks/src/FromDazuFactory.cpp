@@ -48,6 +48,8 @@ bool fileKindBuilt(int64_t kind) {
     case F::Rename:
     case F::Import:
     case F::Edit:
+    case F::RawdataDelete:
+    case F::BookRawdataDelete:
     case F::A3Merge:
     case F::JpgCollectionEdit:
     case F::BookCorrect:

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -96,6 +97,10 @@ ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& 
     return ActErr_OK;
 }
 
+namespace {
+std::atomic<FileJournal*> g_engineJournal{nullptr};
+} // namespace
+
 void bookmarkPlacedFiles(const QStringList& filePaths, const QString& contentID) {
     int index = 1;
     for (const QString& p : filePaths) {
@@ -111,8 +116,14 @@ FileJournal* engineJournal() {
     static std::unique_ptr<FileJournal> journal;
     std::call_once(once, [] {
         if (auto* stack = db::DataStackManager::shared()) journal = std::make_unique<FileJournal>(*stack);
+        g_engineJournal = journal.get();
     });
     return journal.get();
+}
+
+void flushEngineJournal() {
+    if (FileJournal* journal = g_engineJournal.load())
+        if (!journal->flushClosed()) QVLOG_WARN("finished journal rows are left to the next start");
 }
 
 bool isRemovableWorkingFolder(const QString& path) {

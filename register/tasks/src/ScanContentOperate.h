@@ -8,6 +8,7 @@
 #include "TaskInfoScan.h"
 
 #include "register/files/Errors.h"
+#include "register/files/FileHandler.h"
 #include "register/files/FileJournal.h"
 #include "register/files/FileTransaction.h"
 
@@ -20,6 +21,9 @@ struct ActionInfo_TYPECHANGE;
 
 // The engine's journal in the shared store; null when the store cannot be opened.
 FileJournal* engineJournal();
+// Deletes the rows of the engine's journal left done by a batch (FileTransaction::setCloseDeferred);
+// nothing when the journal was never opened.
+void flushEngineJournal();
 
 // Whether a file action can start on its request's record with the engine's journal: the code to
 // report when it cannot (ActErr_InfoError without the record, ActErr_DBCoreDataError without the
@@ -104,6 +108,11 @@ public:
                                  bool isFirstJPGEdited);
     // Plans the removal of the content's raw files (bookmarks stay).
     static void deleteRawFiles(const QString& contentID, FileTransaction& t);
+    // Gives up the book form of the content "_inObjectID": its page lists become cut-paper lists,
+    // then its raw-data records and its raw images and book model files (".raw", ".dat") go
+    // together; "_outFile" becomes the saved change. ActErr_OK without change for a content that
+    // holds no book data.
+    static ActionErr deleteBookRawData(ActionInfo& actionInfo);
 };
 
 // Writes the thumbnail of a page file (the first page of a PDF, or the picture, at most 256 on its
@@ -172,6 +181,14 @@ class RollbackOperate {
 public:
     // Deletes the record's page files that lie directly in its save folder, then its managed files.
     static void rollbackScanAdd(const ActionInfo_SCAN& info, bool isCopyImageFile);
+    // Deletes what a failed import of one content wrote: its managed folders and each listed path.
+    static void rollbackImportFiles(const std::optional<QString>& newContentID,
+                                    const std::optional<QStringList>& newFilePaths) {
+        FileHandler::deleteImportedFiles(newContentID, newFilePaths);
+    }
+    // Makes the page lists named in `plistInfoDics` (file name to its former "Crop Mode") book
+    // lists again.
+    static void rollbackDeleteBookRawData(const QVariantMap& plistInfoDics, const QString& rawFolderPath);
 };
 
 // Whether `path` is a real folder (no symbolic link) strictly inside the engine's work folders, the

@@ -8,6 +8,7 @@
 #include "OCRControllerPro.h"
 #include "OCRInfo.h"
 #include "RequestKeys.h"
+#include "ScanContentOperate.h"
 #include "SettingsLookups.h"
 
 #include "QVDispatch/Assert.h"
@@ -289,12 +290,15 @@ void TaskManagerFromDazu::startRecognition() {
 void TaskManagerFromDazu::finishTask(const QVariantMap& reply) {
     if (state_ == State::Ended) return;
     state_ = State::Ended;
+    // The journal rows the task's changes left done go before it answers.
+    flushEngineJournal();
     if (delegate) delegate->taskFinished(TaskType::FromDazu, reply);
 }
 
 void TaskManagerFromDazu::failTask(TaskError error, const QVariantMap& reply) {
     if (state_ == State::Ended) return;
     state_ = State::Ended;
+    flushEngineJournal();
     if (delegate) delegate->occuredTaskError(TaskType::FromDazu, error, reply);
 }
 

@@ -95,6 +95,13 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::Folder, 17},
                                                 {O::Folder, 18},
                                                 {O::Folder, 19},
+                                                // user-data export, import and their checks
+                                                {O::Folder, 20},
+                                                {O::Folder, 21},
+                                                {O::Folder, 22},
+                                                {O::Folder, 23},
+                                                {O::Folder, 24},
+                                                {O::Folder, 25},
                                                 {O::Label, 1},
                                                 {O::Label, 2},
                                                 {O::Label, 3},
@@ -124,7 +131,10 @@ TEST(FromDazuFactory, EveryRowResolvesToItsKindAndClassOrHandler) {
                                                 {O::Folder, 11},
                                                 {O::Folder, 12},
                                                 {O::Folder, 14},
-                                                {O::Folder, 15}};
+                                                {O::Folder, 15},
+                                                // raw-data deletion of every content and of a book scan
+                                                {O::File, 27},
+                                                {O::File, 28}};
     for (size_t i = 0; i < table.size(); ++i) {
         const Row& e = expected[i];
         SCOPED_TRACE(e.action);

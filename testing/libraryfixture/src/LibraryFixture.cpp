@@ -3,6 +3,7 @@
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/TransactionContext.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/pagegen/PageGen.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <algorithm>
 #include <ctime>
@@ -264,6 +266,65 @@ qint64 LibraryFixture::countWithSqlite(const QString& sql) const {
     bool ok = false;
     const qint64 n = sqlite.readAllStandardOutput().trimmed().toLongLong(&ok);
     return ok ? n : -1;
+}
+
+QMap<QString, QString> LibraryFixture::addFolders(const QStringList& paths, QString* error) {
+    const auto urlOf = [this](const QString& below) {
+        return qv::db::fileURLForPath(below.isEmpty() ? libraryFolder_ : libraryFolder_ + u'/' + below, true);
+    };
+    for (const QString& p : paths)
+        if (!QDir().mkpath(libraryFolder_ + u'/' + p)) {
+            fail(error, QStringLiteral("cannot make the folder %1").arg(p));
+            return {};
+        }
+    QMap<QString, QString> ids;
+    try {
+        stack_->performAndWait([&](qv::db::TransactionContext& t) {
+            QHash<QString, std::shared_ptr<qv::db::QVFolderMO>> byUrl;
+            for (const auto& f :
+                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
+                byUrl.insert(f->indexPath().toString(), f);
+            for (const QString& p : paths) {
+                auto f = t.create<qv::db::QVFolderMO>();
+                f->setValue("name", p.section(u'/', -1));
+                f->setValue("indexPath", urlOf(p));
+                f->setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                f->setValue("folderType", 1);
+                f->setObject("parentFolder",
+                             byUrl.value(urlOf(p.contains(u'/') ? p.section(u'/', 0, -2) : QString())));
+                byUrl.insert(urlOf(p), f);
+            }
+        });
+        const QStringList named = QStringList(paths) << QString(); // and the library's folder
+        stack_->performAndWait([&](qv::db::TransactionContext& t) {
+            for (const auto& f :
+                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
+                for (const QString& p : named)
+                    if (f->indexPath().toString() == urlOf(p)) ids.insert(p, f->stringObjectID());
+        });
+    } catch (const std::exception& e) {
+        fail(error, QStringLiteral("cannot store the folders: %1").arg(QString::fromUtf8(e.what())));
+        return {};
+    }
+    return ids;
+}
+
+QMap<QString, QString> LibraryFixture::addLabels(const QStringList& names) {
+    QMap<QString, QString> ids;
+    stack_->performAndWait([&](qv::db::TransactionContext& t) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            auto label = t.create<qv::db::QVLabelMO>();
+            label->setValue("name", names[i]);
+            label->setValue("sortIndex", i);
+        }
+    });
+    stack_->performAndWait([&](qv::db::TransactionContext& t) {
+        for (const auto& l :
+             t.fetchObjects<qv::db::QVLabelMO>(qv::db::FetchRequest::forClass<qv::db::QVLabelMO>()))
+            if (names.contains(l->value("name").toString()))
+                ids.insert(l->value("name").toString(), l->stringObjectID());
+    });
+    return ids;
 }
 
 std::optional<LibraryContent> LibraryFixture::byContentId(const QString& contentId) const {

@@ -464,3 +464,57 @@ TEST_F(MainRoadFromUsb, TwoSheetsBecomeOneSearchablePdfInTheStore) {
     if (HasFatalFailure()) return;
     checkTheRoadsDocument(pdf, {"sheet-001-1", "sheet-001-2", "sheet-002-1"});
 }
+
+// A carrier sheet through the whole road: the daemon finds its printed header on the front, and the
+// image server's pipeline joins the halves the two sides hold into one page of the smallest joined size
+// that holds both, A3 across (each half 210 x 297 mm).
+class MainRoadCarrierSheet : public MainRoad {
+protected:
+    void SetUp() override {
+        RoadPrograms::SetUp();
+        pages = path(qv::paths::cachesDir()) + "/mainroad-carrier";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "300", "--max-angle", "0",
+                                             "--jpeg", "--feed", "--carrier"}));
+        startPrograms();
+    }
+};
+
+TEST_F(MainRoadCarrierSheet, TheTwoHalvesAreStoredAsOneUnitedPage) {
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    const auto size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    EXPECT_NEAR(size.captured(1).toDouble() / kPointsPerMm, 420.0, 3.0) << info.toStdString();
+    EXPECT_NEAR(size.captured(2).toDouble() / kPointsPerMm, 297.0, 3.0) << info.toStdString();
+    // One picture on the page, as wide as the page at its resolution.
+    const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
+                                   .split('\n', Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(images.size(), 1) << images.join('\n').toStdString();
+    const QStringList cells = images[0].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cells.size(), 14);
+    EXPECT_NEAR(cells[3].toDouble() / cells[12].toDouble() * 25.4, 420.0, 3.0) << images[0].toStdString();
+    EXPECT_NEAR(cells[4].toDouble() / cells[13].toDouble() * 25.4, 297.0, 3.0) << images[0].toStdString();
+    // Both halves' text is on the page: a phrase of the first long line of each side's truth (the
+    // halves stand side by side, so the reading order mixes their lines).
+    const QString text = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();
+    for (const QString side : {"sheet-001-1", "sheet-001-2"}) {
+        const auto truth = readTruth(pages + "/" + side + ".json");
+        ASSERT_TRUE(truth) << side.toStdString();
+        QString phrase;
+        for (const QString& line : truth->text.split('\n'))
+            if (const QStringList words = line.split(' ', Qt::SkipEmptyParts); words.size() >= 6) {
+                phrase = words.mid(2, 3).join(' ');
+                break;
+            }
+        ASSERT_FALSE(phrase.isEmpty()) << side.toStdString();
+        EXPECT_TRUE(text.contains(phrase)) << side.toStdString() << ": " << phrase.toStdString();
+    }
+}

@@ -1,7 +1,7 @@
 // qvpagegen: renders test pages with their truth.
 //   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] [--vertical] [--seed S]
 //                    [--random-han] [--chinese] [--script NAME] [--jpeg] [--feed] [--blank K]...
-//                    [--cjk-page K]... [--side rgb|grey|bw]
+//                    [--cjk-page K]... [--carrier] [--side rgb|grey|bw]
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
 // Japanese pages carry running text from the installed Japanese message catalogues; --random-han
 // gives them random Han characters instead, --chinese running Chinese text. --script sets the
@@ -11,7 +11,8 @@
 // Japanese pages; --cjk-page K makes page K (counted from 0) a Japanese page and every other one Latin;
 // --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
 // --blank K makes page K (counted from 0) an empty side; --backing MM puts every page on a scanner's
-// darker backing, MM millimetres of it on each side.
+// darker backing, MM millimetres of it on each side; --carrier puts every page into a carrier sheet,
+// whose vertical mark line is at the left on even pages (fronts) and at the right on odd ones (backs).
 // qvpagegen OUTDIR --scan N ... writes degraded scans with their truth (see ScanMain.cpp).
 
 #include "ScanMain.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
                      "[--vertical] [--seed S] [--random-han] [--chinese] [--script NAME] [--jpeg] [--feed] "
-                     "[--blank K]... [--cjk-page K]... [--backing MM] [--side rgb|grey|bw]\n",
+                     "[--blank K]... [--cjk-page K]... [--backing MM] [--carrier] [--side rgb|grey|bw]\n",
                      argv[0]);
         return 2;
     }
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     qv::pagegen::PageLayout layout;
     int count = 1;
     double maxAngle = 9.5;
-    bool jpeg = false, feed = false, mixed = false;
+    bool jpeg = false, feed = false, mixed = false, carrier = false;
     qv::pagegen::SideKind side = qv::pagegen::SideKind::Rgb;
     double backingMm = 0;
     std::set<int> blanks, cjkPages;
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
             jpeg = true;
         } else if (a == "--feed")
             feed = true;
+        else if (a == "--carrier")
+            carrier = true;
         else if (a == "--backing")
             backingMm = std::atof(next());
         else if (a == "--blank")
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "/sheet-%03d-%d", n / 2 + 1, n % 2 + 1);
         else
             std::snprintf(name, sizeof name, "/page-%03d", n);
+        if (page && carrier) page = qv::pagegen::carrierSide(*page, n % 2 == 1);
         if (page && backingMm > 0)
             page = qv::pagegen::onBacking(*page, static_cast<int>(backingMm * layout.dpi / 25.4), 70,
                                           layout.seed);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -577,8 +578,11 @@ bool QvSvcIsCarrierSheet(QVIMG* image, ImageDescriptionExHandle desc, int32_t pa
         answer = b == kCsFound;
     }
     cleanup();
-    // Until the unite step exists the page goes on as a plain page.
-    if (answer)
-        QVFW_LOG("QvSvcIsCarrierSheet", uint32_t(*typeOut), "Carrier sheet found; handed on as a plain page");
+    if (answer) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Carrier sheet found: page length %d at %d dpi, side %d", pageLength,
+                      view.nYReso, *sideOut);
+        QVFW_LOG("QvSvcIsCarrierSheet", uint32_t(*typeOut), line);
+    }
     return answer;
 }

@@ -1,6 +1,7 @@
 #include "UnitePaper.h"
 
 #include "CarrierSheet.h"
+#include "ImageLibs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,15 +18,6 @@ constexpr const char kSimplex[] = "SIMPLEX_MODE";
 
 kelvaunite_PaperSizeParam g_paperParam{};
 
-// Smallest size a label must reach in either direction not to count as noise.
-int32_t NoiseSize(const char* section, int32_t xReso) {
-    const double mm = std::max(0.0, getPrivateProfileInt_UNITE(section, "NOISE_SIZE", 100) / 100.0);
-    return int32_t(mm * xReso / 25.4);
-}
-
-int32_t Width(const KRECT& r) {
-    return int32_t(r.x2) - int32_t(r.x1) + 1;
-}
 int32_t Height(const KRECT& r) {
     return int32_t(r.y2) - int32_t(r.y1) + 1;
 }
@@ -76,6 +68,76 @@ double Area(const kelvaunite_FormalPaperInf& p) {
 }
 
 } // namespace
+
+int32_t UniteNoiseSize(const char* section, int32_t xReso) {
+    const double mm = std::max(0.0, getPrivateProfileInt_UNITE(section, "NOISE_SIZE", 100) / 100.0);
+    return int32_t(mm * xReso / 25.4);
+}
+
+void changeKELVAIMG(KELVAIMG* img, const CABitmap& b) {
+    *img = KELVAIMG{b.m_data,
+                    b.m_depth,
+                    b.m_depth == 32 ? 0 : 1,
+                    b.m_width,
+                    b.m_height,
+                    b.m_rowbytes,
+                    b.m_rowbytes * b.m_height,
+                    int32_t(b.m_xres),
+                    int32_t(b.m_yres),
+                    0,
+                    0,
+                    b.m_width - 1,
+                    b.m_height - 1};
+}
+
+void changeCABitmap(CABitmap* bitmap, const KELVAIMG& img) {
+    bitmap->set(img.nWidth, img.nHeight, uint8_t(img.nDepth), img.nLineBytes, img.pData);
+    bitmap->m_xres = img.nXReso;
+    bitmap->m_yres = img.nYReso;
+}
+
+int32_t UniteGrey(const KELVAIMG& src, const ::ARECT2& rect, CABitmap* grey) {
+    if (src.nDepth != 24 && src.nDepth != 32) return kUniteNotServed;
+    const int32_t w = rect.x2 - rect.x1 + 1, h = rect.y2 - rect.y1 + 1;
+    if (w < 1 || h < 1 || rect.x1 < 0 || rect.y1 < 0 || rect.x2 >= src.nWidth || rect.y2 >= src.nHeight ||
+        grey->alloc(w, h, 8, 0) != 0)
+        return kUniteNoMemory;
+    grey->m_xres = src.nXReso;
+    grey->m_yres = src.nYReso;
+    const int bpp = src.nDepth / 8, first = src.nDepth == 32 ? 1 : 0;
+    // Channel order 0: R, G, B; otherwise B, G, R.
+    const int r = src.bBGR == 0 ? 0 : 2, b = 2 - r;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* s =
+            src.pData + size_t(rect.y1 + y) * size_t(src.nLineBytes) + size_t(rect.x1) * bpp + first;
+        uint8_t* d = grey->row(y);
+        for (int32_t x = 0; x < w; ++x, s += bpp)
+            d[x] = uint8_t((77 * s[r] + 150 * s[1] + 29 * s[b]) >> 8);
+    }
+    return kUniteOk;
+}
+
+namespace {
+int32_t ColourToMono(const KELVAIMG* src, KELVAIMG* dst, int32_t depth) {
+    if (src == nullptr || dst == nullptr || src->pData == nullptr || src->nDepth != depth) return -2;
+    CABitmap grey;
+    if (UniteGrey(*src, ::ARECT2{0, 0, src->nWidth - 1, src->nHeight - 1}, &grey) != 0) return -2;
+    KELVAIMG view{};
+    changeKELVAIMG(&view, grey);
+    const int32_t params[2] = {0, 0};
+    if (Kelva_gray2mono(&view, params, dst) != 0) return -2;
+    dst->bBGR = src->bBGR;
+    return 0;
+}
+} // namespace
+
+int32_t pv_ColorToMono(const KELVAIMG* src, KELVAIMG* dst) {
+    return ColourToMono(src, dst, 32);
+}
+
+int32_t pv_ColorToMono_24(const KELVAIMG* src, KELVAIMG* dst) {
+    return ColourToMono(src, dst, 24);
+}
 
 int32_t init_kelvaunite_Image(kelvaunite_Image* image) {
     *image = kelvaunite_Image{new CABitmap, 0, 1};
@@ -176,7 +238,7 @@ int32_t calc4CoorsFormalPaper(kelvaunite_ImageControlInf* control, const kelvaun
 int32_t calcPaperSizeContentsPutin(kelvaunite_ImageControlInf* control, const LBL_DATA& labels,
                                    int32_t xResolution, int32_t yResolution) {
     if (labels.count <= 0 || labels.rects == nullptr) return kUniteOk;
-    const int32_t noise = NoiseSize(kComposite, xResolution);
+    const int32_t noise = UniteNoiseSize(kComposite, xResolution);
     const bool eraseOverlap = getPrivateProfileInt_UNITE(kComposite, "ERASE_OVERLAP_SHADOW", 1) == 1;
     const int32_t thin =
         std::min(int32_t(getPrivateProfileInt_UNITE(kComposite, "OVERLAP_SHADOW_HEIGHT", 100) / 100.0 *
@@ -187,7 +249,7 @@ int32_t calcPaperSizeContentsPutin(kelvaunite_ImageControlInf* control, const LB
     for (int j = 0; j < kFormalPaperCount; ++j) {
         for (int64_t k = 1; k <= labels.count; ++k) {
             const KRECT& r = labels.rects[k];
-            if (Width(r) < noise && Height(r) < noise) continue;
+            if (UniteNoise(r, noise)) continue;
             control->hasContent = 1;
             if (eraseOverlap && control->shadowUpperCoorY >= three && Height(r) < thin &&
                 int32_t(r.y1) > control->shadowUpperCoorY - three)
@@ -208,13 +270,13 @@ int32_t calcPaperSizeContentsPutin(kelvaunite_ImageControlInf* control, const LB
 int32_t calcContentSize(kelvaunite_ImageControlInf* control, const LBL_DATA& labels,
                         const kelvaunite_FormalPaperInf* table, const UniteContent& content) {
     const int32_t margin = getPrivateProfileInt_UNITE("CS_MARGIN", "MARGIN", 0);
-    const int32_t noise = NoiseSize(kSimplex, content.xReso);
+    const int32_t noise = UniteNoiseSize(kSimplex, content.xReso);
     const int32_t lowerCut = getPrivateProfileInt_UNITE(kSimplex, "LENGTH_CUT_IMAGE_LOWER_END", 0);
     bool any = false;
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int64_t k = 1; labels.rects != nullptr && k <= labels.count; ++k) {
         const KRECT& r = labels.rects[k];
-        if (Width(r) < noise && Height(r) < noise) continue;
+        if (UniteNoise(r, noise)) continue;
         if (!any) {
             minX = r.x1, minY = r.y1, maxX = r.x2, maxY = r.y2;
             any = true;

@@ -5,6 +5,8 @@
 #include "qv/bitmap/ABitmap.h"
 #include "qv/bitmap/Label.h"
 
+#include <QvSvcImgFrmwk/QvSvcPipeline.h>
+
 #include <cstdint>
 
 namespace qvfw::crop {
@@ -70,6 +72,23 @@ struct kelvaunite_Image {
 int32_t init_kelvaunite_Image(kelvaunite_Image* image);
 int32_t free_kelvaunite_Image(kelvaunite_Image* image);
 
+// A KELVAIMG view of the bitmap's pixels (channel order 1 below 32 bits, 0 at 32), and the bitmap made
+// to refer to the record's pixels (it does not own them).
+void changeKELVAIMG(KELVAIMG* img, const CABitmap& bitmap);
+void changeCABitmap(CABitmap* bitmap, const KELVAIMG& img);
+// The 1-bit dst (set bit black) of a 32-bit or 24-bit colour side; dst's pixels are freed with
+// Kelva_gray2mono_free. 0, or -2 when memory runs out or the binarisation fails.
+int32_t pv_ColorToMono(const KELVAIMG* src, KELVAIMG* dst);
+int32_t pv_ColorToMono_24(const KELVAIMG* src, KELVAIMG* dst);
+// The grey of rect (inclusive) of a 24- or 32-bit side, in the channel order of its record.
+int32_t UniteGrey(const KELVAIMG& src, const ::ARECT2& rect, CABitmap* grey);
+// Labels smaller than this many pixels both across and down are noise (section "SIMPLEX_MODE" or
+// "COMPOSITE_MODE").
+int32_t UniteNoiseSize(const char* section, int32_t xReso);
+inline bool UniteNoise(const KRECT& r, int32_t noise) {
+    return int32_t(r.x2) - int32_t(r.x1) + 1 < noise && int32_t(r.y2) - int32_t(r.y1) + 1 < noise;
+}
+
 int32_t init_kelvaunite_ImageControlInf(kelvaunite_ImageControlInf* control, int32_t kindOfProc);
 int32_t free_kelvaunite_ImageControlInf(kelvaunite_ImageControlInf* control);
 // 1 when the unite mode is 2, or it is 1 and the side is the front (1); else 2.
@@ -84,13 +103,7 @@ struct kelvaunite_FormalPaperInf {
 };
 
 // The page-size parameters the pipeline passes with every unite call; kept for the process.
-struct kelvaunite_PaperSizeParam {
-    int32_t sizeProperty;
-    int32_t localPaperSize; // a table number, kPaperAuto or kPaperContentSize
-    struct {
-        double width, height;
-    } custom[5];
-};
+using kelvaunite_PaperSizeParam = QvSvcUnitePaperSize;
 // Stores the parameters; returns the size-property number.
 int32_t GetLocalPaperSizeParam(const kelvaunite_PaperSizeParam& params);
 const kelvaunite_PaperSizeParam& localPaperSizeParam();

@@ -605,7 +605,18 @@ uint32_t Page::unite() {
     if (c.nCSTypeFace != 0 && c.nCSTypeBack != 0) {
         bool united = false;
         int64_t* record = unite1_;
-        for (int attempt = 0; attempt < 2 && !united && &QvSvcUniteImages != nullptr; ++attempt) {
+        // The unite's work value: any non-null address will do, the unite reads nothing through it.
+        int32_t work = 0;
+        auto uniteCall = [&](QVIMG** out, ImageDescriptionExHandle fd, ImageDescriptionExHandle bd,
+                             int32_t pass, const int64_t* rec) {
+            QvSvcUnitePaperSize size{};
+            size.sizeProperty = int32_t(rec[0]);
+            size.localPaperSize = int32_t(rec[1]);
+            const int16_t lang = globalParams().LANG_ID == 0 ? 1033 : 0;
+            return QvSvcUniteImages(out, face_.image, fd, back_.image, bd, pass, hasBack() ? 1 : 0, 1, &work,
+                                    0, size, model(), lang, nullptr, nullptr);
+        };
+        for (int attempt = 0; attempt < 2 && !united; ++attempt) {
             ImageDescriptionExHandle fd = CopyDescHandle(face_.desc), bd = CopyDescHandle(back_.desc);
             if (fd == nullptr || bd == nullptr) {
                 DisposeHandle(fd);
@@ -613,10 +624,7 @@ uint32_t Page::unite() {
                 return fail(kQvErrKelvaMemory, "malloc failed");
             }
             QVIMG* out = nullptr;
-            ImageDescriptionExHandle outDescs[2] = {};
-            const uint8_t lang = globalParams().LANG_ID == 0 ? 1 : 0;
-            OSErr err = QvSvcUniteImages(&out, face_.image, fd, back_.image, bd, 0, hasBack(), 1, 0, 0,
-                                         record, model(), lang ? 1033 : 0, outDescs);
+            OSErr err = uniteCall(&out, fd, bd, 0, record);
             if (err != 0) {
                 DisposeQVIMG(out);
                 DisposeHandle(fd);
@@ -641,10 +649,8 @@ uint32_t Page::unite() {
             // Kind 2: a second call gives the new back.
             ImageDescriptionExHandle fd2 = CopyDescHandle(face_.desc), bd2 = CopyDescHandle(back_.desc);
             QVIMG* out2 = nullptr;
-            err = fd2 != nullptr && bd2 != nullptr
-                      ? QvSvcUniteImages(&out2, face_.image, fd2, back_.image, bd2, 1, hasBack(), 1, 0, 0,
-                                         record, model(), lang ? 1033 : 0, outDescs)
-                      : OSErr(kQvErrMemFull);
+            err = fd2 != nullptr && bd2 != nullptr ? uniteCall(&out2, fd2, bd2, 1, record)
+                                                   : OSErr(kQvErrMemFull);
             if (err != 0) {
                 for (QVIMG* img : {out, out2})
                     DisposeQVIMG(img);

@@ -39,12 +39,6 @@ int32_t kelva_rotate_f(KELVAIMG* src, KelvaRotateIn in, KELVAIMG* dst, KelvaRota
 
 extern "C" {
 
-// Carrier-sheet unite (exported by the framework's unite unit).
-OSErr QvSvcUniteImages(QVIMG** out, QVIMG* face, ImageDescriptionExHandle faceDesc, QVIMG* back,
-                       ImageDescriptionExHandle backDesc, uint8_t second, uint8_t bothSides, int32_t one,
-                       int32_t work, int32_t zero, int64_t uniteRecord[2], uint8_t model, int32_t langId,
-                       ImageDescriptionExHandle* outDescs) QVFW_WEAK;
-
 // Blank-page plug-in.
 struct DetectBlankPageParam {
     int32_t nMode;

@@ -2,6 +2,8 @@
 
 #include "MessageValues.h"
 
+#include "register/files/ZipHandler.h"
+
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 
@@ -59,18 +61,7 @@ int64_t convertContentTypeToDocType(QVContentType contentType) {
 }
 
 QString getContentInfoJsonName(int16_t docType) {
-    switch (docType) {
-    case 1:
-        return QStringLiteral("DocumentInfo.json");
-    case 2:
-        return QStringLiteral("PhotoInfo.json");
-    case 3:
-        return QStringLiteral("BusinessCardInfo.json");
-    case 4:
-        return QStringLiteral("ReceiptInfo.json");
-    default:
-        return QStringLiteral("UnclassifiedInfo.json");
-    }
+    return ZipHandler::infoFileName(docType);
 }
 
 int16_t getContentTypeByJsonFile(const QString& jsonFile) {

@@ -98,7 +98,7 @@ QString replaceUnSupportedStringInFileSystem(const QString& text) {
 }
 
 bool isOspreyBookDataPath(const QString& contentId) {
-    return QFileInfo(RAW_MANAGED_FOLDER_HEAD() + contentId + QStringLiteral("/1.dat")).isFile();
+    return QFileInfo(FileUtility::getRawManagedFolderPath(contentId) + QStringLiteral("/1.dat")).isFile();
 }
 
 QString Common::getTempFolder() {

@@ -38,18 +38,29 @@ inline QProcess*& engineProcess() {
 class EngineInbox {
 public:
     void add(const QVariantMap& m) { box_.add(m); }
-    // Waits (at most two minutes) for the reply of the session; a failed or missing reply ends
-    // the run.
-    QVariantMap reply(const QString& session) {
+    // Waits (at most `bound`, two minutes unless told) for the reply of the session; a failed or
+    // missing reply ends the run.
+    QVariantMap reply(const QString& session, std::chrono::minutes bound = std::chrono::minutes(2)) {
         const auto m = box_.take(
             [&](const QVariantMap& m) {
                 return m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE");
             },
-            std::chrono::minutes(2));
-        if (!m) failRun(session + QStringLiteral(": no reply within two minutes"));
+            bound);
+        if (!m) failRun(session + QStringLiteral(": no reply within %1 minutes").arg(bound.count()));
         if (m->first.value("ERROR_CODE").toLongLong() != 0)
             failRun(session + QStringLiteral(": error %1").arg(m->first.value("ERROR_CODE").toLongLong()));
         return m->first;
+    }
+
+    // Takes one progress message of the request that is in already; false when there is none.
+    bool takeProgress(const QString& processSession) {
+        return box_
+            .take(
+                [&](const QVariantMap& m) {
+                    return m.value("PROCESSSESSIONID") == processSession && m.contains("COMPLETE_COUNT");
+                },
+                std::chrono::milliseconds(0))
+            .has_value();
     }
 
     // Waits (at most two minutes) for the message of the session with the action; a missing one

@@ -53,6 +53,28 @@ QVIMGFRMWK_EXPORT bool QvSvcIsCarrierSheet(QVIMG* image, ImageDescriptionExHandl
                                            int32_t turned, int32_t* processMode, int32_t* sizeOut,
                                            uint8_t eScan, int32_t* sideOut, int32_t* typeOut);
 
+// The page-size parameters of a carrier-sheet unite: the size-property number (0 or 1 join the two
+// sides, 2 gives each side alone, 3 joins unless the back is blank), the paper number (a table size,
+// 99 automatic, 100 the content's own size) and five custom sizes in millimetres.
+typedef struct QvSvcUnitePaperSize {
+    int32_t sizeProperty;
+    int32_t localPaperSize;
+    struct {
+        double width, height;
+    } custom[5];
+} QvSvcUnitePaperSize;
+
+// Turns the two sides of a carrier sheet into the output page of this pass (0 front, 1 back): the two
+// halves joined into one image (joinSides 1), or one side's content cut out and centred on a page.
+// context must not be null; eScan must be false. The sizes of the new image go into backDesc after a
+// join, else into frontDesc (and backDesc when given). 0, -50 for bad arguments or a failed unite, or
+// the allocator's code; *out is null after a failure, and also after a success that makes no image.
+QVIMGFRMWK_EXPORT OSErr QvSvcUniteImages(QVIMG** out, QVIMG* front, ImageDescriptionExHandle frontDesc,
+                                         QVIMG* back, ImageDescriptionExHandle backDesc, int32_t pass,
+                                         int32_t joinSides, int32_t reserved, void* context, uint8_t eScan,
+                                         QvSvcUnitePaperSize pageSize, int32_t scannerType,
+                                         int16_t languageId, int32_t* frontClassOut, int32_t* backClassOut);
+
 // ---- One-page pipeline ----
 // Flags of QvSvcDoOnePageImageProcess.
 enum {

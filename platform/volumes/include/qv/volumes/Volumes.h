@@ -26,7 +26,8 @@ struct Mount {
 
 // The mounts of a mountinfo text; lines that do not parse are skipped.
 QV_VOLUMES_EXPORT std::vector<Mount> parseMountInfo(const std::string& text);
-// The text of /proc/self/mountinfo (replaceable in tests).
+// The text of /proc/self/mountinfo (replaceable in tests; a child process under test reads the
+// file named by the environment variable QV_MOUNTINFO_FILE instead, when it is set).
 QV_VOLUMES_EXPORT std::function<std::string()>& mountInfoReader();
 QV_VOLUMES_EXPORT std::vector<Mount> currentMounts();
 

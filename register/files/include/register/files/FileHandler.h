@@ -46,6 +46,7 @@ public:
     // The free bytes of the volume holding a folder; tests replace it. Throws FileError.
     using FreeSpaceReader = std::function<int64_t(const QString& folder)>;
     static void setFreeSpaceReader(FreeSpaceReader reader); // empty: the file system's own figure
+    static int64_t freeSpaceOf(const QString& folder);      // throws FileError
     // Whether a path is readable or writable for this process (default access(2)); CI runs as root.
     using AccessCheck = std::function<bool(const QString& path, bool write)>;
     static void setAccessCheck(AccessCheck check);
@@ -76,6 +77,56 @@ public:
     static FolderWalk getAllFilesInFolder(const QString& path, const std::atomic<bool>& bCancel,
                                           const std::optional<QString>& skipFolderPath,
                                           const std::optional<QStringList>& skipUserFolders);
+
+    // --- User-data export and import: sizes, free space, the import's result file ---
+    using CancelTest = std::function<bool()>;
+    struct SizeResult {
+        ActionErr actRes = ActErr_OK;
+        int64_t size = 0;
+    };
+    // The stored files of a content that exist (a collection's page files); none when the store
+    // lists none. The store's facade installs it.
+    using ContentPathsReader = std::function<std::optional<QStringList>(const QString& contentID)>;
+    static void setContentPathsReader(ContentPathsReader reader);
+    // A document's allowance for the files the export and import make around it.
+    static constexpr int64_t kDocumentExportAllowance = 0x6000;
+    static constexpr int64_t kDocumentImportAllowance = 0x180000;
+    static SizeResult getImageFilesSize(const QStringList& contentIDs, const CancelTest& bCancel);
+    static SizeResult getManagedFilesSize(const QStringList& contentIDs, int64_t docType, bool isExport,
+                                          const CancelTest& bCancel);
+    struct ExportSizes {
+        ActionErr actRes = ActErr_OK;
+        int64_t imageFilesSizeForExport = 0;
+        int64_t manageFilesSizeForExport = 0;
+        int64_t imageFilesSizeForImport = 0;
+        int64_t manageFilesSizeForImport = 0;
+    };
+    // `expContentDatas`: (content id, document type) in the export's order.
+    static ExportSizes checkSizeBeforeExport(const QList<std::pair<QString, int64_t>>& expContentDatas,
+                                             const QString& zipFilePath, const CancelTest& bCancel,
+                                             const CancelTest& isPause);
+    static ActionErr isExpCanContinue(int64_t imageFilesSize, int64_t manageFilesSize,
+                                      const QString& zipFilePath);
+    static ActionErr checkSizeBeforeImport(int64_t imageFilesSize, int64_t manageFilesSize,
+                                           const QString& desFolderPath);
+    // What a failed import of one content wrote: its managed folders and each listed path.
+    static void deleteImportedFiles(const std::optional<QString>& newContentID,
+                                    const std::optional<QStringList>& newFilePaths);
+    // "Imp_Result.plist" in `tempFolder` (made when absent; the engine's next temporary folder):
+    // {"Contents": ..., "Tags": ...}; its path.
+    static std::optional<QString> WriteImportResInfoFile(const QStringList& failedContents,
+                                                         const QStringList& failedTags,
+                                                         const QString& tempFolder);
+};
+
+// What the store side of an import did with one exported folder.
+struct IMPED_FolderInfo {
+    QString newFolderID;
+    QString newFolderPath;
+    bool isDBNewRegistered = false;
+    bool Reopen_isNotExist = false;
+    bool isPathOverLengthErr = false;
+    QString newDBFolderName;
 };
 
 } // namespace qv::reg

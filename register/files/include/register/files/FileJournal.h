@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -41,12 +42,22 @@ public:
                 std::function<void()> afterCommit, int* err = nullptr);
     // Deletes the row once its file steps are done (or undone).
     bool close(qint64 id, int* err = nullptr);
+    // Marks a row whose file steps are done for deletion without a store transaction of its own: it
+    // goes in the transaction of the next row begun, or with flushClosed(). Until then a start-up
+    // recovery finishes it once more, which changes nothing.
+    void closeLater(qint64 id);
+    // Deletes the rows marked by closeLater(); false when the store refused (they stay marked).
+    bool flushClosed(int* err = nullptr);
 
     // The rows left, oldest first; nullopt when they cannot be read.
     std::optional<std::vector<Row>> pending(int* err = nullptr) const;
 
 private:
+    void forget(const std::vector<qint64>& deleted);
+
     db::DataStackManager& stack_;
+    std::mutex closedMutex_;
+    std::vector<qint64> closed_;
 };
 
 } // namespace qv::reg

@@ -36,6 +36,11 @@ public:
     void remove(const QString& path); // a file or a folder tree; its symbolic links are not followed
     void link(const QString& src, const QString& dst); // a second name of the file; the source stays
 
+    // Once done, the row is left to the journal's next row or flushClosed() instead of being deleted
+    // in a store transaction of its own (FileJournal::closeLater): for one change of a batch whose
+    // runner flushes the journal at the batch's end.
+    void setCloseDeferred(bool deferred);
+
     // Runs the plan; ActErr_OK once the store change is committed. The store change throws to fail.
     ActionErr run(const std::function<void(db::TransactionContext&)>& storeChange = {});
 
@@ -51,6 +56,7 @@ private:
     FileJournal& journal_;
     QString operation_;
     std::vector<Step> steps_;
+    bool closeDeferred_ = false;
 };
 
 // Rolls back every prepared row and finishes every committed one; returns the number of rows done,

@@ -8,6 +8,7 @@
 #include "QVDBManager/DataStackManager.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,12 @@ public:
     QStringList listedContentIds() const;
     // The content with this id, if the fixture made it.
     std::optional<LibraryContent> byContentId(const QString& contentId) const;
+    // Folders below the library's folder, made on disk and in the store, each named by its path
+    // below that folder, parents first ("A", then "A/B"). Their object ids by that path, the
+    // library's own folder's under ""; empty with a message when one cannot be made.
+    QMap<QString, QString> addFolders(const QStringList& paths, QString* error = nullptr);
+    // Tags of these names, ordered as given; their object ids by name.
+    QMap<QString, QString> addLabels(const QStringList& names);
     // The number a one-number query of the store file answers, read with the sqlite3 tool (-1 when
     // it cannot be read).
     qint64 countWithSqlite(const QString& sql) const;

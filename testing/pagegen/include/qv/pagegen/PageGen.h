@@ -107,6 +107,13 @@ bool writeJpeg(const Page& page, const std::string& path, int quality = 90, std:
 // The same as a JPEG of the kind.
 bool writeJpeg(const Page& page, const std::string& path, int quality, std::string* error, SideKind kind);
 
+// One side of a carrier sheet holding `content`: 216 mm wide and 45 mm longer than the content, with
+// the sheet's printed header across its leading 25 mm (a band of 4 mm bars, a black line from 20 to
+// 24 mm and, 6 to 11 mm from one end, a short vertical line down to it) and the content from 28 mm
+// down, 3 mm in. A sheet's front has the vertical line at the left, its back at the right. The content's
+// truth is moved with it.
+Page carrierSide(const Page& content, bool lineAtRight);
+
 // An empty side: paper with faint noise and no text.
 Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed);
 
