@@ -140,16 +140,11 @@ void ActionImplementFile::pageEditFromDazu() {
     const auto firstPath =
         std::find_if(sourcePaths.begin(), sourcePaths.end(), [](const QString& p) { return !p.isEmpty(); });
     const QString save = firstPath == sourcePaths.end() ? QString() : QFileInfo(*firstPath).path();
-    const auto sn =
-        save.isEmpty() ? std::nullopt : FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
-    if (!sn) {
-        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        reportError(ActErr_FileAccessError);
-        return;
-    }
-    if (*sn < -1) {
-        QVLOG_ERROR("連番情報異常");
-        reportError(ActErr_FileNameSuccessionFail);
+    int64_t sn = -1;
+    if (const ActionErr e = save.isEmpty() ? ActErr_FileAccessError
+                                           : titleSerialBase(title, save, sn, ActErr_FileAccessError);
+        e != ActErr_OK) {
+        reportError(e);
         return;
     }
     FileTransaction plan(*journal,
@@ -158,7 +153,7 @@ void ActionImplementFile::pageEditFromDazu() {
     int32_t k = 1;
     for (const QString& src : files) {
         const auto to = checkedJoin(
-            save, FileUtility::getNewFileNameWithTitle(QFileInfo(src).fileName(), title, int32_t(*sn) + k++));
+            save, FileUtility::getNewFileNameWithTitle(QFileInfo(src).fileName(), title, int32_t(sn) + k++));
         if (!isRegularFile(src) || !to || QFileInfo::exists(*to)) {
             QVLOG_ERROR("%s ファイルコピー失敗", qUtf8Printable(src));
             reportError(!isRegularFile(src) ? ActErr_FileNotExist

@@ -37,12 +37,7 @@ class TaskInfoPageEdit : public TaskInfoFromDazu {
 public:
     explicit TaskInfoPageEdit(bool jpeg) : jpeg_(jpeg) {}
     void init(const QVariantMap& taskInfo) override {
-        _recWorkingPath.reset();
-        _retNewContent.reset();
-        _retOldContents.reset();
-        TaskInfoFromDazu::init(taskInfo);
-        _recWorkingPath = stringValueOf(taskInfo, "WorkingPath");
-        auto r = std::make_shared<ActionInfo>();
+        auto r = begin(taskInfo);
         r->className = jpeg_ ? QStringLiteral("ActionInfo_ACTION_JPGCOLLECTION_EDIT")
                              : QStringLiteral("ActionInfo_ACTION_A3_MERGE");
         const int64_t type =
@@ -93,6 +88,17 @@ public:
     std::optional<QVariantMap> _retNewContent;
     std::optional<QVariantList> _retOldContents;
 
+protected:
+    // The base fields of the request and its one action record, still empty.
+    ActionInfoPtr begin(const QVariantMap& taskInfo) {
+        _recWorkingPath.reset();
+        _retNewContent.reset();
+        _retOldContents.reset();
+        TaskInfoFromDazu::init(taskInfo);
+        _recWorkingPath = stringValueOf(taskInfo, "WorkingPath");
+        return std::make_shared<ActionInfo>();
+    }
+
 private:
     bool jpeg_;
 };
@@ -103,12 +109,7 @@ class TaskInfoBookCorrect : public TaskInfoPageEdit {
 public:
     TaskInfoBookCorrect() : TaskInfoPageEdit(false) {}
     void init(const QVariantMap& taskInfo) override {
-        _recWorkingPath.reset();
-        _retNewContent.reset();
-        _retOldContents.reset();
-        TaskInfoFromDazu::init(taskInfo);
-        _recWorkingPath = stringValueOf(taskInfo, "WorkingPath");
-        auto r = std::make_shared<ActionInfo>();
+        auto r = begin(taskInfo);
         r->className = QStringLiteral("ActionInfo_ACTION_BOOK_CORRECT");
         const auto type = convertDocTypeToContentType(integerValueOf(taskInfo, "ContentType").value_or(0));
         r->set("_inContentType", qlonglong(type));

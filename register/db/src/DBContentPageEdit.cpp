@@ -31,14 +31,8 @@ constexpr int64_t kNoOcr = 9999;
 // The sources in the order of the request (never in the order a fetch gives them).
 std::vector<std::shared_ptr<QVContentMO>> sourcesOf(TransactionContext& t, const ActionInfo& info) {
     std::vector<std::shared_ptr<QVContentMO>> out;
-    for (const QString& id : info.value("_inSrcContents").toStringList()) {
-        for (const auto& c : t.fetchObjects<QVContentMO>(
-                 FetchRequest::forClass<QVContentMO>(Predicate::equal(QStringLiteral("contentId"), id))))
-            if (c && !c->isDeleted()) {
-                out.push_back(c);
-                break;
-            }
-    }
+    for (const QString& id : info.value("_inSrcContents").toStringList())
+        if (auto c = DBContextMethod::contentByContentID(t, id)) out.push_back(std::move(c));
     return out;
 }
 
@@ -220,13 +214,7 @@ bool DBContentHandle::JPGEdit(TransactionContext& t, ActionInfo& info, const QSt
 bool DBContentHandle::BookCorrect(TransactionContext& t, ActionInfo& info, const QStringList& filePaths,
                                   const std::optional<ContentFileAttributes>& mainFacts) {
     subscribeNewContent(t, info);
-    std::shared_ptr<QVContentMO> old;
-    for (const auto& c : t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
-             Predicate::equal(QStringLiteral("contentId"), info.value("_inSrcContentID").toString()))))
-        if (c && !c->isDeleted()) {
-            old = c;
-            break;
-        }
+    const auto old = DBContextMethod::contentByContentID(t, info.value("_inSrcContentID").toString());
     if (!old) {
         QVLOG_ERROR("DB catch exception. the corrected content is gone");
         throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);

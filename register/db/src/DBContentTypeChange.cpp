@@ -42,14 +42,6 @@ const bool kBatchTableRegistered = [] {
     return true;
 }();
 
-std::shared_ptr<QVContentMO> contentByID(TransactionContext& t, const QString& contentID) {
-    const auto found = t.fetchObjects<QVContentMO>(
-        FetchRequest::forClass<QVContentMO>(Predicate::equal(QStringLiteral("contentId"), contentID)));
-    for (const auto& c : found)
-        if (c && !c->isDeleted()) return c;
-    return nullptr;
-}
-
 // The common content attributes of `src` onto `dst` (labels by reference), with the store's own
 // fields left to the new record; a copy is never in a data sync.
 void copyContentMO_Content(TransactionContext&, ManagedObject& dst, const ManagedObject& src) {
@@ -167,6 +159,22 @@ void writeReceipt(ManagedObject& c, const ExtractResult& r, const ReceiptOptions
     }
 }
 
+// The content a change starts from; `_outContent` receives the saved changes once the change
+// commits. Throws DBContentError (27) when the content is gone.
+std::shared_ptr<QVContentMO> oldContentOf(TransactionContext& t, ActionInfo_TYPECHANGE& info) {
+    ActionInfo_TYPECHANGE* target = &info;
+    t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
+        target->_outContent = DictionaryForm::asDictionaryForUI(&saved);
+    });
+    const auto old =
+        info._oldContentID ? DBContextMethod::contentByContentID(t, *info._oldContentID) : nullptr;
+    if (!old) {
+        QVLOG_ERROR("File no found!!");
+        throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
+    }
+    return old;
+}
+
 } // namespace
 
 void DBContentHandle::saveTypeChangeResultWithoutRaw(TransactionContext& t, ActionInfo_TYPECHANGE& info,
@@ -174,15 +182,7 @@ void DBContentHandle::saveTypeChangeResultWithoutRaw(TransactionContext& t, Acti
                                                      std::optional<int64_t> lang,
                                                      const QStringList& newFilePaths) {
     QVLOG_INFO("saveTypeChangeResultWithoutRaw start");
-    ActionInfo_TYPECHANGE* target = &info;
-    t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
-        target->_outContent = DictionaryForm::asDictionaryForUI(&saved);
-    });
-    const auto old = info._oldContentID ? contentByID(t, *info._oldContentID) : nullptr;
-    if (!old) {
-        QVLOG_ERROR("File no found!!");
-        throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
-    }
+    const auto old = oldContentOf(t, info);
     if (info._contentType < 1 || info._contentType > 4) {
         QVLOG_INFO("saveTypeChangeResultWithoutRaw end");
         return;
@@ -303,15 +303,7 @@ ScanPageAttributes DBContentHandle::probeTypeChange(const ActionInfo_TYPECHANGE&
 bool DBContentHandle::saveTypeChangeResultWithRaw(TransactionContext& t, ActionInfo_TYPECHANGE& info,
                                                   const ScanPageAttributes& facts) {
     QVLOG_INFO("saveTypeChangeResultWithRaw start");
-    ActionInfo_TYPECHANGE* target = &info;
-    t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
-        target->_outContent = DictionaryForm::asDictionaryForUI(&saved);
-    });
-    const auto old = info._oldContentID ? contentByID(t, *info._oldContentID) : nullptr;
-    if (!old) {
-        QVLOG_ERROR("File no found!!");
-        throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
-    }
+    const auto old = oldContentOf(t, info);
     if (info._contentType < 1 || info._contentType > 4) {
         QVLOG_INFO("saveTypeChangeResultWithRaw end");
         return true;
@@ -457,9 +449,18 @@ bool DBContentHandle::saveTypeChangeResultWithRaw(TransactionContext& t, ActionI
     }
 }
 
+std::shared_ptr<QVContentMO> DBContextMethod::contentByContentID(TransactionContext& t,
+                                                                 const QString& contentID) {
+    const auto found = t.fetchObjects<QVContentMO>(
+        FetchRequest::forClass<QVContentMO>(Predicate::equal(QStringLiteral("contentId"), contentID)));
+    for (const auto& c : found)
+        if (c && !c->isDeleted()) return c;
+    return nullptr;
+}
+
 std::optional<QVariantMap> DBContentHandle::deleteTypeChangedContent(TransactionContext& t,
                                                                      const QString& contentID) {
-    const auto c = contentByID(t, contentID);
+    const auto c = DBContextMethod::contentByContentID(t, contentID);
     if (!c) return std::nullopt;
     QVariantMap before = DictionaryForm::asDictionaryForUI(*c);
     DBContentCopyMove::deleteContent(t, c, false);

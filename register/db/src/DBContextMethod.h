@@ -124,6 +124,10 @@ public:
                                    const QString& lang, const std::shared_ptr<db::QVReceiptMO>& content,
                                    bool isNewContent, const SearchablePdfFacts& pdf);
 
+    // The content (not one deleted in `t`) with the content id; none when there is none.
+    static std::shared_ptr<db::QVContentMO> contentByContentID(db::TransactionContext& t,
+                                                               const QString& contentID);
+
     // The attributes of the file at `path`; none when there is no file or they cannot be read.
     static std::optional<ContentFileAttributes> readFileAttributes(const QString& path);
 

@@ -143,15 +143,9 @@ ActionErr ContentOperate::BookCorrect(ActionInfo& info, FileTransaction& t, QStr
         std::find_if(srcPaths.begin(), srcPaths.end(), [](const QString& p) { return !p.isEmpty(); });
     if (firstPath == srcPaths.end()) return ActErr_DBCoreDataError;
     const QString save = QFileInfo(*firstPath).path();
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
-    if (!sn) {
-        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        return ActErr_FileAccessError;
-    }
-    if (*sn < -1) {
-        QVLOG_ERROR("連番情報異常");
-        return ActErr_FileNameSuccessionFail;
-    }
+    int64_t sn = -1;
+    if (const ActionErr e = titleSerialBase(title, save, sn, ActErr_FileAccessError); e != ActErr_OK)
+        return e;
     QStringList resultCopies;
     int32_t k = 1;
     for (const QString& r : results) {
@@ -159,7 +153,7 @@ ActionErr ContentOperate::BookCorrect(ActionInfo& info, FileTransaction& t, QStr
         if (!plan.place(copy, resultFolder) ||
             !plan.place(
                 real, save,
-                FileUtility::getNewFileNameWithTitle(QFileInfo(r).fileName(), title, int32_t(*sn) + k++))) {
+                FileUtility::getNewFileNameWithTitle(QFileInfo(r).fileName(), title, int32_t(sn) + k++))) {
             QVLOG_ERROR("%s ファイルコピー失敗", qUtf8Printable(r));
             return isRegularFile(r) ? ActErr_SameNameFileExist : ActErr_FileNotExist;
         }

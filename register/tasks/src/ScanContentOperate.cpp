@@ -57,12 +57,37 @@ bool isStrictlyInside(const QString& path, const QString& root) {
     return !r.isEmpty() && p.startsWith(r + u'/') && p.size() > r.size() + 1;
 }
 
-// The highest serial the title already uses in the save folder (-1: none), or the failure.
+// The profile (under its own name) and the image-processing result ("ScanResultInfo.plist") of a
+// new content into its managed folders; the record's paths become the places.
+ActionErr planProfileAndResult(FileTransaction& t, std::optional<QString>& profile,
+                               std::optional<QString>& result, const QString& id, bool logProfile) {
+    QString p = *profile;
+    if (!planCopyIfExists(t, p, FileUtility::getProfileManagedFolderPath(id), QFileInfo(p).fileName())) {
+        if (logProfile) QVLOG_ERROR("プロファイルファイルをコピー失敗");
+        return ActErr_FileNotExist;
+    }
+    QString r = *result;
+    if (!planCopyIfExists(t, r, FileUtility::getScanResultInfoManagedFolderPath(id),
+                          QStringLiteral("ScanResultInfo.plist"))) {
+        QVLOG_ERROR("コンテンツ画処理結果ファイルをコピー失敗");
+        return ActErr_FileNotExist;
+    }
+    profile = p;
+    result = r;
+    return ActErr_OK;
+}
+
 ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
+    return titleSerialBase(title, save, out, ActErr_FolderAccessError);
+}
+
+} // namespace
+
+ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& out, ActionErr unreadable) {
+    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, folder, std::nullopt);
     if (!sn) {
         QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        return ActErr_FolderAccessError;
+        return unreadable;
     }
     if (*sn < -1) {
         QVLOG_ERROR("連番情報異常");
@@ -72,11 +97,10 @@ ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
     return ActErr_OK;
 }
 
-} // namespace
-
 namespace {
 std::atomic<FileJournal*> g_engineJournal{nullptr};
 } // namespace
+
 void bookmarkPlacedFiles(const QStringList& filePaths, const QString& contentID) {
     int index = 1;
     for (const QString& p : filePaths) {
@@ -190,18 +214,9 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
     for (const QString& f : folders)
         if (ActionErr e = makeFolder(f); e != ActErr_OK) return e;
 
-    QString profile = *info._profileSetting;
-    if (!planCopyIfExists(t, profile, profileFolder, QFileInfo(profile).fileName())) {
-        QVLOG_ERROR("プロファイルファイルをコピー失敗");
-        return ActErr_FileNotExist;
-    }
-    QString resultInfo = *info._contentFilePath;
-    if (!planCopyIfExists(t, resultInfo, resultInfoFolder, QStringLiteral("ScanResultInfo.plist"))) {
-        QVLOG_ERROR("コンテンツ画処理結果ファイルをコピー失敗");
-        return ActErr_FileNotExist;
-    }
-    info._profileSetting = profile;
-    info._contentFilePath = resultInfo;
+    if (ActionErr e = planProfileAndResult(t, info._profileSetting, info._contentFilePath, id, true);
+        e != ActErr_OK)
+        return e;
 
     // One working-folder raw file referred to twice is placed once, under its first name.
     QHash<QString, QString> rawPlaced;
@@ -310,16 +325,9 @@ ActionErr ContentOperate::typeChangeWithRaw(ActionInfo_TYPECHANGE& info, FileTra
     for (const QString& f : folders)
         if (ActionErr e = makeFolder(f); e != ActErr_OK) return e;
 
-    QString profile = *info._profileSetting;
-    if (!planCopyIfExists(t, profile, profileFolder, QFileInfo(profile).fileName()))
-        return ActErr_FileNotExist;
-    QString resultInfo = *info._contentFilePath;
-    if (!planCopyIfExists(t, resultInfo, resultInfoFolder, QStringLiteral("ScanResultInfo.plist"))) {
-        QVLOG_ERROR("コンテンツ画処理結果ファイルをコピー失敗");
-        return ActErr_FileNotExist;
-    }
-    info._profileSetting = profile;
-    info._contentFilePath = resultInfo;
+    if (ActionErr e = planProfileAndResult(t, info._profileSetting, info._contentFilePath, id, false);
+        e != ActErr_OK)
+        return e;
 
     // A raw file named a second time gets a second name of the same file; crop and book files
     // share one counter over the whole record, and so do the thumbnails of several page files.

@@ -166,6 +166,10 @@ bool isRealFolder(const QString& path);
 // volume (`path` is the file in question); every other code stays.
 ActionErr fileErrorByPlace(ActionErr code, const QString& path);
 
+// The highest serial `title` already uses in `folder` (-1: none) into `out`; `unreadable` when the
+// folder cannot be read, ActErr_FileNameSuccessionFail for a serial below -1 (each logged).
+ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& out, ActionErr unreadable);
+
 // Bookmarks the files of a stored content that lies outside the managed folders, numbered by
 // their positions from 1. The content stands already: a bookmark that cannot be made is logged and skipped.
 void bookmarkPlacedFiles(const QStringList& filePaths, const QString& contentID);
