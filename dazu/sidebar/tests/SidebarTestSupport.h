@@ -12,8 +12,9 @@
 namespace sidebartest {
 
 inline QApplication& app() {
-    // Made before the test main's set-up when a test needs it first.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Made before the test main's set-up when a test needs it first; a test on the virtual display
+    // has chosen its platform already.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "qvdazusidebar_tests";
     static char* argv[] = {name, nullptr};
