@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPalette>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,12 @@ void compareWithGolden(const QImage& shot, const char* name) {
     qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name);
 }
 
-// A sheet's picture with its indicator held still.
+// A sheet's picture with its indicator held still, once its window is active (its default
+// button draws its focus ring only then).
 QImage shotOf(QWidget* sheet, QVGuruImageView* indicator) {
     indicator->stopWaitingAnimation();
     indicator->setRotateIndex(0);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet->window(), 30000));
     QApplication::processEvents();
     return sheet->grab().toImage();
 }
