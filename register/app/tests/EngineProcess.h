@@ -94,12 +94,13 @@ private:
     pid_t pid_ = 0;
 };
 
-// Runs a tool to its end; its exit status, -1 when it did not start or end normally.
+// Runs a tool to its end; its exit status, -1 when it did not start or end normally within ten minutes.
 inline int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;
     p.start(program, args);
-    // A tool ends when its work is done, however loaded the machine; the test's own bound holds.
-    if (!p.waitForFinished(-1)) return -1;
+    // A tool ends when its work is done, however loaded the machine: ten minutes is far beyond any
+    // tool's work here, and still ends a hung one.
+    if (!p.waitForFinished(600000)) return -1;
     if (out) *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
