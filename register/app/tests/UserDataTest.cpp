@@ -30,6 +30,7 @@ using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::finalReply;
 using qv::reg::testing::homeApplication;
+using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::sqlRows;
 using qv::reg::testing::sqlText;
@@ -686,4 +687,50 @@ TEST_F(UserData, APauseNoticedAfterTheLastContentCompletesTheArchive) {
     EXPECT_EQ(entries(archive).last(), kExportInfoEntry);
     EXPECT_FALSE(QFileInfo::exists(archive + "~"));
     EXPECT_FALSE(QFileInfo::exists(source.exportInfoPath()));
+}
+
+TEST_F(UserData, ACancelledExportEndsWithOneAnswerAndLeavesTheEarlierArchiveAsItWas) {
+    // The home application cancels at the export's first progress report. The cancel either
+    // reaches the running export (the task ends with the cancel's answer and nothing of the new
+    // archive) or, on a machine so fast that the export is over first, finds no task (the export's
+    // own reply is the end). Either way the wizard hears the end of its session.
+    ASSERT_TRUE(writeFile(archive, "earlier archive"));
+    source.start(env({{"QVH_TEST_CLOCK_STEP_MS", "20"}}));
+    const QVariantMap cancel{
+        {"ACTION", "ACTION_CONFIRM_CANCEL"}, {"SESSIONID", "exp"}, {"CONFIRM_CANCEL", 1}};
+    BusPeer peer("QuvindraDazuMain",
+                 {"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                  QString(QVXPC_PROCESS_DBREGISTE) + ':' +
+                      messagesFile({exportRequest("exp", source.folders.value("Invoices"), archive)}),
+                  "--on",
+                  QStringLiteral("ACTION_CONTENT_EXPORT_RE[COMPLETE_COUNT=0] sendfile %1 %2")
+                      .arg(QVXPC_PROCESS_DBREGISTE, messagesFile({cancel}))},
+                 QString());
+    ASSERT_TRUE(peer.ready());
+    const auto ends = [&] {
+        QVariantList out;
+        for (const QVariant& r : peer.records()) {
+            const QVariantMap m = r.toMap();
+            if (m.value("SESSIONID") != "exp" || m.contains("COMPLETE_COUNT")) continue;
+            const QString action = m.value("ACTION").toString();
+            if (action == "ACTION_CONFIRM_CANCEL_FINISH" || action.endsWith("_RE")) out << m;
+        }
+        return out;
+    };
+    ASSERT_TRUE(qv::reg::testing::waitUntil([&] { return !ends().isEmpty(); }, 120000))
+        << "no end of the export's session";
+    const QVariantMap end = ends().front().toMap();
+    if (end.value("ACTION") == "ACTION_CONFIRM_CANCEL_FINISH") {
+        EXPECT_EQ(end.value("FROMSCAN"), 0);
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "earlier archive");
+        EXPECT_FALSE(QFileInfo::exists(archive + "~"));
+        EXPECT_FALSE(QFileInfo::exists(source.exportInfoPath()));
+    } else {
+        EXPECT_EQ(end.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(end).toStdString();
+        EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
+    }
+    // The engine still answers: a later request of the wizard gets its reply.
+    EXPECT_FALSE(ask({{"ACTION", "ACTION_EXP_CHECKCONTINUE"}, {"SESSIONID", "chk"}}).isEmpty());
 }
