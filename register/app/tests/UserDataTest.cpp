@@ -734,3 +734,37 @@ TEST_F(UserData, ACancelledExportEndsWithOneAnswerAndLeavesTheEarlierArchiveAsIt
     // The engine still answers: a later request of the wizard gets its reply.
     EXPECT_FALSE(ask({{"ACTION", "ACTION_EXP_CHECKCONTINUE"}, {"SESSIONID", "chk"}}).isEmpty());
 }
+
+TEST_F(UserData, AnImportIntoANetworkFolderCountsTheLibraryAndTheFolderApart) {
+    // Room for the larger of the archive's two parts but not for both: enough only when the
+    // documents go to a volume other than the library's, and a network folder is always another
+    // volume, whatever device number its mount shows.
+    const QString info = exportAll();
+    source.engine.reset(); // one engine on the bus at a time
+    Library target{false};
+    const QVariantMap summary = jsonFile(info).value("ImportSummary").toMap();
+    const qint64 images = summary.value("ImageFileRemainingSize").toLongLong();
+    const qint64 managed = summary.value("ManagedFileRemainingSize").toLongLong();
+    ASSERT_GT(images, 0);
+    ASSERT_GT(managed, 0);
+    const QString room = QString::number(std::max(images, managed));
+    const QString mounts = target.user.home + "/mountinfo";
+    const QVariantMap request{
+        {"ACTION", "ACTION_CONTENT_IMPORT"}, {"SESSIONID", "imp"},  {"DST_FOLDER_ID", target.homeObjID},
+        {"EXPORTINFO_FILE", info},           {"ZIP_FILE", archive}, {"NEED_META_INFO", 1}};
+    const QByteArray local = "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    ASSERT_TRUE(writeFile(mounts, local));
+    const QStringList before = target.sql("SELECT count(*) FROM Content");
+    target.start(env({{"QVH_TEST_FREE_SPACE", room}, {"QV_MOUNTINFO_FILE", mounts}}));
+    EXPECT_EQ(ask(request).value("ERROR_CODE").toLongLong(), taskCode(qv::reg::ActErr_OutOfDisk));
+    EXPECT_EQ(target.sql("SELECT count(*) FROM Content"), before);
+
+    // The mount table writes a space of a mount point as \040.
+    const QByteArray share = target.root.toUtf8().replace(" ", "\\040");
+    ASSERT_TRUE(writeFile(mounts, local + "22 21 0:50 / " + share +
+                                      " rw,relatime shared:2 - cifs //fileserver/library rw\n"));
+    target.start(env({{"QVH_TEST_FREE_SPACE", room}, {"QV_MOUNTINFO_FILE", mounts}}));
+    const QVariantMap done = ask(request);
+    EXPECT_EQ(done.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(done).toStdString();
+    EXPECT_EQ(done.value("FILES").toList().size(), 5);
+}
