@@ -4,6 +4,7 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "EngineTypes.h"
+#include "ExtFileHander.h"
 #include "FolderOperate.h"
 #include "LanguageCodes.h"
 #include "NotificationController.h"
@@ -17,13 +18,16 @@
 #include "QVDBManager/Resources.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "register/files/FileHandler.h"
 #include "register/files/ZipHandler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +43,19 @@
 namespace qv::reg {
 
 namespace {
+
+// The programs the engine launches by bundle identifier: the entries of QV_LAUNCH_REGISTRY, and the
+// home application beside the engine unless an entry names it.
+void registerCompanionPrograms() {
+    auto& registry = qv::launch::Registry::shared();
+    QString error;
+    if (!registry.loadFromEnvironment(&error)) QVLOG_ERROR("%s", qPrintable(error));
+    if (!registry.program(QLatin1String(kHomeAppBundleId)))
+        registry.setProgram({QLatin1String(kHomeAppBundleId),
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/QuvindraDazuMain"),
+                             {},
+                             QLatin1String(qv::xpc::QVXPC_PROCESS_DAZU)});
+}
 
 QString suiteSupport() {
     return QString::fromStdString(qv::paths::suiteSupportDir());
@@ -184,6 +201,9 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
         if (const int back = recoverTypeChangeBatches(); back != 0)
             QVLOG_NOTICE("unfinished type changes taken back: %d", back);
     }
+    // Hand-over folders of an earlier run are stale: no program of that run reads them any more.
+    ExtFileHander::purgeStaleFolders();
+    registerCompanionPrograms();
     // A registration killed before its journal row leaves the per-content folders it made.
     FileHandler::removeEmptyManagedContentFolders();
     // Before the first request, so that the folder list never answers without the home folder.

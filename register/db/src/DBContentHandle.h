@@ -127,6 +127,13 @@ public:
                             const std::optional<ContentFileAttributes>& mainFacts);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
+    // Records the application the content was sent to ("reserveText1") unless it holds it already;
+    // the saved changes, empty when nothing changed. Throws DBContentError: 12 for an identifier
+    // that names no content, 27 when the store fails.
+    static QVariantMap updateContentExtAppPath(const QString& appPath, const QString& fileID);
+    // The contact fields of a stored business card in the contact exporter's keys; empty when the
+    // content is no business card or the store is not open. Never throws.
+    static QVariantMap getContactDic(const QString& contentID);
 
     // The home application's content search of the record: "_inSearch" (the query's dictionary
     // form; "SearchAPIVersion" 2 lets the store run the whole query, anything else runs its

@@ -55,4 +55,9 @@ QV_WORKSPACE_EXPORT bool openWithApplication(const std::string& desktopId,
                                              const std::vector<std::string>& paths,
                                              std::string* error = nullptr);
 
+// The same as openWithApplication, but the program is started as a child of this process that nobody
+// reaps: the caller waits for it (waitpid) and sees its exit status. Its pid, or 0 with `error`.
+QV_WORKSPACE_EXPORT int launchApplication(const std::string& desktopId, const std::vector<std::string>& paths,
+                                          std::string* error = nullptr);
+
 } // namespace qv::workspace
