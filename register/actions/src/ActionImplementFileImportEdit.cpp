@@ -82,7 +82,8 @@ void ActionImplementFile::doActionScanEdit() {
 // application's preview, or after a scan's send-to program ended (whose task asks for the
 // recognition itself).
 void ActionImplementFile::editContentFiles(bool isFromScanEdit) {
-    QVLOG_INFO("%s", isFromScanEdit ? "1.Dazuから ScanEditのアクション情報取得" : "1.Dazuからアクション情報取得");
+    QVLOG_INFO("%s",
+               isFromScanEdit ? "1.Dazuから ScanEditのアクション情報取得" : "1.Dazuからアクション情報取得");
     QVLOG_INFO("2.ファイルパスを取得する、存在しないパスは空文字を代わります、DB整合を行う");
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();

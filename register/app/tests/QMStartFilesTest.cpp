@@ -1,7 +1,7 @@
 // The quick menu's start files, read back with plistutil: the scan information unchanged, and the
 // scan summary's counts, file kinds, largest file and cloud-recognition switch.
-#include "Connection/QMSettings.h"
 #include "Connection/QMStartFiles.h"
+#include "Connection/QMSettings.h"
 
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
@@ -65,7 +65,8 @@ TEST(QMStartFiles, TheSummaryCountsKindsFilesAndTheCloudSwitch) {
     } cases[] = {
         {"two documents and a receipt as PDF",
          {record(1, {a}), record(1, {b}), record(3, {c})},
-         {{"DocType", QVariantMap{{"DocumentCount", 2}, {"CardCount", 0}, {"ReceiptCount", 1}, {"PhotoCount", 0}}},
+         {{"DocType",
+           QVariantMap{{"DocumentCount", 2}, {"CardCount", 0}, {"ReceiptCount", 1}, {"PhotoCount", 0}}},
           {"FileType", QVariantMap{{"HasJPGFile", 0}, {"HasPDFFile", 5}}},
           {"FirstContentDocType", 1},
           {"MaxFileSizeKB", 4}}},
@@ -73,14 +74,18 @@ TEST(QMStartFiles, TheSummaryCountsKindsFilesAndTheCloudSwitch) {
         {"an upper-case extension sets nothing, jpeg sets the JPEG bit, an empty first path is passed over",
          {record(1, {upper}), record(2, {QString(), jpeg})},
          {{"FileType", QVariantMap{{"HasJPGFile", 2}, {"HasPDFFile", 0}}}}},
-        {"cloud recognition on", {record(1, {a}, profile({{"UseAISettings", 1}, {"Document Mode", 1}}))},
+        {"cloud recognition on",
+         {record(1, {a}, profile({{"UseAISettings", 1}, {"Document Mode", 1}}))},
          {{"IsShowAI", 1}, {"IsUseAI", 1}}},
-        {"cloud recognition in mode 4", {record(1, {a}, profile({{"UseAISettings", 1}, {"Document Mode", 4}}))},
+        {"cloud recognition in mode 4",
+         {record(1, {a}, profile({{"UseAISettings", 1}, {"Document Mode", 4}}))},
          {{"IsShowAI", 0}, {"IsUseAI", 0}}},
         {"no document mode", {record(1, {a}, profile({{"UseAISettings", 1}}))}, {{"IsShowAI", 0}}},
-        {"a serial without a device type", {record(1, {a}, profile({{"Device Serial", "X1"}}))},
+        {"a serial without a device type",
+         {record(1, {a}, profile({{"Device Serial", "X1"}}))},
          {{"DeviceType", 0}, {"DeviceSerial", ""}}},
-        {"a device type and serial", {record(1, {a}, profile({{"Device Type", 23}, {"Device Serial", "X1"}}))},
+        {"a device type and serial",
+         {record(1, {a}, profile({{"Device Type", 23}, {"Device Serial", "X1"}}))},
          {{"DeviceType", 23}, {"DeviceSerial", "X1"}}},
         {"no records",
          {},
@@ -113,31 +118,49 @@ TEST(QMSettings, AChoiceIsRememberedAsTheLastApplicationAndInTheKindsHistory) {
     // The quick menu owns the file: without it nothing is written.
     QFile::remove(path);
     const QString app = QString::fromStdString(qv::testing::makeTempDir("app"));
-    updateNewQMSetPlist({{"Application Bundle", "B"}, {"Application Type", 1}, {"ExtAppPath", app}, {"ScanMode", 1}});
+    updateNewQMSetPlist(
+        {{"Application Bundle", "B"}, {"Application Type", 1}, {"ExtAppPath", app}, {"ScanMode", 1}});
     EXPECT_FALSE(QFile::exists(path));
 
     QVariantList full;
     for (int i = 0; i < 15; ++i)
         full << QString("old%1").arg(i);
-    ASSERT_TRUE(qv::plist::writePlist(path, QVariantMap{{"Other", "kept"}, {"App Launch Info", QVariantMap{{"Receipt", full}}}},
-                                      qv::plist::Format::Xml));
+    ASSERT_TRUE(qv::plist::writePlist(
+        path, QVariantMap{{"Other", "kept"}, {"App Launch Info", QVariantMap{{"Receipt", full}}}},
+        qv::plist::Format::Xml));
     struct Case {
         const char* what;
         QVariantMap choice;
-        QString bundle;   // "Application Bundle" written, "-" for none
-        QString kind;     // the history it joins, "" for none
+        QString bundle; // "Application Bundle" written, "-" for none
+        QString kind;   // the history it joins, "" for none
     } cases[] = {
         {"an application of type 1 for receipts",
-         {{"Application Bundle", "B"}, {"Application Type", 1}, {"ExtAppPath", app}, {"ScanMode", 1}, {"DocType", 3}},
-         "B", "Receipt"},
+         {{"Application Bundle", "B"},
+          {"Application Type", 1},
+          {"ExtAppPath", app},
+          {"ScanMode", 1},
+          {"DocType", 3}},
+         "B",
+         "Receipt"},
         {"a command of type 4",
          {{"Application Command", 12}, {"Application Type", 4}, {"ExtAppPath", "/none"}, {"ScanMode", 4}},
-         "12", "Auto"},
-        {"type 4 without a command number", {{"Application Type", 4}, {"ExtAppPath", app}, {"ScanMode", 1}}, "-", "Auto"},
+         "12",
+         "Auto"},
+        {"type 4 without a command number",
+         {{"Application Type", 4}, {"ExtAppPath", app}, {"ScanMode", 1}},
+         "-",
+         "Auto"},
         {"a partner service that does not count",
-         {{"Application Bundle", "P"}, {"ISVInfo", QVariantMap{{"bAccountLess", 1}}}, {"ExtAppPath", app}, {"ScanMode", 1}},
-         "P", ""},
-        {"type 6", {{"Application Bundle", "S"}, {"Application Type", 6}, {"ExtAppPath", app}, {"ScanMode", 1}}, "S", ""},
+         {{"Application Bundle", "P"},
+          {"ISVInfo", QVariantMap{{"bAccountLess", 1}}},
+          {"ExtAppPath", app},
+          {"ScanMode", 1}},
+         "P",
+         ""},
+        {"type 6",
+         {{"Application Bundle", "S"}, {"Application Type", 6}, {"ExtAppPath", app}, {"ScanMode", 1}},
+         "S",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +183,8 @@ TEST(QMSettings, AChoiceIsRememberedAsTheLastApplicationAndInTheKindsHistory) {
         EXPECT_EQ(after.value("App Launch Info").toMap(), expected);
     }
     // The receipt history stays at 15 entries, the oldest gone.
-    const QVariantList receipts = readWithPlistutil(path).value("App Launch Info").toMap().value("Receipt").toList();
+    const QVariantList receipts =
+        readWithPlistutil(path).value("App Launch Info").toMap().value("Receipt").toList();
     ASSERT_EQ(receipts.size(), 15);
     EXPECT_EQ(receipts.front(), "old1");
     EXPECT_EQ(receipts.back(), "B");

@@ -106,7 +106,8 @@ TEST(SDKController, OnlyTheLaunchedProgramIsHeardAndItsEndCompletesTheHandOverOn
     ASSERT_TRUE(qv::testing::waitUntil([&] { return launched.state() == QProcess::NotRunning; }, 60000));
     const QString out = QString::fromUtf8(launched.readAllStandardOutput());
     EXPECT_TRUE(out.contains("GOT STFContentInfoChange_RE")) << out.toStdString();
-    EXPECT_TRUE(out.contains(QRegularExpression("<key>ERROR_CODE</key>\\s*<integer>0</integer>"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("<key>ERROR_CODE</key>\\s*<integer>0</integer>")))
+        << out.toStdString();
     EXPECT_TRUE(QFile::exists(library + "/Bill.pdf"));
     EXPECT_FALSE(QFile::exists(library + "/scan.pdf"));
 

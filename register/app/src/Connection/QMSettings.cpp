@@ -46,7 +46,8 @@ QVariantMap lastConnectAppInfo(const QVariantMap& q) {
     const QVariant type = numberOr(q, "Application Type", 0);
     out.insert("Application Type", type);
     if (plist::variantAsInteger(type) == 4) {
-        if (commandIsNumber) out.insert("Application Bundle", QString::number(plist::variantAsInteger(command).value_or(0)));
+        if (commandIsNumber)
+            out.insert("Application Bundle", QString::number(plist::variantAsInteger(command).value_or(0)));
     } else {
         out.insert("Application Bundle", textOr(q, "Application Bundle"));
     }
@@ -79,12 +80,11 @@ void updateNewQMSetPlist(const QVariantMap& q) {
     settings.insert("LastConnect App Info", last);
     const QVariant isv = q.value(QStringLiteral("ISVInfo"));
     const QVariantMap isvInfo = isv.toMap();
-    const bool remembered =
-        isv.typeId() != QMetaType::QVariantMap ||
-        (plist::variantIsInteger(isvInfo.value("bAccountLess")) &&
-         plist::variantAsInteger(isvInfo.value("bAccountLess")) == 0 &&
-         plist::variantIsInteger(isvInfo.value("bCountForCreateProfile")) &&
-         plist::variantAsInteger(isvInfo.value("bCountForCreateProfile")) == 1);
+    const bool remembered = isv.typeId() != QMetaType::QVariantMap ||
+                            (plist::variantIsInteger(isvInfo.value("bAccountLess")) &&
+                             plist::variantAsInteger(isvInfo.value("bAccountLess")) == 0 &&
+                             plist::variantIsInteger(isvInfo.value("bCountForCreateProfile")) &&
+                             plist::variantAsInteger(isvInfo.value("bCountForCreateProfile")) == 1);
     const int64_t type = plist::variantAsInteger(last.value("Application Type")).value_or(0);
     const QVariant appPath = q.value(QStringLiteral("ExtAppPath"));
     const QVariant mode = q.value(QStringLiteral("ScanMode"));

@@ -74,7 +74,8 @@ QVariantMap scanResultForQM(const std::vector<ActionInfoScanPtr>& records) {
             if (r && r->_scanData)
                 for (const auto& s : *r->_scanData)
                     if (s && !s->imgPath.isEmpty())
-                        if (const QFileInfo fi(s->imgPath); fi.exists()) maxKB = std::max(maxKB, fi.size() >> 10);
+                        if (const QFileInfo fi(s->imgPath); fi.exists())
+                            maxKB = std::max(maxKB, fi.size() >> 10);
     }
     return {{K::DeviceType, deviceType},
             {K::OspreyMode, osprey},
