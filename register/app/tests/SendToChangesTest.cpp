@@ -517,3 +517,50 @@ TEST_F(SendToChanges, CancelsSaveFolderChecksAndTheCleanUpAfterThePlugInEnded) {
     state.deleteContentScanEdit = true;
     EXPECT_FALSE(scanEditAfterSendTo(scan, state));
 }
+
+TEST_F(SendToChanges, TheAccountingServiceProgramsNewNamesApplyToTheScansFilesAllOrNone) {
+    const auto scanOf = [&](const QStringList& names) {
+        auto r = std::make_shared<ActionInfo_SCAN>();
+        r->_notRegisterToDazu = 1;
+        r->_scanData = ScanDataList{};
+        for (const QString& n : names) {
+            writeFile(outside + '/' + n, n.toUtf8());
+            auto s = std::make_shared<ScanData>();
+            s->imgPath = outside + '/' + n;
+            r->_scanData->push_back(s);
+        }
+        return std::vector<ActionInfoScanPtr>{r};
+    };
+    const auto qbo = [](const QStringList& files, const QString& title, int changed) {
+        return QVariantMap{{"FilePath", texts(files)}, {"Title", title}, {"IsTitleChanged", changed}};
+    };
+    const auto scan = scanOf({"r1.pdf", "r2.pdf", "keep.pdf"});
+    auto out =
+        applySTQBOContentInfoChange(report({qbo({outside + "/r1.pdf", outside + "/r2.pdf"}, "Receipt", 1),
+                                            qbo({outside + "/keep.pdf"}, "K", 0)},
+                                           {{"IsOpenInFinder", 1}}),
+                                    scan);
+    ASSERT_EQ(out.code, TskErr_OK);
+    EXPECT_EQ(namesIn(outside), QStringList({"Receipt.pdf", "Receipt_001.pdf", "keep.pdf"}));
+    EXPECT_EQ(out.filePaths,
+              QStringList({outside + "/Receipt.pdf", outside + "/Receipt_001.pdf", outside + "/keep.pdf"}));
+    EXPECT_EQ(out.show, SendToChangeOutcome::Show::FileManager);
+    // A file of another scan, or an entry without its title flag: nothing is renamed.
+    writeFile(outside + "/foreign.pdf", "f");
+    out = applySTQBOContentInfoChange(
+        report({qbo({outside + "/keep.pdf"}, "Moved", 1), qbo({outside + "/foreign.pdf"}, "Stolen", 1)}),
+        scan);
+    EXPECT_EQ(out.code, TskErr_InvalidParam);
+    out = applySTQBOContentInfoChange(
+        report({qbo({outside + "/keep.pdf"}, "Moved", 1), QVariantMap{{"Title", "x"}}}), scan);
+    EXPECT_EQ(out.code, TskErr_InvalidParam);
+    EXPECT_EQ(namesIn(outside), QStringList({"Receipt.pdf", "Receipt_001.pdf", "foreign.pdf", "keep.pdf"}));
+    // The cancel deletes only the scan's own files.
+    SendToState state;
+    out = applySTQBOCancelClose(
+        QVariantMap{{"DeleteFilePaths", texts({outside + "/keep.pdf", outside + "/foreign.pdf"})}}, scan,
+        state);
+    EXPECT_EQ(out.code, TskErr_OK);
+    EXPECT_EQ(state.isCancelDel, 1);
+    EXPECT_EQ(namesIn(outside), QStringList({"Receipt.pdf", "Receipt_001.pdf", "foreign.pdf"}));
+}

@@ -138,6 +138,15 @@ bool SDKController::waitForProgram(const QString& bundleId, pid_t pid, Completio
             answer("STQVDazuCancelClose", applyCancelClose(u, _actionInfoList, _state, false));
         });
         observe("STMFDeletedFiles", deletedFiles);
+    } else if (bundleId == suiteId(".QBOBridge")) {
+        observe("STQBOContentInfoChange", [this, answer](const QVariant& u) {
+            answer("STQBOContentInfoChange", applySTQBOContentInfoChange(u, _actionInfoList));
+        });
+        observe("STQBOCancelClose", [this, answer](const QVariant& u) {
+            answer("STQBOCancelClose", applySTQBOCancelClose(u, _actionInfoList, _state));
+        });
+        observe("STQBOExitClose", [this](const QVariant& u) { show(applySTQBOExitClose(u)); });
+        observe("STMFDeletedFiles", deletedFiles);
     }
     return !observeFailed_;
 }

@@ -2,7 +2,9 @@
 
 #include "DBController.h"
 #include "LogText.h"
+#include "MRCCommon.h"
 #include "ScanContentOperate.h"
+#include "TaskVocabulary.h"
 
 #include "register/files/FileUtility.h"
 
@@ -321,6 +323,102 @@ std::optional<QVariantMap> scanEditAfterSendTo(const std::vector<ActionInfoScanP
         }
     }
     return QVariantMap{{"FILEIDS", ids}};
+}
+
+SendToChangeOutcome applySTQBOContentInfoChange(const QVariant& userInfo,
+                                                const std::vector<ActionInfoScanPtr>& actionInfoList) {
+    QVLOG_INFO("STQBOContentInfoChange %s", qUtf8Printable(describeForLog(userInfo)));
+    const auto parsed = contentsOf(userInfo);
+    if (!parsed) return failed(TskErr_InvalidParam);
+    const auto& [contents, entries] = *parsed;
+    const QStringList scanFiles = savedFilesOf(actionInfoList);
+    FileJournal* journal = engineJournal();
+    if (!journal) return failed(TskErr_DBProcess);
+    // The old names go only once every new one is in place.
+    FileTransaction t(*journal, QStringLiteral("accounting-service names"));
+    QHash<QString, QStringList> planned;
+    SendToChangeOutcome out;
+    for (const QVariantMap& e : entries) {
+        const auto files = textsOf(e, "FilePath");
+        const auto title = textOf(e, "Title");
+        const QVariant changed = e.value(QStringLiteral("IsTitleChanged"));
+        if (!files || !title || !plist::variantIsInteger(changed)) return failed(TskErr_InvalidParam);
+        for (const QString& f : *files)
+            if (!scanFiles.contains(QDir::cleanPath(f))) {
+                QVLOG_ERROR("STQBOContentInfoChange: %s is no file of the scan", qUtf8Printable(f));
+                return failed(TskErr_InvalidParam);
+            }
+        if (plist::variantAsInteger(changed) == 0) {
+            out.filePaths += *files;
+            continue;
+        }
+        if (title->isEmpty() || title->startsWith(u'.') || title->contains(u'/'))
+            return failed(TskErr_InvalidFileName);
+        const QString folder =
+            files->isEmpty() ? QString() : QDir::cleanPath(QFileInfo(files->front()).path());
+        int64_t base = -1;
+        if (const ActionErr err =
+                titleSerialBase(*title, folder, base, ActErr_FolderAccessError, planned.value(folder));
+            err != ActErr_OK)
+            return failed(err == ActErr_FolderAccessError ? TskErr_FolderAccessError : TskErr_OtherError);
+        for (qsizetype k = 0; k < files->size(); ++k) {
+            const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo((*files)[k]).fileName(),
+                                                                      *title, int32_t(base + k + 1));
+            if (lengthD(name) >= 256) {
+                QVLOG_ERROR("%s 長さ255を超える", qUtf8Printable(name));
+                return failed(TskErr_OverMaxLength);
+            }
+            const QString to = folder + u'/' + name;
+            if (QFileInfo::exists(to)) {
+                QVLOG_ERROR("copy failed!");
+                return failed(TskErr_SameFileName);
+            }
+            t.move((*files)[k], to);
+            planned[folder] << name;
+            out.filePaths << to;
+        }
+    }
+    if (const ActionErr r = t.run(); r != ActErr_OK) {
+        QVLOG_ERROR("copy failed!");
+        return failed(convertActionErrorToTaskError(r));
+    }
+    const QVariant open = contents.value(QStringLiteral("IsOpenInFinder"));
+    if (!plist::variantIsNumber(open))
+        QVLOG_WARN("IsOpenInFinder get failed!");
+    else if (plist::variantAsInteger(open) == 1)
+        out.show = SendToChangeOutcome::Show::FileManager;
+    if (out.show == SendToChangeOutcome::Show::Nothing) out.filePaths.clear();
+    return out;
+}
+
+SendToChangeOutcome applySTQBOCancelClose(const QVariant& userInfo,
+                                          const std::vector<ActionInfoScanPtr>& actionInfoList,
+                                          SendToState& state) {
+    state.isCancelDel = 1;
+    const auto files = textsOf(userInfo.toMap(), "DeleteFilePaths");
+    if (!files) return failed(TskErr_InvalidParam);
+    const QStringList scanFiles = savedFilesOf(actionInfoList);
+    QStringList own;
+    for (const QString& f : *files)
+        if (scanFiles.contains(QDir::cleanPath(f))) own << QDir::cleanPath(f);
+    SendToChangeOutcome out;
+    out.code = ContentOperate::cancelScanToXXX_NotRegister(own);
+    if (out.code == TskErr_OK) state.deleteContentScanEdit = true;
+    state.isNotShowFinishedMsg = true;
+    return out;
+}
+
+SendToChangeOutcome applySTQBOExitClose(const QVariant& userInfo) {
+    SendToChangeOutcome out;
+    out.hasReply = false;
+    const QVariantMap info = userInfo.toMap();
+    const auto files = textsOf(info, "FilePath");
+    const QVariant open = info.value(QStringLiteral("IsOpenInFinder"));
+    if (!files || !plist::variantIsNumber(open) || plist::variantAsInteger(open) != 1) return out;
+    for (const QString& f : *files)
+        if (QFileInfo::exists(f)) out.filePaths << f;
+    out.show = SendToChangeOutcome::Show::FileManager;
+    return out;
 }
 
 } // namespace qv::reg

@@ -34,6 +34,11 @@ SendToChangeOutcome applySTFContentInfoChange(const QVariant& userInfo,
 SendToChangeOutcome applySTQVDazuContentInfoChange(const QVariant& userInfo,
                                                    const std::vector<ActionInfoScanPtr>& actionInfoList);
 
+// The accounting-service program's "STQBOContentInfoChange": the scan's saved files of every entry
+// whose title changed take the title's next serials in their folder (all or none).
+SendToChangeOutcome applySTQBOContentInfoChange(const QVariant& userInfo,
+                                                const std::vector<ActionInfoScanPtr>& actionInfoList);
+
 // The fields of a send-to connection its cancel handlers and the scan-edit clean-up change.
 struct SendToState {
     int64_t isCancelDel = 0; // 1 cancelled with deletion, 2 cancelled or closed without
@@ -48,6 +53,12 @@ struct SendToState {
 SendToChangeOutcome applyCancelClose(const QVariant& userInfo,
                                      const std::vector<ActionInfoScanPtr>& actionInfoList, SendToState& state,
                                      bool isFolderLauncher);
+// "STQBOCancelClose": the listed files of the scan go. "STQBOExitClose": the listed files are shown
+// when "IsOpenInFinder" is 1 (never answered).
+SendToChangeOutcome applySTQBOCancelClose(const QVariant& userInfo,
+                                          const std::vector<ActionInfoScanPtr>& actionInfoList,
+                                          SendToState& state);
+SendToChangeOutcome applySTQBOExitClose(const QVariant& userInfo);
 // "STFContentSaveFolderTypeCheck": 1 when the store records the folder "SaveFolderPath" (or the
 // question cannot be read), else 0.
 int64_t saveFolderTypeCheck(const QVariant& userInfo);
