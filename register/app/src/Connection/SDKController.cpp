@@ -1,4 +1,5 @@
 #include "Connection/SDKController.h"
+#include "Connection/ProcessController.h"
 
 #include "LogText.h"
 #include "TaskController.h"
@@ -92,7 +93,7 @@ void SDKController::show(const SendToChangeOutcome& outcome) {
             if (opener)
                 opener(notice);
             else
-                QVLOG_WARN("no launcher to open the home application with");
+                ProcessController::launchDazuProcess(notice);
         });
         return;
     }

@@ -23,7 +23,8 @@ class SDKController {
 public:
     // (code, isNotShowFinishedMsg, isCancelDel)
     using Completion = std::function<void(int64_t, bool, int64_t)>;
-    // Opens the home application on a registered-files notice (absent: none was written).
+    // Opens the home application on a registered-files notice (absent: none was written); unset,
+    // the launcher's launchDazuProcess does.
     using HomeOpener = std::function<void(const std::optional<QString>& noticePath)>;
 
     SDKController() = default;
