@@ -204,6 +204,11 @@ uint32_t GetAve_C1(const uint8_t* centre, int stride, int window);
 uint32_t GetAve_C3(const uint8_t* centre, int stride, int window);
 void GetRowAve(const KelvaImage* image, int row, int window, uint32_t* averages);
 void GetClmAve(const KelvaImage* image, int column, int window, uint32_t* averages);
+// The window sums (levels through the table, not yet divided) across several columns at once, in one
+// pass over the rows: the sums of columns[k] start at k x height x channels. A window of 0 or more.
+std::vector<uint32_t> GetClmSums(const KelvaImage* image, const std::vector<int>& columns, int window);
+// A column's profile, as GetClmAve gives it, from its part of GetClmSums.
+void GetClmAveFromSums(const KelvaImage* image, const uint32_t* sums, int window, uint32_t* averages);
 void GetAveOnSL(const KelvaImage* image, _STRTLINE line, int window, int* start, int* end,
                 uint32_t* averages);
 void GetGrad(const uint32_t* averages, int n, bool colour, int32_t* gradients);

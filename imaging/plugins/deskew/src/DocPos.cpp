@@ -345,8 +345,18 @@ int GetDocPos(const KelvaImage* image, uint32_t* a, int32_t* g, int length, _STR
             rowFine.push_back({SubPixel(g, W, colour, x), double(y)});
         }
     });
+    // The column profiles' sums of every scan column, from one pass over the page's rows.
+    std::vector<int> scanColumns;
+    ForScanLines(image->nXReso, W, [&](int x) { scanColumns.push_back(x); });
+    std::vector<uint32_t> columnSums;
+    try {
+        columnSums = GetClmSums(image, scanColumns, 3);
+    } catch (const std::bad_alloc&) {
+        return kDocNotFound;
+    }
+    size_t scanColumn = 0;
     ForScanLines(image->nXReso, W, [&](int x) {
-        GetClmAve(image, x, 3, a);
+        GetClmAveFromSums(image, columnSums.data() + scanColumn++ * size_t(H) * (colour ? 3 : 1), 3, a);
         GetGrad(a, H, colour, g);
         int first, last;
         GetBothEnds(a, H, colour, &first, &last);

@@ -163,24 +163,41 @@ void GetRowAve(const KelvaImage* image, int row, int window, uint32_t* a) {
     }
 }
 
-void GetClmAve(const KelvaImage* image, int column, int window, uint32_t* a) {
-    const int h = window / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
-    if (n - h - 1 < h) return;
-    if (window < 0) {
-        for (int y = h; y <= n - h - 1; ++y)
-            AverageAt(image, column, y, window, a + size_t(y) * c);
-    } else {
-        const uint8_t* lut = state().gbyLUT4InvXf;
-        std::vector<uint32_t> sums(size_t(n) * c, 0);
-        for (int y = 0; y < n; ++y) {
-            const uint8_t* left = image->pData + ptrdiff_t(y) * image->nLineBytes + ptrdiff_t(column - h) * c;
-            uint32_t* out = sums.data() + size_t(y) * c;
+std::vector<uint32_t> GetClmSums(const KelvaImage* image, const std::vector<int>& columns, int window) {
+    const int h = std::max(window, 0) / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
+    const size_t k = columns.size(), length = size_t(n) * c;
+    std::vector<uint32_t> sums(k * length, 0);
+    const uint8_t* lut = state().gbyLUT4InvXf;
+    // Row by row, so that the page is read once in its own order.
+    for (int y = 0; y < n; ++y) {
+        const uint8_t* line = image->pData + ptrdiff_t(y) * image->nLineBytes;
+        for (size_t j = 0; j < k; ++j) {
+            const uint8_t* left = line + ptrdiff_t(columns[j] - h) * c;
+            uint32_t* out = sums.data() + j * length + size_t(y) * c;
             for (int dx = 0; dx <= 2 * h; ++dx)
                 for (int ch = 0; ch < c; ++ch)
                     out[ch] += lut[left[dx * c + ch]];
         }
-        SlidingAverages(sums.data(), n, c, window, a);
     }
+    return sums;
+}
+
+void GetClmAveFromSums(const KelvaImage* image, const uint32_t* sums, int window, uint32_t* a) {
+    const int h = window / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
+    if (n - h - 1 < h) return;
+    SlidingAverages(sums, n, c, window, a);
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(a + size_t(h) * c, c, a + size_t(y) * c);
+        std::copy_n(a + size_t(n - h - 1) * c, c, a + size_t(n - 1 - y) * c);
+    }
+}
+
+void GetClmAve(const KelvaImage* image, int column, int window, uint32_t* a) {
+    const int h = window / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
+    if (n - h - 1 < h) return;
+    if (window >= 0) return GetClmAveFromSums(image, GetClmSums(image, {column}, window).data(), window, a);
+    for (int y = h; y <= n - h - 1; ++y)
+        AverageAt(image, column, y, window, a + size_t(y) * c);
     for (int y = 0; y < h; ++y) {
         std::copy_n(a + size_t(h) * c, c, a + size_t(y) * c);
         std::copy_n(a + size_t(n - h - 1) * c, c, a + size_t(n - 1 - y) * c);
