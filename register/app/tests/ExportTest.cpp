@@ -30,6 +30,7 @@
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::finalReply;
+using qv::reg::testing::helperAs;
 using qv::reg::testing::homeApplication;
 using qv::reg::testing::run;
 using qv::reg::testing::sqlRows;
@@ -37,14 +38,6 @@ using qv::reg::testing::UserHome;
 using qv::testing::waitUntil;
 
 namespace {
-
-QString helperAs(const QString& name) {
-    const QString path = QString::fromStdString(qv::testing::testRoot()) + "/helpers/" + name;
-    QDir().mkpath(QFileInfo(path).path());
-    if (!QFile::exists(path) && ::link(QV_FAKEHELPER_PATH, QFile::encodeName(path).constData()) != 0)
-        QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), path);
-    return path;
-}
 
 // A stored password as it is kept: sealed, never in clear.
 constexpr char kSealed[] = "v2:q1dSeEtNbkZ4dHJ0c2VhbGVk";
