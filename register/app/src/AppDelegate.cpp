@@ -316,12 +316,17 @@ void AppDelegate::initAIController() {
     QVLOG_INFO("initAIController end");
 }
 
-void AppDelegate::applicationWillTerminate() {
+bool AppDelegate::applicationWillTerminate() {
     // The resumption works on the store and the recognition queue: it ends before they go.
     if (resumption().joinable()) resumption().join();
+    // The task queues end the work they were given before the objects it uses go, and before the
+    // process lock lets another engine in; a bounded wait, since a quit must not hang.
+    const bool drained = qv::SerialQueue::drainAll(std::chrono::seconds(5));
+    if (!drained) QVLOG_WARN("work still running at the end; the process ends without tearing it down");
     OCRControllerPro::shutdownIfMade();
     ProcessUnlock(iProcessLock);
     iProcessLock = -1;
+    return drained;
 }
 
 } // namespace qv::reg

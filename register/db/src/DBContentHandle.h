@@ -7,6 +7,7 @@
 
 #include "ContentFileAttributes.h"
 #include "OcrResults.h"
+#include "ScanToFolderRecords.h"
 #include "TaskInfoScan.h"
 
 #include "QVDBManager/TransactionContext.h"
@@ -175,6 +176,25 @@ public:
     // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
     // "_outMetaInfos". Never throws.
     static void searchMetaCandidates(ActionInfo& info);
+
+    // ---- changes a send-to program reported after a scan (inside the file journal's transaction;
+    // `saved` receives the saved changes once it commits; throw DBContentError (27)) ----
+    // The planned contents take their titles and file names and move to the folder record of
+    // their new directory (made below its root when missing); a content whose files left the
+    // managed folders is deleted with the labels nobody uses any more, and then no photo date of
+    // the call is applied. Photos take their dates and, unless rotated or with files dropped, the
+    // attributes of their file as read before the change (`photoFiles`, by content id).
+    static void moveContentByContentID(db::TransactionContext& t, const STFMoveList& contentDataDics,
+                                       const STFPhotoList& photoDateInfos, const QVariantList& rootResults,
+                                       const QHash<QString, ContentFileAttributes>& photoFiles,
+                                       QVariantMap& saved);
+    // Each planned content takes its title, document-type status and receipt information, and its
+    // new file names when the title changed.
+    static void updateInvoiceInfo(db::TransactionContext& t, const STQVDazuMoveList& contentDataDics,
+                                  QVariantMap& saved);
+    // The contents with the ids leave the store with their pages and the labels nobody uses any more.
+    static void deleteContentsByID(db::TransactionContext& t, const QStringList& contentIDs,
+                                   QVariantMap& saved);
 
     // ---- files that appeared in registered folders (each one transaction of its own) ----
     // A document of the file "_inPath" in the folder of its directory, content id the import

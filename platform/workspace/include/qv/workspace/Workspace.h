@@ -60,4 +60,10 @@ QV_WORKSPACE_EXPORT bool openWithApplication(const std::string& desktopId,
 QV_WORKSPACE_EXPORT int launchApplication(const std::string& desktopId, const std::vector<std::string>& paths,
                                           std::string* error = nullptr);
 
+// Shows the files selected in the desktop's file manager (org.freedesktop.FileManager1); without
+// that service, opens the first file's folder with xdg-open. False with `error` when a path is not
+// absolute or neither could be started.
+QV_WORKSPACE_EXPORT bool revealInFileManager(const std::vector<std::string>& paths,
+                                             std::string* error = nullptr);
+
 } // namespace qv::workspace
