@@ -6,7 +6,7 @@
 // on both sides, ours through qvpdftool). Each figure is the median of interleaved repetitions,
 // with the spread (lowest and highest) beside it; one line per comparison.
 //
-//   pdf_peer_bench [--repetitions N] [--quick]
+//   pdf_peer_bench [--repetitions N] [--quick] [--edit-only]
 #include "ManyObjects.h"
 #include "qv/pagegen/PageGen.h"
 
@@ -320,8 +320,9 @@ double ourWrite(const std::string& out, const std::vector<std::string>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, editOnly = false;
     for (int k = 1; k < argc; ++k) {
+        if (!std::strcmp(argv[k], "--edit-only")) editOnly = true;
         if (!std::strcmp(argv[k], "--repetitions") && k + 1 < argc)
             g_reps = std::max(5, std::atoi(argv[++k]));
         if (!std::strcmp(argv[k], "--quick")) quick = true;
@@ -335,48 +336,51 @@ int main(int argc, char** argv) {
     std::printf("PDF maker against img2pdf and qpdf: median of %d interleaved repetitions [lowest-highest]\n",
                 g_reps);
 
-    // Writing JPEG pages.
-    auto jpegs = makeJpegs(100);
-    PythonPeer py;
-    if (!py.start()) return 1;
-    for (int n : {1, 10, 100}) {
-        std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
-        std::vector<double> to, tp;
-        for (int k = 0; k < g_reps; ++k) {
-            for (int side = 0; side < 2; ++side) {
-                bool mine = (side == 0) == (k % 2 == 0);
-                double t =
-                    mine ? ourWrite(g_dir + "/ours.pdf", files) : py.convert(g_dir + "/peer.pdf", files);
-                if (t < 0) {
-                    std::printf("write %d JPEG pages in process: %s failed\n", n, mine ? "ours" : "img2pdf");
-                    return 1;
+    if (!editOnly) {
+        // Writing JPEG pages.
+        auto jpegs = makeJpegs(100);
+        PythonPeer py;
+        if (!py.start()) return 1;
+        for (int n : {1, 10, 100}) {
+            std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
+            std::vector<double> to, tp;
+            for (int k = 0; k < g_reps; ++k) {
+                for (int side = 0; side < 2; ++side) {
+                    bool mine = (side == 0) == (k % 2 == 0);
+                    double t =
+                        mine ? ourWrite(g_dir + "/ours.pdf", files) : py.convert(g_dir + "/peer.pdf", files);
+                    if (t < 0) {
+                        std::printf("write %d JPEG pages in process: %s failed\n", n,
+                                    mine ? "ours" : "img2pdf");
+                        return 1;
+                    }
+                    (mine ? to : tp).push_back(t);
                 }
-                (mine ? to : tp).push_back(t);
             }
+            line("jpeg " + std::to_string(n) + "p in process", "s", stats(to), stats(tp),
+                 "ours/img2pdf time, below 1: ours faster");
         }
-        line("jpeg " + std::to_string(n) + "p in process", "s", stats(to), stats(tp),
-             "ours/img2pdf time, below 1: ours faster");
-    }
-    for (int n : {1, 10, 100}) {
-        std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
-        std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
-        for (int k = 0; k < n; ++k) {
-            ours.push_back(jpegs[static_cast<size_t>(k)]);
-            peer.push_back(jpegs[static_cast<size_t>(k)]);
+        for (int n : {1, 10, 100}) {
+            std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
+            std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
+            for (int k = 0; k < n; ++k) {
+                ours.push_back(jpegs[static_cast<size_t>(k)]);
+                peer.push_back(jpegs[static_cast<size_t>(k)]);
+            }
+            compareProcesses("jpeg " + std::to_string(n) + "p process", ours, peer, g_dir + "/ours.pdf",
+                             g_dir + "/peer.pdf", "img2pdf", true);
         }
-        compareProcesses("jpeg " + std::to_string(n) + "p process", ours, peer, g_dir + "/ours.pdf",
-                         g_dir + "/peer.pdf", "img2pdf", true);
-    }
 
-    // Writing 1-bit pages (rendered text at 300 dpi).
-    auto pbms = makePbms(10);
-    {
-        std::vector<std::string> ours{g_tool, "pbm", g_dir + "/ours1.pdf", "300"};
-        std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer1.pdf"};
-        ours.insert(ours.end(), pbms.begin(), pbms.end());
-        peer.insert(peer.end(), pbms.begin(), pbms.end());
-        compareProcesses("1-bit 10p process", ours, peer, g_dir + "/ours1.pdf", g_dir + "/peer1.pdf",
-                         "img2pdf", true);
+        // Writing 1-bit pages (rendered text at 300 dpi).
+        auto pbms = makePbms(10);
+        {
+            std::vector<std::string> ours{g_tool, "pbm", g_dir + "/ours1.pdf", "300"};
+            std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer1.pdf"};
+            ours.insert(ours.end(), pbms.begin(), pbms.end());
+            peer.insert(peer.end(), pbms.begin(), pbms.end());
+            compareProcesses("1-bit 10p process", ours, peer, g_dir + "/ours1.pdf", g_dir + "/peer1.pdf",
+                             "img2pdf", true);
+        }
     }
 
     // Editing: turn one page, remove ten, on files of 1k to 1M objects and on real files.

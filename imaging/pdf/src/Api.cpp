@@ -146,8 +146,14 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
             return false;
         }
         if (data.size() < row * static_cast<uint64_t>(h)) {
-            PDFLOG(QVPDF_ERR_PAGE_DATA, "image data shorter than the image");
-            return false;
+            // A 1-bit page whose data stop short is read as other readers draw it: the rows that
+            // are missing are all 1 bits. Other images are refused as damaged.
+            if (depth != 1) {
+                PDFLOG(QVPDF_ERR_PAGE_DATA, "image data shorter than the image");
+                return false;
+            }
+            PDFLOG(0, "1-bit image data shorter than the image: the missing rows are filled");
+            data.resize(static_cast<size_t>(row * static_cast<uint64_t>(h)), '\xFF');
         }
     }
     if (rotation == 90 || rotation == 270 || rotation == -90 || rotation == -270) std::swap(pw, ph);
