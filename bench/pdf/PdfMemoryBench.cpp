@@ -97,7 +97,7 @@ std::string noiseJpeg(int& w, int& h) {
     tjhandle t = tjInitCompress();
     unsigned char* j = nullptr;
     unsigned long n = 0;
-    tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &j, &n, TJSAMP_444, 60, 0);
+    tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &j, &n, TJSAMP_444, 67, 0);
     std::string out(reinterpret_cast<char*>(j), n);
     tjFree(j);
     tjDestroy(t);

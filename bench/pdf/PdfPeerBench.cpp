@@ -6,7 +6,7 @@
 // on both sides, ours through qvpdftool). Each figure is the median of interleaved repetitions,
 // with the spread (lowest and highest) beside it; one line per comparison.
 //
-//   pdf_peer_bench [--repetitions N] [--quick] [--edit-only]
+//   pdf_peer_bench [--repetitions N] [--quick] [--edit-only] [--objects N]
 #include "ManyObjects.h"
 #include "qv/pagegen/PageGen.h"
 
@@ -321,8 +321,13 @@ double ourWrite(const std::string& out, const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
     bool quick = false, editOnly = false;
+    int onlyObjects = 0;
     for (int k = 1; k < argc; ++k) {
         if (!std::strcmp(argv[k], "--edit-only")) editOnly = true;
+        if (!std::strcmp(argv[k], "--objects") && k + 1 < argc) {
+            onlyObjects = std::max(100, std::atoi(argv[++k]));
+            editOnly = true;
+        }
         if (!std::strcmp(argv[k], "--repetitions") && k + 1 < argc)
             g_reps = std::max(5, std::atoi(argv[++k]));
         if (!std::strcmp(argv[k], "--quick")) quick = true;
@@ -385,11 +390,15 @@ int main(int argc, char** argv) {
 
     // Editing: turn one page, remove ten, on files of 1k to 1M objects and on real files.
     std::vector<std::pair<std::string, std::string>> inputs;
-    for (int objects : quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000, 1000000})
+    std::vector<int> sizes =
+        quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000, 1000000};
+    if (onlyObjects) sizes = {onlyObjects};
+    for (int objects : sizes)
         inputs.emplace_back(std::to_string(objects / 1000) + "k objects", bigFile(objects / 100, 100));
     for (const char* real : {"/usr/share/doc/libtasn1-doc/libtasn1.pdf",
                              "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"})
-        if (fileSize(real) > 0) inputs.emplace_back(std::filesystem::path(real).filename().string(), real);
+        if (!onlyObjects && fileSize(real) > 0)
+            inputs.emplace_back(std::filesystem::path(real).filename().string(), real);
     for (const auto& [label, path] : inputs) {
         compareProcesses("rotate " + label, {g_tool, "rotate", path, g_dir + "/o.pdf", "1", "90"},
                          {"qpdf", "--rotate=+90:1", path, g_dir + "/q.pdf"}, g_dir + "/o.pdf",

@@ -663,15 +663,16 @@ bool PdfFile::getObject(uint32_t num, Object& out) {
     if (e.type == 1) {
         ObjLocation loc;
         uint64_t at = e.field2;
+        ok = parseIndirectAt(at, num, o, &loc, true);
         uint32_t there = 0;
-        if (!strict_ && (!headerAt(at, there) || there != num) && relocate(num, e.field3, at)) {
+        if (!ok && !strict_ && (!headerAt(at, there) || there != num) && relocate(num, e.field3, at)) {
             // A table entry that does not land on its object: the object is taken from where
-            // its header lies, as other readers take it (the editor refuses such files).
+            // its header lies, as other readers take it.
             PDFLOG(0, "object " + std::to_string(num) + " is not at its table offset " +
                           std::to_string(e.field2) + ": found at " + std::to_string(at));
             xref_[num].field2 = at;
+            ok = parseIndirectAt(at, num, o, &loc, true);
         }
-        ok = parseIndirectAt(at, num, o, &loc, true);
         if (ok) locations_[num] = loc;
     } else
         ok = loadFromObjStm(static_cast<uint32_t>(e.field2), e.field3, num, o);
