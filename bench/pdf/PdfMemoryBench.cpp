@@ -8,6 +8,8 @@
 // Ours: qvpdftool turn (the document opened, its pages counted, the page's image handed out, as
 // the image server reads a stored page). qpdf: the same page taken into a file of its own
 // (--pages), and its page count alone (--show-npages), which reads no image.
+#include "ProcessRun.h"
+
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -28,63 +30,9 @@
 
 namespace {
 
-struct Run {
-    double seconds = 0;
-    double peakMiB = 0;
-    bool ok = false;
-};
-
-std::string readAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// The peak is taken by /usr/bin/time -v around the program ("Maximum resident set size").
-Run runProcess(const std::vector<std::string>& argv, const std::string& dir) {
-    Run r;
-    const std::string report = dir + "/time.txt";
-    std::vector<std::string> full{"/usr/bin/time", "-v", "-o", report};
-    full.insert(full.end(), argv.begin(), argv.end());
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const auto& a : full)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string text = readAll(report);
-    const size_t at = text.find("Maximum resident set size (kbytes):");
-    if (at != std::string::npos) r.peakMiB = std::atof(text.c_str() + at + 35) / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v) {
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.low = v.front();
-    s.high = v.back();
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    return s;
-}
+using qvbench::runProcess;
+using qvbench::stats;
+using qvbench::Stats;
 
 // A colour JPEG of noise on a page: data that do not compress, about 2.4 MB.
 std::string noiseJpeg(int& w, int& h) {
@@ -191,13 +139,13 @@ int main(int argc, char** argv) {
         for (int r = 0; r < reps && rc == 0; ++r)
             for (size_t k = 0; k < kSides; ++k) {
                 const size_t s = (k + static_cast<size_t>(r)) % kSides; // the order turns every repetition
-                const Run run = runProcess(sides[s].argv, dir);
+                const qvbench::ProcRun run = runProcess(sides[s].argv, dir);
                 if (!run.ok) {
                     std::printf("%s failed\n", sides[s].name);
                     rc = 1;
                     break;
                 }
-                peak[s].push_back(run.peakMiB);
+                peak[s].push_back(static_cast<double>(run.peakKiB) / 1024.0);
                 secs[s].push_back(run.seconds);
             }
         for (size_t k = 0; k < kSides && rc == 0; ++k) {

@@ -8,6 +8,7 @@
 //
 //   pdf_peer_bench [--repetitions N] [--quick] [--edit-only] [--objects N]
 #include "ManyObjects.h"
+#include "ProcessRun.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
@@ -68,55 +69,12 @@ long long fileSize(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// One run of a program: wall time in seconds and peak resident memory in KiB; false on failure.
-struct ProcRun {
-    double seconds = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
+using qvbench::ProcRun;
+using qvbench::Stats;
+using qvbench::stats;
 
-// The peak is read by /usr/bin/time around the program: a child forked from this process would
-// count this process's own pages as its peak.
 ProcRun runProcess(const std::vector<std::string>& argv) {
-    ProcRun r;
-    std::string peakFile = g_dir + "/peak.txt";
-    std::vector<std::string> full{"/usr/bin/time", "-f", "%M", "-o", peakFile};
-    full.insert(full.end(), argv.begin(), argv.end());
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const auto& a : full)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakKiB = std::atol(readFile(peakFile).c_str());
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v) {
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.low = v.front();
-    s.high = v.back();
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    return s;
+    return qvbench::runProcess(argv, g_dir);
 }
 
 void line(const std::string& name, const std::string& unit, const Stats& ours, const Stats& peer,

@@ -237,7 +237,8 @@ std::string SecurityHandler::objectKey(uint32_t num, uint32_t gen, CryptMethod m
     return h.substr(0, std::min<size_t>(key_.size() + 5, 16));
 }
 
-std::string SecurityHandler::decrypt(const std::string& s, uint32_t num, uint32_t gen, CryptMethod m) const {
+std::string SecurityHandler::cipher(bool encrypting, const std::string& s, uint32_t num, uint32_t gen,
+                                    CryptMethod m) const {
     if (m == CryptMethod::None || key_.empty()) return s;
     std::string k = objectKey(num, gen, m);
     if (m == CryptMethod::RC4) {
@@ -245,24 +246,16 @@ std::string SecurityHandler::decrypt(const std::string& s, uint32_t num, uint32_
         rc4(k, out);
         return out;
     }
-    if (s.size() < 16) return {};
     std::string out;
-    if (!aesCbc(false, k, s.substr(0, 16), s.substr(16), out, true)) return {};
-    return out;
-}
-
-std::string SecurityHandler::encrypt(const std::string& s, uint32_t num, uint32_t gen, CryptMethod m) const {
-    if (m == CryptMethod::None || key_.empty()) return s;
-    std::string k = objectKey(num, gen, m);
-    if (m == CryptMethod::RC4) {
-        std::string out = s;
-        rc4(k, out);
+    if (!encrypting) {
+        // The initialisation vector comes first.
+        if (s.size() < 16 || !aesCbc(false, k, s.substr(0, 16), s.substr(16), out, true)) return {};
         return out;
     }
     std::string iv(16, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16) != 1) return {};
-    std::string out;
-    if (!aesCbc(true, k, iv, s, out, true)) return {};
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16) != 1 ||
+        !aesCbc(true, k, iv, s, out, true))
+        return {};
     return iv + out;
 }
 
