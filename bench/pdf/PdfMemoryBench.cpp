@@ -8,7 +8,8 @@
 // Ours: qvpdftool turn (the document opened, its pages counted, the page's image handed out, as
 // the image server reads a stored page). qpdf: the same page taken into a file of its own
 // (--pages), and its page count alone (--show-npages), which reads no image.
-#include "ProcessRun.h"
+#include "qv/bench/ProcessRun.h"
+#include "qv/bench/RunTimes.h"
 
 #include <turbojpeg.h>
 
@@ -30,9 +31,8 @@
 
 namespace {
 
-using qvbench::runProcess;
-using qvbench::stats;
-using qvbench::Stats;
+using qv::bench::runProcess;
+using Stats = qv::bench::Spread;
 
 // A colour JPEG of noise on a page: data that do not compress, about 2.4 MB.
 std::string noiseJpeg(int& w, int& h) {
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < reps && rc == 0; ++r)
             for (size_t k = 0; k < kSides; ++k) {
                 const size_t s = (k + static_cast<size_t>(r)) % kSides; // the order turns every repetition
-                const qvbench::ProcRun run = runProcess(sides[s].argv, dir);
+                const qv::bench::ProcRun run = runProcess(sides[s].argv, dir);
                 if (!run.ok) {
                     std::printf("%s failed\n", sides[s].name);
                     rc = 1;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
                 secs[s].push_back(run.seconds);
             }
         for (size_t k = 0; k < kSides && rc == 0; ++k) {
-            const Stats m = stats(peak[k]), s = stats(secs[k]);
+            const Stats m = qv::bench::spreadOf(peak[k]), s = qv::bench::spreadOf(secs[k]);
             std::printf("%-32s peak %8.1f MiB [%.1f-%.1f]  time %7.3f s [%.3f-%.3f]\n", sides[k].name,
                         m.median, m.low, m.high, s.median, s.low, s.high);
         }

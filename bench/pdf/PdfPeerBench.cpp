@@ -8,7 +8,8 @@
 //
 //   pdf_peer_bench [--repetitions N] [--quick] [--edit-only] [--objects N]
 #include "ManyObjects.h"
-#include "ProcessRun.h"
+#include "qv/bench/ProcessRun.h"
+#include "qv/bench/RunTimes.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
@@ -69,12 +70,11 @@ long long fileSize(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-using qvbench::ProcRun;
-using qvbench::Stats;
-using qvbench::stats;
+using qv::bench::ProcRun;
+using Stats = qv::bench::Spread;
 
 ProcRun runProcess(const std::vector<std::string>& argv) {
-    return qvbench::runProcess(argv, g_dir);
+    return qv::bench::runProcess(argv, g_dir);
 }
 
 void line(const std::string& name, const std::string& unit, const Stats& ours, const Stats& peer,
@@ -113,8 +113,10 @@ void compareProcesses(const std::string& name, const std::vector<std::string>& o
             (mine ? mo : mp).push_back(static_cast<double>(r.peakKiB) / 1024.0);
         }
     }
-    line(name + " time", "s", stats(to), stats(tp), "ours/" + peerName + " time, below 1: ours faster");
-    line(name + " peak memory", "MiB", stats(mo), stats(mp), "ours/" + peerName + " peak resident memory");
+    line(name + " time", "s", qv::bench::spreadOf(to), qv::bench::spreadOf(tp),
+         "ours/" + peerName + " time, below 1: ours faster");
+    line(name + " peak memory", "MiB", qv::bench::spreadOf(mo), qv::bench::spreadOf(mp),
+         "ours/" + peerName + " peak resident memory");
     if (sizes) {
         Stats so{static_cast<double>(fileSize(oursOut)) / 1024.0, 0, 0};
         Stats sp{static_cast<double>(fileSize(peerOut)) / 1024.0, 0, 0};
@@ -320,8 +322,8 @@ int main(int argc, char** argv) {
                     (mine ? to : tp).push_back(t);
                 }
             }
-            line("jpeg " + std::to_string(n) + "p in process", "s", stats(to), stats(tp),
-                 "ours/img2pdf time, below 1: ours faster");
+            line("jpeg " + std::to_string(n) + "p in process", "s", qv::bench::spreadOf(to),
+                 qv::bench::spreadOf(tp), "ours/img2pdf time, below 1: ours faster");
         }
         for (int n : {1, 10, 100}) {
             std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};

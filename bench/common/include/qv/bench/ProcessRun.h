@@ -1,8 +1,7 @@
 // Whole-process runs for the peer comparisons: the wall time and the peak resident memory of a
-// program, taken by /usr/bin/time -v around it, and the median and spread of repetitions.
+// program, taken by /usr/bin/time -v around it (spreadOf in RunTimes.h gives their median and range).
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qvbench {
+namespace qv::bench {
 
 struct ProcRun {
     double seconds = 0;
@@ -58,18 +57,4 @@ inline ProcRun runProcess(const std::vector<std::string>& argv, const std::strin
     return r;
 }
 
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-
-inline Stats stats(std::vector<double> v) {
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.low = v.front();
-    s.high = v.back();
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    return s;
-}
-
-} // namespace qvbench
+} // namespace qv::bench
