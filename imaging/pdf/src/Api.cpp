@@ -101,7 +101,10 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
     }
     int64_t w = static_cast<int64_t>(wO.number()), h = static_cast<int64_t>(hO.number());
     std::string data, codec;
-    if (!f.decodeStreamToCodec(img, data, codec)) {
+    // A 1-bit image whose Flate data are cut is read as far as they go, and its missing rows are
+    // filled below, as other readers draw it.
+    if (!f.decodeStreamToCodec(img, data, codec) &&
+        (bpc != 1 || !f.decodeStreamPrefixToCodec(img, data, codec))) {
         PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from image dict");
         return false;
     }

@@ -888,7 +888,7 @@ static bool runLengthDecode(const std::string& in, std::string& out) {
     return true;
 }
 
-bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string* codec) {
+bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string* codec, bool prefix) {
     if (!stream.isStream() || !stream.stream) return false;
     Object f = resolve(stream.get("Filter"));
     Object p = resolve(stream.get("DecodeParms"));
@@ -911,7 +911,7 @@ bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string*
         const std::string& name = filters[k];
         bool last = k + 1 == filters.size();
         if (name == "FlateDecode" || name == "Fl") {
-            auto r = UnCompressDataWithFlateDecode(out);
+            auto r = UnCompressDataWithFlateDecode(out, 1ull << 30, prefix);
             if (!r) return false;
             out = std::move(*r);
             if (parms[k].isDict() && !applyPredictor(out, parms[k])) return false;
@@ -945,6 +945,10 @@ bool PdfFile::decodeStream(const Object& stream, std::string& out) {
 
 bool PdfFile::decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec) {
     return decodeFilters(stream, out, &codec);
+}
+
+bool PdfFile::decodeStreamPrefixToCodec(const Object& stream, std::string& out, std::string& codec) {
+    return decodeFilters(stream, out, &codec, true);
 }
 
 bool PdfFile::isPagesNode(const Object& node, const Object& kids) {

@@ -88,6 +88,9 @@ public:
     bool decodeStream(const Object& stream, std::string& out);
     // Decodes all filters but a final image codec (DCT, JPX, CCITT, JBIG2); codec gets its name.
     bool decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec);
+    // The same, but Flate data cut or damaged give what was inflated before the damage, as
+    // other readers draw such an image.
+    bool decodeStreamPrefixToCodec(const Object& stream, std::string& out, std::string& codec);
 
     // Page tree, in document order. A page written directly in its parent's /Kids has no number:
     // its pageRef is {0, 0} (page() still gives it).
@@ -127,7 +130,7 @@ private:
     bool loadFromObjStm(uint32_t stmNum, uint32_t index, uint32_t num, Object& out);
     bool setupSecurity();
     void decryptObject(Object& o, uint32_t num, uint32_t gen);
-    bool decodeFilters(const Object& stream, std::string& out, std::string* codec);
+    bool decodeFilters(const Object& stream, std::string& out, std::string* codec, bool prefix = false);
 
     void unmap();
 

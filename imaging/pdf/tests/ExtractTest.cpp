@@ -537,6 +537,8 @@ TEST(PdfExtract, MonochromePagesOfEveryShape) {
         {"CCITT G4 cut short", gray + fax, g4->substr(0, g4->size() / 2)},
         {"Flate cut short", gray + "/Filter /FlateDecode", flate(black0.substr(0, black0.size() * 3 / 4))},
         {"raw samples cut short", gray, black0.substr(0, black0.size() * 3 / 4)},
+        {"a cut Flate stream", gray + "/Filter /FlateDecode",
+         flate(black0).substr(0, flate(black0).size() - 6)},
     };
     for (const auto& s : shapes) {
         SCOPED_TRACE(s.what);
@@ -568,9 +570,8 @@ TEST(PdfExtract, MonochromePagesOfEveryShape) {
         const unsigned char* row = img.pData + 16 * img.nLineBytes;
         if (s.depth == 1) {
             EXPECT_EQ(img.nDepth, 1);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 8),
-                      std::string(4, '\xFF') + std::string(4, '\0'))
-                << "set bits are black";
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 8), pbm.substr(9 + 16 * 8, 8))
+                << "set bits are black, as pdftoppm draws the row";
         } else {
             ASSERT_EQ(img.nDepth, 32); // unused, R, G, B
             EXPECT_EQ(row[4 * 4 + 1], 0);
