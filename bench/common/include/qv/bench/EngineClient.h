@@ -116,8 +116,10 @@ inline BenchFolders benchFolders(const char* rootVariable) {
 }
 
 // Starts the engine at `program`, waits (at most 30 s) until it serves on the bus and connects
-// this program as the home application, its replies going to engineInbox().
-inline void startEngine(QProcess& engine, const QString& program) {
+// this program under `registerName` (the home application unless told), its replies going to
+// engineInbox().
+inline void startEngine(QProcess& engine, const QString& program,
+                        const char* registerName = qv::xpc::QVXPC_PROCESS_DAZU) {
     using Clock = std::chrono::steady_clock;
     engineProcess() = &engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -132,7 +134,7 @@ inline void startEngine(QProcess& engine, const QString& program) {
     }
     int connected = -1;
     QVXPCService::sharedXPCService()->connect(
-        QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU),
+        QString::fromLatin1(registerName),
         [](const std::optional<QVariantMap>& m) {
             if (m) engineInbox().add(*m);
         },
