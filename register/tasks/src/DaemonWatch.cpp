@@ -9,7 +9,6 @@
 
 namespace qv::reg {
 
-
 void DaemonWatch::start(std::function<void()> gone) {
     if (notifier_) return;
     const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DEVICE));
