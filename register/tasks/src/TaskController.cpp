@@ -8,6 +8,7 @@
 #include "TaskManagerFromDazu.h"
 #include "TaskManagerQVMScan.h"
 #include "TaskManagerScan.h"
+#include "TaskManagerScanEdit.h"
 #include "TaskManagerTypeChange.h"
 
 #include "qv/plist/QtPlist.h"
@@ -105,6 +106,7 @@ std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
     if (type == TaskType::FileSyncDel) return std::make_shared<TaskManagerFileSync>(true);
     if (type == TaskType::DataConvert) return std::make_shared<TaskManagerDataConvert>();
     if (type == TaskType::QVMScan) return std::make_shared<TaskManagerQVMScan>();
+    if (type == TaskType::ScanEdit) return std::make_shared<TaskManagerScanEdit>();
     return nullptr;
 }
 
@@ -177,6 +179,11 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
             QVariantMap reply{{"ACTION", QStringLiteral("ACTION_TRASH_REMOVE_RE")}, {"ERROR_CODE", 0}};
             if (request.contains("SESSIONID")) reply.insert("SESSIONID", request.value("SESSIONID"));
             NotificationController::sendErrorMessage(kDazu, reply);
+            return;
+        }
+        if (type == TaskType::ScanEdit) {
+            // No scanned content changed while its send-to program ran: there is nothing to tell.
+            QVLOG_INFO("ScanEdit: no content to bring up to date");
             return;
         }
         QVLOG_ERROR("%s", rule.logText);
