@@ -113,7 +113,18 @@ int main(int argc, char** argv) {
     send("QVHC_CONVERT_FILE", {{"QVHC_SRC_FILE_PATH", sources + QStringLiteral("/doc 0.pdf")},
                                {"QVHC_PARENT_FOLDER_ID", oursFolders[0]}});
     QFile::remove(folders.home + QStringLiteral("/D0/doc 0.pdf"));
-    if (!QFile::copy(folders.store, folders.peerStore)) failRun(QStringLiteral("cannot copy the store"));
+    // The store as it stands, its write-ahead log included.
+    {
+        sqlite3* from = nullptr;
+        sqlite3* to = nullptr;
+        sqlite3_open_v2(folders.store.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open(folders.peerStore.toUtf8().constData(), &to);
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+        if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE) failRun(QStringLiteral("cannot copy the store"));
+        sqlite3_backup_finish(b);
+        sqlite3_close(from);
+        sqlite3_close(to);
+    }
 
     sqlite3* writer = nullptr;
     sqlite3_open(folders.peerStore.toUtf8().constData(), &writer);
