@@ -32,7 +32,6 @@
 #include <cstdlib>
 
 using namespace qv::xpc;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -65,18 +64,6 @@ QString text(sqlite3* db, const QString& sql) {
         out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
-}
-
-QStringList contentColumns(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA table_info(Content)", -1, &st, nullptr);
-    QStringList columns;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        if (name != QStringLiteral("Z_PK")) columns << name;
-    }
-    sqlite3_finalize(st);
-    return columns;
 }
 
 } // namespace
@@ -129,7 +116,7 @@ int main(int argc, char** argv) {
     sqlite3* writer = nullptr;
     sqlite3_open(folders.peerStore.toUtf8().constData(), &writer);
     const QString model = text(writer, QStringLiteral("SELECT max(Z_PK) FROM Content"));
-    const QStringList columns = contentColumns(writer);
+    const QStringList columns = qv::bench::contentColumns(writer);
     int oursRun = 0, peerRun = 0;
     std::vector<double> cpRuns;
     const auto ours = [&] {
@@ -145,12 +132,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kDocuments; ++i)
             args << sources + QStringLiteral("/doc %1.pdf").arg(i);
         args << dst + u'/';
-        QProcess cp;
-        const auto t0 = Clock::now();
-        cp.start(QStringLiteral("cp"), args);
-        if (!cp.waitForFinished(120000) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
-            failRun(QStringLiteral("cp failed"));
-        cpRuns.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        cpRuns.push_back(qv::bench::runTimed(QStringLiteral("cp"), args));
         // The same rows as the engine writes, each from the model row with its own id, title,
         // file name and folder.
         QStringList picked;

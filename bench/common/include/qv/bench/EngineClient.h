@@ -34,6 +34,16 @@ inline QProcess*& engineProcess() {
     std::exit(3);
 }
 
+// Runs a plain program to its end (a failure ends the run); its start-up and run time in ms.
+inline double runTimed(const QString& program, const QStringList& args) {
+    QProcess p;
+    const auto t0 = std::chrono::steady_clock::now();
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        failRun(program + QStringLiteral(" failed"));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // The replies that reach this program.
 class EngineInbox {
 public:
