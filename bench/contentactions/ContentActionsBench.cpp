@@ -41,7 +41,6 @@
 #include <cstdlib>
 
 using namespace qv::xpc;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -144,29 +143,6 @@ Ids makeStore(const QString& storePath, const QString& home, int copies) {
     return ids;
 }
 
-// Every column of the content table but its key, for a copy of its rows.
-QStringList contentColumns(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA table_info(Content)", -1, &st, nullptr);
-    QStringList columns;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        if (name != QStringLiteral("Z_PK")) columns << u'"' + name + u'"';
-    }
-    sqlite3_finalize(st);
-    return columns;
-}
-
-// A program run to its end; its run time into `startUp` when asked.
-void runProgram(const QString& program, const QStringList& args, double* startUp = nullptr) {
-    QProcess p;
-    const auto t0 = Clock::now();
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        failRun(program + QStringLiteral(" failed"));
-    if (startUp) *startUp = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +163,9 @@ int main(int argc, char** argv) {
 
     sqlite3* writer = nullptr;
     sqlite3_open(peerStore.toUtf8().constData(), &writer);
-    const QStringList columns = contentColumns(writer);
+    QStringList columns;
+    for (const QString& c : qv::bench::contentColumns(writer))
+        columns << u'"' + c + u'"';
     QStringList copied = columns;
     copied.replaceInStrings(QRegularExpression(QStringLiteral("^\"contentFolder\"$")), QStringLiteral("%1"));
 
@@ -217,9 +195,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kContents; ++i)
             args << peerHome + QStringLiteral("/Src/Invoice %1.pdf").arg(i);
         args << dst + u'/';
-        double startUp = 0;
-        runProgram(QStringLiteral("cp"), args, &startUp);
-        cpStartUps.push_back(startUp);
+        cpStartUps.push_back(qv::bench::runTimed(QStringLiteral("cp"), args));
         const QString folder = QStringLiteral("(SELECT Z_PK FROM Folder WHERE indexPath = '%1')")
                                    .arg(qv::db::fileURLForPath(dst, true));
         const QString src = QStringLiteral("(SELECT Z_PK FROM Folder WHERE indexPath = '%1')")
@@ -238,10 +214,8 @@ int main(int argc, char** argv) {
     const auto peerMove = [&] {
         const QString from = peerHome + (peerMoved ? QStringLiteral("/Moved") : QStringLiteral("/Big"));
         const QString to = peerHome + (peerMoved ? QStringLiteral("/Big") : QStringLiteral("/Moved"));
-        double startUp = 0;
-        runProgram(QStringLiteral("mv"),
-                   {QStringLiteral("-n"), from + QStringLiteral("/Scan.pdf"), to + u'/'}, &startUp);
-        mvStartUps.push_back(startUp);
+        mvStartUps.push_back(qv::bench::runTimed(
+            QStringLiteral("mv"), {QStringLiteral("-n"), from + QStringLiteral("/Scan.pdf"), to + u'/'}));
         execSql(writer,
                 QStringLiteral("BEGIN IMMEDIATE; UPDATE Content SET contentFolder = (SELECT Z_PK FROM Folder "
                                "WHERE indexPath = '%1') WHERE fileName = 'Scan.pdf'; COMMIT")

@@ -21,8 +21,15 @@ std::vector<std::string> seeds() {
     settings.set("Pages", Array{Value(-1), Value(Array{Value(Dict{})}), Value("x")});
     Value small;
     small.set("a", Array{Value(false), Value(int64_t{1} << 40)});
+    // The list file of a hand-over of the older scan manager.
+    Value handOver;
+    handOver.set("RegisterFileList",
+                 Array{Value("/tmp/hand/content1.plist"), Value("/tmp/hand/content2.plist")});
+    handOver.set("FileNameType", 3);
+    handOver.set("FileNameHead", "Scan");
+    handOver.set("FileNameDigit", 3);
     std::vector<std::string> out;
-    for (const Value& v : {settings, small}) {
+    for (const Value& v : {settings, small, handOver}) {
         out.push_back(serialize(v, Format::Xml));
         out.push_back(serialize(v, Format::Binary));
     }

@@ -108,6 +108,8 @@ std::shared_ptr<ActionInfo_SCAN> ActionInfo_SCAN::deepCopy() const {
     c->_isLastContent = _isLastContent;
     c->_profileSetting = _profileSetting;
     c->_labelData = _labelData;
+    c->_storeValues = _storeValues;
+    c->_isFromManager = _isFromManager;
     c->_scanData = std::move(pages);
     c->_ocrLanguage = _ocrLanguage;
     c->_removeStreakError = _removeStreakError;

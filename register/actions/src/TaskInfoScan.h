@@ -119,6 +119,11 @@ public:
     int64_t _totalPageAI = 0;
     QString _pdfAfterAIOCR;
     QVariantMap _docInfoAfterAIOCR;
+    // Values of the content's own attributes that the requester knows already (the keywords of an
+    // older manager's document, a converted card's company), stored with the content.
+    QVariantMap _storeValues;
+    // Handed over by the older scan manager: the content gets a scan record even without a profile.
+    bool _isFromManager = false;
 
     // A record that shares no page record with this one; the reply, cloud and recognition-mode
     // fields start afresh.

@@ -154,9 +154,9 @@ bool DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, c
     const auto folder = contentFolderFor(t, facts.folderChain);
     // The profile of the scan, with the application the scan was sent to.
     std::shared_ptr<QVScanInfoMO> scanInfo;
-    if (info._profileSetting) {
+    if (info._profileSetting || info._isFromManager) {
         scanInfo = t.create<QVScanInfoMO>();
-        scanInfo->setValue("scanDataPath", *info._profileSetting);
+        if (info._profileSetting) scanInfo->setValue("scanDataPath", *info._profileSetting);
         if (info._extAppPath && !info._extAppPath->isEmpty())
             scanInfo->setValue("extAppPath", *info._extAppPath);
     }
@@ -245,6 +245,8 @@ bool DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, c
         break;
     }
     if (info._contentType != kContentPhoto) c->setValue("reserveInteger2", qlonglong(info._aiResultForDB));
+    for (auto it = info._storeValues.cbegin(); it != info._storeValues.cend(); ++it)
+        c->setValue(it.key(), it.value());
     ActionInfo_SCAN* target = &info;
     t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
         target->_outContent = DictionaryForm::asDictionaryForUI(&saved);

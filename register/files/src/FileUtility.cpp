@@ -707,10 +707,10 @@ QString FileUtility::getNewFileNameForTrash(const QString& srcFilePath, const QS
 }
 
 QString FileUtility::getNewFileNameFromTitle(const QString& title, const QString& desFolderPath,
-                                             bool isCaseSensitive,
-                                             const std::optional<QString>& srcFilePath) {
+                                             bool isCaseSensitive, const std::optional<QString>& srcFilePath,
+                                             const QStringList& givenNames) {
     const QString ext = srcFilePath ? splitExtension(lastComponent(*srcFilePath)).second : QString();
-    const QStringList registered = getRegisteredSubNamesInFolder(desFolderPath, isCaseSensitive);
+    const QStringList registered = getRegisteredSubNamesInFolder(desFolderPath, isCaseSensitive) + givenNames;
     const QDir dir(desFolderPath);
     for (int64_t counter = 0;; ++counter) {
         const QString candidate = withExtension(title + serialSuffix(counter), ext);
@@ -722,17 +722,18 @@ QString FileUtility::getNewFileNameFromTitle(const QString& title, const QString
 
 QString FileUtility::getNewFileNameForQVM(const QString& fileNameHead, int32_t fileNameDigit,
                                           const QString& ext, const QString& desFolderPath,
-                                          bool isCaseSensitive) {
+                                          bool isCaseSensitive, const QStringList& givenNames) {
     return getNewFileNameForCustom(fileNameHead, fileNameDigit, ext,
-                                   getRegisteredSubNamesInFolder(desFolderPath, isCaseSensitive),
+                                   getRegisteredSubNamesInFolder(desFolderPath, isCaseSensitive) + givenNames,
                                    desFolderPath, isCaseSensitive);
 }
 
 QString FileUtility::getNewFileNameForTimeQVM(const QString& fileNameHead, const QString& ext,
-                                              const QString& desFolderPath, bool isCaseSensitive) {
-    return getNewFileNameFromTitle(fileNameHead, desFolderPath, isCaseSensitive,
-                                   ext.isEmpty() ? std::nullopt
-                                                 : std::optional<QString>(QStringLiteral("x.") + ext));
+                                              const QString& desFolderPath, bool isCaseSensitive,
+                                              const QStringList& givenNames) {
+    return getNewFileNameFromTitle(
+        fileNameHead, desFolderPath, isCaseSensitive,
+        ext.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("x.") + ext), givenNames);
 }
 
 bool FileUtility::checkIsChildFolder(const QString& parentPath, const QString& childPath) {

@@ -18,6 +18,9 @@ public:
     using ActionImplement::ActionImplement;
     QString className() const override { return QStringLiteral("ActionImplementFile"); }
     void doActionScan() override;
+    // A content handed over by the older scan manager, named by its rule `with`, its keywords
+    // `markOCR` stored with a document (ActionImplementFileQVMScan.cpp).
+    void doActionQVMScan(const QVariantMap& with, const QString& markOCR) override;
     void doActionFromDazu() override;
     // A file, a set of JPEG pages or a bookmarked file that appeared in a registered folder, and a
     // content whose file has gone (ActionImplementFileSync.cpp).
@@ -48,6 +51,7 @@ private:
     void typeChangeWithoutRaw();
     void typeChangeUndo();
     void scanAdd();
+    void qvmScanAdd(const QVariantMap& fileNameInfo, const QString& markOCR);
     void scanUndo();
     void finish();
     void reportError(ActionErr code);

@@ -104,6 +104,19 @@ public:
     // Plans every file of the record into `t` and rewrites the record's paths to their places.
     // Folders the files go into are made here; nothing else changes until the plan runs.
     static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t);
+    // The record of a content of the older scan manager names its content, pages and an existing
+    // save folder.
+    static ActionErr checkManagerConnectValue(const ActionInfo_SCAN& info);
+    // Plans the files of a content of the older scan manager into `t` under the manager's naming
+    // (`fileNameInfo`: "FileNameType", "FileNameHead", "FileNameDigit"): each page file into the
+    // save folder, its thumbnails into the managed folder. The record's paths and `_title` become
+    // the new ones; ActErr_InfoError for unusable naming, before anything is planned.
+    static ActionErr addAllFileFromQVMScan(ActionInfo_SCAN& info, const QVariantMap& fileNameInfo,
+                                           FileTransaction& t);
+    // The title of a content of the older scan manager: the head (type 3) or the current date in
+    // the format of the type (0, 1, 2); none for unusable settings.
+    static std::optional<QString> getManagerConnectTitle(const std::optional<QString>& fileNameHead,
+                                                         int64_t fileNameType, int64_t fileNameDigit);
     // The record of a type change with new page images names its companions, pages and content.
     static ActionErr checkTypeChangeWithRawValue(const ActionInfo_TYPECHANGE& info);
     // Plans the new content of a type change with new page images into `t`: the profile and the

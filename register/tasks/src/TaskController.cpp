@@ -3,8 +3,10 @@
 #include "MessageValues.h"
 #include "NotificationController.h"
 #include "RequestKeys.h"
+#include "TaskManagerDataConvert.h"
 #include "TaskManagerFileSync.h"
 #include "TaskManagerFromDazu.h"
+#include "TaskManagerQVMScan.h"
 #include "TaskManagerScan.h"
 #include "TaskManagerScanEdit.h"
 #include "TaskManagerTypeChange.h"
@@ -15,7 +17,13 @@
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace qv::reg {
 
@@ -72,6 +80,18 @@ bool firstProgressBeforeJoin(const QString& actionName) {
     return false;
 }
 
+// A property-list file of the older scan manager read as a dictionary: an absolute path of a
+// regular file, its last component no link; none otherwise.
+std::optional<QVariantMap> readManagerScanFile(const QString& path) {
+    struct stat st {};
+    if (!QDir::isAbsolutePath(path) || ::lstat(QFile::encodeName(path).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const QVariant v = qv::plist::readPlist(path);
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
 void removeTask(TaskController::TaskList& l, const std::shared_ptr<TaskManager>& t) {
     l.erase(std::remove(l.begin(), l.end(), t), l.end());
 }
@@ -84,6 +104,8 @@ std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
     if (type == TaskType::TypeChange) return std::make_shared<TaskManagerTypeChange>();
     if (type == TaskType::FileSync) return std::make_shared<TaskManagerFileSync>(false);
     if (type == TaskType::FileSyncDel) return std::make_shared<TaskManagerFileSync>(true);
+    if (type == TaskType::DataConvert) return std::make_shared<TaskManagerDataConvert>();
+    if (type == TaskType::QVMScan) return std::make_shared<TaskManagerQVMScan>();
     if (type == TaskType::ScanEdit) return std::make_shared<TaskManagerScanEdit>();
     return nullptr;
 }
@@ -306,10 +328,81 @@ void TaskController::newTaskQVMScan(const std::optional<QVariantMap>& scanInfo) 
         return;
     }
     if (*actionName != QLatin1String("MANAGERSCAN")) return;
-    // Scans of the older manager product are registered by a manager this build lacks.
-    QVLOG_ERROR("Create scan action failed");
-    NotificationController::sendMessage(
-        kDevice, {{"ACTION", QStringLiteral("MANAGERSCAN_REGISTER_FINISHED")}, {"ERROR_CODE", 1}});
+    const auto failed = [](const char* log) {
+        QVLOG_ERROR("%s", log);
+        NotificationController::sendMessage(
+            kDevice, {{"ACTION", QStringLiteral("MANAGERSCAN_REGISTER_FINISHED")}, {"ERROR_CODE", 1}});
+    };
+    const auto path = stringValueOf(*scanInfo, "Path");
+    if (!path) return failed("Scan from Manager: Scan file path get failed!");
+    const auto list = readManagerScanFile(*path);
+    if (!list) return failed("Scan from Manager: ScanInfo with file get failed!");
+    const auto files = stringListOf(list->value("RegisterFileList"));
+    if (!files) return failed("Scan from Manager: RegisterFileList get failed!");
+    const QVariant type = list->value("FileNameType");
+    const QVariant head = list->value("FileNameHead");
+    const QVariant digit = list->value("FileNameDigit");
+    if (!qv::plist::variantIsPlainNumber(type) || head.typeId() != QMetaType::QString ||
+        !qv::plist::variantIsPlainNumber(digit))
+        return failed("Scan from Manager: FileNameInfo get failed!");
+    const QVariantMap fileNameInfo{{"FileNameType", type}, {"FileNameHead", head}, {"FileNameDigit", digit}};
+    const QString scanID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    qsizetype unreadable = 0;
+    TaskList& l = _taskListQVMScan;
+    for (qsizetype i = 0; i < files->size(); ++i) {
+        auto content = readManagerScanFile(files->at(i));
+        if (!content) {
+            QVLOG_ERROR("Scan from Manager: content file %s unreadable", qUtf8Printable(files->at(i)));
+            ++unreadable;
+            continue;
+        }
+        auto t = !l.empty() && l.back()->scanID() == scanID
+                     ? std::dynamic_pointer_cast<TaskManagerQVMScan>(l.back())
+                     : nullptr;
+        const bool isNew = !t;
+        if (isNew) {
+            t = std::dynamic_pointer_cast<TaskManagerQVMScan>(createTask(TaskType::QVMScan));
+            if (!t) return failed("Create scan action failed");
+        }
+        if (files->indexOf(files->at(i)) == files->size() - 1) {
+            t->_lastContent = true;
+            content->insert("LastContent", 1);
+            t->_contentCount = files->size();
+            content->insert("SendContentCount", qint64(files->size()));
+        } else {
+            t->_lastContent = false;
+            content->insert("LastContent", 0);
+        }
+        if (isNew) {
+            t->_fileNameInfo = fileNameInfo;
+            t->_scanID = scanID;
+        }
+        content->insert("ACTION", QStringLiteral("MANAGERSCAN"));
+        if (!isNew) {
+            t->resolveTask(HandleObjType::Unknow, *content, [this, t] {
+                if (_taskListQVMScan.size() == 1 && t->_actionList.size() == 1)
+                    startTaskList(TaskType::QVMScan);
+            });
+            continue;
+        }
+        t->resolveTask(HandleObjType::Unknow, *content, [this, t, content = *content] {
+            if (t->_actionList.empty()) {
+                QVLOG_ERROR("Create scan action failed");
+                NotificationController::sendErrorMessage(
+                    kDazu, convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_NoHandleObject), content));
+                return;
+            }
+            _taskListQVMScan.push_back(t);
+            startTaskList(TaskType::QVMScan);
+        });
+    }
+    if (unreadable == files->size()) return failed("Scan from Manager: Has no file to registerToDazu!");
+    // A content file that could not be read never comes: the hand-over ends with those that did.
+    if (unreadable > 0 && !l.empty() && l.back()->scanID() == scanID)
+        if (const auto t = std::dynamic_pointer_cast<TaskManagerQVMScan>(l.back())) {
+            t->_lastContent = true;
+            t->_contentCount = files->size() - unreadable;
+        }
 }
 
 void TaskController::newTaskFromDazu(const QVariantMap& userInfo) {
@@ -399,6 +492,14 @@ void TaskController::newTaskDataSync(const QVariantMap& taskInfo) {
     joinNewTask(TaskType::DataSync, taskInfo);
 }
 void TaskController::newTaskFromDataConvert(const QVariantMap& userInfo) {
+    QV_ASSERT_GUI_THREAD();
+    const auto [error, log] = TaskInfoDataConvert::checkKeyValue(userInfo);
+    if (error != TaskError::TskErr_OK) {
+        QVariantMap reply = convertReceivedInfoToErrorInfo(raw(error), userInfo);
+        if (log) reply.insert("QVHC_ERROR_STRINGS", QVariantList{QVariant(log->toLog())});
+        NotificationController::sendErrorMessage(kConvert, reply);
+        return;
+    }
     joinNewTask(TaskType::DataConvert, userInfo);
 }
 
@@ -575,14 +676,24 @@ void TaskController::occuredTaskError(TaskType taskType, TaskError errorCode,
         return;
     default: {
         TaskList& l = list(taskType);
+        const QStringList& target = taskType == TaskType::DataConvert ? kConvert : kDazu;
         if (!l.empty()) l.erase(l.begin());
+        NotificationController::sendErrorMessage(target, info);
         if (!l.empty()) {
-            if (errorCode == TaskError::TskErr_OutOfDisk)
+            if (errorCode == TaskError::TskErr_OutOfDisk) {
+                // The disk is full: the waiting conversions are dropped, each answered so that the
+                // converter does not wait for it.
+                if (taskType == TaskType::DataConvert)
+                    for (const auto& t : l) {
+                        QVariantMap dropped = t->convertToReturnDictionary();
+                        dropped.insert("ERROR_CODE", qint64(raw(TaskError::TskErr_OutOfDisk)));
+                        NotificationController::sendErrorMessage(target, dropped);
+                    }
                 l.clear();
-            else
+            } else {
                 l.front()->startNextAction();
+            }
         }
-        NotificationController::sendErrorMessage(taskType == TaskType::DataConvert ? kConvert : kDazu, info);
         return;
     }
     }

@@ -5,6 +5,7 @@
 // different lists side by side. Finished and failed tasks leave their list here, the next one
 // starts, and the requester gets the reply or the error. Main thread only.
 
+#include "TaskInfoScan.h"
 #include "TaskManager.h"
 
 #include <QString>
@@ -48,6 +49,8 @@ public:
     static std::optional<QString> createQvhRegisterFileInfos(const QStringList& filePaths);
     // The notice and the user notifications of a finished scan.
     void userNotificationForTask(const TaskManagerScan& taskScan);
+    // The same for the finished contents of any scan (an older manager's hand-over too).
+    void userNotificationForTask(const std::vector<ActionInfoScanPtr>& finishedDataInfo);
 
     void setManagerFactory(ManagerFactory factory) { factory_ = std::move(factory); }
     TaskList& list(TaskType type);

@@ -78,8 +78,11 @@ std::optional<QString> TaskController::createQvhRegisterFileInfos(const QStringL
 
 void TaskController::userNotificationForTask(const TaskManagerScan& taskScan) {
     QVLOG_INFO("★★★★★\u3000Scan userNotificationForTask");
+    userNotificationForTask(taskScan._finishedDataInfo);
+}
+
+void TaskController::userNotificationForTask(const std::vector<ActionInfoScanPtr>& list) {
     if (!noticesWanted()) return;
-    const auto& list = taskScan._finishedDataInfo;
     const bool unregistered = !list.empty() && list.front()->_notRegisterToDazu == 1;
     std::optional<QString> notice;
     if (unregistered) {

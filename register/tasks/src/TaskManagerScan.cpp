@@ -20,9 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace qv::reg {
 
 namespace {
@@ -486,10 +483,7 @@ std::optional<QString> TaskManagerScan::createRemoveStreakErrorPlist() {
 }
 
 void TaskManagerScan::watchDaemon() {
-    if (daemonWatch_) return;
-    const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DEVICE));
-    int fd = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
-    auto gone = [weak = weak_from_this()] {
+    daemonWatch_.start([weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self || !self->waitingForAnswer_ || self->ended_) return;
         QVLOG_ERROR("the scan daemon ended while scan %s waited for its answer; registered contents are kept",
@@ -497,21 +491,11 @@ void TaskManagerScan::watchDaemon() {
         self->waitingForAnswer_ = false;
         self->clearActions();
         self->finishByFirstRecord();
-    };
-    if (fd < 0) {
-        // No daemon to wait for.
-        qv::mainQueueAsync(gone);
-        return;
-    }
-    daemonPidFd_ = fd;
-    daemonWatch_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(daemonWatch_.get(), &QSocketNotifier::activated, [gone] { qv::mainQueueAsync(gone); });
+    });
 }
 
 void TaskManagerScan::stopWatchingDaemon() {
-    daemonWatch_.reset();
-    if (daemonPidFd_ >= 0) ::close(daemonPidFd_);
-    daemonPidFd_ = -1;
+    daemonWatch_.stop();
 }
 
 } // namespace qv::reg

@@ -5,10 +5,9 @@
 // the home application, and the scan ends once the daemon's closing message and every content are
 // in (or with the undo of a cancel or of a registration error).
 
+#include "DaemonWatch.h"
 #include "TaskInfoScan.h"
 #include "TaskManager.h"
-
-#include <QSocketNotifier>
 
 #include <memory>
 
@@ -77,8 +76,7 @@ private:
     const ActionImplement* scheduled_ = nullptr; // started and not yet reported (main thread)
     bool ended_ = false;
     bool waitingForAnswer_ = false;
-    int daemonPidFd_ = -1;
-    std::unique_ptr<QSocketNotifier> daemonWatch_;
+    DaemonWatch daemonWatch_;
 };
 
 } // namespace qv::reg

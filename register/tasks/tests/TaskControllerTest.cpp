@@ -140,7 +140,10 @@ TEST_F(TaskControllerTest, OtherKindsMoveOnOrStopOnTheirError) {
     EXPECT_TRUE(controller._taskListFileSync.empty());
     EXPECT_EQ(task(2).nextStarts, 0);
 
-    controller.newTaskFromDataConvert({{"ACTION", "QVHC_CONVERT_FILE"}});
+    controller.newTaskFromDataConvert({{"ACTION", "QVHC_CONVERT_FILE"},
+                                       {"SESSIONID", "d"},
+                                       {"QVHC_SRC_FILE_PATH", "/a.pdf"},
+                                       {"QVHC_PARENT_FOLDER_ID", "F"}});
     controller.taskFinished(TaskType::DataConvert, QVariantMap{{"ACTION", "QVHC_CONVERT_FILE_RE"}});
     const auto sent = outbox.take();
     ASSERT_EQ(sent.size(), 3u);

@@ -34,6 +34,16 @@ inline QProcess*& engineProcess() {
     std::exit(3);
 }
 
+// Runs a plain program to its end (a failure ends the run); its start-up and run time in ms.
+inline double runTimed(const QString& program, const QStringList& args) {
+    QProcess p;
+    const auto t0 = std::chrono::steady_clock::now();
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        failRun(program + QStringLiteral(" failed"));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // The replies that reach this program.
 class EngineInbox {
 public:
@@ -116,8 +126,10 @@ inline BenchFolders benchFolders(const char* rootVariable) {
 }
 
 // Starts the engine at `program`, waits (at most 30 s) until it serves on the bus and connects
-// this program as the home application, its replies going to engineInbox().
-inline void startEngine(QProcess& engine, const QString& program) {
+// this program under `registerName` (the home application unless told), its replies going to
+// engineInbox().
+inline void startEngine(QProcess& engine, const QString& program,
+                        const char* registerName = qv::xpc::QVXPC_PROCESS_DAZU) {
     using Clock = std::chrono::steady_clock;
     engineProcess() = &engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -132,7 +144,7 @@ inline void startEngine(QProcess& engine, const QString& program) {
     }
     int connected = -1;
     QVXPCService::sharedXPCService()->connect(
-        QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU),
+        QString::fromLatin1(registerName),
         [](const std::optional<QVariantMap>& m) {
             if (m) engineInbox().add(*m);
         },

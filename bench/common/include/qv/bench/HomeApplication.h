@@ -19,20 +19,22 @@ namespace qv::bench {
 
 inline constexpr const char* kHomeApplicationName = "QuvindraDazuMain";
 
+// `programName` is the program this one runs as (the home application unless told).
 inline void becomeHomeApplication(int argc, char** argv, const char* tempPrefix, const char* rootVariable,
-                                  const QString& engineFolder) {
+                                  const QString& engineFolder,
+                                  const char* programName = kHomeApplicationName) {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) std::exit(2);
     self[n] = 0;
-    if (QString::fromLocal8Bit(self).endsWith(u'/' + QLatin1String(kHomeApplicationName))) return;
+    if (QString::fromLocal8Bit(self).endsWith(u'/' + QLatin1String(programName))) return;
     std::string templ = std::string("/tmp/") + tempPrefix + "-XXXXXX";
     if (!::mkdtemp(templ.data())) std::exit(2);
     const std::string root = templ;
     for (const char* sub : {"/bin", "/home", "/run"})
         QDir().mkpath(QString::fromStdString(root + sub));
     ::chmod((root + "/run").c_str(), 0700);
-    const std::string linked = root + "/bin/" + kHomeApplicationName;
+    const std::string linked = root + "/bin/" + programName;
     if (::link(self, linked.c_str()) != 0)
         QFile::copy(QString::fromLocal8Bit(self), QString::fromStdString(linked));
     ::setenv("HOME", (root + "/home").c_str(), 1);

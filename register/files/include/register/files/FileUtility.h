@@ -171,7 +171,8 @@ public:
     // A free name made of the title (then "_001", …) and the extension of `srcFilePath`.
     static QString getNewFileNameFromTitle(const QString& title, const QString& desFolderPath,
                                            bool isCaseSensitive,
-                                           const std::optional<QString>& srcFilePath = std::nullopt);
+                                           const std::optional<QString>& srcFilePath = std::nullopt,
+                                           const QStringList& givenNames = {});
     // "_001" … "_999", then "_1000", …: the serial suffix of a name (none for 0).
     static QString serialSuffix(int64_t counter);
     // A free name in a folder that exists only in the store: `srcName` with the first serial suffix
@@ -191,11 +192,13 @@ public:
                                            const QString& desFolderPath, bool isCaseSensitive);
     // The older manager's patterns: a head with a number of `fileNameDigit` digits (the store's
     // names read here), and a head with a title-like serial.
+    // `givenNames` (compared form) are names given already and not yet on disk.
     static QString getNewFileNameForQVM(const QString& fileNameHead, int32_t fileNameDigit,
                                         const QString& ext, const QString& desFolderPath,
-                                        bool isCaseSensitive);
+                                        bool isCaseSensitive, const QStringList& givenNames = {});
     static QString getNewFileNameForTimeQVM(const QString& fileNameHead, const QString& ext,
-                                            const QString& desFolderPath, bool isCaseSensitive);
+                                            const QString& desFolderPath, bool isCaseSensitive,
+                                            const QStringList& givenNames = {});
     // --- Counts in user-visible texts ---
     // True when the first user-interface language is Arabic ("ar", "ar-SA", …).
     static bool isArabicLanguage(const QStringList& uiLanguages);

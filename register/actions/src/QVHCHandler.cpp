@@ -1,0 +1,389 @@
+#include "QVHCHandler.h"
+
+#include "DBContentHandle.h"
+#include "DBContentImportEdit.h"
+#include "DBController.h"
+#include "DBFolderHandle.h"
+#include "FileAttributes.h"
+#include "FileNames.h"
+#include "FolderOperate.h"
+#include "ScanContentOperate.h"
+#include "TaskInfoFromDazu.h"
+#include "TaskInfoScan.h"
+
+#include "register/files/FileHandler.h"
+#include "register/files/FileUtility.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace qv::reg {
+
+namespace {
+
+using L = QVHCLog;
+
+// An absolute path of a regular file, its last component no link.
+bool isSourceFile(const QString& path) {
+    return QDir::isAbsolutePath(path) && isRegularFile(path);
+}
+
+// A path below the root, by whole components after "." and ".." are resolved.
+bool isInside(const QString& path, const QString& root) {
+    const QString p = QDir::cleanPath(path);
+    const QString r = QDir::cleanPath(root);
+    return p.startsWith(r + u'/');
+}
+
+// Ends a step of the receiver: the line goes into the record with the step's place, then the
+// error is raised.
+[[noreturn]] void raise(ActionInfoDataConverter& r, ActionErr code, const QString& text, const char* file,
+                        const char* function, int line) {
+    r.appendErrorStr(L::LogError, code, text, file, function, line);
+    throw QVHCError(code, text);
+}
+#define fail(record, code, text) raise(record, code, text, __FILE__, __func__, __LINE__)
+
+QString homeFolderObjID() {
+    const auto home = DBController::getDazuFolderPath();
+    if (!home) return {};
+    const auto id = DBController::getFolderId(*home);
+    if (!id) return {};
+    return DBController::getObjIDByFolderID(*id).value_or(QString());
+}
+
+// The content of a converted item as the scan road registers it: its files taken from the
+// sources into the destination folder under the item's file name and a serial, the store row
+// written in the same journalled change. `values` are the row's own attributes.
+struct Registration {
+    int64_t contentType = kContentDocument;
+    QString title;
+    QString fileName; // the name the files take, without extension
+    QStringList sources;
+    std::optional<QStringList> labels;
+    std::optional<QDateTime> date;
+    QVariantMap values;
+    int64_t ocrLanguage = kNoOcrLanguage;
+};
+
+void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg, QStringList* placed) {
+    FileJournal* journal = engineJournal();
+    if (!journal) fail(r, ActErr_DBCoreDataError, QStringLiteral("The library's store cannot be opened."));
+    if (!r._folderUrl) fail(r, ActErr_DBFolderNotExist, QStringLiteral("The destination folder is unknown."));
+    ActionInfo_SCAN info;
+    info._contentID = r._contentID;
+    info._contentType = reg.contentType;
+    const bool pdf =
+        reg.sources.size() == 1 && reg.sources.front().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    info._scanFormat = pdf ? 1 : 2;
+    info._title = reg.title;
+    info._saveFolderPath = *r._folderUrl;
+    info._labelData = reg.labels;
+    info._documentDate = reg.date;
+    info._ocrLanguage = reg.ocrLanguage;
+    info._needRawData = 0;
+    info._storeValues = reg.values;
+    ScanDataList pages;
+    for (const QString& s : reg.sources) {
+        auto page = std::make_shared<ScanData>();
+        page->imgPath = s;
+        page->totalPages = 1;
+        pages.push_back(page);
+    }
+    info._scanData = pages;
+    // The files' facts are read at their sources, before the store is touched.
+    const ScanFileFacts facts = DBContentHandle::probe(info);
+    const QString folder = QDir::cleanPath(*r._folderUrl);
+    int64_t sn = -1;
+    if (const ActionErr e = titleSerialBase(reg.fileName, folder, sn, ActErr_FolderAccessError);
+        e != ActErr_OK)
+        fail(r, e, QStringLiteral("The destination folder cannot be read. path=") + folder);
+    FileTransaction files(*journal, QStringLiteral("data convert"));
+    int32_t counter = 1;
+    QStringList destinations;
+    for (const auto& page : pages) {
+        const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(page->imgPath).fileName(),
+                                                                  reg.fileName, int32_t(sn) + counter++)
+                                 .normalized(QString::NormalizationForm_C);
+        if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
+            fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. fileName=") + reg.fileName);
+        const QString to = folder + u'/' + name;
+        files.copy(page->imgPath, to);
+        page->imgPath = to;
+        destinations << to;
+    }
+    bool inFolder = true;
+    const ActionErr code =
+        files.run([&](db::TransactionContext& t) { inFolder = DBContentHandle::addContent(t, info, facts); });
+    if (code != ActErr_OK)
+        fail(r, code, QStringLiteral("Fail to register file to db. fileName=") + reg.fileName);
+    if (!inFolder) QVLOG_WARN("converted content lies outside the library's folders");
+    r._outContent = info._outContent;
+    r._dstFileUrl = destinations.isEmpty() ? std::optional<QString>() : destinations.front();
+    if (placed) *placed = destinations;
+}
+
+} // namespace
+
+ActionErr QVHCError::getActionErr(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const QVHCError*>(&error))
+        return e->code < ActionErr(36) ? e->code : ActErr_IoUnknownError;
+    if (dynamic_cast<const DBContentError*>(&error) || dynamic_cast<const DBFolderError*>(&error))
+        return ActErr_DBCoreDataError;
+    return ActErr_IoUnknownError;
+}
+
+// ---- store look-ups ----
+
+std::optional<QVHCFolderRecord> QVHCDBController::findFolder(const std::optional<QString>& folderId) {
+    if (!folderId) throw QVHCError(ActErr_InfoError, QStringLiteral("No folder id."));
+    const auto objID = DBController::getObjIDByFolderID(*folderId);
+    if (!objID) return std::nullopt;
+    const auto dic = DBController::getFolderDicInfoByObjID(*objID);
+    if (!dic) return std::nullopt;
+    QVHCFolderRecord f;
+    f.objectid = *objID;
+    f.folderid = *folderId;
+    if (dic->value("indexPath").typeId() == QMetaType::QString &&
+        !dic->value("indexPath").toString().isEmpty())
+        f.indexpath = dic->value("indexPath").toString();
+    if (f.indexpath) f.name = QFileInfo(*f.indexpath).fileName();
+    return f;
+}
+
+bool QVHCDBController::isAllocationFolder(const QString& path) {
+    const auto id = DBController::getFolderId(QDir::cleanPath(path));
+    if (!id) return false;
+    const auto objID = DBController::getObjIDByFolderID(*id);
+    return objID && DBController::getFolderKind(*objID) == DBController::FolderKind::hasAlias;
+}
+
+int64_t QVHCDBController::countAllocationFolder() {
+    if (!DBController::getDazuFolderPath()) return -1;
+    int64_t n = 0;
+    for (const QString& path : DBController::getAllTopLevelFolder()) {
+        const auto id = DBController::getFolderId(path);
+        const auto objID = id ? DBController::getObjIDByFolderID(*id) : std::nullopt;
+        const auto dic = objID ? DBController::getFolderDicInfoByObjID(*objID) : std::nullopt;
+        if (dic && dic->value("folderType").toLongLong() == 3) ++n;
+    }
+    return n;
+}
+
+// ---- folders ----
+
+void QVHCHandler::createFolder(ActionInfo_CREATE_FOLDER& r) {
+    const QString name = r.folderName.value_or(QString());
+    if (!checkFileNameValidForDataConvert(name) || name == u"." || name == u"..")
+        fail(r, ActErr_InvalidFileName,
+             QStringLiteral("Folder name contains illegal char. folderName=") + name);
+    QString parentObjID;
+    if (r._parentFolderID) {
+        const auto parent = QVHCDBController::findFolder(r._parentFolderID);
+        if (!parent)
+            fail(r, ActErr_DBFolderNotExist,
+                 QStringLiteral("Parent folder fetch failed. folderName=") + name);
+        parentObjID = *parent->objectid;
+    } else {
+        parentObjID = homeFolderObjID();
+        if (parentObjID.isEmpty())
+            fail(r, ActErr_DBFolderNotExist, QStringLiteral("Home folder fetch failed. folderName=") + name);
+    }
+    ActionInfo record;
+    record.set("_inDSTFolderID", parentObjID);
+    record.set("_inFolderName", name);
+    const FolderOperate::Plan plan = FolderOperate::createNewFolder(record);
+    if (plan.code != ActErr_OK)
+        fail(r, plan.code, QStringLiteral("Fail to create folder. folderName=") + name);
+    try {
+        DBFolderHandle::addFolder(record);
+    } catch (const std::exception&) {
+        FolderOperate::rollbackAddFolder(plan);
+        fail(r, ActErr_DBCoreDataError, QStringLiteral("Fail to register folder to db. folderName=") + name);
+    }
+    r.createdFolderID = DBController::getFolderId(plan.newPath);
+    r.createdFolderName = QFileInfo(plan.newPath).fileName();
+}
+
+void QVHCHandler::linkAliasFolder(ActionInfo_LINK_ALIAS_FOLDER& r) {
+    fail(r, ActErr_InfoError,
+         QStringLiteral("Linking a folder in place is not supported. path=") +
+             r.srcFolderPath.value_or(QString()));
+}
+
+void QVHCHandler::linkFolder(ActionInfo_LINK_FOLDER& r) {
+    fail(r, ActErr_InfoError,
+         QStringLiteral("Linking a folder in place is not supported. path=") +
+             r.srcFolderPath.value_or(QString()));
+}
+
+// ---- organizer documents ----
+
+void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
+    const QString src = QDir::cleanPath(*r.srcFilePath);
+    r.qvjpgs.clear();
+    r.raws.clear();
+    if (!isJPGCollection(src)) {
+        if (!isSourceFile(src))
+            fail(r, ActErr_FileNotExist, QStringLiteral("File not exist. filepath=") + src);
+        return;
+    }
+    QStringList pages = QDir(src).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                                            QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& p : pages) {
+        const QString path = src + u'/' + p;
+        if (!isSourceFile(path)) continue;
+        r.qvjpgs.push_back({path, r._contentID, InfoPlist::init(path)});
+    }
+    if (r.qvjpgs.empty())
+        fail(r, ActErr_0Page, QStringLiteral("JPEG collection has no page. filepath=") + src);
+}
+
+void QVHCHandler::registerOrganizerFileToDB(ActionInfo_CONVERT_ORGANIZER& r) {
+    const QString src = QDir::cleanPath(*r.srcFilePath);
+    if (!r._folderUrl) {
+        const auto parent = QVHCDBController::findFolder(r._parentFolderID);
+        if (!parent || !parent->indexpath)
+            fail(r, ActErr_DBFolderNotExist, QStringLiteral("Parent folder fetch failed. filepath=") + src);
+        r._folderUrl = *parent->indexpath;
+    }
+    Registration reg;
+    if (r.qvjpgs.empty()) {
+        if (!isSourceFile(src))
+            fail(r, ActErr_FileNotExist, QStringLiteral("File not exist. filepath=") + src);
+        reg.sources = {src};
+    } else {
+        for (const auto& p : r.qvjpgs)
+            reg.sources << p.srcFileURL;
+    }
+    const QString base = QFileInfo(src).completeBaseName();
+    reg.title = Common::trimContentTitle(base);
+    reg.fileName = convertedFileName(reg.title);
+    if (reg.fileName.isEmpty())
+        fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. filepath=") + src);
+    reg.labels = r._tags;
+    reg.date = r.documentDate();
+    reg.ocrLanguage = r._ocrLanguage;
+    // The document's own dates: when it was made and when the organizer last changed it.
+    if (const auto modified = r.modifiedDate()) reg.values.insert("modifiedDate", *modified);
+    registerThroughScanRoad(r, reg, nullptr);
+    r._canOCR = true;
+}
+
+// ---- business cards ----
+
+ActionErr QVHCHandler::copyNomiroFileToDst(ActionInfo_CONVERT_NOMIRO& r) {
+    // The card's images are gathered here and placed with its store row.
+    r._dstFileUrl.reset();
+    return ActErr_OK;
+}
+
+void QVHCHandler::registerCardToDB(ActionInfo_CONVERT_NOMIRO& r) {
+    Registration reg;
+    reg.contentType = kContentCard;
+    reg.title = r.title();
+    reg.fileName = r.filename();
+    if (r._srcRootFolder && r.srcEntity && r.srcEntity->cardid && checkFileNameValid(*r.srcEntity->cardid)) {
+        const QString folder = *r._srcRootFolder + QStringLiteral("/Images/") + *r.srcEntity->cardid;
+        for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString path = folder + u'/' + f;
+            if (isSourceFile(path) && isInside(path, *r._srcRootFolder)) reg.sources << path;
+        }
+    }
+    if (reg.sources.isEmpty())
+        QVHC_APPEND(r, L::LogWarn, ActErr_FileNotExist,
+                    QStringLiteral("Card image not exist. fileName=") + r.filename());
+    if (r.srcEntity) {
+        if (r.srcEntity->company) reg.values.insert("company", *r.srcEntity->company);
+        if (r.srcEntity->full_name) reg.values.insert("fullName", *r.srcEntity->full_name);
+    }
+    registerThroughScanRoad(r, reg, nullptr);
+    r._tags = std::nullopt;
+}
+
+// ---- attached files ----
+
+ActionErr QVHCHandler::copyConvertFileToDst(ActionInfo_CONVERT_FILE& r) {
+    const QString src = QDir::cleanPath(*r.srcFilePath);
+    if (!isSourceFile(src)) {
+        QVHC_APPEND(r, L::LogError, ActErr_FileNotExist, QStringLiteral("File not exist. filepath=") + src);
+        return ActErr_FileNotExist;
+    }
+    if (const ActionErr e = FileHandler::checkIsValidFileForImport(src); e != ActErr_OK) {
+        QVHC_APPEND(r, L::LogError, e, QStringLiteral("Invalid file. filepath=") + src);
+        return e;
+    }
+    return ActErr_OK;
+}
+
+void QVHCHandler::registerConvertFileToDB(ActionInfo_CONVERT_FILE& r) {
+    const QString src = QDir::cleanPath(*r.srcFilePath);
+    Registration reg;
+    reg.sources = {src};
+    reg.title = Common::trimContentTitle(QFileInfo(src).completeBaseName());
+    reg.fileName = convertedFileName(reg.title);
+    if (reg.fileName.isEmpty())
+        fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. filepath=") + src);
+    reg.labels = r._tags;
+    reg.ocrLanguage = r._ocrLanguage;
+    registerThroughScanRoad(r, reg, nullptr);
+    // A JPEG, or a PDF that opens without a password, can be recognised.
+    const ImportFileType type = getFileType(src);
+    r._canOCR = type == ImportFileType::jpg || (type == ImportFileType::pdf && !isPDFEncrypted(src));
+}
+
+// ---- receipts ----
+
+ActionErr QVHCHandler::copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& r) {
+    r.dstFileUrls.clear();
+    r.registerImageType.reset();
+    std::vector<QVHCReceiptImageEntity> images;
+    for (const auto& e : r.srcImageEntities)
+        if (e.DeleteTarget.value_or(0) == 0 && e.ImageFile) images.push_back(e);
+    std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
+        return a.PageNumber.value_or(0) < b.PageNumber.value_or(0);
+    });
+    ActionErr result = ActErr_OK;
+    for (const auto& e : images) {
+        const QString path = QDir::cleanPath(*r._srcRootFolder + u'/' + *e.ImageFile);
+        if (!isInside(path, *r._srcRootFolder) || !isSourceFile(path)) {
+            QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
+                        QStringLiteral("Receipt image not exist. fileName=") + r.filename());
+            result = ActErr_FileNotExist;
+            continue;
+        }
+        r.dstFileUrls << path;
+    }
+    if (result != ActErr_OK) return result;
+    if (r.dstFileUrls.size() == 1 &&
+        r.dstFileUrls.front().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        r.registerImageType = ActionInfo_CONVERT_RECEIPT::ConvertImageType::pdf;
+    else if (r.dstFileUrls.size() == 1)
+        r.registerImageType = ActionInfo_CONVERT_RECEIPT::ConvertImageType::jpg;
+    else if (r.dstFileUrls.size() > 1)
+        r.registerImageType = ActionInfo_CONVERT_RECEIPT::ConvertImageType::jpg_group;
+    return ActErr_OK;
+}
+
+void QVHCHandler::registerReceiptToDB(ActionInfo_CONVERT_RECEIPT& r) {
+    Registration reg;
+    reg.contentType = kContentReceipt;
+    reg.title = r.title();
+    reg.fileName = r.filename();
+    reg.sources = r.registerImageType ? r.dstFileUrls : QStringList();
+    if (r.srcEntity && r.srcEntity->ReceiptDate) {
+        QDateTime d = QDateTime::fromString(r.srcEntity->ReceiptDate->left(19), Qt::ISODate);
+        if (!d.isValid())
+            d = QDateTime::fromString(r.srcEntity->ReceiptDate->left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid()) reg.values.insert("receiptDate", d);
+    }
+    QStringList placed;
+    registerThroughScanRoad(r, reg, &placed);
+    if (r.registerImageType) r.dstFileUrls = placed;
+}
+
+} // namespace qv::reg

@@ -1,0 +1,232 @@
+#pragma once
+
+// The data converter's messages: one message per folder, document, card, attached file or receipt
+// of an earlier product's library. Each is checked before it becomes a task, then read into a
+// request descriptor holding one action record; the executor fills the record and the descriptor
+// turns the outcome into the converter's reply. The log records collected on the way reach the
+// converter as the reply's error strings.
+
+#include "EngineTypes.h"
+#include "TaskVocabulary.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace qv::reg {
+
+// The bus action name of the kind ("QVHC_CREATE_FOLDER", ...), "Unknow" for kind 0.
+QString qvhcActionName(QVHCActionType type);
+// The kind a bus action names; none for any other text.
+std::optional<QVHCActionType> qvhcActionType(const QString& actionName);
+
+// One line the converter is told of, written to the engine log as it is made.
+class QVHCLog {
+public:
+    enum LogType { LogNone = 0, LogDebug, LogInfo, LogNotice, LogWarn, LogError };
+    // Writes the line at its level; a record only for warnings and errors.
+    static std::optional<QVHCLog> make(LogType type, std::optional<ActionErr> error, const QString& str,
+                                       const char* file, const char* function, int line);
+    // Level name, error number ("-1" without one), time, program name, text with its place.
+    QStringList toLog() const;
+
+    std::optional<ActionErr> _Error;
+    QString _FileStr;
+    QString _FuncStr;
+    int _Line = 0;
+    QString _Content;
+    QDateTime _Date;
+    LogType _Type = LogNone;
+};
+
+// A business card of the card product, as the converter describes it in JSON.
+struct QVHCNomiroEntity {
+    std::optional<QString> company;
+    std::optional<QString> full_name;
+    std::optional<QString> cardid;
+    static std::optional<QVHCNomiroEntity> newInstance(const std::optional<QString>& jsonString);
+};
+struct QVHCReceiptEntity {
+    std::optional<QString> ReceiptID;
+    std::optional<QString> ReceiptDate;
+    std::optional<QString> Vendor_Name;
+    static std::optional<QVHCReceiptEntity> newInstance(const std::optional<QString>& jsonString);
+};
+struct QVHCReceiptImageEntity {
+    std::optional<int32_t> ImageID;
+    std::optional<int32_t> ReceiptID;
+    std::optional<int32_t> DeleteTarget;
+    std::optional<int32_t> PageNumber;
+    std::optional<int32_t> RotateType;
+    std::optional<double> SkewAngle;
+    std::optional<QString> ImageFile;
+    static std::optional<QVHCReceiptImageEntity> newInstance(const QString& jsonString);
+};
+
+// The book-info property list the organizer keeps beside a document:
+// <folder>/.organizer/<file name>/info.plist.
+struct InfoPlist {
+    std::optional<QVariantMap> _dict;
+    std::optional<QDateTime> originalUpdateDate;
+    std::optional<double> originalFileSize;
+    std::optional<int64_t> totalPage;
+    static std::optional<InfoPlist> init(const QString& documentPath);
+};
+
+// A folder of JPEG pages that forms one document: an existing directory ending in ".qvjpgs"
+// (letter case aside) with no such folder above it.
+bool isJPGCollection(const QString& path);
+
+class ActionInfoDataConverter {
+public:
+    explicit ActionInfoDataConverter(QVHCActionType kind);
+    virtual ~ActionInfoDataConverter() = default;
+    ActionInfoDataConverter(const ActionInfoDataConverter&) = delete;
+    ActionInfoDataConverter& operator=(const ActionInfoDataConverter&) = delete;
+
+    const QVHCActionType kind;
+    const QString _contentID;
+    std::optional<QString> _srcRootFolder;
+    std::optional<QString> _parentFolderID;
+    std::optional<QStringList> _tags;
+    std::optional<QString> _folderUrl;  // a folder path
+    std::optional<QString> _dstFileUrl; // a file path
+    int64_t _ocrLanguage;
+    bool _canOCR = false;
+    QVariantMap _outContent;
+    std::vector<QVHCLog> _Logs;
+
+    void appendErrorStr(QVHCLog::LogType type, std::optional<ActionErr> error, const QString& str,
+                        const char* file, const char* function, int line);
+    bool isNeedOCR() const;
+};
+using ActionInfoDataConverterPtr = std::shared_ptr<ActionInfoDataConverter>;
+
+// A line for the record with the place it is written at.
+#define QVHC_APPEND(record, type, error, str)                                                                \
+    (record).appendErrorStr(type, error, str, __FILE__, __func__, __LINE__)
+
+class ActionInfo_CREATE_FOLDER : public ActionInfoDataConverter {
+public:
+    ActionInfo_CREATE_FOLDER() : ActionInfoDataConverter(QVHCActionType::CreateFolder) {}
+    std::optional<QString> createdFolderID, createdFolderName, folderName;
+    bool isExpanded = false;
+};
+class ActionInfo_LINK_ALIAS_FOLDER : public ActionInfoDataConverter {
+public:
+    ActionInfo_LINK_ALIAS_FOLDER() : ActionInfoDataConverter(QVHCActionType::LinkFolderAlias) {}
+    std::optional<QString> createdFolderID, createdFolderName, aliasName, srcFolderPath;
+};
+class ActionInfo_LINK_FOLDER : public ActionInfoDataConverter {
+public:
+    ActionInfo_LINK_FOLDER() : ActionInfoDataConverter(QVHCActionType::LinkFolder) {}
+    std::optional<QString> createdFolderID, createdFolderName, srcFolderPath;
+};
+class ActionInfo_CHECK_FOLDER_ALLOCATION : public ActionInfoDataConverter {
+public:
+    ActionInfo_CHECK_FOLDER_ALLOCATION() : ActionInfoDataConverter(QVHCActionType::CheckFolderAllocation) {}
+    std::optional<QString> fetchFolderPath;
+    std::optional<bool> isAllocation;
+};
+class ActionInfo_COUNT_FOLDER_ALLOCATION : public ActionInfoDataConverter {
+public:
+    ActionInfo_COUNT_FOLDER_ALLOCATION() : ActionInfoDataConverter(QVHCActionType::CountFolderAllocation) {}
+    int64_t folderRelation = 0; // FolderRelationShip
+    int64_t count = -1;
+};
+class ActionInfo_CONVERT_ORGANIZER : public ActionInfoDataConverter {
+public:
+    ActionInfo_CONVERT_ORGANIZER() : ActionInfoDataConverter(QVHCActionType::Organizer) {}
+    struct JpgInfo {
+        QString srcFileURL;
+        QString contentID;
+        std::optional<InfoPlist> infoPlist;
+        std::optional<QDateTime> documentDate() const;
+        std::optional<QDateTime> modifiedDate() const;
+    };
+    struct RawInfo {
+        int64_t pageNumber = 0;
+        int16_t SheetSide = 0;
+        int64_t SheetNumber = 0;
+    };
+    std::optional<QString> srcFilePath;
+    std::optional<bool> convertKeyword;
+    std::vector<JpgInfo> qvjpgs;
+    std::vector<RawInfo> raws;
+    std::optional<InfoPlist> infoPlist;
+    std::optional<QString> imgScannedSettingsURL;
+    std::optional<QDateTime> documentDate() const;
+    std::optional<QDateTime> modifiedDate() const;
+};
+class ActionInfo_CONVERT_NOMIRO : public ActionInfoDataConverter {
+public:
+    ActionInfo_CONVERT_NOMIRO() : ActionInfoDataConverter(QVHCActionType::Nomiro) {}
+    std::optional<QVHCNomiroEntity> srcEntity;
+    QString title() const;
+    QString filename() const;
+    bool existsAttachedFile() const;
+};
+class ActionInfo_CONVERT_FILE : public ActionInfoDataConverter {
+public:
+    ActionInfo_CONVERT_FILE() : ActionInfoDataConverter(QVHCActionType::ConvertFile) {}
+    std::optional<QString> srcFilePath;
+};
+class ActionInfo_CONVERT_RECEIPT : public ActionInfoDataConverter {
+public:
+    ActionInfo_CONVERT_RECEIPT() : ActionInfoDataConverter(QVHCActionType::Receipt) {}
+    enum class ConvertImageType { jpg, jpg_group, pdf };
+    std::optional<QVHCReceiptEntity> srcEntity;
+    std::vector<QVHCReceiptImageEntity> srcImageEntities;
+    std::optional<ConvertImageType> registerImageType;
+    QStringList dstFileUrls;
+    QString title() const;
+    QString filename() const;
+};
+
+// The file name of a converted title: the ten characters file names refuse become "_", and a
+// leading "." too.
+QString convertedFileName(const QString& title);
+
+class TaskInfoDataConvert {
+public:
+    virtual ~TaskInfoDataConvert() = default;
+
+    std::optional<QString> _actionName;
+    std::optional<QString> _sessionID;
+    std::optional<QString> _srcRootFolder;
+    std::optional<QString> _parentFolderID;
+    std::optional<QStringList> _tags;
+    ActionErr _retErrorCode = ActErr_OK;
+    std::vector<ActionErr> _errorCodeList;
+    std::vector<ActionInfoDataConverterPtr> _actionInfoList;
+    std::vector<QVHCLog> _Logs;
+
+    virtual void add(const ActionInfoDataConverterPtr& returnItem, ActionErr withErrorCode);
+    virtual QVariantMap convertToReturnDictionary() const;
+
+    // The descriptor of the message's kind, its one action record built.
+    static std::shared_ptr<TaskInfoDataConvert> make(QVHCActionType type, const QVariantMap& taskInfo);
+    // The check a converter message passes before it becomes a task: TskErr_OK and no record, or
+    // the refusal with the line that explains it.
+    static std::pair<TaskError, std::optional<QVHCLog>> checkKeyValue(const QVariantMap& taskInfo);
+
+protected:
+    explicit TaskInfoDataConvert(const QVariantMap& taskInfo);
+    template <class Record> std::shared_ptr<Record> record() const {
+        return _actionInfoList.empty() ? nullptr : std::dynamic_pointer_cast<Record>(_actionInfoList.front());
+    }
+};
+
+// The reply's error strings of log records: the warnings and errors, each as its five strings.
+QVariantList errorStrings(const std::vector<QVHCLog>& logs);
+
+} // namespace qv::reg
+
+Q_DECLARE_METATYPE(qv::reg::ActionInfoDataConverterPtr)
