@@ -1,8 +1,9 @@
 // The real programs killed at the moments a scan is most exposed: the registration engine before
 // the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
-// while it keeps a scan for the engine. Each row ends with the scan stored exactly once or reported,
-// the store whole (integrity check, no journal row), no empty per-content folder, and the daemon
-// quitting within five seconds of the terminate signal.
+// while it keeps a scan for the engine. Each row ends with the scan stored exactly once, or reported
+// and offered again by the engine's next start (stored then, or its PDF in the user's documents),
+// the store whole (integrity check, no journal row), no empty per-content folder, no work folder
+// left, and the daemon quitting within five seconds of the terminate signal.
 #include "RoadPrograms.h"
 
 #include <QDirIterator>
@@ -111,6 +112,30 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
     readOutputs(500);
     EXPECT_EQ(contents(), before + (reported ? 0 : 1)) << daemon->output().constData();
+    if (reported) {
+        // The engine's next start offers the reported scan again: registered again when its work
+        // folder is whole, else its PDF moved to the user's documents with a notice naming it.
+        EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        startEngine();
+        const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (contents() == before && !engine->output().contains("moved to the documents folder") &&
+               std::chrono::steady_clock::now() < offeredBy)
+            readOutputs(200);
+        const bool moved = engine->output().contains("moved to the documents folder");
+        EXPECT_TRUE(moved || contents() == before + 1) << engine->output().constData();
+        if (moved) {
+            EXPECT_EQ(contents(), before);
+            EXPECT_FALSE(QDir(QDir::homePath() + "/Documents").entryList({"*.pdf"}, QDir::Files).isEmpty());
+        }
+    }
+    // The scan's work folder goes, whatever its end.
+    const QDir work(path(qv::paths::workDir()));
+    const auto clearedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    while (!work.entryList({"ScanProc*"}, QDir::Dirs).isEmpty() &&
+           std::chrono::steady_clock::now() < clearedBy)
+        readOutputs(200);
+    EXPECT_EQ(work.entryList({"ScanProc*"}, QDir::Dirs).join(' ').toStdString(), "")
+        << engine->output().constData();
 
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
