@@ -122,6 +122,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
                std::chrono::steady_clock::now() < offeredBy)
             readOutputs(200);
         const bool moved = engine->output().contains("moved to the documents folder");
+        RecordProperty("offered", moved ? "moved to the documents" : "registered again");
         EXPECT_TRUE(moved || contents() == before + 1) << engine->output().constData();
         if (moved) {
             EXPECT_EQ(contents(), before);
