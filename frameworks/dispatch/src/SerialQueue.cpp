@@ -7,18 +7,36 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace qv {
 
 namespace {
 thread_local SerialQueue* t_current = nullptr;
+
+// Every queue alive, for drainAll. Never destroyed: queues that are static objects go at exit.
+std::mutex& liveMutex() {
+    static auto* m = new std::mutex;
+    return *m;
 }
+std::set<SerialQueue*>& liveQueues() {
+    static auto* s = new std::set<SerialQueue*>;
+    return *s;
+}
+} // namespace
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
     worker_ = std::thread(&SerialQueue::run, this, state_);
+    std::lock_guard lock(liveMutex());
+    liveQueues().insert(this);
 }
 
 SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(liveMutex());
+        liveQueues().erase(this);
+    }
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -42,10 +60,40 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
             if (state->blocks.empty()) break;
             block = std::move(state->blocks.front());
             state->blocks.pop_front();
+            state->running = true;
         }
         block();
+        std::lock_guard lock(state->mutex);
+        state->running = false;
     }
     t_current = nullptr;
+}
+
+bool SerialQueue::drainAll(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    // A block may queue more work on another queue; a round that found every queue idle at once ends it.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::future<void>> marks;
+        size_t busy = 0;
+        {
+            std::lock_guard lock(liveMutex());
+            for (SerialQueue* q : liveQueues()) {
+                if (q->isCurrent()) continue;
+                {
+                    std::lock_guard stateLock(q->state_->mutex);
+                    if (q->state_->blocks.empty() && !q->state_->running) continue;
+                }
+                ++busy;
+                auto mark = std::make_shared<std::promise<void>>();
+                marks.push_back(mark->get_future());
+                q->async([mark] { mark->set_value(); });
+            }
+        }
+        if (busy == 0) return true;
+        for (auto& m : marks)
+            if (m.wait_until(deadline) != std::future_status::ready) return false;
+    }
+    return false;
 }
 
 void SerialQueue::async(std::function<void()> block) {
