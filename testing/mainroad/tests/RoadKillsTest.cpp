@@ -16,6 +16,7 @@ enum class Kill {
     EngineBeforeHandOff, // no engine when the daemon hands the scan on; a new one comes later
     EngineAtDiskChange,  // the engine dies at its n-th disk change; a new one comes later
     EngineAfterAnswer,   // the engine dies right after it reported the scan registered
+    EngineGoneAtChange,  // the engine dies at its n-th disk change and none comes back in time
     DaemonWhileKept,     // the daemon quits while it keeps the scan; both programs start again
 };
 
@@ -61,7 +62,7 @@ protected:
 TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     const KillCase c = GetParam();
     copySamplePages({"sheet-001"});
-    const QStringList fault = c.kill == Kill::EngineAtDiskChange
+    const QStringList fault = c.kill == Kill::EngineAtDiskChange || c.kill == Kill::EngineGoneAtChange
                                   ? QStringList{QStringLiteral("QV_FS_FAULT=kill@%1").arg(c.change)}
                                   : QStringList{};
     startPrograms({}, fault);
@@ -94,6 +95,11 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
             << daemon->output().constData();
         if (engineEnds()) startEngine();
         break;
+    case Kill::EngineGoneAtChange:
+        // The daemon reports the scan once its bound for a new engine has passed.
+        ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
+        ASSERT_TRUE(engineEnds());
+        break;
     case Kill::EngineAfterAnswer:
         ASSERT_TRUE(daemonSays("the registration engine has finished the scan"))
             << daemon->output().constData();
@@ -115,7 +121,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     if (reported) {
         // The engine's next start offers the reported scan again: registered again when its work
         // folder is whole, else its PDF moved to the user's documents with a notice naming it.
-        EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        if (engine->running()) EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
         startEngine();
         const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
         while (contents() == before && !engine->output().contains("moved to the documents folder") &&
@@ -160,5 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Moments, RoadKills,
                                            KillCase{"EngineAtChange3", Kill::EngineAtDiskChange, 3},
                                            KillCase{"EngineAtChange6", Kill::EngineAtDiskChange, 6},
                                            KillCase{"EngineAtChange12", Kill::EngineAtDiskChange, 12},
-                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer}),
+                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer},
+                                           KillCase{"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1}),
                          [](const auto& info) { return std::string(info.param.name); });

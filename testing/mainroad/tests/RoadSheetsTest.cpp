@@ -62,7 +62,14 @@ TEST_F(RoadSheets, EveryPageRecordNamesItsPageOfTheStoredPdf) {
             if (!blank.count(2 * (sheet - 1) + side - 1))
                 want << QStringLiteral("%1-%2:%3").arg(sheet).arg(side).arg(++page);
 
-    EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
+    {
+        // qpdf's own words on a failure (its exit status 3 is a warning).
+        ChildProcess qpdf;
+        ASSERT_TRUE(qpdf.start("qpdf", {"--check", pdf}, {std::nullopt, ChildProcess::Errors::Merged}));
+        ASSERT_TRUE(qpdf.waitForFinished(kLongScanBoundMs));
+        const QByteArray said = qpdf.takeOutput();
+        EXPECT_EQ(qpdf.exitCode(), 0) << said.right(4000).constData();
+    }
     const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
     const auto pagesLine = QRegularExpression("Pages:\\s+(\\d+)\\n").match(info);
     ASSERT_TRUE(pagesLine.hasMatch()) << info.toStdString();
