@@ -1,3 +1,4 @@
+#include "QVDispatch/DrainQueues.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "QVDispatch/SerialQueue.h"
 
@@ -89,16 +90,16 @@ TEST(SerialQueue, DrainAllWaitsForEveryQueueAndWhatTheyQueueOnEachOther) {
             a.async([&] { ++done; });
         });
     });
-    EXPECT_TRUE(SerialQueue::drainAll(std::chrono::seconds(60)));
+    EXPECT_TRUE(drainSerialQueues(std::chrono::seconds(60)));
     EXPECT_EQ(done.load(), 1);
-    EXPECT_TRUE(SerialQueue::drainAll(std::chrono::seconds(60))) << "idle queues drain at once";
+    EXPECT_TRUE(drainSerialQueues(std::chrono::seconds(60))) << "idle queues drain at once";
 
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
     a.async([held] { held.wait(); });
-    EXPECT_FALSE(SerialQueue::drainAll(std::chrono::milliseconds(200)));
+    EXPECT_FALSE(drainSerialQueues(std::chrono::milliseconds(200)));
     release.set_value();
-    EXPECT_TRUE(SerialQueue::drainAll(std::chrono::seconds(60)));
+    EXPECT_TRUE(drainSerialQueues(std::chrono::seconds(60)));
 }
 
 TEST(MainQueue, BlocksRunOnTheMainThreadInOrder) {

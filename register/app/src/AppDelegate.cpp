@@ -17,6 +17,7 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Resources.h"
+#include "QVDispatch/DrainQueues.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
@@ -324,7 +325,7 @@ bool AppDelegate::applicationWillTerminate() {
     if (resumption().joinable()) resumption().join();
     // The task queues end the work they were given before the objects it uses go, and before the
     // process lock lets another engine in; a bounded wait, since a quit must not hang.
-    const bool drained = qv::SerialQueue::drainAll(std::chrono::seconds(5));
+    const bool drained = qv::drainSerialQueues(std::chrono::seconds(5));
     if (!drained) QVLOG_WARN("work still running at the end; the process ends without tearing it down");
     OCRControllerPro::shutdownIfMade();
     ProcessUnlock(iProcessLock);

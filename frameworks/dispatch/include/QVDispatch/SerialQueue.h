@@ -2,7 +2,6 @@
 
 #include "QVDispatch/Export.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,11 +33,6 @@ public:
     // The queue whose worker is the calling thread, or nullptr.
     static SerialQueue* current();
 
-    // Waits until every queue of the process has run the blocks queued so far (and those they queue
-    // meanwhile), at most `bound`; false when some are still busy then. A program calls it before it
-    // returns from main, so that no worker is still running while static objects are destroyed.
-    static bool drainAll(std::chrono::milliseconds bound);
-
 private:
     // The state the worker uses lives apart from the queue object, so a queue may be destroyed
     // from one of its own blocks: the worker keeps the state alive until it has drained and ends.
@@ -47,7 +41,6 @@ private:
         std::condition_variable cv;
         std::deque<std::function<void()>> blocks;
         bool stopping = false;
-        bool running = false; // a block is being run
     };
     static void run(SerialQueue* owner, std::shared_ptr<State> state);
 
