@@ -61,16 +61,6 @@ void collectPdfFiles(const QVariant& value, QStringList& out, int depth = 0) {
     }
 }
 
-// A name in `folder` that no file has yet: "name.pdf", then "name 2.pdf", ...
-QString freeNameIn(const QString& folder, const QString& fileName) {
-    const QFileInfo info(fileName);
-    const QString base = info.completeBaseName(), suffix = info.suffix();
-    QString candidate = folder + QLatin1Char('/') + fileName;
-    for (int n = 2; qv::fs::exists(candidate.toStdString()); ++n)
-        candidate = QStringLiteral("%1/%2 %3.%4").arg(folder, base).arg(n).arg(suffix);
-    return candidate;
-}
-
 void notifyOffered(const QStringList& offered) {
     QVUserNotificaton notification;
     notification.setTitle(localizedString(QStringLiteral("KeptScanNotStoredTitle")));
@@ -397,13 +387,13 @@ void QVXPCController::offerScan(const KeptScan& kept) {
             QVLOG_ERROR("[XPC] cannot make %s: %s", qUtf8Printable(folder), e.message().c_str());
     }
     for (const QString& file : files) {
-        const QString to = freeNameIn(folder, QFileInfo(file).fileName());
-        if (const qv::fs::Error e = qv::fs::move(file.toStdString(), to.toStdString())) {
-            QVLOG_ERROR("[XPC] cannot move %s to %s: %s", qUtf8Printable(file), qUtf8Printable(to),
+        std::string to;
+        if (const qv::fs::Error e = qv::fs::moveToFreeName(file.toStdString(), folder.toStdString(), &to)) {
+            QVLOG_ERROR("[XPC] cannot move %s to %s: %s", qUtf8Printable(file), qUtf8Printable(folder),
                         e.message().c_str());
             offered << file; // it stays where it is, and the notice names it there
         } else {
-            offered << to;
+            offered << QString::fromStdString(to);
         }
     }
     QVLOG_ERROR("[XPC] the registration engine did not take the SCAN message of scan %s in time; its files "
@@ -411,6 +401,20 @@ void QVXPCController::offerScan(const KeptScan& kept) {
                 qUtf8Printable(kept.message.value(QStringLiteral("ScanID")).toString()),
                 qUtf8Printable(offered.join(QLatin1String(", "))));
     if (!kept.file.isEmpty()) qv::fs::removeFile(kept.file.toStdString());
+    // Once the scan's closing message is given up too, nothing of it is kept any longer: its work
+    // folder is the engine's to clear at its next start (with what an engine took of the scan and
+    // did not store, offered again).
+    const QString scanId = kept.message.value(QStringLiteral("ScanID")).toString();
+    QString work;
+    {
+        std::lock_guard lock(m_scanMutex);
+        if (const QString w = kept.message.value(QStringLiteral("WorkingPath")).toString(); !w.isEmpty())
+            m_offeredWorkFolders.insert(scanId, w);
+        if (kept.message.value(QStringLiteral("LastContent")).toInt() == 1)
+            work = m_offeredWorkFolders.take(scanId);
+    }
+    if (!work.isEmpty() && keptScanMessages(scanId) == 0)
+        markScanEnded(work, QString::fromStdString(qv::paths::workDir()), scanId, true);
     const QVariantMap message = kept.message;
     mainQueueAsync([self = QPointer<QVXPCController>(this), message, offered] {
         if (self && self->m_offerHandler) self->m_offerHandler(message, offered);

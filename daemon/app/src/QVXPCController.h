@@ -14,6 +14,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -118,6 +119,9 @@ private:
     size_t m_loggedWaiting = 0; // the waiting count last logged
     bool m_keptLoaded = false;
     uint64_t m_keptSequence = 0;
+    // The work folders of scans whose kept messages were offered, by scan, until their closing
+    // message is (under m_scanMutex).
+    QHash<QString, QString> m_offeredWorkFolders;
     QString m_keptFolder;
     QString m_offerFolder;
     qint64 m_keptBoundMs = kDefaultKeptScanBoundMs;

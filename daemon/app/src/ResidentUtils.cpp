@@ -260,6 +260,26 @@ int GenerateFolderAsPath(const QString& path) {
     return QDir().mkpath(path) ? 0 : 4097;
 }
 
+bool markScanEnded(const QString& workFolder, const QString& base, const QString& scanId, bool failed) {
+    // Only a real folder strictly inside the work folders is marked; one the engine has removed
+    // needs no mark.
+    const QFileInfo folder(workFolder);
+    const QString root = QFileInfo(base).canonicalFilePath();
+    if (workFolder.isEmpty() || root.isEmpty() || folder.isSymLink() || !folder.isDir() ||
+        !folder.canonicalFilePath().startsWith(root + u'/'))
+        return false;
+    const QVariantMap mark{{QLatin1String(qv::xpc::kScanEndedScanID), scanId},
+                           {QLatin1String(qv::xpc::kScanEndedOutcome),
+                            QLatin1String(failed ? qv::xpc::kScanEndedFailed : qv::xpc::kScanEndedDone)}};
+    const QString path = workFolder + u'/' + QLatin1String(qv::xpc::kScanEndedFile);
+    if (!qv::plist::writePlist(path, mark, qv::plist::Format::Binary)) {
+        QVLOG_ERROR("the end of scan %s could not be marked in %s", qUtf8Printable(scanId),
+                    qUtf8Printable(workFolder));
+        return false;
+    }
+    return true;
+}
+
 // ---- temporary files
 
 int GetTempFolder(QString* path, const QString& subfolder) {

@@ -70,6 +70,12 @@ void WriteLogToFile(const char* text);
 // Creates every missing folder along the path: 0, or 4097 on any failure.
 int GenerateFolderAsPath(const QString& path);
 
+// Leaves the mark of an ended scan in its work folder (a folder below `base`, the work folders'
+// root), for the registration engine's next start: `failed` for a scan whose contents an engine took
+// and did not store, else a stored or cancelled one whose folder only goes. False when the folder
+// is not there (the engine removed it) or the mark cannot be written (logged).
+bool markScanEnded(const QString& workFolder, const QString& base, const QString& scanId, bool failed);
+
 // ---- temporary files
 // The daemon's temporary folder (per user, 0700) with "TemporaryItems" and the optional subfolder,
 // created; 0, or the error of GenerateFolderAsPath, or -4960 when no base folder is known.

@@ -569,6 +569,8 @@ void QVScanRun::onStoredAnswer(const QVariantMap& message) {
     }
     QVLOG_NOTICE("the registration engine had stored scan %s before it ended.",
                  qUtf8Printable(m_ctl.getUuidForDBRegist()));
+    // The engine that stored it ended before it removed the scan's folder: the next start does.
+    markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), false);
     m_ctl.finishScan(0, true, true);
 }
 
@@ -1160,6 +1162,14 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
     }
     if (!m_ctl.m_bScanOrProcessing && !m_bIsEndMonitorSend) {
         QVLOG_WARN("ignored %s: no scan is being registered.", qUtf8Printable(name));
+        return;
+    }
+    // The engine also registers again what an earlier scan left; its reports of that scan are not
+    // this one's.
+    if (const QVariant id = message.value(QStringLiteral("ScanID"));
+        id.isValid() && id.toString() != m_ctl.getUuidForDBRegist()) {
+        QVLOG_WARN("ignored %s of scan %s: not the scan being registered.", qUtf8Printable(name),
+                   qUtf8Printable(id.toString()));
         return;
     }
     if (name == QLatin1String("SCAN_REGISTER_CHECK_RE")) {

@@ -2,6 +2,7 @@
 // programs: what the scanner's panel decided goes to the open window or to the end of the scan.
 
 #include "QVScanRun.h"
+#include "ResidentUtils.h"
 
 #include "ErrorWindowLogic.h"
 #include "QVErrorMessageWndController.h"
@@ -136,6 +137,10 @@ void QVScanRun::doWithDBRegistCrash() {
     m_lastError = kErrRegisterQuit;
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
+    // What the engine did not store is offered again at its next start; a part of the scan still
+    // kept for the engine goes to it, or is offered when its bound passes, from the same folder.
+    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) == 0)
+        markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), true);
     // The engine's answer will not come: the scan ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }

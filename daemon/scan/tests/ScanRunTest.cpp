@@ -149,6 +149,10 @@ TEST_F(ScanRunTest, BadReportsAreIgnoredAndChangeNothing) {
          "a missing result file"},
         {{{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DAZU"}},
          "the end from another program"},
+        {{{"ACTION", "SCAN_REGISTER_FINISHED"},
+          {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"},
+          {"ScanID", "AN-EARLIER-SCAN-REGISTERED-AGAIN"}},
+         "the end of another scan"},
     };
     for (const Case& c : cases) {
         ui.doWithReceiveXPCMessage(c.message);
@@ -255,6 +259,7 @@ TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
     const EngineBack back = GetParam();
     ASSERT_NO_FATAL_FAILURE(scanOneContentToTheEngine());
     const QStringList sent{engine->records().at(0).toMap().value("ContentID").toString()};
+    const QString work = run->workingPath(), scanId = ctl.getUuidForDBRegist();
     engine->stop();
     if (back != EngineBack::Never) {
         engine = std::make_unique<BusPeer>("QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE"},
@@ -279,6 +284,11 @@ TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
         EXPECT_EQ(ctl.finishCalls.back().mode, 1);
     }
     EXPECT_FALSE(run->scanOrProcessing());
+    // The work folder is marked for the engine's next start: what it did not store is offered again;
+    // a stored scan's folder only goes.
+    const QVariantMap mark = readWithPlistutil(work + "/ScanEnded.plist");
+    EXPECT_EQ(mark.value("ScanID").toString(), scanId);
+    EXPECT_EQ(mark.value("Outcome").toString(), back == EngineBack::AllStored ? "Done" : "Failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EngineEndsBeforeItsAnswer,

@@ -285,6 +285,23 @@ Error move(const std::string& from, const std::string& to) {
     return removeTree(from);
 }
 
+Error moveToFreeName(const std::string& from, const std::string& folder, std::string* placed) {
+    const std::string name = lastComponent(from);
+    const size_t dot = name.find_last_of('.');
+    const bool hasSuffix = dot != std::string::npos && dot > 0;
+    const std::string base = hasSuffix ? name.substr(0, dot) : name;
+    const std::string suffix = hasSuffix ? name.substr(dot) : std::string();
+    constexpr int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const std::string to = folder + '/' + (n == 1 ? name : base + ' ' + std::to_string(n) + suffix);
+        Error e = move(from, to);
+        if (e.code == EEXIST || e.code == ENOTEMPTY) continue;
+        if (!e && placed) *placed = to;
+        return e;
+    }
+    return fail(EEXIST, folder + '/' + name);
+}
+
 Error syncPath(const std::string& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.fd < 0) return fail(errno, path);

@@ -117,6 +117,30 @@ TEST_F(FsTest, LinkTreeAndMoveOfAFolder) {
     EXPECT_EQ(read(dir + "/moved/a/b/f"), "f");
 }
 
+// A file moved into a folder takes the first free name there and never replaces what is there,
+// a file or a folder.
+TEST_F(FsTest, MoveToFreeNamePassesOverTakenNames) {
+    ASSERT_FALSE(fs::makeDirs(dir + "/docs/scan 2.pdf"));
+    put("docs/scan.pdf", "old");
+    struct Case {
+        const char* name;
+        const char* placed;
+    };
+    for (const Case& c : {Case{"scan.pdf", "scan 3.pdf"}, Case{"scan.pdf", "scan 4.pdf"},
+                          Case{"noext", "noext"}, Case{".hidden", ".hidden"}}) {
+        const std::string from = put(c.name, c.placed);
+        std::string placed;
+        ASSERT_FALSE(fs::moveToFreeName(from, dir + "/docs", &placed)) << c.placed;
+        EXPECT_EQ(placed, dir + "/docs/" + c.placed);
+        EXPECT_EQ(read(placed), c.placed);
+        EXPECT_FALSE(fs::exists(from));
+    }
+    EXPECT_EQ(read(dir + "/docs/scan.pdf"), "old");
+    std::string placed = "unchanged";
+    EXPECT_EQ(fs::moveToFreeName(dir + "/absent.pdf", dir + "/docs", &placed).code, ENOENT);
+    EXPECT_EQ(placed, "unchanged");
+}
+
 TEST(FsNames, BytesCharactersAndNfc) {
     const std::string e = "\xC3\xA9";           // é, precomposed
     const std::string decomposed = "e\xCC\x81"; // e + combining acute

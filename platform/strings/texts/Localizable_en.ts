@@ -196,6 +196,14 @@
         <translation>Scanning without a computer</translation>
     </message>
     <message>
+        <source>EndedScanOfferedMsg</source>
+        <translation>A scan that could not be stored was moved to %1.</translation>
+    </message>
+    <message>
+        <source>EndedScanOfferedTitle</source>
+        <translation>A scan could not be stored</translation>
+    </message>
+    <message>
         <source>ErrBtnContinue</source>
         <translation>Continue Scanning</translation>
     </message>

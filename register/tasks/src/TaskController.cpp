@@ -596,10 +596,7 @@ void TaskController::taskFinished(TaskType taskType, const std::optional<QVarian
         const auto it = std::find_if(l.begin(), l.end(), [](const auto& t) { return t->hasEnded(); });
         if (it == l.end()) return;
         const auto f = *it;
-        if (f->_lastContent && !f->isSaveFolderInvalidNotDel) {
-            if (f->hasFinishedRecords() && !f->lastFinishedIsOCRAfterOfficeReg()) f->removeWorkingPath();
-            f->removeAITmpFolder();
-        }
+        f->removeWorkFilesAtEnd();
         const bool wasFirst = it == l.begin();
         l.erase(it);
         if (wasFirst && !l.empty() && !l.front()->_actionList.empty()) l.front()->startNextAction();

@@ -128,6 +128,14 @@ public:
     virtual bool hasFinishedRecords() const { return false; }
     virtual void removeWorkingPath() {}
     virtual void removeAITmpFolder() {}
+    // A scan's work files go once its last content is done: its working folder (unless a
+    // recognition after an office registration still reads it) and its cloud recognition's
+    // temporary folder. Repeatable.
+    void removeWorkFilesAtEnd() {
+        if (!_lastContent || isSaveFolderInvalidNotDel) return;
+        if (hasFinishedRecords() && !lastFinishedIsOCRAfterOfficeReg()) removeWorkingPath();
+        removeAITmpFolder();
+    }
     // A cancel for a task of the file-sync kinds.
     virtual void addCancelAction(const QVariantMap& /*cancelInfo*/) {}
     // A task that has made its last report; the controller removes exactly that one.

@@ -6,6 +6,7 @@
 #include "NotificationController.h"
 #include "OCRControllerPro.h"
 #include "ScanContentOperate.h"
+#include "ScanRecovery.h"
 #include "SettingsLookups.h"
 #include "TaskController.h"
 
@@ -75,6 +76,9 @@ void TaskManagerScan::resolveTask(HandleObjType, const QVariantMap& actionParam,
                     qUtf8Printable(actionParam.value("Title").toString()),
                     qUtf8Printable(actionParam.value("NotRegisterToDazu").toString()),
                     qUtf8Printable(actionParam.value("ScanMode").toString()));
+        // Kept beside the scan's files until its folder goes, so that what a killed engine did not
+        // store can be offered again.
+        keepReceivedScanMessage(actionParam);
         auto task = std::make_shared<TaskInfo_SCAN>(actionParam);
         // A second reading of the message, kept as it was before its action ran.
         TaskInfo_SCAN backup(actionParam);
@@ -399,8 +403,10 @@ void TaskManagerScan::endTask(const QVariantMap& reply) {
 }
 
 void TaskManagerScan::removeWorkingPath() {
-    if (_finishedDataInfo.empty()) return;
-    const auto path = _finishedDataInfo.back()->_workingPath;
+    // The folder of the last finished content, or, for a scan that ends before any (a cancel), the
+    // one its ending message names.
+    const auto path = !_finishedDataInfo.empty() ? _finishedDataInfo.back()->_workingPath
+                                                 : stringValueOf(_scanInfoLast, "WorkingPath");
     if (!path || !needRemoveWorkingPath()) return;
     // The path comes from the daemon's message: only a real folder inside the suite's own work
     // folders is removed.
@@ -448,6 +454,9 @@ void TaskManagerScan::scanTaskFinalFinished(int64_t errorCode, int64_t isCancel,
                             {"ERROR_CODE", qlonglong(errorCode)},
                             {"FINISHEDINFO", _scanInfoLast},
                             {"CANCEL", qlonglong(isCancel)}};
+    // The work files go before the daemon hears the end: an engine that ends right after its
+    // answer leaves none of them.
+    removeWorkFilesAtEnd();
     if (_UnusualFinish) {
         QVLOG_INFO("★★★★★ Do not sendMessage REGISTER_FINISHED --> 常駐");
     } else {

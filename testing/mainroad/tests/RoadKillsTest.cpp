@@ -1,8 +1,9 @@
 // The real programs killed at the moments a scan is most exposed: the registration engine before
 // the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
-// while it keeps a scan for the engine. Each row ends with the scan stored exactly once or reported,
-// the store whole (integrity check, no journal row), no empty per-content folder, and the daemon
-// quitting within five seconds of the terminate signal.
+// while it keeps a scan for the engine. Each row ends with the scan stored exactly once, or reported
+// and offered again by the engine's next start (stored then, or its PDF in the user's documents),
+// the store whole (integrity check, no journal row), no empty per-content folder, no work folder
+// left, and the daemon quitting within five seconds of the terminate signal.
 #include "RoadPrograms.h"
 
 #include <QDirIterator>
@@ -15,6 +16,7 @@ enum class Kill {
     EngineBeforeHandOff, // no engine when the daemon hands the scan on; a new one comes later
     EngineAtDiskChange,  // the engine dies at its n-th disk change; a new one comes later
     EngineAfterAnswer,   // the engine dies right after it reported the scan registered
+    EngineGoneAtChange,  // the engine dies at its n-th disk change and none comes back in time
     DaemonWhileKept,     // the daemon quits while it keeps the scan; both programs start again
 };
 
@@ -60,7 +62,7 @@ protected:
 TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     const KillCase c = GetParam();
     copySamplePages({"sheet-001"});
-    const QStringList fault = c.kill == Kill::EngineAtDiskChange
+    const QStringList fault = c.kill == Kill::EngineAtDiskChange || c.kill == Kill::EngineGoneAtChange
                                   ? QStringList{QStringLiteral("QV_FS_FAULT=kill@%1").arg(c.change)}
                                   : QStringList{};
     startPrograms({}, fault);
@@ -93,6 +95,11 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
             << daemon->output().constData();
         if (engineEnds()) startEngine();
         break;
+    case Kill::EngineGoneAtChange:
+        // The daemon reports the scan once its bound for a new engine has passed.
+        ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
+        ASSERT_TRUE(engineEnds());
+        break;
     case Kill::EngineAfterAnswer:
         ASSERT_TRUE(daemonSays("the registration engine has finished the scan"))
             << daemon->output().constData();
@@ -111,6 +118,31 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
     readOutputs(500);
     EXPECT_EQ(contents(), before + (reported ? 0 : 1)) << daemon->output().constData();
+    if (reported) {
+        // The engine's next start offers the reported scan again: registered again when its work
+        // folder is whole, else its PDF moved to the user's documents with a notice naming it.
+        if (engine->running()) EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        startEngine();
+        const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (contents() == before && !engine->output().contains("moved to the documents folder") &&
+               std::chrono::steady_clock::now() < offeredBy)
+            readOutputs(200);
+        const bool moved = engine->output().contains("moved to the documents folder");
+        RecordProperty("offered", moved ? "moved to the documents" : "registered again");
+        EXPECT_TRUE(moved || contents() == before + 1) << engine->output().constData();
+        if (moved) {
+            EXPECT_EQ(contents(), before);
+            EXPECT_FALSE(QDir(QDir::homePath() + "/Documents").entryList({"*.pdf"}, QDir::Files).isEmpty());
+        }
+    }
+    // The scan's work folder goes, whatever its end.
+    const QDir work(path(qv::paths::workDir()));
+    const auto clearedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    while (!work.entryList({"ScanProc*"}, QDir::Dirs).isEmpty() &&
+           std::chrono::steady_clock::now() < clearedBy)
+        readOutputs(200);
+    EXPECT_EQ(work.entryList({"ScanProc*"}, QDir::Dirs).join(' ').toStdString(), "")
+        << engine->output().constData();
 
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
@@ -134,5 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Moments, RoadKills,
                                            KillCase{"EngineAtChange3", Kill::EngineAtDiskChange, 3},
                                            KillCase{"EngineAtChange6", Kill::EngineAtDiskChange, 6},
                                            KillCase{"EngineAtChange12", Kill::EngineAtDiskChange, 12},
-                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer}),
+                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer},
+                                           KillCase{"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1}),
                          [](const auto& info) { return std::string(info.param.name); });

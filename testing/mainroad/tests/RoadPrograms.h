@@ -13,6 +13,7 @@
 #include "qv/testing/ChildProcess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -40,11 +41,12 @@ inline QString path(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A tool's standard output, or nullopt when it could not run or failed.
-inline std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) {
+// A tool's standard output, or nullopt when it could not run, failed or did not end within `ms`.
+inline std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments,
+                                         int ms = 60000) {
     ChildProcess p;
     if (!p.start(program, arguments, {std::nullopt, ChildProcess::Errors::Discarded})) return std::nullopt;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(ms) || p.exitCode() != 0) return std::nullopt;
     return p.takeOutput();
 }
 
@@ -244,6 +246,17 @@ protected:
     }
 
     int contents() { return sqlite(store, "SELECT count(*) FROM Content;").toInt(); }
+    // The file of the newest content in the store: in the store's folder or in the profile's save
+    // folder in the home folder. Empty when it is not found.
+    QString newestContentFile() {
+        const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+        if (file.isEmpty()) return {};
+        for (const QString& root : {QFileInfo(store).path(), QDir::homePath()}) {
+            QDirIterator it(root, {file}, QDir::Files, QDirIterator::Subdirectories);
+            if (it.hasNext()) return it.next();
+        }
+        return {};
+    }
     // Waits until the store holds more than `before` contents; false when the daemon ends or the
     // bound passes first.
     bool waitForContentAfter(int before) {

@@ -51,7 +51,6 @@ void DBRegistItem::addPDFSide(const QvhImagePageObject& page, int deviceType, in
         removeStreakError = 1;
     const bool cropped = !side.cropImagePath.isEmpty();
     if (DPI == 0 && cropped) DPI = side.outResolution;
-    if (addMode == 2 && (arrRawData.isEmpty() || arrThumbnail.isEmpty())) addMode = 1;
     const int pageNum = cropped ? pageCount : 0;
     if (addMode == 1) {
         if (!side.rawImagePath.isEmpty()) {
@@ -68,24 +67,37 @@ void DBRegistItem::addPDFSide(const QvhImagePageObject& page, int deviceType, in
             entry.insert("RawSheetNum", rawSheetNum);
             entry.insert("ParamFromScan", paramFromScan(page, side, deviceType));
             arrRawData.append(entry);
+            frontRawSheet = rawSheetNum;
         }
         QVariantMap thumb{{"PageNumFront", pageNum}};
         if (!side.previewImagePath.isEmpty()) thumb.insert("ThumbnailImgPathFront", side.previewImagePath);
         arrThumbnail.append(thumb);
+        frontSheet = rawSheetNum;
     } else {
-        if (!side.rawImagePath.isEmpty() && !arrRawData.isEmpty()) {
-            QVariantMap entry = arrRawData.last().toMap();
+        // The back joins its own sheet's entries. A sheet whose front was left out (a blank front)
+        // gets entries of its back alone: joined to the entries before, the back would take the
+        // place of the sheet before's back and file that sheet's front under this sheet.
+        if (!side.rawImagePath.isEmpty()) {
+            const bool joined = frontRawSheet == rawSheetNum && !arrRawData.isEmpty();
+            QVariantMap entry = joined ? arrRawData.last().toMap() : QVariantMap();
             entry.insert("RawImgPathBack", side.rawImagePath);
             entry.insert("PageNumBack", pageNum);
             putResults(entry, side, "Back");
             entry.insert("RawSheetNum", rawSheetNum);
             entry.insert("ParamFromScan", paramFromScan(page, side, deviceType));
-            arrRawData.last() = entry;
+            if (joined)
+                arrRawData.last() = entry;
+            else
+                arrRawData.append(entry);
         }
-        QVariantMap thumb = arrThumbnail.last().toMap();
+        const bool joined = frontSheet == rawSheetNum && !arrThumbnail.isEmpty();
+        QVariantMap thumb = joined ? arrThumbnail.last().toMap() : QVariantMap();
         thumb.insert("PageNumBack", pageNum);
         if (!side.previewImagePath.isEmpty()) thumb.insert("ThumbnailImgPathBack", side.previewImagePath);
-        arrThumbnail.last() = thumb;
+        if (joined)
+            arrThumbnail.last() = thumb;
+        else
+            arrThumbnail.append(thumb);
     }
 }
 

@@ -19,7 +19,8 @@ class DBRegistItem {
 public:
     explicit DBRegistItem(const QString& startFrom) : strStartFrom(startFrom) {}
 
-    // One side of a PDF page: add mode 1 a new sheet (the face), 2 the back of the last sheet.
+    // One side of a PDF page: add mode 1 the face of a new sheet, 2 a back (of the sheet whose face
+    // came last when it is `rawSheetNum`'s, else of a sheet of its own).
     void addPDFSide(const QvhImagePageObject& page, int deviceType, int addMode, int pageCount,
                     int rawSheetNum);
     // One side saved as its own JPEG file.
@@ -33,6 +34,10 @@ public:
     int32_t removeStreakError = 0;
     int32_t DPI = 0;
     QString strStartFrom;
+
+private:
+    int frontSheet = -1;    // the sheet of the last face's thumbnail entry
+    int frontRawSheet = -1; // the sheet of the last face's raw entry
 };
 
 class DBRegistPlist {

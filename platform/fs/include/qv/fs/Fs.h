@@ -77,6 +77,9 @@ QV_FS_EXPORT Error copyTree(const std::string& from, const std::string& to);
 QV_FS_EXPORT Error linkTree(const std::string& from, const std::string& to);
 // Moves a file or a folder tree: a rename on one file system, otherwise copy then remove.
 QV_FS_EXPORT Error move(const std::string& from, const std::string& to);
+// Moves a file into `folder` under the first name no item there has: its own name, then "name 2.ext",
+// "name 3.ext", ... Never replaces: a name taken meanwhile is passed over. The new path in *placed.
+QV_FS_EXPORT Error moveToFreeName(const std::string& from, const std::string& folder, std::string* placed);
 QV_FS_EXPORT Error syncPath(const std::string& path);
 QV_FS_EXPORT Error writeFile(const std::string& path, std::string_view data, mode_t mode = 0644);
 
