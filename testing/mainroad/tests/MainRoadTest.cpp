@@ -213,13 +213,8 @@ protected:
         waitForContentAfter(before);
         ASSERT_EQ(contents(), before + 1) << daemon->output().constData();
 
-        const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
-        // The document lies in the store's folder or in the profile's save folder in the home folder.
-        for (const QString& root : {QFileInfo(store).path(), QDir::homePath()})
-            for (QDirIterator it(root, {file}, QDir::Files, QDirIterator::Subdirectories);
-                 pdf->isEmpty() && it.hasNext();)
-                *pdf = it.next();
-        ASSERT_FALSE(pdf->isEmpty()) << "the stored file " << file.toStdString() << " was not found";
+        *pdf = newestContentFile();
+        ASSERT_FALSE(pdf->isEmpty()) << "the newest content's file was not found";
     }
 
     // The share of a side's truth that pdftotext finds on a page, in reading order: of its words, or

@@ -13,6 +13,7 @@
 #include "qv/testing/ChildProcess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -244,6 +245,16 @@ protected:
     }
 
     int contents() { return sqlite(store, "SELECT count(*) FROM Content;").toInt(); }
+    // The newest content's file: in the store's folder or in the profile's save folder in the home
+    // folder; empty when it is not found.
+    QString newestContentFile() {
+        const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+        if (file.isEmpty()) return {};
+        for (const QString& root : {QFileInfo(store).path(), QDir::homePath()})
+            for (QDirIterator it(root, {file}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                return it.next();
+        return {};
+    }
     // Waits until the store holds more than `before` contents; false when the daemon ends or the
     // bound passes first.
     bool waitForContentAfter(int before) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +31,11 @@ int32_t nMultiCropSuccessCount = 0;
 namespace {
 
 constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
+// What makes a side judged blank a page of text: a line of this many letters, digits or CJK
+// characters, each read with at least this share of the engine's full confidence (1000 for our own
+// engine, 100 for the outside one).
+constexpr double kConfidentShare = 0.8;
+constexpr int kConfidentCharactersOfALine = 3;
 
 // Whether the program lets a sheet's two sides be read at once.
 bool SidesAtOnce() {
@@ -148,6 +154,9 @@ struct Side {
     float skew = 0;
     int32_t resolution = 0;
     int32_t photo = 0;
+    int32_t judged = -1;    // the language of the script the orientation engine saw
+    LangAllSettings lang{}; // the languages this side is read in, from its own script
+    int32_t readIn = 0;     // the first language the final recognition read the side in (0: not read)
     _OcrPageResults layout{}, text{};
     // Backup of the input for a second pass or the A3 judgement.
     QVIMG* backup = nullptr;
@@ -242,6 +251,17 @@ private:
     uint32_t finish();
     uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
+    // Whether the recognition reads a line of a few characters with confidence on a side.
+    bool holdsConfidentText(const Side& s);
+    // What was decided for a side, kept for its decision line.
+    struct Decided {
+        bool present;
+        int32_t turn, judged, readIn; // quarter turns; language codes
+        float skew;                   // degrees
+    };
+    // One line to the log with a side's decisions: turn, skew, crop box, blank, script, language and
+    // colour mode.
+    void logDecision(const char* sideName, const Decided& d, const QvImgInfoEx* info, const QvDigPos* crop);
     QvDigPos* wholeImagePosition(QvDigPos*& slot, const Side& s);
 
     uint8_t flags_;
@@ -845,6 +865,11 @@ uint32_t Page::judgements() {
         if (err != 0) return fail(err, "ExtnXferQvImgCorrectDirection failed");
         if (front) JudgeLangAllSettings(language, &lang_, kinds, p_->stCfgCommon.stOCRPack);
         s->res->nLang = JudgeOCRLang(language, 1);
+        // Each side is read in the language of its own script: a Latin back of a Japanese front is
+        // never read with Japanese data.
+        s->judged = language;
+        s->lang = lang_;
+        JudgeLangAllSettings(language, &s->lang, kinds, p_->stCfgCommon.stOCRPack);
     }
     // Blank pages, both sides in one judgement.
     stageBegin("QvSvcIsWhitePage");
@@ -856,6 +881,16 @@ uint32_t Page::judgements() {
         merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
     stageEnd("QvSvcIsWhitePage", err);
     if (err != 0) return fail(err, "QvSvcIsWhitePage_Dazu failed");
+    // A side judged blank that holds text the recognition reads with confidence (a page of one word
+    // or one line) is kept with its text.
+    for (int i = 0; i < 2; ++i) {
+        Side& side = i == 0 ? face_ : back_;
+        if (blank[i] == 0 || !side.present() || !holdsConfidentText(side)) continue;
+        blank[i] = 0;
+        QVFW_LOG(kFn, 0,
+                 i == 0 ? "the front judged blank holds text read with confidence: it is kept"
+                        : "the back judged blank holds text read with confidence: it is kept");
+    }
     face_.res->bBlank = face_.crop.bBlank = blank[0];
     WriteIMGLogToFile("bBlankPage = %s\n", blank[0] ? "true" : "false");
     if (hasBack()) {
@@ -864,11 +899,42 @@ uint32_t Page::judgements() {
         if (blank[0] && !blank[1]) {
             JudgeLangAllSettings(back_.res->nLang, &lang_, kinds, p_->stCfgCommon.stOCRPack);
             face_.res->nLang = back_.res->nLang;
-        } else {
+        } else if (blank[1]) {
             back_.res->nLang = face_.res->nLang;
         }
     }
     return 0;
+}
+
+bool Page::holdsConfidentText(const Side& s) {
+    const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
+    const LangSetting& kind = all.kinds[kLangDocument];
+    _OcrPageResults layout{}, text{};
+    const int32_t count = kind.secondCount > 0 ? kind.secondCount : kind.count;
+    const int32_t* list = kind.secondCount > 0 ? kind.secondList : kind.list;
+    if (ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
+                                      nullptr, nullptr) != 0)
+        return false;
+    // A line holding a few characters read with confidence: letters, digits or CJK characters.
+    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+    bool found = false;
+    for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            int confident = 0;
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                const bool letter =
+                    std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
+                confident += letter && ch.confidence >= confidentAt;
+            }
+            found = confident >= kConfidentCharactersOfALine;
+        }
+    }
+    DelResults(layout);
+    DelResults(text);
+    return found;
 }
 
 uint32_t Page::recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg) {
@@ -1055,12 +1121,16 @@ uint32_t Page::finish() {
             const bool readFace = again && !face_.res->bBlank;
             const bool readBack =
                 hasBack() && config_.bDuplex == 1 && config_.u32Searchable == 2 && !back_.res->bBlank;
+            const int32_t kindIndex = InList(kindUsed_, {1, 2, 4}) ? LangKindOf(kindUsed_) : kLangDocument;
             auto read = [&](Side& s, int32_t request) {
                 DelResults(s.layout);
                 DelResults(s.text);
-                return ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &lang_, wantedLang.secondCount,
-                                                     wantedLang.secondList, 300, 0, request, &s.layout,
-                                                     &s.text, s.res, nullptr, nullptr);
+                const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
+                const LangSetting& own = all.kinds[kindIndex];
+                s.readIn = own.secondCount > 0 ? own.secondList[0] : 0;
+                return ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, own.secondCount, own.secondList,
+                                                     300, 0, request, &s.layout, &s.text, s.res, nullptr,
+                                                     nullptr);
             };
             int32_t faceErr = 0, backErr = 0;
             if (readFace && readBack && SidesAtOnce()) {
@@ -1120,6 +1190,9 @@ uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
     const int32_t faceKind = face_.res->nKind, backKind = back_.res->nKind;
     const bool faceBlank = face_.res->bBlank != 0;
     const bool backGiven = hasBack();
+    const Decided decided[2] = {
+        {face_.present(), face_.finalDirection, face_.judged, face_.readIn, face_.skew},
+        {back_.present(), back_.finalDirection, back_.judged, back_.readIn, back_.skew}};
     CommonArgs a{};
     auto move = [](Side& s, CommonSide& cs) {
         cs = CommonSide{std::exchange(s.image, nullptr),
@@ -1268,7 +1341,31 @@ uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
         r->pageData = pos->pageData;
     }
     (void)backGiven;
+    logDecision("front", decided[0], face, sheet_->pFaceDigPos);
+    logDecision("back", decided[1], back, sheet_->pBackDigPos);
     return 0;
+}
+
+void Page::logDecision(const char* sideName, const Decided& d, const QvImgInfoEx* info,
+                       const QvDigPos* crop) {
+    if (!d.present || info == nullptr || info->pImgProcRes == nullptr) return;
+    const QcImgProcRes& r = *info->pImgProcRes;
+    char box[160] = "the whole image";
+    if (crop != nullptr)
+        std::snprintf(box, sizeof box, "(%lld,%lld) (%lld,%lld) (%lld,%lld) (%lld,%lld)",
+                      static_cast<long long>(crop->topLeft.x), static_cast<long long>(crop->topLeft.y),
+                      static_cast<long long>(crop->topRight.x), static_cast<long long>(crop->topRight.y),
+                      static_cast<long long>(crop->bottomLeft.x), static_cast<long long>(crop->bottomLeft.y),
+                      static_cast<long long>(crop->bottomRight.x),
+                      static_cast<long long>(crop->bottomRight.y));
+    const char* colour = r.nColorMode == 2 ? "black and white" : r.nColorMode == 3 ? "grey" : "colour";
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "page decisions, %s: turn %d, skew %.2f, crop box %s, blank %s, script %d, language %d, "
+                  "colour mode %s",
+                  sideName, std::max(d.turn, 0) * 90, double(d.skew), box, r.bBlank ? "yes" : "no", d.judged,
+                  d.readIn, colour);
+    QVFW_LOG(kFn, 0, line);
 }
 
 } // namespace
