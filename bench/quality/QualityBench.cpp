@@ -23,10 +23,10 @@
 // colour, black-and-white pages stored with one bit, the Japanese phrases pdftotext finds, and a table
 // of each page's decisions (from the image server's decision lines) beside its truth.
 //
-// quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR]
+// quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR] [--road-only]
 //   N pages (default 120, at least 2, even), J parallel peer processes (default: all cores), pages
-//   from seed S; --keep DIR keeps pages and outputs in DIR. Exits 0 when it ran (whatever the
-//   figures), 1 when it cannot run.
+//   from seed S; --keep DIR keeps pages and outputs in DIR; --road-only runs the road alone (the
+//   peers' columns print n/a). Exits 0 when it ran (whatever the figures), 1 when it cannot run.
 
 #include "qv/bench/RoadPrograms.h"
 #include "qv/pagegen/ScanPage.h"
@@ -283,10 +283,16 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(std::ceil(p * v.size())) - (p > 0 ? 1 : 0))];
 }
 
+bool g_roadOnly = false; // the peers were not run
+
 void print(const Figure& f) {
     std::printf("%-44s", f.name.c_str());
     double best = NAN;
     for (int s = 0; s < kSideCount; ++s) {
+        if (s > 0 && g_roadOnly) {
+            std::printf("  %s %9s", kSides[s], "n/a");
+            continue;
+        }
         if (f.valid[s] && std::isfinite(f.values[s]))
             std::printf("  %s %9.4f", kSides[s], f.values[s]);
         else
@@ -472,6 +478,8 @@ int main(int argc, char** argv) {
             seed = v.toUInt(), ++i;
         else if (a == "--keep")
             keep = v, ++i;
+        else if (a == "--road-only")
+            g_roadOnly = true;
         else
             cannotRun("unknown option " + a + " (see the head of QualityBench.cpp)");
     }
@@ -528,20 +536,23 @@ int main(int argc, char** argv) {
         seconds[side] = secondsSince(t0);
         std::fprintf(stderr, "%s: %d pages in %.1f s\n", kSides[side], count, seconds[side]);
     };
-    peer(1, [&](int n, const QString& stem) {
-        return run("tesseract", {pagePath(n), stem, "-l", tesseractLanguage(truth[size_t(n)]), "pdf"}, 300000,
-                   oneThread)
-            .has_value();
-    });
-    peer(2, [&](int n, const QString& stem) {
-        // unpaper reads no JPEG: the page is decoded to a grey map first, as a script would.
-        if (!QImage(pagePath(n)).convertToFormat(QImage::Format_Grayscale8).save(stem + "-in.pgm"))
-            return false;
-        return run("unpaper", {"--overwrite", stem + "-in.pgm", stem + ".pgm"}, 300000, oneThread) &&
-               run("tesseract",
-                   {stem + ".pgm", stem, "--dpi", "300", "-l", tesseractLanguage(truth[size_t(n)]), "pdf"},
-                   300000, oneThread);
-    });
+    if (!g_roadOnly)
+        peer(1, [&](int n, const QString& stem) {
+            return run("tesseract", {pagePath(n), stem, "-l", tesseractLanguage(truth[size_t(n)]), "pdf"},
+                       300000, oneThread)
+                .has_value();
+        });
+    if (!g_roadOnly)
+        peer(2, [&](int n, const QString& stem) {
+            // unpaper reads no JPEG: the page is decoded to a grey map first, as a script would.
+            if (!QImage(pagePath(n)).convertToFormat(QImage::Format_Grayscale8).save(stem + "-in.pgm"))
+                return false;
+            return run("unpaper", {"--overwrite", stem + "-in.pgm", stem + ".pgm"}, 300000, oneThread) &&
+                   run("tesseract",
+                       {stem + ".pgm", stem, "--dpi", "300", "-l", tesseractLanguage(truth[size_t(n)]),
+                        "pdf"},
+                       300000, oneThread);
+        });
     auto ocrmypdf = [&](int n) {
         const QString stem = root + "/" + kSides[3] + QString::asprintf("/scan-%03d", n);
         return run("ocrmypdf",
@@ -579,7 +590,7 @@ int main(int argc, char** argv) {
                     sheetSeconds[0].push_back(scanned);
                     out[0][size_t(front)] = f;
                     out[0][size_t(back)] = b;
-                } else {
+                } else if (!g_roadOnly) {
                     const auto t0 = Clock::now();
                     bool backRead = false;
                     std::thread other([&] { backRead = ocrmypdf(back); });
@@ -604,9 +615,9 @@ int main(int argc, char** argv) {
         }
         return percentile(t, 0.5);
     };
-    const double tesseractStart = startUp("tesseract", {"--version"}),
-                 unpaperStart = startUp("unpaper", {"--version"}),
-                 ocrmypdfStart = startUp("ocrmypdf", {"--version"});
+    const double tesseractStart = g_roadOnly ? NAN : startUp("tesseract", {"--version"}),
+                 unpaperStart = g_roadOnly ? NAN : startUp("unpaper", {"--version"}),
+                 ocrmypdfStart = g_roadOnly ? NAN : startUp("ocrmypdf", {"--version"});
 
     // The figures, per kind and side.
     std::printf("\n%-44s  one column per side: ours, then the peers; ratio = ours / best peer\n", "figure");

@@ -5,6 +5,7 @@
 // language, and the content keeps the language its pages were read in.
 #include "RoadPrograms.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -44,8 +45,10 @@ QString firstLineOf(const QString& truthFile) {
     QFile f(truthFile);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QJsonObject truth = QJsonDocument::fromJson(f.readAll()).object();
-    for (const QString& line : truth.value("text").toString().split('\n'))
-        if (line.trimmed().size() >= 8) return line.trimmed();
+    for (const QJsonValue& line : truth.value("lines").toArray()) {
+        const QString text = line.toObject().value("text").toString().trimmed();
+        if (text.size() >= 8) return text;
+    }
     return {};
 }
 

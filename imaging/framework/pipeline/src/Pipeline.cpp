@@ -10,6 +10,7 @@
 #include "Neighbours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -1358,13 +1359,21 @@ void Page::logDecision(const char* sideName, const Decided& d, const QvImgInfoEx
                       static_cast<long long>(crop->bottomLeft.x), static_cast<long long>(crop->bottomLeft.y),
                       static_cast<long long>(crop->bottomRight.x),
                       static_cast<long long>(crop->bottomRight.y));
+    // The skew: the contents' angle when the page is straightened by it, else the paper's tilt by the
+    // top edge of its crop box (whose corners some crops give as minus the row).
+    double skew = d.skew;
+    if (skew == 0 && crop != nullptr && crop->topRight.x != crop->topLeft.x) {
+        double rows = double(crop->topRight.y - crop->topLeft.y);
+        if (crop->topLeft.y < 0 || crop->topRight.y < 0) rows = -rows;
+        skew = std::atan(rows / double(crop->topRight.x - crop->topLeft.x)) * 180.0 / M_PI;
+    }
     const char* colour = r.nColorMode == 2 ? "black and white" : r.nColorMode == 3 ? "grey" : "colour";
     char line[400];
     std::snprintf(line, sizeof line,
                   "page decisions, %s: turn %d, skew %.2f, crop box %s, blank %s, script %d, language %d, "
                   "colour mode %s",
-                  sideName, std::max(d.turn, 0) * 90, double(d.skew), box, r.bBlank ? "yes" : "no", d.judged,
-                  d.readIn, colour);
+                  sideName, std::max(d.turn, 0) * 90, skew, box, r.bBlank ? "yes" : "no", d.judged, d.readIn,
+                  colour);
     QVFW_LOG(kFn, 0, line);
 }
 
