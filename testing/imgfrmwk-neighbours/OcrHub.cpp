@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 // A result of one empty block at the image's resolution.
@@ -14,28 +13,6 @@ void Fill(const _KELVAIMG* image, _OcrPageResults* page) {
     page->rect = _OcrRect{0, 0, image != nullptr ? image->nWidth : 0, image != nullptr ? image->nHeight : 0};
     page->blockCount = 1;
     page->arrayBlockResults = static_cast<_OcrBlockResults*>(std::calloc(1, sizeof(_OcrBlockResults)));
-}
-
-// One line of the ASCII text of $QV_STUB_TEXT, each character read by our own engine with the
-// confidence of $QV_STUB_CONFIDENCE (0 to 1000); nothing without the text.
-void FillText(_OcrPageResults* page) {
-    const char* text = std::getenv("QV_STUB_TEXT");
-    if (text == nullptr || *text == 0 || page->arrayBlockResults == nullptr) return;
-    const char* confidence = std::getenv("QV_STUB_CONFIDENCE");
-    const int32_t n = int32_t(std::strlen(text));
-    page->engineKind = 1;
-    _OcrBlockResults& block = page->arrayBlockResults[0];
-    block.lineCount = 1;
-    block.arrayLineResults = static_cast<_OcrLineResults*>(std::calloc(1, sizeof(_OcrLineResults)));
-    _OcrLineResults& line = block.arrayLineResults[0];
-    line.text = static_cast<wchar_t*>(std::calloc(size_t(n) + 1, sizeof(wchar_t)));
-    line.arrayCharResults = static_cast<_OcrCharResults*>(std::calloc(size_t(n), sizeof(_OcrCharResults)));
-    line.charCount = n;
-    for (int32_t i = 0; i < n; ++i) {
-        line.text[i] = wchar_t(text[i]);
-        line.arrayCharResults[i].code = text[i];
-        line.arrayCharResults[i].confidence = confidence != nullptr ? std::atoi(confidence) : 1000;
-    }
 }
 } // namespace
 
@@ -60,7 +37,6 @@ QVSTUB_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t, _O
     QvStubRecordValue("recognitionResolution", image != nullptr ? image->nXReso : -1);
     Fill(image, a);
     Fill(image, b);
-    FillText(b);
     return 0;
 }
 // A card or receipt of one field line "Jane Roe" of wrapper type 4.
@@ -95,10 +71,8 @@ QVSTUB_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page) {
     if (page == nullptr) return 0;
     for (uint32_t b = 0; page->arrayBlockResults != nullptr && b < page->blockCount; ++b) {
         _OcrBlockResults& block = page->arrayBlockResults[b];
-        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l)
             std::free(block.arrayLineResults[l].text);
-            std::free(block.arrayLineResults[l].arrayCharResults);
-        }
         std::free(block.arrayLineResults);
     }
     std::free(page->arrayBlockResults);

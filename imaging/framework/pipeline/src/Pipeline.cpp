@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -32,11 +31,6 @@ int32_t nMultiCropSuccessCount = 0;
 namespace {
 
 constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
-// What makes a side judged blank a page of text: a line of this many letters, digits or CJK
-// characters, each read with at least this share of the engine's full confidence (1000 for our own
-// engine, 100 for the outside one).
-constexpr double kConfidentShare = 0.8;
-constexpr int kConfidentCharactersOfALine = 3;
 
 // Whether the program lets a sheet's two sides be read at once.
 bool SidesAtOnce() {
@@ -252,8 +246,6 @@ private:
     uint32_t finish();
     uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
-    // Whether the recognition reads a line of a few characters with confidence on a side.
-    bool holdsConfidentText(const Side& s);
     // What was decided for a side, kept for its decision line.
     struct Decided {
         bool present;
@@ -882,16 +874,6 @@ uint32_t Page::judgements() {
         merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
     stageEnd("QvSvcIsWhitePage", err);
     if (err != 0) return fail(err, "QvSvcIsWhitePage_Dazu failed");
-    // A side judged blank that holds text the recognition reads with confidence (a page of one word
-    // or one line) is kept with its text.
-    for (int i = 0; i < 2; ++i) {
-        Side& side = i == 0 ? face_ : back_;
-        if (blank[i] == 0 || !side.present() || !holdsConfidentText(side)) continue;
-        blank[i] = 0;
-        QVFW_LOG(kFn, 0,
-                 i == 0 ? "the front judged blank holds text read with confidence: it is kept"
-                        : "the back judged blank holds text read with confidence: it is kept");
-    }
     face_.res->bBlank = face_.crop.bBlank = blank[0];
     WriteIMGLogToFile("bBlankPage = %s\n", blank[0] ? "true" : "false");
     if (hasBack()) {
@@ -905,37 +887,6 @@ uint32_t Page::judgements() {
         }
     }
     return 0;
-}
-
-bool Page::holdsConfidentText(const Side& s) {
-    const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
-    const LangSetting& kind = all.kinds[kLangDocument];
-    _OcrPageResults layout{}, text{};
-    const int32_t count = kind.secondCount > 0 ? kind.secondCount : kind.count;
-    const int32_t* list = kind.secondCount > 0 ? kind.secondList : kind.list;
-    if (ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
-                                      nullptr, nullptr) != 0)
-        return false;
-    // A line holding a few characters read with confidence: letters, digits or CJK characters.
-    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
-    bool found = false;
-    for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
-        const _OcrBlockResults& block = text.arrayBlockResults[b];
-        for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
-            const _OcrLineResults& line = block.arrayLineResults[l];
-            int confident = 0;
-            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
-                const _OcrCharResults& ch = line.arrayCharResults[c];
-                const bool letter =
-                    std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
-                confident += letter && ch.confidence >= confidentAt;
-            }
-            found = confident >= kConfidentCharactersOfALine;
-        }
-    }
-    DelResults(layout);
-    DelResults(text);
-    return found;
 }
 
 uint32_t Page::recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg) {
@@ -1359,13 +1310,18 @@ void Page::logDecision(const char* sideName, const Decided& d, const QvImgInfoEx
                       static_cast<long long>(crop->bottomLeft.x), static_cast<long long>(crop->bottomLeft.y),
                       static_cast<long long>(crop->bottomRight.x),
                       static_cast<long long>(crop->bottomRight.y));
-    // The skew: the contents' angle when the page is straightened by it, else the paper's tilt by the
-    // top edge of its crop box (whose corners some crops give as minus the row).
+    // The skew: the contents' angle when the page is straightened by it, else the paper's tilt by an
+    // edge of its crop box (whose corners some crops give as minus the row, and name in the paper's
+    // turn): the edge's angle to the nearest axis.
     double skew = d.skew;
-    if (skew == 0 && crop != nullptr && crop->topRight.x != crop->topLeft.x) {
+    if (skew == 0 && crop != nullptr) {
         double rows = double(crop->topRight.y - crop->topLeft.y);
         if (crop->topLeft.y < 0 || crop->topRight.y < 0) rows = -rows;
-        skew = std::atan(rows / double(crop->topRight.x - crop->topLeft.x)) * 180.0 / M_PI;
+        skew = std::atan2(rows, double(crop->topRight.x - crop->topLeft.x)) * 180.0 / M_PI;
+        while (skew > 45)
+            skew -= 90;
+        while (skew <= -45)
+            skew += 90;
     }
     const char* colour = r.nColorMode == 2 ? "black and white" : r.nColorMode == 3 ? "grey" : "colour";
     char line[400];

@@ -237,45 +237,28 @@ TEST_F(PipelineTest, BlankSidesAndTheSimplexSetting) {
     QvSvcFreeImgInfoEx(face);
 }
 
-// A side the blank-page judgement calls blank is kept when the recognition reads a line on it with
-// confidence (a page of one word), and stays blank when it reads one only without; each side's
-// decisions are one line of the log.
-TEST_F(PipelineTest, ABlankSideReadWithConfidenceIsKeptAndEachSideLogsItsDecisions) {
+// Each side's decisions are one line of the log: turn, skew, crop box, blank, script, language and
+// colour mode.
+TEST_F(PipelineTest, EachSideLogsItsDecisionsInOneLine) {
     blankBack_ = true;
     params_.stCfgDocument.bBlankSkip = 1;
     std::vector<std::string> lines;
-    qvfw::SetConsoleSink([&](const std::string& line) { lines.push_back(line); });
-    ::setenv("QV_STUB_TEXT", "Invoice", 1);
-    const struct {
-        const char* confidence;
-        uint8_t blank;
-    } cases[] = {{"950", 0}, {"300", 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.confidence);
-        ::setenv("QV_STUB_CONFIDENCE", c.confidence, 1);
-        lines.clear();
-        QvImgInfoEx* face = nullptr;
-        QvImgInfoEx* back = nullptr;
-        ASSERT_EQ(run(&face, &back), 0u);
-        ASSERT_TRUE(face && back);
-        EXPECT_EQ(face->pImgProcRes->bBlank, 0);
-        EXPECT_EQ(back->pImgProcRes->bBlank, c.blank);
-        EXPECT_EQ(back->pImage == nullptr, c.blank == 1);
-        QvSvcFreeImgInfoEx(face);
-        QvSvcFreeImgInfoEx(back);
-        std::vector<std::string> decided;
-        for (const std::string& line : lines)
-            if (line.find("page decisions, ") != std::string::npos) decided.push_back(line);
-        ASSERT_EQ(decided.size(), 2u);
-        EXPECT_NE(decided[0].find("front: turn 0, skew "), std::string::npos) << decided[0];
-        EXPECT_NE(decided[0].find("blank no, script "), std::string::npos) << decided[0];
-        EXPECT_NE(decided[0].find("colour mode colour"), std::string::npos) << decided[0]; // the red stamp
-        EXPECT_NE(decided[1].find(c.blank ? "back: " : "back: turn 0"), std::string::npos) << decided[1];
-        EXPECT_NE(decided[1].find(c.blank ? "blank yes" : "blank no"), std::string::npos) << decided[1];
-    }
-    ::unsetenv("QV_STUB_TEXT");
-    ::unsetenv("QV_STUB_CONFIDENCE");
+    qvfw::SetConsoleSink([&](const std::string& line) {
+        if (line.find("page decisions, ") != std::string::npos) lines.push_back(line);
+    });
+    QvImgInfoEx* face = nullptr;
+    QvImgInfoEx* back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
     qvfw::SetConsoleSink(nullptr);
+    QvSvcFreeImgInfoEx(face);
+    QvSvcFreeImgInfoEx(back);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("front: turn 0, skew "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(", crop box "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("blank no, script "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("colour mode colour"), std::string::npos) << lines[0]; // the red stamp
+    EXPECT_NE(lines[1].find("back: "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("blank yes"), std::string::npos) << lines[1];
 }
 
 TEST_F(PipelineTest, FixedRotationTurnsTheSidesAndReportsIt) {
