@@ -15,11 +15,18 @@
 // Every output page is read back with pdftotext and rendered with pdftoppm, and measured with the
 // scorer (testing/quality). A page a side refuses or loses counts as failed: all its text wrong,
 // turned wrong, its skew uncorrected, no paper cropped.
+// The pages carry what real scans carry (testing/pagegen's realScanLayout): colour and grey JPEG at
+// quality 70 to 90, lamp falloff, a dark bed, 0 to 5 degrees of skew in all four turns, blur and
+// noise, serif and sans faces at 9 to 12 pt (vertical Japanese at 10 and 11 pt), English pages in
+// colour, near-blank pages of one word or one line. Of the road it also prints what only it has: the
+// orientation by the paper's turn, the pages read and stored in their language, colour pages kept in
+// colour, black-and-white pages stored with one bit, the Japanese phrases pdftotext finds, and a table
+// of each page's decisions (from the image server's decision lines) beside its truth.
 //
-// quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR]
+// quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR] [--road-only]
 //   N pages (default 120, at least 2, even), J parallel peer processes (default: all cores), pages
-//   from seed S; --keep DIR keeps pages and outputs in DIR. Exits 0 when it ran (whatever the
-//   figures), 1 when it cannot run.
+//   from seed S; --keep DIR keeps pages and outputs in DIR; --road-only runs the road alone (the
+//   peers' columns print n/a). Exits 0 when it ran (whatever the figures), 1 when it cannot run.
 
 #include "qv/bench/RoadPrograms.h"
 #include "qv/pagegen/ScanPage.h"
@@ -85,7 +92,21 @@ struct Truth {
     bool vertical = false, blank = false;
     int turn = 0;
     double skew = 0;
+    bool colour = false, grey = false, serif = false;
+    int fontPt = 0;
 };
+
+// What the road decided for one side, from the image server's decision line.
+struct Decisions {
+    bool found = false;
+    int turn = -1, script = -1, language = -1;
+    double skew = 0;
+    bool blank = false;
+    std::string colourMode;
+};
+
+// The framework's language codes of the two languages of the pages.
+constexpr int kEnglishCode = 1, kJapaneseCode = 8;
 
 // What one side made of one page.
 struct Outcome {
@@ -96,7 +117,30 @@ struct Outcome {
     double residualSkew = 0;
     int turn = -1;
     double overlap = 0, bed = 0;
+    // The page's image in the PDF (pdfimages -list): encoding, colour space, bits a component, bytes.
+    std::string imageEncoding, imageColour;
+    int imageBits = 0;
+    long long imageBytes = 0;
+    Decisions decided;
+    QString storedLanguage; // the content's ocrLanguage in the store
 };
+
+// "page decisions, front: turn 90, skew 1.25, crop box ..., blank no, script 8, language 8, colour mode grey"
+Decisions parseDecisions(const QString& line) {
+    static const QRegularExpression re(
+        R"(turn (-?\d+), skew (-?[\d.]+), crop box .*, blank (yes|no), script (-?\d+), language (-?\d+), colour mode (.+)$)");
+    Decisions d;
+    const QRegularExpressionMatch m = re.match(line);
+    if (!m.hasMatch()) return d;
+    d.found = true;
+    d.turn = m.captured(1).toInt();
+    d.skew = m.captured(2).toDouble();
+    d.blank = m.captured(3) == "yes";
+    d.script = m.captured(4).toInt();
+    d.language = m.captured(5).toInt();
+    d.colourMode = m.captured(6).trimmed().toStdString();
+    return d;
+}
 
 // Reads back page `n` (from 1) of a PDF: its text, and its image's skew, turn and crop.
 Outcome readBack(const QString& pdf, int n, const Truth& truth, const QString& scratch) {
@@ -126,6 +170,24 @@ Outcome readBack(const QString& pdf, int n, const Truth& truth, const QString& s
     o.overlap = quality::paperOverlap(size.captured(1).toDouble() * 25.4 / 72,
                                       size.captured(2).toDouble() * 25.4 / 72, kA4WidthMm, kA4HeightMm);
     o.bed = quality::bedLeft(grey);
+    // The page's largest image: how it is stored.
+    if (const auto list = run("pdfimages", {"-list", "-f", page, "-l", page, pdf})) {
+        const QStringList rows = QString::fromUtf8(*list).split('\n', Qt::SkipEmptyParts);
+        for (int r = 2; r < rows.size(); ++r) {
+            const QStringList f = rows[r].simplified().split(' ');
+            if (f.size() < 15) continue;
+            const QString size = f[14];
+            double bytes = size.left(size.size() - 1).toDouble();
+            if (size.endsWith('K')) bytes *= 1024;
+            if (size.endsWith('M')) bytes *= 1024 * 1024;
+            if (size.endsWith('B')) bytes = size.left(size.size() - 1).toDouble();
+            if ((long long)bytes < o.imageBytes) continue;
+            o.imageBytes = (long long)bytes;
+            o.imageColour = f[5].toStdString();
+            o.imageBits = f[7].toInt();
+            o.imageEncoding = f[8].toStdString();
+        }
+    }
     return o;
 }
 
@@ -155,9 +217,20 @@ public:
         // A scan that ends with an error stores nothing: its pages failed.
         const bool stored = programs_.pressButton() && programs_.waitForContentAfter(before, from, 180000);
         *scanned = secondsSince(t0);
-        if (!stored) return {a, b};
+        // The decisions of the sheet's two sides, logged by the image server before it hands them on.
+        programs_.readMore(200);
+        Decisions decidedFront, decidedBack;
+        for (const QString& line : programs_.linesMatching("page decisions, (front|back):", from))
+            (line.contains("decisions, front:") ? decidedFront : decidedBack) = parseDecisions(line);
+        auto withDecisions = [&](std::pair<Outcome, Outcome> sides) {
+            sides.first.decided = decidedFront;
+            sides.second.decided = decidedBack;
+            return sides;
+        };
+        if (!stored) return withDecisions({a, b});
         const QString pdf = programs_.newestPdf();
-        if (pdf.isEmpty()) return {a, b};
+        if (pdf.isEmpty()) return withDecisions({a, b});
+        const QString language = programs_.newestContentValue("ocrLanguage");
         const auto info = run("pdfinfo", {pdf});
         const int pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
         const QString scratch = root_ + "/page-" + QString::number(sheet);
@@ -186,7 +259,8 @@ public:
                 a = removed;
             }
         }
-        return {a, b};
+        a.storedLanguage = b.storedLanguage = language;
+        return withDecisions({a, b});
     }
 
 private:
@@ -209,10 +283,16 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(std::ceil(p * v.size())) - (p > 0 ? 1 : 0))];
 }
 
+bool g_roadOnly = false; // the peers were not run
+
 void print(const Figure& f) {
     std::printf("%-44s", f.name.c_str());
     double best = NAN;
     for (int s = 0; s < kSideCount; ++s) {
+        if (s > 0 && g_roadOnly) {
+            std::printf("  %s %9s", kSides[s], "n/a");
+            continue;
+        }
         if (f.valid[s] && std::isfinite(f.values[s]))
             std::printf("  %s %9.4f", kSides[s], f.values[s]);
         else
@@ -226,6 +306,134 @@ void print(const Figure& f) {
         std::printf("  ratio %.3f\n", f.values[0] / best);
     else
         std::printf("  ratio n/a\n");
+}
+
+} // namespace
+
+namespace {
+
+bool textKind(pagegen::ScanKind k) {
+    return k == pagegen::ScanKind::English || k == pagegen::ScanKind::JapaneseHorizontal ||
+           k == pagegen::ScanKind::JapaneseVertical;
+}
+
+bool languageRight(const Truth& t, const Outcome& o) {
+    return o.decided.found && o.decided.language == (t.language == "ja" ? kJapaneseCode : kEnglishCode);
+}
+
+// The store's code of a page's language: 1 Japanese, 10 English.
+QString storeLanguageOf(const Truth& t) {
+    return t.language == "ja" ? "1" : "10";
+}
+
+// Five characters from the middle of the truth's first line of at least eight.
+QString phraseOf(const Truth& t) {
+    for (const QString& line : QString::fromStdString(t.text).split('\n')) {
+        const QString l = line.trimmed();
+        if (l.size() >= 8) return l.mid(l.size() / 2 - 2, 5);
+    }
+    return {};
+}
+
+// The figures only the road has: its decisions and how it stored the pages.
+void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome>& ours) {
+    std::printf("\n%-44s  the road only\n", "figure");
+    for (int turn : {0, 90, 180, 270}) {
+        int pages = 0, right = 0;
+        for (size_t n = 0; n < truth.size(); ++n) {
+            if (!textKind(truth[n].kind) || truth[n].turn != turn) continue;
+            ++pages;
+            right += !ours[n].failed && ours[n].kept && ours[n].turn == 0;
+        }
+        std::printf("%-44s  %d of %d\n", ("orientation right, paper turned " + std::to_string(turn)).c_str(),
+                    right, pages);
+    }
+    int withText = 0, readRight = 0, storedRight = 0;
+    int colour = 0, colourKept = 0, mono = 0, monoOneBit = 0;
+    std::vector<double> monoKB;
+    int japanese = 0, phraseFound = 0;
+    size_t englishChars = 0, englishCharErrors = 0, englishWords = 0, englishWordErrors = 0;
+    for (size_t n = 0; n < truth.size(); ++n) {
+        const Truth& t = truth[n];
+        const Outcome& o = ours[n];
+        if (!t.blank) {
+            ++withText;
+            readRight += languageRight(t, o);
+            storedRight += !o.failed && o.kept && o.storedLanguage == storeLanguageOf(t);
+        }
+        if (t.colour) {
+            ++colour;
+            colourKept += !o.failed && o.kept && o.imageColour == "rgb";
+        }
+        if (o.decided.found && o.decided.colourMode == "black and white" && o.kept && !o.failed) {
+            ++mono;
+            monoOneBit += o.imageBits == 1;
+            monoKB.push_back(o.imageBytes / 1024.0);
+        }
+        if (t.language == "ja" && textKind(t.kind)) {
+            const QString phrase = phraseOf(t);
+            ++japanese;
+            phraseFound += !phrase.isEmpty() && QString::fromStdString(o.text).contains(phrase);
+        }
+        if (t.kind == pagegen::ScanKind::English) {
+            const auto score = quality::scoreText(t.text, o.failed ? std::string() : o.text, false);
+            englishChars += score.chars;
+            englishCharErrors += score.charErrors;
+            englishWords += score.words;
+            englishWordErrors += score.wordErrors;
+        }
+    }
+    std::printf("%-44s  %d of %d\n", "pages with text read in their language", readRight, withText);
+    std::printf("%-44s  %d of %d\n", "pages with text stored with their language", storedRight, withText);
+    std::printf("%-44s  %d of %d\n", "colour pages stored in colour", colourKept, colour);
+    std::printf("%-44s  %d of %d, median %.1f KB, largest %.1f KB\n", "black-and-white pages stored 1 bpc",
+                monoOneBit, mono, percentile(monoKB, 0.5),
+                monoKB.empty() ? NAN : *std::max_element(monoKB.begin(), monoKB.end()));
+    std::printf("%-44s  %d of %d\n", "japanese pages: 5-character phrase found", phraseFound, japanese);
+    const double cer = englishChars ? double(englishCharErrors) / englishChars : NAN,
+                 wer = englishWords ? double(englishWordErrors) / englishWords : NAN;
+    std::printf("%-44s  %.3f (WER %.4f, CER %.4f)\n", "english WER / CER", cer > 0 ? wer / cer : NAN, wer,
+                cer);
+}
+
+// Each page's decisions beside its truth.
+void printDecisionTable(const std::vector<Truth>& truth, const std::vector<Outcome>& ours) {
+    std::printf("\nper page: truth | the road's decisions and stored page\n");
+    std::printf("%-4s %-19s %4s %6s %-3s %-6s %-5s %3s | %-4s %6s %-5s %6s %4s %-15s %-22s %5s %6s\n", "page",
+                "kind", "turn", "skew", "lng", "side", "face", "pt", "turn", "skew", "blank", "script",
+                "lang", "colour mode", "stored image", "store", "CER");
+    for (size_t n = 0; n < truth.size(); ++n) {
+        const Truth& t = truth[n];
+        const Outcome& o = ours[n];
+        const Decisions& d = o.decided;
+        char image[64] = "-";
+        if (o.failed)
+            std::snprintf(image, sizeof image, "failed");
+        else if (!o.kept)
+            std::snprintf(image, sizeof image, "removed");
+        else if (!o.imageEncoding.empty())
+            std::snprintf(image, sizeof image, "%s %s %d %.0fK", o.imageEncoding.c_str(),
+                          o.imageColour.c_str(), o.imageBits, o.imageBytes / 1024.0);
+        const double cer = t.blank ? NAN : [&] {
+            const auto score =
+                quality::scoreText(t.text, o.failed ? std::string() : o.text, t.language == "ja");
+            return score.chars ? double(score.charErrors) / score.chars : NAN;
+        }();
+        std::printf(
+            "%-4zu %-19s %4d %6.2f %-3s %-6s %-5s %3d | %4s %6s %-5s %6s %4s %-15s %-22s %5s %6.3f\n", n,
+            pagegen::scanKindName(t.kind), t.turn, t.skew, t.language.empty() ? "-" : t.language.c_str(),
+            t.colour ? "colour"
+            : t.grey ? "grey"
+                     : "rgb",
+            t.blank   ? "-"
+            : t.serif ? "serif"
+                      : "sans",
+            t.fontPt, d.found ? std::to_string(d.turn).c_str() : "-",
+            d.found ? QString::number(d.skew, 'f', 2).toUtf8().constData() : "-",
+            d.found ? (d.blank ? "yes" : "no") : "-", d.found ? std::to_string(d.script).c_str() : "-",
+            d.found ? std::to_string(d.language).c_str() : "-", d.found ? d.colourMode.c_str() : "-", image,
+            o.storedLanguage.isEmpty() ? "-" : qPrintable(o.storedLanguage), cer);
+    }
 }
 
 } // namespace
@@ -270,13 +478,15 @@ int main(int argc, char** argv) {
             seed = v.toUInt(), ++i;
         else if (a == "--keep")
             keep = v, ++i;
+        else if (a == "--road-only")
+            g_roadOnly = true;
         else
             cannotRun("unknown option " + a + " (see the head of QualityBench.cpp)");
     }
     if (count < 2 || count % 2 || jobs < 1)
         cannotRun("--pages needs an even count of 2 or more, --jobs 1 or more");
     for (const char* tool :
-         {"tesseract", "unpaper", "ocrmypdf", "pdftotext", "pdftoppm", "pdfinfo", "sqlite3"})
+         {"tesseract", "unpaper", "ocrmypdf", "pdftotext", "pdftoppm", "pdfinfo", "pdfimages", "sqlite3"})
         if (!run(tool, {"--version"}, 60000) && !run(tool, {"-v"}, 60000))
             cannotRun(QString("%1 is missing (./scripts/setup.sh installs it)").arg(tool));
 
@@ -291,7 +501,7 @@ int main(int argc, char** argv) {
     std::vector<Truth> truth(static_cast<size_t>(count));
     std::atomic<bool> madeAll{true};
     parallel(count, jobs, [&](int n) {
-        const auto layout = pagegen::scanLayout(pagegen::scanKindOfPage(n), seed + uint32_t(n));
+        const auto layout = pagegen::realScanLayout(pagegen::scanKindOfPage(n), seed + uint32_t(n));
         std::string error;
         const auto page = pagegen::renderScan(layout, &error);
         char stem[32];
@@ -301,8 +511,10 @@ int main(int argc, char** argv) {
             madeAll = false;
             return;
         }
-        truth[size_t(n)] = {layout.kind, page->text,  page->language, page->vertical,
-                            page->blank, layout.turn, layout.skewDeg};
+        truth[size_t(n)] = {layout.kind,    page->text,         page->language,
+                            page->vertical, page->blank,        layout.turn,
+                            layout.skewDeg, !page->rgb.empty(), layout.side == pagegen::SideKind::Grey,
+                            layout.serif,   layout.fontPt};
     });
     if (!madeAll) cannotRun("the pages could not be made");
     auto pagePath = [&](int n) { return root + QString::asprintf("/pages/scan-%03d.jpg", n); };
@@ -324,20 +536,23 @@ int main(int argc, char** argv) {
         seconds[side] = secondsSince(t0);
         std::fprintf(stderr, "%s: %d pages in %.1f s\n", kSides[side], count, seconds[side]);
     };
-    peer(1, [&](int n, const QString& stem) {
-        return run("tesseract", {pagePath(n), stem, "-l", tesseractLanguage(truth[size_t(n)]), "pdf"}, 300000,
-                   oneThread)
-            .has_value();
-    });
-    peer(2, [&](int n, const QString& stem) {
-        // unpaper reads no JPEG: the page is decoded to a grey map first, as a script would.
-        if (!QImage(pagePath(n)).convertToFormat(QImage::Format_Grayscale8).save(stem + "-in.pgm"))
-            return false;
-        return run("unpaper", {"--overwrite", stem + "-in.pgm", stem + ".pgm"}, 300000, oneThread) &&
-               run("tesseract",
-                   {stem + ".pgm", stem, "--dpi", "300", "-l", tesseractLanguage(truth[size_t(n)]), "pdf"},
-                   300000, oneThread);
-    });
+    if (!g_roadOnly)
+        peer(1, [&](int n, const QString& stem) {
+            return run("tesseract", {pagePath(n), stem, "-l", tesseractLanguage(truth[size_t(n)]), "pdf"},
+                       300000, oneThread)
+                .has_value();
+        });
+    if (!g_roadOnly)
+        peer(2, [&](int n, const QString& stem) {
+            // unpaper reads no JPEG: the page is decoded to a grey map first, as a script would.
+            if (!QImage(pagePath(n)).convertToFormat(QImage::Format_Grayscale8).save(stem + "-in.pgm"))
+                return false;
+            return run("unpaper", {"--overwrite", stem + "-in.pgm", stem + ".pgm"}, 300000, oneThread) &&
+                   run("tesseract",
+                       {stem + ".pgm", stem, "--dpi", "300", "-l", tesseractLanguage(truth[size_t(n)]),
+                        "pdf"},
+                       300000, oneThread);
+        });
     auto ocrmypdf = [&](int n) {
         const QString stem = root + "/" + kSides[3] + QString::asprintf("/scan-%03d", n);
         return run("ocrmypdf",
@@ -375,7 +590,7 @@ int main(int argc, char** argv) {
                     sheetSeconds[0].push_back(scanned);
                     out[0][size_t(front)] = f;
                     out[0][size_t(back)] = b;
-                } else {
+                } else if (!g_roadOnly) {
                     const auto t0 = Clock::now();
                     bool backRead = false;
                     std::thread other([&] { backRead = ocrmypdf(back); });
@@ -400,9 +615,9 @@ int main(int argc, char** argv) {
         }
         return percentile(t, 0.5);
     };
-    const double tesseractStart = startUp("tesseract", {"--version"}),
-                 unpaperStart = startUp("unpaper", {"--version"}),
-                 ocrmypdfStart = startUp("ocrmypdf", {"--version"});
+    const double tesseractStart = g_roadOnly ? NAN : startUp("tesseract", {"--version"}),
+                 unpaperStart = g_roadOnly ? NAN : startUp("unpaper", {"--version"}),
+                 ocrmypdfStart = g_roadOnly ? NAN : startUp("ocrmypdf", {"--version"});
 
     // The figures, per kind and side.
     std::printf("\n%-44s  one column per side: ours, then the peers; ratio = ours / best peer\n", "figure");
@@ -501,6 +716,8 @@ int main(int argc, char** argv) {
                     v.empty() ? NAN : *std::min_element(v.begin(), v.end()),
                     v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size());
     }
+    printRoadFigures(truth, out[0]);
+    printDecisionTable(truth, out[0]);
     if (!keep.isEmpty()) std::printf("pages and outputs kept in %s\n", qPrintable(root));
     return 0;
 }

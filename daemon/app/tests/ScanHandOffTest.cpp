@@ -52,11 +52,12 @@ protected:
     }
     void TearDown() override { xpc.disConnectXPCService(); }
 
-    QString contentFile(int type, int scanFormat) {
+    // The image server's content file; `readIn`: the language it read the pages in (0: none named).
+    QString contentFile(int type, int scanFormat, int readIn = 0) {
         const QString path = QString::fromStdString(qv::testing::makeTempDir("content")) + "/info.plist";
-        qv::plist::writePlist(path,
-                              QVariantMap{{"ContentType", type}, {"ScanFormat", scanFormat}, {"Title", "t"}},
-                              qv::plist::Format::Xml);
+        QVariantMap d{{"ContentType", type}, {"ScanFormat", scanFormat}, {"Title", "t"}};
+        if (readIn != 0) d.insert("OcrLanguage", readIn);
+        qv::plist::writePlist(path, d, qv::plist::Format::Xml);
         return path;
     }
     QVariantList waitFor(int count) {
@@ -74,6 +75,17 @@ protected:
 };
 
 } // namespace
+
+// A document is handed over with the language the image server read its pages in; a receipt keeps
+// its settings' language.
+TEST_F(ScanHandOffTest, ADocumentCarriesTheLanguageItsPagesWereReadIn) {
+    EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1, 1), 1, false), 0);
+    EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(3, 1, 10), 2, false), 0);
+    const QVariantList records = waitFor(2);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].toMap().value("OcrLanguage").toInt(), 1); // read in Japanese
+    EXPECT_EQ(records[1].toMap().value("OcrLanguage").toInt(), 1); // the receipt settings
+}
 
 TEST_F(ScanHandOffTest, OneMessagePerFileThenOneClosingMessage) {
     const QString first = contentFile(1, 1);

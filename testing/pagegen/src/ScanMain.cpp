@@ -1,6 +1,9 @@
 // qvpagegen's scan mode: qvpagegen OUTDIR --scan N [--seed S] [--kind KIND] [--dpi D] [--side SIDE]
+//                                         [--real] [--colour]
 // writes OUTDIR/scan-NNN.jpg and OUTDIR/scan-NNN.json, page n of kind KIND (default: the kinds in
 // turn) with seed S + n, as JPEG of the side kind SIDE (rgb, grey or bw; default: the page's own).
+// --real gives the pages the further shapes of real scans (faces, sizes, grey and colour sides);
+// --colour prints every page in colour, handed over as a colour JPEG.
 
 #include "ScanMain.h"
 
@@ -18,8 +21,13 @@ int scanMain(int argc, char** argv) {
     uint32_t seed = 1;
     std::optional<ScanKind> kind;
     std::optional<SideKind> side;
+    bool real = false, colour = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--real" || a == "--colour") {
+            (a == "--real" ? real : colour) = true;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[++i] : "";
         if (a == "--scan")
             count = std::atoi(value);
@@ -41,9 +49,12 @@ int scanMain(int argc, char** argv) {
         return 2;
     }
     for (int n = 0; n < count; ++n) {
-        ScanLayout layout = scanLayout(kind ? *kind : scanKindOfPage(n), seed + static_cast<uint32_t>(n));
+        const ScanKind k = kind ? *kind : scanKindOfPage(n);
+        ScanLayout layout = real ? realScanLayout(k, seed + static_cast<uint32_t>(n))
+                                 : scanLayout(k, seed + static_cast<uint32_t>(n));
         layout.dpi = dpi;
         if (side) layout.side = *side;
+        if (colour) layout.colour = true;
         std::string error;
         const auto page = renderScan(layout, &error);
         char name[32];

@@ -18,6 +18,8 @@ namespace qv::pagegen {
 namespace {
 
 constexpr double kA4WidthInch = 8.27, kA4HeightInch = 11.69;
+constexpr const char* kSerifLatinFont = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+constexpr const char* kSerifCjkFont = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
 
 // Used when no catalogue is installed: a few plain sentences of our own.
 const char* const kEnglishFallback[] = {
@@ -81,6 +83,32 @@ std::vector<std::string> englishLines(std::mt19937& rng, int count, int maxChars
     return lines;
 }
 
+// The longest word of a line, without its punctuation.
+std::string longestWord(const std::string& line) {
+    std::istringstream words(line);
+    std::string best, w;
+    while (words >> w) {
+        w.erase(std::remove_if(w.begin(), w.end(),
+                               [](char c) { return !std::isalpha(static_cast<unsigned char>(c)); }),
+                w.end());
+        if (w.size() > best.size()) best = w;
+    }
+    return best.empty() ? "Notes" : best;
+}
+
+// Six to twelve characters of a Japanese phrase the seed picks.
+std::string shortJapaneseLine(std::mt19937& rng) {
+    const auto& phrases = installedJapanesePhrases();
+    if (phrases.empty()) return "確認してください";
+    const std::vector<uint32_t> cps =
+        decodeUtf8(phrases[std::uniform_int_distribution<size_t>(0, phrases.size() - 1)(rng)]);
+    const size_t n = std::min(cps.size(), size_t(std::uniform_int_distribution<int>(6, 12)(rng)));
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+        appendUtf8(out, cps[i]);
+    return out;
+}
+
 std::array<double, 2> turned(double a, std::array<double, 2> v) {
     const double c = std::cos(a), s = std::sin(a);
     return {c * v[0] - s * v[1], s * v[0] + c * v[1]};
@@ -109,6 +137,41 @@ void gaussianBlur(std::vector<uint8_t>& img, int w, int h, double sigma) {
             for (int i = -r; i <= r; ++i)
                 acc += k[i + r] * tmp[size_t(std::clamp(y + i, 0, h - 1)) * w + x];
             img[size_t(y) * w + x] = static_cast<uint8_t>(std::clamp(std::lround(acc), 0L, 255L));
+        }
+}
+
+// The page in colour: its ink a dark blue, and a marker's band across the paper's first tenth under
+// the text; the grey levels stay those of the grey page.
+void inColour(ScanPage& page, std::mt19937& rng) {
+    static constexpr std::array<std::array<double, 3>, 3> kInks{{{30, 45, 140}, {150, 25, 30}, {20, 90, 40}}};
+    static constexpr std::array<std::array<double, 3>, 3> kBands{
+        {{255, 236, 130}, {180, 230, 255}, {255, 200, 215}}};
+    const auto& ink = kInks[std::uniform_int_distribution<size_t>(0, kInks.size() - 1)(rng)];
+    const auto& band = kBands[std::uniform_int_distribution<size_t>(0, kBands.size() - 1)(rng)];
+    // The band in paper coordinates: across the whole width, from 6 % to 16 % of the height.
+    const auto& c = page.corners; // upper left, upper right, lower right, lower left
+    auto at = [&](double u, double v, int k) {
+        const double top = c[0][k] + (c[1][k] - c[0][k]) * u, bottom = c[3][k] + (c[2][k] - c[3][k]) * u;
+        return top + (bottom - top) * v;
+    };
+    const double ux = c[1][0] - c[0][0], uy = c[1][1] - c[0][1], vx = c[3][0] - c[0][0],
+                 vy = c[3][1] - c[0][1];
+    const double det = ux * vy - uy * vx;
+    page.rgb.resize(page.grey.size() * 3);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const size_t i = size_t(y) * page.width + x;
+            const double t = page.grey[i] / 255.0;
+            // Paper coordinates of the pixel (0..1 across and down the paper).
+            const double dx = x + 0.5 - at(0, 0, 0), dy = y + 0.5 - at(0, 0, 1);
+            const double u = det != 0 ? (dx * vy - dy * vx) / det : -1,
+                         v = det != 0 ? (ux * dy - uy * dx) / det : -1;
+            const bool inBand = u >= 0 && u <= 1 && v >= 0.06 && v <= 0.16;
+            for (int k = 0; k < 3; ++k) {
+                const double paper = inBand ? band[size_t(k)] : 255.0;
+                const double value = (ink[size_t(k)] + (paper - ink[size_t(k)]) * t);
+                page.rgb[i * 3 + size_t(k)] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+            }
         }
 }
 
@@ -187,12 +250,17 @@ std::optional<Page> uprightPage(const ScanLayout& l, std::string* error) {
     p.heightPx = H;
     p.seed = l.seed;
     p.fontPt = std::uniform_int_distribution<int>(10, 13)(rng);
+    if (l.fontPt > 0) p.fontPt = l.fontPt;
     p.marginInch = std::uniform_real_distribution<double>(0.7, 1.1)(rng);
     const int along = W - 2 * static_cast<int>(p.marginInch * l.dpi);
     const int maxChars = static_cast<int>(along / (p.fontPt * l.dpi / 72.0 * 0.56));
     switch (l.kind) {
     case ScanKind::English:
         p.givenLines = englishLines(rng, 60, maxChars);
+        if (l.numberedHeading)
+            p.givenLines.insert(p.givenLines.begin(),
+                                "Section " + std::to_string(std::uniform_int_distribution<int>(1, 9)(rng)) +
+                                    "." + std::to_string(std::uniform_int_distribution<int>(1, 9)(rng)));
         break;
     case ScanKind::JapaneseHorizontal:
         p.script = Script::Cjk;
@@ -207,11 +275,18 @@ std::optional<Page> uprightPage(const ScanLayout& l, std::string* error) {
         p.lineCount = 1;
         p.givenLines = englishLines(rng, 1, std::uniform_int_distribution<int>(14, 30)(rng));
         p.marginInch = std::uniform_real_distribution<double>(1.0, 3.0)(rng);
+        if (l.nearBlank == NearBlankText::Word) {
+            p.givenLines = {longestWord(p.givenLines.front())};
+        } else if (l.nearBlank == NearBlankText::JapaneseLine) {
+            p.script = Script::Cjk;
+            p.givenLines = {shortJapaneseLine(rng)};
+        }
         break;
     }
     case ScanKind::Blank:
         break;
     }
+    if (l.serif) p.fontFile = p.script == Script::Cjk ? kSerifCjkFont : kSerifLatinFont;
     return render(p, error);
 }
 
@@ -258,6 +333,7 @@ std::optional<ScanPage> renderScan(const ScanLayout& l, std::string* error) {
     out.blank = l.kind == ScanKind::Blank;
     out.vertical = l.kind == ScanKind::JapaneseVertical;
     out.language = out.blank ? "" : (upright->script == Script::Cjk ? "ja" : "en");
+    out.font = out.blank ? "" : upright->fontFile;
     for (size_t i = 0; i < upright->lines.size(); ++i)
         out.text += (i ? "\n" : "") + upright->lines[i].text;
 
@@ -314,6 +390,7 @@ std::optional<ScanPage> renderScan(const ScanLayout& l, std::string* error) {
     std::normal_distribution<double> noise(0.0, l.noiseSigma);
     for (uint8_t& v : out.grey)
         v = static_cast<uint8_t>(std::clamp(std::lround(v + noise(rng)), 0L, 255L));
+    if (l.colour) inColour(out, rng);
     return out;
 }
 
@@ -325,7 +402,9 @@ std::string ScanPage::truthJson() const {
       << ",\n  \"language\": \"" << language << "\",\n  \"direction\": \""
       << (vertical ? "vertical" : "horizontal") << "\",\n  \"turn\": " << layout.turn
       << ",\n  \"skew\": " << layout.skewDeg << ",\n  \"blank\": " << (blank ? "true" : "false")
-      << ",\n  \"jpegQuality\": " << layout.jpegQuality << ",\n  \"corners\": [";
+      << ",\n  \"jpegQuality\": " << layout.jpegQuality
+      << ",\n  \"colour\": " << (rgb.empty() ? "false" : "true") << ",\n  \"font\": \"" << jsonEscape(font)
+      << "\", \"fontPt\": " << layout.fontPt << ",\n  \"corners\": [";
     for (int k = 0; k < 4; ++k)
         o << (k ? ", " : "") << "[" << corners[k][0] << ", " << corners[k][1] << "]";
     o << "],\n  \"text\": \"" << jsonEscape(text) << "\",\n  \"lines\": [";
@@ -345,7 +424,10 @@ bool writeScan(const ScanPage& scan, const std::string& stem, std::string* error
     page.height = scan.height;
     page.dpi = scan.dpi;
     page.grey = scan.grey;
-    if (!writeJpeg(page, stem + ".jpg", scan.layout.jpegQuality, error, scan.layout.side)) return false;
+    const bool written =
+        scan.rgb.empty() ? writeJpeg(page, stem + ".jpg", scan.layout.jpegQuality, error, scan.layout.side)
+                         : writeColourJpeg(page, scan.rgb, stem + ".jpg", scan.layout.jpegQuality, error);
+    if (!written) return false;
     std::ofstream json(stem + ".json", std::ios::binary);
     json << scan.truthJson();
     json.close();

@@ -16,24 +16,21 @@ std::optional<SideKind> sideKindFromName(const std::string& name) {
     return std::nullopt;
 }
 
-bool writeJpeg(const Page& page, const std::string& path, int quality, std::string* error, SideKind kind) {
-    if (kind == SideKind::Rgb) return writeJpeg(page, path, quality, error);
+namespace {
+
+// Samples of one pixel format as a JPEG file with the page's resolution in its JFIF header.
+bool encode(const Page& page, const uint8_t* samples, int pixelFormat, int subsampling,
+            const std::string& path, int quality, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return false;
     };
-    if (page.width <= 0 || page.height <= 0 || page.grey.size() != size_t(page.width) * page.height)
-        return fail("no page to write");
-    std::vector<uint8_t> samples = page.grey;
-    if (kind == SideKind::BlackWhite)
-        for (uint8_t& v : samples)
-            v = v < 128 ? 0 : 255;
     tjhandle tj = tjInitCompress();
     if (!tj) return fail("cannot start the JPEG encoder");
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const int rc = tjCompress2(tj, samples.data(), page.width, 0, page.height, TJPF_GRAY, &out, &outSize,
-                               TJSAMP_GRAY, std::clamp(quality, 1, 100), 0);
+    const int rc = tjCompress2(tj, samples, page.width, 0, page.height, pixelFormat, &out, &outSize,
+                               subsampling, std::clamp(quality, 1, 100), 0);
     tjDestroy(tj);
     if (rc != 0 || !out) {
         tjFree(out);
@@ -51,6 +48,30 @@ bool writeJpeg(const Page& page, const std::string& path, int quality, std::stri
     f.close();
     if (!f) return fail("cannot write the file");
     return true;
+}
+
+} // namespace
+
+bool writeJpeg(const Page& page, const std::string& path, int quality, std::string* error, SideKind kind) {
+    if (kind == SideKind::Rgb) return writeJpeg(page, path, quality, error);
+    if (page.width <= 0 || page.height <= 0 || page.grey.size() != size_t(page.width) * page.height) {
+        if (error) *error = path + ": no page to write";
+        return false;
+    }
+    std::vector<uint8_t> samples = page.grey;
+    if (kind == SideKind::BlackWhite)
+        for (uint8_t& v : samples)
+            v = v < 128 ? 0 : 255;
+    return encode(page, samples.data(), TJPF_GRAY, TJSAMP_GRAY, path, quality, error);
+}
+
+bool writeColourJpeg(const Page& page, const std::vector<uint8_t>& rgb, const std::string& path, int quality,
+                     std::string* error) {
+    if (page.width <= 0 || page.height <= 0 || rgb.size() != size_t(page.width) * page.height * 3) {
+        if (error) *error = path + ": no page to write";
+        return false;
+    }
+    return encode(page, rgb.data(), TJPF_RGB, TJSAMP_420, path, quality, error);
 }
 
 } // namespace qv::pagegen

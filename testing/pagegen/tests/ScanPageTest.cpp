@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qv::pagegen;
@@ -112,5 +113,64 @@ TEST(ScanPage, VerticalColumnsRunRightToLeft) {
         const auto& b = page->lines[i].corners;
         EXPECT_LT(b[1][0], a[0][0]) << i;                // each column left of the one before
         EXPECT_GT(a[3][1] - a[0][1], a[1][0] - a[0][0]); // taller than wide
+    }
+}
+
+// The further shapes of real scans: faces and sizes in their ranges, colour only on English pages,
+// the colour page's ink in colour, and the three forms of a near-blank page.
+TEST(ScanPage, RealScansCarryFacesSizesColourAndNearBlankForms) {
+    int colour = 0, serif = 0, grey = 0;
+    for (uint32_t seed = 1; seed < 200; ++seed)
+        for (ScanKind kind : kScanKinds) {
+            const ScanLayout l = realScanLayout(kind, seed);
+            const ScanLayout plain = scanLayout(kind, seed);
+            EXPECT_EQ(l.turn, plain.turn); // scanLayout's own choices stay
+            EXPECT_EQ(l.skewDeg, plain.skewDeg);
+            if (kind == ScanKind::JapaneseVertical)
+                EXPECT_TRUE(l.fontPt == 10 || l.fontPt == 11);
+            else
+                EXPECT_TRUE(l.fontPt >= 9 && l.fontPt <= 12);
+            EXPECT_TRUE(!l.colour || kind == ScanKind::English);
+            colour += l.colour, serif += l.serif, grey += l.side == SideKind::Grey;
+        }
+    EXPECT_GT(colour, 40);
+    EXPECT_GT(serif, 300);
+    EXPECT_GT(grey, 150);
+
+    ScanLayout l = plainLayout(ScanKind::English, 0, 0);
+    l.colour = true;
+    l.serif = true;
+    const auto page = renderScan(l);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->rgb.size(), page->grey.size() * 3);
+    EXPECT_NE(page->font.find("Serif"), std::string::npos);
+    EXPECT_NE(page->truthJson().find("\"colour\": true"), std::string::npos);
+    // The ink is coloured: its channels differ clearly, where a grey page's are one.
+    double spread = 0;
+    size_t ink = 0;
+    for (size_t i = 0; i < page->grey.size(); ++i) {
+        if (page->grey[i] > 100) continue;
+        const uint8_t* p = &page->rgb[i * 3];
+        spread += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+        ++ink;
+    }
+    ASSERT_GT(ink, 1000u);
+    EXPECT_GT(spread / ink, 40.0);
+
+    const struct {
+        NearBlankText form;
+        const char* language;
+    } forms[] = {
+        {NearBlankText::Line, "en"}, {NearBlankText::Word, "en"}, {NearBlankText::JapaneseLine, "ja"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(int(f.form));
+        ScanLayout n = plainLayout(ScanKind::NearBlank, 0, 0);
+        n.nearBlank = f.form;
+        const auto near = renderScan(n);
+        ASSERT_TRUE(near);
+        EXPECT_EQ(near->language, f.language);
+        ASSERT_EQ(near->lines.size(), 1u);
+        EXPECT_FALSE(near->text.empty());
+        EXPECT_EQ(near->text.find(' ') == std::string::npos, f.form != NearBlankText::Line) << near->text;
     }
 }

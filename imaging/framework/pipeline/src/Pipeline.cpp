@@ -10,6 +10,7 @@
 #include "Neighbours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,9 @@ struct Side {
     float skew = 0;
     int32_t resolution = 0;
     int32_t photo = 0;
+    int32_t judged = -1;    // the language of the script the orientation engine saw
+    LangAllSettings lang{}; // the languages this side is read in, from its own script
+    int32_t readIn = 0;     // the first language the final recognition read the side in (0: not read)
     _OcrPageResults layout{}, text{};
     // Backup of the input for a second pass or the A3 judgement.
     QVIMG* backup = nullptr;
@@ -242,6 +246,15 @@ private:
     uint32_t finish();
     uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
+    // What was decided for a side, kept for its decision line.
+    struct Decided {
+        bool present;
+        int32_t turn, judged, readIn; // quarter turns; language codes
+        float skew;                   // degrees
+    };
+    // One line to the log with a side's decisions: turn, skew, crop box, blank, script, language and
+    // colour mode.
+    void logDecision(const char* sideName, const Decided& d, const QvImgInfoEx* info, const QvDigPos* crop);
     QvDigPos* wholeImagePosition(QvDigPos*& slot, const Side& s);
 
     uint8_t flags_;
@@ -845,6 +858,11 @@ uint32_t Page::judgements() {
         if (err != 0) return fail(err, "ExtnXferQvImgCorrectDirection failed");
         if (front) JudgeLangAllSettings(language, &lang_, kinds, p_->stCfgCommon.stOCRPack);
         s->res->nLang = JudgeOCRLang(language, 1);
+        // Each side is read in the language of its own script: a Latin back of a Japanese front is
+        // never read with Japanese data.
+        s->judged = language;
+        s->lang = lang_;
+        JudgeLangAllSettings(language, &s->lang, kinds, p_->stCfgCommon.stOCRPack);
     }
     // Blank pages, both sides in one judgement.
     stageBegin("QvSvcIsWhitePage");
@@ -864,7 +882,7 @@ uint32_t Page::judgements() {
         if (blank[0] && !blank[1]) {
             JudgeLangAllSettings(back_.res->nLang, &lang_, kinds, p_->stCfgCommon.stOCRPack);
             face_.res->nLang = back_.res->nLang;
-        } else {
+        } else if (blank[1]) {
             back_.res->nLang = face_.res->nLang;
         }
     }
@@ -1055,12 +1073,16 @@ uint32_t Page::finish() {
             const bool readFace = again && !face_.res->bBlank;
             const bool readBack =
                 hasBack() && config_.bDuplex == 1 && config_.u32Searchable == 2 && !back_.res->bBlank;
+            const int32_t kindIndex = InList(kindUsed_, {1, 2, 4}) ? LangKindOf(kindUsed_) : kLangDocument;
             auto read = [&](Side& s, int32_t request) {
                 DelResults(s.layout);
                 DelResults(s.text);
-                return ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &lang_, wantedLang.secondCount,
-                                                     wantedLang.secondList, 300, 0, request, &s.layout,
-                                                     &s.text, s.res, nullptr, nullptr);
+                const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
+                const LangSetting& own = all.kinds[kindIndex];
+                s.readIn = own.secondCount > 0 ? own.secondList[0] : 0;
+                return ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, own.secondCount, own.secondList,
+                                                     300, 0, request, &s.layout, &s.text, s.res, nullptr,
+                                                     nullptr);
             };
             int32_t faceErr = 0, backErr = 0;
             if (readFace && readBack && SidesAtOnce()) {
@@ -1120,6 +1142,9 @@ uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
     const int32_t faceKind = face_.res->nKind, backKind = back_.res->nKind;
     const bool faceBlank = face_.res->bBlank != 0;
     const bool backGiven = hasBack();
+    const Decided decided[2] = {
+        {face_.present(), face_.finalDirection, face_.judged, face_.readIn, face_.skew},
+        {back_.present(), back_.finalDirection, back_.judged, back_.readIn, back_.skew}};
     CommonArgs a{};
     auto move = [](Side& s, CommonSide& cs) {
         cs = CommonSide{std::exchange(s.image, nullptr),
@@ -1268,7 +1293,44 @@ uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
         r->pageData = pos->pageData;
     }
     (void)backGiven;
+    logDecision("front", decided[0], face, sheet_->pFaceDigPos);
+    logDecision("back", decided[1], back, sheet_->pBackDigPos);
     return 0;
+}
+
+void Page::logDecision(const char* sideName, const Decided& d, const QvImgInfoEx* info,
+                       const QvDigPos* crop) {
+    if (!d.present || info == nullptr || info->pImgProcRes == nullptr) return;
+    const QcImgProcRes& r = *info->pImgProcRes;
+    char box[160] = "the whole image";
+    if (crop != nullptr)
+        std::snprintf(box, sizeof box, "(%lld,%lld) (%lld,%lld) (%lld,%lld) (%lld,%lld)",
+                      static_cast<long long>(crop->topLeft.x), static_cast<long long>(crop->topLeft.y),
+                      static_cast<long long>(crop->topRight.x), static_cast<long long>(crop->topRight.y),
+                      static_cast<long long>(crop->bottomLeft.x), static_cast<long long>(crop->bottomLeft.y),
+                      static_cast<long long>(crop->bottomRight.x),
+                      static_cast<long long>(crop->bottomRight.y));
+    // The skew: the contents' angle when the page is straightened by it, else the paper's tilt by an
+    // edge of its crop box (whose corners some crops give as minus the row, and name in the paper's
+    // turn): the edge's angle to the nearest axis.
+    double skew = d.skew;
+    if (skew == 0 && crop != nullptr) {
+        double rows = double(crop->topRight.y - crop->topLeft.y);
+        if (crop->topLeft.y < 0 || crop->topRight.y < 0) rows = -rows;
+        skew = std::atan2(rows, double(crop->topRight.x - crop->topLeft.x)) * 180.0 / M_PI;
+        while (skew > 45)
+            skew -= 90;
+        while (skew <= -45)
+            skew += 90;
+    }
+    const char* colour = r.nColorMode == 2 ? "black and white" : r.nColorMode == 3 ? "grey" : "colour";
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "page decisions, %s: turn %d, skew %.2f, crop box %s, blank %s, script %d, language %d, "
+                  "colour mode %s",
+                  sideName, std::max(d.turn, 0) * 90, skew, box, r.bBlank ? "yes" : "no", d.judged, d.readIn,
+                  colour);
+    QVFW_LOG(kFn, 0, line);
 }
 
 } // namespace

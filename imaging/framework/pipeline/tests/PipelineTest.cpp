@@ -237,6 +237,30 @@ TEST_F(PipelineTest, BlankSidesAndTheSimplexSetting) {
     QvSvcFreeImgInfoEx(face);
 }
 
+// Each side's decisions are one line of the log: turn, skew, crop box, blank, script, language and
+// colour mode.
+TEST_F(PipelineTest, EachSideLogsItsDecisionsInOneLine) {
+    blankBack_ = true;
+    params_.stCfgDocument.bBlankSkip = 1;
+    std::vector<std::string> lines;
+    qvfw::SetConsoleSink([&](const std::string& line) {
+        if (line.find("page decisions, ") != std::string::npos) lines.push_back(line);
+    });
+    QvImgInfoEx* face = nullptr;
+    QvImgInfoEx* back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
+    qvfw::SetConsoleSink(nullptr);
+    QvSvcFreeImgInfoEx(face);
+    QvSvcFreeImgInfoEx(back);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("front: turn 0, skew "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(", crop box "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("blank no, script "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("colour mode colour"), std::string::npos) << lines[0]; // the red stamp
+    EXPECT_NE(lines[1].find("back: "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("blank yes"), std::string::npos) << lines[1];
+}
+
 TEST_F(PipelineTest, FixedRotationTurnsTheSidesAndReportsIt) {
     // Setting 5 turns the front by 180 degrees and leaves the back; the reports are 2 and 0.
     params_.stCfgDocument.bMukihosei = 1;

@@ -399,6 +399,7 @@ int main(int argc, char** argv) {
     // The workers' plug-ins multiply small matrices, where the matrix library's own threads only
     // compete with the pool's workers and sides for the processors.
     ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+    logToStandardErrorToo();
     QCoreApplication app(argc, argv);
     AppDelegate delegate(*mode);
     if (!delegate.launch()) return 1;

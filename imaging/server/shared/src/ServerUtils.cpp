@@ -47,6 +47,18 @@ void NSLog(const char* format, ...) {
     va_end(args);
 }
 
+namespace {
+void standardErrorSink(int level, const char* text) {
+    if (level == qv::log::kDiagnosticLevel) return;
+    std::fprintf(stderr, "%s\n", text);
+}
+} // namespace
+
+void logToStandardErrorToo() {
+    std::signal(SIGPIPE, SIG_IGN); // a standard error nobody reads any more never ends the program
+    qv::log::setLogSink(standardErrorSink, true);
+}
+
 void WriteNSLog(const char* format, ...) {
     if (g_bLogOut != 1) return;
     va_list args;

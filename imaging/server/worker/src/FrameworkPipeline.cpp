@@ -22,6 +22,9 @@
 namespace qvh {
 namespace {
 
+// The kinds' file format in the framework's terms (the settings' format less one): JPEG files.
+constexpr uint8_t kJpegFileFormat = 1;
+
 QString fromUrl(QvURLRef url) {
     return url != nullptr ? QFile::decodeName(url) : QString();
 }
@@ -130,6 +133,7 @@ public:
         if (!read(request.faceRawPath, &faceImage, &faceDesc) ||
             (!request.backRawPath.isEmpty() && !read(request.backRawPath, &backImage, &backDesc))) {
             release();
+            face->failedStage = QStringLiteral("reading the side");
             return kErrPageGivenUp;
         }
 
@@ -147,6 +151,7 @@ public:
             NSLog("QvhImgProc: a result-file path of page %s is too long", qPrintable(request.indexText));
             std::free(context.previewFolder);
             release();
+            face->failedStage = QStringLiteral("naming the result files");
             return kErrPageGivenUp;
         }
         // Invoice reading for receipts of the later models.
@@ -165,8 +170,10 @@ public:
         if (rc != 0) {
             NSLog("QvhImgProc QvSvcDoOnePageImageProcess failed: 0x%X", rc);
             err = rc == uint32_t(kQvSvcErrDiskFull) ? kErrDiskFull : kErrPageGivenUp;
+            face->failedStage = QStringLiteral("image processing (code 0x%1)").arg(rc, 0, 16);
         } else if (!take(faceOut, params, true, face) || !take(backOut, params, false, back)) {
             err = kErrPageGivenUp;
+            face->failedStage = QStringLiteral("compressing the page image");
         }
         QvSvcFreeImgInfoEx(faceOut);
         QvSvcFreeImgInfoEx(backOut);
@@ -230,6 +237,17 @@ private:
         side->hRes = d.hRes;
         side->vRes = d.vRes;
         if (side->outResolution <= 0) side->outResolution = d.hRes;
+        // A black-and-white page goes into a PDF as it is (the PDF maker codes 1-bit images in fax
+        // Group 4); only a JPEG file needs it as grey JPEG data.
+        if (info->pImage->nDepth == 1) {
+            const QVIMG& mono = *info->pImage;
+            side->bytesPerRow = (mono.nWidth + 7) / 8;
+            side->bits.resize(qsizetype(side->bytesPerRow) * mono.nHeight);
+            for (int y = 0; y < mono.nHeight; ++y)
+                std::memcpy(side->bits.data() + qsizetype(y) * side->bytesPerRow,
+                            mono.pData + size_t(y) * size_t(mono.nBPL), size_t(side->bytesPerRow));
+            if (block.u8FileFormat != kJpegFileFormat) return true;
+        }
         side->jpeg = compress(info->pImage, info->hImage, int(block.ucCompressQTbl));
         return !side->jpeg.isEmpty() || side->blank;
     }

@@ -91,13 +91,16 @@ int writeJPEG(const SaveContext& c, const QByteArray& jpeg, const QvhPageInfo& i
     return 0;
 }
 
-int writeOnePagePDF(const SaveContext& c, const QByteArray& jpeg, int width, int height, int hRes, int vRes,
-                    QString* outPath) {
+int writeOnePagePDF(const SaveContext& c, const QByteArray& jpeg, const MonoRows& mono, int width, int height,
+                    int hRes, int vRes, QString* outPath) {
     const QString path = getFileName(c.workingFolder, QStringLiteral(".pdf"), NameStyle::Worker);
     if (path.isEmpty()) return 0; // no name: nothing written
     const std::optional<uint64_t> free = GetVolumeInfo(QFileInfo(path).path());
-    if (free && *free < uint64_t(jpeg.size()) + kReserve + 5120) return kErrDiskFull;
-    QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+    const qsizetype bytes = mono.empty() ? jpeg.size() : mono.bits.size();
+    if (free && *free < uint64_t(bytes) + kReserve + 5120) return kErrDiskFull;
+    QvImageRef image =
+        mono.empty() ? QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()))
+                     : QvImageCreateWithSamples(width, height, 1, mono.bytesPerRow, mono.bits.constData());
     if (image == nullptr) return kErrMissingInput;
     const QByteArray native = QFile::encodeName(path);
     QvPDFContextRef pdf = nullptr;
@@ -131,10 +134,13 @@ int writeOnePagePDF(const SaveContext& c, const QByteArray& jpeg, int width, int
 } // namespace
 
 int saveImage(const SaveContext& c, const QByteArray& jpeg, int width, int height, int hRes, int vRes,
-              int fileFormat, const QvhPageInfo& pageInfo, QString* outPath) {
-    if (c.settings == nullptr || jpeg.isEmpty()) return kErrMissingInput;
-    if (fileFormat == 2) return writeJPEG(c, jpeg, pageInfo, outPath);
-    return writeOnePagePDF(c, jpeg, width, height, hRes, vRes, outPath);
+              int fileFormat, const QvhPageInfo& pageInfo, QString* outPath, const MonoRows& mono) {
+    if (c.settings == nullptr) return kErrMissingInput;
+    if (fileFormat == 2) return jpeg.isEmpty() ? kErrMissingInput : writeJPEG(c, jpeg, pageInfo, outPath);
+    const bool monoWhole = !mono.empty() && width > 0 && height > 0 && mono.bytesPerRow >= (width + 7) / 8 &&
+                           mono.bits.size() >= qsizetype(mono.bytesPerRow) * height;
+    if (!monoWhole && jpeg.isEmpty()) return kErrMissingInput;
+    return writeOnePagePDF(c, jpeg, monoWhole ? mono : MonoRows{}, width, height, hRes, vRes, outPath);
 }
 
 } // namespace qvh

@@ -28,9 +28,18 @@ struct SaveContext {
     QString workingFolder;
 };
 
-// Saves one side's output: file format 2 JPEG, anything else a one-page PDF. 0 with *outPath set, or
-// 149 (disk full), 152 (no PDF could be made) or 0xF0000001.
+// A black-and-white page image: rows of `bytesPerRow` bytes, a set bit for white, the leftmost pixel in
+// the high bit.
+struct MonoRows {
+    QByteArray bits;
+    int bytesPerRow = 0;
+    bool empty() const { return bits.isEmpty() || bytesPerRow <= 0; }
+};
+
+// Saves one side's output: file format 2 JPEG, anything else a one-page PDF. A PDF takes the 1-bit
+// rows when there are some (coded in fax Group 4), else the JPEG data; a JPEG file needs the JPEG data.
+// 0 with *outPath set, or 149 (disk full), 152 (no PDF could be made) or 0xF0000001.
 int saveImage(const SaveContext& context, const QByteArray& jpeg, int width, int height, int hRes, int vRes,
-              int fileFormat, const QvhPageInfo& pageInfo, QString* outPath);
+              int fileFormat, const QvhPageInfo& pageInfo, QString* outPath, const MonoRows& mono = {});
 
 } // namespace qvh

@@ -49,18 +49,9 @@ public:
 
 private:
     bool readSide(const QString& path, int resolution, PipelineSide* side) const {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        side->jpeg = f.readAll();
-        QvImageRef image = QvImageCreateWithJPEGData(side->jpeg.constData(), size_t(side->jpeg.size()));
-        if (image == nullptr) return false;
-        side->width = QvImageGetWidth(image);
-        side->height = QvImageGetHeight(image);
-        QvImageRelease(image);
-        side->present = true;
+        if (!readSideAsScanned(path, resolution, side)) return false;
         // The side is handed through unchanged, so it is its own preview image.
         side->previewPath = path;
-        side->hRes = side->vRes = side->outResolution = resolution > 0 ? resolution : 300;
         // The scan's document kind (1 document .. 4 photo) as the judged type (0 .. 3).
         side->docType = documentMode_ >= 1 && documentMode_ <= 4 ? documentMode_ - 1 : 0;
         return true;
@@ -73,6 +64,22 @@ std::mutex g_bindMutex;
 std::unique_ptr<OnePagePipeline> g_pipeline;
 
 } // namespace
+
+bool readSideAsScanned(const QString& path, int resolution, PipelineSide* side) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray jpeg = f.readAll();
+    QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+    if (image == nullptr) return false;
+    *side = PipelineSide();
+    side->jpeg = jpeg;
+    side->width = QvImageGetWidth(image);
+    side->height = QvImageGetHeight(image);
+    QvImageRelease(image);
+    side->present = true;
+    side->hRes = side->vRes = side->outResolution = resolution > 0 ? resolution : 300;
+    return true;
+}
 
 QString fixedOCRResultFile() {
     const char* kind = std::getenv("QV_IMGPROC_PIPELINE");

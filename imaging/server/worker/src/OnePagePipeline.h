@@ -27,6 +27,10 @@ namespace qvh {
 struct PipelineSide {
     bool present = false;
     QByteArray jpeg; // the output image as JPEG data
+    // A black-and-white output image as it is: rows of `bytesPerRow` bytes, a set bit for white,
+    // the leftmost pixel in the high bit (empty for grey and colour images).
+    QByteArray bits;
+    int bytesPerRow = 0;
     int width = 0, height = 0, hRes = 0, vRes = 0;
     int docType = 0; // 0 document, 1 business card, 2 receipt, 3 photo
     int receiptType = 0;
@@ -41,6 +45,8 @@ struct PipelineSide {
     KelvaDigPos docPosition{};
     QString previewPath, ocrResultPath, layoutResultPath, metaInfoPath;
     bool getMetaInfo = false; // the side's type reads titles and meta information
+    // When process() fails: the stage that failed, in words ("reading the side", ...).
+    QString failedStage;
 };
 
 struct PipelineRequest {
@@ -77,6 +83,10 @@ public:
                                      const MetaAnalysisRequest& r, QcImgProcRes* res) = 0;
     virtual void reset() = 0;
 };
+
+// A raw JPEG side as it was scanned, as a document side of the scan's resolution (300 dpi when
+// unknown); false when the file cannot be read or is no JPEG.
+bool readSideAsScanned(const QString& path, int resolution, PipelineSide* side);
 
 // The bound pipeline.
 OnePagePipeline& boundPipeline();

@@ -221,6 +221,22 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
     PipelineSide face, back;
     int err =
         request.faceRawPath.isEmpty() ? kErrPageGivenUp : boundPipeline().process(request, &face, &back);
+    // A sheet the pipeline cannot process is kept as it was scanned, with a notice naming the stage
+    // that failed. Only sides that cannot be read at all, or a full disk, fail the page.
+    if (err == kErrPageGivenUp && !request.faceRawPath.isEmpty()) {
+        PipelineSide rawFace, rawBack;
+        if (readSideAsScanned(request.faceRawPath, request.resolution, &rawFace) &&
+            (request.backRawPath.isEmpty() ||
+             readSideAsScanned(request.backRawPath, request.resolution, &rawBack))) {
+            const QString stage =
+                face.failedStage.isEmpty() ? QStringLiteral("image processing") : face.failedStage;
+            NSLog("QvhImgProc notice: page %s is stored as scanned, because its %s failed",
+                  qPrintable(request.indexText), qPrintable(stage));
+            face = rawFace;
+            back = rawBack;
+            err = 0;
+        }
+    }
     const SaveContext context{&s, startFrom_, workingFolder_};
 
     // One side's results into its page information; the side is saved unless blank.
@@ -251,8 +267,8 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
         info.nRotateDir = out.rotateDir;
         QString saved;
         const int format = fileFormatOverride >= 0 ? fileFormatOverride : info.nFileFormat;
-        const int rc =
-            saveImage(context, out.jpeg, out.width, out.height, out.hRes, out.vRes, format, info, &saved);
+        const int rc = saveImage(context, out.jpeg, out.width, out.height, out.hRes, out.vRes, format, info,
+                                 &saved, MonoRows{out.bits, out.bytesPerRow});
         if (rc != 0) return rc;
         info.cropImagePath = saved;
         if (!out.previewPath.isEmpty()) info.previewImagePath = out.previewPath;

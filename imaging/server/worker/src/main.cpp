@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     const pid_t server = named && *named ? pid_t(std::atoll(named)) : ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != server) return 1;
+    logToStandardErrorToo();
     QCoreApplication app(argc, argv);
     AppDelegate delegate;
     if (!delegate.start(app.arguments())) return 1;

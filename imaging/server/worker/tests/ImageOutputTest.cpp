@@ -4,12 +4,15 @@
 
 #include "../../shared/tests/JpegFixture.h"
 #include "../../shared/tests/ScanSettingsFixture.h"
+#include "qvh/ImgServerEvents.h"
 #include "qvh/PageObjects.h"
 
+#include "qv/pagegen/PageGen.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -128,4 +131,52 @@ TEST(ImageOutput, DatedPhotosGetExifExceptFromTheHomeApplication) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().contains("2021:03:04"), QByteArray(kind) == "0") << kind;
     }
+}
+
+// A black-and-white page goes into its PDF as a 1-bit image in fax Group 4: an A4 text page at 400 dpi
+// stays far below what a grey JPEG of it takes, and pdfimages sees one bit a component.
+TEST(ImageOutput, ABlackAndWhitePageIsA1BitImageOfItsPdf) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 400;
+    layout.widthPx = 3307;
+    layout.heightPx = 4677;
+    const auto page = qv::pagegen::render(layout);
+    ASSERT_TRUE(page);
+    // The framework's 1-bit rows: a set bit for white, the leftmost pixel in the high bit.
+    MonoRows mono;
+    mono.bytesPerRow = (page->width + 7) / 8;
+    mono.bits = QByteArray(qsizetype(mono.bytesPerRow) * page->height, '\0');
+    for (int y = 0; y < page->height; ++y)
+        for (int x = 0; x < page->width; ++x)
+            if (page->grey[size_t(y) * page->width + x] >= 128)
+                mono.bits[qsizetype(y) * mono.bytesPerRow + x / 8] |= char(0x80 >> (x % 8));
+    auto s = settings(16, 1);
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir());
+    QvhPageInfo info;
+    info.nDocType = 1;
+    QString path;
+    ASSERT_EQ(saveImage({s.get(), "0", folder}, QByteArray(), page->width, page->height, 400, 400, 1, info,
+                        &path, mono),
+              0);
+    EXPECT_LE(QFileInfo(path).size(), 150 * 1024);
+    QProcess list;
+    list.start("pdfimages", {"-list", path});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QStringList rows = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
+    const QStringList image = rows[2].simplified().split(' ');
+    ASSERT_GE(image.size(), 9);
+    EXPECT_EQ(image[3], "3307");
+    EXPECT_EQ(image[5], "gray");
+    EXPECT_EQ(image[7], "1"); // bits a component
+    EXPECT_EQ(image[8], "ccitt");
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--check", path});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+
+    // A JPEG file has no 1-bit form: without JPEG data it is refused, never written empty.
+    EXPECT_EQ(saveImage({s.get(), "0", folder}, QByteArray(), page->width, page->height, 400, 400, 2, info,
+                        &path, mono),
+              kErrMissingInput);
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdio>
@@ -76,11 +77,16 @@ public:
     ~WorkerJob() { ae::removeHandler(kAEClassSmpc, kAEReturnPage); }
 
     // The fixed-cost pipeline unless `framework`; `ocrResult` is its prepared OCR result file.
-    bool start(bool framework = false, const QString& ocrResult = QString()) {
+    // `errors`: where the worker's log lines go; `extra`: further environment.
+    bool start(bool framework = false, const QString& ocrResult = QString(),
+               qv::testing::ChildErrors errors = qv::testing::ChildErrors::Shared,
+               const QStringList& extra = {}) {
         qv::testing::ChildOptions options;
-        options.environment =
-            environmentWith({QStringLiteral("QV_IMGPROC_PIPELINE=") + (framework ? "framework" : "fixed"),
-                             "QV_IMGPROC_PIPELINE_COST_MS=0", "QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocrResult});
+        options.errors = errors;
+        options.environment = environmentWith(
+            QStringList{QStringLiteral("QV_IMGPROC_PIPELINE=") + (framework ? "framework" : "fixed"),
+                        "QV_IMGPROC_PIPELINE_COST_MS=0", "QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocrResult} +
+            extra);
         if (!worker_.start(QV_IMGPROC_PATH, {kind_, settings_}, options)) return false;
         return waitUntil(
             [&] {
@@ -295,4 +301,38 @@ TEST(WorkerProgram, AWorkerWhoseServerIsGoneEndsAtOnce) {
     ASSERT_TRUE(job.worker_.start(QV_IMGPROC_PATH, {job.kind_, job.settings_}, options));
     ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
     EXPECT_EQ(job.worker_.exitCode(), 1);
+}
+
+// A side the framework's pipeline cannot process (its recognition fails: the framework loads the
+// stand-in of the OCR wrapper, told to fail) is stored as it was scanned: the page comes back whole
+// with its one-page PDF, the side's image unchanged in it, and the worker's log names the stage that
+// failed.
+TEST(WorkerProgram, ASideThePipelineCannotProcessIsStoredAsScanned) {
+    WorkerJob job(1);
+    {
+        QFile f(job.raw_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(fixtures::makeJpeg(400, 560, 230));
+    }
+    ASSERT_TRUE(job.start(true, QString(), qv::testing::ChildErrors::Merged,
+                          {"QV_LIBRARY_DIR=" QV_STAND_INS_DIR, "QV_STUB_FAIL=wrpGetLayoutAndAllText"}));
+    ASSERT_TRUE(job.run(1, 1));
+    job.end();
+    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
+    const QString log = QString::fromUtf8(job.worker_.takeOutput());
+    const auto pages = job.returned();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->nProcErr, 0);
+    ASSERT_TRUE(pages[0]->pageInfoFace);
+    const QString pdf = pages[0]->pageInfoFace->cropImagePath;
+    ASSERT_TRUE(pdf.endsWith(".pdf") && QFileInfo::exists(pdf)) << pdf.toStdString() << "\n"
+                                                                << log.toStdString();
+    qv::testing::ChildProcess list;
+    ASSERT_TRUE(list.start("pdfimages", {"-list", pdf}));
+    ASSERT_TRUE(list.waitForFinished(kWaitMs));
+    const QString images = QString::fromUtf8(list.takeOutput());
+    EXPECT_TRUE(images.contains(QRegularExpression("\\s400\\s+560\\s+gray\\s+1\\s+8\\s+jpeg")))
+        << images.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression("page 1_1 is stored as scanned, because its .+ failed")))
+        << log.toStdString();
 }

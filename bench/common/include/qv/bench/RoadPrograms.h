@@ -186,6 +186,23 @@ public:
         return true;
     }
     size_t lines() const { return lines_.size(); }
+    // The text of the lines from `from` on that hold `pattern`, in their order.
+    QStringList linesMatching(const QString& pattern, size_t from) const {
+        const QRegularExpression re(pattern);
+        QStringList out;
+        for (size_t i = from; i < lines_.size(); ++i)
+            if (re.match(lines_[i].text).hasMatch()) out << lines_[i].text;
+        return out;
+    }
+    // Reads what the daemon has written meanwhile, waiting at most `ms` for it.
+    void readMore(int ms) { readLog(ms); }
+    // The newest content's value of a store column; empty when there is none.
+    QString newestContentValue(const QString& column) const {
+        const auto out =
+            runProgram("sqlite3", {"-readonly", store_,
+                                   "SELECT " + column + " FROM Content ORDER BY Z_PK DESC LIMIT 1;"});
+        return out ? QString::fromUtf8(out->trimmed()) : QString();
+    }
     bool running() const { return daemon_.state() != QProcess::NotRunning; }
 
     int contents() const {

@@ -18,6 +18,10 @@ extern int g_bLogOutEx; // extra diagnostic lines when not 0
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // As NSLog, only when g_bLogOut is 1.
 void WriteNSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Lets every log line of this program go to its standard error as well as to the system log, as the
+// daemon's do, so that the lines of a scan read in one place; a closed standard error is ignored
+// (the programs' start, once).
+void logToStandardErrorToo();
 
 // The environment variable in which the server names itself to the workers it starts, so that a
 // worker whose server ended before the worker could watch it ends at once.

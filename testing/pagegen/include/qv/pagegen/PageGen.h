@@ -106,6 +106,9 @@ std::optional<SideKind> sideKindFromName(const std::string& name);
 bool writeJpeg(const Page& page, const std::string& path, int quality = 90, std::string* error = nullptr);
 // The same as a JPEG of the kind.
 bool writeJpeg(const Page& page, const std::string& path, int quality, std::string* error, SideKind kind);
+// A colour JPEG of the page's size and resolution from width x height x 3 samples (R, G, B).
+bool writeColourJpeg(const Page& page, const std::vector<uint8_t>& rgb, const std::string& path, int quality,
+                     std::string* error = nullptr);
 
 // One side of a carrier sheet holding `content`: 216 mm wide and 45 mm longer than the content, with
 // the sheet's printed header across its leading 25 mm (a band of 4 mm bars, a black line from 20 to

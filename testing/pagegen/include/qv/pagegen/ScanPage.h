@@ -17,6 +17,9 @@ namespace qv::pagegen {
 
 enum class ScanKind { English, JapaneseHorizontal, JapaneseVertical, Blank, NearBlank };
 
+// What a near-blank page holds: one short English line, one English word, or one short Japanese line.
+enum class NearBlankText { Line, Word, JapaneseLine };
+
 inline constexpr ScanKind kScanKinds[] = {ScanKind::English, ScanKind::JapaneseHorizontal,
                                           ScanKind::JapaneseVertical, ScanKind::Blank, ScanKind::NearBlank};
 
@@ -44,25 +47,38 @@ struct ScanLayout {
     SideKind side = SideKind::Rgb; // how the scanner hands the side over
     bool showThrough = false;      // another page's text faintly through the paper (blank sides)
     int dust = 0;                  // specks of dust on the paper (blank sides)
+    // Shapes of real scans that scanLayout leaves as they are (realScanLayout chooses them):
+    int fontPt = 0;      // 0: 10 to 13 pt as the seed picks
+    bool serif = false;  // a serif face in place of the script's sans face
+    bool colour = false; // ink and a marker band in colour, a colour JPEG
+    NearBlankText nearBlank = NearBlankText::Line;
+    bool numberedHeading = false; // an English page opens with a numbered heading ("Section 3.1")
 };
 
 // The seeded choices for one page of a kind: turn, skew, bed, light, blur, noise, JPEG quality.
 ScanLayout scanLayout(ScanKind kind, uint32_t seed);
+// scanLayout's choices and what real scans carry besides, also from the seed: serif and sans faces at 9
+// to 12 pt (vertical Japanese at 10 or 11 pt), grey sides, English pages in colour or opening with a
+// numbered heading, near-blank pages of one word or one line (English or Japanese).
+ScanLayout realScanLayout(ScanKind kind, uint32_t seed);
 
 struct ScanPage {
     ScanLayout layout;
     int width = 0, height = 0, dpi = 0;
     std::vector<uint8_t> grey; // width x height bytes
+    std::vector<uint8_t> rgb;  // width x height x 3 bytes (R, G, B) for a page in colour, else empty
     std::string text;          // the text on the paper, lines joined by newlines, in reading order
     std::string language;      // "en", "ja", "" for a blank side
     bool vertical = false;
     bool blank = false;
+    std::string font; // the font file of the text
     // The paper's corners on the scan (x, row): upper left, upper right, lower right, lower left of the
     // upright paper.
     std::array<std::array<double, 2>, 4> corners{};
     std::vector<LineTruth> lines; // the lines' corners on the scan
 
-    // The truth as a JSON object: kind, text, language, direction, turn, skew, blank flag, corners.
+    // The truth as a JSON object: kind, text, language, direction, turn, skew, blank flag, colour
+    // flag, font, corners.
     std::string truthJson() const;
 };
 
@@ -72,7 +88,8 @@ std::optional<Page> uprightPage(const ScanLayout& layout, std::string* error = n
 // nullopt with a message when the page cannot be rendered.
 std::optional<ScanPage> renderScan(const ScanLayout& layout, std::string* error = nullptr);
 
-// Writes stem.jpg at the layout's JPEG quality and side kind and stem.json with the truth.
+// Writes stem.jpg at the layout's JPEG quality and side kind (a page in colour as a colour JPEG) and
+// stem.json with the truth.
 bool writeScan(const ScanPage& page, const std::string& stem, std::string* error = nullptr);
 
 // English sentences from the original texts of the message catalogues under `catalogueFolder`

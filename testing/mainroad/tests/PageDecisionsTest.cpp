@@ -1,0 +1,144 @@
+// What the road decides for each page and how it stores what it decided, with the real programs on
+// the test's private bus and home, read with tools nobody here wrote (pdfimages, pdftotext, sqlite3):
+// every side's decisions are one line of the image server's log; a page judged black and white is a
+// 1-bit image of its PDF and a colour page stays colour; each side of a sheet is read in its own
+// language, and the content keeps the language its pages were read in.
+#include "RoadPrograms.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
+
+using namespace qv::mainroad;
+
+namespace {
+
+struct PdfImage {
+    QString colour, encoding;
+    int bits = 0;
+};
+
+// The image of each page of a PDF as pdfimages lists it (the first of a page).
+std::map<int, PdfImage> imagesOf(const QString& pdf) {
+    std::map<int, PdfImage> out;
+    const QStringList rows =
+        QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or("")).split('\n', Qt::SkipEmptyParts);
+    // "page num type width height color comp bpc enc ...", then a rule.
+    for (qsizetype r = 2; r < rows.size(); ++r) {
+        const QStringList f = rows[r].simplified().split(' ');
+        if (f.size() < 9 || out.count(f[0].toInt())) continue;
+        out[f[0].toInt()] = PdfImage{f[5], f[8], f[7].toInt()};
+    }
+    return out;
+}
+
+QString pageText(const QString& pdf, int page) {
+    const QString n = QString::number(page);
+    return QString::fromUtf8(
+        runTool("pdftotext", {"-f", n, "-l", n, "-enc", "UTF-8", pdf, "-"}).value_or(""));
+}
+
+// The text of a generated side's first line of at least eight characters.
+QString firstLineOf(const QString& truthFile) {
+    QFile f(truthFile);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QJsonObject truth = QJsonDocument::fromJson(f.readAll()).object();
+    for (const QJsonValue& line : truth.value("lines").toArray()) {
+        const QString text = line.toObject().value("text").toString().trimmed();
+        if (text.size() >= 8) return text;
+    }
+    return {};
+}
+
+class PageDecisions : public RoadPrograms {
+protected:
+    // Presses the button; the file of the one new content.
+    QString scanOneContent() {
+        const int before = contents();
+        pressButton();
+        EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+        EXPECT_EQ(contents(), before + 1);
+        return newestContentFile();
+    }
+    // The decision lines of the image server, from the daemon's output from `from` on.
+    QStringList decisionLines(qsizetype from) {
+        QStringList out;
+        const QString log = QString::fromUtf8(daemon->output().mid(from));
+        for (const QString& line : log.split('\n'))
+            if (line.contains(
+                    QRegularExpression("page decisions, (front|back): turn -?\\d+, skew -?[\\d.]+, crop box "
+                                       ".+, blank (yes|no), script -?\\d+, language -?\\d+, colour mode ")))
+                out << line;
+        return out;
+    }
+    QString newestLanguage() {
+        return sqlite(store, "SELECT ocrLanguage FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+    }
+};
+
+} // namespace
+
+TEST_F(PageDecisions, EachSideIsReadInItsLanguageAndStoredInItsColourMode) {
+    // A sheet of a Japanese front and an English back, black print on white paper.
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "300", "--max-angle", "0.8",
+                                         "--feed", "--backing", "4", "--jpeg", "--cjk-page", "0"}));
+    startPrograms();
+    qsizetype from = daemon->output().size();
+    const QString mono = scanOneContent();
+    ASSERT_FALSE(mono.isEmpty());
+
+    auto images = imagesOf(mono);
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(images[page].bits, 1);
+        EXPECT_EQ(images[page].encoding, "ccitt");
+    }
+    // The Japanese side holds its phrase whole; the English side, read in English, no Japanese
+    // punctuation.
+    const QString japanese = firstLineOf(pages + "/sheet-001-1.json");
+    ASSERT_GE(japanese.size(), 8);
+    EXPECT_TRUE(pageText(mono, 1).contains(japanese.mid(2, 5))) << pageText(mono, 1).toStdString();
+    const QString english = pageText(mono, 2);
+    EXPECT_FALSE(english.contains(QRegularExpression("[、。，．]"))) << english.toStdString();
+    EXPECT_EQ(newestLanguage(), "1"); // the first page's language: Japanese
+
+    QStringList lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    EXPECT_TRUE(lines[0].contains("front:") && lines[0].contains("language 8")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("back:") && lines[1].contains("language 1")) << lines[1].toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains("blank no") && line.contains("colour mode black and white"))
+            << line.toStdString();
+
+    // A sheet of English pages printed in colour.
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(made));
+    ASSERT_TRUE(
+        runTool(QVPAGEGEN_PATH, {made, "--scan", "2", "--kind", "english", "--colour", "--dpi", "300"}));
+    for (const QString& f : QDir(pages).entryList(QDir::Files))
+        QFile::remove(pages + "/" + f);
+    ASSERT_TRUE(QFile::rename(made + "/scan-000.jpg", pages + "/sheet-001-1.jpg"));
+    ASSERT_TRUE(QFile::rename(made + "/scan-001.jpg", pages + "/sheet-001-2.jpg"));
+    from = daemon->output().size();
+    const QString colour = scanOneContent();
+    ASSERT_FALSE(colour.isEmpty());
+    images = imagesOf(colour);
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(images[page].colour, "rgb");
+        EXPECT_EQ(images[page].encoding, "jpeg");
+    }
+    EXPECT_EQ(newestLanguage(), "10"); // English
+    lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains("colour mode colour") && line.contains("language 1")) << line.toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
