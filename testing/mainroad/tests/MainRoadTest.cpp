@@ -520,10 +520,11 @@ TEST_F(MainRoadCarrierSheet, TheTwoHalvesAreStoredAsOneUnitedPage) {
     }
 }
 
-// Two sheets written on all four sides through the road, with every page recognition of the OCR
-// engine counted across the programs: each side is read once, by the scan; the recognition of the
-// stored content after registration takes the scan's results instead of reading the pages again, and
-// the store's text is the text pdftotext reads from the stored PDF.
+// Two sheets written on all four sides through the road, with every page recognition counted
+// across the programs: the engine reads each side once, in the scan. The recognition of the stored
+// content after registration takes the scan's results: it reads no page, and it takes the first
+// page's earlier results only for the title file, which the scan does not make; every other page it
+// takes whole from the scan. The store's text is the text pdftotext reads from the stored PDF.
 class MainRoadReadOnce : public MainRoad {
 protected:
     void SetUp() override {
@@ -540,7 +541,11 @@ protected:
         startPrograms();
         qunsetenv("QV_OCR_PAGE_MARK_DIR");
     }
-    qsizetype recognitions() const { return QDir(marks).entryList(QDir::Files).size(); }
+    // The page recognitions of the given kind so far: "read" by the engine, or taken from "earlier"
+    // results.
+    qsizetype recognitions(const QString& kind) const {
+        return QDir(marks).entryList({kind + "-*"}, QDir::Files).size();
+    }
     QString marks;
 };
 
@@ -548,10 +553,13 @@ TEST_F(MainRoadReadOnce, EachSideIsReadOnceAndTheStoredTextIsThePdfsText) {
     QString pdf;
     scanIntoTheStore(&pdf);
     if (HasFatalFailure()) return;
+    EXPECT_EQ(recognitions("read"), 4);
+    EXPECT_EQ(recognitions("earlier"), 0);
     const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
     ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
                                         << engine->output().constData();
-    EXPECT_EQ(recognitions(), 4) << engine->output().constData();
+    EXPECT_EQ(recognitions("read"), 4);
+    EXPECT_EQ(recognitions("earlier"), 1);
     const QString stored =
         sqlite(assistant(), "SELECT text FROM LearningText WHERE contentId = '" + id + "';").simplified();
     const QString read = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();

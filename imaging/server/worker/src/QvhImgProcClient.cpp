@@ -23,6 +23,8 @@ namespace qvh {
 namespace {
 
 constexpr int kReturnTimeoutMs = 10000;
+// The language id that leaves the choice to the engine.
+constexpr int kAutomaticLanguage = 99;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -35,9 +37,10 @@ bool isImageKind(const QString& kind) {
 
 // A saved document or card side's recognition, kept for the recognition of the stored page: only a
 // result read on the page as it is saved (no turn recorded in it), which is also the one its text
-// layer is made from.
-void keepForStoredPage(const PipelineSide& out, int docType, const ImageParam& block, const QString& saved,
-                       const QC_OCRPACK_INFO& packs) {
+// layer is made from. It is kept under the language its text was read in, `textLang`, and, when the
+// scan left that language to the engine, under the automatic choice too.
+void keepForStoredPage(const PipelineSide& out, int docType, const ImageParam& block, int textLang,
+                       const QString& saved, const QC_OCRPACK_INFO& packs) {
     if (docType != 1 && docType != 2) return;
     _OcrPageResults results{};
     if (loadOCRResultFile(out.ocrResultPath, &results) != 0) return;
@@ -50,8 +53,11 @@ void keepForStoredPage(const PipelineSide& out, int docType, const ImageParam& b
     kept.titles = out.titles;
     kept.year = out.year, kept.month = out.month, kept.day = out.day;
     kept.language = out.language;
-    const RecognitionRequest request{docType - 1, block.iOCRLang, block.uiSearchableOCRLang, 0};
-    keepRecognition(recognitionKey(request, packs, pageImageDigest(saved, 0, QString())), kept);
+    const QByteArray image = pageImageDigest(saved, 0, QString());
+    keepRecognition(recognitionKey({docType - 1, block.iOCRLang, textLang, 0}, packs, image), kept);
+    if (block.uiSearchableOCRLang == kAutomaticLanguage && textLang != kAutomaticLanguage)
+        keepRecognition(recognitionKey({docType - 1, block.iOCRLang, kAutomaticLanguage, 0}, packs, image),
+                        kept);
 }
 
 } // namespace
@@ -282,7 +288,7 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
         if (!out.previewPath.isEmpty()) info.previewImagePath = out.previewPath;
         if (!out.ocrResultPath.isEmpty() && QFileInfo::exists(out.ocrResultPath)) {
             info.OCRResult = out.ocrResultPath;
-            keepForStoredPage(out, docType, block, saved, ocrPack_);
+            keepForStoredPage(out, docType, block, info.nOCRLang, saved, ocrPack_);
         }
         if (!out.layoutResultPath.isEmpty() && QFileInfo::exists(out.layoutResultPath))
             info.LayoutResult = out.layoutResultPath;

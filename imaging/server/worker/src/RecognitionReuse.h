@@ -24,7 +24,7 @@ namespace qvh {
 struct RecognitionRequest {
     int ocrMode = 0;        // 0 document, 1 business card, 2 receipt
     int ocrLang = 0;        // the language of the titles and meta information
-    int searchableLang = 0; // the language of the text
+    int searchableLang = 0; // the language of the text: the one it was read in, or 99 for the engine's choice
     int direction = 0;      // the turn correction: 0 none, -1 the engine turns the page
 };
 

@@ -6,21 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
-#include <unistd.h>
 
 namespace ocrhub {
 
 namespace {
-
-// Tests count the page recognitions of a run across its programs: with $QV_OCR_PAGE_MARK_DIR set,
-// each one leaves a file of its own in that folder.
-void MarkPageRecognition() {
-    const char* dir = std::getenv("QV_OCR_PAGE_MARK_DIR");
-    if (dir == nullptr || *dir == '\0') return;
-    std::string name = std::string(dir) + "/page-XXXXXX";
-    if (const int fd = ::mkstemp(name.data()); fd >= 0) ::close(fd);
-}
 
 bool IsTextSpace(int32_t c) {
     return c == 0x20 || c == 0xA0 || c == 0x2001 || c == 0x2003 || c == 0x3000;
@@ -195,7 +184,6 @@ int32_t GetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page
         ErrorLog("wrpGetAllText", 0, "Param Error");
         return WRP_ERR_ARGUMENT;
     }
-    MarkPageRecognition();
     _KELVAIMG copy{};
     if (const int32_t rc = CreateOCRKELVAimg(image, false, false, &copy, device); rc != WRP_OK) {
         ErrorLog("wrpGetAllText", rc, "CreateOCRKELVAimg failed");
