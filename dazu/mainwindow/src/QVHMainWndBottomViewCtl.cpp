@@ -499,11 +499,15 @@ void QVHMainWndBottomViewCtl::updateContentSelState(const QVariant& object) {
 void QVHMainWndBottomViewCtl::redrawCount() {
     const QLocale locale;
     const QString listed = locale.toString(contentsCount_);
+    // One content is "1 item", never "1 items".
+    const bool one = contentsCount_ == 1;
     if (isselectHidden_)
-        contentSelState->setText(applyFormat(text("IDS_MainWndBottom_ContentsCount"), {listed}));
+        contentSelState->setText(applyFormat(
+            text(one ? "IDS_MainWndBottom_ContentCount" : "IDS_MainWndBottom_ContentsCount"), {listed}));
     else
-        contentSelState->setText(applyFormat(text("IDS_MainWndBottom_ContentsSelectedCount"),
-                                             {listed, locale.toString(selectCount_)}));
+        contentSelState->setText(applyFormat(
+            text(one ? "IDS_MainWndBottom_ContentSelectedCount" : "IDS_MainWndBottom_ContentsSelectedCount"),
+            {listed, locale.toString(selectCount_)}));
 }
 
 // ---- the busy overlay -------------------------------------------------------------------------

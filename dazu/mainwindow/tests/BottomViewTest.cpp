@@ -61,6 +61,8 @@ void installTexts() {
             {"IDS_State_Feedback_title", "Feedback"},
             {"IDS_MainWndBottom_ContentsCount", "%@ items"},
             {"IDS_MainWndBottom_ContentsSelectedCount", "%@ items, %@ selected"},
+            {"IDS_MainWndBottom_ContentCount", "%@ item"},
+            {"IDS_MainWndBottom_ContentSelectedCount", "%@ item, %@ selected"},
         };
         return texts.value(key, key).toString();
     };
@@ -543,6 +545,11 @@ TEST_F(BarTest, TheCountText) {
     // From another thread the text changes on the GUI thread.
     std::thread([&] { post(QVariantMap{{"contentsCount", 7}}); }).join();
     EXPECT_TRUE(waitUntil([&] { return bar->contentSelState->text() == "7 items, 1 selected"; }, 20000));
+    // One content is one item.
+    post(QVariantMap{{"contentsCount", 1}, {"selectCount", 1}});
+    EXPECT_EQ(bar->contentSelState->text(), "1 item, 1 selected");
+    post(QVariantMap{{"isselectHidden", true}});
+    EXPECT_EQ(bar->contentSelState->text(), "1 item");
 }
 
 TEST_F(BarTest, TheBusyAnimationStepsClockwiseAndStopsWhileHidden) {

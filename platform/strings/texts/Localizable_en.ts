@@ -3961,6 +3961,14 @@
         <translation>Zoom</translation>
     </message>
     <message>
+        <source>IDS_MainWndBottom_ContentCount</source>
+        <translation>%@ item</translation>
+    </message>
+    <message>
+        <source>IDS_MainWndBottom_ContentSelectedCount</source>
+        <translation>%@ item, %@ selected</translation>
+    </message>
+    <message>
         <source>IDS_MainWndBottom_ContentsCount</source>
         <translation>%@ items</translation>
     </message>

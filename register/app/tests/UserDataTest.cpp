@@ -30,6 +30,7 @@ using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::finalReply;
 using qv::reg::testing::homeApplication;
+using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::sqlRows;
 using qv::reg::testing::sqlText;
@@ -686,4 +687,84 @@ TEST_F(UserData, APauseNoticedAfterTheLastContentCompletesTheArchive) {
     EXPECT_EQ(entries(archive).last(), kExportInfoEntry);
     EXPECT_FALSE(QFileInfo::exists(archive + "~"));
     EXPECT_FALSE(QFileInfo::exists(source.exportInfoPath()));
+}
+
+TEST_F(UserData, ACancelledExportEndsWithOneAnswerAndLeavesTheEarlierArchiveAsItWas) {
+    // The home application cancels at the export's first progress report. The cancel either
+    // reaches the running export (the task ends with the cancel's answer and nothing of the new
+    // archive) or, on a machine so fast that the export is over first, finds no task (the export's
+    // own reply is the end). Either way the wizard hears the end of its session.
+    ASSERT_TRUE(writeFile(archive, "earlier archive"));
+    source.start(env({{"QVH_TEST_CLOCK_STEP_MS", "20"}}));
+    const QVariantMap cancel{
+        {"ACTION", "ACTION_CONFIRM_CANCEL"}, {"SESSIONID", "exp"}, {"CONFIRM_CANCEL", 1}};
+    BusPeer peer("QuvindraDazuMain",
+                 {"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                  QString(QVXPC_PROCESS_DBREGISTE) + ':' +
+                      messagesFile({exportRequest("exp", source.folders.value("Invoices"), archive)}),
+                  "--on",
+                  QStringLiteral("ACTION_CONTENT_EXPORT_RE[COMPLETE_COUNT=0] sendfile %1 %2")
+                      .arg(QVXPC_PROCESS_DBREGISTE, messagesFile({cancel}))},
+                 QString());
+    ASSERT_TRUE(peer.ready());
+    const auto ends = [&] {
+        QVariantList out;
+        for (const QVariant& r : peer.records()) {
+            const QVariantMap m = r.toMap();
+            if (m.value("SESSIONID") != "exp" || m.contains("COMPLETE_COUNT")) continue;
+            const QString action = m.value("ACTION").toString();
+            if (action == "ACTION_CONFIRM_CANCEL_FINISH" || action.endsWith("_RE")) out << m;
+        }
+        return out;
+    };
+    ASSERT_TRUE(qv::reg::testing::waitUntil([&] { return !ends().isEmpty(); }, 120000))
+        << "no end of the export's session";
+    const QVariantMap end = ends().front().toMap();
+    if (end.value("ACTION") == "ACTION_CONFIRM_CANCEL_FINISH") {
+        EXPECT_EQ(end.value("FROMSCAN"), 0);
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "earlier archive");
+        EXPECT_FALSE(QFileInfo::exists(archive + "~"));
+        EXPECT_FALSE(QFileInfo::exists(source.exportInfoPath()));
+    } else {
+        EXPECT_EQ(end.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(end).toStdString();
+        EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
+    }
+    // The engine still answers: a later request of the wizard gets its reply.
+    EXPECT_FALSE(ask({{"ACTION", "ACTION_EXP_CHECKCONTINUE"}, {"SESSIONID", "chk"}}).isEmpty());
+}
+
+TEST_F(UserData, AnImportIntoANetworkFolderCountsTheLibraryAndTheFolderApart) {
+    // Room for the larger of the archive's two parts but not for both: enough only when the
+    // documents go to a volume other than the library's, and a network folder is always another
+    // volume, whatever device number its mount shows.
+    const QString info = exportAll();
+    source.engine.reset(); // one engine on the bus at a time
+    Library target{false};
+    const QVariantMap summary = jsonFile(info).value("ImportSummary").toMap();
+    const qint64 images = summary.value("ImageFileRemainingSize").toLongLong();
+    const qint64 managed = summary.value("ManagedFileRemainingSize").toLongLong();
+    ASSERT_GT(images, 0);
+    ASSERT_GT(managed, 0);
+    const QString room = QString::number(std::max(images, managed));
+    const QString mounts = target.user.home + "/mountinfo";
+    const QVariantMap request{
+        {"ACTION", "ACTION_CONTENT_IMPORT"}, {"SESSIONID", "imp"},  {"DST_FOLDER_ID", target.homeObjID},
+        {"EXPORTINFO_FILE", info},           {"ZIP_FILE", archive}, {"NEED_META_INFO", 1}};
+    const QByteArray local = "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    ASSERT_TRUE(writeFile(mounts, local));
+    const QStringList before = target.sql("SELECT count(*) FROM Content");
+    target.start(env({{"QVH_TEST_FREE_SPACE", room}, {"QV_MOUNTINFO_FILE", mounts}}));
+    EXPECT_EQ(ask(request).value("ERROR_CODE").toLongLong(), taskCode(qv::reg::ActErr_OutOfDisk));
+    EXPECT_EQ(target.sql("SELECT count(*) FROM Content"), before);
+
+    // The mount table writes a space of a mount point as \040.
+    const QByteArray share = target.root.toUtf8().replace(" ", "\\040");
+    ASSERT_TRUE(writeFile(mounts, local + "22 21 0:50 / " + share +
+                                      " rw,relatime shared:2 - cifs //fileserver/library rw\n"));
+    target.start(env({{"QVH_TEST_FREE_SPACE", room}, {"QV_MOUNTINFO_FILE", mounts}}));
+    const QVariantMap done = ask(request);
+    EXPECT_EQ(done.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(done).toStdString();
+    EXPECT_EQ(done.value("FILES").toList().size(), 5);
 }
