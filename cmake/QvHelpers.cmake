@@ -132,6 +132,30 @@ function(qv_target_units target)
   target_sources(${target} PRIVATE ${_files} ${U_FILES})
 endfunction()
 
+# qv_sanitizer_environment(OUT)
+# The one variable a test of a sanitizer tree runs with: the project's leak or race suppressions and
+# the checker's options; empty in a plain tree.
+function(qv_sanitizer_environment out)
+  set(_variable)
+  if(ASAN)
+    # Leaks inside system libraries and Qt's own threads that the suite cannot free.
+    set(_variable "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+  elseif(TSAN)
+    # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
+    # Their copies, moves and frees through the C library (memcpy, realloc, sendmsg, ...) are not
+    # checked either (ignore_noninstrumented_modules): the other side of each is their own unchecked
+    # code, and their frames carry no symbols that a rule could name. Every access the project's
+    # own code makes is still checked.
+    # QProcess starts children with a clone that shares the parent's memory; the checker's clone hook
+    # then marks the program itself as a forked child and would kill it at its next thread. The test
+    # main turns such clones into plain forks for the test programs (see testing/testmain); the
+    # suite's own programs that tests start still clone that way.
+    set(_variable
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1")
+  endif()
+  set(${out} "${_variable}" PARENT_SCOPE)
+endfunction()
+
 # qv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS sanitize ...] [TIMEOUT s]
 #              [AUTOMOC] [GOLDENS] [INCLUDES dir ...] [DEFINITIONS def ...] [DEPENDS target ...]
 #              [ENVIRONMENT VAR=value] [PROPERTIES test-property value ...])
@@ -202,21 +226,8 @@ function(qv_add_gtest)
     message(FATAL_ERROR "qv_add_gtest(${T_NAME}): ENVIRONMENT takes one variable")
   endif()
   set(_variable ${T_ENVIRONMENT})
-  if(NOT _variable AND ASAN)
-    # Leaks inside system libraries and Qt's own threads that the suite cannot free.
-    set(_variable "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
-  elseif(NOT _variable AND TSAN)
-    # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
-    # Their copies, moves and frees through the C library (memcpy, realloc, sendmsg, ...) are not
-    # checked either (ignore_noninstrumented_modules): the other side of each is their own unchecked
-    # code, and their frames carry no symbols that a rule could name. Every access the project's
-    # own code makes is still checked.
-    # QProcess starts children with a clone that shares the parent's memory; the checker's clone hook
-    # then marks the program itself as a forked child and would kill it at its next thread. The test
-    # main turns such clones into plain forks for the test programs (see testing/testmain); the
-    # suite's own programs that tests start still clone that way.
-    set(_variable
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1")
+  if(NOT _variable)
+    qv_sanitizer_environment(_variable)
   endif()
   set(_environment)
   if(_variable)
@@ -270,11 +281,19 @@ function(qv_add_real_engine_run)
     set(R_TIMEOUT 300)
   endif()
   add_dependencies(${R_TARGET} QvhRegister)
+  # The engine's path comes as a change of the environment, so that the sanitizer trees' settings
+  # (the tests' one variable) still hold.
+  qv_sanitizer_environment(_variable)
+  set(_environment)
+  if(_variable)
+    set(_environment ENVIRONMENT "${_variable}")
+  endif()
   gtest_discover_tests(${R_TARGET}
     TEST_PREFIX "RealEngine."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${R_TIMEOUT} ENVIRONMENT "QV_TEST_ENGINE=$<TARGET_FILE:QvhRegister>")
+    PROPERTIES TIMEOUT ${R_TIMEOUT} ${_environment}
+               ENVIRONMENT_MODIFICATION "QV_TEST_ENGINE=set:$<TARGET_FILE:QvhRegister>")
 endfunction()
 
 # qv_add_engine_bench(NAME name SOURCES a.cpp ... [LIBS lib ...] [DEPENDS target ...] [DEFINITIONS def ...])

@@ -2,7 +2,10 @@
 // program name and then its arguments, separated by tabs, and leaves; with --stay it keeps running
 // until it is killed, so that it can be found as a running program.
 //
-//   qvfakehelper [--record FILE] [--stay] [ARGUMENT...]
+//   qvfakehelper [--record FILE] [--stay] [--notify-script FILE] [ARGUMENT...]
+//
+// With --notify-script it then runs a script of distributed notifications to post and answers to
+// expect (NotifyScript.cpp) and leaves with the script's status.
 //
 // Start it through a hard link or copy under the name of the program it plays.
 
@@ -14,14 +17,19 @@
 #include <string>
 #include <unistd.h>
 
+int runNotifyScript(int argc, char** argv, const char* scriptPath);
+
 int main(int argc, char** argv) {
     std::string record;
     bool stay = false;
+    const char* notifyScript = nullptr;
     std::string line = argc > 0 ? argv[0] : "";
     if (const char* slash = std::strrchr(line.c_str(), '/')) line = slash + 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
+        } else if (std::strcmp(argv[i], "--notify-script") == 0 && i + 1 < argc) {
+            notifyScript = argv[++i];
         } else if (std::strcmp(argv[i], "--stay") == 0) {
             stay = true;
         } else {
@@ -43,6 +51,10 @@ int main(int argc, char** argv) {
     }
     std::printf("READY %d\n", int(::getpid()));
     std::fflush(stdout);
+    if (notifyScript) {
+        const int status = runNotifyScript(argc, argv, notifyScript);
+        if (!stay) return status;
+    }
     while (stay)
         ::pause();
     return 0;

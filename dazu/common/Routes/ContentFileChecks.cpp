@@ -1,4 +1,5 @@
 #include "dazu/common/Routes/ContentFileChecks.h"
+#include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/DocumentPaths.h"
 
 #include "dazu/state/Models.h"
@@ -11,6 +12,7 @@
 #include "qv/volumes/Volumes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,15 +82,16 @@ std::optional<QString> contentFilePath(const QVariantMap& data) {
 int isHasRawData(const QVariantMap& content) {
     const auto folder = textOf(content, K::contentManagedPathKey);
     if (!folder || !QFileInfo::exists(*folder)) return 0;
-    for (const QString& name :
-         QDir(*folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (name.endsWith(QLatin1String(".raw"))) return 1;
+    // The first raw page answers: the folder is neither listed whole nor sorted.
+    QDirIterator entries(*folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext())
+        if (entries.next().endsWith(QLatin1String(".raw"))) return 1;
     return 0;
 }
 
 bool isPdfFileHasPsw(const QString& strImagePath) {
     if (strImagePath.isEmpty()) return false;
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(native(strImagePath)));
+    std::unique_ptr<poppler::document> doc = openPdfDocument(native(strImagePath));
     // A document with a user password opens locked, and only then tells nothing of its encryption.
     return doc && (doc->is_locked() || doc->is_encrypted());
 }

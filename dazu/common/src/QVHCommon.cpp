@@ -23,6 +23,7 @@
 #include <poppler-document.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <grp.h>
 #include <memory>
@@ -112,9 +113,38 @@ bool QVHCommon::isJpgCreatedByQuvindra(const QString& path) {
     return text.contains(QLatin1String(kBrand), Qt::CaseSensitive);
 }
 
+namespace {
+
+// An empty document of our own, held for the life of the process, so that the reader's global tables
+// stay made.
+const poppler::document* pdfReaderKeeper() {
+    static const std::string bytes = [] {
+        const std::string header = "%PDF-1.4\n";
+        const std::string catalog = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+        const std::string pages = "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+        const size_t xref = header.size() + catalog.size() + pages.size();
+        char table[160];
+        std::snprintf(table, sizeof table,
+                      "xref\n0 3\n0000000000 65535 f \n%010zu 00000 n \n%010zu 00000 n \ntrailer\n"
+                      "<< /Size 3 /Root 1 0 R >>\nstartxref\n%zu\n%%%%EOF\n",
+                      header.size(), header.size() + catalog.size(), xref);
+        return header + catalog + pages + table;
+    }();
+    static const std::unique_ptr<poppler::document> keeper(
+        poppler::document::load_from_raw_data(bytes.data(), int(bytes.size())));
+    return keeper.get();
+}
+
+} // namespace
+
+std::unique_ptr<poppler::document> openPdfDocument(const std::string& path) {
+    pdfReaderKeeper();
+    return std::unique_ptr<poppler::document>(poppler::document::load_from_file(path));
+}
+
 bool QVHCommon::isPdfCreatedByQuvindra(const QString& path,
                                        const std::function<std::optional<QString>()>& handler) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+    std::unique_ptr<poppler::document> doc = openPdfDocument(path.toStdString());
     if (!doc) return false;
     if (doc->is_locked()) {
         if (!handler) return false;

@@ -1,6 +1,8 @@
 #include "dazu/contentlist/QVHPswPdfNotice.h"
 
 #include "dazu/contentlist/QVHContentRecords.h"
+
+#include "dazu/common/QVHCommon.h"
 #include "dazu/state/Models.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -53,7 +55,7 @@ bool isEncryptedPdf17(const QString& path) {
     static QHash<FileStamp, bool> answers;
     if (const auto it = answers.constFind(stamp); it != answers.constEnd()) return *it;
     bool answer = false;
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(native.toStdString()));
+    std::unique_ptr<poppler::document> doc = openPdfDocument(native.toStdString());
     if (doc && doc->is_locked()) {
         // A document locked by its user password tells nothing (asking it for its version
         // crashes): its header says the version.

@@ -347,11 +347,13 @@ bool DateSearchKind::isEqual(const ValueSearchKind& other) const {
 }
 
 const std::vector<DateSearchKind>& DateSearchKind::history() {
-    static const std::vector<DateSearchKind> h = {DateSearchKind(recentScan), DateSearchKind(today),
-                                                  DateSearchKind(threeDays),  DateSearchKind(thisWeek),
-                                                  DateSearchKind(thisMonth),  DateSearchKind(threeMonthAgo),
-                                                  DateSearchKind(thisYear),   DateSearchKind(longAgo)};
-    return h;
+    // Never destroyed: a store search on a worker thread may still walk it while the process runs
+    // its exit handlers.
+    static const auto* const h = new std::vector<DateSearchKind>{
+        DateSearchKind(recentScan), DateSearchKind(today),     DateSearchKind(threeDays),
+        DateSearchKind(thisWeek),   DateSearchKind(thisMonth), DateSearchKind(threeMonthAgo),
+        DateSearchKind(thisYear),   DateSearchKind(longAgo)};
+    return *h;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,24 +1,59 @@
 #include "QVDispatch/SerialQueue.h"
+#include "QVDispatch/DrainQueues.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
 
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace qv {
 
 namespace {
 thread_local SerialQueue* t_current = nullptr;
+
+// What a queue was given and what it has run to the end, for drainSerialQueues.
+struct Counts {
+    std::mutex mutex;
+    std::condition_variable completedCv;
+    uint64_t queued = 0;
+    uint64_t completed = 0;
+};
+
+// Every queue alive. Never destroyed: queues that are static objects go at exit.
+std::mutex& liveMutex() {
+    static auto* m = new std::mutex;
+    return *m;
 }
+std::map<const SerialQueue*, std::shared_ptr<Counts>>& liveQueues() {
+    static auto* queues = new std::map<const SerialQueue*, std::shared_ptr<Counts>>;
+    return *queues;
+}
+std::shared_ptr<Counts> countsOf(const SerialQueue* q) {
+    std::lock_guard lock(liveMutex());
+    const auto it = liveQueues().find(q);
+    return it == liveQueues().end() ? nullptr : it->second;
+}
+} // namespace
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+    {
+        std::lock_guard lock(liveMutex());
+        liveQueues().emplace(this, std::make_shared<Counts>());
+    }
     worker_ = std::thread(&SerialQueue::run, this, state_);
 }
 
 SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(liveMutex());
+        liveQueues().erase(this);
+    }
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -48,8 +83,45 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
     t_current = nullptr;
 }
 
+bool drainSerialQueues(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    // A block may give more work to another queue: the rounds go on until one finds every queue idle.
+    for (;;) {
+        std::vector<std::pair<std::shared_ptr<Counts>, uint64_t>> busy;
+        {
+            std::lock_guard lock(liveMutex());
+            for (const auto& [queue, counts] : liveQueues()) {
+                if (queue->isCurrent()) continue;
+                std::lock_guard countsLock(counts->mutex);
+                if (counts->completed < counts->queued) busy.emplace_back(counts, counts->queued);
+            }
+        }
+        if (busy.empty()) return true;
+        for (const auto& [counts, target] : busy) {
+            std::unique_lock lock(counts->mutex);
+            if (!counts->completedCv.wait_until(lock, deadline, [&] { return counts->completed >= target; }))
+                return false;
+        }
+    }
+}
+
 void SerialQueue::async(std::function<void()> block) {
     if (!block) return;
+    if (std::shared_ptr<Counts> counts = countsOf(this)) {
+        {
+            std::lock_guard lock(counts->mutex);
+            ++counts->queued;
+        }
+        block = [counts, inner = std::move(block)]() mutable {
+            inner();
+            inner = nullptr; // what it holds goes before it counts as run
+            {
+                std::lock_guard lock(counts->mutex);
+                ++counts->completed;
+            }
+            counts->completedCv.notify_all();
+        };
+    }
     // Once the block is queued, the worker may run it at once, and a block may destroy the queue:
     // from then on nothing of the queue object is read. The state stays alive through this copy.
     const std::shared_ptr<State> state = state_;

@@ -1,3 +1,4 @@
+#include "QVDispatch/DrainQueues.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "QVDispatch/SerialQueue.h"
 
@@ -74,6 +75,31 @@ TEST(SerialQueue, MayBeDestroyedFromItsOwnBlock) {
     });
     done.get_future().wait();
     EXPECT_EQ(after.load(), 1);
+}
+
+TEST(SerialQueue, DrainAllWaitsForEveryQueueAndWhatTheyQueueOnEachOther) {
+    // Work handed from one queue to another is waited for too; a block that does not end within the
+    // bound is reported, not waited for.
+    SerialQueue a("test.drainall.a");
+    SerialQueue b("test.drainall.b");
+    std::atomic<int> done{0};
+    a.async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        b.async([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            a.async([&] { ++done; });
+        });
+    });
+    EXPECT_TRUE(drainSerialQueues(std::chrono::seconds(60)));
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_TRUE(drainSerialQueues(std::chrono::seconds(60))) << "idle queues drain at once";
+
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    a.async([held] { held.wait(); });
+    EXPECT_FALSE(drainSerialQueues(std::chrono::milliseconds(200)));
+    release.set_value();
+    EXPECT_TRUE(drainSerialQueues(std::chrono::seconds(60)));
 }
 
 TEST(MainQueue, BlocksRunOnTheMainThreadInOrder) {

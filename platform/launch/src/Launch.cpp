@@ -95,6 +95,16 @@ QString Registry::bundleIdOfPid(pid_t pid) const {
     return {};
 }
 
+QString Registry::bundleIdOfExecutable(const QString& path) const {
+    if (path.isEmpty()) return {};
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    for (const auto& [id, program] : programs_) {
+        if (program.executable == path) return id;
+        if (!wanted.isEmpty() && QFileInfo(program.executable).canonicalFilePath() == wanted) return id;
+    }
+    return {};
+}
+
 pid_t runningPid(const Program& program) {
     const QString name = fileName(program.executable);
     if (name.isEmpty()) return 0;

@@ -39,3 +39,51 @@ bool openWithApplication(const std::string& desktopId, const std::vector<std::st
 }
 
 } // namespace qv::workspace
+
+namespace qv::workspace {
+
+namespace {
+void keepPid(GDesktopAppInfo*, GPid pid, gpointer out) {
+    *static_cast<int*>(out) = pid;
+}
+} // namespace
+
+int launchApplication(const std::string& desktopId, const std::vector<std::string>& paths,
+                      std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return 0;
+    };
+    GDesktopAppInfo* info = !desktopId.empty() && desktopId[0] == '/'
+                                ? g_desktop_app_info_new_from_filename(desktopId.c_str())
+                                : g_desktop_app_info_new(desktopId.c_str());
+    if (!info) return fail(desktopId + ": no such application");
+    GList* uris = nullptr;
+    for (const std::string& path : paths) {
+        GError* gerror = nullptr;
+        gchar* uri =
+            path.empty() || path[0] != '/' ? nullptr : g_filename_to_uri(path.c_str(), nullptr, &gerror);
+        if (!uri) {
+            const std::string why = path + ": " + (gerror ? gerror->message : "not an absolute file name");
+            if (gerror) g_error_free(gerror);
+            g_list_free_full(uris, g_free);
+            g_object_unref(info);
+            return fail(why);
+        }
+        uris = g_list_append(uris, uri);
+    }
+    int pid = 0;
+    GError* gerror = nullptr;
+    // A direct child, not reaped by GLib: the caller reaps it.
+    const bool ok = g_desktop_app_info_launch_uris_as_manager(
+        info, uris, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+        keepPid, &pid, &gerror);
+    const std::string why = desktopId + ": " + (gerror ? gerror->message : "launch failed");
+    if (gerror) g_error_free(gerror);
+    g_list_free_full(uris, g_free);
+    g_object_unref(info);
+    if (!ok || pid <= 0) return fail(why);
+    return pid;
+}
+
+} // namespace qv::workspace

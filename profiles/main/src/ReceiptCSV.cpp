@@ -38,6 +38,20 @@ QString quoted(QString text) {
     return u'"' + text + u'"';
 }
 
+// The cell quoted, its quotes doubled, at the end of `out`.
+void appendQuoted(QString& out, const QString& text) {
+    out += u'"';
+    if (!text.contains(u'"')) {
+        out += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'"') out += u'"';
+            out += c;
+        }
+    }
+    out += u'"';
+}
+
 // A spreadsheet reads a cell that begins with one of these as a formula.
 QString defused(const QString& text) {
     if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front())) return u'\'' + text;
@@ -55,10 +69,6 @@ QString numberText(double v) {
     if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
         text += QStringLiteral(".0");
     return text;
-}
-
-QString dayText(const QDateTime& t) {
-    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool isOSJPOrChDefault() {
@@ -284,21 +294,52 @@ QByteArray QVExportReceiptCSV::header(const QStringList& columns, bool isInvoice
     return parts.join(u',').toUtf8();
 }
 
-QString QVExportReceiptCSV::cell(const QString& key, const QVariantMap& info) const {
-    const auto it = info.constFind(key);
-    const QVariant value = it == info.constEnd() ? QVariant() : *it;
-    const bool isNumberColumn = key == QLatin1String(rk::amountKey) || key == QLatin1String(rk::taxKey) ||
-                                std::any_of(std::begin(kTaxKeys), std::end(kTaxKeys),
-                                            [&](const char* k) { return key == QLatin1String(k); });
-    if (isNumberColumn) {
+QVExportReceiptCSV::ColumnSet QVExportReceiptCSV::prepared(const QStringList& keys) const {
+    ColumnSet out{keys, {}, {}};
+    out.columns.reserve(keys.size());
+    for (const QString& key : keys) {
+        Column c{key, CellKind::text, {}};
+        if (key == QLatin1String(rk::amountKey) || key == QLatin1String(rk::taxKey) ||
+            std::any_of(std::begin(kTaxKeys), std::end(kTaxKeys),
+                        [&](const char* k) { return key == QLatin1String(k); }))
+            c.kind = CellKind::number;
+        else if (key == QLatin1String(rk::receiptDateKey))
+            c.kind = CellKind::date;
+        else if (key == QLatin1String(rk::duedateKey))
+            c.kind = CellKind::dueDate;
+        else if (key == QLatin1String(rk::termsKey))
+            c.kind = CellKind::terms;
+        else if (key == QLatin1String(rk::subcategoryKey))
+            c.kind = CellKind::subcategory;
+        else if (const auto slice = dictionaryObject_.constFind(key); slice != dictionaryObject_.constEnd())
+            c.kind = CellKind::option, c.slice = *slice;
+        // The first column of a key takes its value.
+        if (!out.columnOf.contains(key)) out.columnOf.insert(key, out.columns.size());
+        out.columns << c;
+    }
+    return out;
+}
+
+QString QVExportReceiptCSV::dayText(const QDateTime& t) const {
+    const qint64 at = t.toMSecsSinceEpoch();
+    if (exporting_)
+        if (const auto known = dayTexts_.constFind(at); known != dayTexts_.constEnd()) return *known;
+    const QString text = t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    if (exporting_) dayTexts_.insert(at, text);
+    return text;
+}
+
+QString QVExportReceiptCSV::cell(const Column& column, const QVariant& value, const QVariantMap& info) const {
+    switch (column.kind) {
+    case CellKind::number:
         if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) return {};
         return numberText(value.toDouble());
+    case CellKind::date: {
+        if (value.typeId() != QMetaType::QDateTime) return {};
+        const QDateTime t = value.toDateTime();
+        return t.isValid() ? dayText(t) : QString();
     }
-    if (key == QLatin1String(rk::receiptDateKey)) {
-        if (value.typeId() != QMetaType::QDateTime || !value.toDateTime().isValid()) return {};
-        return dayText(value.toDateTime());
-    }
-    if (key == QLatin1String(rk::duedateKey)) {
+    case CellKind::dueDate: {
         if (value.typeId() != QMetaType::QString) return {};
         bool ok = false;
         const double seconds = value.toString().toDouble(&ok);
@@ -306,31 +347,39 @@ QString QVExportReceiptCSV::cell(const QString& key, const QVariantMap& info) co
         const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
         return dayText(reference.addMSecs(qint64(std::llround(seconds * 1000.0))));
     }
-    if (key == QLatin1String(rk::termsKey)) {
+    case CellKind::terms: {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
         if (value.typeId() != QMetaType::QString || !digits.match(value.toString()).hasMatch()) return {};
         return value.toString();
     }
-    if (key == QLatin1String(rk::subcategoryKey)) {
+    case CellKind::subcategory: {
         const auto category = textOf(info, rk::categoryKey), sub = textOf(info, rk::subcategoryKey);
         if (!category || !sub) return {};
         return defused(getSubCategory(*category, *sub).value_or(QString()));
     }
-    if (dictionaryObject_.contains(key)) {
+    case CellKind::option:
         if (value.typeId() != QMetaType::QString) return {};
-        return defused(getData(value.toString(), dictionaryObject_.value(key)).value_or(QString()));
+        return defused(getData(value.toString(), column.slice).value_or(QString()));
+    case CellKind::text:
+        break;
     }
     if (value.typeId() != QMetaType::QString) return {};
     return defused(value.toString());
 }
 
-QByteArray QVExportReceiptCSV::line(const QStringList& columns, const QVariantMap& info) const {
-    QString text(u'\n');
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (i > 0) text += u',';
-        text += quoted(cell(columns[i], info));
+void QVExportReceiptCSV::appendLine(QString& out, const ColumnSet& set, const QVariantMap& info) const {
+    // The line's values by column from one walk over its information.
+    lineValues_.fill(QVariant(), set.columns.size());
+    for (auto it = info.cbegin(); it != info.cend(); ++it)
+        if (const auto at = set.columnOf.constFind(it.key()); at != set.columnOf.constEnd())
+            lineValues_[*at] = it.value();
+    out += u'\n';
+    for (qsizetype i = 0; i < set.columns.size(); ++i) {
+        if (i > 0) out += u',';
+        const Column& column = set.columns[i];
+        const qsizetype from = set.columnOf.value(column.key);
+        appendQuoted(out, cell(column, lineValues_[from], info));
     }
-    return text.toUtf8();
 }
 
 int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantList& selectFiles) {
@@ -352,13 +401,18 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
     taxes_ = env_.taxSettings();
     exporting_ = true;
     optionTexts_.clear();
+    dayTexts_.clear();
     const auto done = qScopeGuard([this] {
         exporting_ = false;
         optionTexts_.clear();
+        dayTexts_.clear();
     });
+    // The columns of receipts and of invoices, each made once an export.
+    std::optional<ColumnSet> columnSets[2];
     // Written in pieces of about 64 KiB.
     constexpr qsizetype kChunk = 64 * 1024;
     QByteArray pending;
+    QString lines;
     bool first = true;
     for (const QVariant& item : selectFiles) {
         const QVariantMap attributes = item.toMap();
@@ -368,16 +422,20 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
             status.toLongLong() == 1;
         const QVariant info = attributes.value(QLatin1String(rk::receiptInfoKey));
         if (info.typeId() != QMetaType::QVariantMap) continue;
-        const QStringList keys = columns(isInvoice);
-        if (first) pending += header(keys, isInvoice);
-        pending += line(keys, info.toMap());
+        std::optional<ColumnSet>& set = columnSets[isInvoice ? 1 : 0];
+        if (!set) set = prepared(columns(isInvoice));
+        if (first) pending += header(set->keys, isInvoice);
+        appendLine(lines, *set, info.toMap());
         first = false;
         // A failed write keeps the earlier file: the staged one is dropped.
-        if (pending.size() >= kChunk) {
+        if (lines.size() >= kChunk) {
+            pending += lines.toUtf8();
+            lines.clear();
             if (!file.write(pending)) return failed(writeFailureCode(file.error()));
             pending.clear();
         }
     }
+    pending += lines.toUtf8();
     if (!file.write(pending) || !file.commit()) return failed(writeFailureCode(file.error()));
     return kNoError;
 }

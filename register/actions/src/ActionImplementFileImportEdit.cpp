@@ -71,7 +71,19 @@ void ActionImplementFile::importFromDazu() {
 }
 
 void ActionImplementFile::editFromDazu() {
-    QVLOG_INFO("1.Dazuからアクション情報取得");
+    editContentFiles(false);
+}
+
+void ActionImplementFile::doActionScanEdit() {
+    editContentFiles(true);
+}
+
+// The store brought in line with a content's files as they are on disk: from the home
+// application's preview, or after a scan's send-to program ended (whose task asks for the
+// recognition itself).
+void ActionImplementFile::editContentFiles(bool isFromScanEdit) {
+    QVLOG_INFO("%s",
+               isFromScanEdit ? "1.Dazuから ScanEditのアクション情報取得" : "1.Dazuからアクション情報取得");
     QVLOG_INFO("2.ファイルパスを取得する、存在しないパスは空文字を代わります、DB整合を行う");
     const ActionInfoPtr record = _parameter.value<ActionInfoPtr>();
     FileJournal* journal = engineJournal();
@@ -91,7 +103,7 @@ void ActionImplementFile::editFromDazu() {
     QVLOG_INFO("3.DBにコンテンツ更新");
     DBContentImportEdit::EditResult edit;
     try {
-        edit = DBContentImportEdit::editContent(*record, filePaths, false);
+        edit = DBContentImportEdit::editContent(*record, filePaths, isFromScanEdit);
     } catch (const std::exception&) {
         QVLOG_ERROR("ファイル編集操作は失敗した");
         reportError(ActErr_DBCoreDataError);
@@ -121,6 +133,12 @@ void ActionImplementFile::editFromDazu() {
     if (code != ActErr_OK) {
         QVLOG_ERROR("ファイル編集操作は失敗した");
         reportError(code);
+        return;
+    }
+    if (isFromScanEdit) {
+        QVLOG_INFO(" ScanEditのアクション完了メッセージをタスク管理層に渡す");
+        if (delegate) delegate->actionFinished(_parameter);
+        QVLOG_INFO("ScanEdit  end.");
         return;
     }
     QVLOG_INFO("7.OCR処理タスクリストに追加");

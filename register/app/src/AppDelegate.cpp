@@ -4,6 +4,7 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "EngineTypes.h"
+#include "ExtFileHander.h"
 #include "FolderOperate.h"
 #include "LanguageCodes.h"
 #include "NotificationController.h"
@@ -15,15 +16,19 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Resources.h"
+#include "QVDispatch/DrainQueues.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "register/files/FileHandler.h"
 #include "register/files/ZipHandler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +44,19 @@
 namespace qv::reg {
 
 namespace {
+
+// The programs the engine launches by bundle identifier: the entries of QV_LAUNCH_REGISTRY, and the
+// home application beside the engine unless an entry names it.
+void registerCompanionPrograms() {
+    auto& registry = qv::launch::Registry::shared();
+    QString error;
+    if (!registry.loadFromEnvironment(&error)) QVLOG_ERROR("%s", qPrintable(error));
+    if (!registry.program(QLatin1String(kHomeAppBundleId)))
+        registry.setProgram({QLatin1String(kHomeAppBundleId),
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/QuvindraDazuMain"),
+                             {},
+                             QLatin1String(qv::xpc::QVXPC_PROCESS_DAZU)});
+}
 
 QString suiteSupport() {
     return QString::fromStdString(qv::paths::suiteSupportDir());
@@ -184,6 +202,9 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
         if (const int back = recoverTypeChangeBatches(); back != 0)
             QVLOG_NOTICE("unfinished type changes taken back: %d", back);
     }
+    // Hand-over folders of an earlier run are stale: no program of that run reads them any more.
+    ExtFileHander::purgeStaleFolders();
+    registerCompanionPrograms();
     // A registration killed before its journal row leaves the per-content folders it made.
     FileHandler::removeEmptyManagedContentFolders();
     // Before the first request, so that the folder list never answers without the home folder.
@@ -296,12 +317,17 @@ void AppDelegate::initAIController() {
     QVLOG_INFO("initAIController end");
 }
 
-void AppDelegate::applicationWillTerminate() {
+bool AppDelegate::applicationWillTerminate() {
     // The resumption works on the store and the recognition queue: it ends before they go.
     if (resumption().joinable()) resumption().join();
+    // The task queues end the work they were given before the objects it uses go, and before the
+    // process lock lets another engine in; a bounded wait, since a quit must not hang.
+    const bool drained = qv::drainSerialQueues(std::chrono::seconds(5));
+    if (!drained) QVLOG_WARN("work still running at the end; the process ends without tearing it down");
     OCRControllerPro::shutdownIfMade();
     ProcessUnlock(iProcessLock);
     iProcessLock = -1;
+    return drained;
 }
 
 } // namespace qv::reg

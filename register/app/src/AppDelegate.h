@@ -22,7 +22,8 @@ public:
     StartOutcome applicationWillFinishLaunching();
     // Gate 4, the bus connection, the home folder, the store-version file.
     StartOutcome applicationDidFinishLaunching();
-    void applicationWillTerminate();
+    // False when work was still running at the end of its bounded wait.
+    bool applicationWillTerminate();
 
     // The resumption of unfinished work, on a thread of its own.
     static void checkAllContentStatus();

@@ -55,6 +55,8 @@ public:
     static std::optional<QDateTime> getScanDateByContentID(const QString& contentID);
     static std::optional<QString> getTitleByContentID(const QString& contentID);
     static std::optional<QString> getExtAppPathByContentID(const QString& contentID);
+    // The content's stored recognition language; none when it has none.
+    static std::optional<QString> getOcrLangInDB(const QString& contentID);
     static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
     // The content's cloud-recognition flags and its data-sync state; 0 when unknown.
     static int64_t getContentAIStatus(const QString& contentID);
@@ -240,6 +242,10 @@ public:
     static double getDBVersion();
     // The root folders ("indexPath", "folderType", "folderId"); none when the store cannot be read.
     static std::optional<QVariantList> getAllRootResultsInfo();
+    // True when the folder lies outside every root folder (of `rootResults`, else the store's);
+    // true as well when the store cannot say.
+    static bool isOutManaged(const QString& saveFolderPath,
+                             const std::optional<QVariantList>& rootResults = std::nullopt);
     // Everything the store knows of the content as the archive's content record; none for no such
     // content, a kind outside 1 to 4 or a store failure.
     static std::optional<QVariantMap> getContentInfoFromDB(const QString& contentID);

@@ -19,6 +19,9 @@
 #include <exception>
 #include <type_traits>
 
+#include <QDir>
+#include <QUrl>
+
 namespace qv::reg {
 
 using namespace qv::db;
@@ -150,6 +153,20 @@ std::optional<QStringList> DBController::getRootFolderURLs() {
         QVLOG_ERROR("root folder look-up failed: %s", e.what());
         return std::nullopt;
     }
+}
+
+bool DBController::isOutManaged(const QString& saveFolderPath,
+                                const std::optional<QVariantList>& rootResults) {
+    const auto roots = rootResults ? rootResults : getAllRootResultsInfo();
+    if (!roots) return true;
+    const QString folder = QDir::cleanPath(saveFolderPath);
+    for (const QVariant& r : *roots) {
+        const QString url = r.toMap().value(QStringLiteral("indexPath")).toString();
+        const QString root = QDir::cleanPath(url.startsWith(u"file:") ? QUrl(url).toLocalFile() : url);
+        if (root.isEmpty()) continue;
+        if (folder == root || folder.startsWith(root == u"/" ? root : root + u'/')) return false;
+    }
+    return true;
 }
 
 void DBController::installStoreNameLookups() {

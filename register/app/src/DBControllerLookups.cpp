@@ -67,6 +67,15 @@ std::optional<QString> DBController::getExtAppPathByContentID(const QString& con
     return scanInfoText(contentID, "extAppPath");
 }
 
+std::optional<QString> DBController::getOcrLangInDB(const QString& contentID) {
+    std::optional<QString> out;
+    withContent(contentID, [&](const QVContentMO& c) {
+        const QVariant v = c.value(QStringLiteral("ocrLanguage"));
+        if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) out = v.toString();
+    });
+    return out;
+}
+
 std::optional<QDateTime> DBController::getScanDateByContentID(const QString& contentID) {
     std::optional<QDateTime> out;
     withContent(contentID, [&](const QVContentMO& c) {

@@ -2,6 +2,7 @@
 
 #include "DBContentHandle.h"
 #include "DBController.h"
+#include "ExtAppController.h"
 #include "LogText.h"
 #include "MessageValues.h"
 #include "OCRControllerPro.h"
@@ -201,9 +202,7 @@ void NotificationController::receiveDazuNotification(const QVariantMap& userInfo
                a == QLatin1String(TYPE_CHANGE_REGISTER_ERROR_RE)) {
         tc.newTaskTypeChange(userInfo);
     } else if (a == QLatin1String(ACTION_EXTER_EXPORT)) {
-        // The export to outside applications is not part of this build.
-        sendErrorMessage(kDazu,
-                         convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_ExportExtAppError), userInfo));
+        ExtAppController::shared().handleExtAppMessage(userInfo);
     } else if (a == QLatin1String(ACTION_NEWOS_CHECKFOLDERACCESS)) {
         const QString path = userInfo.value("PATH").toString();
         const bool isDir = isOne(userInfo.value("ISDIR"));

@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
         return int(outcome);
     }
     const int status = app.exec();
-    delegate.applicationWillTerminate();
+    if (!delegate.applicationWillTerminate()) {
+        // A worker still runs: destroying the static objects it uses would pull them from under it.
+        // The file journal puts a change it cuts off right at the next start.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

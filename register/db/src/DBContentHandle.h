@@ -7,6 +7,7 @@
 
 #include "ContentFileAttributes.h"
 #include "OcrResults.h"
+#include "ScanToFolderRecords.h"
 #include "TaskInfoScan.h"
 
 #include "QVDBManager/TransactionContext.h"
@@ -127,6 +128,13 @@ public:
                             const std::optional<ContentFileAttributes>& mainFacts);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
+    // Records the application the content was sent to ("reserveText1") unless it holds it already;
+    // the saved changes, empty when nothing changed. Throws DBContentError: 12 for an identifier
+    // that names no content, 27 when the store fails.
+    static QVariantMap updateContentExtAppPath(const QString& appPath, const QString& fileID);
+    // The contact fields of a stored business card in the contact exporter's keys; empty when the
+    // content is no business card or the store is not open. Never throws.
+    static QVariantMap getContactDic(const QString& contentID);
 
     // The home application's content search of the record: "_inSearch" (the query's dictionary
     // form; "SearchAPIVersion" 2 lets the store run the whole query, anything else runs its
@@ -168,6 +176,25 @@ public:
     // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
     // "_outMetaInfos". Never throws.
     static void searchMetaCandidates(ActionInfo& info);
+
+    // ---- changes a send-to program reported after a scan (inside the file journal's transaction;
+    // `saved` receives the saved changes once it commits; throw DBContentError (27)) ----
+    // The planned contents take their titles and file names and move to the folder record of
+    // their new directory (made below its root when missing); a content whose files left the
+    // managed folders is deleted with the labels nobody uses any more, and then no photo date of
+    // the call is applied. Photos take their dates and, unless rotated or with files dropped, the
+    // attributes of their file as read before the change (`photoFiles`, by content id).
+    static void moveContentByContentID(db::TransactionContext& t, const STFMoveList& contentDataDics,
+                                       const STFPhotoList& photoDateInfos, const QVariantList& rootResults,
+                                       const QHash<QString, ContentFileAttributes>& photoFiles,
+                                       QVariantMap& saved);
+    // Each planned content takes its title, document-type status and receipt information, and its
+    // new file names when the title changed.
+    static void updateInvoiceInfo(db::TransactionContext& t, const STQVDazuMoveList& contentDataDics,
+                                  QVariantMap& saved);
+    // The contents with the ids leave the store with their pages and the labels nobody uses any more.
+    static void deleteContentsByID(db::TransactionContext& t, const QStringList& contentIDs,
+                                   QVariantMap& saved);
 
     // ---- files that appeared in registered folders (each one transaction of its own) ----
     // A document of the file "_inPath" in the folder of its directory, content id the import

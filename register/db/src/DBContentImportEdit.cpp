@@ -1,4 +1,5 @@
 #include "DBContentImportEdit.h"
+#include "TaskInfoScanEdit.h"
 
 #include "DBCancelController.h"
 #include "DBContentHandle.h"
@@ -105,8 +106,7 @@ DBContentImportEdit::editContent(ActionInfo& info, const QStringList& filePaths,
                 bool markable = !isFromScanEdit;
                 if (!markable) {
                     const auto scan = c->object("scanInfo");
-                    markable = !scan ||
-                               !scan->value("extAppPath").toString().contains(QStringLiteral("ScanToQVDazu"));
+                    markable = !scan || !isScanToHomeProgram(scan->value("extAppPath").toString());
                     if (!markable) QVLOG_NOTICE("QVDazu ExtApp do not need OCR!");
                 }
                 const qint64 fileType = c->integerValue(QStringLiteral("fileType"));

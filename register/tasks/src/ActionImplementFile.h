@@ -23,6 +23,8 @@ public:
     // content whose file has gone (ActionImplementFileSync.cpp).
     void doActionFileSync() override;
     void doActionFileSyncDel() override;
+    // A scanned content brought in line with its files after its send-to program ended.
+    void doActionScanEdit() override;
 
 private:
     void searchFromDazu();
@@ -35,6 +37,7 @@ private:
     void renameFromDazu();
     void importFromDazu();
     void editFromDazu();
+    void editContentFiles(bool isFromScanEdit);
     void deleteFromDazu();
     void rawDataDeleteFromDazu();
     void bookRawDataDeleteFromDazu();

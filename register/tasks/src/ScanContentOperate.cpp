@@ -83,8 +83,9 @@ ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
 
 } // namespace
 
-ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& out, ActionErr unreadable) {
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, folder, std::nullopt);
+ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& out, ActionErr unreadable,
+                          const QStringList& plannedNames) {
+    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, folder, std::nullopt, plannedNames);
     if (!sn) {
         QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
         return unreadable;

@@ -4,6 +4,7 @@
 // their managed folders and its save folder (run with the store change through the file journal),
 // the save of scans that are not registered, and the undo of finished contents.
 
+#include "ScanToFolderRecords.h"
 #include "TaskInfoFromDazu.h"
 #include "TaskInfoScan.h"
 
@@ -57,8 +58,47 @@ struct MoveContentResult {
     QStringList filePaths;
 };
 
+// The planning of a scan-to-folder change of registered contents: the plans of the contents whose
+// title or folder changes, and the files to show afterwards (request order, dropped files left out).
+struct ScanToFolderPlan {
+    ActionErr actRes = ActErr_OK;
+    STFMoveList moveDataDic;
+    QStringList filePathsNeedOpen;
+};
+
 class ContentOperate {
 public:
+    // ---- what a send-to program reports back after a scan ----
+    // Checks a scan-to-folder change of registered contents against the store and the disk and
+    // plans where the files of every content whose title or folder changes go; changes nothing.
+    static ScanToFolderPlan getScanToFolderDataValue(const QList<STFContentData>& actionDataInfo);
+    // Carries the change out: the files move to their planned names with the store change through
+    // the file journal (dropped files and the managed folders of contents that leave the store go
+    // after the commit), bookmarks follow files outside the managed folders, the home application
+    // hears of the change. The reply holds "isFileRegisterToDazu" and "newFilePaths".
+    static std::pair<TaskError, QVariantMap>
+    saveScanToFolderChange(const QList<STFContentData>& actionDataInfo);
+    // The contents of a scan whose send-to program was cancelled leave the store with their files
+    // and managed folders.
+    static TaskError cancelScanToXXX(const QStringList& contentIDs);
+    // Saved files of a scan that registered nothing, into a folder the store manages: each changed
+    // file under its title's next free serial. The reply holds "newFilePaths".
+    static std::pair<TaskError, QVariantMap> STFSaveFolderDBReg(const QList<STFDBNotRegInfo>& dataInfos);
+    // The same into a folder outside the store: the chosen name is kept, a file already there is
+    // replaced (and put back when a later copy fails), names can be swapped; a name the store
+    // registers there is numbered. The originals go only once every copy succeeded.
+    static std::pair<TaskError, QVariantMap>
+    saveScanToFolderChangeDBNotReg(const QList<STFDBNotRegInfo>& dataInfos);
+    // Deletes each saved file that exists; always TskErr_OK.
+    static TaskError cancelScanToXXX_NotRegister(const QStringList& savedFilePaths);
+    // Plans a scan-to-home change: every content, changed or not; a new title renames the files in
+    // their save folder under the title's next serials.
+    static std::pair<ActionErr, STQVDazuMoveList>
+    getSTQVDazuDataValue(const QList<STQVDazuDataInfo>& actionDataInfo);
+    // Carries it out with the store change (titles, statuses, receipt information) through the journal.
+    static TaskError saveSTQVDazuChange(const QList<STQVDazuDataInfo>& actionDataInfo,
+                                        const QString& saveFolderPath);
+
     // The record is complete and usable: fields, naming, application path, save folder and pages.
     static ActionErr checkScanValue(ActionInfo_SCAN& info);
     // Plans every file of the record into `t` and rewrites the record's paths to their places.
@@ -168,7 +208,9 @@ ActionErr fileErrorByPlace(ActionErr code, const QString& path);
 
 // The highest serial `title` already uses in `folder` (-1: none) into `out`; `unreadable` when the
 // folder cannot be read, ActErr_FileNameSuccessionFail for a serial below -1 (each logged).
-ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& out, ActionErr unreadable);
+// `plannedNames` are names earlier files of the same request will take there.
+ActionErr titleSerialBase(const QString& title, const QString& folder, int64_t& out, ActionErr unreadable,
+                          const QStringList& plannedNames = {});
 
 // Bookmarks the files of a stored content that lies outside the managed folders, numbered by
 // their positions from 1. The content stands already: a bookmark that cannot be made is logged and skipped.
@@ -179,6 +221,10 @@ void removeEmptyManagedFolders(const QString& contentID);
 
 class RollbackOperate {
 public:
+    // Deletes the new files, then moves each backup (first) back to where it came from (second);
+    // failures are logged and the next item follows.
+    static void rollbackScanToFolderAction(const QStringList& filePathsAfterMove,
+                                           const QList<std::pair<QString, QString>>* bakFilePathInfoDic);
     // Deletes the record's page files that lie directly in its save folder, then its managed files.
     static void rollbackScanAdd(const ActionInfo_SCAN& info, bool isCopyImageFile);
     // Deletes what a failed import of one content wrote: its managed folders and each listed path.

@@ -6,6 +6,7 @@
 #include "TaskManagerFileSync.h"
 #include "TaskManagerFromDazu.h"
 #include "TaskManagerScan.h"
+#include "TaskManagerScanEdit.h"
 #include "TaskManagerTypeChange.h"
 
 #include "qv/plist/QtPlist.h"
@@ -83,6 +84,7 @@ std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
     if (type == TaskType::TypeChange) return std::make_shared<TaskManagerTypeChange>();
     if (type == TaskType::FileSync) return std::make_shared<TaskManagerFileSync>(false);
     if (type == TaskType::FileSyncDel) return std::make_shared<TaskManagerFileSync>(true);
+    if (type == TaskType::ScanEdit) return std::make_shared<TaskManagerScanEdit>();
     return nullptr;
 }
 
@@ -155,6 +157,11 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
             QVariantMap reply{{"ACTION", QStringLiteral("ACTION_TRASH_REMOVE_RE")}, {"ERROR_CODE", 0}};
             if (request.contains("SESSIONID")) reply.insert("SESSIONID", request.value("SESSIONID"));
             NotificationController::sendErrorMessage(kDazu, reply);
+            return;
+        }
+        if (type == TaskType::ScanEdit) {
+            // No scanned content changed while its send-to program ran: there is nothing to tell.
+            QVLOG_INFO("ScanEdit: no content to bring up to date");
             return;
         }
         QVLOG_ERROR("%s", rule.logText);

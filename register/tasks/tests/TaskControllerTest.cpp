@@ -172,13 +172,13 @@ TEST_F(TaskControllerTest, RequestWithoutActionIsAnsweredWithNoHandleObject) {
     controller.newTaskScanEdit({{"ACTION", "ACTION_FILE_EDIT_FROM_SCAN"}, {"SESSIONID", "s3"}});
     EXPECT_TRUE(controller._taskListFromDazu.empty());
     const auto sent = outbox.take();
-    ASSERT_EQ(sent.size(), 3u);
+    // A scan edit with no content to bring up to date tells nobody anything.
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].message,
               (QVariantMap{{"ACTION", "ACTION_FOLDER_INIT_RE"}, {"SESSIONID", "s1"}, {"ERROR_CODE", 23}}));
     // An empty trash is a success.
     EXPECT_EQ(sent[1].message,
               (QVariantMap{{"ACTION", "ACTION_TRASH_REMOVE_RE"}, {"SESSIONID", "s2"}, {"ERROR_CODE", 0}}));
-    EXPECT_EQ(sent[2].message.value("ERROR_CODE"), 23);
 }
 
 TEST_F(TaskControllerTest, ConfirmationsAddressTheirTask) {

@@ -178,6 +178,21 @@ QByteArray vcardOf(const QVariantMap& card, quint32 mask) {
     if (has(0x1000, K::email)) line(QStringLiteral("EMAIL"), v(K::email), {"INTERNET", "WORK", "pref"});
     if (has(0x4000, K::memo)) line(QStringLiteral("NOTE"), v(K::memo));
     if (const auto date = dateOf(card); date && (mask & 0x8000)) line(QStringLiteral("REV"), dayText(*date));
+    // The card's page images, when it names them, embedded and folded at 75 characters.
+    for (const char* key : {K::imageUrl1, K::imageUrl2}) {
+        const QString path = textOf(card, key);
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        const char* type = suffix == QLatin1String("png")                                      ? "PNG"
+                           : suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPEG"
+                                                                                               : nullptr;
+        QFile image(path);
+        if (path.isEmpty() || !type || !image.open(QIODevice::ReadOnly)) continue;
+        QString photo = QStringLiteral("PHOTO;ENCODING=b;TYPE=%1:").arg(QLatin1String(type)) +
+                        QString::fromLatin1(image.readAll().toBase64());
+        for (qsizetype at = 0; at < photo.size(); at += at == 0 ? 75 : 74)
+            out += (at == 0 ? QString() : QStringLiteral(" ")) + photo.mid(at, at == 0 ? 75 : 74) +
+                   QStringLiteral("\r\n");
+    }
     out += QStringLiteral("END:VCARD\r\n");
     return out.toUtf8();
 }

@@ -141,7 +141,8 @@ void ConvGray2BW(const KelvaImage* grey, KelvaImage* bits) {
 }
 
 int ClipOuterFrame(const KelvaImage* working, const _STRTLINE rect[4], KelvaImage* clipped, double* dx,
-                   double* dy) {
+                   double* dy, bool* view) {
+    if (view != nullptr) *view = false;
     _ACCPT exact[4];
     RectCorners(rect, exact);
     tagPOINT rounded[4], sorted[4];
@@ -167,6 +168,17 @@ int ClipOuterFrame(const KelvaImage* working, const _STRTLINE rect[4], KelvaImag
     *clipped = *working;
     clipped->nWidth = int32_t(w);
     clipped->nHeight = int32_t(h);
+    const int bpp = working->nDepth / 8;
+    if (view != nullptr && left >= 0 && top >= 0 && right < working->nWidth && bottom < working->nHeight) {
+        // The same pixels as a copy would hold, read in place.
+        clipped->pData = working->pData + ptrdiff_t(top) * working->nLineBytes + ptrdiff_t(left) * bpp;
+        clipped->nImageSize = int32_t(std::min<int64_t>(int64_t(working->nLineBytes) * h, INT32_MAX));
+        clipped->nStartX = clipped->nStartY = 0;
+        clipped->nEndX = int32_t(w - 1);
+        clipped->nEndY = int32_t(h - 1);
+        *view = true;
+        return kCropOk;
+    }
     clipped->nLineBytes = RowBytes(int(w), working->nDepth);
     const int64_t size = int64_t(clipped->nLineBytes) * h;
     clipped->pData = Allocate(size);
@@ -176,7 +188,6 @@ int ClipOuterFrame(const KelvaImage* working, const _STRTLINE rect[4], KelvaImag
     clipped->nEndX = int32_t(w - 1);
     clipped->nEndY = int32_t(h - 1);
     if (state().gbInv) std::memset(clipped->pData, 255, size_t(size));
-    const int bpp = working->nDepth / 8;
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, working->nWidth - 1);
     if (x0 > x1) return kCropOk;
     for (int64_t y = std::max<int64_t>(top, 0); y <= std::min<int64_t>(bottom, working->nHeight - 1); ++y) {

@@ -204,6 +204,11 @@ uint32_t GetAve_C1(const uint8_t* centre, int stride, int window);
 uint32_t GetAve_C3(const uint8_t* centre, int stride, int window);
 void GetRowAve(const KelvaImage* image, int row, int window, uint32_t* averages);
 void GetClmAve(const KelvaImage* image, int column, int window, uint32_t* averages);
+// The window sums (levels through the table, not yet divided) across several columns at once, in one
+// pass over the rows: the sums of columns[k] start at k x height x channels. A window of 0 or more.
+std::vector<uint32_t> GetClmSums(const KelvaImage* image, const std::vector<int>& columns, int window);
+// A column's profile, as GetClmAve gives it, from its part of GetClmSums.
+void GetClmAveFromSums(const KelvaImage* image, const uint32_t* sums, int window, uint32_t* averages);
 void GetAveOnSL(const KelvaImage* image, _STRTLINE line, int window, int* start, int* end,
                 uint32_t* averages);
 void GetGrad(const uint32_t* averages, int n, bool colour, int32_t* gradients);
@@ -220,6 +225,17 @@ bool AllcAveBuff(int n, bool colour, uint32_t** averages, int32_t** gradients);
 void FreeAveBuff(uint32_t** averages, int32_t** gradients);
 
 // ---- Document position ----
+// One cell of the Hough vote: angle in tenths of a degree, signed distance, votes.
+struct HoughPeak {
+    int theta = 0, rho = 0, votes = 0;
+};
+constexpr int kHoughPeaks = 384;
+// The kHoughPeaks strongest cells of at least `minimum` votes of the vote of `a` and `b` (column, row
+// points) over the angles 0, 0.2, .. 179.8 degrees of `table` and the distances -diag .. diag - 1; equal
+// votes in the order of a scan of the accumulator by distance, then angle; empty cells after them.
+// False when memory cannot be had.
+bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPOINT>& b, int diag,
+                         const _SINCOS* table, int minimum, HoughPeak peaks[kHoughPeaks]);
 int GetDocPos(const KelvaImage* image, uint32_t* averages, int32_t* gradients, int length, _STRTLINE lines[4],
               double* angle, int* count, std::vector<tagPOINT>* points);
 
@@ -239,8 +255,10 @@ int GetImg4Anlz(const KelvaImage* source, KelvaImage* analysis, double* scale, b
 void Expand1LineBy4Times(const uint8_t* source, int count, bool colour, uint8_t* destination);
 void ConvBW2Gray(const KelvaImage* bits, KelvaImage* grey);
 void ConvGray2BW(const KelvaImage* grey, KelvaImage* bits);
+// With `view` given, a box that lies wholly on the page is not copied: the clip then views the working
+// image's pixels (*view true) and lives no longer than they do.
 int ClipOuterFrame(const KelvaImage* working, const _STRTLINE rect[4], KelvaImage* clipped, double* dx,
-                   double* dy);
+                   double* dy, bool* view = nullptr);
 int CropImg(const KelvaImage* clipped, const _STRTLINE rect[4], double angle, bool bilevel,
             const WOLM_CRP_S_CRPALL* request, WOLM_S_IMAGEINFO_EX* output, void* argument);
 void LoadFbParam(int16_t* grayZone, int16_t* bottomCut);

@@ -13,12 +13,10 @@ namespace zarncrop {
 
 namespace {
 
-constexpr int kPeaks = 384;
+constexpr int kPeaks = kHoughPeaks;
 constexpr int kMaxGroups = 8;
 
-struct Peak {
-    int theta = 0, rho = 0, votes = 0;
-};
+using Peak = HoughPeak;
 
 struct Group {
     int repTheta, repRho, repVotes;
@@ -267,6 +265,59 @@ void Refine(_STRTLINE& line, const std::vector<_ACCPT>& rowPoints, const std::ve
 
 } // namespace
 
+// Each angle's column of the accumulator is counted on its own and its cells of `minimum` votes or more
+// kept: the accumulator is never held whole.
+bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPOINT>& b, int diag,
+                         const _SINCOS* table, int minimum, HoughPeak peaks[kHoughPeaks]) {
+    const size_t n = a.size() + b.size();
+    const int64_t rows = int64_t(2) * diag;
+    if (rows <= 0) return false;
+    struct Cell {
+        uint32_t votes;
+        int32_t row, theta;
+    };
+    std::vector<double> xs, ys;
+    std::vector<uint32_t> column;
+    std::vector<int32_t> rowOf;
+    std::vector<Cell> cells;
+    try {
+        xs.reserve(n), ys.reserve(n);
+        for (const auto* list : {&a, &b})
+            for (const tagPOINT& p : *list)
+                xs.push_back(double(p.x)), ys.push_back(double(-p.y));
+        column.assign(size_t(rows), 0);
+        rowOf.resize(n);
+        const uint32_t least = uint32_t(std::max(minimum, 1));
+        for (int t = 0; t < 900; ++t) {
+            const _SINCOS& sc = table[2 * t];
+            for (size_t i = 0; i < n; ++i) {
+                const int64_t r = int64_t(int(RoundHalfAway(xs[i] * sc.dblCos + ys[i] * sc.dblSin))) + diag;
+                rowOf[i] = r >= 0 && r < rows ? int32_t(r) : -1;
+                if (rowOf[i] >= 0) ++column[size_t(rowOf[i])];
+            }
+            // Every nonzero cell once, the column left empty again.
+            for (size_t i = 0; i < n; ++i) {
+                if (rowOf[i] < 0) continue;
+                uint32_t& votes = column[size_t(rowOf[i])];
+                if (votes >= least) cells.push_back({votes, rowOf[i], t});
+                votes = 0;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const size_t kept = std::min(cells.size(), size_t(kHoughPeaks));
+    std::partial_sort(cells.begin(), cells.begin() + ptrdiff_t(kept), cells.end(),
+                      [](const Cell& l, const Cell& r) {
+                          if (l.votes != r.votes) return l.votes > r.votes;
+                          return l.row != r.row ? l.row < r.row : l.theta < r.theta;
+                      });
+    for (size_t i = 0; i < size_t(kHoughPeaks); ++i)
+        peaks[i] =
+            i < kept ? HoughPeak{2 * cells[i].theta, cells[i].row - diag, int(cells[i].votes)} : HoughPeak{};
+    return true;
+}
+
 int GetDocPos(const KelvaImage* image, uint32_t* a, int32_t* g, int length, _STRTLINE lines[4], double* angle,
               int* count, std::vector<tagPOINT>* pointList) {
     EngineState& s = state();
@@ -294,8 +345,18 @@ int GetDocPos(const KelvaImage* image, uint32_t* a, int32_t* g, int length, _STR
             rowFine.push_back({SubPixel(g, W, colour, x), double(y)});
         }
     });
+    // The column profiles' sums of every scan column, from one pass over the page's rows.
+    std::vector<int> scanColumns;
+    ForScanLines(image->nXReso, W, [&](int x) { scanColumns.push_back(x); });
+    std::vector<uint32_t> columnSums;
+    try {
+        columnSums = GetClmSums(image, scanColumns, 3);
+    } catch (const std::bad_alloc&) {
+        return kDocNotFound;
+    }
+    size_t scanColumn = 0;
     ForScanLines(image->nXReso, W, [&](int x) {
-        GetClmAve(image, x, 3, a);
+        GetClmAveFromSums(image, columnSums.data() + scanColumn++ * size_t(H) * (colour ? 3 : 1), 3, a);
         GetGrad(a, H, colour, g);
         int first, last;
         GetBothEnds(a, H, colour, &first, &last);
@@ -318,39 +379,11 @@ int GetDocPos(const KelvaImage* image, uint32_t* a, int32_t* g, int length, _STR
     }
     if (rowPoints.empty() && columnPoints.empty()) return kDocNotFound;
 
-    // Hough vote over every second angle column; 32-bit counters, so that a long straight edge
-    // neither wraps nor ranks last.
-    const int diag = length;
-    const size_t rows = size_t(2) * diag, columns = 900;
-    std::unique_ptr<uint32_t[]> acc(new (std::nothrow) uint32_t[rows * columns]());
-    if (!acc) return kDocNotFound;
-    auto vote = [&](const tagPOINT& p) {
-        for (int t = 0; t < 900; ++t) {
-            const _SINCOS& sc = s.gpSinCos[2 * t];
-            const int rho = int(RoundHalfAway(double(p.x) * sc.dblCos + double(-p.y) * sc.dblSin));
-            const int64_t r = int64_t(rho) + diag;
-            if (r >= 0 && r < int64_t(rows)) ++acc[size_t(r) * columns + t];
-        }
-    };
-    for (const tagPOINT& p : rowPoints)
-        vote(p);
-    for (const tagPOINT& p : columnPoints)
-        vote(p);
-
+    // Hough vote over every second angle column, cells of 1 pixel; the strongest cells in the order of a
+    // scan row by row of the accumulator.
     Peak peaks[kPeaks];
-    for (size_t r = 0; r < rows; ++r) {
-        const uint32_t* row = acc.get() + r * columns;
-        for (size_t t = 0; t < columns; ++t) {
-            const int votes = int(row[t]);
-            if (votes <= peaks[kPeaks - 1].votes) continue;
-            int at = 0;
-            while (peaks[at].votes >= votes)
-                ++at;
-            std::move_backward(peaks + at, peaks + kPeaks - 1, peaks + kPeaks);
-            peaks[at] = {int(2 * t), int(r) - diag, votes};
-        }
-    }
-    acc.reset();
+    // Cells of fewer than 10 votes are never grouped.
+    if (!HoughStrongestCells(rowPoints, columnPoints, length, s.gpSinCos, 10, peaks)) return kDocNotFound;
     for (Peak& p : peaks) {
         if (p.rho < 0) {
             p.rho = -p.rho;

@@ -160,12 +160,16 @@ int WolmCrp_CropAll2(const WOLM_S_IMAGEINFO_EX* input, WOLM_CRP_S_CRPALL2* reque
 
     KelvaImage clipped;
     double dx = 0, dy = 0;
-    if (int e = ClipOuterFrame(&working, crop, &clipped, &dx, &dy)) return e;
-    buffers.clipped = clipped.pData;
+    bool view = false;
+    if (int e = ClipOuterFrame(&working, crop, &clipped, &dx, &dy, &view)) return e;
     CrrctSLs(lines, int(dx), int(dy));
     if (tabs) CrrctSLs(aux, int(dx), int(dy));
-    std::free(buffers.grey);
-    buffers.grey = nullptr;
+    // A clip that views the working pixels keeps the grey copy of a bilevel input until the end.
+    if (!view) {
+        buffers.clipped = clipped.pData;
+        std::free(buffers.grey);
+        buffers.grey = nullptr;
+    }
 
     const int e = CropImg(&clipped, crop, angle, bilevel, &request, output, argument);
     return e == kCropOk ? kCropOk : kCropNoDocument;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace zarncrop {
 
@@ -109,6 +110,23 @@ bool SolidChannel(const uint32_t* a, const int32_t* g, int n, int stride, int st
     return s.gbInv ? mean >= s.guBGLvlInv : mean <= s.guBGLvl;
 }
 
+// Sliding sums of 2 * (window / 2) + 1 lines' sums along a profile of n positions of c channels:
+// positions h .. n - h - 1 of `a` receive the window's mean (x 256), as Average computes it.
+void SlidingAverages(const uint32_t* sums, int n, int c, int window, uint32_t* a) {
+    const int h = window / 2;
+    const uint32_t size = window == 0 ? 1 : uint32_t(window * window);
+    for (int ch = 0; ch < c; ++ch) {
+        uint32_t run = 0;
+        for (int i = 0; i < 2 * h; ++i)
+            run += sums[size_t(i) * c + ch];
+        for (int i = h; i <= n - h - 1; ++i) {
+            run += sums[size_t(i + h) * c + ch];
+            a[size_t(i) * c + ch] = run * 256u / size;
+            run -= sums[size_t(i - h) * c + ch];
+        }
+    }
+}
+
 } // namespace
 
 uint32_t GetAve_C1(const uint8_t* centre, int stride, int window) {
@@ -119,20 +137,65 @@ uint32_t GetAve_C3(const uint8_t* centre, int stride, int window) {
     return Average(centre, stride, window, 3, 0);
 }
 
+// The window averages of a whole row or column come from running sums: the window's lines added once
+// per position across the profile, then a sliding sum along it, with the same integer result as
+// AverageAt at every position.
 void GetRowAve(const KelvaImage* image, int row, int window, uint32_t* a) {
     const int h = window / 2, w = image->nWidth, c = image->nDepth == 24 ? 3 : 1;
     if (w - h - 1 < h) return;
-    for (int x = h; x <= w - h - 1; ++x)
-        AverageAt(image, x, row, window, a + size_t(x) * c);
+    if (window < 0) {
+        for (int x = h; x <= w - h - 1; ++x)
+            AverageAt(image, x, row, window, a + size_t(x) * c);
+    } else {
+        const uint8_t* lut = state().gbyLUT4InvXf;
+        const size_t length = size_t(w) * c;
+        std::vector<uint32_t> sums(length, 0);
+        for (int dy = -h; dy <= h; ++dy) {
+            const uint8_t* line = image->pData + ptrdiff_t(row + dy) * image->nLineBytes;
+            for (size_t i = 0; i < length; ++i)
+                sums[i] += lut[line[i]];
+        }
+        SlidingAverages(sums.data(), w, c, window, a);
+    }
     for (int x = 0; x < h; ++x) {
         std::copy_n(a + size_t(h) * c, c, a + size_t(x) * c);
         std::copy_n(a + size_t(w - h - 1) * c, c, a + size_t(w - 1 - x) * c);
     }
 }
 
+std::vector<uint32_t> GetClmSums(const KelvaImage* image, const std::vector<int>& columns, int window) {
+    const int h = std::max(window, 0) / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
+    const size_t k = columns.size(), length = size_t(n) * c;
+    std::vector<uint32_t> sums(k * length, 0);
+    const uint8_t* lut = state().gbyLUT4InvXf;
+    // Row by row, so that the page is read once in its own order.
+    for (int y = 0; y < n; ++y) {
+        const uint8_t* line = image->pData + ptrdiff_t(y) * image->nLineBytes;
+        for (size_t j = 0; j < k; ++j) {
+            const uint8_t* left = line + ptrdiff_t(columns[j] - h) * c;
+            uint32_t* out = sums.data() + j * length + size_t(y) * c;
+            for (int dx = 0; dx <= 2 * h; ++dx)
+                for (int ch = 0; ch < c; ++ch)
+                    out[ch] += lut[left[dx * c + ch]];
+        }
+    }
+    return sums;
+}
+
+void GetClmAveFromSums(const KelvaImage* image, const uint32_t* sums, int window, uint32_t* a) {
+    const int h = window / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
+    if (n - h - 1 < h) return;
+    SlidingAverages(sums, n, c, window, a);
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(a + size_t(h) * c, c, a + size_t(y) * c);
+        std::copy_n(a + size_t(n - h - 1) * c, c, a + size_t(n - 1 - y) * c);
+    }
+}
+
 void GetClmAve(const KelvaImage* image, int column, int window, uint32_t* a) {
     const int h = window / 2, n = image->nHeight, c = image->nDepth == 24 ? 3 : 1;
     if (n - h - 1 < h) return;
+    if (window >= 0) return GetClmAveFromSums(image, GetClmSums(image, {column}, window).data(), window, a);
     for (int y = h; y <= n - h - 1; ++y)
         AverageAt(image, column, y, window, a + size_t(y) * c);
     for (int y = 0; y < h; ++y) {

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,6 +149,139 @@ TEST(DeskewAnalysisImage, AClipPastThePageIsBackingFill) {
         std::free(clipped.pData);
     }
     state().gbInv = false;
+}
+
+// A box on the page is read in place when a view is allowed, with the pixels and origin of the copy;
+// one past the page is copied all the same.
+TEST(DeskewAnalysisImage, AClipOnThePageViewsThePixelsACopyWouldHold) {
+    std::vector<uint8_t> pixels(size_t(20) * 10);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i);
+    KELVAIMG page{pixels.data(), 8, 0, 20, 10, 20, 200, 200, 200, 0, 0, 19, 9};
+    for (const double right : {15.0, 25.0}) {
+        _STRTLINE rect[4];
+        rect[0].bVertical = true;
+        rect[0].dblX = 3;
+        rect[1].dblB = -8;
+        rect[2].bVertical = true;
+        rect[2].dblX = right;
+        rect[3].dblB = -2;
+        KELVAIMG copy, view;
+        double cx = 0, cy = 0, vx = 0, vy = 0;
+        bool viewed = true;
+        ASSERT_EQ(ClipOuterFrame(&page, rect, &copy, &cx, &cy), 0);
+        ASSERT_EQ(ClipOuterFrame(&page, rect, &view, &vx, &vy, &viewed), 0);
+        EXPECT_EQ(viewed, right < 20);
+        EXPECT_EQ(std::pair(vx, vy), std::pair(cx, cy));
+        ASSERT_EQ(std::pair(view.nWidth, view.nHeight), std::pair(copy.nWidth, copy.nHeight));
+        for (int y = 0; y < copy.nHeight; ++y)
+            for (int x = 0; x < copy.nWidth; ++x)
+                ASSERT_EQ(view.pData[ptrdiff_t(y) * view.nLineBytes + x],
+                          copy.pData[ptrdiff_t(y) * copy.nLineBytes + x])
+                    << right << " " << x << "," << y;
+        std::free(copy.pData);
+        if (!viewed) std::free(view.pData);
+    }
+}
+
+// The row and column profiles from running sums give each position's window average as the single
+// window does, for grey and colour and every window size the engine can be asked for.
+TEST_F(Profiles, RowAndColumnProfilesEqualTheWindowAverageAtEachPosition) {
+    std::mt19937 random(7);
+    for (const int depth : {8, 24}) {
+        const int c = depth / 8, w = 61, h = 47;
+        std::vector<uint8_t> pixels(size_t(w) * c * h);
+        for (uint8_t& p : pixels)
+            p = uint8_t(random());
+        KELVAIMG image{pixels.data(), depth, 0, w, h,     w * c, int(pixels.size()),
+                       200,           200,   0, 0, w - 1, h - 1};
+        for (const int window : {0, 1, 2, 3, 4, 5}) {
+            const int half = window / 2;
+            auto at = [&](int x, int y, int ch) {
+                const uint8_t* centre = pixels.data() + size_t(y) * w * c + size_t(x) * c + ch;
+                return c == 3 ? GetAve_C3(centre, w * c, window) : GetAve_C1(centre, w * c, window);
+            };
+            for (const int row : {half, h / 2, h - 1 - half}) {
+                std::vector<uint32_t> a(size_t(w) * c);
+                GetRowAve(&image, row, window, a.data());
+                for (int x = half; x <= w - 1 - half; ++x)
+                    for (int ch = 0; ch < c; ++ch)
+                        ASSERT_EQ(a[size_t(x) * c + ch], at(x, row, ch))
+                            << "depth " << depth << " window " << window << " row " << row << " x " << x;
+            }
+            for (const int column : {half, w / 2, w - 1 - half}) {
+                std::vector<uint32_t> a(size_t(h) * c);
+                GetClmAve(&image, column, window, a.data());
+                for (int y = half; y <= h - 1 - half; ++y)
+                    for (int ch = 0; ch < c; ++ch)
+                        ASSERT_EQ(a[size_t(y) * c + ch], at(column, y, ch))
+                            << "depth " << depth << " window " << window << " column " << column << " y "
+                            << y;
+            }
+        }
+    }
+}
+
+// The strongest cells of the vote are those of the full accumulator scanned row by row, ties
+// included, down to the fewest votes asked for: sheets' edges (a few strong lines) and scattered points
+// (many equal cells), with points whose distance falls outside the accumulator.
+TEST(DeskewHoughVote, StrongestCellsEqualAScanOfTheFullAccumulator) {
+    _SINCOS* table = nullptr;
+    ASSERT_TRUE(MakeSinCosTbl(&table));
+    auto fullScan = [&](const std::vector<tagPOINT>& points, int diag) {
+        const size_t rows = size_t(2) * diag;
+        std::vector<uint32_t> acc(rows * 900);
+        for (const tagPOINT& p : points)
+            for (int t = 0; t < 900; ++t) {
+                const int rho = int(
+                    RoundHalfAway(double(p.x) * table[2 * t].dblCos + double(-p.y) * table[2 * t].dblSin));
+                const int64_t r = int64_t(rho) + diag;
+                if (r >= 0 && r < int64_t(rows)) ++acc[size_t(r) * 900 + size_t(t)];
+            }
+        std::vector<HoughPeak> peaks(kHoughPeaks);
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t t = 0; t < 900; ++t) {
+                const int votes = int(acc[r * 900 + t]);
+                if (votes <= peaks.back().votes) continue;
+                size_t at = 0;
+                while (peaks[at].votes >= votes)
+                    ++at;
+                std::move_backward(peaks.begin() + ptrdiff_t(at), peaks.end() - 1, peaks.end());
+                peaks[at] = {int(2 * t), int(r) - diag, votes};
+            }
+        return peaks;
+    };
+    std::mt19937 random(11);
+    struct Case {
+        const char* name;
+        int lines, scattered, diag, minimum;
+    };
+    for (const Case& k :
+         {Case{"sheet edges", 4, 0, 400, 1}, Case{"edges and noise", 4, 60, 400, 1},
+          Case{"edges and noise, ten votes", 4, 60, 400, 10}, Case{"scattered", 0, 150, 400, 1},
+          Case{"one point", 0, 1, 400, 1}, Case{"past the accumulator", 2, 80, 120, 10}}) {
+        std::vector<tagPOINT> rows, columns;
+        for (int l = 0; l < k.lines; ++l)
+            for (int i = 0; i < 40; ++i) {
+                const int along = 20 + 6 * i, at = 30 + 200 * (l % 2) + (i * (l + 1)) / 17;
+                (l < 2 ? rows : columns).push_back(l < 2 ? tagPOINT{at, along} : tagPOINT{along, at});
+            }
+        for (int i = 0; i < k.scattered; ++i)
+            columns.push_back({int64_t(random() % 280), int64_t(random() % 260)});
+        std::vector<tagPOINT> all = rows;
+        all.insert(all.end(), columns.begin(), columns.end());
+        HoughPeak peaks[kHoughPeaks];
+        ASSERT_TRUE(HoughStrongestCells(rows, columns, k.diag, table, k.minimum, peaks)) << k.name;
+        std::vector<HoughPeak> expected = fullScan(all, k.diag);
+        for (HoughPeak& p : expected)
+            if (p.votes < k.minimum) p = HoughPeak{};
+        for (int i = 0; i < kHoughPeaks; ++i) {
+            ASSERT_EQ(peaks[i].votes, expected[size_t(i)].votes) << k.name << " cell " << i;
+            ASSERT_EQ(peaks[i].theta, expected[size_t(i)].theta) << k.name << " cell " << i;
+            ASSERT_EQ(peaks[i].rho, expected[size_t(i)].rho) << k.name << " cell " << i;
+        }
+    }
+    delete[] table;
 }
 
 } // namespace

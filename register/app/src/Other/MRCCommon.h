@@ -60,7 +60,23 @@ public:
     static bool isBinaryImageByRange(const QImage& image);
     // A 1-bit image (white = 1) or a null image when the input cannot be made grey.
     static QImage thresholdTo1Bit(const QImage& image);
+
+    // An application for the bundle identifier is installed: with a path, something is there;
+    // without one, the registry names an existing program for it outside the Trash.
+    static bool searchAppByID(const std::optional<QString>& bundleID, const std::optional<QString>& path);
 };
+
+// The launch services' "application not found".
+inline constexpr int kApplicationNotFound = -10814;
+// The executable of the application with the bundle identifier (the launch registry's program),
+// in `url`: 0, or kApplicationNotFound when none is registered, it does not exist, or it or the
+// given path lies in a Trash.
+int QVFindApplicationForInfo(const QString& bundleID, const std::optional<QString>& appPath, QString* url);
+// Whether the application at the path is not older than the one registered for the identifier: 0
+// when it is older, 1 otherwise. Programs carry no bundle version here, so it is always 1.
+int IsFindExtAppByPath(const std::optional<QString>& appPath, const std::optional<QString>& bundleID);
+// A path inside the user's Trash or a volume's Trash folder.
+bool isInTrash(const QString& path);
 
 // Cuts to at most `limit` UTF-16 units without splitting a composed character sequence.
 QString substringToIndexEnsureCharacterIntegrity(const QString& text, qsizetype limit);

@@ -47,6 +47,9 @@ inline constexpr char nameKanaSei[] = "name_kana_compo_sei";
 inline constexpr char nameKanaMei[] = "name_kana_compo_mei";
 inline constexpr char nameKanaMiddle[] = "name_kana_compo_middle";
 inline constexpr char fileName[] = "file_name";
+// The card's page images (JPEG or PNG files), embedded in its vCard.
+inline constexpr char imageUrl1[] = "image_url_N1";
+inline constexpr char imageUrl2[] = "image_url_N2";
 } // namespace QVHCardKey
 
 class QVH_CONTACT_EXPORT QVHContactExportDelegate {

@@ -12,10 +12,21 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
+namespace poppler {
+class document;
+}
+
 namespace qv::dazu {
+
+// A PDF file opened with the PDF reader; null when it cannot be read. The reader's global tables are
+// made once for the process and kept: left to itself, the reader makes them again (about a millisecond)
+// for every document it opens while no other is open.
+std::unique_ptr<poppler::document> openPdfDocument(const std::string& path);
 
 // The process's real group is the guest group.
 bool isGuestUser();

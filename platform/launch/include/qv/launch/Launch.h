@@ -46,6 +46,9 @@ public:
     bool loadFile(const QString& path, QString* error = nullptr);
     // The bundle identifier of the program a process runs (by its executable), or empty.
     QString bundleIdOfPid(pid_t pid) const;
+    // The bundle identifier of the program whose executable is `path` (compared after resolving
+    // symbolic links), or empty.
+    QString bundleIdOfExecutable(const QString& path) const;
     void clear();
 
 private:

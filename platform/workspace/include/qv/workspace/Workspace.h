@@ -55,4 +55,15 @@ QV_WORKSPACE_EXPORT bool openWithApplication(const std::string& desktopId,
                                              const std::vector<std::string>& paths,
                                              std::string* error = nullptr);
 
+// The same as openWithApplication, but the program is started as a child of this process that nobody
+// reaps: the caller waits for it (waitpid) and sees its exit status. Its pid, or 0 with `error`.
+QV_WORKSPACE_EXPORT int launchApplication(const std::string& desktopId, const std::vector<std::string>& paths,
+                                          std::string* error = nullptr);
+
+// Shows the files selected in the desktop's file manager (org.freedesktop.FileManager1); without
+// that service, opens the first file's folder with xdg-open. False with `error` when a path is not
+// absolute or neither could be started.
+QV_WORKSPACE_EXPORT bool revealInFileManager(const std::vector<std::string>& paths,
+                                             std::string* error = nullptr);
+
 } // namespace qv::workspace

@@ -9,6 +9,7 @@
 // could not be created, 5 the folder's file system could not be read, 6 no free space, 7 the file
 // could not be written, 8 a text could not be converted.
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -97,10 +98,25 @@ public:
     static std::optional<QList<TaxSetting>> getTaxSettingsArray();
 
 private:
+    // How a column's cell is made from its value.
+    enum class CellKind { number, date, dueDate, terms, subcategory, option, text };
+    struct Column {
+        QString key;
+        CellKind kind = CellKind::text;
+        QString slice; // the option slice of an option column
+    };
+    // The columns of one kind of line, and the column of each key.
+    struct ColumnSet {
+        QStringList keys;
+        QList<Column> columns;
+        QHash<QString, qsizetype> columnOf;
+    };
     QStringList columns(bool isInvoice) const;
+    ColumnSet prepared(const QStringList& keys) const;
     QByteArray header(const QStringList& columns, bool isInvoice) const;
-    QByteArray line(const QStringList& columns, const QVariantMap& info) const;
-    QString cell(const QString& key, const QVariantMap& info) const;
+    void appendLine(QString& out, const ColumnSet& set, const QVariantMap& info) const;
+    QString cell(const Column& column, const QVariant& value, const QVariantMap& info) const;
+    QString dayText(const QDateTime& t) const;
 
     Environment env_;
     QHash<QString, QString> dictionaryObject_;
@@ -110,6 +126,9 @@ private:
     // While an export runs: the option texts of each slice read so far, by code.
     bool exporting_ = false;
     mutable QHash<QString, QHash<QString, std::optional<QString>>> optionTexts_;
+    // While an export runs: the day texts of the times met so far, by milliseconds since the epoch.
+    mutable QHash<qint64, QString> dayTexts_;
+    mutable QList<QVariant> lineValues_; // one line's values by column
 };
 
 } // namespace qv::profiles
