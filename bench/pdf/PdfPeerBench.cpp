@@ -6,8 +6,10 @@
 // on both sides, ours through qvpdftool). Each figure is the median of interleaved repetitions,
 // with the spread (lowest and highest) beside it; one line per comparison.
 //
-//   pdf_peer_bench [--repetitions N] [--quick]
+//   pdf_peer_bench [--repetitions N] [--quick] [--edit-only] [--objects N]
 #include "ManyObjects.h"
+#include "qv/bench/ProcessRun.h"
+#include "qv/bench/RunTimes.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
@@ -68,55 +70,11 @@ long long fileSize(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// One run of a program: wall time in seconds and peak resident memory in KiB; false on failure.
-struct ProcRun {
-    double seconds = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
+using qv::bench::ProcRun;
+using Stats = qv::bench::Spread;
 
-// The peak is read by /usr/bin/time around the program: a child forked from this process would
-// count this process's own pages as its peak.
 ProcRun runProcess(const std::vector<std::string>& argv) {
-    ProcRun r;
-    std::string peakFile = g_dir + "/peak.txt";
-    std::vector<std::string> full{"/usr/bin/time", "-f", "%M", "-o", peakFile};
-    full.insert(full.end(), argv.begin(), argv.end());
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const auto& a : full)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakKiB = std::atol(readFile(peakFile).c_str());
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v) {
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.low = v.front();
-    s.high = v.back();
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    return s;
+    return qv::bench::runProcess(argv, g_dir);
 }
 
 void line(const std::string& name, const std::string& unit, const Stats& ours, const Stats& peer,
@@ -155,8 +113,10 @@ void compareProcesses(const std::string& name, const std::vector<std::string>& o
             (mine ? mo : mp).push_back(static_cast<double>(r.peakKiB) / 1024.0);
         }
     }
-    line(name + " time", "s", stats(to), stats(tp), "ours/" + peerName + " time, below 1: ours faster");
-    line(name + " peak memory", "MiB", stats(mo), stats(mp), "ours/" + peerName + " peak resident memory");
+    line(name + " time", "s", qv::bench::spreadOf(to), qv::bench::spreadOf(tp),
+         "ours/" + peerName + " time, below 1: ours faster");
+    line(name + " peak memory", "MiB", qv::bench::spreadOf(mo), qv::bench::spreadOf(mp),
+         "ours/" + peerName + " peak resident memory");
     if (sizes) {
         Stats so{static_cast<double>(fileSize(oursOut)) / 1024.0, 0, 0};
         Stats sp{static_cast<double>(fileSize(peerOut)) / 1024.0, 0, 0};
@@ -320,8 +280,14 @@ double ourWrite(const std::string& out, const std::vector<std::string>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, editOnly = false;
+    int onlyObjects = 0;
     for (int k = 1; k < argc; ++k) {
+        if (!std::strcmp(argv[k], "--edit-only")) editOnly = true;
+        if (!std::strcmp(argv[k], "--objects") && k + 1 < argc) {
+            onlyObjects = std::max(100, std::atoi(argv[++k]));
+            editOnly = true;
+        }
         if (!std::strcmp(argv[k], "--repetitions") && k + 1 < argc)
             g_reps = std::max(5, std::atoi(argv[++k]));
         if (!std::strcmp(argv[k], "--quick")) quick = true;
@@ -335,57 +301,64 @@ int main(int argc, char** argv) {
     std::printf("PDF maker against img2pdf and qpdf: median of %d interleaved repetitions [lowest-highest]\n",
                 g_reps);
 
-    // Writing JPEG pages.
-    auto jpegs = makeJpegs(100);
-    PythonPeer py;
-    if (!py.start()) return 1;
-    for (int n : {1, 10, 100}) {
-        std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
-        std::vector<double> to, tp;
-        for (int k = 0; k < g_reps; ++k) {
-            for (int side = 0; side < 2; ++side) {
-                bool mine = (side == 0) == (k % 2 == 0);
-                double t =
-                    mine ? ourWrite(g_dir + "/ours.pdf", files) : py.convert(g_dir + "/peer.pdf", files);
-                if (t < 0) {
-                    std::printf("write %d JPEG pages in process: %s failed\n", n, mine ? "ours" : "img2pdf");
-                    return 1;
+    if (!editOnly) {
+        // Writing JPEG pages.
+        auto jpegs = makeJpegs(100);
+        PythonPeer py;
+        if (!py.start()) return 1;
+        for (int n : {1, 10, 100}) {
+            std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
+            std::vector<double> to, tp;
+            for (int k = 0; k < g_reps; ++k) {
+                for (int side = 0; side < 2; ++side) {
+                    bool mine = (side == 0) == (k % 2 == 0);
+                    double t =
+                        mine ? ourWrite(g_dir + "/ours.pdf", files) : py.convert(g_dir + "/peer.pdf", files);
+                    if (t < 0) {
+                        std::printf("write %d JPEG pages in process: %s failed\n", n,
+                                    mine ? "ours" : "img2pdf");
+                        return 1;
+                    }
+                    (mine ? to : tp).push_back(t);
                 }
-                (mine ? to : tp).push_back(t);
             }
+            line("jpeg " + std::to_string(n) + "p in process", "s", qv::bench::spreadOf(to),
+                 qv::bench::spreadOf(tp), "ours/img2pdf time, below 1: ours faster");
         }
-        line("jpeg " + std::to_string(n) + "p in process", "s", stats(to), stats(tp),
-             "ours/img2pdf time, below 1: ours faster");
-    }
-    for (int n : {1, 10, 100}) {
-        std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
-        std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
-        for (int k = 0; k < n; ++k) {
-            ours.push_back(jpegs[static_cast<size_t>(k)]);
-            peer.push_back(jpegs[static_cast<size_t>(k)]);
+        for (int n : {1, 10, 100}) {
+            std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
+            std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
+            for (int k = 0; k < n; ++k) {
+                ours.push_back(jpegs[static_cast<size_t>(k)]);
+                peer.push_back(jpegs[static_cast<size_t>(k)]);
+            }
+            compareProcesses("jpeg " + std::to_string(n) + "p process", ours, peer, g_dir + "/ours.pdf",
+                             g_dir + "/peer.pdf", "img2pdf", true);
         }
-        compareProcesses("jpeg " + std::to_string(n) + "p process", ours, peer, g_dir + "/ours.pdf",
-                         g_dir + "/peer.pdf", "img2pdf", true);
-    }
 
-    // Writing 1-bit pages (rendered text at 300 dpi).
-    auto pbms = makePbms(10);
-    {
-        std::vector<std::string> ours{g_tool, "pbm", g_dir + "/ours1.pdf", "300"};
-        std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer1.pdf"};
-        ours.insert(ours.end(), pbms.begin(), pbms.end());
-        peer.insert(peer.end(), pbms.begin(), pbms.end());
-        compareProcesses("1-bit 10p process", ours, peer, g_dir + "/ours1.pdf", g_dir + "/peer1.pdf",
-                         "img2pdf", true);
+        // Writing 1-bit pages (rendered text at 300 dpi).
+        auto pbms = makePbms(10);
+        {
+            std::vector<std::string> ours{g_tool, "pbm", g_dir + "/ours1.pdf", "300"};
+            std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer1.pdf"};
+            ours.insert(ours.end(), pbms.begin(), pbms.end());
+            peer.insert(peer.end(), pbms.begin(), pbms.end());
+            compareProcesses("1-bit 10p process", ours, peer, g_dir + "/ours1.pdf", g_dir + "/peer1.pdf",
+                             "img2pdf", true);
+        }
     }
 
     // Editing: turn one page, remove ten, on files of 1k to 1M objects and on real files.
     std::vector<std::pair<std::string, std::string>> inputs;
-    for (int objects : quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000, 1000000})
+    std::vector<int> sizes =
+        quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000, 1000000};
+    if (onlyObjects) sizes = {onlyObjects};
+    for (int objects : sizes)
         inputs.emplace_back(std::to_string(objects / 1000) + "k objects", bigFile(objects / 100, 100));
     for (const char* real : {"/usr/share/doc/libtasn1-doc/libtasn1.pdf",
                              "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"})
-        if (fileSize(real) > 0) inputs.emplace_back(std::filesystem::path(real).filename().string(), real);
+        if (!onlyObjects && fileSize(real) > 0)
+            inputs.emplace_back(std::filesystem::path(real).filename().string(), real);
     for (const auto& [label, path] : inputs) {
         compareProcesses("rotate " + label, {g_tool, "rotate", path, g_dir + "/o.pdf", "1", "90"},
                          {"qpdf", "--rotate=+90:1", path, g_dir + "/q.pdf"}, g_dir + "/o.pdf",

@@ -5,6 +5,7 @@
 //   qvpdftool pbm OUT DPI IN.pbm...       one 1-bit page per binary portable bitmap (1 = black)
 //   qvpdftool rotate IN OUT PAGE ANGLE    turn one page (counted from 1)
 //   qvpdftool remove IN OUT FIRST COUNT   remove COUNT pages from FIRST (counted from 1)
+//   qvpdftool turn IN PAGE                open IN, count its pages and take PAGE's image
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 
 #include <cstdio>
@@ -79,8 +80,26 @@ int main(int argc, char** argv) {
         std::vector<int> rm(static_cast<size_t>(count), first);
         return QvSvcPDFProcessFilePages(argv[2], rm.data(), count, nullptr, nullptr, 0, argv[3]) ? 0 : 6;
     }
+    if (cmd == "turn" && argc == 4) {
+        QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(argv[2], nullptr);
+        if (!doc) return 2;
+        const int page = std::atoi(argv[3]) - 1;
+        int rc = 3;
+        if (page >= 0 && page < QvPDFDocumentGetNumberOfPages(doc)) {
+            void* data = nullptr;
+            ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+            rc = QvSvcPDFAcquireImageWithQuartz(doc, page, &data, &desc, nullptr) == QVPDF_NO_ERR ? 0 : 4;
+            if (rc == 0) {
+                QvSvcPDFFreeData(data);
+                QvSvcPDFDisposeImageDescription(desc);
+            }
+        }
+        QvPDFDocumentRelease(doc);
+        return rc;
+    }
     std::fprintf(stderr, "usage: qvpdftool jpeg|pbm OUT DPI FILE...\n"
                          "       qvpdftool rotate IN OUT PAGE ANGLE\n"
-                         "       qvpdftool remove IN OUT FIRST COUNT\n");
+                         "       qvpdftool remove IN OUT FIRST COUNT\n"
+                         "       qvpdftool turn IN PAGE\n");
     return 1;
 }

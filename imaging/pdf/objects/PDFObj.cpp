@@ -478,7 +478,7 @@ std::shared_ptr<PDFPageObj> PDFPageObj::PDFPageObjWithObj(const PDFObjRef& plain
 namespace {
 
 // Where a stored object's body begins and what its text is (up to "stream" or "endobj").
-bool bodyOf(const std::string& d, const ObjLocation& loc, uint64_t& begin, std::string& text,
+bool bodyOf(std::string_view d, const ObjLocation& loc, uint64_t& begin, std::string& text,
             uint64_t& streamBegin, uint64_t& streamEnd) {
     size_t obj = d.find("obj", static_cast<size_t>(loc.headerStart));
     if (obj == std::string::npos || obj >= loc.end) return false;
@@ -493,7 +493,7 @@ bool bodyOf(const std::string& d, const ObjLocation& loc, uint64_t& begin, std::
     size_t after = lx.pos();
     while (after < loc.end && isPdfWhite(static_cast<unsigned char>(d[after])))
         ++after;
-    text = d.substr(static_cast<size_t>(begin), after - static_cast<size_t>(begin));
+    text = std::string(d.substr(static_cast<size_t>(begin), after - static_cast<size_t>(begin)));
     streamBegin = streamEnd = 0;
     if (d.compare(after, 6, "stream") == 0) {
         size_t s = after + 6;
@@ -544,7 +544,7 @@ PDFObjRecords PDFObjRecordsFromFile(const std::string& path) {
     PDFObjRecords out;
     PdfFile f;
     if (!f.load(path, true) || f.isEncrypted()) return out;
-    const std::string& d = f.data();
+    const std::string_view d = f.data();
     std::map<uint32_t, PDFObjRef> byNumber;
     std::map<uint32_t, uint32_t> heldIn;
     const auto& x = f.xref();

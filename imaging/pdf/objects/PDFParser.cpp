@@ -1,5 +1,6 @@
 #include "PDFParser.h"
 
+#include "Crypt.h"
 #include "Helpers.h"
 
 #include <algorithm>
@@ -50,11 +51,14 @@ bool PDFParser::parserEx(const std::string& path) {
         error_ = "vailate path failed";
         return false;
     }
-    if (!file_.load(path, true)) {
+    // Read as other tools read: a damaged cross-reference is rebuilt by a scan of the file, a
+    // table entry that misses its object takes the object where its header lies, and a stream
+    // whose /Length is wrong ends at its endstream. What was repaired is written anew.
+    if (!file_.load(path, false)) {
         error_ = file_.error();
         return false;
     }
-    if (file_.isEncrypted()) {
+    if (file_.isEncrypted() && !file_.isUnlocked()) {
         encrypted_ = true;
         error_ = "encrypted file";
         return false;
@@ -91,6 +95,14 @@ bool PDFParser::parserEx(const std::string& path) {
             if (!file_.location(n, o.loc)) {
                 error_ = "cannt locate object";
                 return false;
+            }
+            // Repaired objects are written from what was read; a whole file rebuilt by a scan
+            // is written anew throughout, so that none of its damage is copied.
+            if (file_.reconstructed() || file_.repaired(n))
+                o.changed = true;
+            else if (o.value.isStream() && o.value.stream && o.value.stream->size() >= (64u << 10)) {
+                o.value.stream.reset();
+                o.lazy = true;
             }
         } else {
             o.direct = false;
@@ -142,16 +154,73 @@ bool PDFParser::parserEx(const std::string& path) {
         return false;
     }
     pages_ = file_.pageRefs();
-    // Pages are edited as the objects they are: a page written directly in its parent's kids, or
-    // one object standing for two pages, cannot be edited apart.
-    std::set<uint32_t> pageNums;
-    for (const Ref& r : pages_)
-        if (r.num == 0 || !pageNums.insert(r.num).second) {
-            error_ = r.num == 0 ? "page written directly in its parent's kids" : "page listed twice";
-            return false;
-        }
     for (int k = 0; k < file_.pageCount(); ++k)
         ancestors_.push_back(file_.pageAncestors(k));
+    return repairPageTree();
+}
+
+bool PDFParser::repairPageTree() {
+    // Pages are edited as the objects they are. A page written directly in its parent's kids
+    // becomes an object of its own, and a page object listed again becomes a copy of its own, as
+    // other tools repair them: every page keeps its place and the file its page count.
+    std::set<uint32_t> seen;
+    std::map<uint32_t, size_t> cursor; // per parent: the kids already matched to pages
+    for (size_t k = 0; k < pages_.size(); ++k) {
+        const Ref r = pages_[k];
+        const bool direct = r.num == 0;
+        const bool again = !direct && !seen.insert(r.num).second;
+        if (ancestors_[k].empty()) {
+            if (!direct && !again) continue;
+            error_ = "page without a parent";
+            return false;
+        }
+        const Ref parent = ancestors_[k][0];
+        Obj* node = get(parent.num);
+        Object kidsEntry = node && node->value.isDict() ? node->value.get("Kids") : Object{};
+        Object kids = resolve(kidsEntry);
+        if (!kids.isArray()) {
+            if (!direct && !again) continue;
+            error_ = "cannt read the page's parent";
+            return false;
+        }
+        // The page's own entry among its parent's kids, after those of the pages before it.
+        size_t& at = cursor[parent.num];
+        while (at < kids.arr->size()) {
+            const Object& kid = (*kids.arr)[at];
+            if (direct ? kid.isDict() && !PdfFile::isPagesNode(kid, resolve(kid.get("Kids")))
+                       : kid.isRef() && kid.ref.num == r.num)
+                break;
+            ++at;
+        }
+        if (!direct && !again) {
+            ++at;
+            continue;
+        }
+        if (at >= kids.arr->size()) {
+            error_ = "cannt find the page in its parent's kids";
+            return false;
+        }
+        Object page =
+            (direct ? file_.page(static_cast<int>(k)) : resolve(Object::reference(r.num, 0))).clone();
+        if (!page.isDict()) {
+            error_ = "cannt read a page";
+            return false;
+        }
+        page.set("Parent", Object::reference(parent.num, parent.gen));
+        const uint32_t n = add(page);
+        PDFLOG(0, std::string(direct ? "a page written in its parent's kids" : "a page listed twice") +
+                      " is written as object " + std::to_string(n));
+        kids = kids.clone();
+        (*kids.arr)[at++] = Object::reference(n, 0);
+        pages_[k] = Ref{n, 0};
+        if (kidsEntry.isRef())
+            change(kidsEntry.ref.num, kids);
+        else {
+            Object nd = node->value.clone();
+            nd.set("Kids", kids);
+            change(parent.num, nd);
+        }
+    }
     return true;
 }
 
@@ -159,6 +228,16 @@ PDFParser::Obj* PDFParser::get(uint32_t num) {
     auto it = objs_.find(num);
     if (it == objs_.end() || it->second.deleted) return nullptr;
     return &it->second;
+}
+
+bool PDFParser::full(uint32_t num, Object& out) {
+    Obj* o = get(num);
+    if (!o) return false;
+    if (!o->lazy || o->changed) {
+        out = o->value;
+        return true;
+    }
+    return file_.getObject(num, out);
 }
 
 Object PDFParser::resolve(const Object& o) {
@@ -266,7 +345,7 @@ void PDFParser::setInfo(const std::string& key, Object value) {
 }
 
 namespace {
-bool gapIsBlank(const std::string& d, uint64_t b, uint64_t e) {
+bool gapIsBlank(std::string_view d, uint64_t b, uint64_t e) {
     for (uint64_t k = b; k < e; ++k) {
         unsigned char c = static_cast<unsigned char>(d[k]);
         if (isPdfWhite(c)) continue;
@@ -281,7 +360,45 @@ bool gapIsBlank(const std::string& d, uint64_t b, uint64_t e) {
     return true;
 }
 
-std::string objectText(uint32_t num, uint32_t gen, const Object& v) {
+// Strings and stream data of an object written into an encrypted file, under the object's own
+// number (the value is a deep copy).
+void encryptValue(Object& o, const SecurityHandler& sec, uint32_t num, uint32_t gen) {
+    switch (o.type) {
+    case ObjType::String:
+        o.str = sec.encryptString(o.str, num, gen);
+        break;
+    case ObjType::Array:
+        for (auto& e : *o.arr)
+            encryptValue(e, sec, num, gen);
+        break;
+    case ObjType::Dict:
+        for (auto& [k, v] : *o.dict)
+            encryptValue(v, sec, num, gen);
+        break;
+    case ObjType::Stream: {
+        const bool plain =
+            o.get("Type").isName("XRef") || (!sec.encryptMetadata() && o.get("Type").isName("Metadata"));
+        for (auto& [k, v] : *o.dict)
+            encryptValue(v, sec, num, gen);
+        if (!plain && o.stream)
+            o.stream = std::make_shared<std::string>(sec.encryptStream(*o.stream, num, gen));
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+std::string PDFParser::objectText(uint32_t num, uint32_t gen, const Object& value) const {
+    // An encrypted file keeps its encryption: what is written anew is encrypted as the file's
+    // other objects are, all but the encryption dictionary itself.
+    Object v = value;
+    const SecurityHandler* sec = file_.security();
+    if (sec && num != file_.encryptNum()) {
+        v = value.clone();
+        encryptValue(v, *sec, num, gen);
+    }
     std::string s = std::to_string(num) + " " + std::to_string(gen) + " obj\n";
     if (v.isStream()) {
         Object d = v;
@@ -297,10 +414,9 @@ std::string objectText(uint32_t num, uint32_t gen, const Object& v) {
     s += "\nendobj\n";
     return s;
 }
-} // namespace
 
 bool PDFParser::writeTo(int fd) {
-    const std::string& d = file_.data();
+    const std::string_view d = file_.data();
     std::string out;
     auto flush = [&]() -> bool {
         size_t done = 0;
@@ -339,24 +455,33 @@ bool PDFParser::writeTo(int fd) {
         if (isStm && !neededStreams.count(n)) o.deleted = true;
         uint64_t hs = o.loc.headerStart;
         if (hs < pos) {
-            error_ = "overlapping objects";
-            return false;
-        }
-        if (first) {
+            // Only an object written anew may lie in what was copied before it (a damaged file's
+            // objects can touch): nothing of the source is copied twice.
+            if (!o.changed || o.deleted) {
+                if (o.deleted) continue;
+                error_ = "overlapping objects";
+                return false;
+            }
+            emit("\n");
+        } else if (first) {
             emit(std::string_view(d).substr(0, static_cast<size_t>(hs)));
             first = false;
         } else if (gapIsBlank(d, pos, hs))
             emit(std::string_view(d).substr(static_cast<size_t>(pos), static_cast<size_t>(hs - pos)));
         else
             emit("\n");
-        pos = o.loc.end;
+        pos = std::max(pos, o.loc.end);
         if (o.deleted) continue;
         offsets[n] = written;
         if (o.changed)
             emit(objectText(n, o.gen, o.value));
         else
             emit(std::string_view(d).substr(static_cast<size_t>(hs), static_cast<size_t>(o.loc.end - hs)));
-        if (out.size() > (1u << 22) && !flush()) return false;
+        if (out.size() > (1u << 22)) {
+            if (!flush()) return false;
+            // What was copied need not stay in memory.
+            file_.dropPages(0, pos);
+        }
     }
     emit("\n");
     // Objects changed inside object streams and new objects follow as stored objects.
@@ -521,20 +646,13 @@ bool PDFParser::writeCheckedTo(int fd) {
         return false;
     }
     if (!writeTo(fd)) return false;
-    std::string written;
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        written.append(chunk, static_cast<size_t>(n));
-    }
+    // Read back through the descriptor, mapped as any file is, so that a large result is not
+    // held in memory to be counted.
     PdfFile check;
-    const int pages = check.loadData(std::move(written)) && check.isUnlocked() && check.buildPages()
-                          ? check.pageCount()
-                          : -1;
+    const int pages =
+        check.load("/proc/self/fd/" + std::to_string(fd), true) && check.isUnlocked() && check.buildPages()
+            ? check.pageCount()
+            : -1;
     if (pages != expected) {
         error_ = "the written file has " + std::to_string(pages) + " pages, not " + std::to_string(expected);
         PDFLOG(0, error_);

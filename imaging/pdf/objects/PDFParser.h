@@ -24,6 +24,7 @@ public:
         bool changed = false;
         bool deleted = false;
         bool isNew = false;
+        bool lazy = false; // a large stream whose data stay in the file until they are needed
     };
 
     // Reads every object of the file; false for files that cannot be edited safely.
@@ -42,11 +43,14 @@ public:
     // stored directly in the file.
     uint64_t getPDFVersionKeyOffset();
     const std::string& error() const { return error_; }
-    // The file is encrypted (and so refused: its objects cannot be rewritten as stored).
+    // The file is encrypted and its user password is not empty: it cannot be opened, so it is
+    // refused. A file that opens with the empty password is edited under its own encryption.
     bool encrypted() const { return encrypted_; }
     PdfFile& file() { return file_; }
 
     Obj* get(uint32_t num);
+    // The object with its stream data (read from the file for a large stream); null when absent.
+    bool full(uint32_t num, Object& out);
     Object resolve(const Object& o);
     void change(uint32_t num, Object value);
     uint32_t add(Object value); // under the lowest unused number
@@ -73,6 +77,8 @@ private:
     bool writeTo(int fd);
     bool writeCheckedTo(int fd);
     bool rebuildObjectStreams();
+    bool repairPageTree();
+    std::string objectText(uint32_t num, uint32_t gen, const Object& v) const;
 
     std::string path_;
     std::string error_;

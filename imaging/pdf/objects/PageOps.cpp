@@ -49,17 +49,17 @@ bool removeText(PDFParser& e, const std::vector<int>& pages) {
         std::vector<uint32_t> refs;
         contentRefs(e, page->value, refs);
         for (uint32_t r : refs) {
-            PDFParser::Obj* s = e.get(r);
-            if (!s || !s->value.isStream()) continue;
+            Object content;
+            if (!e.full(r, content) || !content.isStream()) continue;
             std::string data, stripped;
             bool removed = false;
-            if (!e.file().decodeStream(s->value, data) || !removeInvisibleText(data, stripped, removed)) {
+            if (!e.file().decodeStream(content, data) || !removeInvisibleText(data, stripped, removed)) {
                 PDFLOG(0, "get no text content data failed");
                 return false;
             }
             if (!removed) continue; // pages without an invisible text layer stay as they are
             Object ns = Object::dictionary();
-            for (const auto& [k, v] : *s->value.dict)
+            for (const auto& [k, v] : *content.dict)
                 if (k != "Filter" && k != "DecodeParms" && k != "Length" && k != "DL") ns.set(k, v);
             ns.type = ObjType::Stream;
             ns.stream = std::make_shared<std::string>(std::move(stripped));
@@ -296,7 +296,7 @@ uint64_t PDFParser::getPDFVersionKeyOffset() {
     ObjLocation loc;
     if (!cat.get("Version").isName() || !file().location(root.ref.num, loc)) return 0;
     // The last /Version key token in the catalog's own text.
-    const std::string& d = file().data();
+    const std::string_view d = file().data();
     Lexer lx(std::string_view(d).substr(0, static_cast<size_t>(loc.end)),
              static_cast<size_t>(loc.headerStart));
     uint64_t found = 0;
@@ -319,7 +319,7 @@ uint8_t refused(int status, const std::string& message) {
     return 0;
 }
 
-// A source the parser refused: encrypted files get their own status.
+// A source the parser refused: files that need a password get their own status.
 uint8_t refusedSource(const qv::pdf::PDFParser& e, const std::string& message) {
     return refused(e.encrypted() ? QVPDF_ERR_PASSWORD : QVPDF_ERR_FAILED, message + e.error());
 }
@@ -449,8 +449,7 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
     // second file's pages are copied in with everything they use.
     PDFParser a;
     if (!a.parserEx(first)) {
-        if (a.file().isEncrypted())
-            return PDFLOG(QVPDF_ERR_PASSWORD, "pdf frist has password"), QVPDF_ERR_PASSWORD;
+        if (a.encrypted()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf frist has password"), QVPDF_ERR_PASSWORD;
         return PDFLOG(QVPDF_ERR_FAILED, "cannt create first pdf with url"), QVPDF_ERR_FAILED;
     }
     int na = a.pageCount();
@@ -459,7 +458,9 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
     PdfFile b;
     if (!b.load(second) || (b.isUnlocked() && !b.buildPages()))
         return PDFLOG(QVPDF_ERR_FAILED, "cannt create second pdf with url"), QVPDF_ERR_FAILED;
-    if (b.isEncrypted()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf second has password"), QVPDF_ERR_PASSWORD;
+    // An encrypted file that opens with the empty password is merged as it reads; its pages take
+    // the first file's encryption, or none.
+    if (!b.isUnlocked()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf second has password"), QVPDF_ERR_PASSWORD;
     int nb = b.pageCount();
     if (secondCount > 0 && (secondPage < 0 || secondPage + secondCount > nb))
         return PDFLOG(QVPDF_ERR_PARAMETER, "range param error!"), QVPDF_ERR_PARAMETER;

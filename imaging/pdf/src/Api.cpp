@@ -101,7 +101,10 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
     }
     int64_t w = static_cast<int64_t>(wO.number()), h = static_cast<int64_t>(hO.number());
     std::string data, codec;
-    if (!f.decodeStreamToCodec(img, data, codec)) {
+    // A 1-bit image whose Flate data are cut is read as far as they go, and its missing rows are
+    // filled below, as other readers draw it.
+    if (!f.decodeStreamToCodec(img, data, codec) &&
+        (bpc != 1 || !f.decodeStreamPrefixToCodec(img, data, codec))) {
         PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from image dict");
         return false;
     }
@@ -146,8 +149,14 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
             return false;
         }
         if (data.size() < row * static_cast<uint64_t>(h)) {
-            PDFLOG(QVPDF_ERR_PAGE_DATA, "image data shorter than the image");
-            return false;
+            // A 1-bit page whose data stop short is read as other readers draw it: the rows that
+            // are missing are all 1 bits. Other images are refused as damaged.
+            if (depth != 1) {
+                PDFLOG(QVPDF_ERR_PAGE_DATA, "image data shorter than the image");
+                return false;
+            }
+            PDFLOG(0, "1-bit image data shorter than the image: the missing rows are filled");
+            data.resize(static_cast<size_t>(row * static_cast<uint64_t>(h)), '\xFF');
         }
     }
     if (rotation == 90 || rotation == 270 || rotation == -90 || rotation == -270) std::swap(pw, ph);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace qv::pdf {
 
@@ -208,34 +209,54 @@ bool SecurityHandler::checkR6(const std::string& pwIn) {
 
 bool SecurityHandler::authenticate(const std::string& password) {
     if (r_ >= 5) return checkR6(password);
-    return checkUserR4(password) || checkOwnerR4(password);
+    if (checkUserR4(password) || checkOwnerR4(password)) return true;
+    // Revisions 3 and 4 take the key length from /Length, which some writers give wrongly (in
+    // bytes, not a multiple of 8, or missing). The password check proves the key, so every length
+    // the revision allows is tried before the password is refused.
+    if (r_ < 3) return false;
+    const int declared = keyLen_;
+    for (int len = 16; len >= 5; --len) {
+        if (len == declared) continue;
+        keyLen_ = len;
+        if (checkUserR4(password) || checkOwnerR4(password)) return true;
+    }
+    keyLen_ = declared;
+    return false;
 }
 
-std::string SecurityHandler::decrypt(const std::string& s, uint32_t num, uint32_t gen, CryptMethod m) const {
+std::string SecurityHandler::objectKey(uint32_t num, uint32_t gen, CryptMethod m) const {
+    if (m == CryptMethod::AESV3) return key_;
+    std::string in = key_;
+    in += static_cast<char>(num & 0xff);
+    in += static_cast<char>((num >> 8) & 0xff);
+    in += static_cast<char>((num >> 16) & 0xff);
+    in += static_cast<char>(gen & 0xff);
+    in += static_cast<char>((gen >> 8) & 0xff);
+    if (m == CryptMethod::AESV2) in += "sAlT";
+    std::string h = digest(EVP_md5(), in);
+    return h.substr(0, std::min<size_t>(key_.size() + 5, 16));
+}
+
+std::string SecurityHandler::cipher(bool encrypting, const std::string& s, uint32_t num, uint32_t gen,
+                                    CryptMethod m) const {
     if (m == CryptMethod::None || key_.empty()) return s;
-    std::string k;
-    if (m == CryptMethod::AESV3)
-        k = key_;
-    else {
-        std::string in = key_;
-        in += static_cast<char>(num & 0xff);
-        in += static_cast<char>((num >> 8) & 0xff);
-        in += static_cast<char>((num >> 16) & 0xff);
-        in += static_cast<char>(gen & 0xff);
-        in += static_cast<char>((gen >> 8) & 0xff);
-        if (m == CryptMethod::AESV2) in += "sAlT";
-        std::string h = digest(EVP_md5(), in);
-        k = h.substr(0, std::min<size_t>(key_.size() + 5, 16));
-    }
+    std::string k = objectKey(num, gen, m);
     if (m == CryptMethod::RC4) {
         std::string out = s;
         rc4(k, out);
         return out;
     }
-    if (s.size() < 16) return {};
     std::string out;
-    if (!aesCbc(false, k, s.substr(0, 16), s.substr(16), out, true)) return {};
-    return out;
+    if (!encrypting) {
+        // The initialisation vector comes first.
+        if (s.size() < 16 || !aesCbc(false, k, s.substr(0, 16), s.substr(16), out, true)) return {};
+        return out;
+    }
+    std::string iv(16, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16) != 1 ||
+        !aesCbc(true, k, iv, s, out, true))
+        return {};
+    return iv + out;
 }
 
 } // namespace qv::pdf

@@ -18,15 +18,25 @@ public:
     // other consumer of the file is given, so that all of them read the same password.
     std::string usedPassword(const std::string& password) const;
     std::string decryptString(const std::string& s, uint32_t num, uint32_t gen) const {
-        return decrypt(s, num, gen, strMethod_);
+        return cipher(false, s, num, gen, strMethod_);
     }
     std::string decryptStream(const std::string& s, uint32_t num, uint32_t gen) const {
-        return decrypt(s, num, gen, stmMethod_);
+        return cipher(false, s, num, gen, stmMethod_);
+    }
+    // The same ciphers the other way, for objects written into a file under its own encryption
+    // (AES data get a new random initialisation vector). Empty only when the cipher fails.
+    std::string encryptString(const std::string& s, uint32_t num, uint32_t gen) const {
+        return cipher(true, s, num, gen, strMethod_);
+    }
+    std::string encryptStream(const std::string& s, uint32_t num, uint32_t gen) const {
+        return cipher(true, s, num, gen, stmMethod_);
     }
     bool encryptMetadata() const { return encryptMetadata_; }
 
 private:
-    std::string decrypt(const std::string& s, uint32_t num, uint32_t gen, CryptMethod m) const;
+    std::string cipher(bool encrypting, const std::string& s, uint32_t num, uint32_t gen,
+                       CryptMethod m) const;
+    std::string objectKey(uint32_t num, uint32_t gen, CryptMethod m) const;
     bool checkUserR4(const std::string& pw);
     bool checkOwnerR4(const std::string& pw);
     bool checkR6(const std::string& pw);

@@ -14,7 +14,8 @@
 
 namespace qv::pdf {
 
-std::optional<std::string> UnCompressDataWithFlateDecode(std::string_view data, uint64_t maxOut) {
+std::optional<std::string> UnCompressDataWithFlateDecode(std::string_view data, uint64_t maxOut,
+                                                         bool prefix) {
     if (data.empty()) return std::nullopt;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return std::nullopt;
@@ -35,7 +36,7 @@ std::optional<std::string> UnCompressDataWithFlateDecode(std::string_view data, 
         }
     } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return std::nullopt;
+    if (rc != Z_STREAM_END && (!prefix || rc == Z_MEM_ERROR || out.empty())) return std::nullopt;
     return out;
 }
 

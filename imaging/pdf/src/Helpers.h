@@ -9,9 +9,10 @@
 namespace qv::pdf {
 
 // zlib-format data. Decompression fails (nullopt) on damaged or truncated data rather than
-// handing back a silent prefix. maxOut caps the output (default 1 GiB).
+// handing back a silent prefix, unless prefix is set: then what was inflated before the damage is
+// handed back (nullopt when that is nothing). maxOut caps the output (default 1 GiB).
 std::optional<std::string> UnCompressDataWithFlateDecode(std::string_view data,
-                                                         uint64_t maxOut = (1ull << 30));
+                                                         uint64_t maxOut = (1ull << 30), bool prefix = false);
 std::optional<std::string> CompressDataByFlateDecode(std::string_view data, int level = -1);
 
 uint64_t IntInData(const unsigned char* bytes, size_t count);

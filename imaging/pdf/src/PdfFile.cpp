@@ -4,15 +4,29 @@
 #include "Helpers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::pdf {
 
 namespace {
 constexpr uint64_t kMaxFile = 1ull << 32;
 constexpr uint32_t kMaxObjects = 10'000'000;
+// Streams at least this long (page images) are read from the file each time they are asked for
+// and never kept with the document.
+constexpr size_t kUncachedStream = 256 * 1024;
 
-bool matchKeyword(const std::string& d, size_t pos, const char* kw) {
+uint64_t decimalAt(std::string_view d, size_t pos) {
+    uint64_t v = 0;
+    std::from_chars(d.data() + pos, d.data() + d.size(), v);
+    return v;
+}
+
+bool matchKeyword(std::string_view d, size_t pos, const char* kw) {
     size_t n = std::strlen(kw);
     if (pos + n > d.size() || d.compare(pos, n, kw) != 0) return false;
     return pos + n == d.size() || isPdfWhite(static_cast<unsigned char>(d[pos + n])) ||
@@ -21,25 +35,70 @@ bool matchKeyword(const std::string& d, size_t pos, const char* kw) {
 } // namespace
 
 PdfFile::PdfFile() = default;
-PdfFile::~PdfFile() = default;
+PdfFile::~PdfFile() {
+    unmap();
+}
+
+void PdfFile::unmap() {
+    if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+}
+
+void PdfFile::dropPages(uint64_t begin, uint64_t end) const {
+    if (!map_ || end > mapLen_ || begin >= end) return;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t b = (begin + page - 1) / page * page, e = end / page * page;
+    if (e > b) ::madvise(const_cast<char*>(map_) + b, static_cast<size_t>(e - b), MADV_DONTNEED);
+}
 
 bool PdfFile::load(const std::string& path, bool strict) {
     path_ = path;
-    std::string d;
-    if (!ReadWholeFile(path, d, kMaxFile)) {
+    unmap();
+    owned_.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > kMaxFile) {
+        if (fd >= 0) ::close(fd);
         error_ = "cannot read file";
         return false;
     }
-    return loadData(std::move(d), strict);
+    if (st.st_size > 0) {
+        void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            map_ = static_cast<const char*>(m);
+            mapLen_ = static_cast<size_t>(st.st_size);
+        }
+    }
+    ::close(fd);
+    if (!map_) {
+        std::string d;
+        if (!ReadWholeFile(path, d, kMaxFile)) {
+            error_ = "cannot read file";
+            return false;
+        }
+        return loadData(std::move(d), strict);
+    }
+    ::madvise(const_cast<char*>(map_), mapLen_, MADV_RANDOM);
+    data_ = std::string_view(map_, mapLen_);
+    return parse(strict);
 }
 
 bool PdfFile::loadData(std::string data, bool strict) {
-    data_ = std::move(data);
+    unmap();
+    owned_ = std::move(data);
+    data_ = owned_;
+    return parse(strict);
+}
+
+bool PdfFile::parse(bool strict) {
     strict_ = strict;
     if (!parseXref()) {
-        // Files with a damaged cross-reference are still read (never edited): the objects are
-        // found by scanning the file.
+        // Files with a damaged cross-reference are still read, as other tools read them: the
+        // objects are found by scanning the file.
         if (strict_ || !reconstruct()) return false;
+        reconstructed_ = true;
     }
     if (!setupSecurity()) return false;
     return true;
@@ -47,7 +106,13 @@ bool PdfFile::loadData(std::string data, bool strict) {
 
 std::vector<std::pair<uint32_t, XrefEntry>> PdfFile::scanHeaders() const {
     std::vector<std::pair<uint32_t, XrefEntry>> found;
-    for (size_t pos = data_.find("obj"); pos != std::string::npos; pos = data_.find("obj", pos + 3)) {
+    size_t dropped = 0;
+    for (size_t pos = data_.find("obj"); pos != std::string_view::npos; pos = data_.find("obj", pos + 3)) {
+        // A scan of a large file keeps only the part it is reading in memory.
+        if (pos - dropped > (64u << 20)) {
+            dropPages(dropped, pos - 4096);
+            dropped = pos - 4096;
+        }
         if (pos + 3 < data_.size() && !isPdfWhite(static_cast<unsigned char>(data_[pos + 3])) &&
             !isPdfDelim(static_cast<unsigned char>(data_[pos + 3])))
             continue;
@@ -68,8 +133,8 @@ std::vector<std::pair<uint32_t, XrefEntry>> PdfFile::scanHeaders() const {
         if (n > 0 && !isPdfWhite(static_cast<unsigned char>(data_[n - 1])) &&
             !isPdfDelim(static_cast<unsigned char>(data_[n - 1])))
             continue;
-        uint64_t num = std::strtoull(data_.c_str() + n, nullptr, 10);
-        uint64_t gen = std::strtoull(data_.c_str() + g, nullptr, 10);
+        uint64_t num = decimalAt(data_, n);
+        uint64_t gen = decimalAt(data_, g);
         if (num == 0 || num >= kMaxObjects || gen > 65535) continue;
         XrefEntry e;
         e.type = 1;
@@ -143,14 +208,14 @@ bool PdfFile::reconstruct() {
         }
     }
     size_t tpos = data_.rfind("trailer");
-    while (tpos != std::string::npos) {
+    while (tpos != std::string_view::npos) {
         Lexer lx(data_, tpos + 7);
         Object t;
         if (parseObject(lx, t) && t.type == ObjType::Dict && t.get("Root").isRef()) {
             trailer = t;
             break;
         }
-        tpos = tpos ? data_.rfind("trailer", tpos - 1) : std::string::npos;
+        tpos = tpos ? data_.rfind("trailer", tpos - 1) : std::string_view::npos;
     }
     if (trailer.isNull() || !trailer.get("Root").isRef()) {
         // No trailer: look for the catalog itself.
@@ -192,7 +257,7 @@ bool PdfFile::parseXref() {
     }
     size_t tailStart = data_.size() > 2048 ? data_.size() - 2048 : 0;
     size_t sx = data_.rfind("startxref");
-    if (sx == std::string::npos || sx < tailStart) {
+    if (sx == std::string_view::npos || sx < tailStart) {
         error_ = "cannt find startxref";
         return false;
     }
@@ -419,12 +484,14 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
         if (lenObj && lenObj->type == ObjType::Int)
             len = lenObj->i;
         else if (lenObj && lenObj->isRef()) {
-            if (lenObj->ref.num == num) {
+            // A stream that names itself as its length has none: it is found by its endstream.
+            if (lenObj->ref.num == num && strict_) {
                 error_ = "self-referencing /Length";
                 return false;
             }
             Object lv;
-            if (getObject(lenObj->ref.num, lv) && lv.type == ObjType::Int) len = lv.i;
+            if (lenObj->ref.num != num && getObject(lenObj->ref.num, lv) && lv.type == ObjType::Int)
+                len = lv.i;
         }
         size_t dataEnd = 0;
         bool good = false;
@@ -442,18 +509,32 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
                 error_ = len < 0 ? "missing /Length" : "stream length does not reach endstream";
                 return false;
             }
+            // A /Length that lies: the data are taken up to their endstream, looked for no
+            // further than the end of the file. A length that fits the file and is followed by the
+            // object's end before any endstream keeps its data: the keyword itself is damaged.
+            // Without either the object is damaged.
             size_t es = data_.find("endstream", p);
-            if (es == std::string::npos) {
+            const bool fits = len >= 0 && static_cast<uint64_t>(len) <= data_.size() - p;
+            const size_t eo =
+                fits ? data_.find("endobj", p + static_cast<size_t>(len)) : std::string_view::npos;
+            repaired_.insert(num);
+            if (fits && eo != std::string_view::npos && (es == std::string_view::npos || es > eo)) {
+                dataEnd = p + static_cast<size_t>(len);
+                lx.seek(dataEnd);
+            } else if (es == std::string_view::npos) {
+                dropPages(p, data_.size());
                 error_ = "no endstream";
                 return false;
+            } else {
+                dataEnd = es;
+                if (dataEnd > p && data_[dataEnd - 1] == '\n') --dataEnd;
+                if (dataEnd > p && data_[dataEnd - 1] == '\r') --dataEnd;
+                lx.seek(es + 9);
             }
-            dataEnd = es;
-            if (dataEnd > p && data_[dataEnd - 1] == '\n') --dataEnd;
-            if (dataEnd > p && data_[dataEnd - 1] == '\r') --dataEnd;
-            lx.seek(es + 9);
         }
         o.type = ObjType::Stream;
         o.stream = std::make_shared<std::string>(data_.substr(p, dataEnd - p));
+        if (dataEnd - p >= kUncachedStream) dropPages(p, dataEnd);
         next = lx.next();
     }
     if (next.type == TokType::Keyword && next.text == "endobj") {
@@ -463,6 +544,7 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
             error_ = "no endobj after object " + std::to_string(num);
             return false;
         }
+        repaired_.insert(num); // written anew with its endobj
         if (loc) loc->end = o.isStream() ? lx.pos() : afterObj;
         if (loc && !o.isStream()) loc->end = afterObj;
         if (loc && o.isStream()) loc->end = next.begin;
@@ -581,21 +663,24 @@ bool PdfFile::getObject(uint32_t num, Object& out) {
     if (e.type == 1) {
         ObjLocation loc;
         uint64_t at = e.field2;
+        ok = parseIndirectAt(at, num, o, &loc, true);
         uint32_t there = 0;
-        if (!strict_ && (!headerAt(at, there) || there != num) && relocate(num, e.field3, at)) {
+        if (!ok && !strict_ && (!headerAt(at, there) || there != num) && relocate(num, e.field3, at)) {
             // A table entry that does not land on its object: the object is taken from where
-            // its header lies, as other readers take it (the editor refuses such files).
+            // its header lies, as other readers take it.
             PDFLOG(0, "object " + std::to_string(num) + " is not at its table offset " +
                           std::to_string(e.field2) + ": found at " + std::to_string(at));
             xref_[num].field2 = at;
+            ok = parseIndirectAt(at, num, o, &loc, true);
         }
-        ok = parseIndirectAt(at, num, o, &loc, true);
         if (ok) locations_[num] = loc;
     } else
         ok = loadFromObjStm(static_cast<uint32_t>(e.field2), e.field3, num, o);
     loading_.erase(num);
     if (!ok) return false;
-    cache_[num] = o;
+    // Large streams (page images) are read again when they are asked for again, so that a
+    // document holds no image longer than its caller does.
+    if (!o.isStream() || !o.stream || o.stream->size() < kUncachedStream) cache_[num] = o;
     out = std::move(o);
     return true;
 }
@@ -803,7 +888,7 @@ static bool runLengthDecode(const std::string& in, std::string& out) {
     return true;
 }
 
-bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string* codec) {
+bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string* codec, bool prefix) {
     if (!stream.isStream() || !stream.stream) return false;
     Object f = resolve(stream.get("Filter"));
     Object p = resolve(stream.get("DecodeParms"));
@@ -826,7 +911,7 @@ bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string*
         const std::string& name = filters[k];
         bool last = k + 1 == filters.size();
         if (name == "FlateDecode" || name == "Fl") {
-            auto r = UnCompressDataWithFlateDecode(out);
+            auto r = UnCompressDataWithFlateDecode(out, 1ull << 30, prefix);
             if (!r) return false;
             out = std::move(*r);
             if (parms[k].isDict() && !applyPredictor(out, parms[k])) return false;
@@ -860,6 +945,10 @@ bool PdfFile::decodeStream(const Object& stream, std::string& out) {
 
 bool PdfFile::decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec) {
     return decodeFilters(stream, out, &codec);
+}
+
+bool PdfFile::decodeStreamPrefixToCodec(const Object& stream, std::string& out, std::string& codec) {
+    return decodeFilters(stream, out, &codec, true);
 }
 
 bool PdfFile::isPagesNode(const Object& node, const Object& kids) {

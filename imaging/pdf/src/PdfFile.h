@@ -42,14 +42,28 @@ public:
     PdfFile(const PdfFile&) = delete;
     PdfFile& operator=(const PdfFile&) = delete;
 
-    // strict: every stream needs a valid /Length and its endstream (used by the editor).
+    // strict: every stream needs a valid /Length and its endstream, and the cross-reference must
+    // be whole. The file is mapped, not read: only what is looked at comes into memory.
     bool load(const std::string& path, bool strict = false);
     bool loadData(std::string data, bool strict = false);
     const std::string& error() const { return error_; }
-    const std::string& data() const { return data_; }
+    std::string_view data() const { return data_; }
     const std::string& path() const { return path_; }
+    // Lets the pages of a mapped file between two offsets go from memory (they are read again
+    // from the file when looked at); nothing for data held in memory.
+    void dropPages(uint64_t begin, uint64_t end) const;
+
+    // Repairs made while reading: the cross-reference was rebuilt by a scan of the file, or the
+    // data of this stream were found by its endstream because its /Length was wrong.
+    bool reconstructed() const { return reconstructed_; }
+    bool repaired(uint32_t num) const { return repaired_.count(num) != 0; }
 
     bool isEncrypted() const { return encrypted_; }
+    // The unlocked file's security handler, for writing objects under the same encryption (null
+    // for a file that is not encrypted or still locked), and the number of the /Encrypt object,
+    // which is never encrypted itself (0 when it is written in the trailer).
+    const SecurityHandler* security() const { return unlocked_ ? security_.get() : nullptr; }
+    uint32_t encryptNum() const { return encryptNum_; }
     bool isUnlocked() const { return !encrypted_ || unlocked_; }
     bool unlock(const std::string& password);       // user or owner password
     bool authenticate(const std::string& password); // checks a password even when already unlocked
@@ -74,6 +88,9 @@ public:
     bool decodeStream(const Object& stream, std::string& out);
     // Decodes all filters but a final image codec (DCT, JPX, CCITT, JBIG2); codec gets its name.
     bool decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec);
+    // The same, but Flate data cut or damaged give what was inflated before the damage, as
+    // other readers draw such an image.
+    bool decodeStreamPrefixToCodec(const Object& stream, std::string& out, std::string& codec);
 
     // Page tree, in document order. A page written directly in its parent's /Kids has no number:
     // its pageRef is {0, 0} (page() still gives it).
@@ -98,6 +115,7 @@ public:
     static bool applyPredictor(std::string& data, const Object& parms);
 
 private:
+    bool parse(bool strict);
     bool parseXref();
     bool reconstruct();
     std::vector<std::pair<uint32_t, XrefEntry>> scanHeaders() const;
@@ -112,12 +130,19 @@ private:
     bool loadFromObjStm(uint32_t stmNum, uint32_t index, uint32_t num, Object& out);
     bool setupSecurity();
     void decryptObject(Object& o, uint32_t num, uint32_t gen);
-    bool decodeFilters(const Object& stream, std::string& out, std::string* codec);
+    bool decodeFilters(const Object& stream, std::string& out, std::string* codec, bool prefix = false);
+
+    void unmap();
 
     std::string path_;
-    std::string data_;
+    std::string owned_;         // the data, when they were given in memory
+    const char* map_ = nullptr; // the mapped file
+    size_t mapLen_ = 0;
+    std::string_view data_;
     std::string error_;
     bool strict_ = false;
+    bool reconstructed_ = false;
+    std::set<uint32_t> repaired_;
     std::vector<XrefEntry> xref_;
     std::vector<XrefSection> sections_;
     Object trailer_;

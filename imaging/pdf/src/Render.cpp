@@ -101,8 +101,9 @@ std::string rasterData(PdfFile& f) {
     dropBrokenForm(f, objs);
     indirectPages(f, objs);
     if (objs.empty()) return {};
-    const std::string& d = f.data();
-    std::string out = d + "\n";
+    const std::string_view d = f.data();
+    std::string out(d);
+    out += "\n";
     std::string table = "xref\n0 1\n0000000000 65535 f \n";
     int64_t size = f.size();
     for (const auto& [r, o] : objs) {
@@ -143,16 +144,20 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
         return true;
     }();
     (void)once;
-    const std::string& data = doc->file.data();
-    if (data.size() > 0x7fffffff) return false;
+    const std::string_view data = doc->file.data();
     if (!doc->rasteriser) {
         auto r = std::make_shared<Rasteriser>();
         r->data = rasterData(doc->file);
-        const std::string& given = r->data.empty() ? data : r->data;
-        if (given.size() > 0x7fffffff) return false;
+        const std::string_view given = r->data.empty() ? data : std::string_view(r->data);
         // The password in the form the reader used (the library is not safe with longer ones).
-        r->doc.reset(poppler::document::load_from_raw_data(given.data(), static_cast<int>(given.size()),
-                                                           doc->file.password(), doc->file.password()));
+        // The library reads data in memory up to 2 GiB; a larger file it reads from the file
+        // itself, as it needs it.
+        if (given.size() <= 0x7fffffff)
+            r->doc.reset(poppler::document::load_from_raw_data(given.data(), static_cast<int>(given.size()),
+                                                               doc->file.password(), doc->file.password()));
+        else if (r->data.empty() && !doc->file.path().empty())
+            r->doc.reset(poppler::document::load_from_file(doc->file.path(), doc->file.password(),
+                                                           doc->file.password()));
         if (!r->doc) return false;
         doc->rasteriser = r;
     }

@@ -6,12 +6,14 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 using namespace pdftest;
@@ -22,8 +24,10 @@ std::string stream(const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
-// n pages showing "Page<k>" in visible text; with deep = true the pages hang in a two-level tree.
-std::string pagesPdf(int n, const std::string& tag = "Page", bool deep = false) {
+// The object bodies of n pages showing "Page<k>" in visible text; with deep = true the pages hang
+// in a two-level tree. Object 2 is the root of the page tree, page k is object 4 + 2k and its
+// content 5 + 2k.
+std::vector<std::string> pagesBodies(int n, const std::string& tag = "Page", bool deep = false) {
     std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string kids;
@@ -58,7 +62,11 @@ std::string pagesPdf(int n, const std::string& tag = "Page", bool deep = false) 
         objs[1] = "<< /Type /Pages /Kids [" + std::to_string(a) + " 0 R " + std::to_string(b) +
                   " 0 R] /Count " + std::to_string(n) + " >>";
     }
-    return buildPdf(objs);
+    return objs;
+}
+
+std::string pagesPdf(int n, const std::string& tag = "Page", bool deep = false) {
+    return buildPdf(pagesBodies(n, tag, deep));
 }
 
 // Appends an incremental update that redefines object num.
@@ -84,8 +92,8 @@ std::vector<std::string> pageTexts(const std::string& path) {
     if (!std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return out;
     int n = std::stoi(m[1]);
     for (int k = 1; k <= n; ++k) {
-        std::string t =
-            run("pdftotext -f " + std::to_string(k) + " -l " + std::to_string(k) + " " + path + " -");
+        std::string t = run("(pdftotext -f " + std::to_string(k) + " -l " + std::to_string(k) + " " + path +
+                            " - 2>/dev/null)");
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\n' || c == '\f' || c == ' '; }),
                 t.end());
         out.push_back(t);
@@ -229,7 +237,7 @@ TEST(PdfEdit, ExchangePagesFromOtherFiles) {
     EXPECT_EQ(readFile(target), pagesPdf(4, "Old"));
 }
 
-TEST(PdfEdit, BadInputLeavesNoDestination) {
+TEST(PdfEdit, DamagedInputIsRepairedAsQpdfRepairsItOrLeavesNoDestination) {
     std::string dir = tempDir();
     std::string good = pagesPdf(2);
     size_t sx = good.rfind("startxref");
@@ -274,18 +282,33 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
                  {"bad /First", badFirst},
                  {"offset past end", pastEnd},
                  {"encrypted", readFile(dir + "/enc.pdf")}};
+    // What qpdf repairs is repaired alike (and the result is whole); what it refuses is refused
+    // and leaves nothing behind.
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::string src = dir + "/bad.pdf", dest = dir + "/out.pdf";
         writeFile(src, c.data);
+        int rc = 0;
+        run("qpdf " + src + " " + dir + "/q.pdf", &rc);
+        const bool repairable = rc == 0 || rc == 3;
+        const std::string pages = repairable ? run("qpdf --show-npages " + dir + "/q.pdf") : "";
         int idx[] = {0};
         int angle[] = {90};
         std::string goodPath = dir + "/p.pdf";
         const char* srcs[] = {goodPath.c_str()};
-        EXPECT_FALSE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()))
-            << c.what;
-        EXPECT_FALSE(QvSvcPDFRemoveTextOfPages(src.c_str(), dest.c_str(), idx, 1)) << c.what;
-        EXPECT_FALSE(QvSvcPDFExchangeFilePages(src.c_str(), idx, 1, srcs, idx, dest.c_str())) << c.what;
-        EXPECT_FALSE(exists(dest)) << c.what;
+        const std::string rotated = dir + "/rot.pdf", exchanged = dir + "/exch.pdf",
+                          stripped = dir + "/rt.pdf";
+        EXPECT_EQ(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, rotated.c_str()),
+                  repairable);
+        EXPECT_EQ(QvSvcPDFRemoveTextOfPages(src.c_str(), stripped.c_str(), idx, 1), repairable);
+        EXPECT_EQ(QvSvcPDFExchangeFilePages(src.c_str(), idx, 1, srcs, idx, exchanged.c_str()), repairable);
+        for (const auto& out : {rotated, stripped, exchanged}) {
+            EXPECT_EQ(exists(out), repairable) << out;
+            if (!exists(out)) continue;
+            EXPECT_TRUE(qpdfOk(out)) << out;
+            EXPECT_EQ(run("qpdf --show-npages " + out), pages) << out;
+            ::unlink(out.c_str());
+        }
         EXPECT_EQ(readFile(src), c.data);
     }
     // Angles that are not multiples of 90.
@@ -297,8 +320,8 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
 }
 
 // Files the reader opens are edited too: an entry in use at offset 0 names a null object. An
-// encrypted file, even one whose user password is empty, is refused with its own status.
-TEST(PdfEdit, OffsetZeroEntriesAreNullAndEncryptedFilesHaveTheirStatus) {
+// encrypted file that needs a password to open is refused with its own status.
+TEST(PdfEdit, OffsetZeroEntriesAreNullAndLockedFilesHaveTheirStatus) {
     std::string dir = tempDir();
     // Object 8 is listed in use at offset 0; page 1 refers to it.
     std::string pdf = buildPdf(
@@ -329,9 +352,8 @@ TEST(PdfEdit, OffsetZeroEntriesAreNullAndEncryptedFilesHaveTheirStatus) {
     EXPECT_TRUE(qpdfOk(dir + "/zero-rt.pdf"));
 
     writeFile(dir + "/p.pdf", pagesPdf(2));
-    run("qpdf --encrypt \"\" owner 256 -- " + dir + "/p.pdf " + dir + "/open.pdf");
     run("qpdf --encrypt user owner 256 -- " + dir + "/p.pdf " + dir + "/locked.pdf");
-    for (const char* name : {"/open.pdf", "/locked.pdf"}) {
+    for (const char* name : {"/locked.pdf"}) {
         std::string enc = dir + name, dest = dir + "/enc-out.pdf";
         std::string p = dir + "/p.pdf";
         const char* srcs[] = {p.c_str()};
@@ -764,8 +786,8 @@ TEST(PdfEdit, CrossReferenceFormsThatAreStillRead) {
 }
 
 TEST(PdfEdit, TableShapesOtherReadersTakeAreEdited) {
-    // Files that read cleanly and that qpdf reads: every edit works on them. Page trees
-    // whose pages cannot be edited apart are refused, as before, and leave nothing behind.
+    // Files that read cleanly and that qpdf reads: every edit works on them, page trees that
+    // list a page twice or write one in its parent's kids among them.
     std::string dir = tempDir();
     const std::string three = pagesPdf(3);
     std::string freeHead = three;
@@ -816,8 +838,8 @@ TEST(PdfEdit, TableShapesOtherReadersTakeAreEdited) {
     } cases[] = {{"free head of generation 65536", freeHead, 3},
                  {"unused entry at another object", stray, 3},
                  {"stream table listing itself under another number", streamTable, 2},
-                 {"page listed twice", twice, 0},
-                 {"page written in the kids", direct, 0}};
+                 {"page listed twice", twice, 2},
+                 {"page written in the kids", direct, 2}};
     std::string other = dir + "/other.pdf";
     writeFile(other, pagesPdf(2, "X"));
     for (const auto& c : cases) {
@@ -859,5 +881,158 @@ TEST(PdfEdit, TableShapesOtherReadersTakeAreEdited) {
                 << c.what << " " << o.path;
             ::unlink(o.path.c_str());
         }
+    }
+}
+
+namespace {
+
+// What qpdf says of a file's encryption: revision, permissions and methods; "not encrypted".
+std::string encryptionOf(const std::string& path) {
+    std::string out = run("qpdf --show-encryption " + path), kept;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("R = ", 0) == 0 || l.rfind("P = ", 0) == 0 ||
+            l.find("encryption method") != std::string::npos || l.find("not encrypted") != std::string::npos)
+            kept += l + "\n";
+    return kept;
+}
+
+std::vector<std::string> cat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+// Files of the shapes qpdf opens and edits, some of them with its repairs: each is rotated, loses
+// a page, is merged and exchanged both ways, and every result passes qpdf's check, has the pages
+// pdfinfo and pdftotext read, and keeps its encryption where it is the file being edited.
+TEST(PdfEdit, EveryShapeQpdfEditsIsEditedAlike) {
+    const std::string dir = tempDir();
+    const std::vector<std::string> bodies = pagesBodies(3, "S");
+    const std::string plain = buildPdf(bodies), plainPath = dir + "/plain.pdf";
+    writeFile(plainPath, plain);
+    const std::string other = dir + "/other.pdf";
+    writeFile(other, pagesPdf(2, "X"));
+    const std::vector<std::string> three{"S0", "S1", "S2"}, xs{"X0", "X1"};
+
+    struct Shape {
+        std::string name, path;
+        std::vector<std::string> texts;
+        bool popplerReads = true; // else its text is read after qpdf decrypted it
+    };
+    std::vector<Shape> shapes;
+    auto add = [&](const std::string& name, const std::string& data, std::vector<std::string> texts) {
+        const std::string path = dir + "/" + std::to_string(shapes.size()) + ".pdf";
+        writeFile(path, data);
+        shapes.push_back({name, path, std::move(texts)});
+    };
+    auto byQpdf = [&](const std::string& name, const std::string& args, const std::string& from) {
+        const std::string path = dir + "/" + std::to_string(shapes.size()) + ".pdf";
+        int rc = 0;
+        const std::string out = run("qpdf " + args + " " + from + " " + path, &rc);
+        ASSERT_TRUE(rc == 0 || rc == 3) << name << ": " << out;
+        shapes.push_back({name, path, three});
+    };
+    // Damage qpdf repairs.
+    {
+        const size_t page0 = plain.find("4 0 obj"), page1 = plain.find("\n6 0 obj") + 1;
+        const size_t sx = plain.rfind("startxref");
+        add("damaged cross-reference",
+            plain.substr(0, sx) + "startxref\n" + std::to_string(page0 + 3) + "\n%%EOF\n", three);
+        std::string badOffset = plain;
+        char want[32], wrong[32];
+        std::snprintf(want, sizeof want, "%010zu 00000 n", page1);
+        std::snprintf(wrong, sizeof wrong, "%010zu 00000 n", page1 + 1);
+        badOffset.replace(badOffset.find(want), std::strlen(want), wrong);
+        add("one bad offset", badOffset, three);
+        std::string lying = plain;
+        const size_t len = lying.find("/Length 33", lying.find("7 0 obj"));
+        ASSERT_NE(len, std::string::npos);
+        lying.replace(len, 10, "/Length 99");
+        add("a stream length that lies", lying, three);
+        std::vector<std::string> twice = bodies;
+        twice[1] = "<< /Type /Pages /Kids [4 0 R 4 0 R 6 0 R 8 0 R] /Count 4 >>";
+        add("a page listed twice", buildPdf(twice), {"S0", "S0", "S1", "S2"});
+        std::vector<std::string> direct = bodies;
+        direct[1] =
+            "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 "
+            "0 R >> >> /Contents 5 0 R >> 6 0 R 8 0 R] /Count 3 >>";
+        add("a direct page dictionary", buildPdf(direct), three);
+        shapes.back().popplerReads = false; // poppler takes no page written in its parent's kids
+    }
+    // Object streams and every encryption that opens with the empty password.
+    byQpdf("object streams", "--object-streams=generate", plainPath);
+    byQpdf("RC4 40", "--allow-weak-crypto --encrypt \"\" owner 40 --", plainPath);
+    byQpdf("RC4 128", "--allow-weak-crypto --encrypt \"\" owner 128 --use-aes=n --", plainPath);
+    byQpdf("AES 128", "--encrypt \"\" owner 128 --use-aes=y --", plainPath);
+    byQpdf("AES 256", "--encrypt \"\" owner 256 --", plainPath);
+    byQpdf("AES 256 with object streams", "--object-streams=generate --encrypt \"\" owner 256 --", plainPath);
+    byQpdf("AES 256 with a long owner password", "--encrypt \"\" " + std::string(150, 'o') + " 256 --",
+           plainPath);
+    // Key lengths that are no multiple of 8 in 40 to 128 bits, which qpdf reads as 128: one that
+    // poppler reads so too, one that it refuses.
+    for (const char* length : {"129", "044"}) {
+        std::string data = readFile(std::find_if(shapes.begin(), shapes.end(), [](const Shape& x) {
+                                        return x.name == "RC4 128";
+                                    })->path);
+        const size_t at = data.find("/Length 128 /O");
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, 11, std::string("/Length ") + length);
+        add(std::string("RC4 128 with /Length ") + length, data, three);
+        shapes.back().popplerReads = std::string(length) == "129";
+    }
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const std::string before = readFile(s.path);
+        // What poppler reads of a file, after qpdf decrypted it and rebuilt its page tree when
+        // poppler cannot open it.
+        auto readable = [&](const std::string& path, bool direct) {
+            if (direct) return path;
+            run("qpdf --decrypt " + path + " --pages " + path + " -- " + dir + "/decrypted.pdf");
+            return dir + "/decrypted.pdf";
+        };
+        auto textsOf = [&](const std::string& path, bool direct) {
+            return pageTexts(readable(path, direct));
+        };
+        EXPECT_EQ(textsOf(s.path, s.popplerReads), s.texts) << "the input as read";
+        const std::string encrypted = encryptionOf(s.path), clear = encryptionOf(other);
+        const std::vector<std::string> rest(s.texts.begin() + 1, s.texts.end());
+        const std::string rotated = dir + "/rot.pdf", removed = dir + "/rem.pdf", merged = dir + "/merge.pdf",
+                          mergedIn = dir + "/merge-in.pdf", exchanged = dir + "/exch.pdf",
+                          exchangedIn = dir + "/exch-in.pdf";
+        int first[] = {0}, second[] = {1}, angle[] = {90};
+        const char* fromOther[] = {other.c_str()};
+        const char* fromShape[] = {s.path.c_str()};
+        EXPECT_TRUE(QvSvcPDFProcessFilePages(s.path.c_str(), nullptr, 0, first, angle, 1, rotated.c_str()));
+        EXPECT_TRUE(QvSvcPDFProcessFilePages(s.path.c_str(), first, 1, nullptr, nullptr, 0, removed.c_str()));
+        EXPECT_EQ(QvSvcPDFMergePDFWithKit(s.path.c_str(), 0, 0, other.c_str(), 0, 0, merged.c_str()), 0);
+        EXPECT_EQ(QvSvcPDFMergePDFWithKit(other.c_str(), 0, 0, s.path.c_str(), 0, 0, mergedIn.c_str()), 0);
+        EXPECT_TRUE(QvSvcPDFExchangeFilePages(s.path.c_str(), first, 1, fromOther, first, exchanged.c_str()));
+        EXPECT_TRUE(
+            QvSvcPDFExchangeFilePages(other.c_str(), first, 1, fromShape, second, exchangedIn.c_str()));
+        EXPECT_EQ(readFile(s.path), before);
+        const struct {
+            const std::string& path;
+            std::vector<std::string> texts;
+            const std::string& encryption; // the edited file's own
+        } outs[] = {{rotated, s.texts, encrypted},
+                    {removed, rest, encrypted},
+                    {merged, cat(s.texts, xs), encrypted},
+                    {mergedIn, cat(xs, s.texts), clear},
+                    {exchanged, cat({"X0"}, rest), encrypted},
+                    {exchangedIn, {s.texts[1], "X1"}, clear}};
+        for (const auto& o : outs) {
+            SCOPED_TRACE(o.path);
+            EXPECT_TRUE(qpdfOk(o.path));
+            EXPECT_EQ(textsOf(o.path, s.popplerReads || &o.encryption == &clear), o.texts);
+            EXPECT_EQ(encryptionOf(o.path), o.encryption);
+        }
+        EXPECT_NE(run("pdfinfo -f 1 -l 1 " + readable(rotated, s.popplerReads)).find("rot:   90"),
+                  std::string::npos);
+        for (const auto& o : outs)
+            ::unlink(o.path.c_str());
     }
 }

@@ -2,6 +2,7 @@
 #include "PdfTestUtil.h"
 
 #include "Extract.h"
+#include "Fax.h"
 
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
@@ -486,4 +487,97 @@ TEST(PdfExtract, OneBitPageOfAnotherTool) {
     EXPECT_EQ(row[7], 0x00);
     std::free(img.pData);
     QvSvcPDFDisposeImageDescription(desc);
+}
+
+// Monochrome pages in the forms other tools write them: every one is described, handed out and
+// drawn as pdftoppm draws it (the left half black), whatever its coding, polarity or mask.
+TEST(PdfExtract, MonochromePagesOfEveryShape) {
+    const std::string dir = tempDir();
+    const int w = 64, h = 32;
+    // Rows in device grey (0 black), and the same rows inverted (1 black).
+    std::string black0, black1;
+    for (int y = 0; y < h; ++y) {
+        black0 += std::string(4, '\0') + std::string(4, '\xFF');
+        black1 += std::string(4, '\xFF') + std::string(4, '\0');
+    }
+    std::string predicted;
+    for (int y = 0; y < h; ++y)
+        predicted += std::string(1, '\0') + black0.substr(static_cast<size_t>(y) * 8, 8);
+    const auto g4 = qv::pdf::encodeFaxG4(black0, w, h);
+    ASSERT_TRUE(g4);
+    const std::string size = "/Width 64 /Height 32 ";
+    const std::string gray = size + "/ColorSpace /DeviceGray /BitsPerComponent 1 ";
+    const std::string fax = "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 /Rows 32 >> ";
+    const struct {
+        const char* what;
+        std::string dict, data;
+        int depth = 1; // as described: image masks have no colour components
+    } shapes[] = {
+        {"raw samples", gray, black0},
+        {"Flate", gray + "/Filter /FlateDecode", flate(black0)},
+        {"Flate with a PNG predictor",
+         gray + "/Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors 1 /BitsPerComponent 1 /Columns "
+                "64 >>",
+         flate(predicted)},
+        {"Decode [1 0]", gray + "/Decode [1 0] /Filter /FlateDecode", flate(black1)},
+        {"indexed, white and black",
+         size + "/ColorSpace [/Indexed [/DeviceGray] 1 <FF00>] /BitsPerComponent 1", black1},
+        {"image mask", size + "/ImageMask true", black0, 0},
+        {"image mask painting its 1 bits", size + "/ImageMask true /BitsPerComponent 1 /Decode [1 0]", black1,
+         0},
+        {"CCITT G4", gray + fax, *g4},
+        {"CCITT G4 with BlackIs1",
+         gray + "/Decode [1 0] /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 "
+                "/Rows 32 /BlackIs1 true >>",
+         *g4},
+        {"CCITT G4 in filter arrays",
+         gray + "/Filter [/CCITTFaxDecode] /DecodeParms [<< /K -1 /Columns 64 /Rows 32 >>]", *g4},
+        {"CCITT G4 image mask", size + "/ImageMask true " + fax, *g4, 0},
+        {"CCITT G4 without rows", gray + "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 >>", *g4},
+        {"CCITT G4 cut short", gray + fax, g4->substr(0, g4->size() / 2)},
+        {"Flate cut short", gray + "/Filter /FlateDecode", flate(black0.substr(0, black0.size() * 3 / 4))},
+        {"raw samples cut short", gray, black0.substr(0, black0.size() * 3 / 4)},
+        {"a cut Flate stream", gray + "/Filter /FlateDecode",
+         flate(black0).substr(0, flate(black0).size() - 6)},
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.what);
+        const std::string p = fixture(
+            dir, "mono.pdf", imagePagePdf("[0 0 64 32]", s.dict, s.data, "0 g q 64 0 0 32 0 0 cm /Im0 Do Q"));
+        // What poppler's tools make of it: the fixture itself is sound.
+        EXPECT_NE(run("pdfinfo " + p).find("Pages:           1"), std::string::npos);
+        const std::string pbm = run("(pdftoppm -r 72 -mono " + p + " 2>/dev/null)");
+        ASSERT_EQ(pbm.substr(0, 9), "P4\n64 32\n");
+        EXPECT_EQ(pbm.substr(9, 8), std::string(4, '\xFF') + std::string(4, '\0')) << "pdftoppm: 1 black";
+        Doc doc(p);
+        ASSERT_NE(doc.d, nullptr);
+        int depth = 0, hr = 0, vr = 0, pw = 0, ph = 0;
+        EXPECT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &pw, &ph), 0);
+        EXPECT_EQ(depth, s.depth);
+        EXPECT_EQ(pw, w);
+        void* data = nullptr;
+        ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+        EXPECT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0);
+        if (data) {
+            EXPECT_EQ((*desc)->depth, 1);
+            std::free(data);
+            QvSvcPDFDisposeImageDescription(desc);
+        }
+        KELVAIMG img{};
+        ASSERT_EQ(QvSvcPDFAcquireBitmapWithQuartz_2(doc.d, 0, &img, &desc, 0), 0);
+        ASSERT_EQ(img.nWidth, w);
+        ASSERT_EQ(img.nHeight, h);
+        const unsigned char* row = img.pData + 16 * img.nLineBytes;
+        if (s.depth == 1) {
+            EXPECT_EQ(img.nDepth, 1);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 8), pbm.substr(9 + 16 * 8, 8))
+                << "set bits are black, as pdftoppm draws the row";
+        } else {
+            ASSERT_EQ(img.nDepth, 32); // unused, R, G, B
+            EXPECT_EQ(row[4 * 4 + 1], 0);
+            EXPECT_EQ(row[4 * 60 + 1], 0xFF);
+        }
+        std::free(img.pData);
+        QvSvcPDFDisposeImageDescription(desc);
+    }
 }

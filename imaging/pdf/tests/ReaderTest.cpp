@@ -194,3 +194,70 @@ TEST(PdfReader, MonochromeRebuildMakesAnImagePage) {
     EXPECT_LT(static_cast<unsigned char>(px[0]), 60);
     EXPECT_GT(static_cast<unsigned char>(px[5]), 200);
 }
+
+// A page image is read from the file when it is asked for, and a /Length that lies is never
+// followed past the end of the file: data that reach their endstream are taken up to it (as other
+// readers repair them), data cut by the end of the file are refused as damaged.
+TEST(PdfReader, StreamLengthsThatLieEndAtTheFile) {
+    const std::string dir = tempDir();
+    const std::string jpeg = makeJpeg(64, 32, 3);
+    const std::string image = "<< /Type /XObject /Subtype /Image /Width 64 /Height 32 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8 /Filter /DCTDecode /Length LEN >>\nstream\n" +
+                              jpeg + "\nendstream";
+    auto pdfWith = [&](const std::string& length) {
+        return buildPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 64 32] /Resources << /XObject << /Im0 4 0 "
+             "R >> >> /Contents 5 0 R >>",
+             std::regex_replace(image, std::regex("LEN"), length),
+             stream("", "q 64 0 0 32 0 0 cm /Im0 Do Q")});
+    };
+    const std::string whole = pdfWith(std::to_string(jpeg.size()));
+    // Cut inside the image data: no endstream, no table, a length far past the end.
+    const std::string cut = pdfWith("999999999").substr(0, whole.find("stream\n") + 7 + jpeg.size() / 2);
+    const struct {
+        const char* what;
+        std::string data;
+        bool readable;
+    } cases[] = {{"a length past the end of a whole file", pdfWith("999999999"), true},
+                 {"a length shorter than the data", pdfWith("10"), true},
+                 {"a length past the end of a cut file", cut, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In memory the data end exactly where the file ends (a read past them is a fault the
+        // sanitizer build reports); from the file they are mapped.
+        qv::pdf::PdfFile inMemory;
+        ASSERT_TRUE(inMemory.loadData(c.data));
+        qv::pdf::Object img;
+        EXPECT_EQ(inMemory.getObject(4, img), c.readable);
+        if (c.readable) {
+            ASSERT_TRUE(img.isStream());
+            EXPECT_EQ(*img.stream, jpeg);
+        }
+        const std::string path = dir + "/lie.pdf", dest = dir + "/out.pdf";
+        writeFile(path, c.data);
+        QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(path.c_str(), nullptr);
+        ASSERT_NE(doc, nullptr);
+        void* data = nullptr;
+        ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+        const int rc = QvSvcPDFAcquireImageWithQuartz(doc, 0, &data, &desc, nullptr);
+        if (c.readable) {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>((*desc)->dataSize)),
+                      jpeg);
+            QvSvcPDFFreeData(data);
+            QvSvcPDFDisposeImageDescription(desc);
+        } else
+            EXPECT_EQ(rc, QVPDF_ERR_PAGE_DATA);
+        QvPDFDocumentRelease(doc);
+        // The editor repairs what it can read and refuses the rest, leaving nothing behind.
+        int first[] = {0}, angle[] = {90};
+        EXPECT_EQ(QvSvcPDFProcessFilePages(path.c_str(), nullptr, 0, first, angle, 1, dest.c_str()),
+                  c.readable);
+        if (c.readable) {
+            EXPECT_EQ(run("qpdf --check " + dest).find("WARNING"), std::string::npos);
+        }
+        EXPECT_EQ(exists(dest), c.readable);
+        ::unlink(dest.c_str());
+    }
+}

@@ -94,6 +94,17 @@ private:
     pid_t pid_ = 0;
 };
 
+#ifdef QV_FAKEHELPER_PATH
+// qvfakehelper under the name of the program it plays, in the test's private program folder.
+inline QString helperAs(const QString& name) {
+    const QString path = QString::fromStdString(qv::testing::testRoot()) + "/helpers/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    if (!QFile::exists(path) && ::link(QV_FAKEHELPER_PATH, QFile::encodeName(path).constData()) != 0)
+        QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), path);
+    return path;
+}
+#endif
+
 // Runs a tool to its end; its exit status, -1 when it did not start or end normally within ten minutes.
 inline int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;

@@ -11,6 +11,7 @@
 #include "qv/testing/LibraryFixture.h"
 
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/EntityName.h"
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 
@@ -30,6 +31,7 @@
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::finalReply;
+using qv::reg::testing::helperAs;
 using qv::reg::testing::homeApplication;
 using qv::reg::testing::run;
 using qv::reg::testing::sqlRows;
@@ -37,14 +39,6 @@ using qv::reg::testing::UserHome;
 using qv::testing::waitUntil;
 
 namespace {
-
-QString helperAs(const QString& name) {
-    const QString path = QString::fromStdString(qv::testing::testRoot()) + "/helpers/" + name;
-    QDir().mkpath(QFileInfo(path).path());
-    if (!QFile::exists(path) && ::link(QV_FAKEHELPER_PATH, QFile::encodeName(path).constData()) != 0)
-        QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), path);
-    return path;
-}
 
 // A stored password as it is kept: sealed, never in clear.
 constexpr char kSealed[] = "v2:q1dSeEtNbkZ4dHJ0c2VhbGVk";
@@ -58,6 +52,7 @@ protected:
     QString viewer = helperAs("Viewer"), word = helperAs("WordBridge"), print = helperAs("PrintSendLauncher");
     std::unique_ptr<Engine> engine;
     QList<pid_t> started;
+    QString twoSidedCard; // its content id
 
     void SetUp() override {
         QString error;
@@ -90,6 +85,30 @@ protected:
                  t.fetchObjects<qv::db::QVContentMO>(qv::db::FetchRequest::forClass<qv::db::QVContentMO>(
                      qv::db::Predicate::equal(QStringLiteral("contentId"), first("Document", 1).contentId))))
                 c->object(QStringLiteral("scanInfo"))->setValue("scanDataPath", profile);
+        });
+        // A two-sided card kept as a collection of its two page images.
+        const QString cardFolder = fixture->libraryFolder() + "/Two_sided_card";
+        QDir().mkpath(cardFolder);
+        for (const char* side : {"front.jpg", "back.jpg"})
+            ASSERT_TRUE(QFile::copy(cards().front().fullPath, cardFolder + '/' + side));
+        fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            const auto existing =
+                t.fetchObjects<qv::db::QVContentMO>(qv::db::FetchRequest::forClass<qv::db::QVContentMO>(
+                    qv::db::Predicate::equal(QStringLiteral("contentId"), cardIds[0])));
+            auto card = t.create<qv::db::QVContentMO>(qv::db::QVEntityName::businessCard);
+            card->setValue("title", QStringLiteral("Two-sided card"));
+            card->setValue("fileName", QStringLiteral("Two_sided_card"));
+            card->setValue("fileType", 3);
+            card->setValue("totalPages", 2);
+            card->setValue("fullName", QStringLiteral("Hanako Suzuki"));
+            card->setObject("contentFolder", existing.front()->object(QStringLiteral("contentFolder")));
+            for (const char* side : {"front.jpg", "back.jpg"}) {
+                auto page = t.create<qv::db::QVContentMO>(qv::db::QVEntityName::businessCard);
+                page->setValue("fileName", QString::fromLatin1(side));
+                page->setValue("fileType", 2);
+                page->setObject("docCollection", card);
+            }
+            twoSidedCard = card->stringValue("contentId");
         });
         fixture.reset();
         // The applications: stand-ins of the launch registry that stay until they are ended.
@@ -139,20 +158,24 @@ protected:
         if (const pid_t pid = pid_t(reply.value("PROCESS_ID").toLongLong()); pid > 0) started << pid;
         return reply;
     }
-    // The arguments of the last start of the stand-in `name`, once it is recorded.
+    // The arguments of the next start of the stand-in `name` not read before, once it is recorded.
     QStringList startedWith(const QString& name) {
         QStringList line;
         waitUntil(
             [&] {
                 QFile f(record);
                 if (!f.open(QIODevice::ReadOnly)) return false;
+                int n = 0;
                 for (const QByteArray& l : f.readAll().split('\n'))
-                    if (l.startsWith(name.toUtf8() + '\t')) line = QString::fromUtf8(l).split('\t').mid(1);
+                    if (l.startsWith(name.toUtf8() + '\t') && n++ == seen[name])
+                        line = QString::fromUtf8(l).split('\t').mid(1);
                 return !line.isEmpty();
             },
             10000);
+        if (!line.isEmpty()) ++seen[name];
         return line;
     }
+    QMap<QString, int> seen; // starts of each stand-in read so far
     static QString plistXml(const QString& path) {
         QByteArray out;
         EXPECT_EQ(run("plistutil", {"-i", path, "-f", "xml"}, &out), 0) << path.toStdString();
@@ -278,6 +301,18 @@ TEST_F(Export, BusinessCardsBecomeOneVCardEachWithTheirNameParts) {
     ASSERT_EQ(xmlFiles.size(), 2);
     for (const QString& f : xmlFiles)
         EXPECT_EQ(run("xmllint", {"--noout", f}), 0) << f.toStdString();
+
+    // A two-sided card carries both its page images.
+    QByteArray both;
+    const QString objectId =
+        sqlRows(user.store, "SELECT Z_PK FROM Content WHERE contentId = '" + twoSidedCard + "'").value(0);
+    ASSERT_FALSE(objectId.isEmpty());
+    const QString uri = list[0].objectId.left(list[0].objectId.lastIndexOf("/p") + 2) + objectId;
+    EXPECT_EQ(send("twosided", {uri}, viewer, 4).value("ERROR_CODE").toInt(), 0);
+    const QStringList twoSided = startedWith("Viewer");
+    ASSERT_EQ(twoSided.size(), 1);
+    ASSERT_EQ(run("/usr/bin/python3", QStringList{"-c", script} + twoSided, &both), 0);
+    EXPECT_EQ(QString::fromUtf8(both).trimmed(), "Hanako Suzuki|Suzuki|Hanako|2");
 
     // A document is no card: the contact export fails and launches nothing.
     const QVariantMap none = send("nocard", {first("Document", 1).objectId}, viewer, 3);

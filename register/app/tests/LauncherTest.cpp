@@ -26,19 +26,11 @@
 #include <thread>
 
 using namespace qv::reg;
+using qv::reg::testing::helperAs;
 using qv::reg::testing::writeFile;
 using qv::testing::waitUntil;
 
 namespace {
-
-// qvfakehelper under the name of the program it plays, in the test's private program folder.
-QString helperAs(const QString& name) {
-    const QString path = QString::fromStdString(qv::testing::testRoot()) + "/helpers/" + name;
-    QDir().mkpath(QFileInfo(path).path());
-    if (!QFile::exists(path) && ::link(QV_FAKEHELPER_PATH, QFile::encodeName(path).constData()) != 0)
-        QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), path);
-    return path;
-}
 
 // The lines of a stand-in's record file, each split at its tabs.
 QList<QStringList> recordLines(const QString& record) {
@@ -255,11 +247,13 @@ protected:
     Delegate delegate;
     void SetUp() override { qputenv("QVH_IMGMONITOR_PATH", monitorScript(dir).toLocal8Bit()); }
     void TearDown() override { qunsetenv("QVH_IMGMONITOR_PATH"); }
-    // Ticks the clock until the slot's timer has looked (the tick runs on this thread).
-    void advance(double seconds) {
+    // Moves the clock on and runs the ticks it caused: once the `timers` running check timers wait
+    // for their next deadline, their ticks are posted to this thread.
+    void advance(double seconds, int timers) {
         clock->manual.advance(seconds);
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(clock->manual.waitForWaiters(timers, 30));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -285,12 +279,12 @@ TEST_F(MonitorSlots, EachSlotStartsWithItsModeAndItsEndIsReportedOnceAtTheNextTi
     ::kill(p3, SIGKILL);
     ASSERT_TRUE(
         waitUntil([&] { return !ChildTerminations::isRunning(p1) && !ChildTerminations::isRunning(p3); }));
-    advance(10);
+    advance(10, 3);
     EXPECT_EQ(delegate.ends[2], 1);
     EXPECT_EQ(delegate.ends[0], 0) << "before its tick";
-    advance(290);
-    ASSERT_TRUE(waitUntil([&] { return delegate.ends[0] == 1; }));
-    advance(300);
+    advance(290, 2);
+    EXPECT_EQ(delegate.ends[0], 1);
+    advance(300, 1);
     EXPECT_EQ(delegate.ends[0], 1);
     EXPECT_EQ(delegate.ends[2], 1);
     EXPECT_EQ(delegate.ends[1], 0) << "slot 2 still runs";
@@ -301,7 +295,7 @@ TEST_F(MonitorSlots, EachSlotStartsWithItsModeAndItsEndIsReportedOnceAtTheNextTi
     controller.process2IsTerminated();
     ::kill(p2, SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return !ChildTerminations::isRunning(p2); }));
-    advance(600);
+    advance(600, 0);
     EXPECT_EQ(delegate.ends[1], 0);
 }
 
@@ -328,7 +322,7 @@ TEST_F(MonitorSlots, AStartThatNeverRegistersGivesUpAfterSixtyChecksAndARelaunch
     EXPECT_NE(controller.slotPid(0), first);
     controller.terminateProcess();
     EXPECT_EQ(controller.slotPid(0), 0);
-    advance(600);
+    advance(600, 0);
     EXPECT_EQ(delegate.ends[0], 0) << "an asked end is no accident";
 }
 

@@ -24,7 +24,7 @@ enum {
     QVPDF_ERR_FILE_NOT_FOUND = -4,    // page count, merge, set attributes: no such file
     QVPDF_ERR_PAGE_INDEX = -5,        // page functions: no page of that index
     QVPDF_ERR_NO_INFO = -5,           // attribute by URL: the file has no document information
-    QVPDF_ERR_PASSWORD = -5,          // whole-file and page operations: the file is encrypted
+    QVPDF_ERR_PASSWORD = -5,          // whole-file and page operations: the file needs a password
     QVPDF_ERR_PAGE_DATA = -6,         // a page entry, image or text that cannot be read
     QVPDF_ERR_NO_STRING = -6,         // attribute by URL: no string of that name
     QVPDF_ERR_WRITE = -7,             // whole-file operations: the result could not be written
@@ -210,7 +210,8 @@ QVPDF_EXPORT uint8_t QvSvcPDFProcessFilePages(const char* source, const int* rem
                                               const int* rotateIndexes, const int* rotateAngles,
                                               int rotateCount, const char* dest);
 // Why the calling thread's last page operation above returned false: QVPDF_ERR_PASSWORD for an
-// encrypted file (never edited, whatever its passwords), QVPDF_ERR_PARAMETER for bad arguments,
+// encrypted file that does not open with the empty password (one that does is edited and keeps
+// its encryption), QVPDF_ERR_PARAMETER for bad arguments,
 // QVPDF_ERR_FAILED for a file that could not be read or a result that could not be written;
 // QVPDF_NO_ERR after a success.
 QVPDF_EXPORT int QvSvcPDFGetLastEditStatus(void);

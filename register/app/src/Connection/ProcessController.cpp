@@ -3,6 +3,7 @@
 #include "NotificationController.h"
 #include "SettingsLookups.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
@@ -85,9 +86,8 @@ void ChildTerminations::adopt(pid_t pid) {
         }
         childTable().changed.notify_all();
         QVLOG_INFO("child %d ended with status %d", int(pid), exitStatus);
-        ChildTerminations* t = &shared();
-        QMetaObject::invokeMethod(
-            t, [t, pid, exitStatus] { emit t->terminated(pid, exitStatus); }, Qt::QueuedConnection);
+        // Through the main queue, whose hand-over thread checkers can see.
+        qv::mainQueueAsync([pid, exitStatus] { emit shared().terminated(pid, exitStatus); });
     }).detach();
 }
 
@@ -350,9 +350,7 @@ constexpr SlotValues kSlotValues[3] = {{"2", QVXPC_PROCESS_IMGPROCESS_DB, 300},
 constexpr int kLaunchChecks = 60;
 
 void onMain(std::function<void()> task) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    qv::mainQueueAsync(std::move(task));
 }
 
 } // namespace
