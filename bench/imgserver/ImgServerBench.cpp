@@ -6,6 +6,7 @@
 //   ImgServer_bench [--gtest_filter=...]   (environment QV_BENCH_PAGES, QV_BENCH_COST_MS, QV_BENCH_REPS)
 
 #include "../../imaging/server/monitor/tests/ScanJob.h"
+#include "qv/bench/MachineLoad.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +52,9 @@ TEST(ImgServerBench, PagesPerMinuteAgainstTheIdeal) {
             ASSERT_TRUE(job.monitorEnds());
         }
     }
-    std::printf("pages %d, fixed cost %d ms per page, %d repetitions\n", pages, cost, reps);
+    std::printf("pages %d, fixed cost %d ms per page, %d repetitions, machine load %s\n", pages, cost, reps,
+                qv::bench::machineLoad().c_str());
+    double rate[2] = {0, 0};
     for (int s = 0; s < 2; ++s) {
         std::vector<double>& v = seconds[s];
         std::sort(v.begin(), v.end());
@@ -61,5 +64,9 @@ TEST(ImgServerBench, PagesPerMinuteAgainstTheIdeal) {
                     "(%.2f s), ratio %.2f\n",
                     setups[s].workers, pages * 60.0 / median, median, v.front(), v.back(),
                     pages * 60.0 / ideal, ideal, median / ideal);
+        rate[s] = pages * 60.0 / median;
     }
+    std::printf(
+        "4 workers' rate against 4 times one worker's: %.1f %% (1 worker %.1f pages/min, 4 workers %.1f)\n",
+        rate[0] > 0 ? 100.0 * rate[1] / (4 * rate[0]) : 0.0, rate[0], rate[1]);
 }

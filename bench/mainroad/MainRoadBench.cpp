@@ -15,9 +15,11 @@
 // The road's stage times come from the daemon's log, stamped as its lines arrive: the device
 // hand-off (button to the image server's first page), the image server (OCR and the PDF writer
 // included: they run inside its one-page pipeline) and the registration (the last page to the
-// stored content). Once a content is stored the registration engine has it read again for the
-// search; that recognition is timed apart (stored content to its end in the store), outside the
-// road's time, and the next turn waits for it to end, so that no turn runs beside the work of another.
+// stored content). Once a content is stored the registration engine has its recognition stored for
+// the search; that recognition (stored content to its end in the store) is counted in the road's
+// time that the ratio compares (button to the recognised content), since the peer's pipeline
+// includes its text, and the next turn waits for it to end, so that no turn runs beside the work of
+// another. The machine's load (/proc/loadavg) is printed at the start and the end.
 //
 // With --before, a second road from another build's programs (an earlier version, say) runs beside
 // the first on a bus and home of its own and takes its turn in every repetition (the three in a
@@ -29,6 +31,7 @@
 //   programs' folder of the other build. Exits 0 when it ran, 1 when it cannot run.
 
 #include "QVDBManager/Entities.h"
+#include "qv/bench/MachineLoad.h"
 #include "qv/bench/RoadPrograms.h"
 #include "qv/bench/RunTimes.h"
 
@@ -233,7 +236,7 @@ int main(int argc, char** argv) {
     }
 
     struct RoadTimes {
-        std::vector<double> total, handOff, imageServer, registration, recognition;
+        std::vector<double> total, handOff, imageServer, registration, recognition, recognised;
         int pages = 0;
     } oursTimes, beforeTimes;
     std::vector<double> peer;
@@ -255,12 +258,15 @@ int main(int argc, char** argv) {
         }
         if (s->recognition) {
             times.recognition.push_back(*s->recognition);
+            times.recognised.push_back(s->seconds + *s->recognition);
         } else {
+            ++failed;
             std::fprintf(stderr, "%s: repetition %d, the recognition after storing did not end\n", name,
                          r + 1);
         }
         std::fprintf(stderr, "%s: repetition %d, %.2f s\n", name, r + 1, s->seconds);
     };
+    const std::string loadBefore = qv::bench::machineLoad();
     const int turns = before ? 3 : 2;
     for (int r = 0; r < repetitions; ++r) {
         for (int turn = 0; turn < turns; ++turn) {
@@ -303,24 +309,29 @@ int main(int argc, char** argv) {
 
     std::printf("\n%d sheets (%zu sides) a repetition, %d repetitions interleaved, pinned to %d processors\n",
                 sheets, sides.size(), repetitions, std::min(cpus, online));
+    std::printf("machine load (1, 5, 15 min): %s at the start, %s at the end\n", loadBefore.c_str(),
+                qv::bench::machineLoad().c_str());
     std::printf("pages out: ours %d (blank sides removed), peer %d\n", oursTimes.pages, peerPages);
-    printSpread("ours: button to stored content", oursTimes.total, "s");
+    printSpread("ours: button to recognised content", oursTimes.recognised, "s");
     printSpread("peer: pipeline run (start-ups included)", peer, "s");
+    printSpread("ours: button to stored content", oursTimes.total, "s");
     printSpread("ours: device hand-off", oursTimes.handOff, "s");
     printSpread("ours: image server (framework, OCR, PDF)", oursTimes.imageServer, "s");
     printSpread("ours: registration", oursTimes.registration, "s");
-    printSpread("ours: recognition after storing (apart)", oursTimes.recognition, "s");
+    printSpread("ours: recognition after storing", oursTimes.recognition, "s");
     if (before) {
         std::printf("before (%s): pages out %d\n", qPrintable(beforeBin), beforeTimes.pages);
+        printSpread("before: button to recognised content", beforeTimes.recognised, "s");
         printSpread("before: button to stored content", beforeTimes.total, "s");
         printSpread("before: image server (framework, OCR, PDF)", beforeTimes.imageServer, "s");
-        const double b = qv::bench::spreadOf(beforeTimes.total).median,
-                     a = qv::bench::spreadOf(oursTimes.total).median;
+        printSpread("before: recognition after storing", beforeTimes.recognition, "s");
+        const double b = qv::bench::spreadOf(beforeTimes.recognised).median,
+                     a = qv::bench::spreadOf(oursTimes.recognised).median;
         if (a > 0 && b > 0)
             std::printf("%-46s before %.3f s, ours %.3f s, %.3f (before / ours; above 1 ours is faster)\n",
                         "seconds per duplex sheet, before and ours", b / sheets, a / sheets, b / a);
     }
-    const double o = qv::bench::spreadOf(oursTimes.total).median, p = qv::bench::spreadOf(peer).median;
+    const double o = qv::bench::spreadOf(oursTimes.recognised).median, p = qv::bench::spreadOf(peer).median;
     if (o > 0 && p > 0) {
         std::printf("%-46s ours %.2f, peer %.2f\n", "sheets per minute", sheets * 60.0 / o,
                     sheets * 60.0 / p);
@@ -334,7 +345,9 @@ int main(int argc, char** argv) {
                     img2pdfStart * 1000, qpdfStart * 1000);
         std::printf("%-46s %.3f s (once, not in the repetitions)\n",
                     "ours: start-up to the connected scanner", *roadStart);
-        std::printf("%-46s %.3f (peer time / ours; above 1 ours is faster)\n", "ratio", p / o);
+        std::printf("%-46s %.3f (peer time / ours, the recognition after storing counted in; above 1 ours "
+                    "is faster)\n",
+                    "ratio", p / o);
     }
     if (failed) std::printf("failed repetitions: %d\n", failed);
     if (!keep.isEmpty()) std::printf("logs and outputs kept in %s\n", qPrintable(root));

@@ -1,9 +1,11 @@
-// The whole one-page pipeline on a 300-dpi A4 colour duplex sheet, single-threaded, with the OCR
-// wrapper's stand-in, against unpaper 7 on the same two pages (deskew, border and its blank-area filters
-// at their defaults, one process a page; its process start-up is measured apart and taken off).
+// The whole one-page pipeline on a 300-dpi A4 colour duplex sheet, single-threaded, with the build's
+// own OCR wrapper and recognition data for the installed language packages, against unpaper 7 on the same two
+// pages (deskew, border and its blank-area filters at their defaults, one process a page; its process
+// start-up is measured apart and taken off).
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <qv/bench/RunTimes.h>
 #include <qv/pagegen/PageGen.h>
+#include <qvh/OCRLanguagePack.h>
 
 #include <opencv2/core.hpp>
 
@@ -167,8 +169,12 @@ int main(int argc, char** argv) {
     c.nFrontPlacement = -1;
     c.uiForceA3AutoMerge = -1;
     c.urlPreviewFolder = strdup((g_dir + "/preview/").c_str());
-    for (uint8_t& f : c.stOCRPack.flags)
-        f = 1;
+    // The languages whose packages the build installs, as the image server's workers ask the
+    // language-package handler: a language without recognition data would fail every page.
+    const qvh::QC_OCRPACK_INFO installed = qvh::getQC_OCRPACK_INFO();
+    static_assert(sizeof c.stOCRPack.flags == sizeof installed.flags);
+    for (size_t i = 0; i < sizeof installed.flags; ++i)
+        c.stOCRPack.flags[i] = installed.flags[i] ? 1 : 0;
     QVSVC_CFG_KIND& k = g_params.stCfgDocument;
     k.bDuplex = 1;
     k.bKatamuki = 1;

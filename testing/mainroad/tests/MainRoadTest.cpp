@@ -514,3 +514,50 @@ TEST_F(MainRoadCarrierSheet, TheTwoHalvesAreStoredAsOneUnitedPage) {
         EXPECT_TRUE(text.contains(phrase)) << side.toStdString() << ": " << phrase.toStdString();
     }
 }
+
+// Two sheets written on all four sides through the road, with every page recognition counted
+// across the programs: the engine reads each side once, in the scan. The recognition of the stored
+// content after registration takes the scan's results: it reads no page, and it takes the first
+// page's earlier results only for the title file, which the scan does not make; every other page it
+// takes whole from the scan. The store's text is the text pdftotext reads from the stored PDF.
+class MainRoadReadOnce : public MainRoad {
+protected:
+    void SetUp() override {
+        RoadPrograms::SetUp();
+        pages = path(qv::paths::cachesDir()) + "/mainroad-four-sides";
+        marks = path(qv::paths::cachesDir()) + "/mainroad-recognitions";
+        for (const QString& folder : {pages, marks}) {
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "4", "--dpi", "300", "--max-angle", "0.8",
+                                             "--jpeg", "--feed", "--backing", "4", "--seed", "212"}));
+        qputenv("QV_OCR_PAGE_MARK_DIR", QFile::encodeName(marks));
+        startPrograms();
+        qunsetenv("QV_OCR_PAGE_MARK_DIR");
+    }
+    // The page recognitions of the given kind so far: "read" by the engine, or taken from "earlier"
+    // results.
+    qsizetype recognitions(const QString& kind) const {
+        return QDir(marks).entryList({kind + "-*"}, QDir::Files).size();
+    }
+    QString marks;
+};
+
+TEST_F(MainRoadReadOnce, EachSideIsReadOnceAndTheStoredTextIsThePdfsText) {
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(recognitions("read"), 4);
+    EXPECT_EQ(recognitions("earlier"), 0);
+    const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+    ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
+                                        << engine->output().constData();
+    EXPECT_EQ(recognitions("read"), 4);
+    EXPECT_EQ(recognitions("earlier"), 1);
+    const QString stored =
+        sqlite(assistant(), "SELECT text FROM LearningText WHERE contentId = '" + id + "';").simplified();
+    const QString read = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored.toStdString(), read.toStdString());
+}

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvfw {
 namespace {
@@ -44,6 +45,16 @@ std::string LocaleCountry() {
 bool FileExists(const char* path) {
     struct stat st {};
     return path != nullptr && *path != 0 && ::stat(path, &st) == 0;
+}
+
+// Tests count the page recognitions of a run across its programs: with $QV_OCR_PAGE_MARK_DIR set,
+// each one leaves a file of its own in that folder, named "read-..." when the engine reads the page
+// and "earlier-..." when the page's earlier results are taken instead.
+void MarkPageRecognition(const char* kind) {
+    const char* dir = std::getenv("QV_OCR_PAGE_MARK_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    std::string name = std::string(dir) + "/" + kind + "-XXXXXX";
+    if (const int fd = ::mkstemp(name.data()); fd >= 0) ::close(fd);
 }
 
 } // namespace
@@ -318,7 +329,9 @@ int32_t ExtnXferQvImgGetSearchableOCR(QVIMG* image, ImageDescriptionExHandle des
         return kQvErrTitle;
     }
     _OcrPageResults ta{}, tb{};
-    if (FileExists(earlierA) && FileExists(earlierB)) {
+    const bool earlier = FileExists(earlierA) && FileExists(earlierB);
+    MarkPageRecognition(earlier ? "earlier" : "read");
+    if (earlier) {
         if (LoadOCRResultFile(earlierA, &ta) != 0 || LoadOCRResultFile(earlierB, &tb) != 0) {
             QVFW_LOG(kFn, kQvErrTitle, "ExtnXferQvImgGetSearchableOCR(): LoadOCRResultFile Failed.");
             wrpDelResLayout(&ta);

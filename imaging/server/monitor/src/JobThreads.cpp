@@ -5,7 +5,6 @@
 #include "QvhImgProcessServer.h"
 
 #include "DBRegistPlist.h"
-#include "OCRResultFile.h"
 #include "OspreyCropInfo.h"
 #include "PDFPassword.h"
 #include "PagePairing.h"
@@ -13,6 +12,7 @@
 #include "ScanPreview.h"
 
 #include "qvh/OCRLanguagePack.h"
+#include "qvh/OCRResultFile.h"
 #include "qvh/ServerUtils.h"
 
 #include "qvh/ImageHelpers.h"

@@ -5,8 +5,10 @@
 #include "ImageParamAssembly.h"
 #include "OnePagePipeline.h"
 #include "QvhImgProcClient.h"
+#include "RecognitionReuse.h"
 
 #include "qvh/ImgServerEvents.h"
+#include "qvh/OCRResultFile.h"
 #include "qvh/ServerUtils.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <chrono>
 #include <cstdlib>
@@ -91,6 +94,32 @@ int jpegDensity(const QByteArray& data) {
         i += 2 + length;
     }
     return 0;
+}
+
+// The recognition the scan kept of a stored document or card page, with its OCR result file written
+// to `ocrPath`, when the page asks nothing the scan did not read (no meta information) and the
+// engine, the languages, the turn correction and the page image are those of the scan; none
+// otherwise, and none when the kept file does not load (that entry is dropped).
+std::optional<KeptRecognition> reuseScannedRecognition(const QvhOCRPageObject& page, int direction,
+                                                       const QC_OCRPACK_INFO& packs, const QString& ocrPath) {
+    if ((page.OCRMode != 0 && page.OCRMode != 1) || page.bGetMeta) return std::nullopt;
+    const RecognitionRequest request{page.OCRMode, page.OCRLang, page.searchableOCRLang, direction};
+    const QByteArray key =
+        recognitionKey(request, packs, pageImageDigest(page.imagePath, page.nFileIndex, page.pdfPassword));
+    std::optional<KeptRecognition> kept = keptRecognition(key);
+    if (!kept) return std::nullopt;
+    QSaveFile file(ocrPath);
+    _OcrPageResults results{};
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(kept->ocrResult) == kept->ocrResult.size() && file.commit();
+    if (written && loadOCRResultFile(ocrPath, &results) == 0) {
+        freeOCRResult(&results);
+        return kept;
+    }
+    NSLog("QvhImgProc: a kept recognition does not load: the page is read again");
+    QFile::remove(ocrPath);
+    dropRecognition(key);
+    return std::nullopt;
 }
 
 } // namespace
@@ -220,12 +249,10 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
     WriteNSLog("OCRProcessClient runOCRProcess");
     scanSettings_->u8DeviceType = 100;
     OnePagePipeline& pipeline = boundPipeline();
-    if (pipeline.init(*scanSettings_) != 0) {
-        requireEnd(kEndCancel);
-        pipeline.reset();
-        runEnded_ = true;
-        return;
-    }
+    // The framework, with the engine and its dictionaries, is started for the first page that is
+    // read: a run whose pages the scan has read already never loads it. A framework that does not
+    // start fails that page and ends the run.
+    bool started = false;
     // Carried from one page to the next when a page does not set them.
     int32_t langA = 0, langB = 0, country = 0, locale = 0, searchable = 0, direction = 0;
     QString tempFolder;
@@ -288,9 +315,13 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         const int invoice = InvoiceOCRCheck(startFrom_, page->OCRSource, page->DocTypeStatus, page->OCRMode);
         result.nReceiptType = invoice == 2 ? 0 : invoice == 1 ? 2 : 1;
 
+        // A page the scan has read already is not read again.
+        const std::optional<KeptRecognition> reused =
+            page->nProcErr == 0 ? reuseScannedRecognition(*page, direction, ocrPack_, ocrPath) : std::nullopt;
+
         QVIMG* image = nullptr;
         ImageDescriptionExHandle desc = nullptr;
-        if (page->nProcErr == 0 && isPdfPath(page->imagePath)) {
+        if (page->nProcErr == 0 && !reused && isPdfPath(page->imagePath)) {
             const QByteArray password = page->pdfPassword.toUtf8();
             QvPDFDocumentRef doc =
                 QvPDFDocumentCreateWithPath(QFile::encodeName(page->imagePath).constData(),
@@ -340,7 +371,7 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
                 if (pdfDesc != nullptr) QvSvcPDFDisposeImageDescription(pdfDesc);
             }
             if (doc != nullptr) QvPDFDocumentRelease(doc);
-        } else if (page->nProcErr == 0) {
+        } else if (page->nProcErr == 0 && !reused) {
             KELVAIMG bitmap{};
             page->nProcErr = readJPGToColorImg(page->imagePath, &bitmap);
             if (page->nProcErr == 0) {
@@ -352,10 +383,14 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
             }
             std::free(bitmap.pData);
         }
-        if (page->nProcErr == 0 && image->nDepth == 32) to24BitRGB(image, desc);
+        if (page->nProcErr == 0 && image != nullptr && image->nDepth == 32) to24BitRGB(image, desc);
 
         bool consumed = false;
-        if (page->nProcErr == 0) {
+        if (page->nProcErr == 0 && !reused && !started) {
+            started = pipeline.init(*scanSettings_) == 0;
+            if (!started) page->nProcErr = kErrPageGivenUp;
+        }
+        if (page->nProcErr == 0 && !reused) {
             page->nProcErr = int32_t(pipeline.analyzeMetaInfo(image, desc, r, &result));
             consumed = true;
         }
@@ -365,9 +400,10 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         }
 
         if (page->nProcErr == 0) {
+            const int32_t judged = reused ? reused->language : result.nLang;
             if ((page->OCRMode == 0 || page->OCRMode == 1) && page->OCRLang == 99)
-                page->nLang = page->OCRMode == 0 ? langFromFrameworkToDazu(result.nLang)
-                                                 : langFromFrameworkToDazuForCard(result.nLang);
+                page->nLang = page->OCRMode == 0 ? langFromFrameworkToDazu(judged)
+                                                 : langFromFrameworkToDazuForCard(judged);
             else if (page->OCRMode == 2 && page->OCRLang == 1000)
                 page->nLang = langFromFrameworkToDazuForReceipt(result.nLang);
             else
@@ -378,11 +414,14 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
             if (QFileInfo::exists(layoutPath)) page->layoutInfoPath = layoutPath;
             QString* titles[4] = {&page->titleRes1, &page->titleRes2, &page->titleRes3, &page->titleRes4};
             for (int i = 0; i < 4; ++i)
-                if (result.pTitle[i] != nullptr) *titles[i] = QString::fromWCharArray(result.pTitle[i]);
+                if (reused)
+                    *titles[i] = reused->titles[size_t(i)];
+                else if (result.pTitle[i] != nullptr)
+                    *titles[i] = QString::fromWCharArray(result.pTitle[i]);
             if (g_bLogOutEx == 3 && !page->metaInfoPath.isEmpty()) copyMetaFileToDesktop(page->metaInfoPath);
-            page->dateYearRes = result.nYear;
-            page->dateMonthRes = result.nMonth;
-            page->dateDayRes = result.nDay;
+            page->dateYearRes = reused ? reused->year : result.nYear;
+            page->dateMonthRes = reused ? reused->month : result.nMonth;
+            page->dateDayRes = reused ? reused->day : result.nDay;
         }
         QcFreeImgProcRes(&result);
         result = QcImgProcRes{};
@@ -405,7 +444,7 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         }
         popFirst();
     }
-    pipeline.reset();
+    if (started) pipeline.reset();
     runEnded_ = true;
 }
 

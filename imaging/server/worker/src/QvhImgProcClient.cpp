@@ -3,12 +3,15 @@
 #include "ImageOutput.h"
 #include "ImageParamAssembly.h"
 #include "OnePagePipeline.h"
+#include "RecognitionReuse.h"
 
 #include "qvh/ImgServerEvents.h"
+#include "qvh/OCRResultFile.h"
 #include "qvh/ServerUtils.h"
 
 #include "qv/appevents/AppEvents.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -20,6 +23,8 @@ namespace qvh {
 namespace {
 
 constexpr int kReturnTimeoutMs = 10000;
+// The language id that leaves the choice to the engine.
+constexpr int kAutomaticLanguage = 99;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -28,6 +33,31 @@ void sleepMs(int ms) {
 bool isImageKind(const QString& kind) {
     return kind == QLatin1String(kModeScan) || kind == QLatin1String(kModeDazuRaw) ||
            kind == QLatin1String(kModeRedo);
+}
+
+// A saved document or card side's recognition, kept for the recognition of the stored page: only a
+// result read on the page as it is saved (no turn recorded in it), which is also the one its text
+// layer is made from. It is kept under the language its text was read in, `textLang`, and, when the
+// scan left that language to the engine, under the automatic choice too.
+void keepForStoredPage(const PipelineSide& out, int docType, const ImageParam& block, int textLang,
+                       const QString& saved, const QC_OCRPACK_INFO& packs) {
+    if (docType != 1 && docType != 2) return;
+    _OcrPageResults results{};
+    if (loadOCRResultFile(out.ocrResultPath, &results) != 0) return;
+    const bool upright = results.rotation == 0;
+    freeOCRResult(&results);
+    if (!upright) return;
+    QFile file(out.ocrResultPath);
+    KeptRecognition kept;
+    if (!file.open(QIODevice::ReadOnly) || (kept.ocrResult = file.readAll()).isEmpty()) return;
+    kept.titles = out.titles;
+    kept.year = out.year, kept.month = out.month, kept.day = out.day;
+    kept.language = out.language;
+    const QByteArray image = pageImageDigest(saved, 0, QString());
+    keepRecognition(recognitionKey({docType - 1, block.iOCRLang, textLang, 0}, packs, image), kept);
+    if (block.uiSearchableOCRLang == kAutomaticLanguage && textLang != kAutomaticLanguage)
+        keepRecognition(recognitionKey({docType - 1, block.iOCRLang, kAutomaticLanguage, 0}, packs, image),
+                        kept);
 }
 
 } // namespace
@@ -272,8 +302,10 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
         if (rc != 0) return rc;
         info.cropImagePath = saved;
         if (!out.previewPath.isEmpty()) info.previewImagePath = out.previewPath;
-        if (!out.ocrResultPath.isEmpty() && QFileInfo::exists(out.ocrResultPath))
+        if (!out.ocrResultPath.isEmpty() && QFileInfo::exists(out.ocrResultPath)) {
             info.OCRResult = out.ocrResultPath;
+            keepForStoredPage(out, docType, block, info.nOCRLang, saved, ocrPack_);
+        }
         if (!out.layoutResultPath.isEmpty() && QFileInfo::exists(out.layoutResultPath))
             info.LayoutResult = out.layoutResultPath;
         return 0;

@@ -1,4 +1,4 @@
-#include "OCRResultFile.h"
+#include "qvh/OCRResultFile.h"
 
 #include "qvh/OCRLanguagePack.h"
 #include "qvh/ServerUtils.h"
