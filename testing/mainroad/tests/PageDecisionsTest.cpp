@@ -142,3 +142,46 @@ TEST_F(PageDecisions, EachSideIsReadInItsLanguageAndStoredInItsColourMode) {
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
+
+// A page of one printed word that the blank-page judgement may call blank is kept with its word; a
+// blank page whose other side's text shines through it, with specks of dust, is still removed.
+TEST_F(PageDecisions, APrintedWordIsKeptAndShowThroughIsRemoved) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    // Seed 8 of a near-blank page of the real shapes is one word in 10 pt serif, handed over grey;
+    // seed 9 of a blank page shows the other side's text through it and nine specks of dust.
+    ASSERT_TRUE(QDir().mkpath(made + "/word") && QDir().mkpath(made + "/blank"));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                        {made + "/word", "--scan", "1", "--kind", "near-blank", "--real", "--seed", "8"}));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {made + "/blank", "--scan", "1", "--kind", "blank", "--seed", "9"}));
+    ASSERT_TRUE(QFile::rename(made + "/word/scan-000.jpg", pages + "/sheet-001-1.jpg"));
+    ASSERT_TRUE(QFile::rename(made + "/blank/scan-000.jpg", pages + "/sheet-001-2.jpg"));
+    startPrograms();
+    const qsizetype from = daemon->output().size();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""))
+                    .contains(QRegularExpression("Pages:\\s+1\\n")));
+    QFile truth(made + "/word/scan-000.json");
+    ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
+    const QString truthWord = QJsonDocument::fromJson(truth.readAll())
+                                  .object()
+                                  .value("lines")
+                                  .toArray()
+                                  .first()
+                                  .toObject()
+                                  .value("text")
+                                  .toString()
+                                  .trimmed();
+    ASSERT_GE(truthWord.size(), 3);
+    EXPECT_TRUE(pageText(pdf, 1).contains(truthWord)) << pageText(pdf, 1).toStdString();
+    const QStringList lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    EXPECT_TRUE(lines[0].contains("front:") && lines[0].contains("blank no")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("back:") && lines[1].contains("blank yes")) << lines[1].toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}

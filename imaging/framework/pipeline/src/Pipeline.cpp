@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -31,6 +32,14 @@ int32_t nMultiCropSuccessCount = 0;
 namespace {
 
 constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
+// What makes a side judged blank a page of text: a word of this many letters, digits or CJK
+// characters in a row, each read with at least this share of the engine's full confidence (1000 for
+// our own engine, 100 for the outside one) and each drawn in real ink, this many levels darker than
+// the paper. Text shining through from the other side and dust are read as letters too, but the one
+// is far fainter than print and the other never makes a word.
+constexpr double kConfidentShare = 0.8;
+constexpr int kConfidentCharactersOfAWord = 3;
+constexpr int kInkBelowPaper = 70;
 
 // Whether the program lets a sheet's two sides be read at once.
 bool SidesAtOnce() {
@@ -246,6 +255,8 @@ private:
     uint32_t finish();
     uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
+    // Whether the recognition reads a word of a few characters in print on a side.
+    bool holdsPrintedWord(const Side& s);
     // What was decided for a side, kept for its decision line.
     struct Decided {
         bool present;
@@ -874,6 +885,16 @@ uint32_t Page::judgements() {
         merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
     stageEnd("QvSvcIsWhitePage", err);
     if (err != 0) return fail(err, "QvSvcIsWhitePage_Dazu failed");
+    // A side judged blank that holds a printed word the recognition reads with confidence (a page of
+    // one word or one line) is kept with its text.
+    for (int i = 0; i < 2; ++i) {
+        Side& side = i == 0 ? face_ : back_;
+        if (blank[i] == 0 || !side.present() || !holdsPrintedWord(side)) continue;
+        blank[i] = 0;
+        QVFW_LOG(kFn, 0,
+                 i == 0 ? "the front judged blank holds a printed word read with confidence: it is kept"
+                        : "the back judged blank holds a printed word read with confidence: it is kept");
+    }
     face_.res->bBlank = face_.crop.bBlank = blank[0];
     WriteIMGLogToFile("bBlankPage = %s\n", blank[0] ? "true" : "false");
     if (hasBack()) {
@@ -887,6 +908,96 @@ uint32_t Page::judgements() {
         }
     }
     return 0;
+}
+
+namespace {
+
+// The luminance of a pixel of an 8-, 24- or 32-bit image (0 black .. 255 white); -1 outside it or for
+// another depth.
+int LuminanceAt(const QVIMG& image, int32_t x, int32_t y) {
+    if (image.pData == nullptr || x < 0 || y < 0 || x >= image.nWidth || y >= image.nHeight) return -1;
+    const uint8_t* row = image.pData + size_t(y) * size_t(image.nBPL);
+    switch (image.nDepth) {
+    case 8:
+        return row[x];
+    case 24:
+    case 32: {
+        const uint8_t* p = row + size_t(x) * size_t(image.nDepth / 8);
+        return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+    }
+    default:
+        return -1;
+    }
+}
+
+// The paper's level of an image: the median luminance of a sparse grid of its pixels.
+int PaperLevel(const QVIMG& image) {
+    uint32_t histogram[256] = {};
+    uint32_t count = 0;
+    const int32_t step = std::max(1, std::min(image.nWidth, image.nHeight) / 200);
+    for (int32_t y = 0; y < image.nHeight; y += step)
+        for (int32_t x = 0; x < image.nWidth; x += step)
+            if (const int v = LuminanceAt(image, x, y); v >= 0) ++histogram[v], ++count;
+    uint32_t seen = 0;
+    for (int v = 0; v < 256; ++v)
+        if ((seen += histogram[v]) * 2 >= count && count > 0) return v;
+    return -1;
+}
+
+// The darkest luminance inside a rectangle of an image (256 when none is read).
+int DarkestIn(const QVIMG& image, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    int darkest = 256;
+    for (int32_t y = std::max(0, top); y < std::min(bottom, image.nHeight); ++y)
+        for (int32_t x = std::max(0, left); x < std::min(right, image.nWidth); ++x)
+            if (const int v = LuminanceAt(image, x, y); v >= 0) darkest = std::min(darkest, v);
+    return darkest;
+}
+
+} // namespace
+
+bool Page::holdsPrintedWord(const Side& s) {
+    const int paper = PaperLevel(*s.image);
+    if (paper < kInkBelowPaper) return false; // no light paper to tell print from
+    // A side that shows no script of its own is read in the sheet's languages.
+    auto languagesOf = [](const LangAllSettings& all, int32_t* count) {
+        const LangSetting& kind = all.kinds[kLangDocument];
+        *count = kind.secondCount > 0 ? kind.secondCount : kind.count;
+        return kind.secondCount > 0 ? kind.secondList : kind.list;
+    };
+    int32_t count = 0;
+    const int32_t* list = s.lang.valid ? languagesOf(s.lang, &count) : nullptr;
+    const LangAllSettings& all = count > 0 ? s.lang : lang_;
+    if (count <= 0) list = languagesOf(lang_, &count);
+    _OcrPageResults layout{}, text{};
+    if (ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
+                                      nullptr, nullptr) != 0)
+        return false;
+    // The results' rectangles are at the resolution they were read at; the image is at its own.
+    const double scale = text.resolution > 0 ? double((*s.desc)->hRes) / text.resolution : 1.0;
+    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+    bool found = false;
+    for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            int inARow = 0;
+            for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                const bool letter =
+                    std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
+                const bool printed =
+                    letter && ch.confidence >= confidentAt &&
+                    DarkestIn(*s.image, int32_t(ch.rect.left * scale), int32_t(ch.rect.top * scale),
+                              int32_t(ch.rect.right * scale) + 1,
+                              int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
+                inARow = printed ? inARow + 1 : 0;
+                found = inARow >= kConfidentCharactersOfAWord;
+            }
+        }
+    }
+    DelResults(layout);
+    DelResults(text);
+    return found;
 }
 
 uint32_t Page::recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg) {
