@@ -41,10 +41,12 @@ int rulesFound(const TableImage& im, const std::vector<Found>& found, int* rules
         std::vector<char> covered(size_t(t.a1 - t.a0 + 1), 0);
         for (const Found& f : found) {
             if (f.direction != t.direction || std::fabs(f.centre - t.centre()) > 1) continue;
-            for (int a = std::max(f.a0, t.a0); a <= std::min(f.a1, t.a1); ++a) covered[size_t(a - t.a0)] = 1;
+            for (int a = std::max(f.a0, t.a0); a <= std::min(f.a1, t.a1); ++a)
+                covered[size_t(a - t.a0)] = 1;
         }
         long n = 0;
-        for (char c : covered) n += c;
+        for (char c : covered)
+            n += c;
         hits += n >= 0.9 * double(covered.size());
     }
     return hits;
@@ -56,8 +58,10 @@ std::vector<Found> cellLines(const TableImage& im, EK_CAND_PARAM param) {
     EK_CELL_LINE_INFO h{&sets[0].info, 0, nullptr, 0}, v{&sets[1].info, 0, nullptr, 0};
     std::vector<Found> out;
     if (EkGetCellLine(&im.info, &h, &v, nullptr, &param) == 0) {
-        for (int i = 0; i < h.count; ++i) out.push_back({1, h.lines[i].startX, h.lines[i].endX, double(h.lines[i].startY)});
-        for (int i = 0; i < v.count; ++i) out.push_back({2, v.lines[i].startY, v.lines[i].endY, double(v.lines[i].startX)});
+        for (int i = 0; i < h.count; ++i)
+            out.push_back({1, h.lines[i].startX, h.lines[i].endX, double(h.lines[i].startY)});
+        for (int i = 0; i < v.count; ++i)
+            out.push_back({2, v.lines[i].startY, v.lines[i].endY, double(v.lines[i].startX)});
     }
     EkFreeCellLine(&h);
     EkFreeCellLine(&v);
@@ -65,12 +69,14 @@ std::vector<Found> cellLines(const TableImage& im, EK_CAND_PARAM param) {
 }
 
 std::vector<Found> morphologyLines(const TableImage& im, int length) {
-    cv::Mat grey(im.height, im.width, CV_8U, const_cast<uint8_t*>(im.grey.data()), size_t(im.info.grayLineBytes));
+    cv::Mat grey(im.height, im.width, CV_8U, const_cast<uint8_t*>(im.grey.data()),
+                 size_t(im.info.grayLineBytes));
     cv::Mat ink;
     cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 15, 10);
     std::vector<Found> out;
     for (int d = 1; d <= 2; ++d) {
-        cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, d == 1 ? cv::Size(length, 1) : cv::Size(1, length));
+        cv::Mat element =
+            cv::getStructuringElement(cv::MORPH_RECT, d == 1 ? cv::Size(length, 1) : cv::Size(1, length));
         cv::Mat lines, labels, stats, centroids;
         cv::morphologyEx(ink, lines, cv::MORPH_OPEN, element);
         const int n = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
@@ -94,7 +100,8 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);
     std::vector<std::unique_ptr<TableImage>> images;
     for (int dpi : {200, 300})
-        for (uint32_t seed = 1; seed <= 10; ++seed) images.push_back(glyphread::testgen::makeTable(seed, dpi));
+        for (uint32_t seed = 1; seed <= 10; ++seed)
+            images.push_back(glyphread::testgen::makeTable(seed, dpi));
 
     // Block labelling of each page's 1-bit image (width cut to whole bytes, first row blank).
     struct Rect {
@@ -136,7 +143,8 @@ int main(int argc, char** argv) {
             peerCount = 0;
             cv::Mat labels, stats, centroids;
             for (const Rect& r : rects)
-                peerCount += cv::connectedComponentsWithStats(r.bytes, labels, stats, centroids, 8, CV_32S) - 1;
+                peerCount +=
+                    cv::connectedComponentsWithStats(r.bytes, labels, stats, centroids, 8, CV_32S) - 1;
         },
         "lbefs_xy", "connectedComponents");
     std::printf("  components: lbefs_xy %ld, connectedComponents %ld\n", oursCount, peerCount);
@@ -150,13 +158,15 @@ int main(int argc, char** argv) {
     qv::bench::compareInterleaved(
         "cell lines, 20 table images", reps,
         [&] {
-            for (const auto& im : images) cellLines(*im, glyphread::testgen::candParams(im->dpi));
+            for (const auto& im : images)
+                cellLines(*im, glyphread::testgen::candParams(im->dpi));
         },
         [&] {
-            for (const auto& im : images) morphologyLines(*im, glyphread::testgen::candParams(im->dpi).cellParam1);
+            for (const auto& im : images)
+                morphologyLines(*im, glyphread::testgen::candParams(im->dpi).cellParam1);
         },
         "EkGetCellLine", "morphology open + CC");
-    std::printf("  rule recall: EkGetCellLine %d/%d (%.1f %%), morphology %d/%d (%.1f %%)\n", oursHits, oursRules,
-                100.0 * oursHits / oursRules, peerHits, peerRules, 100.0 * peerHits / peerRules);
+    std::printf("  rule recall: EkGetCellLine %d/%d (%.1f %%), morphology %d/%d (%.1f %%)\n", oursHits,
+                oursRules, 100.0 * oursHits / oursRules, peerHits, peerRules, 100.0 * peerHits / peerRules);
     return 0;
 }

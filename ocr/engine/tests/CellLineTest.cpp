@@ -1,6 +1,6 @@
+#include "tables/pipeline/CellLine.h"
 #include "TableImageGen.h"
 #include "memctl/AllocFailHook.h"
-#include "tables/pipeline/CellLine.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,8 @@ TEST(GlyphreadCellLine, CandidatesAreCutAtTheirCrossings) {
     {
         // Many crossings: the list grows by 20 records at a time.
         std::vector<EK_LABEL> across;
-        for (int i = 1; i <= 30; ++i) across.push_back(box(i, 40 * i, 50, 40 * i + 1, 150));
+        for (int i = 1; i <= 30; ++i)
+            across.push_back(box(i, 40 * i, 50, 40 * i + 1, 150));
         Cut c = cutHorizontal(box(1, 0, 100, 1240, 101), across);
         EXPECT_EQ(c.pieces.size(), 31u);
     }
@@ -121,7 +122,8 @@ EK_CELL_LINE piece(int labelNo, int kind, int left, int right, int top, int bott
 
 std::vector<EK_CELL_LINE> integrate(std::vector<EK_CELL_LINE> lines) {
     EK_CELL_LINE_INFO list{nullptr, 0, nullptr, 0};
-    for (const EK_CELL_LINE& l : lines) EXPECT_EQ(addCellLine(&list, l), 0);
+    for (const EK_CELL_LINE& l : lines)
+        EXPECT_EQ(addCellLine(&list, l), 0);
     integrateCellLine(&list, CellLineParams(candParams(200)), 1);
     std::vector<EK_CELL_LINE> out(list.lines, list.lines + list.count);
     EkFreeCellLine(&list);
@@ -187,7 +189,8 @@ struct Page {
             for (int x = 0; x < width; ++x) {
                 const uint8_t g = x % 6 < 3 ? 30 : 230;
                 grey[size_t(y) * info.grayLineBytes + x] = g;
-                for (int c = 0; c < 3; ++c) colour[size_t(y) * info.colorLineBytes + 3 * size_t(x) + c] = g;
+                for (int c = 0; c < 3; ++c)
+                    colour[size_t(y) * info.colorLineBytes + 3 * size_t(x) + c] = g;
             }
         mono.assign(size_t(info.binLineBytes) * height, 0xFF);
         work.assign(size_t(info.binLineBytes) * height, 0);
@@ -237,7 +240,8 @@ struct Score {
 };
 
 // Matches the true lines of one image against the cell lines found.
-void score(const glyphread::testgen::TableImage& im, const EK_CELL_LINE_INFO lists[2], Score& s, bool verbose) {
+void score(const glyphread::testgen::TableImage& im, const EK_CELL_LINE_INFO lists[2], Score& s,
+           bool verbose) {
     for (const auto& t : im.truth) {
         ++s.truths;
         const EK_CELL_LINE_INFO& list = lists[t.direction - 1];
@@ -250,7 +254,8 @@ void score(const glyphread::testgen::TableImage& im, const EK_CELL_LINE_INFO lis
             const int centre = t.direction == 1 ? l.startY : l.startX;
             const int lo = std::max(a0, t.a0), hi = std::min(a1, t.a1);
             if (hi < lo || std::fabs(centre - t.centre()) > 3) continue;
-            for (int a = lo; a <= hi; ++a) covered[size_t(a - t.a0)] = 1;
+            for (int a = lo; a <= hi; ++a)
+                covered[size_t(a - t.a0)] = 1;
             coverLen += hi - lo + 1;
             if (l.kind == t.kind) kindLen += hi - lo + 1;
             centreOk = centreOk && std::fabs(centre - t.centre()) <= 1;
@@ -262,10 +267,11 @@ void score(const glyphread::testgen::TableImage& im, const EK_CELL_LINE_INFO lis
         s.kindRight += found && 2 * kindLen > coverLen;
         s.placed += found && centreOk && widthOk;
         if (verbose && (!found || 2 * kindLen <= coverLen || !centreOk || !widthOk))
-            std::printf("  miss: dir %d along %d..%d across %d..%d kind %d: covered %ld/%zu kind %d/%d centre %d "
-                        "width %d\n",
-                        t.direction, t.a0, t.a1, t.c0, t.c1, t.kind, hit, covered.size(), kindLen, coverLen,
-                        int(centreOk), int(widthOk));
+            std::printf(
+                "  miss: dir %d along %d..%d across %d..%d kind %d: covered %ld/%zu kind %d/%d centre %d "
+                "width %d\n",
+                t.direction, t.a0, t.a1, t.c0, t.c1, t.kind, hit, covered.size(), kindLen, coverLen,
+                int(centreOk), int(widthOk));
     }
 }
 
@@ -274,7 +280,8 @@ TEST(GlyphreadCellLine, GeneratedTablesAreFoundClassifiedAndMeasured) {
     for (int dpi : {200, 300})
         for (uint32_t seed = 1; seed <= 20; ++seed) {
             auto im = glyphread::testgen::makeTable(seed, dpi);
-            EK_CELL_LINE_INFO lists[2] = {{&im->sets[0].info, 0, nullptr, 0}, {&im->sets[1].info, 0, nullptr, 0}};
+            EK_CELL_LINE_INFO lists[2] = {{&im->sets[0].info, 0, nullptr, 0},
+                                          {&im->sets[1].info, 0, nullptr, 0}};
             const EK_CAND_PARAM param = candParams(dpi);
             ASSERT_EQ(EkGetCellLine(&im->info, &lists[0], &lists[1], nullptr, &param), 0);
             Score one;

@@ -47,17 +47,20 @@ struct Page {
     }
     void paint(int x0, int y0, int x1, int y1, Rgb c) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) put(x, y, c);
+            for (int x = x0; x <= x1; ++x)
+                put(x, y, c);
     }
     void flag(int x0, int y0, int x1, int y1, uint8_t value) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) flags[size_t(y) * info.grayLineBytes + x] = value;
+            for (int x = x0; x <= x1; ++x)
+                flags[size_t(y) * info.grayLineBytes + x] = value;
     }
     // A label owning every pixel of its box, drawn in the given colour.
     void addLabel(int id, int cls, int x0, int y0, int x1, int y1, Rgb ink) {
         labels.push_back({id, cls, x0, y0, x1, y1, (x1 - x0 + 1) * (y1 - y0 + 1)});
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) map[size_t(y) * width + x] = int32_t(labels.size());
+            for (int x = x0; x <= x1; ++x)
+                map[size_t(y) * width + x] = int32_t(labels.size());
         paint(x0, y0, x1, y1, ink);
     }
     void erase() {
@@ -134,8 +137,10 @@ TEST(GlyphreadDelChar, OnlyLiveCharacterLabelsAreTouched) {
     page.addLabel(6, 3, 26, 2, 28, 5, kBlack); // the sixth label is erased like any other
     const std::vector<uint8_t> before = page.colour;
     page.erase();
-    for (int x : {2, 7, 12, 17}) EXPECT_EQ(page.at(x, 3), kBlack) << x;
-    for (int x : {22, 27}) EXPECT_GT(page.at(x, 3).r, 200) << x; // blended into the white around it
+    for (int x : {2, 7, 12, 17})
+        EXPECT_EQ(page.at(x, 3), kBlack) << x;
+    for (int x : {22, 27})
+        EXPECT_GT(page.at(x, 3).r, 200) << x; // blended into the white around it
 
     // A character whose ring lies wholly on flagged pixels and whose box holds only its own pixels
     // offers no background and stays as it is.
@@ -157,7 +162,8 @@ TEST(GlyphreadDelChar, SofteningWeights) {
         }
     const auto& w = glyphread::tables::delCharWeights();
     for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) EXPECT_EQ(w[i][j], int32_t(std::floor(10000 * g[i][j]) / sum)) << i << j;
+        for (int j = 0; j < 7; ++j)
+            EXPECT_EQ(w[i][j], int32_t(std::floor(10000 * g[i][j]) / sum)) << i << j;
     EXPECT_GT(w[3][3], w[0][0]);
     EXPECT_EQ(w[0][3], w[3][0]);
 }

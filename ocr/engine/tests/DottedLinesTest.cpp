@@ -9,13 +9,15 @@ namespace {
 // Dots of a vertical dotted line, 3 x 2 pixels each, at the given tops.
 std::vector<TENSEN_DOT> dotsAt(const std::vector<int>& tops) {
     std::vector<TENSEN_DOT> dots;
-    for (int t : tops) dots.push_back({10, uint16_t(t), 12, uint16_t(t + 1)});
+    for (int t : tops)
+        dots.push_back({10, uint16_t(t), 12, uint16_t(t + 1)});
     return dots;
 }
 
 std::vector<int> evenly(int count, int step) {
     std::vector<int> tops;
-    for (int i = 0; i < count; ++i) tops.push_back(5 + i * step);
+    for (int i = 0; i < count; ++i)
+        tops.push_back(5 + i * step);
     return tops;
 }
 
@@ -32,7 +34,8 @@ TEST(GlyphreadDottedLines, SpacingRegularity) {
         {"six evenly spaced", evenly(6, 6), TENSEN_REGULAR},
         {"spacings 10, 3, 10, ...", {0, 10, 13, 23, 26, 36, 39, 49}, TENSEN_IRREGULAR},
         {"a run of four regular pairs survives an irregular pair",
-         {0, 6, 12, 18, 24, 30, 32, 34, 36, 38, 40, 42}, TENSEN_REGULAR},
+         {0, 6, 12, 18, 24, 30, 32, 34, 36, 38, 40, 42},
+         TENSEN_REGULAR},
         {"ratio 0.5 is regular", {0, 10, 15, 25, 30, 40, 45}, TENSEN_REGULAR},
         {"ratio 0.4 is not", {0, 10, 14, 24, 28, 38, 42}, TENSEN_IRREGULAR},
     };
@@ -70,7 +73,8 @@ TEST(GlyphreadDottedLines, OverlappingVerticalLinesAreRemoved) {
     };
     const Case cases[] = {
         {"a short line beside one seven times longer goes alone",
-         {tate(10, 12, 0, 140, 1), tate(14, 16, 50, 70, 2), tate(200, 202, 0, 10, 3)}, {1, 3}},
+         {tate(10, 12, 0, 140, 1), tate(14, 16, 50, 70, 2), tate(200, 202, 0, 10, 3)},
+         {1, 3}},
         {"two of similar length both go", {tate(10, 12, 0, 100, 1), tate(15, 17, 20, 110, 2)}, {}},
         {"apart by more than the tolerance", {tate(10, 12, 0, 100, 1), tate(24, 26, 0, 100, 2)}, {1, 2}},
         {"within the tolerance of 10 at 200 dpi", {tate(10, 12, 0, 100, 1), tate(22, 24, 0, 100, 2)}, {}},
@@ -138,7 +142,8 @@ TEST(GlyphreadDottedLines, EndsMoveToTheNearestInk) {
     };
     for (const Case& c : cases) {
         std::fill(image.begin(), image.end(), 0);
-        for (auto [x, y] : c.ink) set(x, y);
+        for (auto [x, y] : c.ink)
+            set(x, y);
         TENSEN_TATE line = tate(10, 13, 20, 40, 1);
         tensen_tate_edge(image.data(), width, height, dots.data(), &line, 1, &range);
         EXPECT_EQ(line.top, c.top) << c.what;

@@ -1,5 +1,5 @@
-#include "memctl/AllocFailHook.h"
 #include "tables/label/Lbefs.h"
+#include "memctl/AllocFailHook.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -36,8 +36,7 @@ struct Image {
     int width, height;
     std::vector<uint8_t> bits;
     Image(int w, int h) : width(w), height(h), bits(size_t(w / 8) * h) {}
-    explicit Image(const std::vector<std::string>& art, int w = 16)
-        : Image(w, int(art.size())) {
+    explicit Image(const std::vector<std::string>& art, int w = 16) : Image(w, int(art.size())) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < int(art[y].size()); ++x)
                 if (art[y][x] == '#') set(x, y);
@@ -46,17 +45,17 @@ struct Image {
     bool at(int x, int y) const { return (bits[size_t(y) * (width / 8) + x / 8] >> (7 - x % 8)) & 1; }
 };
 
-struct Run {
+struct Labelled {
     int rc;
     int32_t count;
     int32_t error;
     std::vector<Box> boxes;
 };
 
-Run label(const Image& im, int x0, int y0, int x1, int y1) {
+Labelled label(const Image& im, int x0, int y0, int x1, int y1) {
     Work& w = work();
     w.rows.assign(size_t(2) * im.width, 0);
-    Run r{0, -7, -7, {}};
+    Labelled r{0, -7, -7, {}};
     r.rc = lbefs_xy(im.bits.data(), w.rows.data(), w.table.data(), im.width, x0, y0, x1, y1, &r.count,
                     w.records.data(), &r.error);
     if (r.rc > 0) {
@@ -69,7 +68,7 @@ Run label(const Image& im, int x0, int y0, int x1, int y1) {
     return r;
 }
 
-Run labelAll(const Image& im) {
+Labelled labelAll(const Image& im) {
     return label(im, 0, 0, im.width - 1, im.height - 1);
 }
 
@@ -104,23 +103,23 @@ std::vector<Box> reference(const Image& im, int x0, int y0, int x1, int y1) {
 TEST(GlyphreadLbefs, ShapesGetOneLabelEachNumberedByTheirFirstPixel) {
     // Corner contact joins; the U's arms meet only at its bottom, and the dot between them starts
     // after the U's left arm, so the U is 1 and the dot 2.
-    Image corners({"................", "#...............", ".#..............", "..#.............",
-                   "...#............"});
-    Run c = labelAll(corners);
+    Image corners(
+        {"................", "#...............", ".#..............", "..#.............", "...#............"});
+    Labelled c = labelAll(corners);
     ASSERT_EQ(c.rc, 1);
     EXPECT_EQ(c.count, 1);
     EXPECT_EQ(c.error, 0);
     EXPECT_EQ(c.boxes[0], (Box{0, 1, 3, 4}));
 
-    Image antiDiagonal({"................", "...#............", "..#.............", ".#..............",
-                        "#..............."});
-    Run a = labelAll(antiDiagonal);
+    Image antiDiagonal(
+        {"................", "...#............", "..#.............", ".#..............", "#..............."});
+    Labelled a = labelAll(antiDiagonal);
     ASSERT_EQ(a.rc, 1);
     EXPECT_EQ(a.boxes[0], (Box{0, 1, 3, 4}));
 
-    Image u({"................", "#.#.#...........", "#...#...........", "#...#...........",
-             "#####..........."});
-    Run r = labelAll(u);
+    Image u(
+        {"................", "#.#.#...........", "#...#...........", "#...#...........", "#####..........."});
+    Labelled r = labelAll(u);
     ASSERT_EQ(r.rc, 2);
     EXPECT_EQ(r.boxes[0], (Box{0, 1, 4, 4}));
     EXPECT_EQ(r.boxes[1], (Box{2, 1, 2, 1}));
@@ -129,7 +128,7 @@ TEST(GlyphreadLbefs, ShapesGetOneLabelEachNumberedByTheirFirstPixel) {
 
 TEST(GlyphreadLbefs, EmptyAndRefusedRanges) {
     Image blank(16, 6);
-    Run e = labelAll(blank);
+    Labelled e = labelAll(blank);
     EXPECT_EQ(e.rc, 0);
     EXPECT_EQ(e.count, 0);
     EXPECT_EQ(e.error, 0);
@@ -149,7 +148,7 @@ TEST(GlyphreadLbefs, EmptyAndRefusedRanges) {
                             {"row beyond 16 bits", 0, 0, 15, 70000}};
     for (const Case& c : refused) {
         work().records[0].number = 99;
-        Run r = label(ink, c.x0, c.y0, c.x1, c.y1);
+        Labelled r = label(ink, c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(r.rc, -1) << c.what;
         EXPECT_EQ(r.error, kLbefsErrLabels) << c.what;
         EXPECT_EQ(r.count, -7) << c.what; // untouched
@@ -162,8 +161,9 @@ TEST(GlyphreadLbefs, TooManyProvisionalLabelsFailWithoutOutput) {
     // can number.
     Image dots(2048, 1040);
     for (int y = 1; y < dots.height; y += 2)
-        for (int x = 0; x < dots.width; x += 2) dots.set(x, y);
-    Run r = labelAll(dots);
+        for (int x = 0; x < dots.width; x += 2)
+            dots.set(x, y);
+    Labelled r = labelAll(dots);
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(r.error, kLbefsErrLabels);
     EXPECT_EQ(r.count, -7);
@@ -171,8 +171,9 @@ TEST(GlyphreadLbefs, TooManyProvisionalLabelsFailWithoutOutput) {
     // Half as many rows fit.
     Image fewer(2048, 520);
     for (int y = 1; y < fewer.height; y += 2)
-        for (int x = 0; x < fewer.width; x += 2) fewer.set(x, y);
-    Run ok = labelAll(fewer);
+        for (int x = 0; x < fewer.width; x += 2)
+            fewer.set(x, y);
+    Labelled ok = labelAll(fewer);
     EXPECT_EQ(ok.rc, 1024 * 260);
     EXPECT_EQ(ok.boxes.back(), (Box{2046, 519, 2046, 519}));
 }
@@ -180,7 +181,7 @@ TEST(GlyphreadLbefs, TooManyProvisionalLabelsFailWithoutOutput) {
 TEST(GlyphreadLbefs, FailedRowFlagsReportMemory) {
     Image ink({"................", "..##............"});
     glyphread::memctl::failNthAllocation(1);
-    Run r = labelAll(ink);
+    Labelled r = labelAll(ink);
     glyphread::memctl::failNthAllocation(0);
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(r.error, kLbefsErrMemory);
@@ -201,9 +202,12 @@ Image randomImage(std::mt19937& rng, int kind) {
         for (int k = 0; k < 30; ++k) {
             cv::Point p(int(u(rng) * im.width), int(u(rng) * im.height));
             cv::Point q = p + cv::Point(int(u(rng) * 14) - 7, int(u(rng) * 14) - 7);
-            if (k % 3 == 0) cv::line(m, p, q, 255, 1 + k % 2);
-            else if (k % 3 == 1) cv::circle(m, p, 2 + k % 5, 255, 1);
-            else cv::rectangle(m, p, q, 255, cv::FILLED);
+            if (k % 3 == 0)
+                cv::line(m, p, q, 255, 1 + k % 2);
+            else if (k % 3 == 1)
+                cv::circle(m, p, 2 + k % 5, 255, 1);
+            else
+                cv::rectangle(m, p, q, 255, cv::FILLED);
         }
     } else { // long lines, some slanted, crossing each other
         for (int k = 0; k < 8; ++k) {
@@ -223,7 +227,7 @@ TEST(GlyphreadLbefs, BoxesEqualEightConnectedComponentsOnRandomImages) {
     std::mt19937 rng(126);
     for (int i = 0; i < 200; ++i) {
         const Image im = randomImage(rng, i % 3);
-        const Run r = labelAll(im);
+        const Labelled r = labelAll(im);
         ASSERT_GE(r.rc, 0) << "image " << i;
         EXPECT_EQ(r.boxes, reference(im, 0, 0, im.width - 1, im.height - 1))
             << "image " << i << " " << im.width << "x" << im.height;
@@ -244,7 +248,7 @@ TEST(GlyphreadLbefs, ColumnAndRowSubRanges) {
             for (int x = x0 / 8 * 8; x < x1 / 8 * 8 + 8; ++x)
                 if ((y == y0 || x < x0 || x > x1) && im.at(x, y))
                     im.bits[size_t(y) * (im.width / 8) + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
-        const Run r = label(im, x0, y0, x1, y1);
+        const Labelled r = label(im, x0, y0, x1, y1);
         ASSERT_GE(r.rc, 0);
         EXPECT_EQ(r.boxes, reference(im, x0, y0, x1, y1)) << "image " << i;
     }

@@ -20,7 +20,8 @@ struct Bits {
     void set(int x, int y) { data[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); }
     void fill(int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) set(x, y);
+            for (int x = x0; x <= x1; ++x)
+                set(x, y);
     }
 };
 
@@ -53,12 +54,19 @@ TEST(GlyphreadSelSupport, BrokenHorizontalLinesMergeOnlyIntoLongGroupsOfOneFamil
         int right0; // right end of the first line after the call
     };
     const Case cases[] = {
-        {"pieces with small gaps merge", {yoko(0, 40, 10, 11), yoko(48, 90, 10, 11), yoko(95, 160, 11, 12)},
-         {0, -1, -1}, 160},
-        {"a group shorter than half the area height stays apart", {yoko(0, 20, 10, 11), yoko(25, 45, 10, 11)},
-         {0, 0}, 20},
+        {"pieces with small gaps merge",
+         {yoko(0, 40, 10, 11), yoko(48, 90, 10, 11), yoko(95, 160, 11, 12)},
+         {0, -1, -1},
+         160},
+        {"a group shorter than half the area height stays apart",
+         {yoko(0, 20, 10, 11), yoko(25, 45, 10, 11)},
+         {0, 0},
+         20},
         {"a gap beyond the reach stays apart", {yoko(0, 40, 10, 11), yoko(60, 100, 10, 11)}, {0, 0}, 40},
-        {"kind 1 never merges with another kind", {yoko(0, 40, 10, 11, 1), yoko(45, 100, 10, 11, 2)}, {0, 0}, 40},
+        {"kind 1 never merges with another kind",
+         {yoko(0, 40, 10, 11, 1), yoko(45, 100, 10, 11, 2)},
+         {0, 0},
+         40},
         {"two kinds other than 1 merge", {yoko(0, 40, 10, 11, 2), yoko(45, 100, 10, 11, 3)}, {0, -1}, 100},
         {"a piece off the row stays apart", {yoko(0, 40, 10, 11), yoko(45, 100, 20, 21)}, {0, 0}, 40},
     };
@@ -67,8 +75,10 @@ TEST(GlyphreadSelSupport, BrokenHorizontalLinesMergeOnlyIntoLongGroupsOfOneFamil
         std::vector<SEL_YOKO_RUN> runs(2);
         runs[0].owner = 1;
         runs[1].owner = 0;
-        ASSERT_EQ(SEL_yoko_tougou_hm_new(lines.data(), int(lines.size()), runs.data(), 2, &area), 0) << c.what;
-        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].state, c.states[i]) << c.what << " " << i;
+        ASSERT_EQ(SEL_yoko_tougou_hm_new(lines.data(), int(lines.size()), runs.data(), 2, &area), 0)
+            << c.what;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].state, c.states[i]) << c.what << " " << i;
         EXPECT_EQ(lines[0].right, c.right0) << c.what;
         EXPECT_EQ(runs[0].owner, c.states[1] == -1 ? 0 : 1) << c.what; // a removed member's runs move
     }
@@ -137,8 +147,8 @@ TEST(GlyphreadSelSupport, ShortLinesBetweenExtensionBoxesAndTheirLimits) {
     };
     for (const Case& c : cases) {
         int shortCount = c.shortCount, tateCount = c.tateCount;
-        EXPECT_EQ(RSrchShrtLineYoko(shortLines.data(), &shortCount, tate.data(), &tateCount, 40, im.data.data(),
-                                    im.rowBytes, &list, c.large),
+        EXPECT_EQ(RSrchShrtLineYoko(shortLines.data(), &shortCount, tate.data(), &tateCount, 40,
+                                    im.data.data(), im.rowBytes, &list, c.large),
                   c.rc)
             << c.what;
         EXPECT_EQ(shortCount, c.shortCount + c.found) << c.what;
@@ -193,7 +203,8 @@ TEST(GlyphreadSelSupport, SlantAndDensity) {
     Bits im(64, 32);
     // A dark path parallel to the segment (0, 20)-(40, 10), starting 12 columns in (30 % of its
     // length) and stepping down its rows as the segment does.
-    for (int n = 0; 12 + n < 40; ++n) im.set(12 + n, 20 - n * 11 / 41);
+    for (int n = 0; 12 + n < 40; ++n)
+        im.set(12 + n, 20 - n * 11 / 41);
     struct Case {
         const char* what;
         int x0, y0, x1, y1, expected;
@@ -217,7 +228,8 @@ TEST(GlyphreadSelSupport, SlantAndDensity) {
 TEST(GlyphreadSelSupport, ColourLineSetsBecomeRunRecords) {
     std::vector<SEL_BOX> yokoRuns = {{10, 20, 50, 23}};
     std::vector<SEL_BOX> tateRuns = {{30, 5, 33, 60}, {70, 5, 71, 9}};
-    SEL_COLOR_SENBUN set[2] = {{yokoRuns.data(), 1, tateRuns.data(), 1}, {nullptr, 0, tateRuns.data() + 1, 1}};
+    SEL_COLOR_SENBUN set[2] = {{yokoRuns.data(), 1, tateRuns.data(), 1},
+                               {nullptr, 0, tateRuns.data() + 1, 1}};
     std::vector<SEL_YOKO_RUN> yo(4);
     std::vector<SEL_TATE_RUN> ta(4);
     int ny = -1, nt = -1;

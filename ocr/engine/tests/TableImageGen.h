@@ -105,7 +105,8 @@ struct TableImage {
                     l.y0 = t.a0, l.y1 = t.a1, l.x0 = c0, l.x1 = t.c1;
                 }
                 for (int y = l.y0; y <= l.y1; ++y)
-                    for (int x = l.x0; x <= l.x1; ++x) s.map[size_t(y) * width + x] = id;
+                    for (int x = l.x0; x <= l.x1; ++x)
+                        s.map[size_t(y) * width + x] = id;
                 l.pixels = (l.x1 - l.x0 + 1) * (l.y1 - l.y0 + 1);
                 s.labels.push_back(l);
             }
@@ -130,22 +131,27 @@ inline std::unique_ptr<TableImage> makeTable(uint32_t seed, int dpi) {
     im->dpi = dpi;
     const int cols = uni(3, 5), rows = uni(3, 5);
     std::vector<int> xs{int(40 * s)}, ys{int(40 * s)};
-    for (int i = 0; i < cols; ++i) xs.push_back(xs.back() + int(uni(70, 130) * s));
-    for (int i = 0; i < rows; ++i) ys.push_back(ys.back() + int(uni(45, 70) * s));
+    for (int i = 0; i < cols; ++i)
+        xs.push_back(xs.back() + int(uni(70, 130) * s));
+    for (int i = 0; i < rows; ++i)
+        ys.push_back(ys.back() + int(uni(45, 70) * s));
     im->bgr = cv::Mat(ys.back() + int(40 * s), xs.back() + int(40 * s), CV_8UC3, cv::Scalar(250, 250, 250));
     cv::Mat& m = im->bgr;
     const cv::Scalar inks[] = {{20, 20, 20}, {140, 40, 20}, {30, 30, 160}, {40, 110, 30}};
     const bool coloured = seed % 2;
     auto ink = [&]() { return coloured ? inks[uni(1, 3)] : inks[0]; };
     std::vector<int> hThick(ys.size()), vThick(xs.size());
-    for (int& t : hThick) t = uni(1, 4);
-    for (int& t : vThick) t = uni(1, 4);
+    for (int& t : hThick)
+        t = uni(1, 4);
+    for (int& t : vThick)
+        t = uni(1, 4);
     const int right = xs.back() + vThick.back() - 1, bottom = ys.back() + hThick.back() - 1;
     const bool rounded = seed % 3 == 0;
     const int radius = rounded ? int(12 * s) : 0;
 
     // Fills first, rules over them.
-    cv::rectangle(m, cv::Point(xs.front(), ys[0]), cv::Point(right, ys[1]), cv::Scalar(235, 215, 190), cv::FILLED);
+    cv::rectangle(m, cv::Point(xs.front(), ys[0]), cv::Point(right, ys[1]), cv::Scalar(235, 215, 190),
+                  cv::FILLED);
     const int split = uni(1, cols - 1);
     const int splitRow = rows - 1;
     const int borderY = (ys[splitRow] + ys[splitRow + 1]) / 2;
@@ -183,9 +189,12 @@ inline std::unique_ptr<TableImage> makeTable(uint32_t seed, int dpi) {
     if (rounded) {
         const cv::Scalar c = inks[0];
         const int t = 2;
-        cv::ellipse(m, cv::Point(xs.front() + radius, ys.front() + radius), cv::Size(radius, radius), 0, 180, 270, c, t);
-        cv::ellipse(m, cv::Point(right - radius, ys.front() + radius), cv::Size(radius, radius), 0, 270, 360, c, t);
-        cv::ellipse(m, cv::Point(xs.front() + radius, bottom - radius), cv::Size(radius, radius), 0, 90, 180, c, t);
+        cv::ellipse(m, cv::Point(xs.front() + radius, ys.front() + radius), cv::Size(radius, radius), 0, 180,
+                    270, c, t);
+        cv::ellipse(m, cv::Point(right - radius, ys.front() + radius), cv::Size(radius, radius), 0, 270, 360,
+                    c, t);
+        cv::ellipse(m, cv::Point(xs.front() + radius, bottom - radius), cv::Size(radius, radius), 0, 90, 180,
+                    c, t);
         cv::ellipse(m, cv::Point(right - radius, bottom - radius), cv::Size(radius, radius), 0, 0, 90, c, t);
     }
     // The fill's upper edge inside one cell: a border between two areas.

@@ -14,8 +14,7 @@ int toleranceFor(int dpi) {
 }
 
 // Keeps the lines not removed, with their flag byte and dot range, in order.
-template <typename Line>
-void compact(Line* lines, int* count, uint8_t* flags, TENSEN_RANGE* ranges) {
+template <typename Line> void compact(Line* lines, int* count, uint8_t* flags, TENSEN_RANGE* ranges) {
     int kept = 0;
     for (int i = 0; i < *count; ++i) {
         if (lines[i].state == -1) continue;
@@ -97,8 +96,8 @@ void SEL_tate_tensen_itvl(TENSEN_TATE* lines, int* count, uint8_t* flags, TENSEN
         for (int j = i + 1; j < *count; ++j) {
             TENSEN_TATE& a = lines[i];
             TENSEN_TATE& b = lines[j];
-            const bool overlap = b.bottom >= a.top && a.bottom >= b.top && b.right >= a.left - t &&
-                                 a.right + t >= b.left;
+            const bool overlap =
+                b.bottom >= a.top && a.bottom >= b.top && b.right >= a.left - t && a.right + t >= b.left;
             if (!overlap) continue;
             const int la = a.bottom - a.top, lb = b.bottom - b.top;
             TENSEN_TATE& shorter = la < lb ? a : b; // j on a tie

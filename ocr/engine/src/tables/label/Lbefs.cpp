@@ -36,10 +36,11 @@ constexpr BlockTables makeTables() {
         t.left[p] = halfCode(bit(7), bit(6), bit(3), bit(2));
         t.right[p] = halfCode(bit(5), bit(4), bit(1), bit(0));
     }
-    constexpr int overrides[][2] = {{0, 16},   {255, 17}, {127, 18}, {63, 19}, {31, 20},
+    constexpr int overrides[][2] = {{0, 16},   {255, 17}, {127, 18}, {63, 19},  {31, 20},
                                     {15, 21},  {7, 22},   {240, 23}, {136, 24}, {204, 25},
                                     {238, 26}, {17, 27},  {51, 28},  {119, 29}};
-    for (const auto& o : overrides) t.left[o[0]] = o[1];
+    for (const auto& o : overrides)
+        t.left[o[0]] = o[1];
     return t;
 }
 
@@ -57,15 +58,18 @@ struct Table {
     uint16_t* box; // left, top, right, bottom per label number
 
     int32_t root(int32_t n) const {
-        while (link[n] != 0) n = link[n];
+        while (link[n] != 0)
+            n = link[n];
         return n;
     }
     void join(int32_t a, int32_t b) {
         a = root(a);
         b = root(b);
         if (a == b) return;
-        if (a < b) link[b] = a;
-        else link[a] = b;
+        if (a < b)
+            link[b] = a;
+        else
+            link[a] = b;
     }
     void grow(int32_t n, int x, int y) {
         uint16_t* b = box + 4 * n;
@@ -203,16 +207,17 @@ extern "C" int lbefs_xy(const uint8_t* image, int32_t* rowLabels, uint8_t* label
             table.link[n] = components;
             continue;
         }
-        const int32_t final = table.link[parent];
-        table.link[n] = final;
-        LB32& rec = records[final];
+        const int32_t finalNo = table.link[parent];
+        table.link[n] = finalNo;
+        LB32& rec = records[finalNo];
         if (b[0] < rec.xs) rec.xs = b[0];
         if (b[1] < rec.ys) rec.ys = b[1];
         if (b[2] > rec.xe) rec.xe = b[2];
         if (b[3] > rec.ye) rec.ye = b[3];
     }
     *count = components;
-    for (int32_t k = 0; k <= components; ++k) records[k].number = uint32_t(k);
+    for (int32_t k = 0; k <= components; ++k)
+        records[k].number = uint32_t(k);
     GR_FREE(rowFlags);
     if (error) *error = 0;
     return components;

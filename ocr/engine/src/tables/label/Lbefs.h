@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // Sizes of the caller-owned working memory.
-constexpr uint32_t kLbefsTableBytes = 0xC00000;   // links, then provisional boxes from 0x400000
-constexpr uint32_t kLbefsMaxRecords = 0x80000;    // result records the callers provide
+constexpr uint32_t kLbefsTableBytes = 0xC00000; // links, then provisional boxes from 0x400000
+constexpr uint32_t kLbefsMaxRecords = 0x80000;  // result records the callers provide
 constexpr int32_t kLbefsErrMemory = 10;
 constexpr int32_t kLbefsErrLabels = 20;
 
@@ -18,6 +18,6 @@ extern "C" {
 // two edge bytes outside [firstX, lastX] clear. Returns the component count, or -1 with *error 10
 // (memory) or 20 (too many labels, or a range outside the image's width or 16-bit coordinates).
 // Component k (from 1) is written to records[k]; records[0] carries only its number 0.
-int lbefs_xy(const uint8_t* image, int32_t* rowLabels, uint8_t* labelTable, int width, int firstX,
-             int firstY, int lastX, int lastY, int32_t* count, LB32* records, int32_t* error);
+int lbefs_xy(const uint8_t* image, int32_t* rowLabels, uint8_t* labelTable, int width, int firstX, int firstY,
+             int lastX, int lastY, int32_t* count, LB32* records, int32_t* error);
 }

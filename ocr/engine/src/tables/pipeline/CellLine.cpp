@@ -183,10 +183,14 @@ int divLabel(const EK_LABEL_INFO* self, int index, const EK_LABEL_INFO* across, 
         }
         if (acrossLen <= p.minCutLen) continue;
         if (P.c0 > L.c1 + p.nearGap || P.c1 < L.c0 - p.nearGap) continue;
-        if (P.a1 < pos) startCross = std::max(startCross, P.a1);
-        else if (P.a1 < std::min(pos + p.cutMargin, mid)) startCross = P.a1;
-        if (P.a0 < L.a1 && P.a0 > std::max(mid, L.a1 - p.cutMargin)) endCross = P.a0;
-        else if (P.a0 >= L.a1 && (endCross < 0 || P.a0 < endCross)) endCross = P.a0;
+        if (P.a1 < pos)
+            startCross = std::max(startCross, P.a1);
+        else if (P.a1 < std::min(pos + p.cutMargin, mid))
+            startCross = P.a1;
+        if (P.a0 < L.a1 && P.a0 > std::max(mid, L.a1 - p.cutMargin))
+            endCross = P.a0;
+        else if (P.a0 >= L.a1 && (endCross < 0 || P.a0 < endCross))
+            endCross = P.a0;
         if (acrossLen > 2 * p.minCutLen) {
             ++crossings;
             const int cut = (P.a0 + P.a1) / 2;
@@ -319,7 +323,8 @@ void integrateCellLine(EK_CELL_LINE_INFO* list, const CellLineParams& p, int dir
                     allowance = s > 2 * p.longLen ? 5 : s > p.longLen ? 3 : 1;
                     if (a.kind == 4 && !(sq.c1 >= sr.c0 - 1 && sr.c1 >= sq.c0 - 1)) continue;
                 }
-                if (!(sr.c1 - sq.c0 < allowance + p.maxWidth && sq.c1 - sr.c0 < allowance + p.maxWidth)) continue;
+                if (!(sr.c1 - sq.c0 < allowance + p.maxWidth && sq.c1 - sr.c0 < allowance + p.maxWidth))
+                    continue;
             }
             integCellLine(a, b, 0, 0);
         }

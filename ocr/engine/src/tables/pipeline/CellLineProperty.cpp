@@ -103,7 +103,8 @@ void makeCLBinImage(const View& v, int a0, int a1, const Band& band, const CellL
             }
             qualifies[c - band.c0] = longest > h;
         }
-        const double dark = darkN ? double(darkSum) / darkN : 0, light = lightN ? double(lightSum) / lightN : 0;
+        const double dark = darkN ? double(darkSum) / darkN : 0,
+                     light = lightN ? double(lightSum) / lightN : 0;
         const bool contrast = light - dark >= p.minContrast;
         for (int c = band.c0; c <= band.c1; ++c)
             v.setBit(a, c, contrast && v.grey(a, c) < m && qualifies[c - band.c0]);
@@ -117,7 +118,8 @@ void clrTrimArea(const View& v, int a0, int a1, const Band& band, const EK_TRIM_
         const int ra0 = v.direction == 1 ? r.x0 : r.y0, ra1 = v.direction == 1 ? r.x1 : r.y1;
         const int rc0 = v.direction == 1 ? r.y0 : r.x0, rc1 = v.direction == 1 ? r.y1 : r.x1;
         for (int c = std::max(band.c0, rc0); c <= std::min(band.c1, rc1); ++c)
-            for (int a = std::max(a0, ra0); a <= std::min(a1, ra1); ++a) v.setBit(a, c, false);
+            for (int a = std::max(a0, ra0); a <= std::min(a1, ra1); ++a)
+                v.setBit(a, c, false);
     }
 }
 
@@ -152,8 +154,10 @@ FlatResult IsFlatLine(const CL_TEMP_AREA& t, int from, int to, int bandStart, in
                 ++i;
             }
         } else if (m != 0 && r != m && !(m == 5 && r == 2) && !(m == 4 && r == 1) && !(m == 6 && r == 3)) {
-            if (i == 0) f = e = j;
-            else e = j;
+            if (i == 0)
+                f = e = j;
+            else
+                e = j;
             o = e;
             if (i % 2 == 0) light = r == 2;
             ++i;
@@ -181,7 +185,8 @@ FlatResult IsFlatLine(const CL_TEMP_AREA& t, int from, int to, int bandStart, in
 // Is the piece the edge of a textured area? On success *row is the border row.
 bool IsTexBorder(const CL_TEMP_AREA& t, int from, int to, int bandStart, int pieceTop, int pieceBottom,
                  int* row) {
-    const int top = std::clamp(pieceTop - bandStart, from, to), bottom = std::clamp(pieceBottom - bandStart, from, to);
+    const int top = std::clamp(pieceTop - bandStart, from, to),
+              bottom = std::clamp(pieceBottom - bandStart, from, to);
     const int u0 = from, u1 = top > from ? top - 1 : from;
     const int l0 = bottom < to ? bottom + 1 : to, l1 = to;
     bool upperTex = false, upperPlain = false, lowerTex = false, lower8 = false;
@@ -199,8 +204,10 @@ bool IsTexBorder(const CL_TEMP_AREA& t, int from, int to, int bandStart, int pie
         if (!upperPlain && !lower8) return false;
         double us = 0, ls = 0;
         int un = 0, ln = 0;
-        for (int j = from; j <= top; ++j, ++un) us += t.energy[j];
-        for (int j = bottom + 1; j <= to; ++j, ++ln) ls += t.energy[j];
+        for (int j = from; j <= top; ++j, ++un)
+            us += t.energy[j];
+        for (int j = bottom + 1; j <= to; ++j, ++ln)
+            ls += t.energy[j];
         upperWins = (un ? us / un : 0) > (ln ? ls / ln : 0);
     }
     *row = bandStart + (upperWins ? bottom : top);
@@ -249,7 +256,8 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
         long inner = 0;
         if (c > 0 && c < acrossSize - 1)
             for (int a = a0 + 1; a < a1; ++a, ++inner) {
-                const int N = v.grey(a, c - 1), S = v.grey(a, c + 1), W = v.grey(a - 1, c), E = v.grey(a + 1, c);
+                const int N = v.grey(a, c - 1), S = v.grey(a, c + 1), W = v.grey(a - 1, c),
+                          E = v.grey(a + 1, c);
                 const int NW = v.grey(a - 1, c - 1), NE = v.grey(a + 1, c - 1), SW = v.grey(a - 1, c + 1),
                           SE = v.grey(a + 1, c + 1), C = v.grey(a, c);
                 energy += 3.0 * std::abs(2 * (N + E + S + W) - (NE + NW + SE + SW) - 4 * C) / 4.0;
@@ -257,18 +265,25 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
             }
         t.energy[j] = inner ? energy / inner : 0;
         t.change[j] = inner ? change / inner : 0;
-        if (j == 0 || c < pieceTop - 1) cumulative = 0;
-        else cumulative += t.change[j];
+        if (j == 0 || c < pieceTop - 1)
+            cumulative = 0;
+        else
+            cumulative += t.change[j];
         t.cumulative[j] = cumulative;
 
         double& ratio = t.black[j];
-        if (ratio > 60) ratio = std::max(50.0, ratio - t.transition[j] / 2);
-        else if (ratio < 40) ratio = std::min(50.0, ratio + t.transition[j] / 2);
+        if (ratio > 60)
+            ratio = std::max(50.0, ratio - t.transition[j] / 2);
+        else if (ratio < 40)
+            ratio = std::min(50.0, ratio + t.transition[j] / 2);
         const double tr = t.transition[j];
         int cls = 0;
-        if (ratio <= 15 || ratio >= 85) cls = 1;
-        else if (ratio <= 25 || ratio >= 75) cls = tr <= 10 ? 1 : tr <= 20 ? 4 : 0;
-        else if (ratio <= 35 || ratio >= 65) cls = tr <= 10 ? 4 : 0;
+        if (ratio <= 15 || ratio >= 85)
+            cls = 1;
+        else if (ratio <= 25 || ratio >= 75)
+            cls = tr <= 10 ? 1 : tr <= 20 ? 4 : 0;
+        else if (ratio <= 35 || ratio >= 65)
+            cls = tr <= 10 ? 4 : 0;
         t.rowClass[j] = uint8_t(cls);
     }
     if (rows > 2) {
@@ -310,8 +325,10 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
         double base, second;
         if (lo <= all && all <= hi) {
             const double mid = std::floor((lo + hi + 1) / 2);
-            if (hi - lo > 49) base = second = mid;
-            else if (hi - lo < 20) base = second = lo;
+            if (hi - lo > 49)
+                base = second = mid;
+            else if (hi - lo < 20)
+                base = second = lo;
             else {
                 base = lo;
                 second = mid;
@@ -325,8 +342,10 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
             t.threshold[j] = base;
             if (base == second) continue;
             const double c = t.cumulative[j];
-            if (std::fabs(c) > 29) t.threshold[j] = c < 0 ? upper : lower;
-            else if (std::fabs(c) < 15) t.threshold[j] = base;
+            if (std::fabs(c) > 29)
+                t.threshold[j] = c < 0 ? upper : lower;
+            else if (std::fabs(c) < 15)
+                t.threshold[j] = base;
             else {
                 t.threshold[j] = c < 0 ? upper : lower;
                 t.weak[j] = true;
@@ -336,7 +355,7 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
             uint8_t& k = t.rowClass[j];
             const bool weakRow = k == 4 || (k == 1 && t.weak[j]);
             if (k != 1 && k != 4) continue;
-            const bool lightRow = t.black[j] == 0   ? true
+            const bool lightRow = t.black[j] == 0    ? true
                                   : t.black[j] >= 70 ? false
                                                      : t.grey[j] >= t.threshold[j];
             k = uint8_t(weakRow ? (lightRow ? 5 : 6) : (lightRow ? 2 : 3));
@@ -346,9 +365,12 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
         uint8_t& k = t.rowClass[j];
         if (k < 4 || k > 6) continue;
         const int above = t.rowClass[j - 1], below = t.rowClass[j + 1]; // guard bytes at the ends
-        if (above == k) k = uint8_t(k - 3);
-        else if ((k == 4 && above == 1) || (k == 6 && above == 3) || (k == 5 && above == 2)) k = uint8_t(above);
-        else if (below == k) k = uint8_t(k - 3);
+        if (above == k)
+            k = uint8_t(k - 3);
+        else if ((k == 4 && above == 1) || (k == 6 && above == 3) || (k == 5 && above == 2))
+            k = uint8_t(above);
+        else if (below == k)
+            k = uint8_t(k - 3);
     }
 
     const int lineFrom = line.c0 - wide.c0, lineTo = std::min(line.c1 - wide.c0, rows - 1);
@@ -356,16 +378,20 @@ SegmentResult ChkClProp(const View& v, int a0, int a1, const Band& line, const B
         FlatResult r = IsFlatLine(t, from, to, wide.c0, pieceTop, false);
         if (r.count <= 1) {
             FlatResult w = IsFlatLine(t, from, to, wide.c0, pieceTop, true);
-            if (w.count > r.count) r = w;
-            else r.light = w.light;
+            if (w.count > r.count)
+                r = w;
+            else
+                r.light = w.light;
         }
         return r;
     };
     FlatResult M = count(lineFrom, lineTo);
     if (M.count <= 1) {
         FlatResult N = count(0, rows - 1);
-        if (!(N.count < 2 && M.count > 0)) M = N;
-        else M.light = N.light;
+        if (!(N.count < 2 && M.count > 0))
+            M = N;
+        else
+            M.light = N.light;
     }
     const int L = (lightlyTextured || M.count < 2) ? M.count : 2;
     SegmentResult res{0, a0, a1, (line.c0 + line.c1) / 2, 0, M.light};
@@ -465,7 +491,8 @@ void setCellLineProperty(const HR_IMAGE_INFO* info, uint8_t* work, EK_CELL_LINE_
         if (set && R.labelNo >= 1 && R.labelNo <= set->count && EkIsVarLabel(&set->labels[R.labelNo - 1]))
             R.kind = 4;
         const int kindBefore = R.kind;
-        const EK_CELL_LINE* prev = i > 0 && list->lines[i - 1].labelNo == R.labelNo ? &list->lines[i - 1] : nullptr;
+        const EK_CELL_LINE* prev =
+            i > 0 && list->lines[i - 1].labelNo == R.labelNo ? &list->lines[i - 1] : nullptr;
 
         const int a0 = alongStart(R), a1 = alongEnd(R), c0 = acrossStart(R), c1 = acrossEnd(R);
         const int length = a1 - a0;
@@ -579,7 +606,8 @@ void setCellLineProperty(const HR_IMAGE_INFO* info, uint8_t* work, EK_CELL_LINE_
         auto corner = [&](int from, int to, bool inReach) {
             if (!inReach) return false;
             if (!IsRRectPossible(v, from, to, rc0, rc1, R.lightLine, p.cornerReach)) return false;
-            if (R.kind == 4 && !IsRRectPossible(v, from, to, rc0, rc1, !R.lightLine, p.cornerReach)) return false;
+            if (R.kind == 4 && !IsRRectPossible(v, from, to, rc0, rc1, !R.lightLine, p.cornerReach))
+                return false;
             return true;
         };
         if (R.startCorner1 || R.startCorner2) {

@@ -22,7 +22,8 @@ struct Weights {
                 sum += g[dy + 3][dx + 3];
             }
         for (int i = 0; i < 7; ++i)
-            for (int j = 0; j < 7; ++j) w[i][j] = int32_t(std::floor(10000.0 * g[i][j]) / sum);
+            for (int j = 0; j < 7; ++j)
+                w[i][j] = int32_t(std::floor(10000.0 * g[i][j]) / sum);
     }
 };
 
@@ -67,11 +68,13 @@ struct Image {
 };
 
 void getHorzClrSum(const Image& im, int y, int x0, int x1, ColourSum& s, const Bounds* bounds) {
-    for (int x = x0; x <= x1; ++x) addPixel(im.px(x, y), im.flag(x, y), s, bounds);
+    for (int x = x0; x <= x1; ++x)
+        addPixel(im.px(x, y), im.flag(x, y), s, bounds);
 }
 
 void getVertClrSum(const Image& im, int x, int y0, int y1, ColourSum& s, const Bounds* bounds) {
-    for (int y = y0; y <= y1; ++y) addPixel(im.px(x, y), im.flag(x, y), s, bounds);
+    for (int y = y0; y <= y1; ++y)
+        addPixel(im.px(x, y), im.flag(x, y), s, bounds);
 }
 
 void ringSum(const Image& im, int x0, int y0, int x1, int y1, ColourSum& s, const Bounds* bounds) {
@@ -149,7 +152,8 @@ void eraseOne(const EK_LABEL& l, int32_t n, const int32_t* map, int width, int h
             }
             if (wsum == 0) continue;
             uint8_t* p = im.px(x, y);
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min<long>(sum[c] / wsum, 255));
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::min<long>(sum[c] / wsum, 255));
         }
 }
 

@@ -86,8 +86,8 @@ typedef struct tagEK_LABEL_INFO {
     int32_t width;
     int32_t height;
     VUMOOCR_AREA_SEL area;
-    int32_t count;     // records in use
-    EK_LABEL* labels;  // record i describes id i + 1
+    int32_t count;    // records in use
+    EK_LABEL* labels; // record i describes id i + 1
     int32_t capacity;
 } EK_LABEL_INFO;
 

@@ -118,7 +118,8 @@ int SEL_yoko_tougou_hm_new(SEL_YOKO* yoko, int yokoCount, SEL_YOKO_RUN* runs, in
         }
         if (memberCount == 1) continue;
         if (2 * (group.right - group.left) < area->bottom - area->top) {
-            for (int k = 0; k < memberCount; ++k) yoko[members[k]].state = 0;
+            for (int k = 0; k < memberCount; ++k)
+                yoko[members[k]].state = 0;
             continue;
         }
         SEL_YOKO& keep = yoko[i];
@@ -140,8 +141,8 @@ int SEL_yoko_tougou_hm_new(SEL_YOKO* yoko, int yokoCount, SEL_YOKO_RUN* runs, in
     return 0;
 }
 
-int S_tate_tsk(int leftLimit, int rightLimit, int startX, int startY, int limitY, int step, int* outX, int* outY,
-               int gapTolerance, const uint8_t* image, int rowBytes) {
+int S_tate_tsk(int leftLimit, int rightLimit, int startX, int startY, int limitY, int step, int* outX,
+               int* outY, int gapTolerance, const uint8_t* image, int rowBytes) {
     if (step != 1 && step != -1) step = 1;
     struct Trace {
         int x, row, gap;
@@ -267,7 +268,8 @@ int RChckYokoLine_extnd(SEL_BOX_LIST* boxes, SEL_YOKO_RUN*, SEL_YOKO* line, int 
 int RLineSymmetry(const SEL_WAKU* waku, int wakuCount, const SEL_TATE* tate, const SEL_YOKO* yoko,
                   int* leftLine, int* rightLine, int* topLine, int* bottomLine) {
     if (!waku || wakuCount <= 0 || !tate || !yoko) return 0;
-    int left = waku[0].leftLine, right = waku[0].rightLine, top = waku[0].topLine, bottom = waku[0].bottomLine;
+    int left = waku[0].leftLine, right = waku[0].rightLine, top = waku[0].topLine,
+        bottom = waku[0].bottomLine;
     for (int f = 1; f < wakuCount; ++f) {
         const SEL_WAKU& w = waku[f];
         if (tate[w.leftLine].column < tate[left].column || yoko[w.topLine].row < yoko[top].row) return 0;
@@ -291,7 +293,9 @@ int NanameSenOutSideAreaChck(const uint8_t* image, int x0, int y0, int x1, int y
     const int rowBytes = orgRowBytes();
     const int h = std::abs(y0 - y1) + 1, w = x1 - x0 + 1, half = w / 2;
     const int e = (30 * (x1 - x0) + 30) / 100;
-    auto sample = [&](int x, int y) { return x >= 0 && x < SIZEX_ORG && rowInImage(y) && black(image, rowBytes, x, y); };
+    auto sample = [&](int x, int y) {
+        return x >= 0 && x < SIZEX_ORG && rowInImage(y) && black(image, rowBytes, x, y);
+    };
     for (int s = x0 + e; s <= x0 + half; ++s) {
         int hits = 0;
         for (int x = s, n = 0; x <= x1 - 1; ++x, ++n) {
@@ -316,7 +320,8 @@ float kurogaso_mitsudo(const uint8_t* image, int x0, int y0, int x1, int y1) {
     const int rowBytes = orgRowBytes();
     long hits = 0;
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) hits += black(image, rowBytes, x, y);
+        for (int x = x0; x <= x1; ++x)
+            hits += black(image, rowBytes, x, y);
     return float(double(hits) / (double(y1 - y0 + 1) * double(x1 - x0 + 1)));
 }
 

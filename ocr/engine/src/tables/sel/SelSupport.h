@@ -14,8 +14,8 @@ int SEL_yoko_tougou_hm_new(SEL_YOKO* yoko, int yokoCount, SEL_YOKO_RUN* runs, in
                            const SEL_AREA* area);
 // Traces a vertical line from (startX, startY) toward limitY (step +1 down, -1 up) within the columns
 // [leftLimit, rightLimit]; returns the row reached and puts the column in *outX (and the row in *outY).
-int S_tate_tsk(int leftLimit, int rightLimit, int startX, int startY, int limitY, int step, int* outX, int* outY,
-               int gapTolerance, const uint8_t* image, int rowBytes);
+int S_tate_tsk(int leftLimit, int rightLimit, int startX, int startY, int limitY, int step, int* outX,
+               int* outY, int gapTolerance, const uint8_t* image, int rowBytes);
 // 0, or 10 when the vertical-line list (3000) or the short-line list (6000, 30000 with largeLists) is full.
 int RSrchShrtLineYoko(SEL_TATE_RUN* shortLines, int* shortCount, SEL_TATE* tate, int* tateCount, int factor,
                       const uint8_t* image, int rowBytes, const SEL_BOX_LIST* boxes, int largeLists);
