@@ -124,12 +124,33 @@ int main(int argc, char** argv) {
                 }
         rects.push_back(std::move(r));
     }
+    // And one A4 page at 300 dpi of text-like strokes, where most rows hold ink.
+    {
+        Rect r;
+        r.width = 2480;
+        r.height = 3508;
+        r.bytes = cv::Mat(r.height, r.width, CV_8U, cv::Scalar(0));
+        cv::RNG rng(126);
+        for (int line = 0; line < 120; ++line)
+            for (int word = 0; word < 60; ++word) {
+                const cv::Point p(60 + word * 39 + rng.uniform(0, 6), 100 + line * 28);
+                cv::line(r.bytes, p, p + cv::Point(rng.uniform(-8, 8), 18), 255, 2);
+                cv::circle(r.bytes, p + cv::Point(14, 9), rng.uniform(3, 8), 255, 1);
+            }
+        r.bytes.row(0).setTo(0);
+        r.bits.assign(size_t(r.width / 8) * r.height, 0);
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (r.bytes.at<uint8_t>(y, x))
+                    r.bits[size_t(y) * (r.width / 8) + x / 8] |= uint8_t(0x80 >> (x % 8));
+        rects.push_back(std::move(r));
+    }
     std::vector<uint8_t> table(kLbefsTableBytes);
     std::vector<LB32> records(kLbefsMaxRecords);
     std::vector<int32_t> rows;
     long oursCount = 0, peerCount = 0;
     qv::bench::compareInterleaved(
-        "labelling, 20 table pages", reps,
+        "labelling, 20 table pages + 1 text page", reps,
         [&] {
             oursCount = 0;
             for (const Rect& r : rects) {
