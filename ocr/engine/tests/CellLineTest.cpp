@@ -327,6 +327,8 @@ TEST(GlyphreadCellLine, FailedGrowthKeepsWhatWasAppended) {
         glyphread::memctl::failNthAllocation(0);
         EXPECT_LE(h.count, h.capacity);
         EXPECT_LE(v.count, v.capacity);
+        // Past the work image and the first growth, the records appended before the failure stay.
+        if (n >= 3) EXPECT_GT(h.count + v.count, 0) << n;
         EkFreeCellLine(&h);
         EkFreeCellLine(&v);
         EXPECT_EQ(h.lines, nullptr);
