@@ -146,6 +146,16 @@ std::optional<QStringList> ExtFileHander::createExtDataFile_Dazu(const QStringLi
     return files;
 }
 
+std::optional<QString> ExtFileHander::createExtResultFile_Dazu(const std::optional<QVariantMap>& results,
+                                                               const QStringList& fileIDs) {
+    if (!results) return std::nullopt;
+    const auto folder = createResultFileSaveFolder();
+    if (!folder) return std::nullopt;
+    const auto written = writeExtResultFile(*folder, DBController::getSDKResultData(*results, fileIDs));
+    if (!written) removeResultFileSaveFolder(*folder);
+    return written;
+}
+
 QVariantMap ExtFileHander::createSTWEPResultDicInfoDazu(const QStringList& filePaths,
                                                         const QString& bundleID) {
     QVariantMap settings;
