@@ -313,6 +313,18 @@ TEST_F(Layouts, ScannedCardsBecomeContactFilesWithTheirNamePartsAndImages) {
     EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts),
               QStringList({"Yamada|Taro|2", QString::fromUtf8("山田|太郎|1"), "|Hanako|1"}));
 
+    // Handed to a plain application: one file per card in a new hand-over folder, none for a format
+    // that is no contact format, and then no folder is left.
+    const QDir base(ExtFileHander::resultFileBaseFolder());
+    const qsizetype before = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    QString handOver;
+    const auto handed = ExtFileHander::createExtDataFile_Scan(cards, ExportFormat::contentXML, &handOver);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(*handed,
+              QStringList({handOver + "/CARD-1.xml", handOver + "/CARD-2.xml", handOver + "/CARD-3.xml"}));
+    EXPECT_FALSE(ExtFileHander::createExtDataFile_Scan(cards, ExportFormat::PDF));
+    EXPECT_EQ(base.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before + 1);
+
     // Contact XML: one file for all cards, or one per card.
     struct Case {
         int64_t option;

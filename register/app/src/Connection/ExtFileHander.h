@@ -89,6 +89,11 @@ public:
     // None, and no folder left, for another format, no card or a failed file.
     static std::optional<QStringList>
     createExtDataFile_Dazu(const QStringList& fileIDs, ExportFormat fileFormat, QString* folder = nullptr);
+    // The same for the business cards of a scan: from its records when it was not registered,
+    // else from the store.
+    static std::optional<QStringList> createExtDataFile_Scan(const std::vector<ActionInfoScanPtr>& scanInfos,
+                                                             ExportFormat fileFormat,
+                                                             QString* folder = nullptr);
 
     // The export-result plist of documents exported from the library, in a new hand-over folder:
     // `results` with the documents' "CONTENTS"; none, and no folder left, when it cannot be written.
