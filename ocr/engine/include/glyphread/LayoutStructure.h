@@ -80,6 +80,10 @@ typedef struct tagVUMOOCR_LAYOUT_STRUCTURE {
     void* bitmap; // copy of the recognition bitmap: header, palette and pixels
 } VUMOOCR_LAYOUT_STRUCTURE;
 
+//   other readings                   field here
+//   parent link                      owner
+//   CellArea                         area
+//   domain list, Domain_no           domains, domainCount
 struct tagCellColor {
     tagDomainColor* owner;  // borrowed; null for the page cell
     tagCornerColor* corner; // borrowed; null until a corner claims the cell
@@ -97,6 +101,14 @@ struct tagCellColor {
     tagRuledLineColor* bottomLine; // borrowed
 };
 
+//   other readings                   field here
+//   parent cell / parent link        owner
+//   Kind                             kind
+//   line array and count             rows, rowCount
+//   character array, Char_no         chars, charCount
+//   corner list, Corner_no           corners, cornerCount
+//   character and background colour  charColor, backColor (colour slots, not byte triples)
+//   average character size           charSize
 struct tagDomainColor {
     tagCellColor* owner; // borrowed
     int32_t kind;        // 0 text, 1 table, 2 figure, 4 and 5 separators and underlines, 6 and 10 text
@@ -133,6 +145,13 @@ struct tagRowColor {
 
 // The first candidate's pair is the code and the real-character flag; further candidates follow,
 // lower score better. The candidate block as a whole reads as VUMOOCR_CHAR's ten candidates.
+//   other readings                   field here
+//   domain back pointer              owner
+//   line pointer                     row
+//   candidate block (ten pairs)      code, real, moreCands
+//   certainty (32-bit)               attribute
+//   character rectangle              imageArea
+//   second rectangle                 recogArea
 struct tagCharColor {
     tagDomainColor* owner; // borrowed
     tagRowColor* row;      // borrowed
@@ -149,6 +168,9 @@ struct tagCharColor {
     double charSize; // scaled with the reduction factor
 };
 
+//   other readings                   field here
+//   rectangle left, top, right, bottom  x1, y1, x2, y2
+//   orientation (1 horizontal, 2 vertical)  direction
 struct tagRuledLineColor {
     tagDomainColor* owner;    // borrowed
     tagCornerColor** corners; // array owned; corners borrowed
