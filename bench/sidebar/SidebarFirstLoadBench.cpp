@@ -4,8 +4,8 @@
 // Ours: the sidebar controller on the shared store, its folder loads answered by an in-process
 // engine that reads the same document store as the registration engine does: the first load
 // gives the top level with the trees of its opened folders, and a child request a folder's
-// children (here the children of the last opened level, which the tree does not carry). Peer, in the same run and on the
-// same store: the whole opened tree read straight from the store in process
+// children (here those of the last opened level, which the trees do not carry). Peer, in the
+// same run and on the same store: the whole opened tree read straight from the store in process
 // (StackSearches::searchAllTopLevelItems with the opened folders' trees). Ours and the peer run
 // alternately, each from a fresh start.
 //
