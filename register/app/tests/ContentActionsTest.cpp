@@ -397,11 +397,19 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
          [&] { sql("DELETE FROM Content WHERE Z_PK = " + rowOf(a.objectId)); },
          QStringList{a.objectId}},
     };
+    // The files of the library and the managed folders; a recognition the engine resumes at its
+    // start fails on the full disk too, and its failure notice comes whenever that run ends.
+    const auto contentTree = [&] {
+        QStringList out;
+        for (const QString& l : treeHash(user.suite))
+            if (!l.startsWith("Notice/") && !l.startsWith("OcrError/")) out << l;
+        return out;
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         if (k.prepare) k.prepare();
         QStringList rows = contentRows();
-        const QStringList disk = treeHash(user.suite);
+        const QStringList disk = contentTree();
         QProcessEnvironment env;
         if (!k.fault.isEmpty()) env.insert("QV_FS_FAULT", k.fault);
         env.insert("QV_MOUNTINFO_FILE", mounts);
@@ -421,7 +429,7 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
         EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), k.filesMade);
         if (k.filesMade == 0) {
             EXPECT_EQ(contentRows(), rows);
-            EXPECT_EQ(treeHash(user.suite), disk);
+            EXPECT_EQ(contentTree(), disk);
         }
         EXPECT_FALSE(QFileInfo::exists(library + "/.Trash/" + a.contentId.left(2))) << "no trash folder left";
         // What was made is removed again for the next case.
