@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,7 @@ protected:
                       {"ContentType", 1},          {"ScanFormat", 1},
                       {"Title", "Bill"},           {"SaveFolderPath", home},
                       {"ProfileSetting", profile}, {"WorkingPath", work},
+                      {"ContentFilePath", work + "/ContentInfo.plist"},
                       {"OcrLanguage", 9999},       {"NotRegisterToDazu", 0},
                       {"NeedRawData", 0},          {"OspreyMode", 0},
                       {"CustomFigure", -1}};
@@ -132,15 +134,21 @@ protected:
             m.insert(it.key(), it.value());
         return m;
     }
-    QVariantList scanMessages(const QString& id, const QVariantMap& handOff) {
+    // The contents name the quick menu by an empty application path, the closing information by the
+    // scan's; `contentOnly` is what the contents carry besides.
+    QVariantList scanMessages(const QString& id, const QVariantMap& handOff, const QVariantMap& contentOnly = {}) {
         work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         profile = work + "/Profile.plist";
         qv::plist::writePlist(profile, QVariantMap{{"Document Settings", QVariantMap{{"Get Title", 0}}}},
                               qv::plist::Format::Xml);
+        qv::plist::writePlist(work + "/ContentInfo.plist", QVariantMap{{"Pages", 1}}, qv::plist::Format::Xml);
         const QString page = work + "/page1.pdf";
         writeFile(page, kOnePagePdf);
         QVariantMap content = scanInfo(id, handOff);
         content.insert("LastContent", 0);
+        if (handOff.value("ScanMode").toInt() == 5) content.insert("ExtAppPath", "");
+        for (auto it = contentOnly.begin(); it != contentOnly.end(); ++it)
+            content.insert(it.key(), it.value());
         content.insert("ScanDataArray", QVariantList{QVariantMap{{"ImgPath", page}, {"TotalPage", 1}}});
         QVariantMap closing = scanInfo(id, handOff);
         closing.insert("LastContent", 1);
@@ -159,11 +167,17 @@ protected:
     QVariantMap waitFor(BusPeer& peer, const QString& action, int ms = 30000) {
         waitUntil([&] { return !withAction(peer.records(), action).isEmpty(); }, ms);
         const QVariantList got = withAction(peer.records(), action);
+        if (got.isEmpty()) {
+            QStringList heard;
+            for (const QVariant& r : peer.records())
+                heard << r.toMap().value("ACTION").toString() + ':' + r.toMap().value("ERROR_CODE").toString();
+            ADD_FAILURE() << action.toStdString() << " not heard; heard " << heard.join(' ').toStdString();
+        }
         return got.isEmpty() ? QVariantMap() : got.front().toMap();
     }
     void letStandInsSpeak() { writeFile(go, ""); }
-    // The arguments of the stand-in's first start, once it is recorded.
-    QStringList startedWith(const QString& name) {
+    // The arguments of the stand-in's first start, once it is recorded (within `ms`).
+    QStringList startedWith(const QString& name, int ms = 20000) {
         QStringList line;
         waitUntil(
             [&] {
@@ -176,7 +190,7 @@ protected:
                     }
                 return false;
             },
-            20000);
+            ms);
         return line;
     }
     QString sql(const QString& statement) const { return qv::reg::testing::sqlText(user.store, statement); }
@@ -254,15 +268,16 @@ TEST_F(HandOff, AHandOverThatCannotStartEndsTheScanWithItsError) {
         const char* what;
         QVariantMap handOff;
         qint64 code;
+        QVariantMap contentOnly;
     } cases[] = {
-        {"no program", {{"ScanMode", 1}}, 36},
+        {"no program", {{"ScanMode", 1}}, 36, {{"ExtAppPath", "/nowhere"}}},
         {"a program that is gone", {{"ScanMode", 1}, {"ExtAppPath", dir + "/Gone"}}, 38},
         {"told not to launch", {{"ScanMode", 1}, {"ExtAppPath", dir + "/Gone"}, {"WithoutLaunch", 1}}, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto dev = daemon(scanMessages(QStringLiteral("F%1").arg(n++), c.handOff));
+        auto dev = daemon(scanMessages(QStringLiteral("F%1").arg(n++), c.handOff, c.contentOnly));
         const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
         EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), c.code);
         EXPECT_EQ(finished.value("CANCEL").toLongLong(), c.code == 0 ? 0 : 2);
@@ -273,7 +288,7 @@ TEST_F(HandOff, AHandOverThatCannotStartEndsTheScanWithItsError) {
 // The quick menu starts with its two start files, and its close or cancel ends the scan.
 TEST_F(HandOff, TheQuickMenuStartsWithItsStartFilesAndItsCloseEndsTheScan) {
     const QVariantMap handOff{{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}};
-    standIn("ActionPicker", suiteId(".ActionPicker"),
+    standIn("QMClose", suiteId(".ActionPicker"),
             {QVariantMap{{"waitFor", go}},
              QVariantMap{{"post", "QMCancelClose"}, {"userInfo", QVariantMap{{"DoDelContents", 1}}}},
              QVariantMap{{"expect", "QMCancelClose_RE"}},
@@ -284,7 +299,7 @@ TEST_F(HandOff, TheQuickMenuStartsWithItsStartFilesAndItsCloseEndsTheScan) {
     auto dev = daemon(scanMessages("Q1", handOff));
     const QVariantMap launched = waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
     EXPECT_EQ(launched.value("AppBundleID"), suiteId(".ActionPicker"));
-    const QStringList args = startedWith("ActionPicker");
+    const QStringList args = startedWith("QMClose");
     ASSERT_EQ(args.size(), 2);
     EXPECT_TRUE(args[0].endsWith("/ScanInfoForQM.plist"));
     EXPECT_TRUE(args[1].endsWith("/ScanResultForQM.plist"));
@@ -335,7 +350,7 @@ TEST_F(HandOff, TheQuickMenusChoiceIsCheckedAnsweredRememberedAndCarriedOut) {
              {"Application Name", "Viewer"},
              {"Application Location", viewer}})
         choice.insert(k, v);
-    standIn("ActionPicker", suiteId(".ActionPicker"),
+    standIn("QMChoice", suiteId(".ActionPicker"),
             {QVariantMap{{"waitFor", go}}, QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", bad}},
              QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", choice}},
              QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMClose"}}, QVariantMap{{"exit", 0}}});
@@ -378,20 +393,40 @@ TEST_F(HandOff, TheQuickMenusChoiceIsCheckedAnsweredRememberedAndCarriedOut) {
               QStringList{"test.viewer"});
 }
 
-// A quick menu that is not there, cannot start or is already running ends the scan at once.
+// A quick menu that is already running, cannot start or is not there ends the scan.
+// (Each test's quick menu runs under a name of its own: a second one of the same name counts as
+// already running, whichever test started it.)
 TEST_F(HandOff, AQuickMenuThatCannotRunEndsTheScan) {
-    const QString picker = dir + "/ActionPicker";
+    const QString busy = standIn("QMBusy", suiteId(".ActionPicker"), {QVariantMap{{"exit", 0}}});
+    start();
+    QProcess running;
+    running.start(busy, {"--stay"});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(running.waitForReadyRead(10000));
+    auto first = daemon(scanMessages("Q3", {{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}}));
+    EXPECT_EQ(waitFor(*first, "SCAN_REGISTER_FINISHED").value("ERROR_CODE").toLongLong(), 35);
+    EXPECT_TRUE(withAction(first->records(), "SCAN_REGISTER_APPLAUNCHED").isEmpty());
+    EXPECT_TRUE(startedWith("QMBusy", 0).isEmpty()) << "no second quick menu";
+    running.kill();
+    running.waitForFinished();
+
+    // A quick menu that never comes up: looked for during the start's wait, then given up.
+    engine.reset();
+    homeApp.reset();
+    const QString picker = dir + "/QMMissing";
     writeFile(picker, "not a program");
+    registry = {};
     registry.insert(suiteId(".ActionPicker"), QJsonObject{{"executable", picker}});
     start();
-    auto dev = daemon(scanMessages("Q3", {{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}}));
-    // Looked for during the start's wait, then given up.
-    const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED", 60000);
-    EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), 35);
-    EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_APPLAUNCHED").isEmpty());
+    QElapsedTimer waited;
+    waited.start();
+    auto second = daemon(scanMessages("Q4", {{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}}));
+    EXPECT_EQ(waitFor(*second, "SCAN_REGISTER_FINISHED", 60000).value("ERROR_CODE").toLongLong(), 35);
+    EXPECT_GE(waited.elapsed(), 4000) << "given up only after the wait";
+    EXPECT_TRUE(withAction(second->records(), "SCAN_REGISTER_APPLAUNCHED").isEmpty());
     // Without the earlier quick menu installed, an empty path names nothing to start.
-    auto second = daemon(scanMessages("Q4", {{"ScanMode", 5}, {"ExtAppPath", ""}}));
-    EXPECT_EQ(waitFor(*second, "SCAN_REGISTER_FINISHED").value("ERROR_CODE").toLongLong(), 38);
+    auto third = daemon(scanMessages("Q5", {{"ScanMode", 5}, {"ExtAppPath", ""}}));
+    EXPECT_EQ(waitFor(*third, "SCAN_REGISTER_FINISHED").value("ERROR_CODE").toLongLong(), 38);
 }
 
 // The quick menu's image processing: the third slot of the image-processing server, played by a
@@ -408,7 +443,7 @@ TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
     QFile::setPermissions(monitor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quvindra/Quelt/Quvindra Zove/Extension/Temp";
     const QString settings = base + "/isv-settings.plist";
-    standIn("ActionPicker", suiteId(".ActionPicker"),
+    standIn("QMImage", suiteId(".ActionPicker"),
             {QVariantMap{{"waitFor", go}},
              QVariantMap{{"post", "QMDoImgProcess"}, {"userInfo", QVariantMap{{"QvhImgScanSettingsForISV", settings}}}},
              QVariantMap{{"expect", "QMDoImgProcess_RE"}}, QVariantMap{{"post", "QMClose"}}, QVariantMap{{"exit", 0}}});
