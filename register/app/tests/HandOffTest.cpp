@@ -6,19 +6,19 @@
 #include "EngineProcess.h"
 #include "FakeNotificationServer.h"
 
+#include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/notify/DistributedNotifications.h"
-#include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
-#include <QElapsedTimer>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -102,8 +102,9 @@ protected:
         const QString exe = helperAs(name);
         const QString script = dir + '/' + name + ".plist";
         qv::plist::writePlist(script, steps, qv::plist::Format::Xml);
-        registry.insert(id, QJsonObject{{"executable", exe},
-                                        {"arguments", QJsonArray{"--record", record, "--notify-script", script}}});
+        registry.insert(
+            id, QJsonObject{{"executable", exe},
+                            {"arguments", QJsonArray{"--record", record, "--notify-script", script}}});
         return exe;
     }
     void start() {
@@ -122,13 +123,19 @@ protected:
     }
     // The scan's information as the daemon sends it with every content and its closing message.
     QVariantMap scanInfo(const QString& id, const QVariantMap& handOff) const {
-        QVariantMap m{{"ACTION", "SCAN"},          {"ScanID", id},
-                      {"ContentType", 1},          {"ScanFormat", 1},
-                      {"Title", "Bill"},           {"SaveFolderPath", home},
-                      {"ProfileSetting", profile}, {"WorkingPath", work},
+        QVariantMap m{{"ACTION", "SCAN"},
+                      {"ScanID", id},
+                      {"ContentType", 1},
+                      {"ScanFormat", 1},
+                      {"Title", "Bill"},
+                      {"SaveFolderPath", home},
+                      {"ProfileSetting", profile},
+                      {"WorkingPath", work},
                       {"ContentFilePath", work + "/ContentInfo.plist"},
-                      {"OcrLanguage", 9999},       {"NotRegisterToDazu", 0},
-                      {"NeedRawData", 0},          {"OspreyMode", 0},
+                      {"OcrLanguage", 9999},
+                      {"NotRegisterToDazu", 0},
+                      {"NeedRawData", 0},
+                      {"OspreyMode", 0},
                       {"CustomFigure", -1}};
         for (auto it = handOff.begin(); it != handOff.end(); ++it)
             m.insert(it.key(), it.value());
@@ -136,7 +143,8 @@ protected:
     }
     // The contents name the quick menu by an empty application path, the closing information by the
     // scan's; `contentOnly` is what the contents carry besides.
-    QVariantList scanMessages(const QString& id, const QVariantMap& handOff, const QVariantMap& contentOnly = {}) {
+    QVariantList scanMessages(const QString& id, const QVariantMap& handOff,
+                              const QVariantMap& contentOnly = {}) {
         work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         profile = work + "/Profile.plist";
         qv::plist::writePlist(profile, QVariantMap{{"Document Settings", QVariantMap{{"Get Title", 0}}}},
@@ -170,7 +178,8 @@ protected:
         if (got.isEmpty()) {
             QStringList heard;
             for (const QVariant& r : peer.records())
-                heard << r.toMap().value("ACTION").toString() + ':' + r.toMap().value("ERROR_CODE").toString();
+                heard << r.toMap().value("ACTION").toString() + ':' +
+                             r.toMap().value("ERROR_CODE").toString();
             ADD_FAILURE() << action.toStdString() << " not heard; heard " << heard.join(' ').toStdString();
         }
         return got.isEmpty() ? QVariantMap() : got.front().toMap();
@@ -215,7 +224,9 @@ TEST_F(HandOff, TheSendToPlugInIsFollowedUntilItEnds) {
          {QVariantMap{{"waitFor", go}},
           QVariantMap{{"post", "STFCancelClose"}, {"userInfo", QVariantMap{{"DELETEDFILE", 1}}}},
           QVariantMap{{"expect", "STFCancelClose_RE"}}, QVariantMap{{"exit", 0}}},
-         1, "2", false},
+         1,
+         "2",
+         false},
     };
     qv::testing::FakeNotificationServer notifications;
     ASSERT_TRUE(notifications.start());
@@ -231,8 +242,11 @@ TEST_F(HandOff, TheSendToPlugInIsFollowedUntilItEnds) {
         const QString plugIn = standIn("DirSaveLauncher", suiteId(".DirSaveLauncher"), c.steps);
         start();
         const QString id = QStringLiteral("P%1").arg(n++);
-        auto dev = daemon(scanMessages(id, {{"ScanMode", 2}, {"ExtAppPath", plugIn}, {"Wait", 1},
-                                            {"ExtAppName", "Folder"}, {"ExtAppResultFileType", 0}}));
+        auto dev = daemon(scanMessages(id, {{"ScanMode", 2},
+                                            {"ExtAppPath", plugIn},
+                                            {"Wait", 1},
+                                            {"ExtAppName", "Folder"},
+                                            {"ExtAppResultFileType", 0}}));
         const QVariantMap launched = waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
         EXPECT_EQ(launched.value("ScanID"), id);
         EXPECT_EQ(launched.value("AppName"), "Folder");
@@ -329,8 +343,8 @@ TEST_F(HandOff, TheQuickMenuStartsWithItsStartFilesAndItsCloseEndsTheScan) {
 // remembered and the scan handed back to the chosen application, which the daemon's answer follows.
 TEST_F(HandOff, TheQuickMenusChoiceIsCheckedAnsweredRememberedAndCarriedOut) {
     const QString viewer = helperAs("Viewer");
-    registry.insert("test.viewer", QJsonObject{{"executable", viewer},
-                                               {"arguments", QJsonArray{"--record", record}}});
+    registry.insert("test.viewer",
+                    QJsonObject{{"executable", viewer}, {"arguments", QJsonArray{"--record", record}}});
     const QVariantMap handOff{{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}};
     QVariantMap bad = scanInfo("Q2", handOff);
     bad.insert("ScanMode", 1);
@@ -339,21 +353,23 @@ TEST_F(HandOff, TheQuickMenusChoiceIsCheckedAnsweredRememberedAndCarriedOut) {
     QVariantMap choice = scanInfo("Q2", handOff);
     choice.insert("LastContent", 1);
     choice.insert("SendContentCount", 1);
-    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
-             {"ScanMode", 1},
-             {"ExtAppPath", viewer},
-             {"ExtAppName", "Viewer"},
-             {"ExtAppExportFormat", 1},
-             {"DocType", 1},
-             {"Application Type", 1},
-             {"Application Bundle", "test.viewer"},
-             {"Application Name", "Viewer"},
-             {"Application Location", viewer}})
+    for (const auto& [k, v] :
+         std::initializer_list<std::pair<const char*, QVariant>>{{"ScanMode", 1},
+                                                                 {"ExtAppPath", viewer},
+                                                                 {"ExtAppName", "Viewer"},
+                                                                 {"ExtAppExportFormat", 1},
+                                                                 {"DocType", 1},
+                                                                 {"Application Type", 1},
+                                                                 {"Application Bundle", "test.viewer"},
+                                                                 {"Application Name", "Viewer"},
+                                                                 {"Application Location", viewer}})
         choice.insert(k, v);
     standIn("QMChoice", suiteId(".ActionPicker"),
             {QVariantMap{{"waitFor", go}}, QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", bad}},
-             QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", choice}},
-             QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMClose"}}, QVariantMap{{"exit", 0}}});
+             QVariantMap{{"expect", "QMDoExtApp_RE"}},
+             QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", choice}},
+             QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMClose"}},
+             QVariantMap{{"exit", 0}}});
     start();
     // The quick menu's settings file, which the engine only updates (the engine's home is not the
     // test program's: its folder is worked out as the engine does).
@@ -380,8 +396,8 @@ TEST_F(HandOff, TheQuickMenusChoiceIsCheckedAnsweredRememberedAndCarriedOut) {
     waitUntil([&] { return false; }, 1500);
     EXPECT_EQ(withAction(dev->records(), "SCAN_REGISTER_FINISHED").size(), 1);
     // The stored content records the chosen application, and the home application hears of it.
-    ASSERT_TRUE(waitUntil([&] { return !withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE").isEmpty(); },
-                          10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE").isEmpty(); }, 10000));
     const QVariantMap change = withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE").front().toMap();
     EXPECT_EQ(change.value("ISARRAY"), true);
     EXPECT_EQ(change.value("INFO").toList().size(), 1);
@@ -435,18 +451,22 @@ TEST_F(HandOff, AQuickMenuThatCannotRunEndsTheScan) {
 TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
     const QString replies = dir + "/replies.plist";
     const QString monitor = dir + "/QvhImgMonitor";
-    writeFile(monitor, QStringLiteral("#!/bin/sh\n[ \"$1\" = 7 ] || exit 3\n"
-                                      "exec %1 --name QVXPC_PROCESS_IMGPROCESS_DB3 --on '*[EventID=smsi] sendfile "
-                                      "QVXPC_PROCESS_DBREGISTE %2' --on '*[EventID=smei] exit'\n")
-                           .arg(qv::testing::busPeerAs("QvhImgMonitor"), replies)
-                           .toUtf8());
+    writeFile(monitor,
+              QStringLiteral("#!/bin/sh\n[ \"$1\" = 7 ] || exit 3\n"
+                             "exec %1 --name QVXPC_PROCESS_IMGPROCESS_DB3 --on '*[EventID=smsi] sendfile "
+                             "QVXPC_PROCESS_DBREGISTE %2' --on '*[EventID=smei] exit'\n")
+                  .arg(qv::testing::busPeerAs("QvhImgMonitor"), replies)
+                  .toUtf8());
     QFile::setPermissions(monitor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quvindra/Quelt/Quvindra Zove/Extension/Temp";
+    const QString base =
+        qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quvindra/Quelt/Quvindra Zove/Extension/Temp";
     const QString settings = base + "/isv-settings.plist";
     standIn("QMImage", suiteId(".ActionPicker"),
             {QVariantMap{{"waitFor", go}},
-             QVariantMap{{"post", "QMDoImgProcess"}, {"userInfo", QVariantMap{{"QvhImgScanSettingsForISV", settings}}}},
-             QVariantMap{{"expect", "QMDoImgProcess_RE"}}, QVariantMap{{"post", "QMClose"}}, QVariantMap{{"exit", 0}}});
+             QVariantMap{{"post", "QMDoImgProcess"},
+                         {"userInfo", QVariantMap{{"QvhImgScanSettingsForISV", settings}}}},
+             QVariantMap{{"expect", "QMDoImgProcess_RE"}}, QVariantMap{{"post", "QMClose"}},
+             QVariantMap{{"exit", 0}}});
     QProcessEnvironment env;
     env.insert("QVH_IMGMONITOR_PATH", monitor);
     {
@@ -465,18 +485,25 @@ TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
     const QString out = dir + "/processed";
     QDir().mkpath(out);
     const QString isvProfile = dir + "/isv-profile.plist";
-    qv::plist::writePlist(isvProfile,
-                          QVariantMap{{"Save Folder", out}, {"Document Settings", QVariantMap{{"CustomFigure", -1}}}},
-                          qv::plist::Format::Xml);
+    qv::plist::writePlist(
+        isvProfile,
+        QVariantMap{{"Save Folder", out}, {"Document Settings", QVariantMap{{"CustomFigure", -1}}}},
+        qv::plist::Format::Xml);
     const auto pageResult = [&](const QString& title, bool withImage) {
         const QString image = dir + '/' + title + "-image.pdf";
         if (withImage) writeFile(image, kOnePagePdf);
         const QString path = dir + '/' + title + ".plist";
-        qv::plist::writePlist(path,
-                              QVariantMap{{"ACTION", "SCAN"}, {"ScanID", "T"}, {"ContentType", 1}, {"ScanFormat", 1},
-                                          {"Title", title}, {"ProfileSetting", isvProfile}, {"OcrLanguage", 9999},
-                                          {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", image}, {"TotalPage", 1}}}}},
-                              qv::plist::Format::Xml);
+        qv::plist::writePlist(
+            path,
+            QVariantMap{{"ACTION", "SCAN"},
+                        {"ScanID", "T"},
+                        {"ContentType", 1},
+                        {"ScanFormat", 1},
+                        {"Title", title},
+                        {"ProfileSetting", isvProfile},
+                        {"OcrLanguage", 9999},
+                        {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", image}, {"TotalPage", 1}}}}},
+            qv::plist::Format::Xml);
         return path;
     };
     const auto reply = [](const QVariantMap& dict) {
@@ -511,7 +538,8 @@ TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
         qv::plist::writePlist(replies, c.replies, qv::plist::Format::Xml);
         QFile::remove(go);
         Answers answers({"QMDoImgProcess_RE"});
-        auto dev = daemon(scanMessages(QStringLiteral("T%1").arg(n++), {{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}}));
+        auto dev = daemon(
+            scanMessages(QStringLiteral("T%1").arg(n++), {{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}}));
         ASSERT_FALSE(waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED").isEmpty());
         QDir().mkpath(base);
         qv::plist::writePlist(settings, QVariantMap{{"Mode", 1}}, qv::plist::Format::Xml);

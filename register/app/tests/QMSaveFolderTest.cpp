@@ -52,7 +52,8 @@ TEST(QMSaveFolder, CopiesTakeTheNextSerialsAndOriginalsGoOnlyOnceAllAreMade) {
     ASSERT_EQ(qm.saveFilesToNewSaveFolder(1, to), ActErr_OK);
     EXPECT_EQ(names(to), (QStringList{"Bill.pdf", "Bill_001.pdf", "Bill_002.pdf", "Memo.pdf"}));
     EXPECT_TRUE(names(from).isEmpty()) << "saved as files only: moved";
-    EXPECT_EQ(qm._newSaveFilePaths, (QStringList{to + "/Bill_001.pdf", to + "/Bill_002.pdf", to + "/Memo.pdf"}));
+    EXPECT_EQ(qm._newSaveFilePaths,
+              (QStringList{to + "/Bill_001.pdf", to + "/Bill_002.pdf", to + "/Memo.pdf"}));
     EXPECT_EQ(qm.filesToShow(), qm._newSaveFilePaths);
 }
 

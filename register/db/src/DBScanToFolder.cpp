@@ -166,8 +166,10 @@ bool DBContentHandle::updateScanInfoAfterQM(TransactionContext& t, const QString
         for (const char* key : {"createDate", "scanDataPath"})
             fresh->setValue(key, old->value(key));
         for (int i = 0; i <= 9; ++i) {
-            fresh->setValue(QStringLiteral("reserveInteger%1").arg(i), old->value(QStringLiteral("reserveInteger%1").arg(i)));
-            fresh->setValue(QStringLiteral("reserveText%1").arg(i), old->value(QStringLiteral("reserveText%1").arg(i)));
+            fresh->setValue(QStringLiteral("reserveInteger%1").arg(i),
+                            old->value(QStringLiteral("reserveInteger%1").arg(i)));
+            fresh->setValue(QStringLiteral("reserveText%1").arg(i),
+                            old->value(QStringLiteral("reserveText%1").arg(i)));
         }
     }
     if (const QVariant app = scanInfo.value(QStringLiteral("ExtAppPath")); app.typeId() == QMetaType::QString)

@@ -68,12 +68,10 @@ void postOutcome(int64_t code) {
 }
 
 void sendToSlot3(const QVariantMap& message) {
-    QVXPCService::sharedXPCService()->sendInfo(QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3), message,
-                                               [](const QVXPCError& e) {
-                                                   if (e.code != 0)
-                                                       QVLOG_ERROR("message to slot 3 not delivered: %d",
-                                                                   e.code);
-                                               });
+    QVXPCService::sharedXPCService()->sendInfo(
+        QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3), message, [](const QVXPCError& e) {
+            if (e.code != 0) QVLOG_ERROR("message to slot 3 not delivered: %d", e.code);
+        });
 }
 
 // Stops following the program; the message ends it.
@@ -252,7 +250,8 @@ void OCRControllerPro::oneContentFinishedWithImgMonitor3(const std::optional<QBy
                       : first->_contentType == 4 ? "Photo Settings"
                                                  : nullptr;
     if (!key) return fail("plist info error!");
-    const QVariant figure = t.isvSetting.value(QLatin1String(key)).toMap().value(QStringLiteral("CustomFigure"));
+    const QVariant figure =
+        t.isvSetting.value(QLatin1String(key)).toMap().value(QStringLiteral("CustomFigure"));
     const int64_t custom =
         qv::plist::variantIsNumber(figure) ? qv::plist::variantAsInteger(figure).value_or(-1) : -1;
     for (const auto& a : task._actionInfoList) {

@@ -154,7 +154,8 @@ void TaskController::userNotificationForTask_SDK(const TaskManagerScan& taskScan
     outsideApplicationNotification(taskScan._finishedDataInfo);
 }
 
-void TaskController::userNotificationForTask_ScanEdit(const std::vector<ActionInfoScanPtr>& scanEditDataInfo) {
+void TaskController::userNotificationForTask_ScanEdit(
+    const std::vector<ActionInfoScanPtr>& scanEditDataInfo) {
     QVLOG_INFO("★★★★★\u3000Scan userNotificationForTask_ScanEdit");
     outsideApplicationNotification(scanEditDataInfo);
 }

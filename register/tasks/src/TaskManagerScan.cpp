@@ -550,20 +550,21 @@ void TaskManagerScan::scanTaskFinishedAfterReceivedLastContent() {
             _finishedDataInfo = after;
         }
         std::weak_ptr<TaskManagerScan> weak = shared_from_this();
-        _sdkController->extSDKApplication(_finishedDataInfo, [weak](int64_t code, bool quiet, int64_t cancel) {
-            qv::mainQueueAsync([weak, code, quiet, cancel] {
-                const auto self = weak.lock();
-                if (!self || !self->_sdkController) return;
-                if (code != 0) {
-                    QVLOG_ERROR("SDK Data Error! code:%lld", qlonglong(code));
-                    self->scanTaskFinalFinished(code, 2, std::nullopt);
-                    return;
-                }
-                if (!quiet && self->_sdkController->_extType != ExtType::IsvServiceExt)
-                    self->showScanSDKAppFinishedMessage();
-                self->scanTaskFinalFinished(0, cancel, std::nullopt);
+        _sdkController->extSDKApplication(
+            _finishedDataInfo, [weak](int64_t code, bool quiet, int64_t cancel) {
+                qv::mainQueueAsync([weak, code, quiet, cancel] {
+                    const auto self = weak.lock();
+                    if (!self || !self->_sdkController) return;
+                    if (code != 0) {
+                        QVLOG_ERROR("SDK Data Error! code:%lld", qlonglong(code));
+                        self->scanTaskFinalFinished(code, 2, std::nullopt);
+                        return;
+                    }
+                    if (!quiet && self->_sdkController->_extType != ExtType::IsvServiceExt)
+                        self->showScanSDKAppFinishedMessage();
+                    self->scanTaskFinalFinished(0, cancel, std::nullopt);
+                });
             });
-        });
         return;
     }
     showScanFilesIfNecessary();
@@ -581,13 +582,14 @@ void TaskManagerScan::showScanSDKAppFinishedMessage() {
     if (!id.isEmpty() && (id == suite(".DirSaveLauncher") || id == suite(".ZODAvu") ||
                           id == suite(".ScanToQVDazu") || id == suite(".QBOBridge"))) {
         // The contents whose every file the mail program deleted are left out.
-        const QStringList deleted = _sdkController ? _sdkController->_state.delFilePathsBySTMF : QStringList();
+        const QStringList deleted =
+            _sdkController ? _sdkController->_state.delFilePathsBySTMF : QStringList();
         std::vector<ActionInfoScanPtr> kept;
         for (const auto& r : _finishedDataInfo) {
             const QStringList files = r->imagePaths();
-            const bool reachable = r->_saveFolderPath && FileUtility::checkScanSaveFolderAccess(
-                                                             *r->_saveFolderPath,
-                                                             FileUtility::isNetWorkPath(*r->_saveFolderPath));
+            const bool reachable = r->_saveFolderPath &&
+                                   FileUtility::checkScanSaveFolderAccess(
+                                       *r->_saveFolderPath, FileUtility::isNetWorkPath(*r->_saveFolderPath));
             const bool allRemoved = std::all_of(files.begin(), files.end(), [&](const QString& f) {
                 return !QFileInfo::exists(f) && reachable && deleted.contains(f);
             });

@@ -183,8 +183,8 @@ void ExtQMController::observe(const QString& name, const std::function<void(cons
         [this, name, handler](const qv::notify::DistributedNotification& n) {
             // Only the quick menu the engine launched speaks for this scan, and only while it listens.
             if (!listening_ || n.posterPid <= 0 || n.posterPid != _launchPID) {
-                QVLOG_WARN("%s from process %lld ignored: not the quick menu of this scan", qUtf8Printable(name),
-                           qlonglong(n.posterPid));
+                QVLOG_WARN("%s from process %lld ignored: not the quick menu of this scan",
+                           qUtf8Printable(name), qlonglong(n.posterPid));
                 return;
             }
             QVLOG_INFO("%s %s", qUtf8Printable(name), qUtf8Printable(describeForLog(n.userInfo)));
@@ -223,13 +223,12 @@ void ExtQMController::extQMFinished(TaskError code) {
 
 void ExtQMController::notifyResidentToCloseWaitWnd() {
     const auto app = ProcessController::applicationAt(_extAppPath.value_or(QString()));
-    NotificationController::sendMessage(
-        {QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE)},
-        {{"ACTION", QStringLiteral("SCAN_REGISTER_APPLAUNCHED")},
-         {"ScanID", textOf(_scanInfo, "ScanID").value_or(QString())},
-         {"AppName", QFileInfo(classicQuickMenuPath()).completeBaseName()},
-         {"AppBundleID", app ? app->bundleId : QString()},
-         {"AppProcessID", qlonglong(_launchPID)}});
+    NotificationController::sendMessage({QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE)},
+                                        {{"ACTION", QStringLiteral("SCAN_REGISTER_APPLAUNCHED")},
+                                         {"ScanID", textOf(_scanInfo, "ScanID").value_or(QString())},
+                                         {"AppName", QFileInfo(classicQuickMenuPath()).completeBaseName()},
+                                         {"AppBundleID", app ? app->bundleId : QString()},
+                                         {"AppProcessID", qlonglong(_launchPID)}});
 }
 
 // ---- ends of the quick menu ----
@@ -249,7 +248,8 @@ void ExtQMController::extQMIsTerminate(pid_t pid, std::optional<int> exitStatus)
 
 void ExtQMController::extQMCloseCallBack(const QVariant& userInfo) {
     QVLOG_NOTICE("★★★ QM extQMCloseCallBack!");
-    _QMCloseInfo = userInfo.typeId() == QMetaType::QVariantMap ? std::optional(userInfo.toMap()) : std::nullopt;
+    _QMCloseInfo =
+        userInfo.typeId() == QMetaType::QVariantMap ? std::optional(userInfo.toMap()) : std::nullopt;
     extQMFinished(TskErr_OK);
 }
 
@@ -399,8 +399,7 @@ void ExtQMController::extQMDoExtAppCallBack(const QVariant& userInfo) {
                         return doExtAppFailed(TskErr_FileNotFound);
                     }
         } else {
-            const TaskError moved =
-                convertActionErrorToTaskError(saveFilesToNewSaveFolder(*o, *newFolder));
+            const TaskError moved = convertActionErrorToTaskError(saveFilesToNewSaveFolder(*o, *newFolder));
             if (moved != TskErr_OK) return doExtAppFailed(moved);
         }
     }
@@ -429,7 +428,8 @@ void ExtQMController::extQMDoExtAppCallBack(const QVariant& userInfo) {
     qv::mainQueueAsync([d] { TaskController::shared().newTaskScan(d); });
 }
 
-bool ExtQMController::checkProfileSaveFolderAccess(int64_t scanMode, const QVariantMap& scanInfoFromQM) const {
+bool ExtQMController::checkProfileSaveFolderAccess(int64_t scanMode,
+                                                   const QVariantMap& scanInfoFromQM) const {
     if (scanMode == int64_t(ExtType::NormalAppExt)) {
         const QVariant f = scanInfoFromQM.value("ExtAppExportFormat");
         if (!qv::plist::variantIsNumber(f)) return true;
@@ -481,11 +481,10 @@ ActionErr ExtQMController::saveFilesToNewSaveFolder(int64_t notRegisterToDazu, c
             if (!s || s->imgPath.isEmpty()) continue;
             if (!QFileInfo::exists(s->imgPath)) return fail(ActErr_FileAccessError);
             const QFileInfo src(s->imgPath);
-            QString name = custom ? FileUtility::getNewFileNameForCustom(*title, int32_t(r->_customFigure),
-                                                                         src.suffix(), registered, folder,
-                                                                         caseSensitive)
-                                  : FileUtility::getNewFileNameWithTitle(src.fileName(), *title,
-                                                                         int32_t(*base + k));
+            QString name =
+                custom ? FileUtility::getNewFileNameForCustom(*title, int32_t(r->_customFigure), src.suffix(),
+                                                              registered, folder, caseSensitive)
+                       : FileUtility::getNewFileNameWithTitle(src.fileName(), *title, int32_t(*base + k));
             ++k;
             const QString dest = QDir(folder).filePath(name);
             const ActionErr copied = FileHandler::copyFileWithoutLengthCheck(s->imgPath, dest);
@@ -569,15 +568,17 @@ void ExtQMController::extQMDoImgProcessCallBack(const QVariant& userInfo) {
     };
     const auto settings = textOf(userInfo.toMap(), "QvhImgScanSettingsForISV");
     // The settings file must be one the quick menu wrote among its hand-over files.
-    if (!settings || !isInside(*settings, ExtFileHander::resultFileBaseFolder())) return fail(TskErr_InvalidParam);
+    if (!settings || !isInside(*settings, ExtFileHander::resultFileBaseFolder()))
+        return fail(TskErr_InvalidParam);
     for (const auto& r : _actionInfoList)
         for (const QString& p : r->imagePaths())
             if (!QFileInfo::exists(p)) return fail(TskErr_FileNotFound);
     // The run answers the quick menu itself; its contents travel with the next choice.
     std::weak_ptr<int> alive = alive_;
-    OCRControllerPro::shared().startTAMARACK(*settings, [this, alive](const std::vector<ActionInfoScanPtr>& a) {
-        if (alive.lock()) _actionDatasAfterTAMARACK = a;
-    });
+    OCRControllerPro::shared().startTAMARACK(*settings,
+                                             [this, alive](const std::vector<ActionInfoScanPtr>& a) {
+                                                 if (alive.lock()) _actionDatasAfterTAMARACK = a;
+                                             });
 }
 
 void ExtQMController::extQMDoImgProcessCanceledCallBack() {

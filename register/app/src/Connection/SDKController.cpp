@@ -7,11 +7,11 @@
 #include "NotificationController.h"
 
 #include "QVDispatch/SerialQueue.h"
-#include "QuvindraXPCFrw/QVXPCKeys.h"
-#include "qv/plist/QtPlist.h"
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/workspace/Workspace.h"
 
 #include <QDir>
@@ -100,7 +100,8 @@ SDKController::SDKController(const QVariantMap& scanInfos) : _scanInfo(scanInfos
         _cardDataFileFormat = *v;
     if (const auto v = numberOf(scanInfos, "CardDataFileOption"); v && (*v == 0 || *v == 1))
         _cardDataFileOption = *v;
-    if (const auto v = numberOf(scanInfos, "CardDataPassApp"); v && (*v == 0 || *v == 1)) _cardDataPassApp = *v;
+    if (const auto v = numberOf(scanInfos, "CardDataPassApp"); v && (*v == 0 || *v == 1))
+        _cardDataPassApp = *v;
     if (const auto v = numberOf(scanInfos, "CardImageFileFormat"); v && *v >= 0 && *v <= 2)
         _cardImageFileFormat = *v;
     _actionDatasAfterTAMARACK = actionRecordsFromVariant(scanInfos.value("ActionDatasAfterTAMARACK"));
