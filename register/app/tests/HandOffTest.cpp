@@ -185,15 +185,16 @@ protected:
         return got.isEmpty() ? QVariantMap() : got.front().toMap();
     }
     void letStandInsSpeak() { writeFile(go, ""); }
-    // The arguments of the stand-in's first start, once it is recorded (within `ms`).
-    QStringList startedWith(const QString& name, int ms = 20000) {
+    // The arguments of the stand-in's start number `index` (from 0), once it is recorded (within `ms`).
+    QStringList startedWith(const QString& name, int ms = 20000, int index = 0) {
         QStringList line;
         waitUntil(
             [&] {
                 QFile f(record);
                 if (!f.open(QIODevice::ReadOnly)) return false;
+                int seen = 0;
                 for (const QByteArray& l : f.readAll().split('\n'))
-                    if (l.startsWith(name.toUtf8() + '\t')) {
+                    if (l.startsWith(name.toUtf8() + '\t') && seen++ == index) {
                         line = QString::fromUtf8(l).split('\t').mid(1);
                         return true;
                     }
@@ -337,6 +338,45 @@ TEST_F(HandOff, TheQuickMenuStartsWithItsStartFilesAndItsCloseEndsTheScan) {
     EXPECT_EQ(finished.value("QMCLOSEINFO").toMap().value("Closed"), "by user");
     EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
     EXPECT_FALSE(QFileInfo::exists(stored()));
+}
+
+// A reopen ends the running quick menu without ending the scan and starts it again with the same
+// start files, the cloud switch rewritten; the new quick menu's close ends the scan.
+TEST_F(HandOff, AReopenedQuickMenuStartsAgainWithTheSameStartFiles) {
+    const QString go2 = dir + "/go2";
+    const QString script = dir + "/QMReopen.plist";
+    // The first quick menu says when it has read its script, which the second one reads afresh.
+    Answers read({"HandOffScriptRead"});
+    standIn("QMReopen", suiteId(".ActionPicker"),
+            {QVariantMap{{"post", "HandOffScriptRead"}}, QVariantMap{{"waitFor", go}},
+             QVariantMap{{"post", "QMReopen"}, {"userInfo", QVariantMap{{"IsUseAI", 1}}}},
+             QVariantMap{{"waitFor", dir + "/never"}, {"timeout", 60000}}});
+    start();
+    auto dev = daemon(scanMessages("R1", {{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}}));
+    ASSERT_FALSE(waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED").isEmpty());
+    const QStringList first = startedWith("QMReopen");
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(qv::plist::readPlist(first[1]).toMap().value("IsUseAI").toLongLong(), 0);
+    // The quick menu started again reads a script that closes.
+    ASSERT_EQ(read.codes("HandOffScriptRead").size(), 1);
+    qv::plist::writePlist(script,
+                          QVariantList{QVariantMap{{"waitFor", go2}}, QVariantMap{{"post", "QMClose"}},
+                                       QVariantMap{{"exit", 0}}},
+                          qv::plist::Format::Xml);
+    letStandInsSpeak();
+    const QStringList second = startedWith("QMReopen", 30000, 1);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(qv::plist::readPlist(first[1]).toMap().value("IsUseAI").toLongLong(), 1);
+    ASSERT_TRUE(waitUntil([&] { return withAction(dev->records(), "SCAN_REGISTER_APPLAUNCHED").size() == 2; },
+                          30000));
+    EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty())
+        << "the first end is the reopen's";
+    Answers closed({"QMClose"});
+    writeFile(go2, "");
+    EXPECT_EQ(closed.codes("QMClose").size(), 1);
+    const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
+    EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(finished.value("CANCEL").toLongLong(), 0);
 }
 
 // The user's choice: an invalid one is refused before the scan changes; a valid one is answered,

@@ -40,6 +40,8 @@ namespace {
 // The waits of the quick menu's start and of its end before a reopen, in one-second checks.
 constexpr int kLaunchChecks = 6;
 constexpr int kQuitChecks = 10;
+// How long the notifications a quick menu posted just before it ended may take to arrive.
+constexpr int kCloseGraceMs = 500;
 
 QString registeredExecutable(const char* suffix) {
     const auto program =
@@ -244,6 +246,14 @@ void ExtQMController::extQMIsTerminate(pid_t pid, std::optional<int> exitStatus)
         return;
     }
     QVLOG_NOTICE("★★★ QM normal terminate!");
+    // A quick menu that ended normally has sent its close. One that quits right after posting it
+    // may be gone before the bus names it as the poster, and then its close is not taken: once the
+    // notifications on their way are in, its end closes the run.
+    QTimer::singleShot(kCloseGraceMs, context_.get(), [this, pid] {
+        if (!listening_ || pid != _launchPID) return;
+        QVLOG_NOTICE("★★★ QM ended without a close that could be taken: closed");
+        extQMFinished(TskErr_OK);
+    });
 }
 
 void ExtQMController::extQMCloseCallBack(const QVariant& userInfo) {
