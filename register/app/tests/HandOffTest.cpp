@@ -6,6 +6,7 @@
 #include "EngineProcess.h"
 #include "FakeNotificationServer.h"
 
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/notify/DistributedNotifications.h"
@@ -587,5 +588,7 @@ TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
         EXPECT_EQ(answers.codes("QMDoImgProcess_RE"), QList<qint64>{c.code});
         EXPECT_EQ(names(out), c.saved);
         EXPECT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").value("ERROR_CODE").toLongLong(), 0);
+        // The next scan's quick menu starts once this one has gone: a second one is never started.
+        ASSERT_TRUE(waitUntil([] { return QVXPCService::findProcessID("QMImage") <= 0; }, 30000));
     }
 }
