@@ -68,6 +68,12 @@ struct ScanToFolderPlan {
 
 class ContentOperate {
 public:
+    // ---- a browser-started scan's results for the web service ----
+    // Places every result file of the contents in the web-service folder (the first record's
+    // `_sdkSaveFolderPath`; a new hand-over folder when it is empty) as a hard link, else a copy,
+    // named by title and serial or the record's custom naming, and records each in `imgSDKPath`. A
+    // failure removes what this call placed.
+    static TaskError copyFileToSDKFolder(const std::vector<ActionInfoScanPtr>& actionInfos);
     // ---- what a send-to program reports back after a scan ----
     // Checks a scan-to-folder change of registered contents against the store and the disk and
     // plans where the files of every content whose title or folder changes go; changes nothing.
@@ -234,6 +240,10 @@ void removeEmptyManagedFolders(const QString& contentID);
 
 class RollbackOperate {
 public:
+    // Removes what the web-service hand-off placed: each `imgSDKPath`, each content's ".vcf" (else
+    // ".xml") file in the folder and the connection's result file; failures are logged.
+    static void rollbackCopyFileToSDKFolder(const std::vector<ActionInfoScanPtr>& actionInfos,
+                                            const QString& extResultFilePath);
     // Deletes the new files, then moves each backup (first) back to where it came from (second);
     // failures are logged and the next item follows.
     static void rollbackScanToFolderAction(const QStringList& filePathsAfterMove,
