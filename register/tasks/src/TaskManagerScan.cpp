@@ -539,6 +539,14 @@ void TaskManagerScan::scanTaskFinishedAfterReceivedLastContent() {
             scanTaskFinalFinished(0, 0, std::nullopt);
             return;
         }
+        if (mode == int64_t(ExtType::SDKAppExt)) {
+            if (const TaskError copied = ContentOperate::copyFileToSDKFolder(_finishedDataInfo);
+                copied != TskErr_OK) {
+                QVLOG_ERROR("SDK Data Error! code:%lld", qlonglong(copied));
+                scanTaskFinalFinished(TskErr_ExportExtAppError, 2, std::nullopt);
+                return;
+            }
+        }
         auto& after = _sdkController->_actionDatasAfterTAMARACK;
         const auto& first = _finishedDataInfo.front();
         if (!after.empty() && first->_extAppPath && first->_extAppName) {
@@ -557,6 +565,11 @@ void TaskManagerScan::scanTaskFinishedAfterReceivedLastContent() {
                     if (!self || !self->_sdkController) return;
                     if (code != 0) {
                         QVLOG_ERROR("SDK Data Error! code:%lld", qlonglong(code));
+                        // The copies in the SDK folder go again.
+                        if (self->_finishedDataInfo.front()->_scanMode == int64_t(ExtType::SDKAppExt))
+                            RollbackOperate::rollbackCopyFileToSDKFolder(
+                                self->_finishedDataInfo,
+                                self->_sdkController->_extResultFilePath.value_or(QString()));
                         self->scanTaskFinalFinished(code, 2, std::nullopt);
                         return;
                     }

@@ -142,12 +142,7 @@ std::optional<QStringList> SDKController::createNormalAppExportFiles() {
     case ExportFormat::contentXML: {
         QVLOG_INFO("【Scan連携】Normal App Export, use data file");
         _hasTempFile = true;
-        // The contact files are made from the scan's registered cards.
-        QStringList ids;
-        for (const auto& r : _actionInfoList)
-            if (r && r->_notRegisterToDazu == 0 && !r->_contentID.isEmpty()) ids << r->_contentID;
-        if (ids.isEmpty()) return std::nullopt;
-        return ExtFileHander::createExtDataFile_Dazu(ids, _extAppExportFormat);
+        return ExtFileHander::createExtDataFile_Scan(_actionInfoList, _extAppExportFormat);
     }
     case ExportFormat::ResultFile:
         return std::nullopt;
@@ -162,12 +157,36 @@ std::optional<QStringList> SDKController::createExtAppExportFiles_Dazu() {
         return imagePathList(false);
     }
     QVLOG_INFO("【Dazu連携】ScanXXX App Export, use result file");
-    _hasTempFile = true;
     if (!_extResultInfo) return std::nullopt;
-    // The scan layouts of the export-result plist are not made by this engine: such a hand-over is
-    // refused rather than given a plist of the wrong layout.
-    QVLOG_ERROR("【Dazu連携】no export-result layout for scans of %s",
-                qUtf8Printable(bundleIdAt(_extAppPath)));
+    const CardDataOption option{_cardDataFileFormat, _cardDataFileOption, _cardDataPassApp,
+                                _cardImageFileFormat};
+    const auto folder = ExtFileHander::createResultFileSaveFolder();
+    _hasTempFile = true;
+    if (!folder) return std::nullopt;
+    if (_actionInfoList.empty()) {
+        ExtFileHander::removeResultFileSaveFolder(*folder);
+        return std::nullopt;
+    }
+    const QString id = _actionInfoList.front() ? bundleIdAt(_actionInfoList.front()->_extAppPath) : QString();
+    std::optional<QVariantMap> result;
+    if (id == suiteId(".DirSaveLauncher") && _actionInfoList.front()->_notRegisterToDazu == 1)
+        result = ExtFileHander::createSTFNotRegResultDicInfo(*_extResultInfo, _actionInfoList);
+    else if (id == suiteId(".ScanToQVDazu"))
+        result = ExtFileHander::createQVDazuResultDicInfo(*_extResultInfo, _actionInfoList);
+    else if (id == suiteId(".QBOBridge"))
+        result = ExtFileHander::createQBOResultDicInfo(*_extResultInfo, _actionInfoList);
+    else if (isOneOf(id, {".HandOffTeams", ".HandOffSlack", ".HandOffApp", ".HandOffOneNote",
+                          ".HandOffSharePointOnline", ".HandOffNotion"}))
+        result = ExtFileHander::createSTFNotRegResultDicInfo(*_extResultInfo, _actionInfoList);
+    else if (isOneOf(id, {".WordBridge", ".ExcelBridge", ".PowerPointBridge"}))
+        result = ExtFileHander::createSTWEPResultDicInfoScan(*_extResultInfo, _actionInfoList, id, isFromQM);
+    else
+        result = ExtFileHander::createSDKResultDicInfo(*_extResultInfo, _actionInfoList, *folder, option,
+                                                       ExtType::NotExt);
+    if (result)
+        if (const auto written = ExtFileHander::writeExtResultFile(*folder, *result))
+            return QStringList{*written};
+    ExtFileHander::removeResultFileSaveFolder(*folder);
     return std::nullopt;
 }
 
@@ -175,7 +194,17 @@ std::optional<QStringList> SDKController::createExtAppExportFiles_SDK() {
     _hasTempFile = false;
     if (_extAppResultFileType == 1) {
         QVLOG_INFO("【SDK連携】SDK App Export, use result file");
-        QVLOG_ERROR("【SDK連携】no export-result layout for scans");
+        if (!_extResultInfo || _actionInfoList.empty() || !_actionInfoList.front() ||
+            !_actionInfoList.front()->_sdkSaveFolderPath)
+            return std::nullopt;
+        const CardDataOption option{_cardDataFileFormat, _cardDataFileOption, _cardDataPassApp,
+                                    _cardImageFileFormat};
+        const QString folder = *_actionInfoList.front()->_sdkSaveFolderPath;
+        const auto result = ExtFileHander::createSDKResultDicInfo(*_extResultInfo, _actionInfoList, folder,
+                                                                  option, ExtType::SDKAppExt);
+        if (!result) return std::nullopt;
+        if (const auto written = ExtFileHander::writeExtResultFile_SDK(folder, *result))
+            return QStringList{*written};
         return std::nullopt;
     }
     QVLOG_INFO("【SDK連携】SDK App Export, use image file");
@@ -213,7 +242,7 @@ void SDKController::extSDKApplication(const std::vector<ActionInfoScanPtr>& obje
         if (files && !files->isEmpty()) _extResultFilePath = files->front();
         break;
     case ExtType::IsvServiceExt:
-        QVLOG_ERROR("no partner-service uploader is connected");
+        files = ExtFileHander::createIsvServiceExtFiles(_actionInfoList, _actionDatasOrigin, _isvInfo);
         break;
     default:
         return extAppFinished(TskErr_OK);

@@ -22,21 +22,6 @@
 
 namespace qv::reg {
 
-// What a scan is handed to after it is registered ("ScanMode").
-enum class ExtType : int64_t {
-    NotExt = 0,
-    NormalAppExt = 1,
-    DazuAppExt = 2,
-    SDKAppExt = 3,
-    CloudAppSyncExt = 4,
-    ActionPickerClassic = 5,
-    SaveToDocuments = 6,
-    IsvServiceExt = 7,
-    NotExt_ShowInQuvindraDazu = 99,
-    NotExt_ShowInFinder = 100,
-    OfficeExt = 307
-};
-
 class SDKController {
 public:
     // (code, isNotShowFinishedMsg, isCancelDel)
