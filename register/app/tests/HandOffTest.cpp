@@ -592,3 +592,26 @@ TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
         ASSERT_TRUE(waitUntil([] { return QVXPCService::findProcessID("QMImage") <= 0; }, 30000));
     }
 }
+
+// A plug-in that takes an export-result plist gets the one plist, in a hand-over folder of its own.
+TEST_F(HandOff, APlugInWithAResultFileGetsTheScansPlist) {
+    const QString plugIn = standIn("DirSaveLauncher", suiteId(".DirSaveLauncher"),
+                                   {QVariantMap{{"waitFor", go}}, QVariantMap{{"exit", 0}}});
+    start();
+    const QString settings = dir + "/sdk-settings.plist";
+    qv::plist::writePlist(settings, QVariantMap{{"ScanSettings", QVariantMap{{"Resolution", 300}}}},
+                          qv::plist::Format::Xml);
+    auto dev = daemon(scanMessages("P9", {{"ScanMode", 2},
+                                          {"ExtAppPath", plugIn},
+                                          {"Wait", 1},
+                                          {"ExtAppResultFileType", 1},
+                                          {"SDKScanSettingsPath", settings}}));
+    const QStringList args = startedWith("DirSaveLauncher");
+    ASSERT_EQ(args.size(), 1);
+    EXPECT_TRUE(args[0].endsWith("/ExportResult.plist")) << args[0].toStdString();
+    EXPECT_EQ(run("plistutil", {"-i", args[0], "-f", "xml"}), 0);
+    letStandInsSpeak();
+    EXPECT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").value("ERROR_CODE").toLongLong(), 0);
+    // The hand-over goes with the plug-in.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(args[0]); }, 10000));
+}
