@@ -84,6 +84,20 @@ public:
         ::kill(pid(), SIGKILL);
         process_.waitForFinished(5000);
     }
+    // Waits until a fault plan's stop holds the process (its state "T"); false when it ended or
+    // did not stop.
+    bool stopped() {
+        return waitUntil(
+            [&] {
+                QFile f(QStringLiteral("/proc/%1/stat").arg(pid()));
+                if (!f.open(QIODevice::ReadOnly)) return false;
+                const QByteArray stat = f.readAll();
+                const qsizetype close = stat.lastIndexOf(')'); // the name may hold blanks
+                return close > 0 && stat.mid(close + 2, 1) == "T";
+            },
+            30000);
+    }
+    void resume() { ::kill(pid(), SIGCONT); }
     void stop() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();

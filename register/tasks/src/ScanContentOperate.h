@@ -8,6 +8,7 @@
 #include "TaskInfoFromDazu.h"
 #include "TaskInfoScan.h"
 
+#include "register/files/ContentLock.h"
 #include "register/files/Errors.h"
 #include "register/files/FileHandler.h"
 #include "register/files/FileJournal.h"
@@ -15,6 +16,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace qv::reg {
 
@@ -215,6 +218,10 @@ public:
 // none.
 std::optional<QString> contentIDOfObject(const QString& objID);
 std::optional<QStringList> contentFilesOfObject(const QString& objID);
+// The lock of the content a request's record names by `_inFileID` (trashed contents too), held
+// while the action runs so that recognition of the same content waits; it locks nothing when the
+// record names no stored content (the action reports that itself).
+std::unique_ptr<ContentLock> lockContentOfRecord(const QVariant& parameter);
 
 // `name` below `folder`; none for a name that would leave the folder.
 std::optional<QString> checkedJoin(const QString& folder, const QString& name);
