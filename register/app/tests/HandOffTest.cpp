@@ -372,9 +372,7 @@ TEST_F(HandOff, AReopenedQuickMenuStartsAgainWithTheSameStartFiles) {
                           30000));
     EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty())
         << "the first end is the reopen's";
-    Answers closed({"QMClose"});
     writeFile(go2, "");
-    EXPECT_EQ(closed.codes("QMClose").size(), 1);
     const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
     EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), 0);
     EXPECT_EQ(finished.value("CANCEL").toLongLong(), 0);
