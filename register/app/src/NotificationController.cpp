@@ -153,11 +153,16 @@ void NotificationController::dispatch(const QVariantMap& userInfo) {
             OCRControllerPro::shared().receiveSlotMessage(*source, userInfo);
             return;
         }
-        // The re-processing run of the third slot is not part of this build.
         if (stringValueOf(userInfo, "EventID") != QStringLiteral("spsf") ||
             userInfo.value("spck").typeId() != QMetaType::QByteArray)
             return;
-        QVLOG_WARN("re-processing result of %s dropped: no re-processing run", qUtf8Printable(*source));
+        // Only the program the engine started for the run speaks for it.
+        if (!OCRControllerPro::isTamarackProgram(
+                QVXPCService::registeredProcessID(QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3)))) {
+            QVLOG_WARN("re-processing result of %s dropped: not the run's program", qUtf8Printable(*source));
+            return;
+        }
+        OCRControllerPro::shared().oneContentFinishedWithImgMonitor3(userInfo.value("spck").toByteArray());
     } else if (*source == QLatin1String(QVXPC_PROCESS_DATA_CONVERT)) {
         receiveDataConvertNotification(userInfo);
     }

@@ -184,6 +184,11 @@ public:
     // managed folders is deleted with the labels nobody uses any more, and then no photo date of
     // the call is applied. Photos take their dates and, unless rotated or with files dropped, the
     // attributes of their file as read before the change (`photoFiles`, by content id).
+    // The content's scan record after the quick menu's choice: a new one with the chosen
+    // application path, keeping the old one's date and scan-data path; the content is modified now.
+    // `saved` gets the store's description of the change. False when no such content exists.
+    static bool updateScanInfoAfterQM(db::TransactionContext& t, const QString& contentID,
+                                      const QVariantMap& scanInfo, QVariantMap& saved);
     static void moveContentByContentID(db::TransactionContext& t, const STFMoveList& contentDataDics,
                                        const STFPhotoList& photoDateInfos, const QVariantList& rootResults,
                                        const QHash<QString, ContentFileAttributes>& photoFiles,

@@ -154,4 +154,30 @@ void DBContentHandle::deleteContentsByID(TransactionContext& t, const QStringLis
     }
 }
 
+bool DBContentHandle::updateScanInfoAfterQM(TransactionContext& t, const QString& contentID,
+                                            const QVariantMap& scanInfo, QVariantMap& saved) {
+    keepSaved(t, saved);
+    const auto found = contentsWithID(t, contentID);
+    if (found.empty()) return false;
+    const auto& c = found.front();
+    const auto old = c->object("scanInfo");
+    auto fresh = t.create<QVScanInfoMO>();
+    if (old) {
+        for (const char* key : {"createDate", "scanDataPath"})
+            fresh->setValue(key, old->value(key));
+        for (int i = 0; i <= 9; ++i) {
+            fresh->setValue(QStringLiteral("reserveInteger%1").arg(i),
+                            old->value(QStringLiteral("reserveInteger%1").arg(i)));
+            fresh->setValue(QStringLiteral("reserveText%1").arg(i),
+                            old->value(QStringLiteral("reserveText%1").arg(i)));
+        }
+    }
+    if (const QVariant app = scanInfo.value(QStringLiteral("ExtAppPath")); app.typeId() == QMetaType::QString)
+        fresh->setValue("extAppPath", app.toString());
+    c->setObject("scanInfo", fresh);
+    if (old) t.deleteObject(old);
+    c->setValue("modifiedDate", QDateTime::currentDateTimeUtc());
+    return true;
+}
+
 } // namespace qv::reg

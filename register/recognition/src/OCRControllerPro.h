@@ -15,10 +15,13 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace qv {
 class SerialQueue;
@@ -98,6 +101,16 @@ public:
     void removeOCRInfo(const QStringList& contentIDs);
     // Waits until the work queued so far has run (tests).
     void flush();
+
+    // ---- the third slot's re-processing run for the quick menu (main thread) ----
+    using TamarackCallback = std::function<void(const std::vector<ActionInfoScanPtr>&)>;
+    // Starts a run with the settings file; the callback gets the run's contents at its end.
+    void startTAMARACK(const QString& tamarackSettingPlist, TamarackCallback callback);
+    void cancelTAMARACK();
+    // A reply of the run's program.
+    void oneContentFinishedWithImgMonitor3(const std::optional<QByteArray>& data);
+    // Whether the process is the program of the current run.
+    static bool isTamarackProgram(pid_t pid);
 
     ~OCRControllerPro();
 

@@ -51,6 +51,9 @@ public:
     void userNotificationForTask(const TaskManagerScan& taskScan);
     // The same for the finished contents of any scan (an older manager's hand-over too).
     void userNotificationForTask(const std::vector<ActionInfoScanPtr>& finishedDataInfo);
+    // The notification that a scan's contents went to an outside application, or were edited there.
+    void userNotificationForTask_SDK(const TaskManagerScan& taskScan);
+    void userNotificationForTask_ScanEdit(const std::vector<ActionInfoScanPtr>& scanEditDataInfo);
 
     void setManagerFactory(ManagerFactory factory) { factory_ = std::move(factory); }
     TaskList& list(TaskType type);

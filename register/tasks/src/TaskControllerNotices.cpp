@@ -132,4 +132,32 @@ void TaskController::userNotificationForTask(const std::vector<ActionInfoScanPtr
     }
 }
 
+namespace {
+
+void outsideApplicationNotification(const std::vector<ActionInfoScanPtr>& list) {
+    if (!noticesWanted() || list.empty()) return;
+    const auto& first = list.front();
+    QString app = first->_extAppName.value_or(QString());
+    if (app.isEmpty() && first->_extAppPath) app = QFileInfo(*first->_extAppPath).completeBaseName();
+    qv::usernotify::UserNotification note;
+    if (!app.isEmpty())
+        note.informativeText = localizedString(QStringLiteral("userNotificationText_SDK"))
+                                   .arg(app, QString::number(qlonglong(list.size())));
+    note.userInfo = {{"Type", QStringLiteral("ExtAPPFinish")}};
+    qv::usernotify::UserNotificationCenter::defaultCenter()->deliver(note);
+}
+
+} // namespace
+
+void TaskController::userNotificationForTask_SDK(const TaskManagerScan& taskScan) {
+    QVLOG_INFO("★★★★★\u3000Scan userNotificationForTask_SDK");
+    outsideApplicationNotification(taskScan._finishedDataInfo);
+}
+
+void TaskController::userNotificationForTask_ScanEdit(
+    const std::vector<ActionInfoScanPtr>& scanEditDataInfo) {
+    QVLOG_INFO("★★★★★\u3000Scan userNotificationForTask_ScanEdit");
+    outsideApplicationNotification(scanEditDataInfo);
+}
+
 } // namespace qv::reg

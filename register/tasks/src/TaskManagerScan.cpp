@@ -1,6 +1,9 @@
 #include "TaskManagerScan.h"
 
 #include "ActionImplementFile.h"
+#include "Connection/ExtQMController.h"
+#include "Connection/ProcessController.h"
+#include "Connection/SDKController.h"
 #include "MessageValues.h"
 #include "NoticeFiles.h"
 #include "NotificationController.h"
@@ -14,12 +17,16 @@
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/workspace/Workspace.h"
 
 #include "register/files/FileUtility.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qv::reg {
 
@@ -48,6 +55,31 @@ std::optional<int64_t> integerOf(const QVariantMap& m, const char* key) {
     const QVariant v = m.value(QLatin1String(key));
     if (!qv::plist::variantIsPlainNumber(v)) return std::nullopt;
     return qv::plist::variantAsInteger(v);
+}
+
+void revealFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    std::vector<std::string> list;
+    for (const QString& p : paths)
+        list.push_back(p.toStdString());
+    std::string error;
+    if (!qv::workspace::revealInFileManager(list, &error))
+        QVLOG_WARN("the scanned files could not be shown: %s", error.c_str());
+}
+
+QStringList existingImagePaths(const std::vector<ActionInfoScanPtr>& records) {
+    QStringList out;
+    for (const auto& r : records)
+        for (const QString& p : r->imagePaths())
+            if (QFileInfo::exists(p)) out << p;
+    return out;
+}
+
+// The bundle identifier of the program at the record's application path, empty when none.
+QString bundleIdOfApp(const ActionInfo_SCAN& record) {
+    if (!record._extAppPath || record._extAppPath->isEmpty()) return {};
+    const auto app = ProcessController::applicationAt(*record._extAppPath);
+    return app ? app->bundleId : QString();
 }
 
 } // namespace
@@ -419,6 +451,13 @@ void TaskManagerScan::removeWorkingPath() {
 
 void TaskManagerScan::setLastContentInfo(const QVariantMap& param) {
     _scanInfoLast = param;
+    const QVariant mode = param.value(QStringLiteral("ScanMode"));
+    if (!qv::plist::variantIsNumber(mode)) return;
+    const int64_t m = qv::plist::variantAsInteger(mode).value_or(-1);
+    if (m == kScanModeActionPicker)
+        _extQMController = std::make_shared<ExtQMController>(param);
+    else if ((m >= 1 && m <= 4) || m == 7)
+        _sdkController = std::make_shared<SDKController>(param);
 }
 
 void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForOffice() {
@@ -434,26 +473,156 @@ void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForOffice() {
 }
 
 void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForQM() {
-    // The quick menu is not connected in this build.
+    if (_extQMController && !_finishedDataInfo.empty()) {
+        if (_UnusualFinish) {
+            QVLOG_NOTICE("★★★ QM unusual finished!");
+            scanTaskFinalFinished(0, 2, std::nullopt);
+            return;
+        }
+        std::weak_ptr<TaskManagerScan> weak = shared_from_this();
+        // The quick menu's choice goes into the scan's records in place.
+        auto infoChange = [weak](const QVariantMap& info) {
+            const auto self = weak.lock();
+            if (!self) return;
+            const auto text = [&](const char* key) { return stringValueOf(info, key); };
+            for (const auto& r : self->_finishedDataInfo) {
+                if (const auto v = text("SaveFolderPath")) r->_saveFolderPath = *v;
+                if (const auto v = integerOf(info, "ScanMode")) r->_scanMode = *v;
+                if (const auto v = integerOf(info, "NotRegisterToDazu")) r->_notRegisterToDazu = *v;
+                if (const auto v = text("SDKSaveFolder")) r->_sdkSaveFolderPath = *v;
+                if (const auto v = text("ExtAppName")) r->_extAppName = *v;
+                if (const auto v = text("ExtAppPath"); v && *v != ExtQMController::actionPickerPath())
+                    r->_extAppPath = *v;
+                if (const auto v = integerOf(info, "WithoutLaunch")) r->_withoutLaunch = *v;
+            }
+        };
+        // Each end of the quick menu's run; the scan ends at the first while the quick menu has not
+        // handed it on to another program.
+        auto completion = [weak](int64_t code, int64_t cancel, const std::optional<QVariantMap>& closeInfo) {
+            qv::mainQueueAsync([weak, code, cancel, closeInfo] {
+                const auto self = weak.lock();
+                if (!self || !self->_extQMController) return;
+                if (!self->_finishedDataInfo.empty() &&
+                    self->_finishedDataInfo.front()->_scanMode == int64_t(ExtType::SaveToDocuments) &&
+                    !self->_UnusualFinish)
+                    TaskController::shared().userNotificationForTask(*self);
+                if (self->_extQMController->isWantToFinishScan) {
+                    QVLOG_NOTICE("★★★ QM scanTaskFinalFinished!");
+                    self->scanTaskFinalFinished(code, cancel, closeInfo);
+                } else {
+                    self->_extQMController->isWantToFinishScan = true;
+                }
+            });
+        };
+        _extQMController->launchQMApplication(_finishedDataInfo, infoChange, completion);
+        return;
+    }
     QVLOG_NOTICE("★★★ QM scanTaskFinishedAfterReceivedLastContentForQM is failed!");
     scanTaskFinalFinished(35, 4, std::nullopt);
 }
 
 void TaskManagerScan::scanTaskFinishedAfterReceivedLastContent() {
+    if (_sdkController && !_finishedDataInfo.empty()) {
+        if (_UnusualFinish) {
+            QVLOG_NOTICE("★★★ ExtApp unusual finished!");
+            scanTaskFinalFinished(0, 2, std::nullopt);
+            return;
+        }
+        const int64_t mode = _finishedDataInfo.front()->_scanMode;
+        if (mode == int64_t(ExtType::CloudAppSyncExt)) {
+            QVLOG_NOTICE("Cloud App,don`t launch App.");
+            showScanSDKAppFinishedMessage();
+            const QStringList saved = _extQMController && !_extQMController->_newSaveFilePaths.isEmpty()
+                                          ? _extQMController->_newSaveFilePaths
+                                          : existingImagePaths(_finishedDataInfo);
+            revealFiles(saved);
+            scanTaskFinalFinished(0, 0, std::nullopt);
+            return;
+        }
+        if (mode == int64_t(ExtType::SDKAppExt)) {
+            if (const TaskError copied = ContentOperate::copyFileToSDKFolder(_finishedDataInfo);
+                copied != TskErr_OK) {
+                QVLOG_ERROR("SDK Data Error! code:%lld", qlonglong(copied));
+                scanTaskFinalFinished(TskErr_ExportExtAppError, 2, std::nullopt);
+                return;
+            }
+        }
+        auto& after = _sdkController->_actionDatasAfterTAMARACK;
+        const auto& first = _finishedDataInfo.front();
+        if (!after.empty() && first->_extAppPath && first->_extAppName) {
+            for (const auto& r : after) {
+                r->_extAppPath = first->_extAppPath;
+                r->_extAppName = first->_extAppName;
+                r->_scanMode = first->_scanMode;
+            }
+            _finishedDataInfo = after;
+        }
+        std::weak_ptr<TaskManagerScan> weak = shared_from_this();
+        _sdkController->extSDKApplication(
+            _finishedDataInfo, [weak](int64_t code, bool quiet, int64_t cancel) {
+                qv::mainQueueAsync([weak, code, quiet, cancel] {
+                    const auto self = weak.lock();
+                    if (!self || !self->_sdkController) return;
+                    if (code != 0) {
+                        QVLOG_ERROR("SDK Data Error! code:%lld", qlonglong(code));
+                        // The copies in the SDK folder go again.
+                        if (self->_finishedDataInfo.front()->_scanMode == int64_t(ExtType::SDKAppExt))
+                            RollbackOperate::rollbackCopyFileToSDKFolder(
+                                self->_finishedDataInfo,
+                                self->_sdkController->_extResultFilePath.value_or(QString()));
+                        self->scanTaskFinalFinished(code, 2, std::nullopt);
+                        return;
+                    }
+                    if (!quiet && self->_sdkController->_extType != ExtType::IsvServiceExt)
+                        self->showScanSDKAppFinishedMessage();
+                    self->scanTaskFinalFinished(0, cancel, std::nullopt);
+                });
+            });
+        return;
+    }
     showScanFilesIfNecessary();
     if (!_finishedDataInfo.empty() && !_UnusualFinish)
         TaskController::shared().userNotificationForTask(*this);
     scanTaskFinalFinished(0, 0, std::nullopt);
 }
 
+void TaskManagerScan::showScanSDKAppFinishedMessage() {
+    if (_finishedDataInfo.empty() || _UnusualFinish) return;
+    const QString id = bundleIdOfApp(*_finishedDataInfo.front());
+    const auto suite = [](const char* suffix) {
+        return QString::fromLatin1(qv::kSuitePrefix) + QLatin1String(suffix);
+    };
+    if (!id.isEmpty() && (id == suite(".DirSaveLauncher") || id == suite(".ZODAvu") ||
+                          id == suite(".ScanToQVDazu") || id == suite(".QBOBridge"))) {
+        // The contents whose every file the mail program deleted are left out.
+        const QStringList deleted =
+            _sdkController ? _sdkController->_state.delFilePathsBySTMF : QStringList();
+        std::vector<ActionInfoScanPtr> kept;
+        for (const auto& r : _finishedDataInfo) {
+            const QStringList files = r->imagePaths();
+            const bool reachable = r->_saveFolderPath &&
+                                   FileUtility::checkScanSaveFolderAccess(
+                                       *r->_saveFolderPath, FileUtility::isNetWorkPath(*r->_saveFolderPath));
+            const bool allRemoved = std::all_of(files.begin(), files.end(), [&](const QString& f) {
+                return !QFileInfo::exists(f) && reachable && deleted.contains(f);
+            });
+            if (!allRemoved) kept.push_back(r);
+        }
+        if (!kept.empty()) TaskController::shared().userNotificationForTask_ScanEdit(kept);
+        return;
+    }
+    TaskController::shared().userNotificationForTask_SDK(*this);
+}
+
 void TaskManagerScan::scanTaskFinalFinished(int64_t errorCode, int64_t isCancel,
-                                            const std::optional<QVariantMap>&) {
+                                            const std::optional<QVariantMap>& QMCloseInfo) {
     if (ended_) return;
-    const QVariantMap reply{{"ACTION", QStringLiteral("SCAN_REGISTER_FINISHED")},
-                            {"ScanID", _scanID.value_or(QString())},
-                            {"ERROR_CODE", qlonglong(errorCode)},
-                            {"FINISHEDINFO", _scanInfoLast},
-                            {"CANCEL", qlonglong(isCancel)}};
+    QVariantMap reply{{"ACTION", QStringLiteral("SCAN_REGISTER_FINISHED")},
+                      {"ScanID", _scanID.value_or(QString())},
+                      {"ERROR_CODE", qlonglong(errorCode)},
+                      {"FINISHEDINFO", _extQMController ? _extQMController->_scanInfoQMLast : _scanInfoLast},
+                      {"CANCEL", qlonglong(isCancel)}};
+    if (_extQMController && QMCloseInfo) reply.insert(QStringLiteral("QMCLOSEINFO"), *QMCloseInfo);
     // The work files go before the daemon hears the end: an engine that ends right after its
     // answer leaves none of them.
     removeWorkFilesAtEnd();

@@ -13,6 +13,9 @@
 
 namespace qv::reg {
 
+class ExtQMController;
+class SDKController;
+
 class TaskManagerScan : public TaskManager, public std::enable_shared_from_this<TaskManagerScan> {
 public:
     TaskManagerScan();
@@ -26,6 +29,9 @@ public:
     QVariantMap _scanInfoLast;
     QStringList _removeStreakErrorContentID;
     int64_t _doneAIContentCount = 0;
+    // The connection of the program the scan is handed to, made from its closing information.
+    std::shared_ptr<SDKController> _sdkController;
+    std::shared_ptr<ExtQMController> _extQMController;
 
     void resolveTask(HandleObjType objectType, const QVariantMap& actionParam,
                      Completion completionHandler) override;
@@ -49,6 +55,7 @@ public:
     void scanTaskFinalFinished(int64_t errorCode, int64_t isCancel,
                                const std::optional<QVariantMap>& QMCloseInfo);
     void showScanFilesIfNecessary();
+    void showScanSDKAppFinishedMessage();
     std::optional<QString> createRemoveStreakErrorPlist();
 
     std::optional<QString> scanID() const override { return _scanID; }
