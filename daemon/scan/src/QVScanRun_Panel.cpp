@@ -151,6 +151,9 @@ void QVScanRun::doWithImageProcessCrash() {
     m_lastError = kErrImageServerQuit;
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrImageServerQuit, 0);
+    // A scan of which nothing was handed on is over: its work folder goes at the engine's next start.
+    if (!m_ctl.m_bIsContentSend)
+        markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), false);
     // Nothing else reports the end of this scan now: it ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }

@@ -1,9 +1,10 @@
 // The real programs killed at the moments a scan is most exposed: the registration engine before
 // the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
-// while it keeps a scan for the engine. Each row ends with the scan stored exactly once, or reported
-// and offered again by the engine's next start (stored then, or its PDF in the user's documents),
-// the store whole (integrity check, no journal row), no empty per-content folder, no work folder
-// left, and the daemon quitting within five seconds of the terminate signal.
+// while it keeps a scan for the engine; the image server while a worker has the scan's pages. Each row ends
+// with the scan stored exactly once, or reported and offered again by the engine's next start (stored then,
+// or its PDF in the user's documents), the store whole (integrity check, no journal row), no empty
+// per-content folder, no work folder left, and the daemon quitting within five seconds of the terminate
+// signal.
 #include "RoadPrograms.h"
 
 #include <QDirIterator>
@@ -18,6 +19,7 @@ enum class Kill {
     EngineAfterAnswer,   // the engine dies right after it reported the scan registered
     EngineGoneAtChange,  // the engine dies at its n-th disk change and none comes back in time
     DaemonWhileKept,     // the daemon quits while it keeps the scan; both programs start again
+    ImageServerMidScan,  // the image server dies while a worker has the scan's pages
 };
 
 struct KillCase {
@@ -100,6 +102,15 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
         ASSERT_TRUE(engineEnds());
         break;
+    case Kill::ImageServerMidScan: {
+        // Nothing of the scan was made: it is reported, and the engine's next start clears its
+        // work folder.
+        const pid_t server = imageServerAtWork(before);
+        ASSERT_GT(server, 0) << "no worker of the image server was seen:\n" << daemon->output().constData();
+        ASSERT_EQ(::kill(server, SIGKILL), 0);
+        ASSERT_TRUE(daemonSays("scan error 12297")) << daemon->output().constData();
+        break;
+    }
     case Kill::EngineAfterAnswer:
         ASSERT_TRUE(daemonSays("the registration engine has finished the scan"))
             << daemon->output().constData();
@@ -109,20 +120,28 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         break;
     }
 
-    // Stored once, or reported.
+    // Stored once, or reported: as a registration that failed, or, when the image server died, as
+    // a scan of which nothing was made.
+    const bool madeNothing = c.kill == Kill::ImageServerMidScan;
+    const char* const report = madeNothing ? "scan error 12297" : "scan error 12296";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-    while (contents() == before && !daemon->output().contains("scan error 12296") &&
+    while (contents() == before && !daemon->output().contains(report) &&
            std::chrono::steady_clock::now() < end)
         readOutputs(200);
-    const bool reported = daemon->output().contains("scan error 12296");
+    const bool reported = daemon->output().contains(report);
     ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
     readOutputs(500);
     EXPECT_EQ(contents(), before + (reported ? 0 : 1)) << daemon->output().constData();
     if (reported) {
-        // The engine's next start offers the reported scan again: registered again when its work
-        // folder is whole, else its PDF moved to the user's documents with a notice naming it.
+        // The engine's next start clears the reported scan's work folder and offers again what was
+        // made of it: registered again when its work folder is whole, else its PDF moved to the
+        // user's documents with a notice naming it.
         if (engine->running()) EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
         startEngine();
+    }
+    if (reported && madeNothing) {
+        RecordProperty("offered", "nothing was made");
+    } else if (reported) {
         const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
         while (contents() == before && !engine->output().contains("moved to the documents folder") &&
                std::chrono::steady_clock::now() < offeredBy)
@@ -167,5 +186,6 @@ INSTANTIATE_TEST_SUITE_P(Moments, RoadKills,
                                            KillCase{"EngineAtChange6", Kill::EngineAtDiskChange, 6},
                                            KillCase{"EngineAtChange12", Kill::EngineAtDiskChange, 12},
                                            KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer},
-                                           KillCase{"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1}),
+                                           KillCase{"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1},
+                                           KillCase{"ImageServerMidScan", Kill::ImageServerMidScan}),
                          [](const auto& info) { return std::string(info.param.name); });

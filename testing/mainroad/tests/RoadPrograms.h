@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace qv::mainroad {
 
@@ -58,6 +59,27 @@ inline QVariantMap readWithPlistutil(const QString& file) {
 inline QString sqlite(const QString& store, const QString& query) {
     const auto out = runTool("sqlite3", {"-readonly", store, query});
     return out ? QString::fromUtf8(*out).trimmed() : QString();
+}
+
+// The process ids of a program's children that run `name`.
+inline std::vector<pid_t> childrenNamed(pid_t parent, const QString& name) {
+    std::vector<pid_t> out;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number) continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so it is read up to the last ")".
+        const QString text = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QStringList rest = text.mid(close + 2).split(' ');
+        if (rest.size() > 1 && pid_t(rest[1].toInt()) == parent &&
+            text.mid(open + 1, close - open - 1) == name)
+            out.push_back(pid);
+    }
+    return out;
 }
 
 // A program of the road, its standard error merged into what the test reads.
@@ -256,6 +278,19 @@ protected:
             if (it.hasNext()) return it.next();
         }
         return {};
+    }
+    // The image server's process id once it has started a worker on the scan's pages; 0 when the
+    // daemon ends, the store holds more than `before` contents or the bound passes first.
+    pid_t imageServerAtWork(int before) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+        while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
+            const std::vector<pid_t> server = childrenNamed(daemon->pid(), "QvhImgMonitor");
+            if (!server.empty() && !childrenNamed(server.front(), "QvhImgProc").empty())
+                return server.front();
+            readOutputs(20);
+        }
+        return 0;
     }
     // Waits until the store holds more than `before` contents; false when the daemon ends or the
     // bound passes first.
