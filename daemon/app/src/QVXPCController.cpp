@@ -449,6 +449,20 @@ void QVXPCController::askScanStored(const QString& scanId, const QStringList& co
     });
 }
 
+void QVXPCController::tellScanEnded(const QString& scanId) {
+    const QVariantMap message{{QLatin1String(ACTION), QStringLiteral("SCAN_ENDED")},
+                              {QStringLiteral("ScanID"), scanId}};
+    m_sendQueue->async([message] {
+        QVXPCService::sharedXPCService()->sendInfo(
+            QLatin1String(QVXPC_PROCESS_DBREGISTE), message, [](const QVXPCError& e) {
+                // An engine that is not running clears the folder at its start.
+                if (e.code != kCodeSuccess)
+                    QVLOG_NOTICE("[XPC] the ended scan is left to the registration engine's next start (%d).",
+                                 e.code);
+            });
+    });
+}
+
 void QVXPCController::flushSends() {
     m_sendQueue->sync([] {});
 }

@@ -139,8 +139,7 @@ void QVScanRun::doWithDBRegistCrash() {
     m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
     // What the engine did not store is offered again at its next start; a part of the scan still
     // kept for the engine goes to it, or is offered when its bound passes, from the same folder.
-    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) == 0)
-        markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), true);
+    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) == 0) markEnded(true);
     // The engine's answer will not come: the scan ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }
@@ -152,8 +151,7 @@ void QVScanRun::doWithImageProcessCrash() {
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrImageServerQuit, 0);
     // A scan of which nothing was handed on is over: its work folder goes at the engine's next start.
-    if (!m_ctl.m_bIsContentSend)
-        markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), false);
+    if (!m_ctl.m_bIsContentSend) markEnded(false);
     // Nothing else reports the end of this scan now: it ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }

@@ -235,10 +235,11 @@ TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 1) << "ended as cancelled";
     EXPECT_TRUE(engine->records().isEmpty()) << "nothing was handed over";
-    // Its work folder is marked for the engine's next start, which removes it.
+    // Its work folder is marked ended, and the engine told, which removes it.
     const QVariantMap mark = readWithPlistutil(work + "/ScanEnded.plist");
     EXPECT_EQ(mark.value("ScanID").toString(), scanId);
     EXPECT_EQ(mark.value("Outcome").toString(), "Done");
+    EXPECT_EQ(endedScans, QStringList{scanId});
 }
 
 // The registration engine ends while it holds the scan's files: its watch ends the scan with the
@@ -294,6 +295,7 @@ TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
     const QVariantMap mark = readWithPlistutil(work + "/ScanEnded.plist");
     EXPECT_EQ(mark.value("ScanID").toString(), scanId);
     EXPECT_EQ(mark.value("Outcome").toString(), back == EngineBack::AllStored ? "Done" : "Failed");
+    EXPECT_EQ(endedScans, QStringList{scanId}) << "a running engine clears the folder at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EngineEndsBeforeItsAnswer,

@@ -23,10 +23,14 @@ enum class Kill {
 };
 
 struct KillCase {
-    const char* name;
+    std::string name;
     Kill kill;
     int change = 0; // the disk change of EngineAtDiskChange
 };
+
+// The engine makes about ninety disk changes from taking a one-sheet scan to its answer; the rows
+// go on past them, where the engine answers first.
+constexpr int kEngineChanges = 100;
 
 void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;
@@ -95,7 +99,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         // The engine dies at the change, or stores the scan when it makes fewer changes.
         ASSERT_TRUE(daemonSays("the registration engine (ended|has finished the scan)|waits for it"))
             << daemon->output().constData();
-        if (engineEnds()) startEngine();
+        if (!daemon->output().contains("has finished the scan") && engineEnds()) startEngine();
         break;
     case Kill::EngineGoneAtChange:
         // The daemon reports the scan once its bound for a new engine has passed.
@@ -136,7 +140,9 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         // The engine's next start clears the reported scan's work folder and offers again what was
         // made of it: registered again when its work folder is whole, else its PDF moved to the
         // user's documents with a notice naming it.
-        if (engine->running()) EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        if (engine->running()) {
+            EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        }
         startEngine();
     }
     if (reported && madeNothing) {
@@ -178,14 +184,17 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
                     .isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, RoadKills,
-                         ::testing::Values(KillCase{"EngineBeforeHandOff", Kill::EngineBeforeHandOff},
-                                           KillCase{"DaemonWhileKept", Kill::DaemonWhileKept},
-                                           KillCase{"EngineAtChange1", Kill::EngineAtDiskChange, 1},
-                                           KillCase{"EngineAtChange3", Kill::EngineAtDiskChange, 3},
-                                           KillCase{"EngineAtChange6", Kill::EngineAtDiskChange, 6},
-                                           KillCase{"EngineAtChange12", Kill::EngineAtDiskChange, 12},
-                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer},
-                                           KillCase{"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1},
-                                           KillCase{"ImageServerMidScan", Kill::ImageServerMidScan}),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::vector<KillCase> killCases() {
+    std::vector<KillCase> cases{{"EngineBeforeHandOff", Kill::EngineBeforeHandOff},
+                                {"DaemonWhileKept", Kill::DaemonWhileKept},
+                                {"EngineAfterAnswer", Kill::EngineAfterAnswer},
+                                {"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1},
+                                {"ImageServerMidScan", Kill::ImageServerMidScan}};
+    // The first change is the engine keeping the message it took: a kill in the hand-off.
+    for (int change = 1; change <= kEngineChanges; ++change)
+        cases.push_back({"EngineAtChange" + std::to_string(change), Kill::EngineAtDiskChange, change});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RoadKills, ::testing::ValuesIn(killCases()),
+                         [](const auto& info) { return info.param.name; });
