@@ -135,11 +135,14 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     const bool reported = daemon->output().contains(report);
     ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
     readOutputs(500);
-    EXPECT_EQ(contents(), before + (reported ? 0 : 1)) << daemon->output().constData();
+    // A reported scan may be offered again at once by the running engine (below, once at most).
+    if (!reported) {
+        EXPECT_EQ(contents(), before + 1) << daemon->output().constData();
+    }
     if (reported) {
-        // The engine's next start clears the reported scan's work folder and offers again what was
-        // made of it: registered again when its work folder is whole, else its PDF moved to the
-        // user's documents with a notice naming it.
+        // The running engine, told by the daemon, or the engine's next start clears the reported
+        // scan's work folder and offers again what was made of it: registered again when its work
+        // folder is whole, else its PDF moved to the user's documents with a notice naming it.
         if (engine->running()) {
             EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
         }
@@ -147,6 +150,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     }
     if (reported && madeNothing) {
         RecordProperty("offered", "nothing was made");
+        EXPECT_EQ(contents(), before);
     } else if (reported) {
         const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
         while (contents() == before && !engine->output().contains("moved to the documents folder") &&

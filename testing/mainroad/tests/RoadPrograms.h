@@ -206,6 +206,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(QFileInfo(home).isDir()) << "the engine made no home folder:\n"
                                              << engine->output().constData();
+        // The folder of an earlier engine is there at once: this one is waited for until it owns
+        // its bus name, by when a terminate signal meets its handler.
+        const QString name = QStringLiteral("string:jp.co.quelt.p%1").arg(engine->pid());
+        auto onBus = [&] {
+            const auto said =
+                runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", name});
+            return said && said->contains("boolean true");
+        };
+        for (int waited = 0; !onBus() && waited < kStartBoundMs; waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(onBus()) << "the engine did not join the bus:\n" << engine->output().constData();
     }
 
     // The environment of the road's programs: the test's own without the switch that keeps the
