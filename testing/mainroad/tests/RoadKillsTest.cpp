@@ -165,11 +165,18 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         }
     }
     // The scan's work folder goes, whatever its end.
+    // An engine that answered before the row's change may meet it in its work after the answer:
+    // a new one takes over what it left, as after a kill right after the answer.
+    auto replaceKilledEngine = [&] {
+        if (c.kill == Kill::EngineAtDiskChange && !engine->running()) startEngine();
+    };
     const QDir work(path(qv::paths::workDir()));
     const auto clearedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
     while (!work.entryList({"ScanProc*"}, QDir::Dirs).isEmpty() &&
-           std::chrono::steady_clock::now() < clearedBy)
+           std::chrono::steady_clock::now() < clearedBy) {
         readOutputs(200);
+        replaceKilledEngine();
+    }
     EXPECT_EQ(work.entryList({"ScanProc*"}, QDir::Dirs).join(' ').toStdString(), "")
         << engine->output().constData();
 
@@ -177,7 +184,14 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
     // The engine may first finish the recognition its killed predecessor left.
-    EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+    replaceKilledEngine();
+    bool quits = engine->quit(kScanBoundMs);
+    if (!quits && c.kill == Kill::EngineAtDiskChange) {
+        // The row's change came in the engine's quit: a new one takes over and quits.
+        startEngine();
+        quits = engine->quit(kScanBoundMs);
+    }
+    EXPECT_TRUE(quits) << engine->output().constData();
     EXPECT_EQ(sqlite(store, "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(sqlite(store, "SELECT count(*) FROM QVH_FILE_JOURNAL;"), "0");
     const QString managed = path(qv::paths::suiteSupportDir()) + "/Managed/Content";
