@@ -93,6 +93,9 @@ public:
     // clears the folder (and offers again what of the scan it did not store) without waiting for
     // its next start.
     void tellScanEnded(const QString& scanId);
+    // Offers at once what of a scan the daemon has given up still waits for the engine (the PDF
+    // files of its contents), as past the bound.
+    void offerKeptScan(const QString& scanId);
 
 private:
     void sendOnQueue(int row, QVariantMap message);

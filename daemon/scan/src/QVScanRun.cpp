@@ -231,6 +231,10 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         m_hooks.askStored = [this](const QString& scanId, const QStringList& contentIds) {
             if (m_xpc) m_xpc->askScanStored(scanId, contentIds);
         };
+    if (!m_hooks.offerKept)
+        m_hooks.offerKept = [this](const QString& scanId) {
+            if (m_xpc) m_xpc->offerKeptScan(scanId);
+        };
     if (!m_hooks.scanEnded)
         m_hooks.scanEnded = [this](const QString& scanId) {
             if (m_xpc) m_xpc->tellScanEnded(scanId);

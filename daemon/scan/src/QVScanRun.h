@@ -140,6 +140,8 @@ public:
         std::function<void(const QString& scanId, const QStringList& contentIds)> askStored;
         // Tells the engine that the scan's work folder is marked ended (default: over the bus link).
         std::function<void(const QString& scanId)> scanEnded;
+        // Offers what of a given-up scan still waits for the engine (default: the bus link's).
+        std::function<void(const QString& scanId)> offerKept;
         // How long a scan whose engine ended waits for a new one, and for its answer, before the
         // scan is reported failed.
         std::chrono::milliseconds registerReturnBound{std::chrono::seconds(10)};
