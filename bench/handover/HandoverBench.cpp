@@ -1,4 +1,4 @@
-// 200 contents handed to an application: the engine's hand-over (a fresh private hand-over folder,
+// 200 contents handed to an SDK application: the engine's hand-over (a fresh private hand-over folder,
 // the 200 files copied into it, the result plist listing them written atomically) against `cp` of
 // the same files into a new folder plus `plistutil` writing the same plist from its XML text. Both
 // sides read and write the same bytes. Repetitions alternate (order swapped each time); medians and
@@ -8,6 +8,7 @@
 // handover_bench [repetitions]   (default 7, at least 3)
 
 #include "ExtFileHander.h"
+#include "TaskInfoScan.h"
 
 #include "qv/Paths.h"
 #include "qv/bench/Interleaved.h"
@@ -40,17 +41,25 @@ void run(const QString& program, const QStringList& args) {
     }
 }
 
+// The SDK layout of one scanned image per content, the image handed over as `files` lists it.
 QVariantMap resultOf(const QStringList& files) {
-    QVariantList data;
-    for (const QString& f : files)
-        data << QVariantMap{
-            {"FileCount", 1},
-            {"FileDataArray",
-             QVariantList{QVariantMap{{"FilePath", f}, {"FilePaperCount", 1}, {"FilePageCount", 1}}}},
-            {"TotalPaperCount", 1},
-            {"TotalPageCount", 1}};
-    return {{"CONTENTS", QVariantMap{{"ContentsCount", qint64(data.size())}, {"ContentsData", data}}},
-            {"FILES", files}};
+    std::vector<ActionInfoScanPtr> records;
+    int n = 0;
+    for (const QString& f : files) {
+        auto r = std::make_shared<ActionInfo_SCAN>();
+        r->_contentID = QStringLiteral("C%1").arg(n++);
+        r->_contentType = 1;
+        r->_scanFormat = 2;
+        auto page = std::make_shared<ScanData>();
+        page->imgPath = page->imgSDKPath = f;
+        page->rawDataArray = {std::make_shared<RawData>(), std::make_shared<RawData>()};
+        r->_scanData = ScanDataList{page};
+        records.push_back(r);
+    }
+    const auto dic =
+        ExtFileHander::createSDKResultDicInfo({}, records, QString(), CardDataOption{}, ExtType::SDKAppExt);
+    if (!dic) std::exit(1);
+    return *dic;
 }
 
 } // namespace
@@ -64,7 +73,7 @@ int main(int argc, char** argv) {
     QStringList sources;
     QByteArray body(kBytes, 'x');
     for (int i = 0; i < kContents; ++i) {
-        const QString path = root + QStringLiteral("/src/Scan %1.pdf").arg(i, 3, 10, QLatin1Char('0'));
+        const QString path = root + QStringLiteral("/src/Scan %1.jpg").arg(i, 3, 10, QLatin1Char('0'));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size()) return 1;
         sources << path;
@@ -85,10 +94,11 @@ int main(int argc, char** argv) {
     const QString peerTarget = ExtFileHander::resultFileBaseFolder() + "/peer-bench";
     const QString xml = root + "/peer.xml";
     {
-        QStringList copies;
-        for (const QString& s : sources)
-            copies << peerTarget + u'/' + QFileInfo(s).fileName();
-        qv::plist::writePlist(xml, resultOf(copies), qv::plist::Format::Xml);
+        // The same layout over the peer's copies: the sources' plist with their folder replaced.
+        QString text = QString::fromUtf8(qv::plist::toPlistData(resultOf(sources), qv::plist::Format::Xml));
+        text.replace(root + "/src", peerTarget);
+        QFile f(xml);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) return 1;
     }
     QString peerFolder;
     auto peer = [&] {

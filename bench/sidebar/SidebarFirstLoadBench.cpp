@@ -2,9 +2,10 @@
 // each remembered open), from the sidebar's start until the whole tree is shown.
 //
 // Ours: the sidebar controller on the shared store, its folder loads answered by an in-process
-// engine that reads the same document store (the top level, then each folder's children, as the
-// registration engine does), sixteen requests in flight at most. Peer, in the same run and on the
-// same store: the whole opened tree read straight from the store in process
+// engine that reads the same document store as the registration engine does: the first load
+// gives the top level with the trees of its opened folders, and a child request a folder's
+// children (here those of the last opened level, which the trees do not carry). Peer, in the
+// same run and on the same store: the whole opened tree read straight from the store in process
 // (StackSearches::searchAllTopLevelItems with the opened folders' trees). Ours and the peer run
 // alternately, each from a fresh start.
 //
@@ -59,7 +60,7 @@ public:
 
     QString initFolder(MessageHandler reply, CommunicateError) override {
         queue_.async([this, reply] {
-            const QVariantMap found = qv::db::StackSearches::searchAllTopLevelItems(stack_, false);
+            const QVariantMap found = qv::db::StackSearches::searchAllTopLevelItems(stack_, true);
             reply({{"ERROR_CODE", 0}, {"FOLDERS", found.value("FetchedResultsKey")}});
         });
         return QStringLiteral("init");

@@ -206,7 +206,18 @@ QVGuruImageView* QVHFolderListOutlineView::loadingSpinner(const QModelIndex& ind
 
 void QVHFolderListOutlineView::updateEditorGeometries() {
     QTreeView::updateEditorGeometries();
-    refreshLoadingSpinners();
+    // The view asks after every inserted or removed run of rows, and finding the rows in view
+    // lays the whole tree out: a burst of changes places the spinners once, on the next turn of
+    // the event loop.
+    if (spinnerRefreshQueued_) return;
+    spinnerRefreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            spinnerRefreshQueued_ = false;
+            refreshLoadingSpinners();
+        },
+        Qt::QueuedConnection);
 }
 
 void QVHFolderListOutlineView::refreshLoadingSpinners() {

@@ -261,11 +261,13 @@ TEST_F(FolderBranch, TheReloadQueueWaitsForEveryChildsFolders) {
     EXPECT_EQ(selectedName(), "T:IDS_SidebarItem_Name_ThisPC");
 }
 
-TEST_F(FolderBranch, ChildRequestsGoOutSixteenAtATime) {
+TEST_F(FolderBranch, ChildRequestsBeyondTheLimitWaitInOrder) {
+    constexpr int kLimit = QVHSidebarViewCtl::kMaxChildRequestsInFlight;
+    constexpr int kFolders = kLimit + 25; // the library and its user folders
     std::vector<S> specs{S("Library", {}, 1, false, false, true, 0)};
     engine->topLevel = {"Library"};
-    for (int i = 0; i < 40; ++i) {
-        const QString name = QString("User %1").arg(i, 2, 10, QChar('0'));
+    for (int i = 0; i < kFolders - 1; ++i) {
+        const QString name = QString("User %1").arg(i, 4, 10, QChar('0'));
         specs.push_back(S(name, {}, 2, false, false, true, i + 1));
         engine->topLevel << name;
         engine->children[name] = {};
@@ -274,13 +276,13 @@ TEST_F(FolderBranch, ChildRequestsGoOutSixteenAtATime) {
     store.add(specs);
     engine->hold = true;
     FolderSidebar& s = open(false);
-    ASSERT_TRUE(waitUntil([&] { return engine->heldCount() == 16; }));
-    EXPECT_EQ(s.childRequestsWaiting(), 41 - 16);
-    EXPECT_EQ(loadingCount(), 16);
+    ASSERT_TRUE(waitUntil([&] { return engine->heldCount() == kLimit; }));
+    EXPECT_EQ(s.childRequestsWaiting(), kFolders - kLimit);
+    EXPECT_EQ(loadingCount(), kLimit);
     // Each answer lets the next waiting request out, in order.
     engine->hold = false;
     engine->release();
-    ASSERT_TRUE(waitUntil([&] { return engine->searched().size() == 41 && loadingCount() == 0; }))
+    ASSERT_TRUE(waitUntil([&] { return engine->searched().size() == kFolders && loadingCount() == 0; }))
         << engine->searched().size() << " " << loadingCount();
     QStringList order;
     for (const QString& n : engine->topLevel)

@@ -128,17 +128,17 @@ pid_t tablePid(const QVariant& value) {
     return pid > 0 && pid <= INT32_MAX ? pid_t(pid) : 0;
 }
 
-// Takes out the entries of programs that have ended. An entry is read again just before it goes, so
-// a program that registers meanwhile keeps its new entry.
+// Takes out the entries of programs that have ended. An entry goes only while it still names the
+// ended pid, checked under the table's lock, so a program that registers meanwhile keeps its new
+// entry.
 void removeStaleEntries(qv::Defaults& table) {
     const QVariantMap entries = table.dictionaryRepresentation();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         const pid_t pid = tablePid(it.value());
         if (pid == ::getpid() || entryIsLive(it.key(), pid)) continue;
-        if (tablePid(table.value(it.key())) != pid) continue;
-        XPC_TRACE(">>>>>@@@@@connect: removed the stale entry %s (pid %d)", qUtf8Printable(it.key()),
+        XPC_TRACE(">>>>>@@@@@connect: removing the stale entry %s (pid %d)", qUtf8Printable(it.key()),
                   int(pid));
-        table.remove(it.key());
+        table.removeIfEqual(it.key(), it.value());
     }
 }
 
@@ -404,7 +404,7 @@ void QVXPCService::invalidate() {
     const QString name = strRegisterName();
     if (name.isEmpty()) return;
     qv::Defaults table(nameTableSuiteName());
-    if (table.integerValue(name, 0) == qint64(::getpid())) table.remove(name);
+    table.removeIfEqual(name, qint64(::getpid()));
 }
 
 // ---- send ----

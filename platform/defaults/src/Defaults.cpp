@@ -265,6 +265,11 @@ bool Defaults::remove(const QString& key) {
     return write(key, nullptr);
 }
 
+bool Defaults::removeIfEqual(const QString& key, const QVariant& expected) {
+    const std::pair<QString, QVariant> condition{key, expected};
+    return write({{key, QVariant()}}, &condition);
+}
+
 bool Defaults::write(const QString& key, const QVariant* value) {
     return write({{key, value ? *value : QVariant()}});
 }
@@ -276,7 +281,8 @@ bool Defaults::setValues(const QVariantMap& values) {
     return write(changes);
 }
 
-bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes) {
+bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
+                     const std::pair<QString, QVariant>* expected) {
     auto& d = *m_domain;
     if (!d.valid) {
         m_lastError = QStringLiteral("\"%1\" cannot name a defaults domain").arg(m_name);
@@ -325,6 +331,13 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes) {
         if (removesOnlyAbsent) {
             m_lastError.clear();
             return true; // nothing to remove; a damaged file is left as it is
+        }
+        if (expected) {
+            const auto it = d.stored.find(expected->first.toStdString());
+            if (it == d.stored.end() || plist::toVariant(it->second) != expected->second) {
+                m_lastError.clear();
+                return true; // someone changed the value meanwhile: theirs stays
+            }
         }
         if (d.corrupt) {
             // Keep the damaged file for inspection instead of overwriting it.

@@ -261,6 +261,37 @@ TEST(Defaults, AnotherProcessesWriteIsSeenAtTheNextRead) {
     EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
 }
 
+TEST(Defaults, AConditionalRemovalKeepsWhatAnotherProcessStoredMeanwhile) {
+    // A name table's stale entry: read here, then taken over by another process before it goes.
+    const QString suite = "jp.co.quelt.test.conditional";
+    Defaults d(suite);
+    ASSERT_TRUE(d.setValues({{"taken", qint64(4101)}, {"stale", qint64(4102)}}));
+    const QVariant seen = d.value("taken");
+    ASSERT_TRUE(waitOk(spawn([&] {
+        Defaults w(suite);
+        return w.setValue("taken", qint64(4103)); // same size as before
+    })));
+    struct Case {
+        const char* key;
+        QVariant expected;
+        QVariant after;
+    };
+    const Case cases[] = {
+        {"taken", seen, qint64(4103)},       // changed meanwhile: the new value stays
+        {"stale", qint64(4102), QVariant()}, // still the expected value: removed
+        {"absent", qint64(1), QVariant()},   // nothing there: nothing to do
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(d.removeIfEqual(c.key, c.expected)) << c.key << ": " << d.lastError().toStdString();
+        EXPECT_EQ(d.value(c.key), c.after) << c.key;
+    }
+    // What the file holds, read by a fresh process.
+    ASSERT_TRUE(waitOk(spawn([&] {
+        Defaults r(suite);
+        return r.integerValue("taken") == 4103 && !r.contains("stale");
+    })));
+}
+
 // A binary domain file (written by another tool) whose UTF-16 string holds a NUL, which no write
 // could carry again.
 std::string binaryWithNul() {

@@ -200,4 +200,29 @@ TEST_F(FsTest, KillPlanKillsBeforeTheNthChange) {
     EXPECT_FALSE(fs::exists(dir + "/c"));
 }
 
+// A named stop counts only the changes of that name, and the process goes on once continued.
+TEST_F(FsTest, NamedStopPlanStopsBeforeTheNthChangeOfThatName) {
+    auto a = put("a", "one");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        fs::faults::setPlan({fs::faults::Action::Stop, 2, 0, false, "link"});
+        fs::makeDir(dir + "/d1");
+        fs::link(a, dir + "/b");
+        fs::makeDir(dir + "/d2");
+        fs::link(a, dir + "/c");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(fs::exists(dir + "/b"));
+    EXPECT_TRUE(fs::exists(dir + "/d2")) << "changes of other names do not count";
+    EXPECT_FALSE(fs::exists(dir + "/c"));
+    ::kill(pid, SIGCONT);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(fs::exists(dir + "/c"));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "AIController.h"
 #include "DBContentHandle.h"
+#include "ScanContentOperate.h"
 
 #include "QVDBManager/ContentQuery.h"
 #include "QVLog/QVLog.h"
@@ -52,6 +53,18 @@ std::optional<QStringList> assistantContentIds(const ActionInfo& info) {
 } // namespace
 
 void ActionImplementFile::doActionFromDazu() {
+    // The kinds that move, rename or remove a content's files hold its lock while they run.
+    std::unique_ptr<ContentLock> contentLock;
+    switch (FileActionType(_actionType)) {
+    case FileActionType::Move:
+    case FileActionType::MoveToTrash:
+    case FileActionType::Rename:
+    case FileActionType::ContentDelete:
+        contentLock = lockContentOfRecord(_parameter);
+        break;
+    default:
+        break;
+    }
     switch (FileActionType(_actionType)) {
     case FileActionType::Search:
         searchFromDazu();

@@ -22,6 +22,11 @@ bool ActionImplementTrash::isBuiltKind(int64_t kind) {
 
 void ActionImplementTrash::doActionFromDazu() {
     QVLOG_INFO("TrashAction from home start.");
+    // A return or a deletion for good holds the content's lock while it runs.
+    std::unique_ptr<ContentLock> contentLock;
+    if (const auto k = TrashActionType(_actionType);
+        k == TrashActionType::PutBack || k == TrashActionType::Delete)
+        contentLock = lockContentOfRecord(_parameter);
     switch (TrashActionType(_actionType)) {
     case TrashActionType::Cancel:
         if (delegate) delegate->cancelFinished(ActErr_OK, _parameter);

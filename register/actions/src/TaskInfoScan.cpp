@@ -126,6 +126,7 @@ std::shared_ptr<ActionInfo_SCAN> ActionInfo_SCAN::deepCopy() const {
     c->_sdkSaveFolderPath = _sdkSaveFolderPath;
     c->_extAppName = _extAppName;
     c->_photoDate = _photoDate;
+    c->_extractResult = _extractResult;
     // Extraction results of cards and receipts are not read by this engine; the others keep their
     // recognition result file.
     if (_contentType != kContentCard && _contentType != kContentReceipt) c->_titleFilePath = _titleFilePath;

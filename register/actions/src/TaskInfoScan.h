@@ -122,6 +122,9 @@ public:
     // Values of the content's own attributes that the requester knows already (the keywords of an
     // older manager's document, a converted card's company), stored with the content.
     QVariantMap _storeValues;
+    // The recognition result of a card or receipt, its recognised fields under "metaDataInfo" keyed
+    // by item number; the contact and receipt layouts of a hand-over read it.
+    std::optional<QVariantMap> _extractResult;
     // Handed over by the older scan manager: the content gets a scan record even without a profile.
     bool _isFromManager = false;
 

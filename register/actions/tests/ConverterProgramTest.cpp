@@ -116,6 +116,11 @@ TEST_F(Converter, RefusedMessagesAreAnsweredAndChangeNothing) {
     };
     const QString colon = old.root + "/A:B";
     QDir().mkpath(colon);
+    const QString box = old.root + "/Box";
+    QDir().mkpath(box);
+    QString tooLong = old.root + '/';
+    tooLong += QString(181 - tooLong.size(), u'x');
+    QDir().mkpath(tooLong);
     const std::vector<Case> cases{
         {QVariantMap{{"ACTION", "QVHC_CREATE_FOLDER"}, {"QVHC_CREATE_FOLDER_NAME", "X"}, {"SESSIONID", ""}},
          1, "TskErr_InvalidParam: Parameter error."},
@@ -128,6 +133,20 @@ TEST_F(Converter, RefusedMessagesAreAnsweredAndChangeNothing) {
         {message("QVHC_LINK_FOLDER", "s5", {{"QVHC_SRC_FOLDER_PATH", colon}, {"QVHC_PARENT_FOLDER_ID", "P"}}),
          33,
          "TskErr_InvalidFolder: Folder name contains illegal char. Action=QVHC_LINK_FOLDER, path=" + colon},
+        {message("QVHC_LINK_FOLDER", "s6",
+                 {{"QVHC_SRC_FOLDER_PATH", tooLong}, {"QVHC_PARENT_FOLDER_ID", "P"}}),
+         6, "TskErr_OverMaxLength Action=QVHC_LINK_FOLDER path=" + tooLong},
+        {message("QVHC_LINK_ALIAS_FOLDER", "s7",
+                 {{"QVHC_SRC_FOLDER_PATH", box}, {"QVHC_LINK_ALIAS_FOLDER_NAME", "a/b"}}),
+         33,
+         "TskErr_InvalidFolder: Folder name contains illegal char. Action=QVHC_LINK_ALIAS_FOLDER, path=" +
+             box},
+        {message("QVHC_CONVERT_RECEIPT", "s8",
+                 {{"QVHC_SRC_ROOT_FOLDER", old.root},
+                  {"QVHC_SRC_META", "{}"},
+                  {"QVHC_SRC_IMAGE_META", "{}"},
+                  {"QVHC_PARENT_FOLDER_ID", "P"}}),
+         1, "TskErr_InvalidParam: Action=QVHC_CONVERT_RECEIPT"},
     };
     QVariantList messages;
     QStringList sessions{""};

@@ -153,6 +153,15 @@ public:
     static QStringList getContentObjIDsByDicInfo(const QVariantMap& dic);
     // The file list of a content inside the caller's store access.
     static QStringList getAllFilesInMO(const db::QVContentMO& contentMO);
+    // The sheets behind a content: its raw page records by sheet number (a one-sided sheet is
+    // one), 1 when it has none.
+    static int64_t sheetCountOfRawData(const db::QVContentMO& contentMO);
+    // `results` with "CONTENTS" set for the contents, in order: titles, kind, files and counts
+    // of each; unchanged (logged) when one id names no content, "CONTENTS" empty without a store.
+    static QVariantMap getSDKResultData(QVariantMap results, const QStringList& objIDs);
+    // The store's option lists of these kinds ("Vendor", "TaxType", ...), each a list of option
+    // dictionaries; a kind the store cannot list is left out, everything without a store.
+    static QVariantMap getOptionLists(const QStringList& kinds);
 
     // ---- folder queries ----
     enum class FolderKind { normal, alias, hasAlias };

@@ -354,6 +354,10 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
         std::function<void()> prepare;
         qint64 code;
         int filesMade; // files of the destination after the task
+        // Run while the engine stands stopped by the fault plan; the store as it leaves it is the
+        // store as before.
+        std::function<void()> meanwhile = {};
+        QStringList ids = {}; // the contents of the request; none: the three
     };
     // The second copy finds its file gone (removed behind the store's back): a file error, and the
     // third is not run. A refused write of the first copy's files stops the task too.
@@ -381,24 +385,51 @@ TEST_F(ContentActions, FailuresLeaveStoreAndDiskAsBefore) {
          {},
          taskCode(qv::reg::ActErr_AccessError_NetFile),
          0},
+        // The content's row goes after its files were placed and before its store change (the
+        // engine stands stopped there): a store error and the placed files taken back. Last, as
+        // the row stays gone.
+        {"content gone meanwhile",
+         "ACTION_FILE_COPY",
+         "stop@1/journal commit",
+         {},
+         taskCode(qv::reg::ActErr_DBCoreDataError),
+         0,
+         [&] { sql("DELETE FROM Content WHERE Z_PK = " + rowOf(a.objectId)); },
+         QStringList{a.objectId}},
+    };
+    // The files of the library and the managed folders; a recognition the engine resumes at its
+    // start fails on the full disk too, and its failure notice comes whenever that run ends.
+    const auto contentTree = [&] {
+        QStringList out;
+        for (const QString& l : treeHash(user.suite))
+            if (!l.startsWith("Notice/") && !l.startsWith("OcrError/")) out << l;
+        return out;
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         if (k.prepare) k.prepare();
-        const QStringList rows = contentRows();
-        const QStringList disk = treeHash(user.suite);
+        QStringList rows = contentRows();
+        const QStringList disk = contentTree();
         QProcessEnvironment env;
         if (!k.fault.isEmpty()) env.insert("QV_FS_FAULT", k.fault);
         env.insert("QV_MOUNTINFO_FILE", mounts);
         start(env);
-        auto peer = home({request(k.action, "t", {a.objectId, b.objectId, c.objectId}, destFolderID)});
+        const QStringList ids = k.ids.isEmpty() ? QStringList{a.objectId, b.objectId, c.objectId} : k.ids;
+        auto peer = home({request(k.action, "t", ids, destFolderID)});
+        if (k.meanwhile) {
+            ASSERT_TRUE(engine->stopped());
+            EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), 1) << "its file placed";
+            k.meanwhile();
+            rows = contentRows();
+            engine->resume();
+        }
         const QVariantMap reply = replyOf(*peer, "t");
         EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), k.code);
         engine->stop();
         EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), k.filesMade);
         if (k.filesMade == 0) {
             EXPECT_EQ(contentRows(), rows);
-            EXPECT_EQ(treeHash(user.suite), disk);
+            EXPECT_EQ(contentTree(), disk);
         }
         EXPECT_FALSE(QFileInfo::exists(library + "/.Trash/" + a.contentId.left(2))) << "no trash folder left";
         // What was made is removed again for the next case.

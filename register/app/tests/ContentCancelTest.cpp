@@ -5,6 +5,7 @@
 #include "ScanContentOperate.h"
 #include "TaskInfoFromDazu.h"
 
+#include "register/files/ContentLock.h"
 #include "register/files/FileUtility.h"
 
 #include "QVDBManager/Constants.h"
@@ -13,6 +14,7 @@
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 #include "qv/Paths.h"
+#include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/LibraryFixture.h"
 
 #include <QDir>
@@ -23,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <memory>
+#include <thread>
 
 using namespace qv::reg;
 
@@ -126,6 +131,32 @@ TEST(ContentCancel, ACancelledCopyOrMoveLeavesTheStoreAndTheFilesAsBefore) {
     EXPECT_EQ(inodeOf(doc.fullPath), inode);
     EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(sql(store, "SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+
+    // A move waits while another thread holds the content (as the recognition does while it puts
+    // its results in place), then runs on the content as it is then.
+    auto later = std::make_shared<ActionInfo>();
+    later->className = "ActionInfo_ACTION_FILE_MOVE";
+    later->set("_inFileID", doc.objectId);
+    later->set("_inDSTFolderID", destObj);
+    Recorder r;
+    auto held = std::make_unique<ContentLock>(doc.contentId);
+    std::thread mover([&] {
+        ActionImplementFile e(raw(FileActionType::Move));
+        e._parameter = QVariant::fromValue(later);
+        e.delegate = &r;
+        e.doActionFromDazu();
+    });
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return ContentLock::waiting(doc.contentId) == 1; }, 60000));
+    EXPECT_EQ(inodeOf(doc.fullPath), inode) << "nothing moved while the content is held";
+    EXPECT_TRUE(r.events.empty());
+    held.reset();
+    mover.join();
+    EXPECT_EQ(r.events, (std::vector<QString>{"progress", "finished"}));
+    EXPECT_FALSE(QFileInfo::exists(doc.fullPath));
+    const QStringList moved = QDir(dest).entryList(QDir::Files);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(inodeOf(dest + "/" + moved.front()), inode);
+    flushEngineJournal();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,20 @@ public:
         ::kill(pid(), SIGKILL);
         process_.waitForFinished(5000);
     }
+    // Waits until a fault plan's stop holds the process (its state "T"); false when it ended or
+    // did not stop.
+    bool stopped() {
+        return waitUntil(
+            [&] {
+                QFile f(QStringLiteral("/proc/%1/stat").arg(pid()));
+                if (!f.open(QIODevice::ReadOnly)) return false;
+                const QByteArray stat = f.readAll();
+                const qsizetype close = stat.lastIndexOf(')'); // the name may hold blanks
+                return close > 0 && stat.mid(close + 2, 1) == "T";
+            },
+            30000);
+    }
+    void resume() { ::kill(pid(), SIGCONT); }
     void stop() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
@@ -114,6 +129,31 @@ inline int run(const QString& program, const QStringList& args, QByteArray* out 
     if (!p.waitForFinished(600000)) return -1;
     if (out) *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The plist as plistutil writes it, each pair's first text written as its second (and with
+// `maskDates` every date as "@DATE@"), against the reviewed golden at `golden`; a golden named in
+// QV_UPDATE_GOLDENS (or missing) is written instead.
+inline void expectPlistGolden(const QString& plist, const QString& golden,
+                              const QList<QPair<QString, QString>>& replacements, bool maskDates = false) {
+    QByteArray out;
+    EXPECT_EQ(run("plistutil", {"-i", plist, "-f", "xml"}, &out), 0) << plist.toStdString();
+    QString xml = QString::fromUtf8(out);
+    for (const auto& [from, to] : replacements)
+        xml.replace(from, to);
+    if (maskDates) xml.replace(QRegularExpression("<date>[^<]*</date>"), "<date>@DATE@</date>");
+    const QString name = QFileInfo(golden).completeBaseName();
+    QFile f(golden);
+    QDir().mkpath(QFileInfo(golden).path());
+    if (qEnvironmentVariable("QV_UPDATE_GOLDENS").split(QRegularExpression("[, ]")).contains(name) ||
+        !f.exists()) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml.toUtf8());
+        ADD_FAILURE() << "golden written, review it: " << golden.toStdString();
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml, QString::fromUtf8(f.readAll())) << name.toStdString();
 }
 
 // The lines sqlite3 prints for a statement on a store file.

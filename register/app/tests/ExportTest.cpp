@@ -176,28 +176,10 @@ protected:
         return line;
     }
     QMap<QString, int> seen; // starts of each stand-in read so far
-    static QString plistXml(const QString& path) {
-        QByteArray out;
-        EXPECT_EQ(run("plistutil", {"-i", path, "-f", "xml"}, &out), 0) << path.toStdString();
-        return QString::fromUtf8(out);
-    }
-    // The plist as plistutil writes it, with the fixture's folder as "@LIBRARY@", against the reviewed
-    // golden tests/goldens/<name>.xml; a golden named in QV_UPDATE_GOLDENS (or missing) is written.
+    // The plist against the reviewed golden tests/goldens/<name>.xml, the fixture's folder as "@LIBRARY@".
     void expectGolden(const QString& plist, const QString& name) const {
-        QString xml = plistXml(plist);
-        xml.replace(QFileInfo(contents.front().fullPath).path(), "@LIBRARY@");
-        const QString golden = QStringLiteral(QV_PLIST_GOLDEN_DIR) + u'/' + name + ".xml";
-        QFile f(golden);
-        QDir().mkpath(QFileInfo(golden).path());
-        if (qEnvironmentVariable("QV_UPDATE_GOLDENS").split(QRegularExpression("[, ]")).contains(name) ||
-            !f.exists()) {
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(xml.toUtf8());
-            ADD_FAILURE() << "golden written, review it: " << golden.toStdString();
-            return;
-        }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(xml, QString::fromUtf8(f.readAll())) << name.toStdString();
+        qv::reg::testing::expectPlistGolden(plist, QStringLiteral(QV_PLIST_GOLDEN_DIR) + u'/' + name + ".xml",
+                                            {{QFileInfo(contents.front().fullPath).path(), "@LIBRARY@"}});
     }
     QString handOverBase() const {
         return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quvindra/Quelt/Quvindra Zove/Extension/Temp";

@@ -352,6 +352,7 @@ TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether)
     second.reset();
     auto third = home({add("c", rowNamed("B"), "C"), add("x", rowNamed("A2"), "X")});
     EXPECT_EQ(replyOf(*third, "c").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*third, "x").value("ERROR_CODE"), 0);
     third.reset();
     EXPECT_TRUE(QFileInfo(rootDir + "/A/B/C").isDir());
     EXPECT_EQ(sql("SELECT p.name FROM Folder f JOIN Folder p ON f.parentFolder = p.Z_PK WHERE f.name = 'C'"),

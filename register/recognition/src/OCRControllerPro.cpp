@@ -14,6 +14,8 @@
 #include "NotificationController.h"
 #include "SettingsLookups.h"
 
+#include "register/files/ContentLock.h"
+
 #include "QVDBManager/Entities.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
@@ -367,6 +369,8 @@ void OCRControllerPro::takeWork(Slot& slot) {
 }
 
 std::optional<QVariantMap> OCRControllerPro::prepareForStartOCR(const OCRInfoPtr& info) {
+    // The content's files are read and copied for the job while no move or removal changes them.
+    const ContentLock contentLock(info->_contentID.value_or(QString()));
     auto clearCloud = [&] {
         if ((info->_ocrSource == OCRSource::FromTypeChange || info->_ocrSource == OCRSource::FromScan) &&
             info->_isNeedAIOCRAfterReg) {
@@ -587,6 +591,9 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
                 AIController::shared().generateSummary(result->_textString, title, aiLanguage))
             result->_summaryString = *summary;
     }
+    // The results go into the content's files and record as they are now: a move, rename or
+    // removal of the content waits, or has ended, until they are in place.
+    const ContentLock contentLock(info._contentID.value_or(QString()));
     if (info._contentType != QVContentType::Photo && !result->_searchablePDFFilePath.isEmpty()) {
         const auto [replaced, error] =
             replaceContentPDFFile(info._contentID.value_or(QString()), result->_searchablePDFFilePath);

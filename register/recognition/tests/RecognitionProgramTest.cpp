@@ -4,11 +4,10 @@
 // only its second page holds. Scripted peers play the scan daemon and the home application; the
 // files are read with sqlite3.
 #include "EngineProcess.h"
+#include "ScannedPdf.h"
 #include "StoreKeywordSearch.h"
 
-#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/Paths.h"
-#include "qv/pagegen/PageGen.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 
@@ -18,16 +17,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::messagesFile;
 using qv::reg::testing::sqlText;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
+using qv::reg::testing::writeScannedPdf;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
@@ -35,41 +31,9 @@ namespace {
 
 constexpr int kWaitMs = 120000;
 
-// A PDF of image pages without text, one page per list of lines, as the scan daemon writes it.
-bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::string>>& pages) {
-    QvPDFContextRef pdf = nullptr;
-    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
-    bool ok = true;
-    for (const auto& lines : pages) {
-        qv::pagegen::PageLayout layout;
-        layout.dpi = 200;
-        layout.widthPx = 1654;
-        layout.heightPx = 2339;
-        layout.fontPt = 16;
-        layout.givenLines = lines;
-        const std::optional<qv::pagegen::Page> page = qv::pagegen::render(layout);
-        const std::string jpegPath = QFile::encodeName(path + ".page.jpg").toStdString();
-        ok = ok && page && qv::pagegen::writeJpeg(*page, jpegPath);
-        std::ifstream in(jpegPath, std::ios::binary);
-        const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        QFile::remove(QString::fromStdString(jpegPath));
-        QvImageRef image = ok ? QvImageCreateWithJPEGData(jpeg.data(), jpeg.size()) : nullptr;
-        ok = ok && image != nullptr &&
-             QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 10, 200, 200,
-                                        QvRect{0, 0, 1654 * 72.0 / 200, 2339 * 72.0 / 200}) == 0;
-        if (image != nullptr) QvImageRelease(image);
-    }
-    char* kept = nullptr;
-    ok = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0 && ok;
-    if (kept != nullptr) QvSvcPDFFreeData(kept);
-    return ok;
-}
-
 // The store's own search on the user's files.
 QStringList searchByKeyword(const UserHome& user, const QString& keyword) {
-    ::setenv("HOME", QFile::encodeName(user.home).constData(), 1);
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(user.data).constData(), 1);
-    return qv::reg::testing::searchStoreByKeyword(keyword);
+    return qv::reg::testing::searchUserStoreByKeyword(user.home, user.data, keyword);
 }
 
 // One user's engine with a scripted home application; one scan of one two-page document.

@@ -10,9 +10,11 @@
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/StackSearches.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <cstdlib>
 #include <vector>
 
 namespace qv::reg::testing {
@@ -36,6 +38,15 @@ inline QStringList searchStoreByKeyword(const QString& keyword) {
     for (const auto& c : found)
         ids << c->value("contentId").toString();
     return ids;
+}
+
+// The same on the files of the user with this home and data folder. The store is opened once per
+// process, so one test program asks of one user only.
+inline QStringList searchUserStoreByKeyword(const QString& home, const QString& data,
+                                            const QString& keyword) {
+    ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+    ::setenv("XDG_DATA_HOME", QFile::encodeName(data).constData(), 1);
+    return searchStoreByKeyword(keyword);
 }
 
 } // namespace qv::reg::testing

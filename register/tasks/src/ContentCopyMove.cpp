@@ -226,6 +226,14 @@ std::optional<QString> contentIDOfObject(const QString& objID) {
     return contentID;
 }
 
+std::unique_ptr<ContentLock> lockContentOfRecord(const QVariant& parameter) {
+    const ActionInfoPtr record = parameter.value<ActionInfoPtr>();
+    const QVariant id = record ? record->value("_inFileID") : QVariant();
+    if (id.typeId() != QMetaType::QString) return nullptr;
+    const auto contentID = DBController::getContentIDByObjID(id.toString(), false);
+    return contentID ? std::make_unique<ContentLock>(*contentID) : nullptr;
+}
+
 std::optional<QStringList> contentFilesOfObject(const QString& objID) {
     auto files = DBController::getContentFullPathsByObjID(objID);
     if (!files) QVLOG_ERROR("ファイル全経路を獲得失敗");

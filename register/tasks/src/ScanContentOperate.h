@@ -8,6 +8,7 @@
 #include "TaskInfoFromDazu.h"
 #include "TaskInfoScan.h"
 
+#include "register/files/ContentLock.h"
 #include "register/files/Errors.h"
 #include "register/files/FileHandler.h"
 #include "register/files/FileJournal.h"
@@ -15,6 +16,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace qv::reg {
 
@@ -68,6 +71,12 @@ struct ScanToFolderPlan {
 
 class ContentOperate {
 public:
+    // ---- a browser-started scan's results for the web service ----
+    // Places every result file of the contents in the web-service folder (the first record's
+    // `_sdkSaveFolderPath`; a new hand-over folder when it is empty) as a hard link, else a copy,
+    // named by title and serial or the record's custom naming, and records each in `imgSDKPath`. A
+    // failure removes what this call placed.
+    static TaskError copyFileToSDKFolder(const std::vector<ActionInfoScanPtr>& actionInfos);
     // ---- what a send-to program reports back after a scan ----
     // Checks a scan-to-folder change of registered contents against the store and the disk and
     // plans where the files of every content whose title or folder changes go; changes nothing.
@@ -209,6 +218,10 @@ public:
 // none.
 std::optional<QString> contentIDOfObject(const QString& objID);
 std::optional<QStringList> contentFilesOfObject(const QString& objID);
+// The lock of the content a request's record names by `_inFileID` (trashed contents too), held
+// while the action runs so that recognition of the same content waits; it locks nothing when the
+// record names no stored content (the action reports that itself).
+std::unique_ptr<ContentLock> lockContentOfRecord(const QVariant& parameter);
 
 // `name` below `folder`; none for a name that would leave the folder.
 std::optional<QString> checkedJoin(const QString& folder, const QString& name);
@@ -234,6 +247,10 @@ void removeEmptyManagedFolders(const QString& contentID);
 
 class RollbackOperate {
 public:
+    // Removes what the web-service hand-off placed: each `imgSDKPath`, each content's ".vcf" (else
+    // ".xml") file in the folder and the connection's result file; failures are logged.
+    static void rollbackCopyFileToSDKFolder(const std::vector<ActionInfoScanPtr>& actionInfos,
+                                            const QString& extResultFilePath);
     // Deletes the new files, then moves each backup (first) back to where it came from (second);
     // failures are logged and the next item follows.
     static void rollbackScanToFolderAction(const QStringList& filePathsAfterMove,

@@ -1,9 +1,14 @@
-// Scans handed over by the older scan manager through the real QvhRegister on the test's private
-// bus: a scripted peer plays the scan daemon that forwards the hand-over, another the home
-// application; the store is read with sqlite3, the files with cmp and qpdf.
+// Scans handed over by the older scan manager through the real QvhRegister and the real
+// image-processing server on the test's private bus: a scripted peer plays the scan daemon that
+// forwards the hand-over, another the home application; the store is read with sqlite3 and the
+// store's own keyword search, the files with cmp and qpdf.
 #include "../../actions/tests/PageSources.h"
 #include "../../app/tests/EngineProcess.h"
+#include "../../app/tests/ScannedPdf.h"
+#include "../../recognition/tests/StoreKeywordSearch.h"
 
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -20,6 +25,7 @@ using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
+using qv::reg::testing::writeScannedPdf;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
@@ -99,33 +105,83 @@ protected:
     }
 };
 
-TEST_F(ManagerScan, ThreeContentsAreRegisteredUnderTheManagersNamesWithTheirKeywords) {
-    const Sources& src = Sources::get();
-    ASSERT_FALSE(src.pdf.isEmpty());
-    // A name the folder holds already is skipped.
-    ASSERT_TRUE(QFile::copy(src.pdf, home + "/Scan001.pdf"));
+// The suite's settings as the home application keeps them; removed again when the test ends.
+struct SuiteSettings {
+    QString path = QString::fromStdString(qv::paths::preferencesDir()) + '/' +
+                   QLatin1String(qv::kSuitePrefix) + ".QuvindraDazuSetting.plist";
+    explicit SuiteSettings(const QVariantMap& settings) {
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(qv::plist::writePlist(path, settings, qv::plist::Format::Xml));
+    }
+    ~SuiteSettings() { QFile::remove(path); }
+};
+
+TEST_F(ManagerScan, ThreeContentsAreRegisteredUnderTheManagersNamesWithTheirKeywordsAndRecognised) {
+    // The recognition language is the one the suite's settings give documents.
+    const SuiteSettings settings({{"Common", QVariantMap{{"OCRLang", QVariantMap{{"Document", 10}}}}}});
     HandOver h(serialNaming("Scan", 3));
-    h.add(1, {src.pdf}, {"alpha; beta", "beta"});
-    h.add(1, {src.pdf}, {"gamma"});
-    h.add(1, {src.pdf});
+    const std::vector<std::vector<std::string>> lines{
+        {"Quarterly budget review"}, {"Orchard pruning schedule"}, {"Harbour warehouse inventory"}};
+    QStringList pdfs;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        pdfs << h.folder + QStringLiteral("/page%1.pdf").arg(i + 1);
+        ASSERT_TRUE(writeScannedPdf(pdfs.last(), {lines[i]}));
+    }
+    // A name the folder holds already is skipped.
+    ASSERT_TRUE(QFile::copy(pdfs[0], home + "/Scan001.pdf"));
+    h.add(1, {pdfs[0]}, {"alpha; beta", "beta"});
+    h.add(1, {pdfs[1]}, {"gamma"});
+    h.add(1, {pdfs[2]});
     auto dev = daemon({h.message()});
     const QVariantList finished = waitFor(*dev, "MANAGERSCAN_REGISTER_FINISHED");
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0].toMap().value("ERROR_CODE"), 0);
     EXPECT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD", 3).size(), 3);
+    // Each content's recognition ends, and then the run's progress.
+    const auto recognised = [&] {
+        qsizetype n = 0;
+        for (const QVariant& r : withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE"))
+            n += r.toMap().value("OCR_Finished") == 1;
+        return n;
+    };
+    const auto runEnded = [&] {
+        const QVariantList progress = withAction(homeApp->records(), "ACTION_FILE_DROWOUT_DEAL");
+        return !progress.isEmpty() && progress.last().toMap().value("DROWOUT_STATE_TYPE") == 0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return recognised() >= 3 && runEnded(); }, 180000));
+    EXPECT_EQ(recognised(), 3);
     stopEngine();
 
+    // The manager's names stay the titles after recognition, with the keyword texts as memos.
     EXPECT_EQ(
-        sql("SELECT fileName || '|' || title || '|' || ifnull(documentMemo, '') FROM Content ORDER BY Z_PK"),
-        "Scan002.pdf|Scan002|alpha beta\nScan003.pdf|Scan003|gamma\nScan004.pdf|Scan004|");
-    for (const char* f : {"/Scan002.pdf", "/Scan003.pdf", "/Scan004.pdf"}) {
-        EXPECT_EQ(run("cmp", {src.pdf, home + f}), 0) << f;
-        EXPECT_EQ(run("qpdf", {"--check", home + f}), 0) << f;
+        sql("SELECT fileName || '|' || title || '|' || ifnull(documentMemo, '') || '|' || ocrLanguage || "
+            "'|' || processStatus FROM Content ORDER BY Z_PK"),
+        "Scan002.pdf|Scan002|alpha beta|10|2147483648\n"
+        "Scan003.pdf|Scan003|gamma|10|2147483648\n"
+        "Scan004.pdf|Scan004||10|2147483648");
+    for (int i = 0; i < 3; ++i) {
+        const QString f = home + QStringLiteral("/Scan%1.pdf").arg(i + 2, 3, 10, QChar('0'));
+        EXPECT_EQ(run("cmp", {pdfs[i], f}), 0) << f.toStdString();
+        EXPECT_EQ(run("qpdf", {"--check", f}), 0) << f.toStdString();
     }
     // Each content has the scan record of a hand-over; the manager's own files stay where they are.
     EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE scanInfo IS NOT NULL"), "3");
-    EXPECT_TRUE(QFileInfo(src.pdf).isFile());
+    EXPECT_TRUE(QFileInfo(pdfs[0]).isFile());
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL"), "0");
+
+    // The store's keyword search finds a content by its manager's keywords and by its recognised
+    // text.
+    const QStringList ids = sql("SELECT contentId FROM Content ORDER BY Z_PK").split('\n');
+    ASSERT_EQ(ids.size(), 3);
+    const auto search = [&](const char* word) {
+        return qv::reg::testing::searchUserStoreByKeyword(user.home, user.data, QString::fromLatin1(word));
+    };
+    EXPECT_EQ(search("alpha"), QStringList{ids[0]});
+    EXPECT_EQ(search("beta"), QStringList{ids[0]});
+    EXPECT_EQ(search("gamma"), QStringList{ids[1]});
+    EXPECT_EQ(search("Orchard"), QStringList{ids[1]});
+    EXPECT_EQ(search("warehouse"), QStringList{ids[2]});
+    EXPECT_TRUE(search("pineapple").isEmpty());
 }
 
 TEST_F(ManagerScan, ACardsTwoSidesTakeOneFreeNamePair) {

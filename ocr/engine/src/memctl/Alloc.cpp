@@ -1,6 +1,9 @@
 // Tracked allocator: each block carries a small header in front of it that records the requested
 // size, so no shared table (and no lock) is needed to answer msize__.
 #include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
+
+#include <atomic>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +24,18 @@ BlockHeader* headerOf(void* block) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
 }
 
+std::atomic<int64_t> failAt{0};
+std::atomic<int64_t> allocationCount{0};
+
+// True when the test hook asks this allocation to fail.
+bool injectedFailure() {
+    if (failAt.load(std::memory_order_relaxed) == 0) return false;
+    int64_t n = allocationCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    return n == failAt.load(std::memory_order_relaxed);
+}
+
 void* allocate(size_t size, bool zero) {
+    if (injectedFailure()) return nullptr;
     if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
     void* raw = zero ? std::calloc(1, sizeof(BlockHeader) + size) : std::malloc(sizeof(BlockHeader) + size);
     if (!raw) return nullptr;
@@ -32,6 +46,19 @@ void* allocate(size_t size, bool zero) {
 }
 
 } // namespace
+
+namespace glyphread::memctl {
+
+void failNthAllocation(int64_t n) {
+    allocationCount.store(0, std::memory_order_relaxed);
+    failAt.store(n < 0 ? 0 : n, std::memory_order_relaxed);
+}
+
+int64_t allocationsSinceArmed() {
+    return allocationCount.load(std::memory_order_relaxed);
+}
+
+} // namespace glyphread::memctl
 
 M7memctlWrapper::~M7memctlWrapper() = default;
 

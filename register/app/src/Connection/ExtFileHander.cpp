@@ -4,6 +4,7 @@
 #include "DBController.h"
 #include "ProcessController.h"
 #include "SettingsLookups.h"
+#include "TaskInfoScan.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace qv::reg {
 
@@ -120,6 +122,37 @@ void ExtFileHander::purgeStaleFolders() {
     }
 }
 
+namespace {
+
+// Contact files made by `make` (vCard files, or XML files one per card) in a new hand-over folder,
+// which goes again when they fail. None for a format that is no contact format.
+std::optional<QStringList> contactFilesInNewFolder(
+    ExportFormat fileFormat, QString* folder,
+    const std::function<std::optional<QStringList>(bool vcard, const QString& folder)>& make) {
+    const bool vcard = fileFormat == ExportFormat::vCard || fileFormat == ExportFormat::UnicodeVCard;
+    if (!vcard && fileFormat != ExportFormat::contentXML) return std::nullopt;
+    const auto saveFolder = ExtFileHander::createResultFileSaveFolder();
+    if (!saveFolder) return std::nullopt;
+    const auto files = make(vcard, *saveFolder);
+    if (!files) {
+        ExtFileHander::removeResultFileSaveFolder(*saveFolder);
+        return std::nullopt;
+    }
+    if (folder) *folder = *saveFolder;
+    return files;
+}
+
+std::optional<QStringList> storedContactFiles(const QStringList& contentIDs, ExportFormat fileFormat,
+                                              QString* folder) {
+    if (contentIDs.isEmpty()) return std::nullopt;
+    return contactFilesInNewFolder(fileFormat, folder, [&](bool vcard, const QString& saveFolder) {
+        return vcard ? ContactFileHandler::createvCardFiles(contentIDs, saveFolder)
+                     : ContactFileHandler::createXMLFiles(contentIDs, false, saveFolder);
+    });
+}
+
+} // namespace
+
 std::optional<QStringList> ExtFileHander::createExtDataFile_Dazu(const QStringList& fileIDs,
                                                                  ExportFormat fileFormat, QString* folder) {
     QStringList contentIDs;
@@ -131,19 +164,32 @@ std::optional<QStringList> ExtFileHander::createExtDataFile_Dazu(const QStringLi
         }
         if (!contentIDs.contains(*contentID)) contentIDs << *contentID;
     }
-    if (contentIDs.isEmpty()) return std::nullopt;
-    const bool vcard = fileFormat == ExportFormat::vCard || fileFormat == ExportFormat::UnicodeVCard;
-    if (!vcard && fileFormat != ExportFormat::contentXML) return std::nullopt;
-    const auto saveFolder = createResultFileSaveFolder();
-    if (!saveFolder) return std::nullopt;
-    const auto files = vcard ? ContactFileHandler::createvCardFiles(contentIDs, *saveFolder)
-                             : ContactFileHandler::createXMLFiles(contentIDs, false, *saveFolder);
-    if (!files) {
-        removeResultFileSaveFolder(*saveFolder);
-        return std::nullopt;
-    }
-    if (folder) *folder = *saveFolder;
-    return files;
+    return storedContactFiles(contentIDs, fileFormat, folder);
+}
+
+std::optional<QStringList>
+ExtFileHander::createExtDataFile_Scan(const std::vector<ActionInfoScanPtr>& scanInfos,
+                                      ExportFormat fileFormat, QString* folder) {
+    // An unregistered scan's cards come from its records; a registered one's from the store.
+    if (!scanInfos.empty() && scanInfos.front() && scanInfos.front()->_notRegisterToDazu == 1)
+        return contactFilesInNewFolder(fileFormat, folder, [&](bool vcard, const QString& saveFolder) {
+            return vcard ? ContactFileHandler::createvCardFiles(scanInfos, saveFolder)
+                         : ContactFileHandler::createXMLFiles(scanInfos, false, saveFolder);
+        });
+    QStringList contentIDs;
+    for (const auto& record : scanInfos)
+        if (record && !contentIDs.contains(record->_contentID)) contentIDs << record->_contentID;
+    return storedContactFiles(contentIDs, fileFormat, folder);
+}
+
+std::optional<QString> ExtFileHander::createExtResultFile_Dazu(const std::optional<QVariantMap>& results,
+                                                               const QStringList& fileIDs) {
+    if (!results) return std::nullopt;
+    const auto folder = createResultFileSaveFolder();
+    if (!folder) return std::nullopt;
+    const auto written = writeExtResultFile(*folder, DBController::getSDKResultData(*results, fileIDs));
+    if (!written) removeResultFileSaveFolder(*folder);
+    return written;
 }
 
 QVariantMap ExtFileHander::createSTWEPResultDicInfoDazu(const QStringList& filePaths,

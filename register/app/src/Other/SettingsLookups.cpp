@@ -54,6 +54,14 @@ std::optional<QVariantMap> getPreferencesForQuvindraDazuSetting() {
     return v.toMap();
 }
 
+std::optional<QVariantMap> getPreferencesForDirSavePlugin() {
+    const QString path = QString::fromStdString(qv::paths::preferencesDir()) + u'/' +
+                         QLatin1String(qv::kSecondPrefix) + QStringLiteral(".Quvindra.DirSavePlugin.plist");
+    const QVariant v = qv::plist::readPlist(path);
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
 int64_t getOCRLanguageFromSettingFile(QVContentType contentType) {
     const QVariantMap lang = commonGroup().value("OCRLang").toMap();
     switch (contentType) {

@@ -17,6 +17,8 @@ namespace qv::reg {
 
 // <preferences>/jp.co.quelt.QuvindraDazuSetting.plist as a dictionary; absent when missing or unreadable.
 std::optional<QVariantMap> getPreferencesForQuvindraDazuSetting();
+// The folder plug-in's own settings (<preferences>/jp.co.quelt.Quvindra.Quvindra.DirSavePlugin.plist).
+std::optional<QVariantMap> getPreferencesForDirSavePlugin();
 
 int64_t getOCRLanguageFromSettingFile(QVContentType contentType);
 DazuFolderType getFolderTypeFromSettingFile();

@@ -182,6 +182,7 @@ private:
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dropTarget_;
     QList<std::pair<QPersistentModelIndex, QPointer<QVGuruImageView>>> spinners_;
+    bool spinnerRefreshQueued_ = false;
     DropPlace dropPlace_ = DropPlace::none;
     QPersistentModelIndex dropLineRow_;
     // Ends the drop feedback of the drag in hand.

@@ -300,8 +300,10 @@ public:
     // (no store, or the dispatch failed). The load count is raised only for a request sent.
     bool loadChildren(const QString& objectID);
     const QSet<QString>& _loadingItems() const { return model_->loadingItems(); }
-    // At most this many child requests are in flight; the rest wait in order.
-    static constexpr int kMaxChildRequestsInFlight = 16;
+    // At most this many child requests are in flight; the rest wait in order. The limit lets the
+    // requests of one pass over a large opened tree go out together, so that their answers reach
+    // the tree in a few refreshes rather than one each.
+    static constexpr int kMaxChildRequestsInFlight = 512;
     int childRequestsWaiting() const { return int(waitingChildRequests_.size()); }
 
     // ---- the folder branch following the store ----

@@ -61,6 +61,10 @@ public:
     // key. False, with lastError(), when the value cannot be stored or the file cannot be written.
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key);
+    // Removes the key only while the file holds `expected` under it: checked and changed in one
+    // locked step, so a value another process stored meanwhile stays. True when nothing failed
+    // (also when the key held another value and was kept).
+    bool removeIfEqual(const QString& key, const QVariant& expected);
     // Stores several values (an invalid QVariant removes its key) in one change of the file: a
     // reader sees all of them or none. False, with lastError(), when one cannot be stored; then
     // nothing is changed.
@@ -88,7 +92,9 @@ signals:
 
 private:
     bool write(const QString& key, const QVariant* value);
-    bool write(const std::vector<std::pair<QString, QVariant>>& changes);
+    // `expected`, when given, is a key and the value it must hold for the change to be made.
+    bool write(const std::vector<std::pair<QString, QVariant>>& changes,
+               const std::pair<QString, QVariant>* expected = nullptr);
 
     std::shared_ptr<detail::DefaultsDomain> m_domain;
     QString m_name;

@@ -1,0 +1,212 @@
+// Page layout handed out by layout-structure recognition: the cell and domain tree of a page with
+// its rows, characters, ruled lines and corners, the images it was made from and its colours.
+// Records only; the routines that build and release the tree live with the colour recogniser.
+//
+// Ownership: the layout owns every array and record it points to. Back pointers (owner, row,
+// claiming corner, border lines) and the element lists of domains, rows, lines and corners refer
+// to records the layout lists itself: they are borrowed (marked below).
+//
+// Character codes are 16-bit: one-byte codes as such, two-byte Shift-JIS (CP932) codes as
+// lead byte x 256 + trail byte. Nothing here converts them.
+#pragma once
+
+#include <stdint.h>
+
+#include "glyphread/VumoOcr.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct tagCellColor tagCellColor;
+typedef struct tagDomainColor tagDomainColor;
+typedef struct tagRowColor tagRowColor;
+typedef struct tagCharColor tagCharColor;
+typedef struct tagRuledLineColor tagRuledLineColor;
+typedef struct tagCornerColor tagCornerColor;
+
+// Declared with the text-image and cell-tagging routines; the layout only points to them.
+typedef struct tagTEXTIMG_PARA TEXTIMG_PARA;
+typedef struct tagCellTagInfo CellTagInfo;
+
+// A palette colour.
+typedef struct tagRGBHSI {
+    uint8_t R;
+    uint8_t G;
+    uint8_t B;
+    float H;
+    float S;
+    float I;
+    float weight;
+} RGBHSI;
+
+// Colour reference slot embedded in the layout's records; it points into the palette.
+typedef struct tagCOLOR_REF {
+    RGBHSI* color; // borrowed: the palette entry's colour
+    int32_t index; // position of that entry in the palette
+    uint8_t given_R;
+    uint8_t given_G;
+    uint8_t given_B;
+    int32_t color_set; // 1 measured or assigned, 0 default colour only
+} COLOR_REF;
+
+// Cell kind marking a table's end cell.
+#define VUMOOCR_CELL_KIND_TABLE_END ((int32_t)(-2147483647 - 1))
+// Code of the last character of a layout.
+#define VUMOOCR_CODE_LAYOUT_END 0xFFFEu
+
+typedef struct tagVUMOOCR_LAYOUT_STRUCTURE {
+    tagCellColor* root; // the page cell
+    tagDomainColor** domains;
+    uint32_t domainCount;
+    tagCellColor** cells;
+    uint32_t cellCount;
+    tagRuledLineColor** lines;
+    uint32_t lineCount;
+    tagCornerColor** corners;
+    uint32_t cornerCount;
+    tagRowColor** rows;
+    uint32_t rowCount;
+    tagCharColor** chars;
+    uint32_t charCount;
+    VUMOOCR_IMAGE* image;
+    VUMOOCR_IMAGE* lineImage;
+    VUMOOCR_IMAGE* textImage;
+    TEXTIMG_PARA* textImageParam;
+    uint32_t colorCount;
+    RGBHSI** colors;
+    uint32_t reduction;
+    double textScale;
+    void* bitmap; // copy of the recognition bitmap: header, palette and pixels
+} VUMOOCR_LAYOUT_STRUCTURE;
+
+//   other readings                   field here
+//   parent link                      owner
+//   CellArea                         area
+//   domain list, Domain_no           domains, domainCount
+struct tagCellColor {
+    tagDomainColor* owner;  // borrowed; null for the page cell
+    tagCornerColor* corner; // borrowed; null until a corner claims the cell
+    VUMOOCR_AREA area;
+    VUMOOCR_AREA* excluded;
+    int16_t excludedCount;
+    int32_t kind; // bit value 4: filled; negative: none; VUMOOCR_CELL_KIND_TABLE_END
+    tagDomainColor** domains;
+    uint32_t domainCount;
+    COLOR_REF fill;
+    CellTagInfo* tag;
+    tagRuledLineColor* leftLine;   // borrowed
+    tagRuledLineColor* topLine;    // borrowed
+    tagRuledLineColor* rightLine;  // borrowed
+    tagRuledLineColor* bottomLine; // borrowed
+};
+
+//   other readings                   field here
+//   parent cell / parent link        owner
+//   Kind                             kind
+//   line array and count             rows, rowCount
+//   character array, Char_no         chars, charCount
+//   corner list, Corner_no           corners, cornerCount
+//   character and background colour  charColor, backColor (colour slots, not byte triples)
+//   average character size           charSize
+struct tagDomainColor {
+    tagCellColor* owner; // borrowed
+    int32_t kind;        // 0 text, 1 table, 2 figure, 4 and 5 separators and underlines, 6 and 10 text
+    VUMOOCR_AREA area;
+    uint8_t orientation; // 2 ruled tables, 255 figures and separators
+    tagRowColor** rows;
+    uint32_t rowCount;
+    tagCharColor** chars;
+    uint32_t charCount;
+    tagCellColor** cells;
+    uint32_t cellCount;
+    tagRuledLineColor** lines;
+    uint32_t lineCount;
+    tagCornerColor** corners;
+    uint32_t cornerCount;
+    VUMOOCR_IMAGE* textImage; // owned
+    COLOR_REF charColor;
+    COLOR_REF backColor;
+    tagRuledLineColor** touchLines; // array owned; lines borrowed
+    uint32_t touchLineCount;
+    double charSize;
+};
+
+struct tagRowColor {
+    tagDomainColor* owner; // borrowed
+    uint8_t orientation;
+    VUMOOCR_AREA area;    // bounding box of its real characters
+    tagCharColor** chars; // array owned; characters borrowed from the domain
+    uint32_t charCount;
+    COLOR_REF charColor;
+    COLOR_REF backColor;
+    double charSize;
+};
+
+// The first candidate's pair is the code and the real-character flag; further candidates follow,
+// lower score better. The candidate block as a whole reads as VUMOOCR_CHAR's ten candidates.
+//   other readings                   field here
+//   domain back pointer              owner
+//   line pointer                     row
+//   candidate block (ten pairs)      code, real, moreCands
+//   certainty (32-bit)               attribute
+//   character rectangle              imageArea
+//   second rectangle                 recogArea
+struct tagCharColor {
+    tagDomainColor* owner; // borrowed
+    tagRowColor* row;      // borrowed
+    uint8_t orientation;
+    uint16_t code; // VUMOOCR_CODE_LAYOUT_END ends a layout
+    uint16_t real; // 1 for a real character
+    VUMOOCR_CAND moreCands[9];
+    int32_t attribute;
+    VUMOOCR_AREA imageArea;
+    VUMOOCR_AREA recogArea;
+    COLOR_REF charColor;
+    COLOR_REF backColor;
+    uint32_t reserved;
+    double charSize; // scaled with the reduction factor
+};
+
+//   other readings                   field here
+//   rectangle left, top, right, bottom  x1, y1, x2, y2
+//   orientation (1 horizontal, 2 vertical)  direction
+struct tagRuledLineColor {
+    tagDomainColor* owner;    // borrowed
+    tagCornerColor** corners; // array owned; corners borrowed
+    uint32_t cornerCount;
+    uint16_t x1;
+    uint16_t y1;
+    uint16_t x2;
+    uint16_t y2;
+    int32_t style;   // 0, 1, 4, 5 plain; 6, 7, 8 frame forms of 0, 1, 4
+    float thickness; // pixels
+    int32_t lineNo;  // shared by the pieces of one original line
+    COLOR_REF color;
+    tagCellColor** cells; // array owned; cells borrowed
+    uint32_t cellCount;
+    int32_t direction; // 1 horizontal, 2 vertical, 0 for style 5
+};
+
+struct tagCornerColor {
+    tagDomainColor* owner; // borrowed
+    VUMOOCR_AREA area;
+    tagRuledLineColor* topLine;    // borrowed
+    tagRuledLineColor* bottomLine; // borrowed
+    tagRuledLineColor* leftLine;   // borrowed
+    tagRuledLineColor* rightLine;  // borrowed
+    uint8_t attributeByte;         // 0x80 top-left, 0x40 top-right, 0x20 bottom-right, 0x10 bottom-left
+    int32_t attribute;
+    int32_t origin; // 0 or 1 table recognition, 4 filled cells, 8 colour plane
+    float thickness;
+    tagCellColor** cells; // array owned; cells borrowed
+    uint32_t cellCount;
+    tagRuledLineColor** lines; // array owned; lines borrowed
+    uint32_t lineCount;
+    COLOR_REF lineColor;
+    COLOR_REF fillColor;
+};
+
+#ifdef __cplusplus
+}
+#endif
