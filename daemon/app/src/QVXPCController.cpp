@@ -413,8 +413,9 @@ void QVXPCController::offerScan(const KeptScan& kept) {
         if (kept.message.value(QStringLiteral("LastContent")).toInt() == 1)
             work = m_offeredWorkFolders.take(scanId);
     }
-    if (!work.isEmpty() && keptScanMessages(scanId) == 0)
-        markScanEnded(work, QString::fromStdString(qv::paths::workDir()), scanId, true);
+    if (!work.isEmpty() && keptScanMessages(scanId) == 0 &&
+        markScanEnded(work, QString::fromStdString(qv::paths::workDir()), scanId, true))
+        tellScanEnded(scanId);
     const QVariantMap message = kept.message;
     mainQueueAsync([self = QPointer<QVXPCController>(this), message, offered] {
         if (self && self->m_offerHandler) self->m_offerHandler(message, offered);
@@ -445,6 +446,39 @@ void QVXPCController::askScanStored(const QString& scanId, const QStringList& co
                     QVLOG_WARN(
                         "[XPC] asking the registration engine for a stored scan failed, error code is %d.",
                         e.code);
+            });
+    });
+}
+
+void QVXPCController::offerKeptScan(const QString& scanId) {
+    std::vector<KeptScan> given;
+    {
+        std::lock_guard lock(m_scanMutex);
+        // A message on its way stays: its send ends first.
+        for (auto it = m_queuedScans.begin() + (m_scanInFlight && !m_queuedScans.empty() ? 1 : 0);
+             it != m_queuedScans.end();) {
+            if (it->message.value(QStringLiteral("ScanID")).toString() == scanId) {
+                given.push_back(*it);
+                it = m_queuedScans.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const KeptScan& kept : given)
+        offerScan(kept);
+}
+
+void QVXPCController::tellScanEnded(const QString& scanId) {
+    const QVariantMap message{{QLatin1String(ACTION), QStringLiteral("SCAN_ENDED")},
+                              {QStringLiteral("ScanID"), scanId}};
+    m_sendQueue->async([message] {
+        QVXPCService::sharedXPCService()->sendInfo(
+            QLatin1String(QVXPC_PROCESS_DBREGISTE), message, [](const QVXPCError& e) {
+                // An engine that is not running clears the folder at its start.
+                if (e.code != kCodeSuccess)
+                    QVLOG_NOTICE("[XPC] the ended scan is left to the registration engine's next start (%d).",
+                                 e.code);
             });
     });
 }

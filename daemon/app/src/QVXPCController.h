@@ -89,6 +89,13 @@ public:
     // Asks the registration engine which of a scan's contents it has stored; it answers with
     // "SCAN_REGISTER_CHECK_RE" ("ScanID", "StoredContentIDs").
     void askScanStored(const QString& scanId, const QStringList& contentIds);
+    // Tells a running registration engine that a scan's work folder is marked ended, so that it
+    // clears the folder (and offers again what of the scan it did not store) without waiting for
+    // its next start.
+    void tellScanEnded(const QString& scanId);
+    // Offers at once what of a scan the daemon has given up still waits for the engine (the PDF
+    // files of its contents), as past the bound.
+    void offerKeptScan(const QString& scanId);
 
 private:
     void sendOnQueue(int row, QVariantMap message);

@@ -231,6 +231,14 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         m_hooks.askStored = [this](const QString& scanId, const QStringList& contentIds) {
             if (m_xpc) m_xpc->askScanStored(scanId, contentIds);
         };
+    if (!m_hooks.offerKept)
+        m_hooks.offerKept = [this](const QString& scanId) {
+            if (m_xpc) m_xpc->offerKeptScan(scanId);
+        };
+    if (!m_hooks.scanEnded)
+        m_hooks.scanEnded = [this](const QString& scanId) {
+            if (m_xpc) m_xpc->tellScanEnded(scanId);
+        };
     makeWindowHost();
     if (!m_hooks.onError)
         m_hooks.onError = [this](int error, uint32_t device) {
@@ -570,8 +578,13 @@ void QVScanRun::onStoredAnswer(const QVariantMap& message) {
     QVLOG_NOTICE("the registration engine had stored scan %s before it ended.",
                  qUtf8Printable(m_ctl.getUuidForDBRegist()));
     // The engine that stored it ended before it removed the scan's folder: the next start does.
-    markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), false);
+    markEnded(false);
     m_ctl.finishScan(0, true, true);
+}
+
+void QVScanRun::markEnded(bool failed) {
+    const QString scanId = m_ctl.getUuidForDBRegist();
+    if (markScanEnded(workingPath(), m_hooks.workBase, scanId, failed)) m_hooks.scanEnded(scanId);
 }
 
 void QVScanRun::endCheckDBRegistIsRunning() {

@@ -138,6 +138,10 @@ public:
         // Asks the engine which of the scan's contents it stored (default: over the bus link); the
         // answer arrives as "SCAN_REGISTER_CHECK_RE".
         std::function<void(const QString& scanId, const QStringList& contentIds)> askStored;
+        // Tells the engine that the scan's work folder is marked ended (default: over the bus link).
+        std::function<void(const QString& scanId)> scanEnded;
+        // Offers what of a given-up scan still waits for the engine (default: the bus link's).
+        std::function<void(const QString& scanId)> offerKept;
         // How long a scan whose engine ended waits for a new one, and for its answer, before the
         // scan is reported failed.
         std::chrono::milliseconds registerReturnBound{std::chrono::seconds(10)};
@@ -363,6 +367,9 @@ private:
     void onStoredAnswer(const QVariantMap& message);
     void endCheckDBRegistIsRunning();
     void onRegisterQuit();
+    // Marks the scan's work folder ended for the registration engine, which removes it (and offers
+    // again what it did not store of a failed scan) at once when it runs, else at its next start.
+    void markEnded(bool failed);
     // The scanner panel's notices (its finish and cancel buttons, its multi-feed setting).
     void installPanelObservers();
     void onPanelNotice(const QString& name, const QVariantMap& userInfo);

@@ -137,10 +137,11 @@ void QVScanRun::doWithDBRegistCrash() {
     m_lastError = kErrRegisterQuit;
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
-    // What the engine did not store is offered again at its next start; a part of the scan still
-    // kept for the engine goes to it, or is offered when its bound passes, from the same folder.
-    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) == 0)
-        markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), true);
+    // What the engine did not store is offered again by the engine; a part of the scan still kept
+    // for the engine is offered now: delivered to a later engine, it would be the rest of a scan
+    // that engine never had.
+    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) != 0) m_hooks.offerKept(m_ctl.getUuidForDBRegist());
+    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) == 0) markEnded(true);
     // The engine's answer will not come: the scan ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }
@@ -151,6 +152,8 @@ void QVScanRun::doWithImageProcessCrash() {
     m_lastError = kErrImageServerQuit;
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrImageServerQuit, 0);
+    // A scan of which nothing was handed on is over: its work folder goes at the engine's next start.
+    if (!m_ctl.m_bIsContentSend) markEnded(false);
     // Nothing else reports the end of this scan now: it ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }

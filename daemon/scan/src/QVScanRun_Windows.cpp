@@ -445,8 +445,7 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
     if (plain) {
         QVLOG_NOTICE("the stopped scan ends here (code %d).", int(code));
         // Nothing of it was handed on: its work folder goes at the engine's next start.
-        if (!m_ctl.m_bIsContentSend && code != kErrRegisterQuit)
-            markScanEnded(workingPath(), m_hooks.workBase, m_ctl.getUuidForDBRegist(), false);
+        if (!m_ctl.m_bIsContentSend && code != kErrRegisterQuit) markEnded(false);
         if (!m_bIsEndMonitorSend && m_ocr->isServerAlive()) sendEndInfoToMonitor(true);
         m_ctl.finishScan(1, false, false);
         scanEndTail();

@@ -97,6 +97,7 @@ protected:
         hooks.askStored = [this](const QString& scanId, const QStringList& contentIds) {
             storedQuestions.emplace_back(scanId, contentIds);
         };
+        hooks.scanEnded = [this](const QString& scanId) { endedScans << scanId; };
         run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
         serverRecord = QString::fromStdString(qv::testing::testRoot()) + "/server-record.plist";
         QFile::remove(serverRecord);
@@ -174,6 +175,7 @@ protected:
     std::unique_ptr<BusPeer> engine;
     // The run's questions to a new engine whether it stored the scan.
     std::vector<std::pair<QString, QStringList>> storedQuestions;
+    QStringList endedScans; // the scans the engine was told have ended
     QString serverRecord;
     QString saveFolder;
     qv::scannersim::SimBus bus;

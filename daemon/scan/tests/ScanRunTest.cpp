@@ -228,12 +228,18 @@ TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
     ASSERT_TRUE(run->scanOrProcessing());
     const pid_t server = run->ocrProcess().getMonitorID();
     ASSERT_GT(server, 0);
+    const QString work = run->workingPath(), scanId = ctl.getUuidForDBRegist();
     ASSERT_EQ(::kill(server, SIGKILL), 0);
     ASSERT_TRUE(waitUntil([&] { return !run->scanOrProcessing() && !ctl.finishCalls.empty(); }, 20000));
     EXPECT_EQ(errors, std::vector<int>{kErrImageServerQuit});
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 1) << "ended as cancelled";
     EXPECT_TRUE(engine->records().isEmpty()) << "nothing was handed over";
+    // Its work folder is marked ended, and the engine told, which removes it.
+    const QVariantMap mark = readWithPlistutil(work + "/ScanEnded.plist");
+    EXPECT_EQ(mark.value("ScanID").toString(), scanId);
+    EXPECT_EQ(mark.value("Outcome").toString(), "Done");
+    EXPECT_EQ(endedScans, QStringList{scanId});
 }
 
 // The registration engine ends while it holds the scan's files: its watch ends the scan with the
@@ -289,6 +295,7 @@ TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
     const QVariantMap mark = readWithPlistutil(work + "/ScanEnded.plist");
     EXPECT_EQ(mark.value("ScanID").toString(), scanId);
     EXPECT_EQ(mark.value("Outcome").toString(), back == EngineBack::AllStored ? "Done" : "Failed");
+    EXPECT_EQ(endedScans, QStringList{scanId}) << "a running engine clears the folder at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EngineEndsBeforeItsAnswer,

@@ -7,6 +7,7 @@
 #include "MessageValues.h"
 #include "OCRControllerPro.h"
 #include "RequestKeys.h"
+#include "ScanRecovery.h"
 #include "TaskController.h"
 #include "TaskInfoFromDazu.h"
 
@@ -183,6 +184,9 @@ void NotificationController::receiveScanNotification(const QVariantMap& scanInfo
         sendMessage(kDevice, {{"ACTION", QStringLiteral("SCAN_REGISTER_CHECK_RE")},
                               {"ScanID", stringValueOf(scanInfo, "ScanID").value_or(QString())},
                               {"StoredContentIDs", stored}});
+    } else if (a == u"SCAN_ENDED") {
+        // The daemon has marked a scan's work folder ended while this engine runs.
+        offerEndedScans();
     } else if (a == u"SCAN" || a == u"CANCEL_SCAN" || a == u"SCAN_REGISTER_ERROR_RE") {
         if (scanInfo.contains("ScanID")) TaskController::shared().newTaskScan(scanInfo);
     } else if (a == u"MANAGERSCAN" || a == u"MANAGERSCAN_REGISTER_ERROR_RE") {

@@ -21,7 +21,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <QSet>
+
 #include <algorithm>
+#include <mutex>
 
 namespace qv::reg {
 
@@ -101,6 +104,8 @@ ScanRecoveryPlan recoverEndedScans(const QString& workBase, const ScanRecoverySt
         const QVariant mark = qv::plist::readPlist(work + u'/' + QLatin1String(qv::xpc::kScanEndedFile));
         // A folder without the daemon's mark belongs to a scan that may still be under way.
         if (mark.typeId() != QMetaType::QVariantMap || !isRemovableWorkingFolder(work)) continue;
+        const QString markedScanID = mark.toMap().value(QLatin1String(qv::xpc::kScanEndedScanID)).toString();
+        if (steps.isBeingRegistered && steps.isBeingRegistered(work, markedScanID)) continue;
         const QString outcome = mark.toMap().value(QLatin1String(qv::xpc::kScanEndedOutcome)).toString();
         if (outcome != QLatin1String(qv::xpc::kScanEndedFailed)) {
             removeFolder(work, plan);
@@ -160,6 +165,7 @@ ScanRecoveryPlan recoverEndedScans(const QString& workBase, const ScanRecoverySt
         QVLOG_NOTICE("%lld contents of a failed scan in %s are registered again as scan %s", count,
                      qUtf8Printable(work), qUtf8Printable(scanID));
         plan.scans.push_back(again);
+        plan.registering.emplace_back(work, markedScanID);
     }
     return plan;
 }
@@ -184,11 +190,20 @@ void registerWhenFree(std::shared_ptr<std::vector<QVariantList>> scans) {
 
 } // namespace
 
-void recoverEndedScansAtStart() {
+void offerEndedScans() {
+    // The folders this run hands to a registration again; they go when that registration ends.
+    static std::mutex passLock;
+    static QSet<std::pair<QString, QString>> handedOn;
+    std::lock_guard lock(passLock);
     ScanRecoverySteps steps;
     steps.isStored = [](const QString& id) { return DBContentHandle::getObjIDByContentID(id).has_value(); };
+    steps.isBeingRegistered = [](const QString& work, const QString& markedScanID) {
+        return handedOn.contains({work, markedScanID});
+    };
     steps.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const ScanRecoveryPlan plan = recoverEndedScans(QString::fromStdString(qv::paths::workDir()), steps);
+    for (const auto& folder : plan.registering)
+        handedOn.insert(folder);
     if (!plan.removedFolders.isEmpty())
         QVLOG_NOTICE("work folders of ended scans removed: %d", int(plan.removedFolders.size()));
     const QStringList offered = plan.offered;

@@ -26,10 +26,15 @@ struct ScanRecoveryPlan {
     std::vector<QVariantList> scans;
     QStringList offered;        // PDF files moved to the documents folder
     QStringList removedFolders; // work folders removed
+    // Per scan of `scans`: its work folder and the scan its mark names.
+    std::vector<std::pair<QString, QString>> registering;
 };
 
 struct ScanRecoverySteps {
     std::function<bool(const QString& contentID)> isStored;
+    // A folder, by the scan its mark names, that is being registered again already (none when
+    // empty).
+    std::function<bool(const QString& workFolder, const QString& markedScanID)> isBeingRegistered;
     QString documentsFolder; // where the PDF files of a scan that cannot be registered again go
 };
 
@@ -38,9 +43,10 @@ struct ScanRecoverySteps {
 // once that registration ends); the PDF files of contents whose files are not all there are moved.
 ScanRecoveryPlan recoverEndedScans(const QString& workBase, const ScanRecoverySteps& steps);
 
-// At the engine's start: the recovery with the store and the user's documents folder; the notice
-// names the moved files, and the scans to register again go to the task controller once no scan is
-// being registered.
-void recoverEndedScansAtStart();
+// At the engine's start, and whenever the scan daemon says a scan has ended: the recovery with the
+// store and the user's documents folder; the notice names the moved files, and the scans to register
+// again go to the task controller once no scan is being registered. One pass runs at a time, and a
+// folder already handed to a registration of this run is not handed on again.
+void offerEndedScans();
 
 } // namespace qv::reg

@@ -52,11 +52,12 @@ protected:
              {"ScanDataArray", QVariantList{QVariantMap{
                                    {"ImgPath", pdf},
                                    {"RawDataArray", QVariantList{QVariantMap{{"RawImgPathFront", raw}}}}}}}});
-        if (outcome)
+        if (outcome) {
             EXPECT_TRUE(qv::plist::writePlist(
                 work + "/" + qv::xpc::kScanEndedFile,
                 QVariantMap{{qv::xpc::kScanEndedScanID, "OLD-SCAN"}, {qv::xpc::kScanEndedOutcome, outcome}},
                 qv::plist::Format::Binary));
+        }
         return work;
     }
 
@@ -101,6 +102,20 @@ TEST_F(ScanRecovery, AWholeContentIsRegisteredAgain) {
     EXPECT_EQ(closing.value("ScanFormat").toInt(), 1);
     EXPECT_TRUE(plan.offered.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(work + "/ResultFiles/20260101120000.pdf"));
+    ASSERT_EQ(plan.registering.size(), 1u);
+    EXPECT_EQ(plan.registering[0], std::make_pair(work, QString("OLD-SCAN")));
+    // A second pass while that registration runs hands nothing on again; the folder of a newer scan
+    // of the same name is no longer the one being registered.
+    steps.isBeingRegistered = [&](const QString& w, const QString& marked) {
+        return std::make_pair(w, marked) == plan.registering[0];
+    };
+    EXPECT_TRUE(recoverEndedScans(base, steps).scans.empty());
+    EXPECT_TRUE(QFileInfo::exists(work + "/ResultFiles/20260101120000.pdf"));
+    ASSERT_TRUE(qv::plist::writePlist(work + "/" + qv::xpc::kScanEndedFile,
+                                      QVariantMap{{qv::xpc::kScanEndedScanID, "NEW-SCAN"},
+                                                  {qv::xpc::kScanEndedOutcome, qv::xpc::kScanEndedFailed}},
+                                      qv::plist::Format::Binary));
+    EXPECT_EQ(recoverEndedScans(base, steps).scans.size(), 1u);
 }
 
 // A content with a file gone cannot be registered again: its PDF goes to the documents folder under

@@ -12,27 +12,6 @@ using namespace qv::mainroad;
 
 namespace {
 
-// The process ids of a program's children that run `name`.
-std::vector<pid_t> childrenNamed(pid_t parent, const QString& name) {
-    std::vector<pid_t> out;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (!number) continue;
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "pid (comm) state ppid ...": the name may hold blanks, so it is read up to the last ")".
-        const QString text = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        if (open < 0 || close < open) continue;
-        const QStringList rest = text.mid(close + 2).split(' ');
-        if (rest.size() > 1 && pid_t(rest[1].toInt()) == parent &&
-            text.mid(open + 1, close - open - 1) == name)
-            out.push_back(pid);
-    }
-    return out;
-}
-
 // Every file below a folder.
 QStringList filesUnder(const QString& folder) {
     QStringList out;
@@ -61,17 +40,9 @@ TEST_F(RoadFaults, TheImageServerKilledInMidScan) {
     const QStringList saved = filesUnder(saveFolder());
     pressButton();
     // Mid-page: the server has registered and started a worker on the scan's pages.
-    std::vector<pid_t> server, worker;
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
-    while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
-        server = childrenNamed(daemon->pid(), "QvhImgMonitor");
-        if (!server.empty() && !(worker = childrenNamed(server.front(), "QvhImgProc")).empty()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_FALSE(worker.empty()) << "no worker of the image server was seen:\n"
-                                 << daemon->output().constData();
-    ASSERT_EQ(::kill(server.front(), SIGKILL), 0);
+    const pid_t server = imageServerAtWork(before);
+    ASSERT_GT(server, 0) << "no worker of the image server was seen:\n" << daemon->output().constData();
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
 
     ASSERT_TRUE(
         daemonSays("Image monitor\\[\\d+\\] is unexcept quit|scan error|Fail to launch OCRControllerProcess"))

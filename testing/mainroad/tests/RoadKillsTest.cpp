@@ -1,9 +1,10 @@
 // The real programs killed at the moments a scan is most exposed: the registration engine before
 // the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
-// while it keeps a scan for the engine. Each row ends with the scan stored exactly once, or reported
-// and offered again by the engine's next start (stored then, or its PDF in the user's documents),
-// the store whole (integrity check, no journal row), no empty per-content folder, no work folder
-// left, and the daemon quitting within five seconds of the terminate signal.
+// while it keeps a scan for the engine; the image server while a worker has the scan's pages. Each row ends
+// with the scan stored exactly once, or reported and offered again by the engine's next start (stored then,
+// or its PDF in the user's documents), the store whole (integrity check, no journal row), no empty
+// per-content folder, no work folder left, and the daemon quitting within five seconds of the terminate
+// signal.
 #include "RoadPrograms.h"
 
 #include <QDirIterator>
@@ -18,13 +19,18 @@ enum class Kill {
     EngineAfterAnswer,   // the engine dies right after it reported the scan registered
     EngineGoneAtChange,  // the engine dies at its n-th disk change and none comes back in time
     DaemonWhileKept,     // the daemon quits while it keeps the scan; both programs start again
+    ImageServerMidScan,  // the image server dies while a worker has the scan's pages
 };
 
 struct KillCase {
-    const char* name;
+    std::string name;
     Kill kill;
     int change = 0; // the disk change of EngineAtDiskChange
 };
+
+// The engine makes about ninety disk changes from taking a one-sheet scan to its answer; the rows
+// go on past them, where the engine answers first.
+constexpr int kEngineChanges = 100;
 
 void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;
@@ -93,13 +99,22 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         // The engine dies at the change, or stores the scan when it makes fewer changes.
         ASSERT_TRUE(daemonSays("the registration engine (ended|has finished the scan)|waits for it"))
             << daemon->output().constData();
-        if (engineEnds()) startEngine();
+        if (!daemon->output().contains("has finished the scan") && engineEnds()) startEngine();
         break;
     case Kill::EngineGoneAtChange:
         // The daemon reports the scan once its bound for a new engine has passed.
         ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
         ASSERT_TRUE(engineEnds());
         break;
+    case Kill::ImageServerMidScan: {
+        // Nothing of the scan was made: it is reported, and the engine's next start clears its
+        // work folder.
+        const pid_t server = imageServerAtWork(before);
+        ASSERT_GT(server, 0) << "no worker of the image server was seen:\n" << daemon->output().constData();
+        ASSERT_EQ(::kill(server, SIGKILL), 0);
+        ASSERT_TRUE(daemonSays("scan error 12297")) << daemon->output().constData();
+        break;
+    }
     case Kill::EngineAfterAnswer:
         ASSERT_TRUE(daemonSays("the registration engine has finished the scan"))
             << daemon->output().constData();
@@ -109,20 +124,34 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         break;
     }
 
-    // Stored once, or reported.
+    // Stored once, or reported: as a registration that failed, or, when the image server died, as
+    // a scan of which nothing was made.
+    const bool madeNothing = c.kill == Kill::ImageServerMidScan;
+    const char* const report = madeNothing ? "scan error 12297" : "scan error 12296";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-    while (contents() == before && !daemon->output().contains("scan error 12296") &&
+    while (contents() == before && !daemon->output().contains(report) &&
            std::chrono::steady_clock::now() < end)
         readOutputs(200);
-    const bool reported = daemon->output().contains("scan error 12296");
+    const bool reported = daemon->output().contains(report);
     ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
     readOutputs(500);
-    EXPECT_EQ(contents(), before + (reported ? 0 : 1)) << daemon->output().constData();
+    // A reported scan may be offered again at once by the running engine (below, once at most).
+    if (!reported) {
+        EXPECT_EQ(contents(), before + 1) << daemon->output().constData();
+    }
     if (reported) {
-        // The engine's next start offers the reported scan again: registered again when its work
+        // The running engine, told by the daemon, or the engine's next start clears the reported
+        // scan's work folder and offers again what was made of it: registered again when its work
         // folder is whole, else its PDF moved to the user's documents with a notice naming it.
-        if (engine->running()) EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        if (engine->running()) {
+            EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+        }
         startEngine();
+    }
+    if (reported && madeNothing) {
+        RecordProperty("offered", "nothing was made");
+        EXPECT_EQ(contents(), before);
+    } else if (reported) {
         const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
         while (contents() == before && !engine->output().contains("moved to the documents folder") &&
                std::chrono::steady_clock::now() < offeredBy)
@@ -136,11 +165,18 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         }
     }
     // The scan's work folder goes, whatever its end.
+    // An engine that answered before the row's change may meet it in its work after the answer:
+    // a new one takes over what it left, as after a kill right after the answer.
+    auto replaceKilledEngine = [&] {
+        if (c.kill == Kill::EngineAtDiskChange && !engine->running()) startEngine();
+    };
     const QDir work(path(qv::paths::workDir()));
     const auto clearedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
     while (!work.entryList({"ScanProc*"}, QDir::Dirs).isEmpty() &&
-           std::chrono::steady_clock::now() < clearedBy)
+           std::chrono::steady_clock::now() < clearedBy) {
         readOutputs(200);
+        replaceKilledEngine();
+    }
     EXPECT_EQ(work.entryList({"ScanProc*"}, QDir::Dirs).join(' ').toStdString(), "")
         << engine->output().constData();
 
@@ -148,7 +184,14 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
     // The engine may first finish the recognition its killed predecessor left.
-    EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+    replaceKilledEngine();
+    bool quits = engine->quit(kScanBoundMs);
+    if (!quits && c.kill == Kill::EngineAtDiskChange) {
+        // The row's change came in the engine's quit: a new one takes over and quits.
+        startEngine();
+        quits = engine->quit(kScanBoundMs);
+    }
+    EXPECT_TRUE(quits) << engine->output().constData();
     EXPECT_EQ(sqlite(store, "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(sqlite(store, "SELECT count(*) FROM QVH_FILE_JOURNAL;"), "0");
     const QString managed = path(qv::paths::suiteSupportDir()) + "/Managed/Content";
@@ -159,13 +202,17 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
                     .isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, RoadKills,
-                         ::testing::Values(KillCase{"EngineBeforeHandOff", Kill::EngineBeforeHandOff},
-                                           KillCase{"DaemonWhileKept", Kill::DaemonWhileKept},
-                                           KillCase{"EngineAtChange1", Kill::EngineAtDiskChange, 1},
-                                           KillCase{"EngineAtChange3", Kill::EngineAtDiskChange, 3},
-                                           KillCase{"EngineAtChange6", Kill::EngineAtDiskChange, 6},
-                                           KillCase{"EngineAtChange12", Kill::EngineAtDiskChange, 12},
-                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer},
-                                           KillCase{"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::vector<KillCase> killCases() {
+    std::vector<KillCase> cases{{"EngineBeforeHandOff", Kill::EngineBeforeHandOff},
+                                {"DaemonWhileKept", Kill::DaemonWhileKept},
+                                {"EngineAfterAnswer", Kill::EngineAfterAnswer},
+                                {"EngineGoneAtChange1", Kill::EngineGoneAtChange, 1},
+                                {"ImageServerMidScan", Kill::ImageServerMidScan}};
+    // The first change is the engine keeping the message it took: a kill in the hand-off.
+    for (int change = 1; change <= kEngineChanges; ++change)
+        cases.push_back({"EngineAtChange" + std::to_string(change), Kill::EngineAtDiskChange, change});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RoadKills, ::testing::ValuesIn(killCases()),
+                         [](const auto& info) { return info.param.name; });

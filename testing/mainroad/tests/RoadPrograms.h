@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace qv::mainroad {
 
@@ -58,6 +59,27 @@ inline QVariantMap readWithPlistutil(const QString& file) {
 inline QString sqlite(const QString& store, const QString& query) {
     const auto out = runTool("sqlite3", {"-readonly", store, query});
     return out ? QString::fromUtf8(*out).trimmed() : QString();
+}
+
+// The process ids of a program's children that run `name`.
+inline std::vector<pid_t> childrenNamed(pid_t parent, const QString& name) {
+    std::vector<pid_t> out;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number) continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so it is read up to the last ")".
+        const QString text = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QStringList rest = text.mid(close + 2).split(' ');
+        if (rest.size() > 1 && pid_t(rest[1].toInt()) == parent &&
+            text.mid(open + 1, close - open - 1) == name)
+            out.push_back(pid);
+    }
+    return out;
 }
 
 // A program of the road, its standard error merged into what the test reads.
@@ -184,6 +206,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(QFileInfo(home).isDir()) << "the engine made no home folder:\n"
                                              << engine->output().constData();
+        // The folder of an earlier engine is there at once: this one is waited for until it owns
+        // its bus name, by when a terminate signal meets its handler.
+        const QString name = QStringLiteral("string:jp.co.quelt.p%1").arg(engine->pid());
+        auto onBus = [&] {
+            const auto said =
+                runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", name});
+            return said && said->contains("boolean true");
+        };
+        for (int waited = 0; !onBus() && waited < kStartBoundMs; waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(onBus()) << "the engine did not join the bus:\n" << engine->output().constData();
     }
 
     // The environment of the road's programs: the test's own without the switch that keeps the
@@ -256,6 +290,19 @@ protected:
             if (it.hasNext()) return it.next();
         }
         return {};
+    }
+    // The image server's process id once it has started a worker on the scan's pages; 0 when the
+    // daemon ends, the store holds more than `before` contents or the bound passes first.
+    pid_t imageServerAtWork(int before) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+        while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
+            const std::vector<pid_t> server = childrenNamed(daemon->pid(), "QvhImgMonitor");
+            if (!server.empty() && !childrenNamed(server.front(), "QvhImgProc").empty())
+                return server.front();
+            readOutputs(20);
+        }
+        return 0;
     }
     // Waits until the store holds more than `before` contents; false when the daemon ends or the
     // bound passes first.
