@@ -31,4 +31,18 @@ typedef struct tagTEXTIMG_PARA {
 GR_API int vumo_ocr_ExtractTextPara(unsigned resolution, int width, unsigned height, TEXTIMG_PARA* para,
                                     unsigned* outWidth, unsigned* outHeight, unsigned* outSize);
 
+// Flags of vumo_ocr_GrayToTextImg.
+#define VUMOOCR_TEXTIMG_RECOG_CHECK 0x01 // choose character candidates by recognition
+#define VUMOOCR_TEXTIMG_EDGE_A 0x04      // with EDGE_B: selects the edge operator
+#define VUMOOCR_TEXTIMG_EDGE_B 0x08
+#define VUMOOCR_TEXTIMG_MEDIAN 0x10 // cross-median smoothing before the edge step
+
+// Makes the text image of a width x height grey image (one byte per pixel, rows top-down, row stride
+// width rounded up to 4) into textImage, which holds the size vumo_ocr_ExtractTextPara gives and is
+// cleared first. Returns 0 or an error word: VUMOOCR_ERR_TEXTIMG_NULL for null pointers,
+// VUMOOCR_ERR_TEXTIMG_ARGUMENT for sizes vumo_ocr_ExtractTextPara refuses or a factor other than 1-3,
+// VUMOOCR_ERR_TEXTIMG_NOMEMORY, or VUMOOCR_ERR_TEXTIMG | code of a failed step.
+GR_API uint32_t vumo_ocr_GrayToTextImg(const uint8_t* grey, unsigned width, unsigned height, int flags,
+                                       uint8_t* textImage, TEXTIMG_PARA para);
+
 GR_END_C

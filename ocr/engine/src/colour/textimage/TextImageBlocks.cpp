@@ -419,3 +419,93 @@ int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* lab
 }
 
 } // extern "C"
+
+extern "C" int rmline(const uint8_t* binary, int w, int h, const LB* labels, int count, uint8_t** outBinary,
+                      double fl, double fr) {
+    *outBinary = nullptr;
+    const int stride = (std::max(w, 0) + 7) / 8;
+    const size_t n = size_t(stride) * size_t(std::max(h, 0));
+    auto* bits = static_cast<uint8_t*>(GR_MALLOC(n ? n : 1));
+    const size_t pixels = size_t(std::max(w, 0)) * size_t(std::max(h, 0));
+    auto* owner = static_cast<uint16_t*>(GR_CALLOC(pixels ? pixels : 1, sizeof(uint16_t)));
+    auto* thick = static_cast<int*>(GR_CALLOC(size_t(count > 0 ? count : 1), sizeof(int)));
+    if (!bits || !owner || !thick) {
+        if (bits) GR_FREE(bits);
+        if (owner) GR_FREE(owner);
+        if (thick) GR_FREE(thick);
+        return 1;
+    }
+    if (n) std::memcpy(bits, binary, n);
+    long long sum = 0, thickCount = 0;
+    for (int k = 0; k < count; ++k) {
+        thick[k] = std::min(labels[k].xe - labels[k].xs + 1, labels[k].ye - labels[k].ys + 1);
+        if (thick[k] >= 11) {
+            sum += thick[k];
+            ++thickCount;
+        }
+    }
+    if (thickCount > 0) {
+        const long long mean = sum / thickCount;
+        // Each pixel belongs to the thinnest label covering it, the earlier one on a tie.
+        for (int k = 0; k < count; ++k) {
+            const LB& l = labels[k];
+            for (int y = l.ys; y <= l.ye && y < h; ++y)
+                for (int x = l.xs; x <= l.xe && x < w; ++x) {
+                    uint16_t& o = owner[size_t(y) * w + x];
+                    if (!o || thick[k] < thick[o - 1]) o = uint16_t(k + 1);
+                }
+        }
+        const int ql = static_cast<int>(fl * double(mean));
+        const int len = static_cast<int>(fr * double(mean));
+        // Scans one line of a label (count steps from (x, y) by (dx, dy)), clearing long runs.
+        auto scan = [&](int k, int x, int y, int dx, int dy, int steps) {
+            auto owned = [&](int i) { return owner[size_t(y + i * dy) * w + x + i * dx] == k + 1; };
+            auto black = [&](int i) { return bitAt(binary, stride, x + i * dx, y + i * dy); };
+            int ownedBlack = 0;
+            for (int i = 0; i < steps; ++i)
+                ownedBlack += owned(i) && black(i);
+            if (ownedBlack < len) return;
+            auto clearRun = [&](int first, int last) {
+                if (last - first + 1 < len) return;
+                for (int i = first; i <= last; ++i)
+                    if (owned(i) && black(i)) {
+                        const int px = x + i * dx, py = y + i * dy;
+                        bits[size_t(py) * stride + (px >> 3)] &= uint8_t(~(0x80 >> (px & 7)));
+                    }
+            };
+            bool inRun = false;
+            int first = 0, last = 0, gaps = 0;
+            for (int i = 0; i < steps; ++i) {
+                const bool o = owned(i), b = o && black(i);
+                if (!inRun) {
+                    if (b) {
+                        inRun = true;
+                        first = last = i;
+                        gaps = 0;
+                    }
+                    continue;
+                }
+                if (!o || (!b && ++gaps == 2)) {
+                    clearRun(first, last);
+                    inRun = false;
+                } else if (b) {
+                    last = i;
+                }
+            }
+            if (inRun) clearRun(first, last);
+        };
+        for (int k = 0; k < count; ++k) {
+            const LB& l = labels[k];
+            const int lw = l.xe - l.xs + 1, lh = l.ye - l.ys + 1;
+            if (lw + lh <= 2 * ql || l.xe >= w || l.ye >= h) continue;
+            for (int y = l.ys; y <= l.ye; ++y)
+                scan(k, l.xs, y, 1, 0, lw);
+            for (int x = l.xs; x <= l.xe; ++x)
+                scan(k, x, l.ys, 0, 1, lh);
+        }
+    }
+    GR_FREE(owner);
+    GR_FREE(thick);
+    *outBinary = bits;
+    return 0;
+}

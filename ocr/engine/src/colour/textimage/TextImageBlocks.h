@@ -54,3 +54,11 @@ float stroke_widthM05(const uint8_t* mask, int width, int height, int* noStroke,
 int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* labels, int count, int sizeLimit,
                int contrastLimit, uint8_t** outBinary, LB** outLabels, uint16_t* outCount, int isolated);
 }
+
+extern "C" {
+// Clears straight horizontal and vertical runs of black pixels inside large labels (lines crossing
+// text) in a copy of the binary image. fl and fr scale the mean thickness of the thick labels into the
+// size a label needs to be looked at and the length a run needs to be cleared.
+int rmline(const uint8_t* binary, int w, int h, const LB* labels, int count, uint8_t** outBinary, double fl,
+           double fr);
+}
