@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "glyphread/GrExport.h"
+#include "glyphread/WinTypes.h"
 
 // ---- Error words of the text-image entries ---------------------------------------------------
 #define VUMOOCR_ERR_TEXTIMG 0x60000u
@@ -44,5 +45,28 @@ GR_API int vumo_ocr_ExtractTextPara(unsigned resolution, int width, unsigned hei
 // VUMOOCR_ERR_TEXTIMG_NOMEMORY, or VUMOOCR_ERR_TEXTIMG | code of a failed step.
 GR_API uint32_t vumo_ocr_GrayToTextImg(const uint8_t* grey, unsigned width, unsigned height, int flags,
                                        uint8_t* textImage, TEXTIMG_PARA para);
+
+// Parameters of the enlarged Niblack binary image, filled by vumo_ocr_GrayToBinImgPara.
+typedef struct tagGRAYBIN_PARA {
+    double global_k; // gate: cells darker than mean + global_k * deviation of the page are looked at
+    int32_t expand;
+    int32_t window; // Niblack window in output pixels
+    double local_k;
+} GRAYBIN_PARA;
+
+// Grey (rows padded to 4 bytes) from a 1-, 4-, 8- or 24-bit DIB (header followed by its palette).
+// Returns 0, 14 for another depth, VUMOOCR_ERR_TEXTIMG_NULL for null pointers, or
+// VUMOOCR_ERR_TEXTIMG_ARGUMENT for a palette larger than the depth allows or than 256 entries.
+GR_API uint32_t vumo_ocr_BitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* grey);
+// Grey from packed blue-green-red pixels, rows of width rounded up to 4 pixels in and out.
+GR_API uint32_t vumo_ocr_ColorToGrayImg(const uint8_t* colour, int width, unsigned height, uint8_t* grey);
+// Parameters and geometry of the enlarged binary image by resolution; the same size checks as
+// vumo_ocr_ExtractTextPara.
+GR_API uint32_t vumo_ocr_GrayToBinImgPara(unsigned resolution, int width, unsigned height, GRAYBIN_PARA* para,
+                                          unsigned* outWidth, unsigned* outHeight, unsigned* outSize);
+// Enlarged binary image of a grey image by Niblack thresholds on the sub-pixel grid, gated by a
+// page-wide threshold.
+GR_API uint32_t vumo_ocr_GrayToBinImg(const uint8_t* grey, int width, unsigned height, uint8_t* out,
+                                      GRAYBIN_PARA para);
 
 GR_END_C
