@@ -118,3 +118,30 @@ TEST(GreyConversions, GatedBinaryImage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GreyConversions, RemoveNoiseErasesSpecksOnWeakGradients) {
+    // Plane 8 x 6, enlarged twice into a 15 x 11 text image (stride 4). Columns 0..3 of the plane are 0,
+    // 4..7 are 30: a step with gradient 120 in plane columns 3 and 4.
+    const int pw = 8, ph = 6, f = 2, stride = 4;
+    Bytes plane(size_t(pw) * ph, 0);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 4; x < pw; ++x)
+            plane[size_t(y) * pw + x] = 30;
+    Bytes text(size_t(stride) * 11, 0);
+    auto set = [&](int x, int y) { text[size_t(y) * stride + x / 8] |= uint8_t(0x80 >> (x % 8)); };
+    auto at = [&](int x, int y) { return (text[size_t(y) * stride + x / 8] & (0x80 >> (x % 8))) != 0; };
+    set(2, 2), set(3, 2);                       // 2 x 1 on flat ground: erased unmeasured
+    set(6, 6), set(7, 6), set(6, 7), set(7, 7); // 2 x 2 on the step (plane column 3): kept
+    set(2, 6), set(3, 6), set(2, 7), set(3, 7); // 2 x 2 on flat ground: erased
+    ASSERT_EQ(removeNoise(text.data(), 15, 11, stride, plane.data(), pw, ph, pw, 0, 0, 14, 10, f), 0);
+    EXPECT_FALSE(at(2, 2));
+    EXPECT_FALSE(at(3, 2));
+    EXPECT_TRUE(at(6, 6));
+    EXPECT_TRUE(at(7, 7));
+    EXPECT_FALSE(at(2, 6));
+    EXPECT_FALSE(at(3, 7));
+}
+
+} // namespace

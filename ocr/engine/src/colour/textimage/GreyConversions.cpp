@@ -2,6 +2,7 @@
 
 #include "api/Engine.h"
 #include "colour/textimage/Niblack.h"
+#include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
 
@@ -205,3 +206,56 @@ uint32_t vumo_ocr_GrayToBinImg(const uint8_t* grey, int width, unsigned height, 
 }
 
 } // extern "C"
+
+extern "C" int removeNoise(uint8_t* text, int, int, int stride, const uint8_t* plane, int planeW, int planeH,
+                           int planeStride, int x0, int y0, int x1, int y1, int f) {
+    const int bx = x0 & ~7;
+    const LB_CLIP32 clip{uint32_t(x0 - bx), 0, uint32_t(x1 - bx), uint32_t(y1 - y0)};
+    LB32* table = nullptr;
+    uint32_t count = 0;
+    const int r = GetLabelData32(&table, &count, text + size_t(y0) * stride + bx / 8, x1 - bx + 1,
+                                 y1 - y0 + 1, stride, nullptr, nullptr, &clip, 1, 0, 0, nullptr);
+    if (r) {
+        if (table) GR_FREE(table);
+        return r;
+    }
+    auto P = [&](int x, int y) { return int(plane[size_t(y) * planeStride + x]); };
+    auto black = [&](int x, int y) { return (text[size_t(y) * stride + (x >> 3)] & (0x80 >> (x & 7))) != 0; };
+    for (uint32_t n = 0; n < count; ++n) {
+        const LB32& l = table[n];
+        const int lx0 = bx + int(l.xs), lx1 = bx + int(l.xe), ly0 = y0 + int(l.ys), ly1 = y0 + int(l.ye);
+        const int cw = lx1 - lx0 + 1, ch = ly1 - ly0 + 1;
+        if (cw + ch > 4 * f) continue;
+        int from = lx0, to = lx1;
+        if (lx0 / f == 0) from = std::max(from, f);
+        if (lx1 / f >= planeW - 1) to = std::min(to, f * (planeW - 2));
+        bool erase = cw <= f && ch <= f && !(cw == f && ch == f);
+        if (!erase) {
+            long long sum = 0, most = 0, measured = 0;
+            for (int y = ly0; y <= ly1; ++y) {
+                const int sy = y / f;
+                if (sy == 0 || sy >= planeH - 1) continue;
+                for (int x = from; x <= to; ++x) {
+                    if (!black(x, y)) continue;
+                    const int sx = x / f;
+                    if (sx < 1 || sx > planeW - 2) continue;
+                    const int gx = (P(sx + 1, sy - 1) + 2 * P(sx + 1, sy) + P(sx + 1, sy + 1)) -
+                                   (P(sx - 1, sy - 1) + 2 * P(sx - 1, sy) + P(sx - 1, sy + 1));
+                    const int gy = (P(sx - 1, sy - 1) + 2 * P(sx, sy - 1) + P(sx + 1, sy - 1)) -
+                                   (P(sx - 1, sy + 1) + 2 * P(sx, sy + 1) + P(sx + 1, sy + 1));
+                    const long long m = static_cast<long long>(std::sqrt(double(gx) * gx + double(gy) * gy));
+                    sum += m;
+                    most = std::max(most, m);
+                    ++measured;
+                }
+            }
+            erase = !(sum >= 100 * measured || most >= 200 * measured);
+        }
+        if (!erase) continue;
+        for (int y = ly0; y <= ly1; ++y)
+            for (int x = from; x <= to; ++x)
+                text[size_t(y) * stride + (x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));
+    }
+    if (table) GR_FREE(table);
+    return 0;
+}

@@ -12,3 +12,11 @@ int ThresholdAllOCR(const uint8_t* grey, int w, int h, int* out, double k);
 int NiblackSubpixTest(const uint8_t* grey, int w, int h, int window, uint8_t* out, int gate, double localK,
                       int e);
 }
+
+extern "C" {
+// Erases weak specks from the region (x0, y0)-(x1, y1) of a text image enlarged f times from plane:
+// components no larger than f x f (but not exactly f x f) always, other components up to 4 f in width
+// plus height when their pixels lie on weak plane gradients. Returns 0 or the labelling result.
+int removeNoise(uint8_t* text, int width, int height, int stride, const uint8_t* plane, int planeW,
+                int planeH, int planeStride, int x0, int y0, int x1, int y1, int f);
+}
