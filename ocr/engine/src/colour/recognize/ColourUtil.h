@@ -1,0 +1,43 @@
+// Services of colour-document recognition: packed DIB helpers, the selection cut-outs of the table
+// module and the transitive grouping of related items.
+#pragma once
+
+#include <cstdint>
+
+#include "glyphread/WinTypes.h"
+
+extern "C" {
+
+// A DIB block: BITMAPINFOHEADER, palette, pixels (rows padded to 4 bytes). Every routine accepts null.
+int isValidDIB(const BITMAPINFOHEADER* header);
+int getPaletteNum(const BITMAPINFOHEADER* dib);
+int getWidthByte(const BITMAPINFOHEADER* dib);
+uint32_t getBitBufferSize(const BITMAPINFOHEADER* dib);
+uint8_t* getBitBuffer(BITMAPINFOHEADER* dib);
+// Reverses the row order in place; 0 when the scratch row cannot be had, else 1.
+int swapUpsideDown(BITMAPINFOHEADER* dib);
+// Two-colour images only: inverts the pixels and swaps the palette entries (the picture looks the same),
+// keeping the bits past the last pixel of each row clear.
+void reverseBits(BITMAPINFOHEADER* dib);
+// A copy of the whole block (GR_FREE through freeDIB), or null.
+BITMAPINFOHEADER* copyDIB(const BITMAPINFOHEADER* dib);
+void freeDIB(BITMAPINFOHEADER* dib);
+
+// Copies x1..x2, y1..y2 of a 1-bit image (rows of (width + 7) / 8 bytes) into a new zeroed image with
+// margins, its width and height rounded up to multiples of 8. Returns 0, or 1 when memory runs out.
+int CutOutBinImgInSelectionArea(const uint8_t* bits, int width, int height, uint8_t** out, int* outWidth,
+                                int* outHeight, int x1, int y1, int x2, int y2, int marginV, int marginLeft,
+                                int marginRight);
+
+// One group of MakeGroup: member indices in ascending order.
+typedef struct tagITEM_GROUP {
+    int32_t* members;
+    int32_t count;
+} ITEM_GROUP;
+
+// Groups count items transitively by their relation rows ((count + 7) / 8 bytes each; two items are
+// related when their rows share a set bit). Returns 0 with the groups in *groups (release with
+// FreeGroup), or 1 when memory runs out.
+int MakeGroup(const uint8_t* const* rows, int count, ITEM_GROUP** groups, int* groupCount);
+void FreeGroup(ITEM_GROUP* groups, int groupCount);
+}
