@@ -179,11 +179,16 @@ void CExtractTitle::UnLoadDoctypDic() {}
 int CExtractTitle::setLanguage(int language, int languageNumber) {
     m_language = language;
     int group = 2;
-    if (languageNumber == 1) group = 2;
-    else if (languageNumber >= 2 && languageNumber <= 7) group = 3;
-    else if (languageNumber == 8) group = 1;
-    else if (languageNumber == 9 || languageNumber == 10) group = 4;
-    else if (languageNumber == 11) group = 5;
+    if (languageNumber == 1)
+        group = 2;
+    else if (languageNumber >= 2 && languageNumber <= 7)
+        group = 3;
+    else if (languageNumber == 8)
+        group = 1;
+    else if (languageNumber == 9 || languageNumber == 10)
+        group = 4;
+    else if (languageNumber == 11)
+        group = 5;
     UnLoadKeywordDic();
     if (!isCJK()) {
         LoadValues();
@@ -255,7 +260,8 @@ int CExtractTitle::LoadDics(int group) {
     auto* dic = static_cast<DateDicEntry*>(std::calloc(8, sizeof(DateDicEntry)));
     if (dic == nullptr) return -1; // the previous dictionary stays
     std::strcpy(dic[0].language, "common");
-    for (int i = 0; i < 7; ++i) std::strcpy(dic[i + 1].language, group == 3 ? kGroup3[i] : kOther[i]);
+    for (int i = 0; i < 7; ++i)
+        std::strcpy(dic[i + 1].language, group == 3 ? kGroup3[i] : kOther[i]);
     std::free(g_pDateDic);
     g_pDateDic = dic;
     g_iDateDicSize = 8;
@@ -280,8 +286,9 @@ int CExtractTitle::LoadDicsForCJK() {
 
 int CExtractTitle::getExtractionParams(ANALYZEIMAGETABLE* params) const {
     if (params == nullptr) return 0;
-    const double weights[13] = {m_intercept, m_charHeight, m_posX, m_posY, m_independence, m_keyword, m_confidence,
-                                m_symble, m_boldX, m_boldY, m_bold, m_thickness, m_fontSize};
+    const double weights[13] = {m_intercept, m_charHeight, m_posX,    m_posY,  m_independence,
+                                m_keyword,   m_confidence, m_symble,  m_boldX, m_boldY,
+                                m_bold,      m_thickness,  m_fontSize};
     std::memcpy(params, weights, sizeof(weights));
     std::memset(reinterpret_cast<char*>(params) + sizeof(weights), 0, 16);
     return 0;
@@ -291,8 +298,8 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
     const int blocks = static_cast<int>(page->blockCount);
     result->itemBlockCount = blocks;
     if (blocks > 0) {
-        result->arrayItemBlockResults =
-            static_cast<_ItemBlockResults*>(std::calloc(static_cast<size_t>(blocks), sizeof(_ItemBlockResults)));
+        result->arrayItemBlockResults = static_cast<_ItemBlockResults*>(
+            std::calloc(static_cast<size_t>(blocks), sizeof(_ItemBlockResults)));
         if (result->arrayItemBlockResults == nullptr) return -1;
     }
     int lines = 0;
@@ -351,7 +358,8 @@ int CExtractTitle::copyTextTitle(KELVATITLERES* result) {
             text.push_back(code);
             ch.inText = 1;
         }
-        while (!text.empty() && isTitleSpace(text.back())) text.pop_back();
+        while (!text.empty() && isTitleSpace(text.back()))
+            text.pop_back();
         item->pstrTitle = dupWide(text.c_str());
         if (!text.empty() && item->pstrTitle == nullptr) return -1;
     }

@@ -42,8 +42,8 @@ public:
     int getExtractionParams(ANALYZEIMAGETABLE* params) const;
 
     int OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KELVATITLERES* result);
-    int calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result, std::map<std::string, std::string>* tables,
-                       ANALYZEIMAGETABLE* analysis);
+    int calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
+                       std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis);
     int calcScoreDate(const _KELVAIMG* image, KELVATITLERES* result);
     int copyTextTitle(KELVATITLERES* result);
     int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);

@@ -20,19 +20,22 @@ int height(const _ItemLineResults* l) {
 
 void sortByScore(ItemList& list, size_t count) {
     count = std::min(count, list.size());
-    std::stable_sort(list.begin(), list.begin() + static_cast<long>(count),
-                     [](const _ItemLineResults* a, const _ItemLineResults* b) { return a->titleScore > b->titleScore; });
+    std::stable_sort(
+        list.begin(), list.begin() + static_cast<long>(count),
+        [](const _ItemLineResults* a, const _ItemLineResults* b) { return a->titleScore > b->titleScore; });
 }
 void sortByDate(ItemList& list, size_t count) {
     count = std::min(count, list.size());
-    std::stable_sort(list.begin(), list.begin() + static_cast<long>(count),
-                     [](const _ItemLineResults* a, const _ItemLineResults* b) { return a->dateScore > b->dateScore; });
+    std::stable_sort(
+        list.begin(), list.begin() + static_cast<long>(count),
+        [](const _ItemLineResults* a, const _ItemLineResults* b) { return a->dateScore > b->dateScore; });
 }
 void sortByTop(ItemList& list, size_t count) {
     count = std::min(count, list.size());
     std::stable_sort(list.begin(), list.begin() + static_cast<long>(count),
                      [](const _ItemLineResults* a, const _ItemLineResults* b) {
-                         return static_cast<uint32_t>(a->line.rect.top) < static_cast<uint32_t>(b->line.rect.top);
+                         return static_cast<uint32_t>(a->line.rect.top) <
+                                static_cast<uint32_t>(b->line.rect.top);
                      });
 }
 
@@ -50,7 +53,8 @@ wchar_t* dupText(const std::wstring& text) {
 int percentOf(const _ItemLineResults* l, bool (*test)(const _OcrCharResults&), int& count) {
     count = 0;
     if (l->line.charCount <= 0 || l->line.arrayCharResults == nullptr) return 0;
-    for (int c = 0; c < l->line.charCount; ++c) count += test(l->line.arrayCharResults[c]) ? 1 : 0;
+    for (int c = 0; c < l->line.charCount; ++c)
+        count += test(l->line.arrayCharResults[c]) ? 1 : 0;
     return static_cast<int>(static_cast<double>(count) / l->line.charCount * 100);
 }
 
@@ -83,7 +87,8 @@ int CExtractTitle::matchDate(ItemList& list, int count) {
 int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* result) {
     if (result == nullptr) return -1;
     ItemList list;
-    for (int i = 0; i < result->itemLineCount; ++i) list.push_back(&result->arrayItemLineResults[i]);
+    for (int i = 0; i < result->itemLineCount; ++i)
+        list.push_back(&result->arrayItemLineResults[i]);
     int n = static_cast<int>(list.size());
     for (_ItemLineResults* l : list) {
         const int w = width(l), h = height(l);
@@ -96,7 +101,8 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     sortByDate(list, list.size());
     sortByTop(list, static_cast<size_t>(std::max(n, 0)));
     static const int kBonus[5] = {50, 40, 30, 20, 10};
-    for (size_t i = 0; i < top(n, 5); ++i) list[i]->dateScore += kBonus[i];
+    for (size_t i = 0; i < top(n, 5); ++i)
+        list[i]->dateScore += kBonus[i];
     sortByDate(list, list.size());
     if (matchDate(list, n) < 0) return -1;
     sortByDate(list, list.size());
@@ -137,11 +143,13 @@ int CExtractTitle::RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES
 }
 
 int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
-                                  std::map<std::string, std::string>* /*tables*/, ANALYZEIMAGETABLE* analysis) {
+                                  std::map<std::string, std::string>* /*tables*/,
+                                  ANALYZEIMAGETABLE* analysis) {
     if (result == nullptr) return -1;
     const int N = result->itemLineCount;
     ItemList list;
-    for (int i = 0; i < N; ++i) list.push_back(&result->arrayItemLineResults[i]);
+    for (int i = 0; i < N; ++i)
+        list.push_back(&result->arrayItemLineResults[i]);
     const int W = image != nullptr ? image->nWidth : 0;
     const int Hi = image != nullptr ? image->nHeight : 0;
     int n = N;
@@ -160,7 +168,8 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         if (!excluded) {
             const int y = l->line.rect.top;
             excluded = static_cast<double>(w) / h < 2.5 || l->pstrTitle == nullptr || l->pstrTitle[0] == 0 ||
-                       (Hi > 0 && (y < Hi * m_bandTop / 100 || y > Hi * m_bandBottom / 100)) || l->dateScore > 45;
+                       (Hi > 0 && (y < Hi * m_bandTop / 100 || y > Hi * m_bandBottom / 100)) ||
+                       l->dateScore > 45;
         }
         if (excluded) {
             l->titleScore = -1;
@@ -182,7 +191,8 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
             list[i]->titleScore = addWeighted(list[i]->titleScore, list[i]->charHeight, m_charHeight);
         sortByTop(list, top(n, list.size()));
         for (_ItemLineResults* l : list)
-            l->posX = W > 1 ? 80 - (std::abs(W - (l->line.rect.left + l->line.rect.right)) * 80) / (W / 2) : 0;
+            l->posX =
+                W > 1 ? 80 - (std::abs(W - (l->line.rect.left + l->line.rect.right)) * 80) / (W / 2) : 0;
         for (size_t i = 0; i < top(n, 10); ++i) {
             list[i]->posY = 80 - 8 * static_cast<int>(i);
             list[i]->titleScore = addWeighted(list[i]->titleScore, list[i]->posY, m_posY);
@@ -197,14 +207,16 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         l->titleScore = addWeighted(l->titleScore, std::max(l->thicknessV, l->thicknessH), m_bold);
     }
     sortByScore(list, list.size());
-    for (size_t i = 10; i < top(n, list.size()); ++i) list[i]->titleScore = -1;
+    for (size_t i = 10; i < top(n, list.size()); ++i)
+        list[i]->titleScore = -1;
 
     if (!isCJK()) {
         for (size_t i = 0; i < top(n, 10); ++i) {
             _ItemLineResults* l = list[i];
             int count = 0;
-            percentOf(l, [](const _OcrCharResults& c) { return isAllSymbolCustom(static_cast<wchar_t>(c.code)); },
-                      count);
+            percentOf(
+                l, [](const _OcrCharResults& c) { return isAllSymbolCustom(static_cast<wchar_t>(c.code)); },
+                count);
             l->symbolCount = count;
             if (l->line.charCount > 0 && count * 100 > l->line.charCount * 15 && l->line.confidence < 35.0)
                 l->titleScore = -1;
@@ -217,7 +229,8 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
             _ItemLineResults* l = list[i];
             if (l->titleScore == -1) continue;
             int count = 0;
-            const int p = percentOf(l, [](const _OcrCharResults& c) { return c.confidence < 500; }, count);
+            const int p = percentOf(
+                l, [](const _OcrCharResults& c) { return c.confidence < 500; }, count);
             l->lowConfidence = -p;
             l->lowConfidenceCount = count;
             l->titleScore = std::max(static_cast<int>(l->titleScore - p * m_confidence * m_geta), 0);
@@ -228,8 +241,8 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
             _ItemLineResults* l = list[i];
             if (l->titleScore == -1) continue;
             int count = 0;
-            const int p =
-                percentOf(l, [](const _OcrCharResults& c) { return isAllSymbol(static_cast<wchar_t>(c.code)); }, count);
+            const int p = percentOf(
+                l, [](const _OcrCharResults& c) { return isAllSymbol(static_cast<wchar_t>(c.code)); }, count);
             l->symbol = -p;
             l->symbolCount = count;
             l->titleScore = std::max(static_cast<int>(l->titleScore - p * m_symble * m_geta), 0);

@@ -11,13 +11,15 @@ namespace {
 
 const wchar_t kAllSymbolTable[] =
     L"!\"#$%&'()*+,-./:;<=>?@[]^_`{|}\u00A5\u203E\uFF61\uFF62\uFF63\uFF64\uFF65"
-    L"、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―‐／＼〜‖｜…‥‘’“”（）〔〕［］｛｝〈〉《》「」『』【】"
+    L"、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―‐／＼〜‖｜…‥‘’“”（）〔〕［］｛｝〈〉《》「」『』【"
+    L"】"
     L"＋−±×÷＝≠＜＞≦≧∞∴♂♀°′″℃￥＄¢£％＃＆＊＠§☆★○●◎◇◆□■△▲▽▼※〒→←↑↓〓∈∋⊆⊇⊂⊃∪∩∧∨¬⇒⇔∀∃∠⊥⌒∂∇≡≒≪≫√∽∝∵∫∬"
     L"Å‰♯♭♪†‡¶◯"
     L"─│┌┐┘└├┬┤┴┼━┃┏┓┛┗┣┳┫┻╋┠┯┨┷┿┝┰┥┸╂";
 const wchar_t kAllSymbolTableCustom[] = L"\u00BB\u00AB";
-const wchar_t kRejectSymbolTable[] = L"!\"#$%&'*+,-./:;<=>?\\_`{|}~\u00A5\u2019\u201A\u201B\u201C\u201D\u201E\u201F"
-                                     L"\u2032\u2033\u2034\u2035\u2036\u2037";
+const wchar_t kRejectSymbolTable[] =
+    L"!\"#$%&'*+,-./:;<=>?\\_`{|}~\u00A5\u2019\u201A\u201B\u201C\u201D\u201E\u201F"
+    L"\u2032\u2033\u2034\u2035\u2036\u2037";
 
 bool inTable(const wchar_t* table, wchar_t c) {
     return c != 0 && std::wcschr(table, c) != nullptr;
@@ -85,6 +87,7 @@ const char* CharNextExA(int codePage, const char* position) {
     if (codePage == 932 && ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
         ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)))
         return position + 2;
-    if (codePage == 949 && lead >= 0xA1 && lead <= 0xFE && trail >= 0xA1 && trail <= 0xFE) return position + 2;
+    if (codePage == 949 && lead >= 0xA1 && lead <= 0xFE && trail >= 0xA1 && trail <= 0xFE)
+        return position + 2;
     return position + 1;
 }

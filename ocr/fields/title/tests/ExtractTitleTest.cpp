@@ -99,7 +99,8 @@ public:
     }
     ~TempDir() { std::filesystem::remove_all(path); }
     void settings(const qv::plist::Dict& root) const {
-        ASSERT_TRUE(qv::plist::writeFile(path + "COEFFICIENT.plist", qv::plist::Value(root), qv::plist::Format::Xml));
+        ASSERT_TRUE(
+            qv::plist::writeFile(path + "COEFFICIENT.plist", qv::plist::Value(root), qv::plist::Format::Xml));
     }
     std::string path;
 };
@@ -138,12 +139,13 @@ TEST_F(ExtractTitleTest, DefaultsWithoutSettingsFile) {
         g_wLangID = c.language;
         ASSERT_EQ(t.setLanguage(c.language, c.language), 0);
         SCOPED_TRACE(c.language);
-        const double expected[14] = {100000, -15.095678, 0.035868, 0.045638, 0.0529, 0.050699, 0.038018,
-                                     0.082452, 0,      0.05,       0.05,     0.05,     0,      0};
-        const double actual[14] = {t.m_geta,     t.m_intercept, t.m_charHeight, t.m_posX, t.m_posY,
-                                   t.m_independence, t.m_keyword, t.m_symble, t.m_confidence, t.m_boldX,
-                                   t.m_boldY,    t.m_bold,      t.m_thickness,  t.m_fontSize};
-        for (int i = 0; i < 14; ++i) EXPECT_DOUBLE_EQ(actual[i], expected[i]) << i;
+        const double expected[14] = {100000,   -15.095678, 0.035868, 0.045638, 0.0529, 0.050699, 0.038018,
+                                     0.082452, 0,          0.05,     0.05,     0.05,   0,        0};
+        const double actual[14] = {t.m_geta,         t.m_intercept, t.m_charHeight, t.m_posX,       t.m_posY,
+                                   t.m_independence, t.m_keyword,   t.m_symble,     t.m_confidence, t.m_boldX,
+                                   t.m_boldY,        t.m_bold,      t.m_thickness,  t.m_fontSize};
+        for (int i = 0; i < 14; ++i)
+            EXPECT_DOUBLE_EQ(actual[i], expected[i]) << i;
         EXPECT_EQ(t.m_sameLineCount, c.sameLine);
         EXPECT_EQ(t.m_charCount, 50);
         EXPECT_EQ(t.m_bigramThreshold, c.bigramThreshold);
@@ -156,13 +158,14 @@ TEST_F(ExtractTitleTest, DefaultsWithoutSettingsFile) {
 
 TEST_F(ExtractTitleTest, CjkThresholdsAndBandFromSettings) {
     using qv::plist::Dict;
-    dir.settings(Dict{{"CHECKOUT", Dict{{"SAMELINECOUNT", 7}, {"CHARCOUNT", 30}}},
-                      {"BIGRAM_JPN", Dict{{"THRESHOLD", 60}}},
-                      {"LANGUAGE_JPN", Dict{{"JUDEMENT", 12}, {"RATIO", 40}}},
-                      {"COEFFICIENT_JPN", Dict{{"EXTRACTTITLE_PARAM_POSX", "0.5"}, {"EXTRACTTITLE_PARAM_POSY", ""}}},
-                      {"COEFFICIENT", Dict{{"EXTRACTTITLE_PARAM_POSX", "0.25"}}},
-                      {"TITLE_EXTRACT_JPN", Dict{{"AREA_PERCENTAGE_YSTART", -5}, {"AREA_PERCENTAGE_YEND", 150}}},
-                      {"TITLE_EXTRACT", Dict{{"AREA_PERCENTAGE_YSTART", 20}, {"AREA_PERCENTAGE_YEND", 60}}}});
+    dir.settings(
+        Dict{{"CHECKOUT", Dict{{"SAMELINECOUNT", 7}, {"CHARCOUNT", 30}}},
+             {"BIGRAM_JPN", Dict{{"THRESHOLD", 60}}},
+             {"LANGUAGE_JPN", Dict{{"JUDEMENT", 12}, {"RATIO", 40}}},
+             {"COEFFICIENT_JPN", Dict{{"EXTRACTTITLE_PARAM_POSX", "0.5"}, {"EXTRACTTITLE_PARAM_POSY", ""}}},
+             {"COEFFICIENT", Dict{{"EXTRACTTITLE_PARAM_POSX", "0.25"}}},
+             {"TITLE_EXTRACT_JPN", Dict{{"AREA_PERCENTAGE_YSTART", -5}, {"AREA_PERCENTAGE_YEND", 150}}},
+             {"TITLE_EXTRACT", Dict{{"AREA_PERCENTAGE_YSTART", 20}, {"AREA_PERCENTAGE_YEND", 60}}}});
     language(8);
     EXPECT_EQ(x.m_sameLineCount, 6);
     EXPECT_EQ(x.m_charCount, 30);
@@ -227,7 +230,8 @@ TEST_F(ExtractTitleTest, ExtractionParamsInRecordOrder) {
     EXPECT_DOUBLE_EQ(t.symbol, 7);
     EXPECT_DOUBLE_EQ(t.fontSize, 0);
     const auto* after = reinterpret_cast<const unsigned char*>(&t) + 104;
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], 0) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(after[i], 0) << i;
     EXPECT_EQ(t.language, static_cast<int32_t>(0xABABABAB)); // beyond the cleared bytes
 }
 
@@ -276,8 +280,10 @@ TEST_F(ExtractTitleTest, TenSlotsAndExactThreshold) {
     neutral(x);
     std::vector<std::vector<Line>> blocks;
     std::deque<std::wstring> texts; // stable addresses
-    for (int i = 0; i < 12; ++i) texts.push_back(L"line " + std::to_wstring(i));
-    for (int i = 0; i < 12; ++i) blocks.push_back({{{100, 100 + 100 * i, 1100, 160 + 100 * i}, texts[i].c_str()}});
+    for (int i = 0; i < 12; ++i)
+        texts.push_back(L"line " + std::to_wstring(i));
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back({{{100, 100 + 100 * i, 1100, 160 + 100 * i}, texts[i].c_str()}});
     Page p(blocks);
     g_iniTitleScoreThresshold = 50; // a valid line scores exactly 50000
     {
@@ -285,9 +291,11 @@ TEST_F(ExtractTitleTest, TenSlotsAndExactThreshold) {
         ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
         EXPECT_EQ(r.titles().size(), 10u);
         int dropped = 0;
-        for (int i = 0; i < r.r.itemLineCount; ++i) dropped += r.r.arrayItemLineResults[i].titleScore == -1;
+        for (int i = 0; i < r.r.itemLineCount; ++i)
+            dropped += r.r.arrayItemLineResults[i].titleScore == -1;
         EXPECT_EQ(dropped, 2);
-        for (auto* c : r.r.titleCandidates) EXPECT_EQ(c->titleScore, 50000);
+        for (auto* c : r.r.titleCandidates)
+            EXPECT_EQ(c->titleScore, 50000);
     }
     g_iniTitleScoreThresshold = 51;
     TitleResult r;
@@ -299,7 +307,9 @@ TEST_F(ExtractTitleTest, BlockOfThreeLinesJoinsTexts) {
     language(1);
     neutral(x);
     g_iniTitleScoreThresshold = 50;
-    Page p({{{{100, 100, 1100, 160}, L"Quarterly"}, {{100, 170, 1100, 230}, nullptr}, {{100, 240, 1100, 300}, L"Plan"}},
+    Page p({{{{100, 100, 1100, 160}, L"Quarterly"},
+             {{100, 170, 1100, 230}, nullptr},
+             {{100, 240, 1100, 300}, L"Plan"}},
             {{{100, 900, 1100, 960}, L"Body"}}});
     TitleResult r;
     ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
@@ -315,13 +325,15 @@ TEST_F(ExtractTitleTest, DateScoringSizeAndPositionBonus) {
     language(1);
     std::vector<std::vector<Line>> blocks;
     // Six date lines exactly 12 high and 3 times as wide, then one 11 high.
-    for (int i = 0; i < 6; ++i) blocks.push_back({{{0, 100 * i, 36, 100 * i + 12}, L"2024-05-06"}});
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back({{{0, 100 * i, 36, 100 * i + 12}, L"2024-05-06"}});
     blocks.push_back({{{0, 50, 33, 61}, L"2023-01-01"}});
     Page p(blocks);
     TitleResult r;
     ASSERT_EQ(x.calcScoreDate(nullptr, (x.OcrPageResultToKELVATITLERES(&p.page, &r.r), &r.r)), 0);
     const int expected[7] = {100, 90, 80, 70, 60, 50, -1};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(r.r.arrayItemLineResults[i].dateScore, expected[i]) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(r.r.arrayItemLineResults[i].dateScore, expected[i]) << i;
     ASSERT_NE(r.r.dateCandidates[2], nullptr);
     EXPECT_EQ(r.r.dateCandidates[3], nullptr);
     EXPECT_EQ(r.r.dateCandidates[0]->line.text, nullptr);
@@ -335,7 +347,8 @@ TEST_F(ExtractTitleTest, SameLineLimitExcludesRow) {
         std::vector<_ItemLineResults> lines(static_cast<size_t>(others) + 2);
         ItemList list;
         for (size_t i = 0; i < lines.size(); ++i) {
-            lines[i].line.rect = {static_cast<int32_t>(200 * i), 100, static_cast<int32_t>(200 * i + 150), 140};
+            lines[i].line.rect = {static_cast<int32_t>(200 * i), 100, static_cast<int32_t>(200 * i + 150),
+                                  140};
             lines[i].titleScore = 1000 - static_cast<int>(i);
             list.push_back(&lines[i]);
         }

@@ -38,26 +38,26 @@ typedef struct _ItemLineResults {
     int32_t day;
     int32_t dateZero;
     int32_t reserved2;
-    int32_t charHeight;       // 124
-    int32_t reserved3;        // 128
-    int32_t posX;             // 132
-    int32_t posY;             // 136
-    int32_t reserved4;        // 140
-    int32_t isolation;        // 144
-    int32_t keyword;          // 148
-    int32_t lowConfidence;    // 152, negated percentage
-    int32_t symbol;           // 156, negated percentage
-    int32_t thicknessV;       // 160
-    int32_t reserved5;        // 164
-    int32_t thicknessH;       // 168
-    int32_t reserved6;        // 172
-    int32_t featureZero;      // 176
-    int32_t marginUpperLeft;  // 180
-    int32_t marginLowerLeft;  // 184
-    int32_t marginUpperRight; // 188
-    int32_t marginLowerRight; // 192
-    int32_t keywordMatch;     // 196
-    int32_t keywordUnmatch;   // 200
+    int32_t charHeight;         // 124
+    int32_t reserved3;          // 128
+    int32_t posX;               // 132
+    int32_t posY;               // 136
+    int32_t reserved4;          // 140
+    int32_t isolation;          // 144
+    int32_t keyword;            // 148
+    int32_t lowConfidence;      // 152, negated percentage
+    int32_t symbol;             // 156, negated percentage
+    int32_t thicknessV;         // 160
+    int32_t reserved5;          // 164
+    int32_t thicknessH;         // 168
+    int32_t reserved6;          // 172
+    int32_t featureZero;        // 176
+    int32_t marginUpperLeft;    // 180
+    int32_t marginLowerLeft;    // 184
+    int32_t marginUpperRight;   // 188
+    int32_t marginLowerRight;   // 192
+    int32_t keywordMatch;       // 196
+    int32_t keywordUnmatch;     // 200
     int32_t lowConfidenceCount; // 204
     int32_t symbolCount;        // 208
     int32_t reserved7;          // 212
@@ -114,12 +114,14 @@ static_assert(offsetof(_ItemLineResults, dateScore) == 92 && offsetof(_ItemLineR
 static_assert(offsetof(_ItemLineResults, year) == 104 && offsetof(_ItemLineResults, dateZero) == 116);
 static_assert(offsetof(_ItemLineResults, charHeight) == 124 && offsetof(_ItemLineResults, posX) == 132);
 static_assert(offsetof(_ItemLineResults, isolation) == 144 && offsetof(_ItemLineResults, thicknessV) == 160);
-static_assert(offsetof(_ItemLineResults, thicknessH) == 168 && offsetof(_ItemLineResults, featureZero) == 176);
+static_assert(offsetof(_ItemLineResults, thicknessH) == 168 &&
+              offsetof(_ItemLineResults, featureZero) == 176);
 static_assert(offsetof(_ItemLineResults, marginUpperLeft) == 180 &&
               offsetof(_ItemLineResults, keywordMatch) == 196);
 static_assert(offsetof(_ItemLineResults, symbolCount) == 208);
 static_assert(sizeof(KELVATITLERES) == 264);
-static_assert(offsetof(KELVATITLERES, arrayItemBlockResults) == 8 && offsetof(KELVATITLERES, itemLineCount) == 64);
+static_assert(offsetof(KELVATITLERES, arrayItemBlockResults) == 8 &&
+              offsetof(KELVATITLERES, itemLineCount) == 64);
 static_assert(offsetof(KELVATITLERES, arrayItemLineResults) == 72 &&
               offsetof(KELVATITLERES, titleCandidates) == 80);
 static_assert(offsetof(KELVATITLERES, dateCandidates) == 160 &&
