@@ -95,6 +95,16 @@ int wcs2mbs(char* target, const wchar_t* source, size_t limit);
 // The next character of a multibyte text; never past its terminating zero.
 const char* CharNextExA(int codePage, const char* position);
 
+// The rectangle of a stroke measure, inclusive.
+struct tagRECT {
+    int32_t left, top, right, bottom;
+};
+// Cuts a rectangle with a pixel of margin out of a 1-bit image into a fresh image of its own (the
+// caller frees its pixels); the colour of its characters: 1 for set pixels. Both answer 87 for an
+// image that is not 1 bit deep and 8 when memory runs out.
+int GetBinarizeImageBW(const _KELVAIMG* source, const tagRECT* rect, _KELVAIMG* target);
+int GetCharColorBW(const _KELVAIMG* image, const tagRECT* rect, int* colour);
+
 // Releases everything a title result owns and clears it.
 void FreeTitleResult(KELVATITLERES* result);
 

@@ -58,6 +58,178 @@ int percentOf(const _ItemLineResults* l, bool (*test)(const _OcrCharResults&), i
     return static_cast<int>(static_cast<double>(count) / l->line.charCount * 100);
 }
 
+// The free margins of a line towards the lines around it, in its four corners.
+void measureIsolation(_ItemLineResults* self, const ItemList& all, int W, int Hi, int H) {
+    const auto& r = self->line.rect;
+    const int M = 3 * H;
+    int ul = std::min(r.left + r.top, M), ur = std::min(W - r.right + r.top, M);
+    int ll = std::min(Hi - r.bottom + r.left, M), lr = std::min(Hi - r.bottom + W - r.right, M);
+    const auto u = [](int v) { return static_cast<uint32_t>(v); };
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (const _ItemLineResults* other : all) {
+        if (other == self) continue;
+        const auto& j = other->line.rect;
+        int d;
+        if (u(j.left) < u(cx) && u(j.top) < u(cy)) {
+            if (u(j.right) <= u(r.left) && u(j.bottom) <= u(r.top))
+                d = (r.left + r.top) - (j.right + j.bottom);
+            else if (u(r.top) > u(j.bottom))
+                d = r.top - j.bottom;
+            else
+                d = u(r.left) < u(j.right) ? 0 : r.left - j.right;
+            ul = std::min(ul, d);
+        }
+        if (u(j.right) >= u(cx) && u(j.top) < u(cy)) {
+            if (u(j.left) >= u(r.right) && u(j.bottom) <= u(r.top))
+                d = (r.top + j.left) - (j.bottom + r.right);
+            else if (u(r.top) > u(j.bottom))
+                d = r.top - j.bottom;
+            else
+                d = u(j.left) < u(r.right) ? 0 : j.left - r.right;
+            ur = std::min(ur, d);
+        }
+        if (u(j.left) < u(cx) && u(j.bottom) >= u(cy)) {
+            if (u(j.right) <= u(r.left) && u(j.top) >= u(r.bottom))
+                d = (j.top + r.left) - (r.bottom + j.right);
+            else if (u(j.top) >= u(r.bottom))
+                d = j.top - r.bottom;
+            else
+                d = u(r.left) < u(j.right) ? 0 : r.left - j.right;
+            ll = std::min(ll, d);
+        }
+        if (u(j.right) >= u(cx) && u(j.bottom) >= u(cy)) {
+            if (u(j.left) >= u(r.right) && u(j.top) >= u(r.bottom))
+                d = (j.left + j.top) - (r.right + r.bottom);
+            else if (u(j.top) >= u(r.bottom))
+                d = j.top - r.bottom;
+            else
+                d = u(j.left) < u(r.right) ? 0 : j.left - r.right;
+            lr = std::min(lr, d);
+        }
+    }
+    self->marginUpperLeft = ul;
+    self->marginUpperRight = ur;
+    self->marginLowerLeft = ll;
+    self->marginLowerRight = lr;
+    self->isolation = ((ul + ur + ll + lr) * 10) / H;
+}
+
+bool pixel(const _KELVAIMG& img, int x, int y) {
+    return (img.pData[static_cast<size_t>(y) * static_cast<size_t>(img.nLineBytes) +
+                      static_cast<size_t>(x / 8)] >>
+            (7 - x % 8)) &
+           1;
+}
+
+// The stroke thickness of the mode of the run-length histogram, in ten-thousandths of an inch.
+int modeThickness(const int (&hist)[200], int dpi) {
+    int k = 0, best = 5;
+    for (int i = 2; i <= 198; ++i)
+        if (hist[i] > 5 && hist[i] >= best) {
+            best = hist[i];
+            k = i;
+        }
+    if (k == 0) return 0;
+    const long sum = hist[k - 1] + hist[k] + hist[k + 1];
+    const long weighted = static_cast<long>(k + 1) * hist[k + 1] + static_cast<long>(k - 1) * hist[k - 1] +
+                          static_cast<long>(k) * hist[k];
+    return static_cast<int>(weighted * 10000 / (sum * (dpi > 0 ? dpi : 300)));
+}
+
+// Runs of the character colour along one direction of a 1-bit cut.
+void strokeRuns(const _KELVAIMG& cut, int colour, bool vertical, int (&hist)[200]) {
+    const int limit = std::min(cut.nHeight / 2, 200);
+    const int outer = vertical ? cut.nWidth : cut.nHeight, inner = vertical ? cut.nHeight : cut.nWidth;
+    for (int a = 0; a < outer; ++a) {
+        int run = 0;
+        for (int b = 0; b < inner; ++b) {
+            const bool on = (vertical ? pixel(cut, a, b) : pixel(cut, b, a)) == (colour == 1);
+            if (on) {
+                ++run;
+            } else {
+                if (run > 0 && run < limit) ++hist[run];
+                run = 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int GetBinarizeImageBW(const _KELVAIMG* source, const tagRECT* rect, _KELVAIMG* target) {
+    if (source == nullptr || rect == nullptr || target == nullptr || source->nDepth != 1) return 87;
+    const int y0 = std::max(rect->top - 1, 0), x0 = std::max(rect->left - 1, 0) / 8 * 8;
+    const int y1 = std::min(rect->bottom + 1, source->nHeight - 1),
+              x1 = std::min(rect->right + 1, source->nWidth - 1);
+    *target = _KELVAIMG{};
+    target->nDepth = 1;
+    target->nWidth = x1 - x0 + 1;
+    target->nHeight = y1 - y0 + 1;
+    if (target->nWidth <= 0 || target->nHeight <= 0) return 87;
+    target->nLineBytes = ((target->nWidth + 31) / 32) * 4;
+    target->nImageSize = target->nLineBytes * target->nHeight;
+    target->nXReso = source->nXReso;
+    target->nYReso = source->nYReso;
+    target->nEndX = target->nWidth - 1;
+    target->nEndY = target->nHeight - 1;
+    target->pData = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(target->nImageSize), 1));
+    if (target->pData == nullptr) return 8;
+    const size_t bytes = std::min(static_cast<size_t>((target->nWidth + 7) / 8),
+                                  static_cast<size_t>(source->nLineBytes - x0 / 8));
+    for (int y = 0; y < target->nHeight; ++y)
+        std::memcpy(target->pData + static_cast<size_t>(y) * static_cast<size_t>(target->nLineBytes),
+                    source->pData + static_cast<size_t>(y0 + y) * static_cast<size_t>(source->nLineBytes) +
+                        x0 / 8,
+                    bytes);
+    return 0;
+}
+
+int GetCharColorBW(const _KELVAIMG* image, const tagRECT* /*rect*/, int* colour) {
+    if (image == nullptr || colour == nullptr || image->nDepth != 1) return 87;
+    int full = 0, empty = 0;
+    for (int x = 0; x < image->nWidth; ++x) {
+        int set = 0;
+        for (int y = 0; y < image->nHeight; ++y)
+            set += pixel(*image, x, y);
+        full += set == image->nHeight;
+        empty += set == 0;
+    }
+    for (int y = 0; y < image->nHeight; ++y) {
+        int set = 0;
+        for (int x = 0; x < image->nWidth; ++x)
+            set += pixel(*image, x, y);
+        full += set == image->nWidth;
+        empty += set == 0;
+    }
+    *colour = empty >= full ? 1 : 0;
+    return 0;
+}
+
+namespace {
+
+void measureStrokes(_ItemLineResults* l, const _KELVAIMG* image) {
+    l->thicknessV = l->thicknessH = 0;
+    const auto& r = l->line.rect;
+    if (image == nullptr || image->pData == nullptr || image->nDepth != 1 || r.left < 0 || r.top < 0 ||
+        r.right < r.left || r.bottom < r.top || r.right >= image->nWidth || r.bottom >= image->nHeight)
+        return;
+    const tagRECT rect{r.left, r.top, r.right, r.bottom};
+    _KELVAIMG cut{};
+    if (GetBinarizeImageBW(image, &rect, &cut) != 0) {
+        std::free(cut.pData);
+        return;
+    }
+    int colour = 1;
+    if (GetCharColorBW(&cut, &rect, &colour) == 0) {
+        int vertical[200] = {}, horizontal[200] = {};
+        strokeRuns(cut, colour, true, vertical);
+        strokeRuns(cut, colour, false, horizontal);
+        l->thicknessV = modeThickness(vertical, image->nXReso);
+        l->thicknessH = modeThickness(horizontal, image->nXReso);
+    }
+    std::free(cut.pData);
+}
+
 } // namespace
 
 int CExtractTitle::addWeighted(int score, double feature, double weight) const {
@@ -201,7 +373,14 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         sortByScore(list, list.size());
     }
 
-    // Boldness: the stroke measure is not taken here, so every thickness is 0.
+    if (isCJK()) {
+        for (size_t i = 0; i < top(n, list.size()); ++i) {
+            measureIsolation(list[i], list, W, Hi, H);
+            list[i]->titleScore = addWeighted(list[i]->titleScore, list[i]->isolation, m_independence);
+        }
+    }
+    for (_ItemLineResults* l : list)
+        measureStrokes(l, image);
     for (size_t i = 0; i < top(n, list.size()); ++i) {
         _ItemLineResults* l = list[i];
         l->titleScore = addWeighted(l->titleScore, std::max(l->thicknessV, l->thicknessH), m_bold);

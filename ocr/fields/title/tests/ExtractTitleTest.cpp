@@ -362,6 +362,57 @@ TEST_F(ExtractTitleTest, SameLineLimitExcludesRow) {
     }
 }
 
+TEST_F(ExtractTitleTest, StrokeThicknessFromPageImage) {
+    language(1);
+    neutral(x);
+    g_iniTitleScoreThresshold = 50;
+    Page p({{{{100, 100, 400, 160}, L"Bold heading"}}, {{{100, 3000, 2600, 3060}, L"outside the image"}}},
+           2480, 3508);
+    // Two strokes five rows thick across the first line; set bits are ink.
+    std::vector<uint8_t> pixels(static_cast<size_t>(312) * 3508, 0);
+    p.image.nLineBytes = 312;
+    p.image.pData = pixels.data();
+    for (int y : {120, 121, 122, 123, 124, 140, 141, 142, 143, 144})
+        for (int px = 110; px <= 390; ++px)
+            pixels[static_cast<size_t>(y) * 312 + px / 8] |= 0x80 >> (px % 8);
+    TitleResult r;
+    ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
+    const _ItemLineResults& bold = r.r.arrayItemLineResults[0].pstrTitle[0] == L'B'
+                                       ? r.r.arrayItemLineResults[0]
+                                       : r.r.arrayItemLineResults[1];
+    const _ItemLineResults& outside =
+        &bold == &r.r.arrayItemLineResults[0] ? r.r.arrayItemLineResults[1] : r.r.arrayItemLineResults[0];
+    EXPECT_EQ(bold.thicknessV, 5 * 10000 / 300); // runs of 5 pixels at 300 dpi
+    EXPECT_EQ(bold.thicknessH, 0);               // the long rows are beyond the run limit
+    EXPECT_EQ(outside.thicknessV, 0);
+
+    _KELVAIMG grey = p.image;
+    grey.nDepth = 8;
+    tagRECT rect{0, 0, 10, 10};
+    _KELVAIMG cut{};
+    int colour = 0;
+    EXPECT_EQ(GetBinarizeImageBW(&grey, &rect, &cut), 87);
+    EXPECT_EQ(GetCharColorBW(&grey, &rect, &colour), 87);
+}
+
+TEST_F(ExtractTitleTest, CjkIsolationAndCandidateText) {
+    language(8);
+    neutral(x);
+    g_iniTitleScoreThresshold = 50;
+    Page p({{{{800, 200, 1700, 300}, L"見積書"}}, {{{200, 1000, 2200, 1060}, L"本文の行です"}}});
+    TitleResult r;
+    ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
+    const _ItemLineResults& head = r.r.arrayItemLineResults[0];
+    // Upper corners reach the page edge beyond 3 H; the lower ones stop at the body line 700 below.
+    EXPECT_EQ(head.marginUpperLeft, 120);
+    EXPECT_EQ(head.marginUpperRight, 120);
+    EXPECT_EQ(head.marginLowerLeft, 120);
+    EXPECT_EQ(head.isolation, (4 * 120 * 10) / 40);
+    EXPECT_EQ(head.posY, 80);
+    EXPECT_EQ(head.charHeight, 150);
+    EXPECT_EQ(r.titles()[0], L"見積書");
+}
+
 TEST(TitleText, MultibyteLimitsAndSteps) {
     g_wLangID = 8;
     char out[16];
