@@ -46,6 +46,7 @@ public:
                        std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis);
     int calcScoreDate(const _KELVAIMG* image, KELVATITLERES* result);
     int copyTextTitle(KELVATITLERES* result);
+    int TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
     int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);
 
     // The folder the settings and dictionaries are read from, with its trailing slash. A folder too
@@ -110,3 +111,5 @@ void FreeTitleResult(KELVATITLERES* result);
 
 // Services of the title library: weak fallbacks answer "nothing found" until the library provides them.
 extern "C" int MatchingDate(const wchar_t* text, int32_t* date);
+// The position after the date character or symbol at text, or null.
+const wchar_t* checkDateChar(const wchar_t* text);

@@ -294,6 +294,68 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     return 0;
 }
 
+// The date-character service of the title library; this fallback knows the plain forms: digits, kanji
+// numerals, the date and weekday kanji, spaces, look-alike letters of digits and the symbols.
+const wchar_t* __attribute__((weak)) checkDateChar(const wchar_t* text) {
+    if (text == nullptr || *text == 0) return nullptr;
+    const wchar_t c = *text;
+    static const wchar_t kDateChars[] = L"〇一二三四五六七八九十年月日火水木金土OolI";
+    const bool date = (c >= L'0' && c <= L'9') || (c >= L'０' && c <= L'９') ||
+                      std::wcschr(kDateChars, c) != nullptr || isTitleSpace(c) || isAllSymbol(c);
+    return date ? text + 1 : nullptr;
+}
+
+int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs,
+                                       int& known) {
+    pairs = known = 0;
+    int excluded = 0;
+    for (size_t i = 0; i < top(n, 10); ++i) {
+        _ItemLineResults* l = list[i];
+        if (l->line.charCount <= 0 || l->line.arrayCharResults == nullptr) continue;
+        // The line without spaces, rejected symbols and unreadable codes, read by first candidates.
+        std::wstring text;
+        for (int c = 0; c < l->line.charCount; ++c) {
+            const _OcrCharResults& ch = l->line.arrayCharResults[c];
+            const auto code = static_cast<wchar_t>(ch.code);
+            if (ch.code <= 0 || isTitleSpace(code) || isRejectSymbolForCJK(code)) continue;
+            text.push_back(ch.candidates[0] > 0 ? static_cast<wchar_t>(ch.candidates[0]) : code);
+        }
+        if (text.size() <= 1 || static_cast<int>(text.size()) >= m_charCount) {
+            l->titleScore = -1;
+            ++excluded;
+            continue;
+        }
+        std::free(l->pstrTitle);
+        l->pstrTitle = dupText(text);
+        if (l->pstrTitle == nullptr) return -1;
+        // No keyword list is loaded: neither a match nor an unmatch mark.
+        const int m = 0, o = 0;
+        bool onlyDates = true;
+        for (const wchar_t* p = l->pstrTitle; *p != 0;) {
+            const wchar_t* next = checkDateChar(p);
+            if (next == nullptr) {
+                onlyDates = false;
+                break;
+            }
+            p = next;
+        }
+        if (m == 0 && o == 0 && onlyDates) {
+            l->titleScore = -1;
+            ++excluded;
+            continue;
+        }
+        l->keyword = (m - o) / 2;
+        l->titleScore = addWeighted(l->titleScore, l->keyword, m_keyword);
+        l->keywordMatch = m;
+        l->keywordUnmatch = o;
+    }
+    if (excluded > 0) {
+        sortByScore(list, list.size());
+        n = std::max(n - excluded, 0);
+    }
+    return 0;
+}
+
 int CExtractTitle::RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/) {
     while (n > 0 && list[0]->titleScore != -1) {
         _ItemLineResults* first = list[0];
@@ -402,6 +464,7 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         }
     }
     int pairs = 0, known = 0;
+    if (isCJK() && TitleMatchingForCJK(list, n, result, pairs, known) != 0) return -1;
 
     if (m_confidence != 0) {
         for (size_t i = 0; i < top(n, 10); ++i) {

@@ -413,6 +413,33 @@ TEST_F(ExtractTitleTest, CjkIsolationAndCandidateText) {
     EXPECT_EQ(r.titles()[0], L"見積書");
 }
 
+TEST_F(ExtractTitleTest, CjkCandidatesOfOneCharacterOrOnlyDatesAreExcluded) {
+    language(8);
+    neutral(x);
+    g_iniTitleScoreThresshold = 50;
+    struct Case {
+        const wchar_t* chars;
+        bool kept;
+    };
+    for (const Case c : {Case{L"見 !", false}, Case{L"2024年5月6日", false}, Case{L"― 12 ―", false},
+                         Case{L"見・", true}, Case{L"見積書", true}, Case{L"第3期 報告", true}}) {
+        Page p({{{{800, 200, 1700, 300}, c.chars}}});
+        TitleResult r;
+        ASSERT_EQ(x.OcrPageResultToKELVATITLERES(&p.page, &r.r), 0);
+        // Characters of the line, one per text character.
+        _ItemLineResults& l = r.r.arrayItemLineResults[0];
+        const size_t count = std::wcslen(c.chars);
+        l.line.charCount = static_cast<int32_t>(count);
+        l.line.arrayCharResults = static_cast<_OcrCharResults*>(std::calloc(count, sizeof(_OcrCharResults)));
+        for (size_t i = 0; i < count; ++i)
+            l.line.arrayCharResults[i].code = c.chars[i];
+        ASSERT_EQ(x.calcScoreTitle(&p.image, &r.r, nullptr, nullptr), 0);
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.chars)));
+        EXPECT_EQ(r.titles().size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(l.titleScore == -1, !c.kept);
+    }
+}
+
 TEST(TitleText, MultibyteLimitsAndSteps) {
     g_wLangID = 8;
     char out[16];
