@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <stdexcept>
 #include <string>
@@ -157,11 +162,51 @@ void runAsHomeApplication(char** argv) {
     throw std::runtime_error("cannot run the test as the home application");
 }
 
+// The parent of a process, 0 when it is not known.
+pid_t parentOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')'); // the command name may hold spaces and parentheses
+    if (close == std::string::npos) return 0;
+    char state = 0;
+    int parent = 0;
+    return std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? pid_t(parent) : 0;
+}
+
+// Ends every program this test started, directly or not, that is still running: a companion the
+// home application launched just before its test ended, say. They are told by the program folder
+// they were given, which names this test's own folder; this process and those that started it
+// (a test that runs itself again shares the folder) are left alone.
+void endLeftPrograms() {
+    std::vector<pid_t> spared{::getpid()};
+    for (pid_t p = parentOf(::getpid()); p > 1; p = parentOf(p))
+        spared.push_back(p);
+    const std::string mark = std::string("QV_PROGRAM_DIRS=") + g_root + "/bin:";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = pid_t(std::stol(name));
+        if (std::find(spared.begin(), spared.end(), pid) != spared.end()) continue;
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        const std::string vars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at = 0; at < vars.size();) {
+            const size_t end = std::min(vars.find('\0', at), vars.size());
+            if (end - at >= mark.size() && vars.compare(at, mark.size(), mark) == 0) {
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            at = end + 1;
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     prepareEnvironment();
     runAsHomeApplication(argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
+    endLeftPrograms();
     if (!std::getenv("QV_KEEP_TEST_HOME")) {
         std::error_code ec;
         fs::remove_all(g_root, ec);

@@ -257,4 +257,47 @@ inline QVariantMap finalReply(qv::testing::BusPeer& peer, const QString& session
     return out;
 }
 
+// A one-page PDF as the scan daemon writes it into its working folder.
+inline const QByteArray kOnePagePdf =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
+    "trailer << /Root 1 0 R >>\n%%EOF\n";
+
+// The engine on the test's bus with the home application listening and the scan daemon as a
+// scripted peer: the set-up of the scan road's program tests.
+class ScanDaemonTest : public ::testing::Test {
+protected:
+    UserHome user;
+    QString home = user.documents + "/Quvindra Zove folder";
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<qv::testing::BusPeer> homeApp;
+    int waitBoundMs = 60000; // how long waitFor waits for what it is asked
+
+    void SetUp() override { start(); }
+    void start(const QProcessEnvironment& extra = {}) {
+        engine = std::make_unique<Engine>(user, extra);
+        ASSERT_TRUE(engine->serving());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
+        if (!homeApp) {
+            homeApp = homeListener();
+            ASSERT_TRUE(homeApp->ready());
+        }
+    }
+    // A daemon peer that sends the messages at start and stays to record the replies.
+    std::unique_ptr<qv::testing::BusPeer> daemon(const QVariantList& messages, QStringList extra = {}) {
+        QStringList args{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
+                         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)};
+        auto peer = std::make_unique<qv::testing::BusPeer>("QvhResident", args + extra, QString());
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    // The peer's records of the action once `n` are in (or what came within the bound).
+    QVariantList waitFor(qv::testing::BusPeer& peer, const QString& action, int n = 1) {
+        waitUntil([&] { return withAction(peer.records(), action).size() >= n; }, waitBoundMs);
+        return withAction(peer.records(), action);
+    }
+};
+
 } // namespace qv::reg::testing

@@ -27,6 +27,7 @@
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
 using qv::reg::testing::helperAs;
+using qv::reg::testing::kOnePagePdf;
 using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
@@ -36,12 +37,6 @@ using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
 namespace {
-
-const QByteArray kOnePagePdf = "%PDF-1.4\n"
-                               "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
-                               "trailer << /Root 1 0 R >>\n%%EOF\n";
 
 QStringList names(const QString& dir) {
     return QDir(dir).entryList(QDir::Files, QDir::Name);

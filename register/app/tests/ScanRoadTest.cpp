@@ -16,6 +16,7 @@
 
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
+using qv::reg::testing::kOnePagePdf;
 using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
@@ -25,13 +26,6 @@ using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
 namespace {
-
-// A one-page PDF as the scan daemon writes it into its working folder.
-const QByteArray kOnePagePdf = "%PDF-1.4\n"
-                               "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
-                               "trailer << /Root 1 0 R >>\n%%EOF\n";
 
 // One scan of the daemon: its working folder inside the suite's work folder, with a profile, a
 // result information file and one PDF per content.
@@ -91,35 +85,9 @@ struct ScanRoadFiles {
     }
 };
 
-class ScanRoad : public ::testing::Test {
+class ScanRoad : public qv::reg::testing::ScanDaemonTest {
 protected:
-    UserHome user;
-    QString home = user.documents + "/Quvindra Zove folder";
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<BusPeer> homeApp;
-
-    void SetUp() override { start(); }
-    void start(const QProcessEnvironment& extra = {}) {
-        engine = std::make_unique<Engine>(user, extra);
-        ASSERT_TRUE(engine->serving());
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
-        if (!homeApp) {
-            homeApp = qv::reg::testing::homeListener();
-            ASSERT_TRUE(homeApp->ready());
-        }
-    }
-    // A daemon peer that sends the messages at start and stays to record the replies.
-    std::unique_ptr<BusPeer> daemon(const QVariantList& messages, QStringList extra = {}) {
-        QStringList args{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
-                         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)};
-        auto peer = std::make_unique<BusPeer>("QvhResident", args + extra, QString());
-        EXPECT_TRUE(peer->ready());
-        return peer;
-    }
-    QVariantList waitFor(BusPeer& peer, const QString& action, int n = 1) {
-        waitUntil([&] { return withAction(peer.records(), action).size() >= n; }, 20000);
-        return withAction(peer.records(), action);
-    }
+    ScanRoad() { waitBoundMs = 20000; }
     QString storePath() const { return user.store; }
     QString sql(const QString& statement) const { return qv::reg::testing::sqlText(user.store, statement); }
     QStringList managedFiles() const { return ScanRoadFiles::under(user.suite + "/Managed/Content"); }

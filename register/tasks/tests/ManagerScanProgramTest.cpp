@@ -70,34 +70,8 @@ QVariantMap serialNaming(const char* head, int digits) {
     return {{"FileNameType", 3}, {"FileNameHead", QString::fromLatin1(head)}, {"FileNameDigit", digits}};
 }
 
-class ManagerScan : public ::testing::Test {
+class ManagerScan : public qv::reg::testing::ScanDaemonTest {
 protected:
-    UserHome user;
-    QString home = user.documents + "/Quvindra Zove folder";
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<BusPeer> homeApp;
-
-    void SetUp() override { start(); }
-    void start(const QProcessEnvironment& extra = {}) {
-        engine = std::make_unique<Engine>(user, extra);
-        ASSERT_TRUE(engine->serving());
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
-        if (!homeApp) {
-            homeApp = qv::reg::testing::homeListener();
-            ASSERT_TRUE(homeApp->ready());
-        }
-    }
-    std::unique_ptr<BusPeer> daemon(const QVariantList& messages, QStringList extra = {}) {
-        QStringList args{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
-                         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)};
-        auto peer = std::make_unique<BusPeer>("QvhResident", args + extra, QString());
-        EXPECT_TRUE(peer->ready());
-        return peer;
-    }
-    QVariantList waitFor(BusPeer& peer, const QString& action, int n = 1) {
-        waitUntil([&] { return withAction(peer.records(), action).size() >= n; }, 60000);
-        return withAction(peer.records(), action);
-    }
     QString sql(const QString& statement) const { return qv::reg::testing::sqlText(user.store, statement); }
     void stopEngine() {
         engine->terminate();

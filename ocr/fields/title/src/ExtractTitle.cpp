@@ -1,0 +1,410 @@
+// The title extractor's life cycle, language switching, settings and dictionaries, the conversion of a
+// page's OCR result into the title result, and the release of that result.
+#include "ExtractTitle.h"
+
+#include "qv/plist/Plist.h"
+
+#include <dlfcn.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string>
+
+int32_t g_wLangID = -1;
+int32_t g_iLogMode = 0;
+int32_t g_iniTitleMinSizeShortSide = 117;
+int32_t g_iniTitleMinSizeLongSide = 172;
+int32_t g_iniTitleScoreThresshold = 75;
+int32_t g_iDateDicSize = 0;
+DateDicEntry* g_pDateDic = nullptr;
+
+// The date service of the title library; without it no line holds a date.
+extern "C" __attribute__((weak)) int MatchingDate(const wchar_t*, int32_t*) {
+    return 0;
+}
+
+namespace {
+
+constexpr size_t kPathField = 256; // the instance's path fields, terminating zero included
+
+wchar_t* dupWide(const wchar_t* text) {
+    if (text == nullptr || *text == 0) return nullptr;
+    const size_t n = std::wcslen(text) + 1;
+    auto* copy = static_cast<wchar_t*>(std::malloc(n * sizeof(wchar_t)));
+    if (copy != nullptr) std::wmemcpy(copy, text, n);
+    return copy;
+}
+
+// Copies a line with its own text and characters; false when memory runs out (the copy then owns
+// what was allocated).
+bool copyLine(const _OcrLineResults& source, _OcrLineResults& target) {
+    target = source;
+    target.text = nullptr;
+    target.arrayCharResults = nullptr;
+    if (source.text != nullptr && source.text[0] != 0) {
+        target.text = dupWide(source.text);
+        if (target.text == nullptr) return false;
+    }
+    if (source.charCount > 0 && source.arrayCharResults != nullptr) {
+        const size_t bytes = sizeof(_OcrCharResults) * static_cast<size_t>(source.charCount);
+        target.arrayCharResults = static_cast<_OcrCharResults*>(std::malloc(bytes));
+        if (target.arrayCharResults == nullptr) return false;
+        std::memcpy(target.arrayCharResults, source.arrayCharResults, bytes);
+    } else {
+        target.charCount = 0;
+    }
+    return true;
+}
+
+void freeLine(_OcrLineResults& line) {
+    std::free(line.text);
+    std::free(line.arrayCharResults);
+    line.text = nullptr;
+    line.arrayCharResults = nullptr;
+    line.charCount = 0;
+}
+
+// The settings file: one dictionary per section.
+struct Settings {
+    std::optional<qv::plist::Value> root;
+
+    const qv::plist::Value* value(const char* section, const char* key) const {
+        if (!root || !root->isDict()) return nullptr;
+        const qv::plist::Value* dict = root->find(section);
+        return dict != nullptr && dict->isDict() ? dict->find(key) : nullptr;
+    }
+    // A coefficient is replaced only by a non-empty decimal value.
+    void real(const char* section, const char* key, double& target) const {
+        const qv::plist::Value* v = value(section, key);
+        if (v == nullptr) return;
+        if (const std::string* s = v->asString()) {
+            if (s->empty()) return;
+            char* end = nullptr;
+            const double d = std::strtod(s->c_str(), &end);
+            if (end != s->c_str()) target = d;
+        } else if (auto r = v->asReal()) {
+            target = *r;
+        } else if (auto i = v->asInteger()) {
+            target = static_cast<double>(*i);
+        }
+    }
+    int integer(const char* section, const char* key, int fallback) const {
+        const qv::plist::Value* v = value(section, key);
+        if (v == nullptr) return fallback;
+        if (auto i = v->asInteger()) return static_cast<int>(*i);
+        if (const std::string* s = v->asString()) {
+            char* end = nullptr;
+            const long l = std::strtol(s->c_str(), &end, 10);
+            if (end != s->c_str()) return static_cast<int>(l);
+        }
+        return fallback;
+    }
+};
+
+Settings readSettings(const std::string& directory) {
+    Settings settings;
+    if (!directory.empty()) settings.root = qv::plist::readFile(directory + "COEFFICIENT.plist");
+    return settings;
+}
+
+int clampPercent(int value) {
+    return value < 0 ? 0 : value > 100 ? 100 : value;
+}
+
+// The 16-bit code of a character in a code page, 0 when it has none.
+uint16_t charCode(wchar_t c, int codePage) {
+    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "CP932", "WCHAR_T");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    unsigned char out[4] = {};
+    char* in = reinterpret_cast<char*>(&c);
+    size_t inLeft = sizeof(c);
+    char* o = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof(out);
+    const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    if (!ok) return 0;
+    const size_t n = sizeof(out) - outLeft;
+    return n == 2 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
+}
+
+} // namespace
+
+CExtractTitle::CExtractTitle() = default;
+
+CExtractTitle::~CExtractTitle() {
+    UnLoadKeywordDic();
+    UnLoadDoctypDic();
+    m_excludeChars.clear();
+    std::free(g_pDateDic);
+    g_pDateDic = nullptr;
+    g_iDateDicSize = 0;
+}
+
+bool CExtractTitle::setModuleDirectory(const std::string& directory) {
+    if (directory.size() + 1 > kPathField || directory.empty() || directory.back() != '/') return false;
+    m_moduleDir = directory;
+    return true;
+}
+
+int CExtractTitle::initialize() {
+    g_iLogMode = 0;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&MatchingDate), &info) == 0 || info.dli_fname == nullptr) return -1;
+    const std::string file = info.dli_fname;
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return -1;
+    // A folder too long for the path fields keeps the defaults: no settings are read from a cut path.
+    setModuleDirectory(file.substr(0, slash + 1));
+    return 0;
+}
+
+int CExtractTitle::finalize() {
+    UnLoadKeywordDic();
+    UnLoadDoctypDic();
+    return 0;
+}
+
+void CExtractTitle::UnLoadKeywordDic() {
+    m_keywordMatchPath.clear();
+    m_keywordUnmatchPath.clear();
+}
+
+void CExtractTitle::UnLoadDoctypDic() {}
+
+int CExtractTitle::setLanguage(int language, int languageNumber) {
+    m_language = language;
+    int group = 2;
+    if (languageNumber == 1)
+        group = 2;
+    else if (languageNumber >= 2 && languageNumber <= 7)
+        group = 3;
+    else if (languageNumber == 8)
+        group = 1;
+    else if (languageNumber == 9 || languageNumber == 10)
+        group = 4;
+    else if (languageNumber == 11)
+        group = 5;
+    UnLoadKeywordDic();
+    if (!isCJK()) {
+        LoadValues();
+        if (LoadDics(group) != 0) return -1;
+    } else {
+        LoadValuesForCJK();
+        LoadDicsForCJK();
+    }
+    return 0;
+}
+
+void CExtractTitle::LoadValues() {
+    const Settings s = readSettings(m_moduleDir);
+    const char* c = "COEFFICIENT";
+    s.real(c, "EXTRACTTITLE_PARAM_GETA", m_geta);
+    s.real(c, "EXTRACTTITLE_PARAM_INTERCEPT", m_intercept);
+    s.real(c, "EXTRACTTITLE_PARAM_CHARHEIGHT", m_charHeight);
+    s.real(c, "EXTRACTTITLE_PARAM_POSX", m_posX);
+    s.real(c, "EXTRACTTITLE_PARAM_POSY", m_posY);
+    s.real(c, "EXTRACTTITLE_PARAM_INDEPENCE", m_independence);
+    s.real(c, "EXTRACTTITLE_PARAM_KEYWORD", m_keyword);
+    s.real(c, "EXTRACTTITLE_PARAM_SYMBLE", m_symble);
+    s.real(c, "EXTRACTTITLE_PARAM_CONFIDENCE", m_confidence);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLDX", m_boldX);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLDY", m_boldY);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLD", m_bold);
+    s.real(c, "EXTRACTTITLE_PARAM_THICKNESS", m_thickness);
+    s.real(c, "EXTRACTTITLE_PARAM_FONTSIZE", m_fontSize);
+    m_sameLineCount = 5;
+    m_charCount = 50;
+    m_bigramThreshold = 0;
+    m_bigramJudgement = 10;
+    m_bigramRatio = 50;
+    m_bandTop = clampPercent(s.integer("TITLE_EXTRACT", "AREA_PERCENTAGE_YSTART", 0));
+    m_bandBottom = clampPercent(s.integer("TITLE_EXTRACT", "AREA_PERCENTAGE_YEND", 100));
+}
+
+void CExtractTitle::LoadValuesForCJK() {
+    const Settings s = readSettings(m_moduleDir);
+    const char* c = "COEFFICIENT_JPN";
+    s.real(c, "EXTRACTTITLE_PARAM_GETA", m_geta);
+    s.real(c, "EXTRACTTITLE_PARAM_INTERCEPT", m_intercept);
+    s.real(c, "EXTRACTTITLE_PARAM_CHARHEIGHT", m_charHeight);
+    s.real(c, "EXTRACTTITLE_PARAM_POSX", m_posX);
+    s.real(c, "EXTRACTTITLE_PARAM_POSY", m_posY);
+    s.real(c, "EXTRACTTITLE_PARAM_INDEPENCE", m_independence);
+    s.real(c, "EXTRACTTITLE_PARAM_KEYWORD", m_keyword);
+    s.real(c, "EXTRACTTITLE_PARAM_SYMBLE", m_symble);
+    s.real(c, "EXTRACTTITLE_PARAM_CONFIDENCE", m_confidence);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLDX", m_boldX);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLDY", m_boldY);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLD", m_bold);
+    s.real(c, "EXTRACTTITLE_PARAM_THICKNESS", m_thickness);
+    s.real(c, "EXTRACTTITLE_PARAM_FONTSIZE", m_fontSize);
+    const bool japanese = m_language == 8;
+    m_sameLineCount = s.integer("CHECKOUT", "SAMELINECOUNT", 5) - 1;
+    m_charCount = s.integer("CHECKOUT", "CHARCOUNT", 50);
+    m_bigramThreshold = s.integer(japanese ? "BIGRAM_JPN" : "BIGRAM_KOR", "THRESHOLD", 75);
+    m_bigramJudgement = s.integer(japanese ? "LANGUAGE_JPN" : "LANGUAGE_KOR", "JUDEMENT", 10);
+    m_bigramRatio = s.integer(japanese ? "LANGUAGE_JPN" : "LANGUAGE_KOR", "RATIO", 50);
+    m_bandTop = clampPercent(s.integer("TITLE_EXTRACT_JPN", "AREA_PERCENTAGE_YSTART", 0));
+    m_bandBottom = clampPercent(s.integer("TITLE_EXTRACT_JPN", "AREA_PERCENTAGE_YEND", 100));
+}
+
+int CExtractTitle::LoadDics(int group) {
+    m_excludeChars.clear();
+    static const char* const kGroup3[] = {"es", "pt", "ru", "fr", "de", "it", "en"};
+    static const char* const kOther[] = {"en", "fr", "es", "pt", "ru", "de", "it"};
+    auto* dic = static_cast<DateDicEntry*>(std::calloc(8, sizeof(DateDicEntry)));
+    if (dic == nullptr) return -1; // the previous dictionary stays
+    std::strcpy(dic[0].language, "common");
+    for (int i = 0; i < 7; ++i)
+        std::strcpy(dic[i + 1].language, group == 3 ? kGroup3[i] : kOther[i]);
+    std::free(g_pDateDic);
+    g_pDateDic = dic;
+    g_iDateDicSize = 8;
+    return 0;
+}
+
+int CExtractTitle::LoadDicsForCJK() {
+    const char* folder = g_wLangID == 8 ? "ja" : g_wLangID == 9 ? "cht" : g_wLangID == 10 ? "chs" : "ko";
+    const std::string titleDic = m_moduleDir + "TitleDic/" + folder + "/";
+    m_keywordMatchPath = titleDic + "keyword_match.txt";
+    m_keywordUnmatchPath = titleDic + "keyword_unmatch.txt";
+    const int cp = getcodepage(g_wLangID);
+    const uint16_t one = charCode(L'一', cp), bar = charCode(L'ー', cp);
+    m_excludeChars.clear();
+    m_excludeChars[one] = {one};
+    m_excludeChars[bar] = {one, bar};
+    std::free(g_pDateDic);
+    g_pDateDic = nullptr;
+    g_iDateDicSize = 0;
+    return 0;
+}
+
+int CExtractTitle::getExtractionParams(ANALYZEIMAGETABLE* params) const {
+    if (params == nullptr) return 0;
+    const double weights[13] = {m_intercept, m_charHeight, m_posX,    m_posY,  m_independence,
+                                m_keyword,   m_confidence, m_symble,  m_boldX, m_boldY,
+                                m_bold,      m_thickness,  m_fontSize};
+    std::memcpy(params, weights, sizeof(weights));
+    std::memset(reinterpret_cast<char*>(params) + sizeof(weights), 0, 16);
+    return 0;
+}
+
+int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KELVATITLERES* result) {
+    const int blocks = static_cast<int>(page->blockCount);
+    result->itemBlockCount = blocks;
+    if (blocks > 0) {
+        result->arrayItemBlockResults = static_cast<_ItemBlockResults*>(
+            std::calloc(static_cast<size_t>(blocks), sizeof(_ItemBlockResults)));
+        if (result->arrayItemBlockResults == nullptr) return -1;
+    }
+    int lines = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const _OcrBlockResults& source = page->arrayBlockResults[b];
+        _ItemBlockResults& item = result->arrayItemBlockResults[b];
+        item.index = b;
+        item.block = source;
+        item.block.arrayLineResults = nullptr;
+        const int count = source.arrayLineResults != nullptr ? source.lineCount : 0;
+        item.block.lineCount = count;
+        if (count <= 0) continue;
+        item.block.arrayLineResults =
+            static_cast<_OcrLineResults*>(std::calloc(static_cast<size_t>(count), sizeof(_OcrLineResults)));
+        if (item.block.arrayLineResults == nullptr) return -1;
+        for (int l = 0; l < count; ++l)
+            if (!copyLine(source.arrayLineResults[l], item.block.arrayLineResults[l])) return -1;
+        lines += count;
+    }
+    result->itemLineCount = lines;
+    if (lines == 0) return 0;
+    result->arrayItemLineResults =
+        static_cast<_ItemLineResults*>(std::calloc(static_cast<size_t>(lines), sizeof(_ItemLineResults)));
+    if (result->arrayItemLineResults == nullptr) return -1;
+    int index = 0;
+    for (int b = 0; b < blocks; ++b) {
+        _ItemBlockResults& block = result->arrayItemBlockResults[b];
+        for (int l = 0; l < block.block.lineCount; ++l, ++index) {
+            _ItemLineResults& item = result->arrayItemLineResults[index];
+            item.index = index;
+            item.blockIndex = b;
+            item.block = &block.block;
+            if (!copyLine(page->arrayBlockResults[b].arrayLineResults[l], item.line)) return -1;
+            if (item.line.text != nullptr) {
+                item.pstrTitle = dupWide(item.line.text);
+                if (item.pstrTitle == nullptr) return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CExtractTitle::copyTextTitle(KELVATITLERES* result) {
+    for (int i = 0; i < 10 && i < result->itemLineCount; ++i) {
+        _ItemLineResults* item = result->titleCandidates[i];
+        if (item == nullptr) break;
+        if (item->pstrTitle != nullptr || item->line.charCount <= 0 || item->line.arrayCharResults == nullptr)
+            continue;
+        std::wstring text;
+        for (int c = 0; c < item->line.charCount; ++c) {
+            _OcrCharResults& ch = item->line.arrayCharResults[c];
+            const auto code = static_cast<wchar_t>(ch.code);
+            const bool space = isTitleSpace(code);
+            ch.inText = 0;
+            if (code <= 0 || (space && (text.empty() || isTitleSpace(text.back())))) continue;
+            text.push_back(code);
+            ch.inText = 1;
+        }
+        while (!text.empty() && isTitleSpace(text.back()))
+            text.pop_back();
+        item->pstrTitle = dupWide(text.c_str());
+        if (!text.empty() && item->pstrTitle == nullptr) return -1;
+    }
+    return 0;
+}
+
+int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KELVATITLERES* result,
+                                std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis) {
+    if (page == nullptr || result == nullptr || m_language < 0) return -1;
+    const _KELVAIMG* pageImage = page->analyzeImage;
+    if (pageImage != nullptr) {
+        const double xr = pageImage->nXReso == 0 ? 300 : pageImage->nXReso;
+        const double yr = pageImage->nYReso == 0 ? 300 : pageImage->nYReso;
+        const double w = pageImage->nWidth * 25.4 / xr, h = pageImage->nHeight * 25.4 / yr;
+        const double shortSide = std::min(w, h), longSide = std::max(w, h);
+        if (shortSide < g_iniTitleMinSizeShortSide || longSide < g_iniTitleMinSizeLongSide) return 0;
+    }
+    if (OcrPageResultToKELVATITLERES(page, result) != 0) return -1;
+    if (calcScoreDate(pageImage, result) != 0) return -1;
+    if (calcScoreTitle(pageImage, result, tables, analysis) != 0) return -1;
+    if (copyTextTitle(result) != 0) return -1;
+    return 0;
+}
+
+void FreeTitleResult(KELVATITLERES* result) {
+    if (result == nullptr) return;
+    for (int b = 0; b < result->itemBlockCount && result->arrayItemBlockResults != nullptr; ++b) {
+        _ItemBlockResults& block = result->arrayItemBlockResults[b];
+        for (int l = 0; l < block.block.lineCount && block.block.arrayLineResults != nullptr; ++l)
+            freeLine(block.block.arrayLineResults[l]);
+        std::free(block.block.arrayLineResults);
+        std::free(block.owned);
+    }
+    std::free(result->arrayItemBlockResults);
+    for (int l = 0; l < result->itemLineCount && result->arrayItemLineResults != nullptr; ++l) {
+        freeLine(result->arrayItemLineResults[l].line);
+        std::free(result->arrayItemLineResults[l].pstrTitle);
+    }
+    std::free(result->arrayItemLineResults);
+    for (_ItemLineResults* date : result->dateCandidates) {
+        if (date == nullptr) continue;
+        freeLine(date->line);
+        std::free(date->pstrTitle);
+        std::free(date);
+    }
+    std::free(result->reserved);
+    std::memset(result, 0, sizeof(*result));
+}

@@ -1,0 +1,115 @@
+// The title extractor: settings, per-language variants and the scoring of title and date lines of a
+// page's OCR result. One instance per process, driven by the library's flat interface.
+#pragma once
+
+#include "kelvatitle/KelvaTitle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Library-wide state set by the flat interface.
+extern int32_t g_wLangID;
+extern int32_t g_iLogMode;
+extern int32_t g_iniTitleMinSizeShortSide; // millimetres
+extern int32_t g_iniTitleMinSizeLongSide;
+extern int32_t g_iniTitleScoreThresshold;
+extern int32_t g_iDateDicSize;
+
+// One entry of the Western date dictionary: the language whose month names and orders it holds.
+struct DateDicEntry {
+    char language[8];
+};
+extern DateDicEntry* g_pDateDic;
+
+using ItemList = std::vector<_ItemLineResults*>;
+
+class CExtractTitle {
+public:
+    CExtractTitle();
+    ~CExtractTitle();
+    CExtractTitle(const CExtractTitle&) = delete;
+    CExtractTitle& operator=(const CExtractTitle&) = delete;
+
+    int initialize();
+    int finalize();
+    int setLanguage(int language, int languageNumber);
+    int extractTitle(_OcrPageResults* page, _KELVAIMG* image, KELVATITLERES* result,
+                     std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis);
+    int getExtractionParams(ANALYZEIMAGETABLE* params) const;
+
+    int OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KELVATITLERES* result);
+    int calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
+                       std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis);
+    int calcScoreDate(const _KELVAIMG* image, KELVATITLERES* result);
+    int copyTextTitle(KELVATITLERES* result);
+    int TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
+    int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);
+
+    // The folder the settings and dictionaries are read from, with its trailing slash. A folder too
+    // long for the instance's field is refused and leaves the previous one.
+    bool setModuleDirectory(const std::string& directory);
+    const std::string& moduleDirectory() const { return m_moduleDir; }
+    int language() const { return m_language; }
+    bool isCJK() const { return m_language >= 8 && m_language <= 11; }
+    bool usesBigramFilter() const { return m_language == 8 || m_language == 11; }
+
+    // Coefficients and thresholds.
+    double m_geta = 100000, m_intercept = -15.095678, m_charHeight = 0.035868, m_posX = 0.045638,
+           m_posY = 0.0529, m_independence = 0.050699, m_keyword = 0.038018, m_symble = 0.082452,
+           m_confidence = 0, m_boldX = 0.05, m_boldY = 0.05, m_bold = 0.05, m_thickness = 0, m_fontSize = 0;
+    int m_sameLineCount = 5, m_charCount = 50, m_bigramThreshold = 0, m_bigramJudgement = 10,
+        m_bigramRatio = 50;
+    int m_bandTop = 0, m_bandBottom = 100;
+    std::map<uint16_t, std::set<uint16_t>> m_excludeChars;
+
+private:
+    void LoadValues();
+    void LoadValuesForCJK();
+    int LoadDics(int group);
+    int LoadDicsForCJK();
+    void UnLoadKeywordDic();
+    void UnLoadDoctypDic();
+    int matchDate(ItemList& list, int count);
+    // Adds feature x weight x scale to a score, in double, rounded once.
+    int addWeighted(int score, double feature, double weight) const;
+
+    std::string m_moduleDir;
+    int m_language = -1;
+    std::string m_keywordMatchPath, m_keywordUnmatchPath;
+};
+
+// Symbol tests of the scoring steps.
+bool isAllSymbolCustom(wchar_t c);
+bool isAllSymbol(wchar_t c);
+bool isRejectSymbolForCJK(wchar_t c);
+bool isTitleSpace(wchar_t c);
+
+// Multibyte forms of the bigram checks: code page 932 (Shift_JIS) or 949 (EUC-KR) of g_wLangID.
+int getcodepage(int languageId);
+// Writes at most limit bytes including the terminating zero; cuts only between characters. Returns the
+// bytes written without the zero, or -1 when the text cannot be converted.
+int wcs2mbs(char* target, const wchar_t* source, size_t limit);
+// The next character of a multibyte text; never past its terminating zero.
+const char* CharNextExA(int codePage, const char* position);
+
+// The rectangle of a stroke measure, inclusive.
+struct tagRECT {
+    int32_t left, top, right, bottom;
+};
+// Cuts a rectangle with a pixel of margin out of a 1-bit image into a fresh image of its own (the
+// caller frees its pixels); the colour of its characters: 1 for set pixels. Both answer 87 for an
+// image that is not 1 bit deep and 8 when memory runs out.
+int GetBinarizeImageBW(const _KELVAIMG* source, const tagRECT* rect, _KELVAIMG* target);
+int GetCharColorBW(const _KELVAIMG* image, const tagRECT* rect, int* colour);
+
+// Releases everything a title result owns and clears it.
+void FreeTitleResult(KELVATITLERES* result);
+
+// Services of the title library: weak fallbacks answer "nothing found" until the library provides them.
+extern "C" int MatchingDate(const wchar_t* text, int32_t* date);
+// The position after the date character or symbol at text, or null.
+const wchar_t* checkDateChar(const wchar_t* text);
