@@ -1,0 +1,16 @@
+// Slide-shaped areas of a photographed page: shape selection and the lean of an area's edges.
+#pragma once
+
+#include <cstdint>
+
+#include "glyphread/Label.h"
+
+extern "C" {
+// Keeps, in label order, the labels shaped like a slide: height / width in 0.7..0.8, at least 320 wide and
+// at most 0.9 of the image in both directions. Returns 0 (none selected: *out null), or 1 when memory
+// runs out.
+int SelectPptArea(int imageWidth, int imageHeight, const LB* labels, int count, LB** out, int* outCount);
+// The slope (-0.1 .. 0.099 in steps of 0.001) that most edge offsets agree on; 0 when fewer than half of
+// them do. offsets[i] is the edge position found in row (or column) i, -1 when none was found.
+float calc_distortion(const int* offsets, int n);
+}
