@@ -118,3 +118,36 @@ TEST(ColourUtil, GroupsAreTransitive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColourUtil, RecognitionImageRowsComeTopFirst) {
+    // 24-bit, 1 x 3: rows hold 10, 20, 30 in memory order.
+    std::vector<uint8_t> dib(40 + 3 * 4, 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    h->biSize = 40;
+    h->biWidth = 1;
+    h->biPlanes = 1;
+    h->biBitCount = 24;
+    for (int r = 0; r < 3; ++r)
+        dib[40 + 4 * r] = uint8_t(10 * (r + 1));
+    struct Case {
+        int height;
+        uint8_t first, last;
+    } cases[] = {{-3, 10, 30}, {3, 30, 10}};
+    for (const Case& c : cases) {
+        h->biHeight = c.height;
+        BITMAPINFOHEADER* image = extractRecogImage(h, 1);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->biHeight, 3);
+        const uint8_t* bits = getBitBuffer(image);
+        EXPECT_EQ(bits[0], c.first) << c.height;
+        EXPECT_EQ(bits[8], c.last) << c.height;
+        freeDIB(image);
+    }
+    glyphread::memctl::failNthAllocation(2); // the scratch row of the flip
+    EXPECT_EQ(extractRecogImage(h, 1), nullptr);
+    glyphread::memctl::failNthAllocation(0);
+}
+
+} // namespace

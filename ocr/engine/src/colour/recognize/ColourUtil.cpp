@@ -1,5 +1,6 @@
 #include "colour/recognize/ColourUtil.h"
 
+#include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 
 #include <algorithm>
@@ -181,4 +182,25 @@ void FreeGroup(ITEM_GROUP* groups, int groupCount) {
         if (groups[i].members) GR_FREE(groups[i].members);
     GR_FREE(groups);
 }
+}
+
+extern "C" BITMAPINFOHEADER* extractRecogImage(const BITMAPINFOHEADER* bitmap, int factor) {
+    if (!bitmap) return nullptr;
+    BITMAPINFOHEADER* image = nullptr;
+    if (factor < 2) {
+        image = copyDIB(bitmap);
+    } else {
+        BITMAPINFO* reduced = ReduceBITMAPINFO(reinterpret_cast<const BITMAPINFO*>(bitmap), factor, 0);
+        if (!reduced) return nullptr;
+        image = copyDIB(&reduced->bmiHeader);
+        FreeBITMAPINFOUtilBuffer(reduced);
+    }
+    if (!image) return nullptr;
+    if (image->biHeight < 0) {
+        image->biHeight = -image->biHeight; // rows already come top first
+    } else if (!swapUpsideDown(image)) {
+        freeDIB(image);
+        return nullptr;
+    }
+    return image;
 }

@@ -41,3 +41,9 @@ typedef struct tagITEM_GROUP {
 int MakeGroup(const uint8_t* const* rows, int count, ITEM_GROUP** groups, int* groupCount);
 void FreeGroup(ITEM_GROUP* groups, int groupCount);
 }
+
+extern "C" {
+// The recognition image: a copy of the bitmap (reduced by factor when it is 2 or more) whose rows are
+// stored top row first while its height is positive. Null on any failure; released with freeDIB.
+BITMAPINFOHEADER* extractRecogImage(const BITMAPINFOHEADER* bitmap, int factor);
+}
