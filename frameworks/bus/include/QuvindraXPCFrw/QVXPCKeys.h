@@ -58,10 +58,6 @@ inline constexpr char kReasonSendConnection[] =
 inline constexpr char kReasonSendNotFound[] =
     "Fun : Fun---sendInfo : Destination or Register APP name is nil";
 
-} // namespace qv::xpc
-
-namespace qv::xpc {
-
 // The file the scan daemon leaves in a scan's work folder once the scan has ended, for the
 // registration engine's next start: a plist of the scan's id and how it ended, "Failed" (the scan's
 // contents an engine took and did not store are offered again) or "Done" (stored or cancelled: the
