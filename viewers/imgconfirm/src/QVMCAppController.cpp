@@ -188,13 +188,14 @@ QMainWindow* QVMCAppController::window() const {
 }
 
 QString QVMCAppController::getLauncherName() const {
+    // The parent counts as an application when it is one of the suite's programs (it has a bundle
+    // identifier); a plain process, or the system's, is none.
     const pid_t parent = ::getppid();
-    const QString executable = parent > 1 ? executableOfPid(parent) : QString();
-    if (!executable.isEmpty()) {
-        const QString id = launch::Registry::shared().bundleIdOfPid(parent);
+    const QString id = parent > 1 ? launch::Registry::shared().bundleIdOfPid(parent) : QString();
+    if (!id.isEmpty()) {
         if (id == daemonBundleId()) return QString::fromLatin1(kLauncherDaemon);
         if (id == homeAppBundleId()) return QString::fromLatin1(kLauncherHome);
-        return QFileInfo(executable).fileName();
+        return QFileInfo(executableOfPid(parent)).fileName();
     }
     // Started by the system (the home application starts its copy detached).
     return QCoreApplication::arguments().size() >= 6 ? QString::fromLatin1(kLauncherHome) : QString();

@@ -53,6 +53,7 @@ protected:
 
     void SetUp() override {
         dir = tempDir("controller");
+        quits = forced = 0;
         record = dir + "/bundle.txt";
         {
             QMutexLocker lock(&daemon().mutex);

@@ -128,8 +128,15 @@ TEST_F(ProgramTest, WrongLaunchesShowTheAlertAndLoadNothing) {
 }
 
 TEST_F(ProgramTest, WithoutTheDaemonTheReportFailsAndTheHostEnds) {
+    // Started by the daemon's program, which is not on the bus as the daemon.
+    const QJsonObject registry{
+        {"jp.co.quelt.QvhResident", QJsonObject{{"executable", peer}, {"registerName", "QVXPC_PROCESS_DEVICE"}}}};
+    writeFile(dir + "/registry.json", QJsonDocument(registry).toJson());
     QProcess host;
-    EXPECT_EQ(run(host, QV_IMGCONFIRM_PATH, {dir + "/a.plist", "1", "5", "0", "1"}, "post=3:0"), 0);
+    EXPECT_EQ(run(host, peer, {"--record", events, "--", QV_IMGCONFIRM_PATH, dir + "/a.plist", "1", "5", "0", "1"},
+                  "post=3:0"),
+              0);
+    EXPECT_FALSE(QFile::exists(events));
     EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains("Crop Error send applevent failed, errCode:[-50]"));
 }
 

@@ -81,8 +81,17 @@ TEST_F(WindowTest, PlaceIsStoredWithTheHeightOffsetAndRestoredBeforeTheToolbar) 
     EXPECT_EQ(plistValue(file, "MultiCrop Setting", "yPostion"), "249");
     EXPECT_EQ(plistValue(file, "MultiCrop Setting", "wndWidth"), "900");
     EXPECT_EQ(plistValue(file, "MultiCrop Setting", "wndHeight"), "651");
-    auto again = launched("3");
-    EXPECT_EQ(toolbarFrame(), "100,249,900,651");
+    // Restored as stored when the screen holds it (this display is 1280 x 800: 249 + 651 is below it
+    // only on a taller screen).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    {
+        auto again = launched("3");
+        EXPECT_EQ(toolbarFrame(), screen.height() >= 900 ? QString("100,249,900,651") : centredDefault({800, 550}));
+        again->window()->setGeometry(100, 100, 900, 600);
+        again->window()->close();
+    }
+    auto third = launched("1");
+    EXPECT_EQ(toolbarFrame(), "100,149,900,551");
     // The book group is apart, with its own offset.
     auto book = launched("2");
     EXPECT_EQ(toolbarFrame(), centredDefault({810, 575}));
@@ -90,7 +99,7 @@ TEST_F(WindowTest, PlaceIsStoredWithTheHeightOffsetAndRestoredBeforeTheToolbar) 
     book->window()->close();
     EXPECT_EQ(plistValue(file, "Book Setting", "yPostion"), "188");
     EXPECT_EQ(plistValue(file, "Book Setting", "wndHeight"), "752");
-    EXPECT_EQ(plistValue(file, "MultiCrop Setting", "yPostion"), "249");
+    EXPECT_EQ(plistValue(file, "MultiCrop Setting", "yPostion"), "149");
 }
 
 TEST_F(WindowTest, StoredPlacesThatDoNotFitGiveTheDefaultFrameCentred) {
