@@ -45,7 +45,8 @@ public:
     bool InitWithInfoFiles(const QStringList& files) override {
         QStringList described;
         for (const QString& f : files)
-            described << f + (QFileInfo::exists(f + QStringLiteral(".bak")) ? QStringLiteral("[bak]") : QString());
+            described << f + (QFileInfo::exists(f + QStringLiteral(".bak")) ? QStringLiteral("[bak]")
+                                                                            : QString());
         record(QStringLiteral("InitWithInfoFiles ") + described.join(u'|'));
         return !hasMode(QStringLiteral("initfail"));
     }
@@ -62,7 +63,9 @@ public:
         return view;
     }
     bool respondsTo(BundleCall) const override { return !hasMode(QStringLiteral("required")); }
-    void setSaveFloderPath(const QString& path) override { record(QStringLiteral("setSaveFloderPath ") + path); }
+    void setSaveFloderPath(const QString& path) override {
+        record(QStringLiteral("setSaveFloderPath ") + path);
+    }
     void addToolbar(QWidget* window) override {
         record(QStringLiteral("addToolbar %1,%2,%3,%4")
                    .arg(window->x())

@@ -90,12 +90,14 @@ QString localized(const QString& key) {
         {QStringLiteral("WINDOWTITLE"), QStringLiteral("%1 - Image Check")},
         {QStringLiteral("QvhResident"), QStringLiteral("Quvindra Scan")},
         {QStringLiteral("QuvindraDazuMain"), QStringLiteral("Quvindra Home")},
-        {QStringLiteral("WINDOW_CLOSE"), QStringLiteral("Close the window without applying the corrections?")},
+        {QStringLiteral("WINDOW_CLOSE"),
+         QStringLiteral("Close the window without applying the corrections?")},
         {QStringLiteral("WINDOW_CLOSE_OK"), QStringLiteral("Close")},
         {QStringLiteral("WINDOW_CLOSE_CANCEL"), QStringLiteral("Cancel")},
         {QStringLiteral("IDS_BTN_OK"), QStringLiteral("OK")},
         {QStringLiteral("IDS_WINDOW_TITLE_DAZU"), QStringLiteral("Quvindra Image Check")},
-        {QStringLiteral("IDS_TITLE_WARNING_CANNOT_OPEN"), QStringLiteral("The image check cannot be opened.")},
+        {QStringLiteral("IDS_TITLE_WARNING_CANNOT_OPEN"),
+         QStringLiteral("The image check cannot be opened.")},
     };
     return texts.value(key, key);
 }
@@ -166,7 +168,8 @@ void QVMCHostWindow::keyPressEvent(QKeyEvent* event) {
 
 void QVMCHostWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_->applicationWillResignActive();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        controller_->applicationWillResignActive();
 }
 
 // ---- the controller ----
@@ -231,7 +234,8 @@ void QVMCAppController::awakeFromNib() {
             QPointer<QVMCAppController> self(this);
             // Posted from inside the bundle's own call: answered once that call has returned.
             QMetaObject::invokeMethod(
-                this, [self, info] {
+                this,
+                [self, info] {
                     if (self) self->dealWithBundleError(info);
                 },
                 Qt::QueuedConnection);
@@ -251,7 +255,8 @@ void QVMCAppController::applicationWillFinishLaunching() {
         if (const pid_t home = processFinder() ? processFinder()(homeAppBundleId()) : 0) pids.push_back(home);
     for (pid_t pid : pids) {
         auto watcher = std::make_unique<launch::TerminationWatcher>(pid);
-        const QString id = _strLauncherName == QLatin1String(kLauncherDaemon) ? daemonBundleId() : homeAppBundleId();
+        const QString id =
+            _strLauncherName == QLatin1String(kLauncherDaemon) ? daemonBundleId() : homeAppBundleId();
         connect(watcher.get(), &launch::TerminationWatcher::terminated, this,
                 [this, id](pid_t) { dealWithAppTermination(id); });
         _launcherWatchers.push_back(std::move(watcher));
@@ -259,13 +264,15 @@ void QVMCAppController::applicationWillFinishLaunching() {
 }
 
 void QVMCAppController::dealWithAppTermination(const QString& bundleId) {
-    const bool launcher = (bundleId == daemonBundleId() && _strLauncherName == QLatin1String(kLauncherDaemon)) ||
-                          (bundleId == homeAppBundleId() && _strLauncherName == QLatin1String(kLauncherHome));
+    const bool launcher =
+        (bundleId == daemonBundleId() && _strLauncherName == QLatin1String(kLauncherDaemon)) ||
+        (bundleId == homeAppBundleId() && _strLauncherName == QLatin1String(kLauncherHome));
     if (launcher && forceQuitApplication) forceQuitApplication();
 }
 
 bool QVMCAppController::handleOpenApplicationEvent(const QString& archivePath) {
-    if ((_window && !appkit::SheetRegistry::shared().sheets(_window).isEmpty()) || !isHandOverArchive(archivePath)) {
+    if ((_window && !appkit::SheetRegistry::shared().sheets(_window).isEmpty()) ||
+        !isHandOverArchive(archivePath)) {
         hostLog(QStringLiteral("Error."));
         return false;
     }
@@ -283,10 +290,10 @@ bool QVMCAppController::handleOpenApplicationEvent(const QString& archivePath) {
     _strFolderForSaveResults = qvh::pathOfURL(info->tempResultsFolder());
     const QString folder = QString::fromStdString(paths::suiteSupportDir()) +
                            QStringLiteral("/Managed/Content/raw/") + contentId.left(2) + u'/' + contentId;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries)
-        if (entry.suffix() == QLatin1String("plist") && !entry.isSymLink()) _arrPlist << entry.absoluteFilePath();
+        if (entry.suffix() == QLatin1String("plist") && !entry.isSymLink())
+            _arrPlist << entry.absoluteFilePath();
     _iLaunchFlg = 2;
     return true;
 }
@@ -436,10 +443,12 @@ void QVMCAppController::closeWindow() {
     alert.key = QStringLiteral("WINDOW_CLOSE");
     alert.title = localized(QStringLiteral("WINDOW_CLOSE"));
     alert.message = QString();
-    alert.buttons = {localized(QStringLiteral("WINDOW_CLOSE_OK")), localized(QStringLiteral("WINDOW_CLOSE_CANCEL"))};
+    alert.buttons = {localized(QStringLiteral("WINDOW_CLOSE_OK")),
+                     localized(QStringLiteral("WINDOW_CLOSE_CANCEL"))};
     alert.defaultButton = 0;
     for (int i = 0; i < alert.buttons.size(); ++i)
-        if (alert.buttons.at(i).compare(localized(QStringLiteral("WINDOW_CLOSE_CANCEL")), Qt::CaseInsensitive) == 0)
+        if (alert.buttons.at(i).compare(localized(QStringLiteral("WINDOW_CLOSE_CANCEL")),
+                                        Qt::CaseInsensitive) == 0)
             alert.escapeButton = i;
     QPointer<QVMCAppController> self(this);
     appkit::AlertPresenter::current().showSheet(_window, alert, [self](int button) {
@@ -461,8 +470,8 @@ void QVMCAppController::dealWithBundleError(const QVariantMap& userInfo) {
 }
 
 void QVMCAppController::sendAE(const QVariantMap& dictionary) {
-    const QByteArray archive =
-        plist::archiveRecord(QString::fromLatin1(kArchiveType), {{QString::fromLatin1(kArchiveKey), dictionary}});
+    const QByteArray archive = plist::archiveRecord(QString::fromLatin1(kArchiveType),
+                                                    {{QString::fromLatin1(kArchiveKey), dictionary}});
     auto failed = [this](long code) {
         hostLog(QStringLiteral("Crop Error send applevent failed, errCode:[%1]").arg(code));
         quitNow();
@@ -485,7 +494,8 @@ void QVMCAppController::sendAE(const QVariantMap& dictionary) {
         failed(kMemFullErr);
         return;
     }
-    const QVariant code = decoded->value(QString::fromLatin1(kArchiveKey)).toMap().value(QString::fromLatin1(kReplyCode));
+    const QVariant code =
+        decoded->value(QString::fromLatin1(kArchiveKey)).toMap().value(QString::fromLatin1(kReplyCode));
     if (code.isValid() && code.toLongLong() == 1) quitNow();
 }
 
@@ -518,7 +528,8 @@ void QVMCAppController::saveWindowPostionToPlist() {
                             {QStringLiteral("wndWidth"), frame.width()},
                             {QStringLiteral("wndHeight"), frame.height() - offset}};
     Defaults defaults(positionDomain());
-    if (!defaults.setValue(groupKeyForFlag(_iLaunchFlg), group)) hostLog(QStringLiteral("save winpos plist  error."));
+    if (!defaults.setValue(groupKeyForFlag(_iLaunchFlg), group))
+        hostLog(QStringLiteral("save winpos plist  error."));
 }
 
 void QVMCAppController::setWindowLoc() {

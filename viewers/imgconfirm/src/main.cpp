@@ -34,7 +34,9 @@ void registerCompanions(const QString& programDir) {
                    {homeAppBundleId(), "QuvindraDazuMain", qv::xpc::QVXPC_PROCESS_DAZU}};
     for (const auto& e : entries)
         if (!registry.program(e.bundleId))
-            registry.setProgram({e.bundleId, programDir + u'/' + QString::fromLatin1(e.executable), {},
+            registry.setProgram({e.bundleId,
+                                 programDir + u'/' + QString::fromLatin1(e.executable),
+                                 {},
                                  QString::fromLatin1(e.registerName)});
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     controller.awakeFromNib();
     controller.applicationWillFinishLaunching();
     if (!sendInfo.isEmpty()) controller.handleOpenApplicationEvent(sendInfo);
-    QTimer::singleShot(0, &controller, [&controller, arguments] { controller.applicationDidFinishLaunching(arguments); });
+    QTimer::singleShot(0, &controller,
+                       [&controller, arguments] { controller.applicationDidFinishLaunching(arguments); });
     return app.exec();
 }

@@ -42,11 +42,15 @@ protected:
         qv::appevents::installHandler(
             fourCharCode("QVTC"), fourCharCode("QUIT"),
             [](const qv::appevents::Event& e) {
-                const auto root = qv::plist::unarchiveRecord(e.parameters.value("QVPa").toByteArray(), {"NSDictionary"});
+                const auto root =
+                    qv::plist::unarchiveRecord(e.parameters.value("QVPa").toByteArray(), {"NSDictionary"});
                 QMutexLocker lock(&daemon().mutex);
-                daemon().received << (root ? root->value("EncodeKey").toMap() : QVariantMap{{"unreadable", true}});
-                return QVariantMap{{"QVPa", qv::plist::archiveRecord("NSDictionary",
-                                                                     {{"EncodeKey", QVariantMap{{"REPLY_CODE", daemon().replyCode}}}})}};
+                daemon().received << (root ? root->value("EncodeKey").toMap()
+                                           : QVariantMap{{"unreadable", true}});
+                return QVariantMap{
+                    {"QVPa",
+                     qv::plist::archiveRecord(
+                         "NSDictionary", {{"EncodeKey", QVariantMap{{"REPLY_CODE", daemon().replyCode}}}})}};
             },
             qv::appevents::Delivery::ReceiverThread);
     }
@@ -97,13 +101,18 @@ TEST_F(ControllerTest, LoadingResultsAndTheirLogLines) {
     struct Case {
         const char* mode;
         int32_t result;
-    } cases[] = {{"", kBundleLoaded},          {"noclass", kBundleMissing},     {"noinstance", kBundleNoInstance},
-                 {"incomplete", kBundleIncomplete}, {"initfail", kBundleIncomplete}, {"nibfail", kBundleIncomplete},
+    } cases[] = {{"", kBundleLoaded},
+                 {"noclass", kBundleMissing},
+                 {"noinstance", kBundleNoInstance},
+                 {"incomplete", kBundleIncomplete},
+                 {"initfail", kBundleIncomplete},
+                 {"nibfail", kBundleIncomplete},
                  {"noview", kBundleIncomplete}};
     for (const Case& c : cases) {
         SetUp();
         useTestBundle(record, c.mode);
-        EXPECT_EQ(controller->launchViewBundle(QString(QV_TEST_BUNDLE_DIR) + "/PieceCutter.so"), c.result) << c.mode;
+        EXPECT_EQ(controller->launchViewBundle(QString(QV_TEST_BUNDLE_DIR) + "/PieceCutter.so"), c.result)
+            << c.mode;
     }
     SetUp();
     EXPECT_EQ(controller->launchViewBundle(dir + "/none.so"), kBundleMissing);

@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     qv::appevents::installHandler(
         fourCharCode("QVTC"), fourCharCode("QUIT"),
         [record, reply](const qv::appevents::Event& event) {
-            const auto root = qv::plist::unarchiveRecord(event.parameters.value(QStringLiteral("QVPa")).toByteArray(),
-                                                         {QStringLiteral("NSDictionary")});
+            const auto root =
+                qv::plist::unarchiveRecord(event.parameters.value(QStringLiteral("QVPa")).toByteArray(),
+                                           {QStringLiteral("NSDictionary")});
             QStringList parts;
             const QVariantMap dict = root ? root->value(QStringLiteral("EncodeKey")).toMap() : QVariantMap();
             for (auto it = dict.cbegin(); it != dict.cend(); ++it)
@@ -47,10 +48,11 @@ int main(int argc, char** argv) {
                 f.write(((root ? parts.join(u' ') : QStringLiteral("UNREADABLE")) + u'\n').toUtf8());
             f.close();
             if (reply == QLatin1String("none")) return QVariantMap{};
-            return QVariantMap{{QStringLiteral("QVPa"),
-                                qv::plist::archiveRecord(QStringLiteral("NSDictionary"),
-                                                         {{QStringLiteral("EncodeKey"),
-                                                           QVariantMap{{QStringLiteral("REPLY_CODE"), reply.toInt()}}}})}};
+            return QVariantMap{
+                {QStringLiteral("QVPa"),
+                 qv::plist::archiveRecord(QStringLiteral("NSDictionary"),
+                                          {{QStringLiteral("EncodeKey"),
+                                            QVariantMap{{QStringLiteral("REPLY_CODE"), reply.toInt()}}}})}};
         },
         qv::appevents::Delivery::ReceiverThread);
     QProcess host;

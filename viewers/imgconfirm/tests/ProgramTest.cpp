@@ -74,8 +74,9 @@ TEST_F(ProgramTest, DaemonLaunchHandsOnListsAndSettingsAndReportsTheResult) {
     writeFile(a, "<plist/>");
     writeFile(b, "<plist/>");
     QProcess daemon;
-    const int code = run(daemon, peer, {"--record", events, "--reply", "1", "--", QV_IMGCONFIRM_PATH, a, b, "1", "5", "0", "1"},
-                         "post=3:0");
+    const int code = run(
+        daemon, peer,
+        {"--record", events, "--reply", "1", "--", QV_IMGCONFIRM_PATH, a, b, "1", "5", "0", "1"}, "post=3:0");
     EXPECT_EQ(code, 0) << daemon.readAllStandardError().toStdString();
     const QStringList calls = lines(record);
     ASSERT_GE(calls.size(), 7) << calls.join('\n').toStdString();
@@ -94,7 +95,8 @@ TEST_F(ProgramTest, AnotherReplyKeepsTheHostUntilTheDaemonEnds) {
     writeFile(dir + "/a.plist", "<plist/>");
     QProcess daemon;
     daemon.setProcessEnvironment(environment("post=3:0"));
-    daemon.start(peer, {"--record", events, "--reply", "0", "--", QV_IMGCONFIRM_PATH, dir + "/a.plist", "1", "5", "0", "1"});
+    daemon.start(peer, {"--record", events, "--reply", "0", "--", QV_IMGCONFIRM_PATH, dir + "/a.plist", "1",
+                        "5", "0", "1"});
     ASSERT_TRUE(daemon.waitForStarted(30000));
     ASSERT_TRUE(waitUntil([&] { return lines(events).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return daemon.canReadLine(); }));
@@ -129,15 +131,17 @@ TEST_F(ProgramTest, WrongLaunchesShowTheAlertAndLoadNothing) {
 
 TEST_F(ProgramTest, WithoutTheDaemonTheReportFailsAndTheHostEnds) {
     // Started by the daemon's program, which is not on the bus as the daemon.
-    const QJsonObject registry{
-        {"jp.co.quelt.QvhResident", QJsonObject{{"executable", peer}, {"registerName", "QVXPC_PROCESS_DEVICE"}}}};
+    const QJsonObject registry{{"jp.co.quelt.QvhResident",
+                                QJsonObject{{"executable", peer}, {"registerName", "QVXPC_PROCESS_DEVICE"}}}};
     writeFile(dir + "/registry.json", QJsonDocument(registry).toJson());
     QProcess host;
-    EXPECT_EQ(run(host, peer, {"--record", events, "--", QV_IMGCONFIRM_PATH, dir + "/a.plist", "1", "5", "0", "1"},
+    EXPECT_EQ(run(host, peer,
+                  {"--record", events, "--", QV_IMGCONFIRM_PATH, dir + "/a.plist", "1", "5", "0", "1"},
                   "post=3:0"),
               0);
     EXPECT_FALSE(QFile::exists(events));
-    EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains("Crop Error send applevent failed, errCode:[-50]"));
+    EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError())
+                    .contains("Crop Error send applevent failed, errCode:[-50]"));
 }
 
 // The home application's hand-over: the send-info archive in its editor folder, as its
@@ -149,13 +153,13 @@ protected:
                                "/SendInfo" + QString::number(++runs);
         QDir().mkpath(folder + "/results");
         const QDateTime now = QDateTime::currentDateTime();
-        auto content = QVHContentInfo::make(contentId, QVHContentType::document, "Book", now, now,
-                                                 QUrl::fromLocalFile(folder + "/"), nullptr, {},
-                                                 QVHSaveType::replace, QUrl::fromLocalFile(folder + "/"), std::nullopt);
-        auto info = QVHSendInfo::make(QVHAppInfo::withBundleIdentifier(from),
-                                           QVHAppInfo::withBundleIdentifier("jp.co.quelt.Quvindra.QVImgConfirmForDazuMain"),
-                                           "id", {content}, QUrl::fromLocalFile(folder + "/"),
-                                           QUrl::fromLocalFile(folder + "/results/"));
+        auto content = QVHContentInfo::make(
+            contentId, QVHContentType::document, "Book", now, now, QUrl::fromLocalFile(folder + "/"), nullptr,
+            {}, QVHSaveType::replace, QUrl::fromLocalFile(folder + "/"), std::nullopt);
+        auto info = QVHSendInfo::make(
+            QVHAppInfo::withBundleIdentifier(from),
+            QVHAppInfo::withBundleIdentifier("jp.co.quelt.Quvindra.QVImgConfirmForDazuMain"), "id", {content},
+            QUrl::fromLocalFile(folder + "/"), QUrl::fromLocalFile(folder + "/results/"));
         writeFile(folder + "/SendInfo.archive", info->archivedData());
         return folder + "/SendInfo.archive";
     }
@@ -190,7 +194,8 @@ TEST_F(HandOverTest, RefusedHandOversLogError) {
     } cases[] = {
         {"one-character content id", writeSendInfo("A")},
         {"not from the home application", writeSendInfo("AB12", "jp.co.quelt.Other")},
-        {"outside the editor folder", [this] {
+        {"outside the editor folder",
+         [this] {
              const QString inside = writeSendInfo("AB12");
              QFile::copy(inside, dir + "/SendInfo.archive");
              return dir + "/SendInfo.archive";
@@ -202,7 +207,8 @@ TEST_F(HandOverTest, RefusedHandOversLogError) {
         host.setProcessEnvironment(environment("close"));
         host.start(QV_IMGCONFIRM_DAZU_PATH, {"0", "2", "2", "0", "0", "--send-info", c.archive});
         ASSERT_TRUE(host.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return lines(record).contains("MainWindowBecomeFirstResponds"); })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return lines(record).contains("MainWindowBecomeFirstResponds"); }))
+            << c.name;
         EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains("Error.")) << c.name;
         EXPECT_EQ(lines(record).at(0), "InitWithInfoFiles ") << c.name;
         host.kill();

@@ -86,7 +86,8 @@ TEST_F(WindowTest, PlaceIsStoredWithTheHeightOffsetAndRestoredBeforeTheToolbar) 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     {
         auto again = launched("3");
-        EXPECT_EQ(toolbarFrame(), screen.height() >= 900 ? QString("100,249,900,651") : centredDefault({800, 550}));
+        EXPECT_EQ(toolbarFrame(),
+                  screen.height() >= 900 ? QString("100,249,900,651") : centredDefault({800, 550}));
         again->window()->setGeometry(100, 100, 900, 600);
         again->window()->close();
     }
@@ -109,11 +110,14 @@ TEST_F(WindowTest, StoredPlacesThatDoNotFitGiveTheDefaultFrameCentred) {
         QVariantMap group;
         QString frame;
     } cases[] = {
-        {"width below the minimum", {{"xPostion", 10}, {"yPostion", 20}, {"wndWidth", 700}, {"wndHeight", 600}},
+        {"width below the minimum",
+         {{"xPostion", 10}, {"yPostion", 20}, {"wndWidth", 700}, {"wndHeight", 600}},
          centredDefault({800, 550})},
-        {"on no screen", {{"xPostion", screen.width() + 50}, {"yPostion", 20}, {"wndWidth", 900}, {"wndHeight", 600}},
+        {"on no screen",
+         {{"xPostion", screen.width() + 50}, {"yPostion", 20}, {"wndWidth", 900}, {"wndHeight", 600}},
          centredDefault({800, 550})},
-        {"height below the minimum is raised", {{"xPostion", 10}, {"yPostion", 20}, {"wndWidth", 900}, {"wndHeight", 100}},
+        {"height below the minimum is raised",
+         {{"xPostion", 10}, {"yPostion", 20}, {"wndWidth", 900}, {"wndHeight", 100}},
          "10,20,900,550"},
     };
     for (const Case& c : cases) {
