@@ -279,9 +279,10 @@ bool QVMCAppController::handleOpenApplicationEvent(const QString& archivePath) {
     QFile file(archivePath);
     const QByteArray data = file.open(QIODevice::ReadOnly) ? file.read(4 * 1024 * 1024) : QByteArray();
     const QVHSendInfoRef info = data.isEmpty() ? nullptr : QVHSendInfo::unarchive(data);
-    const bool fromHome = info && info->from() && info->from()->bundleIdentifier() &&
-                          *info->from()->bundleIdentifier() == homeAppBundleId();
-    if (!fromHome || info->contents().empty() || !info->contents().front() ||
+    // The record names its sender when the sender knows its own identifier; another program's is refused.
+    const bool fromOther = info && info->from() && info->from()->bundleIdentifier() &&
+                           *info->from()->bundleIdentifier() != homeAppBundleId();
+    if (!info || fromOther || info->contents().empty() || !info->contents().front() ||
         !isSafeContentId(info->contents().front()->contentId())) {
         hostLog(QStringLiteral("Error."));
         return false;
