@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QTransform>
+
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -245,4 +248,140 @@ TEST(PdfOutput, OnePagePdfOfTheImagesSizeAndTheFreeSpaceRule) {
     PdfImage none;
     EXPECT_EQ(PDF_Create(nullptr, 2, dir + "/x.pdf", nullptr), kCropErrParam);
     EXPECT_EQ(PDF_Create(&none, 2, dir + "/x.pdf", nullptr), kCropErrParam);
+}
+
+namespace {
+
+// An A4 sheet at 300 dpi on a dark bed holding three cards (85.6 x 54 mm), the last turned by 7
+// degrees; each card's corners in the order upper left, upper right, lower right, lower left.
+struct CardSheet {
+    QString path;
+    std::vector<std::array<QPointF, 4>> cards;
+};
+
+CardSheet makeCardSheet(const QString& dir) {
+    CardSheet sheet;
+    QImage image(2480, 3508, QImage::Format_RGB888);
+    image.fill(QColor(45, 45, 50));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF card(1011, 638);
+    const struct {
+        QPointF centre;
+        double angle;
+    } placed[] = {{{700, 700}, 0}, {{1700, 1500}, 0}, {{1100, 2600}, 7}};
+    for (const auto& p : placed) {
+        QTransform t;
+        t.translate(p.centre.x(), p.centre.y());
+        t.rotate(p.angle);
+        painter.setTransform(t);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(240, 238, 230));
+        painter.drawRect(QRectF(-card.width() / 2, -card.height() / 2, card.width(), card.height()));
+        painter.setBrush(QColor(30, 30, 90));
+        for (int line = 0; line < 5; ++line)
+            painter.drawRect(QRectF(-card.width() / 2 + 80, -card.height() / 2 + 90 + line * 90, 600, 30));
+        const QPointF local[4] = {{-card.width() / 2, -card.height() / 2},
+                                  {card.width() / 2, -card.height() / 2},
+                                  {card.width() / 2, card.height() / 2},
+                                  {-card.width() / 2, card.height() / 2}};
+        std::array<QPointF, 4> corners;
+        for (int i = 0; i < 4; ++i)
+            corners[i] = t.map(local[i]);
+        sheet.cards.push_back(corners);
+    }
+    painter.end();
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    sheet.path = dir + "/sheet.jpg";
+    EXPECT_TRUE(image.save(sheet.path, "JPG", 92));
+    return sheet;
+}
+
+// The crop process of a sheet whose scan settings ask for `fileFormat` (1 PDF, 2 JPEG).
+std::unique_ptr<QVImageCropProcess> processFor(const QString& dir, int fileFormat, QVMCCropPlist** keep) {
+    ::setenv("QV_LIBRARY_DIR", QV_TEST_LIBRARY_DIR, 1);
+    QVariantMap settings = qvh::fixtures::scanSettingsDict(40, fileFormat);
+    for (const char* block : {"Document Settings", "Card Settings", "Receipt Settings", "Photo Settings"}) {
+        QVariantMap b = settings.value(block).toMap();
+        b.insert("Resolution", 3); // 300 dpi, the sheet's
+        settings.insert(block, b);
+    }
+    EXPECT_TRUE(qv::plist::writePlist(dir + "/ScanSettings.plist", settings, qv::plist::Format::Xml));
+    const QVariantMap crop{
+        {"Scanned Settings", dir + "/ScanSettings.plist"},
+        {"Device Type", 40},
+        {"Crop Mode", 1},
+        {"Crop Image Info", QVariantList{QVariantMap{{"Original Image Path", dir + "/sheet.jpg"}}}}};
+    EXPECT_TRUE(qv::plist::writePlist(dir + "/CropInfo_1.plist", crop, qv::plist::Format::Xml));
+    *keep = new QVMCCropPlist(dir + "/CropInfo_1.plist");
+    EXPECT_EQ((*keep)->readPlist(), 1);
+    auto process = std::make_unique<QVImageCropProcess>();
+    EXPECT_EQ(process->construct(**keep), 0);
+    return process;
+}
+
+} // namespace
+
+TEST(CropProcess, CutsEachCardToItsSizeAtTheSheetsResolution) {
+    const QString dir = tempDir("cut");
+    const CardSheet sheet = makeCardSheet(dir);
+    QVMCCropPlist* plist = nullptr;
+    auto process = processFor(dir, 2, &plist);
+    std::unique_ptr<QVMCCropPlist> owned(plist);
+    ASSERT_EQ(process->m_iFormat, 2);
+    for (size_t i = 0; i < sheet.cards.size(); ++i) {
+        const auto& c = sheet.cards[i];
+        SheetImage record;
+        ASSERT_EQ(createSheetImage(sheet.path, {}, {}, {}, 40, 1, c[0].x(), c[0].y(), c[1].x(), c[1].y(),
+                                   c[3].x(), c[3].y(), c[2].x(), c[2].y(), &record),
+                  0);
+        ASSERT_EQ(process->DoImageCropProcessSingle(&record), 0) << i;
+        ASSERT_FALSE(record.cropImage.isEmpty()) << i;
+        EXPECT_TRUE(record.cropImage.startsWith(dir + "/TemporaryItems/ResultFiles/"))
+            << record.cropImage.toStdString();
+        QImageReader reader(record.cropImage);
+        const QImage cut = reader.read();
+        ASSERT_FALSE(cut.isNull()) << record.cropImage.toStdString();
+        EXPECT_NEAR(cut.width(), 1011, 2) << i << ": " << cut.width() << " x " << cut.height();
+        EXPECT_NEAR(cut.height(), 638, 2) << i;
+        EXPECT_NEAR(cut.dotsPerMeterX() * 0.0254, 300, 1) << i;
+        EXPECT_EQ(process->_nResolution, 300) << i;
+        {
+            QFile file(record.cropImage);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.read(4096).contains("Quvindra Manager #Osprey")) << "the cut file's comment";
+        }
+        // The first text bar's top edge, 80 px in from its ends: level within 0.3 degrees.
+        auto firstDarkRow = [&cut](int x) {
+            for (int y = 0; y < cut.height(); ++y)
+                if (qGray(cut.pixel(x, y)) < 100) return y;
+            return -1;
+        };
+        const int x1 = 160, x2 = 600;
+        const int y1 = firstDarkRow(x1), y2 = firstDarkRow(x2);
+        ASSERT_GT(y1, 0) << i;
+        EXPECT_LT(std::abs(std::atan2(double(y2 - y1), double(x2 - x1)) * 180 / M_PI), 0.3)
+            << i << ": " << y1 << ", " << y2;
+    }
+}
+
+TEST(CropProcess, PdfCutsAreOnePageDocuments) {
+    const QString dir = tempDir("cutpdf");
+    const CardSheet sheet = makeCardSheet(dir);
+    QVMCCropPlist* plist = nullptr;
+    auto process = processFor(dir, 1, &plist);
+    std::unique_ptr<QVMCCropPlist> owned(plist);
+    const auto& c = sheet.cards[2];
+    SheetImage record;
+    ASSERT_EQ(createSheetImage(sheet.path, {}, {}, {}, 40, 1, c[0].x(), c[0].y(), c[1].x(), c[1].y(),
+                               c[3].x(), c[3].y(), c[2].x(), c[2].y(), &record),
+              0);
+    ASSERT_EQ(process->DoImageCropProcessSingle(&record), 0);
+    ASSERT_TRUE(record.cropImage.endsWith(".pdf")) << record.cropImage.toStdString();
+    EXPECT_TRUE(tool({"qpdf", "--check", record.cropImage}).contains("No syntax or stream encoding errors"));
+    const QString info = tool({"pdfinfo", record.cropImage});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Quvindra Manager #Osprey")))
+        << info.toStdString();
 }
