@@ -395,19 +395,41 @@ int32_t QVImageCropProcess::saveImageToFile(QVIMG** image, ImageDescriptionExHan
     return err;
 }
 
-int32_t QVImageCropProcess::DoImageCropProcessSingle(SheetImage* sheet) {
-    if (!sheet || sheet->sourceImage.isEmpty() || !sheet->corners) return kCropErrParam;
+int32_t QVImageCropProcess::CreateQVImage(const QString& path, QVIMG** image,
+                                          ImageDescriptionExHandle* desc) const {
     std::unique_ptr<uint8_t[]> data;
     size_t size = 0;
-    if (const int32_t err = ReadScanTempFile(sheet->sourceImage, &data, &size)) return err;
+    if (const int32_t err = ReadScanTempFile(path, &data, &size)) return err;
     if (!data) return kCropErrParam;
+    if (const int32_t err = QvSvcReadJPEG(data.get(), uint32_t(size), desc, image, compressionForKind()))
+        return err;
+    (**desc)->hRes = m_hRes;
+    (**desc)->vRes = m_vRes;
+    return 0;
+}
+
+int32_t QVImageCropProcess::getSinglePointsFromSpecArea(const QString& imagePath, const KELVADIGPOS& marked,
+                                                        KELVADIGPOS* found) {
+    if (imagePath.isEmpty() || !found) return kCropErrParam;
+    ImageDescriptionExHandle desc = nullptr;
+    QVIMG* image = nullptr;
+    if (const int32_t err = CreateQVImage(imagePath, &image, &desc)) return err;
+    int32_t err = 0;
+    if (!m_bDarkMode) err = QvSvcCreateGammaCorrectImage(image, desc, m_ucDeviceType, nullptr, nullptr);
+    if (!err)
+        err = int32_t(QvSvcDigGetPosAreaDir(image, desc, m_bDarkMode, &marked, found, m_bOCRRun, nLCInfo,
+                                            m_bMukihosei));
+    QvSvcDisposeQVIMG(image);
+    QvSvcDisposeHandle(desc);
+    return err;
+}
+
+int32_t QVImageCropProcess::DoImageCropProcessSingle(SheetImage* sheet) {
+    if (!sheet || sheet->sourceImage.isEmpty() || !sheet->corners) return kCropErrParam;
     const int32_t compression = compressionForKind();
     ImageDescriptionExHandle desc = nullptr;
     QVIMG* image = nullptr;
-    if (const int32_t err = QvSvcReadJPEG(data.get(), uint32_t(size), &desc, &image, compression)) return err;
-    data.reset();
-    (**desc).hRes = m_hRes;
-    (**desc).vRes = m_vRes;
+    if (const int32_t err = CreateQVImage(sheet->sourceImage, &image, &desc)) return err;
 
     const QString previewFolder = _workingFolder + QStringLiteral("/PreviewCropImage");
     QDir().mkpath(previewFolder);

@@ -5,6 +5,7 @@
 // the scan's work folder. Main thread only.
 
 #include "QvSvcImgFrmwk/QvSvcImgFrmwk.h"
+#include "QvSvcImgFrmwk/QvSvcPipeline.h"
 
 #include <QDateTime>
 #include <QString>
@@ -75,6 +76,9 @@ public:
     void takeSettings(const qvh::ScanSettingPlist& settings, int32_t deviceType);
 
     int32_t DoImageCropProcessSingle(SheetImage* sheet);
+    // Finds the document inside the area the user marked on the sheet image at `imagePath`.
+    int32_t getSinglePointsFromSpecArea(const QString& imagePath, const KELVADIGPOS& marked,
+                                        KELVADIGPOS* found);
     // The first free "<folder>/<yyyyMMddhhmmss>[nnn].<pdf|jpg>"; empty with *status -4960 when none.
     QString getFileName(const QString& folder, bool isTempFolder, int32_t* status = nullptr) const;
 
@@ -95,6 +99,8 @@ public:
 
 private:
     int32_t compressionForKind() const;
+    // The sheet image read and stamped with the sheet's resolution.
+    int32_t CreateQVImage(const QString& path, QVIMG** image, ImageDescriptionExHandle* desc) const;
     int32_t saveImageToFile(QVIMG** image, ImageDescriptionExHandle desc, int32_t compression,
                             SheetImage* sheet);
 
