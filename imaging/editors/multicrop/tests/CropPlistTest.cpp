@@ -3,6 +3,9 @@
 #include "QVMCCropPlist.h"
 #include "QVMCUtilities.h"
 
+#include "qvh/CropInfo.h"
+#include "qvh/ScanSettings.h"
+
 #include "../../../server/shared/tests/ScanSettingsFixture.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
@@ -204,6 +207,73 @@ TEST(BundleUtilities, ReadingAScanFileChecksAnExpectedLength) {
     size = 0;
     EXPECT_EQ(ReadScanTempFile(path + ".none", &buffer, &size), 0);
     EXPECT_FALSE(buffer);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of a good crop plist and of its scan settings: bytes overwritten, cut short, a
+// value's type changed. Neither reader crashes, refuses quietly, and what it accepts it writes back.
+TEST(CropPlist, DamagedFilesAreRefusedOrReadWhole) {
+    Sheet s;
+    QVariantMap good = s.dict({0, 1, 3});
+    good.insert("Book Image Info", QVariantList{QVariantMap{{"Image Position Type", 1}, {"Image Index", 2}}});
+    ASSERT_TRUE(qv::plist::writePlist(s.path, good, qv::plist::Format::Xml));
+    QFile original(s.path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QFile settingsFile(s.dir + "/ScanSettings.plist");
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settings = settingsFile.readAll();
+    settingsFile.close();
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const char* junk[] = {"<",  ">", "</dict>",  "<string>", "<integer>x</integer>",
+                          "\0", "&", "<array/>", "-1"};
+    int read = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool damageSettings = round % 4 == 3;
+        QByteArray damaged = damageSettings ? settings : bytes;
+        switch (next() % 3) {
+        case 0:
+            damaged.truncate(int(next() % uint32_t(damaged.size())));
+            break;
+        case 1:
+            for (int k = 0; k < 1 + int(next() % 4); ++k)
+                damaged[int(next() % uint32_t(damaged.size()))] = char(next() & 0xFF);
+            break;
+        default:
+            damaged.insert(int(next() % uint32_t(damaged.size())), junk[next() % 9]);
+            break;
+        }
+        const QString target = damageSettings ? s.dir + "/ScanSettings.plist" : s.path;
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+        }
+        QVMCCropPlist handler(s.path);
+        if (handler.readPlist() == 1) {
+            ++read;
+            handler.verifyValidatePlist();
+            handler.selectNextCrop(kSelectLast);
+            handler.getFrontUsedCropCount();
+        }
+        if (auto p = qvh::CropInfoPlist::initWithContentOfFile(s.path, qvh::CropInfoForm::Viewer)) {
+            EXPECT_TRUE(p->scanSettingPlist && p->scanSettingPlist->bInitOK);
+            EXPECT_TRUE(p->writeToPath(s.dir + "/back.plist"));
+        }
+        // Put both files back for the next round.
+        for (const auto& [path, content] :
+             {std::pair{s.path, bytes}, std::pair{s.dir + "/ScanSettings.plist", settings}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+    }
+    EXPECT_GT(read, 0); // some damage leaves a readable file
 }
 
 } // namespace
