@@ -429,6 +429,9 @@ int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const 
 OSErr PaperDigCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, KELVADIGPOS* dig, QVIMG** cut) {
     if (page == nullptr || desc == nullptr || *desc == nullptr || dig == nullptr || cut == nullptr)
         return kParamErr;
+    // An area that does not lie on the page has nothing to cut.
+    for (const tagPOINT& p : {dig->ptUL, dig->ptUR, dig->ptDL, dig->ptDR})
+        if (p.x < 0 || p.y < 0 || p.x > page->nWidth || p.y > page->nHeight) return kCropErr;
     KELVADOCPOS pos{};
     pos.ptUL = dig->ptUL;
     pos.ptUR = dig->ptUR;
