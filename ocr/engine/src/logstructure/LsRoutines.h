@@ -60,6 +60,55 @@ int32_t LS_Make_Set_BarCordCheck_FromLayout_old(const VUMOOCR_LAYOUT_STRUCTURE* 
 int32_t LS_Make_Set_MultipleDotCheck_FromLayout(const VUMOOCR_LAYOUT_STRUCTURE* layout,
                                                 const MetaLogicalParams* meta, LogicalParams* params);
 
+// ---- Sub-tables --------------------------------------------------------------------------------
+// Limits of one sub-table: its numbering is 16-bit and a junction grid holds at most this many edges
+// each way; beyond them a build returns LS_LIMIT.
+#define LS_MAX_EDGES 4096
+
+// Every outermost table of the page with characters in it, as a sub-table with its grid filled in
+// (fillers not yet added), in layout order. node_count is the template's node count. On a failure
+// the count is not written; what the slots owned is released and the array is left at *tables.
+int32_t LS_Make_SubCell(const VUMOOCR_LAYOUT_STRUCTURE* layout, const MetaLogicalParams* meta,
+                        LogicalParams* params, SubTable** tables, uint16_t* count, int32_t node_count);
+int32_t LS_Make_SubCell_old2(const VUMOOCR_LAYOUT_STRUCTURE* layout, const OldMetaLogicalParams* meta,
+                             LogicalParams* params, SubTable** tables, uint16_t* count, int32_t node_count);
+// 1 when table is not among the first count entries of list, else 0.
+int32_t LS_Make_SubCellCheck_TblInTbl(const tagDomainColor* table, tagDomainColor* const* list,
+                                      int32_t count);
+// On entry *count is the table's corner count; on return 1 + the index of the last corner whose
+// exclusion flag is clear (1 when none is). A corner's exclusion flag is its attribute word.
+int32_t LS_Get_CornerNumber(tagCornerColor* const* corners, uint16_t* count);
+// Adds a filler sub-cell for every grid position without an owner and removes the ruled segments
+// between two fillers.
+int32_t LS_Cell_Fill2(SubTable* table);
+// Appends one filler for the packed grid rectangle (column, row, end column, end row from the low end).
+int32_t LS_Cell_Fill_Main(SubTable* table, uint64_t grid_rect);
+
+// One table's grid: gathers its corners and every nested one, turns the cells' bounding lines into
+// merged column and row edges and places every cell on grid positions. *no_grid is 1 (status 0,
+// the sub-table empty) when there is no column edge or no row edge.
+int32_t LS_CornerToMatrix2(const MetaLogicalParams* meta, LogicalParams* params,
+                           tagCornerColor* const* corners, int32_t corner_count, SubTable* table,
+                           int32_t node_count, int16_t* no_grid);
+int32_t LS_CornerToMatrix2_old(const OldMetaLogicalParams* meta, LogicalParams* params,
+                               tagCornerColor* const* corners, int32_t corner_count, SubTable* table,
+                               int32_t node_count, int16_t* no_grid);
+// The corners and their nested corners, depth first, the excluded ones left out with everything
+// in them; *gathered is an engine-allocated array the caller releases.
+int32_t LS_CornerToMatrix3(tagCornerColor* const* corners, int32_t count, tagCornerColor*** gathered,
+                           uint16_t* gathered_count);
+int32_t LS_Count_CornerNumber(const tagCornerColor* corner, int32_t* count);
+int32_t LS_Point_Corner(tagCornerColor** array, int32_t* index, tagCornerColor* corner);
+// Per gathered corner, one class per ruled line: 1 row edge, 2 column edge, others none.
+int32_t LS_IsCornerColumnRowNumber2(tagCornerColor* const* corners, int32_t count, uint16_t** classes);
+
+// Empties a sub-table record without releasing anything (0x10000 for none).
+int32_t LS_Set_SubTable(SubTable* table);
+// Releases everything a sub-table owns and leaves its pointers empty; the record stays.
+int32_t LS_Free_SubTable(SubTable* table);
+// Releases the sub-table's item, data and class sets.
+int32_t LS_Free_ItemDataSet(SubTable* table);
+
 // ---- Diagnostics ------------------------------------------------------------------------------
 // The dump sink: accepts one line of text and drops it. Zozu_Didav5 is the same sink.
 GR_API int32_t Velmorr_Check5(const char* line);
