@@ -12,6 +12,7 @@
 #include "glyphread/MetaLogical.h"
 #include "logstructure/LsParams.h"
 #include "logstructure/LsTypes.h"
+#include "logstructure/MetaLogical1.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -108,6 +109,43 @@ int32_t LS_Set_SubTable(SubTable* table);
 int32_t LS_Free_SubTable(SubTable* table);
 // Releases the sub-table's item, data and class sets.
 int32_t LS_Free_ItemDataSet(SubTable* table);
+
+// ---- Output trees ------------------------------------------------------------------------------
+// A tree owns its nodes and strings. A node owns its children array, its candidate lists (each
+// with its own string array) and its strings array, always an array of its own; a string owns its
+// texts, colour-character copies, rows (each with its character array), cells and parents arrays.
+// Each routine returns 0, 0x10001 when an allocation fails, or 0x10000 for a missing record.
+
+// Adds one null slot to a trees array.
+GR_API int32_t LS_Make_LogicalTrees(LogicalTree*** trees, int32_t* count);
+// Makes an empty tree into the slot.
+GR_API int32_t LS_Make_LogicalTree(LogicalTree** slot);
+// Makes a tree into the slot and builds its nodes from the sub-table's root node information.
+GR_API int32_t LS_Push_LogicalTree(LogicalTree** slot, SubTable* table);
+// Merges the decisions of the sub-table's root node information into the tree's first node.
+GR_API int32_t LS_Add_LogicalTree(LogicalTree* tree, SubTable* table);
+// Appends a new empty node to the tree and stores it in the slot.
+GR_API int32_t LS_Make_LogicalNode(LogicalTree* tree, LogicalNode** slot);
+GR_API int32_t LS_Push_LogicalNode(LogicalTree* tree, LogicalNode* parent, LogicalNode** slot,
+                                   NodeInfo* info);
+GR_API int32_t LS_Add_LogicalNode(LogicalTree* tree, LogicalNode* node, NodeInfo* info);
+// Makes n new strings in the tree and a candidate list holding them, put first in the node's
+// candidates. *strings (null or an array of the caller's, released here) receives an own copy of
+// the new list's array and *string_count n. n = 0 changes nothing.
+GR_API int32_t LS_Make_LogicalString(LogicalTree* tree, LogicalCandidate*** candidates,
+                                     int32_t* candidate_count, LogicalString*** strings,
+                                     int32_t* string_count, int32_t n);
+GR_API int32_t LS_Push_ItemChar(LogicalString* string, ItemSet* set);
+GR_API int32_t LS_Push_DataChar(LogicalString* string, DataSet* set);
+GR_API int32_t LS_Push_WorkInfoChar(LogicalString* string, LogicalExtractInfo* extract);
+// Writes the records' codes as Shift-JIS text (null when there are no bytes).
+GR_API int32_t LS_Push_Char(char** text, tagCharColor* const* chars, int32_t count);
+// Copies the records (null records leave null entries; count 0 gives a null array).
+GR_API int32_t LS_Push_CharColor(tagCharColor*** copies, tagCharColor* const* chars, int32_t count);
+GR_API int32_t LS_Free_LogicalTree(LogicalTree** slot);
+GR_API int32_t LS_Free_LogicalTrees(LogicalTree*** trees, int32_t count);
+// The character count of a string from an extract: count x rate + 0.01 in single precision, truncated.
+int32_t LS_String_CharCount(uint32_t count, float rate);
 
 // ---- Diagnostics ------------------------------------------------------------------------------
 // The dump sink: accepts one line of text and drops it. Zozu_Didav5 is the same sink.
