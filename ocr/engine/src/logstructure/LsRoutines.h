@@ -147,6 +147,28 @@ GR_API int32_t LS_Free_LogicalTrees(LogicalTree*** trees, int32_t count);
 // The character count of a string from an extract: count x rate + 0.01 in single precision, truncated.
 int32_t LS_String_CharCount(uint32_t count, float rate);
 
+// ---- Version-2 templates -----------------------------------------------------------------------
+// Completes the handle (made when *handle is null) from the version-1 template: default attributes,
+// string table, classes, nodes with their parents, children, strings and classes of the same
+// index, and every node's, string's and candidate's attribute set. A part already present is kept;
+// a template that already has nodes is left as it is. 0x10000 when an index of the version-1
+// template points nowhere.
+int32_t LS_Make_Extend_Meta_Logical_Tree(const MetaLogicalTree* v1, ExtendMetaLogicalTree** handle);
+// Deep copy of an attribute set; the destination's old groups are released first. The first
+// argument is not read. 0x10000 for no destination.
+GR_API int32_t LS_Make_Extend_Meta_Logical_Tree_Copy_Attribute(void* unused, const MetaLogicalParams* source,
+                                                               MetaLogicalParams* destination);
+int32_t LS_Make_Extend_Meta_Logical_Tree_Node_Attribute_Change(MetaLogicalTree2* tree,
+                                                               const MetaLogicalTree* v1,
+                                                               MetaLogicalNode2* node,
+                                                               const MetaLogicalNode* v1node);
+int32_t LS_Make_Extend_Meta_Logical_Tree_String_Attribute_Change(void* unused1, void* unused2, void* unused3,
+                                                                 MetaLogicalString2* string,
+                                                                 const MetaLogicalString* v1string);
+// Releases a version-2 template with everything it owns and the handle (its version-1 template is
+// not the handle's); *handle becomes null.
+void LS_Free_Extend_Meta_Logical_Tree(ExtendMetaLogicalTree** handle);
+
 // ---- Diagnostics ------------------------------------------------------------------------------
 // The dump sink: accepts one line of text and drops it. Zozu_Didav5 is the same sink.
 GR_API int32_t Velmorr_Check5(const char* line);
