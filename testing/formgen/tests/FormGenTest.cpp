@@ -87,7 +87,9 @@ TEST(FormGenTest, EveryTruthCharacterIsInTheLayoutInsideItsCell) {
                                           [](const VUMOOCR_CAND& c) { return c.code != 0; }));
                 EXPECT_GE(cands, 4);
                 EXPECT_LE(cands, 10);
-                if (t.cell) EXPECT_TRUE(inside(found[k]->imageArea, t.cell->area));
+                if (t.cell) {
+                    EXPECT_TRUE(inside(found[k]->imageArea, t.cell->area));
+                }
                 ++k;
             }
             EXPECT_EQ(k, found.size()) << t.node;

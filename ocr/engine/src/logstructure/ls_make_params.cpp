@@ -88,7 +88,10 @@ int32_t LS_Copy_CharList(char* const* source, int32_t count, char*** out) {
     for (int32_t i = 0; i < count; ++i) {
         if (!source[i]) continue;
         char* c = newZero<char>(3);
-        if (!c) return LS_NO_MEMORY;
+        if (!c) {
+            LS_Free_CharList(out, count);
+            return LS_NO_MEMORY;
+        }
         std::memcpy(c, source[i], 3);
         (*out)[i] = c;
     }
@@ -109,21 +112,27 @@ int32_t LS_Copy_WordLists(VUMOOCR_META_GROUP_STRING* const* source, int32_t coun
     if (!source || count <= 0) return LS_OK;
     *out = newZero<VUMOOCR_META_GROUP_STRING*>(size_t(count));
     if (!*out) return LS_NO_MEMORY;
+    // A failure releases what was copied: the caller's count may not be set yet.
+    const auto fail = [&] {
+        int32_t n = count;
+        LS_Free_WordLists(out, &n);
+        return LS_NO_MEMORY;
+    };
     for (int32_t i = 0; i < count; ++i) {
         if (!source[i]) continue;
         auto* g = newZero<VUMOOCR_META_GROUP_STRING>();
-        if (!g) return LS_NO_MEMORY;
+        if (!g) return fail();
         (*out)[i] = g;
         if (source[i]->wordCount <= 0 || !source[i]->words) continue;
         g->words = newZero<char*>(size_t(source[i]->wordCount));
-        if (!g->words) return LS_NO_MEMORY;
+        if (!g->words) return fail();
         g->wordCount = source[i]->wordCount;
         for (int32_t w = 0; w < g->wordCount; ++w) {
             const char* word = source[i]->words[w];
             if (!word) continue;
             size_t n = std::strlen(word) + 1;
             g->words[w] = newZero<char>(n);
-            if (!g->words[w]) return LS_NO_MEMORY;
+            if (!g->words[w]) return fail();
             std::memcpy(g->words[w], word, n);
         }
     }

@@ -86,7 +86,9 @@ void expectFilled(const SubTable& t) {
         for (SubCell* s : cornerCells(t, k))
             numbers.insert(s->cell_no);
     EXPECT_EQ(numbers.size(), size_t(t.normal)); // numbers run 0 .. normal - 1 without a gap
-    if (!numbers.empty()) EXPECT_EQ(*numbers.rbegin(), t.normal - 1);
+    if (!numbers.empty()) {
+        EXPECT_EQ(*numbers.rbegin(), t.normal - 1);
+    }
 }
 
 TEST(SubTableTest, PlaneTableGivesOneSubCellPerCell) {
