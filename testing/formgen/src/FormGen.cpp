@@ -2,6 +2,9 @@
 // text domains (or a nested table); text outside tables sits in page-level text domains.
 #include "formgen/FormGen.h"
 
+#include "logstructure/LsRoutines.h"
+#include "logstructure/MetaLogical1.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -79,6 +82,96 @@ struct GeneratedForm::Impl {
     std::vector<TruthEntry> truth;
     std::mt19937 rng;
     Noise noise;
+
+    // Version-1 template records, and the version-2 template made from them.
+    std::deque<MetaLogicalNode> tNodes;
+    std::deque<MetaLogicalString> tStrings;
+    std::deque<std::string> tTexts;
+    std::deque<std::vector<char*>> tTextLists;
+    std::deque<std::vector<MetaLogicalNode*>> tChildren;
+    std::deque<std::vector<MetaLogicalString*>> tNodeStrings;
+    std::deque<VUMOOCR_REGULAR_EXP> tPieces;
+    std::deque<VUMOOCR_HIER_REGULAR_EXP> tPatterns;
+    std::vector<MetaLogicalNode*> tNodeTable;
+    std::vector<MetaLogicalString*> tStringTable;
+    uint8_t wildcard[1] = {8};
+    char star[2] = "*";
+    MetaLogicalTree tree{};
+    ExtendMetaLogicalTree* extended = nullptr;
+    ~Impl() { LS_Free_Extend_Meta_Logical_Tree(&extended); }
+
+    char* keep(const std::string& text) {
+        tTexts.push_back(text);
+        return tTexts.back().data();
+    }
+    MetaLogicalNode* templateNode(const std::string& name, int32_t type, MetaLogicalNode* parent) {
+        tNodes.emplace_back();
+        MetaLogicalNode* n = &tNodes.back();
+        n->nodeType = type;
+        n->id = int32_t(tNodeTable.size());
+        n->name = keep(name);
+        n->parent = parent;
+        n->max_str_no = 1;
+        tNodeTable.push_back(n);
+        tChildren.emplace_back();
+        tNodeStrings.emplace_back();
+        return n;
+    }
+    std::vector<MetaLogicalNode*>& childrenOf(MetaLogicalNode* n) { return tChildren[size_t(n->id)]; }
+    void templateString(MetaLogicalNode* n, const TruthEntry& t) {
+        tStrings.emplace_back();
+        MetaLogicalString* s = &tStrings.back();
+        s->node = n;
+        if (t.item) {
+            std::string bytes;
+            for (uint16_t c : t.codes) {
+                if (c >= 256) bytes += char(c >> 8);
+                bytes += char(c & 0xFF);
+            }
+            tTextLists.push_back({keep(bytes)});
+            s->itemCands = tTextLists.back().data();
+            s->itemCandCount = 1;
+        } else {
+            tPieces.emplace_back();
+            VUMOOCR_REGULAR_EXP* piece = &tPieces.back();
+            piece->pattern = star;
+            piece->categories = wildcard;
+            piece->categoryCount = 1;
+            piece->minimum = 1;
+            piece->maximum = int32_t(t.codes.size()) + 4;
+            tPatterns.push_back(VUMOOCR_HIER_REGULAR_EXP{piece, 1});
+            s->dataCands = &tPatterns.back();
+            s->dataCandCount = 1;
+            s->max_char_no = int32_t(t.codes.size()) + 4;
+        }
+        tNodeStrings[size_t(n->id)].push_back(s);
+        tStringTable.push_back(s);
+    }
+    void makeTemplates() {
+        MetaLogicalNode* root = templateNode("root", 0, nullptr);
+        MetaLogicalNode* lastItem = nullptr;
+        for (const TruthEntry& t : truth) {
+            MetaLogicalNode* parent = t.item || !lastItem ? root : lastItem;
+            MetaLogicalNode* n = templateNode(t.node, t.item ? 0 : 1, parent);
+            childrenOf(parent).push_back(n);
+            templateString(n, t);
+            if (t.item) lastItem = n;
+        }
+        for (MetaLogicalNode* n : tNodeTable) {
+            std::vector<MetaLogicalNode*>& kids = tChildren[size_t(n->id)];
+            n->children = kids.data();
+            n->childCount = int32_t(kids.size());
+            std::vector<MetaLogicalString*>& strs = tNodeStrings[size_t(n->id)];
+            n->strings = strs.data();
+            n->stringCount = int32_t(strs.size());
+        }
+        tree.nodes = tNodeTable.data();
+        tree.nodeCount = int32_t(tNodeTable.size());
+        tree.strings = tStringTable.data();
+        tree.stringCount = int32_t(tStringTable.size());
+        if (LS_Make_Extend_Meta_Logical_Tree(&tree, &extended) != LS_OK)
+            throw std::runtime_error("the version-2 template could not be made");
+    }
     int labelNo = 0;
     int valueNo = 0;
 
@@ -523,6 +616,55 @@ std::string GeneratedForm::truthText() const {
     return o.str();
 }
 
+namespace {
+
+std::string hexBytes(const char* text) {
+    std::ostringstream o;
+    for (const char* p = text; p && *p; ++p)
+        o << std::hex << unsigned(uint8_t(*p));
+    return o.str();
+}
+
+} // namespace
+
+std::string GeneratedForm::v1Text() const {
+    const MetaLogicalTree& t = impl->tree;
+    std::ostringstream o;
+    for (int32_t i = 0; i < t.nodeCount; ++i) {
+        const MetaLogicalNode* n = t.nodes[i];
+        o << "node " << n->id << ' ' << n->name << " type " << n->nodeType << " parent "
+          << (n->parent ? n->parent->id : -1) << " strings";
+        for (int32_t k = 0; k < n->stringCount; ++k) {
+            const MetaLogicalString* s = n->strings[k];
+            if (s->itemCandCount) o << " item:" << hexBytes(s->itemCands[0]);
+            if (s->dataCandCount)
+                o << " data:" << s->dataCands[0].elements[0].pattern << '/' << s->max_char_no;
+        }
+        o << '\n';
+    }
+    return o.str();
+}
+
+std::string GeneratedForm::v2Text() const {
+    const MetaLogicalTree2& t = *impl->extended->v2;
+    std::ostringstream o;
+    for (int32_t i = 0; i < t.nodeCount; ++i) {
+        const MetaLogicalNode2* n = t.nodes[i];
+        o << "node " << n->metaNodeId << ' ' << n->name << " type " << n->nodeType << " parent "
+          << (n->parent ? n->parent->metaNodeId : -1) << " levels " << n->attribute.relation->max_hierarchy
+          << " strings";
+        for (int32_t k = 0; k < n->stringCount; ++k) {
+            const MetaLogicalString2* s = n->strings[k];
+            if (s->itemCandCount) o << " item:" << hexBytes(s->itemCands[0].text);
+            if (s->dataCandCount)
+                o << " data:" << s->dataCands[0].exp->elements[0].pattern << '/'
+                  << s->attribute.string->max_char_no;
+        }
+        o << '\n';
+    }
+    return o.str();
+}
+
 std::vector<uint16_t> toShiftJis(const std::string& utf8) {
     iconv_t cd = iconv_open("CP932", "UTF-8");
     if (cd == iconv_t(-1)) throw std::runtime_error("no CP932 converter");
@@ -595,6 +737,13 @@ FormDescription parseDescription(const std::string& text) {
     return d;
 }
 
+const MetaLogicalTree& GeneratedForm::v1() const {
+    return impl->tree;
+}
+const ExtendMetaLogicalTree& GeneratedForm::v2() const {
+    return *impl->extended;
+}
+
 std::unique_ptr<GeneratedForm> generate(uint32_t seed, const FormDescription& description) {
     auto form = std::make_unique<GeneratedForm>();
     GeneratedForm::Impl& m = *form->impl;
@@ -606,6 +755,7 @@ std::unique_ptr<GeneratedForm> generate(uint32_t seed, const FormDescription& de
     for (const Block& b : description.blocks)
         y = uint16_t(m.block(b, y) + 80);
     m.link();
+    m.makeTemplates();
     return form;
 }
 

@@ -1,6 +1,6 @@
 // formgen: writes a generated form's layout and truth as text files.
 //   formgen <seed> <description file> <output prefix>
-// writes <prefix>.layout and <prefix>.truth.
+// writes <prefix>.layout, <prefix>.truth, <prefix>.v1 and <prefix>.v2 (the two templates).
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
     try {
         auto form = qv::formgen::generate(uint32_t(seed), qv::formgen::parseDescription(text.str()));
         const std::string prefix = argv[3];
-        for (const auto& [suffix, body] :
-             {std::pair{".layout", form->layoutText()}, {".truth", form->truthText()}}) {
+        for (const auto& [suffix, body] : {std::pair{".layout", form->layoutText()},
+                                           {".truth", form->truthText()},
+                                           {".v1", form->v1Text()},
+                                           {".v2", form->v2Text()}}) {
             std::ofstream out(prefix + suffix, std::ios::binary);
             out << body;
             if (!out) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "formgen/FormGen.h"
+#include "logstructure/MetaLogical1.h"
 
 using namespace qv::formgen;
 
@@ -27,6 +28,8 @@ TEST(FormGenTest, SameSeedSameBytesOtherSeedOtherBytes) {
     auto a = generate(7, d), b = generate(7, d), c = generate(8, d);
     EXPECT_EQ(a->layoutText(), b->layoutText());
     EXPECT_EQ(a->truthText(), b->truthText());
+    EXPECT_EQ(a->v1Text(), b->v1Text());
+    EXPECT_EQ(a->v2Text(), b->v2Text());
     EXPECT_NE(a->layoutText(), c->layoutText());
 }
 
@@ -40,6 +43,8 @@ TEST(FormGenTest, CommandWritesTheSameBytesForTheSameSeed) {
     EXPECT_FALSE(readFile(dir + "/one.layout").empty());
     EXPECT_EQ(readFile(dir + "/one.layout"), readFile(dir + "/two.layout"));
     EXPECT_EQ(readFile(dir + "/one.truth"), readFile(dir + "/two.truth"));
+    EXPECT_EQ(readFile(dir + "/one.v2"), readFile(dir + "/two.v2"));
+    EXPECT_FALSE(readFile(dir + "/one.v1").empty());
     EXPECT_EQ(readFile(dir + "/one.truth"), generate(11, parseDescription(kAllKinds))->truthText());
     const std::string bad =
         std::string(FORMGEN_TOOL) + " x " + dir + "/form.txt " + dir + "/three 2>/dev/null";
@@ -96,6 +101,33 @@ TEST(FormGenTest, EveryTruthCharacterIsInTheLayoutInsideItsCell) {
         }
         EXPECT_GT(inCells, 10);
         EXPECT_GT(missing, 0) << seed;
+    }
+}
+
+TEST(FormGenTest, TemplatesHaveANodePerTruthEntry) {
+    auto form = generate(5, parseDescription("header-right 2\ninline\nbarcode\n"));
+    const MetaLogicalTree& v1 = form->v1();
+    const MetaLogicalTree2& v2 = *form->v2().v2;
+    ASSERT_EQ(size_t(v1.nodeCount), form->truth().size() + 1);
+    ASSERT_EQ(v2.nodeCount, v1.nodeCount);
+    for (size_t i = 0; i < form->truth().size(); ++i) {
+        const TruthEntry& t = form->truth()[i];
+        const MetaLogicalNode2* n = v2.nodes[i + 1];
+        EXPECT_EQ(std::string(n->name), t.node);
+        EXPECT_EQ(n->nodeType, t.item ? 0u : 1u);
+        ASSERT_EQ(n->stringCount, 1);
+        if (t.item) {
+            EXPECT_EQ(n->parent, v2.root);
+            std::string bytes;
+            for (uint16_t c : t.codes) {
+                if (c >= 256) bytes += char(c >> 8);
+                bytes += char(c & 0xFF);
+            }
+            EXPECT_EQ(std::string(n->strings[0]->itemCands[0].text), bytes);
+        } else {
+            EXPECT_EQ(n->parent, v2.nodes[i]); // the label before it
+            EXPECT_EQ(n->strings[0]->dataCandCount, 1);
+        }
     }
 }
 

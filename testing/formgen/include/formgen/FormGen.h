@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glyphread/LayoutStructure.h"
+#include "glyphread/MetaLogical.h"
 
 namespace qv::formgen {
 
@@ -70,6 +71,12 @@ public:
     // Every record as text, pointers as indices: the same seed and description give the same bytes.
     std::string layoutText() const;
     std::string truthText() const;
+    // The form's templates: a root with one items node per label, each with its value's data node
+    // as child (same names as the truth). The version-2 template is converted from the version-1.
+    const MetaLogicalTree& v1() const;
+    const ExtendMetaLogicalTree& v2() const;
+    std::string v1Text() const;
+    std::string v2Text() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;
