@@ -6,6 +6,7 @@
 
 #include "glyphread/Memory.h"
 #include "logstructure/LsRoutines.h"
+#include "memctl/AllocFailHook.h"
 
 namespace {
 
@@ -264,6 +265,33 @@ TEST(DottedLineTest, RunsAndTheirBoxes) {
             EXPECT_EQ(area.right, 10 + 12 * c.last + 10) << c.name;
         }
     }
+}
+
+TEST(BarcodeTest, FailedGrowthReportsAndKeepsTheAreasFound) {
+    Meta m;
+    VUMOOCR_BITMAP engine{};
+    engine.resolution = 400;
+    Page page;
+    page.line(repeat('|', 30), 100);
+    page.line(repeat('l', 30), 200);
+    page.line(repeat('I', 30), 300);
+    for (int64_t n = 1; n < 10; ++n) {
+        m.lp->area->area_count = 0;
+        GR_FREE(m.lp->area->areas);
+        m.lp->area->areas = nullptr;
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t st = LS_Make_Set_BarCordCheck_FromLayout_old(&page.layout, m.v1, m.lp);
+        glyphread::memctl::failNthAllocation(0);
+        if (st == LS_OK) {
+            EXPECT_EQ(m.lp->area->area_count, 3);
+            break;
+        }
+        ASSERT_EQ(st, LS_NO_MEMORY);
+        EXPECT_EQ(m.lp->area->area_count, n - 1); // the areas appended before stay
+    }
+    glyphread::memctl::failNthAllocation(1);
+    EXPECT_EQ(LS_Calculate_CharSize_Statistics(&engine, &page.layout, &m.v2, m.lp, 2), LS_NO_MEMORY);
+    glyphread::memctl::failNthAllocation(0);
 }
 
 TEST(DumpSinkTest, AcceptsUnderBothNames) {
