@@ -73,6 +73,10 @@ int32_t LS_Make_SubCell(const VUMOOCR_LAYOUT_STRUCTURE* layout, const MetaLogica
                         LogicalParams* params, SubTable** tables, uint16_t* count, int32_t node_count);
 int32_t LS_Make_SubCell_old2(const VUMOOCR_LAYOUT_STRUCTURE* layout, const OldMetaLogicalParams* meta,
                              LogicalParams* params, SubTable** tables, uint16_t* count, int32_t node_count);
+// The sequential variant: every table domain in layout order, nested ones included; a sub-table
+// built earlier that lies more than 800 thousandths inside a corner of a later table is dropped.
+int32_t LS_Make_SubCell_old(const VUMOOCR_LAYOUT_STRUCTURE* layout, const MetaLogicalParams* meta,
+                            LogicalParams* params, SubTable** tables, int16_t* count, int32_t node_count);
 // 1 when table is not among the first count entries of list, else 0.
 int32_t LS_Make_SubCellCheck_TblInTbl(const tagDomainColor* table, tagDomainColor* const* list,
                                       int32_t count);

@@ -121,6 +121,75 @@ int32_t LS_Make_SubCell_old2(const VUMOOCR_LAYOUT_STRUCTURE* layout, const OldMe
                         });
 }
 
+int32_t LS_Make_SubCell_old(const VUMOOCR_LAYOUT_STRUCTURE* layout, const MetaLogicalParams* meta,
+                            LogicalParams* params, SubTable** tables, int16_t* count, int32_t nodeCount) {
+    if (!layout || !tables || !count) return LS_ABSENT;
+    SubTable* array = nullptr;
+    int32_t kept = 0;
+    const auto release = [&] {
+        for (int32_t i = 0; i < kept; ++i)
+            LS_Free_SubTable(&array[i]);
+        GR_FREE(array);
+    };
+    for (uint32_t d = 0; d < layout->domainCount && layout->domains; ++d) {
+        const tagDomainColor* table = layout->domains[d];
+        if (!table || table->kind != 1 || table->cornerCount == 0 || !table->corners) continue;
+        // Earlier sub-tables lying inside one of this table's corners give way to it.
+        for (int32_t i = 0; i < kept;) {
+            const SubTable& s = array[i];
+            const uint64_t rect =
+                LS_Pack_Area(VUMOOCR_AREA{s.edge_pos_x[s.start_col], s.edge_pos_y[s.start_row],
+                                          s.edge_pos_x[s.end_col], s.edge_pos_y[s.end_row]});
+            bool inside = false;
+            for (uint32_t k = 0; k < table->cornerCount && !inside; ++k) {
+                if (!table->corners[k]) continue;
+                uint16_t rate = 0, other = 0;
+                LS_Calculate_BookingArea(rect, LS_Pack_Area(table->corners[k]->area), &rate, &other);
+                inside = rate > 800;
+            }
+            if (!inside) {
+                ++i;
+                continue;
+            }
+            LS_Free_SubTable(&array[i]);
+            for (int32_t j = i; j + 1 < kept; ++j)
+                array[j] = array[j + 1];
+            if (--kept == 0) {
+                GR_FREE(array);
+                array = nullptr;
+            }
+        }
+        if (content(table) == 0) continue;
+        if (kept >= 0x7FFF) {
+            release();
+            return LS_LIMIT;
+        }
+        auto* grown = static_cast<SubTable*>(GR_REALLOC(array, sizeof(SubTable) * size_t(kept + 1)));
+        if (!grown) {
+            release();
+            return LS_NO_MEMORY;
+        }
+        array = grown;
+        LS_Set_SubTable(&array[kept]);
+        int16_t noGrid = 0;
+        const int32_t corners = int32_t(table->cornerCount > 0xFFFF ? 0xFFFF : table->cornerCount);
+        if (int32_t st =
+                LS_CornerToMatrix2(meta, params, table->corners, corners, &array[kept], nodeCount, &noGrid)) {
+            LS_Free_SubTable(&array[kept]);
+            release();
+            return st;
+        }
+        if (!noGrid) ++kept;
+    }
+    if (kept == 0) {
+        GR_FREE(array);
+        array = nullptr;
+    }
+    *tables = array;
+    *count = int16_t(kept);
+    return LS_OK;
+}
+
 int32_t LS_Cell_Fill_Main(SubTable* t, uint64_t rect) {
     if (!t) return LS_ABSENT;
     if (t->normal == 0xFFFF || t->added == 0xFFFF) return LS_LIMIT;

@@ -298,6 +298,39 @@ TEST(SubTableTest, TablesWithoutCharactersOrGridAreLeftOut) {
     }
 }
 
+TEST(SubTableTest, SequentialVariantDropsEarlierTablesInsideLaterCorners) {
+    Params p;
+    struct Case {
+        const char* name;
+        bool nestedFirst;
+        int16_t count;
+        uint16_t firstCorners;
+    };
+    // In layout order the holder comes first: both tables are built. With the nested table listed
+    // first, the holder's corner takes it over.
+    const Case cases[] = {{"holder first", false, 2, 2}, {"nested first", true, 1, 2}};
+    for (const Case& c : cases) {
+        auto form = generate(10, parseDescription("nested\n"));
+        VUMOOCR_LAYOUT_STRUCTURE& L = form->layout();
+        std::vector<tagDomainColor*> order(L.domains, L.domains + L.domainCount);
+        if (c.nestedFirst) {
+            auto nested =
+                std::find_if(order.begin() + 1, order.end(), [](tagDomainColor* d) { return d->kind == 1; });
+            std::rotate(order.begin(), nested, nested + 1);
+        }
+        L.domains = order.data();
+        SubTable* tables = nullptr;
+        int16_t count = -1;
+        ASSERT_EQ(LS_Make_SubCell_old(&L, &p.v2, p.lp, &tables, &count, kNodes), LS_OK) << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+        ASSERT_NE(tables, nullptr);
+        EXPECT_EQ(tables[0].corner_no, c.firstCorners) << c.name;
+        for (int16_t i = 0; i < count; ++i)
+            LS_Free_SubTable(&tables[i]);
+        GR_FREE(tables);
+    }
+}
+
 TEST(SubTableTest, FillersAndTheSegmentsBetweenThem) {
     Params p;
     auto form = generate(7, parseDescription("plane 3 2\n"));
@@ -356,6 +389,66 @@ TEST(SubTableTest, SetEmptiesWithoutReleasingAndFreeReleasesAll) {
     EXPECT_EQ(copy.class_sets, nullptr);
     EXPECT_EQ(LS_Free_SubTable(nullptr), LS_OK);
     EXPECT_EQ(LS_Free_SubTable(&s), LS_OK); // an empty record: nothing to do
+}
+
+// One row of n cells side by side, 3 px wide: n + 1 column edges.
+struct WideRow {
+    std::vector<tagRuledLineColor> lines;
+    std::vector<tagCellColor> cells;
+    std::vector<tagRuledLineColor*> linePtrs;
+    std::vector<tagCellColor*> cellPtrs;
+    tagCornerColor corner{};
+    tagCornerColor* corners[1] = {&corner};
+    explicit WideRow(int n) : lines(size_t(n) + 3), cells(size_t(n)) {
+        for (int i = 0; i <= n; ++i) {
+            auto x = uint16_t(10 + 3 * i);
+            lines[size_t(i)] = tagRuledLineColor{};
+            lines[size_t(i)].x1 = lines[size_t(i)].x2 = x;
+            lines[size_t(i)].y1 = 0;
+            lines[size_t(i)].y2 = 50;
+        }
+        tagRuledLineColor& top = lines[size_t(n) + 1];
+        tagRuledLineColor& bottom = lines[size_t(n) + 2];
+        top.x2 = bottom.x2 = uint16_t(10 + 3 * n);
+        bottom.y1 = bottom.y2 = 50;
+        for (int i = 0; i < n; ++i) {
+            tagCellColor& c = cells[size_t(i)];
+            c.leftLine = &lines[size_t(i)];
+            c.rightLine = &lines[size_t(i) + 1];
+            c.topLine = &top;
+            c.bottomLine = &bottom;
+            cellPtrs.push_back(&c);
+        }
+        for (auto& l : lines)
+            linePtrs.push_back(&l);
+        corner.cells = cellPtrs.data();
+        corner.cellCount = uint32_t(n);
+        corner.lines = linePtrs.data();
+        corner.lineCount = uint32_t(linePtrs.size());
+    }
+};
+
+TEST(SubTableTest, MoreEdgesThanTheGridHoldsGiveTheLimitStatus) {
+    Params p;
+    p.v2.area->column_merge_distance = 0; // 3 px apart: keep every edge
+    {
+        WideRow row(4095); // 4096 column edges: the most a grid holds
+        SubTable t{};
+        int16_t noGrid = -1;
+        ASSERT_EQ(LS_CornerToMatrix2(&p.v2, p.lp, row.corners, 1, &t, 0, &noGrid), LS_OK);
+        EXPECT_EQ(noGrid, 0);
+        EXPECT_EQ(t.edge_no_x, 4096);
+        EXPECT_EQ(t.normal, 4095);
+        LS_Free_SubTable(&t);
+    }
+    {
+        WideRow row(4096);
+        SubTable t{};
+        int16_t noGrid = -1;
+        EXPECT_EQ(LS_CornerToMatrix2(&p.v2, p.lp, row.corners, 1, &t, 0, &noGrid), LS_LIMIT);
+        EXPECT_EQ(t.edge_no_x, 0);
+        LS_Free_SubTable(&t);
+    }
 }
 
 TEST(SubTableTest, EveryFailedAllocationReportsAndLeavesNothing) {
