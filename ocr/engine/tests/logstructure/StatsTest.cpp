@@ -156,6 +156,29 @@ TEST(CharSizeTest, CertaintyModesAndAbsentCounts) {
     EXPECT_EQ(LS_Calculate_CharSize_Statistics(&engine, &page.layout, &m.v2, m.lp, 2), LS_ABSENT);
 }
 
+TEST(CharSizeTest, CharNumCountsTextDomainsAndTheCharactersTouchingTheArea) {
+    Page text, table;
+    text.add(VUMOOCR_AREA{10, 10, 20, 20});
+    text.add(VUMOOCR_AREA{30, 10, 40, 20});
+    text.add(VUMOOCR_AREA{0, 0, 0, 0}); // no box: not counted
+    table.add(VUMOOCR_AREA{10, 10, 20, 20});
+    tagDomainColor textDomain{}, tableDomain{};
+    textDomain.kind = 0;
+    textDomain.chars = text.chars.data();
+    textDomain.charCount = 3;
+    tableDomain.kind = 1;
+    tableDomain.chars = table.chars.data();
+    tableDomain.charCount = 1;
+    tagDomainColor* domains[2] = {&textDomain, &tableDomain};
+    tagCellColor cell{};
+    cell.domains = domains;
+    cell.domainCount = 2;
+    int32_t count = 0, inside = 0;
+    EXPECT_EQ(LS_Calculate_CharNum(&cell, &count, rect(25, 0, 50, 30), &inside), LS_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(inside, 1);
+}
+
 std::vector<uint16_t> repeat(uint16_t code, int n) {
     return std::vector<uint16_t>(size_t(n), code);
 }
