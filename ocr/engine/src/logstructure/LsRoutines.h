@@ -107,6 +107,18 @@ int32_t LS_Point_Corner(tagCornerColor** array, int32_t* index, tagCornerColor* 
 // Per gathered corner, one class per ruled line: 1 row edge, 2 column edge, others none.
 int32_t LS_IsCornerColumnRowNumber2(tagCornerColor* const* corners, int32_t count, uint16_t** classes);
 
+// The whole page as one sub-table: every ruled line of the page by the kind the last page cell
+// using it gives it, framed by the page area, every page cell a sub-cell of one corner; edges of one
+// line, then inner edges of lines that do not overlap, merged by the column merge distance.
+// *flag is set to 1. The third argument is not read.
+int32_t LS_Make_SubCell2(const VUMOOCR_LAYOUT_STRUCTURE* layout, const MetaLogicalParams* meta, void* unused,
+                         SubTable* table, int16_t* flag, int32_t node_count);
+// The row and column lines of the page with their positions, ascending, the page's top and bottom
+// (left and right) framing them with no line. The four arrays are the caller's to release.
+int32_t LS_Make_SubCell_OrderingLine(const VUMOOCR_LAYOUT_STRUCTURE* layout, int32_t* row_count,
+                                     int32_t* column_count, tagRuledLineColor*** row_lines,
+                                     tagRuledLineColor*** column_lines, uint16_t** row_positions,
+                                     uint16_t** column_positions);
 // Empties a sub-table record without releasing anything (0x10000 for none).
 int32_t LS_Set_SubTable(SubTable* table);
 // Releases everything a sub-table owns and leaves its pointers empty; the record stays.

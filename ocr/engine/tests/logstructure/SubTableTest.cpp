@@ -331,6 +331,45 @@ TEST(SubTableTest, SequentialVariantDropsEarlierTablesInsideLaterCorners) {
     }
 }
 
+TEST(SubTableTest, WholePageVariantFramesThePageAndMergesLinesThatDoNotOverlap) {
+    Params p;
+    {
+        auto form = generate(11, parseDescription("plane 3 2\n"));
+        SubTable t{};
+        int16_t flag = 0;
+        ASSERT_EQ(LS_Make_SubCell2(&form->layout(), &p.v2, nullptr, &t, &flag, kNodes), LS_OK);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(t.corner_no, 1);
+        EXPECT_EQ(t.corner_cell_no[0], form->layout().cellCount);
+        EXPECT_EQ(t.edge_no_x, 6); // page left, 4 lines, page right
+        EXPECT_EQ(t.edge_no_y, 6);
+        EXPECT_EQ(t.edge_pos_x[0], 0);
+        EXPECT_EQ(t.edge_pos_y[5], form->layout().root->area.bottom);
+        EXPECT_EQ(t.corner_cells[0][0].flag, 0); // the page cell is not placed
+        for (uint16_t i = 1; i < t.corner_cell_no[0]; ++i)
+            EXPECT_EQ(t.corner_cells[0][i].flag, 1);
+        EXPECT_EQ(t.grid[0][0]->owner, nullptr);
+        EXPECT_EQ(t.grid[1][1]->owner, &t.corner_cells[0][1]);
+        LS_Free_SubTable(&t);
+    }
+    // Two one-row tables, the second moved up to 5 px under the first: their row edges merge only
+    // when their lines do not overlap along the edge.
+    for (const bool apart : {false, true}) {
+        auto form = generate(12, parseDescription("header-right 1\nheader-right 1\n"));
+        const tagCornerColor* second = form->layout().corners[1];
+        for (uint32_t i = 0; i < second->lineCount; ++i) {
+            tagRuledLineColor* l = second->lines[i];
+            l->y1 = uint16_t(l->y1 - 75), l->y2 = uint16_t(l->y2 - 75);
+            if (apart) l->x1 = uint16_t(l->x1 + 900), l->x2 = uint16_t(l->x2 + 900);
+        }
+        SubTable t{};
+        int16_t flag = 0;
+        ASSERT_EQ(LS_Make_SubCell2(&form->layout(), &p.v2, nullptr, &t, &flag, 0), LS_OK);
+        EXPECT_EQ(t.edge_no_y, apart ? 5 : 6) << apart;
+        LS_Free_SubTable(&t);
+    }
+}
+
 TEST(SubTableTest, FillersAndTheSegmentsBetweenThem) {
     Params p;
     auto form = generate(7, parseDescription("plane 3 2\n"));
