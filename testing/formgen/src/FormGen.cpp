@@ -246,18 +246,27 @@ struct GeneratedForm::Impl {
         }
     }
 
-    // Lays a text out from (x, y) in a new text domain of the owner cell; returns the text's box.
+    // Lays a text out from (x, y) in a new text domain of the owner cell, or at the end of the
+    // last text line when sameLine is set; returns the text's box.
+    DomainB* lastDomain = nullptr;
+    RowB* lastRow = nullptr;
     VUMOOCR_AREA text(tagCellColor* owner, const std::string& utf8, uint16_t x, uint16_t y, bool mayMiss,
-                      TruthEntry* entry) {
+                      TruthEntry* entry, bool sameLine = false) {
         const std::vector<uint16_t> codes = toShiftJis(utf8);
-        DomainB& d = newDomain(owner, 0, VUMOOCR_AREA{});
-        rows.emplace_back();
-        tagRowColor* row = &rows.back();
-        row->owner = d.rec;
-        rowB.push_back(RowB{row, {}});
-        RowB& rb = rowB.back();
-        allRows.push_back(row);
-        d.rows.push_back(row);
+        if (!sameLine || !lastRow) {
+            lastDomain = &newDomain(owner, 0, VUMOOCR_AREA{0xFFFF, 0xFFFF, 0, 0});
+            rows.emplace_back();
+            tagRowColor* r = &rows.back();
+            r->owner = lastDomain->rec;
+            r->area = VUMOOCR_AREA{0xFFFF, 0xFFFF, 0, 0};
+            rowB.push_back(RowB{r, {}});
+            lastRow = &rowB.back();
+            allRows.push_back(r);
+            lastDomain->rows.push_back(r);
+        }
+        DomainB& d = *lastDomain;
+        RowB& rb = *lastRow;
+        tagRowColor* row = rb.rec;
         VUMOOCR_AREA box{0xFFFF, 0xFFFF, 0, 0};
         uint16_t cx = x;
         for (uint16_t code : codes) {
@@ -284,8 +293,14 @@ struct GeneratedForm::Impl {
             d.chars.push_back(c);
             allChars.push_back(c);
         }
-        d.rec->area = box;
-        row->area = box;
+        const auto unite = [](VUMOOCR_AREA& into, const VUMOOCR_AREA& a) {
+            into.left = std::min(into.left, a.left);
+            into.top = std::min(into.top, a.top);
+            into.right = std::max(into.right, a.right);
+            into.bottom = std::max(into.bottom, a.bottom);
+        };
+        unite(d.rec->area, box);
+        unite(row->area, box);
         if (entry) {
             entry->utf8 = utf8;
             entry->codes = codes;
@@ -442,7 +457,7 @@ struct GeneratedForm::Impl {
             const VUMOOCR_AREA box =
                 text(page, kInlineLabels[pick(0, int(std::size(kInlineLabels)) - 1)], x, y, false, &l);
             TruthEntry& v = addTruth(false);
-            text(page, value(), uint16_t(box.right + 3 * kFullWidth), y, true, &v);
+            text(page, value(), uint16_t(box.right + 3 * kFullWidth), y, true, &v, true);
             return uint16_t(y + kCharHeight);
         }
         case BlockKind::Barcode: {
@@ -457,9 +472,9 @@ struct GeneratedForm::Impl {
             TruthEntry& l = addTruth(true);
             const VUMOOCR_AREA box = text(page, label(), x, y, false, &l);
             text(page, std::string(size_t(pick(15, 30)), '.'), uint16_t(box.right + kCharGap), y, false,
-                 nullptr);
+                 nullptr, true);
             TruthEntry& v = addTruth(false);
-            text(page, value(), uint16_t(box.right + 40 * kHalfWidth), y, true, &v);
+            text(page, value(), uint16_t(box.right + 40 * kHalfWidth), y, true, &v, true);
             return uint16_t(y + kCharHeight);
         }
         }
@@ -708,11 +723,6 @@ FormDescription parseDescription(const std::string& text) {
         if (word == "noise") {
             if (!hasB || a < 0 || a > 100 || c < 0 || c > 100) bad();
             d.noise = Noise{a, c};
-            continue;
-        }
-        if (word == "dpi") {
-            if (!hasA || a <= 0) bad();
-            d.dpi = a;
             continue;
         }
         if (word == "header-right")

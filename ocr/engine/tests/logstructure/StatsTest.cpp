@@ -1,9 +1,12 @@
 // Booking area, the page's character size and the barcode and dotted-line checks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "formgen/FormGen.h"
 #include "glyphread/Memory.h"
 #include "logstructure/LsRoutines.h"
 #include "memctl/AllocFailHook.h"
@@ -252,6 +255,37 @@ TEST(BarcodeTest, FromLayoutVersionTwoIsOffByDefault) {
     EXPECT_EQ(m.lp->area->areas[2].top, 200);
     EXPECT_EQ(m.lp->area->areas[2].left, 10);
     EXPECT_EQ(m.lp->area->areas[2].right, 10 + 12 * 19 + 10);
+}
+
+TEST(BarcodeTest, GeneratedPageBarcodeAndDottedLeader) {
+    Meta m;
+    auto form =
+        qv::formgen::generate(21, qv::formgen::parseDescription("header-right 2\nbarcode\ndotted\ninline\n"));
+    const VUMOOCR_LAYOUT_STRUCTURE& L = form->layout();
+    const tagRowColor* barRow = nullptr;
+    const tagRowColor* dotRow = nullptr;
+    for (uint32_t i = 0; i < L.rowCount; ++i) {
+        const tagRowColor* r = L.rows[i];
+        if (r->charCount > 20 && std::string("|Il1").find(char(r->chars[0]->code)) != std::string::npos)
+            barRow = r;
+        uint32_t dots = 0;
+        for (uint32_t k = 0; k < r->charCount; ++k)
+            dots += r->chars[k]->code == '.';
+        if (dots > 10) dotRow = r;
+    }
+    ASSERT_TRUE(barRow && dotRow);
+    ASSERT_EQ(LS_Make_Set_BarCordCheck_FromLayout_old(&L, m.v1, m.lp), LS_OK);
+    ASSERT_EQ(m.lp->area->area_count, 1);
+    EXPECT_EQ(std::memcmp(&m.lp->area->areas[0], &barRow->area, sizeof(VUMOOCR_AREA)), 0);
+    m.lp->area->area_count = 0;
+    m.v2.barcode->bar_line_min = 5;
+    ASSERT_EQ(LS_Make_Set_BarCordCheck_FromLayout(&L, &m.v2, m.lp), LS_OK);
+    ASSERT_EQ(LS_Make_Set_MultipleDotCheck_FromLayout(&L, &m.v2, m.lp), LS_OK);
+    ASSERT_EQ(m.lp->area->area_count, 2);
+    const VUMOOCR_AREA& dots = m.lp->area->areas[1];
+    EXPECT_GT(dots.left, dotRow->area.left);   // the run, not the label before it
+    EXPECT_LT(dots.right, dotRow->area.right); // nor the value after it
+    EXPECT_EQ(dots.top, dotRow->area.top);
 }
 
 TEST(DottedLineTest, RunsAndTheirBoxes) {

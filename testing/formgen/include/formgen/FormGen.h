@@ -39,12 +39,11 @@ struct Noise {
 struct FormDescription {
     std::vector<Block> blocks;
     Noise noise;
-    int dpi = 300;
 };
 
 // Reads a description: one block per line ("header-right 3", "header-below 4", "nested",
 // "plane 3 4", "inline", "barcode", "dotted"), and optionally "noise <confusable%> <missing%>" and
-// "dpi <n>". Throws std::invalid_argument naming the bad line.
+// Throws std::invalid_argument naming the bad line.
 FormDescription parseDescription(const std::string& text);
 
 // The truth of one template node.
