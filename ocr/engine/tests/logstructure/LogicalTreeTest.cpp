@@ -347,6 +347,25 @@ TEST(LogicalTreeTest, EveryFailedAllocationReportsAndLeavesNothing) {
         }
     }
     EXPECT_TRUE(succeeded);
+    // Trees arrays and character copies.
+    for (int64_t n = 1; n < 10; ++n) {
+        LogicalTree** trees = nullptr;
+        int32_t count = 0;
+        tagCharColor a = charOf('a');
+        tagCharColor* list[2] = {&a, &a};
+        tagCharColor** copies = nullptr;
+        glyphread::memctl::failNthAllocation(n);
+        int32_t st = LS_Make_LogicalTrees(&trees, &count);
+        if (st == LS_OK) st = LS_Make_LogicalTrees(&trees, &count);
+        const int32_t st2 = LS_Push_CharColor(&copies, list, 2);
+        glyphread::memctl::failNthAllocation(0);
+        ASSERT_TRUE(st == LS_OK || st == LS_NO_MEMORY) << n;
+        ASSERT_TRUE(st2 == LS_OK || st2 == LS_NO_MEMORY) << n;
+        LS_Free_LogicalTrees(&trees, count);
+        for (int i = 0; copies && i < 2; ++i)
+            GR_FREE(copies[i]);
+        GR_FREE(copies);
+    }
 }
 
 } // namespace

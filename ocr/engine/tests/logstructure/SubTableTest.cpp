@@ -513,6 +513,32 @@ TEST(SubTableTest, EveryFailedAllocationReportsAndLeavesNothing) {
         }
         EXPECT_TRUE(succeeded);
     }
+    // The sequential and the whole-page variants.
+    bool sequential = false, page = false;
+    for (int64_t n = 1; n < 5000 && !(sequential && page); ++n) {
+        SubTable* tables = nullptr;
+        int16_t count = -1;
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t st = LS_Make_SubCell_old(&form->layout(), &p.v2, p.lp, &tables, &count, kNodes);
+        glyphread::memctl::failNthAllocation(0);
+        ASSERT_TRUE(st == LS_OK || st == LS_NO_MEMORY) << n;
+        if (st == LS_OK) {
+            sequential = true;
+            EXPECT_EQ(count, 4); // the nested table too
+            for (int16_t i = 0; i < count; ++i)
+                LS_Free_SubTable(&tables[i]);
+            GR_FREE(tables);
+        }
+        SubTable whole{};
+        int16_t flag = 0;
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t st2 = LS_Make_SubCell2(&form->layout(), &p.v2, nullptr, &whole, &flag, kNodes);
+        glyphread::memctl::failNthAllocation(0);
+        ASSERT_TRUE(st2 == LS_OK || st2 == LS_NO_MEMORY) << n;
+        page = page || st2 == LS_OK;
+        LS_Free_SubTable(&whole);
+    }
+    EXPECT_TRUE(sequential && page);
 }
 
 } // namespace
