@@ -197,7 +197,7 @@ TEST(RegionBases, FailedAllocationsReportOne) {
     EXPECT_GT(sweepAllocationFailures([&] { DelElemset(&bases); },
                                       [&] { return lbl2base(labels, 3, 300, 200, &separators, &bases); },
                                       [&](int rc, int k) {
-                                          if (rc >= 0) EXPECT_EQ(rc, 1) << k;
+                                          if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
                                       }),
               0);
 
@@ -209,7 +209,7 @@ TEST(RegionBases, FailedAllocationsReportOne) {
                   },
                   [&] { return base2moji_tb(&page->bases, &page->chars, 100); },
                   [&](int rc, int k) {
-                      if (rc >= 0) EXPECT_EQ(rc, 1) << k;
+                      if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
                       for (uint16_t i = 0; i < page->bases.set.count; ++i) {
                           const Element* parent = page->bases[i]->parent;
                           if (!parent) continue;
@@ -229,7 +229,7 @@ TEST(RegionBases, FailedAllocationsReportOne) {
     EXPECT_GT(sweepAllocationFailures([&] { DelElemsetList(&s.set, 1), DelElemset(&t); },
                                       [&] { return big2etc(&areas, &none, nullptr, 0, &s, &f, &t, &r, &fr, &u, 300, 200); },
                                       [&](int rc, int k) {
-                                          if (rc >= 0) EXPECT_EQ(rc, 1) << k;
+                                          if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
                                       }),
               0);
 }

@@ -504,7 +504,7 @@ TEST(RegionLinking, LinesBecomeBlocksAndCharactersBecomeLines) {
         ASSERT_EQ(blocks.set.count, width == 10 ? 1 : 0);
         EXPECT_EQ(l->state, ELEM_FIXED);
         EXPECT_EQ(l->parent, width == 10 ? blocks[0] : nullptr);
-        if (width == 10) EXPECT_EQ(blocks[0]->dir, 2);
+        if (width == 10) { EXPECT_EQ(blocks[0]->dir, 2); }
     }
     // With only assumed lines the default direction decides.
     for (int choice : {0, 2, 5}) {
@@ -697,7 +697,7 @@ TEST(RegionLinking, FailedAllocationsInEveryPass) {
         },
         [&] { return x->run(); },
         [&](int rc, int k) {
-            if (rc >= 0) EXPECT_EQ(rc, 1) << k;
+            if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
             expectParentsHold(*x);
         });
     EXPECT_GT(runs, 50);

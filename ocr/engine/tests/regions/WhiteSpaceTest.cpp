@@ -63,7 +63,7 @@ TEST(RegionWhiteSpace, CorridorsBelowTheMinimumSizesGiveNothing) {
                                     box(uint16_t(450 + c.gap), 0, 999, uint16_t(c.height - 1))});
         EXPECT_EQ(r.rc, 0) << c.gap << " x " << c.height;
         ASSERT_EQ(r.results.size(), c.results) << c.gap << " x " << c.height;
-        if (c.results) EXPECT_TRUE(same(r.results[0], box(450, 0, uint16_t(449 + c.gap), uint16_t(c.height - 1))));
+        if (c.results) { EXPECT_TRUE(same(r.results[0], box(450, 0, uint16_t(449 + c.gap), uint16_t(c.height - 1)))); }
     }
 }
 
@@ -85,7 +85,7 @@ TEST(RegionWhiteSpace, ErrorsOfTheSearch) {
                                                                            SpaceSearch{area, area, out.data(), &count});
                                                 },
                                                 [&](int rc, int k) {
-                                                    if (rc >= 0) EXPECT_EQ(rc, 1) << k;
+                                                    if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
                                                 });
     EXPECT_GT(failing, 0);
 }
@@ -109,8 +109,9 @@ TEST(RegionWhiteSpace, ResultsBecomeThinSeparators) {
         uint32_t count = 1;
         EXPECT_EQ(SelectReshapeSpaceSeparator(r, &count, c.flag), c.kept ? 1u : 0u);
         EXPECT_EQ(count, c.kept ? 1u : 0u);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_TRUE(same(r[0], c.out)) << r[0].xs << "," << r[0].ys << "," << r[0].xe << "," << r[0].ye;
+        }
     }
     SpaceRect both[] = {box(0, 0, 9, 99), box(0, 0, 99, 9)};
     ReshapeSpaceSeparator(both, 2);

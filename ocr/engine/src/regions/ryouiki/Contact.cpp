@@ -4,6 +4,8 @@
 #include "glyphread/Memory.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 using namespace ryouiki;
@@ -160,6 +162,8 @@ int resolve_between_contact(Elemset* characters, Elemset* lines) {
 }
 
 int integrate_by_upper(Elemset* lower, Elemset* upper) {
+    // The fused members carry this mark until they leave the lower set and are freed.
+    static constexpr int16_t kFused = INT16_MIN;
     for (uint16_t u = 0; u < upper->count; ++u) {
         Element* up = upper->items[u];
         if (up->dir != 1 && up->dir != 2) continue;
@@ -169,7 +173,14 @@ int integrate_by_upper(Elemset* lower, Elemset* upper) {
         else
             SortElemsetByYPosition(&kids);
         for (uint16_t k = 0; k < kids.count; ++k) kids.items[k]->flag = 1;
-        uint16_t anchor = 0;
+        auto fail = [&kids] {
+            for (uint16_t k = 0; k < kids.count; ++k) {
+                ZeroElemset(&kids.items[k]->contact);
+                kids.items[k]->flag = 1;
+            }
+            return 1;
+        };
+        uint16_t anchor = 0, fused = 0;
         for (uint16_t j = 1; j < kids.count; ++j) {
             const Element* c = kids.items[j];
             bool overlaps = false;
@@ -181,19 +192,36 @@ int integrate_by_upper(Elemset* lower, Elemset* upper) {
                 anchor = j;
                 continue;
             }
-            if (AddElemset(&kids.items[anchor]->contact, kids.items[j])) return 1;
+            if (AddElemset(&kids.items[anchor]->contact, kids.items[j])) return fail();
             kids.items[j]->flag = 0;
+            ++fused;
         }
         for (uint16_t k = 0; k < kids.count; ++k) {
             Element* x = kids.items[k];
-            if (x->flag == 1) {
-                for (uint16_t m = 0; m < x->contact.count; ++m)
-                    if (adoptChildren(x, x->contact.items[m])) return 1;
-            } else if (SubElemset(lower, x)) {
-                return 1;
-            }
+            if (x->flag != 1) continue;
+            for (uint16_t m = 0; m < x->contact.count; ++m)
+                if (adoptChildren(x, x->contact.items[m])) return fail();
         }
-        if (DelElemsetByFlag(&kids, 0)) return 1;
+        if (fused) {
+            // One allocation takes the fused members out of the lower set; after it nothing can
+            // fail, so no member is left outside both sets.
+            for (uint16_t k = 0; k < kids.count; ++k)
+                if (kids.items[k]->flag == 0) kids.items[k]->flag = kFused;
+            if (SubElemsetByFlag(lower, kFused)) {
+                for (uint16_t k = 0; k < kids.count; ++k)
+                    if (kids.items[k]->flag == kFused) kids.items[k]->flag = 0;
+                return fail();
+            }
+            uint16_t kept = 0;
+            for (uint16_t k = 0; k < kids.count; ++k) {
+                Element* x = kids.items[k];
+                if (x->flag == kFused)
+                    DelElement(x);
+                else
+                    kids.items[kept++] = x;
+            }
+            kids.count = kept;
+        }
         for (uint16_t k = 0; k < kids.count; ++k) ZeroElemset(&kids.items[k]->contact);
     }
     AreaElemset(lower);
