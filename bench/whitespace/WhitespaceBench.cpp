@@ -1,7 +1,7 @@
-// find_whitespace on the word boxes of generated pages (two or three columns, 200 to 1,200 boxes, about a full page),
-// one thread, interleaved repetitions, medians, against Leptonica's boxaGetWhiteblocks on the same
-// boxes and page rectangle. The two searches differ (ours lists every maximal corridor reached, the
-// peer pops a priority queue of the largest blocks), so the counts they find are printed as well.
+// find_whitespace on the word boxes of generated pages (two or three columns, 200 to 1,200 boxes, about a
+// full page), one thread, interleaved repetitions, medians, against Leptonica's boxaGetWhiteblocks on the
+// same boxes and page rectangle. The two searches differ (ours lists every maximal corridor reached, the peer
+// pops a priority queue of the largest blocks), so the counts they find are printed as well.
 //
 //   whitespace_bench [repetitions]
 #include "api/SegmentGlobals.h"
@@ -33,7 +33,8 @@ std::vector<SpaceRect> page(int columns, int wanted, uint32_t seed) {
             for (int x = left; int(boxes.size()) < wanted;) {
                 const int w = std::uniform_int_distribution<int>(30, 140)(rng);
                 if (x + w > right) break;
-                boxes.push_back(SpaceRect{0, uint16_t(x), uint16_t(y), uint16_t(x + w - 1), uint16_t(y + 29), 0, 0});
+                boxes.push_back(
+                    SpaceRect{0, uint16_t(x), uint16_t(y), uint16_t(x + w - 1), uint16_t(y + 29), 0, 0});
                 x += w + std::uniform_int_distribution<int>(18, 30)(rng);
             }
         }

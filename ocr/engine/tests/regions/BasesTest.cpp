@@ -55,18 +55,19 @@ TEST(RegionBases, AreasBecomeSeparatorsAndTypedElements) {
     areas.entry[AREA_PHOTOS] = {4, 1, &photo};
     // H = 200, W = 300: horizontal rules need ys > 40 and ye < 160, vertical ones xs > 40, xe < 260.
     AreaRec rules[] = {
-        {10, 40, 200, 42, 4, 0},  // top row 40: dropped
-        {10, 41, 200, 43, 4, 0},  // kept
+        {10, 40, 200, 42, 4, 0},   // top row 40: dropped
+        {10, 41, 200, 43, 4, 0},   // kept
         {10, 150, 200, 159, 4, 0}, // kept
         {10, 150, 200, 160, 4, 0}, // bottom row 160: dropped
-        {40, 10, 42, 150, 5, 0},  // dropped
-        {41, 10, 43, 150, 5, 0},  // kept
+        {40, 10, 42, 150, 5, 0},   // dropped
+        {41, 10, 43, 150, 5, 0},   // kept
         {250, 10, 260, 150, 5, 0}, // dropped
     };
     KeisenList keisen{7, rules};
     const LB underlines[] = {label(50, 40, 120, 41), label(50, 100, 120, 101)};
     OwnedSet separators, figures, tables, ruled, frames, under;
-    ASSERT_EQ(big2etc(&areas, &keisen, underlines, 2, &separators, &figures, &tables, &ruled, &frames, &under, 300, 200),
+    ASSERT_EQ(big2etc(&areas, &keisen, underlines, 2, &separators, &figures, &tables, &ruled, &frames, &under,
+                      300, 200),
               0);
     ASSERT_EQ(tables.set.count, 1);
     ASSERT_EQ(figures.set.count, 1);
@@ -154,7 +155,8 @@ TEST(RegionBases, StrokesOfOneCharacterAreJoined) {
     EXPECT_EQ(few.left->parent, joined);
     EXPECT_EQ(few.right->parent, joined);
     EXPECT_EQ(few.right->state, ELEM_FIXED);
-    for (uint16_t i = 0; i < few.chars.set.count; ++i) EXPECT_EQ(few.chars[i]->link_h, nullptr);
+    for (uint16_t i = 0; i < few.chars.set.count; ++i)
+        EXPECT_EQ(few.chars[i]->link_h, nullptr);
 
     // Twenty-five characters: the typical size is the mean, (39 + 39 + 99 + 22 x 19) / 25 = 23, so
     // a 40-pixel-high union is too large and nothing is joined.
@@ -197,7 +199,9 @@ TEST(RegionBases, FailedAllocationsReportOne) {
     EXPECT_GT(sweepAllocationFailures([&] { DelElemset(&bases); },
                                       [&] { return lbl2base(labels, 3, 300, 200, &separators, &bases); },
                                       [&](int rc, int k) {
-                                          if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
+                                          if (rc >= 0) {
+                                              EXPECT_EQ(rc, 1) << k;
+                                          }
                                       }),
               0);
 
@@ -209,12 +213,15 @@ TEST(RegionBases, FailedAllocationsReportOne) {
                   },
                   [&] { return base2moji_tb(&page->bases, &page->chars, 100); },
                   [&](int rc, int k) {
-                      if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
+                      if (rc >= 0) {
+                          EXPECT_EQ(rc, 1) << k;
+                      }
                       for (uint16_t i = 0; i < page->bases.set.count; ++i) {
                           const Element* parent = page->bases[i]->parent;
                           if (!parent) continue;
                           bool held = false;
-                          for (uint16_t c = 0; c < page->chars.set.count; ++c) held |= page->chars[c] == parent;
+                          for (uint16_t c = 0; c < page->chars.set.count; ++c)
+                              held |= page->chars[c] == parent;
                           EXPECT_TRUE(held) << "run " << k << ": a base keeps a parent that is gone";
                       }
                   }),
@@ -226,11 +233,14 @@ TEST(RegionBases, FailedAllocationsReportOne) {
     areas.entry[AREA_TABLES] = {0, 1, &table};
     KeisenList none{0, nullptr};
     OwnedSet s, f, t, r, fr, u;
-    EXPECT_GT(sweepAllocationFailures([&] { DelElemsetList(&s.set, 1), DelElemset(&t); },
-                                      [&] { return big2etc(&areas, &none, nullptr, 0, &s, &f, &t, &r, &fr, &u, 300, 200); },
-                                      [&](int rc, int k) {
-                                          if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
-                                      }),
+    EXPECT_GT(sweepAllocationFailures(
+                  [&] { DelElemsetList(&s.set, 1), DelElemset(&t); },
+                  [&] { return big2etc(&areas, &none, nullptr, 0, &s, &f, &t, &r, &fr, &u, 300, 200); },
+                  [&](int rc, int k) {
+                      if (rc >= 0) {
+                          EXPECT_EQ(rc, 1) << k;
+                      }
+                  }),
               0);
 }
 

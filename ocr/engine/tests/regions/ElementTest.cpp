@@ -19,7 +19,8 @@ TEST(RegionElements, SetOperationsFollowTheirRules) {
              OwnedSet s;
              s.add(rect(ELEM_BASE, 0, 0, 9, 9));
              EXPECT_EQ(roomOf(s.set), 16u);
-             for (int i = 0; i < 3; ++i) s.add(rect(ELEM_BASE, 0, 0, 9, 9));
+             for (int i = 0; i < 3; ++i)
+                 s.add(rect(ELEM_BASE, 0, 0, 9, 9));
              EXPECT_EQ(roomOf(s.set), 16u);
              s.add(rect(ELEM_BASE, 0, 0, 9, 9)); // the fifth append asks for 4 * (4 / 4) + 16
              EXPECT_EQ(roomOf(s.set), 20u);
@@ -63,7 +64,8 @@ TEST(RegionElements, SetOperationsFollowTheirRules) {
         {"DelElemsetByFlag of every element",
          [] {
              OwnedSet s;
-             for (int i = 0; i < 3; ++i) s.add(rect(ELEM_BASE, 0, 0, 9, 9))->flag = 0;
+             for (int i = 0; i < 3; ++i)
+                 s.add(rect(ELEM_BASE, 0, 0, 9, 9))->flag = 0;
              ASSERT_EQ(DelElemsetByFlag(&s, 0), 0);
              EXPECT_EQ(s.set.count, 0);
              ASSERT_NE(s.set.items, nullptr);
@@ -128,7 +130,7 @@ TEST(RegionElements, SetOperationsFollowTheirRules) {
              s.add(rect(ELEM_GYOU, 200, 200, 209, 209, 0, ELEM_ASSUMED));
              EXPECT_EQ(NearestNoncreatedElement(e, &s), nullptr);
              Element* left = s.add(rect(ELEM_GYOU, 80, 100, 89, 109)); // distance 11
-             s.add(rect(ELEM_GYOU, 120, 100, 129, 109));              // distance 11 too
+             s.add(rect(ELEM_GYOU, 120, 100, 129, 109));               // distance 11 too
              EXPECT_EQ(NearestNoncreatedElement(e, &s), left);
              Element* inside = s.add(rect(ELEM_GYOU, 101, 101, 102, 102));
              EXPECT_EQ(NearestNoncreatedElement(e, &s), inside);
@@ -146,9 +148,7 @@ TEST(RegionElements, FeaturesOfCharactersLinesAndBlocks) {
     struct Case {
         uint16_t w, h, dir;
         uint16_t size, pitch;
-    } const cases[] = {
-        {12, 30, 0, 40, 20}, {50, 90, 0, 90, 45}, {50, 90, 2, 50, 25}, {50, 90, 1, 90, 45}
-    };
+    } const cases[] = {{12, 30, 0, 40, 20}, {50, 90, 0, 90, 45}, {50, 90, 2, 50, 25}, {50, 90, 1, 90, 45}};
     for (const Case& c : cases) {
         OwnedSet s;
         Element* e = s.add(rect(ELEM_MOJI, 10, 10, uint16_t(10 + c.w - 1), uint16_t(10 + c.h - 1), c.dir));
@@ -160,7 +160,8 @@ TEST(RegionElements, FeaturesOfCharactersLinesAndBlocks) {
     // A horizontal line of three 40-pixel characters with gaps of 10 and 20.
     OwnedSet chars, lines;
     Element* line = lines.add(rect(ELEM_GYOU, 0, 0, 0, 0, 1));
-    for (uint16_t xs : {0, 50, 110}) AddElemset(&line->child, chars.add(rect(ELEM_MOJI, xs, 0, uint16_t(xs + 39), 39)));
+    for (uint16_t xs : {0, 50, 110})
+        AddElemset(&line->child, chars.add(rect(ELEM_MOJI, xs, 0, uint16_t(xs + 39), 39)));
     FeatureElemset(&chars);
     FeatureElemset(&lines);
     EXPECT_EQ(line->size, 40);
@@ -169,7 +170,8 @@ TEST(RegionElements, FeaturesOfCharactersLinesAndBlocks) {
     // Overlapping children: the gap sum is read as unsigned 16-bit, so the pitch is large.
     OwnedSet chars2, lines2;
     Element* overlapping = lines2.add(rect(ELEM_GYOU, 0, 0, 0, 0, 1));
-    for (uint16_t xs : {0, 30}) AddElemset(&overlapping->child, chars2.add(rect(ELEM_MOJI, xs, 0, uint16_t(xs + 39), 39)));
+    for (uint16_t xs : {0, 30})
+        AddElemset(&overlapping->child, chars2.add(rect(ELEM_MOJI, xs, 0, uint16_t(xs + 39), 39)));
     FeatureElemset(&chars2);
     FeatureElemset(&lines2);
     EXPECT_EQ(overlapping->pitch, uint16_t(30 - 39 - 1));
@@ -222,7 +224,8 @@ std::vector<int> placeTwoByTwo(uint16_t linkDir, bool reversedInput) {
         order[box] = made[i]->order;
         EXPECT_EQ(made[i]->dir, linkDir == 1 ? 2 : 1);
     }
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(blocks[i]->order, i);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(blocks[i]->order, i);
     return order;
 }
 
@@ -269,7 +272,8 @@ TEST(RegionElements, CopiesAreReleasedByTheOwnershipRule) {
     EXPECT_NE(copies.items[0], line);
     EXPECT_EQ(copies.items[0]->id, line->id);
     EXPECT_EQ(copies.items[0]->child.items, line->child.items); // shared with the source
-    for (uint16_t i = 0; i < copies.count; ++i) GR_FREE(copies.items[i]);
+    for (uint16_t i = 0; i < copies.count; ++i)
+        GR_FREE(copies.items[i]);
     ZeroElemset(&copies);
 
     // Separators have empty arrays: their copies go through DelElement.
@@ -289,19 +293,22 @@ TEST(RegionElements, NumbersStayDistinctPastSixteenBits) {
         made.push_back(e);
     }
     EXPECT_EQ(ids.size(), made.size());
-    for (Element* e : made) DelElement(e);
+    for (Element* e : made)
+        DelElement(e);
 }
 
 TEST(RegionElements, FailedAllocationsLeaveTheSetsAsTheyWere) {
     attach();
     OwnedSet owner;
-    for (int i = 0; i < 5; ++i) owner.add(rect(ELEM_BASE, 0, 0, 9, 9))->flag = int16_t(i % 2);
+    for (int i = 0; i < 5; ++i)
+        owner.add(rect(ELEM_BASE, 0, 0, 9, 9))->flag = int16_t(i % 2);
     Elemset work{0, nullptr};
     Element** before = nullptr;
     uint16_t countBefore = 0;
     auto fill = [&] {
         ZeroElemset(&work);
-        for (int i = 0; i < 4; ++i) AddElemset(&work, owner[i]);
+        for (int i = 0; i < 4; ++i)
+            AddElemset(&work, owner[i]);
         before = work.items;
         countBefore = work.count;
     };
@@ -311,9 +318,15 @@ TEST(RegionElements, FailedAllocationsLeaveTheSetsAsTheyWere) {
         EXPECT_EQ(work.items, before) << k;
         EXPECT_EQ(work.count, countBefore) << k;
     };
-    EXPECT_GT(sweepAllocationFailures(fill, [&] { return AddElemset(&work, owner[4]); }, unchanged), 0);
-    EXPECT_GT(sweepAllocationFailures(fill, [&] { return SubElemset(&work, owner[1]); }, unchanged), 0);
-    EXPECT_GT(sweepAllocationFailures(fill, [&] { return SubElemsetByFlag(&work, 1); }, unchanged), 0);
+    EXPECT_GT(sweepAllocationFailures(
+                  fill, [&] { return AddElemset(&work, owner[4]); }, unchanged),
+              0);
+    EXPECT_GT(sweepAllocationFailures(
+                  fill, [&] { return SubElemset(&work, owner[1]); }, unchanged),
+              0);
+    EXPECT_GT(sweepAllocationFailures(
+                  fill, [&] { return SubElemsetByFlag(&work, 1); }, unchanged),
+              0);
     ZeroElemset(&work);
 
     // Copies: a failure frees what was made and leaves the destination unset.
@@ -321,7 +334,8 @@ TEST(RegionElements, FailedAllocationsLeaveTheSetsAsTheyWere) {
     EXPECT_GT(sweepAllocationFailures([] {}, [&] { return CopyElemsetEntity(&owner, &copies); },
                                       [&](int rc, int k) {
                                           if (rc < 0) {
-                                              for (uint16_t i = 0; i < copies.count; ++i) GR_FREE(copies.items[i]);
+                                              for (uint16_t i = 0; i < copies.count; ++i)
+                                                  GR_FREE(copies.items[i]);
                                               ZeroElemset(&copies);
                                               return;
                                           }
@@ -334,17 +348,19 @@ TEST(RegionElements, FailedAllocationsLeaveTheSetsAsTheyWere) {
     OwnedSet doomed;
     auto refill = [&] {
         DelElemset(&doomed);
-        for (int i = 0; i < 4; ++i) doomed.add(rect(ELEM_BASE, 0, 0, 1, 1))->flag = int16_t(i % 2);
+        for (int i = 0; i < 4; ++i)
+            doomed.add(rect(ELEM_BASE, 0, 0, 1, 1))->flag = int16_t(i % 2);
     };
-    EXPECT_GT(sweepAllocationFailures(refill, [&] { return DelElemsetByFlag(&doomed, 0); },
-                                      [&](int rc, int k) {
-                                          if (rc < 0) {
-                                              EXPECT_EQ(doomed.set.count, 2);
-                                              return;
-                                          }
-                                          EXPECT_EQ(rc, 1) << k;
-                                          EXPECT_EQ(doomed.set.count, 4) << k;
-                                      }),
+    EXPECT_GT(sweepAllocationFailures(
+                  refill, [&] { return DelElemsetByFlag(&doomed, 0); },
+                  [&](int rc, int k) {
+                      if (rc < 0) {
+                          EXPECT_EQ(doomed.set.count, 2);
+                          return;
+                      }
+                      EXPECT_EQ(rc, 1) << k;
+                      EXPECT_EQ(doomed.set.count, 4) << k;
+                  }),
               0);
     glyphread::memctl::failNthAllocation(1);
     EXPECT_EQ(CreateElement(ELEM_BASE, ELEM_FREE, 0), nullptr);

@@ -214,7 +214,8 @@ TEST(RegionLinking, HypothesesOfSkewedAndVerticalLines) {
     kana.small = {2};
     kana.gap = 5;
     kana.count = 6;
-    for (const Case& c : {Case{"vertical", vertical, 2}, Case{"skewed 5 degrees", skewed, 1}, Case{"small kana", kana, 1}}) {
+    for (const Case& c :
+         {Case{"vertical", vertical, 2}, Case{"skewed 5 degrees", skewed, 1}, Case{"small kana", kana, 1}}) {
         SCOPED_TRACE(c.name);
         Page p;
         p.add(layOut(c.spec));
@@ -227,8 +228,10 @@ TEST(RegionLinking, HypothesesOfSkewedAndVerticalLines) {
     p.add(layOut(LineSpec{}));
     ASSERT_EQ(link_same_moji(&p.chars), 0);
     ASSERT_EQ(assume_by_neighbor_line_mode(&p.chars, &p.lines, 1), 0);
-    for (uint16_t i = 0; i < p.lines.set.count; ++i) EXPECT_EQ(p.lines[i]->dir, 2);
-    for (uint16_t i = 0; i < p.chars.set.count; ++i) EXPECT_EQ(p.chars[i]->owner.count, 1);
+    for (uint16_t i = 0; i < p.lines.set.count; ++i)
+        EXPECT_EQ(p.lines[i]->dir, 2);
+    for (uint16_t i = 0; i < p.chars.set.count; ++i)
+        EXPECT_EQ(p.chars[i]->owner.count, 1);
     // Skewed neighbours.
     Page s;
     LineSpec steep;
@@ -263,8 +266,10 @@ TEST(RegionLinking, ClaimedCharactersGoToTheNearerLine) {
         const uint16_t mxs = uint16_t(300 + c.after), mxe = uint16_t(mxs + 39);
         p.add({{mxs, 100, mxe, 139}});
         Element* l0 = line(p.lines, 100, 100, 300, 139, 1, 40, 20);
-        Element* l1 = line(p.lines, uint16_t(mxe + c.before), 100, uint16_t(mxe + c.before + 200), 139, 1, 40, 20);
-        for (Element* l : {l0, l1}) AddElemset(&l->child, p.chars[0]), AddElemset(&l->child, p.chars[0]);
+        Element* l1 =
+            line(p.lines, uint16_t(mxe + c.before), 100, uint16_t(mxe + c.before + 200), 139, 1, 40, 20);
+        for (Element* l : {l0, l1})
+            AddElemset(&l->child, p.chars[0]), AddElemset(&l->child, p.chars[0]);
         ASSERT_EQ(link_moji2gyou(&p.chars, &p.lines), 0);
         ASSERT_EQ(l0->link_v, p.chars[0]);
         ASSERT_EQ(l1->link_h, p.chars[0]);
@@ -289,9 +294,9 @@ TEST(RegionLinking, AlignmentChecksOfLinesAndBlocks) {
     EXPECT_EQ(GyouGyouHVCheck2(e, n, &lines), 1);
     ASSERT_EQ(link_same_gyou_orient_tb(&lines), 0);
     EXPECT_EQ(e->link_h, n);
-    Element* tall = line(lines, 200, 50, 219, 300, 2, 20, 10);  // not square: blocks
+    Element* tall = line(lines, 200, 50, 219, 300, 2, 20, 10);   // not square: blocks
     Element* square = line(lines, 200, 105, 235, 138, 1, 34, 0); // nearly square, inside: does not
-    EXPECT_EQ(GyouGyouHVCheck2(e, n, &lines), 0);               // the tall line is met first
+    EXPECT_EQ(GyouGyouHVCheck2(e, n, &lines), 0);                // the tall line is met first
     ASSERT_EQ(SubElemset(&lines, tall), 0);
     EXPECT_EQ(GyouGyouHVCheck2(e, n, &lines), 1);
     ASSERT_EQ(AddElemset(&lines, tall), 0);
@@ -313,8 +318,8 @@ TEST(RegionLinking, AlignmentChecksOfLinesAndBlocks) {
 }
 
 // A block of n lines of k characters each, stacked downwards.
-Element* block(OwnedSet& blocks, OwnedSet& lines, OwnedSet& chars, uint16_t xs, uint16_t ys, uint16_t xe, uint16_t ye,
-               int n, int k, uint16_t size, uint16_t pitch) {
+Element* block(OwnedSet& blocks, OwnedSet& lines, OwnedSet& chars, uint16_t xs, uint16_t ys, uint16_t xe,
+               uint16_t ye, int n, int k, uint16_t size, uint16_t pitch) {
     Element* b = blocks.add(rect(ELEM_DAN, xs, ys, xe, ye, 2));
     b->size = size;
     b->pitch = pitch;
@@ -322,7 +327,8 @@ Element* block(OwnedSet& blocks, OwnedSet& lines, OwnedSet& chars, uint16_t xs, 
     for (int i = 0; i < n; ++i) {
         Element* l = lines.add(rect(ELEM_GYOU, xs, ys, xe, ye, 1));
         AddElemset(&b->child, l);
-        for (int j = 0; j < k; ++j) AddElemset(&l->child, chars.add(rect(ELEM_MOJI, xs, ys, xe, ye)));
+        for (int j = 0; j < k; ++j)
+            AddElemset(&l->child, chars.add(rect(ELEM_MOJI, xs, ys, xe, ye)));
     }
     return b;
 }
@@ -336,7 +342,7 @@ TEST(RegionLinking, BlockSizeRatios) {
         int firstLines, firstChars;
         bool same, near;
     } const cases[] = {
-        {129, 3, 5, true, true}, {130, 3, 5, false, true}, {130, 1, 2, true, true},
+        {129, 3, 5, true, true},  {130, 3, 5, false, true},  {130, 1, 2, true, true},
         {130, 1, 3, false, true}, {131, 1, 2, false, false},
     };
     for (const Case& c : cases) {
@@ -393,7 +399,8 @@ TEST(RegionLinking, ChainsAndLoopsAreMerged) {
     EXPECT_EQ(lines[0], a);
     EXPECT_EQ(a->child.count, 2);
     EXPECT_EQ(a->link_h, nullptr);
-    for (uint16_t i = 0; i < a->child.count; ++i) EXPECT_EQ(a->child.items[i]->parent, a);
+    for (uint16_t i = 0; i < a->child.count; ++i)
+        EXPECT_EQ(a->child.items[i]->parent, a);
     a->link_h = c;
     EXPECT_EQ(check_same_gyou_tb(&lines, &error), 1);
     EXPECT_EQ(extend_same_dan(&lines, &error), 1);
@@ -417,7 +424,8 @@ TEST(RegionLinking, ContactsMergeAlongChains) {
     ASSERT_EQ(lines.set.count, 1);
     EXPECT_EQ(lines[0], e3);
     EXPECT_EQ(e3->child.count, 3);
-    for (uint16_t i = 0; i < 3; ++i) EXPECT_EQ(e3->child.items[i]->parent, e3);
+    for (uint16_t i = 0; i < 3; ++i)
+        EXPECT_EQ(e3->child.items[i]->parent, e3);
     EXPECT_EQ(e3->contact.count, 0);
 
     // Different directions never merge.
@@ -448,7 +456,8 @@ TEST(RegionLinking, OverlappingMembersAreFused) {
     Page p;
     p.add({{10, 0, 30, 39}, {25, 0, 40, 39}, {50, 0, 70, 39}, {60, 0, 65, 39}});
     Element* l = line(p.lines, 10, 0, 70, 39, 1, 40, 0);
-    for (int i : {2, 0, 3, 1}) AddElemset(&l->child, p.chars[i]);
+    for (int i : {2, 0, 3, 1})
+        AddElemset(&l->child, p.chars[i]);
     ASSERT_EQ(integrate_by_upper(&p.chars, &p.lines), 0);
     ASSERT_EQ(p.chars.set.count, 2);
     ASSERT_EQ(l->child.count, 2);
@@ -504,7 +513,9 @@ TEST(RegionLinking, LinesBecomeBlocksAndCharactersBecomeLines) {
         ASSERT_EQ(blocks.set.count, width == 10 ? 1 : 0);
         EXPECT_EQ(l->state, ELEM_FIXED);
         EXPECT_EQ(l->parent, width == 10 ? blocks[0] : nullptr);
-        if (width == 10) { EXPECT_EQ(blocks[0]->dir, 2); }
+        if (width == 10) {
+            EXPECT_EQ(blocks[0]->dir, 2);
+        }
     }
     // With only assumed lines the default direction decides.
     for (int choice : {0, 2, 5}) {
@@ -531,7 +542,8 @@ TEST(RegionLinking, LinesBecomeBlocksAndCharactersBecomeLines) {
 std::vector<uint8_t> lineImage(uint32_t w, uint32_t h, uint32_t y) {
     const size_t row = (w + 7) / 8;
     std::vector<uint8_t> image(row * h, 0);
-    for (uint32_t x = 0; x < w; ++x) image[y * row + x / 8] |= uint8_t(0x80 >> (x % 8));
+    for (uint32_t x = 0; x < w; ++x)
+        image[y * row + x / 8] |= uint8_t(0x80 >> (x % 8));
     return image;
 }
 
@@ -546,7 +558,8 @@ TEST(RegionLinking, SlantedImages) {
 
     for (double slope : {0.1, -0.1}) {
         ASSERT_EQ(SlantImageCal(image.data(), w, h, &out, &rows, 1, slope), 0);
-        const double sn = std::fabs(slope) / std::sqrt(slope * slope + 1), cs = 1 / std::sqrt(slope * slope + 1);
+        const double sn = std::fabs(slope) / std::sqrt(slope * slope + 1),
+                     cs = 1 / std::sqrt(slope * slope + 1);
         EXPECT_EQ(rows, uint16_t(w * sn + h * cs));
         int set = 0;
         const size_t row = (w + 7) / 8;
@@ -683,7 +696,8 @@ TEST(RegionLinking, ExtractionOfTwoColumns) {
     EXPECT_EQ(x.p.blocks[0]->xs, 100);
     EXPECT_EQ(x.p.blocks[0]->child.count, 3);
     EXPECT_EQ(x.p.blocks[0]->dir, 1);
-    for (uint16_t i = 0; i < x.p.chars.set.count; ++i) EXPECT_EQ(x.p.chars[i]->state, ELEM_FIXED);
+    for (uint16_t i = 0; i < x.p.chars.set.count; ++i)
+        EXPECT_EQ(x.p.chars[i]->state, ELEM_FIXED);
     expectParentsHold(x);
 }
 
@@ -697,7 +711,9 @@ TEST(RegionLinking, FailedAllocationsInEveryPass) {
         },
         [&] { return x->run(); },
         [&](int rc, int k) {
-            if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
+            if (rc >= 0) {
+                EXPECT_EQ(rc, 1) << k;
+            }
             expectParentsHold(*x);
         });
     EXPECT_GT(runs, 50);

@@ -16,7 +16,8 @@ struct List {
         records[size_t(capacity)].kind = 77; // a guard just past the room
     }
     ~List() {
-        for (auto& r : records) GR_FREE(r.children);
+        for (auto& r : records)
+            GR_FREE(r.children);
         EXPECT_EQ(records.back().kind, 77) << "written past the room";
     }
     const RyouikiResult& operator[](int i) const { return records[size_t(i)]; }
@@ -147,10 +148,14 @@ TEST(RegionResults, TextRegionsAreCutByAreas) {
         AreaRec area;
         std::vector<Rect> texts;
     } const cases[] = {
-        {"a figure between two lines cuts", AREA_FIGURES, {150, 35, 250, 38, 2, 0},
+        {"a figure between two lines cuts",
+         AREA_FIGURES,
+         {150, 35, 250, 38, 2, 0},
          {{10, 10, 200, 30}, {10, 40, 200, 90}}},
         {"a frame around all lines does not", AREA_FRAMES, {0, 0, 300, 100, 3, 15}, {{10, 10, 200, 90}}},
-        {"a frame across the lines does", AREA_FRAMES, {0, 35, 300, 100, 3, 15},
+        {"a frame across the lines does",
+         AREA_FRAMES,
+         {0, 35, 300, 100, 3, 15},
          {{10, 10, 200, 30}, {10, 40, 200, 90}}},
         {"a table far away does not", AREA_TABLES, {500, 500, 600, 600, 0, 0}, {{10, 10, 200, 90}}},
     };
@@ -160,7 +165,8 @@ TEST(RegionResults, TextRegionsAreCutByAreas) {
         int16_t perBlock[] = {3};
         const DanLayout layout{0, 1, perBlock, 0};
         AreaSet areas{};
-        for (int i = 0; i < 5; ++i) areas.entry[i].code = int16_t(i);
+        for (int i = 0; i < 5; ++i)
+            areas.entry[i].code = int16_t(i);
         AreaRec a = c.area;
         areas.entry[c.entry].count = 1;
         areas.entry[c.entry].areas = &a;
@@ -168,14 +174,16 @@ TEST(RegionResults, TextRegionsAreCutByAreas) {
         List l(16);
         ASSERT_EQ(AllResult(&l.list, lines, &layout, &areas, 1, &keisen, nullptr, 0), 0);
         EXPECT_EQ(textRects(l), c.texts);
-        for (const TEXT_LINE& x : lines) EXPECT_EQ(x.number, 1);
+        for (const TEXT_LINE& x : lines)
+            EXPECT_EQ(x.number, 1);
     }
 }
 
 TEST(RegionResults, DirectionsAndMissingLines) {
     AreaRec figure{0, 500, 10, 510, 2, 0}, table{0, 10, 10, 20, 0, 0};
     AreaSet areas{};
-    for (int i = 0; i < 5; ++i) areas.entry[i].code = int16_t(i);
+    for (int i = 0; i < 5; ++i)
+        areas.entry[i].code = int16_t(i);
     areas.entry[AREA_FIGURES] = {2, 1, &figure};
     areas.entry[AREA_TABLES] = {0, 1, &table};
     AreaRec rule{300, 0, 302, 900, 5, 0};
@@ -186,7 +194,8 @@ TEST(RegionResults, DirectionsAndMissingLines) {
         ASSERT_EQ(AllResult(&l.list, nullptr, nullptr, &areas, 1, &keisen, &underline, 1), 0);
         ASSERT_EQ(l.list.count, 4);
         const int kinds[] = {2, 1, 4, 5}; // unsorted without lines
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(l[i].kind, kinds[i]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(l[i].kind, kinds[i]);
         EXPECT_EQ(l[3].attr2, 15);
         EXPECT_EQ(l[2].attr2, 255);
     }
@@ -223,7 +232,8 @@ TEST(RegionResults, LinesOfALaterBlockCutAndGetTheirNumbers) {
 TEST(RegionResults, TidyingTheList) {
     {
         List l(8);
-        for (int i = 0; i < 3; ++i) l.add(RYOU_TEXT, 5, 5, 50, 50);
+        for (int i = 0; i < 3; ++i)
+            l.add(RYOU_TEXT, 5, 5, 50, 50);
         l.add(RYOU_FIGURE, 1, 1, 2, 2);
         ResultChk(&l.list);
         ASSERT_EQ(l.list.count, 2);

@@ -19,16 +19,18 @@ struct SearchRun {
     std::vector<SpaceRect> results;
 };
 
-SearchRun search(const SpaceRect& area, const std::vector<SpaceRect>& obstacles, int minShort = 75, int minLong = 2000,
-           uint32_t capacity = 100) {
+SearchRun search(const SpaceRect& area, const std::vector<SpaceRect>& obstacles, int minShort = 75,
+                 int minLong = 2000, uint32_t capacity = 100) {
     th_wnum = capacity;
     std::vector<SpaceRect> out(capacity + 4, box(0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE));
     uint32_t count = 0;
     SpaceSearch context{area, area, out.data(), &count};
     SearchRun r;
-    r.rc = find_whitespace(obstacles.data(), uint32_t(obstacles.size()), nullptr, 0, minShort, minLong, context);
+    r.rc =
+        find_whitespace(obstacles.data(), uint32_t(obstacles.size()), nullptr, 0, minShort, minLong, context);
     EXPECT_LE(count, capacity);
-    for (uint32_t i = capacity; i < out.size(); ++i) EXPECT_EQ(out[i].xs, 0xEEEE) << "written past the room";
+    for (uint32_t i = capacity; i < out.size(); ++i)
+        EXPECT_EQ(out[i].xs, 0xEEEE) << "written past the room";
     r.results.assign(out.begin(), out.begin() + count);
     return r;
 }
@@ -60,10 +62,12 @@ TEST(RegionWhiteSpace, CorridorsBelowTheMinimumSizesGiveNothing) {
     for (const Case& c : cases) {
         const SpaceRect area = box(0, 0, 999, uint16_t(c.height - 1));
         const SearchRun r = search(area, {box(0, 0, 449, uint16_t(c.height - 1)),
-                                    box(uint16_t(450 + c.gap), 0, 999, uint16_t(c.height - 1))});
+                                          box(uint16_t(450 + c.gap), 0, 999, uint16_t(c.height - 1))});
         EXPECT_EQ(r.rc, 0) << c.gap << " x " << c.height;
         ASSERT_EQ(r.results.size(), c.results) << c.gap << " x " << c.height;
-        if (c.results) { EXPECT_TRUE(same(r.results[0], box(450, 0, uint16_t(449 + c.gap), uint16_t(c.height - 1)))); }
+        if (c.results) {
+            EXPECT_TRUE(same(r.results[0], box(450, 0, uint16_t(449 + c.gap), uint16_t(c.height - 1))));
+        }
     }
 }
 
@@ -78,15 +82,19 @@ TEST(RegionWhiteSpace, ErrorsOfTheSearch) {
     th_wnum = 100;
     std::vector<SpaceRect> out(100);
     uint32_t count = 0;
-    const SpaceRect obstacles[] = {box(100, 100, 200, 200), box(500, 800, 700, 900), box(300, 2000, 900, 2100)};
-    const int failing = sweepAllocationFailures([&] { count = 0; },
-                                                [&] {
-                                                    return find_whitespace(obstacles, 3, nullptr, 0, 1, 1,
-                                                                           SpaceSearch{area, area, out.data(), &count});
-                                                },
-                                                [&](int rc, int k) {
-                                                    if (rc >= 0) { EXPECT_EQ(rc, 1) << k; }
-                                                });
+    const SpaceRect obstacles[] = {box(100, 100, 200, 200), box(500, 800, 700, 900),
+                                   box(300, 2000, 900, 2100)};
+    const int failing =
+        sweepAllocationFailures([&] { count = 0; },
+                                [&] {
+                                    return find_whitespace(obstacles, 3, nullptr, 0, 1, 1,
+                                                           SpaceSearch{area, area, out.data(), &count});
+                                },
+                                [&](int rc, int k) {
+                                    if (rc >= 0) {
+                                        EXPECT_EQ(rc, 1) << k;
+                                    }
+                                });
     EXPECT_GT(failing, 0);
 }
 
@@ -97,12 +105,12 @@ TEST(RegionWhiteSpace, ResultsBecomeThinSeparators) {
         bool kept;
         SpaceRect out;
     } const cases[] = {
-        {box(100, 100, 199, 199), 0, true, box(148, 125, 150, 174)},   // square: vertical for flag 0
-        {box(100, 100, 199, 199), 1, true, box(125, 148, 174, 150)},   // and horizontal otherwise
-        {box(100, 100, 150, 110), 1, true, box(100, 104, 150, 106)},   // length difference 50: full length
-        {box(100, 100, 151, 110), 1, true, box(125, 104, 126, 106)},   // 51: 25 off each end
-        {box(100, 100, 150, 110), 0, false, box(0, 0, 0, 0)},          // wider than high: not vertical
-        {box(0, 0, 200, 1), 1, true, box(25, 0, 175, 1)},              // the middle row 0 does not wrap
+        {box(100, 100, 199, 199), 0, true, box(148, 125, 150, 174)}, // square: vertical for flag 0
+        {box(100, 100, 199, 199), 1, true, box(125, 148, 174, 150)}, // and horizontal otherwise
+        {box(100, 100, 150, 110), 1, true, box(100, 104, 150, 106)}, // length difference 50: full length
+        {box(100, 100, 151, 110), 1, true, box(125, 104, 126, 106)}, // 51: 25 off each end
+        {box(100, 100, 150, 110), 0, false, box(0, 0, 0, 0)},        // wider than high: not vertical
+        {box(0, 0, 200, 1), 1, true, box(25, 0, 175, 1)},            // the middle row 0 does not wrap
     };
     for (const Case& c : cases) {
         SpaceRect r[1] = {c.in};

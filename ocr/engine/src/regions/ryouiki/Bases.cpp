@@ -40,8 +40,8 @@ bool meets(const LB& l, const Element* s) {
     return s->xe >= l.xs && l.xe >= s->xs && s->ye >= l.ys && l.ye >= s->ys;
 }
 
-int makeBases(const LB* labels, uint16_t count, int width, int height, const Elemset* separators, Elemset* bases,
-              bool dropMeeting) {
+int makeBases(const LB* labels, uint16_t count, int width, int height, const Elemset* separators,
+              Elemset* bases, bool dropMeeting) {
     const uint16_t right = uint16_t(std::clamp(width - 1, 0, 0xFFFF));
     const uint16_t bottom = uint16_t(std::clamp(height - 1, 0, 0xFFFF));
     for (uint16_t i = 0; i < count; ++i) {
@@ -49,7 +49,8 @@ int makeBases(const LB* labels, uint16_t count, int width, int height, const Ele
         if (!sizeKept(l)) continue;
         if (dropMeeting) {
             bool hit = false;
-            for (uint16_t k = 0; k < separators->count && !hit; ++k) hit = meets(l, separators->items[k]);
+            for (uint16_t k = 0; k < separators->count && !hit; ++k)
+                hit = meets(l, separators->items[k]);
             if (hit) continue;
         }
         Element* b = CreateElementRect(ELEM_BASE, ELEM_FREE, 0, l.xs, l.ys, l.xe, l.ye);
@@ -64,7 +65,8 @@ int makeBases(const LB* labels, uint16_t count, int width, int height, const Ele
         }
     }
     for (uint16_t i = 0; i < bases->count; ++i)
-        for (uint16_t k = 0; k < separators->count; ++k) RestrictElement(bases->items[i], separators->items[k]);
+        for (uint16_t k = 0; k < separators->count; ++k)
+            RestrictElement(bases->items[i], separators->items[k]);
     return 0;
 }
 
@@ -135,7 +137,8 @@ void choosePartners(Elemset* characters, int t) {
 }
 
 void clearPartners(Elemset* characters) {
-    for (uint16_t i = 0; i < characters->count; ++i) characters->items[i]->link_h = nullptr;
+    for (uint16_t i = 0; i < characters->count; ++i)
+        characters->items[i]->link_h = nullptr;
 }
 
 } // namespace
@@ -153,9 +156,11 @@ int big2etc(const AreaSet* areas, const KeisenList* keisen, const LB* underlines
         for (uint16_t i = 0; i < keisen->count; ++i) {
             const AreaRec& r = keisen->lines[i];
             const bool horizontal = r.tag == 4;
-            const bool kept = horizontal ? (r.ys > 40 && int(r.ye) < height - 40) : (r.xs > 40 && int(r.xe) < width - 40);
+            const bool kept =
+                horizontal ? (r.ys > 40 && int(r.ye) < height - 40) : (r.xs > 40 && int(r.xe) < width - 40);
             if (!kept) continue;
-            if (addArea(horizontal ? ELEM_RULE_H : ELEM_RULE_V, r.xs, r.ys, r.xe, r.ye, separators, ruledLines))
+            if (addArea(horizontal ? ELEM_RULE_H : ELEM_RULE_V, r.xs, r.ys, r.xe, r.ye, separators,
+                        ruledLines))
                 return 1;
         }
     }
@@ -169,7 +174,8 @@ int big2etc(const AreaSet* areas, const KeisenList* keisen, const LB* underlines
     return 0;
 }
 
-int lbl2base(const LB* labels, uint16_t count, int width, int height, const Elemset* separators, Elemset* bases) {
+int lbl2base(const LB* labels, uint16_t count, int width, int height, const Elemset* separators,
+             Elemset* bases) {
     return makeBases(labels, count, width, height, separators, bases, false);
 }
 
@@ -216,7 +222,8 @@ int base2moji_tb(Elemset* bases, Elemset* characters, int16_t resolution) {
     clearPartners(characters);
     for (;;) {
         if (characters->count == 0) break;
-        for (uint16_t i = 0; i < characters->count; ++i) characters->items[i]->flag = 1;
+        for (uint16_t i = 0; i < characters->count; ++i)
+            characters->items[i]->flag = 1;
         choosePartners(characters, t);
         int pairs = 0;
         for (uint16_t i = 0; i < characters->count; ++i) {

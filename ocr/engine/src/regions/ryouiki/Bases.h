@@ -9,9 +9,9 @@
 
 GR_BEGIN_C
 
-GR_API int big2etc(const AreaSet* areas, const KeisenList* keisen, const LB* underlines, uint16_t underlineCount,
-                   Elemset* separators, Elemset* figures, Elemset* tables, Elemset* ruledLines, Elemset* frames,
-                   Elemset* underlineSet, int width, int height);
+GR_API int big2etc(const AreaSet* areas, const KeisenList* keisen, const LB* underlines,
+                   uint16_t underlineCount, Elemset* separators, Elemset* figures, Elemset* tables,
+                   Elemset* ruledLines, Elemset* frames, Elemset* underlineSet, int width, int height);
 GR_API int lbl2base(const LB* labels, uint16_t count, int width, int height, const Elemset* separators,
                     Elemset* bases);
 GR_API int lbl2base_memo(const LB* labels, uint16_t count, int width, int height, const Elemset* separators,

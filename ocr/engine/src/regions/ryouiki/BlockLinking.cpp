@@ -1,5 +1,5 @@
-#include "regions/ryouiki/Linking.h"
 #include "regions/ryouiki/LinkSupport.h"
+#include "regions/ryouiki/Linking.h"
 
 #include "glyphread/Memory.h"
 
@@ -63,7 +63,8 @@ void linkBlocks(Elemset* blocks, const BlockRules& rules) {
                 const int x = rules.reach == Reach::kSame2 && lineCount(e) == 1 && lineCount(n) == 1
                                   ? int(1.5 * (e->pitch + e->size))
                                   : g;
-                forward = e->dir == 1 ? Window{e->xs, e->ys, e->xe + x, e->ye} : Window{e->xs, e->ys, e->xe, e->ye + x};
+                forward = e->dir == 1 ? Window{e->xs, e->ys, e->xe + x, e->ye}
+                                      : Window{e->xs, e->ys, e->xe, e->ye + x};
                 backward = e->dir == 1 ? Window{std::max(0, e->xs - x), e->ys, e->xe, e->ye}
                                        : Window{e->xs, std::max(0, e->ys - x), e->xe, e->ye};
             }
@@ -92,7 +93,8 @@ void linkBlocks(Elemset* blocks, const BlockRules& rules) {
         if (keep && rules.tb && rules.reach != Reach::kNear) keep = DanDanHVCheck(e, p, 0) == 1;
         if (!keep) e->link_h = nullptr;
     }
-    for (uint16_t i = 0; i < blocks->count; ++i) blocks->items[i]->link_v = nullptr;
+    for (uint16_t i = 0; i < blocks->count; ++i)
+        blocks->items[i]->link_v = nullptr;
 }
 
 enum class SmallRules { kFirst, kSecond, kSecondTb };
@@ -135,14 +137,16 @@ void linkSmall(Elemset* blocks, SmallRules rules) {
             const Window forward{e->xs, e->ys, e->xe + (alongX ? h : 0), e->ye + (alongX ? 0 : h)};
             if (meets(n, forward)) {
                 if (!CheckIntegAreaElemset2(e, n, blocks)) continue;
-                if (!e->link_h || (e->dir == 1 && n->xs < e->link_h->xs) || (e->dir == 2 && n->ys < e->link_h->ys))
+                if (!e->link_h || (e->dir == 1 && n->xs < e->link_h->xs) ||
+                    (e->dir == 2 && n->ys < e->link_h->ys))
                     e->link_h = n;
                 continue;
             }
             const Window backward = alongX ? Window{std::max(0, e->xs - h), e->ys, e->xe, e->ye}
                                            : Window{e->xs, std::max(0, e->ys - h), e->xe, e->ye};
             if (meets(n, backward) && CheckIntegAreaElemset2(e, n, blocks)) {
-                if (!e->link_v || (e->dir == 1 && n->xe > e->link_v->xe) || (e->dir == 2 && n->ye > e->link_v->ye))
+                if (!e->link_v || (e->dir == 1 && n->xe > e->link_v->xe) ||
+                    (e->dir == 2 && n->ye > e->link_v->ye))
                     e->link_v = n;
             }
         }
@@ -155,13 +159,15 @@ void linkSmall(Elemset* blocks, SmallRules rules) {
         const int lo = std::min(e->size, p->size), hi = std::max(e->size, p->size);
         if (keep && lo >= 30 && float(hi) / float(lo) >= 1.5f) {
             const Element* smaller = smallerOf(e, p);
-            keep = rules == SmallRules::kFirst ? tinyBlock(smaller)
-                                               : smaller->child.count <= 2 &&
-                                                     (smaller->child.count == 0 || smaller->child.items[0]->child.count <= 100);
+            keep = rules == SmallRules::kFirst
+                       ? tinyBlock(smaller)
+                       : smaller->child.count <= 2 &&
+                             (smaller->child.count == 0 || smaller->child.items[0]->child.count <= 100);
         }
         if (!keep) e->link_h = nullptr;
     }
-    for (uint16_t i = 0; i < blocks->count; ++i) blocks->items[i]->link_v = nullptr;
+    for (uint16_t i = 0; i < blocks->count; ++i)
+        blocks->items[i]->link_v = nullptr;
 }
 
 bool within(int a, int b, double h) {
@@ -194,7 +200,8 @@ int gyou2dan(Elemset* lines, Elemset* blocks, int dpi) {
         const bool small = b->xe - b->xs + 1 < m && b->ye - b->ys + 1 < m;
         b->flag = small ? 0 : 1;
         if (small)
-            for (uint16_t k = 0; k < b->child.count; ++k) b->child.items[k]->parent = nullptr;
+            for (uint16_t k = 0; k < b->child.count; ++k)
+                b->child.items[k]->parent = nullptr;
     }
     if (DelElemsetByFlag(blocks, 0)) {
         for (uint16_t i = 0; i < blocks->count; ++i)
@@ -243,25 +250,27 @@ int DanDanHVCheck(const Element* b1, const Element* b2, int mode) {
     const bool gapsSimilar = std::abs(b1->pitch - b2->pitch) < 0.2 * std::max(b1->pitch, b2->pitch);
     const bool single = lineCount(b1) == 1 || lineCount(b2) == 1;
     if (b1->dir == 1) {
-        const bool rightAndCentre = within(b1->xe, b2->xe, h) && within((b1->xs + b1->xe) >> 1, (b2->xs + b2->xe) >> 1, h);
+        const bool rightAndCentre =
+            within(b1->xe, b2->xe, h) && within((b1->xs + b1->xe) >> 1, (b2->xs + b2->xe) >> 1, h);
         const bool topAndBottom = within(b1->ys, b2->ys, h) && within(b1->ye, b2->ye, h);
         if (gapsSimilar && (rightAndCentre || topAndBottom)) return 1;
         if (!gapsSimilar) return 0;
         if (single && within(b1->ys, b2->ys, h)) return 1;
         const int h1 = b1->ye - b1->ys, h2 = b2->ye - b2->ys;
-        if (!within((b1->ys + b1->ye) >> 1, (b2->ys + b2->ye) >> 1, h) || std::abs(h1 - h2) >= 0.2 * std::max(h1, h2) ||
-            lineCount(b2) == 1)
+        if (!within((b1->ys + b1->ye) >> 1, (b2->ys + b2->ye) >> 1, h) ||
+            std::abs(h1 - h2) >= 0.2 * std::max(h1, h2) || lineCount(b2) == 1)
             return 0;
         return lineCount(b1) > 1 ? 1 : 0;
     }
-    const bool bottomAndCentre = within(b1->ye, b2->ye, h) && within((b1->ys + b1->ye) >> 1, (b2->ys + b2->ye) >> 1, h);
+    const bool bottomAndCentre =
+        within(b1->ye, b2->ye, h) && within((b1->ys + b1->ye) >> 1, (b2->ys + b2->ye) >> 1, h);
     const bool leftAndRight = within(b1->xs, b2->xs, h) && within(b1->xe, b2->xe, h);
     if (gapsSimilar && (bottomAndCentre || leftAndRight)) return 1;
     if (!gapsSimilar) return 0;
     if (single && leftAndRight) return 1;
     const int w1 = b1->xe - b1->xs, w2 = b2->xe - b2->xs;
-    if (!within((b1->xs + b1->xe) >> 1, (b2->xs + b2->xe) >> 1, h) || std::abs(w1 - w2) >= 0.2 * std::max(w1, w2) ||
-        lineCount(b2) == 1)
+    if (!within((b1->xs + b1->xe) >> 1, (b2->xs + b2->xe) >> 1, h) ||
+        std::abs(w1 - w2) >= 0.2 * std::max(w1, w2) || lineCount(b2) == 1)
         return 0;
     return lineCount(b1) > 1 ? 1 : 0;
 }
@@ -297,26 +306,29 @@ void link_small_dan2_tb(Elemset* blocks) {
 }
 
 int link_small_dan_tb(Elemset* set) {
-    for (uint16_t i = 0; i < set->count; ++i) set->items[i]->link_h = nullptr;
+    for (uint16_t i = 0; i < set->count; ++i)
+        set->items[i]->link_h = nullptr;
     return set->count;
 }
 
 void link_h_near_gyou(Elemset* set) {
     for (uint16_t i = 0; i < set->count; ++i)
-        for (Element*& p : set->items[i]->near_gyou_h) p = nullptr;
+        for (Element*& p : set->items[i]->near_gyou_h)
+            p = nullptr;
 }
 
 void link_v_near_gyou(Elemset* set) {
     for (uint16_t i = 0; i < set->count; ++i)
-        for (Element*& p : set->items[i]->near_gyou_v) p = nullptr;
+        for (Element*& p : set->items[i]->near_gyou_v)
+            p = nullptr;
 }
 
 void extract_link_set(void) {}
 void extract_dan_set(void) {}
 void select_opt_dan_set(void) {}
 
-int SlantImageCal(const uint8_t* source, uint32_t width, uint32_t height, uint8_t** destination, uint16_t* newHeight,
-                  int mode, double slope) {
+int SlantImageCal(const uint8_t* source, uint32_t width, uint32_t height, uint8_t** destination,
+                  uint16_t* newHeight, int mode, double slope) {
     static constexpr double kPi = 3.14159265359;
     if (mode != 1) {
         double theta = std::atan(slope) * 180.0 / kPi;

@@ -1,5 +1,5 @@
-#include "regions/ryouiki/Linking.h"
 #include "regions/ryouiki/LinkSupport.h"
+#include "regions/ryouiki/Linking.h"
 
 #include "glyphread/Memory.h"
 
@@ -34,7 +34,8 @@ int linkSameMoji(Elemset* set, bool tb) {
     if (!grid.build(set)) return 1;
     for (int pass = 0; pass < 2; ++pass) {
         const bool horizontal = pass == 0;
-        for (uint16_t i = 0; i < set->count; ++i) (horizontal ? set->items[i]->link_h : set->items[i]->link_v) = nullptr;
+        for (uint16_t i = 0; i < set->count; ++i)
+            (horizontal ? set->items[i]->link_h : set->items[i]->link_v) = nullptr;
         for (uint16_t i = 0; i < set->count; ++i) {
             Element* e = set->items[i];
             if (e->state != ELEM_FREE) continue;
@@ -49,16 +50,16 @@ int linkSameMoji(Elemset* set, bool tb) {
                 const int mode = horizontal ? 1 : 2;
                 if (horizontal) {
                     const bool rows = n->ys <= e->ye && n->ye >= e->ys;
-                    if (rows && n->xe >= e->xs && n->xs <= e->xe + reach && (!forward || n->xs < forward->xs) &&
-                        (!tb || MojiMojiHVCheck(e, n, mode)))
+                    if (rows && n->xe >= e->xs && n->xs <= e->xe + reach &&
+                        (!forward || n->xs < forward->xs) && (!tb || MojiMojiHVCheck(e, n, mode)))
                         forward = n;
                     if (rows && n->xe >= std::max(0, e->xs - reach) && n->xs <= e->xe &&
                         (!e->link_back || n->xe > e->link_back->xe) && (!tb || MojiMojiHVCheck(e, n, mode)))
                         e->link_back = n;
                 } else {
                     const bool columns = n->xs <= e->xe && n->xe >= e->xs;
-                    if (columns && n->ys <= e->ye + reach && n->ye >= e->ys && (!forward || n->ys < forward->ys) &&
-                        (!tb || MojiMojiHVCheck(e, n, mode)))
+                    if (columns && n->ys <= e->ye + reach && n->ye >= e->ys &&
+                        (!forward || n->ys < forward->ys) && (!tb || MojiMojiHVCheck(e, n, mode)))
                         forward = n;
                     if (columns && n->ys <= e->ye && n->ye >= std::max(0, e->ys - reach) &&
                         (!e->link_back || n->ye > e->link_back->ye) && (!tb || MojiMojiHVCheck(e, n, mode)))
@@ -71,7 +72,8 @@ int linkSameMoji(Elemset* set, bool tb) {
             Element*& forward = horizontal ? e->link_h : e->link_v;
             if (forward && forward->link_back != e) forward = nullptr;
         }
-        for (uint16_t i = 0; i < set->count; ++i) set->items[i]->link_back = nullptr;
+        for (uint16_t i = 0; i < set->count; ++i)
+            set->items[i]->link_back = nullptr;
     }
     return 0;
 }
@@ -159,7 +161,8 @@ bool validLine(const Element* line, int dpi, const Validation& v) {
 // Steps shared by the resolve passes once the hypotheses are judged: ambiguous characters drop both
 // lines, characters with one line are fixed in it, and the surviving hypotheses become free lines.
 int settle(Elemset* characters, Elemset* lines) {
-    for (uint16_t i = 0; i < lines->count; ++i) lines->items[i]->flag = 1;
+    for (uint16_t i = 0; i < lines->count; ++i)
+        lines->items[i]->flag = 1;
     for (uint16_t i = 0; i < characters->count; ++i) {
         Element* c = characters->items[i];
         if (c->owner.count == 2) c->owner.items[0]->flag = c->owner.items[1]->flag = 0;
@@ -183,7 +186,8 @@ int settle(Elemset* characters, Elemset* lines) {
 }
 
 int resolve(Elemset* characters, Elemset* lines, int dpi, bool second) {
-    for (uint16_t i = 0; i < lines->count; ++i) lines->items[i]->flag = 1;
+    for (uint16_t i = 0; i < lines->count; ++i)
+        lines->items[i]->flag = 1;
     for (uint16_t i = 0; i < characters->count; ++i) {
         const Element* c = characters->items[i];
         if (c->state != ELEM_FREE || c->owner.count != 2) continue;

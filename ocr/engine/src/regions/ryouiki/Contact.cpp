@@ -1,5 +1,5 @@
-#include "regions/ryouiki/Linking.h"
 #include "regions/ryouiki/LinkSupport.h"
+#include "regions/ryouiki/Linking.h"
 
 #include "glyphread/Memory.h"
 
@@ -49,12 +49,14 @@ int checkContact(Elemset* set, unsigned* error, bool withinLinkArea) {
         return 0;
     }
     if (!found)
-        for (uint16_t i = 0; i < set->count; ++i) ZeroElemset(&set->items[i]->contact);
+        for (uint16_t i = 0; i < set->count; ++i)
+            ZeroElemset(&set->items[i]->contact);
     return found ? 1 : 0;
 }
 
 int resolveContact(Elemset* set, bool onlyUntaken) {
-    for (uint16_t i = 0; i < set->count; ++i) set->items[i]->flag = 1;
+    for (uint16_t i = 0; i < set->count; ++i)
+        set->items[i]->flag = 1;
     int rc = 0;
     for (uint16_t i = 0; i < set->count && rc == 0; ++i) {
         Element* p = set->items[i];
@@ -69,9 +71,11 @@ int resolveContact(Elemset* set, bool onlyUntaken) {
     if (rc == 0) rc = DelElemsetByFlag(set, 0);
     if (rc != 0) {
         // Nothing was freed: the contact sets still name live elements and are released below.
-        for (uint16_t i = 0; i < set->count; ++i) set->items[i]->flag = 1;
+        for (uint16_t i = 0; i < set->count; ++i)
+            set->items[i]->flag = 1;
     }
-    for (uint16_t i = 0; i < set->count; ++i) ZeroElemset(&set->items[i]->contact);
+    for (uint16_t i = 0; i < set->count; ++i)
+        ZeroElemset(&set->items[i]->contact);
     return rc;
 }
 
@@ -108,7 +112,8 @@ Window windowOf(const Element* e) {
 }
 
 Window unite(const Window& a, const Element* e) {
-    return {std::min<int>(a.xs, e->xs), std::min<int>(a.ys, e->ys), std::max<int>(a.xe, e->xe), std::max<int>(a.ye, e->ye)};
+    return {std::min<int>(a.xs, e->xs), std::min<int>(a.ys, e->ys), std::max<int>(a.xe, e->xe),
+            std::max<int>(a.ye, e->ye)};
 }
 
 } // namespace
@@ -172,7 +177,8 @@ int integrate_by_upper(Elemset* lower, Elemset* upper) {
             SortElemsetByXPosition(&kids);
         else
             SortElemsetByYPosition(&kids);
-        for (uint16_t k = 0; k < kids.count; ++k) kids.items[k]->flag = 1;
+        for (uint16_t k = 0; k < kids.count; ++k)
+            kids.items[k]->flag = 1;
         auto fail = [&kids] {
             for (uint16_t k = 0; k < kids.count; ++k) {
                 ZeroElemset(&kids.items[k]->contact);
@@ -186,7 +192,8 @@ int integrate_by_upper(Elemset* lower, Elemset* upper) {
             bool overlaps = false;
             for (uint16_t k = anchor; k < j && !overlaps; ++k) {
                 const Element* o = kids.items[k];
-                overlaps = up->dir == 1 ? (c->xe >= o->xs && o->xe >= c->xs) : (c->ye >= o->ys && o->ye >= c->ys);
+                overlaps =
+                    up->dir == 1 ? (c->xe >= o->xs && o->xe >= c->xs) : (c->ye >= o->ys && o->ye >= c->ys);
             }
             if (!overlaps) {
                 anchor = j;
@@ -222,7 +229,8 @@ int integrate_by_upper(Elemset* lower, Elemset* upper) {
             }
             kids.count = kept;
         }
-        for (uint16_t k = 0; k < kids.count; ++k) ZeroElemset(&kids.items[k]->contact);
+        for (uint16_t k = 0; k < kids.count; ++k)
+            ZeroElemset(&kids.items[k]->contact);
     }
     AreaElemset(lower);
     return 0;
@@ -234,9 +242,11 @@ int divide_by_contact(void*, Elemset* blocks, const Elemset* obstacles) {
         // The pending blocks go: their lines keep no pointer to them, and the lines still listed by
         // the block being divided point back at it.
         for (uint16_t i = 0; i < pending.count; ++i)
-            for (uint16_t k = 0; k < pending.items[i]->child.count; ++k) pending.items[i]->child.items[k]->parent = nullptr;
+            for (uint16_t k = 0; k < pending.items[i]->child.count; ++k)
+                pending.items[i]->child.items[k]->parent = nullptr;
         if (holder)
-            for (uint16_t k = 0; k < holder->child.count; ++k) holder->child.items[k]->parent = holder;
+            for (uint16_t k = 0; k < holder->child.count; ++k)
+                holder->child.items[k]->parent = holder;
         DelElemset(&pending);
         return 1;
     };
@@ -249,7 +259,8 @@ int divide_by_contact(void*, Elemset* blocks, const Elemset* obstacles) {
             SortElemsetByXPosition(&kids);
         else
             SortElemsetByYPosition(&kids);
-        for (uint16_t k = 0; k < kids.count; ++k) kids.items[k]->flag = 1;
+        for (uint16_t k = 0; k < kids.count; ++k)
+            kids.items[k]->flag = 1;
         if (kids.count < 2) continue;
         uint16_t start = 0;
         Window r = windowOf(kids.items[0]);
@@ -257,13 +268,14 @@ int divide_by_contact(void*, Elemset* blocks, const Elemset* obstacles) {
         for (uint16_t l = 1; l < kids.count; ++l) {
             const Window grown = unite(r, kids.items[l]);
             bool cut = false;
-            for (uint16_t o = 0; o < obstacles->count && !cut; ++o) cut = cuts(grown, obstacles->items[o]);
+            for (uint16_t o = 0; o < obstacles->count && !cut; ++o)
+                cut = cuts(grown, obstacles->items[o]);
             if (!cut) {
                 r = grown;
                 continue;
             }
-            Element* part = CreateElementRect(ELEM_DAN, ELEM_FREE, b->dir, uint16_t(r.xs), uint16_t(r.ys), uint16_t(r.xe),
-                                              uint16_t(r.ye));
+            Element* part = CreateElementRect(ELEM_DAN, ELEM_FREE, b->dir, uint16_t(r.xs), uint16_t(r.ys),
+                                              uint16_t(r.xe), uint16_t(r.ye));
             if (!part) return fail(b);
             if (AddElemset(&pending, part)) {
                 DelElement(part);
@@ -286,7 +298,8 @@ int divide_by_contact(void*, Elemset* blocks, const Elemset* obstacles) {
             // The blocks appended so far stay with the set; the rest are released.
             for (uint16_t k = i; k < pending.count; ++k) {
                 Element* part = pending.items[k];
-                for (uint16_t c = 0; c < part->child.count; ++c) part->child.items[c]->parent = nullptr;
+                for (uint16_t c = 0; c < part->child.count; ++c)
+                    part->child.items[c]->parent = nullptr;
                 DelElement(part);
             }
             ZeroElemset(&pending);

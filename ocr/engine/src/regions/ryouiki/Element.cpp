@@ -187,13 +187,15 @@ void ZeroElemset(Elemset* set) {
 
 void DelElemset(Elemset* set) {
     if (!set) return;
-    for (uint16_t i = 0; i < set->count; ++i) DelElement(set->items[i]);
+    for (uint16_t i = 0; i < set->count; ++i)
+        DelElement(set->items[i]);
     ZeroElemset(set);
 }
 
 void DelElemsetList(Elemset* first, int n) {
     if (!first) return;
-    for (int i = 0; i < n; ++i) DelElemset(first + i);
+    for (int i = 0; i < n; ++i)
+        DelElemset(first + i);
 }
 
 int AddElemset(Elemset* set, Element* e) {
@@ -230,7 +232,8 @@ int CopyElemsetEntity(const Elemset* source, Elemset* destination) {
         Element* copy = CreateElement(s->kind, s->state, s->dir);
         if (!copy) {
             // The copies share their arrays with the sources: release the records only.
-            for (uint16_t k = 0; k < i; ++k) GR_FREE(items[k]);
+            for (uint16_t k = 0; k < i; ++k)
+                GR_FREE(items[k]);
             GR_FREE(items);
             return 1;
         }
@@ -245,7 +248,8 @@ int CopyElemsetEntity(const Elemset* source, Elemset* destination) {
 
 int SubElemset(Elemset* set, const Element* e) {
     uint16_t at = 0;
-    while (at < set->count && set->items[at] != e) ++at;
+    while (at < set->count && set->items[at] != e)
+        ++at;
     if (at == set->count) return 0;
     if (set->count == 1) {
         ZeroElemset(set);
@@ -269,7 +273,8 @@ int DelElemsetByFlag(Elemset* set, int16_t value) {
     Element** gone = nullptr;
     uint16_t goneCount = 0;
     if (keepByFlag(set, value, &gone, &goneCount)) return 1;
-    for (uint16_t i = 0; i < goneCount; ++i) DelElement(gone[i]);
+    for (uint16_t i = 0; i < goneCount; ++i)
+        DelElement(gone[i]);
     GR_FREE(gone);
     return 0;
 }
@@ -340,7 +345,8 @@ int FeatureElemset(Elemset* set) {
             const uint16_t n = e->child.count;
             if (n == 0) continue; // the drivers never pass a childless line or block
             uint16_t sum = 0;
-            for (uint16_t k = 0; k < n; ++k) sum = uint16_t(sum + e->child.items[k]->size);
+            for (uint16_t k = 0; k < n; ++k)
+                sum = uint16_t(sum + e->child.items[k]->size);
             e->size = n > sum ? 1 : uint16_t(sum / n);
             if (n >= 2 && (e->dir == 1 || e->dir == 2)) {
                 uint16_t gaps = 0;
@@ -409,14 +415,16 @@ int sort_dan(Elemset* blocks) {
     const bool verticalWriting = other < vertical;
     sortSet(blocks, verticalWriting ? comp_y_position : comp_x_position);
     const uint16_t n = blocks->count;
-    for (uint16_t i = 0; i < n; ++i) blocks->items[i]->flag = 0;
+    for (uint16_t i = 0; i < n; ++i)
+        blocks->items[i]->flag = 0;
     for (uint16_t j = 0; j < n; ++j) {
         Element* taken = nullptr;
         for (uint16_t i = 0; i < n && !taken; ++i) {
             Element* e = blocks->items[i];
             if (e->flag != 0) continue;
             bool blocked = false;
-            for (uint16_t k = 0; k < n && !blocked; ++k) blocked = mustPrecede(blocks->items[k], e, verticalWriting);
+            for (uint16_t k = 0; k < n && !blocked; ++k)
+                blocked = mustPrecede(blocks->items[k], e, verticalWriting);
             if (!blocked) taken = e;
         }
         if (!taken) {

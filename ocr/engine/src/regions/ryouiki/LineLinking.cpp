@@ -1,5 +1,5 @@
-#include "regions/ryouiki/Linking.h"
 #include "regions/ryouiki/LinkSupport.h"
+#include "regions/ryouiki/Linking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +33,13 @@ int linkMoji2Gyou(Elemset* characters, Elemset* lines, bool tb) {
         const Window w = horizontal ? Window{std::max(0, l->xs - x), l->ys, l->xe + x, l->ye}
                                     : Window{l->xs, std::max(0, l->ys - x), l->xe, l->ye + x};
         grid.visit(w, [&](Element* m, uint16_t) {
-            if (m->state != ELEM_FREE || !insideOpenArea(m, l) || !characterSizeFits(l, m, tb) || !meets(m, w)) return;
+            if (m->state != ELEM_FREE || !insideOpenArea(m, l) || !characterSizeFits(l, m, tb) ||
+                !meets(m, w))
+                return;
             const bool before = horizontal ? m->xe < l->xs : m->ye < l->ys;
             if (before) {
-                const bool nearer = !l->link_h || (horizontal ? m->xe > l->link_h->xe : m->ye > l->link_h->ye);
+                const bool nearer =
+                    !l->link_h || (horizontal ? m->xe > l->link_h->xe : m->ye > l->link_h->ye);
                 if (nearer && (!tb || GyouMojiHVCheck(l, m))) l->link_h = m;
                 return;
             }
@@ -131,17 +134,22 @@ int linkSameGyou(Elemset* lines, GyouCheck check, float limit, bool pageReach) {
         e->link_h = e->link_v = nullptr;
         const int b = pageReach ? (e->dir == 1 ? reachX : reachY) : int(0.5 * (e->size + e->pitch));
         const bool alongX = e->dir == 1;
-        const Window forward = alongX ? Window{e->xs, e->ys, e->xe + b, e->ye} : Window{e->xs, e->ys, e->xe, e->ye + b};
-        const Window backward =
-            alongX ? Window{std::max(0, e->xs - b), e->ys, e->xe, e->ye} : Window{e->xs, std::max(0, e->ys - b), e->xe, e->ye};
+        const Window forward =
+            alongX ? Window{e->xs, e->ys, e->xe + b, e->ye} : Window{e->xs, e->ys, e->xe, e->ye + b};
+        const Window backward = alongX ? Window{std::max(0, e->xs - b), e->ys, e->xe, e->ye}
+                                       : Window{e->xs, std::max(0, e->ys - b), e->xe, e->ye};
         const Window both{std::min(forward.xs, backward.xs), std::min(forward.ys, backward.ys),
                           std::max(forward.xe, backward.xe), std::max(forward.ye, backward.ye)};
         auto passes = [&](const Element* n) {
             switch (check) {
-            case GyouCheck::kNone: return true;
-            case GyouCheck::kPlain: return GyouGyouHVCheck(e, n) == 1;
-            case GyouCheck::kThree: return GyouGyouHVCheck3(e, n) == 1;
-            case GyouCheck::kTwo: return GyouGyouHVCheck2(e, n, lines) == 1;
+            case GyouCheck::kNone:
+                return true;
+            case GyouCheck::kPlain:
+                return GyouGyouHVCheck(e, n) == 1;
+            case GyouCheck::kThree:
+                return GyouGyouHVCheck3(e, n) == 1;
+            case GyouCheck::kTwo:
+                return GyouGyouHVCheck2(e, n, lines) == 1;
             }
             return false;
         };
@@ -167,7 +175,8 @@ int linkSameGyou(Elemset* lines, GyouCheck check, float limit, bool pageReach) {
         Element* e = lines->items[i];
         if (e->link_h && e->link_h->link_v != e) e->link_h = nullptr;
     }
-    for (uint16_t i = 0; i < lines->count; ++i) lines->items[i]->link_v = nullptr;
+    for (uint16_t i = 0; i < lines->count; ++i)
+        lines->items[i]->link_v = nullptr;
     return 0;
 }
 
@@ -299,7 +308,8 @@ int GyouGyouHVCheck2(const Element* e, const Element* n, const Elemset* lines) {
     const bool edges = std::abs(ae.lo - an.lo) < r && std::abs(ae.hi - an.hi) < r;
     const bool centres = std::abs(((ae.lo + ae.hi) >> 1) - ((an.lo + an.hi) >> 1)) < r && !differ;
     if (!edges && !centres) return 0;
-    const Window u{std::min(e->xs, n->xs), std::min(e->ys, n->ys), std::max(e->xe, n->xe), std::max(e->ye, n->ye)};
+    const Window u{std::min(e->xs, n->xs), std::min(e->ys, n->ys), std::max(e->xe, n->xe),
+                   std::max(e->ye, n->ye)};
     for (uint16_t i = 0; i < lines->count; ++i) {
         const Element* x = lines->items[i];
         if (x == e || x == n || !meets(x, u)) continue;
@@ -324,11 +334,13 @@ int extend_same_gyou_tb(Elemset* lines, unsigned* error) {
 
 int check_same_gyou_tb(Elemset* lines, unsigned* error) {
     *error = 0;
-    for (uint16_t i = 0; i < lines->count; ++i) lines->items[i]->flag = 1;
+    for (uint16_t i = 0; i < lines->count; ++i)
+        lines->items[i]->flag = 1;
     for (uint16_t i = 0; i < lines->count; ++i)
         if (Element* next = lines->items[i]->link_h) next->flag = 0;
     int heads = 0;
-    for (uint16_t i = 0; i < lines->count; ++i) heads += lines->items[i]->flag == 1;
+    for (uint16_t i = 0; i < lines->count; ++i)
+        heads += lines->items[i]->flag == 1;
     return heads;
 }
 

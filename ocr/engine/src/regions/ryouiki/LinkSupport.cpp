@@ -28,14 +28,16 @@ bool ElementGrid::build(const Elemset* set) {
     auto forCells = [this](const Element* e, auto&& f) {
         if (e->xe < e->xs || e->ye < e->ys) return; // a degenerate rectangle covers no cell
         for (int r = e->ys >> 8; r <= e->ye >> 8; ++r)
-            for (int c = e->xs >> 8; c <= e->xe >> 8; ++c) f(size_t(r) * size_t(columns_) + size_t(c));
+            for (int c = e->xs >> 8; c <= e->xe >> 8; ++c)
+                f(size_t(r) * size_t(columns_) + size_t(c));
     };
     for (uint16_t i = 0; i < set->count; ++i)
         forCells(set->items[i], [&](size_t cell) {
             ++offsets_[cell + 1];
             ++total;
         });
-    for (size_t c = 0; c < cells; ++c) offsets_[c + 1] += offsets_[c];
+    for (size_t c = 0; c < cells; ++c)
+        offsets_[c + 1] += offsets_[c];
     entries_ = static_cast<uint16_t*>(GR_MALLOC(sizeof(uint16_t) * std::max<size_t>(total, 1)));
     uint32_t* fill = static_cast<uint32_t*>(GR_MALLOC(sizeof(uint32_t) * cells));
     if (!entries_ || !fill) {
@@ -47,24 +49,28 @@ bool ElementGrid::build(const Elemset* set) {
         return false;
     }
     std::copy(offsets_, offsets_ + cells, fill);
-    for (uint16_t i = 0; i < set->count; ++i) forCells(set->items[i], [&](size_t cell) { entries_[fill[cell]++] = i; });
+    for (uint16_t i = 0; i < set->count; ++i)
+        forCells(set->items[i], [&](size_t cell) { entries_[fill[cell]++] = i; });
     GR_FREE(fill);
     return true;
 }
 
 int adoptChildren(Element* to, const Element* from) {
     if (MergeElemset(&from->child, &to->child)) return 1;
-    for (uint16_t i = 0; i < from->child.count; ++i) from->child.items[i]->parent = to;
+    for (uint16_t i = 0; i < from->child.count; ++i)
+        from->child.items[i]->parent = to;
     return 0;
 }
 
 int mergeChains(Elemset* set, unsigned* error) {
     *error = 0;
-    for (uint16_t i = 0; i < set->count; ++i) set->items[i]->flag = 1;
+    for (uint16_t i = 0; i < set->count; ++i)
+        set->items[i]->flag = 1;
     for (uint16_t i = 0; i < set->count; ++i)
         if (Element* next = set->items[i]->link_h) next->flag = 0;
     // Walk marks: 2 while walking, reached elements are remembered through link_back.
-    for (uint16_t i = 0; i < set->count; ++i) set->items[i]->link_back = nullptr;
+    for (uint16_t i = 0; i < set->count; ++i)
+        set->items[i]->link_back = nullptr;
     int count = 0;
     auto walk = [&](Element* head) -> bool {
         head->link_back = head;

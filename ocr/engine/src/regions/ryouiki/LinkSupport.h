@@ -25,7 +25,8 @@ inline bool insideLinkArea(const Element* n, const Element* e) {
 }
 
 inline bool insideRect(const Element* inner, const Element* outer) {
-    return inner->xs >= outer->xs && inner->ys >= outer->ys && inner->xe <= outer->xe && inner->ye <= outer->ye;
+    return inner->xs >= outer->xs && inner->ys >= outer->ys && inner->xe <= outer->xe &&
+           inner->ye <= outer->ye;
 }
 
 // Cells of 256 x 256 pixels listing, in set order, the elements whose rectangles cover them.

@@ -67,7 +67,8 @@ bool setEmpty(const Elemset* s) {
 
 void appendSet(RyouikiList* list, const Elemset* set, int kind, uint8_t attr2) {
     if (!set) return;
-    for (uint16_t i = 0; i < set->count; ++i) append(list, kind, boxOf(set->items[i]), 255, attr2);
+    for (uint16_t i = 0; i < set->count; ++i)
+        append(list, kind, boxOf(set->items[i]), 255, attr2);
 }
 
 // True when a character of one of the block's lines lies wholly inside a hand-written region mark.
@@ -137,7 +138,8 @@ void danResult(int first, TEXT_LINE* lines, int blockCount, const int16_t* lines
     }
     int end = first;
     for (int b = 0; b < blockCount; ++b) {
-        for (int k = 0; k < linesPerBlock[b]; ++k) lines[end + k].number = b + 1;
+        for (int k = 0; k < linesPerBlock[b]; ++k)
+            lines[end + k].number = b + 1;
         end += std::max<int>(linesPerBlock[b], 0);
     }
     int start = first;
@@ -149,7 +151,8 @@ void danResult(int first, TEXT_LINE* lines, int blockCount, const int16_t* lines
             const Box line = boxOf(lines[l]);
             const Box u = unite(running, line);
             bool cut = cuts(list, u, CutRule::kAll);
-            for (int k = start + n; k < end && !cut; ++k) cut = lines[k].number > b + 1 && overlaps(u, boxOf(lines[k]));
+            for (int k = start + n; k < end && !cut; ++k)
+                cut = lines[k].number > b + 1 && overlaps(u, boxOf(lines[k]));
             if (cut) {
                 append(list, RYOU_TEXT, running, uint8_t(directionCode), 15);
                 running = line;
@@ -183,8 +186,8 @@ extern "C" {
 int AllResultNew(RyouikiList* list, int, const Elemset* texts, const Elemset* figures, const Elemset* tables,
                  const Elemset* ruledLines, const Elemset* frames, const Elemset* underlines,
                  const RegionMark* regions, int regionCount, int withChildren) {
-    if (setEmpty(texts) && setEmpty(figures) && setEmpty(tables) && setEmpty(ruledLines) && setEmpty(frames) &&
-        setEmpty(underlines))
+    if (setEmpty(texts) && setEmpty(figures) && setEmpty(tables) && setEmpty(ruledLines) &&
+        setEmpty(frames) && setEmpty(underlines))
         return 0;
     appendSet(list, figures, RYOU_FIGURE, 255);
     appendSet(list, tables, RYOU_TABLE, 255);
@@ -221,8 +224,8 @@ int AllResultNew(RyouikiList* list, int, const Elemset* texts, const Elemset* fi
     return 0;
 }
 
-int AllResult(RyouikiList* list, TEXT_LINE* lines, const DanLayout* layout, const AreaSet* areas, int direction,
-              const KeisenList* keisen, const LB* underlines, int underlineCount) {
+int AllResult(RyouikiList* list, TEXT_LINE* lines, const DanLayout* layout, const AreaSet* areas,
+              int direction, const KeisenList* keisen, const LB* underlines, int underlineCount) {
     const int d = direction == 2 ? 1 : direction == 1 ? 0 : direction;
     const int entryCount = list->count;
     auto carries = [areas](int code) {
@@ -236,8 +239,10 @@ int AllResult(RyouikiList* list, TEXT_LINE* lines, const DanLayout* layout, cons
     auto count = [](const AreaEntry* e) { return e && e->areas ? int(e->count) : 0; };
     const int ruleCount = keisen && keisen->lines ? keisen->count : 0;
     const int lineUnderlines = underlines ? std::max(underlineCount, 0) : 0;
-    const bool noLines = !layout || (layout->leadCount <= 0 && layout->blockCount == 0 && layout->tailCount <= 0);
-    if (count(figures) + count(tables) + count(frames) == 0 && ruleCount == 0 && lineUnderlines == 0 && noLines)
+    const bool noLines =
+        !layout || (layout->leadCount <= 0 && layout->blockCount == 0 && layout->tailCount <= 0);
+    if (count(figures) + count(tables) + count(frames) == 0 && ruleCount == 0 && lineUnderlines == 0 &&
+        noLines)
         return 0;
 
     for (int i = 0; i < count(figures); ++i) {
@@ -266,7 +271,8 @@ int AllResult(RyouikiList* list, TEXT_LINE* lines, const DanLayout* layout, cons
     greedyMerge(list, lines, 0, lead, CutRule::kAll, uint8_t(d));
     int blockLines = 0;
     if (layout && layout->linesPerBlock) {
-        for (int b = 0; b < layout->blockCount; ++b) blockLines += std::max<int>(layout->linesPerBlock[b], 0);
+        for (int b = 0; b < layout->blockCount; ++b)
+            blockLines += std::max<int>(layout->linesPerBlock[b], 0);
         if (d == 0)
             DanResult(lead, lines, layout->blockCount, layout->linesPerBlock, list, d, lead);
         else
@@ -290,8 +296,8 @@ void DanResult(int first, TEXT_LINE* lines, int blockCount, const int16_t* lines
     danResult(first, lines, blockCount, linesPerBlock, list, directionCode);
 }
 
-void DanResult_Tate(int first, TEXT_LINE* lines, int blockCount, const int16_t* linesPerBlock, RyouikiList* list,
-                    int directionCode, int) {
+void DanResult_Tate(int first, TEXT_LINE* lines, int blockCount, const int16_t* linesPerBlock,
+                    RyouikiList* list, int directionCode, int) {
     danResult(first, lines, blockCount, linesPerBlock, list, directionCode);
 }
 
@@ -372,7 +378,8 @@ void LineRigLeftChange(uint16_t* rects, int count, int height) {
         uint16_t* r = rects + 4 * i;
         uint16_t* next = r + 4;
         if (r[3] - r[1] >= limit && next[1] < r[3] && next[2] < r[0]) {
-            for (int k = 0; k < 4; ++k) std::swap(r[k], next[k]);
+            for (int k = 0; k < 4; ++k)
+                std::swap(r[k], next[k]);
             ++i;
         }
     }

@@ -90,9 +90,11 @@ typedef struct tagRegionMark {
 
 GR_API int AllResultNew(RyouikiList* list, int direction, const Elemset* texts, const Elemset* figures,
                         const Elemset* tables, const Elemset* ruledLines, const Elemset* frames,
-                        const Elemset* underlines, const RegionMark* regions, int regionCount, int withChildren);
-GR_API int AllResult(RyouikiList* list, struct TEXT_LINE* lines, const DanLayout* layout, const AreaSet* areas,
-                     int direction, const KeisenList* keisen, const LB* underlines, int underlineCount);
+                        const Elemset* underlines, const RegionMark* regions, int regionCount,
+                        int withChildren);
+GR_API int AllResult(RyouikiList* list, struct TEXT_LINE* lines, const DanLayout* layout,
+                     const AreaSet* areas, int direction, const KeisenList* keisen, const LB* underlines,
+                     int underlineCount);
 GR_API void DanResult(int first, struct TEXT_LINE* lines, int blockCount, const int16_t* linesPerBlock,
                       RyouikiList* list, int directionCode, int leadCount);
 GR_API void DanResult_Tate(int first, struct TEXT_LINE* lines, int blockCount, const int16_t* linesPerBlock,

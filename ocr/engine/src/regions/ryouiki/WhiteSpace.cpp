@@ -29,15 +29,16 @@ bool rowsMeet(const SpaceRect& r, const SpaceRect& c) {
 
 enum Edge { kBottom, kRight, kTop, kLeft };
 
-bool bounded(Edge edge, const SpaceRect* path, uint32_t pathLength, const SpaceRect* obstacles, uint32_t count,
-             const SpaceRect& area, const SpaceRect& c) {
+bool bounded(Edge edge, const SpaceRect* path, uint32_t pathLength, const SpaceRect* obstacles,
+             uint32_t count, const SpaceRect& area, const SpaceRect& c) {
     switch (edge) {
     case kBottom:
         if (c.ye == area.ye) return true;
         for (uint32_t i = 0; i < pathLength; ++i)
             if (path[i].ys == c.ye + 1 && columnsMeet(path[i], c)) return true;
         for (uint32_t i = 0; i < count; ++i)
-            if (obstacles[i].ys <= c.ye && c.ye <= obstacles[i].ye && columnsMeet(obstacles[i], c)) return true;
+            if (obstacles[i].ys <= c.ye && c.ye <= obstacles[i].ye && columnsMeet(obstacles[i], c))
+                return true;
         return false;
     case kRight:
         if (c.xe == area.xe) return true;
@@ -51,7 +52,8 @@ bool bounded(Edge edge, const SpaceRect* path, uint32_t pathLength, const SpaceR
         for (uint32_t i = 0; i < pathLength; ++i)
             if (path[i].ye + 1 == c.ys && columnsMeet(path[i], c)) return true;
         for (uint32_t i = 0; i < count; ++i)
-            if (obstacles[i].ys <= c.ys && c.ys <= obstacles[i].ye && columnsMeet(obstacles[i], c)) return true;
+            if (obstacles[i].ys <= c.ys && c.ys <= obstacles[i].ye && columnsMeet(obstacles[i], c))
+                return true;
         return false;
     case kLeft:
         if (c.xs == area.xs) return true;
@@ -168,11 +170,20 @@ int check_maximum(const SpaceRect* path, uint32_t pathLength, const SpaceRect* o
     static constexpr Edge kOrder[] = {kBottom, kRight, kTop, kLeft};
     Edge facing = kBottom;
     switch (candidate->side) {
-    case WS_ABOVE: facing = kBottom; break;
-    case WS_LEFT: facing = kRight; break;
-    case WS_BELOW: facing = kTop; break;
-    case WS_RIGHT: facing = kLeft; break;
-    default: return -1;
+    case WS_ABOVE:
+        facing = kBottom;
+        break;
+    case WS_LEFT:
+        facing = kRight;
+        break;
+    case WS_BELOW:
+        facing = kTop;
+        break;
+    case WS_RIGHT:
+        facing = kLeft;
+        break;
+    default:
+        return -1;
     }
     for (Edge edge : kOrder) {
         if (edge == facing) continue;
@@ -212,13 +223,15 @@ int generate_emptyrects_p(SpaceRectList* record, int minShort, int minLong) {
         return 1;
     }
     if (record->count) std::memcpy(obstacles, record->rects, sizeof(SpaceRect) * record->count);
-    if (record->count2) std::memcpy(obstacles + record->count, record->rects2, sizeof(SpaceRect) * record->count2);
+    if (record->count2)
+        std::memcpy(obstacles + record->count, record->rects2, sizeof(SpaceRect) * record->count2);
     uint32_t n = 0;
     const Search s{record->area, found, &n, capacity, minShort, minLong};
     int rc = searchLevel(obstacles, total, nullptr, 0, record->area, s);
     GR_FREE(obstacles);
     if (rc == 0 && n > 0) {
-        auto* grown = static_cast<SpaceRect*>(GR_REALLOC(record->rects, sizeof(SpaceRect) * (record->count + n)));
+        auto* grown =
+            static_cast<SpaceRect*>(GR_REALLOC(record->rects, sizeof(SpaceRect) * (record->count + n)));
         if (!grown) {
             rc = 1;
         } else {

@@ -39,10 +39,10 @@ typedef struct tagSpaceRectList {
     uint32_t count2;
 } SpaceRectList;
 
-GR_API int find_whitespace(const SpaceRect* obstacles, uint32_t count, const SpaceRect* path, uint32_t pathLength,
-                           int minShort, int minLong, SpaceSearch context);
-GR_API int check_maximum(const SpaceRect* path, uint32_t pathLength, const SpaceRect* obstacles, uint32_t count,
-                         const SpaceRect* area, const SpaceRect* candidate);
+GR_API int find_whitespace(const SpaceRect* obstacles, uint32_t count, const SpaceRect* path,
+                           uint32_t pathLength, int minShort, int minLong, SpaceSearch context);
+GR_API int check_maximum(const SpaceRect* path, uint32_t pathLength, const SpaceRect* obstacles,
+                         uint32_t count, const SpaceRect* area, const SpaceRect* candidate);
 GR_API uint32_t SelectReshapeSpaceSeparator(SpaceRect* results, uint32_t* count, int flag);
 GR_API void ReshapeSpaceSeparator(SpaceRect* results, uint32_t count);
 GR_API int generate_emptyrects_p(SpaceRectList* record, int minShort, int minLong);
