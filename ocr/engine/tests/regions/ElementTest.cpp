@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 
 using namespace regions_test;
 

@@ -155,6 +155,36 @@ TEST(RegionLinking, EqualDistancesGoToTheFirstMetInGridOrder) {
     EXPECT_EQ(same.chars[0]->link_h, nullptr);
 }
 
+TEST(RegionLinking, DegenerateRectanglesTakePartInNoLink) {
+    attach();
+    // Beside a character, one whose right edge lies before its left edge.
+    for (bool degenerateFirst : {true, false}) {
+        Page p;
+        if (degenerateFirst) {
+            p.add({{139, 100, 100, 139}, {145, 100, 184, 139}});
+        } else {
+            p.add({{100, 100, 139, 139}, {184, 100, 145, 139}});
+        }
+        ASSERT_EQ(link_same_moji(&p.chars), 0);
+        EXPECT_EQ(link_skewed_neighbor(&p.chars), 2);
+        for (uint16_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(p.chars[i]->link_h, nullptr) << degenerateFirst;
+            EXPECT_EQ(p.chars[i]->link_v, nullptr) << degenerateFirst;
+        }
+    }
+    OwnedSet blocks;
+    Element* good = blocks.add(rect(ELEM_DAN, 0, 0, 299, 99, 2));
+    Element* bad = blocks.add(rect(ELEM_DAN, 299, 110, 0, 209, 2));
+    for (Element* b : {good, bad}) {
+        b->size = 100;
+        b->link_xe = b->link_ye = 4999;
+    }
+    link_same_dan(&blocks);
+    EXPECT_EQ(good->link_h, nullptr);
+    link_small_dan(&blocks);
+    EXPECT_EQ(good->link_h, nullptr);
+}
+
 TEST(RegionLinking, HypothesesAreResolved) {
     attach();
     // A lone character: both of its single-character lines have its rectangle and go.

@@ -46,7 +46,7 @@ void linkBlocks(Elemset* blocks, const BlockRules& rules) {
         const int g = e->pitch + e->size;
         for (uint16_t k = 0; k < blocks->count; ++k) {
             Element* n = blocks->items[k];
-            if (n == e || (rules.excludeById && n->id == e->id)) continue;
+            if (n == e || (rules.excludeById && n->id == e->id) || degenerate(e) || degenerate(n)) continue;
             if (n->dir != e->dir || !insideLinkArea(n, e)) continue;
             if (rules.reach == Reach::kSame) {
                 if (!(std::min(e->size, n->size) * 13 >= std::max(e->size, n->size) * 10)) continue;
@@ -125,7 +125,8 @@ void linkSmall(Elemset* blocks, SmallRules rules) {
         e->link_h = e->link_v = nullptr;
         for (uint16_t k = 0; k < blocks->count; ++k) {
             Element* n = blocks->items[k];
-            if (n == e || n->dir != e->dir || !insideLinkArea(n, e)) continue;
+            if (n == e || n->dir != e->dir || !insideLinkArea(n, e) || degenerate(e) || degenerate(n))
+                continue;
             if (rules == SmallRules::kFirst) {
                 if (!(lineCount(e) < 2 || lineCount(n) < 2)) continue;
             } else {

@@ -40,6 +40,7 @@ int linkSameMoji(Elemset* set, bool tb) {
             Element* e = set->items[i];
             if (e->state != ELEM_FREE) continue;
             e->link_back = nullptr;
+            if (degenerate(e)) continue;
             const int reach = int(0.5 * std::max(widthOf(e), heightOf(e)));
             const Window w = horizontal ? Window{std::max(0, e->xs - reach), e->ys, e->xe + reach, e->ye}
                                         : Window{e->xs, std::max(0, e->ys - reach), e->xe, e->ye + reach};
@@ -252,11 +253,12 @@ int MojiMojiHVCheck(const Element* a, const Element* b, int mode) {
 int link_skewed_neighbor(Elemset* set) {
     for (uint16_t i = 0; i < set->count; ++i) {
         Element* e = set->items[i];
+        if (degenerate(e)) continue;
         const int w = widthOf(e), h = heightOf(e);
         int bestX = 65535, bestY = 65535;
         for (uint16_t k = 0; k < set->count; ++k) {
             Element* n = set->items[k];
-            if (n == e) continue;
+            if (n == e || degenerate(n)) continue;
             if (n->xs > e->xe) {
                 const int dx = n->xs - e->xs;
                 const int t = int(dx * 0.087489 + 0.2 * h);

@@ -28,6 +28,7 @@ int linkMoji2Gyou(Elemset* characters, Elemset* lines, bool tb) {
     for (uint16_t i = 0; i < lines->count; ++i) {
         Element* l = lines->items[i];
         l->link_h = l->link_v = nullptr;
+        if (degenerate(l)) continue;
         const int x = int(0.5 * (l->pitch + l->size));
         const bool horizontal = l->dir == 1;
         const Window w = horizontal ? Window{std::max(0, l->xs - x), l->ys, l->xe + x, l->ye}
@@ -132,6 +133,7 @@ int linkSameGyou(Elemset* lines, GyouCheck check, float limit, bool pageReach) {
     for (uint16_t i = 0; i < lines->count; ++i) {
         Element* e = lines->items[i];
         e->link_h = e->link_v = nullptr;
+        if (degenerate(e)) continue;
         const int b = pageReach ? (e->dir == 1 ? reachX : reachY) : int(0.5 * (e->size + e->pitch));
         const bool alongX = e->dir == 1;
         const Window forward =

@@ -29,6 +29,11 @@ inline bool insideRect(const Element* inner, const Element* outer) {
            inner->ye <= outer->ye;
 }
 
+// A rectangle whose end lies before its start takes part in no link.
+inline bool degenerate(const Element* e) {
+    return e->xe < e->xs || e->ye < e->ys;
+}
+
 // Cells of 256 x 256 pixels listing, in set order, the elements whose rectangles cover them.
 class ElementGrid {
 public:
