@@ -119,16 +119,24 @@ TEST(RegionResults, FailedChildArraysAreAllReleased) {
     Page page;
     page.texts.add(rect(ELEM_DAN, 600, 600, 700, 700, 2));
     AddElemset(&page.texts[2]->child, page.lines[0]);
-    List l(16);
-    // The second child array fails: the first one is released and every record is left without.
-    glyphread::memctl::failNthAllocation(2);
-    const int rc = page.build(l, 1);
-    glyphread::memctl::failNthAllocation(0);
-    EXPECT_EQ(rc, 1);
-    for (int i = 0; i < l.list.count; ++i) {
-        EXPECT_EQ(l[i].children, nullptr) << i;
-        EXPECT_EQ(l[i].childCount, 0u) << i;
-    }
+    // Whichever child array fails, the ones made before it are released and no record keeps one.
+    List* l = nullptr;
+    const int runs = sweepAllocationFailures(
+        [&] {
+            delete l;
+            l = new List(16);
+        },
+        [&] { return page.build(*l, 1); },
+        [&](int rc, int k) {
+            if (rc < 0) return;
+            EXPECT_EQ(rc, 1) << k;
+            for (int i = 0; i < l->list.count; ++i) {
+                EXPECT_EQ((*l)[i].children, nullptr) << k << ": record " << i;
+                EXPECT_EQ((*l)[i].childCount, 0u) << k << ": record " << i;
+            }
+        });
+    EXPECT_EQ(runs, 2);
+    delete l;
 }
 
 TEXT_LINE line(int16_t l, int16_t t, int16_t r, int16_t b) {
