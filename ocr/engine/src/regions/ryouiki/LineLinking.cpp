@@ -113,16 +113,16 @@ int extendMoji2Gyou(Elemset* characters, Elemset* lines, unsigned* error, bool t
 
 enum class GyouCheck { kNone, kPlain, kThree, kTwo };
 
-bool lineSizesFit(const Element* e, const Element* n, float limit, bool doubleCompare) {
+bool lineSizesFit(const Element* e, const Element* n, double limit, bool doubleCompare) {
     const Element* smaller = e->size <= n->size ? e : n;
     const Element* larger = smaller == e ? n : e;
     if (smaller->child.count == 1 && larger->child.count > 1) return true;
     if (smaller->size == 0) return false;
     const float ratio = float(larger->size) / float(smaller->size);
-    return doubleCompare ? double(ratio) <= double(limit) : ratio <= limit;
+    return doubleCompare ? double(ratio) <= limit : ratio <= float(limit);
 }
 
-int linkSameGyou(Elemset* lines, GyouCheck check, float limit, bool pageReach) {
+int linkSameGyou(Elemset* lines, GyouCheck check, double limit, bool pageReach) {
     ElementGrid grid;
     if (!grid.build(lines)) return 1;
     int reachX = 0, reachY = 0;
@@ -278,19 +278,19 @@ int extend_moji2gyou_tb(Elemset* characters, Elemset* lines, unsigned* error) {
 }
 
 int link_same_gyou(Elemset* lines) {
-    return linkSameGyou(lines, GyouCheck::kNone, 1.5f, false);
+    return linkSameGyou(lines, GyouCheck::kNone, 1.5, false);
 }
 
 int link_same_gyou_tb(Elemset* lines) {
-    return linkSameGyou(lines, GyouCheck::kPlain, 1.5f, false);
+    return linkSameGyou(lines, GyouCheck::kPlain, 1.5, false);
 }
 
 int link_same_gyou_tb2(Elemset* lines) {
-    return linkSameGyou(lines, GyouCheck::kThree, 1.6f, false);
+    return linkSameGyou(lines, GyouCheck::kThree, 1.6, false);
 }
 
 int link_same_gyou_orient_tb(Elemset* lines) {
-    return linkSameGyou(lines, GyouCheck::kTwo, 1.5f, true);
+    return linkSameGyou(lines, GyouCheck::kTwo, 1.5, true);
 }
 
 int GyouGyouHVCheck(const Element* e, const Element* n) {
