@@ -363,6 +363,40 @@ Element* block(OwnedSet& blocks, OwnedSet& lines, OwnedSet& chars, uint16_t xs, 
     return b;
 }
 
+TEST(RegionLinking, CharactersAndPiecesAcrossALine) {
+    attach();
+    OwnedSet lines, chars;
+    Element* l = line(lines, 100, 100, 400, 139, 1, 40, 10); // rows 100..139: thickness 39
+    struct Case {
+        uint16_t ys, ye;
+        int fits;
+    } const cases[] = {
+        {100, 139, 1}, // the line's own rows
+        {132, 141, 1}, // small, below the centre, bottom 2 rows off
+        {140, 149, 0}, // small, bottom 10 rows off (20 % of 39 is 7.8)
+        {60, 69, 0},   // small and high
+        {115, 145, 0}, // thick and off the line's rows
+    };
+    for (const Case& c : cases) {
+        const Element* m = chars.add(rect(ELEM_MOJI, 420, c.ys, 440, c.ye));
+        EXPECT_EQ(GyouMojiHVCheck(l, m), c.fits) << c.ys << ".." << c.ye;
+    }
+    // Vertical lines judge the columns and the right edge.
+    Element* v = line(lines, 100, 100, 139, 400, 2, 40, 10);
+    EXPECT_EQ(GyouMojiHVCheck(v, chars.add(rect(ELEM_MOJI, 132, 420, 141, 440))), 1);
+    EXPECT_EQ(GyouMojiHVCheck(v, chars.add(rect(ELEM_MOJI, 60, 420, 69, 440))), 0);
+
+    // Pieces of one line: equal thickness and centred, a thin piece on the far edge, other directions.
+    Element* piece = line(lines, 500, 102, 600, 141, 1, 40, 10);
+    Element* thin = line(lines, 500, 130, 600, 139, 1, 10, 10);
+    Element* off = line(lines, 500, 130, 600, 169, 1, 40, 10);
+    EXPECT_EQ(GyouGyouHVCheck(l, piece), 1);
+    EXPECT_EQ(GyouGyouHVCheck(l, thin), 1);
+    EXPECT_EQ(GyouGyouHVCheck(l, off), 0);
+    EXPECT_EQ(GyouGyouHVCheck(l, v), 0);
+    EXPECT_EQ(GyouGyouHVCheck3(l, piece), 1);
+}
+
 TEST(RegionLinking, BlockSizeRatios) {
     attach();
     // The first block has size 100; at a ratio of exactly 1.3 the same-block passes link only when the
