@@ -127,7 +127,6 @@ int32_t LS_Make_LogicalTrees(LogicalTree*** trees, int32_t* count) {
     if (*count <= 0) {
         auto* fresh = newZero<LogicalTree*>();
         if (!fresh) return LS_NO_MEMORY;
-        GR_FREE(*trees);
         *trees = fresh;
         *count = 1;
         return LS_OK;
