@@ -209,6 +209,6 @@ int main(int argc, char** argv) {
                 qv::bench::comparePaired("20 areas, 1 thread", ours, "ImageMagick", imagemagick,
                                          "ours / ImageMagick (process start included)", 5);
             else
-                std::printf("ImageMagick: not installed (packages.txt lists imagemagick); no comparison\n");
+                std::printf("ImageMagick: not installed; no comparison\n");
         });
 }
