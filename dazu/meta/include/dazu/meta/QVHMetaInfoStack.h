@@ -72,6 +72,13 @@ public:
     virtual void modifyKeyViewChain() = 0;
 };
 
+// A table cell with several controls links them and gives the one that comes last in the chain.
+class KeyViewChainModifierDelegate {
+public:
+    virtual ~KeyViewChainModifierDelegate() = default;
+    virtual QWidget* modifyKeyViewChainAndGetLastControl() = 0;
+};
+
 // The base of every pane. Its widget's height is its height constraint: open at
 // `savedDefaultHeight`, closed at 0, animated in between.
 class QVHMetaInfoBodyBaseVC : public QWidget, public QVHMetaInfoStackItemBody {
