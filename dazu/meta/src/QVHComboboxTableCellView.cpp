@@ -58,10 +58,10 @@ void QVHComboboxTableCellView::textEndEdit(QLineEdit* sender) {
     if (!sender) return;
     const QString text = sender->text();
     if (text == itemShowValue) {
-        if (resttext) resttext();
+        if (resttext) resttext(rowKey);
     } else {
-        if (setcomboxvalue) setcomboxvalue(text);
-        if (isCategoryCell && updateSubcategory) updateSubcategory(text);
+        if (setcomboxvalue) setcomboxvalue(rowKey, text);
+        if (isCategoryCell && updateSubcategory) updateSubcategory(rowKey, text);
     }
     itemShowValue = text;
 }
@@ -71,7 +71,7 @@ void QVHComboboxTableCellView::textcommit() {
 }
 
 void QVHComboboxTableCellView::cancelOperation() {
-    if (resttext) resttext();
+    if (resttext) resttext(rowKey);
 }
 
 void QVHComboboxTableCellView::openWindow() {
@@ -93,15 +93,15 @@ void QVHComboboxTableCellView::openItemsListWindow() {
                 if (value.typeId() != QMetaType::QString) return;
                 self->label->setText(value.toString());
                 self->itemShowValue = value.toString();
-                if (self->setcomboxvalue) self->setcomboxvalue(value.toString());
+                if (self->setcomboxvalue) self->setcomboxvalue(self->rowKey, value.toString());
                 if (value.toString() != previous && self->isCategoryCell && self->updateSubcategory)
-                    self->updateSubcategory(value.toString());
+                    self->updateSubcategory(self->rowKey, value.toString());
             } else {
                 const QVariant title = item.value(QStringLiteral("title"));
                 if (title.typeId() != QMetaType::QString) return;
-                if (self->setcomboxvalue) self->setcomboxvalue(title.toString());
+                if (self->setcomboxvalue) self->setcomboxvalue(self->rowKey, title.toString());
                 if (title.toString() != previous && self->isCategoryCell && self->updateSubcategory)
-                    self->updateSubcategory(title.toString());
+                    self->updateSubcategory(self->rowKey, title.toString());
                 self->label->setText(title.toString());
                 self->itemShowValue = title.toString();
             }
@@ -109,7 +109,7 @@ void QVHComboboxTableCellView::openItemsListWindow() {
         [self] {
             if (!self) return;
             if (self->isKeyboardESC) {
-                if (self->resttext) self->resttext();
+                if (self->resttext) self->resttext(self->rowKey);
                 self->isKeyboardESC = false;
                 self->label->setText(self->itemInitialValue);
                 self->itemShowValue = self->label->text();
@@ -126,14 +126,14 @@ void QVHComboboxTableCellView::openItemsListWindow() {
 void QVHComboboxTableCellView::commitIfChanged() {
     const QString text = label->text();
     if (text == itemShowValue) return;
-    if (setcomboxvalue) setcomboxvalue(text);
-    if (isCategoryCell && updateSubcategory) updateSubcategory(text);
+    if (setcomboxvalue) setcomboxvalue(rowKey, text);
+    if (isCategoryCell && updateSubcategory) updateSubcategory(rowKey, text);
     itemShowValue = text;
 }
 
 void QVHComboboxTableCellView::returnValue(const QString& name, bool isupdateSubcategory) {
-    if (setcomboxvalue) setcomboxvalue(name);
-    if (isupdateSubcategory && isCategoryCell && updateSubcategory) updateSubcategory(name);
+    if (setcomboxvalue) setcomboxvalue(rowKey, name);
+    if (isupdateSubcategory && isCategoryCell && updateSubcategory) updateSubcategory(rowKey, name);
 }
 
 void QVHComboboxTableCellView::isEditWithCell(bool isEdit) {

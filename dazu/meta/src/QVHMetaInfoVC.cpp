@@ -1,5 +1,6 @@
 #include "dazu/meta/QVHMetaInfoVC.h"
 
+#include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
@@ -567,6 +568,8 @@ void QVHMetaInfoVC::splitViewDidResizeSubviews() {
 // ---- the selection -----------------------------------------------------------------------------
 
 void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
+    // Dates still waiting for their report belong to the selection that is going.
+    QVHMetaInfoDatePickerView::flushPendingReports();
     const std::optional<QVariantList> files = contentArray(object);
     if (!files || files->isEmpty()) {
         _currentfiles.clear();

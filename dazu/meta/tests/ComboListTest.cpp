@@ -62,9 +62,13 @@ struct Cell {
         cell->isShowDeleteBtn = userItems;
         cell->label->setText(text);
         cell->itemShowValue = cell->itemInitialValue = text;
-        cell->setcomboxvalue = [this](const QString& v) { commits << v; };
-        cell->updateSubcategory = [this](const QString& v) { subcategories << v; };
-        cell->resttext = [this] { resets << QStringLiteral("reset"); };
+        cell->rowKey = QStringLiteral("vendor");
+        cell->setcomboxvalue = [this](const QString& key, const QString& v) {
+            EXPECT_EQ(key, QStringLiteral("vendor"));
+            commits << v;
+        };
+        cell->updateSubcategory = [this](const QString&, const QString& v) { subcategories << v; };
+        cell->resttext = [this](const QString& key) { resets << key; };
         cell->deleteitemvalue = [this](const QVariantMap& item) { deletions << item; };
         cell->setArrdatasource(items);
         cell->settextaction();
@@ -168,7 +172,7 @@ TEST(ComboList, EscapeRestoresReturnCommitsTypedTextOnce) {
         cell.elsewhere->setFocus();
         QCoreApplication::processEvents();
         EXPECT_TRUE(cell.commits.isEmpty());
-        EXPECT_EQ(cell.resets.size(), 1);
+        EXPECT_EQ(cell.resets, QStringList{"vendor"});
     }
     {
         Cell cell(QString(), true, values({"Bakery", "Bistro"}));

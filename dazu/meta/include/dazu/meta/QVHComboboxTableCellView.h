@@ -32,12 +32,14 @@ public:
     QToolButton* dropDownBtn = nullptr;
     // The space between the label's trailing edge and the cell's.
     int labelRigthtSpace = 19;
+    // The row the cell edits; every callback names it.
+    QString rowKey;
     QString itemInitialValue;
     QString itemShowValue;
-    std::function<void(const QString&)> setcomboxvalue;
-    std::function<void(const QString&)> updateSubcategory;
+    std::function<void(const QString& rowKey, const QString& value)> setcomboxvalue;
+    std::function<void(const QString& rowKey, const QString& value)> updateSubcategory;
     std::function<void(const QVariantMap&)> deleteitemvalue;
-    std::function<void()> resttext;
+    std::function<void(const QString& rowKey)> resttext;
     bool isCategoryCell = false;
     bool isShowDeleteBtn = false;
     bool isKeyboardESC = false;
