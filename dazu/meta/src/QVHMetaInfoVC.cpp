@@ -1,5 +1,6 @@
 #include "dazu/meta/QVHMetaInfoVC.h"
 
+#include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
 
@@ -7,7 +8,10 @@
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
+
+#include "QVReduxKit/SharedStore.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
@@ -56,42 +60,49 @@ std::optional<QVariantList> contentArray(const QVariant& object) {
     return list;
 }
 
+using Row = QVHMetaInfoStandInBodyVC::Row;
+
+QList<Row> rowsOf(const QList<const char*>& labels) {
+    QList<Row> rows;
+    for (const char* label : labels)
+        rows << Row{QLatin1String(label), {}, false};
+    return rows;
+}
+
 QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     const QString doctypeSection = QStringLiteral("metaview_doctypeitem");
     switch (id) {
     case Id::previewVC:
         return new QVHInformationThumbnailViewCtl;
-    case Id::baseInfoVC:
-        return new QVHMetaInfoStandInBodyVC(
-            tr("IDS_MetaTitle_BasicInfo"), QStringLiteral("Basic Information"),
-            {QStringLiteral("IDS_Metabasic_title"), QStringLiteral("IDS_Metabasic_doctype"),
-             QStringLiteral("IDS_Metabasic_date"), QStringLiteral("IDS_Metabasic_pages")},
-            4 * 24 + 8);
+    case Id::baseInfoVC: {
+        QList<Row> rows{
+            {QStringLiteral("IDS_Metabasic_title"), QLatin1String(db::ItemKey::Text::titleKey), true}};
+        rows << rowsOf({"IDS_Metabasic_doctype", "IDS_Metabasic_date", "IDS_Metabasic_pages"});
+        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_BasicInfo"),
+                                            QStringLiteral("Basic Information"), rows, 4 * 24 + 8);
+    }
     case Id::docInfoVC:
-        return new QVHMetaInfoStandInBodyVC(
-            tr("IDS_MetaTitle_DocInfo"), doctypeSection,
-            {QStringLiteral("IDS_Meta_Doc_Date"), QStringLiteral("IDS_Meta_Doc_Memo")}, 2 * 24 + 8);
+        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_DocInfo"), doctypeSection,
+                                            rowsOf({"IDS_Meta_Doc_Date", "IDS_Meta_Doc_Memo"}), 2 * 24 + 8);
     case Id::cardInfoVC:
-        return new QVHMetaInfoStandInBodyVC(
-            tr("IDS_MetaTitle_CardInfo"), doctypeSection,
-            {QStringLiteral("IDS_Meta_Card_Name"), QStringLiteral("IDS_Meta_Card_Company"),
-             QStringLiteral("IDS_Meta_Card_Mail"), QStringLiteral("IDS_Meta_Card_Date")},
-            4 * 24 + 8);
+        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_CardInfo"), doctypeSection,
+                                            rowsOf({"IDS_Meta_Card_Name", "IDS_Meta_Card_Company",
+                                                    "IDS_Meta_Card_Mail", "IDS_Meta_Card_Date"}),
+                                            4 * 24 + 8);
     case Id::photoInfoVC:
-        return new QVHMetaInfoStandInBodyVC(
-            tr("IDS_MetaTitle_PhotoInfo"), doctypeSection,
-            {QStringLiteral("IDS_Meta_Photo_Date"), QStringLiteral("IDS_Meta_Photo_Memo")}, 2 * 24 + 8);
+        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_PhotoInfo"), doctypeSection,
+                                            rowsOf({"IDS_Meta_Photo_Date", "IDS_Meta_Photo_Memo"}),
+                                            2 * 24 + 8);
     case Id::receiptInfoVC:
         return new QVHMetaInfoStandInBodyVC(
             tr("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
-            {QStringLiteral("IDS_Meta_Receipt_Date"), QStringLiteral("IDS_Meta_Receipt_Vendor"),
-             QStringLiteral("IDS_Meta_Receipt_Amount"), QStringLiteral("IDS_Meta_Receipt_Category"),
-             QStringLiteral("IDS_Meta_Receipt_Subcategory"), QStringLiteral("IDS_Meta_Receipt_Payment"),
-             QStringLiteral("IDS_Meta_Receipt_Memo")},
+            rowsOf({"IDS_Meta_Receipt_Date", "IDS_Meta_Receipt_Vendor", "IDS_Meta_Receipt_Amount",
+                    "IDS_Meta_Receipt_Category", "IDS_Meta_Receipt_Subcategory", "IDS_Meta_Receipt_Payment",
+                    "IDS_Meta_Receipt_Memo"}),
             7 * 24 + 8);
     case Id::TagInfoVC:
         return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_TagInfo"), QStringLiteral("Label Information"),
-                                            {QStringLiteral("IDS_Meta_Tag_Labels")}, 24 + 8);
+                                            rowsOf({"IDS_Meta_Tag_Labels"}), 24 + 8);
     }
     return nullptr;
 }
@@ -203,24 +214,71 @@ std::unique_ptr<QVHMetaInfoStackItemContainer> QVHInformationThumbnailViewCtl::m
     return container;
 }
 
-QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC(QString title, QString section, const QStringList& rows,
+QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC(QString title, QString section, const QList<Row>& rows,
                                                    int openHeight, QWidget* parent)
-    : QVHMetaInfoBodyBaseVC(parent), title_(std::move(title)), section_(std::move(section)) {
+    : QVHMetaInfoBodyBaseVC(parent), title_(std::move(title)), section_(std::move(section)), rows_(rows) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
     int row = 0;
-    for (const QString& key : rows) {
-        auto* name = new QLabel(routesLocalizer()(key), this);
-        auto* value = new QLineEdit(this);
-        value->setObjectName(key);
-        value->setReadOnly(true);
-        value->setFixedHeight(22);
+    for (const Row& entry : rows) {
+        auto* name = new QLabel(routesLocalizer()(entry.label), this);
+        QWidget* field = nullptr;
+        if (entry.editable) {
+            auto* cell = new QVHMetaViewtableCellView(this);
+            cell->rowKey = entry.contentKey;
+            cell->settextaction();
+            cell->settext = [this](const QString& key, const QString& text) {
+                if (files.size() != 1) return;
+                const QVariantMap content = files.first().toMap();
+                if (content.value(key).toString() == text) return;
+                const QString id = content.value(QLatin1String(db::ItemKey::Text::objectIdKey)).toString();
+                metaEditSender()({id}, {{QStringLiteral("Base"), QVariantMap{{key, text}}}});
+            };
+            cell->resttext = [this](const QString&) { showStoredValues(); };
+            cell->textField->setObjectName(entry.label);
+            field = cell;
+        } else {
+            auto* value = new QLineEdit(this);
+            value->setObjectName(entry.label);
+            value->setReadOnly(true);
+            field = value;
+        }
+        field->setFixedHeight(22);
+        fields_ << field;
         grid->addWidget(name, row, 0);
-        grid->addWidget(value, row, 1);
+        grid->addWidget(field, row, 1);
         ++row;
     }
     resize(300, openHeight);
+}
+
+std::function<void(const QStringList&, const QVariantMap&)>& QVHMetaInfoStandInBodyVC::metaEditSender() {
+    static std::function<void(const QStringList&, const QVariantMap&)> sender =
+        [](const QStringList& ids, const QVariantMap& metaInfo) {
+            if (const auto store = redux::QVStore::shared())
+                store->dispatch(
+                    QVFileActionCreator::editMeta(ids, metaInfo, QVHMETAINFO_RESULT_SOURCE::Default));
+        };
+    return sender;
+}
+
+QWidget* QVHMetaInfoStandInBodyVC::fieldOf(const QString& contentKey) const {
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        if (rows_[i].contentKey == contentKey) return fields_[i];
+    return nullptr;
+}
+
+void QVHMetaInfoStandInBodyVC::showStoredValues() {
+    const QVariantMap content = files.size() == 1 ? files.first().toMap() : QVariantMap();
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const QString text =
+            rows_[i].contentKey.isEmpty() ? QString() : content.value(rows_[i].contentKey).toString();
+        if (auto* cell = qobject_cast<QVHMetaViewtableCellView*>(fields_[i]))
+            cell->textField->setText(text);
+        else if (auto* line = qobject_cast<QLineEdit*>(fields_[i]))
+            line->setText(text);
+    }
 }
 
 // ---- host --------------------------------------------------------------------------------------
@@ -338,6 +396,14 @@ void QVHMetaInfoVC::addObserver() {
             // Only a view of the details is taken as one.
             for (QWidget* view : self->detailsScrollView->findChildren<QWidget*>())
                 if (view == n.sender) return self->scrollDetailedStackviewToVisible(view);
+        }));
+    // A refused edit: every pane shows its stored values again.
+    observers_.push_back(
+        center.addObserver(QStringLiteral("metainfoChangeFailed"), nullptr, [self](const Notification&) {
+            if (!self) return;
+            for (auto& [id, made] : self->vcs)
+                if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made))
+                    standIn->showStoredValues();
         }));
     qv::appkit::addObserverForThemeChange(this);
 }
@@ -604,7 +670,10 @@ void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
         _arrselIDs << content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey)).toString();
     }
     for (auto& [id, made] : vcs) {
-        if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made)) standIn->files = sorted;
+        if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made)) {
+            standIn->files = sorted;
+            standIn->showStoredValues();
+        }
         if (auto* preview = qobject_cast<QVHInformationThumbnailViewCtl*>(made)) preview->files = sorted;
     }
     const qint64 total = sorted.size();

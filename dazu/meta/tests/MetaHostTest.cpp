@@ -48,7 +48,7 @@ bool waitUntil(const std::function<bool()>& done) {
 }
 
 QVariantMap content(qint64 type, int n = 1) {
-    return {{"docType", type}, {"objectID", QStringLiteral("x-qvstore://s/Content/p%1").arg(n)}};
+    return {{"docType", type}, {"objectId", QStringLiteral("x-qvstore://s/Content/p%1").arg(n)}};
 }
 
 void select(const QVariantList& files) {
@@ -230,7 +230,8 @@ QVHMetaInfoBodyBaseVC* tallBodies(Id id) {
     const QString section = id == Id::baseInfoVC  ? QStringLiteral("Basic Information")
                             : id == Id::TagInfoVC ? QStringLiteral("Label Information")
                                                   : QStringLiteral("metaview_doctypeitem");
-    return new QVHMetaInfoStandInBodyVC(QVHMetaInfoVC::rawValue(id), section, {QStringLiteral("row")},
+    return new QVHMetaInfoStandInBodyVC(QVHMetaInfoVC::rawValue(id), section,
+                                        {{QStringLiteral("row"), {}, false}},
                                         id == Id::TagInfoVC ? 600 : 300);
 }
 } // namespace

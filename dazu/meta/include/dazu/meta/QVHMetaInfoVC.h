@@ -73,12 +73,18 @@ public:
     std::unique_ptr<QVHMetaInfoStackItemContainer> makeStackItemContainer() override;
 };
 
-// A pane shown before its real implementation lands: rows of a label and a read-only value at a
-// given open height, under the pane's title and section.
+// A pane shown before its real implementation lands: rows of a label and a value at a given open
+// height, under the pane's title and section. A row with a content key shows that attribute of the
+// one selected content; an editable one sends its edit as a metadata edit of that content.
 class QVHMetaInfoStandInBodyVC : public QVHMetaInfoBodyBaseVC {
     Q_OBJECT
 public:
-    QVHMetaInfoStandInBodyVC(QString title, QString section, const QStringList& rows, int openHeight,
+    struct Row {
+        QString label;
+        QString contentKey;
+        bool editable = false;
+    };
+    QVHMetaInfoStandInBodyVC(QString title, QString section, const QList<Row>& rows, int openHeight,
                              QWidget* parent = nullptr);
     QString headerTitle() const override { return title_; }
     QString headerSection() const override { return section_; }
@@ -86,10 +92,18 @@ public:
     bool isViewdidshow = false;
     void didShow() override { isViewdidshow = true; }
     QVariantList files;
+    // Fills the rows from the one selected content (empty for none or several).
+    void showStoredValues();
+    // Sends a metadata edit ("Base" values) of the given contents; the file action of the state
+    // store by default.
+    static std::function<void(const QStringList& objectIds, const QVariantMap& metaInfo)>& metaEditSender();
+    QWidget* fieldOf(const QString& contentKey) const;
 
 private:
     QString title_;
     QString section_;
+    QList<Row> rows_;
+    QList<QWidget*> fields_;
 };
 
 class QVHMetaInfoVC : public QWidget, public ModifyKeyViewChainDelegate, public qv::appkit::ThemeObserver {
@@ -133,7 +147,9 @@ public:
     void showItem(StoryboardId identifier, qint64 count, QVHMetaInfoStackView* in, qint64 doctype);
     void makeVisible(const std::function<QRect(QWidget*)>& rectOf);
 
-    // The container's default behaviour: open, close, toggle.
+    // The container's default behaviour: open, close, toggle. (The widget's own show and hide stay.)
+    using QWidget::hide;
+    using QWidget::show;
     void show(QVHMetaInfoStackItemContainer* container, bool animated, qint64 doctype);
     void hide(QVHMetaInfoStackItemContainer* container, bool animated, qint64 doctype);
     void disclose(QVHMetaInfoStackItemContainer* container, bool animated);
