@@ -40,7 +40,7 @@ using Id = QVHMetaInfoVC::StoryboardId;
 constexpr Id kDetailIds[] = {Id::baseInfoVC,  Id::docInfoVC,     Id::cardInfoVC,
                              Id::photoInfoVC, Id::receiptInfoVC, Id::TagInfoVC};
 
-QString tr(const char* key) {
+QString localized(const char* key) {
     return routesLocalizer()(QLatin1String(key));
 }
 
@@ -78,30 +78,31 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
         QList<Row> rows{
             {QStringLiteral("IDS_Metabasic_title"), QLatin1String(db::ItemKey::Text::titleKey), true}};
         rows << rowsOf({"IDS_Metabasic_doctype", "IDS_Metabasic_date", "IDS_Metabasic_pages"});
-        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_BasicInfo"),
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_BasicInfo"),
                                             QStringLiteral("Basic Information"), rows, 4 * 24 + 8);
     }
     case Id::docInfoVC:
-        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_DocInfo"), doctypeSection,
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_DocInfo"), doctypeSection,
                                             rowsOf({"IDS_Meta_Doc_Date", "IDS_Meta_Doc_Memo"}), 2 * 24 + 8);
     case Id::cardInfoVC:
-        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_CardInfo"), doctypeSection,
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_CardInfo"), doctypeSection,
                                             rowsOf({"IDS_Meta_Card_Name", "IDS_Meta_Card_Company",
                                                     "IDS_Meta_Card_Mail", "IDS_Meta_Card_Date"}),
                                             4 * 24 + 8);
     case Id::photoInfoVC:
-        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_PhotoInfo"), doctypeSection,
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_PhotoInfo"), doctypeSection,
                                             rowsOf({"IDS_Meta_Photo_Date", "IDS_Meta_Photo_Memo"}),
                                             2 * 24 + 8);
     case Id::receiptInfoVC:
         return new QVHMetaInfoStandInBodyVC(
-            tr("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
+            localized("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
             rowsOf({"IDS_Meta_Receipt_Date", "IDS_Meta_Receipt_Vendor", "IDS_Meta_Receipt_Amount",
                     "IDS_Meta_Receipt_Category", "IDS_Meta_Receipt_Subcategory", "IDS_Meta_Receipt_Payment",
                     "IDS_Meta_Receipt_Memo"}),
             7 * 24 + 8);
     case Id::TagInfoVC:
-        return new QVHMetaInfoStandInBodyVC(tr("IDS_MetaTitle_TagInfo"), QStringLiteral("Label Information"),
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_TagInfo"),
+                                            QStringLiteral("Label Information"),
                                             rowsOf({"IDS_Meta_Tag_Labels"}), 24 + 8);
     }
     return nullptr;
@@ -203,7 +204,7 @@ QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
 }
 
 QString QVHInformationThumbnailViewCtl::headerTitle() const {
-    return tr("IDS_MetaTitle_ImageView");
+    return localized("IDS_MetaTitle_ImageView");
 }
 
 std::unique_ptr<QVHMetaInfoStackItemContainer> QVHInformationThumbnailViewCtl::makeStackItemContainer() {
@@ -364,7 +365,7 @@ void QVHMetaInfoVC::layMask() {
     const bool dark = QVHCommon::isDarkMode();
     QVHMaskView* mask = QVHMaskView::maskView(
         rect(), dark ? DarkModeContentsBgColor() : QApplication::palette().color(QPalette::Button),
-        DarkModeMetaDisableTxtColor(), std::nullopt, tr("IDS_Meta_NofileSelected"));
+        DarkModeMetaDisableTxtColor(), std::nullopt, localized("IDS_Meta_NofileSelected"));
     mask->setParent(this);
     mask->setGeometry(rect());
     mask->show();
