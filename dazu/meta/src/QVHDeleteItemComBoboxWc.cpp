@@ -121,17 +121,38 @@ QString QVHDeleteItemComBoboxWc::keyOf(const QVariant& item) const {
     return stringAt(item, isDeletedCell ? kValue : kTitle).value_or(QString());
 }
 
-QVariantList QVHDeleteItemComBoboxWc::userItems(const QString& other,
-                                                const std::optional<QString>& key) const {
-    QVariantList items;
-    for (qsizetype i = 0; i < RawData.size(); ++i) {
-        const std::optional<QString> value = stringAt(RawData[i], kValue);
+void QVHItemListFilter::setItems(const QVariantList& items) {
+    items_ = items;
+    folded_.clear();
+    folded_.reserve(items.size());
+    for (const QVariant& item : items)
+        folded_ << fold(stringAt(item, kValue).value_or(QString()));
+}
+
+void QVHItemListFilter::removeValue(const QString& value) {
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        if (stringAt(items_[i], kValue) == value) {
+            items_.removeAt(i);
+            folded_.removeAt(i);
+            return;
+        }
+}
+
+void QVHItemListFilter::clear() {
+    items_.clear();
+    folded_.clear();
+}
+
+QVariantList QVHItemListFilter::matches(const QString& other, const std::optional<QString>& foldedKey,
+                                        int limit) const {
+    QVariantList out;
+    for (qsizetype i = 0; i < items_.size() && out.size() < limit; ++i) {
+        if (foldedKey && !foldedKey->isEmpty() && !folded_[i].startsWith(*foldedKey)) continue;
+        const std::optional<QString> value = stringAt(items_[i], kValue);
         if (!value || *value == other) continue;
-        if (key && !key->isEmpty() && !foldedValues_.value(i).startsWith(*key)) continue;
-        items << RawData[i];
-        if (items.size() == maxShowDataNum) break;
+        out << items_[i];
     }
-    return items;
+    return out;
 }
 
 void QVHDeleteItemComBoboxWc::reloadData() {
@@ -222,11 +243,10 @@ void QVHDeleteItemComBoboxWc::openWindow(QWidget* view, const QVariantList& data
     QWidget* parent = view->window();
     isDeletedCell = isdeletedCell;
     RawData = data;
-    foldedValues_.clear();
-    for (const QVariant& item : RawData)
-        foldedValues_ << stringAt(item, kValue).value_or(QString()).toLower();
+    filter_.setItems(data);
 
-    ShowData = isDeletedCell ? userItems(currentSelectString, std::nullopt) : RawData.mid(0, maxShowDataNum);
+    ShowData = isDeletedCell ? filter_.matches(currentSelectString, std::nullopt, maxShowDataNum)
+                             : RawData.mid(0, maxShowDataNum);
     cell_ = view;
     cellRect_ = QRect(view->mapTo(parent, QPoint(0, 0)), view->size());
 
@@ -253,7 +273,7 @@ void QVHDeleteItemComBoboxWc::closeWindow(bool isReturn) {
     isShowInParentWindow = false;
     RawData.clear();
     ShowData.clear();
-    foldedValues_.clear();
+    filter_.clear();
     reloadData();
     hide();
     if (isReturn && closeWindowBlk) closeWindowBlk();
@@ -338,12 +358,14 @@ void QVHDeleteItemComBoboxWc::deleted(int row) {
         for (qsizetype i = 0; i < RawData.size(); ++i)
             if (stringAt(RawData[i], kValue) == value) {
                 RawData.removeAt(i);
-                foldedValues_.removeAt(i);
                 break;
             }
+        filter_.removeValue(*value);
     }
     ShowData =
-        userItems(textfieldString, isMatchState ? std::optional(textfieldString.toLower()) : std::nullopt);
+        filter_.matches(textfieldString,
+                        isMatchState ? std::optional(QVHItemListFilter::fold(textfieldString)) : std::nullopt,
+                        maxShowDataNum);
     reloadData();
     opaque_ = !ShowData.isEmpty();
     update();
@@ -353,8 +375,8 @@ void QVHDeleteItemComBoboxWc::deleted(int row) {
 
 void QVHDeleteItemComBoboxWc::matchItem(const QString& itemName) {
     isMatchState = true;
-    const QString key = itemName.trimmed().toLower();
-    ShowData = userItems(itemName, key);
+    const QString key = QVHItemListFilter::fold(itemName.trimmed());
+    ShowData = filter_.matches(itemName, key, maxShowDataNum);
     textfieldString = itemName.trimmed();
     const int top = geometry().top();
     const int bottom = geometry().bottom() + 1;

@@ -28,6 +28,23 @@ class QVBoxLayout;
 
 namespace qv::dazu {
 
+// The user items of a list with their values folded once, filtered per keystroke: the items whose
+// value is a string other than `other` and, with a key, whose folded value begins with it.
+class QVHItemListFilter {
+public:
+    void setItems(const QVariantList& items);
+    const QVariantList& items() const { return items_; }
+    // Removes the first item whose value is `value`.
+    void removeValue(const QString& value);
+    void clear();
+    QVariantList matches(const QString& other, const std::optional<QString>& foldedKey, int limit) const;
+    static QString fold(const QString& text) { return text.toLower(); }
+
+private:
+    QVariantList items_;
+    QStringList folded_;
+};
+
 class QVHDeleteTableCellViewDelegate {
 public:
     virtual ~QVHDeleteTableCellViewDelegate() = default;
@@ -134,8 +151,6 @@ private:
     void layOutRows();
     void selectRow(int row);
     QString keyOf(const QVariant& item) const;
-    // Items of RawData with a string value other than `other`; prefix-matched on `key` when given.
-    QVariantList userItems(const QString& other, const std::optional<QString>& key) const;
     void setListHeight(int rows, std::optional<int> anchorTop, std::optional<int> anchorBottom);
     bool pickAt(const QPoint& inList);
 
@@ -149,8 +164,8 @@ private:
     int selectedRow_ = -1;
     bool opaque_ = true;
     bool monitoring_ = false;
-    // RawData's values folded once at opening for the filter.
-    QStringList foldedValues_;
+    // RawData's user items, folded once at opening for the filter.
+    QVHItemListFilter filter_;
 };
 
 } // namespace qv::dazu
