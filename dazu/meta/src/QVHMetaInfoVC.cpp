@@ -40,8 +40,10 @@ using Id = QVHMetaInfoVC::StoryboardId;
 constexpr Id kDetailIds[] = {Id::baseInfoVC,  Id::docInfoVC,     Id::cardInfoVC,
                              Id::photoInfoVC, Id::receiptInfoVC, Id::TagInfoVC};
 
+// A text of the string tables; the key itself when the tables have none (a header needs a title).
 QString localized(const char* key) {
-    return routesLocalizer()(QLatin1String(key));
+    const QString text = routesLocalizer()(QLatin1String(key));
+    return text.isEmpty() ? QLatin1String(key) : text;
 }
 
 qint64 docTypeOfContent(const QVariant& content) {
@@ -77,33 +79,33 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     case Id::baseInfoVC: {
         QList<Row> rows{
             {QStringLiteral("IDS_Metabasic_title"), QLatin1String(db::ItemKey::Text::titleKey), true}};
-        rows << rowsOf({"IDS_Metabasic_doctype", "IDS_Metabasic_date", "IDS_Metabasic_pages"});
+        rows << rowsOf({"IDS_Metabasic_doctype", "IDS_Metabasic_scandate", "IDS_Metabasic_modifydate"});
         return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_BasicInfo"),
                                             QStringLiteral("Basic Information"), rows, 4 * 24 + 8);
     }
     case Id::docInfoVC:
         return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_DocInfo"), doctypeSection,
-                                            rowsOf({"IDS_Meta_Doc_Date", "IDS_Meta_Doc_Memo"}), 2 * 24 + 8);
+                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
+                                            2 * 24 + 8);
     case Id::cardInfoVC:
         return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_CardInfo"), doctypeSection,
-                                            rowsOf({"IDS_Meta_Card_Name", "IDS_Meta_Card_Company",
-                                                    "IDS_Meta_Card_Mail", "IDS_Meta_Card_Date"}),
-                                            4 * 24 + 8);
+                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
+                                            2 * 24 + 8);
     case Id::photoInfoVC:
         return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_PhotoInfo"), doctypeSection,
-                                            rowsOf({"IDS_Meta_Photo_Date", "IDS_Meta_Photo_Memo"}),
+                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
                                             2 * 24 + 8);
     case Id::receiptInfoVC:
         return new QVHMetaInfoStandInBodyVC(
             localized("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
-            rowsOf({"IDS_Meta_Receipt_Date", "IDS_Meta_Receipt_Vendor", "IDS_Meta_Receipt_Amount",
-                    "IDS_Meta_Receipt_Category", "IDS_Meta_Receipt_Subcategory", "IDS_Meta_Receipt_Payment",
-                    "IDS_Meta_Receipt_Memo"}),
+            rowsOf({"IDS_Metareceipt_date", "IDS_Metareceipt_vendor", "IDS_Metareceipt_amount",
+                    "IDS_Metareceipt_category", "IDS_Metareceipt_subcategory",
+                    "IDS_Metareceipt_paymentmethod", "IDS_Metareceipt_comments"}),
             7 * 24 + 8);
     case Id::TagInfoVC:
         return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_TagInfo"),
                                             QStringLiteral("Label Information"),
-                                            rowsOf({"IDS_Meta_Tag_Labels"}), 24 + 8);
+                                            rowsOf({"IDS_MetaTitle_TagInfo"}), 24 + 8);
     }
     return nullptr;
 }

@@ -55,9 +55,15 @@ protected:
                 {"IDS_MetaTitle_TagInfo", "Tags"},
                 {"IDS_Metabasic_title", "Title"},
                 {"IDS_Metabasic_doctype", "Type"},
-                {"IDS_Metabasic_date", "Date"},
-                {"IDS_Metabasic_pages", "Pages"},
-                {"IDS_Meta_Receipt_Vendor", "Vendor"},
+                {"IDS_Metabasic_scandate", "Scanned"},
+                {"IDS_Metabasic_modifydate", "Modified"},
+                {"IDS_Metareceipt_date", "Date"},
+                {"IDS_Metareceipt_vendor", "Vendor"},
+                {"IDS_Metareceipt_amount", "Amount"},
+                {"IDS_Metareceipt_category", "Category"},
+                {"IDS_Metareceipt_subcategory", "Subcategory"},
+                {"IDS_Metareceipt_paymentmethod", "Payment"},
+                {"IDS_Metareceipt_comments", "Memo"},
             };
             return texts.value(key, key.mid(key.lastIndexOf('_') + 1));
         };
@@ -109,9 +115,9 @@ TEST_F(MetaScreenshot, APinnedHeader) {
     QVHMetaInfoVC::bodyFactory() = [](Id id) -> QVHMetaInfoBodyBaseVC* {
         if (id == Id::previewVC) return new QVHInformationThumbnailViewCtl;
         if (id == Id::receiptInfoVC)
-            return new QVHMetaInfoStandInBodyVC(
-                QStringLiteral("Receipt"), QStringLiteral("metaview_doctypeitem"),
-                {{QStringLiteral("IDS_Meta_Receipt_Vendor"), {}, false}}, 400);
+            return new QVHMetaInfoStandInBodyVC(QStringLiteral("Receipt"),
+                                                QStringLiteral("metaview_doctypeitem"),
+                                                {{QStringLiteral("IDS_Metareceipt_vendor"), {}, false}}, 400);
         return standIns(id);
     };
     appearance(false, false);
