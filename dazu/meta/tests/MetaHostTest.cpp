@@ -248,6 +248,18 @@ TEST_F(MetaHostTest, TheHeaderScrolledPastFloatsAtTheTop) {
     QVHMetaInfoStackItemHeader* floating = w.item(Id::receiptInfoVC)->floatingHeader;
     ASSERT_TRUE(floating);
 
+    // Tabbing onto a show/hide button scrolls its header into view.
+    w.window.activateWindow();
+    QCoreApplication::processEvents();
+    w.item(Id::TagInfoVC)->header->discloseButton()->setFocus(Qt::TabFocusReason);
+    QWidget* tagHeader = w.header(Id::TagInfoVC);
+    ASSERT_TRUE(waitUntil([&] {
+        return bar->value() <= tagHeader->y() &&
+               bar->value() + w.host->detailsScrollView->viewport()->height() >=
+                   tagHeader->y() + tagHeader->height();
+    }));
+    bar->setValue(0);
+
     bar->setValue(receiptHeader->y() + 5);
     EXPECT_TRUE(floating->isFloating());
     EXPECT_EQ(floating->viewController()->parentWidget(), w.host->detailsScrollView);
