@@ -3,10 +3,12 @@
 #include "dazu/contentlist/QVHTitleTextField.h"
 
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/DocumentPaths.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/NumberHelpers.h"
 #include "dazu/common/Routes/ThemeColors.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "qv/appkit/Appearance.h"
 
 #include <QApplication>
@@ -416,6 +418,99 @@ void QVHBasicInfotableCellView::resizeEvent(QResizeEvent*) {
     imageView->setGeometry(0, 0, height(), height());
     textField->setGeometry(height() + 2, 0, std::max(0, width() - height() - 2), height());
     _btnDoctypePopup->setGeometry(rect());
+}
+
+// ---- label cells with an action button -------------------------------------------------------
+
+QVHMetaExtAppBtn::QVHMetaExtAppBtn(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(20, 20);
+}
+
+void QVHMetaExtAppBtn::mouseEntered() {
+    if (!isEnabled()) return;
+    background_ = QVHCommon::isDarkMode() ? QColor(Qt::lightGray) : QColor(115, 187, 217);
+    update();
+}
+
+void QVHMetaExtAppBtn::mouseExited() {
+    if (!isEnabled()) return;
+    background_ = Qt::transparent;
+    update();
+}
+
+void QVHMetaExtAppBtn::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    mouseEntered();
+}
+
+void QVHMetaExtAppBtn::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    mouseExited();
+}
+
+void QVHMetaExtAppBtn::focusInEvent(QFocusEvent* event) {
+    NotificationCenter::defaultCenter().post(QStringLiteral("META_ScrollDetailedView"), parentWidget());
+    QPushButton::focusInEvent(event);
+}
+
+void QVHMetaExtAppBtn::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    painter.drawRoundedRect(QRectF(rect()), 3, 3);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    if (!icon().isNull())
+        icon().paint(&painter, rect().adjusted(2, 2, -2, -2));
+    else
+        painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+QVHMetaExtAppActions& QVHMetaExtAppActions::shared() {
+    static QVHMetaExtAppActions actions{[](const QString& a) { qv::dazu::openmail(a); },
+                                        [](const QString& a) { qv::dazu::openmap(a); },
+                                        [](const QString& a) { qv::dazu::openurl(a); },
+                                        [](const QVariantMap& d) { revealFileInFinderAction(d); }};
+    return actions;
+}
+
+namespace {
+void layOutLabel(QWidget* cell, QLabel* label, QPushButton* button) {
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(label, 1);
+    layout->addWidget(button);
+}
+} // namespace
+
+QVHMetaCardTableNameCellView::QVHMetaCardTableNameCellView(QWidget* parent) : QWidget(parent) {
+    textField = new QLabel(this);
+    _btnextapp = new QVHMetaExtAppBtn(this);
+    layOutLabel(this, textField, _btnextapp);
+    connect(_btnextapp, &QPushButton::clicked, this, [this] { extAction(); });
+}
+
+void QVHMetaCardTableNameCellView::extAction() {
+    const QVHMetaExtAppActions& a = QVHMetaExtAppActions::shared();
+    if (_extType == 1 && a.openmail) a.openmail(_extstring);
+    if (_extType == 2 && a.openmap) a.openmap(_extstring);
+    if (_extType == 3 && a.openurl) a.openurl(_extstring);
+}
+
+QVHMetaBasicTableNameCellView::QVHMetaBasicTableNameCellView(QWidget* parent) : QWidget(parent) {
+    textField = new QLabel(this);
+    _btnFileExplorer = new QVHMetaExtAppBtn(this);
+    layOutLabel(this, textField, _btnFileExplorer);
+    connect(_btnFileExplorer, &QPushButton::clicked, this, [this] { revealFileInFinder(); });
+}
+
+void QVHMetaBasicTableNameCellView::revealFileInFinder() {
+    const QVHMetaExtAppActions& a = QVHMetaExtAppActions::shared();
+    if (_type == 4 && a.revealFileInFinder) a.revealFileInFinder(_dicFileInfo);
 }
 
 } // namespace qv::dazu

@@ -266,3 +266,35 @@ TEST(MetaCells, TheLabelFieldReportsANewLabelOnlyOnReturn) {
     EXPECT_EQ(posted[0].value("IsNewLabel"), QVariant(true));
     EXPECT_TRUE(field->text().isEmpty());
 }
+
+TEST(MetaCells, LabelButtonsActByTheirKindAndHighlightWhileEnabled) {
+    QStringList calls;
+    QVHMetaExtAppActions saved = QVHMetaExtAppActions::shared();
+    QVHMetaExtAppActions::shared() = {
+        [&](const QString& a) { calls << "mail " + a; }, [&](const QString& a) { calls << "map " + a; },
+        [&](const QString& a) { calls << "url " + a; },
+        [&](const QVariantMap& d) { calls << "reveal " + d.value("title").toString(); }};
+    QVHMetaCardTableNameCellView card;
+    card._extstring = QStringLiteral("a@example.com");
+    for (const int kind : {-1, 0, 1, 2, 3, 4}) {
+        card._extType = kind;
+        card._btnextapp->click();
+    }
+    QVHMetaBasicTableNameCellView basic;
+    basic._dicFileInfo = {{"title", "Lease"}};
+    basic._btnFileExplorer->click(); // kind -1
+    basic._type = 4;
+    basic._btnFileExplorer->click();
+    QVHMetaExtAppActions::shared() = saved;
+    EXPECT_EQ(calls,
+              (QStringList{"mail a@example.com", "map a@example.com", "url a@example.com", "reveal Lease"}));
+
+    QVHMetaExtAppBtn button;
+    button.mouseEntered();
+    EXPECT_EQ(button.backgroundColor(), QColor(115, 187, 217));
+    button.mouseExited();
+    EXPECT_EQ(button.backgroundColor(), QColor(Qt::transparent));
+    button.setEnabled(false);
+    button.mouseEntered();
+    EXPECT_EQ(button.backgroundColor(), QColor(Qt::transparent));
+}

@@ -190,4 +190,56 @@ protected:
     QList<Item> menuItems() const override;
 };
 
+// The action button of the label cells: a rounded highlight under the mouse while enabled, and
+// tabbing onto it scrolls the panel to its cell.
+class QVHMetaExtAppBtn : public QPushButton {
+    Q_OBJECT
+public:
+    explicit QVHMetaExtAppBtn(QWidget* parent = nullptr);
+    QColor backgroundColor() const { return background_; }
+    void mouseEntered();
+    void mouseExited();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor background_{Qt::transparent};
+};
+
+// What the label cells' buttons do (the shared helpers by default).
+struct QVHMetaExtAppActions {
+    std::function<void(const QString&)> openmail, openmap, openurl;
+    std::function<void(const QVariantMap&)> revealFileInFinder;
+    static QVHMetaExtAppActions& shared();
+};
+
+// A business-card label with a button that writes a mail (1), shows an address on a map (2) or opens
+// a web page (3); other kinds do nothing.
+class QVHMetaCardTableNameCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHMetaCardTableNameCellView(QWidget* parent = nullptr);
+    QLabel* textField = nullptr;
+    QVHMetaExtAppBtn* _btnextapp = nullptr;
+    int _extType = -1;
+    QString _extstring;
+    void extAction();
+};
+
+// The basic-information label with a button that reveals the content's file (kind 4).
+class QVHMetaBasicTableNameCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHMetaBasicTableNameCellView(QWidget* parent = nullptr);
+    QLabel* textField = nullptr;
+    QVHMetaExtAppBtn* _btnFileExplorer = nullptr;
+    int _type = -1;
+    QVariantMap _dicFileInfo;
+    void revealFileInFinder();
+};
+
 } // namespace qv::dazu
