@@ -103,9 +103,8 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
                     "IDS_Metareceipt_paymentmethod", "IDS_Metareceipt_comments"}),
             7 * 24 + 8);
     case Id::TagInfoVC:
-        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_TagInfo"),
-                                            QStringLiteral("Label Information"),
-                                            rowsOf({"IDS_MetaTitle_TagInfo"}), 24 + 8);
+        return new QVHTagInfoViewCtl(localized("IDS_MetaTitle_TagInfo"), QStringLiteral("Label Information"),
+                                     rowsOf({"IDS_MetaTitle_TagInfo"}), 24 + 8);
     }
     return nullptr;
 }
@@ -254,6 +253,13 @@ QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC(QString title, QString sectio
         ++row;
     }
     resize(300, openHeight);
+}
+
+void QVHTagInfoViewCtl::adjustConstraint(int height) {
+    QVHMetaInfoStackItemContainer* container = stackItemContainer();
+    if (!container) return;
+    if (container->state == DisclosureState::open && hasHeightConstraint) setHeightConstant(height);
+    savedDefaultHeight = height;
 }
 
 std::function<void(const QStringList&, const QVariantMap&)>& QVHMetaInfoStandInBodyVC::metaEditSender() {

@@ -174,6 +174,19 @@ TEST_F(MetaHostTest, TypePanesShareTheirStateAndMixedSelectionsStoreNothing) {
     EXPECT_FALSE(w.item(Id::baseInfoVC)->header->discloseButton()->isChecked());
     EXPECT_FALSE(defaults()->contains(QStringLiteral("Basic Information")));
 
+    // The tag pane's height: a closed pane keeps its visible height and opens at the new one.
+    auto* tags = qobject_cast<QVHTagInfoViewCtl*>(w.host->body(Id::TagInfoVC));
+    ASSERT_TRUE(tags);
+    w.click(Id::TagInfoVC);
+    ASSERT_TRUE(waitUntil([&] { return w.settled(); }));
+    tags->adjustConstraint(100);
+    EXPECT_EQ(tags->height(), 0);
+    w.click(Id::TagInfoVC);
+    ASSERT_TRUE(waitUntil([&] { return w.settled(); }));
+    EXPECT_EQ(tags->height(), 100);
+    tags->adjustConstraint(60);
+    EXPECT_EQ(tags->height(), 60);
+
     // A stored value other than the integer 1 counts as open.
     defaults()->setValue(QStringLiteral("metaview_doctypeitem"), QStringLiteral("1"));
     select({content(3)});

@@ -106,6 +106,15 @@ private:
     QList<QWidget*> fields_;
 };
 
+// The tag pane (stand-in body until the tag pane lands) with the height its content asks for.
+class QVHTagInfoViewCtl : public QVHMetaInfoStandInBodyVC {
+    Q_OBJECT
+public:
+    using QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC;
+    // An open pane takes the height at once; in every case it is the height of the next opening.
+    void adjustConstraint(int height);
+};
+
 class QVHMetaInfoVC : public QWidget, public ModifyKeyViewChainDelegate, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
