@@ -133,7 +133,8 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
         };
         // The summary takes a search's result a moment after the bar counts it and draws only the
         // rows in sight: its layout must hold every content and the rows drawn be the library's (one
-        // still being processed after its scan is titled by its scan date there).
+        // still being processed after its scan is titled by its scan date there: the engine resumes
+        // its title extraction at start, which on a busy machine ends long after the picture).
         auto summaryShown = [&] {
             if (!shownCount(window).startsWith(count)) return false;
             QVHSummaryAndThumbnailEventView* summary = nullptr;

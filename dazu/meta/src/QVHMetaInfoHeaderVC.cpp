@@ -5,6 +5,7 @@
 #include "dazu/common/Routes/ThemeColors.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVLog/QVLog.h"
 #include "qv/defaults/Defaults.h"
 
 #include <QApplication>
@@ -61,7 +62,9 @@ void QVHMetaHeaderdiscloseBtn::paintEvent(QPaintEvent*) {
 
 QVHMetaInfoHeaderVC::QVHMetaInfoHeaderVC(const QString& title, const QString& section, QWidget* parent)
     : QWidget(parent), section(section) {
-    if (title.isEmpty()) qFatal("a panel header needs a title");
+    // A header without its text (a string table that lacks it) is logged and drawn without a title;
+    // the window goes on.
+    if (title.isEmpty()) QVLOG_ERROR("the panel header of section %s has no title", qPrintable(section));
     setWindowTitle(title);
     setFixedHeight(kHeight);
     setFocusPolicy(Qt::TabFocus);

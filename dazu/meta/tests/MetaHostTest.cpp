@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -352,6 +353,13 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
     EXPECT_EQ(QApplication::focusWidget(), w.item(Id::receiptInfoVC)->header->discloseButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(w.host->body(Id::receiptInfoVC)->isAncestorOf(QApplication::focusWidget()));
+}
+
+// A header whose text the string table lacks is drawn without a title; the program goes on.
+TEST_F(MetaHostTest, AHeaderWithoutItsTextIsMadeWithAnEmptyTitle) {
+    QVHMetaInfoHeaderVC header(QString(), QStringLiteral("basicInfoVC"));
+    EXPECT_TRUE(header.headerTextField->text().isEmpty());
+    EXPECT_EQ(header.height(), QVHMetaInfoHeaderVC::kHeight);
 }
 
 TEST_F(MetaHostTest, HeadersRecolourTogetherAndTheFloatingViewPlacesItsText) {
