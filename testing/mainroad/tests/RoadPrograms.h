@@ -97,7 +97,7 @@ public:
     // checker's slowdown) passes.
     bool waitForLine(const QString& pattern, int ms) {
         const auto end =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * qv::testing::kCheckerSlowdown;
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(qv::testing::programBoundMs(ms));
         const QRegularExpression re(pattern);
         while (!re.match(QString::fromUtf8(output())).hasMatch()) {
             if (std::chrono::steady_clock::now() >= end || !child_.running()) return false;
@@ -123,7 +123,7 @@ public:
     bool quit(int ms) {
         if (pid() <= 0) return true;
         ::kill(pid(), SIGTERM);
-        const bool ended = child_.waitForFinished(ms * qv::testing::kCheckerSlowdown);
+        const bool ended = child_.waitForFinished(qv::testing::programBoundMs(ms));
         output();
         if (!ended) child_.kill();
         return ended && child_.exitCode() == 0;
@@ -266,7 +266,7 @@ protected:
     QString waitForScanSettings() {
         const QString file = path(qv::paths::workDir()) + "/ScanProc000/QvhImgScanSettings.plist";
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (!QFile::exists(file) && std::chrono::steady_clock::now() < end && daemon->running())
             readOutputs(100);
         return QFile::exists(file) ? file : QString();
@@ -295,7 +295,7 @@ protected:
     // daemon ends, the store holds more than `before` contents or the bound passes first.
     pid_t imageServerAtWork(int before) {
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
             const std::vector<pid_t> server = childrenNamed(daemon->pid(), "QvhImgMonitor");
             if (!server.empty() && !childrenNamed(server.front(), "QvhImgProc").empty())
@@ -308,7 +308,7 @@ protected:
     // bound passes first.
     bool waitForContentAfter(int before) {
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
             readOutputs(200);
         return contents() > before;
