@@ -42,12 +42,14 @@ inline QString path(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A tool's standard output, or nullopt when it could not run, failed or did not end within `ms`.
+// A tool's standard output, or nullopt when it could not run, failed or did not end within the
+// bound (`ms` times the checker's slowdown: the suite's own tools, the page generator among them,
+// are checked programs in a sanitizer tree).
 inline std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments,
                                          int ms = 60000) {
     ChildProcess p;
     if (!p.start(program, arguments, {std::nullopt, ChildProcess::Errors::Discarded})) return std::nullopt;
-    if (!p.waitForFinished(ms) || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(qv::testing::programBoundMs(ms)) || p.exitCode() != 0) return std::nullopt;
     return p.takeOutput();
 }
 
