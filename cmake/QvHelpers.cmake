@@ -150,8 +150,12 @@ function(qv_sanitizer_environment out)
     # then marks the program itself as a forked child and would kill it at its next thread. The test
     # main turns such clones into plain forks for the test programs (see testing/testmain); the
     # suite's own programs that tests start still clone that way.
+    # Every checked process, the tests' and the programs' they start (whose output many tests read
+    # or drop), writes its reports to a file of its own in the tree's tsan-reports folder, which
+    # scripts/test.sh empties before the label runs and reads after it.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-reports)
     set(_variable
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1")
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1:log_path=${CMAKE_BINARY_DIR}/tsan-reports/report")
   endif()
   set(${out} "${_variable}" PARENT_SCOPE)
 endfunction()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the tests labelled
-# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there, and, with
-# QV_TSAN_PHASE=1, the program tests labelled `tsan` (and the programs they start) with
-# ThreadSanitizer in a third.
+# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there, and last
+# the program tests labelled `tsan` (and the programs they start) with ThreadSanitizer in a third
+# (QV_TSAN_PHASE=0 leaves that tree out of a run on the developer's machine).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QV_BUILD_DIR:-$here/build}"
@@ -51,8 +51,26 @@ build_tsan_tree() {
   fi
   cmake --build "$tsan" --parallel "$jobs" --target qv_tsan_tests
 }
-# The tests' time-outs are those of the tree, which grows them by its checker's slowdown.
-run_tsan_tests() { (cd "$tsan" && ctest -L tsan --output-on-failure --parallel "$tsan_jobs"); }
+# The tests' time-outs are those of the tree, which grows them by its checker's slowdown. Each checked
+# process writes its reports to a file of its own in the tree's tsan-reports folder (see
+# qv_sanitizer_environment): a report of any of them, a test's or a program's it started, fails the
+# phase, also when the test passed.
+run_tsan_tests() {
+  local reports="$tsan/tsan-reports" rc=0 found=0 file
+  rm -rf "$reports" && mkdir -p "$reports" || return
+  (cd "$tsan" && ctest -L tsan --output-on-failure --parallel "$tsan_jobs") || rc=$?
+  for file in "$reports"/report.*; do
+    [[ -f $file ]] || continue
+    if grep -q -E "(WARNING|ERROR): ThreadSanitizer" "$file"; then
+      found=$((found + 1))
+      echo "== ThreadSanitizer report of process ${file##*.} ($file):"
+      head -n 200 "$file"
+    fi
+  done
+  echo "== ThreadSanitizer reports of the checked processes: $found"
+  [[ $found -eq 0 ]] || rc=1
+  return "$rc"
+}
 
 phase setup "$here/scripts/setup.sh"
 echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
@@ -61,9 +79,9 @@ status=0
 phase tests run_tests || status=1
 phase "sanitizer build" build_sanitizer_tree
 phase "sanitizer tests" run_sanitizer_tests || status=1
-# The ThreadSanitizer phases run when QV_TSAN_PHASE=1: on a loaded machine their scans still run out
-# of their bounds, so they are not yet part of the default run.
-if [[ "${QV_TSAN_PHASE:-0}" == 1 ]]; then
+trees=("$build" "$asan")
+if [[ "${QV_TSAN_PHASE:-1}" != 0 ]]; then
+  trees+=("$tsan")
   phase "tsan build" build_tsan_tree
   phase "tsan tests" run_tsan_tests || status=1
 fi
@@ -78,7 +96,7 @@ first_run_output() {
 }
 
 # A long log is often read from its end: name every failed test there, with its output once more.
-for tree in "$build" "$asan" "$tsan"; do
+for tree in "${trees[@]}"; do
   failed="$tree/Testing/Temporary/LastTestsFailed.log"
   if [[ $status -ne 0 && -s "$failed" ]]; then
     echo "== failed in $tree:"

@@ -46,7 +46,7 @@ public:
     ~Resident() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(qv::testing::programBoundMs(5000));
         }
     }
     // Registered on the bus under its own pid.
@@ -91,7 +91,7 @@ TEST(ResidentProgram, OneInstancePerUserAndKillingFreesTheLock) {
     Resident first;
     ASSERT_TRUE(first.registered());
     Resident second;
-    ASSERT_TRUE(second.process.waitForFinished(10000));
+    ASSERT_TRUE(second.process.waitForFinished(qv::testing::programBoundMs(10000)));
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_TRUE(second.process.readAllStandardOutput().isEmpty());
@@ -100,7 +100,7 @@ TEST(ResidentProgram, OneInstancePerUserAndKillingFreesTheLock) {
     EXPECT_FALSE(lockIsFree());
 
     ::kill(pid_t(first.process.processId()), SIGKILL);
-    ASSERT_TRUE(first.process.waitForFinished(5000));
+    ASSERT_TRUE(first.process.waitForFinished(qv::testing::programBoundMs(5000)));
     EXPECT_TRUE(lockIsFree());
     Resident third;
     EXPECT_TRUE(third.registered());
@@ -117,7 +117,7 @@ TEST(ResidentProgram, TellsTheHomeApplicationAtStartAndQuitsOnSigterm) {
     EXPECT_EQ(first.value("SRC_NAME").toString(), "QVXPC_PROCESS_DEVICE");
 
     ::kill(pid_t(resident.process.processId()), SIGTERM);
-    ASSERT_TRUE(resident.process.waitForFinished(10000));
+    ASSERT_TRUE(resident.process.waitForFinished(qv::testing::programBoundMs(10000)));
     EXPECT_EQ(resident.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(resident.process.exitCode(), 0);
     EXPECT_TRUE(lockIsFree());
@@ -273,7 +273,7 @@ TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
     const QString body = server.calls.front().body;
     EXPECT_TRUE(body.contains("NODEV000002") && body.endsWith("is connected.")) << body.toStdString();
     resident.process.terminate();
-    EXPECT_TRUE(resident.process.waitForFinished(15000));
+    EXPECT_TRUE(resident.process.waitForFinished(qv::testing::programBoundMs(15000)));
     QDir(testMode).removeRecursively();
 }
 
@@ -293,7 +293,7 @@ TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppEvents) {
     auto send = [&](const QString& program, int command) {
         QProcess sender;
         sender.start(program, {QString::number(resident.process.processId()), QString::number(command)});
-        if (!sender.waitForFinished(30000)) return std::string("no answer");
+        if (!sender.waitForFinished(qv::testing::programBoundMs(30000))) return std::string("no answer");
         return (sender.readAllStandardOutput().trimmed() + sender.readAllStandardError().trimmed())
             .toStdString();
     };

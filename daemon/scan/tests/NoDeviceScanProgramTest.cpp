@@ -92,7 +92,7 @@ bool startResident(QProcess& resident) {
     env.insert("QVH_RESIDENT_USB", "off"); // never the machine's scanners
     resident.setProcessEnvironment(env);
     resident.start(QStringLiteral(QVH_RESIDENT_PATH), {});
-    return resident.waitForStarted(10000) &&
+    return resident.waitForStarted(qv::testing::programBoundMs(10000)) &&
            waitUntil(
                [&] {
                    return QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE") ==
@@ -163,7 +163,7 @@ struct RunningScan {
 
 void stopResident(QProcess& resident) {
     resident.terminate();
-    ASSERT_TRUE(resident.waitForFinished(20000 * qv::testing::kCheckerSlowdown));
+    ASSERT_TRUE(resident.waitForFinished(qv::testing::programBoundMs(20000)));
     EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().right(4000).toStdString();
 }

@@ -61,7 +61,7 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QStringLiteral(QV_REGISTER_PATH), {});
-        process_.waitForStarted();
+        process_.waitForStarted(qv::testing::programBoundMs(30000));
         pid_ = pid_t(process_.processId());
     }
     ~Engine() { stop(); }
@@ -74,7 +74,7 @@ public:
     }
     // Waits for the end; the exit status, -1 when it did not end.
     int exitStatus() {
-        if (!process_.waitForFinished(10000)) return -1;
+        if (!process_.waitForFinished(qv::testing::programBoundMs(10000))) return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
     void terminate() { process_.terminate(); }
@@ -82,7 +82,7 @@ public:
     bool exited() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(0); }
     void kill() {
         ::kill(pid(), SIGKILL);
-        process_.waitForFinished(5000);
+        process_.waitForFinished(qv::testing::programBoundMs(5000));
     }
     // Waits until a fault plan's stop holds the process (its state "T"); false when it ended or
     // did not stop.
@@ -101,7 +101,7 @@ public:
     void stop() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
-        if (!process_.waitForFinished(5000)) kill();
+        if (!process_.waitForFinished(qv::testing::programBoundMs(5000))) kill();
     }
 
 private:

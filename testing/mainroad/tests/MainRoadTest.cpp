@@ -236,7 +236,7 @@ protected:
                                  "' AND processStatus & " +
                                  QString::number(qv::db::QVContentProcessStatus::finished) + ";";
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (sqlite(store, finished) != "1") {
             if (std::chrono::steady_clock::now() >= end || !engine->running()) return false;
             readOutputs(200);

@@ -174,7 +174,7 @@ TEST_F(RoadFaults, AnErrorWindowLeftOpenNeverBlocksTheNextScan) {
             const qsizetype starts = log.count(started), refusals = log.count(busy);
             pressButton();
             const auto end = std::chrono::steady_clock::now() +
-                             std::chrono::milliseconds(kStartBoundMs) * qv::testing::kCheckerSlowdown;
+                             std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
             while (std::chrono::steady_clock::now() < end && daemon->running()) {
                 const QString now = QString::fromUtf8(daemon->output());
                 if (now.count(started) > starts) return true;

@@ -42,12 +42,14 @@ inline QString path(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A tool's standard output, or nullopt when it could not run, failed or did not end within `ms`.
+// A tool's standard output, or nullopt when it could not run, failed or did not end within the
+// bound (`ms` times the checker's slowdown: the suite's own tools, the page generator among them,
+// are checked programs in a sanitizer tree).
 inline std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments,
                                          int ms = 60000) {
     ChildProcess p;
     if (!p.start(program, arguments, {std::nullopt, ChildProcess::Errors::Discarded})) return std::nullopt;
-    if (!p.waitForFinished(ms) || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(qv::testing::programBoundMs(ms)) || p.exitCode() != 0) return std::nullopt;
     return p.takeOutput();
 }
 
@@ -97,7 +99,7 @@ public:
     // checker's slowdown) passes.
     bool waitForLine(const QString& pattern, int ms) {
         const auto end =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * qv::testing::kCheckerSlowdown;
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(qv::testing::programBoundMs(ms));
         const QRegularExpression re(pattern);
         while (!re.match(QString::fromUtf8(output())).hasMatch()) {
             if (std::chrono::steady_clock::now() >= end || !child_.running()) return false;
@@ -123,7 +125,7 @@ public:
     bool quit(int ms) {
         if (pid() <= 0) return true;
         ::kill(pid(), SIGTERM);
-        const bool ended = child_.waitForFinished(ms * qv::testing::kCheckerSlowdown);
+        const bool ended = child_.waitForFinished(qv::testing::programBoundMs(ms));
         output();
         if (!ended) child_.kill();
         return ended && child_.exitCode() == 0;
@@ -266,7 +268,7 @@ protected:
     QString waitForScanSettings() {
         const QString file = path(qv::paths::workDir()) + "/ScanProc000/QvhImgScanSettings.plist";
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (!QFile::exists(file) && std::chrono::steady_clock::now() < end && daemon->running())
             readOutputs(100);
         return QFile::exists(file) ? file : QString();
@@ -295,7 +297,7 @@ protected:
     // daemon ends, the store holds more than `before` contents or the bound passes first.
     pid_t imageServerAtWork(int before) {
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
             const std::vector<pid_t> server = childrenNamed(daemon->pid(), "QvhImgMonitor");
             if (!server.empty() && !childrenNamed(server.front(), "QvhImgProc").empty())
@@ -308,7 +310,7 @@ protected:
     // bound passes first.
     bool waitForContentAfter(int before) {
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(kScanBoundMs) * qv::testing::kCheckerSlowdown;
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
             readOutputs(200);
         return contents() > before;

@@ -47,7 +47,7 @@ TEST_F(RoadSheets, EveryPageRecordNamesItsPageOfTheStoredPdf) {
     const int before = contents();
     pressButton();
     const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(kLongScanBoundMs) * qv::testing::kCheckerSlowdown;
+                     std::chrono::milliseconds(qv::testing::programBoundMs(kLongScanBoundMs));
     while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
         readOutputs(500);
     ASSERT_EQ(contents(), before + 1) << daemon->output().constData();

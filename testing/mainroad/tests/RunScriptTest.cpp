@@ -38,7 +38,7 @@ TEST_P(RunScript, StoresEverySideOfAFolder) {
         run.waitForOutput(1000);
         output += run.takeOutput();
     }
-    ASSERT_TRUE(run.waitForFinished(kScanBoundMs * qv::testing::kCheckerSlowdown));
+    ASSERT_TRUE(run.waitForFinished(qv::testing::programBoundMs(kScanBoundMs)));
     output += run.takeOutput();
     ASSERT_EQ(run.exitCode(), 0) << output.constData();
     EXPECT_EQ(contents(), before + 1) << output.constData();

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,9 +97,23 @@ public:
     void terminate() {
         ae::removeHandler(kAEClassSmpc, kAEReturnPage);
         QVXPCService::sharedXPCService()->invalidate();
-        for (std::thread& t : threads_)
+        // A message still on the receive queue may start the server's threads or the end check
+        // while this runs: each is taken out under its lock, and none starts after.
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(threadsMutex_);
+            ending_ = true;
+            threads.swap(threads_);
+        }
+        for (std::thread& t : threads)
             if (t.joinable()) t.join();
-        if (endCheck_.joinable()) endCheck_.join();
+        std::thread endCheck;
+        {
+            std::lock_guard lock(endMutex_);
+            endCheckRunning_ = true;
+            endCheck.swap(endCheck_);
+        }
+        if (endCheck.joinable()) endCheck.join();
         std::lock_guard lock(serverMutex_);
         // Cancelled workers may still be inside a page: they are ours, and are not left behind.
         if (server_ && server_->nEndFlag == kEndCancel)
@@ -145,6 +160,15 @@ private:
     std::shared_ptr<QvhImgProcessServer> server() {
         std::lock_guard lock(serverMutex_);
         return server_;
+    }
+
+    // Starts the server's threads, all of them or, once the monitor ends, none (false).
+    bool startThreads(std::vector<std::function<void()>> bodies) {
+        std::lock_guard lock(threadsMutex_);
+        if (ending_) return false;
+        for (std::function<void()>& body : bodies)
+            threads_.emplace_back(std::move(body));
+        return true;
     }
 
     void waitForStart() {
@@ -292,7 +316,7 @@ private:
             s->bGetPageObjThreadEnd = false;
         else
             s->bOCRForDBThreadEnd = false;
-        threads_.emplace_back([s] { s->checkParentAndTaskExist(); });
+        std::vector<std::function<void()>> bodies{[s] { s->checkParentAndTaskExist(); }};
         if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo) {
             // The overhead scanner's cuts that the user confirms first: only their crop information.
             const ScanSettingPlist& settings = *s->scanSettingPlist;
@@ -300,13 +324,20 @@ private:
                 mode_.kind == StartKind::Device && s->strStartFrom == QLatin1String(kModeScan) &&
                 settings.u8DeviceType == 40 && (settings.uiPaperType == 0 || settings.nConfirmMode == 1);
             if (cropInfoOnly)
-                threads_.emplace_back([s] { s->ThreadCreateCropInfoForOsprey(); });
+                bodies.emplace_back([s] { s->ThreadCreateCropInfoForOsprey(); });
             else
-                threads_.emplace_back([s] { s->ThreadCreatePDFForQvhImgMonitor(); });
-            threads_.emplace_back([s] { s->ThreadDoImageProcess(); });
-            if (mode_.kind == StartKind::Redo) threads_.emplace_back([s] { s->createPageObjFromNewQM(); });
+                bodies.emplace_back([s] { s->ThreadCreatePDFForQvhImgMonitor(); });
+            bodies.emplace_back([s] { s->ThreadDoImageProcess(); });
+            if (mode_.kind == StartKind::Redo) bodies.emplace_back([s] { s->createPageObjFromNewQM(); });
         } else {
-            threads_.emplace_back([s] { s->ThreadOCRForDB(); });
+            bodies.emplace_back([s] { s->ThreadOCRForDB(); });
+        }
+        if (!startThreads(std::move(bodies))) {
+            // The monitor ends: the server that would have run is not left with its workers.
+            for (const auto& task : s->pool())
+                task->kill();
+            std::lock_guard lock(serverMutex_);
+            server_.reset();
         }
     }
 
@@ -380,6 +411,8 @@ private:
     std::mutex endMutex_;
     bool endCheckRunning_ = false;
     std::thread endCheck_;
+    std::mutex threadsMutex_;
+    bool ending_ = false;              // under threadsMutex_: terminate() has taken the threads
     std::vector<std::thread> threads_; // started on the receive queue, joined at the end
 };
 

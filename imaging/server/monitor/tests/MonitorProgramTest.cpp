@@ -25,7 +25,7 @@ TEST(MonitorProgram, UnknownModesEndAtOnce) {
     for (const QStringList& args : {QStringList{"4"}, QStringList{"8"}, QStringList{}}) {
         qv::testing::ChildProcess p;
         ASSERT_TRUE(p.start(QV_IMGMONITOR_PATH, args));
-        ASSERT_TRUE(p.waitForFinished(kWaitMs));
+        ASSERT_TRUE(p.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
         EXPECT_NE(p.exitCode(), 0);
     }
     EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_IMGPROCESS_SCAN"), 0);

@@ -184,7 +184,7 @@ public:
         return out;
     }
 
-    bool monitorEnds() { return monitor_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown); }
+    bool monitorEnds() { return monitor_.waitForFinished(qv::testing::programBoundMs(kWaitMs)); }
 
     qv::testing::ChildProcess monitor_;
     std::unique_ptr<qv::testing::BusPeer> requester_;

@@ -103,8 +103,9 @@ public:
         page.resolution = 200;
         page.pageInfoFace = QvhPageInfo();
         page.pageInfoFace->rawImagePath = raw_;
-        const ae::SendResult r = ae::sendEvent(worker_.pid(), kAEClassSmpc, kAEAddPage,
-                                               {{kAEParamPageObj, page.encodeData()}}, kWaitMs);
+        const ae::SendResult r =
+            ae::sendEvent(worker_.pid(), kAEClassSmpc, kAEAddPage, {{kAEParamPageObj, page.encodeData()}},
+                          qv::testing::programBoundMs(kWaitMs));
         return r.status == ae::kNoError;
     }
 
@@ -116,8 +117,9 @@ public:
     }
 
     bool sendOCR(const QvhOCRPageObject& page) {
-        const ae::SendResult r = ae::sendEvent(worker_.pid(), kAEClassSmpc, kAEAddPage,
-                                               {{kAEParamPageObj, page.encodeData()}}, kWaitMs);
+        const ae::SendResult r =
+            ae::sendEvent(worker_.pid(), kAEClassSmpc, kAEAddPage, {{kAEParamPageObj, page.encodeData()}},
+                          qv::testing::programBoundMs(kWaitMs));
         return r.status == ae::kNoError;
     }
     // A recognition page of this job's folder.
@@ -149,7 +151,8 @@ public:
     }
 
     void end() {
-        ae::sendEvent(worker_.pid(), kAEClassSmpc, kAEEnd, {{kAEParamEndFlag, kEndNormal}}, kWaitMs);
+        ae::sendEvent(worker_.pid(), kAEClassSmpc, kAEEnd, {{kAEParamEndFlag, kEndNormal}},
+                      qv::testing::programBoundMs(kWaitMs));
     }
 
     qv::testing::ChildProcess worker_;
@@ -193,7 +196,7 @@ TEST(WorkerProgram, ThousandPDFFilesKeepTheWorkersMemoryFlat) {
     }
     EXPECT_EQ(pdfs, 1000u);
     job.end();
-    EXPECT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
+    EXPECT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
 }
 
 namespace {
@@ -241,7 +244,7 @@ TEST(WorkerProgram, RecognitionReturnsEachPageWithItsResultFiles) {
     ASSERT_TRUE(job.sendOCR(job.ocrPage(pdf, 2, 1)));
     ASSERT_TRUE(waitUntil([&] { return job.returnedOCR().size() >= 3; }, kWaitMs));
     job.end();
-    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
+    ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
 
     const auto pages = job.returnedOCR();
     ASSERT_EQ(pages.size(), 3u);
@@ -285,7 +288,7 @@ TEST(WorkerProgram, AnUnreadablePageIsReturnedFailedAndEndsTheWorker) {
         page.pdfPassword = c.password;
         ASSERT_TRUE(job.sendOCR(page));
         ASSERT_TRUE(job.sendOCR(job.ocrPage(job.raw_, 2, 0))); // never taken
-        ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
+        ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
         const auto pages = job.returnedOCR();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0]->nProcErr, kErrPageGivenUp);
@@ -299,7 +302,7 @@ TEST(WorkerProgram, AWorkerWhoseServerIsGoneEndsAtOnce) {
     qv::testing::ChildOptions options;
     options.environment = environmentWith({QStringLiteral("QVH_IMG_SERVER_PID=1")});
     ASSERT_TRUE(job.worker_.start(QV_IMGPROC_PATH, {job.kind_, job.settings_}, options));
-    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
+    ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
     EXPECT_EQ(job.worker_.exitCode(), 1);
 }
 
@@ -318,7 +321,7 @@ TEST(WorkerProgram, ASideThePipelineCannotProcessIsStoredAsScanned) {
                           {"QV_LIBRARY_DIR=" QV_STAND_INS_DIR, "QV_STUB_FAIL=wrpGetLayoutAndAllText"}));
     ASSERT_TRUE(job.run(1, 1));
     job.end();
-    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs * qv::testing::kCheckerSlowdown));
+    ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
     const QString log = QString::fromUtf8(job.worker_.takeOutput());
     const auto pages = job.returned();
     ASSERT_EQ(pages.size(), 1u);

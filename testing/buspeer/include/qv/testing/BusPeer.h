@@ -13,6 +13,7 @@
 
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/ChildProcess.h"
+#include "qv/testing/ProgramBounds.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ public:
     // Waits (bounded) for "READY <pid>": the peer is connected and observing.
     bool ready() {
         while (!output_.contains('\n')) {
-            if (!process_.waitForOutput(10000)) return false;
+            if (!process_.waitForOutput(programBoundMs(10000))) return false;
             output_ += process_.takeOutput();
         }
         const QByteArray line = output_.left(output_.indexOf('\n'));
@@ -78,7 +79,7 @@ public:
     }
     // Waits (bounded) for the peer to leave; everything it printed.
     QByteArray finish() {
-        process_.waitForFinished(10000);
+        process_.waitForFinished(programBoundMs(10000));
         return output_ + process_.takeOutput();
     }
     int exitCode() const { return process_.exitCode(); }

@@ -5,6 +5,7 @@
 // QCoreApplication the bus layers need, before the first test. waitUntil() spins the event loop.
 
 #include "qv/testing/DBusFixture.h"
+#include "qv/testing/ProgramBounds.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,20 +39,10 @@ private:
 inline ::testing::Environment* const kBusTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new BusTestEnvironment);
 
-// Under a sanitizer the programs run several times slower (the image work of the server's workers
-// some ten times under ThreadSanitizer): the tests' bounds on waits for the programs grow by this
-// factor, which the build sets for its tree (QV_CHECKER_SLOWDOWN) and by which it grows the tests'
-// time-outs too.
-#if defined(QV_CHECKER_SLOWDOWN)
-inline constexpr int kCheckerSlowdown = QV_CHECKER_SLOWDOWN;
-#else
-inline constexpr int kCheckerSlowdown = 1;
-#endif
-
-// Runs the main event loop until `done` answers true or `timeoutMs` (times the checker's slowdown)
-// has passed; returns `done()`.
+// Runs the main event loop until `done` answers true or programBoundMs(timeoutMs) has passed;
+// returns `done()`.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(qint64(timeoutMs) * kCheckerSlowdown);
+    QDeadlineTimer deadline(qint64(programBoundMs(timeoutMs)));
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
