@@ -134,6 +134,8 @@ public:
     QVHSearchEdit menuItemAction(const QString& contentType, const QString& displayText);
     QVHSearchEdit insertToken(const QString& text, const QString& contentType, const QString& displayText,
                               bool isSelectSuggestion, bool isSingleKeyword);
+    // The typed text with an inline completion after it; the field's shape is unchanged.
+    void showCompletion(const QString& typedWithCompletion) { typed_ = typedWithCompletion; }
     // The typed text after the last token changed to `typed`.
     QVHSearchEdit textChanged(const QString& typed);
     // Backward delete with the caret right after the last token: that token goes.
