@@ -110,6 +110,8 @@ void QVHSearchField::layoutRow() {
         QRectF frame(x, y, size.width(), size.height());
         if (rtl) frame.moveLeft(width() - frame.right());
         frames_.push_back(frame);
+        // The hit area stands before the first drawing too.
+        cells_[i].deleteImageBtnPath(frame, rtl);
         x += size.width() + kTokenGap;
     }
     const int editorX = int(std::max<double>(start, x));

@@ -16,15 +16,14 @@ QColor searchTokenBlue() {
 QVHSearchTokenAttachmentCell::QVHSearchTokenAttachmentCell(QVHSearchToken token, QFont font)
     : token_(std::move(token)), font_(std::move(font)) {}
 
-QSizeF QVHSearchTokenAttachmentCell::cellSizeFor(QSizeF textSize) {
-    const double width = 2 * 4 + 2 * 5 + 2 * SearchDefaults::searchTokenCornerRadius + textSize.width() + 12 + 0 + 12;
-    return QSizeF(std::ceil(width), std::ceil(textSize.height()));
-}
-
 QSizeF QVHSearchTokenAttachmentCell::cellSize() {
     const QFontMetricsF metrics(font_);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 200, 16), Qt::TextSingleLine, token_.text);
-    textSize_ = QSizeF(bounds.width(), std::max(bounds.height(), metrics.height()));
+    return cellSize(QSizeF(bounds.width(), std::max(bounds.height(), metrics.height())));
+}
+
+QSizeF QVHSearchTokenAttachmentCell::cellSize(QSizeF measuredTextSize) {
+    textSize_ = measuredTextSize;
     const double m = tokenAttachmentTokenMargin, M = tokenAttachmentTitleMargin;
     const double r = SearchDefaults::searchTokenCornerRadius;
     const double width = 2 * m + 2 * M + 2 * r + textSize_.width() + contentTypeImageWidth + colonWidth +

@@ -35,10 +35,11 @@ public:
     const QVHSearchToken& token() const { return token_; }
     QString stringValue() const { return token_.text; }
 
-    // The pill's size for a measured text size: text width + 52 by the text height, rounded up.
-    static QSizeF cellSizeFor(QSizeF textSize);
-    // Measures the text in the cell's font (within 200 x 16) and answers the pill's size.
+    // Measures the text in the cell's font (within 200 x 16) and answers the pill's size: the text
+    // width + 52 by the text height, rounded up.
     QSizeF cellSize();
+    // Takes a text size measured elsewhere (the field lays out with the size it measured).
+    QSizeF cellSize(QSizeF measuredTextSize);
     QRectF titleRect(const QRectF& bounds) const;
     // The delete region's outline for the frame; rewrites the hit area.
     QPainterPath deleteImageBtnPath(const QRectF& frame, bool rightToLeft);
