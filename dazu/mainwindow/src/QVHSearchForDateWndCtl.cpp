@@ -52,6 +52,10 @@ void QVHDatePickerWndCtl::beginForTextField(QWidget* parent, const QDateTime& da
     view_->datePicker()->setSelectedDate(date.date());
     const QSize size = view_->sizeHint();
     const QPoint below = parent->mapTo(host, QPoint(0, parent->height() + 2));
+    // The host grows to hold the calendar while it is open.
+    if (!hostSize_.isValid()) hostSize_ = host->size();
+    if (below.y() + size.height() + 4 > host->height()) host->resize(host->width(), below.y() + size.height() + 4);
+    host_ = host;
     view_->setGeometry(std::min(below.x(), std::max(0, host->width() - size.width())), below.y(), size.width(),
                        size.height());
     view_->raise();
@@ -61,6 +65,8 @@ void QVHDatePickerWndCtl::beginForTextField(QWidget* parent, const QDateTime& da
 void QVHDatePickerWndCtl::closeWindow() {
     isStartDateWindow.reset();
     if (view_) view_->hide();
+    if (host_ && hostSize_.isValid()) host_->resize(hostSize_);
+    hostSize_ = QSize();
 }
 
 bool QVHDatePickerWndCtl::isVisible() const {
@@ -115,6 +121,8 @@ QVHSearchForDateWndCtl::QVHSearchForDateWndCtl(std::function<QString(const QStri
     buttons->addWidget(cancelButton);
     buttons->addWidget(entrueButton);
     layout->addLayout(buttons);
+    // Height the calendar takes while it is open goes below the buttons.
+    layout->addStretch(1);
     setFixedWidth(340);
 
     setUpTitleAndDate();

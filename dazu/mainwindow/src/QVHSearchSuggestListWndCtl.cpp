@@ -32,10 +32,16 @@ void QVHSearchSuggestListView::setHistoryRow(bool history) {
 
 void QVHSearchSuggestListView::resizeEvent(QResizeEvent*) {
     const int h = height();
-    history_->setGeometry(6, 0, 16, h);
+    const int w = width();
     const int buttonWidth = delete_->sizeHint().width();
-    delete_->setGeometry(width() - buttonWidth - 6, 2, buttonWidth, h - 4);
-    label_->setGeometry(26, 0, width() - 26 - buttonWidth - 12, h);
+    // Mirrored in a right-to-left layout.
+    auto place = [&](QWidget* widget, int x, int y, int width, int height) {
+        widget->setGeometry(isRightToLeft() ? w - x - width : x, y, width, height);
+    };
+    place(history_, 6, 0, 16, h);
+    place(delete_, w - buttonWidth - 6, 2, buttonWidth, h - 4);
+    place(label_, 26, 0, w - 26 - buttonWidth - 12, h);
+    label_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 void QVHSearchSuggestListView::paintEvent(QPaintEvent*) {

@@ -827,4 +827,20 @@ bool QVHSearchViewCtl::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+QVHSearchViewCtl* placeSearchView(QWidget* mainWindow) {
+    auto* area = mainWindow ? mainWindow->findChild<QWidget*>(QStringLiteral("toolbarArea")) : nullptr;
+    if (!area) return nullptr;
+    auto* layout = qobject_cast<QHBoxLayout*>(area->layout());
+    if (!layout) {
+        layout = new QHBoxLayout(area);
+        layout->setContentsMargins(0, 0, 12, 0);
+    }
+    auto* view = new QVHSearchViewCtl(QVHSearchViewCtl::defaultServices(), area);
+    view->setFixedWidth(300);
+    layout->insertSpacing(0, 250);
+    layout->insertWidget(1, view, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return view;
+}
+
 } // namespace qv::dazu

@@ -46,6 +46,8 @@ public:
 
 private:
     QPointer<QVHDatePickerViewCtl> view_;
+    QPointer<QWidget> host_;
+    QSize hostSize_;
 };
 
 class QVHSearchForDateWndCtl : public QDialog {

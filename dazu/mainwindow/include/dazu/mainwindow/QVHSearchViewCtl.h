@@ -175,4 +175,8 @@ private:
     QMetaObject::Connection defaultsConnection_;
 };
 
+// Puts a search view into the main window's toolbar area (the object named "toolbarArea"), 250 points
+// from the left edge where the suggestion list is kept; none when the window has no such area.
+QVHSearchViewCtl* placeSearchView(QWidget* mainWindow);
+
 } // namespace qv::dazu
