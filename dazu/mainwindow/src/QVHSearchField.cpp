@@ -151,8 +151,7 @@ int QVHSearchField::cellAt(QPointF point) const {
 
 void QVHSearchField::pressAt(QPointF point, int clicks) {
     pressed_ = cellAt(point);
-    if (pressed_ >= 0)
-        cells_[size_t(pressed_)].press(point, clicks);
+    if (pressed_ >= 0) cells_[size_t(pressed_)].press(point, clicks);
     editor_->setFocus(Qt::MouseFocusReason);
 }
 

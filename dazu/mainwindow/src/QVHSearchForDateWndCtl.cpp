@@ -54,10 +54,11 @@ void QVHDatePickerWndCtl::beginForTextField(QWidget* parent, const QDateTime& da
     const QPoint below = parent->mapTo(host, QPoint(0, parent->height() + 2));
     // The host grows to hold the calendar while it is open.
     if (!hostSize_.isValid()) hostSize_ = host->size();
-    if (below.y() + size.height() + 4 > host->height()) host->resize(host->width(), below.y() + size.height() + 4);
+    if (below.y() + size.height() + 4 > host->height())
+        host->resize(host->width(), below.y() + size.height() + 4);
     host_ = host;
-    view_->setGeometry(std::min(below.x(), std::max(0, host->width() - size.width())), below.y(), size.width(),
-                       size.height());
+    view_->setGeometry(std::min(below.x(), std::max(0, host->width() - size.width())), below.y(),
+                       size.width(), size.height());
     view_->raise();
     view_->show();
 }
@@ -79,12 +80,11 @@ QString keyText(const std::function<QString(const QString&)>& localize, const ch
 }
 } // namespace
 
-QVHSearchForDateWndCtl::QVHSearchForDateWndCtl(std::function<QString(const QString&)> localize, QWidget* parent)
+QVHSearchForDateWndCtl::QVHSearchForDateWndCtl(std::function<QString(const QString&)> localize,
+                                               QWidget* parent)
     : QDialog(parent), localize_(std::move(localize)), datePicker_(new QVHDatePickerWndCtl(this)) {
     setObjectName(QStringLiteral("QVHSearchForDateWindow"));
-    runAfter = [this](int ms, std::function<void()> task) {
-        QTimer::singleShot(ms, this, std::move(task));
-    };
+    runAfter = [this](int ms, std::function<void()> task) { QTimer::singleShot(ms, this, std::move(task)); };
     dateSearchText = new QLabel(this);
     dateSearchText->setWordWrap(true);
     dateTypeSelectText = new QLabel(this);

@@ -114,9 +114,9 @@ HistoryStep recordTokenInHistory(QVariantMap& history, const QVariantMap& record
     if (!type) return HistoryStep::noKind;
     const auto kind = historyKindOf(*type, record);
     if (!kind) return HistoryStep::unchanged;
-    QVariantMap entry{{QStringLiteral("content"), record.value(QLatin1String(K::SearchContent)).toString()},
-                      {QStringLiteral("isSelectSuggestion"),
-                       record.value(QLatin1String(K::IsSelectSuggestion)).toBool()}};
+    QVariantMap entry{
+        {QStringLiteral("content"), record.value(QLatin1String(K::SearchContent)).toString()},
+        {QStringLiteral("isSelectSuggestion"), record.value(QLatin1String(K::IsSelectSuggestion)).toBool()}};
     if (*type == SearchType::keyword) entry.insert(QStringLiteral("isSingleKeyword"), true);
     return appendEntry(history, *kind, entry) ? HistoryStep::recorded : HistoryStep::unchanged;
 }

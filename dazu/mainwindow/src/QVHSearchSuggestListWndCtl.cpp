@@ -61,7 +61,8 @@ void QVHSearchSuggestListView::leaveEvent(QEvent* event) {
 }
 
 void QVHSearchSuggestListView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit released(this);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit released(this);
 }
 
 QVHSearchSuggestListWndCtl::QVHSearchSuggestListWndCtl(QObject* parent) : QObject(parent) {}
@@ -123,8 +124,9 @@ void QVHSearchSuggestListWndCtl::layoutSuggestions() {
             row->setToolTip(text);
             row->setHistoryRow(groups >= 2 && g == groups - 2);
             const QString title =
-                suggestionDelegate.localize ? suggestionDelegate.localize(QStringLiteral("IDS_Title_Button_Search_History_Delete"))
-                                            : QStringLiteral("IDS_Title_Button_Search_History_Delete");
+                suggestionDelegate.localize
+                    ? suggestionDelegate.localize(QStringLiteral("IDS_Title_Button_Search_History_Delete"))
+                    : QStringLiteral("IDS_Title_Button_Search_History_Delete");
             row->deleteButton()->setText(title);
             connect(row, &QVHSearchSuggestListView::entered, this, [this](QVHSearchSuggestListView* r) {
                 const auto it = std::find(rows_.begin(), rows_.end(), r);
@@ -132,8 +134,10 @@ void QVHSearchSuggestListWndCtl::layoutSuggestions() {
                 position_ = int(it - rows_.begin());
                 setSelectedView(r);
             });
-            connect(row, &QVHSearchSuggestListView::exited, this, [this](QVHSearchSuggestListView*) { clearSelection(); });
-            connect(row, &QVHSearchSuggestListView::released, this, [this](QVHSearchSuggestListView*) { selectSuggestData(); });
+            connect(row, &QVHSearchSuggestListView::exited, this,
+                    [this](QVHSearchSuggestListView*) { clearSelection(); });
+            connect(row, &QVHSearchSuggestListView::released, this,
+                    [this](QVHSearchSuggestListView*) { selectSuggestData(); });
             connect(row->deleteButton(), &QPushButton::clicked, this, [this] { deleteAction(); });
             row->show();
             rows_.push_back(row);
@@ -220,7 +224,8 @@ void QVHSearchSuggestListWndCtl::selectSuggestData() {
         if (!type) return;
         isSelectSuggestion = false;
         if (*type == SearchType::keyword || isTextKind(*type)) {
-            const QVariantMap history = suggestionDelegate.readHistory ? suggestionDelegate.readHistory() : QVariantMap();
+            const QVariantMap history =
+                suggestionDelegate.readHistory ? suggestionDelegate.readHistory() : QVariantMap();
             for (const QVariant& item : history.value(contentType_).toList()) {
                 const QVariantMap entry = item.toMap();
                 const QVariant content = entry.value(QStringLiteral("content"));
@@ -258,7 +263,8 @@ void QVHSearchSuggestListWndCtl::deleteAction() {
         window_->resize(window_->width(), window_->height() - QVHSearchSuggestListView::rowHeight);
     }
     if (*type == SearchType::keyword || isTextKind(*type)) {
-        QVariantMap history = suggestionDelegate.readHistory ? suggestionDelegate.readHistory() : QVariantMap();
+        QVariantMap history =
+            suggestionDelegate.readHistory ? suggestionDelegate.readHistory() : QVariantMap();
         const QVariant value = history.value(contentType_);
         if (value.typeId() == QMetaType::QVariantList) {
             QVariantList list = value.toList();

@@ -26,15 +26,16 @@ QSizeF QVHSearchTokenAttachmentCell::cellSize(QSizeF measuredTextSize) {
     textSize_ = measuredTextSize;
     const double m = tokenAttachmentTokenMargin, M = tokenAttachmentTitleMargin;
     const double r = SearchDefaults::searchTokenCornerRadius;
-    const double width = 2 * m + 2 * M + 2 * r + textSize_.width() + contentTypeImageWidth + colonWidth +
-                         deleteImageWidth;
+    const double width =
+        2 * m + 2 * M + 2 * r + textSize_.width() + contentTypeImageWidth + colonWidth + deleteImageWidth;
     return QSizeF(std::ceil(width), std::ceil(textSize_.height()));
 }
 
 QRectF QVHSearchTokenAttachmentCell::titleRect(const QRectF& bounds) const {
     const double r = SearchDefaults::searchTokenCornerRadius;
-    return QRectF(bounds.x() + r + contentTypeImageWidth + tokenAttachmentTitleMargin + tokenAttachmentTokenMargin,
-                  bounds.y(), textSize_.width() + colonWidth + tokenAttachmentTitleMargin, textSize_.height());
+    return QRectF(
+        bounds.x() + r + contentTypeImageWidth + tokenAttachmentTitleMargin + tokenAttachmentTokenMargin,
+        bounds.y(), textSize_.width() + colonWidth + tokenAttachmentTitleMargin, textSize_.height());
 }
 
 namespace {
@@ -97,15 +98,15 @@ QPainterPath QVHSearchTokenAttachmentCell::titleAndSearchTypeImageBtnPath(const 
 double QVHSearchTokenAttachmentCell::kindIconX(const QRectF& frame, bool rightToLeft) const {
     const double r = SearchDefaults::searchTokenCornerRadius, m = tokenAttachmentTokenMargin;
     if (!rightToLeft) return frame.x() + r + m;
-    return frame.x() + r + contentTypeImageWidth + colonWidth + textSize_.width() + 2 * tokenAttachmentTitleMargin +
-           m;
+    return frame.x() + r + contentTypeImageWidth + colonWidth + textSize_.width() +
+           2 * tokenAttachmentTitleMargin + m;
 }
 
 double QVHSearchTokenAttachmentCell::deleteMarkX(const QRectF& frame, bool rightToLeft) const {
     const double r = SearchDefaults::searchTokenCornerRadius, m = tokenAttachmentTokenMargin;
     if (rightToLeft) return frame.x() + r + m;
-    return frame.x() + r + contentTypeImageWidth + colonWidth + textSize_.width() + 2 * tokenAttachmentTitleMargin +
-           m;
+    return frame.x() + r + contentTypeImageWidth + colonWidth + textSize_.width() +
+           2 * tokenAttachmentTitleMargin + m;
 }
 
 void QVHSearchTokenAttachmentCell::draw(QPainter& painter, const QRectF& frame, bool rightToLeft) {
@@ -135,7 +136,8 @@ void QVHSearchTokenAttachmentCell::draw(QPainter& painter, const QRectF& frame, 
         const double side = std::min(icon.width(), icon.height()) - 2;
         const QRectF glyph(icon.center().x() - side / 2, icon.center().y() - side / 2, side, side);
         painter.drawRoundedRect(glyph, 1.5, 1.5);
-        painter.drawLine(QPointF(glyph.left() + 2, glyph.center().y()), QPointF(glyph.right() - 2, glyph.center().y()));
+        painter.drawLine(QPointF(glyph.left() + 2, glyph.center().y()),
+                         QPointF(glyph.right() - 2, glyph.center().y()));
     }
     const QRectF mark(deleteMarkX(frame, rightToLeft), iconY, deleteImageWidth, iconH);
     const double half = std::min(mark.width(), mark.height()) / 2 - 3;
@@ -183,7 +185,8 @@ QString QVHSearchTokenAttachmentCell::searchContentImageName(const QString& cont
     case SearchType::card:
         return QStringLiteral("icn_documenttype_card");
     case SearchType::receipt:
-        return invoiceLayout ? QStringLiteral("icn_documenttype_receipt_invoice") : QStringLiteral("icn_documenttype_rec");
+        return invoiceLayout ? QStringLiteral("icn_documenttype_receipt_invoice")
+                             : QStringLiteral("icn_documenttype_rec");
     case SearchType::receipt_Receipt:
         return QStringLiteral("icn_documenttype_rec");
     case SearchType::photo:

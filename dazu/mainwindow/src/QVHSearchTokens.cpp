@@ -279,7 +279,8 @@ int QVHSearchTokenModel::addTokenTextWithSpace(const QString& text) {
     const QString converted = spaceConvertToHalfWidth(text);
     const QStringList parts = converted.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& part : parts)
-        tokens_.push_back(makeToken(part, searchContentType_, false, suggestionDic, part.size() == converted.size()));
+        tokens_.push_back(
+            makeToken(part, searchContentType_, false, suggestionDic, part.size() == converted.size()));
     return int(parts.size());
 }
 
@@ -326,7 +327,8 @@ QVHSearchEdit QVHSearchTokenModel::dateSheetCancelled() {
 void QVHSearchTokenModel::indexListAddSearchToken(const QString& kind, const QString& content) {
     QString text = content;
     if (text.isEmpty())
-        text = QStringLiteral("(") + localize_(QStringLiteral("IDS_IndexData_NoName_Title")) + QStringLiteral(")");
+        text = QStringLiteral("(") + localize_(QStringLiteral("IDS_IndexData_NoName_Title")) +
+               QStringLiteral(")");
     indexListModeSearchContent = text;
     tokens_.clear();
     QVariantMap dic;

@@ -70,12 +70,17 @@ constexpr MenuEntry kMenuEntries[] = {
     {"IDS_Title_SearchField_MenuItem_Receipt", "IDS_ToolTip_SearchField_MenuItem_Receipt", 6, "Receipt"},
     {"IDS_Title_SearchField_MenuItem_Photo", "IDS_ToolTip_SearchField_MenuItem_Photo", 7, "Photo"},
     {"IDS_Title_SearchField_MenuItem_Card", nullptr, -1, nullptr},
-    {"IDS_Title_SearchField_MenuItem_CompanyName", "IDS_ToolTip_SearchField_MenuItem_CompanyName", 9, "CompanyName"},
-    {"IDS_Title_SearchField_MenuItem_PersonName", "IDS_ToolTip_SearchField_MenuItem_PersonName", 10, "PersonName"},
+    {"IDS_Title_SearchField_MenuItem_CompanyName", "IDS_ToolTip_SearchField_MenuItem_CompanyName", 9,
+     "CompanyName"},
+    {"IDS_Title_SearchField_MenuItem_PersonName", "IDS_ToolTip_SearchField_MenuItem_PersonName", 10,
+     "PersonName"},
     {"IDS_Title_SearchField_MenuItem_Receipt", nullptr, -1, nullptr},
-    {"IDS_Title_SearchField_MenuItem_Receipt", "IDS_ToolTip_SearchField_MenuItem_Receipt", 13, "receipt_receipt"},
-    {"IDS_Title_SearchField_MenuItem_Invoice", "IDS_ToolTip_SearchField_MenuItem_Invoice", 14, "receipt_Invoice"},
-    {"IDS_Title_SearchField_MenuItem_VendorName", "IDS_ToolTip_SearchField_MenuItem_VendorName", 12, "VendorName"},
+    {"IDS_Title_SearchField_MenuItem_Receipt", "IDS_ToolTip_SearchField_MenuItem_Receipt", 13,
+     "receipt_receipt"},
+    {"IDS_Title_SearchField_MenuItem_Invoice", "IDS_ToolTip_SearchField_MenuItem_Invoice", 14,
+     "receipt_Invoice"},
+    {"IDS_Title_SearchField_MenuItem_VendorName", "IDS_ToolTip_SearchField_MenuItem_VendorName", 12,
+     "VendorName"},
 };
 
 } // namespace
@@ -92,7 +97,8 @@ QVHSearchViewCtl::Services QVHSearchViewCtl::defaultServices() {
     s.searchFiles = [](const QVContentQueryPredicate& query, searchWhereType where) {
         return dispatchShared(QVFileActionCreator::searchFiles(query, where));
     };
-    s.requestCandidates = [](const QString& content, bool keyword, const std::optional<QVContentQueryPredicate>& query) {
+    s.requestCandidates = [](const QString& content, bool keyword,
+                             const std::optional<QVContentQueryPredicate>& query) {
         dispatchShared(QVHSearchCandidateActionCreator::loadInitState(content, keyword, query));
     };
     s.getSyncFiles = [](const QVariantMap& filter) {
@@ -115,10 +121,9 @@ QVHSearchViewCtl::Services QVHSearchViewCtl::defaultServices() {
 }
 
 QVHSearchViewCtl::QVHSearchViewCtl(Services services, QWidget* parent)
-    : QVReduxViewController(parent), services_(std::move(services)),
-      model_(services_.localize), searchField_(new QVHSearchField(this)),
-      sizeControl_(new QVHSearchViewSizeControlImageView(this)), searchMenu_(new QMenu(this)),
-      suggestions_(new QVHSearchSuggestListWndCtl(this)), dateSheet_(nullptr) {
+    : QVReduxViewController(parent), services_(std::move(services)), model_(services_.localize),
+      searchField_(new QVHSearchField(this)), sizeControl_(new QVHSearchViewSizeControlImageView(this)),
+      searchMenu_(new QMenu(this)), suggestions_(new QVHSearchSuggestListWndCtl(this)), dateSheet_(nullptr) {
     setObjectName(QStringLiteral("QVHSearchView"));
     dateSheet_ = new QVHSearchForDateWndCtl(services_.localize, this);
     dateSheet_->setWindowModality(Qt::WindowModal);
@@ -156,9 +161,8 @@ QString QVHSearchViewCtl::text(const char* key) const {
 void QVHSearchViewCtl::viewDidLoad() {
     if (services_.followStore) QVReduxViewController::viewDidLoad();
     setUpSearchField();
-    suggestions_->suggestionDelegate.selectSuggestion = [this](const QString& c, const QString& t, bool s, bool k) {
-        selectSuggestion(c, t, s, k);
-    };
+    suggestions_->suggestionDelegate.selectSuggestion = [this](const QString& c, const QString& t, bool s,
+                                                               bool k) { selectSuggestion(c, t, s, k); };
     suggestions_->suggestionDelegate.upDateSuggestions = [this] { getSearchHistoryAndSuggestData(); };
     suggestions_->suggestionDelegate.readHistory = [this] { return history_; };
     suggestions_->suggestionDelegate.writeHistory = [this](const QVariantMap& h) {
@@ -240,14 +244,17 @@ void QVHSearchViewCtl::updateMenu() {
     const bool invoice = services_.invoiceLayout && services_.invoiceLayout();
     searchField_->invoiceLayout = invoice;
     if (QAction* receipt = itemAt(6)) {
-        receipt->setText(text(invoice ? "IDS_Title_SearchField_MenuItem_ReceiptInvoice" : "IDS_Title_SearchField_MenuItem_Receipt"));
-        receipt->setToolTip(text(invoice ? "IDS_ToolTip_SearchField_MenuItem_ReceiptInvoice" : "IDS_ToolTip_SearchField_MenuItem_Receipt"));
+        receipt->setText(text(invoice ? "IDS_Title_SearchField_MenuItem_ReceiptInvoice"
+                                      : "IDS_Title_SearchField_MenuItem_Receipt"));
+        receipt->setToolTip(text(invoice ? "IDS_ToolTip_SearchField_MenuItem_ReceiptInvoice"
+                                         : "IDS_ToolTip_SearchField_MenuItem_Receipt"));
     }
     if (QAction* plain = itemAt(12)) plain->setVisible(invoice);
     if (QAction* invoices = itemAt(13)) invoices->setVisible(invoice);
     if (QAction* vendor = itemAt(14)) vendor->setVisible(true);
     if (headings_.size() == 3)
-        headings_[2]->setText(text(invoice ? "IDS_Title_SearchField_MenuItem_ReceiptInvoice" : "IDS_Title_SearchField_MenuItem_Receipt"));
+        headings_[2]->setText(text(invoice ? "IDS_Title_SearchField_MenuItem_ReceiptInvoice"
+                                           : "IDS_Title_SearchField_MenuItem_Receipt"));
     // The headings share one width: the widest heading text (14 points) plus the lead-in.
     QFont font = searchMenu_->font();
     font.setPixelSize(14);
@@ -296,31 +303,38 @@ void QVHSearchViewCtl::addObserver() {
                                                 const QVariantMap info = n.userInfo;
                                                 // Deferred to the main queue.
                                                 QMetaObject::invokeMethod(
-                                                    qApp, [self, info] {
+                                                    qApp,
+                                                    [self, info] {
                                                         if (self) self->closeSearchView(info);
                                                     },
                                                     Qt::QueuedConnection);
                                             }));
-    observers_.push_back(centre.addObserver(QLatin1String(SearchViewNotification::keyEquivalentToSearchKey), nullptr,
-                                            onMain([](QVHSearchViewCtl* c, const QVariantMap&) {
-                                                if (c->window()) c->searchField_->editor()->setFocus(Qt::ShortcutFocusReason);
+    observers_.push_back(centre.addObserver(QLatin1String(SearchViewNotification::keyEquivalentToSearchKey),
+                                            nullptr, onMain([](QVHSearchViewCtl* c, const QVariantMap&) {
+                                                if (c->window())
+                                                    c->searchField_->editor()->setFocus(
+                                                        Qt::ShortcutFocusReason);
                                             })));
-    observers_.push_back(centre.addObserver(QLatin1String(kMoveToSearchFieldNotification), nullptr,
-                                            onMain([](QVHSearchViewCtl* c, const QVariantMap&) { c->moveToSearchField(); })));
-    observers_.push_back(centre.addObserver(QLatin1String(kFocusToSearchFieldNotification), nullptr,
-                                            onMain([](QVHSearchViewCtl* c, const QVariantMap&) { c->focusToSearchField(); })));
-    observers_.push_back(centre.addObserver(QLatin1String(SearchViewNotification::addSearchToken), nullptr,
-                                            onMain([](QVHSearchViewCtl* c, const QVariantMap& info) {
-                                                c->indexListAddSearchToken(info);
-                                            })));
-    defaultsConnection_ = connect(qv::Defaults::standard(), &qv::Defaults::valueChanged, this, [this](const QString& key) {
-        if (key == QLatin1String(kIndexListModeKey))
-            indexListModeChanged(qv::Defaults::standard()->value(key));
-        else if (key == QLatin1String(kDataSyncKey)) {
-            const QVariant value = qv::Defaults::standard()->value(key);
-            if (value.typeId() == QMetaType::Bool) setDataSync(value.toBool());
-        }
-    }, Qt::QueuedConnection);
+    observers_.push_back(
+        centre.addObserver(QLatin1String(kMoveToSearchFieldNotification), nullptr,
+                           onMain([](QVHSearchViewCtl* c, const QVariantMap&) { c->moveToSearchField(); })));
+    observers_.push_back(
+        centre.addObserver(QLatin1String(kFocusToSearchFieldNotification), nullptr,
+                           onMain([](QVHSearchViewCtl* c, const QVariantMap&) { c->focusToSearchField(); })));
+    observers_.push_back(centre.addObserver(
+        QLatin1String(SearchViewNotification::addSearchToken), nullptr,
+        onMain([](QVHSearchViewCtl* c, const QVariantMap& info) { c->indexListAddSearchToken(info); })));
+    defaultsConnection_ = connect(
+        qv::Defaults::standard(), &qv::Defaults::valueChanged, this,
+        [this](const QString& key) {
+            if (key == QLatin1String(kIndexListModeKey))
+                indexListModeChanged(qv::Defaults::standard()->value(key));
+            else if (key == QLatin1String(kDataSyncKey)) {
+                const QVariant value = qv::Defaults::standard()->value(key);
+                if (value.typeId() == QMetaType::Bool) setDataSync(value.toBool());
+            }
+        },
+        Qt::QueuedConnection);
     appkit::addObserverForThemeChange(this);
 }
 
@@ -388,7 +402,8 @@ void QVHSearchViewCtl::startSearch() {
     disableSearchMenuItem(searchPredicatesDocType(*query), searchPredicatesDocTypStatus(*query));
     if (previous_ && *previous_ == *query) return;
     if (!services_.searchFiles ||
-        !services_.searchFiles(*query, records.isEmpty() ? searchWhereType::sidebar : searchWhereType::searchbar))
+        !services_.searchFiles(*query,
+                               records.isEmpty() ? searchWhereType::sidebar : searchWhereType::searchbar))
         return;
     model_.isFirstSearch = false;
     previous_ = *query;
@@ -423,7 +438,8 @@ void QVHSearchViewCtl::resetTimer() {
 void QVHSearchViewCtl::startTimer(bool typing) {
     if (model_.dataSync()) return;
     timerForTyping_ = typing;
-    timerRangeEnd_ = model_.typedLocation() < 0 ? -1 : model_.typedLocation() + int(model_.typedText().size());
+    timerRangeEnd_ =
+        model_.typedLocation() < 0 ? -1 : model_.typedLocation() + int(model_.typedText().size());
     timer_.start(services_.suggestionDelayMs);
 }
 
@@ -437,14 +453,16 @@ bool QVHSearchViewCtl::fireSuggestionTimer() {
 void QVHSearchViewCtl::suggestionTimerFired() {
     if (!timerForTyping_) return getSearchHistoryAndSuggestData();
     // Only while the caret still stands at or after the end of what was typed.
-    if (searchField_->isEditing() && searchField_->caretLocation() >= timerRangeEnd_) getSearchHistoryAndSuggestData();
+    if (searchField_->isEditing() && searchField_->caretLocation() >= timerRangeEnd_)
+        getSearchHistoryAndSuggestData();
 }
 
 void QVHSearchViewCtl::menuItemAction(const QString& contentType) {
     resetTimer();
     QString display;
     for (int i = 0; i < menuItems_.size(); ++i)
-        if (kMenuEntries[i].kind && QLatin1String(kMenuEntries[i].kind) == contentType) display = menuItems_[i]->text();
+        if (kMenuEntries[i].kind && QLatin1String(kMenuEntries[i].kind) == contentType)
+            display = menuItems_[i]->text();
     if (display.isEmpty()) display = model_.displayTextOf(contentType);
     apply(model_.menuItemAction(contentType, display));
 }
@@ -467,8 +485,8 @@ void QVHSearchViewCtl::deleteImageAction(int tokenId) {
     apply(edit);
 }
 
-void QVHSearchViewCtl::selectSuggestion(const QString& content, const QString& contentType, bool isSelectSuggestion,
-                                        bool isSingleKeyword) {
+void QVHSearchViewCtl::selectSuggestion(const QString& content, const QString& contentType,
+                                        bool isSelectSuggestion, bool isSingleKeyword) {
     suggestions_->cancelSuggestions();
     isKeywordSupplement_ = false;
     apply(model_.selectSuggestion(content, contentType, isSelectSuggestion, isSingleKeyword));
@@ -476,7 +494,8 @@ void QVHSearchViewCtl::selectSuggestion(const QString& content, const QString& c
 
 QString QVHSearchViewCtl::typedWithoutCompletion() const {
     QString typed = model_.typedText();
-    if (isKeywordSupplement_ && keywordSupplement_.size() < typed.size()) typed.chop(keywordSupplement_.size());
+    if (isKeywordSupplement_ && keywordSupplement_.size() < typed.size())
+        typed.chop(keywordSupplement_.size());
     return typed;
 }
 
@@ -622,7 +641,8 @@ void QVHSearchViewCtl::candidatesArrived(const QVariantMap& slice) {
 }
 
 void QVHSearchViewCtl::popSuggestionWindow(const QString& searchcontent, int historyListDispalyNumber) {
-    const auto [recent, found] = suggestionLists(historyList_, suggestion_, searchcontent, historyListDispalyNumber);
+    const auto [recent, found] =
+        suggestionLists(historyList_, suggestion_, searchcontent, historyListDispalyNumber);
     const QList<QStringList> list{recent, found};
     QLineEdit* editor = searchField_->editor();
     if (!recent.isEmpty() || !found.isEmpty()) {
@@ -639,7 +659,8 @@ void QVHSearchViewCtl::popSuggestionWindow(const QString& searchcontent, int his
             const QString shown = searchcontent + keywordSupplement_;
             model_.showCompletion(shown);
             editor->setText(shown);
-            if (searchField_->isEditing()) editor->setSelection(int(searchcontent.size()), int(keywordSupplement_.size()));
+            if (searchField_->isEditing())
+                editor->setSelection(int(searchcontent.size()), int(keywordSupplement_.size()));
             isKeywordSupplement_ = true;
         }
         return;
@@ -650,7 +671,8 @@ void QVHSearchViewCtl::popSuggestionWindow(const QString& searchcontent, int his
     isKeywordSupplement_ = false;
 }
 
-std::pair<QVariant, QVariant> QVHSearchViewCtl::pickState(const QVariant& oldState, const QVariant& newState) {
+std::pair<QVariant, QVariant> QVHSearchViewCtl::pickState(const QVariant& oldState,
+                                                          const QVariant& newState) {
     auto dict = [](const QVariant& v) -> std::optional<redux::StateDict> {
         if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
         return v.toMap();
@@ -664,7 +686,8 @@ void QVHSearchViewCtl::handleChange(const QVariant&, const QVariant& newState) {
     if (slice.isEmpty()) return;
     QPointer<QVHSearchViewCtl> self(this);
     QMetaObject::invokeMethod(
-        qApp, [self, slice] {
+        qApp,
+        [self, slice] {
             if (self) self->candidatesArrived(slice);
         },
         Qt::QueuedConnection);
@@ -676,9 +699,12 @@ void QVHSearchViewCtl::showDateRangeSelectedSheet() {
     if (!window()) return;
     QPointer<QVHSearchViewCtl> self(this);
     dateSheet_->disconnect(this);
-    connect(dateSheet_, &QDialog::finished, this, [self](int result) {
-        if (self) self->dateSheetFinished(result);
-    }, Qt::SingleShotConnection);
+    connect(
+        dateSheet_, &QDialog::finished, this,
+        [self](int result) {
+            if (self) self->dateSheetFinished(result);
+        },
+        Qt::SingleShotConnection);
     dateSheet_->open();
 }
 
@@ -695,7 +721,10 @@ void QVHSearchViewCtl::dateSheetFinished(int result) {
         else if (start == end || from == to)
             token = from;
         else
-            token = from + (services_.isArabic && services_.isArabic() ? QStringLiteral(" - ") : QStringLiteral("-")) + to;
+            token =
+                from +
+                (services_.isArabic && services_.isArabic() ? QStringLiteral(" - ") : QStringLiteral("-")) +
+                to;
         if (dateSheet_->dateTypeSelectPopUpBtn->currentIndex() < 0) return;
         const int dateType = dateSheet_->dateTypeSelectPopUpBtn->currentData().toInt();
         apply(model_.dateSheetAccepted(token, start, end, dateType));
@@ -730,7 +759,8 @@ void QVHSearchViewCtl::setVariablesValue() {
     suggestion_.clear();
     model_.setVariablesValue();
     previous_.reset();
-    searchField_->setToolTip(text(model_.dataSync() ? "IDS_Search_Keyword_Tooltip" : "IDS_ToolBar_SearchView_ToolTip"));
+    searchField_->setToolTip(
+        text(model_.dataSync() ? "IDS_Search_Keyword_Tooltip" : "IDS_ToolBar_SearchView_ToolTip"));
     previousInfoArrays_.clear();
 }
 
@@ -755,12 +785,14 @@ void QVHSearchViewCtl::searchFieldDidEndSearching() {
                                          {QStringLiteral("currentSortModeKey"), 3},
                                          {QStringLiteral("collectBtnIsEnabled"), false}});
         } else if (mode == 3) {
-            if (!model_.isFirstSearch && base_ && (!previous_ || !(*previous_ == *base_)) && services_.searchFiles)
+            if (!model_.isFirstSearch && base_ && (!previous_ || !(*previous_ == *base_)) &&
+                services_.searchFiles)
                 services_.searchFiles(*base_, searchWhereType::sidebar);
         }
     } else if (!previousInfoArrays_.isEmpty() && services_.getSyncFiles) {
-        services_.getSyncFiles({{QStringLiteral("sort_key"), services_.sortKey ? services_.sortKey() : 0},
-                                {QStringLiteral("sort_order"), services_.sortOrder ? services_.sortOrder() : 0}});
+        services_.getSyncFiles(
+            {{QStringLiteral("sort_key"), services_.sortKey ? services_.sortKey() : 0},
+             {QStringLiteral("sort_order"), services_.sortOrder ? services_.sortOrder() : 0}});
     }
     resetTimer();
     setVariablesValue();
@@ -820,7 +852,8 @@ bool QVHSearchViewCtl::eventFilter(QObject* watched, QEvent* event) {
                 suggestions_->cancelSuggestions();
             }
         }
-    } else if (event->type() == QEvent::WindowDeactivate && watched == window() && suggestions_->isVisible()) {
+    } else if (event->type() == QEvent::WindowDeactivate && watched == window() &&
+               suggestions_->isVisible()) {
         willShow_ = false;
         suggestions_->cancelSuggestions();
     }

@@ -22,7 +22,8 @@ QStringList titlesOf(const QVariantList& records) {
 
 QStringList fromStore(qv::testing::LibraryFixture& fixture, const QVContentQueryPredicate& query) {
     QVariantList out;
-    for (const QVariantMap& chunk : qv::db::StackSearches::searchContentsForUI(fixture.stack(), query, {}, {}))
+    for (const QVariantMap& chunk :
+         qv::db::StackSearches::searchContentsForUI(fixture.stack(), query, {}, {}))
         out << qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray());
     return titlesOf(out);
 }

@@ -26,11 +26,13 @@ protected:
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         QApplication::setFont(font);
+        // The calendar's first weekday and the date texts follow the locale.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QDir(getQuvindraDazuFolderPath()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(getQuvindraDazuFolderPath()));
-        upDateSearchHistoryToLocalFile(
-            {{"Keyword", QVariantList{QVariantMap{{"content", "invoice 2019"}, {"isSelectSuggestion", false},
-                                                  {"isSingleKeyword", false}}}}});
+        upDateSearchHistoryToLocalFile({{"Keyword", QVariantList{QVariantMap{{"content", "invoice 2019"},
+                                                                             {"isSelectSuggestion", false},
+                                                                             {"isSingleKeyword", false}}}}});
     }
     void TearDown() override {
         QApplication::setPalette(qv::testing::windowPalette(false));
@@ -109,5 +111,6 @@ TEST_F(SearchScreenshot, TheDateSheet) {
     sheet->endDatePicker->setDateTime(day.addDays(4));
     sheet->startDateImageButtonAction();
     QApplication::processEvents();
-    qv::testing::compareWithGolden(sheet->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "search-date-sheet");
+    qv::testing::compareWithGolden(sheet->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "search-date-sheet");
 }

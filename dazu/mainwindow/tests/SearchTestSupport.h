@@ -98,5 +98,4 @@ public:
     QPushButton* button;
 };
 
-
 } // namespace searchtest

@@ -189,9 +189,8 @@ TEST(SearchTokenEditing, DataSyncTitleReplacesTheOneTokenAndIndexTokensComeBack)
     EXPECT_EQ(texts(sync), "Title:second [IDS_Title_SearchField_MenuItem_Title]");
     EXPECT_FALSE(sync.textChanged("x").startTypingTimer);
 
-    QVHSearchTokenModel index([](const QString& key) {
-        return key == "IDS_IndexData_NoName_Title" ? QString("No name") : key;
-    });
+    QVHSearchTokenModel index(
+        [](const QString& key) { return key == "IDS_IndexData_NoName_Title" ? QString("No name") : key; });
     index.indexListAddSearchToken("VendorName", "");
     EXPECT_EQ(index.indexListMode, 2);
     EXPECT_EQ(texts(index), "VendorName:(No name) [IDS_Title_SearchField_Keyword]");
@@ -224,8 +223,12 @@ TEST(SearchQuery, EachKindAddsItsConditionOnTopOfTheBase) {
         {"PersonName", {}, {Option::personName}},
         {"VendorName", {}, {Option::vendor}},
         {"Date", dates, {Option::modifiedDate}},
-        {"Date", {{"dateType", 0}, {"startDate", dates["startDate"]}, {"endDate", dates["endDate"]}}, {Option::scanDate}},
-        {"Date", {{"dateType", 2}, {"startDate", dates["startDate"]}, {"endDate", dates["endDate"]}}, {Option::draftDate}},
+        {"Date",
+         {{"dateType", 0}, {"startDate", dates["startDate"]}, {"endDate", dates["endDate"]}},
+         {Option::scanDate}},
+        {"Date",
+         {{"dateType", 2}, {"startDate", dates["startDate"]}, {"endDate", dates["endDate"]}},
+         {Option::draftDate}},
         {"Date", {{"dateType", 1}}, {}}, // no dates: nothing added
         {"Document", {}, {Option::docType}},
         {"Photo", {}, {Option::docType}},
@@ -237,7 +240,8 @@ TEST(SearchQuery, EachKindAddsItsConditionOnTopOfTheBase) {
         const auto query = buildSearchQuery(base, {token.record()});
         ASSERT_TRUE(query);
         const auto options = optionsOf(*query);
-        const std::vector<Option> added(options.begin() + qsizetype(std::min(options.size(), baseCount)), options.end());
+        const std::vector<Option> added(options.begin() + qsizetype(std::min(options.size(), baseCount)),
+                                        options.end());
         EXPECT_EQ(added, row.added);
     }
     // No token: the base itself; an unknown kind or a date kind 7 abandons the search.
@@ -295,13 +299,15 @@ TEST(SearchQuery, DocumentTypesNarrowTheMenu) {
 TEST(SearchQuery, DataSyncFiltersByTheFirstTokenOnly) {
     const QVariantList two{QVHSearchToken{"a", "Title", false, {}, true, 1}.record(),
                            QVHSearchToken{"b", "Title", false, {}, true, 2}.record()};
-    EXPECT_EQ(dataSyncFilter(two, 3, 1),
-              (QVariantMap{{"filter_type", "title"}, {"filter_content", "a"}, {"sort_key", 3}, {"sort_order", 1}}));
+    EXPECT_EQ(
+        dataSyncFilter(two, 3, 1),
+        (QVariantMap{{"filter_type", "title"}, {"filter_content", "a"}, {"sort_key", 3}, {"sort_order", 1}}));
     EXPECT_EQ(dataSyncFilter({}, 3, 1), (QVariantMap{{"sort_key", 3}, {"sort_order", 1}}));
 }
 
 TEST(SearchHistory, TokensLeaveOneEntryEachAtTheEndOfTheirKind) {
-    QVariantMap history{{"Keyword", QVariantList{}}, {"Title", QVariantList{entry("a"), entry("b")}},
+    QVariantMap history{{"Keyword", QVariantList{}},
+                        {"Title", QVariantList{entry("a"), entry("b")}},
                         {"Date", QVariantList{}}};
     const auto rec = [](const char* text, const char* kind, bool single = true, bool select = false) {
         return QVHSearchToken{text, kind, select, {}, single, 1}.record();
@@ -317,7 +323,8 @@ TEST(SearchHistory, TokensLeaveOneEntryEachAtTheEndOfTheirKind) {
     EXPECT_EQ(recordTokenInHistory(history, rec("v", "Nope")), HistoryStep::noKind);
     EXPECT_EQ(recordTokenInHistory(history, rec("w", "Keyword")), HistoryStep::recorded);
     EXPECT_EQ(history["Keyword"].toList(),
-              (QVariantList{QVariantMap{{"content", "w"}, {"isSelectSuggestion", false}, {"isSingleKeyword", true}}}));
+              (QVariantList{
+                  QVariantMap{{"content", "w"}, {"isSelectSuggestion", false}, {"isSingleKeyword", true}}}));
 
     // The whole text of several words; an equal earlier entry goes.
     EXPECT_TRUE(recordKeywordText(history, "invoice 2020"));
@@ -369,7 +376,11 @@ TEST(SearchSuggestions, HistoryFirstThenCandidatesUpToEight) {
     const Row rows[] = {
         {{}, "ab", 2, {"Abd", "abc"}, {}},
         {{"abc", "abz"}, "ab", 2, {"Abd", "abc"}, {"abz"}}, // a value in both parts shows once
-        {{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}, "a", 2, {"Abd", "abc"}, {"a1", "a2", "a3", "a4", "a5", "a6"}},
+        {{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"},
+         "a",
+         2,
+         {"Abd", "abc"},
+         {"a1", "a2", "a3", "a4", "a5", "a6"}},
         {{"a1"}, "", 8, {"xyz", "Abd", "abc"}, {}}, // the trailing-space listing: history only
         {{"q"}, "zz", 2, {}, {}},
     };
@@ -384,8 +395,9 @@ TEST(SearchSuggestions, CandidatesComeFromTheirKindsListWithCodesPairedPerEntry)
     const QVariantMap slice{
         {"KeywordCandicate", QStringList{"invoice 2020", "invoice"}},
         {"titles", QVariantList{QVariantMap{{"value", "T1"}}, 5, QVariantMap{{"code", "x"}}}},
-        {"vendors", QVariantList{QVariantMap{{"value", "Shop A"}}, QVariantMap{{"value", "Shop B"}, {"code", "B"}},
-                                 QVariantMap{{"code", "C"}}}},
+        {"vendors",
+         QVariantList{QVariantMap{{"value", "Shop A"}}, QVariantMap{{"value", "Shop B"}, {"code", "B"}},
+                      QVariantMap{{"code", "C"}}}},
         {"personNames", "not a list"},
     };
     EXPECT_EQ(candidatesFor(slice, "Keyword").values, (QStringList{"invoice 2020", "invoice"}));

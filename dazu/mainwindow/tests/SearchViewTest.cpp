@@ -179,7 +179,8 @@ TEST(SearchView, ACompletedTextEntersAsTokensAndOneHistoryEntry) {
     const QVariantList keywords = host.ctl->history().value("Keyword").toList();
     ASSERT_EQ(keywords.size(), 1);
     EXPECT_EQ(keywords[0].toMap(),
-              (QVariantMap{{"content", "invoice 2020"}, {"isSelectSuggestion", false}, {"isSingleKeyword", false}}));
+              (QVariantMap{
+                  {"content", "invoice 2020"}, {"isSelectSuggestion", false}, {"isSingleKeyword", false}}));
 }
 
 TEST(SearchView, TrailingSpaceAndCaretMovedBackAskForNothing) {
@@ -222,9 +223,12 @@ TEST(SearchView, APressOutsideTheFieldOrLeavingTheWindowClosesTheList) {
 }
 
 TEST(SearchSuggestList, ArrowsCycleHoverShowsDeleteAndPicksCarryTheirFlags) {
-    writeHistory({{"Keyword", QVariantList{QVariantMap{{"content", "dup"}, {"isSelectSuggestion", false}, {"isSingleKeyword", false}},
-                                           QVariantMap{{"content", "dup"}, {"isSelectSuggestion", true}, {"isSingleKeyword", true}}}},
-                  {"Title", QVariantList{}}});
+    writeHistory(
+        {{"Keyword",
+          QVariantList{
+              QVariantMap{{"content", "dup"}, {"isSelectSuggestion", false}, {"isSingleKeyword", false}},
+              QVariantMap{{"content", "dup"}, {"isSelectSuggestion", true}, {"isSingleKeyword", true}}}},
+         {"Title", QVariantList{}}});
     QWidget window;
     window.resize(400, 300);
     auto* field = new QWidget(&window);
@@ -291,24 +295,29 @@ TEST(SearchView, IndexTokensComeBackAndTheSidebarResetsTheField) {
     EXPECT_TRUE(host.searches.empty()); // the index list shows the entry's contents itself
     host.ctl->deleteImageAction(host.ctl->model().tokens().front().id);
     ASSERT_EQ(host.defaults.size(), 1);
-    EXPECT_EQ(host.defaults[0], (QVariantMap{{"currentIndexListModeTagKey", 2}, {"currentSortModeKey", 3},
+    EXPECT_EQ(host.defaults[0], (QVariantMap{{"currentIndexListModeTagKey", 2},
+                                             {"currentSortModeKey", 3},
                                              {"collectBtnIsEnabled", false}}));
     EXPECT_EQ(host.ctl->model().length(), 0);
     EXPECT_EQ(host.editor()->text(), "");
 
     // A malformed pick is ignored.
-    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::addSearchToken, nullptr, {{"searchType", 3}});
+    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::addSearchToken, nullptr,
+                                                 {{"searchType", 3}});
     EXPECT_TRUE(host.tokens().isEmpty());
 
     host.type("abc");
-    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr, {{"folderType", 20}});
+    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr,
+                                                 {{"folderType", 20}});
     QCoreApplication::processEvents();
     EXPECT_EQ(host.ctl->model().length(), 0);
     EXPECT_FALSE(host.ctl->searchField()->isEnabled());
-    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr, {{"folderType", 12}});
+    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr,
+                                                 {{"folderType", 12}});
     QCoreApplication::processEvents();
     EXPECT_FALSE(host.ctl->searchField()->isEnabled());
-    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr, {{"folderType", 1}});
+    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr,
+                                                 {{"folderType", 1}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.ctl->searchField()->isEnabled());
 }
@@ -323,7 +332,8 @@ TEST(SearchView, ModesMenuLayoutsAndTheEndOfTheView) {
     EXPECT_EQ(ctl->searchField()->searchMenuTemplate(), ctl->searchMenu());
     EXPECT_EQ(ctl->model().searchContentType(), "Keyword");
 
-    const std::pair<QVariant, bool> modes[] = {{0, false}, {3, true}, {1, false}, {7, false}, {"3", false}, {2, false}, {3, true}};
+    const std::pair<QVariant, bool> modes[] = {{0, false},   {3, true},  {1, false}, {7, false},
+                                               {"3", false}, {2, false}, {3, true}};
     for (const auto& [mode, enabled] : modes) {
         ctl->indexListModeChanged(mode);
         EXPECT_EQ(ctl->searchField()->isEnabled(), enabled) << mode.toString().toStdString();
@@ -362,7 +372,8 @@ TEST(SearchView, ModesMenuLayoutsAndTheEndOfTheView) {
     qv::NotificationCenter::defaultCenter().post(kFocusToSearchFieldNotification);
     qv::NotificationCenter::defaultCenter().post(SearchViewNotification::addSearchToken, nullptr,
                                                  {{"searchType", "Title"}, {"searchContent", "x"}});
-    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr, {{"folderType", 1}});
+    qv::NotificationCenter::defaultCenter().post(SearchViewNotification::closeSearchView, nullptr,
+                                                 {{"folderType", 1}});
     QCoreApplication::processEvents();
     QTest::mouseClick(host.button, Qt::LeftButton);
 }
@@ -383,7 +394,8 @@ TEST(SearchTokenCell, GeometryFollowsTheTextAndMirrors) {
         EXPECT_EQ(cell.deleteMarkX(frame, row.rtl), 10 + row.mark);
         EXPECT_EQ(cell.kindIconX(frame, row.rtl), 10 + row.icon);
     }
-    EXPECT_EQ(QVHSearchTokenAttachmentCell::searchContentImageName("Receipt", true), "icn_documenttype_receipt_invoice");
+    EXPECT_EQ(QVHSearchTokenAttachmentCell::searchContentImageName("Receipt", true),
+              "icn_documenttype_receipt_invoice");
     EXPECT_EQ(QVHSearchTokenAttachmentCell::searchContentImageName("Receipt", false), "icn_documenttype_rec");
     EXPECT_EQ(QVHSearchTokenAttachmentCell::searchContentImageName("nope", false), "");
 }
@@ -436,7 +448,8 @@ TEST(SearchField, FocusAndTheHandlePostTheirNotices) {
     int focus = 0;
     QList<double> deltas;
     auto& centre = qv::NotificationCenter::defaultCenter();
-    const auto a = centre.addObserver(kFocusToSearchFieldNotification, nullptr, [&](const qv::Notification&) { ++focus; });
+    const auto a = centre.addObserver(kFocusToSearchFieldNotification, nullptr,
+                                      [&](const qv::Notification&) { ++focus; });
     const auto b = centre.addObserver(kChangeSizeNotification, nullptr, [&](const qv::Notification& n) {
         deltas << n.userInfo.value("deltaX").toDouble();
     });

@@ -26,7 +26,15 @@ inline constexpr char kFocusToSearchFieldNotification[] = "focusToSearchField";
 inline constexpr char kChangeSizeNotification[] = "changeSize";
 
 // The key commands the field hands to its owner before the editor sees them.
-enum class SearchFieldCommand { moveUp, moveDown, cancel, insertTab, deleteBackward, deleteForward, insertNewline };
+enum class SearchFieldCommand {
+    moveUp,
+    moveDown,
+    cancel,
+    insertTab,
+    deleteBackward,
+    deleteForward,
+    insertNewline
+};
 
 class QVHSearchField : public QWidget {
     Q_OBJECT

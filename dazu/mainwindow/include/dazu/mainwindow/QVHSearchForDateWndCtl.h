@@ -53,7 +53,8 @@ private:
 class QVHSearchForDateWndCtl : public QDialog {
     Q_OBJECT
 public:
-    explicit QVHSearchForDateWndCtl(std::function<QString(const QString&)> localize = {}, QWidget* parent = nullptr);
+    explicit QVHSearchForDateWndCtl(std::function<QString(const QString&)> localize = {},
+                                    QWidget* parent = nullptr);
     ~QVHSearchForDateWndCtl() override;
 
     QLabel* dateSearchText;

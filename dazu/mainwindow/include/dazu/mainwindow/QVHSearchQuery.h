@@ -39,7 +39,7 @@ std::optional<QStringList> historyTexts(const QVariantMap& history, const QStrin
 // The base query narrowed by the token records in order; none when a record abandons the search
 // (no kind, an unknown kind, a date kind other than 0 to 2).
 std::optional<db::QVContentQueryPredicate> buildSearchQuery(const db::QVContentQueryPredicate& base,
-                                                             const QVariantList& records);
+                                                            const QVariantList& records);
 std::optional<db::searchdomain::DocType> searchPredicatesDocType(const db::QVContentQueryPredicate& query);
 std::optional<db::searchdomain::DocTypeStatus>
 searchPredicatesDocTypStatus(const db::QVContentQueryPredicate& query);

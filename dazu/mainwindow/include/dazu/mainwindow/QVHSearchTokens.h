@@ -146,8 +146,8 @@ public:
     // `isSingleKeyword` only when the text held no space. Answers the number of tokens added.
     int addTokenTextWithSpace(const QString& text);
     // A pick from the suggestion list.
-    QVHSearchEdit selectSuggestion(const QString& content, const QString& contentType, bool isSelectSuggestion,
-                                   bool isSingleKeyword);
+    QVHSearchEdit selectSuggestion(const QString& content, const QString& contentType,
+                                   bool isSelectSuggestion, bool isSingleKeyword);
     // Return with typed text `text` (an inline completion included) and kind keyword: one token per
     // word, then the kind placeholder. Answers the number of tokens made.
     int enterKeywords(const QString& text);
