@@ -190,6 +190,12 @@ void QVHSearchField::mouseReleaseEvent(QMouseEvent* event) {
 
 bool QVHSearchField::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_) return false;
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        // Over the typed text: the keyword hint (none in the data-sync view).
+        const QString tip = model_ && model_->dataSync() ? QString() : keyText("IDS_Search_Keyword_Tooltip");
+        if (editor_->toolTip() != tip) editor_->setToolTip(tip);
+        return false;
+    }
     if (event->type() == QEvent::FocusIn) {
         NotificationCenter::defaultCenter().post(QLatin1String(kFocusToSearchFieldNotification));
         return false;

@@ -527,3 +527,29 @@ TEST(SearchDateSheet, TheRangeRuleOkCancelAndTheCalendar) {
     EXPECT_EQ(host.tokens().last(), "Date:" + QLocale().toString(day.date(), QLocale::ShortFormat) + "-" +
                                         QLocale().toString(day.addDays(1).date(), QLocale::ShortFormat));
 }
+
+TEST(SearchView, TooltipsFollowThePointer) {
+    Host host;
+    host.type("one");
+    host.key(Qt::Key_Return);
+    QVHSearchField* field = host.ctl->searchField();
+    ASSERT_EQ(field->cellFrames().size(), 1u);
+    QTest::mouseMove(field, field->cellFrames()[0].center().toPoint());
+    EXPECT_EQ(field->toolTip(), "one");
+    QTest::mouseMove(field->editor(), QPoint(10, 5));
+    EXPECT_EQ(field->editor()->toolTip(), "IDS_Search_Keyword_Tooltip");
+    EXPECT_EQ(field->cancelButton()->toolTip(), "");
+}
+
+TEST(SearchDateSheet, ARangeUnderArabicSpacesItsDash) {
+    Host host(false, false, true);
+    host.ctl->menuItemAction("Date");
+    auto* sheet = host.ctl->dateSearchWindowController();
+    const QDateTime day(QDate(2022, 1, 3), QTime(9, 0));
+    sheet->startDatePicker->setDateTime(day);
+    sheet->endDatePicker->setDateTime(day.addDays(2));
+    sheet->entrueButtonAction();
+    ASSERT_EQ(host.tokens().size(), 1);
+    EXPECT_EQ(host.tokens()[0], "Date:" + QLocale().toString(day.date(), QLocale::ShortFormat) + " - " +
+                                    QLocale().toString(day.addDays(2).date(), QLocale::ShortFormat));
+}
