@@ -409,3 +409,17 @@ TEST(SearchSuggestions, CandidatesComeFromTheirKindsListWithCodesPairedPerEntry)
     EXPECT_TRUE(candidatesFor(slice, "PersonName").values.isEmpty());
     EXPECT_TRUE(candidatesFor(slice, "Date").values.isEmpty());
 }
+
+TEST(SearchQuery, TheIndexEntryWithoutANameSearchesTheEmptyName) {
+    QVHSearchTokenModel model(
+        [](const QString& key) { return key == "IDS_IndexData_NoName_Title" ? QString("No name") : key; });
+    model.indexListAddSearchToken("CompanyName", "");
+    const auto query = buildSearchQuery(QVContentQueryPredicate::queryAllContents(false), model.records());
+    ASSERT_TRUE(query);
+    const auto& condition = query->queryPredicates().back();
+    EXPECT_EQ(condition.option, Option::companyName);
+    const auto* text = condition.kindAs<qv::db::TextSearchKind>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->kind(), qv::db::TextSearchKind::equals);
+    EXPECT_EQ(text->text(), "");
+}

@@ -8,6 +8,7 @@
 #include "dazu/common/QVHSearchViewCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "qv/defaults/Defaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -552,4 +553,32 @@ TEST(SearchDateSheet, ARangeUnderArabicSpacesItsDash) {
     ASSERT_EQ(host.tokens().size(), 1);
     EXPECT_EQ(host.tokens()[0], "Date:" + QLocale().toString(day.date(), QLocale::ShortFormat) + " - " +
                                     QLocale().toString(day.addDays(2).date(), QLocale::ShortFormat));
+}
+
+TEST(SearchView, ClearingTheFieldBringsBackTheListingOfBeforeTheSearch) {
+    Host host;
+    host.ctl->searchFieldDidEndSearching();
+    EXPECT_TRUE(host.searches.empty()); // nothing searched yet: nothing to bring back
+    host.type("tax");
+    host.key(Qt::Key_Return);
+    ASSERT_EQ(host.searches.size(), 1u);
+    host.ctl->searchFieldDidEndSearching();
+    ASSERT_EQ(host.searches.size(), 2u);
+    EXPECT_EQ(host.searches.back().query, host.base);
+    EXPECT_EQ(host.searches.back().where, searchWhereType::sidebar);
+    EXPECT_TRUE(host.tokens().isEmpty());
+    EXPECT_TRUE(host.ctl->model().isFirstSearch);
+}
+
+TEST(SearchView, TheDataSyncDefaultSwitchesTheMenuAndTheKind) {
+    Host host;
+    qv::Defaults::standard()->setValue("isDataSync", true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.ctl->searchField()->searchMenuTemplate(), nullptr);
+    EXPECT_EQ(host.ctl->model().searchContentType(), "Title");
+    qv::Defaults::standard()->setValue("isDataSync", false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.ctl->searchField()->searchMenuTemplate(), host.ctl->searchMenu());
+    EXPECT_EQ(host.ctl->model().searchContentType(), "Keyword");
+    qv::Defaults::standard()->remove("isDataSync");
 }
