@@ -419,10 +419,10 @@ void QVHSearchViewCtl::placeCaret() {
     if (searchField_->isEditing()) searchField_->setCaretToEnd();
 }
 
-void QVHSearchViewCtl::apply(const QVHSearchEdit& edit) {
+void QVHSearchViewCtl::apply(const QVHSearchEdit& edit, bool caretToEnd) {
     if (!edit.changed) return;
     refreshField();
-    placeCaret();
+    if (caretToEnd) placeCaret();
     if (edit.search) startSearch();
     if (edit.startTypingTimer) startTimer(true);
     if (edit.startDeleteTimer) startTimer(false);
@@ -471,7 +471,8 @@ void QVHSearchViewCtl::typedTextChanged(const QString& typed) {
     isKeywordSupplement_ = false;
     willShow_ = false;
     resetTimer();
-    apply(model_.textChanged(typed));
+    // The caret stays where the user types.
+    apply(model_.textChanged(typed), false);
 }
 
 void QVHSearchViewCtl::deleteImageAction(int tokenId) {

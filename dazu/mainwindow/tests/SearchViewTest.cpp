@@ -196,6 +196,9 @@ TEST(SearchView, TrailingSpaceAndCaretMovedBackAskForNothing) {
     host.ctl->typedTextChanged("");
     host.type("abc");
     host.editor()->setCursorPosition(1);
+    host.type("x"); // typing inside the text keeps the caret there
+    EXPECT_EQ(host.editor()->text(), "axbc");
+    EXPECT_EQ(host.editor()->cursorPosition(), 2);
     host.ctl->fireSuggestionTimer();
     EXPECT_TRUE(host.requests.isEmpty());
 }

@@ -134,7 +134,7 @@ private:
     void setUpSearchField();
     void setUpSearchMenu();
     void addObserver();
-    void apply(const QVHSearchEdit& edit);
+    void apply(const QVHSearchEdit& edit, bool caretToEnd = true);
     void refreshField();
     void resetTimer();
     void startTimer(bool typing);
