@@ -4,6 +4,7 @@
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
 #include "dazu/mainwindow/QVHOpenPswPdfFileViewCtl.h"
+#include "dazu/mainwindow/QVHSearchViewCtl.h"
 
 #include "dazu/contentlist/QVHPageEditors.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -38,7 +39,10 @@ void installMainWindow(app::AppDelegate& delegate) {
         services.checkWindowSheetIsExist = [&delegate] { return delegate.checkWindowSheetIsExist(); };
         services.bringExtAppFront = [&delegate] { delegate.bringExtAppFront(); };
         services.showTutorial = [&delegate](QVHMainWndCtl*) { delegate.applicationMenu().showTutorial(); };
-        return new QVHMainWndCtl(std::move(services));
+        auto* window = new QVHMainWndCtl(std::move(services));
+        // The token search has its place in the toolbar area until the toolbar itself is built.
+        placeSearchView(window);
+        return window;
     };
     // The delegate's own cover calls go through the window's one reason of setEnable.
     hooks.isEnabled = [](QMainWindow* window) {
