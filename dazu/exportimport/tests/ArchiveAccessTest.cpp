@@ -171,6 +171,19 @@ TEST_F(ArchiveAccessTest, AppendedEntriesWithBackslashNamesAreReadBackBelowTheDe
               ArchiveCode::ReadFailed);
 }
 
+TEST_F(ArchiveAccessTest, StoredBackslashNamesAreWrittenWithSlashes) {
+    // The zip tool stores "/" separators: the stored name's "_" become "\\" in the archive's bytes
+    // (names are not covered by the CRC).
+    writeFile(src + QStringLiteral("/Top_Sub_in.txt"), "inner");
+    const QString archive = zipOf(QStringLiteral("backslash.qvma"));
+    QByteArray bytes = readFile(archive);
+    bytes.replace("Top_Sub_in.txt", "Top\\Sub\\in.txt");
+    writeFile(archive, bytes);
+    EXPECT_EQ(ArchiveAccess::unzipSingleFilePath(archive, out, QStringLiteral("Top\\Sub\\in.txt")),
+              ArchiveCode::OK);
+    EXPECT_EQ(readFile(out + QStringLiteral("/Top/Sub/in.txt")), QByteArray("inner"));
+}
+
 TEST_F(ArchiveAccessTest, ListingLeavesOutFoldersAndOneByteNamesAndPositionsReadBack) {
     writeFile(src + QStringLiteral("/a"), "one byte name");
     writeFile(src + QStringLiteral("/dir/file1.txt"), "file one");
