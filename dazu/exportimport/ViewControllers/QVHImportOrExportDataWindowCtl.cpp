@@ -1,5 +1,6 @@
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
 
+#include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 #include "dazu/exportimport/ZipUtility/ArchiveAccess.h"
 
@@ -228,6 +229,7 @@ void QVHImportOrExportDataWindowCtl::loadInitState() {
     }
     doThemeChange();
     loadContainerView(moveTypeViewCtrl_);
+    if (QVHDataViewController* data = moveTypeViewCtrl_->exportPage()) data->reloadFolders();
 }
 
 void QVHImportOrExportDataWindowCtl::loadContainerView(QWidget* containerView) {
@@ -313,7 +315,10 @@ void QVHImportOrExportDataWindowCtl::windowWillClose() {
 }
 
 void QVHImportOrExportDataWindowCtl::resetViewStates() {
-    if (moveTypeViewCtrl_) moveTypeViewCtrl_->resetState();
+    if (!moveTypeViewCtrl_) return;
+    moveTypeViewCtrl_->resetState();
+    if (QVHDataViewController* data = moveTypeViewCtrl_->exportPage(); data && data->isViewLoaded())
+        data->resetState();
 }
 
 // ---- paths, sizes and free space ----

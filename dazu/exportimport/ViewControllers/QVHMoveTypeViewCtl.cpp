@@ -1,5 +1,6 @@
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 
+#include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVProgressForImExportWndCtl.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -117,6 +118,9 @@ QVHMoveTypeViewCtl::ProgressOpener& QVHMoveTypeViewCtl::progressOpener() {
 QVHMoveTypeViewCtl::QVHMoveTypeViewCtl(QVHImportOrExportDataWindowCtl* wizard)
     : QWidget(wizard), wizard_(wizard) {
     setObjectName(QStringLiteral("QVHMoveTypeViewCtl"));
+    exportPage_ = new QVHDataViewController(wizard);
+    exportPage_->hide();
+    dataVtrl = exportPage_;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 20);
     auto* title = new QLabel(text("IDS_UserData_ImExport_MoveTypeView_HintInfo_Title"), this);
@@ -389,6 +393,12 @@ void QVHMoveTypeViewCtl::continueAction() {
         const QString display =
             wizard_ ? std::get<0>(wizard_->getRelativeExportFolderPath(QString())) : QString();
         const QString zip = QVHImportOrExportDataWindowCtl::getOriginalZipFilePath(false);
+        // The data page's store watcher follows the export and hands its end to the confirmation page.
+        if (exportPage_) {
+            exportPage_->loadViewIfNeeded();
+            exportPage_->exportFolderPath = display;
+            exportPage_->strExportZipPath = zip;
+        }
         if (!continueDispatch()(SelectedActionTag::Export)) return;
         progressOpener()(1, wizard_, display, zip);
         return;

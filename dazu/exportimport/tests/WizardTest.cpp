@@ -1,6 +1,7 @@
 // The wizard window, its path, size and free-space rules and the start page, offscreen, with alerts
 // recorded and the engine's answers given by the test.
 
+#include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 #include "dazu/exportimport/ViewControllers/QVProgressForImExportWndCtl.h"
@@ -429,7 +430,7 @@ TEST_F(WizardTest, StartPageAnswers) {
     wizard->close();
     exportPage.setParent(nullptr);
     importPage.setParent(nullptr);
-    start->dataVtrl = nullptr;
+    start->dataVtrl = start->exportPage();
     start->importDataVtcl = nullptr;
 }
 

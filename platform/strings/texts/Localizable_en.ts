@@ -7889,6 +7889,10 @@
         <translation>Updating…</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_Browser_Button_Title</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_Cancel_Button_Title</source>
         <translation>Cancel</translation>
     </message>
@@ -7945,6 +7949,54 @@
         <translation>The data could not be unpacked.</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_ExportCheckDoneView_DiskSpaceHintInfo_Title</source>
+        <translation>Free space: %1</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportCheckDoneView_ExportFolderPathHintInfo_Title</source>
+        <translation>Folder to export:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportCheckDoneView_TargetFolderPathHintInfo_Title</source>
+        <translation>The archive file the export writes:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ContainContentsHintInfo_Title</source>
+        <translation>The contents information holds the texts, tags and other details of each content.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ContainContentsInfo_Title</source>
+        <translation>Include the contents information</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ExportContentsCountAndSize_Title</source>
+        <translation>%1 contents (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ExportContentsCount_Title</source>
+        <translation>%1 contents</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ExportIntoFolderHintInfo_Title</source>
+        <translation>Choose the folder to export.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportData_Button_Title</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportFnishdedView_FinishedFailedHintInfo_Title</source>
+        <translation>The export could not be completed.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportFnishdedView_FinishedHintInfo_Title</source>
+        <translation>The export is complete.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportFnishdedView_FinishedNoSpaceInfo_Title</source>
+        <translation>The export stopped because the disk is full. Free some space and continue the export from the first page of this window.</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_ExportWindow_Title</source>
         <translation>Export User Data</translation>
     </message>
@@ -7955,6 +8007,10 @@
     <message>
         <source>IDS_UserData_ImExport_ImportDiskFull_Error_Message</source>
         <translation>There is not enough disk space to import the data.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportTypeView_DstSrcPlace_NotEnough_Title</source>
+        <translation>There is not enough free space on the destination.</translation>
     </message>
     <message>
         <source>IDS_UserData_ImExport_ImportWindow_Title</source>
@@ -8021,6 +8077,10 @@
         <translation>Next</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_PreviousPage_Button_Title</source>
+        <translation>Back</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_ProgressView_CapacityCalculationHintInfo_Title</source>
         <translation>Time remaining: %1</translation>
     </message>
@@ -8067,6 +8127,10 @@
     <message>
         <source>IDS_UserData_ImExport_Termination_Button_Title</source>
         <translation>Finish</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_UserFolderExportInvalid_Error_Message</source>
+        <translation>Folders added from your computer cannot be exported. Choose the Quvindra Zove folder or a folder inside it.</translation>
     </message>
     <message>
         <source>IDS_UserFolder_Panel_Name_Select</source>

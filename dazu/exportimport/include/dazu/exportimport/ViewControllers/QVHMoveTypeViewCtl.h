@@ -19,6 +19,7 @@ class QRadioButton;
 namespace qv::dazu {
 
 class QVColorButton;
+class QVHDataViewController;
 
 class QVHMoveTypeViewCtl : public QWidget {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // The first pages of the two paths, shown by newAction(); none until they are made.
     QPointer<QWidget> dataVtrl;
     QPointer<QWidget> importDataVtcl;
+    // The export data-selection page this page made.
+    QVHDataViewController* exportPage() const { return exportPage_; }
 
     SelectedActionTag selectedActionTag = SelectedActionTag::Import;
 
@@ -74,6 +77,7 @@ public slots:
 private:
     void showPicture();
     QVHImportOrExportDataWindowCtl* wizard_;
+    QVHDataViewController* exportPage_ = nullptr; // a child of the wizard window
     QButtonGroup* btnClick_ = nullptr;
     QRadioButton* importCell_ = nullptr;
     QRadioButton* exportCell_ = nullptr;
