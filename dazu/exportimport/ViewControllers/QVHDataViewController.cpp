@@ -74,6 +74,8 @@ QVHDataViewController::SizeRequest& QVHDataViewController::sizeRequest() {
             folderID, [reply](const QVariantMap& m) { reply(m); },
             [progress](const QVariantMap& m) { progress(m); },
             [](const QVXPCError& error) {
+                // The send's outcome comes here too: only a failure is reported.
+                if (error.code == qv::xpc::kCodeSuccess) return;
                 std::printf("%s\n", qPrintable(error.localizedFailureReason));
                 QVLOG_ERROR("the size question was not sent: %s", qPrintable(error.localizedFailureReason));
             });

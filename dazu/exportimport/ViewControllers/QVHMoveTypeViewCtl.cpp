@@ -44,7 +44,11 @@ bool isArabic() {
 void busContinueCheck(SelectedActionTag tag, std::function<void(const QVariantMap&)> reply,
                       std::function<void(const QString&)> failed) {
     auto onReply = [reply](const QVariantMap& message) { reply(message); };
-    auto onError = [failed](const auto& error) { failed(QString::number(error.code)); };
+    // The send's outcome comes here too: only a failure ends the wait.
+    auto onError = [failed](const QVXPCError& error) {
+        if (error.code != qv::xpc::kCodeSuccess)
+            failed(QString::number(error.code) + QLatin1Char(' ') + error.localizedFailureReason);
+    };
     if (tag == SelectedActionTag::Export)
         qvCommunicateClient().exportCheckContinue(onReply, onError);
     else
