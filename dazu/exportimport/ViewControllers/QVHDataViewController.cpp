@@ -69,15 +69,18 @@ std::optional<QVFoldersModel> foldersOf(const QVariant& state) {
 
 QVHDataViewController::SizeRequest& QVHDataViewController::sizeRequest() {
     static SizeRequest request = [](const QString& folderID, std::function<void(const QVariantMap&)> reply,
-                                    std::function<void(const QVariantMap&)> progress) {
+                                    std::function<void(const QVariantMap&)> progress,
+                                    std::function<void()> failed) {
         return qvCommunicateClient().exportCalculateSize(
             folderID, [reply](const QVariantMap& m) { reply(m); },
             [progress](const QVariantMap& m) { progress(m); },
-            [](const QVXPCError& error) {
+            [failed](const QVXPCError& error) {
                 // The send's outcome comes here too: only a failure is reported.
                 if (error.code == qv::xpc::kCodeSuccess) return;
                 std::printf("%s\n", qPrintable(error.localizedFailureReason));
-                QVLOG_ERROR("the size question was not sent: %s", qPrintable(error.localizedFailureReason));
+                QVLOG_ERROR("the size question was not answered: %s",
+                            qPrintable(error.localizedFailureReason));
+                failed();
             });
     };
     return request;
@@ -320,7 +323,17 @@ void QVHDataViewController::nextPage() {
             },
             Qt::QueuedConnection);
     };
-    strSessionID = sizeRequest()(selectFolderObjID, reply, progress);
+    // Not sent or not answered in time: the progress window goes and the page is as before.
+    auto failed = [self, alive] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, alive] {
+                if (auto a = alive.lock(); !a || !*a || !self) return;
+                QVProgressForImExportWndCtl::shareWndCtl()->endProgressWindow();
+            },
+            Qt::QueuedConnection);
+    };
+    strSessionID = sizeRequest()(selectFolderObjID, reply, progress, failed);
     QVProgressForImExportWndCtl* window = QVProgressForImExportWndCtl::shareWndCtl();
     window->processSessionID = strSessionID;
     window->runProgressWindow(2, wizard, selectFolderPath, QString());

@@ -223,7 +223,9 @@ TEST_F(ExportPagesTest, ExportThroughEveryPage) {
     };
     QStringList sessions;
     std::function<void(const QVariantMap&)> answer;
-    QVHDataViewController::sizeRequest() = [&](const QString& folderID, auto reply, auto) {
+    std::function<void()> fail;
+    QVHDataViewController::sizeRequest() = [&](const QString& folderID, auto reply, auto, auto failed) {
+        fail = failed;
         sessions.append(folderID + QLatin1Char('#') + QString::number(sessions.size()));
         answer = reply;
         return sessions.last();
@@ -266,6 +268,17 @@ TEST_F(ExportPagesTest, ExportThroughEveryPage) {
     answer({{QStringLiteral("ERROR_CODE"), 7}});
     QCoreApplication::processEvents();
     EXPECT_EQ(wizard->currentPage(), data);
+    EXPECT_TRUE(qv::appkit::SheetRegistry::shared().sheets(wizard).contains(
+        QVProgressForImExportWndCtl::shareWndCtl()));
+    // No answer in time: the progress window goes, the page stays as it was.
+    fail();
+    ASSERT_TRUE(waitFor([&] {
+        return !qv::appkit::SheetRegistry::shared().sheets(wizard).contains(
+            QVProgressForImExportWndCtl::shareWndCtl());
+    }));
+    EXPECT_TRUE(data->btnNextPage->isEnabled());
+    data->btnNextPage->click();
+    ASSERT_EQ(sessions.size(), 2);
     // Under 1000 bytes: the count-only text.
     answer({{QStringLiteral("COUNT"), 3},
             {QStringLiteral("FILESIZES"), 400},
@@ -282,8 +295,8 @@ TEST_F(ExportPagesTest, ExportThroughEveryPage) {
     check->btnPreviousPage->click();
     EXPECT_EQ(wizard->currentPage(), data);
     data->btnNextPage->click();
-    ASSERT_EQ(sessions.size(), 2);
-    EXPECT_NE(data->strSessionID, sessions.first());
+    ASSERT_EQ(sessions.size(), 3);
+    EXPECT_NE(data->strSessionID, sessions.at(1));
     // 5000 bytes are 5 KB: exactly that much free space allows Export, one kilobyte less does not.
     freeBytes = 5999;
     answer({{QStringLiteral("COUNT"), 4}, {QStringLiteral("FILESIZES"), 5000}});

@@ -35,7 +35,8 @@ namespace {
 // pictures are taken without it.
 QImage grabWithoutFocus(QWidget* w) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    for (QWidget* child : w->findChildren<QWidget*>()) child->clearFocus();
+    for (QWidget* child : w->findChildren<QWidget*>())
+        child->clearFocus();
     QApplication::processEvents();
     return w->grab().toImage();
 }

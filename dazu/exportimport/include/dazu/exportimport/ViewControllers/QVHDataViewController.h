@@ -47,11 +47,12 @@ public:
     QString strExportZipPath;
     QString strSessionID;
 
-    // The size question: sends it for the folder and hands back the session id; the reply and the
-    // progress come to the two handlers on any thread. By default through the bus client.
-    using SizeRequest =
-        std::function<QString(const QString& folderID, std::function<void(const QVariantMap&)> reply,
-                              std::function<void(const QVariantMap&)> progress)>;
+    // The size question: sends it for the folder and hands back the session id; the reply, the
+    // progress and a failure to send or a time-out come to the handlers on any thread. By default
+    // through the bus client.
+    using SizeRequest = std::function<QString(
+        const QString& folderID, std::function<void(const QVariantMap&)> reply,
+        std::function<void(const QVariantMap&)> progress, std::function<void()> failed)>;
     static SizeRequest& sizeRequest();
 
     bool isUserFolderSelected() const;
