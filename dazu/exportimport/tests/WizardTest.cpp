@@ -600,3 +600,19 @@ TEST_F(ProgressTest, SizeCalculationCancelAndSkip) {
     progress->runProgressWindow(5, wizard, QStringLiteral("x"), QStringLiteral("y"));
     EXPECT_FALSE(qv::appkit::SheetRegistry::shared().sheets(wizard).contains(progress));
 }
+
+TEST_F(ProgressTest, ArabicBarShowsTheRemainingPartAndTheLocalesDigits) {
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    progress->runProgressWindow(1, wizard, QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_EQ(progress->progressIndicator->maxValue(), 100);
+    EXPECT_EQ(progress->progressIndicator->doubleValue(), 100);
+    QVariantMap info = counts(3, 10);
+    info.insert(QStringLiteral("REST_TIME"), 61);
+    update(info);
+    EXPECT_EQ(progress->progressIndicator->maxValue(), 10);
+    EXPECT_EQ(progress->progressIndicator->doubleValue(), 7);
+    // The counts and the time in the locale's digits.
+    EXPECT_TRUE(progress->txfCapacityHintInfo->text().contains(QLocale().toString(10)));
+    EXPECT_FALSE(progress->txfCapacityHintInfo->text().contains(QLatin1String("10")));
+    QLocale::setDefault(QLocale::c());
+}
