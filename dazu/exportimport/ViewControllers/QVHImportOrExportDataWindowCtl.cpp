@@ -15,6 +15,7 @@
 #include "qv/strings/LocalizedString.h"
 #include "qv/volumes/Volumes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -193,7 +194,7 @@ QVHImportOrExportDataWindowCtl::QVHImportOrExportDataWindowCtl() : QWidget(nullp
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(620, 440);
     moveTypeViewCtrl_ = new QVHMoveTypeViewCtl(this);
-    connect(qApp, &QGuiApplication::paletteChanged, this, [this] { doThemeChange(); });
+    qApp->installEventFilter(this);
 }
 
 QVHImportOrExportDataWindowCtl::~QVHImportOrExportDataWindowCtl() {
@@ -285,6 +286,12 @@ void QVHImportOrExportDataWindowCtl::showCancelMessage(SelectedActionTag tag) {
             if (self) self->close();
         });
     });
+}
+
+bool QVHImportOrExportDataWindowCtl::eventFilter(QObject* watched, QEvent* event) {
+    // The appearance follows the application's palette.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) doThemeChange();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QVHImportOrExportDataWindowCtl::closeEvent(QCloseEvent* event) {

@@ -137,7 +137,7 @@ QVProgressForImExportWndCtl::QVProgressForImExportWndCtl() : QDialog(nullptr) {
     connect(btnInterrupt, &QAbstractButton::clicked, this, [this] { interruptBtnAction(); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { cancelBtnAction(); });
     setBtnColor();
-    connect(qApp, &QGuiApplication::paletteChanged, this, [this] { setBtnColor(); });
+    qApp->installEventFilter(this);
     resize(480, 200);
 }
 
@@ -210,6 +210,7 @@ void QVProgressForImExportWndCtl::runProgressWindow(int raw, QWidget* parent, co
                                                     const QString& second) {
     setButtonsEnabled(true);
     btnInterrupt->setFocus();
+    setBtnColor();
     if (raw < -1 || raw > 2) return;
     wndType = QVHProgressForImExportWndType(raw);
     if (!updateProcessWndwithType(wndType, first, second)) return;
@@ -321,6 +322,12 @@ void QVProgressForImExportWndCtl::endProgressWindowOnMain() {
             if (self) self->endProgressWindow();
         },
         Qt::QueuedConnection);
+}
+
+bool QVProgressForImExportWndCtl::eventFilter(QObject* watched, QEvent* event) {
+    // The appearance follows the application's palette.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) setBtnColor();
+    return QDialog::eventFilter(watched, event);
 }
 
 void QVProgressForImExportWndCtl::closeEvent(QCloseEvent* event) {

@@ -100,6 +100,7 @@ public:
     static VolumeProbe& volumeProbe();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -76,6 +76,7 @@ public:
     bool closeButtonEnabled() const { return closeEnabled_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
