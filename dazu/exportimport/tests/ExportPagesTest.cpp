@@ -9,6 +9,7 @@
 #include "dazu/exportimport/ViewControllers/QVHUserDataFolderTree.h"
 #include "dazu/exportimport/ViewControllers/QVProgressForImExportWndCtl.h"
 
+#include "dazu/common/Routes/HelpPages.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/state/QVFolderDataManager.h"
 
@@ -357,4 +358,30 @@ TEST_F(ExportPagesTest, ArchiveNamesGetTheirExtension) {
     for (const Case& c : cases)
         EXPECT_EQ(QVHCheckDoneViewController::withArchiveExtension(QString::fromUtf8(c.typed)),
                   QString::fromUtf8(c.kept));
+}
+
+TEST_F(ExportPagesTest, HelpOpensTheTopicOfEachPage) {
+    QList<QUrl> opened;
+    helpEnvironment().openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    QVHMoveTypeViewCtl* start = QVHImportOrExportDataWindowCtl::shareWndCtl()->moveTypeViewCtrl();
+    QVHDataViewController* data = start->exportPage();
+    const std::pair<std::function<void()>, const char*> pages[] = {
+        {[&] { start->helpAction(); }, "ope_mgr_import_export"},
+        {[&] { data->helpAction(); }, "ope_mgr_export"},
+        {[&] { data->checkDoneVctrl->helpAction(); }, "ope_mgr_export"},
+        {[&] { data->checkDoneVctrl->exportFinishedVctl->helpAction(); }, "ope_mgr_export"},
+    };
+    for (const auto& [help, topic] : pages) {
+        opened.clear();
+        help();
+        ASSERT_EQ(opened.size(), 1) << topic;
+        EXPECT_TRUE(opened.first().toString().contains(QLatin1String(topic)))
+            << opened.first().toString().toStdString();
+        EXPECT_FALSE(opened.first().toString().contains(QLatin1String("ope_mgr_import_export")) &&
+                     QLatin1String(topic) != QLatin1String("ope_mgr_import_export"));
+    }
+    resetHelpEnvironment();
 }
