@@ -8,6 +8,7 @@
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/state/QVFolderDataManager.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
@@ -191,12 +192,9 @@ void QVHDataViewController::handleChange(const QVariant& oldState, const QVarian
     const auto newValue = foldersOf(newState);
     if (!oldValue || !newValue) return;
     std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, alive, o = *oldValue, n = *newValue] {
-            if (auto a = alive.lock(); a && *a) tree_->refresh(o, n);
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([this, alive, o = *oldValue, n = *newValue] {
+        if (auto a = alive.lock(); a && *a) tree_->refresh(o, n);
+    });
 }
 
 void QVHDataViewController::viewDidAppear() {
@@ -298,12 +296,9 @@ void QVHDataViewController::nextPage() {
     std::weak_ptr<bool> alive = alive_;
     QPointer<QVHDataViewController> self(this);
     auto reply = [self, alive](const QVariantMap& message) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, alive, message] {
-                if (auto a = alive.lock(); a && *a && self) self->sizeReplied(message);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, alive, message] {
+            if (auto a = alive.lock(); a && *a && self) self->sizeReplied(message);
+        });
     };
     auto progress = [self](const QVariantMap& message) {
         const auto done = integerOf(message.value(QStringLiteral("COMPLETE_COUNT")));
@@ -315,23 +310,16 @@ void QVHDataViewController::nextPage() {
                          {QStringLiteral("PROCESSSESSIONID"), process}};
         if (const auto rest = integerOf(message.value(QStringLiteral("REST_TIME"))))
             info.insert(QStringLiteral("REST_TIME"), *rest);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, info] {
-                if (self)
-                    QVProgressForImExportWndCtl::shareWndCtl()->setProgressInfo(info, self->strSessionID);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, info] {
+            if (self) QVProgressForImExportWndCtl::shareWndCtl()->setProgressInfo(info, self->strSessionID);
+        });
     };
     // Not sent or not answered in time: the progress window goes and the page is as before.
     auto failed = [self, alive] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, alive] {
-                if (auto a = alive.lock(); !a || !*a || !self) return;
-                QVProgressForImExportWndCtl::shareWndCtl()->endProgressWindow();
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, alive] {
+            if (auto a = alive.lock(); !a || !*a || !self) return;
+            QVProgressForImExportWndCtl::shareWndCtl()->endProgressWindow();
+        });
     };
     strSessionID = sizeRequest()(selectFolderObjID, reply, progress, failed);
     QVProgressForImExportWndCtl* window = QVProgressForImExportWndCtl::shareWndCtl();

@@ -9,6 +9,7 @@
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/appkit/AppKit.h"
@@ -260,32 +261,26 @@ void QVHMoveTypeViewCtl::nextpage() {
         const bool integer =
             ok && (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
                    value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::ULongLong);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, check, result, integer] {
-                if (!self || self->check_ != check) return;
-                // No usable answer: Next comes back so the user can ask again.
-                self->btnNextPage_->setEnabled(true);
-                if (!integer) {
-                    QVLOG_ERROR("the resume check's reply has no CONTINUE_RESULT");
-                    return;
-                }
-                if (result == 0)
-                    self->newAction();
-                else
-                    self->showInvalidContinueMessage(result);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, check, result, integer] {
+            if (!self || self->check_ != check) return;
+            // No usable answer: Next comes back so the user can ask again.
+            self->btnNextPage_->setEnabled(true);
+            if (!integer) {
+                QVLOG_ERROR("the resume check's reply has no CONTINUE_RESULT");
+                return;
+            }
+            if (result == 0)
+                self->newAction();
+            else
+                self->showInvalidContinueMessage(result);
+        });
     };
     auto failed = [self, check](const QString& reason) {
         std::printf("%s\n", qPrintable(reason));
         QVLOG_ERROR("the resume check was not answered: %s", qPrintable(reason));
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, check] {
-                if (self && self->check_ == check) self->btnNextPage_->setEnabled(true);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, check] {
+            if (self && self->check_ == check) self->btnNextPage_->setEnabled(true);
+        });
     };
     continueCheck()(selectedActionTag, reply, failed);
 }

@@ -8,6 +8,7 @@
 #include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/common/UI/QVButtons.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
@@ -240,12 +241,9 @@ void QVProgressForImExportWndCtl::setProgressInfo(const QVariantMap& info, const
     const auto total = integerOf(info.value(QStringLiteral("TOTAL_COUNT")));
     if (!done || !total) return;
     QPointer<QVProgressForImExportWndCtl> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, d = *done, t = *total, sessionID, info] {
-            if (self) self->applyProgress(d, t, sessionID, info);
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([self, d = *done, t = *total, sessionID, info] {
+        if (self) self->applyProgress(d, t, sessionID, info);
+    });
 }
 
 void QVProgressForImExportWndCtl::applyProgress(qint64 done, qint64 total, const QString& sessionID,
@@ -316,12 +314,9 @@ void QVProgressForImExportWndCtl::endProgressWindow() {
 
 void QVProgressForImExportWndCtl::endProgressWindowOnMain() {
     QPointer<QVProgressForImExportWndCtl> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->endProgressWindow();
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([self] {
+        if (self) self->endProgressWindow();
+    });
 }
 
 bool QVProgressForImExportWndCtl::eventFilter(QObject* watched, QEvent* event) {
