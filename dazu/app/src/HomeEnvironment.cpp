@@ -13,6 +13,7 @@
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
+#include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
@@ -254,6 +255,11 @@ void HomeEnvironment::showAbout() {
 
 void HomeEnvironment::terminate() {
     delegate_.terminateApp();
+}
+
+// The user-data export and import wizard, application-modal over the main window.
+void HomeEnvironment::openImportExportWindow() {
+    QVHImportOrExportDataWindowCtl::shareWndCtl()->openWizard();
 }
 
 } // namespace qv::dazu::app

@@ -63,6 +63,8 @@ public:
     void terminate() override;
     // The main menu's support-log collection on the home main window.
     void collectLog() override;
+    // The user-data export and import wizard.
+    void openImportExportWindow() override;
 
 private:
     AppDelegate& delegate_;

@@ -2265,6 +2265,22 @@
         <translation>Connect the scanner to update its firmware.</translation>
     </message>
     <message>
+        <source>IDS_Folder_Export_From_Title</source>
+        <translation>Export from:</translation>
+    </message>
+    <message>
+        <source>IDS_Folder_Export_To_Title</source>
+        <translation>Export to:</translation>
+    </message>
+    <message>
+        <source>IDS_Folder_Import_From_Title</source>
+        <translation>Import from:</translation>
+    </message>
+    <message>
+        <source>IDS_Folder_Import_To_Title</source>
+        <translation>Import to:</translation>
+    </message>
+    <message>
         <source>IDS_ICloud_Check_Link_Message</source>
         <translation>How to set up the cloud folder</translation>
     </message>
@@ -7873,20 +7889,180 @@
         <translation>Updating…</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_Browser_Button_Title</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Cancel_Button_Title</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Canceling_Title</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_CapacityCalculationView_CanSkipHintInfo_Title</source>
+        <translation>You can skip the size calculation and go on at once.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_CapacityCalculationView_ExportFolderHintInfo_Title</source>
+        <translation>Measuring:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_CapacityCalculationView_RestTimeInfo_Title</source>
+        <translation>Time remaining:</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_Continue_Button_Title</source>
         <translation>Continue</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Export_ExistError_Title</source>
+        <translation>An interrupted export cannot be continued because its archive or its folder has changed or is missing. Start a new export?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Export_InsufficientCapacity_Title</source>
+        <translation>There is not enough disk space to continue the interrupted export. Start a new export?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Export_Normal_Title</source>
+        <translation>An export was interrupted. Continue it, or start a new export?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Import_ExistError_Title</source>
+        <translation>An interrupted import cannot be continued because its archive or its data is missing. Start a new import?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Import_FolderExistError_Title</source>
+        <translation>The destination folder of the interrupted import no longer exists. Start a new import?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Import_InsufficientCapacity_Title</source>
+        <translation>There is not enough disk space to continue the interrupted import. Start a new import?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Continue_Import_Normal_Title</source>
+        <translation>An import was interrupted. Continue it, or start a new import?</translation>
     </message>
     <message>
         <source>IDS_UserData_ImExport_Decompression_Error_Message</source>
         <translation>The data could not be unpacked.</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_ExportCheckDoneView_DiskSpaceHintInfo_Title</source>
+        <translation>Free space: %1</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportCheckDoneView_ExportFolderPathHintInfo_Title</source>
+        <translation>Folder to export:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportCheckDoneView_TargetFolderPathHintInfo_Title</source>
+        <translation>The archive file the export writes:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ContainContentsHintInfo_Title</source>
+        <translation>The contents information holds the texts, tags and other details of each content.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ContainContentsInfo_Title</source>
+        <translation>Include the contents information</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ExportContentsCountAndSize_Title</source>
+        <translation>%1 contents (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ExportContentsCount_Title</source>
+        <translation>%1 contents</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportDataView_ExportIntoFolderHintInfo_Title</source>
+        <translation>Choose the folder to export.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportData_Button_Title</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportFnishdedView_FinishedFailedHintInfo_Title</source>
+        <translation>The export could not be completed.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportFnishdedView_FinishedHintInfo_Title</source>
+        <translation>The export is complete.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportFnishdedView_FinishedNoSpaceInfo_Title</source>
+        <translation>The export stopped because the disk is full. Free some space and continue the export from the first page of this window.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ExportWindow_Title</source>
+        <translation>Export User Data</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Export_Cancel_Confirm_Title</source>
+        <translation>Do you want to end the export?</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_ImportDiskFull_Error_Message</source>
         <translation>There is not enough disk space to import the data.</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_ImportTypeView_DstSrcPlace_NotEnough_Title</source>
+        <translation>There is not enough free space on the destination.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportWindow_Title</source>
+        <translation>Import User Data</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Import_Cancel_Confirm_Title</source>
+        <translation>Do you want to end the import?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Import_NotEnough_Title</source>
+        <translation>There is not enough free space on "%1". The import needs %2.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Import_TagSkip_Title</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_Interrupt_Button_Title</source>
         <translation>Stop</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Interrupting_Title</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MainWindow_Title</source>
+        <translation>Export and Import User Data</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MoveTypeView_ChkExport_Title</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MoveTypeView_ChkImport_Title</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MoveTypeView_ExportDetailInfo_Title</source>
+        <translation>Saves a library folder, with its contents and, if you like, their contents information, in one archive file.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MoveTypeView_HintInfo_Title</source>
+        <translation>Export or import user data</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MoveTypeView_ImportDetailInfo_Title</source>
+        <translation>Adds the folder of an exported archive file to the library, or puts it back where it was exported from.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_MoveTypeView_OperationHintInfo_Title</source>
+        <translation>Choose what you want to do, then click Next.</translation>
     </message>
     <message>
         <source>IDS_UserData_ImExport_NewExport_Button_Title</source>
@@ -7901,8 +8077,60 @@
         <translation>Next</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_PreviousPage_Button_Title</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_CapacityCalculationHintInfo_Title</source>
+        <translation>Time remaining: %1</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_ExportInfoInfo_Title</source>
+        <translation>Exported %1 of %2 contents. Time remaining: %3</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_ImportContentFailedInfo_Title</source>
+        <translation>Could not import %1</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_ImportContentSuccessInfo_Title</source>
+        <translation>Imported %1</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_ImportInfo_Title</source>
+        <translation>Imported %1 of %2 contents. Time remaining: %3</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_InterruptExportCancelHintInfo_Title</source>
+        <translation>Stop the export now? You can continue it later from the first page of this window.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ProgressView_InterruptImportCancelHintInfo_Title</source>
+        <translation>Stop the import now? You can continue it later from the first page of this window.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_RestTimeCalculating_Title</source>
+        <translation>Calculating…</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_RestTime_HHMMSS_title</source>
+        <translation>%1 h %2 min %3 s</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_RestTime_MMSS_title</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_RestTime_SS_title</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_Termination_Button_Title</source>
         <translation>Finish</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_UserFolderExportInvalid_Error_Message</source>
+        <translation>Folders added from your computer cannot be exported. Choose the Quvindra Zove folder or a folder inside it.</translation>
     </message>
     <message>
         <source>IDS_UserFolder_Panel_Name_Select</source>
