@@ -300,6 +300,7 @@ TEST_F(EntryControllerTest, SliceSelectorAndComparison) {
     EXPECT_FALSE(e2.isValid());
 
     WndActionParam open = act(W::EditProfile, W::Scan, W::EditProfile, QVProfileWndAction::open);
+    open.param = "y"; // an absent parameter equals any other
     WndActionParam other = open;
     other.param = "x";
     const QVariantMap a{{"WindowStatus", QVariant::fromValue(open)}, {"Devices", 1}};
