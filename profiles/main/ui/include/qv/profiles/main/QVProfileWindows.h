@@ -75,6 +75,8 @@ public:
     bool showScanViewInCornerFlag = false;
     bool bNewTutorialLoad = false;
     bool isRunExtApp = false;
+    // The scan window shows its scan message when it next loads.
+    bool isShowMessage = false;
     QString selectProfileID;
     QString newTutorialProfileID;
     qint64 coverViewState = 0;
@@ -89,6 +91,8 @@ public:
     virtual void setViewEnable(bool showMessage) {
         note(QStringLiteral("setViewEnable %1").arg(showMessage ? 1 : 0));
     }
+    // Closes the wait the scan window opened for the preferences window.
+    virtual void closeWaitingWindowForPre() { note("closeWaitingWindowForPre"); }
 };
 
 // What the add-profile and edit windows keep about a ZQ-family scanner's state query.
