@@ -3,6 +3,7 @@
 #include "TestApp.h"
 
 #include "qv/profiles/main/QVProfileMainController.h"
+#include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVTaskController.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -18,6 +19,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
+#include <QTest>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -812,6 +814,30 @@ TEST_F(EntryControllerTest, DaemonTerminationBecomesAStateChange) {
     EXPECT_EQ(store.types(), QStringList{ProfileActionType::DeviceStateChange});
     EXPECT_EQ(store.taken().at(0).payload.value("State").toLongLong(), 4);
     EXPECT_EQ(posted.names.count("QVDeviceStateChange"), 1);
+}
+
+// ---- the real store ----
+
+// The binding the application makes: the controller joins the profile store, a window action reduced
+// there reaches the controller's windows on the GUI thread, and leaving puts the placeholder back.
+TEST_F(EntryControllerTest, BindingJoinsTheProfileStoreAndLeavesIt) {
+    auto& registry = ProfileStore::registry();
+    {
+        QVProfileStoreBinding binding(host, tasks, client());
+        Ctl* ctl = binding.mainProfileController();
+        ASSERT_TRUE(ctl && ctl->hasSubscription());
+        EXPECT_EQ(registry.installedReducerKeys().last(), "ProfileCommon");
+        const auto store = ProfileStore::shared();
+        store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            QString(ProfileActionType::WndAction), QString("ProfileCommon"),
+            QVariant::fromValue(act(W::AddProfile, W::none, W::Scan, QVProfileWndAction::open, qint64(7)))));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ctl->addProfileWndController()->calls.contains("prepareShowWindow 7"); }, 10000));
+        EXPECT_EQ(binding.store().getCurrentWindowID(), std::make_pair(W::AddProfile, W::Scan));
+        EXPECT_TRUE(ProfileStoreFlags::bProfileOpen);
+        ProfileStoreFlags::bProfileOpen = false;
+    }
+    EXPECT_EQ(registry.installedReducerKeys(), QStringList{"ProfileDummy"});
 }
 
 } // namespace
