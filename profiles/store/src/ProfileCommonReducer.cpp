@@ -1,6 +1,6 @@
 #include "qv/profiles/store/ProfileCommonReducer.h"
 
-#include "qv/profiles/main/ProfileError.h"
+#include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
@@ -87,7 +87,7 @@ StateDict ProfileCommonReducer::handlerError(StateDict tree, const QVariant& err
     bool close = isCloseWnd;
     if (const auto n = integerOf(error)) {
         if (*n == 0) return tree;
-        if (QVProfileError::codeFromRaw<QVProfileError::QVManagerErrorCode>(*n))
+        if (fromRaw<QVManagerErrorCode>(*n))
             report.error = WndActionError{WndActionError::Kind::manager, *n};
         else
             report.error = WndActionError{WndActionError::Kind::platform, *n};

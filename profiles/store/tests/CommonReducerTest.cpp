@@ -3,7 +3,7 @@
 #include "qv/profiles/store/ProfileStoreClient.h"
 
 #include "QVReduxKit/Action.h"
-#include "qv/profiles/main/ProfileError.h"
+#include "qv/profiles/ManagementCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -215,8 +215,8 @@ TEST(ProfileCommonReducer, ErrorReportsAndFlags) {
     current.action = A::open;
     const StateDict t = treeWith({{"WindowStatus", QVariant::fromValue(current)}});
     qint64 knownManager = 0;
-    for (auto code : QVProfileError::allCodes<QVProfileError::QVManagerErrorCode>())
-        if (qint64(code) != 0 && knownManager == 0) knownManager = qint64(code);
+    for (const auto& c : QVEnumTraits<QVManagerErrorCode>::cases)
+        if (qint64(c.value) != 0 && knownManager == 0) knownManager = qint64(c.value);
     ASSERT_NE(knownManager, 0);
 
     struct Row {

@@ -9,6 +9,9 @@
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/Device.h"
 #include "qv/profiles/Profile.h"
+#include "qv/profiles/Template.h"
+#include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/Applications.h"
 
 #include "QVReduxKit/Store.h"
 
@@ -24,6 +27,9 @@ std::optional<QVDevice> deviceFrom(const QVariant& value);
 std::optional<QList<QVDevice>> devicesFrom(const QVariant& value);
 std::optional<QList<QVProfile>> profilesFrom(const QVariant& value);
 std::optional<QVComSetting> comSettingFrom(const QVariant& value);
+std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value);
+
+class QVDisplayObject;
 
 class QVProfileCommon {
 public:
@@ -45,6 +51,40 @@ public:
     static std::optional<WndActionParam> getCurrentWndState(const StateTree& state);
     // (current, previous) window of the window state; (none, none) without one.
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
+
+
+    // ---- applications ----
+    static std::optional<QVariantMap> getExtAppSettings(const StateTree& state);
+    static std::optional<QVariantMap> getExtAppSettingByBundleID(const StateTree& state, const QString& bundleID);
+    // "Launch" / "HideAppList" of the application's settings is 1.
+    static bool isHideAppList(const StateTree& state, qint64 appID);
+    // "Launch" / "DisableScanButton" of the application's settings is 1.
+    static bool isReserveProfile(const StateTree& state, qint64 appID);
+    static std::optional<QVExtApplication> getAppByID(const StateTree& state, const QString& bundleID);
+    // The template name of a cloud application (300-303, 306); "" for any other.
+    static QString getCloudAppNameFromTemplate(const StateTree& state, qint64 cloudAppID);
+    // The short application name the operation log records, among `candidates` (the windows' list,
+    // then the built-in entries); "Non" when none has the id. `isSDKApp` is written when one has.
+    static QString appNameForLog(const QList<QVDisplayAppObject>& candidates, qint64 appID, bool* isSDKApp,
+                                 const std::function<bool()>& evernoteInstalled = {});
+    // The built-in entries that follow the windows' list: no application, and the display target.
+    static QList<QVDisplayAppObject> builtInLogApps(qint64 bNotRegisterToDazu);
+
+    // ---- profiles, labels, scanners ----
+    // Another scanner than `serialNo` lists the profile.
+    static bool checkProfileUsed(const StateTree& state, const QString& profileID, const QString& serialNo);
+    // 92 when the profile's application (203-206, 403-406) is missing from the display object, else 0.
+    static qint64 checkProfileByApp(const QVProfile& selectProfile, const QVDisplayObject& obj);
+    static QStringList getAllLabels(const StateTree& state, const QStringList& labels);
+    // The selected scanner's DeviceMode, -1 without one.
+    static qint64 getDeviceMode(const StateTree& state);
+    // Whether the profile belongs to the current user; `account` is the cloud account id, if any.
+    static bool isProfileCreateByUser(const StateTree& state, const QString& userID, qint64 profileType,
+                                      const std::optional<QVComSetting>& commonData,
+                                      const std::optional<QString>& account);
+    // The interface language of a preferred localisation (LAN_EN when there is none).
+    static Languages getLocalLanguage(const std::optional<QString>& localization);
+    static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
 
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID() {
         return getCurrentWindowID(currentState());
