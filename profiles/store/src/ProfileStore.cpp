@@ -8,6 +8,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/profiles/FixedNames.h"
+#include "qv/profiles/ProfileMethods.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -187,6 +188,22 @@ qv::redux::ReducerRegistry& ProfileStore::registry() {
         [] { return ProfileDummyReducer().reducer(); },
         {FilterScanInit::middleware(std::make_shared<CurrentFilterHost>()),
          qv::redux::Thunk::middleware<StateDict>(), qv::redux::Promise().middleware<StateDict>()});
+    static const bool answering = [] {
+        // The rules engine reads the windows' state through these.
+        auto answers = std::make_shared<rules::StateAnswers>();
+        answers->commonData = [] { return QVProfileCommon::getCommonData(QVProfileCommon::currentState()); };
+        answers->templateGroups = [] {
+            const auto slice = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+            return slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
+        };
+        answers->extAppSettings = [] {
+            return QVProfileCommon::getExtAppSettings(QVProfileCommon::currentState()).value_or(QVariantMap{});
+        };
+        answers->selectedDevice = [] { return QVProfileCommon::selectedScanner(QVProfileCommon::currentState()); };
+        rules::setStateAnswers(std::move(answers));
+        return true;
+    }();
+    (void)answering;
     return *made;
 }
 

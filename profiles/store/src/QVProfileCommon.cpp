@@ -53,6 +53,10 @@ std::optional<QVComSetting> comSettingFrom(const QVariant& value) {
     return recordFrom<QVComSetting>(value);
 }
 
+std::optional<QVDevice> QVProfileCommon::selectedScanner(const StateTree& state) {
+    return selectedAmongDevices(state);
+}
+
 StateTree QVProfileCommon::currentState() {
     const auto store = ProfileStore::shared();
     return store ? store->currentState() : std::nullopt;

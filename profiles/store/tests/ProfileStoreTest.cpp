@@ -1,7 +1,9 @@
 // The profile store: its registry beside the home store's, and the gate every action passes first.
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/QVProfileCommon.h"
+#include "qv/profiles/ProfileMethods.h"
 
 #include "QVReduxKit/Action.h"
 #include "qv/Clock.h"
@@ -49,26 +51,26 @@ TEST(ProfileStore, OwnRegistryBesideTheHomeStore) {
     auto& reg = ProfileStore::registry();
 
     // The first append replaces the placeholder; a key already registered keeps its first reducer.
-    EXPECT_TRUE(ProfileStore::appendProfileReducers(store.get(), {slice("ProfileCommon")}));
-    EXPECT_EQ(reg.installedReducerKeys(), QStringList{"ProfileCommon"});
-    EXPECT_TRUE(ProfileStore::appendProfileReducers(store.get(), {slice("ProfileCommon"), slice("ScanView")}));
-    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"ProfileCommon", "ScanView"}));
+    EXPECT_TRUE(ProfileStore::appendProfileReducers(store.get(), {slice("AddProfile")}));
+    EXPECT_EQ(reg.installedReducerKeys(), QStringList{"AddProfile"});
+    EXPECT_TRUE(ProfileStore::appendProfileReducers(store.get(), {slice("AddProfile"), slice("ScanView")}));
+    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"AddProfile", "ScanView"}));
 
     // Empty lists and a removal that would leave nothing are refused and change nothing.
     EXPECT_FALSE(ProfileStore::appendProfileReducers(store.get(), {}));
     EXPECT_FALSE(ProfileStore::removeProfileReducers(store.get(), {}));
-    EXPECT_FALSE(ProfileStore::removeProfileReducers(store.get(), {"ProfileCommon", "ScanView"}));
-    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"ProfileCommon", "ScanView"}));
+    EXPECT_FALSE(ProfileStore::removeProfileReducers(store.get(), {"AddProfile", "ScanView"}));
+    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"AddProfile", "ScanView"}));
     EXPECT_TRUE(ProfileStore::removeProfileReducers(store.get(), {"ScanView"}));
-    EXPECT_EQ(reg.installedReducerKeys(), QStringList{"ProfileCommon"});
+    EXPECT_EQ(reg.installedReducerKeys(), QStringList{"AddProfile"});
 
     // Remove-all leaves the placeholder, and later slices merge behind it.
     EXPECT_TRUE(ProfileStore::removeAllProfileReducers(store.get()));
     EXPECT_EQ(reg.installedReducerKeys(), QStringList{"ProfileDummy"});
-    EXPECT_TRUE(ProfileStore::appendProfileReducers(store.get(), {slice("ProfileCommon")}));
-    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"ProfileDummy", "ProfileCommon"}));
+    EXPECT_TRUE(ProfileStore::appendProfileReducers(store.get(), {slice("AddProfile")}));
+    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"ProfileDummy", "AddProfile"}));
     drain();
-    EXPECT_TRUE(store->currentState()->contains("ProfileCommon"));
+    EXPECT_TRUE(store->currentState()->contains("AddProfile"));
 
     // Another store is refused by both registries' operations; the store's own operations find theirs.
     const auto home = qv::redux::QVStore::shared();
@@ -76,7 +78,7 @@ TEST(ProfileStore, OwnRegistryBesideTheHomeStore) {
     EXPECT_FALSE(ProfileStore::removeAllProfileReducers(home.get()));
     EXPECT_FALSE(qv::redux::QVStore::registry().appendReducers(store.get(), {slice("X")}));
     EXPECT_TRUE(store->appendReducers({slice("ScanView")}));
-    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"ProfileDummy", "ProfileCommon", "ScanView"}));
+    EXPECT_EQ(reg.installedReducerKeys(), (QStringList{"ProfileDummy", "AddProfile", "ScanView"}));
     EXPECT_TRUE(ProfileStore::removeAllProfileReducers(store.get()));
 }
 
@@ -230,3 +232,28 @@ TEST(FilterScanInit, InitWaitsForTheMenuBarCloudSwitch) {
     ProfileStoreFlags::bProfileOpen = false;
 }
 
+
+// The rules engine answers from the store's common slice: its settings and the selected scanner.
+TEST(ProfileStore, RulesEngineReadsTheCommonSlice) {
+    const auto store = ProfileStore::shared();
+    ASSERT_TRUE(ProfileStore::appendProfileReducers(store.get(), {ProfileCommonReducer().reducer({})}));
+    QVComSetting common;
+    common.UserID = "U9";
+    QVDevice device;
+    device.DeviceSerialNo = "S1";
+    device.AEDevice = 1;
+    device.FirmwareVersion = "2.1";
+    store->dispatch(makeAction<BaseAction>(QString(ProfileActionType::SyncCommonSetting), QString("ProfileCommon"),
+                                           QVariant::fromValue(common)));
+    store->dispatch(makeAction<qv::redux::StatusChangedAction>(
+        QString(ProfileActionType::Init), QString("ProfileCommon"),
+        QVariantMap{{"Devices", QVariantList{device.toDict()}}, {"SelectDevice", device.toDict()}}, QVariant(), false,
+        qv::redux::ActionStatus::Pending));
+    drain();
+    NSProfileMethods& engine = NSProfileMethods::shared();
+    ASSERT_TRUE(engine.getCommonData());
+    EXPECT_EQ(engine.getCommonData()->UserID, "U9");
+    EXPECT_EQ(engine.getDeviceIsAE(), 1);
+    EXPECT_EQ(engine.getDeviceFirmwareVersion(), "2.1");
+    EXPECT_TRUE(ProfileStore::removeAllProfileReducers(store.get()));
+}

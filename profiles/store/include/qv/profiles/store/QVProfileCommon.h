@@ -48,6 +48,8 @@ public:
                                      const std::optional<QVDevice>& deviceOn = std::nullopt);
     static qint64 getNPSupportSearchPDF(const StateTree& state,
                                         const std::optional<QVDevice>& deviceOn = std::nullopt);
+    // The selected scanner when the slice lists scanners.
+    static std::optional<QVDevice> selectedScanner(const StateTree& state);
     static std::optional<WndActionParam> getCurrentWndState(const StateTree& state);
     // (current, previous) window of the window state; (none, none) without one.
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
