@@ -2,6 +2,7 @@
 
 #include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
@@ -67,6 +68,26 @@ StateDict setCommonValue(StateDict tree, const char* key, const QVariant& value)
 std::optional<qint64> integerOf(const QVariant& v) {
     if (!qv::plist::variantIsInteger(v)) return std::nullopt;
     return v.toLongLong();
+}
+
+// The add-profile window's slice from the selected scanner and all profiles.
+StateDict updateStateForOpenAdd(StateDict tree) {
+    const auto slice = QVProfileCommon::getCommonState(tree);
+    if (!slice) return tree;
+    const auto device = deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    const auto profiles = profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES)));
+    if (!device || !profiles) return tree;
+    AddProfileState s;
+    s.qvDisplayObject = NSProfileMethods::shared().createDisplayObjectWithoutTemplate(device->DeviceType);
+    if (!s.qvDisplayObject) s.qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
+    s.qvDisplayObjectCopy = s.qvDisplayObject->copy();
+    if (!s.qvDisplayObjectCopy) s.qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
+    s.nAutoDocType = initialDocType(*s.qvDisplayObject);
+    s.qvDevice = *device;
+    s.qvAllProfiles = *profiles;
+    s.qvSelectProfiles = deviceProfileList(*device, *profiles);
+    tree.insert(QStringLiteral("AddProfile"), QVariant::fromValue(s));
+    return tree;
 }
 
 bool isRejected(const std::optional<ActionStatus>& s) {
@@ -186,8 +207,13 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         }
         break;
     case T::wndAction:
+    {
         if (payload.userType() != qMetaTypeId<WndActionParam>()) break;
-        tree = updateWndStatus(std::move(tree), payload.value<WndActionParam>());
+        const WndActionParam p = payload.value<WndActionParam>();
+        if (p.action == QVProfileWndAction::open && p.openID == W::AddProfile)
+            tree = updateStateForOpenAdd(std::move(tree));
+        tree = updateWndStatus(std::move(tree), p);
+    }
         break;
     case T::syncData:
     case T::syncSDKData: {
