@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <thread>
 #include <unistd.h>
 
 using namespace qv::profiles;
@@ -255,5 +256,45 @@ TEST(ProfileStore, RulesEngineReadsTheCommonSlice) {
     EXPECT_EQ(engine.getCommonData()->UserID, "U9");
     EXPECT_EQ(engine.getDeviceIsAE(), 1);
     EXPECT_EQ(engine.getDeviceFirmwareVersion(), "2.1");
+    EXPECT_TRUE(ProfileStore::removeAllProfileReducers(store.get()));
+}
+
+// Four threads dispatch while six listeners read every state they hear; each reads whole states, and
+// every action is reduced once.
+TEST(ProfileStore, ConcurrentDispatchersAndListeners) {
+    const auto store = ProfileStore::shared();
+    ASSERT_TRUE(ProfileStore::appendProfileReducers(store.get(), {ProfileCommonReducer().reducer({})}));
+    drain();
+    std::atomic<int> heard{0}, torn{0};
+    std::vector<qv::redux::UnsubscriberPtr> subscriptions;
+    for (int i = 0; i < 6; ++i)
+        subscriptions.push_back(store->subscribe(qv::redux::makeListener([&](const QVariant&, const QVariant& n) {
+            const StateTree tree = n.toMap();
+            const auto slice = QVProfileCommon::getCommonState(tree);
+            if (!slice) return;
+            const QVariantMap states = slice->value(COMMON_KEY_QCLOUDSYNCSTATE).toMap();
+            for (auto it = states.begin(); it != states.end(); ++it)
+                if (it.value().toLongLong() != 1) ++torn;
+            (void)QVProfileCommon::getCurrentWindowID(tree);
+            ++heard;
+        })));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, store] {
+            for (int i = 0; i < 50; ++i)
+                store->dispatch(makeAction<BaseAction>(QString(ProfileActionType::CloudSyncState),
+                                                       QString("ProfileCommon"),
+                                                       QVariantList{QString("t%1-%2").arg(t).arg(i), 1}));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    drain();
+    const auto slice = QVProfileCommon::getCommonState(store->currentState());
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->value(COMMON_KEY_QCLOUDSYNCSTATE).toMap().size(), 200);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GE(heard.load(), 6 * 200);
+    for (auto& s : subscriptions)
+        s->unsubscribe();
     EXPECT_TRUE(ProfileStore::removeAllProfileReducers(store.get()));
 }
