@@ -4,6 +4,8 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/WindowStates.h"
 
+#include "qv/profiles/Lookups.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
 
@@ -250,6 +252,20 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
             tree = setCommonValue(std::move(tree), COMMON_KEY_COMMON, QVariant::fromValue(*common));
         break;
     }
+    case T::syncForMerge:
+        tree = syncForMerge(std::move(tree), payload, effects);
+        break;
+    case T::syncForDeleteWnd: {
+        if (payload.typeId() != QMetaType::QVariantList || payload.toList().size() != 2) break;
+        const auto device = deviceFrom(payload.toList()[0]);
+        const auto profiles = profilesFrom(payload.toList()[1]);
+        if (!device || !profiles) break;
+        tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
+            slice.insert(QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(*profiles));
+            slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*device));
+        });
+        break;
+    }
     case T::showErrorMsg:
         tree = handlerError(std::move(tree), payload, false, effects);
         break;
@@ -312,6 +328,109 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     }
     out.state = std::move(tree);
     return out;
+}
+
+bool ProfileCommonReducer::shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices,
+                                                    const QString& serialNo, bool useQcloud, bool wizardRunning,
+                                                    bool wifiToolRunning) {
+    if (windowID != 0 || !useQcloud || wizardRunning || wifiToolRunning) return false;
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [&](const QVDevice& d) { return d.DeviceSerialNo == serialNo; });
+    if (found == devices.end()) return false;
+    for (qint64 type : {16, 17, 19, 32, 50, 51})
+        if (found->DeviceType == type) return true;
+    return false;
+}
+
+StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& payload,
+                                             QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantList) return tree;
+    const QVariantList parts = payload.toList();
+    if (parts.size() < 2 || parts.size() > 3) return tree;
+    const auto merged = deviceFrom(parts[0]);
+    const auto mergedProfiles = profilesFrom(parts[1]);
+    const std::optional<QVComSetting> common = parts.size() == 3 ? comSettingFrom(parts[2]) : std::nullopt;
+    if (!merged || !mergedProfiles) return tree;
+    if (QVProfileCommon::getCurrentWindowID(tree).first != W::Scan) return tree;
+    auto slice = QVProfileCommon::getCommonState(tree);
+    if (!slice) return tree;
+    auto all = profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES)));
+    auto selected = deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    // a, b: the selected scanner is the merged one.
+    if (!all || !selected || selected->DeviceSerialNo != merged->DeviceSerialNo) return tree;
+    const auto cloudKind = [](const QVProfile& p) {
+        const QVDestination kind = NSProfileMethods::distinguishProfileType(p);
+        return kind == QVDestination::Destination_Service || kind == QVDestination::Destination_QVCloud;
+    };
+    // c: the merged scanner's cloud entries the selected scanner lacks (same id and display flag).
+    if (!mergedProfiles->isEmpty())
+        for (const QVProfileSimple& entry : merged->Profiles) {
+            const auto p = findProfile(*mergedProfiles, entry.ID);
+            if (!p || !cloudKind(*p)) continue;
+            const bool listed = std::any_of(selected->Profiles.begin(), selected->Profiles.end(), [&](const QVProfileSimple& e) {
+                return e.ID == entry.ID && e.LCDDisplay == entry.LCDDisplay;
+            });
+            if (listed) continue;
+            QVProfileSimple added;
+            added.ID = entry.ID;
+            added.LCDDisplay = 1;
+            selected->Profiles << added;
+        }
+    // d: cloud entries the merged scanner no longer names.
+    const QList<QVProfileSimple> entries = selected->Profiles;
+    for (const QVProfileSimple& entry : entries) {
+        const bool named = std::any_of(merged->Profiles.begin(), merged->Profiles.end(),
+                                       [&](const QVProfileSimple& e) { return e.ID == entry.ID; });
+        if (named) continue;
+        const auto p = findProfile(*all, entry.ID);
+        if (!p || !cloudKind(*p)) continue;
+        const auto first = std::find_if(selected->Profiles.begin(), selected->Profiles.end(),
+                                        [&](const QVProfileSimple& e) { return e.ID == entry.ID; });
+        if (first != selected->Profiles.end()) selected->Profiles.erase(first);
+    }
+    // e: the merged cloud profiles replace or join the local records.
+    for (const QVProfile& p : *mergedProfiles) {
+        if (!cloudKind(p)) continue;
+        if (const auto i = profileIndex(*all, p.ProfileID)) (*all)[*i] = p;
+        else all->append(p);
+    }
+    // f: cloud profiles the merge no longer has.
+    const QList<QVProfile> before = *all;
+    for (const QVProfile& p : before)
+        if (cloudKind(p) && !findProfile(*mergedProfiles, p.ProfileID))
+            if (const auto i = profileIndex(*all, p.ProfileID)) all->removeAt(*i);
+    // g: single mode keeps the list sorted, every entry shown.
+    if (merged->DeviceMode == 2 || merged->DeviceMode == 3) {
+        const auto account = env_->cloudAccountID();
+        const CreatedByUser mine = [&](const QString& user, qint64 destination) {
+            return QVProfileCommon::isProfileCreateByUser(tree, user, destination, std::nullopt, account);
+        };
+        QList<QVProfileSimple> rebuilt;
+        for (const QVProfile& p : sortProfile(toProfiles(selected->Profiles, *all), mine)) {
+            QVProfileSimple e;
+            e.ID = p.ProfileID;
+            e.LCDDisplay = 1;
+            rebuilt << e;
+        }
+        selected->Profiles = rebuilt;
+    }
+    // h, i: the scanner list with the selected scanner replaced.
+    const auto devices = devicesFrom(slice->value(QLatin1String(COMMON_KEY_DEVICES)));
+    if (!devices) return tree;
+    QList<QVDevice> newDevices = *devices;
+    for (QVDevice& d : newDevices)
+        if (d.DeviceSerialNo == selected->DeviceSerialNo) d = *selected;
+    // k, l.
+    slice->insert(QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(*all));
+    slice->insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*selected));
+    slice->insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(newDevices));
+    if (common) slice->insert(QLatin1String(COMMON_KEY_COMMON), QVariant::fromValue(*common));
+    tree.insert(kCommon, *slice);
+    auto env = env_;
+    effects << ProfileEffect{QStringLiteral("saveAllForQCloud"), [env, profiles = *all, newDevices, common] {
+                                 env->saveAllForQCloud(profiles, newDevices, common);
+                             }};
+    return tree;
 }
 
 qv::redux::ReducerPtr<StateDict> ProfileCommonReducer::reducer(EffectSink sink) const {

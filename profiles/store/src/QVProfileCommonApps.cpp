@@ -5,6 +5,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/Vocabulary.h"
 
 #include <QFileInfo>
 

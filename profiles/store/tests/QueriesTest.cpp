@@ -3,6 +3,7 @@
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/Vocabulary.h"
 
 #include <gtest/gtest.h>
 

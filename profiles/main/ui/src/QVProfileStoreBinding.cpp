@@ -1,6 +1,8 @@
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVLog/QVLog.h"
+#include "qv/profiles/main/QVTaskController.h"
 
 #include <QPointer>
 
@@ -9,7 +11,7 @@ namespace qv::profiles {
 // What the common reducer reads of the application and what its effects do (GUI thread).
 class QVProfileStoreBinding::Environment : public ProfileReducerEnvironment {
 public:
-    explicit Environment(QVProfileHost& host) : host_(host) {}
+    Environment(QVProfileHost& host, QVTaskController& tasks) : host_(host), tasks_(tasks) {}
     bool tutorialSwitch() const override { return host_.tutorialSwitch(); }
     bool useQcloud() const override { return host_.useQcloud(); }
     bool isWizardRunning() const override { return host_.isWizardRunning(); }
@@ -22,10 +24,19 @@ public:
     void cloudUpdateDevice(const QVDevice& device, qint64 scannerType, const QString& modelColor) override {
         host_.cloudUpdateDevice(device, scannerType, modelColor);
     }
+    void saveAllForQCloud(const QList<QVProfile>& profiles, const QList<QVDevice>& devices,
+                          const std::optional<QVComSetting>& common) override {
+        tasks_.XPCQCloudProfileSaveAll(
+            profiles, devices, std::nullopt, common, [](qint64) {},
+            [](const QVXPCError& error) {
+                QVLOG_ERROR("the merged cloud profiles were not saved: %s (%d)", qPrintable(error.localizedFailureReason), error.code);
+            });
+    }
     QPointer<QVProfileMainController> controller;
 
 private:
     QVProfileHost& host_;
+    QVTaskController& tasks_;
 };
 
 // The gate's answers.
@@ -47,7 +58,7 @@ private:
 
 QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskController& tasks,
                                              qv::dazu::QVCommunicationClient& client)
-    : env_(std::make_shared<Environment>(host)), gate_(std::make_shared<Gate>(host)),
+    : env_(std::make_shared<Environment>(host, tasks)), gate_(std::make_shared<Gate>(host)),
       store_(std::make_unique<ProfileStoreClient>(env_)) {
     ProfileStore::setFilterHost(gate_);
     controller_ = std::make_unique<QVProfileMainController>(ProfileStore::shared() ? store_.get() : nullptr, host,

@@ -36,11 +36,16 @@ public:
     virtual bool useQcloud() const { return false; }
     virtual bool isWizardRunning() const { return false; }
     virtual QString newUuid() const;
+    // "AccountID" of the cloud information, when there is one.
+    virtual std::optional<QString> cloudAccountID() const { return std::nullopt; }
     // Effects.
     virtual void setScanShowMessage() {}
     virtual void postNotification(const QString& /*name*/, const QVariantMap& /*info*/) {}
     virtual void cloudUpdateDevice(const QVDevice& /*device*/, qint64 /*scannerType*/,
                                    const QString& /*modelColor*/) {}
+    // Hands merged profiles and scanners to the scan daemon, which keeps them.
+    virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
+                                  const std::optional<QVComSetting>& /*common*/) {}
 };
 
 class ProfileCommonReducer {
@@ -59,6 +64,15 @@ public:
     // error is none to report (0, an error of code 0, or the wizard running).
     qv::redux::StateDict handlerError(qv::redux::StateDict tree, const QVariant& error, bool isCloseWnd,
                                       QList<ProfileEffect>& effects) const;
+
+    // The merge result of one scanner (payload: scanner, profiles, optional common settings) written
+    // into the common slice while the scan window is current; the save for the daemon is an effect.
+    qv::redux::StateDict syncForMerge(qv::redux::StateDict tree, const QVariant& payload,
+                                      QList<ProfileEffect>& effects) const;
+    // Whether a scanner's state change starts a cloud merge: the scan window, a listed scanner of a
+    // merge-capable model, the cloud in use, neither the wizard nor the Wi-Fi tool running.
+    static bool shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices, const QString& serialNo,
+                                         bool useQcloud, bool wizardRunning, bool wifiToolRunning);
 
     // Cloud scanner types of the device types 17, 19 and 51 (3, 9, 11); 0 for the others.
     static qint64 cloudScannerType(qint64 deviceType);

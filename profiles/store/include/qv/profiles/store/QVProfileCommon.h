@@ -10,7 +10,6 @@
 #include "qv/profiles/Device.h"
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/Template.h"
-#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/Applications.h"
 
 #include "QVReduxKit/Store.h"
@@ -30,6 +29,7 @@ std::optional<QVComSetting> comSettingFrom(const QVariant& value);
 std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value);
 
 class QVDisplayObject;
+enum class Languages; // qv/profiles/Vocabulary.h
 
 class QVProfileCommon {
 public:
