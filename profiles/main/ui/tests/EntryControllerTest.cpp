@@ -840,4 +840,39 @@ TEST_F(EntryControllerTest, BindingJoinsTheProfileStoreAndLeavesIt) {
     EXPECT_EQ(registry.installedReducerKeys(), QStringList{"ProfileDummy"});
 }
 
+// A scanner's merged cloud profiles go to the daemon once the store has reduced them.
+TEST_F(EntryControllerTest, MergedCloudProfilesReachTheDaemon) {
+    startDaemon({});
+    QVProfileStoreBinding binding(host, tasks, client());
+    const auto store = ProfileStore::shared();
+    QVProfile local, cloud;
+    local.ProfileID = "L";
+    cloud.ProfileID = "C";
+    cloud.Destination = 3;
+    QVDevice device;
+    device.DeviceSerialNo = "S1";
+    device.DeviceType = 17;
+    QVProfileSimple listed;
+    listed.ID = "L";
+    device.Profiles = {listed};
+    store->dispatch(qv::redux::makeAction<qv::redux::StatusChangedAction>(
+        QString(ProfileActionType::Init), QString("ProfileCommon"),
+        QVariantMap{{"Devices", QVariantList{device.toDict()}},
+                    {"SelectDevice", device.toDict()},
+                    {"Profiles", QVariantList{local.toDict()}}},
+        QVariant(), false, qv::redux::ActionStatus::Pending));
+    QVDevice merged = device;
+    QVProfileSimple cloudEntry;
+    cloudEntry.ID = "C";
+    merged.Profiles << cloudEntry;
+    store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString(ProfileActionType::SyncForMerge), QString("ProfileCommon"),
+        QVariantList{QVariant::fromValue(merged), QVariant::fromValue(QList<QVProfile>{local, cloud})}));
+    ASSERT_TRUE(waitUntil([&] { return !sent("ACTION_PROFILE_SAVE_ALL_FOR_QCLOUD").isEmpty(); }, 10000));
+    const QVariantMap request = sent("ACTION_PROFILE_SAVE_ALL_FOR_QCLOUD").first();
+    EXPECT_EQ(request.value("Profiles").toList().size(), 2);
+    EXPECT_EQ(request.value("Devices").toList().size(), 1);
+    EXPECT_EQ(binding.store().selectedDevice()->Profiles.size(), 2);
+}
+
 } // namespace
