@@ -5,17 +5,40 @@
 
 namespace qv::profiles {
 
-void ProfileGuiStep::post(QObject* owner, std::function<void()> step) const {
+void ProfileGuiStep::begin() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    steps_.clear();
+}
+
+void ProfileGuiStep::end() {
+    begin();
+}
+
+void ProfileGuiStep::post(QObject* owner, std::function<void()> step) {
     if (!owner) return;
-    const auto generation = generation_;
-    const quint64 heard = generation->load();
-    QPointer<QObject> guard(owner);
-    QMetaObject::invokeMethod(
-        owner,
-        [guard, generation, heard, step = std::move(step)] {
-            if (guard && generation->load() == heard) step();
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard lock(mutex_);
+        steps_.append({generation_, std::move(step)});
+    }
+    // Nothing but the method's name goes through the event queue; a deleted owner's call is dropped.
+    QMetaObject::invokeMethod(owner, "runGuiSteps", Qt::QueuedConnection);
+}
+
+void ProfileGuiStep::run() {
+    QList<std::pair<quint64, std::function<void()>>> taken;
+    quint64 current = 0;
+    {
+        std::lock_guard lock(mutex_);
+        taken.swap(steps_);
+        current = generation_;
+    }
+    for (const auto& [generation, step] : taken) {
+        if (generation != current) continue;
+        step();
+        std::lock_guard lock(mutex_);
+        if (generation_ != current) return; // the step stopped the listening
+    }
 }
 
 // ---- view controller ----

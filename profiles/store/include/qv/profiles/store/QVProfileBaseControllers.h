@@ -15,22 +15,27 @@
 #include <QPointer>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 
 namespace qv::profiles {
 
-// The GUI step of a change: runs on the GUI thread only while the subscription that heard the change
-// is still the current one.
+// The GUI steps of the changes a controller heard: kept under a lock until its GUI thread runs them,
+// and dropped there when the subscription that heard them is no longer the current one.
 class ProfileGuiStep {
 public:
     // A new subscription begins / the current one ends.
-    void begin() { ++*generation_; }
-    void end() { ++*generation_; }
-    // Queues `step` on `owner`'s thread; dropped when the owner is gone or the subscription changed.
-    void post(QObject* owner, std::function<void()> step) const;
+    void begin();
+    void end();
+    // Keeps `step` and asks `owner` (through its runGuiSteps()) to run it on its thread.
+    void post(QObject* owner, std::function<void()> step);
+    // The owner's thread: runs the steps of the current subscription.
+    void run();
 
 private:
-    std::shared_ptr<std::atomic<quint64>> generation_ = std::make_shared<std::atomic<quint64>>(0);
+    std::mutex mutex_;
+    quint64 generation_ = 0;
+    QList<std::pair<quint64, std::function<void()>>> steps_;
 };
 
 class QVProfileBaseViewController : public qv::redux::QVReduxViewController {
@@ -47,6 +52,9 @@ public:
     virtual void removeReduxListener();
     // The store's notification thread: hands the picked values to updateOnMain().
     void handleChange(const QVariant& oldValue, const QVariant& newValue) override;
+
+    // The GUI thread: runs the steps posted by handleChange().
+    Q_INVOKABLE void runGuiSteps() { gui_.run(); }
 
 protected:
     void viewDidLoad() override;
@@ -80,6 +88,8 @@ public:
     // The close button is off while a sheet is shown on the window.
     Q_INVOKABLE virtual void windowWillBeginSheet();
     Q_INVOKABLE virtual void windowDidEndSheet();
+    // The GUI thread: runs the steps posted by handleChange().
+    Q_INVOKABLE void runGuiSteps() { gui_.run(); }
 
 protected:
     virtual void updateOnMain(const QVariant& /*oldValue*/, const QVariant& /*newValue*/) {}
