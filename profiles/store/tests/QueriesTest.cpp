@@ -5,7 +5,12 @@
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/Vocabulary.h"
 
+#include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace qv::profiles;
 using qv::redux::StateDict;
@@ -178,4 +183,54 @@ TEST(ProfileCommonQueries, ProfilesLabelsScannersOwnersAndLanguages) {
     EXPECT_TRUE(QVProfileCommon::getCurSystemLanIsSupportAE(QString("fr-CA")));
     EXPECT_FALSE(QVProfileCommon::getCurSystemLanIsSupportAE(QString("de")));
     EXPECT_FALSE(QVProfileCommon::getCurSystemLanIsSupportAE(std::nullopt));
+}
+
+TEST(ProfileCommonQueries, AIProfileFromTheStateOrTheBuiltInFile) {
+    QVTemplate ai;
+    ai.TemplateID = 52;
+    ai.Profile.SettingName = "AI";
+    QVTemplateType aiGroup;
+    aiGroup.type = 6;
+    aiGroup.Templates = {ai};
+    QVTemplateType other;
+    other.type = 1;
+    QVComSetting common;
+    common.UserID = "U7";
+    common.UserName = "Seven";
+    const StateDict withAI = treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{other, aiGroup})},
+                                       {"Common", QVariant::fromValue(common)}});
+    const QString noFile = "/nonexistent/Template.plist";
+
+    const QVProfile a = QVProfileCommon::getAIProfile(withAI, noFile, 17);
+    const QVProfile b = QVProfileCommon::getAIProfile(withAI, noFile, 17);
+    EXPECT_EQ(a.ProfileID.size(), 32);
+    EXPECT_FALSE(a.ProfileID.contains('-'));
+    EXPECT_EQ(a.ProfileID, a.ProfileID.toUpper());
+    EXPECT_NE(a.ProfileID, b.ProfileID);
+    EXPECT_EQ(a.UserID, "U7");
+    EXPECT_EQ(a.UserName, "Seven");
+
+    // Templates without an AI group: the file is not read, the empty template is used.
+    const QVProfile empty = QVProfileCommon::getAIProfile(treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{other})}}), noFile, 17);
+    EXPECT_EQ(empty.ProfileID.size(), 32);
+    EXPECT_NE(empty.SettingName, "AI");
+
+    // No slice: the built-in file.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Template.plist");
+    QVariantMap aiDict = ai.toDict();
+    ASSERT_TRUE(qv::plist::writePlist(file,
+                                      QVariantMap{{"TemplateTypes", QVariantList{QVariantMap{{"Type", 1}, {"Templates", QVariantList{}}},
+                                                                                 QVariantMap{{"Type", 6}, {"Templates", QVariantList{aiDict}}}}}},
+                                      qv::plist::Format::Xml));
+    const QVProfile fromFile = QVProfileCommon::getAIProfile(std::nullopt, file, 17);
+    EXPECT_EQ(fromFile.ProfileID.size(), 32);
+    EXPECT_EQ(fromFile.SettingName, a.SettingName); // the AI template of the file
+    const QVProfile unreadable = QVProfileCommon::getAIProfile(std::nullopt, noFile, 17);
+    EXPECT_EQ(unreadable.ProfileID.size(), 32);
+    EXPECT_EQ(unreadable.SettingName, empty.SettingName);
+
+    EXPECT_EQ(QVProfileCommon::getCurrentShowAddAIProfileWindow(), -1);
+    qv::Defaults("jp.co.quelt.QvhResident").setValue("isShowAddAIProfileWindow", 1);
+    EXPECT_EQ(QVProfileCommon::getCurrentShowAddAIProfileWindow(), 1);
 }

@@ -88,6 +88,16 @@ public:
     static Languages getLocalLanguage(const std::optional<QString>& localization);
     static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
 
+    // ---- AI profile ----
+    // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of
+    // the daemon's built-in Template.plist at `templateFile`; owned by the common settings' user, with
+    // a fresh 32-digit upper-case id. `firstDeviceType` is the model the profile is made for.
+    static QVProfile getAIProfile(const StateTree& state, const QString& templateFile, qint64 firstDeviceType);
+    // The daemon's built-in template file.
+    static QString builtInTemplateFile();
+    // "isShowAddAIProfileWindow" of the daemon's preferences, -1 when there is none.
+    static qint64 getCurrentShowAddAIProfileWindow();
+
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID() {
         return getCurrentWindowID(currentState());
     }
