@@ -11,6 +11,10 @@
 
 #include <QUuid>
 
+#include "qv/Clock.h"
+
+#include <thread>
+
 #include <cerrno>
 
 namespace qv::profiles {
@@ -266,6 +270,29 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         });
         break;
     }
+    case T::mergeCloudProfile: {
+        if (status != ActionStatus::Fulfilled) break;
+        const QVariantMap commonSlice = QVProfileCommon::getCommonState(tree).value_or(QVariantMap{});
+        QString deviceID;
+        QVariantMap data = commonSlice;
+        const QVariantList parts = payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
+        if (parts.size() == 2 && qv::plist::variantIsInteger(parts[0]) && parts[1].typeId() == QMetaType::QString) {
+            QVLOG_INFO("Merge Profile For Device Change...");
+            deviceID = parts[1].toString();
+        } else if (parts.size() == 3 && parts[0].typeId() == QMetaType::QString && qv::plist::variantIsInteger(parts[1]) &&
+                   parts[2].typeId() == QMetaType::QVariantMap) {
+            QVLOG_INFO("Merge Profile For Device On...");
+            deviceID = parts[0].toString();
+            data = parts[2].toMap();
+        } else if (payload.typeId() == QMetaType::QString && payload.toString() == QLatin1String("MERGE_AT_SIGNIN")) {
+            QVLOG_INFO("Merge Profile For Sign In...");
+        } else {
+            QVLOG_INFO("Merge Profile For Open Scan Window...");
+        }
+        auto env = env_;
+        effects << ProfileEffect{QStringLiteral("startMerge"), [env, deviceID, data] { env->startMerge(deviceID, 1, data); }};
+        break;
+    }
     case T::showErrorMsg:
         tree = handlerError(std::move(tree), payload, false, effects);
         break;
@@ -431,6 +458,28 @@ StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& pay
                                  env->saveAllForQCloud(profiles, newDevices, common);
                              }};
     return tree;
+}
+
+qv::redux::ActionPtr ProfileCommonReducer::mergeCloudProfileAction(const QString& serialNo, qint64 deviceState,
+                                                                   const QVariantMap& newCommonState,
+                                                                   std::shared_ptr<qv::Clock> clock) {
+    if (!clock) clock = qv::Clock::shared();
+    return qv::redux::makeAction<qv::redux::PromiseAction>(
+        QString::fromLatin1(ProfileActionType::MergeCloudProfile), kCommon, QVariant(), QVariant(), false,
+        [serialNo, deviceState, newCommonState, clock](const auto& progress, const auto& resolve, const auto&) {
+            try {
+                progress(qint64(0));
+            } catch (...) {
+            }
+            // The pause runs on a thread of its own, so that no reduction waits for it.
+            std::thread([serialNo, deviceState, newCommonState, clock, resolve] {
+                clock->sleepMicros(500000);
+                try {
+                    resolve(QVariantList{serialNo, deviceState, newCommonState});
+                } catch (...) {
+                }
+            }).detach();
+        });
 }
 
 qv::redux::ReducerPtr<StateDict> ProfileCommonReducer::reducer(EffectSink sink) const {

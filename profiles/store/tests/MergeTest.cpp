@@ -1,9 +1,16 @@
 // The merge result of one scanner written into the common slice, and when a merge starts.
 #include "qv/profiles/store/ProfileCommonReducer.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "qv/Clock.h"
 
 #include "QVReduxKit/Action.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace qv::profiles;
 using qv::redux::BaseAction;
@@ -172,4 +179,75 @@ TEST(CloudMerge, SyncForDeleteWindowStoresProfilesAndScanner) {
     const QVariantMap slice = out.state->value("ProfileCommon").toMap();
     EXPECT_EQ(deviceFrom(slice.value("SelectDevice"))->DeviceSerialNo, "S1");
     EXPECT_EQ(profilesFrom(slice.value("Profiles"))->size(), 1);
+}
+
+namespace {
+class MergeEnv : public ProfileReducerEnvironment {
+public:
+    void startMerge(const QString& deviceID, qint64 postType, const QVariantMap& data) override {
+        std::lock_guard lock(mutex);
+        merges << QString("%1 %2 %3").arg(deviceID).arg(postType).arg(data.value("Tag").toString());
+    }
+    std::mutex mutex;
+    QStringList merges;
+};
+
+// Records the pauses; never sleeps.
+class PauseClock : public qv::Clock {
+public:
+    uint64_t nowMicros() override { return 0; }
+    void sleepMicros(uint64_t micros) override { slept += micros; }
+    bool waitUntilMicros(uint64_t, const std::atomic<bool>&) override { return true; }
+    void wakeAll() override {}
+    std::atomic<uint64_t> slept{0};
+};
+} // namespace
+
+TEST(CloudMerge, FulfilledMergeStartsTheBackgroundMergeByPayload) {
+    auto env = std::make_shared<MergeEnv>();
+    ProfileCommonReducer reducer(env);
+    const StateDict t{{"ProfileCommon", QVariantMap{{"Tag", "slice"}}}};
+    const struct {
+        QVariant payload;
+        const char* merge;
+    } rows[] = {
+        {QVariantList{qint64(1), QString("S1")}, "S1 1 slice"},
+        {QVariantList{QString("S2"), qint64(3), QVariantMap{{"Tag", "given"}}}, "S2 1 given"},
+        {QString("MERGE_AT_SIGNIN"), " 1 slice"},
+        {QVariant(), " 1 slice"},
+    };
+    for (const auto& row : rows) {
+        const auto out = reducer.handleAction(
+            t, qv::redux::StatusChangedAction(ProfileActionType::MergeCloudProfile, "ProfileCommon", row.payload, {},
+                                              false, qv::redux::ActionStatus::Fulfilled));
+        EXPECT_EQ(*out.state, t);
+        for (const ProfileEffect& e : out.effects)
+            e.run();
+        EXPECT_EQ(env->merges.takeLast(), row.merge);
+    }
+    EXPECT_TRUE(reducer.handleAction(t, qv::redux::StatusChangedAction(ProfileActionType::MergeCloudProfile, "ProfileCommon", 0,
+                                                                      {}, false, qv::redux::ActionStatus::Pending))
+                    .effects.isEmpty());
+}
+
+TEST(CloudMerge, MergeActionPausesOnTheClockThenStartsTheMerge) {
+    auto env = std::make_shared<MergeEnv>();
+    auto clock = std::make_shared<PauseClock>();
+    const auto store = qv::profiles::ProfileStore::shared();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    QList<ProfileEffect> effects;
+    ASSERT_TRUE(ProfileStore::appendProfileReducers(store.get(), {ProfileCommonReducer(env).reducer([&](QList<ProfileEffect> e) {
+        std::lock_guard lock(mutex);
+        effects << e;
+        arrived.notify_all();
+    })}));
+    store->dispatch(ProfileCommonReducer::mergeCloudProfileAction("S5", 2, QVariantMap{{"Tag", "on"}}, clock));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !effects.isEmpty(); }));
+    ASSERT_EQ(effects.size(), 1);
+    effects[0].run();
+    EXPECT_EQ(env->merges, QStringList{"S5 1 on"});
+    EXPECT_EQ(clock->slept.load(), 500000u);
+    ProfileStore::removeAllProfileReducers(store.get());
 }

@@ -12,6 +12,10 @@
 #include <QList>
 
 #include <functional>
+
+namespace qv {
+class Clock;
+}
 #include <memory>
 
 namespace qv::profiles {
@@ -43,6 +47,8 @@ public:
     virtual void postNotification(const QString& /*name*/, const QVariantMap& /*info*/) {}
     virtual void cloudUpdateDevice(const QVDevice& /*device*/, qint64 /*scannerType*/,
                                    const QString& /*modelColor*/) {}
+    // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
+    virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/, const QVariantMap& /*commonData*/) {}
     // Hands merged profiles and scanners to the scan daemon, which keeps them.
     virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
                                   const std::optional<QVComSetting>& /*common*/) {}
@@ -73,6 +79,12 @@ public:
     // merge-capable model, the cloud in use, neither the wizard nor the Wi-Fi tool running.
     static bool shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices, const QString& serialNo,
                                          bool useQcloud, bool wizardRunning, bool wifiToolRunning);
+
+    // The promise action that starts a cloud merge: progress 0, then, half a second later on `clock`
+    // (off the dispatching thread), fulfilled with (serial number, device state, common state).
+    static qv::redux::ActionPtr mergeCloudProfileAction(const QString& serialNo, qint64 deviceState,
+                                                        const QVariantMap& newCommonState,
+                                                        std::shared_ptr<qv::Clock> clock);
 
     // Cloud scanner types of the device types 17, 19 and 51 (3, 9, 11); 0 for the others.
     static qint64 cloudScannerType(qint64 deviceType);
