@@ -3,8 +3,10 @@
 #include "dazu/mainwindow/InquiryInstall.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
+#include "dazu/mainwindow/QVHOpenPswPdfFileViewCtl.h"
 
 #include "dazu/contentlist/QVHPageEditors.h"
+#include "dazu/contentlist/QVHSelectionChecks.h"
 
 #include "AppDelegate.h"
 #include "ApplicationMenu.h"
@@ -44,6 +46,8 @@ void installMainWindow(app::AppDelegate& delegate) {
         return ctl ? ctl->enableFlag() : window->isEnabled();
     };
     installPageEditorCover();
+    // The notice before a password-protected PDF is previewed carries the shared check-box view.
+    commandContext().showPswPdfNotice = showPswPdfNoticeWithSharedView;
     hooks.setEnable = [](QMainWindow* window, bool on) {
         if (auto* ctl = qobject_cast<QVHMainWndCtl*>(window))
             ctl->setEnable(on);

@@ -10,8 +10,12 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/testing/WidgetApp.h"
 
+#include "dazu/contentlist/QVHSelectionChecks.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,3 +173,43 @@ TEST_F(DataSync, ReturnOpensAndTheButtonsRunTheirHandlers) {
 }
 
 } // namespace
+
+// The notice as the program shows it: the shared check box under the message, lent for each showing
+// and taken back, its state handed on only after OK.
+TEST(PasswordPdfWarning, TheNoticeCarriesTheSharedViewAndGivesItBack) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    CommandContext& context = commandContext();
+    const auto keptWindow = context.mainWindow;
+    context.mainWindow = [&window]() -> QObject* { return &window; };
+    QVHOpenPswPdfFileViewCtl& shared = QVHOpenPswPdfFileViewCtl::shared();
+    struct Case {
+        bool tick;
+        bool pressOk;
+        std::vector<bool> answers;
+    } cases[] = {{true, true, {true}}, {false, true, {false}}, {true, false, {}}};
+    for (const Case& c : cases) {
+        std::vector<bool> answers;
+        showPswPdfNoticeWithSharedView("IDS_Err_PSWPDFForPreview", [&](bool off) { answers.push_back(off); });
+        auto* box = window.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "IDS_Err_PSWPDFForPreview");
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_TRUE(box->isAncestorOf(shared.checkNextShowMsg));
+        EXPECT_TRUE(shared.checkNextShowMsg->isVisibleTo(box));
+        shared.checkNextShowMsg->setChecked(c.tick);
+        if (c.pressOk)
+            box->buttons().front()->click();
+        else
+            box->reject();
+        EXPECT_EQ(answers, c.answers) << c.tick << c.pressOk;
+        // The box goes; the view stays for the next notice.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.findChild<QMessageBox*>(), nullptr);
+        ASSERT_NE(shared.view(), nullptr);
+        EXPECT_EQ(shared.view()->parent(), nullptr);
+    }
+    context.mainWindow = keptWindow;
+}

@@ -139,6 +139,9 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     view_->setModel(model_);
     view_->setItemDelegate(new SidebarItemDelegate(view_));
     makeMenus();
+    addLabelViewController = new QVHAddTagViewCtl(this);
+    addLabelViewController->setObjectName(QStringLiteral("addLabelViewController"));
+    addLabelViewController->hide();
     installDragAndDrop();
     outline_ = std::make_unique<appkit::OutlineAdapter>(view_);
     auto* layout = new QVBoxLayout(this);

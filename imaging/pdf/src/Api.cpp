@@ -240,7 +240,12 @@ int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int
     double cw = std::fabs(crop.width()), ch = std::fabs(crop.height());
     int rot = std::abs(pageRotation(f, pageIndex));
     if (rot == 90 || rot == 270) std::swap(cw, ch);
+    // A page smaller than one pixel at its resolution is still one pixel.
     double wd = std::trunc(cw * d.hRes / 72.0), hd = std::trunc(ch * d.vRes / 72.0);
+    if (cw > 0 && ch > 0) {
+        wd = std::max(wd, 1.0);
+        hd = std::max(hd, 1.0);
+    }
     if (wd < 1 || hd < 1 || wd > 1e6 || hd > 1e6) {
         PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
         return QVPDF_ERR_FAILED;

@@ -547,6 +547,10 @@ int pageSizeInfo(PdfFile& f, int pageIndex, int box, ImageDescription_QueltPDFLi
         if ((pw > ph && t.height > t.width) || (ph > pw && t.width > t.height)) std::swap(t.width, t.height);
         t.hRes = static_cast<int32_t>(round3trunc(t.width / pw * 72.0));
         t.vRes = static_cast<int32_t>(round3trunc(t.height / ph * 72.0));
+        // An image coarser than one pixel per inch (a strip stretched over the page) still gives the
+        // page a resolution to be drawn at, as other readers draw it.
+        t.hRes = std::max(t.hRes, 1);
+        t.vRes = std::max(t.vRes, 1);
     } else {
         int dpi = ParserDPIFromPDFPage(f, pageIndex);
         ImageDescription_QueltPDFLib& t = **tmp;

@@ -94,9 +94,20 @@ bool PdfFile::loadData(std::string data, bool strict) {
 
 bool PdfFile::parse(bool strict) {
     strict_ = strict;
-    if (!parseXref()) {
-        // Files with a damaged cross-reference are still read, as other tools read them: the
-        // objects are found by scanning the file.
+    // Files with a damaged cross-reference are still read, as other tools read them: the objects
+    // are found by scanning the file. A table that reads but leads to no catalog is damaged too.
+    bool tableRead = parseXref();
+    if (tableRead && !strict_) {
+        const bool catalog = resolve(trailer_.get("Root")).isDict();
+        // Read before the security handler is set up: nothing of it may be kept decoded.
+        cache_.clear();
+        objstms_.clear();
+        if (!catalog) {
+            error_ = "the catalog cannot be read";
+            tableRead = false;
+        }
+    }
+    if (!tableRead) {
         if (strict_ || !reconstruct()) return false;
         reconstructed_ = true;
     }
@@ -319,9 +330,11 @@ bool PdfFile::readSection(uint64_t offset, std::set<uint64_t>& visited, int dept
             if (!readXrefStream(lx.pos(), sec, true)) return false;
             sections_.push_back(sec);
         }
-        Object prev = sections_.back().trailer.get("Prev");
-        if (prev.type != ObjType::Int) return true;
-        if (prev.i < 0) {
+        const Object* prevEntry = sections_.back().trailer.find("Prev");
+        if (!prevEntry || prevEntry->type == ObjType::Null) return true;
+        // A /Prev that is no offset leaves the earlier sections unknown: the table is damaged.
+        const Object prev = *prevEntry;
+        if (prev.type != ObjType::Int || prev.i < 0) {
             error_ = "bad /Prev";
             return false;
         }
@@ -469,7 +482,7 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
     if (numOut) *numOut = num;
     if (loc) loc->headerStart = n.begin;
     Object o;
-    if (!parseObject(lx, o)) {
+    if (!parseObject(lx, o, 0, !strict_)) {
         error_ = "syntax error in object " + std::to_string(num);
         return false;
     }
@@ -734,7 +747,7 @@ bool PdfFile::loadFromObjStm(uint32_t stmNum, uint32_t index, uint32_t num, Obje
         index = static_cast<uint32_t>(f - os->entries.begin());
     }
     Lexer lx(os->data, static_cast<size_t>(os->first + os->entries[index].second));
-    if (!parseObject(lx, out)) {
+    if (!parseObject(lx, out, 0, !strict_)) {
         error_ = "syntax error in object " + std::to_string(num);
         return false;
     }

@@ -354,7 +354,7 @@ Token Lexer::next() {
     return t;
 }
 
-bool parseObject(Lexer& lx, Object& out, int depth) {
+bool parseObject(Lexer& lx, Object& out, int depth, bool lenient) {
     if (depth > kMaxDepth) return false;
     Token t = lx.next();
     switch (t.type) {
@@ -395,7 +395,7 @@ bool parseObject(Lexer& lx, Object& out, int depth) {
             }
             if (p.type == TokType::End || p.type == TokType::Error) return false;
             Object e;
-            if (!parseObject(lx, e, depth + 1)) return false;
+            if (!parseObject(lx, e, depth + 1, lenient)) return false;
             out.arr->push_back(std::move(e));
         }
     }
@@ -404,14 +404,23 @@ bool parseObject(Lexer& lx, Object& out, int depth) {
         for (;;) {
             Token k = lx.next();
             if (k.type == TokType::DictClose) return true;
-            if (k.type != TokType::Name) return false;
+            if (k.type != TokType::Name) {
+                if (!lenient || k.type == TokType::End || k.type == TokType::Error) return false;
+                // A stray array or dictionary is passed over whole, any other token alone.
+                if (k.type == TokType::ArrayOpen || k.type == TokType::DictOpen) {
+                    lx.seek(k.begin);
+                    Object stray;
+                    if (!parseObject(lx, stray, depth + 1, lenient)) return false;
+                }
+                continue;
+            }
             Object v;
             Token p = lx.peek();
             if (p.type == TokType::DictClose) {
                 out.dict->emplace_back(std::move(k.text), Object{});
                 continue;
             }
-            if (!parseObject(lx, v, depth + 1)) return false;
+            if (!parseObject(lx, v, depth + 1, lenient)) return false;
             out.dict->emplace_back(std::move(k.text), std::move(v));
         }
     }

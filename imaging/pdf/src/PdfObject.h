@@ -156,6 +156,8 @@ bool isPdfDelim(unsigned char c);
 
 // Parses one object from a lexer (no indirect-object header, no stream data). References
 // "n g R" are recognised. Returns false on a syntax error or nesting deeper than the limit.
-bool parseObject(Lexer& lx, Object& out, int depth = 0);
+// Lenient parsing, for files read as other readers read them, passes over tokens standing where a
+// dictionary key belongs (a stray "0 R" after a value) instead of refusing the object.
+bool parseObject(Lexer& lx, Object& out, int depth = 0, bool lenient = false);
 
 } // namespace qv::pdf

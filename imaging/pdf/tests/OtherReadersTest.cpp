@@ -64,6 +64,21 @@ std::string shiftEntry(std::string pdf, int num, int delta) {
     return pdf;
 }
 
+// An update appended to the file that gives object 4 anew and names the earlier table by
+// something other than its offset, so that only a scan of the file finds objects 1 to 3.
+std::string updateWithBadPrev(std::string pdf, const std::string& newContent) {
+    const std::string prev = pdf.substr(pdf.rfind("startxref\n") + 10);
+    const size_t obj = pdf.size();
+    pdf += "4 0 obj\n" + newContent + "\nendobj\n";
+    const size_t x = pdf.size();
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", obj);
+    pdf += "xref\n0 1\n0000000000 65535 f \n4 1\n" + std::string(line) +
+           "trailer\n<< /Size 5 /Root 1 0 R /Prev [" + std::to_string(std::atoll(prev.c_str())) +
+           "] >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+    return pdf;
+}
+
 // Pages nodes that each hold their child twice, levels deep, over one page.
 std::string sharedNodes(int levels) {
     std::vector<std::string> objs = {kCatalog};
@@ -132,6 +147,16 @@ TEST(PdfOtherReaders, PageTreesAndTablesAsOtherReadersTakeThem) {
          shiftEntry(buildPdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, content}), 3, -2),
          {{100, 50}},
          true},
+        {"stray reference part in the catalog",
+         buildPdf({"<< /Type /Catalog /X 1 0 R 0 R /Pages 2 0 R >>",
+                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, content}),
+         {{100, 50}},
+         true},
+        {"update whose /Prev is no offset",
+         updateWithBadPrev(buildPdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, content}),
+                           stream("", "1 0 0 rg 10 10 20 20 re f")),
+         {{100, 50}},
+         true},
         {"no media box anywhere",
          buildPdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                    "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", content}),
@@ -166,7 +191,7 @@ TEST(PdfOtherReaders, PageTreesAndTablesAsOtherReadersTakeThem) {
     }
     // The size of a page without a media box is the one pdfinfo gives, and its bitmap has it.
     std::string p = dir + "/letter.pdf";
-    writeFile(p, cases[4].data);
+    writeFile(p, cases[6].data);
     EXPECT_NE(run("pdfinfo " + p).find("612 x 792 pts (letter)"), std::string::npos);
     Doc doc(p);
     ASSERT_NE(doc.d, nullptr);
@@ -177,6 +202,39 @@ TEST(PdfOtherReaders, PageTreesAndTablesAsOtherReadersTakeThem) {
     EXPECT_EQ(img.nHeight * 72 / img.nYReso, 792);
     std::free(img.pData);
     QvSvcPDFDisposeImageDescription(desc);
+}
+
+// A 1-bit image one pixel high stretched over the page is under one pixel per inch upright: the
+// page is still described with a resolution and drawn.
+TEST(PdfOtherReaders, AStripImageCoarserThanOnePixelPerInchRenders) {
+    const std::string p = tempDir() + "/strip.pdf";
+    writeFile(p,
+              buildPdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+                        "/XObject << /Im1 5 0 R >> >> >>",
+                        stream("", "q 612 0 0 792 0 0 cm /Im1 Do Q"),
+                        stream("/Type /XObject /Subtype /Image /Width 151 /Height 1 /BitsPerComponent 1 "
+                               "/ColorSpace /DeviceGray",
+                               std::string(19, '\x55'))}));
+    ASSERT_EQ(pdfinfoPages(p), 1);
+    Doc doc(p);
+    ASSERT_NE(doc.d, nullptr);
+    int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
+    ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &w, &h), 0);
+    EXPECT_EQ(depth, 1);
+    // The image is taken upright on the upright page (151 pixels over 792 points), and its other
+    // direction, under one pixel per inch, at one.
+    EXPECT_EQ(hr, 1);
+    EXPECT_EQ(vr, 13);
+    KELVAIMG img{};
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireBitmapWithQuartz(doc.d, 0, &img, &desc), 0);
+    EXPECT_EQ(img.nDepth, 1);
+    EXPECT_GE(img.nWidth, 1);
+    EXPECT_GE(img.nHeight, 1);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+    expectRenders(doc.d, 0, "strip");
 }
 
 TEST(PdfOtherReaders, PagesWithAFormThatIsNoTreeRender) {

@@ -37,6 +37,7 @@ struct ThreadSharedData {
     int32_t scratch[2];
     void* blockListHead;
     void* blockListTail;
+    uint32_t elementCounter; // number of the next layout element made in this thread
     int32_t furtherWords[16];
 };
 

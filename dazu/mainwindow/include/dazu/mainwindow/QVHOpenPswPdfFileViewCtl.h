@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -29,6 +31,13 @@ private:
     QVHOpenPswPdfFileViewCtl();
     QPointer<QWidget> view_;
 };
+
+// The home application's notice before a password-protected PDF is previewed: the message under a
+// critical icon, the shared view's check box under it and one OK button, as a sheet on the main
+// window. `confirmed` runs after OK with the box's state; any other ending runs nothing. The shared
+// view is lent to the notice and taken back when it ends.
+void showPswPdfNoticeWithSharedView(const QString& messageKey,
+                                    std::function<void(bool dontShowAgain)> confirmed);
 
 class QVHDeleteFormSyncViewCtl : public QObject {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHContentPasteboard.h"
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarControls.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 #include "dazu/sidebar/SidebarModel.h"
 #include "dazu/state/Models.h"
@@ -476,6 +477,9 @@ private:
 public:
     QVHFolderListModel vm;
     QVHFolderListOutlineView* slidebarView() const { return view_; }
+    // The view for naming a new tag, made with the sidebar as its other controls are and kept
+    // hidden until a tag is named.
+    QPointer<QVHAddTagViewCtl> addLabelViewController;
     SidebarModel* model() const { return model_; }
     qv::appkit::OutlineAdapter* outline() const { return outline_.get(); }
 
