@@ -45,10 +45,11 @@ int main(int argc, char** argv) {
     WndActionParam scan;
     scan.openID = QVProfileWndID::Scan;
     scan.action = QVProfileWndAction::open;
-    const StateDict start{{"ProfileCommon", QVariantMap{{"WindowStatus", QVariant::fromValue(scan)},
-                                                        {"SelectDevice", QVariant::fromValue(device)},
-                                                        {"Devices", QVariant::fromValue(QList<QVDevice>{device})},
-                                                        {"Profiles", QVariant::fromValue(profiles)}}}};
+    const StateDict start{
+        {"ProfileCommon", QVariantMap{{"WindowStatus", QVariant::fromValue(scan)},
+                                      {"SelectDevice", QVariant::fromValue(device)},
+                                      {"Devices", QVariant::fromValue(QList<QVDevice>{device})},
+                                      {"Profiles", QVariant::fromValue(profiles)}}}};
     const auto merge = qv::redux::makeAction<BaseAction>(
         QString(ProfileActionType::SyncForMerge), QString("ProfileCommon"),
         QVariantList{QVariant::fromValue(device), QVariant::fromValue(profiles)});
@@ -70,12 +71,13 @@ int main(int argc, char** argv) {
     ProfileStore::registry().queue()->sync([] {});
 
     const auto bare = qv::redux::Store<StateDict>::createStore(
-        qv::redux::Reducer<StateDict>::make(QString(), [](const std::optional<StateDict>& s,
-                                                          const qv::redux::Action&) { return s; }),
+        qv::redux::Reducer<StateDict>::make(
+            QString(), [](const std::optional<StateDict>& s, const qv::redux::Action&) { return s; }),
         start);
     const auto plain = qv::redux::makeAction<BaseAction>(QString("bench"), QString());
 
-    std::printf("%d merge rows of %d profiles: %d repetitions, medians [min-max]\n", kDispatches, kProfiles, reps);
+    std::printf("%d merge rows of %d profiles: %d repetitions, medians [min-max]\n", kDispatches, kProfiles,
+                reps);
     qv::bench::compareInterleaved(
         "merge row, 100 profiles", reps,
         [&] {

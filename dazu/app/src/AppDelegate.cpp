@@ -15,13 +15,13 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "dazu/QVCommunicationClient.h"
-#include "qv/profiles/main/QVProfileStoreBinding.h"
-#include "qv/profiles/main/QVTaskController.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/main/QVProfileStoreBinding.h"
+#include "qv/profiles/main/QVTaskController.h"
 
 #include <QApplication>
 #include <QDialog>

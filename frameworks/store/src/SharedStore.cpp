@@ -60,8 +60,9 @@ ReducerRegistry::ReducerRegistry(const QString& queueLabel, Placeholder placehol
     } else {
         const StoreCreator<StateDict> existing{[store](ReducerPtr<StateDict>, std::optional<StateDict>,
                                                        std::shared_ptr<SerialQueue>) { return store; }};
-        instance_ =
-            Middleware<StateDict>::applyMiddleware(std::move(middlewares)).enhance(existing).createStore(nullptr);
+        instance_ = Middleware<StateDict>::applyMiddleware(std::move(middlewares))
+                        .enhance(existing)
+                        .createStore(nullptr);
     }
     std::lock_guard lock(registriesMutex());
     registries().push_back(this);

@@ -35,10 +35,14 @@ ProfileCommonReducer::ProfileCommonReducer(std::shared_ptr<ProfileReducerEnviron
 
 qint64 ProfileCommonReducer::cloudScannerType(qint64 deviceType) {
     switch (deviceType) {
-    case 17: return 3;
-    case 19: return 9;
-    case 51: return 11;
-    default: return 0;
+    case 17:
+        return 3;
+    case 19:
+        return 9;
+    case 51:
+        return 11;
+    default:
+        return 0;
     }
 }
 
@@ -68,7 +72,8 @@ StateDict updateWndStatus(StateDict tree, const WndActionParam& p) {
 }
 
 StateDict setCommonValue(StateDict tree, const char* key, const QVariant& value) {
-    return modifyCommon(std::move(tree), [&](QVariantMap& slice) { slice.insert(QLatin1String(key), value); });
+    return modifyCommon(std::move(tree),
+                        [&](QVariantMap& slice) { slice.insert(QLatin1String(key), value); });
 }
 
 std::optional<qint64> integerOf(const QVariant& v) {
@@ -123,7 +128,8 @@ StateDict ProfileCommonReducer::handlerError(StateDict tree, const QVariant& err
         const auto e = error.value<WndActionError>();
         if (e.code == 0) return tree;
         if (env_->isWizardRunning()) {
-            QVLOG_ERROR("wizard実行時、常駐と通信エラーは表示しない,error=[code %lld]", static_cast<long long>(e.code));
+            QVLOG_ERROR("wizard実行時、常駐と通信エラーは表示しない,error=[code %lld]",
+                        static_cast<long long>(e.code));
             return tree;
         }
         report.error = e;
@@ -152,16 +158,18 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                 const QVariantMap data = payload.toMap();
                 const bool useQcloud = env_->useQcloud();
                 tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
-                    for (const char* key : {COMMON_KEY_TEMPLATES, COMMON_KEY_ICONLIST, COMMON_KEY_DEVICES,
-                                            COMMON_KEY_PROFILES})
-                        if (data.contains(QLatin1String(key))) slice.insert(QLatin1String(key), data.value(QLatin1String(key)));
+                    for (const char* key :
+                         {COMMON_KEY_TEMPLATES, COMMON_KEY_ICONLIST, COMMON_KEY_DEVICES, COMMON_KEY_PROFILES})
+                        if (data.contains(QLatin1String(key)))
+                            slice.insert(QLatin1String(key), data.value(QLatin1String(key)));
                     if (data.contains(QLatin1String(COMMON_KEY_SELECTDEVICE))) {
                         const QVariant selectValue = data.value(QLatin1String(COMMON_KEY_SELECTDEVICE));
                         slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), selectValue);
                         const auto device = deviceFrom(selectValue);
                         const qint64 cloudType = device ? cloudScannerType(device->DeviceType) : 0;
                         if (device && cloudType != 0 && useQcloud) {
-                            const QString colour = cloudType == 11 ? device->ModelColor : QStringLiteral("00");
+                            const QString colour =
+                                cloudType == 11 ? device->ModelColor : QStringLiteral("00");
                             auto env = env_;
                             effects << ProfileEffect{QStringLiteral("cloudUpdateDevice"),
                                                      [env, d = *device, cloudType, colour] {
@@ -169,9 +177,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                                                      }};
                         }
                     }
-                    for (const char* key : {COMMON_KEY_RESERVEDAPP, COMMON_KEY_COMMON, COMMON_KEY_DEVICE_STATUS,
-                                            COMMON_KEY_EXTAPPSETTINGS})
-                        if (data.contains(QLatin1String(key))) slice.insert(QLatin1String(key), data.value(QLatin1String(key)));
+                    for (const char* key : {COMMON_KEY_RESERVEDAPP, COMMON_KEY_COMMON,
+                                            COMMON_KEY_DEVICE_STATUS, COMMON_KEY_EXTAPPSETTINGS})
+                        if (data.contains(QLatin1String(key)))
+                            slice.insert(QLatin1String(key), data.value(QLatin1String(key)));
                 });
             }
             WndActionParam p;
@@ -182,18 +191,21 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
             p.modal = env_->tutorialSwitch();
             p.param = qint64(0);
             tree = updateWndStatus(std::move(tree), p);
-            if (!(payload.typeId() == QMetaType::Bool && payload.toBool())) tree.remove(QStringLiteral("ScanView"));
+            if (!(payload.typeId() == QMetaType::Bool && payload.toBool()))
+                tree.remove(QStringLiteral("ScanView"));
         } else if (status == ActionStatus::Fulfilled) {
             const auto n = integerOf(payload);
             if (!n) break;
             if (*n == 6) {
                 auto env = env_;
-                effects << ProfileEffect{QStringLiteral("setScanShowMessage"), [env] { env->setScanShowMessage(); }};
+                effects << ProfileEffect{QStringLiteral("setScanShowMessage"),
+                                         [env] { env->setScanShowMessage(); }};
             }
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, *n != 3);
             if (*n == 3) {
-                const auto device = deviceFrom(
-                    QVProfileCommon::getCommonState(tree).value_or(QVariantMap{}).value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+                const auto device = deviceFrom(QVProfileCommon::getCommonState(tree)
+                                                   .value_or(QVariantMap{})
+                                                   .value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
                 const qint64 mode = device ? device->DeviceMode : 0;
                 WndActionParam p;
                 p.closeID = W::none;
@@ -212,15 +224,13 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
             tree = handlerError(std::move(tree), payload, false, effects);
         }
         break;
-    case T::wndAction:
-    {
+    case T::wndAction: {
         if (payload.userType() != qMetaTypeId<WndActionParam>()) break;
         const WndActionParam p = payload.value<WndActionParam>();
         if (p.action == QVProfileWndAction::open && p.openID == W::AddProfile)
             tree = updateStateForOpenAdd(std::move(tree));
         tree = updateWndStatus(std::move(tree), p);
-    }
-        break;
+    } break;
     case T::syncData:
     case T::syncSDKData: {
         if (QVProfileCommon::getCurrentWindowID(tree).first != W::Scan) break;
@@ -231,7 +241,8 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         if (!devices || !profiles) break;
         tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
             if (m.value(QLatin1String(COMMON_KEY_EXTAPPSETTINGS)).typeId() == QMetaType::QVariantMap)
-                slice.insert(QLatin1String(COMMON_KEY_EXTAPPSETTINGS), m.value(QLatin1String(COMMON_KEY_EXTAPPSETTINGS)));
+                slice.insert(QLatin1String(COMMON_KEY_EXTAPPSETTINGS),
+                             m.value(QLatin1String(COMMON_KEY_EXTAPPSETTINGS)));
             if (const auto common = comSettingFrom(m.value(QLatin1String(COMMON_KEY_COMMON))))
                 slice.insert(QLatin1String(COMMON_KEY_COMMON), QVariant::fromValue(*common));
             slice.insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(*devices));
@@ -249,7 +260,8 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         break;
     }
     case T::syncCommonSetting: {
-        const QVariant value = payload.typeId() == QMetaType::QVariantMap && payload.toMap().contains(QLatin1String(COMMON_KEY_COMMON))
+        const QVariant value = payload.typeId() == QMetaType::QVariantMap &&
+                                       payload.toMap().contains(QLatin1String(COMMON_KEY_COMMON))
                                    ? payload.toMap().value(QLatin1String(COMMON_KEY_COMMON))
                                    : payload;
         if (const auto common = comSettingFrom(value))
@@ -275,22 +287,26 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         const QVariantMap commonSlice = QVProfileCommon::getCommonState(tree).value_or(QVariantMap{});
         QString deviceID;
         QVariantMap data = commonSlice;
-        const QVariantList parts = payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
-        if (parts.size() == 2 && qv::plist::variantIsInteger(parts[0]) && parts[1].typeId() == QMetaType::QString) {
+        const QVariantList parts =
+            payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
+        if (parts.size() == 2 && qv::plist::variantIsInteger(parts[0]) &&
+            parts[1].typeId() == QMetaType::QString) {
             QVLOG_INFO("Merge Profile For Device Change...");
             deviceID = parts[1].toString();
-        } else if (parts.size() == 3 && parts[0].typeId() == QMetaType::QString && qv::plist::variantIsInteger(parts[1]) &&
-                   parts[2].typeId() == QMetaType::QVariantMap) {
+        } else if (parts.size() == 3 && parts[0].typeId() == QMetaType::QString &&
+                   qv::plist::variantIsInteger(parts[1]) && parts[2].typeId() == QMetaType::QVariantMap) {
             QVLOG_INFO("Merge Profile For Device On...");
             deviceID = parts[0].toString();
             data = parts[2].toMap();
-        } else if (payload.typeId() == QMetaType::QString && payload.toString() == QLatin1String("MERGE_AT_SIGNIN")) {
+        } else if (payload.typeId() == QMetaType::QString &&
+                   payload.toString() == QLatin1String("MERGE_AT_SIGNIN")) {
             QVLOG_INFO("Merge Profile For Sign In...");
         } else {
             QVLOG_INFO("Merge Profile For Open Scan Window...");
         }
         auto env = env_;
-        effects << ProfileEffect{QStringLiteral("startMerge"), [env, deviceID, data] { env->startMerge(deviceID, 1, data); }};
+        effects << ProfileEffect{QStringLiteral("startMerge"),
+                                 [env, deviceID, data] { env->startMerge(deviceID, 1, data); }};
         break;
     }
     case T::showErrorMsg:
@@ -305,7 +321,8 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         if (isRejected(status)) tree = handlerError(std::move(tree), payload, false, effects);
         break;
     case T::changeDevice:
-        if (status == ActionStatus::Pending) tree = setCommonValue(std::move(tree), COMMON_KEY_CHANGEDEVICESTATE, qint64(1));
+        if (status == ActionStatus::Pending)
+            tree = setCommonValue(std::move(tree), COMMON_KEY_CHANGEDEVICESTATE, qint64(1));
         else if (status == ActionStatus::Fulfilled)
             tree = setCommonValue(std::move(tree), COMMON_KEY_CHANGEDEVICESTATE, qint64(0));
         else if (isRejected(status)) {
@@ -316,8 +333,9 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     case T::doScan:
         if (isRejected(status)) {
             auto env = env_;
-            effects << ProfileEffect{QStringLiteral("QVprofileScanFailed"),
-                                     [env] { env->postNotification(QStringLiteral("QVprofileScanFailed"), {}); }};
+            effects << ProfileEffect{QStringLiteral("QVprofileScanFailed"), [env] {
+                                         env->postNotification(QStringLiteral("QVprofileScanFailed"), {});
+                                     }};
             tree = handlerError(std::move(tree), payload, false, effects);
         }
         break;
@@ -341,8 +359,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
             for (const QVariant& v : std::as_const(states))
                 allIntegers = allIntegers && qv::plist::variantIsInteger(v);
             if (allIntegers) {
-                if (*value != 0) states.insert(id, *value);
-                else states.remove(id);
+                if (*value != 0)
+                    states.insert(id, *value);
+                else
+                    states.remove(id);
             } else {
                 states = QVariantMap{{id, *value}};
             }
@@ -358,8 +378,8 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
 }
 
 bool ProfileCommonReducer::shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices,
-                                                    const QString& serialNo, bool useQcloud, bool wizardRunning,
-                                                    bool wifiToolRunning) {
+                                                    const QString& serialNo, bool useQcloud,
+                                                    bool wizardRunning, bool wifiToolRunning) {
     if (windowID != 0 || !useQcloud || wizardRunning || wifiToolRunning) return false;
     const auto found = std::find_if(devices.begin(), devices.end(),
                                     [&](const QVDevice& d) { return d.DeviceSerialNo == serialNo; });
@@ -394,9 +414,10 @@ StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& pay
         for (const QVProfileSimple& entry : merged->Profiles) {
             const auto p = findProfile(*mergedProfiles, entry.ID);
             if (!p || !cloudKind(*p)) continue;
-            const bool listed = std::any_of(selected->Profiles.begin(), selected->Profiles.end(), [&](const QVProfileSimple& e) {
-                return e.ID == entry.ID && e.LCDDisplay == entry.LCDDisplay;
-            });
+            const bool listed = std::any_of(selected->Profiles.begin(), selected->Profiles.end(),
+                                            [&](const QVProfileSimple& e) {
+                                                return e.ID == entry.ID && e.LCDDisplay == entry.LCDDisplay;
+                                            });
             if (listed) continue;
             QVProfileSimple added;
             added.ID = entry.ID;
@@ -418,8 +439,10 @@ StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& pay
     // e: the merged cloud profiles replace or join the local records.
     for (const QVProfile& p : *mergedProfiles) {
         if (!cloudKind(p)) continue;
-        if (const auto i = profileIndex(*all, p.ProfileID)) (*all)[*i] = p;
-        else all->append(p);
+        if (const auto i = profileIndex(*all, p.ProfileID))
+            (*all)[*i] = p;
+        else
+            all->append(p);
     }
     // f: cloud profiles the merge no longer has.
     const QList<QVProfile> before = *all;
@@ -460,13 +483,15 @@ StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& pay
     return tree;
 }
 
-qv::redux::ActionPtr ProfileCommonReducer::mergeCloudProfileAction(const QString& serialNo, qint64 deviceState,
+qv::redux::ActionPtr ProfileCommonReducer::mergeCloudProfileAction(const QString& serialNo,
+                                                                   qint64 deviceState,
                                                                    const QVariantMap& newCommonState,
                                                                    std::shared_ptr<qv::Clock> clock) {
     if (!clock) clock = qv::Clock::shared();
     return qv::redux::makeAction<qv::redux::PromiseAction>(
         QString::fromLatin1(ProfileActionType::MergeCloudProfile), kCommon, QVariant(), QVariant(), false,
-        [serialNo, deviceState, newCommonState, clock](const auto& progress, const auto& resolve, const auto&) {
+        [serialNo, deviceState, newCommonState, clock](const auto& progress, const auto& resolve,
+                                                       const auto&) {
             try {
                 progress(qint64(0));
             } catch (...) {
@@ -491,7 +516,8 @@ qv::redux::ReducerPtr<StateDict> ProfileCommonReducer::reducer(EffectSink sink) 
             if (!r.effects.isEmpty() && sink) sink(std::move(r.effects));
             return r.state;
         },
-        {}, [self](const StateTree& state, const Action& action) { return self.initialState(state, action); });
+        {},
+        [self](const StateTree& state, const Action& action) { return self.initialState(state, action); });
 }
 
 } // namespace qv::profiles

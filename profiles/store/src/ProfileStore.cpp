@@ -61,14 +61,15 @@ void handOnAfterCloudSwitch(const std::shared_ptr<FilterScanInitHost>& host,
         app,
         [host, menuBar, next, action] {
             auto* wait = new CloudStateWait(menuBar.get(), host->clock());
-            QObject::connect(wait, &CloudStateWait::finished, wait, [wait, menuBar, next, action](bool gaveUp) {
-                if (gaveUp) QVLOG_ERROR("get Change Cloud state  error");
-                try {
-                    next(action);
-                } catch (...) {
-                }
-                wait->deleteLater();
-            });
+            QObject::connect(wait, &CloudStateWait::finished, wait,
+                             [wait, menuBar, next, action](bool gaveUp) {
+                                 if (gaveUp) QVLOG_ERROR("get Change Cloud state  error");
+                                 try {
+                                     next(action);
+                                 } catch (...) {
+                                 }
+                                 wait->deleteLater();
+                             });
             wait->start();
         },
         Qt::QueuedConnection);
@@ -77,7 +78,8 @@ void handOnAfterCloudSwitch(const std::shared_ptr<FilterScanInitHost>& host,
 } // namespace
 
 Middleware<StateDict> FilterScanInit::middleware(std::shared_ptr<FilterScanInitHost> hostIn) {
-    std::shared_ptr<FilterScanInitHost> host = hostIn ? std::move(hostIn) : std::make_shared<FilterScanInitHost>();
+    std::shared_ptr<FilterScanInitHost> host =
+        hostIn ? std::move(hostIn) : std::make_shared<FilterScanInitHost>();
     return Middleware<StateDict>{
         QStringLiteral("FilterScanInit"),
         [host](const DispatchFunction&, const Middleware<StateDict>::GetState& getState) {
@@ -95,7 +97,8 @@ Middleware<StateDict> FilterScanInit::middleware(std::shared_ptr<FilterScanInitH
                         const QVariant payload = action->payload();
                         if (payload.userType() == qMetaTypeId<WndActionParam>()) {
                             const auto p = payload.value<WndActionParam>();
-                            if ((p.openID == QVProfileWndID::AddProfile || p.openID == QVProfileWndID::EditProfile) &&
+                            if ((p.openID == QVProfileWndID::AddProfile ||
+                                 p.openID == QVProfileWndID::EditProfile) &&
                                 p.action == QVProfileWndAction::open) {
                                 if (ProfileStoreFlags::bPreOpen) {
                                     QVLOG_ERROR("############### (local) Preferences view Opened");
@@ -103,7 +106,8 @@ Middleware<StateDict> FilterScanInit::middleware(std::shared_ptr<FilterScanInitH
                                 }
                                 flags = true;
                             }
-                            if (p.openID == QVProfileWndID::Scan && p.closeID == QVProfileWndID::EditProfile &&
+                            if (p.openID == QVProfileWndID::Scan &&
+                                p.closeID == QVProfileWndID::EditProfile &&
                                 p.action == QVProfileWndAction::close)
                                 flags = false;
                             if (p.param.typeId() == QMetaType::QString &&
@@ -194,12 +198,16 @@ qv::redux::ReducerRegistry& ProfileStore::registry() {
         answers->commonData = [] { return QVProfileCommon::getCommonData(QVProfileCommon::currentState()); };
         answers->templateGroups = [] {
             const auto slice = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
-            return slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
+            return slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES)))
+                         : std::nullopt;
         };
         answers->extAppSettings = [] {
-            return QVProfileCommon::getExtAppSettings(QVProfileCommon::currentState()).value_or(QVariantMap{});
+            return QVProfileCommon::getExtAppSettings(QVProfileCommon::currentState())
+                .value_or(QVariantMap{});
         };
-        answers->selectedDevice = [] { return QVProfileCommon::selectedScanner(QVProfileCommon::currentState()); };
+        answers->selectedDevice = [] {
+            return QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+        };
         rules::setStateAnswers(std::move(answers));
         return true;
     }();

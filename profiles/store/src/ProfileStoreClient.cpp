@@ -74,7 +74,8 @@ qv::redux::UnsubscriberPtr ProfileStoreClient::subscribe(const qv::redux::Listen
 
 qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction& action) {
     QVariant payload = action.payload;
-    if (action.type == QLatin1String(ProfileActionType::Init) && action.payload.contains(QStringLiteral("WindowID")))
+    if (action.type == QLatin1String(ProfileActionType::Init) &&
+        action.payload.contains(QStringLiteral("WindowID")))
         payload = action.payload.value(QStringLiteral("WindowID"));
     return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
 }

@@ -85,7 +85,7 @@ QVProfileBaseWindowController::~QVProfileBaseWindowController() {
 }
 
 std::pair<QVariant, QVariant> QVProfileBaseWindowController::pickState(const QVariant& oldState,
-                                                                        const QVariant& newState) {
+                                                                       const QVariant& newState) {
     return {oldState, newState};
 }
 
@@ -100,10 +100,11 @@ void QVProfileBaseWindowController::subscribe() {
     // The store calls no listener after unsubscribe() has returned, and the destructor unsubscribes.
     QVProfileBaseWindowController* self = this;
     unSubscriber_ = store->subscribe(qv::redux::makeListener(
-        [self](const QVariant& oldValue, const QVariant& newValue) { self->handleChange(oldValue, newValue); },
-        [self](const QVariant& oldState, const QVariant& newState) -> std::optional<std::pair<QVariant, QVariant>> {
-            return self->pickState(oldState, newState);
-        }));
+        [self](const QVariant& oldValue, const QVariant& newValue) {
+            self->handleChange(oldValue, newValue);
+        },
+        [self](const QVariant& oldState, const QVariant& newState)
+            -> std::optional<std::pair<QVariant, QVariant>> { return self->pickState(oldState, newState); }));
 }
 
 void QVProfileBaseWindowController::windowDidLoad() {

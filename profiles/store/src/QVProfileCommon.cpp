@@ -101,7 +101,8 @@ qint64 QVProfileCommon::getSupportLongPage(const StateTree& state, const std::op
     return device ? device->SupportLongPage : 0;
 }
 
-qint64 QVProfileCommon::getNPSupportSearchPDF(const StateTree& state, const std::optional<QVDevice>& deviceOn) {
+qint64 QVProfileCommon::getNPSupportSearchPDF(const StateTree& state,
+                                              const std::optional<QVDevice>& deviceOn) {
     if (deviceOn) return deviceOn->NPSupportSearchPDF;
     const auto device = selectedAmongDevices(state);
     return device ? device->NPSupportSearchPDF : 0;

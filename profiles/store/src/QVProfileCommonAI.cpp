@@ -51,13 +51,16 @@ QList<QVTemplate> fileTemplates(const QString& path) {
 } // namespace
 
 QString QVProfileCommon::builtInTemplateFile() {
-    return QString::fromStdString(qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "Template.plist"));
+    return QString::fromStdString(
+        qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "Template.plist"));
 }
 
-QVProfile QVProfileCommon::getAIProfile(const StateTree& state, const QString& templateFile, qint64 firstDeviceType) {
+QVProfile QVProfileCommon::getAIProfile(const StateTree& state, const QString& templateFile,
+                                        qint64 firstDeviceType) {
     QList<QVTemplate> templates;
     const auto slice = getCommonState(state);
-    const auto groups = slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
+    const auto groups =
+        slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
     if (groups) {
         for (const QVTemplateType& g : *groups)
             if (g.type == kAITemplateType) {

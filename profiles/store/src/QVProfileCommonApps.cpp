@@ -45,9 +45,12 @@ std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value) {
     if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
     QList<QVTemplateType> groups;
     for (const QVariant& item : value.toList()) {
-        if (item.userType() == qMetaTypeId<QVTemplateType>()) groups << item.value<QVTemplateType>();
-        else if (item.typeId() == QMetaType::QVariantMap) groups << QVTemplateType().load(item.toMap());
-        else return std::nullopt;
+        if (item.userType() == qMetaTypeId<QVTemplateType>())
+            groups << item.value<QVTemplateType>();
+        else if (item.typeId() == QMetaType::QVariantMap)
+            groups << QVTemplateType().load(item.toMap());
+        else
+            return std::nullopt;
     }
     return groups;
 }
@@ -58,7 +61,7 @@ std::optional<QVariantMap> QVProfileCommon::getExtAppSettings(const StateTree& s
 }
 
 std::optional<QVariantMap> QVProfileCommon::getExtAppSettingByBundleID(const StateTree& state,
-                                                                      const QString& bundleID) {
+                                                                       const QString& bundleID) {
     const auto settings = getExtAppSettings(state);
     return settings ? mapOf(settings->value(bundleID)) : std::nullopt;
 }
@@ -84,7 +87,8 @@ QString QVProfileCommon::getCloudAppNameFromTemplate(const StateTree& state, qin
     const auto wanted = kTemplateOf.constFind(cloudAppID);
     if (wanted == kTemplateOf.constEnd()) return {};
     const auto slice = getCommonState(state);
-    const auto groups = slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
+    const auto groups =
+        slice ? templateGroupsFrom(slice->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
     if (!groups) return {};
     for (const QVTemplateType& group : *groups)
         for (const QVTemplate& t : group.Templates)
@@ -102,49 +106,67 @@ QList<QVDisplayAppObject> QVProfileCommon::builtInLogApps(qint64 bNotRegisterToD
         a.IFVersion = 10;
         return a;
     };
-    return {entry(0, "IDS_APPLICATIONNONE"),
-            bNotRegisterToDazu == 1 ? entry(305, "IDS_APPNAME_DISPLAYINFINDER")
-                                    : entry(304, "IDS_APPNAME_DISPLAYINHOME")};
+    return {entry(0, "IDS_APPLICATIONNONE"), bNotRegisterToDazu == 1
+                                                 ? entry(305, "IDS_APPNAME_DISPLAYINFINDER")
+                                                 : entry(304, "IDS_APPNAME_DISPLAYINHOME")};
 }
 
-QString QVProfileCommon::appNameForLog(const QList<QVDisplayAppObject>& candidates, qint64 appID, bool* isSDKApp,
-                                       const std::function<bool()>& evernoteInstalled) {
-    const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                    [&](const QVDisplayAppObject& a) { return a.ApplicationCommand == appID; });
+QString QVProfileCommon::appNameForLog(const QList<QVDisplayAppObject>& candidates, qint64 appID,
+                                       bool* isSDKApp, const std::function<bool()>& evernoteInstalled) {
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const QVDisplayAppObject& a) {
+        return a.ApplicationCommand == appID;
+    });
     if (found == candidates.end()) return QStringLiteral("Non");
     const QVDisplayAppObject& a = *found;
     if (isSDKApp) *isSDKApp = a.ApplicationType == 3;
     QString name;
     const QString last = QFileInfo(a.ApplicationLocation).fileName();
     if (!last.isEmpty()) {
-        const QString base = QFileInfo(last).completeBaseName().isEmpty() ? last : QFileInfo(last).completeBaseName();
+        const QString base =
+            QFileInfo(last).completeBaseName().isEmpty() ? last : QFileInfo(last).completeBaseName();
         name = base + QStringLiteral(".app");
-        for (const char* bridge : {".WordBridge", ".ExcelBridge", ".PowerPointBridge", ".SearchablePDFBridge"})
+        for (const char* bridge :
+             {".WordBridge", ".ExcelBridge", ".PowerPointBridge", ".SearchablePDFBridge"})
             if (a.ApplicationBundle == suiteBundle(bridge)) name.prepend(QStringLiteral("Quelt "));
     } else {
         switch (a.ApplicationCommand) {
-        case 305: name = QStringLiteral("ShowFinder"); break;
-        case 304: name = QStringLiteral("ShowQuvindraDazu"); break;
-        case 0: name = QStringLiteral("Non"); break;
-        default: name = a.ApplicationName; break;
+        case 305:
+            name = QStringLiteral("ShowFinder");
+            break;
+        case 304:
+            name = QStringLiteral("ShowQuvindraDazu");
+            break;
+        case 0:
+            name = QStringLiteral("Non");
+            break;
+        default:
+            name = a.ApplicationName;
+            break;
         }
         const QString& b = a.ApplicationBundle;
         if (b == suiteBundle(".ActionPickerClassic") || b == suiteBundle(".ActionPicker"))
             name = QStringLiteral("ActionPickerClassic");
-        else if (b == QLatin1String("iCloud Drive")) name = QStringLiteral("iCloud Drive");
-        else if (b == QLatin1String("com.getdropbox.dropbox")) name = QStringLiteral("Dropbox");
-        else if (b == QLatin1String("com.google.GoogleDrive")) name = QStringLiteral("Google Drive");
-        else if (b == QLatin1String("com.microsoft.OneDrive")) name = QStringLiteral("OneDrive");
+        else if (b == QLatin1String("iCloud Drive"))
+            name = QStringLiteral("iCloud Drive");
+        else if (b == QLatin1String("com.getdropbox.dropbox"))
+            name = QStringLiteral("Dropbox");
+        else if (b == QLatin1String("com.google.GoogleDrive"))
+            name = QStringLiteral("Google Drive");
+        else if (b == QLatin1String("com.microsoft.OneDrive"))
+            name = QStringLiteral("OneDrive");
         else if (b == QLatin1String("com.evernote.Evernote"))
-            name = evernoteInstalled && evernoteInstalled() ? QStringLiteral("Evernote.app") : QStringLiteral("Evernote");
-        else if (b == suiteBundle(".Quvindra.DirSaveLauncher")) name = QStringLiteral("DirSaveLauncher");
+            name = evernoteInstalled && evernoteInstalled() ? QStringLiteral("Evernote.app")
+                                                            : QStringLiteral("Evernote");
+        else if (b == suiteBundle(".Quvindra.DirSaveLauncher"))
+            name = QStringLiteral("DirSaveLauncher");
     }
     name.replace(QLatin1Char(','), QLatin1Char('_'));
     name.replace(QLatin1Char('"'), QLatin1Char('_'));
     return name;
 }
 
-bool QVProfileCommon::checkProfileUsed(const StateTree& state, const QString& profileID, const QString& serialNo) {
+bool QVProfileCommon::checkProfileUsed(const StateTree& state, const QString& profileID,
+                                       const QString& serialNo) {
     const auto slice = getCommonState(state);
     const auto devices = slice ? devicesFrom(slice->value(QLatin1String(COMMON_KEY_DEVICES))) : std::nullopt;
     if (!devices) return false;
@@ -165,7 +187,8 @@ qint64 QVProfileCommon::checkProfileByApp(const QVProfile& selectProfile, const 
 
 QStringList QVProfileCommon::getAllLabels(const StateTree& state, const QStringList& labels) {
     const auto slice = getCommonState(state);
-    const auto profiles = slice ? profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES))) : std::nullopt;
+    const auto profiles =
+        slice ? profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES))) : std::nullopt;
     if (!profiles) return {};
     QStringList all = labels;
     for (const QVProfile& p : *profiles)
@@ -176,7 +199,8 @@ QStringList QVProfileCommon::getAllLabels(const StateTree& state, const QStringL
 
 qint64 QVProfileCommon::getDeviceMode(const StateTree& state) {
     const auto slice = getCommonState(state);
-    const auto device = slice ? deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+    const auto device =
+        slice ? deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
     return device ? device->DeviceMode : -1;
 }
 
@@ -191,7 +215,8 @@ bool QVProfileCommon::isProfileCreateByUser(const StateTree& state, const QStrin
     case 4:
         return common->UserID == userID;
     case 2:
-        return account && QString(*account).remove(QLatin1Char('-')).compare(userID, Qt::CaseInsensitive) == 0;
+        return account &&
+               QString(*account).remove(QLatin1Char('-')).compare(userID, Qt::CaseInsensitive) == 0;
     default:
         if (!account) return false;
         return account->compare(userID, Qt::CaseInsensitive) == 0 ||
@@ -217,7 +242,8 @@ Languages QVProfileCommon::getLocalLanguage(const std::optional<QString>& locali
 }
 
 bool QVProfileCommon::getCurSystemLanIsSupportAE(const std::optional<QString>& localization) {
-    return localization && (localization->startsWith(QLatin1String("en")) || localization->startsWith(QLatin1String("fr")));
+    return localization &&
+           (localization->startsWith(QLatin1String("en")) || localization->startsWith(QLatin1String("fr")));
 }
 
 } // namespace qv::profiles

@@ -29,13 +29,13 @@ QApplication& app() {
 void installCounter() {
     const auto store = ProfileStore::shared();
     ProfileStore::appendProfileReducers(
-        store.get(), {qv::redux::Reducer<StateDict>::make(
-                         "Counter",
-                         [](const std::optional<StateDict>& s, const Action& a) -> std::optional<StateDict> {
-                             StateDict d = s.value_or(StateDict{});
-                             if (a.type() == "bump") d["Counter"] = d.value("Counter").toInt() + 1;
-                             return d;
-                         })});
+        store.get(),
+        {qv::redux::Reducer<StateDict>::make(
+            "Counter", [](const std::optional<StateDict>& s, const Action& a) -> std::optional<StateDict> {
+                StateDict d = s.value_or(StateDict{});
+                if (a.type() == "bump") d["Counter"] = d.value("Counter").toInt() + 1;
+                return d;
+            })});
     ProfileStore::registry().queue()->sync([] {}); // the new reducer and its init are in
     QCoreApplication::processEvents();
 }

@@ -18,13 +18,30 @@ using A = QVProfileWndAction;
 
 TEST(ProfileVocabulary, ActionTypesWindowsAndParamComparison) {
     // The table: 24 strings in order, exact strings only.
-    const std::pair<const char*, int> names[] = {
-        {"Init", 33}, {"WndAction", 38}, {"SyncData", 37}, {"ApplyEdit", 38}, {"SaveScanDevice", 43},
-        {"changeDevice", 41}, {"doScan", 35}, {"deviceStateChange", 46}, {"deviceOn", 37},
-        {"deleteProfile", 42}, {"copyProfile", 40}, {"syncCommonSetting", 46}, {"showErrorMsg", 41},
-        {"mergeCloudProfile", 46}, {"updateCloudProfile", 47}, {"updateDefaultSP", 44}, {"saveToQCloud", 41},
-        {"importProfile", 42}, {"SyncForConvert", 43}, {"cloudSyncState", 43}, {"SyncForMerge", 41},
-        {"syncForDeleteWnd", 45}, {"SyncSDKData", 40}, {"updateNewProfile", 45}};
+    const std::pair<const char*, int> names[] = {{"Init", 33},
+                                                 {"WndAction", 38},
+                                                 {"SyncData", 37},
+                                                 {"ApplyEdit", 38},
+                                                 {"SaveScanDevice", 43},
+                                                 {"changeDevice", 41},
+                                                 {"doScan", 35},
+                                                 {"deviceStateChange", 46},
+                                                 {"deviceOn", 37},
+                                                 {"deleteProfile", 42},
+                                                 {"copyProfile", 40},
+                                                 {"syncCommonSetting", 46},
+                                                 {"showErrorMsg", 41},
+                                                 {"mergeCloudProfile", 46},
+                                                 {"updateCloudProfile", 47},
+                                                 {"updateDefaultSP", 44},
+                                                 {"saveToQCloud", 41},
+                                                 {"importProfile", 42},
+                                                 {"SyncForConvert", 43},
+                                                 {"cloudSyncState", 43},
+                                                 {"SyncForMerge", 41},
+                                                 {"syncForDeleteWnd", 45},
+                                                 {"SyncSDKData", 40},
+                                                 {"updateNewProfile", 45}};
     ASSERT_EQ(std::size(QVStringEnumTraits<ProfileCommonActionTypes>::cases), std::size(names));
     for (int i = 0; i < int(std::size(names)); ++i) {
         const QString raw = rawString(ProfileCommonActionTypes(i));
@@ -40,8 +57,8 @@ TEST(ProfileVocabulary, ActionTypesWindowsAndParamComparison) {
     EXPECT_EQ(profileWndAction(3), A::none);
     EXPECT_FALSE(profileWndAction(4));
 
-    const WndActionError manager5{WndActionError::Kind::manager, 5}, manager6{WndActionError::Kind::manager, 6},
-        posix5{WndActionError::Kind::platform, 5};
+    const WndActionError manager5{WndActionError::Kind::manager, 5},
+        manager6{WndActionError::Kind::manager, 6}, posix5{WndActionError::Kind::platform, 5};
     struct Row {
         QVariant a, b;
         bool equal;
@@ -133,10 +150,14 @@ TEST(ProfileCommonReducer, InitialStateAndUnknownOrMisshapenActionsKeepTheTree) 
         std::shared_ptr<qv::redux::Action> action;
     } rows[] = {
         {"unknown type", std::make_shared<BaseAction>("##QVReduxKit-ProfileCommon-Nope##", kCommon)},
-        {"window action of another shape", std::make_shared<BaseAction>(ProfileActionType::WndAction, kCommon, 3)},
-        {"cloud state of another shape", std::make_shared<BaseAction>(ProfileActionType::CloudSyncState, kCommon, "x")},
-        {"init fulfilled with text", std::make_shared<StatusChangedAction>(statusAction(ProfileActionType::Init, ActionStatus::Fulfilled, "3"))},
-        {"cloud update rejected", std::make_shared<StatusChangedAction>(statusAction(ProfileActionType::UpdateCloudProfile, ActionStatus::Rejected, 1))},
+        {"window action of another shape",
+         std::make_shared<BaseAction>(ProfileActionType::WndAction, kCommon, 3)},
+        {"cloud state of another shape",
+         std::make_shared<BaseAction>(ProfileActionType::CloudSyncState, kCommon, "x")},
+        {"init fulfilled with text", std::make_shared<StatusChangedAction>(statusAction(
+                                         ProfileActionType::Init, ActionStatus::Fulfilled, "3"))},
+        {"cloud update rejected", std::make_shared<StatusChangedAction>(statusAction(
+                                      ProfileActionType::UpdateCloudProfile, ActionStatus::Rejected, 1))},
         {"show error 0", std::make_shared<BaseAction>(ProfileActionType::ShowErrorMsg, kCommon, 0)},
     };
     for (const Row& row : rows) {
@@ -158,7 +179,8 @@ TEST(ProfileCommonReducer, InitLoadsTheDaemonReplyAndOpensTheWindows) {
                             {"SelectDevice", device("S1", 51).toDict()},
                             {"Common", QVariantMap{}},
                             {"Unknown", 1}};
-    ProfileReduction out = r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Pending, reply));
+    ProfileReduction out =
+        r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Pending, reply));
     QVariantMap slice = sliceOf(out.state);
     EXPECT_EQ(slice.value("Devices"), QVariantList{1});
     EXPECT_TRUE(slice.contains("Profiles") && slice.contains("Common") && slice.contains("SelectDevice"));
@@ -174,8 +196,10 @@ TEST(ProfileCommonReducer, InitLoadsTheDaemonReplyAndOpensTheWindows) {
     EXPECT_EQ(env->calls, QStringList{"cloud S1 11 07"});
 
     // Cloud-capable types 17 / 19 send model colour "00"; others and cloud off send nothing.
-    for (auto [type, cloud, expected] : {std::tuple{17, true, "cloud S1 3 00"}, {19, true, "cloud S1 9 00"},
-                                         {16, true, ""}, {51, false, ""}}) {
+    for (auto [type, cloud, expected] : {std::tuple{17, true, "cloud S1 3 00"},
+                                         {19, true, "cloud S1 9 00"},
+                                         {16, true, ""},
+                                         {51, false, ""}}) {
         env->calls.clear();
         env->cloud = cloud;
         runAll(r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Pending,
@@ -194,7 +218,8 @@ TEST(ProfileCommonReducer, InitLoadsTheDaemonReplyAndOpensTheWindows) {
     EXPECT_EQ(sliceOf(out.state).value("ShouldShowScanMessage"), true);
     runAll(out.effects);
     EXPECT_EQ(env->calls, QStringList{"setScanShowMessage"});
-    for (auto [mode, window] : {std::pair{2, W::DeleteProfileWnd}, {3, W::DeleteProfileWnd}, {1, W::EditProfile}}) {
+    for (auto [mode, window] :
+         {std::pair{2, W::DeleteProfileWnd}, {3, W::DeleteProfileWnd}, {1, W::EditProfile}}) {
         const StateDict t = treeWith({{"SelectDevice", QVariant::fromValue(device("S1", 17, mode))}});
         out = r.handleAction(t, statusAction(ProfileActionType::Init, ActionStatus::Fulfilled, qint64(3)));
         EXPECT_EQ(sliceOf(out.state).value("ShouldShowScanMessage"), false);
@@ -227,14 +252,19 @@ TEST(ProfileCommonReducer, ErrorReportsAndFlags) {
     } rows[] = {
         {"no error stops at 0", qint64(0), false, {}},
         {"a manager code", knownManager, true, WndActionError{WndActionError::Kind::manager, knownManager}},
-        {"an unknown code is a POSIX error", qint64(987654), true, WndActionError{WndActionError::Kind::platform, 987654}},
-        {"an error of code 0 stops", QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 0}), false, {}},
+        {"an unknown code is a POSIX error", qint64(987654), true,
+         WndActionError{WndActionError::Kind::platform, 987654}},
+        {"an error of code 0 stops",
+         QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 0}),
+         false,
+         {}},
         {"an error object", QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 5}), true,
          WndActionError{WndActionError::Kind::platform, 5}},
         {"another value reports without error", QString("x"), true, {}},
     };
     for (const Row& row : rows) {
-        const ProfileReduction out = r.handleAction(t, BaseAction(ProfileActionType::ShowErrorMsg, kCommon, row.error));
+        const ProfileReduction out =
+            r.handleAction(t, BaseAction(ProfileActionType::ShowErrorMsg, kCommon, row.error));
         const WndActionParam p = statusOf(out.state);
         if (!row.reported) {
             EXPECT_EQ(out.state, std::optional<StateDict>(t)) << row.what;
@@ -257,7 +287,8 @@ TEST(ProfileCommonReducer, ErrorReportsAndFlags) {
     env->wizard = false;
 
     // A failed scan posts its notification as an effect, then reports.
-    ProfileReduction out = r.handleAction(t, statusAction(ProfileActionType::DoScan, ActionStatus::Rejected, qint64(987654)));
+    ProfileReduction out =
+        r.handleAction(t, statusAction(ProfileActionType::DoScan, ActionStatus::Rejected, qint64(987654)));
     EXPECT_TRUE(env->calls.isEmpty());
     runAll(out.effects);
     EXPECT_EQ(env->calls, QStringList{"QVprofileScanFailed"});
@@ -266,7 +297,8 @@ TEST(ProfileCommonReducer, ErrorReportsAndFlags) {
     // Scanner change and device-state flags.
     out = r.handleAction(t, statusAction(ProfileActionType::ChangeDevice, ActionStatus::Pending));
     EXPECT_EQ(sliceOf(out.state).value("ChangeDeviceState"), qint64(1));
-    out = r.handleAction(*out.state, statusAction(ProfileActionType::ChangeDevice, ActionStatus::Rejected, qint64(987654)));
+    out = r.handleAction(
+        *out.state, statusAction(ProfileActionType::ChangeDevice, ActionStatus::Rejected, qint64(987654)));
     EXPECT_EQ(sliceOf(out.state).value("ChangeDeviceState"), qint64(0));
     EXPECT_TRUE(statusOf(out.state).error);
     out = r.handleAction(t, statusAction(ProfileActionType::DeviceStateChange, ActionStatus::Pending));
@@ -276,7 +308,9 @@ TEST(ProfileCommonReducer, ErrorReportsAndFlags) {
 TEST(ProfileCommonReducer, CloudSyncStateAndSynchronisation) {
     ProfileCommonReducer r;
     auto sync = [&](const StateDict& t, const QString& id, qint64 state) {
-        return *r.handleAction(t, BaseAction(ProfileActionType::CloudSyncState, kCommon, QVariantList{id, state})).state;
+        return *r.handleAction(
+                     t, BaseAction(ProfileActionType::CloudSyncState, kCommon, QVariantList{id, state}))
+                    .state;
     };
     StateDict t = sync(sync(sync(treeWith({}), "first", 1), "second", 1), "first", 0);
     EXPECT_EQ(sliceOf(t).value("QCloudSyncState").toMap(), (QVariantMap{{"second", qint64(1)}}));
@@ -289,7 +323,8 @@ TEST(ProfileCommonReducer, CloudSyncStateAndSynchronisation) {
     scan.action = A::open;
     QVDevice old = device("S1", 17);
     old.DeviceName = "old";
-    const StateDict onScan = treeWith({{"WindowStatus", QVariant::fromValue(scan)}, {"SelectDevice", QVariant::fromValue(old)}});
+    const StateDict onScan =
+        treeWith({{"WindowStatus", QVariant::fromValue(scan)}, {"SelectDevice", QVariant::fromValue(old)}});
     QVDevice renewed = device("S1", 17);
     renewed.DeviceName = "new";
     auto payload = [](const QList<QVDevice>& ds) {
@@ -298,16 +333,21 @@ TEST(ProfileCommonReducer, CloudSyncStateAndSynchronisation) {
             list << d.toDict();
         return QVariantMap{{"Devices", list}, {"Profiles", QVariantList{}}};
     };
-    StateDict out = *r.handleAction(onScan, BaseAction(ProfileActionType::SyncData, kCommon, payload({renewed}))).state;
+    StateDict out =
+        *r.handleAction(onScan, BaseAction(ProfileActionType::SyncData, kCommon, payload({renewed}))).state;
     EXPECT_EQ(deviceFrom(sliceOf(out).value("SelectDevice"))->DeviceName, "new");
-    out = *r.handleAction(onScan, BaseAction(ProfileActionType::SyncData, kCommon, payload({device("S2", 17)}))).state;
+    out =
+        *r.handleAction(onScan, BaseAction(ProfileActionType::SyncData, kCommon, payload({device("S2", 17)})))
+             .state;
     EXPECT_FALSE(sliceOf(out).contains("SelectDevice"));
     EXPECT_EQ(devicesFrom(sliceOf(out).value("Devices"))->size(), 1);
 
     WndActionParam edit = scan;
     edit.openID = W::EditProfile;
     const StateDict onEdit = treeWith({{"WindowStatus", QVariant::fromValue(edit)}});
-    EXPECT_EQ(*r.handleAction(onEdit, BaseAction(ProfileActionType::SyncData, kCommon, payload({renewed}))).state, onEdit);
+    EXPECT_EQ(
+        *r.handleAction(onEdit, BaseAction(ProfileActionType::SyncData, kCommon, payload({renewed}))).state,
+        onEdit);
 }
 
 TEST(ProfileCommonQueries, WindowIdsAndSelectedScanner) {
@@ -322,20 +362,24 @@ TEST(ProfileCommonQueries, WindowIdsAndSelectedScanner) {
     using P = std::pair<W, W>;
     EXPECT_EQ(QVProfileCommon::getCurrentWindowID(std::nullopt), P(W::none, W::none));
     EXPECT_EQ(QVProfileCommon::getCurrentWindowID(treeWith({})), P(W::none, W::none));
-    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::none, W::Scan, W::EditProfile, A::close)), P(W::EditProfile, W::Scan));
-    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::AddProfile, W::none, W::Scan, A::open)), P(W::AddProfile, W::Scan));
-    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::none, W::none, W::Scan, A::none)), P(W::none, W::none));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::none, W::Scan, W::EditProfile, A::close)),
+              P(W::EditProfile, W::Scan));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::AddProfile, W::none, W::Scan, A::open)),
+              P(W::AddProfile, W::Scan));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::none, W::none, W::Scan, A::none)),
+              P(W::none, W::none));
 
     QVDevice selected = device("S1", 17);
     selected.AEDevice = 1;
     selected.FirmwareVersion = "1.0";
-    const StateDict noDevices = treeWith({{"Devices", QVariantList{}}, {"SelectDevice", QVariant::fromValue(selected)}});
+    const StateDict noDevices =
+        treeWith({{"Devices", QVariantList{}}, {"SelectDevice", QVariant::fromValue(selected)}});
     EXPECT_EQ(QVProfileCommon::getDeviceType(noDevices), -1);
     EXPECT_EQ(QVProfileCommon::getDeviceIsAE(noDevices), -1);
     EXPECT_EQ(QVProfileCommon::getSelectDeviceID(noDevices), "S1");
     EXPECT_EQ(QVProfileCommon::getDeviceFirmwareVersion(noDevices), "1.0");
-    const StateDict withDevices =
-        treeWith({{"Devices", QVariant::fromValue(QList<QVDevice>{selected})}, {"SelectDevice", selected.toDict()}});
+    const StateDict withDevices = treeWith(
+        {{"Devices", QVariant::fromValue(QList<QVDevice>{selected})}, {"SelectDevice", selected.toDict()}});
     EXPECT_EQ(QVProfileCommon::getDeviceType(withDevices), 17);
     EXPECT_EQ(QVProfileCommon::getDeviceIsAE(withDevices), 1);
     QVDevice on = device("S9", 51);

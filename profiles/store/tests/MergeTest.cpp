@@ -67,14 +67,16 @@ QVDevice scanner(const QString& serial, QList<QVProfileSimple> list, qint64 mode
     return d;
 }
 
-StateDict tree(const QVDevice& selected, const QList<QVProfile>& all, bool withDevices = true, bool onScan = true) {
+StateDict tree(const QVDevice& selected, const QList<QVProfile>& all, bool withDevices = true,
+               bool onScan = true) {
     WndActionParam p;
     p.openID = onScan ? QVProfileWndID::Scan : QVProfileWndID::EditProfile;
     p.action = QVProfileWndAction::open;
     QVariantMap slice{{"WindowStatus", QVariant::fromValue(p)},
                       {"SelectDevice", QVariant::fromValue(selected)},
                       {"Profiles", QVariant::fromValue(all)}};
-    if (withDevices) slice.insert("Devices", QVariant::fromValue(QList<QVDevice>{scanner("OTHER", {}), selected}));
+    if (withDevices)
+        slice.insert("Devices", QVariant::fromValue(QList<QVDevice>{scanner("OTHER", {}), selected}));
     return StateDict{{"ProfileCommon", slice}};
 }
 
@@ -116,8 +118,10 @@ TEST(CloudMerge, SyncForMergeStepsAndItsSave) {
     EXPECT_EQ(env->savedDevices.size(), 2);
 
     // Single mode: the list rebuilt from its entries' profiles (C1 twice, as listed), every entry shown.
-    const auto single = reducer.handleAction(tree(selected, all), BaseAction(ProfileActionType::SyncForMerge, "ProfileCommon",
-        QVariantList{QVariant::fromValue(scanner("S1", merged.Profiles, 2)), QVariant::fromValue(mergedProfiles)}));
+    const auto single = reducer.handleAction(
+        tree(selected, all), BaseAction(ProfileActionType::SyncForMerge, "ProfileCommon",
+                                        QVariantList{QVariant::fromValue(scanner("S1", merged.Profiles, 2)),
+                                                     QVariant::fromValue(mergedProfiles)}));
     EXPECT_EQ(entries(*deviceFrom(single.state->value("ProfileCommon").toMap().value("SelectDevice"))),
               (QStringList{"L/1", "C1/1", "C1/1", "C4/1"}));
 
@@ -133,7 +137,8 @@ TEST(CloudMerge, SyncForMergeStepsAndItsSave) {
         {"bad payload", tree(selected, all), QVariant(3)},
     };
     for (const auto& row : unchanged) {
-        const auto r = reducer.handleAction(row.start, BaseAction(ProfileActionType::SyncForMerge, "ProfileCommon", row.payload));
+        const auto r = reducer.handleAction(
+            row.start, BaseAction(ProfileActionType::SyncForMerge, "ProfileCommon", row.payload));
         EXPECT_EQ(*r.state, row.start) << row.what;
         EXPECT_TRUE(r.effects.isEmpty()) << row.what;
     }
@@ -166,7 +171,8 @@ TEST(CloudMerge, WhenAScannerChangeStartsAMerge) {
         {"unlisted scanner", 0, 17, "S9", true, false, false, false},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ProfileCommonReducer::shouldMergeCloudProfiles(r.window, with(r.type), r.serial, r.cloud, r.wizard, r.wifi),
+        EXPECT_EQ(ProfileCommonReducer::shouldMergeCloudProfiles(r.window, with(r.type), r.serial, r.cloud,
+                                                                 r.wizard, r.wifi),
                   r.starts)
             << r.what;
 }
@@ -174,8 +180,10 @@ TEST(CloudMerge, WhenAScannerChangeStartsAMerge) {
 TEST(CloudMerge, SyncForDeleteWindowStoresProfilesAndScanner) {
     ProfileCommonReducer reducer;
     const StateDict start{{"ProfileCommon", QVariantMap{}}};
-    const auto out = reducer.handleAction(start, BaseAction(ProfileActionType::SyncForDeleteWnd, "ProfileCommon",
-        QVariantList{QVariant::fromValue(scanner("S1", {})), QVariant::fromValue(QList<QVProfile>{profile("A", 0)})}));
+    const auto out = reducer.handleAction(
+        start, BaseAction(ProfileActionType::SyncForDeleteWnd, "ProfileCommon",
+                          QVariantList{QVariant::fromValue(scanner("S1", {})),
+                                       QVariant::fromValue(QList<QVProfile>{profile("A", 0)})}));
     const QVariantMap slice = out.state->value("ProfileCommon").toMap();
     EXPECT_EQ(deviceFrom(slice.value("SelectDevice"))->DeviceSerialNo, "S1");
     EXPECT_EQ(profilesFrom(slice.value("Profiles"))->size(), 1);
@@ -218,15 +226,17 @@ TEST(CloudMerge, FulfilledMergeStartsTheBackgroundMergeByPayload) {
     };
     for (const auto& row : rows) {
         const auto out = reducer.handleAction(
-            t, qv::redux::StatusChangedAction(ProfileActionType::MergeCloudProfile, "ProfileCommon", row.payload, {},
-                                              false, qv::redux::ActionStatus::Fulfilled));
+            t, qv::redux::StatusChangedAction(ProfileActionType::MergeCloudProfile, "ProfileCommon",
+                                              row.payload, {}, false, qv::redux::ActionStatus::Fulfilled));
         EXPECT_EQ(*out.state, t);
         for (const ProfileEffect& e : out.effects)
             e.run();
         EXPECT_EQ(env->merges.takeLast(), row.merge);
     }
-    EXPECT_TRUE(reducer.handleAction(t, qv::redux::StatusChangedAction(ProfileActionType::MergeCloudProfile, "ProfileCommon", 0,
-                                                                      {}, false, qv::redux::ActionStatus::Pending))
+    EXPECT_TRUE(reducer
+                    .handleAction(t, qv::redux::StatusChangedAction(ProfileActionType::MergeCloudProfile,
+                                                                    "ProfileCommon", 0, {}, false,
+                                                                    qv::redux::ActionStatus::Pending))
                     .effects.isEmpty());
 }
 
@@ -237,12 +247,14 @@ TEST(CloudMerge, MergeActionPausesOnTheClockThenStartsTheMerge) {
     std::mutex mutex;
     std::condition_variable arrived;
     QList<ProfileEffect> effects;
-    ASSERT_TRUE(ProfileStore::appendProfileReducers(store.get(), {ProfileCommonReducer(env).reducer([&](QList<ProfileEffect> e) {
-        std::lock_guard lock(mutex);
-        effects << e;
-        arrived.notify_all();
-    })}));
-    store->dispatch(ProfileCommonReducer::mergeCloudProfileAction("S5", 2, QVariantMap{{"Tag", "on"}}, clock));
+    ASSERT_TRUE(ProfileStore::appendProfileReducers(
+        store.get(), {ProfileCommonReducer(env).reducer([&](QList<ProfileEffect> e) {
+            std::lock_guard lock(mutex);
+            effects << e;
+            arrived.notify_all();
+        })}));
+    store->dispatch(
+        ProfileCommonReducer::mergeCloudProfileAction("S5", 2, QVariantMap{{"Tag", "on"}}, clock));
     std::unique_lock lock(mutex);
     ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !effects.isEmpty(); }));
     ASSERT_EQ(effects.size(), 1);

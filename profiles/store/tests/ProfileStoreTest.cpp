@@ -1,9 +1,9 @@
 // The profile store: its registry beside the home store's, and the gate every action passes first.
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/QVProfileCommon.h"
-#include "qv/profiles/ProfileMethods.h"
 
 #include "QVReduxKit/Action.h"
 #include "qv/Clock.h"
@@ -154,11 +154,16 @@ TEST(FilterScanInit, ArbitratesProfileAndPreferencesWindows) {
     const Row rows[] = {
         {"preferences init while a profile window is open", false, true, prefs, {}, false, true},
         {"preferences init otherwise", false, false, prefs, {}, true, false},
-        {"open add while preferences open", true, false, wndAction, wnd(W::AddProfile, W::none, A::open), false, false},
-        {"open edit sets the flag", false, false, wndAction, wnd(W::EditProfile, W::none, A::open), true, true},
-        {"edit closed back to scan clears it", false, true, wndAction, wnd(W::Scan, W::EditProfile, A::close), true, false},
-        {"tutorial close-all clears it", false, true, wndAction, wnd(W::Detail, W::none, A::none, QString(TUTORIAL_CLOSE_ALL)), true, false},
-        {"other window actions leave it", false, true, wndAction, wnd(W::Detail, W::none, A::open), true, true},
+        {"open add while preferences open", true, false, wndAction, wnd(W::AddProfile, W::none, A::open),
+         false, false},
+        {"open edit sets the flag", false, false, wndAction, wnd(W::EditProfile, W::none, A::open), true,
+         true},
+        {"edit closed back to scan clears it", false, true, wndAction, wnd(W::Scan, W::EditProfile, A::close),
+         true, false},
+        {"tutorial close-all clears it", false, true, wndAction,
+         wnd(W::Detail, W::none, A::none, QString(TUTORIAL_CLOSE_ALL)), true, false},
+        {"other window actions leave it", false, true, wndAction, wnd(W::Detail, W::none, A::open), true,
+         true},
         {"a payload of another kind", false, true, wndAction, QVariant(5), true, true},
         {"cloud update while preferences open", true, false, cloud, {}, false, false},
         {"cloud update sets it", false, false, cloud, {}, true, true},
@@ -233,7 +238,6 @@ TEST(FilterScanInit, InitWaitsForTheMenuBarCloudSwitch) {
     ProfileStoreFlags::bProfileOpen = false;
 }
 
-
 // The rules engine answers from the store's common slice: its settings and the selected scanner.
 TEST(ProfileStore, RulesEngineReadsTheCommonSlice) {
     const auto store = ProfileStore::shared();
@@ -244,12 +248,12 @@ TEST(ProfileStore, RulesEngineReadsTheCommonSlice) {
     device.DeviceSerialNo = "S1";
     device.AEDevice = 1;
     device.FirmwareVersion = "2.1";
-    store->dispatch(makeAction<BaseAction>(QString(ProfileActionType::SyncCommonSetting), QString("ProfileCommon"),
-                                           QVariant::fromValue(common)));
+    store->dispatch(makeAction<BaseAction>(QString(ProfileActionType::SyncCommonSetting),
+                                           QString("ProfileCommon"), QVariant::fromValue(common)));
     store->dispatch(makeAction<qv::redux::StatusChangedAction>(
         QString(ProfileActionType::Init), QString("ProfileCommon"),
-        QVariantMap{{"Devices", QVariantList{device.toDict()}}, {"SelectDevice", device.toDict()}}, QVariant(), false,
-        qv::redux::ActionStatus::Pending));
+        QVariantMap{{"Devices", QVariantList{device.toDict()}}, {"SelectDevice", device.toDict()}},
+        QVariant(), false, qv::redux::ActionStatus::Pending));
     drain();
     NSProfileMethods& engine = NSProfileMethods::shared();
     ASSERT_TRUE(engine.getCommonData());
@@ -268,16 +272,17 @@ TEST(ProfileStore, ConcurrentDispatchersAndListeners) {
     std::atomic<int> heard{0}, torn{0};
     std::vector<qv::redux::UnsubscriberPtr> subscriptions;
     for (int i = 0; i < 6; ++i)
-        subscriptions.push_back(store->subscribe(qv::redux::makeListener([&](const QVariant&, const QVariant& n) {
-            const StateTree tree = n.toMap();
-            const auto slice = QVProfileCommon::getCommonState(tree);
-            if (!slice) return;
-            const QVariantMap states = slice->value(COMMON_KEY_QCLOUDSYNCSTATE).toMap();
-            for (auto it = states.begin(); it != states.end(); ++it)
-                if (it.value().toLongLong() != 1) ++torn;
-            (void)QVProfileCommon::getCurrentWindowID(tree);
-            ++heard;
-        })));
+        subscriptions.push_back(
+            store->subscribe(qv::redux::makeListener([&](const QVariant&, const QVariant& n) {
+                const StateTree tree = n.toMap();
+                const auto slice = QVProfileCommon::getCommonState(tree);
+                if (!slice) return;
+                const QVariantMap states = slice->value(COMMON_KEY_QCLOUDSYNCSTATE).toMap();
+                for (auto it = states.begin(); it != states.end(); ++it)
+                    if (it.value().toLongLong() != 1) ++torn;
+                (void)QVProfileCommon::getCurrentWindowID(tree);
+                ++heard;
+            })));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, store] {

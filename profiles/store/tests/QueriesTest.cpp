@@ -64,17 +64,23 @@ TEST(ProfileCommonQueries, ApplicationSettingsFlagsAndCloudTemplateNames) {
 
     // Cloud application -> template id, the application id matching too.
     QVTemplateType group;
-    for (auto [templateID, appID, name] : {std::tuple{30, 301, "wrong app"}, {30, 300, "Thirty"}, {32, 301, "ThirtyTwo"},
-                                           {28, 302, "TwentyEight"}, {29, 303, "TwentyNine"}, {49, 306, "FortyNine"}}) {
+    for (auto [templateID, appID, name] : {std::tuple{30, 301, "wrong app"},
+                                           {30, 300, "Thirty"},
+                                           {32, 301, "ThirtyTwo"},
+                                           {28, 302, "TwentyEight"},
+                                           {29, 303, "TwentyNine"},
+                                           {49, 306, "FortyNine"}}) {
         QVTemplate tpl;
         tpl.TemplateID = templateID;
         tpl.Profile.ApplicationID = appID;
         tpl.defaultName = QString(name);
         group.Templates << tpl;
     }
-    const StateDict withTemplates = treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{group})}});
-    const std::pair<qint64, const char*> names[] = {{300, "Thirty"}, {301, "ThirtyTwo"}, {302, "TwentyEight"},
-                                                    {303, "TwentyNine"}, {306, "FortyNine"}, {304, ""}};
+    const StateDict withTemplates =
+        treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{group})}});
+    const std::pair<qint64, const char*> names[] = {{300, "Thirty"},      {301, "ThirtyTwo"},
+                                                    {302, "TwentyEight"}, {303, "TwentyNine"},
+                                                    {306, "FortyNine"},   {304, ""}};
     for (const auto& [cloudApp, name] : names) {
         EXPECT_EQ(QVProfileCommon::getCloudAppNameFromTemplate(withTemplates, cloudApp), name) << cloudApp;
     }
@@ -136,14 +142,17 @@ TEST(ProfileCommonQueries, ProfilesLabelsScannersOwnersAndLanguages) {
     EXPECT_FALSE(QVProfileCommon::checkProfileUsed(t, "P1", "A"));
     EXPECT_TRUE(QVProfileCommon::checkProfileUsed(t, "P1", "B"));
     EXPECT_EQ(QVProfileCommon::getAllLabels(t, {"L1"}), (QStringList{"L1", "L2", "L3"}));
-    EXPECT_EQ(QVProfileCommon::getAllLabels(treeWith({{"Profiles", QVariantList{}}}), {"L1"}), QStringList{"L1"});
+    EXPECT_EQ(QVProfileCommon::getAllLabels(treeWith({{"Profiles", QVariantList{}}}), {"L1"}),
+              QStringList{"L1"});
     EXPECT_EQ(QVProfileCommon::getAllLabels(treeWith({}), {"L1"}), QStringList{});
-    EXPECT_EQ(QVProfileCommon::getDeviceMode(treeWith({{"Devices", QVariantList{}}, {"SelectDevice", b.toDict()}})), 2);
+    EXPECT_EQ(
+        QVProfileCommon::getDeviceMode(treeWith({{"Devices", QVariantList{}}, {"SelectDevice", b.toDict()}})),
+        2);
     EXPECT_EQ(QVProfileCommon::getDeviceMode(treeWith({})), -1);
 
     // The profile's application in 203-206 / 403-406 missing from the display object: 92.
-    for (auto [profileApp, shownApp, code] : {std::tuple{205, 0, 92}, {205, 205, 0}, {205, 7, 0}, {404, 0, 92},
-                                             {207, 0, 0}, {202, 0, 0}}) {
+    for (auto [profileApp, shownApp, code] :
+         {std::tuple{205, 0, 92}, {205, 205, 0}, {205, 7, 0}, {404, 0, 92}, {207, 0, 0}, {202, 0, 0}}) {
         QVProfile p;
         p.ApplicationID = profileApp;
         QVDisplayObject obj;
@@ -161,23 +170,29 @@ TEST(ProfileCommonQueries, ProfilesLabelsScannersOwnersAndLanguages) {
         std::optional<QString> account;
         bool mine;
     } owners[] = {
-        {0, "User-1", {}, true},          {0, "user-1", {}, false},        {4, "User-1", {}, true},
-        {2, "ACCOUNT12", QString("account-12"), true}, {2, "account-12", QString("account-12"), false},
-        {2, "User-1", {}, false},         {3, "ACCOUNT-12", QString("account-12"), true},
-        {3, "USER-1", QString("account-12"), true},    {3, "User-1", {}, false},
+        {0, "User-1", {}, true},
+        {0, "user-1", {}, false},
+        {4, "User-1", {}, true},
+        {2, "ACCOUNT12", QString("account-12"), true},
+        {2, "account-12", QString("account-12"), false},
+        {2, "User-1", {}, false},
+        {3, "ACCOUNT-12", QString("account-12"), true},
+        {3, "USER-1", QString("account-12"), true},
+        {3, "User-1", {}, false},
     };
     for (const Owner& o : owners)
-        EXPECT_EQ(QVProfileCommon::isProfileCreateByUser(std::nullopt, o.user, o.type, common, o.account), o.mine)
+        EXPECT_EQ(QVProfileCommon::isProfileCreateByUser(std::nullopt, o.user, o.type, common, o.account),
+                  o.mine)
             << o.type << " " << o.user;
     EXPECT_FALSE(QVProfileCommon::isProfileCreateByUser(std::nullopt, "User-1", 0, std::nullopt, {}));
 
     using L = Languages;
     const std::pair<std::optional<QString>, L> languages[] = {
-        {std::nullopt, L::LAN_EN}, {"en-GB", L::LAN_EN}, {"fr-CA", L::LAN_FR}, {"pt-BR", L::LAN_PT},
-        {"ru", L::LAN_RU},         {"ko", L::LAN_KO},    {"ja", L::LAN_JA},    {"Ja", L::LAN_EN},
-        {"DE", L::LAN_DE},         {"de-AT", L::LAN_EN}, {"it", L::LAN_IT},    {"es", L::LAN_ES},
+        {std::nullopt, L::LAN_EN}, {"en-GB", L::LAN_EN},   {"fr-CA", L::LAN_FR}, {"pt-BR", L::LAN_PT},
+        {"ru", L::LAN_RU},         {"ko", L::LAN_KO},      {"ja", L::LAN_JA},    {"Ja", L::LAN_EN},
+        {"DE", L::LAN_DE},         {"de-AT", L::LAN_EN},   {"it", L::LAN_IT},    {"es", L::LAN_ES},
         {"zh-hans", L::LAN_ZH},    {"zh-Hant", L::LAN_ZT}, {"zh-HK", L::LAN_EN}, {"nl", L::LAN_NL},
-        {"pl", L::LAN_PL},         {"ar", L::LAN_AR},    {"EN", L::LAN_EN}};
+        {"pl", L::LAN_PL},         {"ar", L::LAN_AR},      {"EN", L::LAN_EN}};
     for (const auto& [loc, language] : languages)
         EXPECT_EQ(QVProfileCommon::getLocalLanguage(loc), language) << loc.value_or("none").toStdString();
     EXPECT_TRUE(QVProfileCommon::getCurSystemLanIsSupportAE(QString("fr-CA")));
@@ -197,8 +212,9 @@ TEST(ProfileCommonQueries, AIProfileFromTheStateOrTheBuiltInFile) {
     QVComSetting common;
     common.UserID = "U7";
     common.UserName = "Seven";
-    const StateDict withAI = treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{other, aiGroup})},
-                                       {"Common", QVariant::fromValue(common)}});
+    const StateDict withAI =
+        treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{other, aiGroup})},
+                  {"Common", QVariant::fromValue(common)}});
     const QString noFile = "/nonexistent/Template.plist";
 
     const QVProfile a = QVProfileCommon::getAIProfile(withAI, noFile, 17);
@@ -211,7 +227,8 @@ TEST(ProfileCommonQueries, AIProfileFromTheStateOrTheBuiltInFile) {
     EXPECT_EQ(a.UserName, "Seven");
 
     // Templates without an AI group: the file is not read, the empty template is used.
-    const QVProfile empty = QVProfileCommon::getAIProfile(treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{other})}}), noFile, 17);
+    const QVProfile empty = QVProfileCommon::getAIProfile(
+        treeWith({{"Templates", QVariant::fromValue(QList<QVTemplateType>{other})}}), noFile, 17);
     EXPECT_EQ(empty.ProfileID.size(), 32);
     EXPECT_NE(empty.SettingName, "AI");
 
@@ -219,10 +236,12 @@ TEST(ProfileCommonQueries, AIProfileFromTheStateOrTheBuiltInFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath("Template.plist");
     QVariantMap aiDict = ai.toDict();
-    ASSERT_TRUE(qv::plist::writePlist(file,
-                                      QVariantMap{{"TemplateTypes", QVariantList{QVariantMap{{"Type", 1}, {"Templates", QVariantList{}}},
-                                                                                 QVariantMap{{"Type", 6}, {"Templates", QVariantList{aiDict}}}}}},
-                                      qv::plist::Format::Xml));
+    ASSERT_TRUE(qv::plist::writePlist(
+        file,
+        QVariantMap{
+            {"TemplateTypes", QVariantList{QVariantMap{{"Type", 1}, {"Templates", QVariantList{}}},
+                                           QVariantMap{{"Type", 6}, {"Templates", QVariantList{aiDict}}}}}},
+        qv::plist::Format::Xml));
     const QVProfile fromFile = QVProfileCommon::getAIProfile(std::nullopt, file, 17);
     EXPECT_EQ(fromFile.ProfileID.size(), 32);
     EXPECT_EQ(fromFile.SettingName, a.SettingName); // the AI template of the file

@@ -1,6 +1,6 @@
 // The window slices the common reducer builds, and the profile chosen after a deletion.
-#include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/WindowStates.h"
+#include "qv/profiles/store/ProfileCommonReducer.h"
 
 #include "QVReduxKit/Action.h"
 
@@ -25,7 +25,8 @@ QVProfile profile(const QString& id, qint64 destination, const QString& user = "
 TEST(WindowStates, ProfileSelectedAfterADeletion) {
     // "c" marks the current user's service / cloud profiles, which are passed over.
     const auto mine = [](const QVProfile& p) { return p.UserID == "me"; };
-    const QList<QVProfile> list{profile("f0", 0), profile("s1", 2), profile("c2", 3), profile("o3", 3, "other")};
+    const QList<QVProfile> list{profile("f0", 0), profile("s1", 2), profile("c2", 3),
+                                profile("o3", 3, "other")};
     struct Row {
         const char* what;
         QList<QVProfile> list;

@@ -29,7 +29,8 @@ public:
         tasks_.XPCQCloudProfileSaveAll(
             profiles, devices, std::nullopt, common, [](qint64) {},
             [](const QVXPCError& error) {
-                QVLOG_ERROR("the merged cloud profiles were not saved: %s (%d)", qPrintable(error.localizedFailureReason), error.code);
+                QVLOG_ERROR("the merged cloud profiles were not saved: %s (%d)",
+                            qPrintable(error.localizedFailureReason), error.code);
             });
     }
     QPointer<QVProfileMainController> controller;
@@ -61,8 +62,8 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
     : env_(std::make_shared<Environment>(host, tasks)), gate_(std::make_shared<Gate>(host)),
       store_(std::make_unique<ProfileStoreClient>(env_)) {
     ProfileStore::setFilterHost(gate_);
-    controller_ = std::make_unique<QVProfileMainController>(ProfileStore::shared() ? store_.get() : nullptr, host,
-                                                            tasks, client);
+    controller_ = std::make_unique<QVProfileMainController>(ProfileStore::shared() ? store_.get() : nullptr,
+                                                            host, tasks, client);
     env_->controller = controller_.get();
     gate_->controller = controller_.get();
 }

@@ -19,8 +19,8 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
-#include <QTest>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <mutex>

@@ -48,7 +48,8 @@ public:
     virtual void cloudUpdateDevice(const QVDevice& /*device*/, qint64 /*scannerType*/,
                                    const QString& /*modelColor*/) {}
     // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
-    virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/, const QVariantMap& /*commonData*/) {}
+    virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/,
+                            const QVariantMap& /*commonData*/) {}
     // Hands merged profiles and scanners to the scan daemon, which keeps them.
     virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
                                   const std::optional<QVComSetting>& /*common*/) {}
@@ -77,8 +78,9 @@ public:
                                       QList<ProfileEffect>& effects) const;
     // Whether a scanner's state change starts a cloud merge: the scan window, a listed scanner of a
     // merge-capable model, the cloud in use, neither the wizard nor the Wi-Fi tool running.
-    static bool shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices, const QString& serialNo,
-                                         bool useQcloud, bool wizardRunning, bool wifiToolRunning);
+    static bool shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices,
+                                         const QString& serialNo, bool useQcloud, bool wizardRunning,
+                                         bool wifiToolRunning);
 
     // The promise action that starts a cloud merge: progress 0, then, half a second later on `clock`
     // (off the dispatching thread), fulfilled with (serial number, device state, common state).

@@ -15,8 +15,8 @@
 #include <QPointer>
 
 #include <atomic>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 namespace qv::profiles {
 

@@ -6,11 +6,11 @@
 
 #include "qv/profiles/store/ProfileCommonTypes.h"
 
+#include "qv/profiles/Applications.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/Device.h"
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/Template.h"
-#include "qv/profiles/Applications.h"
 
 #include "QVReduxKit/Store.h"
 
@@ -43,7 +43,8 @@ public:
     // -1 without scanners or without a selected one.
     static qint64 getDeviceType(const StateTree& state);
     // The scanner being switched on first, else the selected one; -1 / 0 / 0 without one.
-    static qint64 getDeviceIsAE(const StateTree& state, const std::optional<QVDevice>& deviceOn = std::nullopt);
+    static qint64 getDeviceIsAE(const StateTree& state,
+                                const std::optional<QVDevice>& deviceOn = std::nullopt);
     static qint64 getSupportLongPage(const StateTree& state,
                                      const std::optional<QVDevice>& deviceOn = std::nullopt);
     static qint64 getNPSupportSearchPDF(const StateTree& state,
@@ -54,10 +55,10 @@ public:
     // (current, previous) window of the window state; (none, none) without one.
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
 
-
     // ---- applications ----
     static std::optional<QVariantMap> getExtAppSettings(const StateTree& state);
-    static std::optional<QVariantMap> getExtAppSettingByBundleID(const StateTree& state, const QString& bundleID);
+    static std::optional<QVariantMap> getExtAppSettingByBundleID(const StateTree& state,
+                                                                 const QString& bundleID);
     // "Launch" / "HideAppList" of the application's settings is 1.
     static bool isHideAppList(const StateTree& state, qint64 appID);
     // "Launch" / "DisableScanButton" of the application's settings is 1.
@@ -92,7 +93,8 @@ public:
     // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of
     // the daemon's built-in Template.plist at `templateFile`; owned by the common settings' user, with
     // a fresh 32-digit upper-case id. `firstDeviceType` is the model the profile is made for.
-    static QVProfile getAIProfile(const StateTree& state, const QString& templateFile, qint64 firstDeviceType);
+    static QVProfile getAIProfile(const StateTree& state, const QString& templateFile,
+                                  qint64 firstDeviceType);
     // The daemon's built-in template file.
     static QString builtInTemplateFile();
     // "isShowAddAIProfileWindow" of the daemon's preferences, -1 when there is none.

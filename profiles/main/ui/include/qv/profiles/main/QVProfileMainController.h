@@ -196,4 +196,3 @@ private:
 };
 
 } // namespace qv::profiles
-

@@ -14,7 +14,8 @@ namespace qv::profiles {
 
 class QVProfileStoreBinding {
 public:
-    QVProfileStoreBinding(QVProfileHost& host, QVTaskController& tasks, qv::dazu::QVCommunicationClient& client);
+    QVProfileStoreBinding(QVProfileHost& host, QVTaskController& tasks,
+                          qv::dazu::QVCommunicationClient& client);
     // The controller leaves the store first (its slices with it), then the gate forgets the host.
     ~QVProfileStoreBinding();
     QVProfileStoreBinding(const QVProfileStoreBinding&) = delete;
