@@ -5,6 +5,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/Vocabulary.h"
 
 #include <QFileInfo>
@@ -163,6 +164,14 @@ QString QVProfileCommon::appNameForLog(const QList<QVDisplayAppObject>& candidat
     name.replace(QLatin1Char(','), QLatin1Char('_'));
     name.replace(QLatin1Char('"'), QLatin1Char('_'));
     return name;
+}
+
+QString QVProfileCommon::getAppNameForLog(qint64 appID, qint64 bNotRegisterToDazu, bool* isSDKApp) {
+    QList<QVDisplayAppObject> candidates;
+    for (const QSharedPointer<QVDisplayAppObject>& app : NSProfileMethods::shared().getDisplayAppObjects())
+        if (app) candidates << *app;
+    candidates << builtInLogApps(bNotRegisterToDazu);
+    return appNameForLog(candidates, appID, isSDKApp);
 }
 
 bool QVProfileCommon::checkProfileUsed(const StateTree& state, const QString& profileID,

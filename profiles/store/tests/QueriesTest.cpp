@@ -253,3 +253,11 @@ TEST(ProfileCommonQueries, AIProfileFromTheStateOrTheBuiltInFile) {
     qv::Defaults("jp.co.quelt.QvhResident").setValue("isShowAddAIProfileWindow", 1);
     EXPECT_EQ(QVProfileCommon::getCurrentShowAddAIProfileWindow(), 1);
 }
+
+TEST(ProfileCommonQueries, LogNameOfTheBuiltInEntriesWithoutAStore) {
+    bool sdk = true;
+    EXPECT_EQ(QVProfileCommon::getAppNameForLog(304, 0, &sdk), "ShowQuvindraDazu");
+    EXPECT_FALSE(sdk);
+    EXPECT_EQ(QVProfileCommon::getAppNameForLog(305, 1, nullptr), "ShowFinder");
+    EXPECT_EQ(QVProfileCommon::getAppNameForLog(9999, 0, nullptr), "Non");
+}

@@ -70,6 +70,8 @@ public:
     // then the built-in entries); "Non" when none has the id. `isSDKApp` is written when one has.
     static QString appNameForLog(const QList<QVDisplayAppObject>& candidates, qint64 appID, bool* isSDKApp,
                                  const std::function<bool()>& evernoteInstalled = {});
+    // The same over the rules engine's application list (the windows' state) and the built-in entries.
+    static QString getAppNameForLog(qint64 appID, qint64 bNotRegisterToDazu, bool* isSDKApp);
     // The built-in entries that follow the windows' list: no application, and the display target.
     static QList<QVDisplayAppObject> builtInLogApps(qint64 bNotRegisterToDazu);
 
