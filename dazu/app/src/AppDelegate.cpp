@@ -5,6 +5,7 @@
 #include "Broadcasts.h"
 #include "HomeEnvironment.h"
 #include "InquiryHooks.h"
+#include "ProfileHost.h"
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
 
@@ -19,6 +20,8 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/main/QVProfileStoreBinding.h"
+#include "qv/profiles/main/QVTaskController.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -59,6 +62,11 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
+    profiles_.reset(); // before its host
+}
+
+qv::profiles::QVProfileMainController* AppDelegate::mainProfileController() const {
+    return profiles_ ? profiles_->mainProfileController() : nullptr;
 }
 
 void AppDelegate::registerDefaults() {
@@ -251,6 +259,10 @@ bool AppDelegate::applicationWillFinishLaunching() {
         mainController_->menuMode.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
         mainController_->onMainWindowCreated = [this](QMainWindow* window) { bindMenu(window); };
     }
+    // The profile windows' entry controller, the first user of their store.
+    profileHost_ = std::make_unique<HomeProfileHost>(*this);
+    profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
+        *profileHost_, qv::profiles::QVTaskController::shared(), qvCommunicateClient());
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));

@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace qv::profiles {
+class QVProfileMainController;
+class QVProfileStoreBinding;
+} // namespace qv::profiles
+
 namespace qv::dazu::app {
 
 struct StartupTiming {
@@ -24,6 +29,7 @@ struct StartupTiming {
 };
 
 class ApplicationMenu;
+class HomeProfileHost;
 class BroadcastHandlers;
 class HomeEnvironment;
 class MainMenuController;
@@ -61,6 +67,8 @@ public:
 
     int xpcStatus() const { return xpcStatus_; }
     MainController* mainController() const { return mainController_.get(); }
+    // The entry controller of the profile windows, made after the main window's controller.
+    qv::profiles::QVProfileMainController* mainProfileController() const;
     CompanionWatch* companions() const { return companions_; }
     static void registerDefaults();
     HomeEnvironment& environment() const { return *env_; }
@@ -86,6 +94,8 @@ private:
     QStringList arguments_;
     StartupTiming timing_;
     std::unique_ptr<MainController> mainController_;
+    std::unique_ptr<HomeProfileHost> profileHost_;
+    std::unique_ptr<qv::profiles::QVProfileStoreBinding> profiles_;
     CompanionWatch* companions_ = nullptr;
     int xpcStatus_ = 0;
     bool terminating_ = false;

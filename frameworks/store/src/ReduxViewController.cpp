@@ -16,8 +16,12 @@ void QVReduxViewController::loadViewIfNeeded() {
     viewDidLoad();
 }
 
+StorePtr<StateDict> QVReduxViewController::reduxStore() const {
+    return QVStore::shared();
+}
+
 void QVReduxViewController::viewDidLoad() {
-    StorePtr<StateDict> store = QVStore::shared();
+    StorePtr<StateDict> store = reduxStore();
     if (!store) return;
     unsubscribeFromStore();
     // The store calls no listener after unsubscribe() has returned, so the raw pointer is safe as

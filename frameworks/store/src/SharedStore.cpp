@@ -34,50 +34,65 @@ void releaseQueue(std::unique_ptr<SerialQueue> queue) {
 
 namespace {
 
-struct Holder {
-    std::recursive_mutex infoLock;
-    std::shared_ptr<SerialQueue> queue;
-    StorePtr<StateDict> instance;
-    std::optional<std::vector<ReducerPtr<StateDict>>> reducers; // absent until the first replace
-};
-
-// Made once, never destroyed: the shared store lives until the process ends.
-Holder& holder() {
-    static Holder* const made = [] {
-        auto* h = new Holder;
-        h->queue =
-            std::make_shared<SerialQueue>(std::string(kShortPrefix) + ".QuvindraDazu.Redux.SerialQueue");
-        StorePtr<StateDict> store =
-            Store<StateDict>::createStore(DummyReducer().reducer(), StateDict{}, h->queue);
-        if (!store) {
-            QVREDUX_PRINT(QStringLiteral("Failure to create store!"));
-            return h;
-        }
-        const StoreCreator<StateDict> existing{[store](ReducerPtr<StateDict>, std::optional<StateDict>,
-                                                       std::shared_ptr<SerialQueue>) { return store; }};
-        h->instance = Middleware<StateDict>::applyMiddleware(
-                          {Thunk::middleware<StateDict>(), Promise().middleware<StateDict>()})
-                          .enhance(existing)
-                          .createStore(nullptr);
-        return h;
-    }();
+std::mutex& registriesMutex() {
+    static std::mutex* const made = new std::mutex;
     return *made;
 }
 
-bool isShared(const Store<StateDict>* store) {
-    if (store && store == holder().instance.get()) return true;
+std::vector<ReducerRegistry*>& registries() {
+    static auto* const made = new std::vector<ReducerRegistry*>;
+    return *made;
+}
+
+bool refuse() {
     QVREDUX_PRINT(QStringLiteral("Not Support!"));
     return false;
 }
 
-bool install(const std::vector<ReducerPtr<StateDict>>& reducers) {
-    Holder& h = holder();
-    std::lock_guard lock(h.infoLock);
-    if (!h.instance || reducers.empty()) return false;
+} // namespace
+
+ReducerRegistry::ReducerRegistry(const QString& queueLabel, Placeholder placeholder,
+                                 std::vector<Middleware<StateDict>> middlewares)
+    : placeholder_(std::move(placeholder)), queue_(std::make_shared<SerialQueue>(queueLabel.toStdString())) {
+    StorePtr<StateDict> store = Store<StateDict>::createStore(placeholder_(), StateDict{}, queue_);
+    if (!store) {
+        QVREDUX_PRINT(QStringLiteral("Failure to create store!"));
+    } else {
+        const StoreCreator<StateDict> existing{[store](ReducerPtr<StateDict>, std::optional<StateDict>,
+                                                       std::shared_ptr<SerialQueue>) { return store; }};
+        instance_ = Middleware<StateDict>::applyMiddleware(std::move(middlewares))
+                        .enhance(existing)
+                        .createStore(nullptr);
+    }
+    std::lock_guard lock(registriesMutex());
+    registries().push_back(this);
+}
+
+ReducerRegistry::~ReducerRegistry() {
+    std::lock_guard lock(registriesMutex());
+    std::erase(registries(), this);
+}
+
+ReducerRegistry* ReducerRegistry::owning(const Store<StateDict>* store) {
+    if (!store) return nullptr;
+    std::lock_guard lock(registriesMutex());
+    for (ReducerRegistry* registry : registries())
+        if (registry->instance_.get() == store) return registry;
+    return nullptr;
+}
+
+bool ReducerRegistry::isOwn(const Store<StateDict>* store) const {
+    return store && instance_ && store == instance_.get();
+}
+
+bool ReducerRegistry::install(const std::vector<ReducerPtr<StateDict>>& reducers) {
+    std::lock_guard lock(infoLock_);
+    if (!instance_ || reducers.empty()) return false;
     ReducerPtr<StateDict> root = ReducerHelper::compose(reducers);
-    h.reducers = reducers;
+    if (!root) return false;
+    reducers_ = reducers;
     try {
-        h.instance->replaceReducer(root);
+        instance_->replaceReducer(root);
     } catch (...) {
         QVREDUX_PRINT(QStringLiteral("Failure to replace the reducer!"));
         return false;
@@ -85,21 +100,19 @@ bool install(const std::vector<ReducerPtr<StateDict>>& reducers) {
     return true;
 }
 
-} // namespace
-
-namespace detail {
-
-bool replaceReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<StateDict>>& reducers) {
-    if (!isShared(store)) return false;
+bool ReducerRegistry::replaceReducers(const Store<StateDict>* store,
+                                      const std::vector<ReducerPtr<StateDict>>& reducers) {
+    if (!isOwn(store)) return refuse();
     return install(reducers);
 }
 
-bool appendReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<StateDict>>& reducers) {
-    if (!isShared(store) || reducers.empty()) return false;
-    Holder& h = holder();
-    std::lock_guard lock(h.infoLock);
-    if (!h.reducers) return install(reducers);
-    std::vector<ReducerPtr<StateDict>> merged = *h.reducers;
+bool ReducerRegistry::appendReducers(const Store<StateDict>* store,
+                                     const std::vector<ReducerPtr<StateDict>>& reducers) {
+    if (!isOwn(store)) return refuse();
+    if (reducers.empty()) return false;
+    std::lock_guard lock(infoLock_);
+    if (!reducers_) return install(reducers);
+    std::vector<ReducerPtr<StateDict>> merged = *reducers_;
     QStringList keys;
     for (const ReducerPtr<StateDict>& reducer : merged)
         keys.push_back(reducer->name());
@@ -112,48 +125,82 @@ bool appendReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<
     return install(merged);
 }
 
-bool removeReducers(const Store<StateDict>* store, const QStringList& keys) {
-    if (!isShared(store) || keys.isEmpty()) return false;
-    Holder& h = holder();
-    std::lock_guard lock(h.infoLock);
-    if (!h.reducers) return false;
+bool ReducerRegistry::removeReducers(const Store<StateDict>* store, const QStringList& keys) {
+    if (!isOwn(store)) return refuse();
+    if (keys.isEmpty()) return false;
+    std::lock_guard lock(infoLock_);
+    if (!reducers_) return false;
     std::vector<ReducerPtr<StateDict>> kept;
-    for (const ReducerPtr<StateDict>& reducer : *h.reducers)
+    for (const ReducerPtr<StateDict>& reducer : *reducers_)
         if (reducer->name().isEmpty() || !keys.contains(reducer->name())) kept.push_back(reducer);
     return install(kept);
 }
 
+bool ReducerRegistry::removeAllReducers(const Store<StateDict>* store) {
+    if (!isOwn(store)) return refuse();
+    return install({placeholder_()});
+}
+
+QStringList ReducerRegistry::installedReducerKeys() {
+    std::lock_guard lock(infoLock_);
+    QStringList keys;
+    if (reducers_)
+        for (const ReducerPtr<StateDict>& reducer : *reducers_)
+            keys.push_back(reducer->name());
+    return keys;
+}
+
+namespace detail {
+
+bool replaceReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<StateDict>>& reducers) {
+    ReducerRegistry* registry = ReducerRegistry::owning(store);
+    return registry ? registry->replaceReducers(store, reducers) : refuse();
+}
+
+bool appendReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<StateDict>>& reducers) {
+    ReducerRegistry* registry = ReducerRegistry::owning(store);
+    return registry ? registry->appendReducers(store, reducers) : refuse();
+}
+
+bool removeReducers(const Store<StateDict>* store, const QStringList& keys) {
+    ReducerRegistry* registry = ReducerRegistry::owning(store);
+    return registry ? registry->removeReducers(store, keys) : refuse();
+}
+
 bool removeAllReducers(const Store<StateDict>* store) {
-    if (!isShared(store)) return false;
-    return install({DummyReducer().reducer()});
+    ReducerRegistry* registry = ReducerRegistry::owning(store);
+    return registry ? registry->removeAllReducers(store) : refuse();
 }
 
 } // namespace detail
 
+// Made once, never destroyed: the shared store lives until the process ends.
+ReducerRegistry& QVStore::registry() {
+    static ReducerRegistry* const made = new ReducerRegistry(
+        QString::fromLatin1(kShortPrefix) + QStringLiteral(".QuvindraDazu.Redux.SerialQueue"),
+        [] { return DummyReducer().reducer(); },
+        {Thunk::middleware<StateDict>(), Promise().middleware<StateDict>()});
+    return *made;
+}
+
 StorePtr<StateDict> QVStore::shared() {
-    return holder().instance;
+    return registry().instance();
 }
 
 std::recursive_mutex& QVStore::SharedStoreInfo::InfoLock() {
-    return holder().infoLock;
+    return registry().infoLock();
 }
 
 const std::shared_ptr<SerialQueue>& QVStore::SharedStoreInfo::queue() {
-    return holder().queue;
+    return registry().queue();
 }
 
 StorePtr<StateDict> QVStore::SharedStoreInfo::instance() {
-    return holder().instance;
+    return registry().instance();
 }
 
 QStringList QVStore::SharedStoreInfo::installedReducerKeys() {
-    Holder& h = holder();
-    std::lock_guard lock(h.infoLock);
-    QStringList keys;
-    if (h.reducers)
-        for (const ReducerPtr<StateDict>& reducer : *h.reducers)
-            keys.push_back(reducer->name());
-    return keys;
+    return registry().installedReducerKeys();
 }
 
 ReducerPtr<StateDict> DummyReducer::reducer() const {

@@ -203,6 +203,29 @@ QString cloudName(qint64 command) {
 
 } // namespace
 
+namespace {
+
+std::mutex& answersMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const StateAnswers>& installedAnswers() {
+    static auto* const made = new std::shared_ptr<const StateAnswers>(std::make_shared<StateAnswers>());
+    return *made;
+}
+
+} // namespace
+
+void setStateAnswers(std::shared_ptr<const StateAnswers> answers) {
+    std::lock_guard lock(answersMutex());
+    installedAnswers() = answers ? std::move(answers) : std::make_shared<StateAnswers>();
+}
+
+std::shared_ptr<const StateAnswers> stateAnswers() {
+    std::lock_guard lock(answersMutex());
+    return installedAnswers();
+}
+
 ProfileEnvironment defaultEnvironment() {
     ProfileEnvironment env;
     const qv::profiles::ProfileEnvironment& vocabulary = qv::profiles::profileEnvironment();
@@ -211,8 +234,14 @@ ProfileEnvironment defaultEnvironment() {
     env.isBlackKestrelRegion = vocabulary.isBlackKestrelRegion;
     // The scanner answers stay empty: the engine reads its selected scanner.
     env.isShowAIControl = [] { return false; };
-    env.commonData = [] { return std::optional<QVComSetting>(); };
-    env.extAppSettings = [] { return QVariantMap(); };
+    env.commonData = [] {
+        const auto a = stateAnswers();
+        return a->commonData ? a->commonData() : std::optional<QVComSetting>();
+    };
+    env.extAppSettings = [] {
+        const auto a = stateAnswers();
+        return a->extAppSettings ? a->extAppSettings() : QVariantMap();
+    };
     env.preferredLanguages = [] { return QLocale().uiLanguages(); };
     env.regionCode = [] {
         const QLocale::Territory t = QLocale().territory();
@@ -236,7 +265,10 @@ ProfileEnvironment defaultEnvironment() {
     env.accountNoView = [] { return false; };
     env.isDefaultSP = [](const QVProfile&) { return false; };
     env.cloudOCRLanguages = [] { return QList<UIInfo>(); };
-    env.templateGroups = [] { return std::optional<QList<QVTemplateType>>(); };
+    env.templateGroups = [] {
+        const auto a = stateAnswers();
+        return a->templateGroups ? a->templateGroups() : std::optional<QList<QVTemplateType>>();
+    };
     env.ocrModuleLoaded = [] { return qv::profiles::isOCRHandleLoaded(); };
     env.ocrBasePackageCheck = [] { return qv::profiles::languageCheckPakage(); };
     env.isAppInstalled = [](const QString& location, const QStringList& bundleIDs) {

@@ -7,7 +7,12 @@ namespace qv::profiles::rules {
 void fillEnvironment(ProfileEnvironment& env, const NSProfileMethods& engine) {
     const ProfileEnvironment d = defaultEnvironment();
     const NSProfileMethods* e = &engine;
-    const auto device = [e] { return e->selDeviceForDevOn; };
+    // The scanner being switched on first, else the windows' selected scanner.
+    const auto device = [e]() -> std::optional<QVDevice> {
+        if (e->selDeviceForDevOn) return e->selDeviceForDevOn;
+        const auto answers = stateAnswers();
+        return answers->selectedDevice ? answers->selectedDevice() : std::nullopt;
+    };
     if (!env.deviceIsAE)
         env.deviceIsAE = [device] {
             const auto dev = device();

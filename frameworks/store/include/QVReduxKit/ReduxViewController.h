@@ -2,6 +2,7 @@
 
 #include "QVReduxKit/Export.h"
 #include "QVReduxKit/Listener.h"
+#include "QVReduxKit/Store.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -33,8 +34,10 @@ public:
     virtual void handleChange(const QVariant& oldState, const QVariant& newState);
 
 protected:
-    // Subscribes to the shared store (when there is one). Overrides call the base first.
+    // Subscribes to the store (when there is one). Overrides call the base first.
     virtual void viewDidLoad();
+    // The store followed: the shared store unless a subclass follows another.
+    virtual StorePtr<StateDict> reduxStore() const;
     void showEvent(QShowEvent* event) override;
     void unsubscribeFromStore();
 

@@ -6,8 +6,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qv::redux {
@@ -23,8 +25,58 @@ namespace qv::redux {
 // initialisation action again; both are queued, so an action dispatched after the call returns is
 // reduced by the new reducers after that initialisation action. Slices of removed reducers stay in
 // the state with their last value.
+class ReducerRegistry;
+
+// One store of StateDict with its reducer list: the store is made on first use of the registry with
+// the placeholder reducer, the empty dictionary, the registry's own serial queue and the middlewares it
+// is given (the first outermost), and lives until the process ends. Every registry operation takes the
+// store it acts on and refuses ("Not Support!", false) any store but its own; the changes of the list
+// are serialised by one recursive lock. The Store<StateDict> registry operations find the registry that
+// owns the store.
+class QVREDUX_EXPORT ReducerRegistry {
+public:
+    using Placeholder = std::function<ReducerPtr<StateDict>()>;
+    ReducerRegistry(const QString& queueLabel, Placeholder placeholder,
+                    std::vector<Middleware<StateDict>> middlewares);
+    ~ReducerRegistry();
+    ReducerRegistry(const ReducerRegistry&) = delete;
+    ReducerRegistry& operator=(const ReducerRegistry&) = delete;
+
+    // The store, or null when it could not be made.
+    StorePtr<StateDict> instance() const { return instance_; }
+    std::recursive_mutex& infoLock() { return infoLock_; }
+    const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
+    // The keys of the installed reducer list in order; empty until the first successful replace.
+    QStringList installedReducerKeys();
+
+    // Installs the list as it is (no check of duplicate keys).
+    bool replaceReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<StateDict>>& reducers);
+    // Appends the reducers whose keys are not installed yet: the reducer registered first keeps its
+    // key. The first append after start replaces the placeholder.
+    bool appendReducers(const Store<StateDict>* store, const std::vector<ReducerPtr<StateDict>>& reducers);
+    // Drops the reducers with these keys; a list left empty is refused and nothing changes.
+    bool removeReducers(const Store<StateDict>* store, const QStringList& keys);
+    // Installs a fresh placeholder alone.
+    bool removeAllReducers(const Store<StateDict>* store);
+
+    // The registry whose store this is, or null.
+    static ReducerRegistry* owning(const Store<StateDict>* store);
+
+private:
+    bool isOwn(const Store<StateDict>* store) const;
+    bool install(const std::vector<ReducerPtr<StateDict>>& reducers);
+
+    std::recursive_mutex infoLock_;
+    Placeholder placeholder_;
+    std::shared_ptr<SerialQueue> queue_;
+    StorePtr<StateDict> instance_;
+    std::optional<std::vector<ReducerPtr<StateDict>>> reducers_; // absent until the first replace
+};
+
 class QVREDUX_EXPORT QVStore {
 public:
+    // The registry of the shared store.
+    static ReducerRegistry& registry();
     // The shared store, or null when it could not be made.
     static StorePtr<StateDict> shared();
 

@@ -4,7 +4,7 @@
 namespace qv::profiles {
 
 QVProfileWndControllerBase::QVProfileWndControllerBase(QString title, QObject* parent)
-    : QObject(parent), title_(std::move(title)) {}
+    : QVProfileBaseWindowController(parent), title_(std::move(title)) {}
 
 QVProfileWndControllerBase::~QVProfileWndControllerBase() {
     delete window_.data();
@@ -41,11 +41,13 @@ void QVProfileWndControllerBase::prepareShowWindow(const QVariant& param) {
 }
 
 void QVProfileWndControllerBase::addReduxListener() {
+    QVProfileBaseWindowController::addReduxListener();
     note("addReduxListener");
     listening_ = true;
 }
 
 void QVProfileWndControllerBase::removeReduxListener() {
+    QVProfileBaseWindowController::removeReduxListener();
     note("removeReduxListener");
     listening_ = false;
 }

@@ -3,6 +3,7 @@
 #include "TestApp.h"
 
 #include "qv/profiles/main/QVProfileMainController.h"
+#include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVTaskController.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -19,6 +20,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -300,6 +302,7 @@ TEST_F(EntryControllerTest, SliceSelectorAndComparison) {
     EXPECT_FALSE(e2.isValid());
 
     WndActionParam open = act(W::EditProfile, W::Scan, W::EditProfile, QVProfileWndAction::open);
+    open.param = "y"; // an absent parameter equals any other
     WndActionParam other = open;
     other.param = "x";
     const QVariantMap a{{"WindowStatus", QVariant::fromValue(open)}, {"Devices", 1}};
@@ -811,6 +814,65 @@ TEST_F(EntryControllerTest, DaemonTerminationBecomesAStateChange) {
     EXPECT_EQ(store.types(), QStringList{ProfileActionType::DeviceStateChange});
     EXPECT_EQ(store.taken().at(0).payload.value("State").toLongLong(), 4);
     EXPECT_EQ(posted.names.count("QVDeviceStateChange"), 1);
+}
+
+// ---- the real store ----
+
+// The binding the application makes: the controller joins the profile store, a window action reduced
+// there reaches the controller's windows on the GUI thread, and leaving puts the placeholder back.
+TEST_F(EntryControllerTest, BindingJoinsTheProfileStoreAndLeavesIt) {
+    auto& registry = ProfileStore::registry();
+    {
+        QVProfileStoreBinding binding(host, tasks, client());
+        Ctl* ctl = binding.mainProfileController();
+        ASSERT_TRUE(ctl && ctl->hasSubscription());
+        EXPECT_EQ(registry.installedReducerKeys().last(), "ProfileCommon");
+        const auto store = ProfileStore::shared();
+        store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            QString(ProfileActionType::WndAction), QString("ProfileCommon"),
+            QVariant::fromValue(act(W::AddProfile, W::none, W::Scan, QVProfileWndAction::open, qint64(7)))));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ctl->addProfileWndController()->calls.contains("prepareShowWindow 7"); }, 10000));
+        EXPECT_EQ(binding.store().getCurrentWindowID(), std::make_pair(W::AddProfile, W::Scan));
+        EXPECT_TRUE(ProfileStoreFlags::bProfileOpen);
+        ProfileStoreFlags::bProfileOpen = false;
+    }
+    EXPECT_EQ(registry.installedReducerKeys(), QStringList{"ProfileDummy"});
+}
+
+// A scanner's merged cloud profiles go to the daemon once the store has reduced them.
+TEST_F(EntryControllerTest, MergedCloudProfilesReachTheDaemon) {
+    startDaemon({});
+    QVProfileStoreBinding binding(host, tasks, client());
+    const auto store = ProfileStore::shared();
+    QVProfile local, cloud;
+    local.ProfileID = "L";
+    cloud.ProfileID = "C";
+    cloud.Destination = 3;
+    QVDevice device;
+    device.DeviceSerialNo = "S1";
+    device.DeviceType = 17;
+    QVProfileSimple listed;
+    listed.ID = "L";
+    device.Profiles = {listed};
+    store->dispatch(qv::redux::makeAction<qv::redux::StatusChangedAction>(
+        QString(ProfileActionType::Init), QString("ProfileCommon"),
+        QVariantMap{{"Devices", QVariantList{device.toDict()}},
+                    {"SelectDevice", device.toDict()},
+                    {"Profiles", QVariantList{local.toDict()}}},
+        QVariant(), false, qv::redux::ActionStatus::Pending));
+    QVDevice merged = device;
+    QVProfileSimple cloudEntry;
+    cloudEntry.ID = "C";
+    merged.Profiles << cloudEntry;
+    store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString(ProfileActionType::SyncForMerge), QString("ProfileCommon"),
+        QVariantList{QVariant::fromValue(merged), QVariant::fromValue(QList<QVProfile>{local, cloud})}));
+    ASSERT_TRUE(waitUntil([&] { return !sent("ACTION_PROFILE_SAVE_ALL_FOR_QCLOUD").isEmpty(); }, 10000));
+    const QVariantMap request = sent("ACTION_PROFILE_SAVE_ALL_FOR_QCLOUD").first();
+    EXPECT_EQ(request.value("Profiles").toList().size(), 2);
+    EXPECT_EQ(request.value("Devices").toList().size(), 1);
+    EXPECT_EQ(binding.store().selectedDevice()->Profiles.size(), 2);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -137,6 +138,19 @@ struct ProfileEnvironment : qv::profiles::ProfileEnvironment {
     // The user's home folder.
     std::function<QString()> homeDir;
 };
+
+// What the profile windows' state answers the built-in environment: its common settings, template
+// groups, extension settings and selected scanner. Installed once by the windows' store; until then
+// (and for any answer left empty) the state is taken as empty.
+struct StateAnswers {
+    std::function<std::optional<QVComSetting>()> commonData;
+    std::function<std::optional<QList<QVTemplateType>>()> templateGroups;
+    std::function<QVariantMap()> extAppSettings;
+    // The selected scanner, when the state lists scanners and has one selected.
+    std::function<std::optional<QVDevice>()> selectedDevice;
+};
+void setStateAnswers(std::shared_ptr<const StateAnswers> answers);
+std::shared_ptr<const StateAnswers> stateAnswers();
 
 // The built-in answers: the global vocabulary answers, QLocale, the installed OCR language module,
 // desktop entries under the XDG data folders, platform/launch for the quick menu, the suite's sealed

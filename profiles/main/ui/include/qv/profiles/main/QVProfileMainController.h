@@ -14,6 +14,7 @@
 #include "qv/profiles/Identifiers.h"
 #include "qv/profiles/main/ProfileError.h"
 #include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/store/QVProfileStoreAccess.h"
 
 #include "QVReduxKit/Listener.h"
 
@@ -31,86 +32,6 @@ class QVCommunicationClient;
 namespace qv::profiles {
 
 class QVTaskController;
-
-enum class QVProfileWndAction : qint64 { open = 0, close = 1, save = 2, none = 3 };
-
-inline constexpr char COMMON_KEY_WINDOW_STATUS[] = "WindowStatus";
-inline constexpr char TUTORIAL_CLOSE_ALL[] = "TutorialCloseAll";
-inline constexpr char kProfileCommonKey[] = "ProfileCommon";
-
-// An error a window action carries: a manager error code, an error of the platform (its code), or
-// anything else.
-struct WndActionError {
-    enum class Kind { manager, platform, other };
-    Kind kind = Kind::other;
-    qint64 code = 0;
-    friend bool operator==(const WndActionError&, const WndActionError&) = default;
-};
-
-// The window action a profile window dispatches; kept under "WindowStatus" of the common slice.
-struct WndActionParam {
-    QVProfileWndID openID = QVProfileWndID::none;
-    QVProfileWndID closeID = QVProfileWndID::none;
-    QVProfileWndID activeID = QVProfileWndID::none;
-    QVProfileWndAction action = QVProfileWndAction::none;
-    bool modal = false;
-    QVariant param;
-    std::optional<WndActionError> error;
-    friend bool operator==(const WndActionParam&, const WndActionParam&) = default;
-};
-
-// An action for the profile windows' store: its type, the reducer it names, whether it is a promise
-// action, and its payload by name ("Devices", "SelectDevice", "Profiles", "WindowID", ...).
-struct ProfileStoreAction {
-    explicit ProfileStoreAction(QString actionType,
-                                QString reducerKey = QString::fromLatin1(kProfileCommonKey))
-        : type(std::move(actionType)), reducer(std::move(reducerKey)) {}
-    QString type;
-    QString reducer;
-    bool promise = false;
-    QVariantMap payload;
-};
-
-// Store action types.
-namespace ProfileActionType {
-inline constexpr char Init[] = "##QVReduxKit-ProfileCommon-Init##";
-inline constexpr char SyncCommonSetting[] = "##QVReduxKit-ProfileCommon-syncCommonSetting##";
-inline constexpr char SyncSDKData[] = "##QVReduxKit-ProfileCommon-SyncSDKData##";
-inline constexpr char SyncData[] = "##QVReduxKit-ProfileCommon-SyncData##";
-inline constexpr char SyncForConvert[] = "##QVReduxKit-ProfileCommon-SyncForConvert##";
-inline constexpr char DeviceStateChange[] = "##QVReduxKit-ProfileCommon-deviceStateChange##";
-inline constexpr char DeviceOn[] = "##QVReduxKit-ProfileCommon-deviceOn##";
-inline constexpr char UpdateDefaultSP[] = "##QVReduxKit-ProfileCommon-updateDefaultSP##";
-inline constexpr char UpdateNewProfile[] = "##QVReduxKit-ProfileCommon-updateNewProfile##";
-inline constexpr char PreferencesInit[] = "##QVReduxKit-Preferences-Init##";
-inline constexpr char PreferencesUpdateCommonSetting[] = "##QVReduxKit-PreferencesWnd-updateCommonSetting##";
-} // namespace ProfileActionType
-
-// The profile windows' shared store as the entry controller uses it.
-class QVProfileStoreAccess {
-public:
-    virtual ~QVProfileStoreAccess() = default;
-    // Installs the reducer of the "ProfileCommon" slice.
-    virtual void appendProfileCommonReducer() = 0;
-    // Removes every reducer and puts the placeholder back.
-    virtual void removeAllProfileReducers() = 0;
-    // The listener hears (old, new) whole states, from the store's thread.
-    virtual qv::redux::UnsubscriberPtr subscribe(const qv::redux::ListenerPtr& listener) = 0;
-    // The error text when the dispatch failed.
-    virtual std::optional<QString> dispatch(const ProfileStoreAction& action) = 0;
-    // (current, previous) window of the common slice.
-    virtual std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID() const = 0;
-    // The common settings of the profile windows, and those of the preferences window.
-    virtual std::optional<QVComSetting> getCommonData() const = 0;
-    virtual std::optional<QVComSetting> preferenceCommonSetting() const = 0;
-    virtual qint64 getDeviceType() const = 0;
-    virtual qint64 getDeviceIsAE() const = 0;
-    virtual QString getSelectDeviceID() const = 0;
-    // The device record under "SelectDevice" of the common slice.
-    virtual std::optional<QVDevice> selectedDevice() const = 0;
-    // The scan profile the daemon is to save, taken from the current state.
-    virtual std::optional<QVProfile> scanProfileToSave() const = 0;
-};
 
 // What the home application's delegate, its main window, the tutorial and the cloud client answer.
 // The defaults are an application without any of them.
@@ -275,5 +196,3 @@ private:
 };
 
 } // namespace qv::profiles
-
-Q_DECLARE_METATYPE(qv::profiles::WndActionParam)

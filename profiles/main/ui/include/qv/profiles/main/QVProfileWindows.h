@@ -7,6 +7,7 @@
 // `calls`, in order, so that what a notice did to a window can be read back. Main thread only.
 
 #include "qv/profiles/Profile.h"
+#include "qv/profiles/store/QVProfileBaseControllers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,14 +19,14 @@
 
 namespace qv::profiles {
 
-class QVProfileWndControllerBase : public QObject {
+class QVProfileWndControllerBase : public QVProfileBaseWindowController {
     Q_OBJECT
 public:
     explicit QVProfileWndControllerBase(QString title, QObject* parent = nullptr);
     ~QVProfileWndControllerBase() override;
 
     // The controller's window, or null when it has none (not shown yet, or released).
-    QWidget* window() const { return window_; }
+    QWidget* window() const override { return window_; }
     // Makes the window when there is none.
     QWidget* loadWindow();
     bool isModalPanel() const;
@@ -34,8 +35,9 @@ public:
     virtual void close();
     // Makes the window ready with what the opener hands over.
     virtual void prepareShowWindow(const QVariant& param);
-    virtual void addReduxListener();
-    virtual void removeReduxListener();
+    // Also (un)subscribes to the profile store.
+    void addReduxListener() override;
+    void removeReduxListener() override;
     // Ends the application-modal run of the window.
     virtual void endModal();
 
@@ -75,6 +77,8 @@ public:
     bool showScanViewInCornerFlag = false;
     bool bNewTutorialLoad = false;
     bool isRunExtApp = false;
+    // The scan window shows its scan message when it next loads.
+    bool isShowMessage = false;
     QString selectProfileID;
     QString newTutorialProfileID;
     qint64 coverViewState = 0;
@@ -89,6 +93,8 @@ public:
     virtual void setViewEnable(bool showMessage) {
         note(QStringLiteral("setViewEnable %1").arg(showMessage ? 1 : 0));
     }
+    // Closes the wait the scan window opened for the preferences window.
+    virtual void closeWaitingWindowForPre() { note("closeWaitingWindowForPre"); }
 };
 
 // What the add-profile and edit windows keep about a ZQ-family scanner's state query.

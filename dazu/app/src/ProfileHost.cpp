@@ -1,0 +1,37 @@
+#include "ProfileHost.h"
+
+#include "AppDelegate.h"
+#include "InquiryHooks.h"
+#include "MainController.h"
+
+#include "qv/defaults/Defaults.h"
+
+#include <QMainWindow>
+
+namespace qv::dazu::app {
+
+bool HomeProfileHost::isScanInvalid() const {
+    return inquiryWindowHooks().isScanInvalid;
+}
+
+void HomeProfileHost::showMainWindow() {
+    if (MainController* main = app_.mainController()) main->showMainWindow();
+}
+
+QWidget* HomeProfileHost::homeMainWindow() const {
+    MainController* main = app_.mainController();
+    return main ? main->mainWC() : nullptr;
+}
+
+void HomeProfileHost::activateIgnoringOtherApps() {
+    if (QWidget* window = homeMainWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+bool HomeProfileHost::useQcloud() const {
+    return qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
+}
+
+} // namespace qv::dazu::app

@@ -1,0 +1,76 @@
+#include "qv/profiles/main/QVProfileStoreBinding.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "QVLog/QVLog.h"
+#include "qv/profiles/main/QVTaskController.h"
+
+#include <QPointer>
+
+namespace qv::profiles {
+
+// What the common reducer reads of the application and what its effects do (GUI thread).
+class QVProfileStoreBinding::Environment : public ProfileReducerEnvironment {
+public:
+    Environment(QVProfileHost& host, QVTaskController& tasks) : host_(host), tasks_(tasks) {}
+    bool tutorialSwitch() const override { return host_.tutorialSwitch(); }
+    bool useQcloud() const override { return host_.useQcloud(); }
+    bool isWizardRunning() const override { return host_.isWizardRunning(); }
+    void setScanShowMessage() override {
+        if (controller) controller->scanController()->isShowMessage = true;
+    }
+    void postNotification(const QString& name, const QVariantMap& info) override {
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    }
+    void cloudUpdateDevice(const QVDevice& device, qint64 scannerType, const QString& modelColor) override {
+        host_.cloudUpdateDevice(device, scannerType, modelColor);
+    }
+    void saveAllForQCloud(const QList<QVProfile>& profiles, const QList<QVDevice>& devices,
+                          const std::optional<QVComSetting>& common) override {
+        tasks_.XPCQCloudProfileSaveAll(
+            profiles, devices, std::nullopt, common, [](qint64) {},
+            [](const QVXPCError& error) {
+                QVLOG_ERROR("the merged cloud profiles were not saved: %s (%d)",
+                            qPrintable(error.localizedFailureReason), error.code);
+            });
+    }
+    QPointer<QVProfileMainController> controller;
+
+private:
+    QVProfileHost& host_;
+    QVTaskController& tasks_;
+};
+
+// The gate's answers.
+class QVProfileStoreBinding::Gate : public FilterScanInitHost {
+public:
+    explicit Gate(QVProfileHost& host) : host_(host) {}
+    bool isScanInvalid() const override { return host_.isScanInvalid(); }
+    void raiseScanWindow() override {
+        if (controller) controller->makeScanWindowFront();
+    }
+    void closeWaitingWindowForPre() override {
+        if (controller) controller->scanController()->closeWaitingWindowForPre();
+    }
+    QPointer<QVProfileMainController> controller;
+
+private:
+    QVProfileHost& host_;
+};
+
+QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskController& tasks,
+                                             qv::dazu::QVCommunicationClient& client)
+    : env_(std::make_shared<Environment>(host, tasks)), gate_(std::make_shared<Gate>(host)),
+      store_(std::make_unique<ProfileStoreClient>(env_)) {
+    ProfileStore::setFilterHost(gate_);
+    controller_ = std::make_unique<QVProfileMainController>(ProfileStore::shared() ? store_.get() : nullptr,
+                                                            host, tasks, client);
+    env_->controller = controller_.get();
+    gate_->controller = controller_.get();
+}
+
+QVProfileStoreBinding::~QVProfileStoreBinding() {
+    controller_.reset();
+    ProfileStore::setFilterHost(nullptr);
+}
+
+} // namespace qv::profiles

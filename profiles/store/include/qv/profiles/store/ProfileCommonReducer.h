@@ -1,0 +1,98 @@
+#pragma once
+
+// The reducer of the "ProfileCommon" slice. It is pure: each reduction returns the new tree and the
+// effects it asks for (notifications, the scan window's message flag, the cloud's device record),
+// which the store's client runs on the GUI thread once the new state is published.
+
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "QVReduxKit/Action.h"
+#include "QVReduxKit/Reducer.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace qv {
+class Clock;
+}
+#include <memory>
+
+namespace qv::profiles {
+
+struct ProfileEffect {
+    QString name; // for logs and tests
+    std::function<void()> run;
+};
+
+struct ProfileReduction {
+    StateTree state;
+    QList<ProfileEffect> effects;
+};
+
+// What the reducer reads of the application and what its effects do; the defaults are an
+// application without windows, tutorial or cloud.
+class ProfileReducerEnvironment {
+public:
+    virtual ~ProfileReducerEnvironment() = default;
+    virtual bool tutorialSwitch() const { return false; }
+    // "UseQcloud" of the cloud information is true.
+    virtual bool useQcloud() const { return false; }
+    virtual bool isWizardRunning() const { return false; }
+    virtual QString newUuid() const;
+    // "AccountID" of the cloud information, when there is one.
+    virtual std::optional<QString> cloudAccountID() const { return std::nullopt; }
+    // Effects.
+    virtual void setScanShowMessage() {}
+    virtual void postNotification(const QString& /*name*/, const QVariantMap& /*info*/) {}
+    virtual void cloudUpdateDevice(const QVDevice& /*device*/, qint64 /*scannerType*/,
+                                   const QString& /*modelColor*/) {}
+    // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
+    virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/,
+                            const QVariantMap& /*commonData*/) {}
+    // Hands merged profiles and scanners to the scan daemon, which keeps them.
+    virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
+                                  const std::optional<QVComSetting>& /*common*/) {}
+};
+
+class ProfileCommonReducer {
+public:
+    using EffectSink = std::function<void(QList<ProfileEffect> effects)>;
+
+    explicit ProfileCommonReducer(std::shared_ptr<ProfileReducerEnvironment> environment = nullptr);
+
+    // The framework's Init adds an empty "ProfileCommon" to a tree without one.
+    StateTree initialState(const StateTree& state, const qv::redux::Action& action) const;
+    ProfileReduction handleAction(const StateTree& state, const qv::redux::Action& action) const;
+    // The store's reducer keyed "ProfileCommon"; the effects of each reduction go to `sink`.
+    qv::redux::ReducerPtr<qv::redux::StateDict> reducer(EffectSink sink) const;
+
+    // The error report of a failed request stored as the window state; the tree unchanged when the
+    // error is none to report (0, an error of code 0, or the wizard running).
+    qv::redux::StateDict handlerError(qv::redux::StateDict tree, const QVariant& error, bool isCloseWnd,
+                                      QList<ProfileEffect>& effects) const;
+
+    // The merge result of one scanner (payload: scanner, profiles, optional common settings) written
+    // into the common slice while the scan window is current; the save for the daemon is an effect.
+    qv::redux::StateDict syncForMerge(qv::redux::StateDict tree, const QVariant& payload,
+                                      QList<ProfileEffect>& effects) const;
+    // Whether a scanner's state change starts a cloud merge: the scan window, a listed scanner of a
+    // merge-capable model, the cloud in use, neither the wizard nor the Wi-Fi tool running.
+    static bool shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices,
+                                         const QString& serialNo, bool useQcloud, bool wizardRunning,
+                                         bool wifiToolRunning);
+
+    // The promise action that starts a cloud merge: progress 0, then, half a second later on `clock`
+    // (off the dispatching thread), fulfilled with (serial number, device state, common state).
+    static qv::redux::ActionPtr mergeCloudProfileAction(const QString& serialNo, qint64 deviceState,
+                                                        const QVariantMap& newCommonState,
+                                                        std::shared_ptr<qv::Clock> clock);
+
+    // Cloud scanner types of the device types 17, 19 and 51 (3, 9, 11); 0 for the others.
+    static qint64 cloudScannerType(qint64 deviceType);
+
+private:
+    std::shared_ptr<ProfileReducerEnvironment> env_;
+};
+
+} // namespace qv::profiles

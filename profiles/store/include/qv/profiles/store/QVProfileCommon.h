@@ -1,0 +1,111 @@
+#pragma once
+
+// Questions about the profile windows' common state. Each has a form over a state tree (the reducers
+// ask about the state they reduce) and one over the profile store's current state. None throws; a
+// missing or mistyped entry gives the neutral answer (nothing, "", -1 or 0).
+
+#include "qv/profiles/store/ProfileCommonTypes.h"
+
+#include "qv/profiles/Applications.h"
+#include "qv/profiles/ComSetting.h"
+#include "qv/profiles/Device.h"
+#include "qv/profiles/Profile.h"
+#include "qv/profiles/Template.h"
+
+#include "QVReduxKit/Store.h"
+
+#include <optional>
+#include <utility>
+
+namespace qv::profiles {
+
+using StateTree = std::optional<qv::redux::StateDict>;
+
+// A record kept in the slice: the record itself or its dictionary form.
+std::optional<QVDevice> deviceFrom(const QVariant& value);
+std::optional<QList<QVDevice>> devicesFrom(const QVariant& value);
+std::optional<QList<QVProfile>> profilesFrom(const QVariant& value);
+std::optional<QVComSetting> comSettingFrom(const QVariant& value);
+std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value);
+
+class QVDisplayObject;
+enum class Languages; // qv/profiles/Vocabulary.h
+
+class QVProfileCommon {
+public:
+    // The profile store's current state.
+    static StateTree currentState();
+
+    static std::optional<QVariantMap> getCommonState(const StateTree& state);
+    static std::optional<QVComSetting> getCommonData(const StateTree& state);
+    static QString getSelectDeviceID(const StateTree& state);
+    static QString getDeviceFirmwareVersion(const StateTree& state);
+    // -1 without scanners or without a selected one.
+    static qint64 getDeviceType(const StateTree& state);
+    // The scanner being switched on first, else the selected one; -1 / 0 / 0 without one.
+    static qint64 getDeviceIsAE(const StateTree& state,
+                                const std::optional<QVDevice>& deviceOn = std::nullopt);
+    static qint64 getSupportLongPage(const StateTree& state,
+                                     const std::optional<QVDevice>& deviceOn = std::nullopt);
+    static qint64 getNPSupportSearchPDF(const StateTree& state,
+                                        const std::optional<QVDevice>& deviceOn = std::nullopt);
+    // The selected scanner when the slice lists scanners.
+    static std::optional<QVDevice> selectedScanner(const StateTree& state);
+    static std::optional<WndActionParam> getCurrentWndState(const StateTree& state);
+    // (current, previous) window of the window state; (none, none) without one.
+    static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
+
+    // ---- applications ----
+    static std::optional<QVariantMap> getExtAppSettings(const StateTree& state);
+    static std::optional<QVariantMap> getExtAppSettingByBundleID(const StateTree& state,
+                                                                 const QString& bundleID);
+    // "Launch" / "HideAppList" of the application's settings is 1.
+    static bool isHideAppList(const StateTree& state, qint64 appID);
+    // "Launch" / "DisableScanButton" of the application's settings is 1.
+    static bool isReserveProfile(const StateTree& state, qint64 appID);
+    static std::optional<QVExtApplication> getAppByID(const StateTree& state, const QString& bundleID);
+    // The template name of a cloud application (300-303, 306); "" for any other.
+    static QString getCloudAppNameFromTemplate(const StateTree& state, qint64 cloudAppID);
+    // The short application name the operation log records, among `candidates` (the windows' list,
+    // then the built-in entries); "Non" when none has the id. `isSDKApp` is written when one has.
+    static QString appNameForLog(const QList<QVDisplayAppObject>& candidates, qint64 appID, bool* isSDKApp,
+                                 const std::function<bool()>& evernoteInstalled = {});
+    // The same over the rules engine's application list (the windows' state) and the built-in entries.
+    static QString getAppNameForLog(qint64 appID, qint64 bNotRegisterToDazu, bool* isSDKApp);
+    // The built-in entries that follow the windows' list: no application, and the display target.
+    static QList<QVDisplayAppObject> builtInLogApps(qint64 bNotRegisterToDazu);
+
+    // ---- profiles, labels, scanners ----
+    // Another scanner than `serialNo` lists the profile.
+    static bool checkProfileUsed(const StateTree& state, const QString& profileID, const QString& serialNo);
+    // 92 when the profile's application (203-206, 403-406) is missing from the display object, else 0.
+    static qint64 checkProfileByApp(const QVProfile& selectProfile, const QVDisplayObject& obj);
+    static QStringList getAllLabels(const StateTree& state, const QStringList& labels);
+    // The selected scanner's DeviceMode, -1 without one.
+    static qint64 getDeviceMode(const StateTree& state);
+    // Whether the profile belongs to the current user; `account` is the cloud account id, if any.
+    static bool isProfileCreateByUser(const StateTree& state, const QString& userID, qint64 profileType,
+                                      const std::optional<QVComSetting>& commonData,
+                                      const std::optional<QString>& account);
+    // The interface language of a preferred localisation (LAN_EN when there is none).
+    static Languages getLocalLanguage(const std::optional<QString>& localization);
+    static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
+
+    // ---- AI profile ----
+    // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of
+    // the daemon's built-in Template.plist at `templateFile`; owned by the common settings' user, with
+    // a fresh 32-digit upper-case id. `firstDeviceType` is the model the profile is made for.
+    static QVProfile getAIProfile(const StateTree& state, const QString& templateFile,
+                                  qint64 firstDeviceType);
+    // The daemon's built-in template file.
+    static QString builtInTemplateFile();
+    // "isShowAddAIProfileWindow" of the daemon's preferences, -1 when there is none.
+    static qint64 getCurrentShowAddAIProfileWindow();
+
+    static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID() {
+        return getCurrentWindowID(currentState());
+    }
+    static std::optional<QVariantMap> getCommonState() { return getCommonState(currentState()); }
+};
+
+} // namespace qv::profiles

@@ -1,0 +1,134 @@
+#include "qv/profiles/store/ProfileStoreClient.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace qv::profiles {
+
+using qv::redux::StateDict;
+
+// The effects of the reductions not yet handed to the GUI thread.
+struct ProfileStoreClient::Pending {
+    std::mutex mutex;
+    QList<ProfileEffect> effects;
+
+    void add(QList<ProfileEffect> more) {
+        std::lock_guard lock(mutex);
+        effects << more;
+    }
+    // Runs on the store's notification queue, after the new state is published.
+    void post() {
+        QList<ProfileEffect> taken;
+        {
+            std::lock_guard lock(mutex);
+            taken.swap(effects);
+        }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (taken.isEmpty() || !app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [taken] {
+                for (const ProfileEffect& effect : taken)
+                    if (effect.run) effect.run();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+ProfileStoreClient::ProfileStoreClient(std::shared_ptr<ProfileReducerEnvironment> environment)
+    : env_(environment ? std::move(environment) : std::make_shared<ProfileReducerEnvironment>()),
+      pending_(std::make_shared<Pending>()) {
+    if (const auto store = ProfileStore::shared()) {
+        std::weak_ptr<Pending> weak = pending_;
+        effectListener_ = store->subscribe(qv::redux::makeListener([weak](const QVariant&, const QVariant&) {
+            if (auto pending = weak.lock()) pending->post();
+        }));
+    }
+}
+
+ProfileStoreClient::~ProfileStoreClient() {
+    if (effectListener_) effectListener_->unsubscribe();
+}
+
+void ProfileStoreClient::appendProfileCommonReducer() {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    std::weak_ptr<Pending> weak = pending_;
+    const auto reducer = ProfileCommonReducer(env_).reducer([weak](QList<ProfileEffect> effects) {
+        if (auto pending = weak.lock()) pending->add(std::move(effects));
+    });
+    ProfileStore::appendProfileReducers(store.get(), {reducer});
+}
+
+void ProfileStoreClient::removeAllProfileReducers() {
+    if (const auto store = ProfileStore::shared()) ProfileStore::removeAllProfileReducers(store.get());
+}
+
+qv::redux::UnsubscriberPtr ProfileStoreClient::subscribe(const qv::redux::ListenerPtr& listener) {
+    const auto store = ProfileStore::shared();
+    if (!store) return nullptr;
+    return store->subscribe(listener);
+}
+
+qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction& action) {
+    QVariant payload = action.payload;
+    if (action.type == QLatin1String(ProfileActionType::Init) &&
+        action.payload.contains(QStringLiteral("WindowID")))
+        payload = action.payload.value(QStringLiteral("WindowID"));
+    return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
+}
+
+std::optional<QString> ProfileStoreClient::dispatch(const ProfileStoreAction& action) {
+    const auto store = ProfileStore::shared();
+    if (!store) return QStringLiteral("the profile store does not exist");
+    try {
+        store->dispatch(toStoreAction(action));
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("a middleware of the profile store failed");
+    }
+    return std::nullopt;
+}
+
+std::pair<QVProfileWndID, QVProfileWndID> ProfileStoreClient::getCurrentWindowID() const {
+    return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState());
+}
+
+std::optional<QVComSetting> ProfileStoreClient::getCommonData() const {
+    return QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+}
+
+std::optional<QVComSetting> ProfileStoreClient::preferenceCommonSetting() const {
+    const auto state = QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    const QVariant slice = state->value(QStringLiteral("PreferenceCommon"));
+    if (slice.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return comSettingFrom(slice.toMap().value(QLatin1String(COMMON_KEY_COMMON)));
+}
+
+qint64 ProfileStoreClient::getDeviceType() const {
+    return QVProfileCommon::getDeviceType(QVProfileCommon::currentState());
+}
+
+qint64 ProfileStoreClient::getDeviceIsAE() const {
+    return QVProfileCommon::getDeviceIsAE(QVProfileCommon::currentState());
+}
+
+QString ProfileStoreClient::getSelectDeviceID() const {
+    return QVProfileCommon::getSelectDeviceID(QVProfileCommon::currentState());
+}
+
+std::optional<QVDevice> ProfileStoreClient::selectedDevice() const {
+    const auto slice = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+    return slice ? deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+}
+
+std::optional<QVProfile> ProfileStoreClient::scanProfileToSave() const {
+    // The scan window's slice, which holds the profile shown, comes with the scan window.
+    return std::nullopt;
+}
+
+} // namespace qv::profiles

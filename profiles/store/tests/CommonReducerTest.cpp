@@ -1,0 +1,401 @@
+// The common slice's vocabulary, reducer and queries over hand-built trees and actions.
+#include "qv/profiles/store/ProfileCommonReducer.h"
+#include "qv/profiles/store/ProfileStoreClient.h"
+
+#include "QVReduxKit/Action.h"
+#include "qv/profiles/ManagementCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qv::profiles;
+using qv::redux::ActionStatus;
+using qv::redux::BaseAction;
+using qv::redux::StatusChangedAction;
+using W = QVProfileWndID;
+using A = QVProfileWndAction;
+
+TEST(ProfileVocabulary, ActionTypesWindowsAndParamComparison) {
+    // The table: 24 strings in order, exact strings only.
+    const std::pair<const char*, int> names[] = {{"Init", 33},
+                                                 {"WndAction", 38},
+                                                 {"SyncData", 37},
+                                                 {"ApplyEdit", 38},
+                                                 {"SaveScanDevice", 43},
+                                                 {"changeDevice", 41},
+                                                 {"doScan", 35},
+                                                 {"deviceStateChange", 46},
+                                                 {"deviceOn", 37},
+                                                 {"deleteProfile", 42},
+                                                 {"copyProfile", 40},
+                                                 {"syncCommonSetting", 46},
+                                                 {"showErrorMsg", 41},
+                                                 {"mergeCloudProfile", 46},
+                                                 {"updateCloudProfile", 47},
+                                                 {"updateDefaultSP", 44},
+                                                 {"saveToQCloud", 41},
+                                                 {"importProfile", 42},
+                                                 {"SyncForConvert", 43},
+                                                 {"cloudSyncState", 43},
+                                                 {"SyncForMerge", 41},
+                                                 {"syncForDeleteWnd", 45},
+                                                 {"SyncSDKData", 40},
+                                                 {"updateNewProfile", 45}};
+    ASSERT_EQ(std::size(QVStringEnumTraits<ProfileCommonActionTypes>::cases), std::size(names));
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const QString raw = rawString(ProfileCommonActionTypes(i));
+        EXPECT_EQ(raw, QString("##QVReduxKit-ProfileCommon-%1##").arg(names[i].first));
+        EXPECT_EQ(raw.size(), names[i].second) << raw.toStdString();
+        EXPECT_EQ(fromRawString<ProfileCommonActionTypes>(raw), ProfileCommonActionTypes(i));
+    }
+    EXPECT_FALSE(fromRawString<ProfileCommonActionTypes>("##QVReduxKit-ProfileCommon-init##"));
+
+    EXPECT_EQ(profileWndID(13), W::none);
+    EXPECT_FALSE(profileWndID(14));
+    EXPECT_FALSE(profileWndID(-1));
+    EXPECT_EQ(profileWndAction(3), A::none);
+    EXPECT_FALSE(profileWndAction(4));
+
+    const WndActionError manager5{WndActionError::Kind::manager, 5},
+        manager6{WndActionError::Kind::manager, 6}, posix5{WndActionError::Kind::platform, 5};
+    struct Row {
+        QVariant a, b;
+        bool equal;
+    } rows[] = {
+        {{}, qint64(5), true},
+        {{}, {}, true},
+        {qint64(5), 5, true},
+        {qint64(5), qint64(6), false},
+        {QString("a"), QString("a"), true},
+        {QString("a"), QString("b"), false},
+        {qint64(5), QString("5"), true}, // mixed kinds count as equal
+        {QVariantMap{{"k", 1}}, QVariantMap{{"k", 1}}, true},
+        {QVariantMap{{"k", 1}}, QVariantMap{{"k", 2}}, false},
+        {QVariant::fromValue(manager5), QVariant::fromValue(manager6), false},
+        {QVariant::fromValue(manager5), QVariant::fromValue(posix5), true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(WndActionParam::compareParam(r.a, r.b), r.equal) << r.a.toString().toStdString();
+    WndActionParam x, y;
+    x.param = qint64(5);
+    EXPECT_TRUE(x == y);
+    y.param = qint64(6);
+    EXPECT_FALSE(x == y);
+    y.param = {};
+    y.modal = true;
+    EXPECT_FALSE(x == y);
+}
+
+namespace {
+
+class RecordingEnv : public ProfileReducerEnvironment {
+public:
+    bool tutorialSwitch() const override { return tutorial; }
+    bool useQcloud() const override { return cloud; }
+    bool isWizardRunning() const override { return wizard; }
+    QString newUuid() const override { return "UUID-1"; }
+    void setScanShowMessage() override { calls << "setScanShowMessage"; }
+    void postNotification(const QString& name, const QVariantMap&) override { calls << name; }
+    void cloudUpdateDevice(const QVDevice& d, qint64 type, const QString& colour) override {
+        calls << QString("cloud %1 %2 %3").arg(d.DeviceSerialNo).arg(type).arg(colour);
+    }
+    bool tutorial = false, cloud = false, wizard = false;
+    QStringList calls;
+};
+
+const QString kCommon = "ProfileCommon";
+
+StateDict treeWith(const QVariantMap& slice) {
+    return StateDict{{kCommon, slice}};
+}
+
+QVariantMap sliceOf(const StateTree& t) {
+    return t ? t->value(kCommon).toMap() : QVariantMap{};
+}
+
+WndActionParam statusOf(const StateTree& t) {
+    return sliceOf(t).value("WindowStatus").value<WndActionParam>();
+}
+
+StatusChangedAction statusAction(const char* type, ActionStatus s, QVariant payload = {}) {
+    return StatusChangedAction(type, kCommon, payload, {}, s == ActionStatus::Rejected, s);
+}
+
+QVDevice device(const QString& serial, qint64 type, qint64 mode = 0) {
+    QVDevice d;
+    d.DeviceSerialNo = serial;
+    d.DeviceType = type;
+    d.DeviceMode = mode;
+    d.ModelColor = "07";
+    return d;
+}
+
+void runAll(const QList<ProfileEffect>& effects) {
+    for (const ProfileEffect& e : effects)
+        e.run();
+}
+
+} // namespace
+
+TEST(ProfileCommonReducer, InitialStateAndUnknownOrMisshapenActionsKeepTheTree) {
+    ProfileCommonReducer r;
+    const BaseAction init(qv::redux::ActionTypes::Init, "");
+    EXPECT_EQ(*r.initialState(StateDict{}, init), (StateDict{{kCommon, QVariantMap{}}}));
+    const StateDict has = treeWith({{"Devices", QVariantList{}}});
+    EXPECT_EQ(*r.initialState(has, init), has);
+
+    struct Row {
+        const char* what;
+        std::shared_ptr<qv::redux::Action> action;
+    } rows[] = {
+        {"unknown type", std::make_shared<BaseAction>("##QVReduxKit-ProfileCommon-Nope##", kCommon)},
+        {"window action of another shape",
+         std::make_shared<BaseAction>(ProfileActionType::WndAction, kCommon, 3)},
+        {"cloud state of another shape",
+         std::make_shared<BaseAction>(ProfileActionType::CloudSyncState, kCommon, "x")},
+        {"init fulfilled with text", std::make_shared<StatusChangedAction>(statusAction(
+                                         ProfileActionType::Init, ActionStatus::Fulfilled, "3"))},
+        {"cloud update rejected", std::make_shared<StatusChangedAction>(statusAction(
+                                      ProfileActionType::UpdateCloudProfile, ActionStatus::Rejected, 1))},
+        {"show error 0", std::make_shared<BaseAction>(ProfileActionType::ShowErrorMsg, kCommon, 0)},
+    };
+    for (const Row& row : rows) {
+        const ProfileReduction out = r.handleAction(has, *row.action);
+        EXPECT_EQ(out.state, std::optional<StateDict>(has)) << row.what;
+        EXPECT_TRUE(out.effects.isEmpty()) << row.what;
+    }
+}
+
+TEST(ProfileCommonReducer, InitLoadsTheDaemonReplyAndOpensTheWindows) {
+    auto env = std::make_shared<RecordingEnv>();
+    env->cloud = true;
+    env->tutorial = true;
+    ProfileCommonReducer r(env);
+    const StateDict start = {{kCommon, QVariantMap{{"Devices", QVariantList{1}}}}, {"ScanView", 1}};
+
+    // Pending with the reply: the entries copied, a cloud scanner's record sent as an effect only.
+    const QVariantMap reply{{"Profiles", QVariantList{}},
+                            {"SelectDevice", device("S1", 51).toDict()},
+                            {"Common", QVariantMap{}},
+                            {"Unknown", 1}};
+    ProfileReduction out =
+        r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Pending, reply));
+    QVariantMap slice = sliceOf(out.state);
+    EXPECT_EQ(slice.value("Devices"), QVariantList{1});
+    EXPECT_TRUE(slice.contains("Profiles") && slice.contains("Common") && slice.contains("SelectDevice"));
+    EXPECT_FALSE(slice.contains("Unknown"));
+    EXPECT_FALSE(out.state->contains("ScanView"));
+    const WndActionParam opened = statusOf(out.state);
+    EXPECT_EQ(opened.openID, W::Scan);
+    EXPECT_EQ(opened.action, A::open);
+    EXPECT_TRUE(opened.modal);
+    EXPECT_EQ(opened.param, QVariant(qint64(0)));
+    EXPECT_TRUE(env->calls.isEmpty());
+    runAll(out.effects);
+    EXPECT_EQ(env->calls, QStringList{"cloud S1 11 07"});
+
+    // Cloud-capable types 17 / 19 send model colour "00"; others and cloud off send nothing.
+    for (auto [type, cloud, expected] : {std::tuple{17, true, "cloud S1 3 00"},
+                                         {19, true, "cloud S1 9 00"},
+                                         {16, true, ""},
+                                         {51, false, ""}}) {
+        env->calls.clear();
+        env->cloud = cloud;
+        runAll(r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Pending,
+                                                  QVariantMap{{"SelectDevice", device("S1", type).toDict()}}))
+                   .effects);
+        EXPECT_EQ(env->calls.join(""), expected) << type;
+    }
+
+    // Pending with true keeps the scan window's slice.
+    out = r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Pending, true));
+    EXPECT_TRUE(out.state->contains("ScanView"));
+
+    // Fulfilled: 6 sets the message flag; 3 opens the edit window, or the delete window for mode 2 / 3.
+    env->calls.clear();
+    out = r.handleAction(start, statusAction(ProfileActionType::Init, ActionStatus::Fulfilled, qint64(6)));
+    EXPECT_EQ(sliceOf(out.state).value("ShouldShowScanMessage"), true);
+    runAll(out.effects);
+    EXPECT_EQ(env->calls, QStringList{"setScanShowMessage"});
+    for (auto [mode, window] :
+         {std::pair{2, W::DeleteProfileWnd}, {3, W::DeleteProfileWnd}, {1, W::EditProfile}}) {
+        const StateDict t = treeWith({{"SelectDevice", QVariant::fromValue(device("S1", 17, mode))}});
+        out = r.handleAction(t, statusAction(ProfileActionType::Init, ActionStatus::Fulfilled, qint64(3)));
+        EXPECT_EQ(sliceOf(out.state).value("ShouldShowScanMessage"), false);
+        const WndActionParam p = statusOf(out.state);
+        EXPECT_EQ(p.openID, window) << mode;
+        EXPECT_EQ(p.activeID, W::Scan);
+        EXPECT_TRUE(p.modal);
+        EXPECT_EQ(p.param.isValid(), window == W::DeleteProfileWnd);
+    }
+}
+
+TEST(ProfileCommonReducer, ErrorReportsAndFlags) {
+    auto env = std::make_shared<RecordingEnv>();
+    ProfileCommonReducer r(env);
+    WndActionParam current;
+    current.openID = W::AddProfile;
+    current.activeID = W::Scan;
+    current.action = A::open;
+    const StateDict t = treeWith({{"WindowStatus", QVariant::fromValue(current)}});
+    qint64 knownManager = 0;
+    for (const auto& c : QVEnumTraits<QVManagerErrorCode>::cases)
+        if (qint64(c.value) != 0 && knownManager == 0) knownManager = qint64(c.value);
+    ASSERT_NE(knownManager, 0);
+
+    struct Row {
+        const char* what;
+        QVariant error;
+        bool reported;
+        std::optional<WndActionError> expected;
+    } rows[] = {
+        {"no error stops at 0", qint64(0), false, {}},
+        {"a manager code", knownManager, true, WndActionError{WndActionError::Kind::manager, knownManager}},
+        {"an unknown code is a POSIX error", qint64(987654), true,
+         WndActionError{WndActionError::Kind::platform, 987654}},
+        {"an error of code 0 stops",
+         QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 0}),
+         false,
+         {}},
+        {"an error object", QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 5}), true,
+         WndActionError{WndActionError::Kind::platform, 5}},
+        {"another value reports without error", QString("x"), true, {}},
+    };
+    for (const Row& row : rows) {
+        const ProfileReduction out =
+            r.handleAction(t, BaseAction(ProfileActionType::ShowErrorMsg, kCommon, row.error));
+        const WndActionParam p = statusOf(out.state);
+        if (!row.reported) {
+            EXPECT_EQ(out.state, std::optional<StateDict>(t)) << row.what;
+            continue;
+        }
+        EXPECT_EQ(p.openID, W::AddProfile) << row.what;
+        EXPECT_EQ(p.closeID, W::Scan) << row.what;
+        EXPECT_EQ(p.action, A::none);
+        ASSERT_EQ(p.error.has_value(), row.expected.has_value()) << row.what;
+        if (row.expected) {
+            EXPECT_EQ(*p.error, *row.expected) << row.what;
+        }
+        EXPECT_EQ(p.param.toMap(), (QVariantMap{{"id", "UUID-1"}, {"ErrorCloseWindow", false}})) << row.what;
+    }
+    // While the wizard runs an error object is only logged.
+    env->wizard = true;
+    const auto posix = QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 5});
+    EXPECT_EQ(r.handleAction(t, BaseAction(ProfileActionType::ShowErrorMsg, kCommon, posix)).state,
+              std::optional<StateDict>(t));
+    env->wizard = false;
+
+    // A failed scan posts its notification as an effect, then reports.
+    ProfileReduction out =
+        r.handleAction(t, statusAction(ProfileActionType::DoScan, ActionStatus::Rejected, qint64(987654)));
+    EXPECT_TRUE(env->calls.isEmpty());
+    runAll(out.effects);
+    EXPECT_EQ(env->calls, QStringList{"QVprofileScanFailed"});
+    EXPECT_TRUE(statusOf(out.state).error);
+
+    // Scanner change and device-state flags.
+    out = r.handleAction(t, statusAction(ProfileActionType::ChangeDevice, ActionStatus::Pending));
+    EXPECT_EQ(sliceOf(out.state).value("ChangeDeviceState"), qint64(1));
+    out = r.handleAction(
+        *out.state, statusAction(ProfileActionType::ChangeDevice, ActionStatus::Rejected, qint64(987654)));
+    EXPECT_EQ(sliceOf(out.state).value("ChangeDeviceState"), qint64(0));
+    EXPECT_TRUE(statusOf(out.state).error);
+    out = r.handleAction(t, statusAction(ProfileActionType::DeviceStateChange, ActionStatus::Pending));
+    EXPECT_EQ(sliceOf(out.state).value("ShouldShowScanMessage"), false);
+}
+
+TEST(ProfileCommonReducer, CloudSyncStateAndSynchronisation) {
+    ProfileCommonReducer r;
+    auto sync = [&](const StateDict& t, const QString& id, qint64 state) {
+        return *r.handleAction(
+                     t, BaseAction(ProfileActionType::CloudSyncState, kCommon, QVariantList{id, state}))
+                    .state;
+    };
+    StateDict t = sync(sync(sync(treeWith({}), "first", 1), "second", 1), "first", 0);
+    EXPECT_EQ(sliceOf(t).value("QCloudSyncState").toMap(), (QVariantMap{{"second", qint64(1)}}));
+    EXPECT_EQ(sliceOf(sync(treeWith({}), "only", 0)).value("QCloudSyncState").toMap(),
+              (QVariantMap{{"only", qint64(0)}}));
+
+    // Synchronisation only while the scan window is current; the selected scanner refreshed or dropped.
+    WndActionParam scan;
+    scan.openID = W::Scan;
+    scan.action = A::open;
+    QVDevice old = device("S1", 17);
+    old.DeviceName = "old";
+    const StateDict onScan =
+        treeWith({{"WindowStatus", QVariant::fromValue(scan)}, {"SelectDevice", QVariant::fromValue(old)}});
+    QVDevice renewed = device("S1", 17);
+    renewed.DeviceName = "new";
+    auto payload = [](const QList<QVDevice>& ds) {
+        QVariantList list;
+        for (const QVDevice& d : ds)
+            list << d.toDict();
+        return QVariantMap{{"Devices", list}, {"Profiles", QVariantList{}}};
+    };
+    StateDict out =
+        *r.handleAction(onScan, BaseAction(ProfileActionType::SyncData, kCommon, payload({renewed}))).state;
+    EXPECT_EQ(deviceFrom(sliceOf(out).value("SelectDevice"))->DeviceName, "new");
+    out =
+        *r.handleAction(onScan, BaseAction(ProfileActionType::SyncData, kCommon, payload({device("S2", 17)})))
+             .state;
+    EXPECT_FALSE(sliceOf(out).contains("SelectDevice"));
+    EXPECT_EQ(devicesFrom(sliceOf(out).value("Devices"))->size(), 1);
+
+    WndActionParam edit = scan;
+    edit.openID = W::EditProfile;
+    const StateDict onEdit = treeWith({{"WindowStatus", QVariant::fromValue(edit)}});
+    EXPECT_EQ(
+        *r.handleAction(onEdit, BaseAction(ProfileActionType::SyncData, kCommon, payload({renewed}))).state,
+        onEdit);
+}
+
+TEST(ProfileCommonQueries, WindowIdsAndSelectedScanner) {
+    auto wnd = [](W open, W close, W active, A action) {
+        WndActionParam p;
+        p.openID = open;
+        p.closeID = close;
+        p.activeID = active;
+        p.action = action;
+        return treeWith({{"WindowStatus", QVariant::fromValue(p)}});
+    };
+    using P = std::pair<W, W>;
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(std::nullopt), P(W::none, W::none));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(treeWith({})), P(W::none, W::none));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::none, W::Scan, W::EditProfile, A::close)),
+              P(W::EditProfile, W::Scan));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::AddProfile, W::none, W::Scan, A::open)),
+              P(W::AddProfile, W::Scan));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(wnd(W::none, W::none, W::Scan, A::none)),
+              P(W::none, W::none));
+
+    QVDevice selected = device("S1", 17);
+    selected.AEDevice = 1;
+    selected.FirmwareVersion = "1.0";
+    const StateDict noDevices =
+        treeWith({{"Devices", QVariantList{}}, {"SelectDevice", QVariant::fromValue(selected)}});
+    EXPECT_EQ(QVProfileCommon::getDeviceType(noDevices), -1);
+    EXPECT_EQ(QVProfileCommon::getDeviceIsAE(noDevices), -1);
+    EXPECT_EQ(QVProfileCommon::getSelectDeviceID(noDevices), "S1");
+    EXPECT_EQ(QVProfileCommon::getDeviceFirmwareVersion(noDevices), "1.0");
+    const StateDict withDevices = treeWith(
+        {{"Devices", QVariant::fromValue(QList<QVDevice>{selected})}, {"SelectDevice", selected.toDict()}});
+    EXPECT_EQ(QVProfileCommon::getDeviceType(withDevices), 17);
+    EXPECT_EQ(QVProfileCommon::getDeviceIsAE(withDevices), 1);
+    QVDevice on = device("S9", 51);
+    on.AEDevice = 0;
+    on.SupportLongPage = 1;
+    EXPECT_EQ(QVProfileCommon::getDeviceIsAE(withDevices, on), 0);
+    EXPECT_EQ(QVProfileCommon::getSupportLongPage(withDevices, on), 1);
+    EXPECT_EQ(QVProfileCommon::getNPSupportSearchPDF(std::nullopt), 0);
+}
+
+TEST(ProfileStoreClient, InitCarriesItsWindowNumber) {
+    ProfileStoreAction init(ProfileActionType::Init);
+    init.payload = {{"WindowID", qint64(3)}};
+    EXPECT_EQ(ProfileStoreClient::toStoreAction(init)->payload(), QVariant(qint64(3)));
+    ProfileStoreAction sync(ProfileActionType::SyncData);
+    sync.payload = {{"Devices", QVariantList{}}};
+    EXPECT_EQ(ProfileStoreClient::toStoreAction(sync)->payload().toMap(), sync.payload);
+    EXPECT_EQ(ProfileStoreClient::toStoreAction(sync)->reducerName(), kCommon);
+}
