@@ -1,7 +1,11 @@
 // The binarisation module's trivial entries and its binding into the engine's name table.
 #include "binarize/BinImage.h"
+#include "binarize/CharImg.h"
 #include "binarize/NiblackDeltaG.h"
 #include "binarize/NoiseRemove.h"
+#include "binarize/PostProcess.h"
+#include "binarize/SubPixel.h"
+#include "binarize/TwoStage.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
 
@@ -16,15 +20,6 @@ extern "C" int32_t BlkOtsu_SubPixel_Niblack(const BITMAPINFOHEADER*, const uint8
     return glyphread::binarize::kBinRefused;
 }
 
-namespace {
-
-// Entries not built yet answer that nothing was found.
-int32_t nothingFound(void) {
-    return 8;
-}
-
-} // namespace
-
 namespace glyphread::modules {
 
 void bindBinarizationModule() {
@@ -38,7 +33,24 @@ void bindBinarizationModule() {
                        toFarProc(Niblack_DeltaG_NoizeRemove_Tensen_fast));
     bindModuleFunction(Module::Binarization, "BlkOtsu_SubPixel_Niblack", toFarProc(BlkOtsu_SubPixel_Niblack));
     bindModuleFunction(Module::Binarization, "FreeBinImg", toFarProc(FreeBinImg));
-    bindModuleFunction(Module::Binarization, "NDG_SPNibFast", toFarProc(nothingFound));
+    bindModuleFunction(Module::Binarization, "NDG_SPNibFast", toFarProc(NDG_SPNibFast));
+    bindModuleFunction(Module::Binarization, "NDG_SPOtsu", toFarProc(NDG_SPOtsu));
+    bindModuleFunction(Module::Binarization, "NDG_TSubNibFast", toFarProc(NDG_TSubNibFast));
+    bindModuleFunction(Module::Binarization, "EdgeNib_SPOtsu", toFarProc(EdgeNib_SPOtsu));
+    bindModuleFunction(Module::Binarization, "EdgeNib_SPNibFast", toFarProc(EdgeNib_SPNibFast));
+    bindModuleFunction(Module::Binarization, "BlkOtsu_SubPixel_Otsu", toFarProc(BlkOtsu_SubPixel_Otsu));
+    bindModuleFunction(Module::Binarization, "BlkOtsu_TSubNibFast", toFarProc(BlkOtsu_TSubNibFast));
+    bindModuleFunction(Module::Binarization, "BlkOtsu_SubPixel_NiblackF",
+                       toFarProc(BlkOtsu_SubPixel_NiblackF));
+    bindModuleFunction(Module::Binarization, "BinarizeMobile", toFarProc(BinarizeMobile));
+    bindModuleFunction(Module::Binarization, "Otsu", toFarProc(Otsu));
+    bindModuleFunction(Module::Binarization, "Niblack_DeltaG_PostProcess_SubPixel",
+                       toFarProc(Niblack_DeltaG_PostProcess_SubPixel));
+    bindModuleFunction(Module::Binarization, "Niblack_DeltaG_PostProcess_SubPixel_Fast",
+                       toFarProc(Niblack_DeltaG_PostProcess_SubPixel_Fast));
+    bindModuleFunction(Module::Binarization, "Niblack_DeltaG_PostProcess_SubPixel_Smooth2",
+                       toFarProc(Niblack_DeltaG_PostProcess_SubPixel_Smooth2));
+    bindModuleFunction(Module::Binarization, "GetCharImg", toFarProc(GetCharImg));
 }
 
 } // namespace glyphread::modules
