@@ -3,6 +3,7 @@
 #include "compat/NameTables.h"
 #include "modules/LinkedModules.h"
 #include "tables/TableSettings.h"
+#include "tables/label/TableLabel.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -34,10 +35,11 @@ void bindTableModule() {
     using compat::bindModuleFunction;
     using compat::Module;
     bindModuleFunction(Module::Table, "TableMain", compat::toFarProc(tableMain));
-    for (const char* name : {"TableMain1", "TableMain2", "KeisenMain", "CellMain", "newlb_xy2_api"})
+    for (const char* name : {"TableMain1", "TableMain2", "KeisenMain", "CellMain"})
         bindModuleFunction(Module::Table, name, compat::toFarProc(nothingFound));
     for (const char* name : {"FreeHYOUALL", "FreeKeisen", "FreeGrid"})
         bindModuleFunction(Module::Table, name, compat::toFarProc(nothingToFree));
+    bindModuleFunction(Module::Table, "newlb_xy2_api", compat::toFarProc(newlb_xy2_api));
     tables::bindTableSettings();
 }
 

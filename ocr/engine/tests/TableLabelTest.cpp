@@ -1,0 +1,256 @@
+#include "tables/label/TableLabel.h"
+#include "glyphread/Compat.h"
+#include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
+#include "qv/pagegen/PageGen.h"
+#include "tables/label/Lbefs.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace glyphread::tables;
+
+namespace {
+
+using Box = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+
+struct Bits {
+    int32_t width, height, rowBytes;
+    std::vector<uint8_t> data;
+    Bits(int32_t w, int32_t h) : width(w), height(h), rowBytes((w + 7) / 8), data(size_t(rowBytes) * h) {}
+    void set(int32_t x, int32_t y) { data[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); }
+    bool at(int32_t x, int32_t y) const { return (data[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1; }
+};
+
+// Shared big buffers: the work area and the callers' 524288-record table.
+struct Work {
+    std::vector<uint8_t> area = std::vector<uint8_t>(std::max<size_t>(kLbWorkBytes, kLbefsTableBytes));
+    std::vector<LB32> table = std::vector<LB32>(kLbTableRecords);
+};
+Work& work() {
+    static Work w;
+    return w;
+}
+
+std::vector<Box> oracle(const Bits& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    cv::Mat m(y2 - y1 + 1, x2 - x1 + 1, CV_8U, cv::Scalar(0));
+    for (int32_t y = y1; y <= y2; ++y)
+        for (int32_t x = x1; x <= x2; ++x)
+            if (b.at(x, y)) m.at<uint8_t>(y - y1, x - x1) = 255;
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(m, labels, stats, centroids, 8, CV_32S);
+    std::vector<Box> boxes;
+    for (int i = 1; i < n; ++i) {
+        const int* s = stats.ptr<int>(i);
+        boxes.emplace_back(s[cv::CC_STAT_LEFT] + x1, s[cv::CC_STAT_TOP] + y1,
+                           s[cv::CC_STAT_LEFT] + s[cv::CC_STAT_WIDTH] - 1 + x1,
+                           s[cv::CC_STAT_TOP] + s[cv::CC_STAT_HEIGHT] - 1 + y1);
+    }
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+std::vector<Box> boxesOf(const LB32* table, int32_t n, bool* rasterOrder) {
+    std::vector<Box> boxes;
+    *rasterOrder = true;
+    for (int32_t k = 1; k <= n; ++k) {
+        boxes.emplace_back(lbX1(table[k]), lbY1(table[k]), lbX2(table[k]), lbY2(table[k]));
+        if (lbNo(table[k]) != k || (k > 1 && lbY1(table[k]) < lbY1(table[k - 1]))) *rasterOrder = false;
+    }
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+Bits pageBits(int dpi) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = dpi;
+    layout.widthPx = dpi * 3;
+    layout.heightPx = dpi * 2;
+    layout.marginInch = 0.3;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.fontPt = 10;
+    std::string error;
+    const auto page = qv::pagegen::render(layout, &error);
+    EXPECT_TRUE(page) << error;
+    Bits b(layout.widthPx, layout.heightPx);
+    if (!page) return b;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = page->bits(&rowBytes);
+    for (int y = 0; y < b.height; ++y)
+        std::copy_n(bits.begin() + size_t(y) * rowBytes, b.rowBytes, b.data.begin() + size_t(y) * b.rowBytes);
+    return b;
+}
+
+} // namespace
+
+TEST(TableLabel, BoxesMatchTheOracleOnRenderedPages) {
+    using Api = int32_t (*)(const uint8_t*, int32_t*, void*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                            int32_t*, LB32*);
+    glyphread::modules::bindLinkedModules();
+    const auto api = reinterpret_cast<Api>(reinterpret_cast<void*>(m7awztblResolveFuncName("newlb_xy2_api")));
+    ASSERT_NE(api, nullptr);
+    Work& w = work();
+    for (int dpi : {200, 300, 400}) {
+        const Bits page = pageBits(dpi);
+        // The whole page, and a rectangle with unaligned edges that cuts components.
+        for (auto [x1, y1, x2, y2] : {Box{0, 0, page.width - 1, page.height - 1},
+                                      Box{13, dpi / 3 + 5, page.width - 21, page.height - dpi / 3}}) {
+            const std::vector<Box> want = oracle(page, x1, y1, x2, y2);
+            ASSERT_GT(want.size(), 50u) << dpi;
+            std::vector<int32_t> labelimg(size_t(x2 - x1 + 1) * (y2 - y1 + 1), -1);
+            int32_t count = -1;
+            const int32_t n = api(page.data.data(), labelimg.data(), w.area.data(), page.width, x1, y1, x2,
+                                  y2, &count, w.table.data());
+            ASSERT_EQ(n, int32_t(want.size())) << dpi;
+            EXPECT_EQ(count, n);
+            bool order = false;
+            EXPECT_EQ(boxesOf(w.table.data(), n, &order), want) << dpi;
+            EXPECT_TRUE(order) << dpi;
+            EXPECT_EQ(lbNo(w.table[0]), 0);
+            // The label image: black pixels carry a label whose box holds them, white ones 0.
+            int wrong = 0;
+            for (int32_t y = y1; y <= y2; ++y)
+                for (int32_t x = x1; x <= x2; ++x) {
+                    const int32_t l = labelimg[size_t(y - y1) * (x2 - x1 + 1) + (x - x1)];
+                    if (!page.at(x, y)) {
+                        wrong += l != 0;
+                        continue;
+                    }
+                    const LB32& r = w.table[l];
+                    wrong += l < 1 || l > n || x < lbX1(r) || x > lbX2(r) || y < lbY1(r) || y > lbY2(r);
+                }
+            EXPECT_EQ(wrong, 0) << dpi;
+            std::fill(w.area.begin(), w.area.end(), 0);
+            int32_t err = -1;
+            const int32_t m = lbefs_xy2(page.data.data(), nullptr, w.area.data(), page.width, x1, y1, x2, y2,
+                                        &count, w.table.data(), &err);
+            ASSERT_EQ(m, n) << dpi;
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(boxesOf(w.table.data(), m, &order), want) << dpi;
+        }
+    }
+}
+
+TEST(TableLabel, SmallShapes) {
+    Work& w = work();
+    struct Case {
+        const char* name;
+        std::vector<std::string> art;
+        int32_t x1, x2;
+        std::vector<Box> boxes; // in label order
+    };
+    const Case cases[] = {
+        {"white", {"........", "........"}, 0, 7, {}},
+        {"corner", {"#.......", ".#......"}, 0, 7, {Box{0, 0, 1, 1}}},
+        {"U", {"#...#...", "#...#...", "#####..."}, 0, 7, {Box{0, 0, 4, 2}}},
+        {"cut at the right edge", {"..######", "........"}, 3, 5, {Box{3, 0, 5, 0}}},
+        {"left edge unaligned", {"...##...", "......#."}, 3, 7, {Box{3, 0, 4, 0}, Box{6, 1, 6, 1}}},
+    };
+    for (const Case& c : cases) {
+        Bits b(8, int32_t(c.art.size()));
+        for (int32_t y = 0; y < b.height; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                if (c.art[y][x] == '#') b.set(x, y);
+        std::vector<int32_t> labelimg(size_t(c.x2 - c.x1 + 1) * b.height, -1);
+        int32_t count = -1;
+        const int32_t n = newlb_xy2(b.data.data(), labelimg.data(), w.area.data(), 8, c.x1, 0, c.x2,
+                                    b.height - 1, &count, w.table.data());
+        ASSERT_EQ(n, int32_t(c.boxes.size())) << c.name;
+        for (int32_t k = 1; k <= n; ++k)
+            EXPECT_EQ(Box(lbX1(w.table[k]), lbY1(w.table[k]), lbX2(w.table[k]), lbY2(w.table[k])),
+                      c.boxes[k - 1])
+                << c.name;
+        if (n == 0)
+            EXPECT_TRUE(std::all_of(labelimg.begin(), labelimg.end(), [](int32_t v) { return v == 0; }));
+    }
+    // The spare word reads back signed.
+    setLbSpare2(w.table[1], -1);
+    EXPECT_EQ(lbSpare2(w.table[1]), -1);
+    EXPECT_EQ(w.table[1].value, 0xFFFFFFFFu);
+}
+
+TEST(TableLabel, LabelLimitIsPressedExactly) {
+    Work& w = work();
+    // Width 2047 (2048 with the guard column): the limit allows 524290 - 1024 = 523266 labels.
+    for (int32_t dots : {523266, 523267}) {
+        const int32_t width = 2047, perRow = 1024, rows = (dots + perRow - 1) / perRow;
+        Bits b(width, 2 * rows);
+        for (int32_t i = 0; i < dots; ++i)
+            b.set(2 * (i % perRow), 2 * (i / perRow));
+        std::vector<int32_t> labelimg(size_t(width) * b.height);
+        int32_t count = 0;
+        const int32_t n = newlb_xy2(b.data.data(), labelimg.data(), w.area.data(), width, 0, 0, width - 1,
+                                    b.height - 1, &count, w.table.data());
+        EXPECT_EQ(n, dots == 523266 ? dots : -1);
+    }
+    // The two-row labeller's limit answers -1 with err 20.
+    const int32_t width = 4094, perRow = 2047, dots = 600000, rows = (dots + perRow - 1) / perRow;
+    Bits b(width, 2 * rows);
+    for (int32_t i = 0; i < dots; ++i)
+        b.set(2 * (i % perRow), 2 * (i / perRow));
+    std::fill(w.area.begin(), w.area.end(), 0);
+    int32_t count = 0, err = 0;
+    EXPECT_EQ(lbefs_xy2(b.data.data(), nullptr, w.area.data(), width, 0, 0, width - 1, b.height - 1, &count,
+                        w.table.data(), &err),
+              -1);
+    EXPECT_EQ(err, 20);
+}
+
+TEST(TableLabel, FramesAndMemory) {
+    // initlb3_xy clears the frame and rstrlb puts the image back as it was.
+    Bits b(40, 10);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            b.set(x, y);
+    const std::vector<uint8_t> before = b.data;
+    std::vector<uint8_t> save(2 * (30 / 8 - 5 / 8 + 1) + 2 * (8 - 2 - 1));
+    initlb3_xy(b.data.data(), 40, 5, 2, 30, 8, save.data());
+    for (int32_t x = 5; x <= 30; ++x)
+        EXPECT_FALSE(b.at(x, 2) || b.at(x, 8)) << x;
+    EXPECT_FALSE(b.at(4, 5));
+    EXPECT_TRUE(b.at(5, 5));
+    EXPECT_TRUE(b.at(29, 5));
+    EXPECT_FALSE(b.at(30, 5));
+    rstrlb(b.data.data(), 40, 5, 2, 30, 8, save.data());
+    EXPECT_EQ(b.data, before);
+
+    Work& w = work();
+    Bits page(64, 20);
+    for (int32_t y = 2; y < 18; y += 3)
+        for (int32_t x = 1; x < 60; x += 4)
+            page.set(x, y);
+    std::vector<int32_t> labelimg(size_t(64) * 20);
+    for (int64_t n = 1;; ++n) {
+        glyphread::memctl::failNthAllocation(n);
+        int32_t count = 0;
+        const int32_t r = newlb_xy2(page.data.data(), labelimg.data(), w.area.data(), 64, 0, 0, 63, 19,
+                                    &count, w.table.data());
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(r, 6 * 15);
+            break;
+        }
+        EXPECT_EQ(r, -1) << n;
+    }
+    for (int64_t n = 1;; ++n) {
+        std::fill(w.area.begin(), w.area.begin() + kLbefsTableBytes, 0);
+        glyphread::memctl::failNthAllocation(n);
+        int32_t count = 0, err = 0;
+        const int32_t r = lbefs_xy2(page.data.data(), nullptr, w.area.data(), 64, 0, 0, 63, 19, &count,
+                                    w.table.data(), &err);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(r, 6 * 15);
+            break;
+        }
+        EXPECT_EQ(r, -1) << n;
+        EXPECT_EQ(err, 10) << n;
+    }
+}
