@@ -254,3 +254,99 @@ TEST(TableLabel, FramesAndMemory) {
         EXPECT_EQ(err, 10) << n;
     }
 }
+
+#include "tables/label/DotChain.h"
+
+namespace {
+
+// Dots of 3 x 3 pixels along x (or y) from the given starts, as a label table in raster order.
+std::vector<LB32> dotTable(const std::vector<int32_t>& starts, bool vertical, int32_t across = 50) {
+    std::vector<LB32> t(starts.size() + 1);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        LB32& l = t[i + 1];
+        l.number = uint32_t(i + 1);
+        l.xs = uint32_t(vertical ? across : starts[i]);
+        l.ys = uint32_t(vertical ? starts[i] : across);
+        l.xe = l.xs + 2;
+        l.ye = l.ys + 2;
+    }
+    return t;
+}
+
+std::vector<int32_t> run(int32_t (*member)(const LB32*, int32_t, int32_t*, int32_t*, int32_t*, uint8_t*),
+                         const std::vector<LB32>& t) {
+    const int32_t n = int32_t(t.size()) - 1;
+    std::vector<int32_t> out(n + 1), s1(n + 1), s2(n + 1);
+    std::vector<uint8_t> marks(n + 1);
+    const int32_t m = member(t.data(), n, out.data(), s1.data(), s2.data(), marks.data());
+    out.resize(size_t(std::max(m, 0)));
+    return out;
+}
+
+std::vector<int32_t> iota(int32_t from, int32_t to) {
+    std::vector<int32_t> v;
+    for (int32_t i = from; i <= to; ++i)
+        v.push_back(i);
+    return v;
+}
+
+} // namespace
+
+TEST(TableDotChain, ChainsSplitsAndMinimum) {
+    std::vector<int32_t> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.push_back(10 + 6 * i);
+    // Eight dots, then twelve starting where the eighth ends (gap 0, below the gap range).
+    std::vector<int32_t> twenty;
+    for (int i = 0; i < 8; ++i)
+        twenty.push_back(10 + 6 * i);
+    for (int i = 0; i < 12; ++i)
+        twenty.push_back(twenty[7] + 2 + 6 * i);
+    const DotChainParams saved = gDotChainHorizontal;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> starts;
+        int32_t minDots;
+        std::vector<int32_t> want;
+    };
+    const Case cases[] = {
+        {"12 dots, minimum 10", twelve, 10, iota(1, 12)},
+        {"12 dots, minimum 15", twelve, 15, {}},
+        {"20 dots split 8 + 12", twenty, 10, iota(9, 20)},
+        {"20 dots split, minimum 8", twenty, 8, iota(1, 20)},
+        {"no candidates", {}, 10, {}},
+    };
+    for (const Case& c : cases) {
+        gDotChainHorizontal.minDots = c.minDots;
+        gDotChainScaledH.minDots = c.minDots;
+        gDotChainVertical.minDots = c.minDots;
+        EXPECT_EQ(run(labelall, dotTable(c.starts, false)), c.want) << c.name;
+        EXPECT_EQ(run(labelall_v, dotTable(c.starts, false)), c.want) << c.name;
+        EXPECT_EQ(run(labelall_y, dotTable(c.starts, true)), c.want) << c.name;
+    }
+    gDotChainHorizontal = saved;
+    gDotChainScaledH.minDots = saved.minDots;
+    gDotChainVertical.minDots = saved.minDots;
+    // A dot out of line by more than the tolerance is skipped and the chain goes on past it.
+    std::vector<LB32> t = dotTable(twelve, false);
+    t[4].ys += 5, t[4].ye += 5;
+    std::vector<int32_t> want = iota(1, 12);
+    want.erase(want.begin() + 3);
+    gDotChainScaledH.minDots = 10;
+    EXPECT_EQ(run(labelall_v, t), want); // the gap around the skipped dot, 10, is in range
+    gDotChainHorizontal = saved;
+    gDotChainScaledH = saved;
+}
+
+TEST(TableDotChain, QuicksortOrderOfEqualKeys) {
+    // Equal keys: the partitioning swaps the ends, so 1 2 3 comes out 3 2 1.
+    const std::vector<LB32> t = dotTable({5, 5, 5, 1}, false);
+    std::vector<int32_t> list = {1, 2, 3};
+    lbl_quick_sort(0, 2, list.data(), t.data());
+    EXPECT_EQ(list, (std::vector<int32_t>{3, 2, 1}));
+    list = {1, 2, 3, 4};
+    lbl_quick_sort(0, 3, list.data(), t.data());
+    EXPECT_EQ(list.front(), 4);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                               [&](int32_t a, int32_t b) { return lbX1(t[a]) < lbX1(t[b]); }));
+}
