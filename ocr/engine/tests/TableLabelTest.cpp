@@ -350,3 +350,41 @@ TEST(TableDotChain, QuicksortOrderOfEqualKeys) {
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
                                [&](int32_t a, int32_t b) { return lbX1(t[a]) < lbX1(t[b]); }));
 }
+
+#include "tables/label/LabelBits.h"
+
+TEST(TableLabelBits, SingleLabelImagesAndTheirCheck) {
+    // Two components inside one rectangle of 9 columns: the label image cuts out the first alone.
+    Bits page(16, 4);
+    for (int32_t x = 3; x <= 11; ++x)
+        page.set(x, 0);
+    page.set(3, 1), page.set(11, 1), page.set(7, 2);
+    Work& w = work();
+    std::vector<int32_t> labelimg(size_t(16) * 4);
+    int32_t count = 0;
+    ASSERT_EQ(
+        newlb_xy2(page.data.data(), labelimg.data(), w.area.data(), 16, 0, 0, 15, 3, &count, w.table.data()),
+        2);
+    const LB32 frame = w.table[1];
+    ASSERT_EQ(Box(lbX1(frame), lbY1(frame), lbX2(frame), lbY2(frame)), Box(3, 0, 11, 1));
+    std::vector<uint8_t> bits(2 * 2, 0xFF);
+    get_lbl_bit_lbimg(labelimg.data(), 16, &frame, bits.data());
+    EXPECT_EQ(bits, (std::vector<uint8_t>{0xFF, 0x80, 0x80, 0x80})); // 9 wide: 2 bytes a row
+    EXPECT_EQ(check_img_bit(labelimg.data(), 16, bits.data(), 1, &frame, nullptr), 0);
+    // The page rectangle also holds the other component's pixel; the check reports it.
+    LB32 wide = frame;
+    wide.ye = 2;
+    std::vector<uint8_t> cut(2 * 3, 0xFF);
+    get_img_bit(page.data.data(), 16, 3, 0, 11, 2, cut.data());
+    EXPECT_EQ(cut, (std::vector<uint8_t>{0xFF, 0x80, 0x80, 0x80, 0x08, 0x00}));
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(check_img_bit(labelimg.data(), 16, cut.data(), 1, &wide, log), 1);
+    std::rewind(log);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, log), nullptr);
+    EXPECT_STREQ(line, "error: label number = 1\n");
+    std::fclose(log);
+    del_bit(cut.data(), 2, 3, 0, 7, 2, 7, 2);
+    EXPECT_EQ(check_img_bit(labelimg.data(), 16, cut.data(), 1, &wide, nullptr), 0);
+}
