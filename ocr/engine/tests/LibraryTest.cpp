@@ -12,14 +12,36 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&vumo_ocr_result), &info), 0);
     void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
-    for (const char* name :
-         {"vumo_ocr_result", "vumo_ocr_set_engine_param", "GetLabelData", "LoadBITMAPFile", "SwapOrder",
-          "FreeBITMAPINFOUtilBuffer", "malloc__", "GetPrivateProfileString", "vumo_ocr_init_globalization",
-          "vumo_ocr_init", "vumo_ocr_end", "vumo_ocr_init_mqdf", "vumo_ocr_init_bayes", "vumo_ocr_char",
-          "vumo_ocr_char4", "vumo_ocr_free_mathcing_info"})
+    for (const char* name : {"vumo_ocr_result",
+                             "vumo_ocr_set_engine_param",
+                             "GetLabelData",
+                             "LoadBITMAPFile",
+                             "SwapOrder",
+                             "FreeBITMAPINFOUtilBuffer",
+                             "malloc__",
+                             "GetPrivateProfileString",
+                             "vumo_ocr_init_globalization",
+                             "vumo_ocr_init",
+                             "vumo_ocr_end",
+                             "vumo_ocr_init_mqdf",
+                             "vumo_ocr_init_bayes",
+                             "vumo_ocr_char",
+                             "vumo_ocr_char4",
+                             "vumo_ocr_free_mathcing_info",
+                             "LS_Calculate_BookingArea",
+                             "Velmorr_Check5",
+                             "Zozu_Didav5",
+                             "LS_Make_Extend_Meta_Logical_Tree_Copy_Attribute",
+                             "LS_Make_LogicalTrees",
+                             "LS_Make_LogicalString",
+                             "LS_Push_Char",
+                             "LS_Push_CharColor",
+                             "LS_Free_LogicalTrees"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     for (const char* name : {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData",
-                             "get_result2", "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd"})
+                             "get_result2", "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd",
+                             "LS_Make_SubCell", "LS2_Make_MetaLogicalParams", "LS_Make_Set_BarCordCheck",
+                             "LS_Make_Extend_Meta_Logical_Tree", "LS_Free_SubTable"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     dlclose(lib);
 }
