@@ -52,7 +52,8 @@ std::vector<Sample> samples() {
         const int w = page->width, h = page->height, stride = (w + 3) & ~3;
         cv::Mat clean(h, stride, CV_8U, cv::Scalar(255));
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) clean.at<uint8_t>(y, x) = page->grey[size_t(y) * w + x];
+            for (int x = 0; x < w; ++x)
+                clean.at<uint8_t>(y, x) = page->grey[size_t(y) * w + x];
         cv::Mat ink = clean(cv::Rect(0, 0, w, h)) < 128;
         out.push_back({std::to_string(dpi) + " dpi clean", clean, ink});
         cv::Mat degraded;
@@ -104,12 +105,13 @@ int main(int argc, char** argv) {
         int32_t fastStride = 0, subW = 0, subH = 0, subStride = 0;
         auto runFast = [&] {
             FreeBinImg(fast);
-            Niblack_DeltaG_NoizeRemove_fast(&header, s.grey.data, 7, 6, &fast, &fastStride, -0.1f, 8, 8, 0, 0, w - 1, h - 1);
+            Niblack_DeltaG_NoizeRemove_fast(&header, s.grey.data, 7, 6, &fast, &fastStride, -0.1f, 8, 8, 0, 0,
+                                            w - 1, h - 1);
         };
         auto runSub = [&] {
             FreeBinImg(sub);
-            NDG_SPNibFast(&header, s.grey.data, 15, 13, 3, &sub, -0.1f, 8, 0, -0.3f, 10, 0, &subW, &subH, &subStride, 0, 0,
-                          w - 1, h - 1);
+            NDG_SPNibFast(&header, s.grey.data, 15, 13, 3, &sub, -0.1f, 8, 0, -0.3f, 10, 0, &subW, &subH,
+                          &subStride, 0, 0, w - 1, h - 1);
         };
         auto runNiblack = [&] {
             cv::ximgproc::niBlackThreshold(view, niblack, 255, cv::THRESH_BINARY_INV, 15, -0.2,
@@ -121,15 +123,16 @@ int main(int argc, char** argv) {
         };
         PIX* pix = pixCreate(w, h, 8);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) pixSetPixel(pix, x, y, view.at<uint8_t>(y, x));
+            for (int x = 0; x < w; ++x)
+                pixSetPixel(pix, x, y, view.at<uint8_t>(y, x));
         PIX* lept = nullptr;
         auto runLept = [&] {
             if (lept) pixDestroy(&lept);
             pixSauvolaBinarize(pix, 7, 0.34f, 1, nullptr, nullptr, nullptr, &lept);
         };
         std::printf("%s, %d x %d (%.2f Mpixel)\n", s.name.c_str(), w, h, mpix);
-        auto line = [&](const char* name, const std::function<void()>& ours, const std::function<void()>& peer,
-                        const char* peerName) {
+        auto line = [&](const char* name, const std::function<void()>& ours,
+                        const std::function<void()>& peer, const char* peerName) {
             std::vector<double> a, b;
             for (int r = 0; r < reps; ++r) {
                 if (r % 2) {
@@ -141,15 +144,16 @@ int main(int argc, char** argv) {
                 }
             }
             const double ma = qv::bench::medianOf(a), mb = qv::bench::medianOf(b);
-            std::printf("  %-34s ours %8.2f Mpixel/s   %-18s %8.2f Mpixel/s   ratio %.2f\n", name, mpix / ma * 1e3,
-                        peerName, mpix / mb * 1e3, mb / ma);
+            std::printf("  %-34s ours %8.2f Mpixel/s   %-18s %8.2f Mpixel/s   ratio %.2f\n", name,
+                        mpix / ma * 1e3, peerName, mpix / mb * 1e3, mb / ma);
         };
         line("NoizeRemove_fast vs Niblack", runFast, runNiblack, "cv Niblack");
         line("NoizeRemove_fast vs Sauvola", runFast, runSauvola, "cv Sauvola");
         line("NoizeRemove_fast vs lept Sauvola", runFast, runLept, "lept Sauvola");
         line("NDG_SPNibFast vs Niblack", runSub, runNiblack, "cv Niblack");
         line("NDG_SPNibFast vs lept Sauvola", runSub, runLept, "lept Sauvola");
-        std::printf("  ink F1: NoizeRemove_fast %.4f  NDG_SPNibFast %.4f  cv Niblack %.4f  cv Sauvola %.4f  lept Sauvola %.4f\n",
+        std::printf("  ink F1: NoizeRemove_fast %.4f  NDG_SPNibFast %.4f  cv Niblack %.4f  cv Sauvola %.4f  "
+                    "lept Sauvola %.4f\n",
                     f1(s.ink, [&](int x, int y) { return bitAt(fast, fastStride, x, y); }),
                     f1(s.ink, [&](int x, int y) { return bitAt(sub, subStride, 3 * x, 3 * y); }),
                     f1(s.ink, [&](int x, int y) { return niblack.at<uint8_t>(y, x) != 0; }),

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         const int w = page->width, h = page->height, width = rowBytes * 8;
         cv::Mat m(h, w, CV_8U);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) m.at<uint8_t>(y, x) = ((bits[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1) ? 255 : 0;
+            for (int x = 0; x < w; ++x)
+                m.at<uint8_t>(y, x) = ((bits[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1) ? 255 : 0;
         cv::Mat labels, stats, centroids;
         std::vector<int32_t> labelimg(size_t(w) * h);
         int32_t count = 0, err = 0;
@@ -47,13 +48,17 @@ int main(int argc, char** argv) {
         auto cvRun = [&] { cv::connectedComponentsWithStats(m, labels, stats, centroids, 8, CV_32S); };
         qv::bench::compareInterleaved(
             "newlb_xy2 (label image)", reps,
-            [&] { newlb_xy2(bits.data(), labelimg.data(), work.data(), width, 0, 0, w - 1, h - 1, &count, table.data()); },
+            [&] {
+                newlb_xy2(bits.data(), labelimg.data(), work.data(), width, 0, 0, w - 1, h - 1, &count,
+                          table.data());
+            },
             cvRun, "ours", "cv stats 8");
         qv::bench::compareInterleaved(
             "lbefs_xy2 (boxes)", reps,
             [&] {
                 std::fill(work.begin(), work.begin() + kLbefsTableBytes, 0);
-                lbefs_xy2(bits.data(), nullptr, work.data(), width, 0, 0, w - 1, h - 1, &count, table.data(), &err);
+                lbefs_xy2(bits.data(), nullptr, work.data(), width, 0, 0, w - 1, h - 1, &count, table.data(),
+                          &err);
             },
             cvRun, "ours", "cv stats 8");
         // The noise filters label 128-row strips, 4-connected.
@@ -65,15 +70,15 @@ int main(int argc, char** argv) {
                     CLABEL_REC* l = nullptr;
                     uint16_t n = 0;
                     int32_t bc = 0, *bands = nullptr;
-                    if (GetLabelData4(&l, &n, bits.data() + size_t(y0) * rowBytes, uint16_t(w), std::min(128, h - y0),
-                                      uint16_t(rowBytes), &bc, &bands, nullptr) == 0)
+                    if (GetLabelData4(&l, &n, bits.data() + size_t(y0) * rowBytes, uint16_t(w),
+                                      std::min(128, h - y0), uint16_t(rowBytes), &bc, &bands, nullptr) == 0)
                         glyphread::binarize::freeLabelData(l, n, bands);
                 }
             },
             [&] {
                 for (int y0 = 0; y0 < h; y0 += 128)
-                    cv::connectedComponentsWithStats(m(cv::Rect(0, y0, w, std::min(128, h - y0))), labels, stats,
-                                                     centroids, 4, CV_32S);
+                    cv::connectedComponentsWithStats(m(cv::Rect(0, y0, w, std::min(128, h - y0))), labels,
+                                                     stats, centroids, 4, CV_32S);
             },
             "ours", "cv stats 4");
     }
