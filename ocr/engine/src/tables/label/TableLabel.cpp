@@ -51,6 +51,11 @@ extern "C" int32_t newlb_xy(const uint8_t* image, int32_t* labelimg, void* work,
         const uint8_t* row = image + static_cast<size_t>(ys + r + 1) * rowBytes;
         const int16_t y = static_cast<int16_t>(ys + r + 1);
         for (int32_t i = 0; i < w; ++i) {
+            // White bytes are passed whole; their labels are already 0.
+            if (((xs + i) & 7) == 0 && i + 8 <= w && row[(xs + i) >> 3] == 0) {
+                i += 7;
+                continue;
+            }
             if (!bit(row, xs + i)) continue;
             // Neighbours already labelled: left, upper-left, upper, upper-right.
             const int32_t near[4] = {i > 0 ? cur[i - 1] : 0, i > 0 ? up[i - 1] : 0, up[i],
