@@ -195,6 +195,23 @@ TEST(BinarizeSubPixel, PostProcessedEntries) {
         ASSERT_EQ(removeWeakSpecksSobel(g, mask.data(), 174), 0);
         EXPECT_FALSE(binPixel(mask.data(), binStride(20), 12, 12));
     }
+    // The enlarged image's cleaning: a 2 x 3 box (half perimeter 3) goes with everything inside it,
+    // a 3 x 4 one (5) stays.
+    {
+        const int32_t w = 40, h = 20, s = binStride(w);
+        std::vector<uint8_t> img(size_t(s) * h);
+        for (auto [x, y] :
+             {std::pair{5, 5}, {6, 7}, {20, 5}, {22, 5}, {20, 6}, {20, 7}, {20, 8}, {21, 8}, {22, 8}})
+            setBinPixel(img.data(), s, x, y);
+        ASSERT_EQ(clearSmallBoxes(img.data(), w, h, s), 0);
+        EXPECT_EQ(blackCount(img.data(), w, h, s), 6); // the three single pixels go, the L of six stays
+        std::vector<uint8_t> box(size_t(s) * h);
+        for (int y = 5; y <= 7; ++y)
+            setBinPixel(box.data(), s, 5, y);
+        setBinPixel(box.data(), s, 6, 7);
+        ASSERT_EQ(clearSmallBoxes(box.data(), w, h, s), 0);
+        EXPECT_EQ(blackCount(box.data(), w, h, s), 0);
+    }
     Page p = strokes(150, 140);
     for (int variant = 0; variant < 3; ++variant)
         for (int32_t f : {1, 2}) {

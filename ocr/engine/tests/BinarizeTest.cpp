@@ -82,10 +82,16 @@ int blackCount(const uint8_t* image, int32_t w, int32_t h, int32_t stride) {
 TEST(BinarizeModule, NameTablesAnswerExactNamesOnly) {
     glyphread::modules::bindLinkedModules();
     for (const char* name :
-         {"NiblackDeltaG", "Niblack_DeltaG_NoizeRemove_fast", "Niblack_DeltaG_NoizeRemove_Tensen_fast",
-          "NDG_SPNibFast", "FreeBinImg", "BlkOtsu_SubPixel_Niblack"})
+         {"NiblackDeltaG", "Niblack_DeltaG_PostProcess_SubPixel", "Niblack_DeltaG_PostProcess_SubPixel_Fast",
+          "Niblack_DeltaG_PostProcess_SubPixel_Smooth2", "BlkOtsu_SubPixel_Otsu", "BlkOtsu_SubPixel_Niblack",
+          "BlkOtsu_SubPixel_NiblackF", "BlkOtsu_TSubNibFast", "NDG_SPOtsu", "NDG_SPNibFast",
+          "NDG_TSubNibFast", "EdgeNib_SPOtsu", "EdgeNib_SPNibFast", "BinarizeMobile", "Otsu",
+          "Niblack_DeltaG_NoizeRemove_fast", "Niblack_DeltaG_NoizeRemove_Tensen_fast", "FreeBinImg",
+          "GetCharImg"})
         EXPECT_NE(m7awzbinResolveFuncName(name), nullptr) << name;
-    for (const char* name : {"SetTableExtractParam", "SetTableEnableThread", "SetTableMaxLabel", "TableMain"})
+    for (const char* name :
+         {"TableMain", "FreeHYOUALL", "newlb_xy2_api", "TableMain1", "TableMain2", "KeisenMain", "FreeKeisen",
+          "CellMain", "FreeGrid", "SetTableExtractParam", "SetTableEnableThread", "SetTableMaxLabel"})
         EXPECT_NE(m7awztblResolveFuncName(name), nullptr) << name;
     for (const char* name : {"freebinimg", "FreeBinImg ", "NDG_SP", "", "Otsux"})
         EXPECT_EQ(m7awzbinResolveFuncName(name), nullptr) << name;

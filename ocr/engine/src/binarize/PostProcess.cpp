@@ -53,6 +53,29 @@ int32_t smooth_stroke(const uint8_t* grey, const uint8_t* mask, int32_t w, int32
     return kBinOk;
 }
 
+// Clears the bounding box of every component of the enlarged image whose half perimeter is at most 4.
+int32_t clearSmallBoxes(uint8_t* image, int32_t w, int32_t h, int32_t stride) {
+    if (w > 65535 || stride > 65535) return kBinRefused;
+    CLABEL_REC* labels = nullptr;
+    uint16_t count = 0;
+    int32_t bandCount = 0;
+    int32_t* bands = nullptr;
+    const int32_t rc = GetLabelData4(&labels, &count, image, static_cast<uint16_t>(w), h,
+                                     static_cast<uint16_t>(stride), &bandCount, &bands, nullptr);
+    if (rc == 8) return rc;
+    if (rc == 1) return kBinNoMemory;
+    if (rc != 0) return kBinRefused;
+    for (uint16_t i = 0; i < count; ++i) {
+        const CLABEL_REC& l = labels[i];
+        if ((l.xmax - l.xmin) + (l.ymax - l.ymin) > 4) continue;
+        for (int32_t y = l.ymin; y <= l.ymax; ++y)
+            for (int32_t x = l.xmin; x <= l.xmax; ++x)
+                clearBinPixel(image, stride, x, y);
+    }
+    freeLabelData(labels, count, bands);
+    return kBinOk;
+}
+
 } // namespace glyphread::binarize
 
 namespace {
@@ -106,29 +129,6 @@ int32_t tiledMask(const GreyArea& g, const uint8_t* sobelImage, uint8_t* mask, i
             freeLabelData(labels, count, bands);
         }
     return last;
-}
-
-// Clears the bounding box of every component of the enlarged image whose half perimeter is at most 4.
-int32_t clearSmallBoxes(uint8_t* image, int32_t w, int32_t h, int32_t stride) {
-    if (w > 65535 || stride > 65535) return kBinRefused;
-    CLABEL_REC* labels = nullptr;
-    uint16_t count = 0;
-    int32_t bandCount = 0;
-    int32_t* bands = nullptr;
-    const int32_t rc = GetLabelData4(&labels, &count, image, static_cast<uint16_t>(w), h,
-                                     static_cast<uint16_t>(stride), &bandCount, &bands, nullptr);
-    if (rc == 8) return rc;
-    if (rc == 1) return kBinNoMemory;
-    if (rc != 0) return kBinRefused;
-    for (uint16_t i = 0; i < count; ++i) {
-        const CLABEL_REC& l = labels[i];
-        if ((l.xmax - l.xmin) + (l.ymax - l.ymin) > 4) continue;
-        for (int32_t y = l.ymin; y <= l.ymax; ++y)
-            for (int32_t x = l.xmin; x <= l.xmax; ++x)
-                clearBinPixel(image, stride, x, y);
-    }
-    freeLabelData(labels, count, bands);
-    return kBinOk;
 }
 
 enum class Variant { Tiled, Fast, Smooth };

@@ -14,6 +14,9 @@ int32_t sobel(const uint8_t* grey, int32_t w, int32_t h, int32_t stride, uint8_t
 // Grey copy in which mask pixels hold the 5-1 weighted mean of their black 3 x 3 neighbours.
 int32_t smooth_stroke(const uint8_t* grey, const uint8_t* mask, int32_t w, int32_t h, int32_t greyStride,
                       int32_t maskStride, uint8_t** image);
+// Clears the bounding box of every component of an enlarged image whose half perimeter is at most 4.
+// Returns the labelling's 0 or 8, kBinNoMemory, or kBinRefused.
+int32_t clearSmallBoxes(uint8_t* image, int32_t w, int32_t h, int32_t stride);
 
 } // namespace glyphread::binarize
 
