@@ -410,6 +410,15 @@ TEST(BinarizeNoise, DottedLineVariantKeepsSmallDots) {
     ASSERT_EQ(removeNoiseTensen(p.page.grey(), p.bits.data(), 7, 5, 8.0f), kBinOk);
     EXPECT_EQ(p.count(), 9);
     EXPECT_TRUE(p.at(11, 11));
+    // Pixels in the area's left column are outline pixels of strength 0: a 3 x 3 dot there has mean
+    // 835 / 7 = 119, the same dot inside 1344 / 8 = 168; an edge minimum of 140 keeps only the inner one.
+    Pair q(40, 20);
+    q.black(0, 8, 2, 10);
+    q.black(10, 8, 12, 10);
+    ASSERT_EQ(removeNoiseTensen(q.page.grey(), q.bits.data(), 1, 0, 140.0f), kBinOk);
+    EXPECT_FALSE(q.at(0, 9));
+    EXPECT_TRUE(q.at(11, 9));
+    EXPECT_EQ(q.count(), 9);
 }
 
 TEST(BinarizeNoise, EntriesBinariseAndFilter) {
