@@ -344,3 +344,35 @@ TEST(BinarizeSubPixel, AllocationFailuresReturnTheMemoryCode) {
     glyphread::memctl::failNthAllocation(0);
     EXPECT_EQ(bits, before);
 }
+
+TEST(BinarizeSubPixel, VariantsWithoutCaller) {
+    // A dark square under an all-black mask; grid thresholds 128 left, 0 (nothing below) right.
+    const int32_t w = 16, h = 8, f = 2, ew = enlarged(w, f), eh = enlarged(h, f);
+    Page p(w, h, 230);
+    p.fill(2, 2, 5, 5, 20);
+    p.fill(10, 2, 13, 5, 20);
+    std::vector<uint8_t> mask(size_t(binStride(w)) * h, 0xFF);
+    const int32_t grid[2] = {128, 0};
+    std::vector<uint8_t> out(size_t(binStride(ew)) * eh);
+    int32_t ow = 0, oh = 0, os = 0;
+    EXPECT_EQ(SubpixelOtsu2(p.pixels.data(), p.stride, mask.data(), w, h, binStride(w), 1, f, grid, 8,
+                            out.data(), &ow, &oh, &os),
+              1);
+    ASSERT_EQ(SubpixelOtsu2(p.pixels.data(), p.stride, mask.data(), w, h, binStride(w), 3, f, grid, 8,
+                            out.data(), &ow, &oh, &os),
+              0);
+    EXPECT_EQ(ow, ew);
+    EXPECT_TRUE(binPixel(out.data(), os, 2 * 3 + 1, 2 * 3 + 1));
+    EXPECT_FALSE(binPixel(out.data(), os, 2 * 11 + 1, 2 * 3 + 1));
+    EXPECT_EQ(SubpixelNiblack4BinSimple(p.pixels.data(), p.stride, mask.data(), w, h, binStride(w), -0.1f, 8,
+                                        0, 1, f, out.data(), &ow, &oh, &os),
+              1);
+    std::fill(out.begin(), out.end(), 0);
+    ASSERT_EQ(SubpixelNiblack4BinSimple(p.pixels.data(), p.stride, mask.data(), w, h, binStride(w), -0.1f, 8,
+                                        0, 3, f, out.data(), &ow, &oh, &os),
+              0);
+    EXPECT_TRUE(
+        binPixel(out.data(), os, 2 * 2 + 1, 2 * 3 + 1));      // the square's left edge (its inside is flat)
+    EXPECT_FALSE(binPixel(out.data(), os, 1, 1));             // within the half width (2) of the edge
+    EXPECT_FALSE(binPixel(out.data(), os, 2 * 8, 2 * 3 + 1)); // light ground
+}

@@ -226,6 +226,60 @@ int32_t SubpixelOtsu(const uint8_t* grey, int32_t greyStride, const uint8_t* mas
     return 0;
 }
 
+int32_t SubpixelNiblack4BinSimple(const uint8_t* grey, int32_t greyStride, const uint8_t* mask, int32_t w,
+                                  int32_t h, int32_t maskStride, float k, float deltaMin, float ratioMin,
+                                  int32_t window, int32_t f, uint8_t* out, int32_t* outW, int32_t* outH,
+                                  int32_t* outStride) {
+    if (window < 2) return 1;
+    writeSizes(w, h, f, outW, outH, outStride);
+    const int32_t ew = *outW, eh = *outH, os = *outStride;
+    auto* e = static_cast<uint8_t*>(GR_CALLOC(static_cast<size_t>(ew) * eh, 1));
+    if (!e) return 3;
+    for (int32_t y = 0; y + 1 < h; ++y)
+        for (int32_t x = 0; x + 1 < w; ++x) {
+            const uint8_t* r0 = grey + static_cast<size_t>(y) * greyStride;
+            const uint8_t* r1 = r0 + greyStride;
+            for (int32_t b = 0; b < f; ++b)
+                for (int32_t a = 0; a < f; ++a)
+                    e[static_cast<size_t>(f * y + 1 + b) * ew + f * x + 1 + a] =
+                        static_cast<uint8_t>(bilinear(f, a, b, r0[x], r0[x + 1], r1[x], r1[x + 1]) / (f * f));
+        }
+    const int32_t odd = (window + 1) | 1, half = (window + 1) / 2;
+    for (int32_t y = 0; y + 1 < h; ++y)
+        for (int32_t x = 0; x + 1 < w; ++x) {
+            if (!cellActive(mask, maskStride, x, y)) continue;
+            for (int32_t b = 0; b < f; ++b)
+                for (int32_t a = 0; a < f; ++a) {
+                    const int32_t ex = f * x + 1 + a, ey = f * y + 1 + b;
+                    if (ex < half || ey < half || ex > ew - 1 - half || ey > eh - 1 - half) continue;
+                    binarize_niblack4_area(e, ew, eh, ew, odd, out, k, ratioMin, deltaMin, os, ex, ey, ex,
+                                           ey);
+                }
+        }
+    GR_FREE(e);
+    return 0;
+}
+
+int32_t SubpixelOtsu2(const uint8_t* grey, int32_t greyStride, const uint8_t* mask, int32_t w, int32_t h,
+                      int32_t maskStride, int32_t window, int32_t f, const int32_t* grid, int32_t block,
+                      uint8_t* out, int32_t* outW, int32_t* outH, int32_t* outStride) {
+    if (window < 2 || block < 1) return 1;
+    writeSizes(w, h, f, outW, outH, outStride);
+    const int32_t os = *outStride, ff = f * f, bw = w / block, bh = h / block;
+    for (int32_t y = 0; y + 1 < h; ++y)
+        for (int32_t x = 0; x + 1 < w; ++x) {
+            if (x / block >= bw || y / block >= bh || !cellActive(mask, maskStride, x, y)) continue;
+            const int32_t t = grid[x / block + bw * (y / block)];
+            const uint8_t* r0 = grey + static_cast<size_t>(y) * greyStride;
+            const uint8_t* r1 = r0 + greyStride;
+            for (int32_t b = 0; b < f; ++b)
+                for (int32_t a = 0; a < f; ++a)
+                    if (floorDiv(bilinear(f, a, b, r0[x], r0[x + 1], r1[x], r1[x + 1]), ff) < t)
+                        setBinPixel(out, os, f * x + 1 + a, f * y + 1 + b);
+        }
+    return 0;
+}
+
 } // namespace glyphread::binarize
 
 extern "C" int32_t Otsu(const BITMAPINFOHEADER* header, const uint8_t* pixels, int32_t left, int32_t top,

@@ -41,6 +41,20 @@ int32_t SubpixelOtsu(const uint8_t* grey, int32_t greyStride, const uint8_t* mas
                      int32_t maskStride, double k, int32_t window, int32_t f, uint8_t* out, int32_t* outW,
                      int32_t* outH, int32_t* outStride);
 
+// Variants without a caller. The first enlarges the whole grey image (shifted by one enlarged pixel,
+// like the mask-driven methods) and applies the per-pixel Niblack rule with the window made odd,
+// (window + 1) | 1, inside active cells to pixels at least (window + 1) / 2 from the image's edge;
+// 1 for a window below 2, 3 when memory runs out. The second draws active cells black where the
+// interpolated grey is below the threshold of the cell's block in grid (x / block + (W / block) *
+// (y / block)); cells beyond the last whole block stay white; 1 for a window below 2 or a block below 1.
+int32_t SubpixelNiblack4BinSimple(const uint8_t* grey, int32_t greyStride, const uint8_t* mask, int32_t w,
+                                  int32_t h, int32_t maskStride, float k, float deltaMin, float ratioMin,
+                                  int32_t window, int32_t f, uint8_t* out, int32_t* outW, int32_t* outH,
+                                  int32_t* outStride);
+int32_t SubpixelOtsu2(const uint8_t* grey, int32_t greyStride, const uint8_t* mask, int32_t w, int32_t h,
+                      int32_t maskStride, int32_t window, int32_t f, const int32_t* grid, int32_t block,
+                      uint8_t* out, int32_t* outW, int32_t* outH, int32_t* outStride);
+
 } // namespace glyphread::binarize
 
 extern "C" {
