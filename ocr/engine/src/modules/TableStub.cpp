@@ -1,7 +1,9 @@
-// The table and binarisation modules as linked here: their entries exist so that the engine binds
-// them, and every extraction answers that the module found nothing.
+// The table module as linked here: its extraction entries exist so that the engine binds them, and
+// every extraction answers that the module found nothing.
 #include "compat/NameTables.h"
 #include "modules/LinkedModules.h"
+#include "tables/TableSettings.h"
+#include "tables/label/TableLabel.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -22,35 +24,23 @@ int32_t nothingFound(void) {
 
 void nothingToFree(void) {}
 
-int32_t settingAccepted(void) {
-    return 0;
-}
-
 } // namespace
 
 namespace glyphread::modules {
 
 void bindLanguageModule();
+void bindBinarizationModule();
 
 void bindTableModule() {
     using compat::bindModuleFunction;
     using compat::Module;
     bindModuleFunction(Module::Table, "TableMain", compat::toFarProc(tableMain));
-    for (const char* name : {"TableMain1", "TableMain2", "KeisenMain", "CellMain", "newlb_xy2_api"})
+    for (const char* name : {"TableMain1", "TableMain2", "KeisenMain", "CellMain"})
         bindModuleFunction(Module::Table, name, compat::toFarProc(nothingFound));
     for (const char* name : {"FreeHYOUALL", "FreeKeisen", "FreeGrid"})
         bindModuleFunction(Module::Table, name, compat::toFarProc(nothingToFree));
-    for (const char* name : {"SetTableExtractParam", "SetTableEnableThread", "SetTableMaxLabel"})
-        bindModuleFunction(Module::Table, name, compat::toFarProc(settingAccepted));
-}
-
-void bindBinarizationModule() {
-    using compat::bindModuleFunction;
-    using compat::Module;
-    for (const char* name :
-         {"Niblack_DeltaG_NoizeRemove_fast", "Niblack_DeltaG_NoizeRemove_Tensen_fast", "NDG_SPNibFast"})
-        bindModuleFunction(Module::Binarization, name, compat::toFarProc(nothingFound));
-    bindModuleFunction(Module::Binarization, "FreeBinImg", compat::toFarProc(nothingToFree));
+    bindModuleFunction(Module::Table, "newlb_xy2_api", compat::toFarProc(newlb_xy2_api));
+    tables::bindTableSettings();
 }
 
 void bindLinkedModules() {
