@@ -110,6 +110,7 @@ int DelNoise(uint8_t* pageCopy, int tateCount, int yokoCount, const TATE_LINE* t
     desc.height = int16_t(SIZEY_ORG);
     desc.bytes_per_row = int16_t(rowBytes);
     desc.dpi = int16_t(DPI_ORG > 0 ? DPI_ORG : workDpi * s);
+    desc.pixels = pageCopy;
     int width = 0, height = 0, dpi = 0, scale = 0;
     uint8_t* image = nullptr;
     const int rc = S_Make100DPIImage(&desc, &width, &height, &image, &dpi, &scale, 200);
