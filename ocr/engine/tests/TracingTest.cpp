@@ -1,0 +1,127 @@
+// Tracing of ruled lines through the working image.
+#include "tables/sel/Tracing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Bits {
+    int width, height, rowBytes;
+    std::vector<uint8_t> data;
+    Bits(int w, int h) : width(w), height(h), rowBytes((w + 7) / 8), data(size_t(rowBytes) * h) {}
+    void set(int x, int y) { data[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); }
+    void fill(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                set(x, y);
+    }
+};
+
+struct Request {
+    Request(int w, int h, int kasure) {
+        SIZEX = w;
+        SIZEY = h;
+        KASURE_WAKU = kasure;
+        read_param_nofile(0);
+    }
+    ~Request() { SIZEX = SIZEY = KASURE_WAKU = 0; }
+};
+
+TEST(GlyphreadTracing, GapsUpToTheLimitAreBridgedAndTheEndIsTheFirstWhiteColumn) {
+    Request req(220, 40, 2);
+    struct Case {
+        int gap, wantX;
+    };
+    for (const Case c : {Case{2, 151}, Case{3, 60}, Case{0, 151}}) {
+        Bits image(220, 40);
+        image.fill(10, 20, 59, 20);
+        image.fill(60 + c.gap, 20, 150, 20);
+        int x = -1, y = -1;
+        S_yoko_tsk(15, 200, 20, 20, 20, &x, &y, +1, 2, image.data.data(), image.rowBytes);
+        EXPECT_EQ(x, c.wantX) << "gap " << c.gap;
+        EXPECT_EQ(y, 20) << "gap " << c.gap;
+    }
+    // Leftward the same: the column just left of the last black pixel.
+    Bits image(220, 40);
+    image.fill(40, 20, 150, 20);
+    int x = -1, y = -1;
+    S_yoko_tsk(100, 0, 20, 20, 20, &x, &y, -1, 2, image.data.data(), image.rowBytes);
+    EXPECT_EQ(x, 39);
+    // A start at or past the end column is the result.
+    S_yoko_tsk(100, 100, 20, 20, 20, &x, &y, +1, 2, image.data.data(), image.rowBytes);
+    EXPECT_EQ(x, 100);
+}
+
+TEST(GlyphreadTracing, AForkIsFollowedUpperBranchFirstAndTheLongerWalkWins) {
+    Request req(220, 40, 2);
+    struct Case {
+        const char* what;
+        int upperEnd, lowerEnd, wantRow;
+    };
+    for (const Case c : {Case{"lower longer", 80, 120, 21}, Case{"upper longer", 120, 80, 19}}) {
+        Bits image(220, 40);
+        image.fill(10, 20, 50, 20);
+        image.fill(51, 19, c.upperEnd, 19);
+        image.fill(51, 21, c.lowerEnd, 21);
+        int x = -1, y = -1;
+        S_yoko_tsk(15, 200, 20, 15, 25, &x, &y, +1, 2, image.data.data(), image.rowBytes);
+        EXPECT_EQ(y, c.wantRow) << c.what;
+        EXPECT_GE(x, 120) << c.what;
+        EXPECT_LE(x, 122) << c.what;
+    }
+}
+
+TEST(GlyphreadTracing, SlantedLinesGiveTheirSlopeAsTheMeanDrift) {
+    // Two-pixel rules at 1 degree, one rising and one falling to the right, traced from their middles.
+    for (const double degrees : {1.0, -1.0}) {
+        Request req(860, 120, 4);
+        Bits image(860, 120);
+        const double slope = std::tan(degrees * M_PI / 180.0);
+        for (int x = 20; x <= 820; ++x) {
+            const int y = 60 + int(std::lround((x - 420) * slope));
+            image.fill(x, y, x, y + 1);
+        }
+        YOKO_LINE l{};
+        l.x_left = l.x_right = 420;
+        l.y_left = l.y_right = 60;
+        l.ymin = 40, l.ymax = 80;
+        LB32 area{};
+        area.xs = 0, area.ys = 0, area.xe = 859, area.ye = 119;
+        int length = 0, drift = 0;
+        S_yoko_tsk_no_lmt(1, &l, &length, &drift, image.data.data(), image.rowBytes, &area);
+        EXPECT_NEAR(l.x_left, 20, 2) << degrees;
+        EXPECT_NEAR(l.x_right, 820, 2) << degrees;
+        EXPECT_EQ(l.xmin, l.x_left);
+        EXPECT_EQ(l.xmax, l.x_right);
+        ASSERT_GT(length, 0);
+        // Rows grow downward: a line falling to the right has a negative drift.
+        const double measured = -std::atan(double(drift) / length) * 180.0 / M_PI;
+        EXPECT_NEAR(measured, degrees, 0.1) << degrees;
+    }
+}
+
+TEST(GlyphreadTracing, VerticalLinesExtendAtMostFourWindowsWithinTheArea) {
+    Request req(100, 300, 2);
+    Bits image(100, 300);
+    image.fill(50, 10, 51, 290);
+    LB32 area{};
+    area.xs = 0, area.ys = 20, area.xe = 99, area.ye = 280;
+    TATE_LINE l{};
+    l.xmin = 49, l.xmax = 52;
+    l.x_top = l.x_bottom = 50;
+    l.y_top = 100, l.y_bottom = 120;
+    S_tate_tsk_no_lmt(10, 1, &l, image.data.data(), image.rowBytes, &area); // at most 40 rows a side
+    EXPECT_EQ(l.y_bottom, 160);
+    EXPECT_EQ(l.ymax, 160);
+    EXPECT_EQ(l.y_top, 60);
+    EXPECT_EQ(l.ymin, 60);
+    l.y_top = 40, l.y_bottom = 260;
+    S_tate_tsk_no_lmt(10, 1, &l, image.data.data(), image.rowBytes, &area); // the area stops both
+    EXPECT_EQ(l.y_bottom, 280);
+    EXPECT_EQ(l.y_top, 20);
+}
+
+} // namespace
