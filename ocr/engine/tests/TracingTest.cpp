@@ -125,3 +125,47 @@ TEST(GlyphreadTracing, VerticalLinesExtendAtMostFourWindowsWithinTheArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadTracing, StartPointsLieOnTheLineInTheMiddleOfTheBox) {
+    Request req(200, 200, 2);
+    Bits image(200, 200);
+    image.fill(10, 50, 190, 52); // 3 rows thick
+    int x = 0, y = 0, lo = 0, hi = 0;
+    EXPECT_EQ(S_yoko_tsk_st(2, 10, 190, 40, 60, &x, &y, &lo, &hi, image.data.data(), image.rowBytes), 55);
+    EXPECT_EQ(x, 160); // the last column of the middle two thirds
+    EXPECT_EQ(y, 51);  // last black row minus half the narrowest span
+    EXPECT_EQ(lo, 47);
+    EXPECT_EQ(hi, 55);
+
+    Bits column(200, 200);
+    column.fill(100, 20, 102, 170);
+    int left = 0, right = 0;
+    S_tate_tsk_st(90, 110, 30, 150, &x, &y, &left, &right, column.data.data(), column.rowBytes);
+    EXPECT_EQ(x, 101);
+    EXPECT_EQ(y, 70); // the first row of the middle third with the narrowest span
+    EXPECT_EQ(left, 97);
+    EXPECT_EQ(right, 105);
+}
+
+TEST(GlyphreadTracing, VerticalSegmentsAreConfirmedWhenTheTraceCoversSeventyPercent) {
+    Request req(200, 300, 2);
+    LB32 area{};
+    area.xs = 0, area.ys = 0, area.xe = 199, area.ye = 299;
+    struct Case {
+        int lineBottom, valid;
+    };
+    // Segment rows 100..150: 31 rows of line (60 %) do not confirm it, 41 do.
+    for (const Case c : {Case{130, 0}, Case{140, 1}}) {
+        Bits image(200, 300);
+        image.fill(60, 100, 61, c.lineBottom);
+        TATE_SENBUN s{};
+        s.sx = 58, s.ex = 63, s.sy = 100, s.ey = 150;
+        S_tate_tansaku(1, &s, image.data.data(), image.rowBytes, &area);
+        EXPECT_EQ(s.valid, c.valid) << c.lineBottom;
+        EXPECT_EQ(s.y_top, 100) << c.lineBottom;
+    }
+}
+
+} // namespace

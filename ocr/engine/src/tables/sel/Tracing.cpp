@@ -90,3 +90,76 @@ int S_tate_tsk_no_lmt(int a, int count, TATE_LINE* lines, const uint8_t* image, 
     }
     return 0;
 }
+
+int S_yoko_tsk_st(int a, int x1, int x2, int y1, int y2, int* outX, int* outY, int* outLow, int* outHigh,
+                  const uint8_t* image, int rowBytes) {
+    const int d = (x2 - x1 + 1) / 6;
+    const int from = x1 + d, to = x2 - d;
+    int column = x1, row = y2;
+    if (y1 == y2) {
+        for (int x = from; x <= to; ++x)
+            if (black(image, rowBytes, x, y1)) {
+                column = x;
+                break;
+            }
+    } else {
+        int narrowest = y2 - y1 + 1, lastBlack = -1;
+        for (int x = from; x <= to; ++x) {
+            int first = -1, last = -1;
+            for (int y = y1; y <= y2; ++y)
+                if (black(image, rowBytes, x, y)) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+            if (first < 0) continue;
+            narrowest = std::min(narrowest, last - first + 1);
+            column = x, lastBlack = last;
+        }
+        row = lastBlack >= 0 ? lastBlack - narrowest / 2 : y2 - (y2 - y1 + 1) / 2;
+    }
+    *outX = column, *outY = row;
+    *outLow = row - 2 * a, *outHigh = row + 2 * a;
+    return row + 2 * a;
+}
+
+void S_tate_tsk_st(int x1, int x2, int y1, int y2, int* outX, int* outY, int* outLeft, int* outRight,
+                   const uint8_t* image, int rowBytes) {
+    int row = y2 - 8, column = x1;
+    if (x1 == x2) {
+        for (int y = y1; y <= y2; ++y)
+            if (black(image, rowBytes, x1, y)) {
+                row = y;
+                break;
+            }
+    } else {
+        const int e = (y2 - y1 + 1) / 3;
+        int narrowest = x2 - x1 + 2, lastBlack = -1;
+        for (int y = y1 + e; y <= y2 - e; ++y) {
+            int first = -1, last = -1;
+            for (int x = x1; x <= x2; ++x)
+                if (black(image, rowBytes, x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first <= 0) continue; // a first black column of 0 counts as none
+            if (last - first + 1 < narrowest) narrowest = last - first + 1, row = y, lastBlack = last;
+        }
+        column = lastBlack >= 0 ? lastBlack - narrowest / 2 : x2 - (x2 - x1 + 2) / 2;
+    }
+    *outX = column, *outY = row;
+    *outLeft = column - 4, *outRight = column + 4;
+}
+
+void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes, const LB32* area) {
+    for (int i = 0; i < count; ++i) {
+        TATE_SENBUN& s = segments[i];
+        const int h = s.ey - s.sy;
+        int x = 0, y = 0, left = 0, right = 0;
+        S_tate_tsk_st(s.sx, s.ex, s.sy, s.ey, &x, &y, &left, &right, image, rowBytes);
+        S_tate_tsk(s.sx, s.ex, x, y, std::min(int(area->ye), int(s.ey + 0.7 * h)), +1, &s.x_bottom, &s.y_bottom,
+                   KASURE_WAKU, image, rowBytes);
+        S_tate_tsk(s.sx, s.ex, x, y, std::max(int(area->ys), int(s.sy - 0.7 * h)), -1, &s.x_top, &s.y_top,
+                   KASURE_WAKU, image, rowBytes);
+        if (double(std::min(s.ey, s.y_bottom) - std::max(s.sy, s.y_top) + 1) >= 0.7 * h) s.valid = 1;
+    }
+}

@@ -20,3 +20,15 @@ int S_yoko_tsk_no_lmt(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum
 // Extends every vertical line down and up by at most 4a rows within the area.
 int S_tate_tsk_no_lmt(int a, int count, TATE_LINE* lines, const uint8_t* image, int rowBytes, const LB32* area);
 }
+
+extern "C" {
+// Start point of a horizontal trace in the box's middle two thirds of columns; the row window is
+// row - 2a .. row + 2a. Returns row + 2a.
+int S_yoko_tsk_st(int a, int x1, int x2, int y1, int y2, int* outX, int* outY, int* outLow, int* outHigh,
+                  const uint8_t* image, int rowBytes);
+// Start point of a vertical trace in the box's middle third of rows; the column window is x - 4 .. x + 4.
+void S_tate_tsk_st(int x1, int x2, int y1, int y2, int* outX, int* outY, int* outLeft, int* outRight,
+                   const uint8_t* image, int rowBytes);
+// Traces every vertical segment up and down; valid = 1 when the trace covers 70 % of its height.
+void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes, const LB32* area);
+}
