@@ -169,3 +169,60 @@ TEST(GlyphreadTracing, VerticalSegmentsAreConfirmedWhenTheTraceCoversSeventyPerc
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadTracing, UnevenLinesAreRemovedAndSkewedStraightOnesKept) {
+    struct Case {
+        const char* what;
+        int (*rowAt)(int x); // top row of the stroke at column x
+        int thickness;
+        int tracedRight; // x_right of the line before the check
+        int state;
+    };
+    const Case cases[] = {
+        {"straight at 1 degree", [](int x) { return 60 + int(std::lround((x - 20) * std::tan(M_PI / 180))); }, 2,
+         619, 0},
+        {"a step every 10 pixels", [](int x) { return 60 + ((x / 10) % 2); }, 1, 619, -1},
+        {"traced over half its length", [](int) { return 60; }, 2, 320, -1},
+    };
+    for (const Case& c : cases) {
+        Request req(700, 120, 2);
+        Bits image(700, 120);
+        for (int x = 20; x <= 619; ++x)
+            image.fill(x, c.rowAt(x), x, c.rowAt(x) + c.thickness - 1);
+        std::vector<YOKO_SENBUN> segs;
+        for (int sx = 20; sx + 59 <= 619; sx += 60) {
+            YOKO_SENBUN s{};
+            s.sx = sx, s.ex = sx + 59;
+            s.sy = c.rowAt(sx + 30) - 3, s.ey = c.rowAt(sx + 30) + 4;
+            segs.push_back(s);
+        }
+        YOKO_LINE l{};
+        l.xmin = l.x_left = 20;
+        l.xmax = 619;
+        l.x_right = c.tracedRight;
+        LB32 area{};
+        area.xe = 699, area.ye = 119;
+        SEL_outotsu_yoko_tansaku(1, int(segs.size()), segs.data(), image.data.data(), image.rowBytes, &l,
+                                 -std::tan(M_PI / 180), &area, 1);
+        EXPECT_EQ(l.state, c.state) << c.what;
+    }
+}
+
+TEST(GlyphreadTracing, CountingTracerTakesBackTheUpperBranchAtAFork) {
+    Request req(220, 40, 2);
+    Bits image(220, 40);
+    image.fill(10, 20, 50, 20);
+    image.fill(51, 19, 70, 19); // short upper branch
+    image.fill(51, 21, 120, 21);
+    int x = 0, y = 0, up = -1, down = -1, notches = -1;
+    SEL_outotsu_yoko_tsk(15, 200, 20, 15, 25, &x, &y, +1, 2, image.data.data(), image.rowBytes, &up, &down,
+                         &notches);
+    EXPECT_EQ(y, 21);
+    EXPECT_EQ(up, 0);   // the move onto the upper branch is taken back
+    EXPECT_EQ(down, 1); // the step onto the lower one
+    EXPECT_EQ(notches, 0);
+}
+
+} // namespace

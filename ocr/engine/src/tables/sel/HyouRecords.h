@@ -112,7 +112,7 @@ typedef struct tagYOKO_LINE {
     int32_t state;      // -1 removed
     int32_t pair_state; // 1 at creation, then the row-pairing state
     int32_t kind;       // 0 solid, 1 dotted, 2 double, 3 diagonal
-    int32_t mark;
+    int32_t double_mark; // 2: one stroke of a double line
     int32_t used; // 1 = top or bottom side of a frame
     int32_t merged;
     int32_t corner;
@@ -126,7 +126,7 @@ typedef struct tagTATE_LINE {
     int32_t state; // -1 removed
     int32_t y_top, y_bottom, x_top, x_bottom;
     int32_t kind;
-    int32_t mark;
+    int32_t double_mark; // 2: one stroke of a double line
     int32_t used; // 1 = left or right side of a frame
     int32_t merged;
     int32_t corner;

@@ -3,6 +3,7 @@
 #include "tables/sel/SelSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,9 +14,19 @@ bool black(const uint8_t* image, int rowBytes, int x, int y) {
 
 } // namespace
 
-int S_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY, int d, int g,
-               const uint8_t* image, int rowBytes) {
+namespace {
+
+// Step counts of a counting trace.
+struct Steps {
+    int up = 0, down = 0, notches = 0;
+};
+
+// The walk of S_yoko_tsk; with steps, it also counts moves up and down and bridged notches.
+int traceRow(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY, int d, int g,
+             const uint8_t* image, int rowBytes, Steps* steps) {
     if (d != 1 && d != -1) d = 1;
+    Steps local;
+    Steps& count = steps ? *steps : local;
     auto before = [&](int x) { return d > 0 ? x < endX : x > endX; };
     if (!before(startX)) {
         *outX = startX, *outY = startY;
@@ -23,42 +34,103 @@ int S_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, int* outX,
     }
     const int lastRow = SIZEY > 0 ? SIZEY - 1 : highY;
     int x = startX, y = startY, h = 0;
-    bool forked = false, saved = false;
+    bool forked = false, saved = false, lastNotch = false;
     int forkX = 0, forkY = 0, savedX = 0, savedY = 0;
+    Steps atFork;
     while (before(x)) {
+        bool notch = false;
         if (black(image, rowBytes, x, y)) {
             h = 0;
         } else {
             const bool up = black(image, rowBytes, x, y - 1);
             const bool down = y < lastRow && black(image, rowBytes, x, y + 1);
-            if (up && down) forked = true, forkX = x, forkY = y;
+            if (up && down) forked = true, forkX = x, forkY = y, atFork = count;
             bool stop = false;
             if (y > lowY && y != 0 && up) {
-                --y, h = 0;
+                --y, h = 0, ++count.up;
             } else if (down && y < std::min(highY, lastRow)) {
-                ++y, h = 0;
+                ++y, h = 0, ++count.down;
             } else if (y < lowY || y > highY) {
                 stop = true;
             } else if (h < g) {
                 ++h;
+                if (black(image, rowBytes, x - d, y - 1) && black(image, rowBytes, x - d, y + 1)) {
+                    ++count.notches;
+                    notch = true;
+                }
             } else {
                 stop = true;
             }
             if (stop) {
                 if (!forked) break;
-                // Walk the lower branch from the fork.
+                // Walk the lower branch from the fork; the moves of the upper one no longer count.
                 saved = true, savedX = x, savedY = y;
                 x = forkX, y = forkY + 1, h = 0;
                 forked = false;
+                count = atFork;
+                ++count.down;
+                lastNotch = false;
                 continue;
             }
         }
+        lastNotch = notch;
         x += d;
     }
+    if (lastNotch) --count.notches; // the walk ended right after a notch
     if (saved && savedX != 0 && savedY != 0 && (d > 0 ? x < savedX : x > savedX)) x = savedX, y = savedY, h = 1;
     *outX = x - h * d;
     *outY = y;
     return *outX;
+}
+
+} // namespace
+
+int S_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY, int d, int g,
+               const uint8_t* image, int rowBytes) {
+    return traceRow(startX, endX, startY, lowY, highY, outX, outY, d, g, image, rowBytes, nullptr);
+}
+
+int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY, int d,
+                         int g, const uint8_t* image, int rowBytes, int* up, int* down, int* notches) {
+    Steps steps;
+    const int x = traceRow(startX, endX, startY, lowY, highY, outX, outY, d, g, image, rowBytes, &steps);
+    *up = steps.up, *down = steps.down, *notches = steps.notches;
+    return x;
+}
+
+void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes,
+                              YOKO_LINE* lines, double tilt, const LB32*, int lineCount) {
+    const double skew = std::fabs(tilt);
+    for (int i = 0; i < lineCount; ++i) {
+        YOKO_LINE& l = lines[i];
+        if (l.state == -1 || l.double_mark == 2) continue;
+        if ((l.xmax - l.xmin) * LRATE > l.x_right - l.x_left) { // too little of it traced
+            l.state = -1;
+            continue;
+        }
+        long traced = 0, totalA = 0, totalB = 0, totalNotches = 0;
+        for (int k = 0; k < segmentCount; ++k) {
+            const YOKO_SENBUN& s = segments[k];
+            if (s.line_no != i || (s.kind & 0x7FFFFFFFu) == 1) continue;
+            int x = 0, y = 0, lo = 0, hi = 0;
+            S_yoko_tsk_st(a, s.sx, s.ex, s.sy, s.ey, &x, &y, &lo, &hi, image, rowBytes);
+            int rx = 0, ry = 0, lx = 0, ly = 0;
+            Steps right, left;
+            traceRow(x, s.ex, y, lo, hi, &rx, &ry, +1, KASURE_WAKU, image, rowBytes, &right);
+            traceRow(x, s.sx, y, lo, hi, &lx, &ly, -1, KASURE_WAKU, image, rowBytes, &left);
+            traced += rx - lx;
+            const double allowance = (s.ex - s.sx) * skew;
+            if (allowance > s.ey - s.sy) continue; // steps of a steep piece are not counted
+            int stepsA = right.down + left.up, stepsB = right.up + left.down;
+            if (tilt < 0)
+                stepsB = std::max(0, stepsB - int(allowance));
+            else
+                stepsA = std::max(0, stepsA - int(allowance));
+            totalA += stepsA, totalB += stepsB;
+            totalNotches += right.notches + left.notches;
+        }
+        if (traced > 0 && traced < 25 * (totalA + totalB + totalNotches)) l.state = -1;
+    }
 }
 
 int S_yoko_tsk_no_lmt(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum, const uint8_t* image,

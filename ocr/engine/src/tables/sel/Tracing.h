@@ -32,3 +32,15 @@ void S_tate_tsk_st(int x1, int x2, int y1, int y2, int* outX, int* outY, int* ou
 // Traces every vertical segment up and down; valid = 1 when the trace covers 70 % of its height.
 void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes, const LB32* area);
 }
+
+extern "C" {
+// S_yoko_tsk counting the moves up and down and the bridged notches of the walk.
+int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY,
+                         int direction, int gapLimit, const uint8_t* image, int rowBytes, int* up, int* down,
+                         int* notches);
+// Removes (state -1) horizontal lines traced over too little of their length and lines whose segments
+// step more than once every 25 traced pixels beyond the page tilt. a: the band half-height of the
+// segment search.
+void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes,
+                              YOKO_LINE* lines, double tilt, const LB32* area, int lineCount);
+}
