@@ -72,9 +72,9 @@ TEST(GlyphreadFrameRecognizer, ParameterSetsInstallEveryValueAndRefuseOthers) {
         {600, {600, 22, 1, 18, 1, 60, 1, 6, 10, 60, 18, 1, 24, 1, 60, 1, 6, 10, 60, 3, 7}},
     };
     auto current = [] {
-        return std::vector<int>{TH_STRETCHDPI, WMAX,   WMIN,      HMAX,     HMIN,     LMAX,          LMIN,
-                                GAP,           OCRBNUM, LENGTH,   Y_WMAX,   Y_WMIN,   Y_HMAX,        Y_HMIN,
-                                Y_LMAX,        Y_LMIN, Y_GAP,     Y_OCRBNUM, Y_LENGTH, HMRATE_KASURE, LRATEx10};
+        return std::vector<int>{TH_STRETCHDPI, WMAX,    WMIN,   HMAX,      HMIN,     LMAX,          LMIN,
+                                GAP,           OCRBNUM, LENGTH, Y_WMAX,    Y_WMIN,   Y_HMAX,        Y_HMIN,
+                                Y_LMAX,        Y_LMIN,  Y_GAP,  Y_OCRBNUM, Y_LENGTH, HMRATE_KASURE, LRATEx10};
     };
     for (const Set& s : sets) {
         read_param_nofile(s.arg == 0 ? 600 : 0); // start from another set
@@ -91,7 +91,7 @@ TEST(GlyphreadFrameRecognizer, ParameterSetsInstallEveryValueAndRefuseOthers) {
     }
 
     auto flags = [] {
-        return std::vector<int>{YOKOAKI_HYOU, SHIROMUKI,    GENGAZAHYOU,  OVERLAY,
+        return std::vector<int>{YOKOAKI_HYOU,  SHIROMUKI,    GENGAZAHYOU,  OVERLAY,
                                 NANAMESEN_OUT, ZATUON_X_MAX, ZATUON_Y_MAX, MAX_FUTOSA};
     };
     ASSERT_EQ(read_param_prcs_nofile(1), 0);
@@ -149,8 +149,8 @@ TEST(GlyphreadFrameRecognizer, ReductionFollowsTheDpiBands) {
         int scale, outDpi, outWidth, outHeight;
     };
     const Case cases[] = {
-        {72, 5, 3, 1, 72, 24, 5},   {100, 7, 3, 1, 100, 24, 7}, {101, 7, 3, 2, 50, 16, 4},
-        {300, 8, 4, 2, 150, 16, 4}, {400, 9, 5, 2, 200, 24, 5}, {600, 9, 5, 2, 200, 24, 5},
+        {72, 5, 3, 1, 72, 24, 5},   {100, 7, 3, 1, 100, 24, 7},   {101, 7, 3, 2, 50, 16, 4},
+        {300, 8, 4, 2, 150, 16, 4}, {400, 9, 5, 2, 200, 24, 5},   {600, 9, 5, 2, 200, 24, 5},
         {601, 17, 9, 8, 75, 16, 3}, {1200, 8, 16, 8, 150, 16, 1},
     };
     for (const Case& c : cases) {
@@ -182,7 +182,8 @@ TEST(GlyphreadFrameRecognizer, ReductionOrsEachBlockAndMapsOddRowsAndBytes) {
     ASSERT_EQ(S_Make100DPIImage(&half, &w, &h, &out, &dpi, &scale, 200), 0);
     ASSERT_EQ(w, 16);
     ASSERT_EQ(h, 3);
-    EXPECT_EQ((std::vector<uint8_t>(out, out + 6)), (std::vector<uint8_t>{0x40, 0x10, 0x00, 0x00, 0x08, 0x80}));
+    EXPECT_EQ((std::vector<uint8_t>(out, out + 6)),
+              (std::vector<uint8_t>{0x40, 0x10, 0x00, 0x00, 0x08, 0x80}));
     GR_FREE(out);
 
     // At 8: one bit for every non-zero input byte of eight rows; 9 bytes give a second output byte.
@@ -215,17 +216,18 @@ struct Page {
         GR_FREE(table);
         SIZEX_ORG = SIZEY_ORG = DPI_ORG = STR_SIZE = SIZEX = SIZEY = 0;
     }
-    int run(const std::vector<TATE_LINE>& tate, const std::vector<YOKO_LINE>& yoko, uint8_t** out, int workDpi) {
-        return DelNoise(bits.data.data(), int(tate.size()), int(yoko.size()), tate.data(), yoko.data(), out, workDpi,
-                        rowLabels.data(), table);
+    int run(const std::vector<TATE_LINE>& tate, const std::vector<YOKO_LINE>& yoko, uint8_t** out,
+            int workDpi) {
+        return DelNoise(bits.data.data(), int(tate.size()), int(yoko.size()), tate.data(), yoko.data(), out,
+                        workDpi, rowLabels.data(), table);
     }
 };
 
 TEST(GlyphreadFrameRecognizer, PageNoiseErasesSpecksAndDottedLineDots) {
     // 300 dpi page at scale 2, width not a multiple of 8.
     Page page(301, 120, 300, 2);
-    page.bits.fill(10, 10, 12, 12);    // 3 x 3 speck: erased anywhere
-    page.bits.fill(30, 10, 33, 10);    // 4 x 1: kept by the speck rule, outside every line
+    page.bits.fill(10, 10, 12, 12);     // 3 x 3 speck: erased anywhere
+    page.bits.fill(30, 10, 33, 10);     // 4 x 1: kept by the speck rule, outside every line
     page.bits.fill(296, 100, 298, 101); // speck at the right edge
     // A horizontal dotted line's box in working pixels: x 50..150, y 20..30 -> page x 101..301, y 40..61.
     YOKO_LINE dots{};
@@ -332,7 +334,8 @@ TEST(GlyphreadFrameRecognizer, CharacterSizeEstimate) {
     };
     for (const Case& c : cases) {
         int a = -1, b = -1;
-        ASSERT_EQ(size_suitei_forHYOU(c.boxes.data(), int(c.boxes.size()) - 1, 0, 0, 200, 200, &a, &b), 0) << c.what;
+        ASSERT_EQ(size_suitei_forHYOU(c.boxes.data(), int(c.boxes.size()) - 1, 0, 0, 200, 200, &a, &b), 0)
+            << c.what;
         EXPECT_EQ(a, c.fromHeights) << c.what;
         EXPECT_EQ(b, c.fromWidths) << c.what;
     }
@@ -340,7 +343,8 @@ TEST(GlyphreadFrameRecognizer, CharacterSizeEstimate) {
     // The level table and the chosen range of the example.
     uint16_t* h = nullptr;
     uint16_t m = 0, n = 0, lo = 0, hi = 0;
-    ASSERT_EQ(size_histo_area_forHYOU(heights.data(), int(heights.size()) - 1, &h, &m, &n, 1, 0, 0, 200, 200), 0);
+    ASSERT_EQ(size_histo_area_forHYOU(heights.data(), int(heights.size()) - 1, &h, &m, &n, 1, 0, 0, 200, 200),
+              0);
     EXPECT_EQ(m, 20);
     EXPECT_EQ(n, 5);
     int status = -1;
@@ -352,7 +356,8 @@ TEST(GlyphreadFrameRecognizer, CharacterSizeEstimate) {
 
     int a = 0, b = 0;
     everyAllocationFails(
-        [&] { return size_suitei_forHYOU(heights.data(), int(heights.size()) - 1, 0, 0, 200, 200, &a, &b); }, [] {});
+        [&] { return size_suitei_forHYOU(heights.data(), int(heights.size()) - 1, 0, 0, 200, 200, &a, &b); },
+        [] {});
 }
 
 } // namespace

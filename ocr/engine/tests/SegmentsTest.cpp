@@ -46,7 +46,8 @@ TEST(GlyphreadSegments, HorizontalWindowsOverlapByHalfAndTheLastEndsAtTheAreaEdg
     std::vector<uint16_t> counts(16);
     int n = -1;
     // a = 30 (working 100 dpi), b = 1: the 3-row band around the line holds 30 > 21.
-    ASSERT_EQ(SEL_yoko_rinsetsu(30, 1, &n, segs.data(), mask.data.data(), mask.rowBytes, &a, counts.data(), 16), 0);
+    ASSERT_EQ(
+        SEL_yoko_rinsetsu(30, 1, &n, segs.data(), mask.data.data(), mask.rowBytes, &a, counts.data(), 16), 0);
     ASSERT_EQ(n, 13);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(segs[i].sy, 48) << i;
@@ -73,7 +74,8 @@ TEST(GlyphreadSegments, NarrowAreaIsOneWholeWidthWindowWithTheNominalThreshold) 
         Bits mask(64, 60);
         mask.fill(10, 20, 29, 20 + c.rows - 1);
         int n = -1;
-        ASSERT_EQ(SEL_yoko_rinsetsu(30, 1, &n, segs.data(), mask.data.data(), mask.rowBytes, &a, counts, 3), 0);
+        ASSERT_EQ(SEL_yoko_rinsetsu(30, 1, &n, segs.data(), mask.data.data(), mask.rowBytes, &a, counts, 3),
+                  0);
         ASSERT_EQ(n, c.found) << c.rows;
         if (n) {
             EXPECT_EQ(segs[0].sx, 10);
@@ -90,7 +92,8 @@ TEST(GlyphreadSegments, VerticalSegmentsSpanTheirWindowRows) {
     std::vector<TATE_SENBUN> segs(kHyouMaxSegments);
     std::vector<uint16_t> counts(3);
     int n = -1;
-    ASSERT_EQ(SEL_tate_rinsetsu(20, 1, segs.data(), &n, mask.data.data(), mask.rowBytes, &a, counts.data(), 3), 0);
+    ASSERT_EQ(
+        SEL_tate_rinsetsu(20, 1, segs.data(), &n, mask.data.data(), mask.rowBytes, &a, counts.data(), 3), 0);
     ASSERT_EQ(n, 19);
     EXPECT_EQ(segs[0].sx, 98);
     EXPECT_EQ(segs[0].ex, 102);
@@ -113,7 +116,8 @@ TEST(GlyphreadSegments, TheSegmentPastTheCapacityAnswersTwenty) {
         std::vector<YOKO_SENBUN> segs(kHyouMaxSegments);
         uint16_t counts[3];
         int n = -1;
-        const int rc = SEL_yoko_rinsetsu(30, 1, &n, segs.data(), mask.data.data(), mask.rowBytes, &a, counts, 3);
+        const int rc =
+            SEL_yoko_rinsetsu(30, 1, &n, segs.data(), mask.data.data(), mask.rowBytes, &a, counts, 3);
         if (lines == kHyouMaxSegments) {
             EXPECT_EQ(rc, 0);
             EXPECT_EQ(n, kHyouMaxSegments);

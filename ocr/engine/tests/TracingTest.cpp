@@ -181,8 +181,8 @@ TEST(GlyphreadTracing, UnevenLinesAreRemovedAndSkewedStraightOnesKept) {
         int state;
     };
     const Case cases[] = {
-        {"straight at 1 degree", [](int x) { return 60 + int(std::lround((x - 20) * std::tan(M_PI / 180))); }, 2,
-         619, 0},
+        {"straight at 1 degree", [](int x) { return 60 + int(std::lround((x - 20) * std::tan(M_PI / 180))); },
+         2, 619, 0},
         {"a step every 10 pixels", [](int x) { return 60 + ((x / 10) % 2); }, 1, 619, -1},
         {"traced over half its length", [](int) { return 60; }, 2, 320, -1},
     };

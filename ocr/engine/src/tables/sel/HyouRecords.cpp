@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-int32_t TH_STRETCHDPI = 100, WMAX = 8, WMIN = 1, HMAX = 6, HMIN = 1, LMAX = 20, LMIN = 1, GAP = 2, OCRBNUM = 10,
-        LENGTH = 20;
+int32_t TH_STRETCHDPI = 100, WMAX = 8, WMIN = 1, HMAX = 6, HMIN = 1, LMAX = 20, LMIN = 1, GAP = 2,
+        OCRBNUM = 10, LENGTH = 20;
 int32_t Y_WMAX = 6, Y_WMIN = 1, Y_HMAX = 8, Y_HMIN = 1, Y_LMAX = 20, Y_LMIN = 1, Y_GAP = 2, Y_OCRBNUM = 10,
         Y_LENGTH = 20;
 double LRATE = 0;

@@ -61,16 +61,16 @@ typedef struct tagKEISEN_INF { // one ruled line of a table
 } KEISEN_INF;
 
 typedef struct tagWAKU_INF { // one frame of an internal table
-    int32_t x0, y0, x1, y1; // the inside
-    int32_t line_idx[4];    // left, top, right, bottom
+    int32_t x0, y0, x1, y1;  // the inside
+    int32_t line_idx[4];     // left, top, right, bottom
     int32_t kind;
-    int32_t outer[4];  // x1, x2, y1, y2
-    int16_t* rect;     // up to kHyouMaxRects x (sx, sy, ex, ey), page pixels
+    int32_t outer[4]; // x1, x2, y1, y2
+    int16_t* rect;    // up to kHyouMaxRects x (sx, sy, ex, ey), page pixels
     int16_t rect_count;
 } WAKU_INF;
 
 typedef struct tagHYOU_INF { // one internal table
-    LB32 label; // the component that formed the table
+    LB32 label;              // the component that formed the table
     WAKU_INF* waku;
     int32_t waku_count;
     KEISEN_INF* yoko;
@@ -109,11 +109,11 @@ typedef struct tagYOKO_LINE {
     int32_t xmin, ymin, xmax, ymax;
     int32_t order; // rank by centre height
     int32_t x_right, x_left, y_right, y_left;
-    int32_t state;      // -1 removed
-    int32_t pair_state; // 1 at creation, then the row-pairing state
-    int32_t kind;       // 0 solid, 1 dotted, 2 double, 3 diagonal
+    int32_t state;       // -1 removed
+    int32_t pair_state;  // 1 at creation, then the row-pairing state
+    int32_t kind;        // 0 solid, 1 dotted, 2 double, 3 diagonal
     int32_t double_mark; // 2: one stroke of a double line
-    int32_t used; // 1 = top or bottom side of a frame
+    int32_t used;        // 1 = top or bottom side of a frame
     int32_t merged;
     int32_t corner;
     int32_t mean_thickness;
@@ -127,7 +127,7 @@ typedef struct tagTATE_LINE {
     int32_t y_top, y_bottom, x_top, x_bottom;
     int32_t kind;
     int32_t double_mark; // 2: one stroke of a double line
-    int32_t used; // 1 = left or right side of a frame
+    int32_t used;        // 1 = left or right side of a frame
     int32_t merged;
     int32_t corner;
     int32_t mean_thickness;

@@ -108,7 +108,8 @@ int SEL_tate_rinsetsu(int a, int b, TATE_SENBUN* segments, int* count, const uin
         if (m > y2) o = std::max(y2 - a, 0);
         const int bottom = std::min(m, y2);
         const int rc = slideBand(
-            first, last, b, threshold, counts, [&](int x) { return columnCount(mask, rowBytes, x, o, bottom); },
+            first, last, b, threshold, counts,
+            [&](int x) { return columnCount(mask, rowBytes, x, o, bottom); },
             [&](int j) {
                 if (n >= kHyouMaxSegments) return kHyouErrLimit;
                 TATE_SENBUN& s = segments[n++];
@@ -130,8 +131,9 @@ namespace {
 // The measure shared by both directions: from the line next to the segment outward, one dense line
 // thickens it, the lines after it that stay above the shadow level make its shadow. Returns the
 // number of shadow lines and whether the first line thickened the segment.
-template <typename CountAt> int outward(int start, int step, int limit, bool atLeast, int dense, int shadow,
-                                        CountAt countAt, bool* thickened) {
+template <typename CountAt>
+int outward(int start, int step, int limit, bool atLeast, int dense, int shadow, CountAt countAt,
+            bool* thickened) {
     *thickened = false;
     auto passes = [&](int c, int level) { return atLeast ? c >= level : c > level; };
     int at = start;

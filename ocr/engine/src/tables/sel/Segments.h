@@ -22,6 +22,6 @@ int SEL_tate_rinsetsu(int a, int b, TATE_SENBUN* segments, int* count, const uin
 void S_yoko_snbn_futosa(int a, int count, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes,
                         int thicknessLimit, const LB32* area);
 // The vertical twin; it has no thickness limit.
-void S_tate_snbn_futosa(int a, int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes, int unused,
-                        const LB32* area);
+void S_tate_snbn_futosa(int a, int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes,
+                        int unused, const LB32* area);
 }

@@ -77,7 +77,8 @@ int traceRow(int startX, int endX, int startY, int lowY, int highY, int* outX, i
         x += d;
     }
     if (lastNotch) --count.notches; // the walk ended right after a notch
-    if (saved && savedX != 0 && savedY != 0 && (d > 0 ? x < savedX : x > savedX)) x = savedX, y = savedY, h = 1;
+    if (saved && savedX != 0 && savedY != 0 && (d > 0 ? x < savedX : x > savedX))
+        x = savedX, y = savedY, h = 1;
     *outX = x - h * d;
     *outY = y;
     return *outX;
@@ -98,8 +99,8 @@ int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, 
     return x;
 }
 
-void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes,
-                              YOKO_LINE* lines, double tilt, const LB32*, int lineCount) {
+void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image,
+                              int rowBytes, YOKO_LINE* lines, double tilt, const LB32*, int lineCount) {
     const double skew = std::fabs(tilt);
     for (int i = 0; i < lineCount; ++i) {
         YOKO_LINE& l = lines[i];
@@ -139,9 +140,11 @@ int S_yoko_tsk_no_lmt(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum
     for (int i = 0; i < count; ++i) {
         YOKO_LINE& l = lines[i];
         int x = 0, y = 0;
-        S_yoko_tsk(l.x_right, int(area->xe), l.y_right, l.ymin, l.ymax, &x, &y, +1, KASURE_WAKU, image, rowBytes);
+        S_yoko_tsk(l.x_right, int(area->xe), l.y_right, l.ymin, l.ymax, &x, &y, +1, KASURE_WAKU, image,
+                   rowBytes);
         l.x_right = l.xmax = x, l.y_right = y;
-        S_yoko_tsk(l.x_left, int(area->xs), l.y_left, l.ymin, l.ymax, &x, &y, -1, KASURE_WAKU, image, rowBytes);
+        S_yoko_tsk(l.x_left, int(area->xs), l.y_left, l.ymin, l.ymax, &x, &y, -1, KASURE_WAKU, image,
+                   rowBytes);
         l.x_left = l.xmin = x, l.y_left = y;
         *lengthSum += l.x_right - l.x_left;
         *driftSum += l.y_left - l.y_right;
@@ -149,12 +152,13 @@ int S_yoko_tsk_no_lmt(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum
     return 0;
 }
 
-int S_tate_tsk_no_lmt(int a, int count, TATE_LINE* lines, const uint8_t* image, int rowBytes, const LB32* area) {
+int S_tate_tsk_no_lmt(int a, int count, TATE_LINE* lines, const uint8_t* image, int rowBytes,
+                      const LB32* area) {
     for (int i = 0; i < count; ++i) {
         TATE_LINE& l = lines[i];
         int x = 0, y = 0;
-        S_tate_tsk(l.xmin, l.xmax, l.x_bottom, l.y_bottom, std::min(l.y_bottom + 4 * a, int(area->ye)), +1, &x, &y,
-                   KASURE_WAKU, image, rowBytes);
+        S_tate_tsk(l.xmin, l.xmax, l.x_bottom, l.y_bottom, std::min(l.y_bottom + 4 * a, int(area->ye)), +1,
+                   &x, &y, KASURE_WAKU, image, rowBytes);
         l.x_bottom = x, l.y_bottom = l.ymax = y;
         S_tate_tsk(l.xmin, l.xmax, l.x_top, l.y_top, std::max(l.y_top - 4 * a, int(area->ys)), -1, &x, &y,
                    KASURE_WAKU, image, rowBytes);
@@ -228,8 +232,8 @@ void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int 
         const int h = s.ey - s.sy;
         int x = 0, y = 0, left = 0, right = 0;
         S_tate_tsk_st(s.sx, s.ex, s.sy, s.ey, &x, &y, &left, &right, image, rowBytes);
-        S_tate_tsk(s.sx, s.ex, x, y, std::min(int(area->ye), int(s.ey + 0.7 * h)), +1, &s.x_bottom, &s.y_bottom,
-                   KASURE_WAKU, image, rowBytes);
+        S_tate_tsk(s.sx, s.ex, x, y, std::min(int(area->ye), int(s.ey + 0.7 * h)), +1, &s.x_bottom,
+                   &s.y_bottom, KASURE_WAKU, image, rowBytes);
         S_tate_tsk(s.sx, s.ex, x, y, std::max(int(area->ys), int(s.sy - 0.7 * h)), -1, &s.x_top, &s.y_top,
                    KASURE_WAKU, image, rowBytes);
         if (double(std::min(s.ey, s.y_bottom) - std::max(s.sy, s.y_top) + 1) >= 0.7 * h) s.valid = 1;

@@ -18,7 +18,8 @@ int S_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, int* outX,
 int S_yoko_tsk_no_lmt(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum, const uint8_t* image,
                       int rowBytes, const LB32* area);
 // Extends every vertical line down and up by at most 4a rows within the area.
-int S_tate_tsk_no_lmt(int a, int count, TATE_LINE* lines, const uint8_t* image, int rowBytes, const LB32* area);
+int S_tate_tsk_no_lmt(int a, int count, TATE_LINE* lines, const uint8_t* image, int rowBytes,
+                      const LB32* area);
 }
 
 extern "C" {
@@ -41,6 +42,6 @@ int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, 
 // Removes (state -1) horizontal lines traced over too little of their length and lines whose segments
 // step more than once every 25 traced pixels beyond the page tilt. a: the band half-height of the
 // segment search.
-void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes,
-                              YOKO_LINE* lines, double tilt, const LB32* area, int lineCount);
+void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image,
+                              int rowBytes, YOKO_LINE* lines, double tilt, const LB32* area, int lineCount);
 }

@@ -74,14 +74,15 @@ int DelNoise(uint8_t* pageCopy, int tateCount, int yokoCount, const TATE_LINE* t
     auto* labels = static_cast<LB32*>(GR_CALLOC(kLbefsMaxRecords, sizeof(LB32)));
     if (!labels) return kHyouErrMemory;
     int32_t count = 0, error = 0;
-    if (lbefs_xy(pageCopy, rowLabels, labelTable, rowBytes * 8, 0, 0, SIZEX_ORG - 1, SIZEY_ORG - 1, &count, labels,
-                 &error) < 0) {
+    if (lbefs_xy(pageCopy, rowLabels, labelTable, rowBytes * 8, 0, 0, SIZEX_ORG - 1, SIZEY_ORG - 1, &count,
+                 labels, &error) < 0) {
         GR_FREE(labels);
         return error ? error : kHyouErrLimit;
     }
     const int s = STR_SIZE;
     for (int32_t k = 1; k <= count; ++k) {
-        const int x1 = int(labels[k].xs), y1 = int(labels[k].ys), x2 = int(labels[k].xe), y2 = int(labels[k].ye);
+        const int x1 = int(labels[k].xs), y1 = int(labels[k].ys), x2 = int(labels[k].xe),
+                  y2 = int(labels[k].ye);
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         if (w <= 3 && h <= 3) {
             eraseBox(pageCopy, rowBytes, x1, y1, x2, y2);
