@@ -1,0 +1,172 @@
+#include "tables/sel/Lines.h"
+
+#include "glyphread/Memory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr double kMaxDrift = 0.07;
+
+struct Chain {
+    int* members;
+    int length = 0;
+    int fork = -1; // position of the member before the first branching candidate
+};
+
+} // namespace
+
+int SEL_yoko_tougou(int segmentCount, YOKO_SENBUN* segments, int* lineCount, YOKO_LINE* lines, int forward) {
+    const size_t room = size_t(std::max(segmentCount, 1));
+    auto* bufferA = static_cast<int*>(GR_MALLOC(room * sizeof(int)));
+    auto* bufferB = static_cast<int*>(GR_MALLOC(room * sizeof(int)));
+    if (!bufferA || !bufferB) {
+        GR_FREE(bufferA);
+        GR_FREE(bufferB);
+        return kHyouErrMemory;
+    }
+    for (int i = 0; i < segmentCount; ++i)
+        segments[i].line_no = -1;
+
+    auto candidate = [&](int q, int last) {
+        if (q >= segmentCount) return false;
+        const YOKO_SENBUN& c = segments[q];
+        const YOKO_SENBUN& l = segments[last];
+        return c.used == 0 && c.valid == 1 && (!forward || c.ex >= l.ex) && c.sx <= l.ex + 1 &&
+               c.sy <= l.ey + 1 && c.ey >= l.sy - 1;
+    };
+    auto build = [&](int s, int* members, bool takeLater) {
+        Chain chain{members};
+        chain.members[chain.length++] = s;
+        for (int q = s + 1; q < segmentCount; ++q) {
+            const int last = chain.members[chain.length - 1];
+            if (!candidate(q, last)) continue;
+            if (takeLater) {
+                if (candidate(q + 1, last)) continue; // the later of two neighbouring candidates
+            } else if (chain.fork < 0 && candidate(q + 1, last)) {
+                chain.fork = chain.length - 1;
+            }
+            chain.members[chain.length++] = q;
+        }
+        return chain;
+    };
+    auto span = [&](const Chain& c) {
+        return segments[c.members[c.length - 1]].ex - segments[c.members[0]].sx;
+    };
+    auto reject = [&](const Chain& c, int from) {
+        for (int k = from; k < c.length; ++k)
+            segments[c.members[k]].line_no = -1, segments[c.members[k]].used = 1;
+    };
+
+    int n = 0, rc = 0;
+    for (int s = 0; s < segmentCount && rc == 0; ++s) {
+        if (segments[s].used != 0 || segments[s].valid != 1) continue;
+        segments[s].used = 1;
+        Chain win = build(s, bufferA, false);
+        if (win.fork >= 0) {
+            const Chain other = build(s, bufferB, true);
+            if (span(other) > span(win)) {
+                reject(win, win.fork);
+                win = other;
+            } else {
+                reject(other, win.fork);
+            }
+        }
+        const YOKO_SENBUN& f = segments[win.members[0]];
+        const YOKO_SENBUN& l = segments[win.members[win.length - 1]];
+        const int width = l.ex - f.sx;
+        if (width > 0 && (std::abs(f.sy - l.sy) / double(width) >= kMaxDrift ||
+                          std::abs(f.ey - l.ey) / double(width) >= kMaxDrift)) {
+            reject(win, 0);
+            continue;
+        }
+        YOKO_LINE& line = lines[n];
+        line = YOKO_LINE{};
+        line.xmin = f.sx, line.xmax = l.ex;
+        line.ymin = f.sy, line.ymax = f.ey;
+        line.x_right = f.x_right, line.y_right = f.y_right;
+        line.x_left = f.x_left, line.y_left = f.y_left;
+        int thick = 0;
+        for (int k = 0; k < win.length; ++k) {
+            YOKO_SENBUN& m = segments[win.members[k]];
+            line.ymin = std::min(line.ymin, m.sy), line.ymax = std::max(line.ymax, m.ey);
+            if (m.x_right >= line.x_right) line.x_right = m.x_right, line.y_right = m.y_right;
+            if (m.x_left <= line.x_left) line.x_left = m.x_left, line.y_left = m.y_left;
+            thick += m.ey - m.sy + 1;
+            m.line_no = n, m.used = 1;
+        }
+        line.order = n;
+        line.pair_state = 1;
+        line.mean_thickness = thick / win.length;
+        if (++n == kHyouMaxLines) rc = kSelErrFull;
+    }
+    GR_FREE(bufferA);
+    GR_FREE(bufferB);
+    *lineCount = n;
+    return rc;
+}
+
+int SEL_tate_tougou(int segmentCount, int* lineCount, int, TATE_SENBUN* segments, TATE_LINE* lines,
+                    int forward) {
+    for (int i = 0; i < segmentCount; ++i)
+        if (segments[i].valid != 1 || segments[i].cancel == -1) segments[i].used = -1;
+    int n = 0;
+    for (int s = 0; s < segmentCount; ++s) {
+        TATE_SENBUN& first = segments[s];
+        if (first.used != 0) continue;
+        first.line_no = n, first.used = 1;
+        TATE_LINE& line = lines[n];
+        line = TATE_LINE{};
+        line.xmin = first.sx, line.xmax = first.ex;
+        int last = s, members = 1, thick = first.ex - first.sx + 1;
+        for (int q = 0; q < segmentCount; ++q) {
+            TATE_SENBUN& c = segments[q];
+            const TATE_SENBUN& l = segments[last];
+            if (c.used != 0 || c.valid != 1) continue;
+            if ((forward && c.ey < l.ey) || c.sy > l.ey + 1 || c.ex < l.sx - 1 || c.sx > l.ex + 1) continue;
+            c.line_no = n, c.used = 1;
+            line.xmin = std::min(line.xmin, c.sx), line.xmax = std::max(line.xmax, c.ex);
+            thick += c.ex - c.sx + 1, ++members;
+            last = q;
+        }
+        const TATE_SENBUN& l = segments[last];
+        line.ymin = first.sy, line.ymax = l.ey;
+        line.y_top = first.y_top, line.x_top = first.x_top;
+        line.y_bottom = l.y_bottom, line.x_bottom = l.x_bottom;
+        line.order = n;
+        line.mean_thickness = thick / members;
+        if (++n == kHyouMaxLines) {
+            *lineCount = n;
+            return kSelErrFull;
+        }
+    }
+    *lineCount = n;
+    return 0;
+}
+
+namespace {
+
+template <typename Line, typename Centre> void rank(int count, Line* lines, Centre centre) {
+    std::vector<int> byCentre(size_t(std::max(count, 0)));
+    std::iota(byCentre.begin(), byCentre.end(), 0);
+    std::stable_sort(byCentre.begin(), byCentre.end(),
+                     [&](int a, int b) { return centre(lines[a]) < centre(lines[b]); });
+    for (int r = 0; r < count; ++r) {
+        Line& l = lines[byCentre[size_t(r)]];
+        l.order = r;
+        l.double_mark = 0; // the work mark of the selection ends cleared
+    }
+}
+
+} // namespace
+
+void S_yoko_order(int count, YOKO_LINE* lines) {
+    rank(count, lines, [](const YOKO_LINE& l) { return (l.ymin + l.ymax) / 2; });
+}
+
+void S_tate_order(int count, TATE_LINE* lines) {
+    rank(count, lines, [](const TATE_LINE& l) { return (l.xmin + l.xmax) / 2; });
+}

@@ -1,0 +1,19 @@
+// Ruled lines from the confirmed segments of one table area: chains of touching segments become
+// lines, and the lines are ranked in reading order.
+#pragma once
+
+#include "tables/sel/HyouRecords.h"
+
+extern "C" {
+
+// Horizontal lines from chains of touching confirmed segments; chains that drift 7 % or more are not
+// lines. 0 with *lineCount, 10 when the index buffers cannot be allocated (nothing changed), 30 once
+// the 3000th line has been stored.
+int SEL_yoko_tougou(int segmentCount, YOKO_SENBUN* segments, int* lineCount, YOKO_LINE* lines, int forward);
+// Vertical lines from chains of touching confirmed segments; 0, or 30 once the 3000th line is stored.
+int SEL_tate_tougou(int segmentCount, int* lineCount, int unused, TATE_SENBUN* segments, TATE_LINE* lines,
+                    int forward);
+// Ranks the lines by centre row (column), lower index first on ties; removed lines take part.
+void S_yoko_order(int count, YOKO_LINE* lines);
+void S_tate_order(int count, TATE_LINE* lines);
+}

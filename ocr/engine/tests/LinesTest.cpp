@@ -1,0 +1,141 @@
+// Ruled lines from chains of segments, and their ranks.
+#include "tables/sel/Lines.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+YOKO_SENBUN yoko(int sx, int ex, int sy, int ey) {
+    YOKO_SENBUN s{};
+    s.sx = s.x_left = sx, s.ex = s.x_right = ex, s.sy = s.y_left = s.y_right = sy, s.ey = ey;
+    s.valid = 1;
+    return s;
+}
+
+TEST(GlyphreadLines, HorizontalChainsJoinTouchingSegmentsAndRejectDrift) {
+    struct Case {
+        const char* what;
+        std::vector<YOKO_SENBUN> segs;
+        int lines;
+        std::vector<int> lineNo;
+    };
+    const Case cases[] = {
+        {"rows touch: one line", {yoko(0, 29, 10, 12), yoko(15, 44, 13, 15)}, 1, {0, 0}},
+        {"one white row between: two lines", {yoko(0, 29, 10, 12), yoko(15, 44, 14, 16)}, 2, {0, 1}},
+        {"climb of 2 rows over 25 columns: rejected",
+         {yoko(0, 15, 10, 12), yoko(10, 25, 12, 14)},
+         0,
+         {-1, -1}},
+        {"climb of 2 rows over 30 columns: kept", {yoko(0, 15, 10, 12), yoko(10, 30, 12, 14)}, 1, {0, 0}},
+        {"unconfirmed segments take no part",
+         {yoko(0, 29, 10, 12),
+          [] {
+              auto s = yoko(15, 44, 11, 12);
+              s.valid = 0;
+              return s;
+          }()},
+         1,
+         {0, -1}},
+        // At the first segment the chain forks: a short branch above (rows 7..9) and a long one below
+        // (rows 12..14). The longer chain wins and the shorter branch is rejected.
+        {"fork: the longer branch wins",
+         {yoko(0, 29, 9, 12), yoko(20, 49, 7, 9), yoko(20, 49, 12, 14), yoko(40, 69, 12, 14),
+          yoko(60, 89, 12, 14)},
+         1,
+         {0, -1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<YOKO_SENBUN> segs = c.segs;
+        std::vector<YOKO_LINE> lines(8);
+        int n = -1;
+        ASSERT_EQ(SEL_yoko_tougou(int(segs.size()), segs.data(), &n, lines.data(), 0), 0) << c.what;
+        EXPECT_EQ(n, c.lines) << c.what;
+        std::vector<int> lineNo;
+        for (const auto& s : segs)
+            lineNo.push_back(s.line_no);
+        EXPECT_EQ(lineNo, c.lineNo) << c.what;
+    }
+    // The line takes the chain's extent, traced ends and mean thickness.
+    std::vector<YOKO_SENBUN> segs = {yoko(0, 29, 10, 12), yoko(15, 44, 11, 14)};
+    YOKO_LINE line{};
+    int n = 0;
+    ASSERT_EQ(SEL_yoko_tougou(2, segs.data(), &n, &line, 0), 0);
+    EXPECT_EQ(line.xmin, 0);
+    EXPECT_EQ(line.xmax, 44);
+    EXPECT_EQ(line.ymin, 10);
+    EXPECT_EQ(line.ymax, 14);
+    EXPECT_EQ(line.x_right, 44);
+    EXPECT_EQ(line.y_right, 11);
+    EXPECT_EQ(line.mean_thickness, 3);
+    EXPECT_EQ(line.pair_state, 1);
+}
+
+TEST(GlyphreadLines, TheThreeThousandthLineIsStoredAndAnswersThirty) {
+    for (const int count : {kHyouMaxLines - 1, kHyouMaxLines}) {
+        std::vector<YOKO_SENBUN> segs;
+        for (int i = 0; i < count; ++i)
+            segs.push_back(yoko(0, 29, 4 * i, 4 * i + 1));
+        std::vector<YOKO_LINE> lines(kHyouMaxLines);
+        int n = -1;
+        const int rc = SEL_yoko_tougou(count, segs.data(), &n, lines.data(), 0);
+        EXPECT_EQ(rc, count == kHyouMaxLines ? 30 : 0);
+        EXPECT_EQ(n, count);
+        EXPECT_EQ(lines[size_t(count - 1)].ymin, 4 * (count - 1));
+    }
+    std::vector<TATE_SENBUN> tate(kHyouMaxLines);
+    for (int i = 0; i < kHyouMaxLines; ++i) {
+        tate[size_t(i)].sx = 4 * i, tate[size_t(i)].ex = 4 * i + 1;
+        tate[size_t(i)].sy = 0, tate[size_t(i)].ey = 29;
+        tate[size_t(i)].valid = 1;
+    }
+    std::vector<TATE_LINE> lines(kHyouMaxLines);
+    int n = -1;
+    EXPECT_EQ(SEL_tate_tougou(kHyouMaxLines, &n, 0, tate.data(), lines.data(), 0), 30);
+    EXPECT_EQ(n, kHyouMaxLines);
+}
+
+TEST(GlyphreadLines, VerticalChainsSkipCancelledSegmentsAndTakeTheirEnds) {
+    auto tate = [](int sx, int ex, int sy, int ey) {
+        TATE_SENBUN s{};
+        s.sx = sx, s.ex = ex, s.sy = s.y_top = sy, s.ey = s.y_bottom = ey;
+        s.x_top = s.x_bottom = sx;
+        s.valid = 1;
+        return s;
+    };
+    std::vector<TATE_SENBUN> segs = {tate(10, 12, 0, 19), tate(11, 13, 20, 39), tate(40, 42, 0, 19),
+                                     tate(12, 14, 40, 59)};
+    segs[2].cancel = -1;
+    std::vector<TATE_LINE> lines(4);
+    int n = -1;
+    ASSERT_EQ(SEL_tate_tougou(int(segs.size()), &n, 0, segs.data(), lines.data(), 0), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(lines[0].xmin, 10);
+    EXPECT_EQ(lines[0].xmax, 14);
+    EXPECT_EQ(lines[0].ymin, 0);
+    EXPECT_EQ(lines[0].ymax, 59);
+    EXPECT_EQ(lines[0].x_bottom, 12);
+    EXPECT_EQ(lines[0].mean_thickness, 3);
+    EXPECT_EQ(segs[2].used, -1);
+    EXPECT_EQ(segs[3].line_no, 0);
+}
+
+TEST(GlyphreadLines, OrderRanksByCentreWithTiesByIndex) {
+    std::vector<YOKO_LINE> yoko(4);
+    const int centres[][2] = {{40, 42}, {10, 12}, {40, 42}, {20, 30}};
+    for (int i = 0; i < 4; ++i)
+        yoko[size_t(i)].ymin = centres[i][0], yoko[size_t(i)].ymax = centres[i][1];
+    yoko[3].state = -1; // removed lines are ranked too
+    S_yoko_order(4, yoko.data());
+    EXPECT_EQ((std::vector<int>{yoko[0].order, yoko[1].order, yoko[2].order, yoko[3].order}),
+              (std::vector<int>{2, 0, 3, 1}));
+    std::vector<TATE_LINE> tate(3);
+    tate[0].xmin = 50, tate[0].xmax = 52;
+    tate[1].xmin = 5, tate[1].xmax = 7;
+    tate[2].xmin = 49, tate[2].xmax = 53;
+    S_tate_order(3, tate.data());
+    EXPECT_EQ((std::vector<int>{tate[0].order, tate[1].order, tate[2].order}), (std::vector<int>{1, 0, 2}));
+}
+
+} // namespace
