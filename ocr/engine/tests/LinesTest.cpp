@@ -1,5 +1,6 @@
 // Ruled lines from chains of segments, and their ranks.
 #include "tables/sel/Lines.h"
+#include "memctl/AllocFailHook.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,80 @@ TEST(GlyphreadLines, OrderRanksByCentreWithTiesByIndex) {
     tate[2].xmin = 49, tate[2].xmax = 53;
     S_tate_order(3, tate.data());
     EXPECT_EQ((std::vector<int>{tate[0].order, tate[1].order, tate[2].order}), (std::vector<int>{1, 0, 2}));
+}
+
+} // namespace
+
+namespace {
+
+YOKO_SENBUN segment(int sx, int ex, int sy, int ey) {
+    return yoko(sx, ex, sy, ey);
+}
+
+TEST(GlyphreadLines, ThicknessIsMeasuredOnThePageImage) {
+    // A 400 x 200 page at scale 2; rules of 1 to 4 page pixels.
+    for (const int thick : {1, 2, 3, 4}) {
+        SIZEX_ORG = 400, SIZEY_ORG = 200, STR_SIZE = 2;
+        const int rowBytes = 50;
+        std::vector<uint8_t> page(size_t(rowBytes) * 200);
+        auto fill = [&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    page[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        };
+        fill(20, 101, 379, 100 + thick); // horizontal rule
+        fill(201, 20, 200 + thick, 179); // vertical rule
+        std::vector<YOKO_SENBUN> pieces;
+        for (int sx = 10; sx + 29 < 190; sx += 15) {
+            YOKO_SENBUN s = segment(sx, sx + 29, 49, 51);
+            s.line_no = 0;
+            pieces.push_back(s);
+        }
+        YOKO_LINE line{};
+        line.xmin = 10, line.xmax = 189, line.ymin = 49, line.ymax = 51;
+        SEL_yoko_line_futosa(30, int(pieces.size()), pieces.data(), page.data(), rowBytes, &line, 1);
+        EXPECT_NEAR(line.thickness, thick, 1.0) << thick;
+
+        std::vector<TATE_SENBUN> tate;
+        for (int sy = 10; sy + 19 < 90; sy += 10) {
+            TATE_SENBUN s{};
+            s.line_no = 0;
+            s.sx = 99, s.ex = 101, s.sy = sy, s.ey = sy + 19;
+            tate.push_back(s);
+        }
+        TATE_LINE column{};
+        column.xmin = 99, column.xmax = 101, column.ymin = 10, column.ymax = 89;
+        SEL_tate_line_futosa(20, int(tate.size()), tate.data(), page.data(), rowBytes, &column, 1);
+        EXPECT_NEAR(column.thickness, thick, 1.0) << thick;
+    }
+    // No inner segment, or a double line: 2.
+    YOKO_LINE bare{}, twin{};
+    bare.xmax = twin.xmax = 100;
+    twin.kind = 2;
+    SEL_yoko_line_futosa(30, 0, nullptr, nullptr, 0, &bare, 1);
+    SEL_yoko_line_futosa(30, 0, nullptr, nullptr, 0, &twin, 1);
+    EXPECT_EQ(bare.thickness, 2.0);
+    EXPECT_EQ(twin.thickness, 2.0);
+    SIZEX_ORG = SIZEY_ORG = STR_SIZE = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST(GlyphreadLines, FailedIndexBuffersAnswerTenAndChangeNothing) {
+    for (const int64_t n : {1, 2}) {
+        std::vector<YOKO_SENBUN> segs = {yoko(0, 29, 10, 12), yoko(15, 44, 13, 15)};
+        segs[1].line_no = 7;
+        YOKO_LINE line{};
+        int count = -1;
+        glyphread::memctl::failNthAllocation(n);
+        EXPECT_EQ(SEL_yoko_tougou(2, segs.data(), &count, &line, 0), 10) << n;
+        glyphread::memctl::failNthAllocation(0);
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(segs[0].used + segs[1].used, 0);
+        EXPECT_EQ(segs[1].line_no, 7);
+    }
 }
 
 } // namespace

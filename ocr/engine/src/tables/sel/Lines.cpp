@@ -170,3 +170,102 @@ void S_yoko_order(int count, YOKO_LINE* lines) {
 void S_tate_order(int count, TATE_LINE* lines) {
     rank(count, lines, [](const TATE_LINE& l) { return (l.xmin + l.xmax) / 2; });
 }
+
+namespace {
+
+bool pageBlack(const uint8_t* page, int rowBytes, int x, int y) {
+    return x >= 0 && y >= 0 && x < SIZEX_ORG && y < SIZEY_ORG &&
+           ((page[size_t(y) * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1);
+}
+
+// The stroke between its two edges: the first line from outerTop down and the first line from
+// outerBottom up whose black count reaches m (bottom, and then the top edge, when none does).
+template <typename Count> int denseExtent(int outerTop, int outerBottom, int bottom, int m, Count count) {
+    int first = bottom;
+    for (int i = outerTop; i <= outerBottom; ++i)
+        if (count(i) >= m) {
+            first = i;
+            break;
+        }
+    int last = first;
+    for (int i = outerBottom; i >= first; --i)
+        if (count(i) >= m) {
+            last = i;
+            break;
+        }
+    return last - first + 1;
+}
+
+bool notDotted(uint32_t kind) {
+    return (kind & 0x7FFFFFFFu) != 1;
+}
+
+} // namespace
+
+int SEL_yoko_line_futosa(int a, int segmentCount, const YOKO_SENBUN* segments, const uint8_t* page,
+                         int pageRowBytes, YOKO_LINE* lines, int lineCount) {
+    const int s = STR_SIZE > 0 ? STR_SIZE : 1;
+    const int m = s * (a * 8 / 10);
+    for (int i = 0; i < lineCount; ++i) {
+        YOKO_LINE& l = lines[i];
+        if (l.state == -1) continue;
+        if (l.kind == 2) {
+            l.thickness = 2;
+            continue;
+        }
+        long sum = 0;
+        int measured = 0;
+        for (int k = 0; k < segmentCount; ++k) {
+            const YOKO_SENBUN& seg = segments[k];
+            if (seg.line_no != i || !notDotted(seg.kind) || seg.sx <= l.xmin || seg.ex >= l.xmax) continue;
+            int g = s * (seg.ey + 2) < SIZEY_ORG ? s * (seg.ey + 1) : SIZEY_ORG - s - 1;
+            int h = std::max(s, s * seg.sy);
+            if ((seg.kind & 0x7FFFFFFFu) == 2 && seg.ey - seg.sy > 1) {
+                h = s * (seg.sy + 1), g = s * (seg.ey - 1);
+                sum += g - h + 1;
+            } else {
+                const int x0 = s * seg.sx,
+                          x1 = std::min(s * seg.sx + (seg.ex - seg.sx + 1) * s, SIZEX_ORG - 1);
+                auto count = [&](int y) {
+                    int n = 0;
+                    for (int x = x0; x <= x1; ++x)
+                        n += pageBlack(page, pageRowBytes, x, y);
+                    return n;
+                };
+                sum += denseExtent(h - s, g + s, g, m, count);
+            }
+            ++measured;
+        }
+        l.thickness = measured > 0 && sum > 0 ? double(sum) / measured : 2.0;
+    }
+    return 0;
+}
+
+int SEL_tate_line_futosa(int a, int segmentCount, const TATE_SENBUN* segments, const uint8_t* page,
+                         int pageRowBytes, TATE_LINE* lines, int lineCount) {
+    const int s = STR_SIZE > 0 ? STR_SIZE : 1;
+    const int m = s * (a * 8 / 10);
+    for (int i = 0; i < lineCount; ++i) {
+        TATE_LINE& l = lines[i];
+        if (l.state == -1) continue;
+        long sum = 0;
+        int measured = 0;
+        for (int k = 0; k < segmentCount; ++k) {
+            const TATE_SENBUN& seg = segments[k];
+            if (seg.line_no != i || !notDotted(seg.kind) || seg.sy <= l.ymin || seg.ey >= l.ymax) continue;
+            const int g = s + s * seg.ex < SIZEX_ORG ? s * seg.ex : SIZEX_ORG - s - 1;
+            const int h = std::max(s, s * seg.sx);
+            const int y0 = s * seg.sy, y1 = std::min(s * seg.sy + (seg.ey - seg.sy) * s, SIZEY_ORG - 1);
+            auto count = [&](int x) {
+                int n = 0;
+                for (int y = y0; y <= y1; ++y)
+                    n += pageBlack(page, pageRowBytes, x, y);
+                return n;
+            };
+            sum += denseExtent(h - s, g + s, g, m, count);
+            ++measured;
+        }
+        l.thickness = measured > 0 && sum > 0 ? double(sum) / measured : 2.0;
+    }
+    return 0;
+}

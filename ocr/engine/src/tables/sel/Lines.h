@@ -17,3 +17,12 @@ int SEL_tate_tougou(int segmentCount, int* lineCount, int unused, TATE_SENBUN* s
 void S_yoko_order(int count, YOKO_LINE* lines);
 void S_tate_order(int count, TATE_LINE* lines);
 }
+
+extern "C" {
+// Mean thickness in page pixels of every live line, measured on the page image (rows of pageRowBytes)
+// over its inner segments; 2 when nothing can be measured and for double lines (horizontal only).
+int SEL_yoko_line_futosa(int a, int segmentCount, const YOKO_SENBUN* segments, const uint8_t* page,
+                         int pageRowBytes, YOKO_LINE* lines, int lineCount);
+int SEL_tate_line_futosa(int a, int segmentCount, const TATE_SENBUN* segments, const uint8_t* page,
+                         int pageRowBytes, TATE_LINE* lines, int lineCount);
+}
