@@ -214,3 +214,54 @@ TEST(GlyphreadLines, FailedIndexBuffersAnswerTenAndChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadLines, DuplicatesFoldIntoOneLine) {
+    WAKUMRG = 5;
+    auto tateLine = [](int xmin, int xmax, int ymin, int ymax, int kind = 0) {
+        TATE_LINE l{};
+        l.xmin = xmin, l.xmax = xmax, l.ymin = l.y_top = ymin, l.ymax = l.y_bottom = ymax, l.kind = kind;
+        return l;
+    };
+    struct Case {
+        const char* what;
+        TATE_LINE a, b;
+        int bState;
+    };
+    const Case cases[] = {
+        {"overlapping, edges within 2W", tateLine(10, 14, 0, 100), tateLine(12, 16, 20, 80), -1},
+        {"left edges 3W apart, overlapping", tateLine(10, 40, 0, 100), tateLine(25, 41, 20, 80), 0},
+        {"apart, centres within W / 2", tateLine(10, 11, 0, 100), tateLine(12, 13, 20, 80), -1},
+        {"dotted only joins dotted", tateLine(10, 14, 0, 100), tateLine(12, 16, 20, 80, 1), 0},
+    };
+    for (const Case& c : cases) {
+        TATE_LINE lines[2] = {c.a, c.b};
+        TATE_SENBUN seg{};
+        seg.line_no = 1;
+        SEL_tate_tougou_dpt_new(2, lines, 1, &seg);
+        EXPECT_EQ(lines[1].state, c.bState) << c.what;
+        EXPECT_EQ(lines[0].state, 0) << c.what;
+        EXPECT_EQ(seg.line_no, c.bState == -1 ? 0 : 1) << c.what;
+    }
+
+    // Two horizontal lines from the same rule, a row apart, fold; one 20 rows lower does not.
+    std::vector<YOKO_SENBUN> segs = {yoko(0, 99, 50, 52), yoko(40, 149, 51, 53), yoko(40, 149, 71, 73)};
+    for (int k = 0; k < 3; ++k)
+        segs[size_t(k)].line_no = k;
+    YOKO_LINE lines[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        lines[k].xmin = lines[k].x_left = segs[size_t(k)].sx;
+        lines[k].xmax = lines[k].x_right = segs[size_t(k)].ex;
+        lines[k].ymin = segs[size_t(k)].sy, lines[k].ymax = segs[size_t(k)].ey;
+    }
+    SEL_yoko_tougou_dpt_new(3, lines, 3, segs.data());
+    EXPECT_EQ(lines[1].state, -1);
+    EXPECT_EQ(lines[2].state, 0);
+    EXPECT_EQ(lines[0].xmax, 149);
+    EXPECT_EQ(lines[0].ymax, 53);
+    EXPECT_EQ(segs[1].line_no, 0);
+    WAKUMRG = 0;
+}
+
+} // namespace

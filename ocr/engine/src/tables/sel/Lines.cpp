@@ -269,3 +269,83 @@ int SEL_tate_line_futosa(int a, int segmentCount, const TATE_SENBUN* segments, c
     }
     return 0;
 }
+
+namespace {
+
+template <typename Segment> void moveSegments(int segmentCount, Segment* segments, int from, int to) {
+    for (int k = 0; k < segmentCount; ++k)
+        if (segments[k].line_no == from) segments[k].line_no = to;
+}
+
+// Kinds that may fold: a dotted line only joins a dotted line.
+bool kindsFold(int a, int b) {
+    return a == b || (a != 1 && b != 1);
+}
+
+template <typename Line> void foldKindAndMark(Line& into, Line& from) {
+    if (into.kind == 0 || from.kind == 0)
+        into.kind = 0;
+    else if (into.kind == 1 || from.kind == 1)
+        into.kind = 1;
+    into.merged = into.merged == 1 && from.merged == 1 ? 1 : 0;
+    from.state = -1;
+}
+
+// The bottom row of the line's last segment that covers column x; the line's ymax when none does.
+int bottomAt(const YOKO_LINE& l, int index, int x, int segmentCount, const YOKO_SENBUN* segments) {
+    int bottom = l.ymax;
+    for (int k = 0; k < segmentCount; ++k)
+        if (segments[k].line_no == index && segments[k].sx <= x && x <= segments[k].ex)
+            bottom = segments[k].ey;
+    return bottom;
+}
+
+} // namespace
+
+void SEL_yoko_tougou_dpt_new(int lineCount, YOKO_LINE* lines, int segmentCount, YOKO_SENBUN* segments) {
+    const int reach = int(1.2 * WAKUMRG);
+    for (int i = 0; i < lineCount; ++i)
+        for (int j = 0; j < lineCount; ++j) {
+            YOKO_LINE& a = lines[i];
+            YOKO_LINE& b = lines[j];
+            if (i == j || a.state == -1 || b.state == -1 || !kindsFold(a.kind, b.kind)) continue;
+            if (b.xmin < a.xmin || b.xmin > a.xmax) continue; // columns must overlap, b starting inside a
+            const int p = std::max(a.xmin, b.xmin), q = std::min(a.xmax, b.xmax);
+            if (std::abs(bottomAt(a, i, p, segmentCount, segments) -
+                         bottomAt(b, j, p, segmentCount, segments)) > reach ||
+                std::abs(bottomAt(a, i, q, segmentCount, segments) -
+                         bottomAt(b, j, q, segmentCount, segments)) > reach)
+                continue;
+            a.xmax = std::max(a.xmax, b.xmax);
+            if (b.x_right > a.x_right) a.x_right = b.x_right, a.y_right = b.y_right;
+            if (b.x_left < a.x_left) a.x_left = b.x_left, a.y_left = b.y_left;
+            a.ymin = std::min(a.ymin, b.ymin), a.ymax = std::max(a.ymax, b.ymax);
+            foldKindAndMark(a, b);
+            moveSegments(segmentCount, segments, j, i);
+        }
+}
+
+void SEL_tate_tougou_dpt_new(int lineCount, TATE_LINE* lines, int segmentCount, TATE_SENBUN* segments) {
+    const int w = WAKUMRG;
+    for (int i = 0; i < lineCount; ++i)
+        for (int j = 0; j < lineCount; ++j) {
+            TATE_LINE& a = lines[i];
+            TATE_LINE& b = lines[j];
+            if (i == j || a.state == -1 || b.state == -1) continue;
+            if (b.ymax < a.ymin || a.ymax < b.ymin || a.ymax - a.ymin < b.ymax - b.ymin) continue;
+            if (a.kind != b.kind && (a.kind == 1 || b.kind == 1)) continue;
+            const bool overlap = b.xmin <= a.xmax && a.xmin <= b.xmax;
+            bool fold;
+            if (std::abs(b.xmin - a.xmin) <= 2 * w && overlap && std::abs(b.xmax - a.xmax) <= 2 * w)
+                fold = true;
+            else
+                fold = !overlap && std::abs((a.xmin + a.xmax) / 2 - (b.xmin + b.xmax) / 2) <= w / 2;
+            if (!fold) continue;
+            a.ymin = std::min(a.ymin, b.ymin), a.ymax = std::max(a.ymax, b.ymax);
+            a.xmin = std::min(a.xmin, b.xmin), a.xmax = std::max(a.xmax, b.xmax);
+            if (b.y_bottom > a.y_bottom) a.y_bottom = b.y_bottom, a.x_bottom = b.x_bottom;
+            if (b.y_top < a.y_top) a.y_top = b.y_top, a.x_top = b.x_top;
+            foldKindAndMark(a, b);
+            moveSegments(segmentCount, segments, j, i);
+        }
+}

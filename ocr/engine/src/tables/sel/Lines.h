@@ -26,3 +26,10 @@ int SEL_yoko_line_futosa(int a, int segmentCount, const YOKO_SENBUN* segments, c
 int SEL_tate_line_futosa(int a, int segmentCount, const TATE_SENBUN* segments, const uint8_t* page,
                          int pageRowBytes, TATE_LINE* lines, int lineCount);
 }
+
+extern "C" {
+// Fold overlapping duplicate lines into the longer (earlier) one: the folded line's state becomes -1
+// and its segments move over.
+void SEL_yoko_tougou_dpt_new(int lineCount, YOKO_LINE* lines, int segmentCount, YOKO_SENBUN* segments);
+void SEL_tate_tougou_dpt_new(int lineCount, TATE_LINE* lines, int segmentCount, TATE_SENBUN* segments);
+}
