@@ -18,7 +18,10 @@
 #include "qv/device/QVDevCtl.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QProcess>
+#include <QThreadPool>
 
 namespace qv::resident::scan {
 
@@ -99,6 +102,49 @@ public:
     }
     void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }
 
+    // Starts the image-check program as a child with the lists, the confirm type, the OCR language,
+    // the OCR open mode and the processor flag; when it has ended, the confirmed pages go on.
+    bool launchImgConfirm(const QStringList& plists, const QString& confirmType) override {
+        if (plists.isEmpty()) {
+            QVLOG_WARN("arrCropPlist is nil.");
+            return false;
+        }
+        if (m_imgConfirm && m_imgConfirm->state() != QProcess::NotRunning) {
+            QVLOG_WARN("ImgConfirm is Running.");
+            return false;
+        }
+        m_imgConfirm.reset();
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/QVImgConfirm");
+        if (!QFileInfo(program).isExecutable()) {
+            QVLOG_WARN("ImageConfirm.app in not exist.");
+            return false;
+        }
+        const SettingsFileContext settings = r.settingsFileContext();
+        // The processor checks answer as on the platform without SSE2.
+        const QStringList args =
+            plists + QStringList{confirmType, QString::number(settings.langId),
+                                 QString::number(settings.ocrOpenMode), QStringLiteral("0")};
+        m_imgConfirm = std::make_unique<QProcess>();
+        m_imgConfirm->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(m_imgConfirm.get(), &QProcess::finished, m_imgConfirm.get(), [this] {
+            r.m_ui.setWindowTypeWhenWindowClose();
+            CropModeSelectionHost* host = this;
+            QThreadPool::globalInstance()->start([host] {
+                host->launchOCRProcessAfterImgConfirm();
+                host->sendCropInfoToQvhImgMonitor();
+                host->sendEndInfoToMonitor(false);
+            });
+        });
+        m_imgConfirm->start(program, args);
+        if (!m_imgConfirm->waitForStarted(5000)) {
+            QVLOG_WARN("Fail to launch ImageConfirm.app.");
+            m_imgConfirm.reset();
+            return false;
+        }
+        r.m_ui.setWindowTypeWhenWindowOpen(13);
+        return true;
+    }
+
 private:
     // Runs `step` on the main thread while the run lives.
     void onMain(std::function<void(QVScanRun&)> step) {
@@ -113,6 +159,7 @@ private:
     }
 
     QVScanRun& r;
+    std::unique_ptr<QProcess> m_imgConfirm;
 };
 
 class QVScanRun::ReviewHost final : public MultiFeedWindowHost {

@@ -426,4 +426,24 @@ int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const 
     return 0;
 }
 
+OSErr PaperDigCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, KELVADIGPOS* dig, QVIMG** cut) {
+    if (page == nullptr || desc == nullptr || *desc == nullptr || dig == nullptr || cut == nullptr)
+        return kParamErr;
+    // An area that does not lie on the page has nothing to cut.
+    for (const tagPOINT& p : {dig->ptUL, dig->ptUR, dig->ptDL, dig->ptDR})
+        if (p.x < 0 || p.y < 0 || p.x > page->nWidth || p.y > page->nHeight) return kCropErr;
+    KELVADOCPOS pos{};
+    pos.ptUL = dig->ptUL;
+    pos.ptUR = dig->ptUR;
+    pos.ptDL = dig->ptDL;
+    pos.ptDR = dig->ptDR;
+    // The area's turn is that of its top edge.
+    pos.dSkew =
+        std::atan2(double(dig->ptUR.y - dig->ptUL.y), double(dig->ptUR.x - dig->ptUL.x)) * 180.0 / M_PI;
+    *cut = nullptr;
+    const int32_t err = PaperCropFromCropInfo(page, desc, &pos, cut);
+    if (err == 0) return 0;
+    return err == kQvSvcErrMemFull ? kMemoryErr : kCropErr;
+}
+
 } // namespace qvfw

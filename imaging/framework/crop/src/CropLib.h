@@ -73,5 +73,9 @@ OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, in
 // 0; kQvSvcErrParam; kQvSvcErrMemFull; kQvSvcErrFailed. On failure *cut is disposed and NULL.
 int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS* pos,
                               QVIMG** cut);
+// The overhead scanner's cut of a user-placed area (corners in rows, upper-left, upper-right,
+// lower-left, lower-right) into a new record in *cut, turned upright by its top edge; the page stays.
+// 0; -50 argument; 9 memory; 1 crop failure (also for a corner off the page).
+OSErr PaperDigCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, KELVADIGPOS* pos, QVIMG** cut);
 
 } // namespace qvfw

@@ -400,4 +400,19 @@ OSErr GetGrayScaleCopy(QVIMG* image, QVIMG** outGray, ImageDescriptionExHandle d
     return 0;
 }
 
+int32_t QvSvcReadGammaLUT(QvURLRef* url, uint8_t** table) {
+    if (url == nullptr || *url == nullptr || table == nullptr) return kQvErrParam;
+    return qvfw::ReadGammaLUT(url, table);
+}
+
+int32_t QvSvcReadGammaLUTForDoc(QvURLRef* url, uint8_t** table) {
+    if (url == nullptr || *url == nullptr || table == nullptr) return kQvErrParam;
+    return qvfw::ReadGammaLUTForDoc(url, table);
+}
+
+int32_t QvSvcCreateGammaCorrectImage(QVIMG* image, ImageDescriptionExHandle desc, int32_t deviceType,
+                                     QVIMG** outImage, ImageDescriptionExHandle* outDesc) {
+    return qvfw::CreateGammaCorrectImageEx(image, desc, deviceType, 0, outImage, outDesc);
+}
+
 } // extern "C"

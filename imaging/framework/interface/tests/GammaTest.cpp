@@ -1,4 +1,8 @@
 #include "TestSupport.h"
+#include "qv/testing/TestEnv.h"
+
+#include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -191,3 +195,38 @@ TEST(ColourCube, GeneratedModelDataReadsWhole) {
 }
 
 } // namespace
+
+TEST(Gamma, ExportedTableReadersAndInPlaceCorrection) {
+    // The exported entries are the framework's own readers and correction.
+    const std::string dir = qv::testing::makeTempDir("gammaexport");
+    std::vector<uint8_t> table(768); // the document table's three channels
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = uint8_t(i % 256);
+    ASSERT_TRUE(qvfwtest::WriteFile(dir + "/t.gmm", table));
+    for (auto reader : {&QvSvcReadGammaLUT, &QvSvcReadGammaLUTForDoc}) {
+        QvURLRef url = strdup((dir + "/t.gmm").c_str());
+        uint8_t* read = nullptr;
+        EXPECT_EQ(reader(&url, &read), 0);
+        ASSERT_NE(read, nullptr);
+        std::free(read);
+        std::free(url);
+        EXPECT_EQ(reader(nullptr, &read), kQvErrParam);
+    }
+    QvURLRef missing = strdup((dir + "/none.gmm").c_str());
+    uint8_t* none = nullptr;
+    EXPECT_NE(QvSvcReadGammaLUTForDoc(&missing, &none), 0);
+    EXPECT_EQ(none, nullptr);
+    std::free(missing);
+
+    QVIMG* img = qvfwtest::MakeImage(2, 2, 8, [](int, int, int) { return uint8_t(128); });
+    ImageDescriptionExHandle desc = qvfw::NewDescHandle();
+    QVIMG* reference = qvfwtest::MakeImage(2, 2, 8, [](int, int, int) { return uint8_t(128); });
+    ASSERT_EQ(GammaCorrect(reference, 0, 0), 0);
+    ASSERT_EQ(QvSvcCreateGammaCorrectImage(img, desc, 40, nullptr, nullptr), 0);
+    EXPECT_EQ(img->pData[0], reference->pData[0]);
+    EXPECT_NE(img->pData[0], 128);
+    EXPECT_EQ(QvSvcCreateGammaCorrectImage(img, nullptr, 40, nullptr, nullptr), int32_t(kQvSvcErrParam));
+    QvSvcDisposeQVIMG(img);
+    QvSvcDisposeQVIMG(reference);
+    qvfw::DisposeHandle(desc);
+}

@@ -441,7 +441,7 @@ TEST_F(PipelineTest, EveryAllocationFailureExitsClean) {
 }
 
 TEST_F(PipelineTest, TolerantMultiCropKeepsTheFirstUncutPageOnly) {
-    // An overhead model; the position crop of these pages fails (no cut is possible here).
+    // An overhead model; the position crop of these pages fails: the area lies outside the page.
     QvSvcImgFrmwkReset(1);
     QVSVC_IMAGE_GLOBAL_PARAMS global{};
     global.ucHardWareType = 40;
@@ -450,9 +450,10 @@ TEST_F(PipelineTest, TolerantMultiCropKeepsTheFirstUncutPageOnly) {
     small_ = true;
     params_.stCfgDocument.ucColorMode = 3;
     QvDigPos position{};
-    position.topRight = {400, 0};
-    position.bottomLeft = {0, 500};
-    position.bottomRight = {400, 500};
+    position.topLeft = {900000, 900000};
+    position.topRight = {900400, 900000};
+    position.bottomLeft = {900000, 900500};
+    position.bottomRight = {900400, 900500};
     auto page = [&](uint8_t flags) {
         QVIMG* f = ColourPage(false, true);
         QvImgInfoEx* face = nullptr;

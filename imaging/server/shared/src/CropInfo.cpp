@@ -1,9 +1,12 @@
 #include "qvh/CropInfo.h"
 
+#include "qvh/ScanSettings.h"
+
 #include "qv/plist/Archive.h"
 #include "qv/plist/Plist.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -298,6 +301,46 @@ std::optional<CropInfoPlist> CropInfoPlist::initWithContentOfFile(const QString&
     return p;
 }
 
+bool isPathInsideFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty()) return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty()) return false;
+    const QFileInfo info(path);
+    QString resolved = info.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        // Not there (yet): its folder decides, and the name must be a plain one.
+        if (info.isSymLink() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".."))
+            return false;
+        const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (parent.isEmpty()) return false;
+        resolved = parent + u'/' + info.fileName();
+    }
+    return resolved.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+std::optional<CropInfoPlist> CropInfoPlist::initWithContentOfFile(const QString& path, CropInfoForm form,
+                                                                  const QString& workFolder) {
+    std::optional<CropInfoPlist> p = initWithContentOfFile(path);
+    if (!p || form == CropInfoForm::Server) return p;
+    p->form = form;
+    const QString root = workFolder.isEmpty() ? QFileInfo(path).absolutePath() : workFolder;
+    if (!isPathInsideFolder(p->strScanSettingPath, root)) return std::nullopt;
+    auto confined = [&root](const ImageInfo& e) {
+        return e.strOrgImagePath.isEmpty() || isPathInsideFolder(e.strOrgImagePath, root);
+    };
+    for (const auto& e : p->arrCropImageInfo)
+        if (!confined(e)) return std::nullopt;
+    for (const auto& e : p->arrBookImageInfo)
+        if (!confined(e)) return std::nullopt;
+    for (const auto& e : p->arrCutImageInfo)
+        if (!confined(e)) return std::nullopt;
+    std::shared_ptr<ScanSettingPlist> settings =
+        ScanSettingPlist::initWithContentOfFile(p->strScanSettingPath);
+    if (!settings || !settings->bInitOK) return std::nullopt;
+    p->scanSettingPlist = std::move(settings);
+    return p;
+}
+
 QVariantMap CropInfoPlist::dictPlist() const {
     QVariantMap d;
     d.insert(QLatin1String(kDeviceType), qint64(u32DeviceType));
@@ -310,6 +353,16 @@ QVariantMap CropInfoPlist::dictPlist() const {
         books << e.dictImageInfo();
     for (const CutImageInfo& e : arrCutImageInfo)
         cuts << e.dictImageInfo();
+    if (form == CropInfoForm::Viewer) {
+        // Only the format's own keys: the server's additions are left out.
+        for (QVariantList* list : {&crops, &books, &cuts})
+            for (QVariant& entry : *list) {
+                QVariantMap m = entry.toMap();
+                m.remove(QLatin1String(kRawImagePath));
+                m.remove(QLatin1String(kDPI));
+                entry = m;
+            }
+    }
     d.insert(QLatin1String(kCropImageInfo), crops);
     d.insert(QLatin1String(kBookImageInfo), books);
     d.insert(QLatin1String(kCutImageInfo), cuts);

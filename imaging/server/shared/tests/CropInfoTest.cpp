@@ -300,3 +300,144 @@ TEST(BookModelData, RefusesWhatDoesNotFitAndLogsAModel) {
     EXPECT_TRUE(g.readAll().endsWith(
         "\n\npdCurve_1_0: {1.000000, 0.000000}\npdCurve_1_1: {1.500000, -0.250000}\n\n"));
 }
+
+// ---- the viewers' and editors' form ----
+
+#include "ScanSettingsFixture.h"
+#include "qvh/ScanSettings.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+// A scan work folder with a settings file that reads, and a crop plist naming it.
+struct WorkFolder {
+    QString dir = tempDir();
+    QString settings = dir + "/ScanSettings.plist";
+    QString plist = dir + "/CropInfo_1.plist";
+    WorkFolder() {
+        EXPECT_TRUE(
+            qv::plist::writePlist(settings, qvh::fixtures::scanSettingsDict(), qv::plist::Format::Xml));
+    }
+    QVariantMap dict() const {
+        return {{"Device Type", 16}, {"Scanned Index", 1}, {"Scanned Settings", settings}, {"Crop Mode", 1}};
+    }
+    std::optional<CropInfoPlist> read(const QVariantMap& d) const {
+        EXPECT_TRUE(qv::plist::writePlist(plist, d, qv::plist::Format::Xml));
+        return CropInfoPlist::initWithContentOfFile(plist, CropInfoForm::Viewer);
+    }
+};
+
+// The file as plistutil reads it, in XML.
+QString plistutilXml(const QString& path) {
+    QProcess p;
+    p.start("plistutil", {"-i", path, "-f", "xml"});
+    if (!p.waitForFinished() || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(CropInfoViewerForm, SettingsMustLoadAndPathsStayInTheWorkFolder) {
+    WorkFolder w;
+    const QString outside = tempDir();
+    ASSERT_TRUE(qv::plist::writePlist(outside + "/ScanSettings.plist", qvh::fixtures::scanSettingsDict(),
+                                      qv::plist::Format::Xml));
+    ASSERT_TRUE(QFile::link(outside, w.dir + "/link"));
+    ASSERT_TRUE(qv::plist::writePlist(w.dir + "/broken.plist", QVariantMap{{"Device Type", "x"}},
+                                      qv::plist::Format::Xml));
+    struct Case {
+        const char* name;
+        QVariantMap change;
+        bool reads;
+    } cases[] = {
+        {"well formed", {}, true},
+        {"settings that do not load", {{"Scanned Settings", w.dir + "/broken.plist"}}, false},
+        {"settings missing", {{"Scanned Settings", w.dir + "/none.plist"}}, false},
+        {"settings outside", {{"Scanned Settings", outside + "/ScanSettings.plist"}}, false},
+        {"settings through a link out", {{"Scanned Settings", w.dir + "/link/ScanSettings.plist"}}, false},
+        {"settings by a dot-dot path",
+         {{"Scanned Settings", w.dir + "/../" + QFileInfo(outside).fileName() + "/ScanSettings.plist"}},
+         false},
+        {"original inside",
+         {{"Crop Image Info", QVariantList{QVariantMap{{"Original Image Path", w.dir + "/1.jpg"}}}}},
+         true},
+        {"original outside",
+         {{"Crop Image Info", QVariantList{QVariantMap{{"Original Image Path", outside + "/1.jpg"}}}}},
+         false},
+        {"book original through a link",
+         {{"Book Image Info", QVariantList{QVariantMap{{"Original Image Path", w.dir + "/link/1.jpg"}}}}},
+         false},
+        {"a folder sharing the name's start",
+         {{"Cut Image Info", QVariantList{QVariantMap{{"Original Image Path", w.dir + "x/1.jpg"}}}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        QVariantMap d = w.dict();
+        for (auto it = c.change.cbegin(); it != c.change.cend(); ++it)
+            d.insert(it.key(), it.value());
+        const auto p = w.read(d);
+        EXPECT_EQ(p.has_value(), c.reads) << c.name;
+        if (p) EXPECT_TRUE(p->scanSettingPlist && p->scanSettingPlist->bInitOK) << c.name;
+    }
+    // The server's own reading takes the path as it is.
+    EXPECT_TRUE(readBack(w.dir, [&] {
+        QVariantMap d = w.dict();
+        d.insert("Scanned Settings", outside + "/ScanSettings.plist");
+        return d;
+    }()));
+}
+
+TEST(CropInfoViewerForm, WritesOnlyTheFormatsKeysAndPlistutilReadsIt) {
+    WorkFolder w;
+    QVariantMap d = w.dict();
+    d.insert("Selected Index", 2); // another program's key at the root
+    d.insert("Crop Image Info", QVariantList{QVariantMap{{"Original Image Path", w.dir + "/1.jpg"},
+                                                         {"Raw Image Path", w.dir + "/1.raw"},
+                                                         {"DPI", 300},
+                                                         {"Crop Status", 1},
+                                                         {"Rect", "not a rectangle"}}});
+    d.insert("Book Image Info",
+             QVariantList{QVariantMap{{"Image Position Type", 258}, {"Crop Image Path", ""}}});
+    std::optional<CropInfoPlist> p = w.read(d);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->arrCropImageInfo.size(), 1u);
+    EXPECT_EQ(p->arrCropImageInfo[0].u32LeftUpperX, 0); // a "Rect" that is no dictionary leaves the corners
+    ASSERT_EQ(p->arrBookImageInfo.size(), 1u);
+    EXPECT_EQ(p->arrBookImageInfo[0].u8ImagePositionType, 2);
+    EXPECT_EQ(p->arrBookImageInfo[0].u32ImageIndex, 0xFFFFFFFFu);
+    const QString out = w.dir + "/written.plist";
+    ASSERT_TRUE(p->writeToPath(out));
+    const QString xml = plistutilXml(out);
+    ASSERT_FALSE(xml.isEmpty());
+    for (const char* gone :
+         {"Selected Index", "Raw Image Path", "<key>DPI</key>", "Crop Status", "<key>Crop Image Path</key>"})
+        EXPECT_FALSE(xml.contains(gone)) << gone;
+    for (const char* kept :
+         {"Original Image Path", "left upperX", "Has Nomiro Big Page", "Image Position Type"})
+        EXPECT_TRUE(xml.contains(kept)) << kept;
+    EXPECT_TRUE(xml.contains("<key>Image Index</key>\n\t\t\t<integer>-1</integer>")) << xml.toStdString();
+    // Read again: the index is absent again.
+    auto again = CropInfoPlist::initWithContentOfFile(out, CropInfoForm::Viewer);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->arrBookImageInfo[0].u32ImageIndex, 0xFFFFFFFFu);
+    EXPECT_TRUE(again->arrBookImageInfo[0].strCropImagePath.isNull());
+    // A copy shares the settings.
+    const CropInfoPlist c = again->copy();
+    EXPECT_EQ(c.scanSettingPlist.get(), again->scanSettingPlist.get());
+}
+
+TEST(CropInfoViewerForm, TheMinimalFileIsWrittenBackWithEmptyListsAndFalseFlags) {
+    WorkFolder w;
+    std::optional<CropInfoPlist> p = w.read(w.dict());
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->writeToPath(w.dir + "/min.plist"));
+    const QString xml = plistutilXml(w.dir + "/min.plist");
+    for (const char* list : {"Crop Image Info", "Book Image Info", "Cut Image Info"})
+        EXPECT_TRUE(xml.contains(QString("<key>%1</key>\n\t<array/>").arg(list)))
+            << list << xml.toStdString();
+    for (const char* flag : {"Edited Confirm", "Face", "IsValid"})
+        EXPECT_TRUE(xml.contains(QString("<key>%1</key>\n\t<false/>").arg(flag))) << flag;
+    EXPECT_TRUE(xml.contains("<key>Scanned Settings</key>"));
+}

@@ -427,6 +427,15 @@ QVIMGFRMWK_EXPORT int32_t AdjustGrayImage(QVIMG** image, ImageDescriptionExHandl
 
 // ---- Tone ----
 QVIMGFRMWK_EXPORT int32_t GammaCorrect(QVIMG* image, int32_t unused, uint8_t gammaType);
+// A gamma table file (at least 256 bytes; for document mode a 256-entry table re-shaped for documents)
+// into a new malloc'ed table. 0, -50 argument, or the file's read error (-52 when it is too short).
+QVIMGFRMWK_EXPORT int32_t QvSvcReadGammaLUT(QvURLRef* url, uint8_t** table);
+QVIMGFRMWK_EXPORT int32_t QvSvcReadGammaLUTForDoc(QvURLRef* url, uint8_t** table);
+// The document gamma (1.8) applied to the image: in place when outImage is NULL, else into a new copy
+// (and outDesc a copy of the description). 0, kQvSvcErrParam, kQvSvcErrMemFull or kQvSvcErrFailed.
+QVIMGFRMWK_EXPORT int32_t QvSvcCreateGammaCorrectImage(QVIMG* image, ImageDescriptionExHandle desc,
+                                                       int32_t deviceType, QVIMG** outImage,
+                                                       ImageDescriptionExHandle* outDesc);
 QVIMGFRMWK_EXPORT OSErr GetGrayScaleCopy(QVIMG* image, QVIMG** outGray, ImageDescriptionExHandle desc);
 
 // ---- JPEG stream wrappers ----

@@ -10,10 +10,19 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace qvh {
+
+class ScanSettingPlist;
+
+// Who reads a file. The server keeps the keys its own steps add ("Raw Image Path", "DPI") and only
+// the path of the scan settings. The viewers and page-correction editors (files handed to them from
+// outside) load the scan settings, which must read, accept only originals and settings inside the
+// scan's own work folder, and write back only the format's own keys.
+enum class CropInfoForm { Server, Viewer };
 
 // Four corner points of two signed 64-bit integers (x, y): left upper, right upper, left bottom,
 // right bottom. The overhead scanner's document position record.
@@ -95,6 +104,10 @@ public:
 class CropInfoPlist {
 public:
     static std::optional<CropInfoPlist> initWithContentOfFile(const QString& path);
+    // `workFolder`: the scan's work folder the viewer form confines paths to (the plist's own folder
+    // when empty).
+    static std::optional<CropInfoPlist> initWithContentOfFile(const QString& path, CropInfoForm form,
+                                                              const QString& workFolder = QString());
     // True when written; the file is replaced atomically.
     bool writeToPath(const QString& path) const;
     QVariantMap dictPlist() const;
@@ -131,7 +144,14 @@ public:
     bool bIsValid = false;
     QString strPlistFilePath;
     QString strScanSettingPath;
+    // The viewer form's loaded settings, shared with the copies.
+    std::shared_ptr<ScanSettingPlist> scanSettingPlist;
+    CropInfoForm form = CropInfoForm::Server;
 };
+
+// Whether `path` lies inside `folder` (whole components, after resolving links; a file that does not
+// exist yet is judged by its folder).
+bool isPathInsideFolder(const QString& path, const QString& folder);
 
 // One book page's model as the book-correction engine holds it.
 struct tagBOOK_MODEL {
