@@ -265,3 +265,46 @@ TEST(GlyphreadLines, DuplicatesFoldIntoOneLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadLines, CloseSegmentsOfOneWindowJoin) {
+    struct Case {
+        const char* what;
+        std::vector<YOKO_SENBUN> segs;
+        bool sameLineRule;
+        int firstEy, secondUsed;
+    };
+    auto dotted = [] {
+        YOKO_SENBUN s = yoko(0, 29, 18, 19);
+        s.kind = 1;
+        return s;
+    };
+    auto onLine = [](YOKO_SENBUN s, int line) {
+        s.line_no = line;
+        return s;
+    };
+    const Case cases[] = {
+        {"6 rows apart join", {yoko(0, 29, 10, 12), yoko(0, 29, 18, 19)}, false, 19, 1},
+        {"7 rows apart stay", {yoko(0, 29, 10, 12), yoko(0, 29, 19, 20)}, false, 12, 0},
+        {"other window stays", {yoko(0, 29, 10, 12), yoko(15, 44, 12, 13)}, false, 12, 0},
+        {"a dotted piece stays", {yoko(0, 29, 10, 12), dotted()}, false, 12, 0},
+        {"one line, 10 rows apart",
+         {onLine(yoko(0, 29, 10, 12), 0), onLine(yoko(0, 29, 22, 23), 0)},
+         true,
+         23,
+         1},
+        {"two lines stay", {onLine(yoko(0, 29, 10, 12), 0), onLine(yoko(0, 29, 14, 15), 1)}, true, 12, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<YOKO_SENBUN> segs = c.segs;
+        if (c.sameLineRule)
+            YokoSnbnTougouForNjsnCheck(2, segs.data(), nullptr, 0);
+        else
+            YokoSnbnTougouForNjsnCheck2(2, segs.data(), nullptr, nullptr, 0);
+        EXPECT_EQ(segs[0].ey, c.firstEy) << c.what;
+        EXPECT_EQ(segs[1].used, c.secondUsed) << c.what;
+    }
+}
+
+} // namespace

@@ -349,3 +349,67 @@ void SEL_tate_tougou_dpt_new(int lineCount, TATE_LINE* lines, int segmentCount, 
             moveSegments(segmentCount, segments, j, i);
         }
 }
+
+namespace {
+
+// Segments of one window are consecutive. sameLine: both must belong to one line, and the gap is
+// signed (the later one may lie anywhere above).
+template <typename Segment, typename Window, typename Near, typename Join>
+void joinWindowNeighbours(int segmentCount, Segment* segments, bool sameLine, Window sameWindow, Near near,
+                          Join join) {
+    for (int i = 0; i < segmentCount; ++i) {
+        Segment& a = segments[i];
+        for (int j = i + 1; j < segmentCount && sameWindow(a, segments[j]); ++j) {
+            Segment& b = segments[j];
+            if (!notDotted(a.kind) || !notDotted(b.kind)) continue;
+            if (sameLine && a.line_no != b.line_no) continue;
+            if (!near(a, b)) continue;
+            join(a, b);
+            b.used = 1;
+        }
+    }
+}
+
+} // namespace
+
+int YokoSnbnTougouForNjsnCheck2(int segmentCount, YOKO_SENBUN* segments, YOKO_LINE*, const uint8_t*, int) {
+    joinWindowNeighbours(
+        segmentCount, segments, false,
+        [](const YOKO_SENBUN& a, const YOKO_SENBUN& b) { return a.sx == b.sx; },
+        [](const YOKO_SENBUN& a, const YOKO_SENBUN& b) { return a.ex == b.ex && std::abs(b.sy - a.ey) <= 6; },
+        [](YOKO_SENBUN& a, const YOKO_SENBUN& b) {
+            a.sy = std::min(a.sy, b.sy), a.ey = std::max(a.ey, b.ey);
+        });
+    return 0;
+}
+
+int TateSnbnTougouForNjsnCheck2(int segmentCount, TATE_SENBUN* segments, TATE_LINE*, const uint8_t*, int) {
+    joinWindowNeighbours(
+        segmentCount, segments, false,
+        [](const TATE_SENBUN& a, const TATE_SENBUN& b) { return a.sy == b.sy; },
+        [](const TATE_SENBUN& a, const TATE_SENBUN& b) { return a.ey == b.ey && std::abs(b.sx - a.ex) <= 6; },
+        [](TATE_SENBUN& a, const TATE_SENBUN& b) {
+            a.sx = std::min(a.sx, b.sx), a.ex = std::max(a.ex, b.ex);
+        });
+    return 0;
+}
+
+int YokoSnbnTougouForNjsnCheck(int segmentCount, YOKO_SENBUN* segments, const uint8_t*, int) {
+    joinWindowNeighbours(
+        segmentCount, segments, true, [](const YOKO_SENBUN& a, const YOKO_SENBUN& b) { return a.sx == b.sx; },
+        [](const YOKO_SENBUN& a, const YOKO_SENBUN& b) { return a.ex == b.ex && b.sy - a.ey <= 10; },
+        [](YOKO_SENBUN& a, const YOKO_SENBUN& b) {
+            a.sy = std::min(a.sy, b.sy), a.ey = std::max(a.ey, b.ey);
+        });
+    return 0;
+}
+
+int TateSnbnTougouForNjsnCheck(int segmentCount, TATE_SENBUN* segments, const uint8_t*, int) {
+    joinWindowNeighbours(
+        segmentCount, segments, true, [](const TATE_SENBUN& a, const TATE_SENBUN& b) { return a.sy == b.sy; },
+        [](const TATE_SENBUN& a, const TATE_SENBUN& b) { return a.ey == b.ey && b.sx - a.ex <= 10; },
+        [](TATE_SENBUN& a, const TATE_SENBUN& b) {
+            a.sx = std::min(a.sx, b.sx), a.ex = std::max(a.ex, b.ex);
+        });
+    return 0;
+}

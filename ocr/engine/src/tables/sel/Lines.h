@@ -33,3 +33,15 @@ extern "C" {
 void SEL_yoko_tougou_dpt_new(int lineCount, YOKO_LINE* lines, int segmentCount, YOKO_SENBUN* segments);
 void SEL_tate_tougou_dpt_new(int lineCount, TATE_LINE* lines, int segmentCount, TATE_SENBUN* segments);
 }
+
+extern "C" {
+// Joins vertically (horizontally) close segments of one window before the lines are built: the later
+// one is marked used. Returns 0.
+int YokoSnbnTougouForNjsnCheck2(int segmentCount, YOKO_SENBUN* segments, YOKO_LINE* lines,
+                                const uint8_t* image, int width);
+int TateSnbnTougouForNjsnCheck2(int segmentCount, TATE_SENBUN* segments, TATE_LINE* lines,
+                                const uint8_t* image, int width);
+// The same for segments of one line, before the double-line check.
+int YokoSnbnTougouForNjsnCheck(int segmentCount, YOKO_SENBUN* segments, const uint8_t* image, int width);
+int TateSnbnTougouForNjsnCheck(int segmentCount, TATE_SENBUN* segments, const uint8_t* image, int width);
+}
