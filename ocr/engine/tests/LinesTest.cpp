@@ -308,3 +308,46 @@ TEST(GlyphreadLines, CloseSegmentsOfOneWindowJoin) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadLines, CollinearLinesAcrossSmallGapsJoinWhenLongEnough) {
+    KASURE_WAKU = 2;
+    HMRATE_KASURE = 3; // gaps of up to 6 columns
+    auto line = [](int xmin, int xmax, int y) {
+        YOKO_LINE l{};
+        l.xmin = l.x_left = xmin, l.xmax = l.x_right = xmax, l.ymin = y, l.ymax = y + 1;
+        return l;
+    };
+    LB32 area{};
+    area.xe = 200, area.ye = 100;
+    struct Case {
+        const char* what;
+        YOKO_LINE a, b;
+        int aState, bState, aXmax;
+    };
+    const Case cases[] = {
+        {"gap of 6 joins", line(0, 60, 50), line(66, 150, 50), 0, -1, 150},
+        {"gap of 7 stays", line(0, 60, 50), line(67, 150, 50), 0, 0, 60},
+        {"other row stays", line(0, 60, 50), line(66, 150, 60), 0, 0, 60},
+        {"shorter than half the area: undone", line(0, 40, 50), line(44, 90, 50), 0, 0, 40},
+    };
+    for (const Case& c : cases) {
+        YOKO_LINE lines[2] = {c.a, c.b};
+        YOKO_SENBUN seg{};
+        seg.line_no = 1;
+        ASSERT_EQ(S_yoko_tougou_hm(2, lines, 1, &seg, &area), 0);
+        EXPECT_EQ(lines[0].state, c.aState) << c.what;
+        EXPECT_EQ(lines[1].state, c.bState) << c.what;
+        EXPECT_EQ(lines[0].xmax, c.aXmax) << c.what;
+        EXPECT_EQ(seg.line_no, c.bState == -1 ? 0 : 1) << c.what;
+    }
+    glyphread::memctl::failNthAllocation(1);
+    YOKO_LINE lines[2] = {line(0, 60, 50), line(66, 150, 50)};
+    EXPECT_EQ(S_yoko_tougou_hm(2, lines, 0, nullptr, &area), 10);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(lines[1].state, 0);
+    KASURE_WAKU = 0;
+}
+
+} // namespace

@@ -413,3 +413,59 @@ int TateSnbnTougouForNjsnCheck(int segmentCount, TATE_SENBUN* segments, const ui
         });
     return 0;
 }
+
+int S_yoko_tougou_hm(int lineCount, YOKO_LINE* lines, int segmentCount, YOKO_SENBUN* segments,
+                     const LB32* area) {
+    auto* members = static_cast<int*>(GR_MALLOC(size_t(std::max(lineCount, 1)) * sizeof(int)));
+    if (!members) return kHyouErrMemory;
+    const int allowed = KASURE_WAKU * HMRATE_KASURE;
+    const double halfWidth = (int(area->xe) - int(area->xs)) * 0.5;
+    for (int i = 0; i < lineCount; ++i) {
+        if (lines[i].state == -1) continue;
+        YOKO_LINE merged = lines[i];
+        // Row ranges of the left and right end pieces.
+        int leftTop = merged.ymin, leftBottom = merged.ymax, rightTop = merged.ymin,
+            rightBottom = merged.ymax;
+        int count = 0;
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (int j = 0; j < lineCount; ++j) {
+                YOKO_LINE& other = lines[j];
+                if (j == i || other.state == -1) continue;
+                if (merged.kind != other.kind && (merged.kind == 1 || other.kind == 1)) continue;
+                const bool right = other.xmin > merged.xmax, left = other.xmax < merged.xmin;
+                const int gap = right ? other.xmin - merged.xmax : left ? merged.xmin - other.xmax : 0;
+                const int e = right || left ? int(gap * 0.07 + 0.5) : 1;
+                if (!(right || left) || gap > allowed) continue;
+                const bool meets = right ? other.ymin <= rightBottom + e && other.ymax >= rightTop - e
+                                         : other.ymin <= leftBottom + e && other.ymax >= leftTop - e;
+                if (!meets) continue;
+                other.state = -1;
+                members[count++] = j;
+                if (other.xmax > merged.xmax) {
+                    merged.xmax = other.xmax, merged.x_right = other.x_right, merged.y_right = other.y_right;
+                    rightTop = other.ymin, rightBottom = other.ymax;
+                }
+                if (other.xmin < merged.xmin) {
+                    merged.xmin = other.xmin, merged.x_left = other.x_left, merged.y_left = other.y_left;
+                    leftTop = other.ymin, leftBottom = other.ymax;
+                }
+                merged.ymin = std::min(merged.ymin, other.ymin),
+                merged.ymax = std::max(merged.ymax, other.ymax);
+                joined = true;
+            }
+        }
+        if (count == 0) continue;
+        if (merged.xmax - merged.xmin < halfWidth) { // too short to be a frame line: undo
+            for (int k = 0; k < count; ++k)
+                lines[members[k]].state = 0;
+            continue;
+        }
+        merged.state = 0;
+        lines[i] = merged;
+        for (int k = 0; k < count; ++k)
+            moveSegments(segmentCount, segments, members[k], i);
+    }
+    GR_FREE(members);
+    return 0;
+}

@@ -45,3 +45,10 @@ int TateSnbnTougouForNjsnCheck2(int segmentCount, TATE_SENBUN* segments, TATE_LI
 int YokoSnbnTougouForNjsnCheck(int segmentCount, YOKO_SENBUN* segments, const uint8_t* image, int width);
 int TateSnbnTougouForNjsnCheck(int segmentCount, TATE_SENBUN* segments, const uint8_t* image, int width);
 }
+
+extern "C" {
+// Bridges gaps of up to KASURE_WAKU x HMRATE_KASURE columns between collinear horizontal lines; a result
+// shorter than half the area's width is undone. 0, or 10 when the member buffer cannot be allocated.
+int S_yoko_tougou_hm(int lineCount, YOKO_LINE* lines, int segmentCount, YOKO_SENBUN* segments,
+                     const LB32* area);
+}
