@@ -1,5 +1,8 @@
 // Long-rectangle selection and the cut-point search over built projection profiles.
+#include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
 #include "segment/CutPoints.h"
+#include "segment/Cutting.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,100 @@ TEST(SegmentCut, AtMostFiftyCuts) {
     ASSERT_EQ(l.cuts(hist, points, 20), kMaxSepPoints);
     for (int i = 1; i < kMaxSepPoints; ++i)
         EXPECT_NE(points[i].a, points[i - 1].a);
+}
+
+} // namespace
+
+namespace {
+
+// A 1-bit image (MSB first, 1 = ink) with filled boxes.
+struct BitImage {
+    int32_t width, height, rowBytes;
+    std::vector<uint8_t> bits;
+    BitImage(int32_t w, int32_t h)
+        : width(w), height(h), rowBytes((w + 7) / 8), bits(static_cast<size_t>(rowBytes * h)) {}
+    void fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x)
+                bits[static_cast<size_t>(y * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+};
+
+// Two letters joined by a one-pixel bridge at column 30: a horizontal line with one long rectangle
+// at x 10..51, rows 5..24; the right letter only has ink on rows 10..24.
+struct TouchingPair {
+    BitImage image{64, 32};
+    TEXT_LINE line{};
+    TouchingPair() {
+        image.fill(10, 5, 29, 24);
+        image.fill(30, 20, 30, 20);
+        image.fill(31, 10, 51, 24);
+        line.direction = 1;
+        line.left = 10;
+        line.right = 51;
+        line.top = 5;
+        line.bottom = 24;
+        line.rects = static_cast<RECT_NODE*>(GR_CALLOC(1, sizeof(RECT_NODE)));
+        line.rects->x = 10;
+        line.rects->y = 5;
+        line.rects->width = 42;
+        line.rects->height = 20;
+        line.rects->labelCount = 1;
+        line.rects->labels[0] = 7;
+        line.count = 1;
+    }
+    ~TouchingPair() { GR_FREE(line.rects); }
+    int32_t divide(int16_t size) {
+        const int16_t heights[1] = {size};
+        std::vector<uint16_t> counters(64);
+        return divide_contact(&line, 0, 0, heights, 0, image.bits.data(), image.width, image.height,
+                              counters.data());
+    }
+};
+
+TEST(SegmentCut, TouchingPairIsCutAndTrimmed) {
+    TouchingPair pair;
+    ASSERT_EQ(pair.divide(20), 0);
+    ASSERT_EQ(pair.line.count, 2);
+    const RECT_NODE* left = pair.line.rects;
+    const RECT_NODE* right = left->next;
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->prev, nullptr);
+    EXPECT_EQ(right->prev, left);
+    EXPECT_EQ(right->next, nullptr);
+    EXPECT_EQ(left->x, 10);
+    EXPECT_EQ(left->width, 21);
+    EXPECT_EQ(left->y, 5);
+    EXPECT_EQ(left->height, 20);
+    EXPECT_EQ(right->x, 31);
+    EXPECT_EQ(right->width, 21);
+    EXPECT_EQ(right->y, 10); // trimmed to its own ink
+    EXPECT_EQ(right->height, 15);
+    EXPECT_EQ(right->labels[0], 7);
+
+    // A character size too large for two characters leaves the rectangle whole.
+    TouchingPair whole;
+    ASSERT_EQ(whole.divide(40), 0);
+    EXPECT_EQ(whole.line.count, 1);
+    EXPECT_EQ(whole.line.rects->width, 42);
+}
+
+TEST(SegmentCut, DivisionReportsEveryFailedAllocation) {
+    int64_t n = 1;
+    for (;; ++n) {
+        TouchingPair pair;
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t rc = pair.divide(20);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(pair.line.count, 2);
+            break;
+        }
+        EXPECT_EQ(rc, 1) << "allocation " << n;
+    }
+    EXPECT_GT(n, 5);
 }
 
 } // namespace
