@@ -172,7 +172,7 @@ std::optional<DocType> QVHMetaViewCtl::typeInView(bool* ends) const {
         return std::nullopt;
     }
     if (const auto fixed = sidebarDocType(raw)) return fixed;
-    if (_metaViewCtl->currentfiles.size() == 1)
+    if (_metaViewCtl->_currentfiles.size() == 1)
         if (const auto type = docTypeFromRaw(_metaViewCtl->docType)) return type;
     *ends = true;
     return std::nullopt;

@@ -151,7 +151,7 @@ TEST_F(MetaTest, TheTypeInViewAndTheResizeRequests) {
     };
     for (const Row& row : rows) {
         sidebarType = row.sidebar;
-        panel->currentfiles = QVariantList(row.files, QVariantMap());
+        panel->_currentfiles = QVariantList(row.files, QVariantMap());
         panel->docType = row.docType;
         host.resizes.clear();
         EXPECT_EQ(host.meta->currentContentType(), row.type) << row.what;

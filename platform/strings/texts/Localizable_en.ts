@@ -8380,5 +8380,53 @@
         <source>userNotificationText_SDK</source>
         <translation>%2 sent to %1</translation>
     </message>
+    <message>
+        <source>IDS_Meta_NofileSelected</source>
+        <translation>No file selected</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_ImageView</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_BasicInfo</source>
+        <translation>Basic information</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_DocInfo</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_CardInfo</source>
+        <translation>Business card</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_PhotoInfo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_ReceiptInfo</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_TagInfo</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_doctype</source>
+        <translation>Document type</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_ImgButton_FullDisPlay</source>
+        <translation>Show the whole page</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_ImgButton_MatchWidth</source>
+        <translation>Fit to width</translation>
+    </message>
 </context>
 </TS>

@@ -11,5 +11,53 @@
         <source>IDS_RESOURCE_LANG_ID</source>
         <translation>ja</translation>
     </message>
+    <message>
+        <source>IDS_Meta_NofileSelected</source>
+        <translation>ファイルが選択されていません</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_ImageView</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_BasicInfo</source>
+        <translation>基本情報</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_DocInfo</source>
+        <translation>文書</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_CardInfo</source>
+        <translation>名刺</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_PhotoInfo</source>
+        <translation>写真</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_ReceiptInfo</source>
+        <translation>レシート</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_TagInfo</source>
+        <translation>タグ</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_title</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_doctype</source>
+        <translation>文書の種類</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_ImgButton_FullDisPlay</source>
+        <translation>ページ全体を表示</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_ImgButton_MatchWidth</source>
+        <translation>幅に合わせる</translation>
+    </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include "dazu/contentlist/QVHSelectionRecords.h"
 #include "dazu/contentlist/QVHSummaryItemPresentation.h"
 #include "dazu/contentlist/QVHThumbnailTile.h"
+#include "dazu/contentlist/QVHTitleTextField.h"
 #include "dazu/contentlist/SectionedLayout.h"
 #include "dazu/itemviews/QVHSummaryAndThumbnailBaseView.h"
 
@@ -217,9 +218,9 @@ public:
     void editTitle(const QVHIndexPath& path);
     // Longest title typed in place, in UTF-16 units.
     static constexpr int kTitleMaxLength = 64;
-    // A click on the selected item's title starts its edit this long after the press, unless another
-    // press (a double click) came first.
-    static constexpr int kTitleClickDelayMs = 200;
+    // A click on the selected item's title starts its edit after the title field's delay, unless
+    // another press (a double click) came first.
+    static constexpr int kTitleClickDelayMs = QVHTitleTextField::kEditDelayMs;
     // Runs `step` on the main loop after `ms` (a timer unless a test sets another).
     std::function<void(int ms, std::function<void()> step)> scheduleAfter;
     void endTitleEditing();

@@ -7,6 +7,8 @@
 // asks the host (the split view beside the content list) to resize the panel for the type in view.
 // Also the width and shown-state accessors of `Defaults` and the panel's expand/collapse button.
 
+#include "dazu/meta/QVHMetaInfoVC.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QVariantList>
@@ -59,17 +61,6 @@ class QVHMetaViewExpandable {
 public:
     virtual ~QVHMetaViewExpandable() = default;
     virtual void setExpandMetaViewHandler(ExpandMetaViewHandler handler) = 0;
-};
-
-// What the container uses of the local panel: the contents it shows, their document type and the
-// hook it calls after each of its updates. The panel itself comes with the meta-information views.
-class QVHMetaInfoVC : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    QVariantList currentfiles;
-    qint64 docType = 0;
-    std::function<void()> dataDidUpdateHandler;
 };
 
 // What the container uses of the cloud panel: its view.

@@ -1,0 +1,213 @@
+#pragma once
+
+// The host of the right-hand meta-information panel: a vertical split view with the preview item
+// above and the scrolling stack of detail items below (basic information, one pane per document
+// type, tags). It makes every item once, shows those that fit the selection, keeps per document type
+// whether each is open and how tall the preview is, pins the header of the item being scrolled past
+// at the top of the details, keeps the keyboard chain through preview, headers and bodies, and covers
+// the panel with a mask while nothing is selected.
+//
+// Panes are made by bodyFactory(); until the real panes exist, it makes stand-in bodies.
+
+#include "dazu/meta/QVHMetaInfoStack.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/Appearance.h"
+
+#include <QSplitter>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace qv::dazu {
+
+class QVHMetaInfoVC;
+
+// The split view of the panel: moves a divider with or without animation and tells whether one is
+// animating; its divider limits and pane sizing come from the host.
+class QVHMetaInfoSplitView : public QSplitter {
+    Q_OBJECT
+public:
+    explicit QVHMetaInfoSplitView(QWidget* parent = nullptr);
+    QVHMetaInfoVC* host = nullptr;
+
+    // Puts divider 0 at `position` (the first pane's height); `done` runs when it is there.
+    void setPosition(double position, bool animated, std::function<void()> done = {});
+    bool isAnimating() const { return animating_; }
+    double dividerPosition() const;
+    // Applies the host's pane sizing for the current height.
+    void resizeSubviews();
+    // A drag of the divider to `position` (divider `index` + 1 as the splitter counts), held within
+    // the host's limits.
+    void dividerDragged(int position, int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyPosition(int position);
+    bool animating_ = false;
+    bool applying_ = false;
+    QPointer<QVariantAnimation> animation_;
+};
+
+// The page preview at the top of the panel (stand-in until the preview pane lands): an image view
+// that takes the keyboard focus and the two zooms.
+class QVHInformationThumbnailViewCtl : public QVHMetaInfoBodyBaseVC {
+    Q_OBJECT
+public:
+    explicit QVHInformationThumbnailViewCtl(QWidget* parent = nullptr);
+    QWidget* imageView = nullptr;
+    std::function<void(std::optional<bool>, std::optional<bool>)> updateZoomButtonState;
+    QVariantList files;
+    int lastZoom = -1;
+    void zoomImage(int by) { lastZoom = by; }
+    QString headerTitle() const override;
+    QString headerSection() const override { return QStringLiteral("View"); }
+    std::unique_ptr<QVHMetaInfoStackItemContainer> makeStackItemContainer() override;
+};
+
+// A pane shown before its real implementation lands: rows of a label and a value at a given open
+// height, under the pane's title and section. A row with a content key shows that attribute of the
+// one selected content; an editable one sends its edit as a metadata edit of that content.
+class QVHMetaInfoStandInBodyVC : public QVHMetaInfoBodyBaseVC {
+    Q_OBJECT
+public:
+    struct Row {
+        QString label;
+        QString contentKey;
+        bool editable = false;
+    };
+    QVHMetaInfoStandInBodyVC(QString title, QString section, const QList<Row>& rows, int openHeight,
+                             QWidget* parent = nullptr);
+    QString headerTitle() const override { return title_; }
+    QString headerSection() const override { return section_; }
+    // The body's basic-information pane has been shown once (the keyboard chain waits for it).
+    bool isViewdidshow = false;
+    void didShow() override { isViewdidshow = true; }
+    QVariantList files;
+    // Fills the rows from the one selected content (empty for none or several).
+    void showStoredValues();
+    // Sends a metadata edit ("Base" values) of the given contents; the file action of the state
+    // store by default.
+    static std::function<void(const QStringList& objectIds, const QVariantMap& metaInfo)>& metaEditSender();
+    QWidget* fieldOf(const QString& contentKey) const;
+
+private:
+    QString title_;
+    QString section_;
+    QList<Row> rows_;
+    QList<QWidget*> fields_;
+};
+
+// The tag pane (stand-in body until the tag pane lands) with the height its content asks for.
+class QVHTagInfoViewCtl : public QVHMetaInfoStandInBodyVC {
+    Q_OBJECT
+public:
+    using QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC;
+    // An open pane takes the height at once; in every case it is the height of the next opening.
+    void adjustConstraint(int height);
+};
+
+class QVHMetaInfoVC : public QWidget, public ModifyKeyViewChainDelegate, public qv::appkit::ThemeObserver {
+    Q_OBJECT
+public:
+    enum class StoryboardId {
+        previewVC = 0,
+        baseInfoVC,
+        docInfoVC,
+        cardInfoVC,
+        photoInfoVC,
+        receiptInfoVC,
+        TagInfoVC
+    };
+    static QString rawValue(StoryboardId id);
+    static std::optional<StoryboardId> storyboardId(const QString& raw);
+    // Makes the body of an identifier; the stand-ins by default.
+    static std::function<QVHMetaInfoBodyBaseVC*(StoryboardId)>& bodyFactory();
+
+    explicit QVHMetaInfoVC(QWidget* parent = nullptr);
+    ~QVHMetaInfoVC() override;
+
+    QVHMetaInfoStackView* stackPreview = nullptr;
+    QVHMetaInfoDetailedStackView* stackDetails = nullptr;
+    QVHMetaInfoStackScrollView* detailsScrollView = nullptr;
+    QVHMetaInfoSplitView* metaInfoSplitView = nullptr;
+    qint64 docType = -1;
+    std::map<StoryboardId, QVHMetaInfoBodyBaseVC*> vcs;
+    QVariantList _currentfiles;
+    QStringList _arrselIDs;
+    std::function<void()> dataDidUpdateHandler;
+    // The view the keyboard chain leaves to after the last pane (the window's content view by
+    // default: the window itself).
+    std::function<QWidget*()> contentViewProvider;
+
+    // The type of the one selected content; none for none or several.
+    std::optional<qint64> currentContentType() const;
+    QVHMetaInfoBodyBaseVC* body(StoryboardId id) const;
+    QVHInformationThumbnailViewCtl* previewVC() const;
+
+    void showItem(StoryboardId identifier, qint64 count, QVHMetaInfoStackView* in, qint64 doctype);
+    void makeVisible(const std::function<QRect(QWidget*)>& rectOf);
+
+    // The container's default behaviour: open, close, toggle. (The widget's own show and hide stay.)
+    using QWidget::hide;
+    using QWidget::show;
+    void show(QVHMetaInfoStackItemContainer* container, bool animated, qint64 doctype);
+    void hide(QVHMetaInfoStackItemContainer* container, bool animated, qint64 doctype);
+    void disclose(QVHMetaInfoStackItemContainer* container, bool animated);
+
+    // The split view's rules for divider 0.
+    double constrainMinCoordinate(double proposed, int dividerIndex) const;
+    double constrainMaxCoordinate(double proposed, int dividerIndex) const;
+    void resizeSubviews();
+    void splitViewDidResizeSubviews();
+
+    void doThemeChange() override;
+
+    // The selection: the notification's object (absent, not an array of dictionaries, or empty
+    // clears the panel).
+    void MetaViewDataUpdate(const QVariant& object);
+    void setMatainfoDatas(const QVariantList& files);
+    void scrollDetailedStackviewToVisible(QWidget* view);
+
+    // The floating header and the keyboard chain.
+    QList<QVHMetaInfoBodyBaseVC*> stackDetailsVCs() const;
+    QVHMetaInfoBodyBaseVC* vcContainsFloatingHeader(const QList<QVHMetaInfoBodyBaseVC*>& bodies) const;
+    void reflectScrolled();
+    void removeFloatingView();
+    // Queues one rebuild per turn of the event loop, however often it is asked.
+    void modifyKeyViewChain() override;
+    int keyViewChainRebuilds() const { return chainRebuilds_; }
+
+    QWidget* maskView() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void viewDidLoad();
+    void preparePreview();
+    void prepareStackViewDetails();
+    QVHMetaInfoBodyBaseVC* addPreviewController(StoryboardId identifier);
+    QVHMetaInfoBodyBaseVC* addViewControllerForDetails(StoryboardId identifier);
+    double openPreviewHeight() const;
+    void collapsePreview(QVHMetaInfoStackItemContainer* container, bool animated, std::function<void()> done);
+    void expandPreview(QVHMetaInfoStackItemContainer* container, bool animated, std::function<void()> done);
+    void addObserver();
+    void layMask();
+    void takeAway(QVHMetaInfoStackItemContainer* container);
+    void rebuildKeyViewChain();
+
+    std::vector<ObserverToken> observers_;
+    bool chainQueued_ = false;
+    int chainRebuilds_ = 0;
+};
+
+} // namespace qv::dazu

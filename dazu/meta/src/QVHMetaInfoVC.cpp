@@ -1,0 +1,869 @@
+#include "dazu/meta/QVHMetaInfoVC.h"
+
+#include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHMetaInfoDatePickers.h"
+#include "dazu/meta/QVHMetaInfoHeaderVC.h"
+
+#include "dazu/common/Helpers/QVHMaskView.h"
+#include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/state/FileActions.h"
+#include "dazu/state/Restricted.h"
+
+#include "QVReduxKit/SharedStore.h"
+
+#include "QVDBManager/ItemKeys.h"
+#include "qv/defaults/Defaults.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::dazu {
+
+namespace {
+
+using Id = QVHMetaInfoVC::StoryboardId;
+
+constexpr Id kDetailIds[] = {Id::baseInfoVC,  Id::docInfoVC,     Id::cardInfoVC,
+                             Id::photoInfoVC, Id::receiptInfoVC, Id::TagInfoVC};
+
+// A text of the string tables; the key itself when the tables have none (a header needs a title).
+QString localized(const char* key) {
+    const QString text = routesLocalizer()(QLatin1String(key));
+    return text.isEmpty() ? QLatin1String(key) : text;
+}
+
+qint64 docTypeOfContent(const QVariant& content) {
+    const QVariant v = content.toMap().value(QLatin1String(db::ItemKey::Text::docTypeKey));
+    bool ok = false;
+    const qint64 raw = v.toLongLong(&ok);
+    return ok ? raw : 0;
+}
+
+// The notification's object as an array of content dictionaries; none when it is not one.
+std::optional<QVariantList> contentArray(const QVariant& object) {
+    if (object.typeId() != QMetaType::QVariantList) return std::nullopt;
+    const QVariantList list = object.toList();
+    for (const QVariant& entry : list)
+        if (entry.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return list;
+}
+
+using Row = QVHMetaInfoStandInBodyVC::Row;
+
+QList<Row> rowsOf(const QList<const char*>& labels) {
+    QList<Row> rows;
+    for (const char* label : labels)
+        rows << Row{QLatin1String(label), {}, false};
+    return rows;
+}
+
+QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
+    const QString doctypeSection = QStringLiteral("metaview_doctypeitem");
+    switch (id) {
+    case Id::previewVC:
+        return new QVHInformationThumbnailViewCtl;
+    case Id::baseInfoVC: {
+        QList<Row> rows{
+            {QStringLiteral("IDS_Metabasic_title"), QLatin1String(db::ItemKey::Text::titleKey), true}};
+        rows << rowsOf({"IDS_Metabasic_doctype", "IDS_Metabasic_scandate", "IDS_Metabasic_modifydate"});
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_BasicInfo"),
+                                            QStringLiteral("Basic Information"), rows, 4 * 24 + 8);
+    }
+    case Id::docInfoVC:
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_DocInfo"), doctypeSection,
+                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
+                                            2 * 24 + 8);
+    case Id::cardInfoVC:
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_CardInfo"), doctypeSection,
+                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
+                                            2 * 24 + 8);
+    case Id::photoInfoVC:
+        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_PhotoInfo"), doctypeSection,
+                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
+                                            2 * 24 + 8);
+    case Id::receiptInfoVC:
+        return new QVHMetaInfoStandInBodyVC(
+            localized("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
+            rowsOf({"IDS_Metareceipt_date", "IDS_Metareceipt_vendor", "IDS_Metareceipt_amount",
+                    "IDS_Metareceipt_category", "IDS_Metareceipt_subcategory",
+                    "IDS_Metareceipt_paymentmethod", "IDS_Metareceipt_comments"}),
+            7 * 24 + 8);
+    case Id::TagInfoVC:
+        return new QVHTagInfoViewCtl(localized("IDS_MetaTitle_TagInfo"), QStringLiteral("Label Information"),
+                                     rowsOf({"IDS_MetaTitle_TagInfo"}), 24 + 8);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- split view --------------------------------------------------------------------------------
+
+QVHMetaInfoSplitView::QVHMetaInfoSplitView(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
+    setChildrenCollapsible(false);
+    setHandleWidth(1);
+    connect(this, &QSplitter::splitterMoved, this, &QVHMetaInfoSplitView::dividerDragged);
+}
+
+double QVHMetaInfoSplitView::dividerPosition() const {
+    return count() > 0 ? sizes().value(0) : 0;
+}
+
+void QVHMetaInfoSplitView::applyPosition(int position) {
+    if (count() != 2) return;
+    const int total = height() - handleWidth();
+    applying_ = true;
+    setSizes({position, std::max(0, total - position)});
+    applying_ = false;
+    if (host) host->splitViewDidResizeSubviews();
+}
+
+void QVHMetaInfoSplitView::setPosition(double position, bool animated, std::function<void()> done) {
+    if (animation_) {
+        animation_->stop();
+        delete animation_;
+        animating_ = false;
+    }
+    if (!animated) {
+        applyPosition(int(std::lround(position)));
+        if (done) done();
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation_ = animation;
+    animation->setStartValue(dividerPosition());
+    animation->setEndValue(position);
+    animation->setDuration(250);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animating_ = true;
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { applyPosition(int(std::lround(v.toDouble()))); });
+    connect(animation, &QVariantAnimation::finished, this, [this, position, done] {
+        // The last step is still part of the animation: it stores nothing.
+        applyPosition(int(std::lround(position)));
+        animating_ = false;
+        if (done) done();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QVHMetaInfoSplitView::dividerDragged(int position, int index) {
+    if (applying_ || !host) return;
+    const double lowest = host->constrainMinCoordinate(position, index - 1);
+    const double highest = host->constrainMaxCoordinate(height() - handleWidth(), index - 1);
+    const double kept = std::clamp(double(position), lowest, std::max(lowest, highest));
+    if (kept != position) {
+        applyPosition(int(kept));
+        return;
+    }
+    host->splitViewDidResizeSubviews();
+}
+
+void QVHMetaInfoSplitView::resizeSubviews() {
+    if (host) host->resizeSubviews();
+}
+
+void QVHMetaInfoSplitView::resizeEvent(QResizeEvent* event) {
+    const int kept = count() == 2 ? sizes().value(0) : 0;
+    QSplitter::resizeEvent(event);
+    if (count() == 2 && event->oldSize().isValid() && event->oldSize().height() > 0) {
+        applying_ = true;
+        setSizes({kept, std::max(0, height() - handleWidth() - kept)});
+        applying_ = false;
+    }
+    resizeSubviews();
+}
+
+// ---- stand-in bodies ---------------------------------------------------------------------------
+
+QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
+    : QVHMetaInfoBodyBaseVC(parent) {
+    // The preview opens and closes through the divider; its height follows the pane.
+    hasHeightConstraint = false;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    imageView = new QLabel(this);
+    imageView->setObjectName(QStringLiteral("imageView"));
+    imageView->setFocusPolicy(Qt::StrongFocus);
+    imageView->setMinimumSize(0, 0);
+    layout->addWidget(imageView);
+}
+
+QString QVHInformationThumbnailViewCtl::headerTitle() const {
+    return localized("IDS_MetaTitle_ImageView");
+}
+
+std::unique_ptr<QVHMetaInfoStackItemContainer> QVHInformationThumbnailViewCtl::makeStackItemContainer() {
+    auto container = std::make_unique<QVHMetaInfoStackItemContainer>();
+    container->header = new QVHMetaInfoHeaderPreviewVC(headerTitle(), headerSection());
+    container->body = this;
+    container->state = dislcosureState;
+    return container;
+}
+
+QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC(QString title, QString section, const QList<Row>& rows,
+                                                   int openHeight, QWidget* parent)
+    : QVHMetaInfoBodyBaseVC(parent), title_(std::move(title)), section_(std::move(section)), rows_(rows) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    for (const Row& entry : rows) {
+        auto* name = new QLabel(routesLocalizer()(entry.label), this);
+        QWidget* field = nullptr;
+        if (entry.editable) {
+            auto* cell = new QVHMetaViewtableCellView(this);
+            cell->rowKey = entry.contentKey;
+            cell->settextaction();
+            cell->settext = [this](const QString& key, const QString& text) {
+                if (files.size() != 1) return;
+                const QVariantMap content = files.first().toMap();
+                if (content.value(key).toString() == text) return;
+                const QString id = content.value(QLatin1String(db::ItemKey::Text::objectIdKey)).toString();
+                metaEditSender()({id}, {{QStringLiteral("Base"), QVariantMap{{key, text}}}});
+            };
+            cell->resttext = [this](const QString&) { showStoredValues(); };
+            cell->textField->setObjectName(entry.label);
+            field = cell;
+        } else {
+            auto* value = new QLineEdit(this);
+            value->setObjectName(entry.label);
+            value->setReadOnly(true);
+            field = value;
+        }
+        field->setFixedHeight(22);
+        fields_ << field;
+        grid->addWidget(name, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    }
+    resize(300, openHeight);
+}
+
+void QVHTagInfoViewCtl::adjustConstraint(int height) {
+    QVHMetaInfoStackItemContainer* container = stackItemContainer();
+    if (!container) return;
+    if (container->state == DisclosureState::open && hasHeightConstraint) setHeightConstant(height);
+    savedDefaultHeight = height;
+}
+
+std::function<void(const QStringList&, const QVariantMap&)>& QVHMetaInfoStandInBodyVC::metaEditSender() {
+    static std::function<void(const QStringList&, const QVariantMap&)> sender =
+        [](const QStringList& ids, const QVariantMap& metaInfo) {
+            if (const auto store = redux::QVStore::shared())
+                store->dispatch(
+                    QVFileActionCreator::editMeta(ids, metaInfo, QVHMETAINFO_RESULT_SOURCE::Default));
+        };
+    return sender;
+}
+
+QWidget* QVHMetaInfoStandInBodyVC::fieldOf(const QString& contentKey) const {
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        if (rows_[i].contentKey == contentKey) return fields_[i];
+    return nullptr;
+}
+
+void QVHMetaInfoStandInBodyVC::showStoredValues() {
+    const QVariantMap content = files.size() == 1 ? files.first().toMap() : QVariantMap();
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const QString text =
+            rows_[i].contentKey.isEmpty() ? QString() : content.value(rows_[i].contentKey).toString();
+        if (auto* cell = qobject_cast<QVHMetaViewtableCellView*>(fields_[i]))
+            cell->textField->setText(text);
+        else if (auto* line = qobject_cast<QLineEdit*>(fields_[i]))
+            line->setText(text);
+    }
+}
+
+// ---- host --------------------------------------------------------------------------------------
+
+QString QVHMetaInfoVC::rawValue(StoryboardId id) {
+    switch (id) {
+    case Id::previewVC:
+        return QStringLiteral("MetaInfo_PreviewVC");
+    case Id::baseInfoVC:
+        return QStringLiteral("MetaInfo_BaseVC");
+    case Id::docInfoVC:
+        return QStringLiteral("MetaInfo_DocVC");
+    case Id::cardInfoVC:
+        return QStringLiteral("MetaInfo_CardVC");
+    case Id::photoInfoVC:
+        return QStringLiteral("MetaInfo_PhotoVC");
+    case Id::receiptInfoVC:
+        return QStringLiteral("MetaInfo_ReceiptVC");
+    case Id::TagInfoVC:
+        return QStringLiteral("MetaInfo_TagVC");
+    }
+    return {};
+}
+
+std::optional<QVHMetaInfoVC::StoryboardId> QVHMetaInfoVC::storyboardId(const QString& raw) {
+    for (int i = 0; i <= int(Id::TagInfoVC); ++i)
+        if (rawValue(Id(i)) == raw) return Id(i);
+    return std::nullopt;
+}
+
+std::function<QVHMetaInfoBodyBaseVC*(QVHMetaInfoVC::StoryboardId)>& QVHMetaInfoVC::bodyFactory() {
+    static std::function<QVHMetaInfoBodyBaseVC*(StoryboardId)> factory = makeStandIn;
+    return factory;
+}
+
+QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("QVHMetaInfoVC"));
+    metaInfoSplitView = new QVHMetaInfoSplitView(this);
+    stackPreview = new QVHMetaInfoStackView;
+    detailsScrollView = new QVHMetaInfoStackScrollView;
+    stackDetails = new QVHMetaInfoDetailedStackView;
+    detailsScrollView->setWidget(stackDetails);
+    metaInfoSplitView->addWidget(stackPreview);
+    metaInfoSplitView->addWidget(detailsScrollView);
+    metaInfoSplitView->setStretchFactor(0, 0);
+    metaInfoSplitView->setStretchFactor(1, 1);
+    stackPreview->delegate = this;
+    stackDetails->delegate = this;
+    detailsScrollView->host = this;
+    viewDidLoad();
+}
+
+QVHMetaInfoVC::~QVHMetaInfoVC() {
+    for (ObserverToken token : observers_)
+        NotificationCenter::defaultCenter().removeObserver(token);
+    qv::appkit::removeObserverForThemeChange(this);
+    // The split view goes before the bodies' floating copies that it may hold.
+    metaInfoSplitView->host = nullptr;
+    detailsScrollView->host = nullptr;
+    stackDetails->delegate = nullptr;
+}
+
+void QVHMetaInfoVC::viewDidLoad() {
+    metaInfoSplitView->host = this;
+    preparePreview();
+    prepareStackViewDetails();
+    addObserver();
+    layMask();
+}
+
+void QVHMetaInfoVC::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    metaInfoSplitView->setGeometry(rect());
+    if (QWidget* mask = maskView()) mask->setGeometry(rect());
+}
+
+QWidget* QVHMetaInfoVC::maskView() const {
+    return qvhMaskView(this);
+}
+
+void QVHMetaInfoVC::layMask() {
+    if (qvhMaskView(this)) return;
+    const bool dark = QVHCommon::isDarkMode();
+    QVHMaskView* mask = QVHMaskView::maskView(
+        rect(), dark ? DarkModeContentsBgColor() : QApplication::palette().color(QPalette::Button),
+        DarkModeMetaDisableTxtColor(), std::nullopt, localized("IDS_Meta_NofileSelected"));
+    mask->setParent(this);
+    mask->setGeometry(rect());
+    mask->show();
+    mask->raise();
+    mask->update();
+}
+
+void QVHMetaInfoVC::doThemeChange() {
+    auto* mask = qvhMaskView(this);
+    if (!mask) return;
+    const bool dark = QVHCommon::isDarkMode();
+    mask->bgColor = dark ? DarkModeContentsBgColor() : QApplication::palette().color(QPalette::Button);
+    mask->textColor = DarkModeMetaDisableTxtColor();
+    mask->update();
+}
+
+void QVHMetaInfoVC::addObserver() {
+    auto& center = NotificationCenter::defaultCenter();
+    QPointer<QVHMetaInfoVC> self(this);
+    observers_.push_back(
+        center.addObserver(QStringLiteral("MetaViewUpdate"), nullptr, [self](const Notification& n) {
+            if (!self) return;
+            self->MetaViewDataUpdate(n.userInfo.value(QStringLiteral("object")));
+            if (self->dataDidUpdateHandler) self->dataDidUpdateHandler();
+        }));
+    observers_.push_back(
+        center.addObserver(QStringLiteral("META_ScrollDetailedView"), nullptr, [self](const Notification& n) {
+            if (!self || !n.sender) return;
+            // Only a view of the details is taken as one.
+            for (QWidget* view : self->detailsScrollView->findChildren<QWidget*>())
+                if (view == n.sender) return self->scrollDetailedStackviewToVisible(view);
+        }));
+    // A refused edit: every pane shows its stored values again.
+    observers_.push_back(
+        center.addObserver(QStringLiteral("metainfoChangeFailed"), nullptr, [self](const Notification&) {
+            if (!self) return;
+            for (auto& [id, made] : self->vcs)
+                if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made))
+                    standIn->showStoredValues();
+        }));
+    qv::appkit::addObserverForThemeChange(this);
+}
+
+QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::body(StoryboardId id) const {
+    const auto it = vcs.find(id);
+    return it == vcs.end() ? nullptr : it->second;
+}
+
+QVHInformationThumbnailViewCtl* QVHMetaInfoVC::previewVC() const {
+    return qobject_cast<QVHInformationThumbnailViewCtl*>(body(Id::previewVC));
+}
+
+std::optional<qint64> QVHMetaInfoVC::currentContentType() const {
+    if (_currentfiles.size() == 1 && isPanelDocType(docType)) return docType;
+    return std::nullopt;
+}
+
+void QVHMetaInfoVC::preparePreview() {
+    metaInfoSplitView->setPosition(MetaInfoDefaults::getPreviewHeight(currentContentType()), false);
+    addPreviewController(Id::previewVC);
+    showItem(Id::previewVC, 0, stackPreview, -1);
+}
+
+void QVHMetaInfoVC::prepareStackViewDetails() {
+    for (Id id : kDetailIds)
+        addViewControllerForDetails(id);
+    for (Id id : kDetailIds)
+        showItem(id, 0, stackDetails, -1);
+}
+
+QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::addPreviewController(StoryboardId identifier) {
+    if (auto* existing = body(identifier)) return existing;
+    QVHMetaInfoBodyBaseVC* made = bodyFactory()(identifier);
+    if (!made) return nullptr;
+    made->viewDidLoad();
+    QVHMetaInfoStackItemContainer* container = made->stackItemContainer();
+    if (!container) return nullptr;
+    QPointer<QVHMetaInfoVC> self(this);
+    container->header->disclose() = [self, container] {
+        if (!self) return;
+        if (container->state == DisclosureState::closed)
+            self->expandPreview(container, true, {});
+        else
+            self->collapsePreview(container, true, [self, container] {
+                if (self) self->disclose(container, false);
+            });
+    };
+    auto* header = dynamic_cast<QVHMetaInfoHeaderPreviewVC*>(container->header);
+    auto* thumbnail = qobject_cast<QVHInformationThumbnailViewCtl*>(made);
+    if (header && thumbnail) {
+        header->handleZoomToFit = [thumbnail] { thumbnail->zoomImage(0); };
+        header->handleZoomToFitWidth = [thumbnail] { thumbnail->zoomImage(1); };
+        thumbnail->updateZoomButtonState = [header](std::optional<bool> a, std::optional<bool> b) {
+            header->updateZoomButtonState(a, b);
+        };
+    }
+    stackPreview->addArrangedSubview(container->header->viewController());
+    stackPreview->addArrangedSubview(made);
+    vcs[identifier] = made;
+    return made;
+}
+
+QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::addViewControllerForDetails(StoryboardId identifier) {
+    if (auto* existing = body(identifier)) return existing;
+    QVHMetaInfoBodyBaseVC* made = bodyFactory()(identifier);
+    if (!made) return nullptr;
+    made->viewDidLoad();
+    QPointer<QVHMetaInfoVC> self(this);
+    made->makeVisible = [self](const std::function<QRect(QWidget*)>& rectOf) {
+        if (self) self->makeVisible(rectOf);
+    };
+    QVHMetaInfoStackItemContainer* container = made->stackItemContainer();
+    if (!container) return nullptr;
+    container->header->disclose() = [self, container] {
+        if (self) self->disclose(container, true);
+    };
+    stackDetails->addArrangedSubview(container->header->viewController());
+    stackDetails->addArrangedSubview(made);
+    vcs[identifier] = made;
+    return made;
+}
+
+double QVHMetaInfoVC::openPreviewHeight() const {
+    const double stored = MetaInfoDefaults::getPreviewHeight(currentContentType());
+    auto* preview = body(Id::previewVC);
+    auto* container = preview ? preview->stackItemContainer() : nullptr;
+    const int header = container ? container->header->viewController()->height() : 0;
+    return header >= stored ? MetaInfoDefaults::minPreviewHeight : stored;
+}
+
+void QVHMetaInfoVC::showItem(StoryboardId identifier, qint64 count, QVHMetaInfoStackView* in,
+                             qint64 doctype) {
+    QVHMetaInfoBodyBaseVC* made = body(identifier);
+    if (!made || !in) return;
+    QVHMetaInfoStackItemContainer* container = made->stackItemContainer();
+    if (!container) return;
+    QWidget* header = container->header->viewController();
+    if (count <= 0) {
+        in->setVisibilityPriority(header, 0);
+        in->setVisibilityPriority(made, 0);
+        return;
+    }
+    in->setVisibilityPriority(header, 1000);
+    in->setVisibilityPriority(made, 1000);
+    docType = doctype;
+
+    DisclosureState state = DisclosureState::open;
+    if (isPanelDocType(doctype)) {
+        const QVariant stored = ::qv::Defaults::standard()->value(made->headerSection());
+        const bool isInteger = stored.typeId() == QMetaType::Int || stored.typeId() == QMetaType::LongLong;
+        if (isInteger && stored.toLongLong() == 1) state = DisclosureState::closed;
+    }
+    container->state = state;
+
+    if (identifier == Id::previewVC) {
+        if (state == DisclosureState::closed) {
+            QPointer<QVHMetaInfoVC> self(this);
+            collapsePreview(container, false, [self, container] {
+                if (self) self->hide(container, false, self->docType);
+            });
+        } else {
+            metaInfoSplitView->setPosition(openPreviewHeight(), false);
+            show(container, false, docType);
+        }
+        return;
+    }
+    if (state == DisclosureState::closed)
+        hide(container, false, docType);
+    else
+        show(container, false, docType);
+}
+
+void QVHMetaInfoVC::show(QVHMetaInfoStackItemContainer* container, bool animated, qint64 doctype) {
+    container->body->show(animated);
+    if (doctype != -1) docType = doctype;
+    container->header->update(DisclosureState::open, docType);
+    if (container->floatingHeader) container->floatingHeader->update(DisclosureState::open, docType);
+}
+
+void QVHMetaInfoVC::hide(QVHMetaInfoStackItemContainer* container, bool animated, qint64 doctype) {
+    container->body->hide(animated);
+    if (doctype != -1) docType = doctype;
+    container->header->update(DisclosureState::closed, docType);
+    if (container->floatingHeader) container->floatingHeader->update(DisclosureState::closed, docType);
+}
+
+void QVHMetaInfoVC::disclose(QVHMetaInfoStackItemContainer* container, bool animated) {
+    if (container->state == DisclosureState::closed)
+        show(container, animated, docType);
+    else
+        hide(container, animated, docType);
+    container->state =
+        container->state == DisclosureState::closed ? DisclosureState::open : DisclosureState::closed;
+    container->header->update(container->state, docType);
+}
+
+void QVHMetaInfoVC::collapsePreview(QVHMetaInfoStackItemContainer* container, bool animated,
+                                    std::function<void()> done) {
+    if (container->state == DisclosureState::open)
+        if (const auto type = currentContentType())
+            MetaInfoDefaults::setPreviewHeight(metaInfoSplitView->dividerPosition(), *type);
+    const int header = container->header->viewController()->height();
+    metaInfoSplitView->setPosition(header, animated, std::move(done));
+}
+
+void QVHMetaInfoVC::expandPreview(QVHMetaInfoStackItemContainer* container, bool animated,
+                                  std::function<void()> done) {
+    QPointer<QVHMetaInfoVC> self(this);
+    auto toggle = [self, container, done] {
+        if (!self) return;
+        self->disclose(container, false);
+        if (done) done();
+    };
+    if (animated) {
+        metaInfoSplitView->setPosition(openPreviewHeight(), true, toggle);
+    } else {
+        metaInfoSplitView->setPosition(openPreviewHeight(), false);
+        toggle();
+    }
+}
+
+// ---- split-view rules --------------------------------------------------------------------------
+
+namespace {
+// The preview is closed: its pane keeps the header's height.
+std::optional<int> closedPreviewHeader(const QVHMetaInfoVC& host) {
+    QVHInformationThumbnailViewCtl* preview = host.previewVC();
+    if (!preview) return std::nullopt;
+    QVHMetaInfoStackItemContainer* container = preview->stackItemContainer();
+    if (!container || container->state != DisclosureState::closed) return std::nullopt;
+    return container->header->viewController()->height();
+}
+} // namespace
+
+double QVHMetaInfoVC::constrainMinCoordinate(double proposed, int dividerIndex) const {
+    if (dividerIndex != 0 || metaInfoSplitView->isAnimating()) return proposed;
+    if (const auto header = closedPreviewHeader(*this)) return *header;
+    return MetaInfoDefaults::minPreviewHeight;
+}
+
+double QVHMetaInfoVC::constrainMaxCoordinate(double proposed, int dividerIndex) const {
+    if (dividerIndex != 0 || metaInfoSplitView->isAnimating()) return proposed;
+    if (const auto header = closedPreviewHeader(*this)) return *header;
+    return proposed - MetaInfoDefaults::minDetailHeight;
+}
+
+void QVHMetaInfoVC::resizeSubviews() {
+    if (metaInfoSplitView->count() != 2 || metaInfoSplitView->height() <= 0) return;
+    const int total = metaInfoSplitView->height();
+    const int thickness = metaInfoSplitView->handleWidth();
+    int first = metaInfoSplitView->sizes().value(0);
+    first = std::min(first, std::max(0, total - int(MetaInfoDefaults::minDetailHeight) - thickness));
+    if (metaInfoSplitView->sizes().value(0) != first)
+        metaInfoSplitView->setSizes({first, std::max(0, total - first - thickness)});
+    splitViewDidResizeSubviews();
+}
+
+void QVHMetaInfoVC::splitViewDidResizeSubviews() {
+    if (metaInfoSplitView->isAnimating()) return;
+    QVHInformationThumbnailViewCtl* preview = previewVC();
+    if (!preview || !preview->stackItemContainer()) return;
+    if (preview->stackItemContainer()->state != DisclosureState::open) return;
+    if (const auto type = currentContentType())
+        MetaInfoDefaults::setPreviewHeight(metaInfoSplitView->dividerPosition(), *type);
+}
+
+// ---- the selection -----------------------------------------------------------------------------
+
+void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
+    // Dates still waiting for their report belong to the selection that is going.
+    QVHMetaInfoDatePickerView::flushPendingReports();
+    const std::optional<QVariantList> files = contentArray(object);
+    if (!files || files->isEmpty()) {
+        _currentfiles.clear();
+        _arrselIDs.clear();
+        if (auto* preview = previewVC()) preview->files.clear();
+        layMask();
+        for (Id id : {Id::previewVC, Id::baseInfoVC, Id::docInfoVC, Id::cardInfoVC, Id::receiptInfoVC,
+                      Id::photoInfoVC, Id::TagInfoVC})
+            showItem(id, 0, id == Id::previewVC ? stackPreview : stackDetails, -1);
+    } else {
+        enableView(this);
+        if (*files != _currentfiles) {
+            _currentfiles = *files;
+            setMatainfoDatas(*files);
+        }
+    }
+    QPointer<QVHMetaInfoVC> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->reflectScrolled();
+    });
+}
+
+void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
+    QVariantList sorted = files;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant& a, const QVariant& b) {
+        return docTypeOfContent(a) < docTypeOfContent(b);
+    });
+    std::map<qint64, qint64> counts;
+    _arrselIDs.clear();
+    for (const QVariant& content : sorted) {
+        ++counts[docTypeOfContent(content)];
+        _arrselIDs << content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey)).toString();
+    }
+    for (auto& [id, made] : vcs) {
+        if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made)) {
+            standIn->files = sorted;
+            standIn->showStoredValues();
+        }
+        if (auto* preview = qobject_cast<QVHInformationThumbnailViewCtl*>(made)) preview->files = sorted;
+    }
+    const qint64 total = sorted.size();
+    const bool oneType = counts.size() == 1 && isPanelDocType(counts.begin()->first);
+    if (oneType) {
+        const qint64 type = counts.begin()->first;
+        auto countOf = [&](qint64 t) { return counts.count(t) ? counts[t] : 0; };
+        showItem(Id::previewVC, total, stackPreview, type);
+        showItem(Id::baseInfoVC, total, stackDetails, type);
+        showItem(Id::docInfoVC, countOf(1), stackDetails, 1);
+        showItem(Id::cardInfoVC, countOf(3), stackDetails, 3);
+        showItem(Id::receiptInfoVC, countOf(4), stackDetails, 4);
+        showItem(Id::photoInfoVC, countOf(2), stackDetails, 2);
+        showItem(Id::TagInfoVC, isDataSync() ? 0 : 1, stackDetails, type);
+    } else {
+        showItem(Id::previewVC, total, stackPreview, -1);
+        showItem(Id::baseInfoVC, total, stackDetails, -1);
+        for (Id id : {Id::docInfoVC, Id::cardInfoVC, Id::receiptInfoVC, Id::photoInfoVC})
+            showItem(id, 0, stackDetails, -1);
+        showItem(Id::TagInfoVC, 0, stackDetails, 255);
+    }
+}
+
+namespace {
+// Scrolls the details so that `rect` (in the stack's coordinates) is visible.
+void scrollToVisible(QVHMetaInfoStackScrollView* scroll, const QRect& rect) {
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int top = bar->value();
+    const int visible = scroll->viewport()->height();
+    if (rect.top() < top)
+        bar->setValue(rect.top());
+    else if (rect.bottom() + 1 > top + visible)
+        bar->setValue(std::min(rect.top(), rect.bottom() + 1 - visible));
+}
+} // namespace
+
+void QVHMetaInfoVC::makeVisible(const std::function<QRect(QWidget*)>& rectOf) {
+    if (!rectOf) return;
+    scrollToVisible(detailsScrollView, rectOf(stackDetails));
+}
+
+void QVHMetaInfoVC::scrollDetailedStackviewToVisible(QWidget* view) {
+    if (!view || !stackDetails->isAncestorOf(view)) return;
+    const QRect rect(view->mapTo(stackDetails, QPoint(0, 0)), view->size());
+    scrollToVisible(detailsScrollView, rect);
+}
+
+// ---- floating header ---------------------------------------------------------------------------
+
+QList<QVHMetaInfoBodyBaseVC*> QVHMetaInfoVC::stackDetailsVCs() const {
+    QList<QVHMetaInfoBodyBaseVC*> bodies;
+    for (Id id : kDetailIds)
+        if (auto* made = body(id)) bodies << made;
+    return bodies;
+}
+
+QVHMetaInfoBodyBaseVC*
+QVHMetaInfoVC::vcContainsFloatingHeader(const QList<QVHMetaInfoBodyBaseVC*>& bodies) const {
+    for (QVHMetaInfoBodyBaseVC* made : bodies) {
+        QVHMetaInfoStackItemContainer* container = made->stackItemContainer();
+        if (container && container->floatingHeader && container->floatingHeader->isFloating()) return made;
+    }
+    return nullptr;
+}
+
+void QVHMetaInfoVC::takeAway(QVHMetaInfoStackItemContainer* container) {
+    QWidget* view = container->floatingHeader->viewController();
+    view->hide();
+    view->setParent(nullptr);
+    container->floatingHeader->setFloating(false);
+}
+
+void QVHMetaInfoVC::reflectScrolled() {
+    const int y = detailsScrollView->verticalScrollBar()->value();
+    QVHMetaInfoBodyBaseVC* shown = vcContainsFloatingHeader(stackDetailsVCs());
+
+    auto removalCheck = [&] {
+        if (!shown) return;
+        QVHMetaInfoStackItemContainer* container = shown->stackItemContainer();
+        if (!container || !container->floatingHeader) return;
+        QWidget* header = container->header->viewController();
+        const int f = container->floatingHeader->viewController()->height();
+        const int bodyMaxY = shown->geometry().y() + shown->geometry().height();
+        const int headerMaxY = header->geometry().y() + header->geometry().height();
+        if (header->isHidden() || shown->isHidden() || y + f > bodyMaxY || y + f < headerMaxY)
+            takeAway(container);
+    };
+
+    QVHMetaInfoBodyBaseVC* candidate = nullptr;
+    for (QVHMetaInfoBodyBaseVC* made : stackDetailsVCs()) {
+        QVHMetaInfoStackItemContainer* container = made->stackItemContainer();
+        if (!container) continue;
+        QWidget* header = container->header->viewController();
+        if (header->isHidden() || made->isHidden()) continue;
+        const int bodyMaxY = made->geometry().y() + made->geometry().height();
+        if (y > header->geometry().y() && bodyMaxY > y + header->height()) {
+            candidate = made;
+            break;
+        }
+    }
+    if (!candidate || !candidate->stackItemContainer()->floatingHeader) {
+        removalCheck();
+        return;
+    }
+    removalCheck();
+    if (candidate == shown || candidate->isHidden()) return;
+    QVHMetaInfoStackItemHeader* floating = candidate->stackItemContainer()->floatingHeader;
+    detailsScrollView->addFloatingSubview(floating->viewController());
+    floating->setFloating(true);
+}
+
+void QVHMetaInfoVC::removeFloatingView() {
+    QVHMetaInfoBodyBaseVC* shown = vcContainsFloatingHeader(stackDetailsVCs());
+    if (!shown) return;
+    QVHMetaInfoStackItemContainer* container = shown->stackItemContainer();
+    if (container->floatingHeader->viewController()->parentWidget() &&
+        container->floatingHeader->isFloating())
+        takeAway(container);
+}
+
+// ---- keyboard chain ----------------------------------------------------------------------------
+
+void QVHMetaInfoVC::modifyKeyViewChain() {
+    if (chainQueued_) return;
+    chainQueued_ = true;
+    QPointer<QVHMetaInfoVC> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->chainQueued_ = false;
+        self->rebuildKeyViewChain();
+    });
+}
+
+namespace {
+bool takesTab(const QWidget* widget) {
+    return widget->focusPolicy() & Qt::TabFocus;
+}
+// A view and the views inside it that take Tab, in their present order.
+QWidgetList tabViews(QWidget* view) {
+    QWidgetList views;
+    if (!view) return views;
+    if (takesTab(view)) views << view;
+    for (QWidget* next = view->nextInFocusChain(); next != view && view->isAncestorOf(next);
+         next = next->nextInFocusChain())
+        if (takesTab(next)) views << next;
+    return views;
+}
+} // namespace
+
+void QVHMetaInfoVC::rebuildKeyViewChain() {
+    ++chainRebuilds_;
+    QWidget* content = contentViewProvider ? contentViewProvider() : nullptr;
+    // The view the chain leaves to must follow the panel, not contain it.
+    if (content && (content == this || content->isAncestorOf(this))) content = nullptr;
+    // The views in their order; each is put right after the one before.
+    QWidgetList order;
+    auto link = [&] {
+        for (qsizetype i = 0; i + 1 < order.size(); ++i)
+            if (order[i] != order[i + 1] && order[i]->window() == order[i + 1]->window())
+                QWidget::setTabOrder(order[i], order[i + 1]);
+    };
+    auto* base = qobject_cast<QVHMetaInfoStandInBodyVC*>(body(Id::baseInfoVC));
+    if (base && !base->isViewdidshow) {
+        order = tabViews(base);
+        if (content && !order.isEmpty()) order << content;
+        link();
+        return;
+    }
+    if (auto* preview = previewVC()) order << tabViews(preview) << detailsScrollView;
+    for (Id id :
+         {Id::baseInfoVC, Id::docInfoVC, Id::cardInfoVC, Id::photoInfoVC, Id::receiptInfoVC, Id::TagInfoVC}) {
+        QVHMetaInfoBodyBaseVC* made = body(id);
+        QVHMetaInfoStackItemContainer* container = made ? made->stackItemContainer() : nullptr;
+        if (!container) continue;
+        QWidget* button = container->header->discloseButton();
+        if (container->floatingHeader && container->floatingHeader->isFloating())
+            button = container->floatingHeader->discloseButton();
+        order << container->header->viewController() << button << tabViews(made);
+    }
+    if (body(Id::TagInfoVC) && content) order << content;
+    link();
+}
+
+} // namespace qv::dazu

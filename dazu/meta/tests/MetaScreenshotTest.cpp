@@ -1,0 +1,157 @@
+// Pictures of the metadata panel on a virtual X server against the goldens in tests/goldens, within
+// a tolerance: the no-selection mask, a header pinned at the top of the scrolled details, the item
+// list open under a combo cell, the dark appearance and the Arabic (right-to-left) layout. Skipped
+// without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
+#include "dazu/meta/QVHComboboxTableCellView.h"
+#include "dazu/meta/QVHMetaInfoVC.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "qv/defaults/Defaults.h"
+
+#include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qv::dazu;
+using qv::testing::VirtualDisplay;
+using Id = QVHMetaInfoVC::StoryboardId;
+
+namespace {
+
+QApplication& app() {
+    return qv::testing::testApp("qvdazumeta_screenshot_tests");
+}
+
+void settle() {
+    QDeadlineTimer deadline(300);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class MetaScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        app();
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        for (const char* key : {"MetaInfoPreviewHeight", "metaview_doctypeitem", "Basic Information", "View"})
+            qv::Defaults::standard()->remove(QLatin1String(key));
+        routesLocalizer() = [](const QString& key) -> QString {
+            static const QMap<QString, QString> texts{
+                {"IDS_Meta_NofileSelected", "No file selected"},
+                {"IDS_MetaTitle_ImageView", "Image"},
+                {"IDS_MetaTitle_BasicInfo", "Basic information"},
+                {"IDS_MetaTitle_ReceiptInfo", "Receipt"},
+                {"IDS_MetaTitle_TagInfo", "Tags"},
+                {"IDS_Metabasic_title", "Title"},
+                {"IDS_Metabasic_doctype", "Type"},
+                {"IDS_Metabasic_scandate", "Scanned"},
+                {"IDS_Metabasic_modifydate", "Modified"},
+                {"IDS_Metareceipt_date", "Date"},
+                {"IDS_Metareceipt_vendor", "Vendor"},
+                {"IDS_Metareceipt_amount", "Amount"},
+                {"IDS_Metareceipt_category", "Category"},
+                {"IDS_Metareceipt_subcategory", "Subcategory"},
+                {"IDS_Metareceipt_paymentmethod", "Payment"},
+                {"IDS_Metareceipt_comments", "Memo"},
+            };
+            return texts.value(key, key.mid(key.lastIndexOf('_') + 1));
+        };
+    }
+    void TearDown() override {
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        routesLocalizer() = [](const QString& key) { return key; };
+        QVHMetaInfoVC::bodyFactory() = standIns;
+    }
+    void appearance(bool dark, bool arabic) {
+        QApplication::setPalette(qv::testing::windowPalette(dark));
+        QLocale::setDefault(arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    static void selectReceipt() {
+        qv::NotificationCenter::defaultCenter().post(
+            QStringLiteral("MetaViewUpdate"), nullptr,
+            {{"object",
+              QVariantList{QVariantMap{
+                  {"docType", 4}, {"objectId", "x-qvstore://s/Content/p1"}, {"title", "Corner bakery"}}}}});
+    }
+    static inline std::function<QVHMetaInfoBodyBaseVC*(Id)> standIns = QVHMetaInfoVC::bodyFactory();
+};
+
+} // namespace
+
+TEST_F(MetaScreenshot, MaskDarkAndArabic) {
+    struct Case {
+        bool select, dark, arabic;
+        const char* golden;
+    };
+    for (const Case& c : {Case{false, false, false, "meta-mask"}, Case{true, true, false, "meta-dark"},
+                          Case{true, false, true, "meta-arabic"}}) {
+        appearance(c.dark, c.arabic);
+        QVHMetaInfoVC host;
+        host.resize(320, 640);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        if (c.select) selectReceipt();
+        settle();
+        qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+    }
+}
+
+TEST_F(MetaScreenshot, APinnedHeader) {
+    QVHMetaInfoVC::bodyFactory() = [](Id id) -> QVHMetaInfoBodyBaseVC* {
+        if (id == Id::previewVC) return new QVHInformationThumbnailViewCtl;
+        if (id == Id::receiptInfoVC)
+            return new QVHMetaInfoStandInBodyVC(QStringLiteral("Receipt"),
+                                                QStringLiteral("metaview_doctypeitem"),
+                                                {{QStringLiteral("IDS_Metareceipt_vendor"), {}, false}}, 400);
+        return standIns(id);
+    };
+    appearance(false, false);
+    QVHMetaInfoVC host;
+    host.resize(320, 560);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    selectReceipt();
+    settle();
+    QWidget* receiptHeader = host.body(Id::receiptInfoVC)->stackItemContainer()->header->viewController();
+    host.detailsScrollView->verticalScrollBar()->setValue(receiptHeader->y() + 60);
+    settle();
+    ASSERT_TRUE(host.body(Id::receiptInfoVC)->stackItemContainer()->floatingHeader->isFloating());
+    qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "meta-pinned");
+}
+
+TEST_F(MetaScreenshot, TheItemListOpen) {
+    appearance(false, false);
+    QWidget window;
+    window.resize(300, 220);
+    auto* cell = new QVHComboboxTableCellView(&window);
+    cell->setGeometry(20, 20, 220, 22);
+    cell->isShowDeleteBtn = true;
+    QVariantList items;
+    for (const char* v : {"Bakery", "Bistro", "Book shop", "Butcher", "Bus company", "Bicycle repair"})
+        items << QVariantMap{{"value", QString::fromLatin1(v)}};
+    cell->setArrdatasource(items);
+    cell->label->setText(QStringLiteral("Cafe"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    cell->openItemsListWindow();
+    QVHDeleteItemComBoboxWc::share().selected(1);
+    settle();
+    qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "meta-itemlist");
+    QVHDeleteItemComBoboxWc::share().closeWindow(false);
+    QVHDeleteItemComBoboxWc::share().setParent(nullptr);
+}
