@@ -1,0 +1,202 @@
+// Long-rectangle selection and the cut-point search over built projection profiles.
+#include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
+#include "segment/CutPoints.h"
+#include "segment/Cutting.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A horizontal (or vertical) line holding one rectangle of the given along length and cross size.
+struct OneRectLine {
+    RECT_NODE rect{};
+    TEXT_LINE line{};
+    int16_t end[1], crossStart[1], length[1], crossEnd[1];
+    OneRectLine(int16_t along, int16_t cross, bool vertical) {
+        rect.x = vertical ? 0 : 10;
+        rect.y = vertical ? 10 : 0;
+        rect.width = vertical ? cross : along;
+        rect.height = vertical ? along : cross;
+        line.direction = vertical ? 2 : 1;
+        line.rects = &rect;
+        line.count = 1;
+        if (vertical)
+            keep_lower_line(&line, end, crossStart, length, crossEnd);
+        else
+            keep_left_line(&line, end, crossStart, length, crossEnd);
+    }
+    int32_t cuts(const std::vector<uint16_t>& hist, SepPoint* points, int32_t size) {
+        return line.direction == 2 ? discv_sep_point1(&line, hist.data(), points, 0, size, 1, end, crossStart,
+                                                      length, crossEnd, nullptr)
+                                   : discv_sep_point1_H(&line, hist.data(), points, 0, size, 1, end,
+                                                        crossStart, length, crossEnd, nullptr);
+    }
+};
+
+TEST(SegmentCut, LongRectangleSelection) {
+    struct Case {
+        bool vertical;
+        int16_t along, cross;
+        int32_t selected;
+    };
+    // Standard size 20: horizontal rectangles must be wider than 30, vertical ones taller than 25.
+    const Case cases[] = {
+        {false, 30, 20, 0}, {false, 31, 20, 1}, {false, 31, 21, 0}, {false, 40, 6, 0},
+        {true, 25, 20, 0},  {true, 26, 20, 1},  {true, 26, 6, 0},   {true, 26, 23, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.vertical ? "vertical " : "horizontal ") << c.along << "x" << c.cross);
+        OneRectLine l(c.along, c.cross, c.vertical);
+        int16_t boxes[4] = {};
+        int16_t indexes[1] = {-1};
+        const int32_t n = c.vertical ? select_long_rect(&l.line, 20, boxes, indexes)
+                                     : select_long_rect_H(&l.line, 20, boxes, indexes);
+        EXPECT_EQ(n, c.selected);
+        if (n == 1) {
+            EXPECT_EQ(indexes[0], 0);
+            EXPECT_EQ(boxes[2] - boxes[0] + 1, l.rect.width);
+            EXPECT_EQ(boxes[3] - boxes[1] + 1, l.rect.height);
+        }
+    }
+}
+
+TEST(SegmentCut, CutPointSearch) {
+    struct Case {
+        const char* what;
+        bool vertical;
+        int16_t along;
+        std::vector<std::pair<int, uint16_t>> dips; // bins set below the flat level 5
+        int32_t count;
+        int32_t firstAt; // relative to the rectangle's start
+    };
+    const std::vector<Case> cases = {
+        {"1.25 standard sizes is not cut", false, 25, {{12, 0}}, 0, 0},
+        {"one pixel longer is cut", false, 26, {{20, 0}}, 1, 20},
+        {"a smaller forward minimum wins", false, 26, {{20, 0}, {5, 1}}, 1, 20},
+        {"a tie takes the backward cut", false, 26, {{20, 1}, {5, 1}}, 1, 5},
+        {"vertical lines store value then position", true, 26, {{20, 0}}, 1, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneRectLine l(c.along, 20, c.vertical);
+        std::vector<uint16_t> hist(static_cast<size_t>(c.along), 5);
+        for (auto [bin, value] : c.dips)
+            hist[static_cast<size_t>(bin)] = value;
+        SepPoint points[kMaxSepPoints] = {};
+        ASSERT_EQ(l.cuts(hist, points, 20), c.count);
+        if (c.count > 0) {
+            const int16_t start = c.vertical ? l.rect.y : l.rect.x;
+            EXPECT_EQ((c.vertical ? points[0].b : points[0].a) - start, c.firstAt);
+            EXPECT_EQ(c.vertical ? points[0].a : points[0].b, hist[static_cast<size_t>(c.firstAt)]);
+        }
+    }
+}
+
+TEST(SegmentCut, AtMostFiftyCuts) {
+    OneRectLine l(2000, 20, false);
+    std::vector<uint16_t> hist(2000, 0);
+    SepPoint points[kMaxSepPoints] = {};
+    ASSERT_EQ(l.cuts(hist, points, 20), kMaxSepPoints);
+    for (int i = 1; i < kMaxSepPoints; ++i)
+        EXPECT_NE(points[i].a, points[i - 1].a);
+}
+
+} // namespace
+
+namespace {
+
+// A 1-bit image (MSB first, 1 = ink) with filled boxes.
+struct BitImage {
+    int32_t width, height, rowBytes;
+    std::vector<uint8_t> bits;
+    BitImage(int32_t w, int32_t h)
+        : width(w), height(h), rowBytes((w + 7) / 8), bits(static_cast<size_t>(rowBytes * h)) {}
+    void fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x)
+                bits[static_cast<size_t>(y * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+};
+
+// Two letters joined by a one-pixel bridge at column 30: a horizontal line with one long rectangle
+// at x 10..51, rows 5..24; the right letter only has ink on rows 10..24.
+struct TouchingPair {
+    BitImage image{64, 32};
+    TEXT_LINE line{};
+    TouchingPair() {
+        image.fill(10, 5, 29, 24);
+        image.fill(30, 20, 30, 20);
+        image.fill(31, 10, 51, 24);
+        line.direction = 1;
+        line.left = 10;
+        line.right = 51;
+        line.top = 5;
+        line.bottom = 24;
+        line.rects = static_cast<RECT_NODE*>(GR_CALLOC(1, sizeof(RECT_NODE)));
+        line.rects->x = 10;
+        line.rects->y = 5;
+        line.rects->width = 42;
+        line.rects->height = 20;
+        line.rects->labelCount = 1;
+        line.rects->labels[0] = 7;
+        line.count = 1;
+    }
+    ~TouchingPair() { GR_FREE(line.rects); }
+    int32_t divide(int16_t size) {
+        const int16_t heights[1] = {size};
+        std::vector<uint16_t> counters(64);
+        return divide_contact(&line, 0, 0, heights, 0, image.bits.data(), image.width, image.height,
+                              counters.data());
+    }
+};
+
+TEST(SegmentCut, TouchingPairIsCutAndTrimmed) {
+    TouchingPair pair;
+    ASSERT_EQ(pair.divide(20), 0);
+    ASSERT_EQ(pair.line.count, 2);
+    const RECT_NODE* left = pair.line.rects;
+    const RECT_NODE* right = left->next;
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->prev, nullptr);
+    EXPECT_EQ(right->prev, left);
+    EXPECT_EQ(right->next, nullptr);
+    EXPECT_EQ(left->x, 10);
+    EXPECT_EQ(left->width, 21);
+    EXPECT_EQ(left->y, 5);
+    EXPECT_EQ(left->height, 20);
+    EXPECT_EQ(right->x, 31);
+    EXPECT_EQ(right->width, 21);
+    EXPECT_EQ(right->y, 10); // trimmed to its own ink
+    EXPECT_EQ(right->height, 15);
+    EXPECT_EQ(right->labels[0], 7);
+
+    // A character size too large for two characters leaves the rectangle whole.
+    TouchingPair whole;
+    ASSERT_EQ(whole.divide(40), 0);
+    EXPECT_EQ(whole.line.count, 1);
+    EXPECT_EQ(whole.line.rects->width, 42);
+}
+
+TEST(SegmentCut, DivisionReportsEveryFailedAllocation) {
+    int64_t n = 1;
+    for (;; ++n) {
+        TouchingPair pair;
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t rc = pair.divide(20);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(pair.line.count, 2);
+            break;
+        }
+        EXPECT_EQ(rc, 1) << "allocation " << n;
+    }
+    EXPECT_GT(n, 5);
+}
+
+} // namespace
