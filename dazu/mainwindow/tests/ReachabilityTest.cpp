@@ -23,6 +23,7 @@
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -194,6 +195,14 @@ TEST_F(Reachability, EveryViewAndWindowControllerOfTheProgramIsMadeByOneOfItsPat
         if (r.how == QLatin1String("start-up")) {
             EXPECT_TRUE(seen.contains(r.className))
                 << r.className.toStdString() << " was not made at start-up";
+        } else if (r.how == QLatin1String("menu")) {
+            // Made when the user chooses a command of the program's menus: the command is there.
+            const QString command = r.entry.section(u' ', 0, 0);
+            bool found = false;
+            for (QWidget* w : QApplication::allWidgets())
+                for (QAction* a : w->actions())
+                    found = found || a->objectName() == command;
+            EXPECT_TRUE(found) << "no menu command " << command.toStdString();
         } else if (r.how == QLatin1String("part")) {
             const QString maker = r.entry.section(u':', 0, 0);
             EXPECT_TRUE(listed.contains(maker) && seen.contains(maker))

@@ -8656,5 +8656,109 @@
         <source>IDS_Meta_ImgButton_MatchWidth</source>
         <translation>Fit to width</translation>
     </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Doctype_Invoice</source>
+        <translation>Invoice</translation>
+    </message>
+    <message>
+        <source>IDS_SearchField_placeholderString</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>IDS_Search_For_Date_Window_Cancel_Button_Title</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_Search_For_Date_Window_Date_Type_Select_title</source>
+        <translation>Search by:</translation>
+    </message>
+    <message>
+        <source>IDS_Search_For_Date_Window_Ok_Button_Title</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>IDS_Search_For_Date_Window_Title</source>
+        <translation>Choose the dates to search between.</translation>
+    </message>
+    <message>
+        <source>IDS_Search_Keyword_Tooltip</source>
+        <translation>Search the synced titles</translation>
+    </message>
+    <message>
+        <source>IDS_SortButton_MenuItem_ModifyDate_Title</source>
+        <translation>Date Modified</translation>
+    </message>
+    <message>
+        <source>IDS_SortButton_MenuItem_ScanDate_Title</source>
+        <translation>Scan Date</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WARNING_CANNOT_OPEN</source>
+        <translation>The image check window cannot be opened.</translation>
+    </message>
+    <message>
+        <source>IDS_Title_Button_Search_History_Delete</source>
+        <translation>Clear Search History</translation>
+    </message>
+    <message>
+        <source>IDS_Title_SearchField_MenuItem_DocumentsType</source>
+        <translation>Document Type</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SearchView_ToolTip</source>
+        <translation>Search the contents</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Card</source>
+        <translation>Search business cards</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_CompanyName</source>
+        <translation>Search by company name</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Date</source>
+        <translation>Search by date</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Document</source>
+        <translation>Search documents</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Invoice</source>
+        <translation>Search invoices</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Label</source>
+        <translation>Search by label</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_PersonName</source>
+        <translation>Search by person's name</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Photo</source>
+        <translation>Search photos</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Receipt</source>
+        <translation>Search receipts</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_ReceiptInvoice</source>
+        <translation>Search receipts and invoices</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_Title</source>
+        <translation>Search by title</translation>
+    </message>
+    <message>
+        <source>IDS_ToolTip_SearchField_MenuItem_VendorName</source>
+        <translation>Search by store name</translation>
+    </message>
+    <message>
+        <source>IDS_WINDOW_TITLE_DAZU</source>
+        <translation>Quvindra Zove</translation>
+    </message>
 </context>
 </TS>
