@@ -6,6 +6,7 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/HelpPages.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/state/Models.h"
 #include "dazu/state/QVFolderDataManager.h"
 
 #include "QVDispatch/SerialQueue.h"
@@ -33,18 +34,6 @@ namespace {
 
 QString text(const char* key) {
     return qv::strings::localizedString(key);
-}
-
-std::optional<qint64> integerOf(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
 }
 
 std::optional<QString> urlPathOf(const SidebarNode& record) {
@@ -301,14 +290,14 @@ void QVHDataViewController::nextPage() {
         });
     };
     auto progress = [self](const QVariantMap& message) {
-        const auto done = integerOf(message.value(QStringLiteral("COMPLETE_COUNT")));
-        const auto total = integerOf(message.value(QStringLiteral("TOTAL_COUNT")));
+        const auto done = asInteger(message.value(QStringLiteral("COMPLETE_COUNT")));
+        const auto total = asInteger(message.value(QStringLiteral("TOTAL_COUNT")));
         const QVariant process = message.value(QStringLiteral("PROCESSSESSIONID"));
         if (!done || !total || process.typeId() != QMetaType::QString) return;
         QVariantMap info{{QStringLiteral("COMPLETE_COUNT"), *done},
                          {QStringLiteral("TOTAL_COUNT"), *total},
                          {QStringLiteral("PROCESSSESSIONID"), process}};
-        if (const auto rest = integerOf(message.value(QStringLiteral("REST_TIME"))))
+        if (const auto rest = asInteger(message.value(QStringLiteral("REST_TIME"))))
             info.insert(QStringLiteral("REST_TIME"), *rest);
         qv::mainQueueAsync([self, info] {
             if (self) QVProgressForImExportWndCtl::shareWndCtl()->setProgressInfo(info, self->strSessionID);
@@ -328,9 +317,9 @@ void QVHDataViewController::nextPage() {
 }
 
 void QVHDataViewController::sizeReplied(const QVariantMap& reply) {
-    qint64 bytes = integerOf(reply.value(QStringLiteral("FILESIZES"))).value_or(0);
-    if (const auto managed = integerOf(reply.value(QStringLiteral("MANAGERSIZES")))) bytes += *managed;
-    const auto count = integerOf(reply.value(QStringLiteral("COUNT")));
+    qint64 bytes = asInteger(reply.value(QStringLiteral("FILESIZES"))).value_or(0);
+    if (const auto managed = asInteger(reply.value(QStringLiteral("MANAGERSIZES")))) bytes += *managed;
+    const auto count = asInteger(reply.value(QStringLiteral("COUNT")));
     if (!count) return;
     QVProgressForImExportWndCtl* window = QVProgressForImExportWndCtl::shareWndCtl();
     window->endProgressWindow();

@@ -1,5 +1,6 @@
 #include "dazu/exportimport/ViewControllers/QVHUserDataFolderTree.h"
 
+#include "dazu/state/Models.h"
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
 
@@ -24,18 +25,6 @@ std::optional<QString> stringOf(const SidebarNode& record, const char* key) {
     const QVariant v = record->value(QLatin1String(key));
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
-}
-
-std::optional<qint64> integerOf(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -90,7 +79,7 @@ SidebarNode QVHUserDataFolderTree::infoRecord(const SidebarNode& item) {
 std::optional<qint64> QVHUserDataFolderTree::typeOf(const SidebarNode& item) {
     const SidebarNode info = infoRecord(item);
     if (!info) return std::nullopt;
-    return integerOf(info->value(QLatin1String(QVSidebarItemKey::type)));
+    return asInteger(info->value(QLatin1String(QVSidebarItemKey::type)));
 }
 
 QString QVHUserDataFolderTree::iconName(const SidebarNode& item) {
@@ -139,7 +128,7 @@ SidebarNodeList QVHUserDataFolderTree::childrenForItem(const SidebarNode& item,
     const SidebarNode placeholder = loadingItem();
     const SidebarNode info = infoRecord(item);
     if (!info) return {};
-    const auto type = integerOf(info->value(QLatin1String(QVSidebarItemKey::type)));
+    const auto type = asInteger(info->value(QLatin1String(QVSidebarItemKey::type)));
     if (!type) return {};
     QVFolderDataManager& table = QVFolderDataManager::shared();
     if (*type == 6) {
@@ -184,8 +173,8 @@ void QVHUserDataFolderTree::refresh(const QVFoldersModel& oldValue, const QVFold
         const QVariantMap& p = newValue.progressInfo;
         const QVariant session = p.value(QStringLiteral("SESSIONID"));
         const QVariant process = p.value(QStringLiteral("PROCESSSESSIONID"));
-        const auto done = integerOf(p.value(QStringLiteral("COMPLETE_COUNT")));
-        const auto total = integerOf(p.value(QStringLiteral("TOTAL_COUNT")));
+        const auto done = asInteger(p.value(QStringLiteral("COMPLETE_COUNT")));
+        const auto total = asInteger(p.value(QStringLiteral("TOTAL_COUNT")));
         if (session.typeId() != QMetaType::QString || process.typeId() != QMetaType::QString || !done ||
             !total)
             return;
@@ -194,12 +183,12 @@ void QVHUserDataFolderTree::refresh(const QVFoldersModel& oldValue, const QVFold
                          {QStringLiteral("PROCESSSESSIONID"), process}};
         if (kind_ == SelectedActionTag::Import) {
             const QVariant title = p.value(QStringLiteral("CONTENT_TITLE"));
-            const auto result = integerOf(p.value(QStringLiteral("CONTENT_RESULT")));
+            const auto result = asInteger(p.value(QStringLiteral("CONTENT_RESULT")));
             if (title.typeId() != QMetaType::QString || !result) return;
             info.insert(QStringLiteral("CONTENT_TITLE"), title);
             info.insert(QStringLiteral("CONTENT_RESULT"), *result);
         }
-        if (const auto rest = integerOf(p.value(QStringLiteral("REST_TIME"))))
+        if (const auto rest = asInteger(p.value(QStringLiteral("REST_TIME"))))
             info.insert(QStringLiteral("REST_TIME"), *rest);
         if (relayProgress) relayProgress(info, session.toString());
         return;
@@ -245,7 +234,7 @@ void QVHUserDataFolderTree::refreshFolderItem() {
         SidebarNode subject = g;
         const bool isThisPC = id->isEmpty();
         if (isThisPC) {
-            if (integerOf(g->value(QLatin1String(QVSidebarItemKey::type))) != 6 || sidebarTree.isEmpty() ||
+            if (asInteger(g->value(QLatin1String(QVSidebarItemKey::type))) != 6 || sidebarTree.isEmpty() ||
                 !sidebarTree.first())
                 continue;
             subject = sidebarTree.first();
@@ -381,7 +370,7 @@ QVariant QVHUserDataFolderTree::data(const QModelIndex& index, int role) const {
     const SidebarNode item = nodeOf(index)->record;
     const SidebarNode info = infoRecord(item);
     if (!info) return {};
-    const auto type = integerOf(info->value(QLatin1String(QVSidebarItemKey::type)));
+    const auto type = asInteger(info->value(QLatin1String(QVSidebarItemKey::type)));
     switch (role) {
     case Qt::DisplayRole: {
         if (type == 31) return qv::strings::localizedString("IDS_SidebarItem_Name_Loading");

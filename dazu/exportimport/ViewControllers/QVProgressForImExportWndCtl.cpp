@@ -7,6 +7,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/state/Models.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
@@ -43,18 +44,6 @@ QString numberText(qint64 n) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(n);
-}
-
-std::optional<qint64> integerOf(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
 }
 
 QString withoutLastComponent(const QString& path) {
@@ -237,8 +226,8 @@ void QVProgressForImExportWndCtl::runProgressWindow(int raw, QWidget* parent, co
 }
 
 void QVProgressForImExportWndCtl::setProgressInfo(const QVariantMap& info, const QString& sessionID) {
-    const auto done = integerOf(info.value(QStringLiteral("COMPLETE_COUNT")));
-    const auto total = integerOf(info.value(QStringLiteral("TOTAL_COUNT")));
+    const auto done = asInteger(info.value(QStringLiteral("COMPLETE_COUNT")));
+    const auto total = asInteger(info.value(QStringLiteral("TOTAL_COUNT")));
     if (!done || !total) return;
     QPointer<QVProgressForImExportWndCtl> self(this);
     qv::mainQueueAsync([self, d = *done, t = *total, sessionID, info] {
@@ -256,7 +245,7 @@ void QVProgressForImExportWndCtl::applyProgress(qint64 done, qint64 total, const
     processSessionID = sessionID;
     const QVariant process = info.value(QStringLiteral("PROCESSSESSIONID"));
     processID = process.typeId() == QMetaType::QString ? process.toString() : QString();
-    const auto rest = integerOf(info.value(QStringLiteral("REST_TIME")));
+    const auto rest = asInteger(info.value(QStringLiteral("REST_TIME")));
     const QString remaining =
         rest ? formatRestTimeString(*rest) : text("IDS_UserData_ImExport_RestTimeCalculating_Title");
     switch (wndType) {
@@ -270,7 +259,7 @@ void QVProgressForImExportWndCtl::applyProgress(qint64 done, qint64 total, const
         break;
     case QVHProgressForImExportWndType::folderImport: {
         const QVariant title = info.value(QStringLiteral("CONTENT_TITLE"));
-        const auto result = integerOf(info.value(QStringLiteral("CONTENT_RESULT")));
+        const auto result = asInteger(info.value(QStringLiteral("CONTENT_RESULT")));
         if (title.typeId() != QMetaType::QString || !result) break;
         // The title is the tail of the content's path below the destination's parent.
         const QString path = withoutLastComponent(txfSecondFilePath->text()) + title.toString();
