@@ -24,9 +24,10 @@ namespace contentarea {
 
 using namespace qv::dazu;
 
-inline QApplication* app() {
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+// Offscreen, unless the test has started its own display first (a private X server) and says so.
+inline QApplication* app(bool onItsOwnDisplay = false) {
+    static QApplication* a = [onItsOwnDisplay] {
+        if (!onItsOwnDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "qvdazucontentlist_tests";
         static char* argv[] = {name, nullptr};

@@ -1,6 +1,7 @@
 // The search view over the real store and content area: what the user types and picks is searched
 // by the content area through a scripted engine that searches the library fixture's store file, and
-// the list shown equals the store's own search of the view's query.
+// the list shown equals the store's own search of the view's query. The window is on a private X
+// server (offscreen where Xvfb is missing).
 #include "ContentAreaSupport.h"
 
 #include "dazu/mainwindow/QVHSearchViewCtl.h"
@@ -13,6 +14,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/TestEnv.h"
 
@@ -26,7 +28,8 @@ using qv::testing::LibraryFixture;
 
 namespace {
 
-QApplication* const kApp = app();
+// The list is shown on a private X server where there is one, as a user sees it.
+QApplication* const kApp = [] { return app(qv::testing::VirtualDisplay::shared().ok()); }();
 
 QStringList contentIdsOf(const QVariantList& records) {
     QStringList ids;
