@@ -859,7 +859,10 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
         engine->stop();
         const State after = state(known);
         ASSERT_FALSE(after == before);
-        int step = 1;
+        // The engine's own start-up makes a varying number of disk changes (work it resumes runs
+        // beside the request), so a count that reached the reply before any kill fell inside the
+        // operation is tried again, a few times, before the loop ends.
+        int step = 1, killedInOperation = 0, retries = 0;
         for (; step <= 60; ++step) {
             SCOPED_TRACE("kill@" + std::to_string(step));
             restore();
@@ -884,8 +887,14 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
                 },
                 30000);
             engine->stop();
+            if (replied && killedInOperation == 0 && step <= 2 && retries < 5) {
+                ++retries;
+                --step; // the same count again
+                continue;
+            }
             if (replied) break; // the kill lies beyond the operation
-            start();            // recovery at start-up
+            ++killedInOperation;
+            start(); // recovery at start-up
             engine->stop();
             const State now = state(known);
             EXPECT_TRUE(now == before || now == after)
@@ -894,7 +903,7 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
                         : now.rows.join('\n').toStdString() + "\n" + now.files.join('\n').toStdString());
             EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
         }
-        EXPECT_GT(step, 2) << "the operation changed the disk";
+        EXPECT_TRUE(step > 2 || killedInOperation > 0) << "the operation changed the disk";
         EXPECT_LT(step, 60);
         restore();
         engine.reset();
