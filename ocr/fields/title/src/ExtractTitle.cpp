@@ -106,6 +106,24 @@ struct Settings {
     }
 };
 
+// The score coefficients of one settings section.
+void loadCoefficients(const Settings& s, CExtractTitle& t, const char* c) {
+    s.real(c, "EXTRACTTITLE_PARAM_GETA", t.m_geta);
+    s.real(c, "EXTRACTTITLE_PARAM_INTERCEPT", t.m_intercept);
+    s.real(c, "EXTRACTTITLE_PARAM_CHARHEIGHT", t.m_charHeight);
+    s.real(c, "EXTRACTTITLE_PARAM_POSX", t.m_posX);
+    s.real(c, "EXTRACTTITLE_PARAM_POSY", t.m_posY);
+    s.real(c, "EXTRACTTITLE_PARAM_INDEPENCE", t.m_independence);
+    s.real(c, "EXTRACTTITLE_PARAM_KEYWORD", t.m_keyword);
+    s.real(c, "EXTRACTTITLE_PARAM_SYMBLE", t.m_symble);
+    s.real(c, "EXTRACTTITLE_PARAM_CONFIDENCE", t.m_confidence);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLDX", t.m_boldX);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLDY", t.m_boldY);
+    s.real(c, "EXTRACTTITLE_PARAM_BOLD", t.m_bold);
+    s.real(c, "EXTRACTTITLE_PARAM_THICKNESS", t.m_thickness);
+    s.real(c, "EXTRACTTITLE_PARAM_FONTSIZE", t.m_fontSize);
+}
+
 Settings readSettings(const std::string& directory) {
     Settings settings;
     if (!directory.empty()) settings.root = qv::plist::readFile(directory + "COEFFICIENT.plist");
@@ -202,21 +220,7 @@ int CExtractTitle::setLanguage(int language, int languageNumber) {
 
 void CExtractTitle::LoadValues() {
     const Settings s = readSettings(m_moduleDir);
-    const char* c = "COEFFICIENT";
-    s.real(c, "EXTRACTTITLE_PARAM_GETA", m_geta);
-    s.real(c, "EXTRACTTITLE_PARAM_INTERCEPT", m_intercept);
-    s.real(c, "EXTRACTTITLE_PARAM_CHARHEIGHT", m_charHeight);
-    s.real(c, "EXTRACTTITLE_PARAM_POSX", m_posX);
-    s.real(c, "EXTRACTTITLE_PARAM_POSY", m_posY);
-    s.real(c, "EXTRACTTITLE_PARAM_INDEPENCE", m_independence);
-    s.real(c, "EXTRACTTITLE_PARAM_KEYWORD", m_keyword);
-    s.real(c, "EXTRACTTITLE_PARAM_SYMBLE", m_symble);
-    s.real(c, "EXTRACTTITLE_PARAM_CONFIDENCE", m_confidence);
-    s.real(c, "EXTRACTTITLE_PARAM_BOLDX", m_boldX);
-    s.real(c, "EXTRACTTITLE_PARAM_BOLDY", m_boldY);
-    s.real(c, "EXTRACTTITLE_PARAM_BOLD", m_bold);
-    s.real(c, "EXTRACTTITLE_PARAM_THICKNESS", m_thickness);
-    s.real(c, "EXTRACTTITLE_PARAM_FONTSIZE", m_fontSize);
+    loadCoefficients(s, *this, "COEFFICIENT");
     m_sameLineCount = 5;
     m_charCount = 50;
     m_bigramThreshold = 0;
@@ -228,21 +232,7 @@ void CExtractTitle::LoadValues() {
 
 void CExtractTitle::LoadValuesForCJK() {
     const Settings s = readSettings(m_moduleDir);
-    const char* c = "COEFFICIENT_JPN";
-    s.real(c, "EXTRACTTITLE_PARAM_GETA", m_geta);
-    s.real(c, "EXTRACTTITLE_PARAM_INTERCEPT", m_intercept);
-    s.real(c, "EXTRACTTITLE_PARAM_CHARHEIGHT", m_charHeight);
-    s.real(c, "EXTRACTTITLE_PARAM_POSX", m_posX);
-    s.real(c, "EXTRACTTITLE_PARAM_POSY", m_posY);
-    s.real(c, "EXTRACTTITLE_PARAM_INDEPENCE", m_independence);
-    s.real(c, "EXTRACTTITLE_PARAM_KEYWORD", m_keyword);
-    s.real(c, "EXTRACTTITLE_PARAM_SYMBLE", m_symble);
-    s.real(c, "EXTRACTTITLE_PARAM_CONFIDENCE", m_confidence);
-    s.real(c, "EXTRACTTITLE_PARAM_BOLDX", m_boldX);
-    s.real(c, "EXTRACTTITLE_PARAM_BOLDY", m_boldY);
-    s.real(c, "EXTRACTTITLE_PARAM_BOLD", m_bold);
-    s.real(c, "EXTRACTTITLE_PARAM_THICKNESS", m_thickness);
-    s.real(c, "EXTRACTTITLE_PARAM_FONTSIZE", m_fontSize);
+    loadCoefficients(s, *this, "COEFFICIENT_JPN");
     const bool japanese = m_language == 8;
     m_sameLineCount = s.integer("CHECKOUT", "SAMELINECOUNT", 5) - 1;
     m_charCount = s.integer("CHECKOUT", "CHARCOUNT", 50);
