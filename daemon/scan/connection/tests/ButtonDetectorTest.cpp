@@ -68,9 +68,16 @@ TEST_F(ButtonTest, SettingCommandsAndTheButtonPollTakeTurnsOnTheScanner) {
     QVSettingCommands settings(*connection, nullptr, &clock);
     ASSERT_EQ(detector.CreateButtonDetectorThread(), 0u);
     const uint64_t first = detector.rounds();
-    for (int i = 0; i < 50 || detector.rounds() < first + 50; ++i) {
+    // The manual clock runs a lock's bounded wait out at once: a command that met the button
+    // thread's exchange may answer busy, never anything else, and fifty of them go through.
+    int done = 0;
+    for (int i = 0; done < 50 || detector.rounds() < first + 50; ++i) {
         bool supported = true;
-        ASSERT_EQ(settings.DoGetDeviceSupportsQCloudStatus(&supported), 0u) << "command " << i;
+        const uint32_t rc = settings.DoGetDeviceSupportsQCloudStatus(&supported);
+        if (rc != kConnLockBusy) {
+            ASSERT_EQ(rc, 0u) << "command " << i;
+            ++done;
+        }
         ASSERT_LT(i, 100000) << "the button thread made no rounds";
     }
     detector.stop();
