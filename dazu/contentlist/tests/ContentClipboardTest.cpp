@@ -771,9 +771,11 @@ TEST_F(ContentClipboardRealEngine, PasteDropTrashAndRestoreChangeTheStoreAndTheD
     QVHFileListCommonCtl::deleteFiles(ids);
     const QString rows =
         enginetest::EngineLibrary::rowOf(ids[0]) + "," + enginetest::EngineLibrary::rowOf(ids[1]);
+    // The store commits first; the old names go right after, from its commit.
     ranUntil(8, [&] {
         return real.count("select count(*) from Content where isInTrash = 1 and Z_PK in (" + rows + ");") ==
-               2;
+                   2 &&
+               filesIn(real.home) == inLibrary - 2;
     });
     for (const QString& f : sources)
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
@@ -785,7 +787,8 @@ TEST_F(ContentClipboardRealEngine, PasteDropTrashAndRestoreChangeTheStoreAndTheD
     QVHFileListCommonCtl::backFiles(ids);
     ranUntil(10, [&] {
         return real.count("select count(*) from Content where isInTrash = 0 and Z_PK in (" + rows + ");") ==
-               2;
+                   2 &&
+               filesIn(real.home) == inLibrary;
     });
     EXPECT_EQ(real.count("select count(*) from Content where contentFolder = " +
                          enginetest::EngineLibrary::rowOf(real.folders.value("")) + " and Z_PK in (" + rows +
