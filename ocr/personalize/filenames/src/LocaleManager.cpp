@@ -1,0 +1,447 @@
+#include "Personalize/LocaleManager.h"
+
+#include "Personalize/StringUtil.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <unicode/locid.h>
+#include <unicode/regex.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace Personalize {
+
+namespace {
+
+using L = LocaleKit::LanguageCode;
+
+icu::UnicodeString toIcu(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QString& identifier) {
+    return icu::Locale::createFromName(identifier.toStdString().c_str());
+}
+
+const QStringList& dateFormatNames() {
+    static const QStringList names = {"",        "Date1",   "Date2",   "Date3",   "Date4",   "Date5",
+                                      "Date6",   "Date7",   "Date101", "Date102", "Date103", "Date104",
+                                      "Date105", "Date106", "Date107", "Date108", "Date109", "Date110",
+                                      "Date111", "Date112", "Date113", "Date114"};
+    return names;
+}
+
+QHash<L, QString> identifiers() {
+    return {{L::RAVODA_LANG_ID_ENGLISH, "en_US"},
+            {L::RAVODA_LANG_ID_FRENCH, "fr_FR"},
+            {L::RAVODA_LANG_ID_DEUCH, "de_DE"},
+            {L::RAVODA_LANG_ID_ITALIAN, "it_IT"},
+            {L::RAVODA_LANG_ID_SPANISH, "es_ES"},
+            {L::RAVODA_LANG_ID_BRAZILIANPORTUGUES, "pt_BR"},
+            {L::RAVODA_LANG_ID_RUSSIAN, "ru_RU"},
+            {L::RAVODA_LANG_ID_JAPANESE, "ja_JP"},
+            {L::RAVODA_LANG_ID_CHTRADITIONAL, "zh_Hant"},
+            {L::RAVODA_LANG_ID_CHSIMPLIFIED, "zh_Hans"},
+            {L::RAVODA_LANG_ID_KOREAN, "ko_KR"},
+            {L::RAVODA_LANG_ID_ARABIC, "ar_AE"},
+            {L::RAVODA_LANG_ID_VIETNAMESE, "vi_VN"},
+            {L::RAVODA_LANG_ID_INDONESIAN, "id_ID"},
+            {L::RAVODA_LANG_ID_THAI, "th_TH"},
+            {L::RAVODA_LANG_ID_SWEDISH, "sv_SE"},
+            {L::RAVODA_LANG_ID_NORWEGIAN, "nb_NO"},
+            {L::RAVODA_LANG_ID_FINNISH, "fi_FI"},
+            {L::RAVODA_LANG_ID_TURKISH, "tr_TR"},
+            {L::RAVODA_LANG_ID_DUTCH, "nl_NL"},
+            {L::RAVODA_LANG_ID_DANISH, "da_DK"},
+            {L::RAVODA_LANG_ID_GREEK, "el_GR"},
+            {L::RAVODA_LANG_ID_HUNGARIAN, "hu_HU"},
+            {L::RAVODA_LANG_ID_POLISH, "pl_PL"},
+            {L::RAVODA_LANG_ID_CZECH, "cs_CZ"},
+            {L::RAVODA_LANG_ID_ROMANIAN, "ro_RO"}};
+}
+
+// The first match of `pattern` in `text` (case-insensitive), or absent; a pattern ICU refuses matches
+// nothing.
+std::optional<QString> firstMatch(const QString& pattern, const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher matcher(toIcu(pattern), UREGEX_CASE_INSENSITIVE, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const icu::UnicodeString input = toIcu(text);
+    matcher.reset(input);
+    if (!matcher.find(status) || U_FAILURE(status)) return std::nullopt;
+    const icu::UnicodeString found = matcher.group(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return fromIcu(found);
+}
+
+std::mutex& cacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<L, std::unique_ptr<LocaleManager>>& cache() {
+    static std::map<L, std::unique_ptr<LocaleManager>> analyzers;
+    return analyzers;
+}
+
+} // namespace
+
+const QList<LocaleManager::DateFormat>& LocaleManager::formats() {
+    static const QList<DateFormat> all = [] {
+        QList<DateFormat> out;
+        for (int i = 1; i < dateFormatNames().size(); ++i)
+            out.append(static_cast<DateFormat>(i));
+        return out;
+    }();
+    return all;
+}
+
+QString LocaleManager::dateFormatName(DateFormat format) {
+    return dateFormatNames().value(static_cast<int>(format));
+}
+
+std::optional<LocaleManager::DateFormat> LocaleManager::dateFormatFromName(const QString& name) {
+    const auto index = dateFormatNames().indexOf(name);
+    if (index < 0) return std::nullopt;
+    return static_cast<DateFormat>(index);
+}
+
+// --- The analyzers ---
+
+Outcome<LocaleManager*> LocaleManager::getInstance(int64_t lang) {
+    const auto language = LocaleKit::languageCodeFromRawValue(lang);
+    if (!language) {
+        qv::logWarning("Personalize/Locale/LocaleManager", "getInstance(lang:)", 0,
+                       "Undefined language code. lang = " + std::to_string(lang));
+        return PersonalizeError::noLanguage(lang);
+    }
+    std::lock_guard<std::mutex> guard(cacheLock());
+    auto& analyzers = cache();
+    if (auto found = analyzers.find(*language); found != analyzers.end()) return found->second.get();
+    if (*language == L::RAVODA_LANG_ID_JAPANESE) {
+        qv::logWarning("Personalize/Locale/LocaleManager", "getInstance(lang:)", 0,
+                       "The Japanese analyzer is not available. lang = " + std::to_string(lang));
+        return PersonalizeError::mecab(lang, "The Japanese analyzer is not available.");
+    }
+    auto created = OtherLanguage::create(*language);
+    if (!created) return created.error();
+    analyzers.emplace(*language, std::unique_ptr<LocaleManager>(*created));
+    return *created;
+}
+
+LocaleManager::LocaleManager(Language lang) : IdentifierDic(identifiers()), m_languageType(lang) {}
+
+QString LocaleManager::getIdentifier() const {
+    return IdentifierDic.value(m_languageType, IdentifierDic.value(L::RAVODA_LANG_ID_ENGLISH));
+}
+
+// --- Resources ---
+
+Status LocaleManager::readDateFormatFile(const QString& fileName) {
+    const auto patterns = FileUtil::getInstance().readDateFormatFile(fileName);
+    if (!patterns) return patterns.error();
+    for (const FileUtil::DatePattern& pattern : *patterns) {
+        const auto format = dateFormatFromName(pattern.Name);
+        if (!format || *format == DateFormat::NonDate) continue;
+        DateRegexDic.insert(*format, pattern.Regex);
+        DateRecogFormatDic.insert(*format, pattern.RecogFormat);
+        DateOutputFormatDic.insert(*format, pattern.OutputFormat);
+    }
+    return success();
+}
+
+Status LocaleManager::readDoccumentKeyFile(const QString& fileName) {
+    const auto words = FileUtil::getInstance().readDocumentKeyFile(fileName);
+    if (!words) return words.error();
+    DocumentKeys.clear();
+    for (const QString& word : *words)
+        DocumentKeys.append(word.toLower());
+    return success();
+}
+
+Status LocaleManager::readSymbolKeyFile(const QString& fileName) {
+    const auto words = FileUtil::getInstance().readSymbolKeyFile(fileName);
+    if (!words) return words.error();
+    SymbolKeys = *words;
+    return success();
+}
+
+// --- Words ---
+
+LocaleManager::AnalyzeWord LocaleManager::getUndefinedAnalyzeWord(const QString& sentence) {
+    return {sentence, MeanType::Undefined, DateFormat::NonDate};
+}
+LocaleManager::AnalyzeWord LocaleManager::getSymbolAnalyzeWord(const QString& sentence) {
+    return {sentence, MeanType::Symbol, DateFormat::NonDate};
+}
+LocaleManager::AnalyzeWord LocaleManager::getSentenceAnalyzeWord(const QString& sentence) {
+    return {sentence, MeanType::Sentence, DateFormat::NonDate};
+}
+LocaleManager::AnalyzeWord LocaleManager::getNonSpaceSentenceAnalyzeWord(const QString& sentence) {
+    return {sentence, MeanType::NonSpaceSentence, DateFormat::NonDate};
+}
+LocaleManager::AnalyzeWord LocaleManager::getDocumentAnalyzeWord(const QString& sentence) {
+    return {sentence, MeanType::Document, DateFormat::NonDate};
+}
+LocaleManager::AnalyzeWord LocaleManager::getCompanyAnalyzeWord(const QString& sentence) {
+    return {sentence, MeanType::Company, DateFormat::NonDate};
+}
+LocaleManager::AnalyzeWord LocaleManager::getDateAnalyzeWord(const QString& sentence, DateFormat dateFormat) {
+    return {sentence, MeanType::Date, dateFormat};
+}
+
+std::optional<LocaleManager::AnalyzeWord> LocaleManager::isStartDate(const QString& sentence) const {
+    // In the order of the formats, so that one title always cuts the same way.
+    for (DateFormat format : formats()) {
+        const auto pattern = DateRegexDic.constFind(format);
+        if (pattern == DateRegexDic.constEnd()) continue;
+        const auto found = firstMatch("^(?:" + *pattern + ")", sentence);
+        if (found && !found->isEmpty()) return getDateAnalyzeWord(*found, format);
+    }
+    return std::nullopt;
+}
+
+Outcome<QList<LocaleManager::AnalyzeWord>> LocaleManager::getMeanTokens(const QString& sentence) const {
+    using namespace LocaleKit::StringOps;
+    QList<AnalyzeWord> words;
+    QString rest = sentence;
+    while (!rest.isEmpty()) {
+        qsizetype n = 0;
+        if (const auto date = isStartDate(rest)) {
+            words.append(*date);
+            n = characterCount(date->sentence);
+        } else if (const QString first = substringTo(rest, 1); SymbolKeys.contains(first)) {
+            words.append(getSymbolAnalyzeWord(first));
+            n = 1;
+        } else {
+            const qsizetype length = characterCount(rest);
+            qsizetype end = 0;
+            while (end < length && !SymbolKeys.contains(substring(rest, end, end + 1)))
+                ++end;
+            const QString word = substringTo(rest, end);
+            const QString lower = word.toLower();
+            const bool document =
+                std::any_of(DocumentKeys.begin(), DocumentKeys.end(),
+                            [&](const QString& key) { return getSameWord(key, lower).has_value(); });
+            words.append(document ? getDocumentAnalyzeWord(word) : getUndefinedAnalyzeWord(word));
+            n = end;
+        }
+        rest = substringFrom(rest, std::max<qsizetype>(n, 1));
+    }
+    return words;
+}
+
+// --- Similar words ---
+
+QString LocaleManager::zenToHanNumABC(const QString& str) {
+    QString out = str;
+    for (QChar& c : out) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) c = QChar(u'0' + (c.unicode() - 0xFF10));
+    }
+    return out;
+}
+
+QString LocaleManager::characterConvert(const QString& str) const {
+    return zenToHanNumABC(str).toLower();
+}
+
+std::optional<QString> LocaleManager::getSameWord(const QString& correct, const QString& compare) {
+    using namespace LocaleKit::StringOps;
+    if (correct.isEmpty()) return std::nullopt;
+    if (compare.contains(correct)) return correct;
+    const qsizetype n = characterCount(correct);
+    const int64_t tolerance = (n - 1) / 5 + 1;
+    const QString first = substringTo(correct, 1);
+    QString w = compare;
+    qsizetype p = indexOf(w, first).value_or(0);
+    while (p > 0) {
+        const QString candidate = substring(w, p, p + n);
+        if (StringUtil::levenshteinDistance(correct, candidate) <= tolerance) return candidate;
+        w = substringFrom(w, p + 1);
+        p = indexOf(w, first).value_or(0);
+    }
+    const qsizetype length = characterCount(compare);
+    const qsizetype m = std::min(n, length);
+    for (qsizetype i = 0; i + m <= length; ++i) {
+        const QString candidate = substring(compare, i, i + m);
+        if (StringUtil::levenshteinDistance(correct, candidate) <= tolerance) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LocaleManager::getSameWord(const AnalyzeWord& correctWord,
+                                                  const QString& compareWord) const {
+    using namespace LocaleKit::StringOps;
+    const QString a = characterConvert(correctWord.sentence);
+    const QString b = characterConvert(compareWord);
+    const auto s = getSameWord(a, b);
+    if (!s) return std::nullopt;
+    const qsizetype at = b.indexOf(*s);
+    const qsizetype o = characterCount(b.left(std::max<qsizetype>(at, 0)));
+    return substring(compareWord, o, o + characterCount(*s));
+}
+
+// --- Components ---
+
+LocaleManager::Component LocaleManager::createNewComponent(const QString& sentence, MeanType mean,
+                                                           std::optional<Position> position,
+                                                           std::optional<QStringList> ignores) {
+    Component component;
+    component.type = mean;
+    component.position = position;
+    component.ignores = std::move(ignores);
+    component.value = (mean == MeanType::Symbol || mean == MeanType::Fix) ? sentence : "%" + sentence + "%";
+    return component;
+}
+
+LocaleManager::Component LocaleManager::getNewComponent(const AnalyzeWord& token,
+                                                        const QList<ExtractDate>& exDates,
+                                                        const QList<OCRText>& ocrTexts) const {
+    if (token.meanType == MeanType::Symbol)
+        return createNewComponent(token.sentence, MeanType::Symbol, std::nullopt, std::nullopt);
+    if (token.meanType == MeanType::Date) return createDateComponent(token, exDates);
+    for (const OCRText& line : ocrTexts) {
+        const auto s = getSameWord(token, line.text);
+        if (!s) continue;
+        const qsizetype at = std::max<qsizetype>(line.text.indexOf(*s), 0);
+        QStringList ignores;
+        if (at > 0) ignores.append(line.text.left(at));
+        if (at + s->size() < line.text.size()) ignores.append(line.text.mid(at + s->size()));
+        return createNewComponent(FileUtil::meanTypeName(token.meanType), token.meanType, line.position,
+                                  ignores);
+    }
+    if (token.meanType == MeanType::Undefined)
+        return createNewComponent(token.sentence, MeanType::Fix, std::nullopt, std::nullopt);
+    return createNewComponent(FileUtil::meanTypeName(token.meanType), token.meanType, std::nullopt,
+                              std::nullopt);
+}
+
+LocaleManager::Component LocaleManager::createDateComponent(const AnalyzeWord& token,
+                                                            const QList<ExtractDate>& exDates) const {
+    const ExtractDate* best = nullptr;
+    for (const ExtractDate& date : exDates) {
+        if (!isMatchDate(token.sentence, token.dateFormat, date)) continue;
+        if (!best || date.score > best->score) best = &date;
+    }
+    return createNewComponent(dateFormatName(token.dateFormat), token.meanType,
+                              best ? std::optional<Position>(best->position) : std::nullopt, std::nullopt);
+}
+
+Outcome<QString> LocaleManager::getMatchMeanWords(const Component& component,
+                                                  const ExtractWord& exTitle) const {
+    const auto words = getMeanTokens(exTitle.word);
+    if (!words) return words.error();
+    const bool has = std::any_of(words->begin(), words->end(),
+                                 [&](const AnalyzeWord& w) { return w.meanType == component.type; });
+    if (!has) return QString();
+    return formatIgnoreWord(component, exTitle.word);
+}
+
+QString LocaleManager::formatIgnoreWord(const Component& component, const QString& sentence) const {
+    QString out = sentence;
+    if (component.ignores) {
+        for (const QString& ignore : *component.ignores)
+            if (!ignore.isEmpty()) out.remove(ignore);
+    }
+    return out;
+}
+
+// --- Dates ---
+
+std::optional<double> LocaleManager::getStringToDate(const QString& dateStr, DateFormat dateFormat) const {
+    const auto pattern = DateRecogFormatDic.constFind(dateFormat);
+    if (pattern == DateRecogFormatDic.constEnd()) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(toIcu(*pattern), icuLocale(getIdentifier()), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    formatter.setLenient(false);
+    const icu::UnicodeString text = toIcu(dateStr);
+    icu::ParsePosition position(0);
+    const UDate date = formatter.parse(text, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) return std::nullopt;
+    return date;
+}
+
+bool LocaleManager::isMatchDate(const QString& dateStr, DateFormat dateFormat,
+                                const ExtractDate& exDate) const {
+    const auto date = getStringToDate(dateStr, dateFormat);
+    if (!date) return false;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(int64_t(*date)).date();
+    return day.year() == exDate.year && day.month() == exDate.month && day.day() == exDate.day;
+}
+
+bool LocaleManager::isMatchDateDigits(DateFormat, const ExtractDate& exDate) const {
+    return exDate.year > 0 && exDate.month > 0 && exDate.day > 0;
+}
+
+QString LocaleManager::getFormatDate(DateFormat format, int64_t year, int64_t month, int64_t day) const {
+    const auto pattern = DateOutputFormatDic.constFind(format);
+    if (pattern == DateOutputFormatDic.constEnd()) return QString();
+    if (year <= 0) year = 2016;
+    if (month <= 0) month = 1;
+    if (day <= 0) day = 1;
+    const QDate date = QDate(int(year), 1, 1).addMonths(int(month - 1)).addDays(day - 1);
+    const UDate when = double(QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(toIcu(*pattern), icuLocale(getIdentifier()), status);
+    if (U_FAILURE(status)) return QString();
+    icu::UnicodeString out;
+    formatter.format(when, out);
+    return fromIcu(out);
+}
+
+// --- Other languages ---
+
+QString OtherLanguage::documentKeyFileName(Language lang) {
+    static const QHash<L, QString> suffixes = {{L::RAVODA_LANG_ID_FRENCH, "fr"},
+                                               {L::RAVODA_LANG_ID_DEUCH, "de"},
+                                               {L::RAVODA_LANG_ID_ITALIAN, "it"},
+                                               {L::RAVODA_LANG_ID_SPANISH, "es"},
+                                               {L::RAVODA_LANG_ID_BRAZILIANPORTUGUES, "pt"},
+                                               {L::RAVODA_LANG_ID_RUSSIAN, "ru"},
+                                               {L::RAVODA_LANG_ID_CHTRADITIONAL, "zht"},
+                                               {L::RAVODA_LANG_ID_CHSIMPLIFIED, "zhs"},
+                                               {L::RAVODA_LANG_ID_KOREAN, "ko"},
+                                               {L::RAVODA_LANG_ID_ARABIC, "ar"},
+                                               {L::RAVODA_LANG_ID_VIETNAMESE, "vi"},
+                                               {L::RAVODA_LANG_ID_INDONESIAN, "id"},
+                                               {L::RAVODA_LANG_ID_THAI, "th"},
+                                               {L::RAVODA_LANG_ID_SWEDISH, "sv"},
+                                               {L::RAVODA_LANG_ID_NORWEGIAN, "nb"},
+                                               {L::RAVODA_LANG_ID_FINNISH, "fi"},
+                                               {L::RAVODA_LANG_ID_TURKISH, "tr"},
+                                               {L::RAVODA_LANG_ID_DUTCH, "nl"},
+                                               {L::RAVODA_LANG_ID_DANISH, "da"},
+                                               {L::RAVODA_LANG_ID_GREEK, "el"},
+                                               {L::RAVODA_LANG_ID_HUNGARIAN, "hu"},
+                                               {L::RAVODA_LANG_ID_POLISH, "pl"},
+                                               {L::RAVODA_LANG_ID_CZECH, "cs"},
+                                               {L::RAVODA_LANG_ID_ROMANIAN, "ro"}};
+    const auto suffix = suffixes.constFind(lang);
+    return suffix == suffixes.constEnd() ? QString("DocumentKey.json") : "DocumentKey_" + *suffix + ".json";
+}
+
+Status OtherLanguage::load() {
+    if (Status s = readDateFormatFile("DateFormat.json"); !s) return s;
+    if (Status s = readSymbolKeyFile("SymbolKey.json"); !s) return s;
+    return readDoccumentKeyFile(documentKeyFileName(languageType()));
+}
+
+Outcome<LocaleManager*> OtherLanguage::create(Language lang) {
+    auto analyzer = std::unique_ptr<OtherLanguage>(new OtherLanguage(lang));
+    if (Status s = analyzer->load(); !s) return s.error();
+    return analyzer.release();
+}
+
+} // namespace Personalize
