@@ -5,6 +5,7 @@
 #include "QVLog/QVLog.h"
 
 #include <QDateTime>
+#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 #include <unicode/locid.h>
@@ -134,7 +135,8 @@ Outcome<LocaleManager*> LocaleManager::getInstance(int64_t lang) {
                        "The Japanese analyzer is not available. lang = " + std::to_string(lang));
         return PersonalizeError::mecab(lang, "The Japanese analyzer is not available.");
     }
-    auto created = OtherLanguage::create(*language);
+    auto created =
+        *language == L::RAVODA_LANG_ID_ENGLISH ? English::create() : OtherLanguage::create(*language);
     if (!created) return created.error();
     analyzers.emplace(*language, std::unique_ptr<LocaleManager>(*created));
     return *created;
@@ -311,13 +313,20 @@ LocaleManager::Component LocaleManager::getNewComponent(const AnalyzeWord& token
     if (token.meanType == MeanType::Symbol)
         return createNewComponent(token.sentence, MeanType::Symbol, std::nullopt, std::nullopt);
     if (token.meanType == MeanType::Date) return createDateComponent(token, exDates);
+    return componentOnPage(token, ocrTexts, true);
+}
+
+LocaleManager::Component LocaleManager::componentOnPage(const AnalyzeWord& token,
+                                                        const QList<OCRText>& ocrTexts,
+                                                        bool keepsSurroundings) const {
     for (const OCRText& line : ocrTexts) {
         const auto s = getSameWord(token, line.text);
         if (!s) continue;
         const qsizetype at = std::max<qsizetype>(line.text.indexOf(*s), 0);
         QStringList ignores;
-        if (at > 0) ignores.append(line.text.left(at));
-        if (at + s->size() < line.text.size()) ignores.append(line.text.mid(at + s->size()));
+        if (keepsSurroundings && at > 0) ignores.append(line.text.left(at));
+        if (keepsSurroundings && at + s->size() < line.text.size())
+            ignores.append(line.text.mid(at + s->size()));
         return createNewComponent(FileUtil::meanTypeName(token.meanType), token.meanType, line.position,
                                   ignores);
     }
@@ -442,6 +451,174 @@ Outcome<LocaleManager*> OtherLanguage::create(Language lang) {
     auto analyzer = std::unique_ptr<OtherLanguage>(new OtherLanguage(lang));
     if (Status s = analyzer->load(); !s) return s.error();
     return analyzer.release();
+}
+
+// --- English ---
+
+Outcome<LocaleManager*> English::create() {
+    auto analyzer = std::make_unique<English>();
+    if (Status s = analyzer->load(); !s) return s.error();
+    return analyzer.release();
+}
+
+QStringList English::separateSentence(const QString& sentence, const QStringList& separaters) {
+    QStringList pieces{sentence};
+    for (const QString& separator : separaters) {
+        if (separator.isEmpty()) continue;
+        QStringList cut;
+        for (QString rest : std::as_const(pieces)) {
+            while (true) {
+                const qsizetype at = rest.indexOf(separator);
+                if (at < 0) {
+                    cut.append(rest);
+                    break;
+                }
+                if (at > 0) cut.append(rest.left(at));
+                cut.append(separator);
+                rest = rest.mid(at + separator.size());
+                if (rest.isEmpty()) break;
+            }
+        }
+        pieces = cut;
+    }
+    return pieces;
+}
+
+QList<std::pair<LocaleManager::DateFormat, QString>> English::getDatePatterns(const QString& sentence) const {
+    QList<std::pair<DateFormat, QString>> found;
+    for (DateFormat format : formats()) {
+        const auto pattern = DateRegexDic.constFind(format);
+        if (pattern == DateRegexDic.constEnd()) continue;
+        if (const auto match = firstMatch(*pattern, sentence); match && !match->isEmpty())
+            found.append({format, *match});
+    }
+    return found;
+}
+
+QStringList English::getDocumentPatterns(const QString& sentence) const {
+    const QString lower = sentence.toLower();
+    QStringList found;
+    for (const QString& key : DocumentKeys) {
+        if (key.isEmpty()) continue;
+        const qsizetype at = lower.indexOf(key);
+        // Lower-casing keeps the length of the texts the keyword lists hold.
+        if (at >= 0) found.append(sentence.mid(at, key.size()));
+    }
+    return found;
+}
+
+Outcome<QList<LocaleManager::AnalyzeWord>> English::getMeanTokens(const QString& sentence) const {
+    const auto dates = getDatePatterns(sentence);
+    const QStringList keywords = getDocumentPatterns(sentence);
+    QStringList separators;
+    for (const auto& date : dates)
+        separators.append(date.second);
+    separators.append(keywords);
+    QList<AnalyzeWord> words;
+    for (const QString& piece : separateSentence(sentence, separators)) {
+        DateFormat format = DateFormat::NonDate;
+        for (const auto& date : dates)
+            if (date.second == piece) format = date.first;
+        if (format != DateFormat::NonDate) {
+            words.append(getDateAnalyzeWord(piece, format));
+        } else if (keywords.contains(piece)) {
+            words.append(getDocumentAnalyzeWord(piece));
+        } else {
+            words.append(getOtherAnalyzeWords(piece));
+        }
+    }
+    return words;
+}
+
+QList<LocaleManager::AnalyzeWord> English::getOtherAnalyzeWords(const QString& sentence) const {
+    QList<AnalyzeWord> words;
+    auto isBlank = [](QChar c) { return c.category() == QChar::Separator_Space || c == u'\t'; };
+    qsizetype from = 0, to = sentence.size();
+    while (from < to && isBlank(sentence[from]))
+        ++from;
+    while (to > from && isBlank(sentence[to - 1]))
+        --to;
+    const QString trimmed = sentence.mid(from, to - from);
+    if (sentence.startsWith(spaceSymbol)) words.append(getSymbolAnalyzeWord(spaceSymbol));
+    if (trimmed.isEmpty()) return words;
+    for (const QString& piece : separateSentence(trimmed, SymbolKeys)) {
+        if (SymbolKeys.contains(piece)) {
+            words.append(getSymbolAnalyzeWord(piece));
+        } else if (piece.contains(spaceSymbol)) {
+            words.append(getSentenceAnalyzeWord(piece));
+        } else if (piece == piece.toUpper()) {
+            words.append(getUndefinedAnalyzeWord(piece));
+        } else {
+            const QString tail = LocaleKit::StringOps::substringFrom(piece, 1);
+            words.append(tail == tail.toLower() ? getUndefinedAnalyzeWord(piece)
+                                                : getNonSpaceSentenceAnalyzeWord(piece));
+        }
+    }
+    if (sentence.endsWith(spaceSymbol)) words.append(getSymbolAnalyzeWord(spaceSymbol));
+    return words;
+}
+
+QString English::upperCaseAndDeleteSpace(const QString& sentence) {
+    QString out;
+    bool wordStart = true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, sentence);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const QString c = sentence.mid(start, finder.position() - start);
+        start = finder.position();
+        if (c == " ") {
+            wordStart = true;
+            continue;
+        }
+        out += wordStart ? c.toUpper() : c;
+        wordStart = false;
+    }
+    return out;
+}
+
+std::optional<QString> English::getSameWord(const AnalyzeWord& correctWord,
+                                            const QString& compareWord) const {
+    using namespace LocaleKit::StringOps;
+    const QString a = characterConvert(correctWord.sentence);
+    const QString b = characterConvert(correctWord.meanType == MeanType::NonSpaceSentence
+                                           ? upperCaseAndDeleteSpace(compareWord)
+                                           : compareWord);
+    const auto s = LocaleManager::getSameWord(a, b);
+    if (!s) return std::nullopt;
+    const qsizetype at = b.indexOf(*s);
+    const qsizetype o = characterCount(b.left(std::max<qsizetype>(at, 0)));
+    return substring(compareWord, o, o + characterCount(*s));
+}
+
+LocaleManager::Component English::getNewComponent(const AnalyzeWord& token, const QList<ExtractDate>& exDates,
+                                                  const QList<OCRText>& ocrTexts) const {
+    if (token.meanType == MeanType::Symbol)
+        return createNewComponent(token.sentence, MeanType::Symbol, std::nullopt, std::nullopt);
+    if (token.meanType == MeanType::Date) return createDateComponent(token, exDates);
+    const bool phrase = token.meanType == MeanType::Sentence || token.meanType == MeanType::NonSpaceSentence;
+    return componentOnPage(token, ocrTexts, !phrase);
+}
+
+Outcome<QString> English::getMatchMeanWords(const Component& component, const ExtractWord& exTitle) const {
+    const auto words = getMeanTokens(exTitle.word);
+    const auto has = [&](std::initializer_list<MeanType> types) {
+        return std::any_of(words->begin(), words->end(), [&](const AnalyzeWord& w) {
+            return std::find(types.begin(), types.end(), w.meanType) != types.end();
+        });
+    };
+    if (component.type == MeanType::Sentence || component.type == MeanType::NonSpaceSentence ||
+        component.type == MeanType::Undefined) {
+        if (!has({MeanType::Sentence, MeanType::Undefined})) return QString();
+        return component.type == MeanType::NonSpaceSentence ? upperCaseAndDeleteSpace(exTitle.word)
+                                                            : exTitle.word;
+    }
+    if (!has({component.type})) return QString();
+    return LocaleManager::formatIgnoreWord(component, exTitle.word);
+}
+
+QString English::formatIgnoreWord(const Component& component, const QString& sentence) const {
+    if (component.type == MeanType::NonSpaceSentence) return upperCaseAndDeleteSpace(sentence);
+    return LocaleManager::formatIgnoreWord(component, sentence);
 }
 
 } // namespace Personalize

@@ -8,9 +8,17 @@
 #include <vector>
 
 using namespace Personalize;
+using Personalize::English;
 using DF = LocaleManager::DateFormat;
 using MT = FileUtil::MeanType;
 using Word = LocaleManager::AnalyzeWord;
+
+namespace Personalize {
+void PrintTo(const LocaleManager::AnalyzeWord& w, std::ostream* os) {
+    *os << "{" << w.sentence.toStdString() << ", " << FileUtil::meanTypeName(w.meanType).toStdString() << ", "
+        << LocaleManager::dateFormatName(w.dateFormat).toStdString() << "}";
+}
+} // namespace Personalize
 
 namespace {
 
@@ -29,7 +37,7 @@ public:
     Bare() : LocaleManager(LocaleKit::LanguageCode::RAVODA_LANG_ID_ENGLISH) {}
 };
 
-LocaleManager& English() {
+LocaleManager& Shipped() {
     return **LocaleManager::getInstance(1);
 }
 
@@ -113,7 +121,7 @@ TEST(LocaleManager, TitlesAreCutAtDatesSymbolsAndKeywords) {
                                    {"def", MT::Undefined, DF::NonDate}}));
     EXPECT_TRUE(bare.getMeanTokens("")->isEmpty());
 
-    const auto words = English().getMeanTokens("Invoice_2021-03-04");
+    const auto words = Shipped().getMeanTokens("Invoice_2021-03-04");
     ASSERT_TRUE(words.ok());
     EXPECT_EQ(*words, (QList<Word>{{"Invoice", MT::Document, DF::NonDate},
                                    {"_", MT::Symbol, DF::NonDate},
@@ -152,7 +160,7 @@ TEST(LocaleManager, ComponentsTieFoundWordsToTheirLines) {
 }
 
 TEST(LocaleManager, DatesAreReadMatchedAndWritten) {
-    LocaleManager& en = English();
+    LocaleManager& en = Shipped();
     const ExtractDate first{2021, 3, 4, {1, 2, 3, 4}, 7};
     const ExtractDate other{2021, 3, 5, {9, 9, 9, 9}, 99};
     const ExtractDate second{2021, 3, 4, {5, 6, 7, 8}, 7};
@@ -168,6 +176,93 @@ TEST(LocaleManager, DatesAreReadMatchedAndWritten) {
     EXPECT_EQ(en.getFormatDate(DF::Date114, 2021, 3, 4), "");
     EXPECT_TRUE(en.isMatchDateDigits(DF::Date1, first));
     EXPECT_FALSE(en.isMatchDateDigits(DF::Date1, {2021, 3, 0, {}, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// The English analyzer over the tables the examples assume.
+English& Tables() {
+    static English* english = [] {
+        auto* e = new English();
+        e->SymbolKeys = {"_", "-"};
+        e->DocumentKeys = {"invoice"};
+        e->DateRegexDic.insert(DF::Date1, R"(\d{4}-\d{2}-\d{2})");
+        e->DateRegexDic.insert(DF::Date101, R"(\d{4}-\d{2}-\d{2})");
+        return e;
+    }();
+    return *english;
+}
+
+TEST(EnglishAnalyzer, TitlesAreCutAtDatesAndKeywordsThenBySpacingAndCapitals) {
+    const English& en = Tables();
+    struct Case {
+        QString title;
+        QList<Word> words;
+    };
+    const Word space{" ", MT::Symbol, DF::NonDate};
+    const Case cases[] = {
+        {"Invoice_2021-03-04",
+         {{"Invoice", MT::Document, DF::NonDate},
+          {"_", MT::Symbol, DF::NonDate},
+          {"2021-03-04", MT::Date, DF::Date101}}},
+        {"INVOICE", {{"INVOICE", MT::Document, DF::NonDate}}},
+        {" Monthly report ", {space, {"Monthly report", MT::Sentence, DF::NonDate}, space}},
+        {"iPhone-MonthlyReport-Invoices-invoice-ABCD-123",
+         {{"iPhone", MT::NonSpaceSentence, DF::NonDate},
+          {"-", MT::Symbol, DF::NonDate},
+          {"MonthlyReport", MT::NonSpaceSentence, DF::NonDate},
+          {"-", MT::Symbol, DF::NonDate},
+          {"Invoice", MT::Document, DF::NonDate},
+          {"s", MT::Undefined, DF::NonDate},
+          {"-", MT::Symbol, DF::NonDate},
+          {"invoice", MT::Undefined, DF::NonDate}, // only the first occurrence
+          {"-", MT::Symbol, DF::NonDate},
+          {"ABCD", MT::Undefined, DF::NonDate},
+          {"-", MT::Symbol, DF::NonDate},
+          {"123", MT::Undefined, DF::NonDate}}},
+        {"   ", {space}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(*en.getMeanTokens(c.title), c.words);
+    }
+    EXPECT_EQ(English::separateSentence("x-y-z", {"-"}), (QStringList{"x", "-", "y", "-", "z"}));
+    EXPECT_EQ(English::separateSentence("x-y-z", {"+"}), QStringList{"x-y-z"});
+    EXPECT_EQ(English::upperCaseAndDeleteSpace("monthly  sales report"), "MonthlySalesReport");
+    EXPECT_EQ(English::upperCaseAndDeleteSpace("MonthlyReport"), "MonthlyReport");
+
+    // The analyzer of code 1 is this class, over the shipped tables.
+    LocaleManager* shipped = *LocaleManager::getInstance(1);
+    ASSERT_NE(dynamic_cast<English*>(shipped), nullptr);
+    EXPECT_EQ(*shipped->getMeanTokens("Invoice_2021-03-04"), cases[0].words);
+}
+
+TEST(EnglishAnalyzer, APhraseWithoutSpacesIsFoundWrittenWithSpaces) {
+    const English& en = Tables();
+    const Position place{100, 140, 200, 900};
+    const QList<FileUtil::OCRText> page = {{"Total 12", {0, 10, 0, 10}, 10},
+                                           {"Our Monthly Report 2021", place, 40}};
+    const auto phrase = en.getNewComponent({"MonthlyReport", MT::NonSpaceSentence, DF::NonDate}, {}, page);
+    EXPECT_EQ(phrase.value, "%NonSpaceSentence%");
+    EXPECT_EQ(phrase.position, place);
+    ASSERT_TRUE(phrase.ignores.has_value());
+    EXPECT_TRUE(phrase.ignores->isEmpty());
+    const auto sentence = en.getNewComponent({"Monthly Report", MT::Sentence, DF::NonDate}, {}, page);
+    EXPECT_EQ(sentence.value, "%Sentence%");
+    EXPECT_TRUE(sentence.ignores->isEmpty());
+
+    FileUtil::Component nonSpace = phrase;
+    nonSpace.ignores = QStringList{"Report"};
+    EXPECT_EQ(*en.getMatchMeanWords(nonSpace, {"monthly report", {}, 1}), "MonthlyReport");
+    EXPECT_EQ(en.formatIgnoreWord(nonSpace, "sales report"), "SalesReport");
+    FileUtil::Component document = phrase;
+    document.type = MT::Document;
+    EXPECT_EQ(*en.getMatchMeanWords(document, {"monthly report", {}, 1}), "");
+    document.ignores = QStringList{" copy"};
+    EXPECT_EQ(*en.getMatchMeanWords(document, {"Invoice copy", {}, 1}), "Invoice");
 }
 
 } // namespace

@@ -78,6 +78,10 @@ public:
     virtual QString getFormatDate(DateFormat format, int64_t year, int64_t month, int64_t day) const;
     virtual Component getNewComponent(const AnalyzeWord& token, const QList<ExtractDate>& exDates,
                                       const QList<OCRText>& ocrTexts) const;
+    // The base component of a word found (or not) on the page lines; `keepsSurroundings` false
+    // records an empty ignores list for a found word.
+    Component componentOnPage(const AnalyzeWord& token, const QList<OCRText>& ocrTexts,
+                              bool keepsSurroundings) const;
     virtual bool isMatchDateDigits(DateFormat dateFormat, const ExtractDate& exDate) const;
     virtual Outcome<QString> getMatchMeanWords(const Component& component, const ExtractWord& exTitle) const;
     virtual QString formatIgnoreWord(const Component& component, const QString& sentence) const;
@@ -135,6 +139,34 @@ public:
 protected:
     explicit OtherLanguage(Language lang) : LocaleManager(lang) {}
     Status load();
+};
+
+// The English analyzer: titles are cut at whole dates and document keywords first, the rest at the
+// symbol texts, and each piece is classified by its spacing and capitals; a phrase written without
+// spaces, each word capitalised, is found on a page where it is written with spaces.
+class English : public OtherLanguage {
+public:
+    static Outcome<LocaleManager*> create();
+
+    Outcome<QList<AnalyzeWord>> getMeanTokens(const QString& sentence) const override;
+    Outcome<QString> getMatchMeanWords(const Component& component, const ExtractWord& exTitle) const override;
+    std::optional<QString> getSameWord(const AnalyzeWord& correctWord,
+                                       const QString& compareWord) const override;
+    Component getNewComponent(const AnalyzeWord& token, const QList<ExtractDate>& exDates,
+                              const QList<OCRText>& ocrTexts) const override;
+    QString formatIgnoreWord(const Component& component, const QString& sentence) const override;
+
+    QList<AnalyzeWord> getOtherAnalyzeWords(const QString& sentence) const;
+    static QStringList separateSentence(const QString& sentence, const QStringList& separaters);
+    QList<std::pair<DateFormat, QString>> getDatePatterns(const QString& sentence) const;
+    QStringList getDocumentPatterns(const QString& sentence) const;
+    static QString upperCaseAndDeleteSpace(const QString& sentence);
+
+    // An analyzer over tables the caller fills (no resources read).
+    English() : OtherLanguage(Language::RAVODA_LANG_ID_ENGLISH) {}
+
+private:
+    const QString spaceSymbol = QStringLiteral(" ");
 };
 
 inline size_t qHash(LocaleManager::DateFormat format, size_t seed = 0) noexcept {
