@@ -20,14 +20,14 @@ std::vector<Token> Tokens(const std::string& text) {
 }
 
 TEST(Tokenizer, JapaneseTokensCarryTheDictionaryFieldsAndTheUserCategories) {
-    const auto tokens = Tokens("株式会社ABCの御請求書、様");
+    const auto tokens = Tokens("株式会社ABCの御請求書_様");
     ASSERT_GE(tokens.size(), 5u);
     bool document = false, unknown = false, symbol = false;
     for (const Token& t : tokens) {
         ASSERT_GE(t.features.size(), 7u) << t.surface;
         if (t.surface == "御請求書") document = t.features[2] == "書類" && t.features[6] == "御請求書";
         if (t.surface == "様") unknown = t.features[2] == "不明";
-        if (t.surface == "、") symbol = t.features[0] == "記号";
+        if (t.surface == "_") symbol = t.features[0] == "記号";
     }
     EXPECT_TRUE(document);
     EXPECT_TRUE(unknown);

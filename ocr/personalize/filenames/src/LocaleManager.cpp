@@ -86,8 +86,8 @@ std::optional<QString> firstMatch(const QString& pattern, const QString& text) {
     return fromIcu(found);
 }
 
-std::mutex& cacheLock() {
-    static std::mutex lock;
+std::recursive_mutex& cacheLock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 
@@ -127,16 +127,12 @@ Outcome<LocaleManager*> LocaleManager::getInstance(int64_t lang) {
                        "Undefined language code. lang = " + std::to_string(lang));
         return PersonalizeError::noLanguage(lang);
     }
-    std::lock_guard<std::mutex> guard(cacheLock());
+    std::lock_guard<std::recursive_mutex> guard(cacheLock());
     auto& analyzers = cache();
     if (auto found = analyzers.find(*language); found != analyzers.end()) return found->second.get();
-    if (*language == L::RAVODA_LANG_ID_JAPANESE) {
-        qv::logWarning("Personalize/Locale/LocaleManager", "getInstance(lang:)", 0,
-                       "The Japanese analyzer is not available. lang = " + std::to_string(lang));
-        return PersonalizeError::mecab(lang, "The Japanese analyzer is not available.");
-    }
-    auto created =
-        *language == L::RAVODA_LANG_ID_ENGLISH ? English::create() : OtherLanguage::create(*language);
+    auto created = *language == L::RAVODA_LANG_ID_ENGLISH    ? English::create()
+                   : *language == L::RAVODA_LANG_ID_JAPANESE ? Japanese::create()
+                                                             : OtherLanguage::create(*language);
     if (!created) return created.error();
     analyzers.emplace(*language, std::unique_ptr<LocaleManager>(*created));
     return *created;

@@ -169,6 +169,53 @@ private:
     const QString spaceSymbol = QStringLiteral(" ");
 };
 
+// The Japanese analyzer: titles are tokenized morphologically, the tokens between symbols joined into
+// words typed by the dictionary's categories, and dates (the imperial calendar's among them) merged
+// into date words. Kana are compared with their width and size evened out.
+class Japanese : public LocaleManager {
+public:
+    static Outcome<LocaleManager*> create();
+
+    Outcome<QList<AnalyzeWord>> getMeanTokens(const QString& sentence) const override;
+    QString getFormatDate(DateFormat format, int64_t year, int64_t month, int64_t day) const override;
+    bool isMatchDate(const QString& dateStr, DateFormat dateFormat, const ExtractDate& exDate) const override;
+    bool isMatchDateDigits(DateFormat dateFormat, const ExtractDate& exDate) const override;
+    Outcome<QString> getMatchMeanWords(const Component& component, const ExtractWord& exTitle) const override;
+    QString formatIgnoreWord(const Component& component, const QString& sentence) const override;
+    std::optional<QString> getSameWord(const AnalyzeWord& correctWord,
+                                       const QString& compareWord) const override;
+    std::optional<double> getStringToDate(const QString& dateStr, DateFormat dateFormat) const override;
+    Component getNewComponent(const AnalyzeWord& token, const QList<ExtractDate>& exDates,
+                              const QList<OCRText>& ocrTexts) const override;
+    QString characterConvert(const QString& str) const override;
+
+    struct SeparatedToken {
+        QString word;
+        MeanType mean = MeanType::Undefined;
+    };
+    Outcome<QList<SeparatedToken>> separateTokens(const QString& sentence) const;
+    void margeDate(QList<AnalyzeWord>& analyzeWordList) const;
+    bool isIncludeCompanyName(const QString& str) const;
+    QString halfKatakanaToFull(const QString& str) const;
+    QString replaceZenKakuKanaKomojiToOmoji(const QString& str) const;
+    static QString getDeleteSpaceWord(const QString& text);
+    static bool isEraFormat(DateFormat format);
+
+    // An analyzer over tables the caller fills (no resources read).
+    Japanese();
+
+    QStringList companyKeys;
+    const QHash<QString, MeanType> WordMeanDic;
+    const QHash<QString, QString> KanaDic;
+
+private:
+    struct Parts {
+        bool year, month, day;
+    };
+    static Parts partsOf(DateFormat format);
+    std::optional<double> parse(const QString& text, DateFormat format) const;
+};
+
 inline size_t qHash(LocaleManager::DateFormat format, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(format), seed);
 }

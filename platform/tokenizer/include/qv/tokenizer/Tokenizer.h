@@ -5,7 +5,7 @@
 // fields in the MeCab IPADIC order (0 part of speech, 1 to 3 sub-classes, 4 conjugation type,
 // 5 conjugation form, 6 base form, then the readings). Behind it: libmecab with the UTF-8 IPADIC and
 // the suite's user dictionary, which adds the categories 書類 (document words) and 不明 (unknown) in
-// field 2. Qt-free.
+// field 2 and files the ASCII separators of file names ("_", "-", "(" ...) as symbols. Qt-free.
 //
 // The system dictionary is read from $QV_MECAB_DICDIR when set, else /var/lib/mecab/dic/ipadic-utf8;
 // the user dictionary from the suite's resources (tokenizer/user.dic) when it is there.
