@@ -361,17 +361,10 @@ void Japanese::margeDate(QList<AnalyzeWord>& words) const {
         text += w.sentence;
     text = replaceGanToOne(text);
     for (DateFormat format : formats()) {
-        const auto pattern = DateRegexDic.constFind(format);
-        if (pattern == DateRegexDic.constEnd()) continue;
-        UErrorCode status = U_ZERO_ERROR;
-        icu::RegexMatcher matcher(toIcu(*pattern), UREGEX_CASE_INSENSITIVE, status);
-        if (U_FAILURE(status)) continue;
-        const icu::UnicodeString input = toIcu(text);
-        matcher.reset(input);
-        if (!matcher.find(status) || U_FAILURE(status)) continue;
-        const int32_t from16 = matcher.start(status);
-        const QString dateStr = fromIcu(matcher.group(status));
-        if (U_FAILURE(status) || dateStr.isEmpty()) continue;
+        const auto match = findDate(format, text, false);
+        if (!match || match->text.isEmpty()) continue;
+        const qsizetype from16 = match->offset;
+        const QString dateStr = match->text;
         const qsizetype start = characterCount(text.left(from16));
         const qsizetype length = characterCount(dateStr);
         if (format == DF::Date1 || format == DF::Date5 || format == DF::Date6) {

@@ -72,20 +72,6 @@ QHash<L, QString> identifiers() {
             {L::RAVODA_LANG_ID_ROMANIAN, "ro_RO"}};
 }
 
-// The first match of `pattern` in `text` (case-insensitive), or absent; a pattern ICU refuses matches
-// nothing.
-std::optional<QString> firstMatch(const QString& pattern, const QString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RegexMatcher matcher(toIcu(pattern), UREGEX_CASE_INSENSITIVE, status);
-    if (U_FAILURE(status)) return std::nullopt;
-    const icu::UnicodeString input = toIcu(text);
-    matcher.reset(input);
-    if (!matcher.find(status) || U_FAILURE(status)) return std::nullopt;
-    const icu::UnicodeString found = matcher.group(status);
-    if (U_FAILURE(status)) return std::nullopt;
-    return fromIcu(found);
-}
-
 std::recursive_mutex& cacheLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -138,7 +124,44 @@ Outcome<LocaleManager*> LocaleManager::getInstance(int64_t lang) {
     return *created;
 }
 
-LocaleManager::LocaleManager(Language lang) : IdentifierDic(identifiers()), m_languageType(lang) {}
+struct LocaleManager::CompiledPatterns {
+    std::mutex lock;
+    QHash<QString, std::shared_ptr<icu::RegexPattern>> byText; // null: ICU refuses the expression
+};
+
+LocaleManager::LocaleManager(Language lang)
+    : IdentifierDic(identifiers()), m_languageType(lang), m_compiled(std::make_shared<CompiledPatterns>()) {}
+
+std::optional<LocaleManager::DateMatch> LocaleManager::findDate(DateFormat format, const QString& text,
+                                                                bool atStart) const {
+    const auto expression = DateRegexDic.constFind(format);
+    if (expression == DateRegexDic.constEnd()) return std::nullopt;
+    std::shared_ptr<icu::RegexPattern> pattern;
+    {
+        std::lock_guard<std::mutex> guard(m_compiled->lock);
+        auto found = m_compiled->byText.constFind(*expression);
+        if (found == m_compiled->byText.constEnd()) {
+            UErrorCode status = U_ZERO_ERROR;
+            UParseError parseError{};
+            std::shared_ptr<icu::RegexPattern> compiled(
+                icu::RegexPattern::compile(toIcu(*expression), UREGEX_CASE_INSENSITIVE, parseError, status));
+            if (U_FAILURE(status)) compiled.reset();
+            found = m_compiled->byText.insert(*expression, compiled);
+        }
+        pattern = *found;
+    }
+    if (!pattern) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = toIcu(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
+    if (U_FAILURE(status)) return std::nullopt;
+    const bool matched = atStart ? matcher->lookingAt(status) : matcher->find(status);
+    if (!matched || U_FAILURE(status)) return std::nullopt;
+    const int32_t offset = matcher->start(status);
+    const QString found = fromIcu(matcher->group(status));
+    if (U_FAILURE(status)) return std::nullopt;
+    return DateMatch{offset, found};
+}
 
 QString LocaleManager::getIdentifier() const {
     return IdentifierDic.value(m_languageType, IdentifierDic.value(L::RAVODA_LANG_ID_ENGLISH));
@@ -202,10 +225,8 @@ LocaleManager::AnalyzeWord LocaleManager::getDateAnalyzeWord(const QString& sent
 std::optional<LocaleManager::AnalyzeWord> LocaleManager::isStartDate(const QString& sentence) const {
     // In the order of the formats, so that one title always cuts the same way.
     for (DateFormat format : formats()) {
-        const auto pattern = DateRegexDic.constFind(format);
-        if (pattern == DateRegexDic.constEnd()) continue;
-        const auto found = firstMatch("^(?:" + *pattern + ")", sentence);
-        if (found && !found->isEmpty()) return getDateAnalyzeWord(*found, format);
+        const auto found = findDate(format, sentence, true);
+        if (found && !found->text.isEmpty()) return getDateAnalyzeWord(found->text, format);
     }
     return std::nullopt;
 }
@@ -483,10 +504,8 @@ QStringList English::separateSentence(const QString& sentence, const QStringList
 QList<std::pair<LocaleManager::DateFormat, QString>> English::getDatePatterns(const QString& sentence) const {
     QList<std::pair<DateFormat, QString>> found;
     for (DateFormat format : formats()) {
-        const auto pattern = DateRegexDic.constFind(format);
-        if (pattern == DateRegexDic.constEnd()) continue;
-        if (const auto match = firstMatch(*pattern, sentence); match && !match->isEmpty())
-            found.append({format, *match});
+        if (const auto match = findDate(format, sentence, false); match && !match->text.isEmpty())
+            found.append({format, match->text});
     }
     return found;
 }

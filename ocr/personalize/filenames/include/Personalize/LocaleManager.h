@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace Personalize {
@@ -120,12 +121,23 @@ public:
     QHash<DateFormat, QString> DateOutputFormatDic;
     const QHash<Language, QString> IdentifierDic;
 
+    // The first match of a format's date expression in a text (case-insensitive), or with `atStart`
+    // a match at its start only: the offset of the match in UTF-16 units and its text.
+    struct DateMatch {
+        qsizetype offset = 0;
+        QString text;
+    };
+    std::optional<DateMatch> findDate(DateFormat format, const QString& text, bool atStart) const;
+
 protected:
     std::optional<AnalyzeWord> isStartDate(const QString& sentence) const;
     static QString zenToHanNumABC(const QString& str);
 
 private:
     Language m_languageType;
+    // The compiled date expressions, made once per expression text.
+    struct CompiledPatterns;
+    std::shared_ptr<CompiledPatterns> m_compiled;
 };
 
 // The analyzer of every language but Japanese: the base's analysis over the language's resources.
