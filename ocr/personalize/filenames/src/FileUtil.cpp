@@ -367,6 +367,10 @@ Outcome<QString> FileUtil::saveRule(const Rule& rule, const QString& folderId,
 }
 
 Status FileUtil::updateRule(const Rule& rule, const QString& filePath) {
+    // Rewritten twice in one change: the backup already holds the contents from before the change.
+    const bool kept = std::any_of(m_backups.begin(), m_backups.end(),
+                                  [&](const Backup& b) { return b.rulePath == filePath; });
+    if (kept) return saveRule(rule, filePath);
     const QString backup = QString(filePath).replace(ex_rule, ex_back);
     const std::string backupPath = local(backup);
     // The old contents get a second name and the rule file keeps its own until the new contents
@@ -490,12 +494,15 @@ void FileUtil::commit() {
 }
 
 void FileUtil::rollback() {
+    QStringList done;
     for (const QString& path : std::as_const(m_savePaths)) {
-        // A rewritten rule gets its old contents back; every other saved file goes.
+        if (done.contains(path)) continue;
+        done.append(path);
+        // A rewritten rule gets its old contents back and is never deleted; every other saved file goes.
         const auto backup = std::find_if(m_backups.begin(), m_backups.end(),
                                          [&](const Backup& b) { return b.rulePath == path; });
-        if (backup != m_backups.end() && qv::fs::exists(local(backup->backupPath))) {
-            if (renameReplacing(backup->backupPath, path))
+        if (backup != m_backups.end()) {
+            if (qv::fs::exists(local(backup->backupPath)) && renameReplacing(backup->backupPath, path))
                 qv::logWarning(kSource, "rollback()", 0, "Cannot delete rollback file. filePath: {0}",
                                local(path));
             continue;
@@ -506,7 +513,7 @@ void FileUtil::rollback() {
     }
     // A rewrite whose new contents were never written still has its old contents in place.
     for (const Backup& backup : std::as_const(m_backups)) {
-        if (!m_savePaths.contains(backup.rulePath) && qv::fs::exists(local(backup.backupPath)))
+        if (!done.contains(backup.rulePath) && qv::fs::exists(local(backup.backupPath)))
             qv::fs::removeFile(local(backup.backupPath));
     }
     m_savePaths.clear();

@@ -170,6 +170,7 @@ TEST(RuleStore, RollBackRestoresRewrittenAndMovedRules) {
     const QByteArray before = ReadText(*path).toUtf8();
 
     ASSERT_TRUE(util.updateRule(MakeRule("R", "r1", 7), *path).ok());
+    ASSERT_TRUE(util.updateRule(MakeRule("R", "r1", 9), *path).ok()); // twice in one change
     util.rollback();
     EXPECT_EQ(ReadText(*path).toUtf8(), before);
     EXPECT_EQ(Names("rollback"), QStringList{"R_0.rule"});
