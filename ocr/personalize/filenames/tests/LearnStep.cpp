@@ -1,22 +1,17 @@
-// A learning step as the proposer makes one: a rule is rewritten, a new one stored, the change
-// committed. Arguments: folder id, path of the rule to rewrite, OCR result file of the new rule.
+// A learning process as the registration engine runs one: two renamed documents learned in a row, the
+// first merging into a rule the folder has, the second giving a new rule with its OCR copy.
+// Arguments: folder id, OCR result file of the first document, of the second.
 #include "PersonalizeTestSupport.h"
 
-#include <cstdio>
+#include "Personalize/FileNameProposer.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     using namespace PersonalizeTest;
-    FileUtil& util = FileUtil::getInstance();
-    const QString folder = QString::fromUtf8(argv[1]);
-    if (!util.updateRule(MakeRule("Kept", "k0", 2), QString::fromUtf8(argv[2])).ok()) {
-        util.rollback();
-        return 3;
+    Personalize::FileNameProposer proposer(QString::fromUtf8(argv[1]));
+    for (int which = 0; which < 2; ++which) {
+        if (!proposer.analyzeFileName(LearnStepDocument(which, QString::fromUtf8(argv[2 + which]))).ok())
+            return 3 + which;
     }
-    if (!util.saveRule(MakeRule("Fresh", "k1", 1), folder, QString::fromUtf8(argv[3])).ok()) {
-        util.rollback();
-        return 4;
-    }
-    util.commit();
     return 0;
 }

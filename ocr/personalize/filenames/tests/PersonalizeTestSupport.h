@@ -71,6 +71,26 @@ inline bool WriteOcrFile(const std::string& path, const std::vector<Line>& lines
     return SaveOCRResultFile(&page, path.c_str()) == 0;
 }
 
+// The two documents of the learning step that the kill test runs in a child: the first merges into
+// the rule the parent learned from it, the second gives a rule of its own.
+inline Personalize::DocumentInfo LearnStepDocument(int which, const QString& ocrPath) {
+    Personalize::DocumentInfo doc;
+    doc.id = which == 0 ? "killed-a" : "killed-b";
+    doc.title = which == 0 ? "Invoice_2021-03-04" : "Report-2021-05-06";
+    doc.dpi = 300;
+    doc.language = 1;
+    doc.ocrBinaryFilePath = ocrPath;
+    const Position date{200, 240, 1500, 2200};
+    doc.extractedDates = {{2021, which == 0 ? 3 : 5, which == 0 ? 4 : 6, date, 5}};
+    return doc;
+}
+
+inline bool WriteLearnStepPage(int which, const std::string& path) {
+    return WriteOcrFile(path, {{which == 0 ? U"Invoice" : U"Monthly report", {100, 100, 900, 180}},
+                               {which == 0 ? U"Date 2021-03-04" : U"Date 2021-05-06", {1500, 200, 2200, 240}},
+                               {U"Page 1", {100, 3000, 300, 3030}}});
+}
+
 inline QString ReadText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};

@@ -1,8 +1,12 @@
 #include "PersonalizeTestSupport.h"
 
+#include "Personalize/FileNameProposer.h"
 #include "Personalize/FileUtil.h"
 
+#include "Learning.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -308,31 +312,45 @@ TEST(RuleStore, CleanUpMarksRarelyUsedRulesOlderThanSixMonths) {
     }
 }
 
-// A learning step run in a child process that is killed before each of its disk changes in turn:
-// afterwards every rule file holds its old or its new contents and the folder reads.
+// A learning process in a child that is killed before each of its disk changes in turn: afterwards
+// every rule file holds its old or its new contents and the folder reads.
 TEST(RuleStore, AKillAtEveryDiskStepLeavesEveryRuleOldOrNew) {
     const QString folder = "killed";
-    const QString ocr = OcrFile("killed");
-    FileUtil util;
-    const auto kept = util.saveRule(MakeRule("Kept", "k0", 1), folder, ocr);
-    ASSERT_TRUE(kept.ok());
-    util.commit();
-    const QByteArray oldKept = FileUtil::encodeRule(MakeRule("Kept", "k0", 1));
-    const QByteArray newKept = FileUtil::encodeRule(MakeRule("Kept", "k0", 2));
-    const QByteArray newRule = FileUtil::encodeRule(MakeRule("Fresh", "k1", 1));
+    const std::string cache = qv::paths::cacheHome();
+    const QString pageA = QString::fromStdString(cache + "/killed-a.ocr");
+    const QString pageB = QString::fromStdString(cache + "/killed-b.ocr");
+    ASSERT_TRUE(WriteLearnStepPage(0, pageA.toStdString()));
+    ASSERT_TRUE(WriteLearnStepPage(1, pageB.toStdString()));
+    ASSERT_TRUE(Personalize::FileNameProposer(folder).analyzeFileName(LearnStepDocument(0, pageA)).ok());
+    FileUtil& util = FileUtil::getInstance();
+    const auto learned = util.getRules(folder);
+    ASSERT_TRUE(learned.ok());
+    ASSERT_EQ(learned->size(), 1);
+    const QString kept = learned->at(0).filePath;
+    const QByteArray oldKept = ReadText(kept).toUtf8();
+    const auto again = Personalize::Learning::createRule(LearnStepDocument(0, pageA));
+    const auto fresh = Personalize::Learning::createRule(LearnStepDocument(1, pageB));
+    ASSERT_TRUE(again.ok() && again->has_value() && fresh.ok() && fresh->has_value());
+    const QByteArray newKept =
+        FileUtil::encodeRule(Personalize::Learning::getMergeRule(learned->at(0).rule, **again));
+    const QByteArray newRule = FileUtil::encodeRule(**fresh);
+    const QString keptName = QFileInfo(kept).fileName();
 
     bool finished = false;
+    int kills = 0;
     for (int at = 1; at < 60 && !finished; ++at) {
         SCOPED_TRACE(at);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_FS_FAULT", "kill@" + QString::number(at));
         child.setProcessEnvironment(env);
-        child.start(PERSONALIZE_LEARN_STEP, {folder, *kept, ocr});
+        child.start(PERSONALIZE_LEARN_STEP, {folder, pageA, pageB});
         ASSERT_TRUE(child.waitForFinished(60000));
         finished = child.exitStatus() == QProcess::NormalExit;
         if (finished) {
             EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        } else {
+            ++kills;
         }
 
         const auto rules = util.getRules(folder);
@@ -340,23 +358,25 @@ TEST(RuleStore, AKillAtEveryDiskStepLeavesEveryRuleOldOrNew) {
         for (const QString& name : Names(folder)) {
             if (!name.endsWith(".rule")) continue;
             const QByteArray bytes = ReadText(FolderPath(folder) + "/" + name).toUtf8();
-            if (name == "Kept_0.rule")
+            if (name == keptName)
                 EXPECT_TRUE(bytes == oldKept || bytes == newKept) << name.toStdString();
             else
                 EXPECT_EQ(bytes, newRule) << name.toStdString();
         }
-        EXPECT_TRUE(Exists(*kept));
+        EXPECT_TRUE(Exists(kept));
         if (!finished) {
             // Start the next round from the old state.
             for (const QString& name : Names(folder))
-                if (name != "Kept_0.rule") QFile::remove(FolderPath(folder) + "/" + name);
-            WriteText(*kept, oldKept);
-            QFile::remove(*util.getOcrBinaryFilePath("k1"));
+                if (name != keptName) QFile::remove(FolderPath(folder) + "/" + name);
+            WriteText(kept, oldKept);
+            QFile::remove(*util.getOcrBinaryFilePath("killed-b"));
         }
     }
     EXPECT_TRUE(finished);
-    EXPECT_EQ(Names(folder), (QStringList{"Fresh_0.rule", "Kept_0.rule"}));
-    EXPECT_EQ(ReadText(*kept).toUtf8(), newKept);
+    EXPECT_GE(kills, 5); // the step makes its changes through the counted calls
+    EXPECT_EQ(Names(folder).size(), 2);
+    EXPECT_EQ(ReadText(kept).toUtf8(), newKept);
+    EXPECT_TRUE(Exists(*util.getOcrBinaryFilePath("killed-b")));
 }
 
 } // namespace
