@@ -184,6 +184,25 @@ TEST(SegmentKern, PairsAreSplitAndLabelledAcrossTheLine) {
     GR_FREE(boxes);
 }
 
+TEST(SegmentKern, RectanglesBeyondThePageAreClipped) {
+    // The pair's rectangle reaches past the right and bottom edges of an 80 x 30 page, another one
+    // lies wholly outside it; the label map has exactly the page's size.
+    Page page(80, 30);
+    page.fill(2, 5, 9, 24), page.fill(12, 5, 19, 24), page.fill(22, 5, 27, 24);
+    page.fill(30, 5, 52, 12), page.fill(48, 16, 79, 24);
+    Line line({{2, 5, 9, 24}, {12, 5, 19, 24}, {22, 5, 27, 24}, {30, 5, 95, 40}, {100, 5, 160, 40}});
+    std::vector<uint16_t> map(80 * 30, 0);
+    LB* boxes = nullptr;
+    int32_t n = 0;
+    ASSERT_EQ(divide_contact_Label(&line.line, 0, page.bits.data(), 80, 30, 200, map.data(), &boxes, &n), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(boxes[1].xe, 79);
+    EXPECT_EQ(boxes[1].ye, 24);
+    EXPECT_EQ(line.line.count, 6);
+    EXPECT_EQ(map[size_t(24 * 80 + 79)], boxes[1].number);
+    GR_FREE(boxes);
+}
+
 TEST(SegmentKern, VerticalLineAndLinesWithoutPairs) {
     {
         KernedLine k;
