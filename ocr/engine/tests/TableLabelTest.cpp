@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -677,7 +678,43 @@ TEST(TableNesting, RectangleLabellingAndLineSearch) {
         S_nexttop(lines.data(), c.start, c.end, 4, &out);
         EXPECT_EQ(out, c.want) << c.start;
     }
+    // A failed labelling leaves the count as it was.
+    glyphread::memctl::failNthAllocation(1);
+    count = -7;
+    EXPECT_EQ(partlb(page.data.data(), 48, buf.data(), labelimg.data(), w.area.data(), &count, w.table.data(),
+                     &rect),
+              -1);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(count, -7);
     int32_t untouched = 99;
     S_nexttop(lines.data(), 5, 4, 4, &untouched);
     EXPECT_EQ(untouched, 99);
+}
+
+TEST(TableNesting, RandomShapesComeOutAlone) {
+    // Outlines, brackets, corners and blots thrown over a page touch, overlap and nest; every label's
+    // cut-out still holds that label alone.
+    for (int seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        auto rnd = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+        Bits page(400, 300);
+        for (int i = 0; i < 25; ++i) {
+            const int x1 = rnd(1, 380), y1 = rnd(1, 280);
+            const int x2 = std::min(398, x1 + rnd(1, 90)), y2 = std::min(298, y1 + rnd(1, 70));
+            const int shape = rnd(0, 3);
+            if (shape == 3) {
+                for (int y = y1; y <= std::min(y2, y1 + 3); ++y)
+                    hline(page, y, x1, std::min(x2, x1 + 3));
+                continue;
+            }
+            hline(page, y1, x1, x2), vline(page, x1, y1, y2);
+            if (shape != 1) vline(page, x2, y1, y2);
+            if (shape == 0) hline(page, y2, x1, x2);
+        }
+        Nesting nest(page);
+        ASSERT_EQ(nest.run(), 0) << seed;
+        EXPECT_EQ(nest.singles + nest.piles, nest.n) << seed;
+        for (int32_t l = 1; l <= nest.n; ++l)
+            EXPECT_EQ(nest.cutErrors(l), 0) << seed << " label " << l;
+    }
 }
