@@ -712,9 +712,64 @@ TEST(TableNesting, RandomShapesComeOutAlone) {
             if (shape == 0) hline(page, y2, x1, x2);
         }
         Nesting nest(page);
-        ASSERT_EQ(nest.run(), 0) << seed;
+        // The caller's sort arrays stay for the check of the lists below.
+        std::vector<int32_t> order(nest.n + 1), areas(nest.n + 1);
+        sort_label = order.data(), sort_area = areas.data();
+        const int32_t rc = nest.run();
+        sort_label = nullptr, sort_area = nullptr;
+        ASSERT_EQ(rc, 0) << seed;
         EXPECT_EQ(nest.singles + nest.piles, nest.n) << seed;
+        // Each list holds every label whose rectangle meets the label's, in the sorted order, those
+        // inside it first.
+        auto rect = [&](int32_t l) {
+            return Box(lbX1(nest.table[l]), lbY1(nest.table[l]), lbX2(nest.table[l]), lbY2(nest.table[l]));
+        };
+        for (int32_t a = 1; a <= nest.n; ++a) {
+            const auto [x1, y1, x2, y2] = rect(order[a]);
+            std::vector<int32_t> in, meet;
+            for (int32_t b = 1; b <= nest.n; ++b) {
+                const auto [u1, v1, u2, v2] = rect(order[b]);
+                if (b == a || u1 > x2 || x1 > u2 || v1 > y2 || y1 > v2) continue;
+                (u1 >= x1 && u2 <= x2 && v1 >= y1 && v2 <= y2 ? in : meet).push_back(order[b]);
+            }
+            in.insert(in.end(), meet.begin(), meet.end());
+            const LBPILE& p = nest.pile[order[a]];
+            std::vector<int32_t> got;
+            for (const int32_t* q = p.list; q && *q; ++q)
+                got.push_back(*q);
+            EXPECT_EQ(got, in) << seed << " label " << order[a];
+            EXPECT_EQ(p.piled, in.empty() ? 0 : 1);
+        }
         for (int32_t l = 1; l <= nest.n; ++l)
             EXPECT_EQ(nest.cutErrors(l), 0) << seed << " label " << l;
     }
+}
+
+TEST(TableNesting, ReferencesPastSixteenBits) {
+    // Dots at a pitch of 3 over the page, 536 a row, and a frame whose dots come after label 65535.
+    Bits page(1608, 480);
+    auto inFrameBand = [](int32_t x, int32_t y) { return x >= 1497 && x <= 1601 && y >= 389 && y <= 471; };
+    auto inside = [](int32_t x, int32_t y) { return x >= 1500 && x <= 1598 && y >= 392 && y <= 468; };
+    for (int32_t y = 0; y < page.height; y += 3)
+        for (int32_t x = 0; x < page.width; x += 3)
+            if (!inFrameBand(x, y) || inside(x, y)) page.set(x, y);
+    hline(page, 390, 1498, 1600), hline(page, 470, 1498, 1600), vline(page, 1498, 390, 470),
+        vline(page, 1600, 390, 470);
+    Nesting nest(page);
+    ASSERT_GT(nest.n, 80000);
+    ASSERT_EQ(nest.run(), 0);
+    const int32_t frame = nest.labelAt(1498, 390);
+    const PRECT2* rec = nest.record(frame);
+    ASSERT_NE(rec, nullptr);
+    int32_t refs = 0, high = 0;
+    for (const PRECT2_ITEM* it = rec->items; it && it->kind != kLblItemKindEnd; ++it) {
+        ASSERT_EQ(it->kind, kLblItemKindRef);
+        const int32_t l = lblItemLabel(*it);
+        ++refs;
+        high += l > 65535;
+        EXPECT_TRUE(inside(lbX1(nest.table[l]), lbY1(nest.table[l]))) << l;
+    }
+    EXPECT_EQ(refs, 33 * 26);
+    EXPECT_EQ(high, refs);
+    EXPECT_EQ(nest.cutErrors(frame), 0);
 }

@@ -143,9 +143,10 @@ extern "C" int32_t del_img_bit(uint8_t* out, const uint8_t* page, uint8_t* save,
             continue;
         }
         if (it->kind != kLblItemKindRef) continue;
-        const KKRECTS& m = kkrects[it->w[0]];
+        const int32_t label = lblItemLabel(*it);
+        const KKRECTS& m = kkrects[label];
         if (!intersect(m.x1, m.y1, m.x2, m.y2, x1, y1, x2, y2, r)) continue;
-        const PRECT2* other = recordOf(prect2, pileCount, it->w[0]);
+        const PRECT2* other = recordOf(prect2, pileCount, label);
         if (hasPart(other)) {
             // The parts of the other label that are not it come back as they were in the output.
             get_bit(save, outRowBytes(r[0], r[2]), r[0], r[1], out, ob, x1, y1, r[0], r[1], r[2], r[3]);

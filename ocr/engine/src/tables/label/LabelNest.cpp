@@ -6,6 +6,7 @@
 #include "tables/label/QuickSort.h"
 #include "tables/label/TableLabel.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace glyphread::tables;
@@ -246,7 +247,8 @@ int32_t child(Nest& n, const Rect& r, int32_t level, int32_t s, int32_t limit, c
         const Rect g = rectOf(n.stack[s + gi]);
         if (g == r) continue;
         if (const int32_t listed = n.listedWith(g); listed && n.kk[listed].done) {
-            if (!n.push(kLblItemKindRef, listed, 0, 0, 0, n.kk[listed].leaf, level)) return -1;
+            if (!n.push(kLblItemKindRef, 0, 0, 0, 0, n.kk[listed].leaf, level)) return -1;
+            setLblItemLabel(n.items[n.itemCount - 1], listed);
             continue;
         }
         int32_t p = limit, u = 0;
@@ -307,7 +309,7 @@ int32_t pileSet(Nest& n, int32_t count, LBPILE* piles, PRECT2* prect2, int32_t* 
             for (int32_t i = 0; i < len; ++i) {
                 PRECT2_ITEM& it = p.items[i];
                 it = PRECT2_ITEM{};
-                it.w[0] = static_cast<int16_t>(list[i]);
+                setLblItemLabel(it, list[i]);
                 it.kind = kLblItemKindRef;
                 it.flag = n.kk[list[i]].leaf;
                 it.level = 1;
@@ -340,8 +342,67 @@ extern "C" void lbt_quick_sort(int32_t first, int32_t last) {
     moduleQuickSort(first, last, sort_label, [](int32_t label) { return sort_area[label]; });
 }
 
+namespace {
+
+// The labels by the grid cells their rectangles cover, so that the labels meeting a rectangle are
+// found without comparing every pair.
+struct RectIndex {
+    static constexpr int32_t kCell = 32;
+    int32_t cols = 0, rows = 0;
+    size_t* start = nullptr; // cols x rows + 1 offsets into entries
+    size_t* cursor = nullptr;
+    int32_t* entries = nullptr;
+    int32_t* stamp = nullptr; // the label last compared with, per label
+    int32_t* pos = nullptr;   // position in the sorted order, per label
+    ~RectIndex() {
+        GR_FREE(start);
+        GR_FREE(cursor);
+        GR_FREE(entries);
+        GR_FREE(stamp);
+        GR_FREE(pos);
+    }
+    size_t cell(int32_t cx, int32_t cy) const { return static_cast<size_t>(cy) * cols + cx; }
+    template <typename F> void cellsOf(const Rect& r, F f) const {
+        for (int32_t cy = r.y1 / kCell; cy <= r.y2 / kCell; ++cy)
+            for (int32_t cx = r.x1 / kCell; cx <= r.x2 / kCell; ++cx)
+                f(cell(cx, cy));
+    }
+    bool build(const LB32* table, int32_t n) {
+        int32_t maxX = 0, maxY = 0;
+        for (int32_t k = 1; k <= n; ++k) {
+            maxX = std::max(maxX, lbX2(table[k]));
+            maxY = std::max(maxY, lbY2(table[k]));
+        }
+        cols = maxX / kCell + 1;
+        rows = maxY / kCell + 1;
+        const size_t cells = static_cast<size_t>(cols) * rows;
+        start = static_cast<size_t*>(GR_CALLOC(cells + 1, sizeof(size_t)));
+        cursor = static_cast<size_t*>(GR_MALLOC(sizeof(size_t) * cells));
+        stamp = static_cast<int32_t*>(GR_CALLOC(static_cast<size_t>(n) + 1, sizeof(int32_t)));
+        pos = static_cast<int32_t*>(GR_MALLOC(sizeof(int32_t) * (static_cast<size_t>(n) + 1)));
+        if (!start || !cursor || !stamp || !pos) return false;
+        for (int32_t k = 1; k <= n; ++k)
+            cellsOf(rectOf(table[k]), [&](size_t c) { ++start[c + 1]; });
+        for (size_t c = 0; c < cells; ++c) {
+            start[c + 1] += start[c];
+            cursor[c] = start[c];
+        }
+        entries = static_cast<int32_t*>(GR_MALLOC(sizeof(int32_t) * std::max<size_t>(start[cells], 1)));
+        if (!entries) return false;
+        for (int32_t k = 1; k <= n; ++k)
+            cellsOf(rectOf(table[k]), [&](size_t c) { entries[cursor[c]++] = k; });
+        for (int32_t a = 1; a <= n; ++a)
+            pos[sort_label[a]] = a;
+        return true;
+    }
+};
+
+} // namespace
+
 extern "C" int32_t slb_search(const LB32* table, int32_t n, KKRECTS* kkrects, LBPILE* piles,
                               LBSINGLE* singles, int32_t* scratch1, int32_t* scratch2) {
+    RectIndex index;
+    if (!index.build(table, n)) return -1;
     int32_t single = 0;
     for (int32_t a = 1; a <= n; ++a) {
         const int32_t lab = sort_label[a];
@@ -355,18 +416,27 @@ extern "C" int32_t slb_search(const LB32* table, int32_t n, KKRECTS* kkrects, LB
         p.piled = 0;
         p.ncontain = 0;
         p.list = nullptr;
+        // Every label whose rectangle meets this one, in the sorted order, those inside it first.
+        int32_t met = 0;
+        index.cellsOf(r, [&](size_t c) {
+            for (size_t e = index.start[c]; e < index.start[c + 1]; ++e) {
+                const int32_t other = index.entries[e];
+                if (other == lab || index.stamp[other] == lab) continue;
+                index.stamp[other] = lab;
+                if (meets(r, rectOf(table[other]))) scratch2[met++] = other;
+            }
+        });
+        std::sort(scratch2, scratch2 + met,
+                  [&](int32_t x, int32_t y) { return index.pos[x] < index.pos[y]; });
         int32_t in = 0, meet = 0;
-        for (int32_t b = 1; b <= n; ++b) {
-            const int32_t other = sort_label[b];
-            if (b == a) continue;
-            const Rect o = rectOf(table[other]);
-            if (!meets(r, o)) continue;
-            if (inside(o, r))
+        for (int32_t i = 0; i < met; ++i) {
+            const int32_t other = scratch2[i];
+            if (inside(rectOf(table[other]), r))
                 scratch1[in++] = other;
             else
                 scratch2[meet++] = other;
         }
-        if (in + meet == 0) {
+        if (met == 0) {
             LBSINGLE& s = singles[single++];
             s.no = lab;
             s.x1 = k.x1, s.y1 = k.y1, s.x2 = k.x2, s.y2 = k.y2;

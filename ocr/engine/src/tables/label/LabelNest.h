@@ -30,7 +30,9 @@ typedef struct tagLBSINGLE { // a label whose rectangle meets no other
 } LBSINGLE;
 
 // kind 0 part (x1, y1, x2, y2), 1 region or piece of the label itself (x1, y1, x2, y2),
-// 2 reference (label number, 0, 0, 0; flag = that label's leaf), 3 terminator.
+// 2 reference (label number, 0, 0, 0; flag = that label's leaf), 3 terminator. Label numbers go past
+// 16 bits: a reference keeps the low 16 bits in its first word and the rest in its second
+// (lblItemLabel), so the second word is 0 below 65536.
 typedef struct tagPRECT2_ITEM {
     int16_t w[4];
     uint8_t kind;
@@ -98,6 +100,15 @@ int32_t slb_check(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, in
 }
 
 namespace glyphread::tables {
+
+inline int32_t lblItemLabel(const PRECT2_ITEM& it) {
+    return static_cast<int32_t>(static_cast<uint16_t>(it.w[0]) |
+                                (static_cast<uint32_t>(static_cast<uint16_t>(it.w[1])) << 16));
+}
+inline void setLblItemLabel(PRECT2_ITEM& it, int32_t label) {
+    it.w[0] = static_cast<int16_t>(static_cast<uint16_t>(label & 0xFFFF));
+    it.w[1] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(label) >> 16));
+}
 
 constexpr int32_t kLblRowBufferInts = 65536; // label image and two-row buffer
 constexpr int32_t kLblStackRecords = 1048576;
