@@ -483,8 +483,14 @@ Bits framePage() {
 
 // A bracket R with an arm, and a larger shape Q whose part inside R's rectangle is a C around the
 // arm's end: Q is cut by R's rectangle, and the arm reaches into the rectangle of Q's part.
-Bits bracketPage(int32_t rightEdge, int32_t spine) {
+// With box, the arm ends in a box holding a 3 x 3 dot.
+Bits bracketPage(int32_t rightEdge, int32_t spine, bool box = false) {
     Bits b(456, 300);
+    if (box) {
+        hline(b, 77, 100, 116), hline(b, 93, 100, 116), vline(b, 100, 77, 93), vline(b, 116, 77, 93);
+        for (int32_t y = 84; y <= 86; ++y)
+            hline(b, y, 107, 109);
+    }
     vline(b, 20, 20, 149), hline(b, 20, 20, rightEdge), hline(b, 149, 20, rightEdge), hline(b, 85, 20, 100);
     hline(b, 50, 60, spine), hline(b, 120, 60, spine), vline(b, spine, 50, 120), hline(b, 85, spine, 440);
     vline(b, 440, 10, 290);
@@ -546,25 +552,36 @@ TEST(TableNesting, FrameWithOneCharacterPerCell) {
 }
 
 TEST(TableNesting, CutPartsRegionsAndReferences) {
-    // The same items whether Q's part is analysed through a label image or, being larger than the
-    // label image allows, by contour tracing.
-    for (auto [rightEdge, spine] : {std::pair{199, 180}, std::pair{299, 280}}) {
-        const Bits page = bracketPage(rightEdge, spine);
-        Nesting nest(page);
-        ASSERT_EQ(nest.n, 2);
-        ASSERT_EQ(nest.run(), 0) << rightEdge;
-        const int32_t q = nest.labelAt(440, 10), r = nest.labelAt(20, 20);
-        EXPECT_EQ(nest.singles, 0);
-        ASSERT_EQ(nest.piles, 2);
-        EXPECT_EQ(nest.prect2[0].no, r); // the smaller first
-        EXPECT_EQ(itemsOf(nest.record(r)),
-                  (std::vector<Item>{{kLblItemKindPart, 60, 50, rightEdge, 120, 0, 1},
-                                     {kLblItemKindRegion, 60, 85, 100, 85, 0, 2}}))
-            << rightEdge;
-        EXPECT_EQ(itemsOf(nest.record(q)), (std::vector<Item>{{kLblItemKindRef, r, 0, 0, 0, 0, 1}}));
-        EXPECT_EQ(nest.cutErrors(r), 0) << rightEdge;
-        EXPECT_EQ(nest.cutErrors(q), 0) << rightEdge;
-    }
+    // Q's part of R's rectangle is analysed through a label image or, when larger than a label image
+    // may be, by contour tracing. The arm of R reaching into it is a region; a dot in a box at the
+    // arm's end is a reference at level 3 (a part when traced), besides the reference at level 1.
+    constexpr int kPart = kLblItemKindPart, kRegion = kLblItemKindRegion, kRef = kLblItemKindRef;
+    for (bool box : {false, true})
+        for (auto [rightEdge, spine] : {std::pair{199, 180}, std::pair{299, 280}}) {
+            const Bits page = bracketPage(rightEdge, spine, box);
+            const bool traced = rightEdge == 299;
+            Nesting nest(page);
+            ASSERT_EQ(nest.n, box ? 3 : 2);
+            ASSERT_EQ(nest.run(), 0) << rightEdge;
+            const int32_t q = nest.labelAt(440, 10), r = nest.labelAt(20, 20), dot = nest.labelAt(107, 84);
+            EXPECT_EQ(nest.singles, 0);
+            ASSERT_EQ(nest.piles, nest.n);
+            EXPECT_EQ(nest.prect2[box ? 1 : 0].no, r); // smaller areas first
+            std::vector<Item> want = {{kPart, 60, 50, rightEdge, 120, 0, 1}};
+            if (!box) {
+                want.push_back({kRegion, 60, 85, 100, 85, 0, 2});
+            } else {
+                want.push_back({kRegion, 60, 77, 116, 93, 0, 2});
+                want.push_back(traced ? Item{kPart, 107, 84, 109, 86, 0, 3} : Item{kRef, dot, 0, 0, 0, 1, 3});
+                want.push_back({kRef, dot, 0, 0, 0, 1, 1});
+            }
+            EXPECT_EQ(itemsOf(nest.record(r)), want) << rightEdge << " " << box;
+            want = {{kRef, r, 0, 0, 0, 0, 1}};
+            if (box) want.insert(want.begin(), Item{kRef, dot, 0, 0, 0, 1, 1});
+            EXPECT_EQ(itemsOf(nest.record(q)), want) << rightEdge << " " << box;
+            for (int32_t l = 1; l <= nest.n; ++l)
+                EXPECT_EQ(nest.cutErrors(l), 0) << rightEdge << " " << box << " label " << l;
+        }
 }
 
 TEST(TableNesting, PagesAndLimits) {
@@ -593,7 +610,7 @@ TEST(TableNesting, PagesAndLimits) {
 }
 
 TEST(TableNesting, EveryAllocationFailureAnswers20) {
-    for (const Bits& page : {framePage(), bracketPage(199, 180), bracketPage(299, 280)}) {
+    for (const Bits& page : {framePage(), bracketPage(199, 180, true), bracketPage(299, 280, true)}) {
         Nesting nest(page);
         const std::vector<LB32> before = nest.table;
         for (int64_t k = 1;; ++k) {
