@@ -790,3 +790,26 @@ TEST(TableNesting, ReferencesPastSixteenBits) {
     EXPECT_EQ(high, refs);
     EXPECT_EQ(nest.cutErrors(frame), 0);
 }
+
+TEST(TableNesting, ItemLimitIsPressedExactly) {
+    // R is an H whose rectangle cuts off the teeth of a larger comb Q from above and below: every
+    // tooth is a part of R's rectangle, one item each. 19,999 items are kept; 20,000 fail.
+    for (int32_t bottomTeeth : {9999, 10000}) {
+        Bits page(20016, 24);
+        vline(page, 4, 4, 20), vline(page, 20008, 4, 20), hline(page, 12, 4, 20008);
+        hline(page, 2, 1, 20006), hline(page, 22, 1, 20006), vline(page, 1, 2, 22);
+        for (int32_t i = 0; i < 10000; ++i)
+            vline(page, 6 + 2 * i, 2, 7);
+        for (int32_t i = 0; i < bottomTeeth; ++i)
+            vline(page, 6 + 2 * i, 17, 22);
+        Nesting nest(page);
+        ASSERT_EQ(nest.n, 2);
+        const int32_t rc = nest.run();
+        if (bottomTeeth == 9999) {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(itemsOf(nest.record(nest.labelAt(4, 4))).size(), 19999u);
+        } else {
+            EXPECT_EQ(rc, 20);
+        }
+    }
+}
