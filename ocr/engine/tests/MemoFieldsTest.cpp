@@ -114,7 +114,7 @@ int judgeField(std::vector<MEMO_ELEMENT>& elements) {
     return judge;
 }
 
-class MemoFields : public ::testing::Test {
+class GlyphreadMemoFields : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         set_ = new TestDictionarySet;
@@ -157,9 +157,9 @@ protected:
 
     static TestDictionarySet* set_;
 };
-TestDictionarySet* MemoFields::set_ = nullptr;
+TestDictionarySet* GlyphreadMemoFields::set_ = nullptr;
 
-TEST_F(MemoFields, PrintedLinesReadAsTextAndScribblesAsNotes) {
+TEST_F(GlyphreadMemoFields, PrintedLinesReadAsTextAndScribblesAsNotes) {
     constexpr int kFields = 200;
     std::mt19937 rng(1234);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
