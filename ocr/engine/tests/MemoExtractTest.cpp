@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -353,6 +354,30 @@ TEST(GlyphreadMemoExtract, FailedAllocationsReleaseEverything) {
         EXPECT_EQ(out, nullptr) << n;
         EXPECT_EQ(count, 0) << n;
     }
+}
+
+TEST(GlyphreadMemoExtract, CallsOnTwoThreadsKeepTheirOwnWorkTables) {
+    auto summary = [](Field f) {
+        std::vector<int> out;
+        for (const MEMO_STRING& s : extract(f).strings)
+            out.insert(out.end(), {s.count, s.judge, s.x1, s.y1, s.x2, s.y2});
+        return out;
+    };
+    Field sloped;
+    sloped.row(8, 0, 0, 20, 20, 22, 100, 3);
+    sloped.row(8, 0, 24, 20, 20, 22, 100, 3);
+    const Field fields[2] = {threeBands(), sloped};
+    const std::vector<int> expected[2] = {summary(fields[0]), summary(fields[1])};
+    int wrong[2] = {0, 0};
+    auto reader = [&](int which) {
+        for (int round = 0; round < 50; ++round)
+            if (summary(fields[which]) != expected[which]) ++wrong[which];
+    };
+    std::thread a(reader, 0), b(reader, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }
 
 } // namespace
