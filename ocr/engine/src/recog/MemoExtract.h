@@ -81,7 +81,8 @@ int string_extract(MEMO_ELEMENT* elements, int n, int unused, uint16_t* centres,
 int ahty_string_chk(MEMO_ELEMENT* elements, int n);
 // Sets aside (number 0) the elements lower than their string's centre and less high than limit.
 void comma_off(MEMO_ELEMENT* elements, int n, const uint16_t* centres, int limit);
-// Fills the member table and one summary a string, members sorted by x centre. MEMO_ERR_STRINGS for
+// Fills the member table and one summary a string, members sorted by x centre; a string whose
+// elements were all set aside keeps a summary of no members and an all-zero box. MEMO_ERR_STRINGS for
 // a 301st string, MEMO_ERR_MEMBERS for a 201st member.
 int sort_inner_string(MEMO_MEMBER* members, MEMO_STRING* summaries, int* count, const MEMO_ELEMENT* elements,
                       int n);
