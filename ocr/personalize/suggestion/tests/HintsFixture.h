@@ -35,6 +35,11 @@ protected:
         dataDirs = qv::testing::makeTempDir("machine");
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         ::setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1);
+        // Debug lines too, so that tests can tell which dictionaries a call read.
+        qv::paths::ensureDir(qv::paths::suiteSupportDir());
+        qv::plist::writeFile(qv::paths::suiteSupportDir() + "/QVLog.plist",
+                             qv::plist::Value(qv::plist::Dict{{"LogLevel", qv::plist::Value(5)}}),
+                             qv::plist::Format::Binary);
         qv::log::resetLogLevelCache();
         qv::log::setLogSink(captureLog, false);
         logLines().clear();

@@ -236,13 +236,17 @@ TEST_F(ReceiptTest, LearnedVendorIsSuggestedWithItsDesignatorAndHidesTheCommonDi
     auto fromCommon = s.GetSuggestedReceiptInfo(makeReceipt("03-1234-5678", "株式会社キョウツ"), 7);
     EXPECT_EQ(fromCommon->Vendor(), "株式会社共通商店");
     EXPECT_EQ(fromCommon->VendorKana(), "キョウツウ");
+    EXPECT_TRUE(logged("Use Common Dictionary"));
 
     auto before = makeReceipt("(03) 1234-5678", "Shop", "", "c1");
     auto after = makeReceipt("(03) 1234-5678", "山田\t商店\r\n", "ヤマダ", "c1");
     ASSERT_TRUE(s.UpdateReceiptMetaInfo(before, after, 7));
     EXPECT_EQ(readDictionary(userRoot() + "/Japan/.03123"), "0312345678\t1-1 Minato\t山田商店\tヤマダ");
 
+    logLines().clear();
     auto other = s.GetSuggestedReceiptInfo(makeReceipt("03-1234-5678", "株式会社ヤマタ", "", "c2"), 7);
+    EXPECT_TRUE(logged("Use User Dictionary"));
+    EXPECT_FALSE(logged("Search Common Dictionary."));
     EXPECT_EQ(other->Vendor(), "株式会社山田商店");
     EXPECT_EQ(other->VendorKana(), "ヤマダ");
     EXPECT_EQ(other->ReceiptAddress(), "1-1 Minato");
@@ -255,6 +259,7 @@ TEST_F(ReceiptTest, CommonDictionaryOnlyForJapan) {
     ASSERT_NE(result, receipt);
     EXPECT_EQ(result->Vendor(), "Recognised");
     EXPECT_FALSE(logged("Search Common Dictionary."));
+    EXPECT_TRUE(logged("Search User Dictionary."));
 }
 
 TEST_F(ReceiptTest, HistoryKeepsAUsersOwnCorrectionOfTheSameContent) {
