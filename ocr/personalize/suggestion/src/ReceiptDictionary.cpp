@@ -284,7 +284,9 @@ void UserReceiptDictionary::writeFile(const std::string& path, const ReceiptReco
         }
         content += LineSeparator;
     }
-    // No line break after the last record.
+    // No line break before the first record or after the last.
+    size_t first = content.find_first_not_of("\r\n");
+    content = first == std::string::npos ? std::string() : content.substr(first);
     while (!content.empty() && (content.back() == '\r' || content.back() == '\n'))
         content.pop_back();
     if (scramble) Utility::Xor(content);
@@ -292,7 +294,7 @@ void UserReceiptDictionary::writeFile(const std::string& path, const ReceiptReco
     std::string folder = path.substr(0, path.rfind('/'));
     std::string tempPath;
     int fd = qv::paths::makeTempFile(folder, ".write", &tempPath);
-    int failure = fd < 0 ? errno : 0;
+    int failure = fd >= 0 ? 0 : (errno != 0 ? errno : EIO);
     for (size_t done = 0; failure == 0 && done < content.size();) {
         ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -309,7 +311,7 @@ void UserReceiptDictionary::writeFile(const std::string& path, const ReceiptReco
     if (failure == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0) failure = errno;
     if (failure != 0) {
         if (fd >= 0) ::unlink(tempPath.c_str());
-        HintsError error = HintsError::fileSystem(failure ? failure : EIO, path);
+        HintsError error = HintsError::fileSystem(failure, path);
         CRH_LOG(QVLOG_LEVEL_ERROR, "the error occurs when writing. message:%s", error.description().c_str());
         if (isPermissionErrno(error.code())) throw permissionError(error);
         throw error;

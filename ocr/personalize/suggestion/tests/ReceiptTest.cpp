@@ -146,6 +146,26 @@ TEST_F(ReceiptTest, KeysSharingFiveDigitsShareAFileAndOnlyWholeKeysMatch) {
     EXPECT_EQ(readFile(userRoot() + "/Japan/.03123"), "");
 }
 
+TEST_F(ReceiptTest, AFailedWriteLeavesNoPartOfTheFile) {
+    UserReceiptDictionary user;
+    // A folder where the file would go: the replacement fails and its temporary file goes again.
+    std::filesystem::create_directories(userRoot() + "/Japan/.03123/inside");
+    try {
+        user.Write("Japan", "0312345", {{"0312345", "a", "v", "k"}});
+        ADD_FAILURE() << "no error";
+    } catch (const HintsError& error) {
+        EXPECT_TRUE(error.isFileSystemError());
+    }
+    EXPECT_EQ(loggedCount("the error occurs when writing. message:"), 1u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(userRoot() + "/Japan"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{".03123"});
+    // Learning reads the file first, and fails there.
+    EXPECT_FALSE(
+        Suggestion().UpdateReceiptMetaInfo(makeReceipt("0312345", "a"), makeReceipt("0312345", "b"), 7));
+}
+
 TEST(ReceiptDictionaryTest, CountriesAndPhoneKeys) {
     for (int32_t id : {0, 16, -1}) {
         EXPECT_EQ(ReceiptDictionary::GetCountryName(id), "") << id;
