@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -76,6 +79,74 @@ TEST_F(HintsTest, AReaderOnlySeesWholeReceiptDictionaries) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(user.Read(path), two); // the thousandth write is the second file
+}
+
+} // namespace
+} // namespace crh::test
+
+namespace crh::test {
+namespace {
+
+// Refusals for lack of permission, seen by a child run as another user (the tests run as root, whom
+// the file system refuses nothing).
+class PermissionTest : public HintsTest {
+protected:
+    void SetUp() override {
+        HintsTest::SetUp();
+        if (::geteuid() != 0 || ::system("command -v setpriv > /dev/null") != 0)
+            GTEST_SKIP() << "needs root and setpriv to run a child as another user";
+        char folder[] = "/tmp/crh-permissions-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        base = folder;
+        ::chmod(folder, 0755);
+        ::umask(022);
+        ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (!base.empty()) std::filesystem::remove_all(base);
+        HintsTest::TearDown();
+    }
+    // The peer's output, run as the user nobody.
+    static std::string asNobody(const std::string& arguments) {
+        std::string command =
+            std::string("setpriv --reuid=65534 --regid=65534 --clear-groups '") + CRH_PEER + "' " + arguments;
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char line[1024];
+        while (pipe && std::fgets(line, sizeof line, pipe))
+            out += line;
+        if (pipe) ::pclose(pipe);
+        return out;
+    }
+    std::string base;
+};
+
+TEST_F(PermissionTest, RefusedReadsAndWrites) {
+    UserReceiptDictionary user;
+    user.Write("Japan", "0312345678", {{"0312345678", "", "Shop", ""}});
+    std::string path = user.GetReceiptDictionaryPath("Japan", "0312345678");
+    ::chmod(path.c_str(), 0600);
+    std::string read = asNobody("read-receipt '" + path + "'");
+    EXPECT_NE(read.find("\nerror " + dictionaryDomain() + " 17\n"), std::string::npos) << read;
+
+    // The dictionary can be replaced, its history folder cannot: learned, and the one history line.
+    ::chmod(path.c_str(), 0644);
+    std::string country = std::filesystem::path(path).parent_path().string();
+    ::chmod(country.c_str(), 0777);
+    std::filesystem::create_directories(country + "/03123");
+    ::chmod((country + "/03123").c_str(), 0555);
+    std::string out = asNobody("learn-receipt 0312345678 c1");
+    EXPECT_NE(out.find("result true"), std::string::npos) << out;
+    EXPECT_NE(out.find("Permission denied."), std::string::npos) << out;
+    EXPECT_EQ(user.Search("Japan", "0312345678").record[2], "After");
+
+    // A card database the user may only read: nothing is learned.
+    CardDicAccess access;
+    ASSERT_TRUE(access.DBOpen());
+    access.DBClose();
+    out = asNobody("learn-card");
+    EXPECT_NE(out.find("result false"), std::string::npos) << out;
+    EXPECT_EQ(Db(cardDbPath()).one("SELECT count(*) FROM Company"), "0");
 }
 
 } // namespace
