@@ -28,7 +28,7 @@ Card makeCard(const Fields& f) {
     return card;
 }
 
-class CardTest : public HintsTest {
+class HintsCardTest : public HintsTest {
 protected:
     // Learns `after` as the correction of `before` (same content id).
     bool learn(const Fields& before, const Fields& after) {
@@ -48,7 +48,7 @@ protected:
 
 // ---- records ----
 
-TEST(CardRecordsTest, NewCardHasEighteenEmptyTextsAndTheNoDateValue) {
+TEST(HintsCardRecordsTest, NewCardHasEighteenEmptyTextsAndTheNoDateValue) {
     BusinessCard card;
     const OptText* texts[] = {&card.ContentID,       &card.CountryName, &card.FirstName,
                               &card.FirstNameKana,   &card.FamilyName,  &card.FamilyNameKana,
@@ -61,7 +61,7 @@ TEST(CardRecordsTest, NewCardHasEighteenEmptyTextsAndTheNoDateValue) {
     EXPECT_EQ(card.BusinessCardDate, Utility::InitializeDate());
 }
 
-TEST(CardRecordsTest, SplitAndCombineEmail) {
+TEST(HintsCardRecordsTest, SplitAndCombineEmail) {
     struct Case {
         std::string email, local, domain;
     };
@@ -79,7 +79,7 @@ TEST(CardRecordsTest, SplitAndCombineEmail) {
     EXPECT_EQ(CardInfo::CombineEmail("taro@", std::string("x.jp")), "taro@x.jp");
 }
 
-TEST(CardRecordsTest, CardInfoCleansTheSixFieldsButNotTheContentId) {
+TEST(HintsCardRecordsTest, CardInfoCleansTheSixFieldsButNotTheContentId) {
     BusinessCard card;
     card.ContentID = "id\t1\n";
     card.ZipCode = "100\r\n-0001";
@@ -102,7 +102,7 @@ TEST(CardRecordsTest, CardInfoCleansTheSixFieldsButNotTheContentId) {
     EXPECT_EQ(info.GetProperty("EmailDomain"), "example.jp");
 }
 
-TEST(CardRecordsTest, SetPropertyAndCopy) {
+TEST(HintsCardRecordsTest, SetPropertyAndCopy) {
     BusinessCard card;
     card.Memo = std::nullopt;
     card.ZipCode = "1";
@@ -120,7 +120,7 @@ TEST(CardRecordsTest, SetPropertyAndCopy) {
 
 // ---- database ----
 
-TEST_F(CardTest, FirstOpenCreatesTheSchema) {
+TEST_F(HintsCardTest, FirstOpenCreatesTheSchema) {
     CardDicAccess access;
     ASSERT_TRUE(access.DBOpen());
     access.DBClose();
@@ -165,7 +165,7 @@ TEST_F(CardTest, FirstOpenCreatesTheSchema) {
               std::vector<std::string>{"Version|1.0.0"});
 }
 
-TEST_F(CardTest, SecondOpenLeavesTheFileAlone) {
+TEST_F(HintsCardTest, SecondOpenLeavesTheFileAlone) {
     CardDicAccess access;
     ASSERT_TRUE(access.DBOpen());
     // With the connection open, a second open answers at once: the removed file is not made again.
@@ -175,7 +175,7 @@ TEST_F(CardTest, SecondOpenLeavesTheFileAlone) {
     access.DBClose();
 }
 
-TEST_F(CardTest, AnotherVersionGetsTheSchemaAndKeepsItsVersion) {
+TEST_F(HintsCardTest, AnotherVersionGetsTheSchemaAndKeepsItsVersion) {
     std::filesystem::create_directories(learningDir() + "/CardDic");
     {
         sqlite3* db = nullptr;
@@ -196,7 +196,7 @@ TEST_F(CardTest, AnotherVersionGetsTheSchemaAndKeepsItsVersion) {
               "11");
 }
 
-TEST(CardDistanceTest, DistancesAndNormalisation) {
+TEST(HintsCardDistanceTest, DistancesAndNormalisation) {
     struct Case {
         std::string a, b;
         double distance;
@@ -217,7 +217,7 @@ TEST(CardDistanceTest, DistancesAndNormalisation) {
     EXPECT_NEAR(CardCardReceiptHints::SimilarityThreshold(100), 0.1, 1e-12);
 }
 
-TEST_F(CardTest, BlankAndRejectedStatements) {
+TEST_F(HintsCardTest, BlankAndRejectedStatements) {
     CardDicAccess access;
     ASSERT_TRUE(access.DBOpen());
     auto rows = access.ExecuteReader({" \u3000", {}});
@@ -236,7 +236,7 @@ TEST_F(CardTest, BlankAndRejectedStatements) {
 const Fields kBefore{"c1",          "100-0001",         "Acme Inc",         "アクメ",
                      "1-2 Chiyoda", "www.acme.example", "taro@acme.example"};
 
-TEST_F(CardTest, UnlearnablePairsWriteNothing) {
+TEST_F(HintsCardTest, UnlearnablePairsWriteNothing) {
     Fields otherId = kBefore;
     otherId.content = "c2";
     otherId.company = "Acme Corp";
@@ -260,7 +260,7 @@ TEST_F(CardTest, UnlearnablePairsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(cardDbPath()));
 }
 
-TEST_F(CardTest, FirstCorrectionOfCompanyAndWebsite) {
+TEST_F(HintsCardTest, FirstCorrectionOfCompanyAndWebsite) {
     Fields after = kBefore;
     after.company = "Acme Incorporated";
     after.website = "acme.example";
@@ -282,7 +282,7 @@ TEST_F(CardTest, FirstCorrectionOfCompanyAndWebsite) {
         "100-0001|Acme Incorporated|1|0|1|0|0|1");
 }
 
-TEST_F(CardTest, ReadingOrZipCodeAloneIsLearnedWithoutCounts) {
+TEST_F(HintsCardTest, ReadingOrZipCodeAloneIsLearnedWithoutCounts) {
     Fields reading = kBefore;
     reading.kana = "アクメシャ";
     ASSERT_TRUE(learn(kBefore, reading));
@@ -299,7 +299,7 @@ TEST_F(CardTest, ReadingOrZipCodeAloneIsLearnedWithoutCounts) {
         "100-0002|アクメシャ|0");
 }
 
-TEST_F(CardTest, SameCorrectionOnThreeCardsCountsThree) {
+TEST_F(HintsCardTest, SameCorrectionOnThreeCardsCountsThree) {
     for (const char* id : {"a", "b", "c"}) {
         Fields before = kBefore, after = kBefore;
         before.content = after.content = id;
@@ -312,7 +312,7 @@ TEST_F(CardTest, SameCorrectionOnThreeCardsCountsThree) {
     EXPECT_EQ(db.one("SELECT count(*) FROM ModifiedCardInfo"), "3");
 }
 
-TEST_F(CardTest, DistancesOfLearnedCorrections) {
+TEST_F(HintsCardTest, DistancesOfLearnedCorrections) {
     Fields fromEmpty = kBefore;
     fromEmpty.address = "";
     Fields filled = kBefore;
@@ -327,7 +327,7 @@ TEST_F(CardTest, DistancesOfLearnedCorrections) {
     EXPECT_EQ(db.one("SELECT count(*) FROM Company WHERE NormalizedValue = 'AcmeInc'"), "2");
 }
 
-TEST_F(CardTest, AFailedStatementRollsTheCorrectionBack) {
+TEST_F(HintsCardTest, AFailedStatementRollsTheCorrectionBack) {
     Fields after = kBefore;
     after.website = "acme.example";
     CardDicAccess access;
@@ -340,7 +340,7 @@ TEST_F(CardTest, AFailedStatementRollsTheCorrectionBack) {
     EXPECT_EQ(db.one("SELECT count(*) FROM ModifiedCardInfo"), "0");
 }
 
-TEST_F(CardTest, ADatabaseThatCannotBeOpenedLearnsNothing) {
+TEST_F(HintsCardTest, ADatabaseThatCannotBeOpenedLearnsNothing) {
     std::filesystem::create_directories(learningDir());
     writeFile(learningDir() + "/CardDic", "not a folder");
     Fields after = kBefore;
@@ -351,7 +351,7 @@ TEST_F(CardTest, ADatabaseThatCannotBeOpenedLearnsNothing) {
 
 // ---- search ----
 
-class CardSearchTest : public CardTest {
+class HintsCardSearchTest : public HintsCardTest {
 protected:
     // A corrected card of zip 100-0001 whose values are `after`.
     void learnEntry(const std::string& id, Fields after, const std::string& lastUpdate = {}) {
@@ -379,7 +379,7 @@ protected:
     }
 };
 
-TEST_F(CardSearchTest, CardsThatAreNotSearchedNeverOpenTheDatabase) {
+TEST_F(HintsCardSearchTest, CardsThatAreNotSearchedNeverOpenTheDatabase) {
     Fields noZip = query("Acme");
     noZip.zip = "";
     Fields twoFields = query("Acme");
@@ -392,7 +392,7 @@ TEST_F(CardSearchTest, CardsThatAreNotSearchedNeverOpenTheDatabase) {
     EXPECT_FALSE(std::filesystem::exists(learningDir() + "/CardDic"));
 }
 
-TEST_F(CardSearchTest, NewestAgreeingEntryWinsAndIsCounted) {
+TEST_F(HintsCardSearchTest, NewestAgreeingEntryWinsAndIsCounted) {
     learnEntry("old", entry("Acme Holdings"), "2020-01-01 00:00:00");
     learnEntry("new1", entry("Acme Group"), "2021-01-01 00:00:00");
     auto card = makeCard(query("Acme"));
@@ -416,7 +416,7 @@ TEST_F(CardSearchTest, NewestAgreeingEntryWinsAndIsCounted) {
         (std::vector<std::string>{"new1|1|1", "old|0|0"}));
 }
 
-TEST_F(CardSearchTest, AnEntryDisagreeingOnTheDomainIsSkipped) {
+TEST_F(HintsCardSearchTest, AnEntryDisagreeingOnTheDomainIsSkipped) {
     learnEntry("older", entry("Acme Holdings"), "2020-01-01 00:00:00");
     Fields otherDomain = entry("Acme Group");
     otherDomain.email = "x@other-domain.example";
@@ -425,7 +425,7 @@ TEST_F(CardSearchTest, AnEntryDisagreeingOnTheDomainIsSkipped) {
     EXPECT_EQ(result->Company, std::optional<std::string>("Acme Holdings"));
 }
 
-TEST_F(CardSearchTest, ALearnedContentGetsNothing) {
+TEST_F(HintsCardSearchTest, ALearnedContentGetsNothing) {
     learnEntry("known", entry("Acme Group"));
     Fields q = query("Acme");
     q.content = "known";
@@ -433,7 +433,7 @@ TEST_F(CardSearchTest, ALearnedContentGetsNothing) {
     EXPECT_EQ(suggest(card), card);
 }
 
-TEST_F(CardSearchTest, SimilarityOfShortValues) {
+TEST_F(HintsCardSearchTest, SimilarityOfShortValues) {
     learnEntry("three", entry("abc"), "2020-01-01 00:00:00");
     learnEntry("four", entry("abcd"), "2021-01-01 00:00:00");
     struct Case {
@@ -456,7 +456,7 @@ TEST_F(CardSearchTest, SimilarityOfShortValues) {
     }
 }
 
-TEST_F(CardSearchTest, EmptyWebsiteAgreesAndReadingFollowsOnlyTheEntrysCompany) {
+TEST_F(HintsCardSearchTest, EmptyWebsiteAgreesAndReadingFollowsOnlyTheEntrysCompany) {
     learnEntry("e", entry("Acme Group"));
     Fields noWebsite = query("Acme");
     noWebsite.website = "";
@@ -479,7 +479,7 @@ TEST_F(CardSearchTest, EmptyWebsiteAgreesAndReadingFollowsOnlyTheEntrysCompany) 
     EXPECT_EQ(suggest(makeCard(noAt))->Email, std::optional<std::string>("taro"));
 }
 
-TEST_F(CardSearchTest, RepeatedCorrectionsChainBackwards) {
+TEST_F(HintsCardSearchTest, RepeatedCorrectionsChainBackwards) {
     auto correct = [&](const std::string& id, const std::string& from, const std::string& to,
                        const std::string& date) {
         Fields before = entry(from), after = entry(to);
@@ -507,7 +507,7 @@ TEST_F(CardSearchTest, RepeatedCorrectionsChainBackwards) {
 
 // ---- entry class ----
 
-TEST_F(CardTest, AbsentCardGivesANewEmptyCard) {
+TEST_F(HintsCardTest, AbsentCardGivesANewEmptyCard) {
     auto result = suggest(nullptr);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Company, std::optional<std::string>(""));
@@ -515,7 +515,7 @@ TEST_F(CardTest, AbsentCardGivesANewEmptyCard) {
     EXPECT_TRUE(logged("[End] Null Instance"));
 }
 
-TEST_F(CardSearchTest, ASuggestionIsANewObjectEvenWhenEqual) {
+TEST_F(HintsCardSearchTest, ASuggestionIsANewObjectEvenWhenEqual) {
     learnEntry("e", entry("Acme Group"));
     Fields same = query("Acme Group");
     same.kana = "アクメ";
@@ -528,7 +528,7 @@ TEST_F(CardSearchTest, ASuggestionIsANewObjectEvenWhenEqual) {
     EXPECT_TRUE(logged("[End] GetSuggestedCardInfo"));
 }
 
-TEST_F(CardTest, InstancesShareTheLatestComponents) {
+TEST_F(HintsCardTest, InstancesShareTheLatestComponents) {
     Suggestion first;
     auto firstLearner = first.cardMetaInfoLearning();
     Suggestion second;

@@ -22,7 +22,7 @@ std::shared_ptr<Receipt> makeReceipt(const std::string& phone, const std::string
     return r;
 }
 
-class ReceiptTest : public HintsTest {
+class HintsReceiptTest : public HintsTest {
 protected:
     std::string userRoot() { return learningDir() + "/ReceiptDic"; }
     std::string commonRoot() { return dataDirs + "/Quelt/Quvindra Zove/Dics/MetaSuggestion/ReceiptDic"; }
@@ -53,7 +53,7 @@ protected:
 
 // ---- record ----
 
-TEST(ReceiptRecordTest, FreshFullAndCopied) {
+TEST(HintsReceiptRecordTest, FreshFullAndCopied) {
     Receipt fresh;
     for (const auto& text : fresh.texts())
         EXPECT_EQ(text, "");
@@ -81,7 +81,7 @@ TEST(ReceiptRecordTest, FreshFullAndCopied) {
 
 // ---- dictionaries ----
 
-TEST_F(ReceiptTest, ReadingTolerantAndBrokenFiles) {
+TEST_F(HintsReceiptTest, ReadingTolerantAndBrokenFiles) {
     UserReceiptDictionary user;
     std::string path = userRoot() + "/Japan/.03123";
     struct Case {
@@ -111,7 +111,7 @@ TEST_F(ReceiptTest, ReadingTolerantAndBrokenFiles) {
     EXPECT_TRUE(user.Read(userRoot() + "/Japan/.09999").empty());
 }
 
-TEST_F(ReceiptTest, HistoryWithACommaInAContentIdReadsAsEmpty) {
+TEST_F(HintsReceiptTest, HistoryWithACommaInAContentIdReadsAsEmpty) {
     UserReceiptDictionary user;
     std::string path = user.GetReceiptDictionaryPathForContentID("Japan", "0312345");
     EXPECT_TRUE(std::filesystem::is_directory(userRoot() + "/Japan"));
@@ -125,7 +125,7 @@ TEST_F(ReceiptTest, HistoryWithACommaInAContentIdReadsAsEmpty) {
                        path + ")"));
 }
 
-TEST_F(ReceiptTest, KeysSharingFiveDigitsShareAFileAndOnlyWholeKeysMatch) {
+TEST_F(HintsReceiptTest, KeysSharingFiveDigitsShareAFileAndOnlyWholeKeysMatch) {
     UserReceiptDictionary user;
     EXPECT_EQ(user.GetReceiptDictionaryPath("Japan", "0312345"), userRoot() + "/Japan/.03123");
     EXPECT_EQ(user.GetReceiptDictionaryPath("Japan", "0312399"), userRoot() + "/Japan/.03123");
@@ -146,7 +146,7 @@ TEST_F(ReceiptTest, KeysSharingFiveDigitsShareAFileAndOnlyWholeKeysMatch) {
     EXPECT_EQ(readFile(userRoot() + "/Japan/.03123"), "");
 }
 
-TEST_F(ReceiptTest, AFailedWriteLeavesNoPartOfTheFile) {
+TEST_F(HintsReceiptTest, AFailedWriteLeavesNoPartOfTheFile) {
     UserReceiptDictionary user;
     // A folder where the file would go: the replacement fails and its temporary file goes again.
     std::filesystem::create_directories(userRoot() + "/Japan/.03123/inside");
@@ -166,7 +166,7 @@ TEST_F(ReceiptTest, AFailedWriteLeavesNoPartOfTheFile) {
         Suggestion().UpdateReceiptMetaInfo(makeReceipt("0312345", "a"), makeReceipt("0312345", "b"), 7));
 }
 
-TEST(ReceiptDictionaryTest, CountriesAndPhoneKeys) {
+TEST(HintsReceiptDictionaryTest, CountriesAndPhoneKeys) {
     for (int32_t id : {0, 16, -1}) {
         EXPECT_EQ(ReceiptDictionary::GetCountryName(id), "") << id;
         EXPECT_FALSE(ReceiptDictionary::IsDefinedCountryId(id)) << id;
@@ -180,7 +180,7 @@ TEST(ReceiptDictionaryTest, CountriesAndPhoneKeys) {
     EXPECT_EQ(ReceiptDictionary::DBAList().size(), 59u);
 }
 
-TEST(ReceiptDictionaryTest, LegalFormDesignators) {
+TEST(HintsReceiptDictionaryTest, LegalFormDesignators) {
     struct Case {
         std::string recognised, learned;
         int32_t country;
@@ -203,7 +203,7 @@ TEST(ReceiptDictionaryTest, LegalFormDesignators) {
             << c.recognised;
 }
 
-TEST_F(ReceiptTest, CommonDictionaryListedAndUnlistedPrefixes) {
+TEST_F(HintsReceiptTest, CommonDictionaryListedAndUnlistedPrefixes) {
     installCommon("03123", "0312345\tTokyo\t山田商店\tヤマダショウテン");
     CommonReceiptDictionary common;
     EXPECT_EQ(common.ReceiptDicDirPath(), commonRoot());
@@ -221,7 +221,7 @@ TEST_F(ReceiptTest, CommonDictionaryListedAndUnlistedPrefixes) {
 
 // ---- suggestion and learning ----
 
-TEST_F(ReceiptTest, InputsThatEndAtOnce) {
+TEST_F(HintsReceiptTest, InputsThatEndAtOnce) {
     Suggestion s;
     auto empty = s.GetSuggestedReceiptInfo(nullptr, 7);
     ASSERT_TRUE(empty);
@@ -242,14 +242,14 @@ TEST_F(ReceiptTest, InputsThatEndAtOnce) {
     EXPECT_FALSE(s.UpdateReceiptMetaInfo(nullptr, receipt, 7));
 }
 
-TEST_F(ReceiptTest, NoRecordGivesAnEqualNewReceipt) {
+TEST_F(HintsReceiptTest, NoRecordGivesAnEqualNewReceipt) {
     auto receipt = makeReceipt("03-1234-5678", "Shop", "ショップ", "c1");
     auto result = Suggestion().GetSuggestedReceiptInfo(receipt, 7);
     ASSERT_NE(result, receipt);
     EXPECT_EQ(result->texts(), receipt->texts());
 }
 
-TEST_F(ReceiptTest, LearnedVendorIsSuggestedWithItsDesignatorAndHidesTheCommonDictionary) {
+TEST_F(HintsReceiptTest, LearnedVendorIsSuggestedWithItsDesignatorAndHidesTheCommonDictionary) {
     installCommon("03123", "0312345678\tTokyo\t共通商店\tキョウツウ");
     Suggestion s;
     // Only the common dictionary knows the number yet.
@@ -272,7 +272,7 @@ TEST_F(ReceiptTest, LearnedVendorIsSuggestedWithItsDesignatorAndHidesTheCommonDi
     EXPECT_EQ(other->ReceiptAddress(), "1-1 Minato");
 }
 
-TEST_F(ReceiptTest, CommonDictionaryOnlyForJapan) {
+TEST_F(HintsReceiptTest, CommonDictionaryOnlyForJapan) {
     installCommon("61234", "6123456789\tSydney\tCommon Shop\t", "Australia");
     auto receipt = makeReceipt("61 2345 6789", "Recognised");
     auto result = Suggestion().GetSuggestedReceiptInfo(receipt, 1);
@@ -282,7 +282,7 @@ TEST_F(ReceiptTest, CommonDictionaryOnlyForJapan) {
     EXPECT_TRUE(logged("Search User Dictionary."));
 }
 
-TEST_F(ReceiptTest, HistoryKeepsAUsersOwnCorrectionOfTheSameContent) {
+TEST_F(HintsReceiptTest, HistoryKeepsAUsersOwnCorrectionOfTheSameContent) {
     Suggestion s;
     // Content X: the vendor was corrected.
     ASSERT_TRUE(s.UpdateReceiptMetaInfo(makeReceipt("0312345678", "Shp", "カナ", "X"),
@@ -311,7 +311,7 @@ TEST_F(ReceiptTest, HistoryKeepsAUsersOwnCorrectionOfTheSameContent) {
               "0312399999\t1-1 Minato\tB\t\r\n0312345678\t1-1 Minato\tShop Last\t");
 }
 
-TEST_F(ReceiptTest, ABrokenUserFileStopsSuggestionAndLearningForItsNumbers) {
+TEST_F(HintsReceiptTest, ABrokenUserFileStopsSuggestionAndLearningForItsNumbers) {
     installCommon("03123", "0312345678\tTokyo\t共通商店\tキョウツウ");
     writeDictionary(userRoot() + "/Japan/.03123", "0312300000\tonly\tthree");
     Suggestion s;
@@ -323,7 +323,7 @@ TEST_F(ReceiptTest, ABrokenUserFileStopsSuggestionAndLearningForItsNumbers) {
     EXPECT_EQ(readDictionary(userRoot() + "/Japan/.03123"), "0312300000\tonly\tthree");
 }
 
-TEST_F(ReceiptTest, AContentIdThatWouldBreakTheHistoryIsNotWritten) {
+TEST_F(HintsReceiptTest, AContentIdThatWouldBreakTheHistoryIsNotWritten) {
     Suggestion s;
     ASSERT_TRUE(s.UpdateReceiptMetaInfo(makeReceipt("0312345678", "A", "", "good"),
                                         makeReceipt("0312345678", "B", "", "good"), 7));
@@ -335,7 +335,7 @@ TEST_F(ReceiptTest, AContentIdThatWouldBreakTheHistoryIsNotWritten) {
     EXPECT_EQ(s.GetSuggestedReceiptInfo(makeReceipt("0312345678", "x", "", "other"), 7)->Vendor(), "C");
 }
 
-TEST_F(ReceiptTest, AHistoryFolderThatCannotBeMadeIsLoggedAndSuggestionGoesOn) {
+TEST_F(HintsReceiptTest, AHistoryFolderThatCannotBeMadeIsLoggedAndSuggestionGoesOn) {
     UserReceiptDictionary().Write("Japan", "0312345678", {{"0312345678", "", "Shop", "ショップ"}});
     // A file where the Japan folder's five-digit history folder would go.
     writeFile(userRoot() + "/Japan/03123", "");

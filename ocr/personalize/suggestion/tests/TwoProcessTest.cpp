@@ -89,7 +89,7 @@ namespace {
 
 // Refusals for lack of permission, seen by a child run as another user (the tests run as root, whom
 // the file system refuses nothing).
-class PermissionTest : public HintsTest {
+class HintsPermissionTest : public HintsTest {
 protected:
     void SetUp() override {
         HintsTest::SetUp();
@@ -121,7 +121,7 @@ protected:
     std::string base;
 };
 
-TEST_F(PermissionTest, RefusedReadsAndWrites) {
+TEST_F(HintsPermissionTest, RefusedReadsAndWrites) {
     UserReceiptDictionary user;
     user.Write("Japan", "0312345678", {{"0312345678", "", "Shop", ""}});
     std::string path = user.GetReceiptDictionaryPath("Japan", "0312345678");

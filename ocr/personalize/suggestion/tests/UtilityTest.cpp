@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono;
 
-TEST(MISCheckerTest, IsBlank) {
+TEST(HintsMISCheckerTest, IsBlank) {
     struct Case {
         std::optional<std::string> text;
         bool blank;
@@ -56,11 +56,11 @@ TEST_F(HintsTest, IsPathExistsByKind) {
     EXPECT_FALSE(MISChecker::isPathExists(std::nullopt, 0));
 }
 
-TEST(UtilityTest, InitializeDateIsNoonOfTheFirstDayOfYearOne) {
+TEST(HintsUtilityTest, InitializeDateIsNoonOfTheFirstDayOfYearOne) {
     EXPECT_EQ(Utility::InitializeDate(), sys_days(year(1) / January / 1) + hours(12));
 }
 
-TEST(UtilityTest, XorTwiceGivesTheBytesBack) {
+TEST(HintsUtilityTest, XorTwiceGivesTheBytesBack) {
     std::string all;
     for (int i = 0; i < 256; ++i)
         all += static_cast<char>(i);
@@ -74,7 +74,7 @@ TEST(UtilityTest, XorTwiceGivesTheBytesBack) {
     EXPECT_EQ(Utility::Xor(empty), "");
 }
 
-TEST(StackTest, PushPopAndEmptyPop) {
+TEST(HintsStackTest, PushPopAndEmptyPop) {
     Stack<std::string> stack;
     EXPECT_EQ(stack.pop(), std::nullopt);
     EXPECT_EQ(stack.count(), 0);
@@ -109,7 +109,7 @@ TEST_F(HintsTest, LearningFolderAndDirectoryCreation) {
     EXPECT_TRUE(logged("Cannot create a directory at path : " + dataHome + "/blocker/sub"));
 }
 
-TEST(TextTest, SplitLinesAtEveryLineBreakAndDropsEmptyLines) {
+TEST(HintsTextTest, SplitLinesAtEveryLineBreakAndDropsEmptyLines) {
     EXPECT_EQ(text::splitLines("a\r\nb\n\nc\u2028d\u2029e\u0085f\x0B"
                                "g\x0Ch\r"),
               (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
