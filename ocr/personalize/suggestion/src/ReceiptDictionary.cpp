@@ -188,12 +188,12 @@ SearchReceiptDictionaryResult ReceiptDictionary::SearchByContentID(const std::st
 
 std::string ReceiptDictionary::GetReceiptDictionaryPath(const std::string& countryName,
                                                         const std::string& phoneNumber) const {
-    return receiptDicDirPath_ + "/" + countryName + "/." + phoneNumber.substr(0, 5);
+    return ReceiptDicDirPath() + "/" + countryName + "/." + phoneNumber.substr(0, 5);
 }
 
 std::string ReceiptDictionary::GetReceiptDictionaryPathForContentID(const std::string& countryName,
                                                                     const std::string& phoneNumber) {
-    std::string folder = receiptDicDirPath_ + "/" + countryName + "/" + phoneNumber.substr(0, 5);
+    std::string folder = ReceiptDicDirPath() + "/" + countryName + "/" + phoneNumber.substr(0, 5);
     {
         std::lock_guard lock(receiptLockObj());
         CreateDirectoryIfNeeded(folder);
@@ -247,7 +247,7 @@ std::string ReceiptDictionary::GetVendorNameIncludedDba(const std::string& recog
 // ---- user dictionary ----
 
 UserReceiptDictionary::UserReceiptDictionary() {
-    receiptDicDirPath_ = lightLearningFolderPathOnUser_ + "/ReceiptDic";
+    setReceiptDicDirPath(lightLearningFolderPathOnUser_ + "/ReceiptDic");
 }
 
 ReceiptRecords UserReceiptDictionary::Read(const std::string& path) {
@@ -338,10 +338,10 @@ std::string CommonReceiptDictionary::commonRoot() {
 }
 
 CommonReceiptDictionary::CommonReceiptDictionary() {
-    receiptDicDirPath_ = commonRoot();
+    setReceiptDicDirPath(commonRoot());
     // The index lists the installed files, so a listed name always has its file.
     try {
-        std::string index = readBytes(receiptDicDirPath_ + "/" + IndexFileName);
+        std::string index = readBytes(ReceiptDicDirPath() + "/" + IndexFileName);
         if (text::isValidUtf8(index))
             for (const std::string& name : text::splitLines(index))
                 names_.insert(name);

@@ -24,8 +24,14 @@ public:
 
     ReceiptDictionary();
 
-    const std::string& ReceiptDicDirPath() const { return receiptDicDirPath_; }
-    void setReceiptDicDirPath(std::string path) { receiptDicDirPath_ = std::move(path); }
+    std::string ReceiptDicDirPath() const {
+        std::lock_guard lock(rootLock_);
+        return receiptDicDirPath_;
+    }
+    void setReceiptDicDirPath(std::string path) {
+        std::lock_guard lock(rootLock_);
+        receiptDicDirPath_ = std::move(path);
+    }
 
     // The records of a dictionary file; raises a HintsError (16 broken, 17 permission) or the file
     // system's error.
@@ -59,6 +65,8 @@ protected:
     static ReceiptRecords parse(const std::string& text, char separator, size_t fields,
                                 const std::string& path);
 
+private:
+    mutable std::mutex rootLock_;
     std::string receiptDicDirPath_;
 };
 
