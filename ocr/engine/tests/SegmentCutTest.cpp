@@ -98,6 +98,29 @@ TEST(SegmentCut, CutPointSearch) {
     }
 }
 
+TEST(SegmentCut, ACutFoundTwiceInARowCountsOnce) {
+    // Profiles of small characters on which the search finds the same cut again right after it.
+    struct Case {
+        int32_t size;
+        std::vector<uint16_t> hist;
+        std::vector<int16_t> cuts; // relative to the rectangle's start, in the order found
+    };
+    const Case cases[] = {
+        {5, {4, 6, 3, 3, 2, 3, 6, 1, 1, 2, 7}, {7}},
+        {6, {0, 1, 1, 1, 2, 1, 1, 1, 0, 2, 1, 0, 2, 0, 1, 2, 0, 0, 1, 0, 2, 1}, {13, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hist.size());
+        OneRectLine l(int16_t(c.hist.size()), int16_t(c.size), false);
+        SepPoint points[kMaxSepPoints] = {};
+        const int32_t n = l.cuts(c.hist, points, c.size);
+        std::vector<int16_t> found;
+        for (int32_t i = 0; i < n; ++i)
+            found.push_back(int16_t(points[i].a - l.rect.x));
+        EXPECT_EQ(found, c.cuts);
+    }
+}
+
 TEST(SegmentCut, AtMostFiftyCuts) {
     OneRectLine l(2000, 20, false);
     std::vector<uint16_t> hist(2000, 0);
