@@ -34,6 +34,13 @@ struct Page {
     }
 };
 
+// Sets the engine's code page for one test and puts the earlier one back.
+struct CodePage {
+    uint32_t saved = glyphread::gCharSet;
+    explicit CodePage(uint32_t charSet) { glyphread::gCharSet = charSet; }
+    ~CodePage() { glyphread::gCharSet = saved; }
+};
+
 RECT_NODE rect(int16_t x, int16_t y, int16_t w, int16_t h) {
     RECT_NODE r{};
     r.x = x, r.y = y, r.width = w, r.height = h;
@@ -183,7 +190,7 @@ struct TouchingLine {
 
 TEST(SegmentTouch, PoorReadingsAreCutAndTheLineRebuilt) {
     ENGPRM_initialize();
-    glyphread::gCharSet = glyphread::kCharSetAscii;
+    CodePage ascii(glyphread::kCharSetAscii);
     TouchingLine t;
     t.setPath({{0x41, 200}, {0x6D, 1500}, {0x41, 300}, {0x42, 300}});
     int32_t error = -1;
@@ -280,7 +287,7 @@ TEST(SegmentTouch, WhatCountsAsPoor) {
         SCOPED_TRACE(c.what);
         ENGPRM_initialize();
         if (*c.threshold) vumo_ocr_set_engine_param("DivTouchDistanceTh", c.threshold);
-        glyphread::gCharSet = c.charSet;
+        CodePage codePage(c.charSet);
         TouchingLine t;
         t.setPath(c.reads);
         int32_t error = -1;
@@ -293,12 +300,11 @@ TEST(SegmentTouch, WhatCountsAsPoor) {
         if (c.distanceAfter) EXPECT_EQ(candDistance(t.rows[1][0]), c.distanceAfter);
     }
     ENGPRM_initialize();
-    glyphread::gCharSet = glyphread::kCharSetShiftJis;
 }
 
 TEST(SegmentTouch, EveryFailedAllocationIsReported) {
     ENGPRM_initialize();
-    glyphread::gCharSet = glyphread::kCharSetAscii;
+    CodePage ascii(glyphread::kCharSetAscii);
     int64_t n = 1;
     for (;; ++n) {
         TouchingLine t;
@@ -318,7 +324,6 @@ TEST(SegmentTouch, EveryFailedAllocationIsReported) {
         EXPECT_EQ(t.line.rects, t.original) << "allocation " << n;
     }
     EXPECT_GT(n, 8);
-    glyphread::gCharSet = glyphread::kCharSetShiftJis;
 }
 
 // Scripted recognition through the grey-image recogniser hook, counting its calls.
