@@ -127,7 +127,7 @@ const SEGINFO* sameEdges(const SEGINFO* list, int16_t left, int16_t right) {
 // the distance is the row's best, 3000 above 9999.
 void takeOver(SEGINFO& s, const SEGINFO& earlier) {
     std::copy(earlier.space, earlier.space + 4, s.space);
-    if (earlier.row) std::memcpy(s.row, earlier.row, kRow * sizeof(uint32_t));
+    if (earlier.row && earlier.row != s.row) std::memmove(s.row, earlier.row, kRow * sizeof(uint32_t));
     s.status = earlier.status;
     const int32_t d = candDistance(s.row[0]);
     s.dist = d > 9999 ? kRejectDistance : d;
