@@ -103,6 +103,19 @@ int NiblackSubpixTest(const uint8_t* grey, int w, int h, int window, uint8_t* ou
     return 0;
 }
 
+uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, uint8_t table[256]) {
+    std::fill(table, table + 256, uint8_t(255));
+    const int depth = header->biBitCount;
+    if (depth > 8) return 0;
+    const uint32_t most = 1u << depth;
+    const uint32_t used = header->biClrUsed ? header->biClrUsed : most;
+    if (used > most || used > 256) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
+    for (uint32_t i = 0; i < used; ++i)
+        table[i] = uint8_t(luminance(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
+    return 0;
+}
+
 uint32_t vumo_ocr_BitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* grey) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!header || !bits || !grey) return VUMOOCR_ERR_TEXTIMG_NULL;
@@ -111,16 +124,7 @@ uint32_t vumo_ocr_BitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t*
     const int w = header->biWidth, h = std::abs(header->biHeight);
     if (w < 1 || h < 1) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
     uint8_t table[256];
-    std::fill(table, table + 256, uint8_t(255));
-    if (depth != 24) {
-        const uint32_t most = 1u << depth;
-        const uint32_t used = header->biClrUsed ? header->biClrUsed : most;
-        if (used > most || used > 256) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
-        const auto* palette =
-            reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
-        for (uint32_t i = 0; i < used; ++i)
-            table[i] = uint8_t(luminance(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
-    }
+    if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
     const size_t srcStride = ((size_t(w) * depth + 31) / 32) * 4;
     const size_t gs = greyStride(w);
     for (int y = 0; y < h; ++y) {
