@@ -74,37 +74,11 @@ uint32_t greyRoute(const BITMAPINFOHEADER* header, const uint8_t* bits, unsigned
 struct Planes {
     Owned<> p[3];
     uint32_t fill(const BITMAPINFOHEADER* header, const uint8_t* bits, int w, int h) {
-        const int depth = header->biBitCount;
-        uint8_t table[256];
-        if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
         const size_t n = size_t(w) * h;
         for (auto& plane : p)
             if (!(plane.p = static_cast<uint8_t*>(GR_CALLOC(n, 1)))) return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
-        const size_t stride = ((size_t(w) * depth + 31) / 32) * 4;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* src = bits + size_t(y) * stride;
-            uint8_t *l = p[0].p + size_t(y) * w, *rd = p[1].p + size_t(y) * w, *gd = p[2].p + size_t(y) * w;
-            for (int x = 0; x < w; ++x) {
-                switch (depth) {
-                case 1:
-                    l[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-                    break;
-                case 4:
-                    l[x] = table[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-                    break;
-                case 8:
-                    l[x] = table[src[x]];
-                    break;
-                default: {
-                    const int b = src[3 * x], gr = src[3 * x + 1], r = src[3 * x + 2];
-                    l[x] = uint8_t((306 * r + 601 * gr + 117 * b + 512) >> 10);
-                    rd[x] = uint8_t((r - b) / 2 + 128);
-                    gd[x] = uint8_t((gr - b) / 2 + 128);
-                }
-                }
-            }
-        }
-        return 0;
+        uint8_t* planes[3] = {p[0].p, p[1].p, p[2].p};
+        return MakeTextImagePlanes(header, bits, planes);
     }
 };
 
@@ -255,6 +229,38 @@ uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, u
     b.strokeEmphasis = g_tb_binarization_stroke_emphasis;
     b.inversionOff = (flags & kDarkText) != 0 || g_tb_off_background_distinction == 1;
     return binarise(pl, c, nullptr, g, flags, para, b, out);
+}
+
+uint32_t MakeTextImagePlanes(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* const planes[3]) {
+    const int depth = header->biBitCount;
+    const int w = header->biWidth, h = std::abs(header->biHeight);
+    uint8_t table[256];
+    if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
+    const size_t stride = ((size_t(w) * depth + 31) / 32) * 4;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bits + size_t(y) * stride;
+        uint8_t *l = planes[0] + size_t(y) * w, *rd = planes[1] + size_t(y) * w, *gd = planes[2] + size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            switch (depth) {
+            case 1:
+                l[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                l[x] = table[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+                break;
+            case 8:
+                l[x] = table[src[x]];
+                break;
+            default: {
+                const int b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
+                l[x] = uint8_t((306 * r + 601 * g + 117 * b + 512) >> 10);
+                rd[x] = uint8_t((r - b) / 2 + 128);
+                gd[x] = uint8_t((g - b) / 2 + 128);
+            }
+            }
+        }
+    }
+    return 0;
 }
 
 int rmsmllblF03(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* bits, int w, int h,

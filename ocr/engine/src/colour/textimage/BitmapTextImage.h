@@ -22,6 +22,12 @@ uint32_t BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, co
 uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, unsigned flags, uint8_t* textImage,
                           int edgeMask, int unused, TEXTIMG_PARA para, int edgeOption);
 
+// Fills the W x H planes of a 1-, 4-, 8- or 24-bit DIB (rows in stored order): luminance
+// (306 R + 601 G + 117 B + 512) >> 10, red and green differences from blue halved around 128 (palette
+// images leave those two untouched; indices beyond the palette read 255). Returns 0 or
+// VUMOOCR_ERR_TEXTIMG_ARGUMENT for a palette larger than the depth allows.
+uint32_t MakeTextImagePlanes(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* const planes[3]);
+
 // Small-label removal over three planes: labels below size 2 leave the list (their pixel stays); labels
 // up to sizeLimit in extent with at most sizeLimit black pixels and every plane's range at most
 // rangeLimit are dropped with their whole rectangle cleared. Returns 0 or 1 when memory runs out.
