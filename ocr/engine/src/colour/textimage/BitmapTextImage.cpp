@@ -1,6 +1,7 @@
 #include "colour/textimage/BitmapTextImage.h"
 
 #include "api/Engine.h"
+#include "colour/textimage/CandidateCheck.h"
 #include "colour/textimage/GreyConversions.h"
 #include "colour/textimage/OtsuMaskedNiblack.h"
 #include "colour/textimage/StrokeEdges.h"
@@ -90,20 +91,9 @@ struct Candidates {
 
 // Overlapping rectangles of the list become their union. noMemory is the code of a failed buffer.
 uint32_t mergeOverlaps(LB* labels, uint16_t* count, uint32_t noMemory) {
-    if (!*count) return 0;
-    Owned<LB> merged;
-    merged.p = static_cast<LB*>(GR_CALLOC(*count, sizeof(LB)));
-    if (!merged.p) return noMemory;
-    uint16_t n = 0;
-    if (const int r = nest2d(labels, *count, merged.p, &n)) return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
-    for (int i = 0; i < n; ++i) {
-        labels[i].xs = merged.p[i].xs;
-        labels[i].ys = merged.p[i].ys;
-        labels[i].xe = merged.p[i].xe;
-        labels[i].ye = merged.p[i].ye;
-    }
-    *count = n;
-    return 0;
+    const int r = mergeOverlappingLabels(labels, count);
+    if (r < 0) return noMemory;
+    return r ? VUMOOCR_ERR_TEXTIMG | uint32_t(r) : 0;
 }
 
 // Ruled lines out, small flat components out (twice, around a merge of overlapping rectangles).
@@ -132,6 +122,21 @@ uint32_t cleanCandidates(const uint8_t* const* planes, int w, int h, Candidates&
     c.labels.reset(secondLabels.p);
     secondLabels.p = nullptr;
     c.count = secondCount;
+    return 0;
+}
+
+// Candidates by recognition: components that read as characters, their overlaps merged.
+uint32_t checkedCandidates(const uint8_t* const* planes, int w, int h, const TEXTIMG_PARA& para, Candidates& c) {
+    Owned<> bits;
+    Owned<LB> labels;
+    uint16_t count = 0;
+    if (const int r = excharlblF03(planes[0], planes[1], planes[2], c.edge.p, w, h, 0.75, para.width_coef,
+                                   para.niblack_k, c.labels.p, c.count, para.expand, bits.out(), labels.out(), &count))
+        return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
+    if (const uint32_t r = mergeOverlaps(labels.p, &count, VUMOOCR_ERR_TEXTIMG_NOMEMORY)) return r;
+    c.labels.reset(labels.p);
+    labels.p = nullptr;
+    c.count = count;
     return 0;
 }
 
@@ -174,8 +179,8 @@ uint32_t BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, co
     }
     Planes pl;
     if (const uint32_t r = colourRouteStart(header, bits, out, para, &g, &pl)) return r;
-    // Candidates characters by recognition need the recogniser, which this route does not reach yet.
-    if (flags & kRecogCheck) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    // Without a recogniser candidates cannot be chosen by recognition.
+    if ((flags & kRecogCheck) && !candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
 
     const int K = reduction >= 2 ? reduction : 1;
     const int w2 = (g.w + K - 1) / K, h2 = (g.h + K - 1) / K;
@@ -195,7 +200,9 @@ uint32_t BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, co
     if (const int r = EdgeRectangleThread(find[0], find[1], w2, h2, c.edge.out(), c.labels.out(), &c.count,
                                           int(flags), workers))
         return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
-    if (const uint32_t r = cleanCandidates(find, w2, h2, c, VUMOOCR_ERR_NOMEMORY)) return r;
+    if (const uint32_t r = (flags & kRecogCheck) ? checkedCandidates(find, w2, h2, para, c)
+                                                 : cleanCandidates(find, w2, h2, c, VUMOOCR_ERR_NOMEMORY))
+        return r;
     if (K > 1) {
         if (ExpandEdgeImage(&c.edge.p, w2, K, g.w, g.h)) return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
         ExpandEdgeLabel(c.labels.p, c.count, g.w, g.h, K);
@@ -217,13 +224,15 @@ uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, u
     }
     Planes pl;
     if (const uint32_t r = colourRouteStart(header, bits, out, para, &g, &pl)) return r;
-    if (flags & kRecogCheck) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    if ((flags & kRecogCheck) && !candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
     Candidates c;
     if (const int r = EdgeRectangle2(pl.p[0].p, pl.p[1].p, g.w, g.h, c.edge.out(), c.labels.out(), &c.count,
                                      int(flags), edgeOption))
         return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
     const uint8_t* planes[3] = {pl.p[0].p, pl.p[1].p, pl.p[2].p};
-    if (const uint32_t r = cleanCandidates(planes, g.w, g.h, c, VUMOOCR_ERR_TEXTIMG_NOMEMORY)) return r;
+    if (const uint32_t r = (flags & kRecogCheck) ? checkedCandidates(planes, g.w, g.h, para, c)
+                                                 : cleanCandidates(planes, g.w, g.h, c, VUMOOCR_ERR_TEXTIMG_NOMEMORY))
+        return r;
     Binarisation b;
     b.edgeMask = edgeMask;
     b.strokeEmphasis = g_tb_binarization_stroke_emphasis;

@@ -1,6 +1,7 @@
 #include "colour/textimage/GreyTextImage.h"
 
 #include "api/Engine.h"
+#include "colour/textimage/CandidateCheck.h"
 #include "colour/textimage/Niblack.h"
 #include "colour/textimage/TextImageBlocks.h"
 #include "glyphread/Memory.h"
@@ -229,46 +230,45 @@ uint32_t greyToTextImage(const uint8_t* grey, int w, int h, int flags, uint8_t* 
     GR_FREE(table.p);
     table.p = nullptr;
 
-    if (flags & VUMOOCR_TEXTIMG_RECOG_CHECK)
-        return VUMOOCR_ERR_TEXTIMG_ARGUMENT; // recognition check not available
-
-    Buf lineless;
-    if (rmline(cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount,
-               reinterpret_cast<uint8_t**>(&lineless.p), 4.0, 4.0))
-        return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
-    GR_FREE(cleaned.p);
-    cleaned.p = nullptr;
-    GR_FREE(kept.p);
-    kept.p = nullptr;
-    if (const uint32_t r = label(lineless.bytes(), w, h, reinterpret_cast<LB**>(&table.p), &count)) return r;
-    Buf bits3, labels3;
-    uint16_t count3 = 0;
-    if (rmsmllbl91(packed.bytes(), lineless.bytes(), w, h, static_cast<LB*>(table.p), count, 100, 70,
-                   reinterpret_cast<uint8_t**>(&bits3.p), reinterpret_cast<LB**>(&labels3.p), &count3, 0))
-        return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
-    // Merge overlapping rectangles into the first entries of the table.
-    auto* lb = static_cast<LB*>(labels3.p);
-    if (count3) {
-        Buf merged;
-        merged.p = GR_CALLOC(count3, sizeof(LB));
-        if (!merged.p) return VUMOOCR_ERR_NOMEMORY;
-        uint16_t mergedCount = 0;
-        if (const int r = nest2d(lb, count3, static_cast<LB*>(merged.p), &mergedCount))
-            return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
-        const auto* m = static_cast<const LB*>(merged.p);
-        for (int i = 0; i < mergedCount; ++i) {
-            lb[i].xs = m[i].xs;
-            lb[i].ys = m[i].ys;
-            lb[i].xe = m[i].xe;
-            lb[i].ye = m[i].ye;
-        }
-        count3 = mergedCount;
-    }
-    Buf bits5, labels5;
+    auto merge = [](LB* labels, uint16_t* n) -> uint32_t {
+        const int r = mergeOverlappingLabels(labels, n);
+        if (r < 0) return VUMOOCR_ERR_NOMEMORY;
+        return r ? VUMOOCR_ERR_TEXTIMG | uint32_t(r) : 0;
+    };
+    Buf labels5;
     uint16_t count5 = 0;
-    if (rmsmllbl91(packed.bytes(), bits3.bytes(), w, h, lb, count3, 200, 50,
-                   reinterpret_cast<uint8_t**>(&bits5.p), reinterpret_cast<LB**>(&labels5.p), &count5, 0))
-        return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+    if (flags & VUMOOCR_TEXTIMG_RECOG_CHECK) {
+        // Candidates by recognition; without a recogniser the flag cannot be honoured.
+        if (!candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+        Buf checkedBits;
+        if (const int r = excharlbl(packed.bytes(), cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount,
+                                    0.75, para.width_coef, para.niblack_k, f,
+                                    reinterpret_cast<uint8_t**>(&checkedBits.p), reinterpret_cast<LB**>(&labels5.p),
+                                    &count5))
+            return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
+        if (const uint32_t r = merge(static_cast<LB*>(labels5.p), &count5)) return r;
+    } else {
+        Buf lineless;
+        if (rmline(cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount,
+                   reinterpret_cast<uint8_t**>(&lineless.p), 4.0, 4.0))
+            return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+        GR_FREE(cleaned.p);
+        cleaned.p = nullptr;
+        GR_FREE(kept.p);
+        kept.p = nullptr;
+        if (const uint32_t r = label(lineless.bytes(), w, h, reinterpret_cast<LB**>(&table.p), &count)) return r;
+        Buf bits3, labels3;
+        uint16_t count3 = 0;
+        if (rmsmllbl91(packed.bytes(), lineless.bytes(), w, h, static_cast<LB*>(table.p), count, 100, 70,
+                       reinterpret_cast<uint8_t**>(&bits3.p), reinterpret_cast<LB**>(&labels3.p), &count3, 0))
+            return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+        auto* lb = static_cast<LB*>(labels3.p);
+        if (const uint32_t r = merge(lb, &count3)) return r;
+        Buf bits5;
+        if (rmsmllbl91(packed.bytes(), bits3.bytes(), w, h, lb, count3, 200, 50,
+                       reinterpret_cast<uint8_t**>(&bits5.p), reinterpret_cast<LB**>(&labels5.p), &count5, 0))
+            return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+    }
 
     int ow = 0, oh = 0, t1, t2, t3, t4;
     if (const int r = lbl_otsu_masked_niblackT05(packed.bytes(), w, h, f, static_cast<LB*>(labels5.p), count5,

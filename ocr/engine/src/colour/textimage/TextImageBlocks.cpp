@@ -1,6 +1,7 @@
 #include "colour/textimage/TextImageBlocks.h"
 
 #include "glyphread/Memory.h"
+#include "lineexe/Nest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,25 @@ void SmoothingMedianRows(const uint8_t* g, int w, int h, uint8_t* o, int index, 
             o[c] = v[2];
         }
     }
+}
+
+int mergeOverlappingLabels(LB* labels, uint16_t* count) {
+    if (!*count) return 0;
+    auto* merged = static_cast<LB*>(GR_CALLOC(*count, sizeof(LB)));
+    if (!merged) return -1;
+    uint16_t n = 0;
+    const int r = nest2d(labels, *count, merged, &n);
+    if (r == 0) {
+        for (int i = 0; i < n; ++i) {
+            labels[i].xs = merged[i].xs;
+            labels[i].ys = merged[i].ys;
+            labels[i].xe = merged[i].xe;
+            labels[i].ye = merged[i].ye;
+        }
+        *count = n;
+    }
+    GR_FREE(merged);
+    return r;
 }
 
 int labelBinaryImage(const uint8_t* bits, int w, int h, LB** table, uint16_t* count) {

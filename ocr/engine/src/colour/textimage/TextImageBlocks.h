@@ -20,6 +20,10 @@ int SmoothingMedian(const uint8_t* grey, int w, int h, uint8_t** out);
 // worker 0 also copies the outer ring.
 void SmoothingMedianRows(const uint8_t* grey, int w, int h, uint8_t* out, int index, int count);
 
+// Replaces the first entries of the table by the unions of its overlapping rectangles (nest2d) and the
+// count by theirs. Returns 0, -1 when the merge buffer cannot be had, or the merge's code.
+int mergeOverlappingLabels(LB* labels, uint16_t* count);
+
 // Labels a binary image over its whole area. Returns 0 (no component gives an empty table) or the
 // labeller's code, with the table then null.
 int labelBinaryImage(const uint8_t* bits, int w, int h, LB** table, uint16_t* count);
