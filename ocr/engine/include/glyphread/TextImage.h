@@ -88,5 +88,10 @@ GR_API uint32_t vumo_ocr_GrayToBinImgPara(unsigned resolution, int width, unsign
 // page-wide threshold.
 GR_API uint32_t vumo_ocr_GrayToBinImg(const uint8_t* grey, int width, unsigned height, uint8_t* out,
                                       GRAYBIN_PARA para);
+// The same from a 1-, 4-, 8- or 24-bit DIB through vumo_ocr_BitmapToGrayImg. Returns 0, 1 when the grey
+// buffer cannot be had, VUMOOCR_ERR_TEXTIMG_NULL for null pointers, VUMOOCR_ERR_TEXTIMG_ARGUMENT for
+// sizes outside 1-65535, or the first error of the two steps.
+GR_API uint32_t vumo_ocr_BitmapToBinImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* out,
+                                        GRAYBIN_PARA para);
 
 GR_END_C

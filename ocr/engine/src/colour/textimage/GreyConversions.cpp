@@ -194,6 +194,20 @@ uint32_t vumo_ocr_GrayToBinImgPara(unsigned r, int width, unsigned height, GRAYB
     return 0;
 }
 
+uint32_t vumo_ocr_BitmapToBinImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* out,
+                                 GRAYBIN_PARA para) {
+    glyphread::EntryLock lock(glyphread::engineMutex());
+    if (!header || !bits || !out) return VUMOOCR_ERR_TEXTIMG_NULL;
+    const int64_t w = header->biWidth, h = std::abs(int64_t(header->biHeight));
+    if (w < 1 || h < 1 || w > 65535 || h > 65535) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    auto* grey = static_cast<uint8_t*>(GR_MALLOC(size_t(h) * ((size_t(w) + 31) & ~size_t{31})));
+    if (!grey) return 1;
+    uint32_t r = vumo_ocr_BitmapToGrayImg(header, bits, grey);
+    if (r == 0) r = vumo_ocr_GrayToBinImg(grey, int(w), unsigned(h), out, para);
+    GR_FREE(grey);
+    return r;
+}
+
 uint32_t vumo_ocr_GrayToBinImg(const uint8_t* grey, int width, unsigned height, uint8_t* out,
                                GRAYBIN_PARA para) {
     glyphread::EntryLock lock(glyphread::engineMutex());
