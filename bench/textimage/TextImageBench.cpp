@@ -1,7 +1,8 @@
 // vumo_ocr_GrayToTextImg and vumo_ocr_BitmapToTextImg (the same page as a 24-bit bitmap) on drawn
 // grey pages (dark strokes on a noisy light ground, 200 dpi), one thread, interleaved repetitions,
 // medians, against cv::ximgproc::niBlackThreshold (Niblack and Sauvola) and Otsu cv::threshold; then
-// the foreground F-measure of each against the ink mask. Then the Niblack evaluation against the threshold over the explicitly enlarged window.
+// the foreground F-measure of each against the ink mask. Then the Niblack evaluation against the threshold
+// over the explicitly enlarged window.
 //
 //   textimage_bench [repetitions]
 #include "colour/textimage/Niblack.h"
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> dib(dibStride * p.h, 0);
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x)
-            for (int c = 0; c < 3; ++c) dib[size_t(y) * dibStride + 3 * size_t(x) + c] = p.grey.at<uint8_t>(y, x);
+            for (int c = 0; c < 3; ++c)
+                dib[size_t(y) * dibStride + 3 * size_t(x) + c] = p.grey.at<uint8_t>(y, x);
     std::vector<uint8_t> bitmapText(size);
     auto bitmap = [&] { vumo_ocr_BitmapToTextImg(&header, dib.data(), 0, bitmapText.data(), para); };
     qv::bench::compareInterleaved(

@@ -24,7 +24,8 @@ struct Dib {
     Bytes bits;
     BITMAPINFOHEADER* header() { return reinterpret_cast<BITMAPINFOHEADER*>(block.data()); }
     Dib(int w, int h, int depth, uint32_t clrUsed = 0, int paletteEntries = -1) {
-        const int entries = paletteEntries >= 0 ? paletteEntries : (depth <= 8 ? (clrUsed ? int(clrUsed) : 1 << depth) : 0);
+        const int entries =
+            paletteEntries >= 0 ? paletteEntries : (depth <= 8 ? (clrUsed ? int(clrUsed) : 1 << depth) : 0);
         block.assign(40 + 4 * size_t(entries), 0);
         BITMAPINFOHEADER hd{};
         hd.biSize = 40;
@@ -56,7 +57,8 @@ struct Planes {
     int w, h;
     Bytes p[3];
     Planes(int w_, int h_) : w(w_), h(h_) {
-        for (auto& q : p) q.assign(size_t(w) * h, 0);
+        for (auto& q : p)
+            q.assign(size_t(w) * h, 0);
     }
     uint32_t make(Dib& d) {
         uint8_t* ptr[3] = {p[0].data(), p[1].data(), p[2].data()};
@@ -87,7 +89,8 @@ Dib drawnPage(int w, int h) {
     Dib d(w, h, 24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool ink = y % 20 >= 5 && y % 20 < 15 && x % 12 >= 3 && x % 12 < 9 && (x % 12 < 5 || y % 20 < 7);
+            const bool ink =
+                y % 20 >= 5 && y % 20 < 15 && x % 12 >= 3 && x % 12 < 9 && (x % 12 < 5 || y % 20 < 7);
             if (ink)
                 d.rgb(x, y, 20, 30, 120);
             else
@@ -114,8 +117,10 @@ TEST(BitmapTextImage, PlanesOfEveryDepth) {
 
     // Sixteen palette entries in an 8-bit image: the other indices read 255; no colour planes.
     Dib pal(256, 1, 8, 16);
-    for (int i = 0; i < 16; ++i) pal.palette(i, uint8_t(i * 10), uint8_t(i * 10), uint8_t(i * 10));
-    for (int x = 0; x < 256; ++x) pal.bits[size_t(x)] = uint8_t(x);
+    for (int i = 0; i < 16; ++i)
+        pal.palette(i, uint8_t(i * 10), uint8_t(i * 10), uint8_t(i * 10));
+    for (int x = 0; x < 256; ++x)
+        pal.bits[size_t(x)] = uint8_t(x);
     Planes q(256, 1);
     q.p[1].assign(256, 0);
     ASSERT_EQ(q.make(pal), 0u);
@@ -135,7 +140,8 @@ TEST(BitmapTextImage, PlanesOfEveryDepth) {
     EXPECT_EQ(o.at(0, 1, 0), 0);
     EXPECT_EQ(o.at(0, 7, 0), 255);
     EXPECT_EQ(o.at(0, 9, 0), 255);
-    for (int i = 0; i < 16; ++i) four.palette(i, uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17));
+    for (int i = 0; i < 16; ++i)
+        four.palette(i, uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17));
     four.bits[0] = 0x1F;
     four.bits[1] = 0x20;
     Planes f(3, 1);
@@ -150,22 +156,28 @@ TEST(BitmapTextImage, RefusedInputAndDepths) {
     const TEXTIMG_PARA para = paraFor(200, 20, 10, &size);
     Bytes out(size, 0xFF);
     Dib d(20, 10, 24);
-    EXPECT_EQ(vumo_ocr_BitmapToTextImg(nullptr, d.bits.data(), 0, out.data(), para), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    EXPECT_EQ(vumo_ocr_BitmapToTextImg(nullptr, d.bits.data(), 0, out.data(), para),
+              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
     EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), nullptr, 0, out.data(), para), VUMOOCR_ERR_TEXTIMG_NULL);
-    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 0, nullptr, para), VUMOOCR_ERR_TEXTIMG_NULL);
+    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 0, nullptr, para),
+              VUMOOCR_ERR_TEXTIMG_NULL);
     // The recognition check is not reachable from here.
-    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 1, out.data(), para), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 1, out.data(), para),
+              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
     TEXTIMG_PARA bad = para;
     bad.expand = 4;
-    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 0, out.data(), bad), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 0, out.data(), bad),
+              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
     for (int depth : {16, 32}) {
         SCOPED_TRACE(depth);
         Dib x(20, 10, depth);
         std::fill(out.begin(), out.end(), 0xFF);
-        EXPECT_EQ(vumo_ocr_BitmapToTextImg(x.header(), x.bits.data(), 0, out.data(), para), VUMOOCR_ERR_TEXTIMG_DEPTH);
+        EXPECT_EQ(vumo_ocr_BitmapToTextImg(x.header(), x.bits.data(), 0, out.data(), para),
+                  VUMOOCR_ERR_TEXTIMG_DEPTH);
         EXPECT_EQ(std::count(out.begin(), out.end(), 0), long(out.size()));
-        EXPECT_EQ(vumo_ocr_BitmapToTextImg(x.header(), x.bits.data(), VUMOOCR_TEXTIMG_GREY_ROUTE, out.data(), para),
-                  14u);
+        EXPECT_EQ(
+            vumo_ocr_BitmapToTextImg(x.header(), x.bits.data(), VUMOOCR_TEXTIMG_GREY_ROUTE, out.data(), para),
+            14u);
     }
     Dib big(20, 10, 4, 17);
     EXPECT_EQ(vumo_ocr_BitmapToTextImg(big.header(), big.bits.data(), 0, out.data(), para),
@@ -197,7 +209,9 @@ TEST(BitmapTextImage, SmallLabelRemovalOverThreePlanes) {
     const int stride = (w + 7) / 8;
     Bytes bits(size_t(stride) * h, 0);
     auto set = [&](int x, int y) { bits[size_t(y) * stride + x / 8] |= uint8_t(0x80 >> (x % 8)); };
-    auto at = [&](const uint8_t* b, int x, int y) { return (b[size_t(y) * stride + x / 8] & (0x80 >> (x % 8))) != 0; };
+    auto at = [&](const uint8_t* b, int x, int y) {
+        return (b[size_t(y) * stride + x / 8] & (0x80 >> (x % 8))) != 0;
+    };
     set(14, 1); // one pixel
     int black = 0;
     for (int y = 2; y < 12; ++y)
@@ -218,8 +232,8 @@ TEST(BitmapTextImage, SmallLabelRemovalOverThreePlanes) {
         uint8_t* out = nullptr;
         LB* kept = nullptr;
         uint16_t n = 9;
-        ASSERT_EQ(rmsmllblF03(p0.data(), p1.data(), p2.data(), bits.data(), w, h, labels, 2, 100, r.rangeLimit, &out,
-                              &kept, &n, 0),
+        ASSERT_EQ(rmsmllblF03(p0.data(), p1.data(), p2.data(), bits.data(), w, h, labels, 2, 100,
+                              r.rangeLimit, &out, &kept, &n, 0),
                   0);
         EXPECT_TRUE(at(out, 14, 1)); // the pixel stays, its label goes
         EXPECT_EQ(labels[0].value, 0u);
@@ -227,7 +241,8 @@ TEST(BitmapTextImage, SmallLabelRemovalOverThreePlanes) {
         EXPECT_EQ(labels[1].value, r.kept ? 1u : 0u);
         int left = 0;
         for (int y = 2; y < 12; ++y)
-            for (int x = 2; x < 12; ++x) left += at(out, x, y);
+            for (int x = 2; x < 12; ++x)
+                left += at(out, x, y);
         EXPECT_EQ(left, r.kept ? 30 : 0);
         if (r.kept) {
             EXPECT_EQ(kept[0].number, 1);
@@ -257,7 +272,8 @@ TEST(BitmapTextImage, ReducedCandidatesComeBackToFullSize) {
     auto at = [&](int x, int y) { return (small[y * stride + x / 8] & (0x80 >> (x % 8))) != 0; };
     int n = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) n += at(x, y);
+        for (int x = 0; x < w; ++x)
+            n += at(x, y);
     EXPECT_EQ(n, 4 + 2 + 2); // (0..1, 0..1), (8, 0..1), (2..3, 6)
     EXPECT_TRUE(at(1, 1) && at(8, 1) && at(3, 6) && !at(7, 0));
     GR_FREE(small);
@@ -303,13 +319,15 @@ TEST(BitmapTextImage, MemoryFailuresAreReported) {
         for (int reduction : {1, 2}) {
             SCOPED_TRACE(testing::Message() << flags << " " << reduction);
             glyphread::memctl::failNthAllocation(1 << 30);
-            ASSERT_EQ(BitmapToTextImg(d.header(), d.bits.data(), nullptr, flags, out.data(), reduction, para, 1), 0u);
+            ASSERT_EQ(
+                BitmapToTextImg(d.header(), d.bits.data(), nullptr, flags, out.data(), reduction, para, 1),
+                0u);
             const int64_t n = glyphread::memctl::allocationsSinceArmed();
             glyphread::memctl::failNthAllocation(0);
             for (int64_t i = 1; i <= n; ++i) {
                 glyphread::memctl::failNthAllocation(i);
-                const uint32_t r = BitmapToTextImg(d.header(), d.bits.data(), nullptr, flags, out.data(), reduction,
-                                                   para, 1);
+                const uint32_t r = BitmapToTextImg(d.header(), d.bits.data(), nullptr, flags, out.data(),
+                                                   reduction, para, 1);
                 glyphread::memctl::failNthAllocation(0);
                 EXPECT_NE(r, 0u) << i;
             }
@@ -344,7 +362,8 @@ TEST(BitmapTextImage, MutatedHeaderCorpus) {
         hd.biClrUsed = clr;
         std::memcpy(d.block.data(), &hd, sizeof hd);
         Bytes bits(size_t(std::max<int64_t>(stride * absH, 1)));
-        for (auto& v : bits) v = uint8_t(rng());
+        for (auto& v : bits)
+            v = uint8_t(rng());
         const int fw = std::max(w, 1), fh = int(std::max<int64_t>(absH, 1));
         const size_t out = size_t((3 * (fw - 1) + 32) / 32) * 4 * size_t(3 * (fh - 1) + 1);
         Bytes text(out);

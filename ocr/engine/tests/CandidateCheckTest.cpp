@@ -54,7 +54,8 @@ uint32_t recognise(const VUMOOCR_IMAGE* image, uint32_t option, uint16_t* count)
 }
 
 uint32_t fetch(VUMOOCR_CHAR* chars, uint16_t count) {
-    for (int i = 0; i < count; ++i) chars[i].cand[0] = script->pending[size_t(i)];
+    for (int i = 0; i < count; ++i)
+        chars[i].cand[0] = script->pending[size_t(i)];
     return 0;
 }
 
@@ -70,7 +71,9 @@ struct Bound {
         bindCandidateRecogniser(nullptr);
         script = nullptr;
     }
-    int timesAsked(int w, int h) const { return int(std::count(s.asked.begin(), s.asked.end(), std::pair{w, h})); }
+    int timesAsked(int w, int h) const {
+        return int(std::count(s.asked.begin(), s.asked.end(), std::pair{w, h}));
+    }
 };
 
 LB box(int x0, int y0, int x1, int y1) {
@@ -109,9 +112,10 @@ TEST(CandidateCheck, ShapeLikeCharacters) {
     struct Row {
         const char* text;
         int shape;
-    } rows[] = {{"口", 1}, {"□", 1}, {"一", 1}, {"ー", 1}, {"１", 1}, {"A", 1}, {"I", 1}, {"C", 0},
-                {"語", 0}, {"あ", 0}, {"亘", 1}, {"ｱ", 0}, {"ﾄ", 1}, {"Ⅱ", 1}, {"Ⅳ", 0}, {"路", 1}};
-    for (const Row& r : rows) EXPECT_EQ(isShapeLikeCharacter(sjis(r.text)), r.shape) << r.text;
+    } rows[] = {{"口", 1}, {"□", 1},  {"一", 1}, {"ー", 1}, {"１", 1}, {"A", 1}, {"I", 1}, {"C", 0},
+                {"語", 0}, {"あ", 0}, {"亘", 1}, {"ｱ", 0},  {"ﾄ", 1},  {"Ⅱ", 1}, {"Ⅳ", 0}, {"路", 1}};
+    for (const Row& r : rows)
+        EXPECT_EQ(isShapeLikeCharacter(sjis(r.text)), r.shape) << r.text;
     EXPECT_EQ(isShapeLikeCharacter(0xC4DE), 1); // a half-width kana with its voicing mark
     EXPECT_EQ(isShapeLikeCharacter(0xC4DF), 0);
 }
@@ -164,11 +168,12 @@ TEST(CandidateCheck, FlatCheckDropsBoxesAndLargeComponents) {
     uint8_t* bits = nullptr;
     LB* kept = nullptr;
     uint16_t n = 0;
-    ASSERT_EQ(excharlbl(p.grey.data(), p.edge.data(), p.w, p.h, labels.data(), int(labels.size()), 0.75, 1.0, -0.1, 1,
-                        &bits, &kept, &n),
+    ASSERT_EQ(excharlbl(p.grey.data(), p.edge.data(), p.w, p.h, labels.data(), int(labels.size()), 0.75, 1.0,
+                        -0.1, 1, &bits, &kept, &n),
               0);
     const uint32_t expected[] = {102, 100, 100, 100, 100, 102, 100};
-    for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i].value, expected[i]) << i;
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i].value, expected[i]) << i;
     EXPECT_EQ(b.timesAsked(301, 10), 0);
     EXPECT_EQ(b.timesAsked(300, 10), 1);
     EXPECT_EQ(b.timesAsked(sizeOf(a).first, sizeOf(a).second), 1); // each component read once
@@ -202,8 +207,8 @@ TEST(CandidateCheck, HierarchicalCheckFollowsTheInclusions) {
     uint8_t* bits = nullptr;
     LB* kept = nullptr;
     uint16_t n = 0;
-    ASSERT_EQ(excharlblF03(p.grey.data(), p.grey.data(), p.grey.data(), p.edge.data(), p.w, p.h, 0.75, 1.0, -0.1,
-                           labels.data(), int(labels.size()), 1, &bits, &kept, &n),
+    ASSERT_EQ(excharlblF03(p.grey.data(), p.grey.data(), p.grey.data(), p.edge.data(), p.w, p.h, 0.75, 1.0,
+                           -0.1, labels.data(), int(labels.size()), 1, &bits, &kept, &n),
               0);
     ASSERT_EQ(n, 5); // the huge one is left out at once, the frame is dropped
     const uint32_t states[] = {101, 105, 101, 104, 104};
@@ -237,6 +242,7 @@ TEST(CandidateCheck, GreyEntryChoosesCandidatesByRecognition) {
     ASSERT_EQ(vumo_ocr_GrayToTextImg(grey.data(), w, h, VUMOOCR_TEXTIMG_RECOG_CHECK, text.data(), para), 0u);
     EXPECT_FALSE(b.s.asked.empty());
     long set = 0;
-    for (uint8_t v : text) set += __builtin_popcount(v);
+    for (uint8_t v : text)
+        set += __builtin_popcount(v);
     EXPECT_GT(set, 500); // nothing read: every component under 300 stays
 }

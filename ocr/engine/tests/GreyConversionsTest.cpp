@@ -124,7 +124,8 @@ TEST(GreyConversions, GatedBinaryImage) {
     hd.biHeight = ph;
     hd.biBitCount = 8;
     std::memcpy(dib.data(), &hd, sizeof hd);
-    for (int i = 0; i < 256; ++i) dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = uint8_t(i);
+    for (int i = 0; i < 256; ++i)
+        dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = uint8_t(i);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
     Bytes viaDib(out.size(), 0xFF);
     ASSERT_EQ(vumo_ocr_GrayToBinImg(page.data(), pw, ph, out.data(), p), 0u);

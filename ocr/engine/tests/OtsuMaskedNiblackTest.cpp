@@ -33,7 +33,8 @@ struct Text {
     int count(int X0, int Y0, int X1, int Y1) const {
         int n = 0;
         for (int Y = Y0; Y <= Y1; ++Y)
-            for (int X = X0; X <= X1; ++X) n += at(X, Y);
+            for (int X = X0; X <= X1; ++X)
+                n += at(X, Y);
         return n;
     }
 };
@@ -45,10 +46,10 @@ struct Switches {
 int run(const Bytes& p0, const Bytes& p1, const Bytes& p2, int w, int h, int f, const std::vector<LB>& labels,
         Text& t, Switches s = {}, double k = -0.1, const uint8_t* edge = nullptr) {
     int W = 0, H = 0, a = 1, b = 1, c = 1, d = 1;
-    const int r = lbl_otsu_masked_niblackF03(p0.data(), p1.data(), p2.data(), edge, nullptr, w, 0.75, 0.0, k, h, f,
-                                             labels.data(), uint16_t(labels.size()), t.bits.data(), &W, &H, &a, &b,
-                                             &c, &d, s.edgeMask, 0, s.inversionOff, s.strokeEmphasis, s.blockOff,
-                                             s.noise);
+    const int r =
+        lbl_otsu_masked_niblackF03(p0.data(), p1.data(), p2.data(), edge, nullptr, w, 0.75, 0.0, k, h, f,
+                                   labels.data(), uint16_t(labels.size()), t.bits.data(), &W, &H, &a, &b, &c,
+                                   &d, s.edgeMask, 0, s.inversionOff, s.strokeEmphasis, s.blockOff, s.noise);
     EXPECT_EQ(W, t.W);
     EXPECT_EQ(H, t.H);
     EXPECT_EQ(a | b | c | d, 0);
@@ -84,7 +85,8 @@ TEST(OtsuMaskedNiblack, ShiftedOtsuOfUniformAndTwoLevelRectangles) {
     // Half 50, half 200: the classes split at 50, the shifts move three quarters toward the means.
     Bytes two(size_t(w) * 6, 200);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) two[size_t(y) * w + x] = 50;
+        for (int x = 0; x < 6; ++x)
+            two[size_t(y) * w + x] = 50;
     const int t = threshold_otsu_area_shiftF03(two.data(), w, 0, 0, 11, 5, 0.75, &up, &low, &s);
     EXPECT_EQ(t, 50);
     EXPECT_EQ(up, int((125.0 * 750 + 250 * 50) / 1000)); // upper class: every value >= 50
@@ -93,13 +95,14 @@ TEST(OtsuMaskedNiblack, ShiftedOtsuOfUniformAndTwoLevelRectangles) {
 
     int u1, u2, l1, l2;
     float e = -1;
-    const int tc = threshold_otsu_area_shiftF03_CheckCriterion(two.data(), w, 0, 0, 11, 5, 0.75, double(0.6f), &u1,
-                                                               &u2, &l1, &l2, &s, &e);
+    const int tc = threshold_otsu_area_shiftF03_CheckCriterion(two.data(), w, 0, 0, 11, 5, 0.75, double(0.6f),
+                                                               &u1, &u2, &l1, &l2, &s, &e);
     EXPECT_EQ(tc, 50);
     EXPECT_EQ(u1, int(0.75 * 125.0 + 0.25 * 50));
     EXPECT_EQ(u2, int(double(0.6f) * 125.0 + (1.0 - double(0.6f)) * 50));
     EXPECT_FLOAT_EQ(e, s / float(5625.0)); // total variance 75^2
-    threshold_otsu_area_shiftF03_CheckCriterion(flat.data(), w, 0, 0, 11, 5, 0.75, 0.6, &u1, &u2, &l1, &l2, &s, &e);
+    threshold_otsu_area_shiftF03_CheckCriterion(flat.data(), w, 0, 0, 11, 5, 0.75, 0.6, &u1, &u2, &l1, &l2,
+                                                &s, &e);
     EXPECT_EQ(e, 0.0f);
 }
 
@@ -112,7 +115,8 @@ TEST(OtsuMaskedNiblack, BlendRingWeightsAndVerticalSobel) {
 
     const int w = 5, h = 4;
     Bytes p(size_t(w) * h, 10);
-    for (int x = 0; x < w; ++x) p[size_t(2) * w + x] = p[size_t(3) * w + x] = 250;
+    for (int x = 0; x < w; ++x)
+        p[size_t(2) * w + x] = p[size_t(3) * w + x] = 250;
     uint8_t* s = nullptr;
     ASSERT_EQ(sobelEdgeForVertical(p.data(), w, h, &s), 0);
     EXPECT_EQ(s[size_t(1) * w + 2], 255); // 4 * 240 clipped
@@ -178,8 +182,10 @@ TEST(OtsuMaskedNiblack, TieRules) {
     // Left half dark, right half light: as many dark as light border pixels.
     Bytes halves(size_t(w) * h, 200);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w / 2; ++x) halves[size_t(y) * w + x] = 40;
-    for (int y = 6; y < 10; ++y) halves[size_t(y) * w + 3] = 200, halves[size_t(y) * w + 15] = 40;
+        for (int x = 0; x < w / 2; ++x)
+            halves[size_t(y) * w + x] = 40;
+    for (int y = 6; y < 10; ++y)
+        halves[size_t(y) * w + 3] = 200, halves[size_t(y) * w + 15] = 40;
     Text many(w, h, 1);
     ASSERT_EQ(run(halves, halves, halves, w, h, 1, {box(0, 0, w - 1, h - 1)}, many, plain), 0);
     EXPECT_TRUE(many.at(1, 1));   // dark text: the dark half is set
@@ -187,8 +193,8 @@ TEST(OtsuMaskedNiblack, TieRules) {
     const LB one = box(0, 0, w - 1, h - 1);
     uint8_t* image = nullptr;
     int W = 0, H = 0;
-    ASSERT_EQ(one_lbl_otsu_masked_niblackF03(halves.data(), halves.data(), halves.data(), w, h, 1, 0.75, 1.0, -0.1,
-                                             &one, &image, &W, &H),
+    ASSERT_EQ(one_lbl_otsu_masked_niblackF03(halves.data(), halves.data(), halves.data(), w, h, 1, 0.75, 1.0,
+                                             -0.1, &one, &image, &W, &H),
               0);
     ASSERT_EQ(W, w);
     ASSERT_EQ(H, h);
@@ -196,7 +202,8 @@ TEST(OtsuMaskedNiblack, TieRules) {
     auto at = [&](int x, int y) { return (image[y * stride + x / 8] & (0x80 >> (x % 8))) != 0; };
     int leftSet = 0, rightSet = 0;
     for (int y = 0; y < h - 1; ++y)
-        for (int x = 0; x < w - 1; ++x) (x < w / 2 ? leftSet : rightSet) += at(x, y);
+        for (int x = 0; x < w - 1; ++x)
+            (x < w / 2 ? leftSet : rightSet) += at(x, y);
     EXPECT_GT(rightSet, leftSet); // light text: the light half is text
     GR_FREE(image);
 }
@@ -233,9 +240,11 @@ TEST(OtsuMaskedNiblack, CriterionModeErasesSpecksOverStrictBlocks) {
     // on a flat ground.
     Bytes p(size_t(w) * h, 200);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) p[size_t(y) * w + x] = uint8_t(120 + 2 * x);
+        for (int x = 0; x < 40; ++x)
+            p[size_t(y) * w + x] = uint8_t(120 + 2 * x);
     for (int y = 6; y < 26; y += 6)
-        for (int x = 26; x < 38; x += 5) p[size_t(y) * w + x] = 20;
+        for (int x = 26; x < 38; x += 5)
+            p[size_t(y) * w + x] = 20;
     p[size_t(35) * w + 52] = 20;
     const std::vector<LB> rects = {box(1, 1, 38, 28), box(50, 33, 54, 37)};
     Text plain(w, h, f), erased(w, h, f);
@@ -271,13 +280,14 @@ TEST(OtsuMaskedNiblack, ColourSourceAndNoiseRemovalAndMemoryFailures) {
     for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X) {
             const int v = p[size_t(Y / f) * w + X / f];
-            for (int c = 0; c < 3; ++c) colour[size_t(Y) * cs + 3 * X + c] = uint8_t(v);
+            for (int c = 0; c < 3; ++c)
+                colour[size_t(Y) * cs + 3 * X + c] = uint8_t(v);
         }
     Text fromColour(w, h, f);
     int a, b, c, d, ow, oh;
-    ASSERT_EQ(lbl_otsu_masked_niblackF03(p.data(), p.data(), p.data(), nullptr, colour.data(), w, 0.75, 0, -0.1, h,
-                                         f, all.data(), 2, fromColour.bits.data(), &ow, &oh, &a, &b, &c, &d, 0, 0, 0,
-                                         0, 0, 0),
+    ASSERT_EQ(lbl_otsu_masked_niblackF03(p.data(), p.data(), p.data(), nullptr, colour.data(), w, 0.75, 0,
+                                         -0.1, h, f, all.data(), 2, fromColour.bits.data(), &ow, &oh, &a, &b,
+                                         &c, &d, 0, 0, 0, 0, 0, 0),
               0);
     int same = 0, total = 0;
     for (int Y = 0; Y < H; ++Y)

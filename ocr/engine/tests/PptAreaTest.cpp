@@ -59,7 +59,8 @@ std::vector<uint8_t> slidePhoto(int w, int h, int x0, int y0, int sw, int sh) {
     const size_t stride = (size_t(w) + 3) & ~size_t{3};
     std::vector<uint8_t> g(stride * h, 40);
     for (int y = y0; y < y0 + sh; ++y)
-        for (int x = x0; x < x0 + sw; ++x) g[size_t(y) * stride + x] = 230;
+        for (int x = x0; x < x0 + sw; ++x)
+            g[size_t(y) * stride + x] = 230;
     return g;
 }
 
@@ -121,7 +122,8 @@ TEST(PptArea, LeaningEdgeIsMeasured) {
     const int w = 640, h = 400, rowBytes = w / 8;
     std::vector<uint8_t> bits(size_t(rowBytes) * h, 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 12 + y / 50; x < w; ++x) bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        for (int x = 12 + y / 50; x < w; ++x)
+            bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
     LB rect{};
     rect.xs = 10;
     rect.ys = 0;

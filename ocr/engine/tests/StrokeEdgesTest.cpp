@@ -1,8 +1,8 @@
 // Stroke-edge images: thresholds, merging of the second plane's components, border painting and the
 // worker threads.
+#include "colour/textimage/StrokeEdges.h"
 #include "api/Engine.h"
 #include "api/ThreadTestSwitch.h"
-#include "colour/textimage/StrokeEdges.h"
 #include "glyphread/Memory.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ struct Bits {
     int count() const {
         int n = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) n += at(x, y);
+            for (int x = 0; x < w; ++x)
+                n += at(x, y);
         return n;
     }
 };
@@ -47,12 +48,15 @@ Bytes strokes(int w, int h, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes p(size_t(w) * h, 220);
     for (int n = 0; n < 40; ++n) {
-        const int x = int(rng() % unsigned(w - 20)), y = int(rng() % unsigned(h - 20)), len = 5 + int(rng() % 14);
+        const int x = int(rng() % unsigned(w - 20)), y = int(rng() % unsigned(h - 20)),
+                  len = 5 + int(rng() % 14);
         const bool across = rng() & 1;
         for (int i = 0; i < len; ++i)
-            for (int t = 0; t < 2; ++t) p[size_t(across ? y + t : y + i) * w + (across ? x + i : x + t)] = 40;
+            for (int t = 0; t < 2; ++t)
+                p[size_t(across ? y + t : y + i) * w + (across ? x + i : x + t)] = 40;
     }
-    for (auto& v : p) v = uint8_t(std::clamp(int(v) + int(rng() % 9) - 4, 0, 255));
+    for (auto& v : p)
+        v = uint8_t(std::clamp(int(v) + int(rng() % 9) - 4, 0, 255));
     return p;
 }
 
@@ -72,9 +76,9 @@ TEST(StrokeEdges, ThresholdRulesOfBothForms) {
     struct Row {
         int otsu, flags, out, out2;
     } rows[] = {
-        {85, 0, 100, 55},    {85, 0x20, 86, 55}, {99, 0x20, 99, 69}, {100, 0x20, 100, 70},
-        {50, 0x20, 55, 60},  {59, 0, 100, 60},   {60, 0, 100, 70},   {79, 0, 100, 89},
-        {80, 0, 100, 50},    {119, 0, 119, 89},  {120, 0, 120, 100}, {200, 0x20, 200, 180},
+        {85, 0, 100, 55},   {85, 0x20, 86, 55}, {99, 0x20, 99, 69}, {100, 0x20, 100, 70},
+        {50, 0x20, 55, 60}, {59, 0, 100, 60},   {60, 0, 100, 70},   {79, 0, 100, 89},
+        {80, 0, 100, 50},   {119, 0, 119, 89},  {120, 0, 120, 100}, {200, 0x20, 200, 180},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.otsu);
@@ -120,13 +124,18 @@ TEST(StrokeEdges, BorderLinesArePaintedOutOnlyNearTheEdge) {
         b.set(x, 3);  // inside the five-row band
         b.set(x, 10); // outside it
     }
-    for (int y = 0; y < h; ++y) b.set(w - 2, y); // right band, full height
-    for (int x = 0; x < w / 2 - 1; ++x) b.set(x, h - 1); // with the right band's pixel half the width: stays
+    for (int y = 0; y < h; ++y)
+        b.set(w - 2, y); // right band, full height
+    for (int x = 0; x < w / 2 - 1; ++x)
+        b.set(x, h - 1); // with the right band's pixel half the width: stays
     b.set(20, 20);
     PaintOutBlackExcessLine(b.b.data(), w, h);
-    for (int x = 0; x < w - 2; ++x) EXPECT_FALSE(b.at(x, 3)) << x;
-    for (int x = 0; x < w - 2; ++x) EXPECT_TRUE(b.at(x, 10)) << x;
-    for (int y = 0; y < h; ++y) EXPECT_FALSE(b.at(w - 2, y)) << y;
+    for (int x = 0; x < w - 2; ++x)
+        EXPECT_FALSE(b.at(x, 3)) << x;
+    for (int x = 0; x < w - 2; ++x)
+        EXPECT_TRUE(b.at(x, 10)) << x;
+    for (int y = 0; y < h; ++y)
+        EXPECT_FALSE(b.at(w - 2, y)) << y;
     EXPECT_TRUE(b.at(0, h - 1) && b.at(w / 2 - 2, h - 1));
     EXPECT_TRUE(b.at(20, 20));
     // Images smaller than the bands are looked at inside their bounds only.
@@ -143,15 +152,18 @@ TEST(StrokeEdges, FrameLineOfTheSecondFormIsRemovedWhenItSpansThePage) {
     for (int row : {2, 10}) {
         SCOPED_TRACE(row);
         Bytes p = strokes(w, h, 5);
-        for (int x = 0; x < w; ++x) p[size_t(row) * w + x] = 0;
+        for (int x = 0; x < w; ++x)
+            p[size_t(row) * w + x] = 0;
         Edges plain, painted;
         ASSERT_EQ(EdgeImageOut2(p.data(), w, h, &plain.bits, &plain.table, &plain.count, 0x08, 0), 0);
         ASSERT_EQ(EdgeImageOut2(p.data(), w, h, &painted.bits, &painted.table, &painted.count, 0x08, 1), 0);
         bool wide = false;
-        for (int i = 0; i < painted.count; ++i) wide |= painted.table[i].xe - painted.table[i].xs + 1 > 0.75 * w;
+        for (int i = 0; i < painted.count; ++i)
+            wide |= painted.table[i].xe - painted.table[i].xs + 1 > 0.75 * w;
         EXPECT_EQ(wide, row == 10);
         bool plainWide = false;
-        for (int i = 0; i < plain.count; ++i) plainWide |= plain.table[i].xe - plain.table[i].xs + 1 > 0.75 * w;
+        for (int i = 0; i < plain.count; ++i)
+            plainWide |= plain.table[i].xe - plain.table[i].xs + 1 > 0.75 * w;
         EXPECT_TRUE(plainWide);
     }
 }
@@ -160,7 +172,8 @@ TEST(StrokeEdges, WorkerCountYieldsToRunningWorkers) {
     struct Row {
         int requested, running, n;
     } rows[] = {{4, 0, 4}, {4, 2, 2}, {4, 3, 1}, {4, 5, 1}, {1, 3, 1}, {0, 3, 0}, {3, 1, 2}};
-    for (const Row& r : rows) EXPECT_EQ(edgeWorkerCount(r.requested, r.running), r.n) << r.requested << " " << r.running;
+    for (const Row& r : rows)
+        EXPECT_EQ(edgeWorkerCount(r.requested, r.running), r.n) << r.requested << " " << r.running;
 }
 
 // The threaded passes write the same image as one thread, for every operator, with and without the
@@ -171,7 +184,8 @@ TEST(StrokeEdges, WorkersGiveByteIdenticalImages) {
     glyphread::setThreadsAvailableForTests(true);
     for (int flags : {0x00, 0x04, 0x08, 0x0C, 0x10, 0x14, 0x30}) {
         Edges one;
-        ASSERT_EQ(EdgeRectangleThread(p1.data(), p2.data(), w, h, &one.bits, &one.table, &one.count, flags, 1), 0);
+        ASSERT_EQ(
+            EdgeRectangleThread(p1.data(), p2.data(), w, h, &one.bits, &one.table, &one.count, flags, 1), 0);
         ASSERT_GT(one.count, 0);
         const size_t n = size_t((w + 7) / 8) * h;
         for (int running : {0, 2})
@@ -179,8 +193,8 @@ TEST(StrokeEdges, WorkersGiveByteIdenticalImages) {
                 SCOPED_TRACE(testing::Message() << flags << " " << workers << " " << running);
                 glyphread::gPsd.edgeWorkers = running;
                 Edges many;
-                ASSERT_EQ(EdgeRectangleThread(p1.data(), p2.data(), w, h, &many.bits, &many.table, &many.count, flags,
-                                              workers),
+                ASSERT_EQ(EdgeRectangleThread(p1.data(), p2.data(), w, h, &many.bits, &many.table,
+                                              &many.count, flags, workers),
                           0);
                 EXPECT_EQ(glyphread::gPsd.edgeWorkers, running);
                 EXPECT_EQ(Bytes(many.bits, many.bits + n), Bytes(one.bits, one.bits + n));

@@ -865,8 +865,8 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
         engine->stop();
         const State after = state(known);
         ASSERT_FALSE(after == before);
-        // The engine's own start-up may make a varying number of disk changes, so a count that reached the reply before any kill fell inside the
-        // operation is tried again, a few times, before the loop ends.
+        // The engine's own start-up may make a varying number of disk changes, so a count that reached the
+        // reply before any kill fell inside the operation is tried again, a few times, before the loop ends.
         int step = 1, killedInOperation = 0, retries = 0;
         for (; step <= 60; ++step) {
             SCOPED_TRACE("kill@" + std::to_string(step));

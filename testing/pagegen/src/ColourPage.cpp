@@ -13,8 +13,10 @@ void blur(std::vector<uint8_t>& rgb, int w, int h, double sigma) {
     const int r = std::max(1, int(std::ceil(3.0 * sigma)));
     std::vector<double> k(size_t(2 * r + 1));
     double sum = 0.0;
-    for (int i = -r; i <= r; ++i) sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
-    for (double& v : k) v /= sum;
+    for (int i = -r; i <= r; ++i)
+        sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (double& v : k)
+        v /= sum;
     std::vector<double> tmp(rgb.size());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -73,7 +75,8 @@ std::optional<ColourPage> renderColourPage(const ColourPageLayout& layout, std::
     if (layout.noise > 0) {
         std::mt19937 rng(layout.seed);
         std::uniform_int_distribution<int> d(-layout.noise, layout.noise);
-        for (uint8_t& v : page.rgb) v = uint8_t(std::clamp(int(v) + d(rng), 0, 255));
+        for (uint8_t& v : page.rgb)
+            v = uint8_t(std::clamp(int(v) + d(rng), 0, 255));
     }
     return page;
 }

@@ -23,7 +23,8 @@ GR_API uint32_t vumo_ocr_CalcPptArea_org3(const uint8_t* image, int width, int h
 // Four candidate lists from two edge images, each with its three edge slopes (-0.1 .. 0.099, 0 when no
 // edge was found).
 GR_API uint32_t vumo_ocr_CalcPptArea(const uint8_t* image, int width, int height, int padded,
-                                     VUMOOCR_AREA** rects, float** left, float** right, float** top, int* count);
+                                     VUMOOCR_AREA** rects, float** left, float** right, float** top,
+                                     int* count);
 GR_API uint32_t vumo_ocr_end_CalcPptArea_org(VUMOOCR_AREA* rects, int release);
 GR_API uint32_t vumo_ocr_end_CalcPptArea(VUMOOCR_AREA* rects, float* left, float* right, float* top,
                                          int release);

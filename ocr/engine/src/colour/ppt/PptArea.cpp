@@ -89,7 +89,8 @@ struct Finder {
 int edgeBits(const Finder& fd, bool second, uint8_t** out) {
     uint8_t* edge = nullptr;
     uint64_t zero = 0;
-    const int r = second ? sobelv_s4(fd.grey, fd.w, fd.h, &edge, &zero) : sobelv_s(fd.grey, fd.w, fd.h, &edge, &zero);
+    const int r =
+        second ? sobelv_s4(fd.grey, fd.w, fd.h, &edge, &zero) : sobelv_s(fd.grey, fd.w, fd.h, &edge, &zero);
     if (r) return r;
     const int t = threshold_otsu(edge, fd.w, fd.h, nullptr, nullptr);
     const int threshold = second ? (t < 126 ? 100 : t - 25) : (t <= 100 ? 100 : t);
@@ -149,7 +150,8 @@ uint32_t find(Generation gen, const uint8_t* image, int width, int height, int p
         fd.grey = static_cast<uint8_t*>(GR_MALLOC(size_t(width) * height));
         if (!fd.grey) return noMemory;
         fd.ownGrey = true;
-        for (int y = 0; y < height; ++y) std::memcpy(fd.grey + size_t(y) * width, image + y * stride, size_t(width));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(fd.grey + size_t(y) * width, image + y * stride, size_t(width));
     } else {
         fd.grey = const_cast<uint8_t*>(image);
     }
@@ -165,10 +167,12 @@ uint32_t find(Generation gen, const uint8_t* image, int width, int height, int p
         freeImages();
         return noMemory;
     }
-    for (size_t i = 0; i < n; ++i) inverted[i] = uint8_t(~a[i]);
+    for (size_t i = 0; i < n; ++i)
+        inverted[i] = uint8_t(~a[i]);
     // Keep the bits past the last column clear.
     if (width % 8)
-        for (int y = 0; y < height; ++y) inverted[size_t(y) * fd.rowBytes + fd.rowBytes - 1] &= uint8_t(0xFF << (8 - width % 8));
+        for (int y = 0; y < height; ++y)
+            inverted[size_t(y) * fd.rowBytes + fd.rowBytes - 1] &= uint8_t(0xFF << (8 - width % 8));
     int r = 0;
     if (gen != Generation::Org) r = selectFrom(fd, a, 0, false);
     if (!r) r = selectFrom(fd, inverted, 0, false);
@@ -178,7 +182,8 @@ uint32_t find(Generation gen, const uint8_t* image, int width, int height, int p
         if (!r) r = selectFrom(fd, b, 1, true);
         if (!r && !(neither = static_cast<uint8_t*>(GR_MALLOC(n)))) r = 1;
         if (!r) {
-            for (size_t i = 0; i < n; ++i) neither[i] = uint8_t(inverted[i] & ~b[i]);
+            for (size_t i = 0; i < n; ++i)
+                neither[i] = uint8_t(inverted[i] & ~b[i]);
             r = selectFrom(fd, neither, 1, false);
         }
     }
@@ -200,7 +205,8 @@ uint32_t find(Generation gen, const uint8_t* image, int width, int height, int p
                 if (left) {
                     const uint8_t* img = fd.measuredIn[i] ? neither : inverted;
                     // A failed measurement leaves the slopes at 0.
-                    if (CalculatePptDistortion(img, fd.rowBytes, height, 1, &l, &(*left)[i], &(*right)[i], &(*top)[i]))
+                    if (CalculatePptDistortion(img, fd.rowBytes, height, 1, &l, &(*left)[i], &(*right)[i],
+                                               &(*top)[i]))
                         (*left)[i] = (*right)[i] = (*top)[i] = 0.0f;
                 }
             }
@@ -225,8 +231,8 @@ uint32_t find(Generation gen, const uint8_t* image, int width, int height, int p
 
 extern "C" {
 
-int search_change_horiz(const uint8_t* bits, int rowBytes, int height, int x, int y, int step, int range, int value,
-                        int* offset) {
+int search_change_horiz(const uint8_t* bits, int rowBytes, int height, int x, int y, int step, int range,
+                        int value, int* offset) {
     *offset = -1;
     const int width = rowBytes * 8;
     if (y < 0 || y >= height || x < 0 || x >= width) return 9;
@@ -260,23 +266,26 @@ int search_change_vert(const uint8_t* bits, int rowBytes, int height, int x, int
     return 0;
 }
 
-int CalculatePptDistortion(const uint8_t* bits, int rowBytes, int height, int value, const LB* rect, float* left,
-                           float* right, float* top) {
+int CalculatePptDistortion(const uint8_t* bits, int rowBytes, int height, int value, const LB* rect,
+                           float* left, float* right, float* top) {
     *left = *right = *top = 0.0f;
     const double k = std::tan(5.0 * 3.14159265358979323846 / 180.0);
     const int rows = rect->ye - rect->ys + 1, cols = rect->xe - rect->xs + 1;
     std::vector<int> off(size_t(std::max(rows, cols)), -1);
     const int rowRange = int(rows * k), colRange = int(cols * k);
     for (int i = 0; i < rows; ++i)
-        if (search_change_horiz(bits, rowBytes, height, rect->xs, rect->ys + i, 1, rowRange, value, &off[size_t(i)]))
+        if (search_change_horiz(bits, rowBytes, height, rect->xs, rect->ys + i, 1, rowRange, value,
+                                &off[size_t(i)]))
             return 9;
     const float l = calc_distortion(off.data(), rows);
     for (int i = 0; i < rows; ++i)
-        if (search_change_horiz(bits, rowBytes, height, rect->xe, rect->ys + i, -1, rowRange, value, &off[size_t(i)]))
+        if (search_change_horiz(bits, rowBytes, height, rect->xe, rect->ys + i, -1, rowRange, value,
+                                &off[size_t(i)]))
             return 9;
     const float r = calc_distortion(off.data(), rows);
     for (int i = 0; i < cols; ++i)
-        if (search_change_vert(bits, rowBytes, height, rect->xs + i, rect->ys, colRange, value, &off[size_t(i)]))
+        if (search_change_vert(bits, rowBytes, height, rect->xs + i, rect->ys, colRange, value,
+                               &off[size_t(i)]))
             return 9;
     *left = l;
     *right = r;
@@ -286,20 +295,21 @@ int CalculatePptDistortion(const uint8_t* bits, int rowBytes, int height, int va
 
 } // extern "C"
 
-uint32_t vumo_ocr_CalcPptArea_org(const uint8_t* image, int width, int height, int padded, VUMOOCR_AREA** rects,
-                                  int* count) {
+uint32_t vumo_ocr_CalcPptArea_org(const uint8_t* image, int width, int height, int padded,
+                                  VUMOOCR_AREA** rects, int* count) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     return find(Generation::Org, image, width, height, padded, rects, nullptr, nullptr, nullptr, count);
 }
 
-uint32_t vumo_ocr_CalcPptArea_org2(const uint8_t* image, int width, int height, int padded, VUMOOCR_AREA** rects,
-                                   int* count) {
+uint32_t vumo_ocr_CalcPptArea_org2(const uint8_t* image, int width, int height, int padded,
+                                   VUMOOCR_AREA** rects, int* count) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     return find(Generation::Org2, image, width, height, padded, rects, nullptr, nullptr, nullptr, count);
 }
 
-uint32_t vumo_ocr_CalcPptArea_org3(const uint8_t* image, int width, int height, int padded, VUMOOCR_AREA** rects,
-                                   float** left, float** right, float** top, int* count) {
+uint32_t vumo_ocr_CalcPptArea_org3(const uint8_t* image, int width, int height, int padded,
+                                   VUMOOCR_AREA** rects, float** left, float** right, float** top,
+                                   int* count) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     return find(Generation::Org3, image, width, height, padded, rects, left, right, top, count);
 }

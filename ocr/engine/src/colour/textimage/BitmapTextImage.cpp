@@ -103,7 +103,8 @@ uint32_t cleanCandidates(const uint8_t* const* planes, int w, int h, Candidates&
         return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
     Owned<LB> table;
     uint16_t count = 0;
-    if (const int r = labelBinaryImage(lineless.p, w, h, table.out(), &count)) return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
+    if (const int r = labelBinaryImage(lineless.p, w, h, table.out(), &count))
+        return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
     Owned<> first;
     Owned<LB> firstLabels;
     uint16_t firstCount = 0;
@@ -126,12 +127,14 @@ uint32_t cleanCandidates(const uint8_t* const* planes, int w, int h, Candidates&
 }
 
 // Candidates by recognition: components that read as characters, their overlaps merged.
-uint32_t checkedCandidates(const uint8_t* const* planes, int w, int h, const TEXTIMG_PARA& para, Candidates& c) {
+uint32_t checkedCandidates(const uint8_t* const* planes, int w, int h, const TEXTIMG_PARA& para,
+                           Candidates& c) {
     Owned<> bits;
     Owned<LB> labels;
     uint16_t count = 0;
-    if (const int r = excharlblF03(planes[0], planes[1], planes[2], c.edge.p, w, h, 0.75, para.width_coef,
-                                   para.niblack_k, c.labels.p, c.count, para.expand, bits.out(), labels.out(), &count))
+    if (const int r =
+            excharlblF03(planes[0], planes[1], planes[2], c.edge.p, w, h, 0.75, para.width_coef,
+                         para.niblack_k, c.labels.p, c.count, para.expand, bits.out(), labels.out(), &count))
         return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
     if (const uint32_t r = mergeOverlaps(labels.p, &count, VUMOOCR_ERR_TEXTIMG_NOMEMORY)) return r;
     c.labels.reset(labels.p);
@@ -144,19 +147,19 @@ struct Binarisation {
     int edgeMask = 0, strokeEmphasis = 0, inversionOff = 0;
 };
 
-uint32_t binarise(const Planes& pl, const Candidates& c, const uint8_t* colour, const Geometry& g, unsigned flags,
-                  const TEXTIMG_PARA& para, const Binarisation& b, uint8_t* out) {
+uint32_t binarise(const Planes& pl, const Candidates& c, const uint8_t* colour, const Geometry& g,
+                  unsigned flags, const TEXTIMG_PARA& para, const Binarisation& b, uint8_t* out) {
     int ow = 0, oh = 0, t1, t2, t3, t4;
-    const int r = lbl_otsu_masked_niblackF03(pl.p[0].p, pl.p[1].p, pl.p[2].p, c.edge.p, colour, g.w, 0.75, 0.0,
-                                             para.niblack_k, g.h, g.f, c.labels.p, c.count, out, &ow, &oh, &t1,
-                                             &t2, &t3, &t4, b.edgeMask, 0, b.inversionOff, b.strokeEmphasis,
-                                             (flags & kBlocksOff) != 0, (flags & kNoiseRemoval) != 0);
+    const int r = lbl_otsu_masked_niblackF03(
+        pl.p[0].p, pl.p[1].p, pl.p[2].p, c.edge.p, colour, g.w, 0.75, 0.0, para.niblack_k, g.h, g.f,
+        c.labels.p, c.count, out, &ow, &oh, &t1, &t2, &t3, &t4, b.edgeMask, 0, b.inversionOff,
+        b.strokeEmphasis, (flags & kBlocksOff) != 0, (flags & kNoiseRemoval) != 0);
     return r ? VUMOOCR_ERR_TEXTIMG | uint32_t(r) : 0;
 }
 
 // Checks shared by both forms; clears the text image. Returns 0 when the colour route may go on.
-uint32_t colourRouteStart(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* out, const TEXTIMG_PARA& para,
-                          Geometry* g, Planes* pl) {
+uint32_t colourRouteStart(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* out,
+                          const TEXTIMG_PARA& para, Geometry* g, Planes* pl) {
     if (const uint32_t r = geometry(header, para, g)) return r;
     std::memset(out, 0, g->size);
     const int depth = header->biBitCount;
@@ -206,7 +209,8 @@ uint32_t BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, co
     if (K > 1) {
         if (ExpandEdgeImage(&c.edge.p, w2, K, g.w, g.h)) return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
         ExpandEdgeLabel(c.labels.p, c.count, g.w, g.h, K);
-        for (auto& plane : small.p) plane.reset();
+        for (auto& plane : small.p)
+            plane.reset();
     }
     Binarisation b;
     b.inversionOff = (flags & kDarkText) != 0;
@@ -230,8 +234,9 @@ uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, u
                                      int(flags), edgeOption))
         return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
     const uint8_t* planes[3] = {pl.p[0].p, pl.p[1].p, pl.p[2].p};
-    if (const uint32_t r = (flags & kRecogCheck) ? checkedCandidates(planes, g.w, g.h, para, c)
-                                                 : cleanCandidates(planes, g.w, g.h, c, VUMOOCR_ERR_TEXTIMG_NOMEMORY))
+    if (const uint32_t r = (flags & kRecogCheck)
+                               ? checkedCandidates(planes, g.w, g.h, para, c)
+                               : cleanCandidates(planes, g.w, g.h, c, VUMOOCR_ERR_TEXTIMG_NOMEMORY))
         return r;
     Binarisation b;
     b.edgeMask = edgeMask;
@@ -248,7 +253,8 @@ uint32_t MakeTextImagePlanes(const BITMAPINFOHEADER* header, const uint8_t* bits
     const size_t stride = ((size_t(w) * depth + 31) / 32) * 4;
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = bits + size_t(y) * stride;
-        uint8_t *l = planes[0] + size_t(y) * w, *rd = planes[1] + size_t(y) * w, *gd = planes[2] + size_t(y) * w;
+        uint8_t *l = planes[0] + size_t(y) * w, *rd = planes[1] + size_t(y) * w,
+                *gd = planes[2] + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             switch (depth) {
             case 1:
@@ -310,15 +316,18 @@ int mergepbm3(const uint8_t* a, const uint8_t* b, const uint8_t* c, int w, int h
     const size_t n = size_t(std::max((w + 7) / 8, 1)) * size_t(std::max(h, 0));
     *out = static_cast<uint8_t*>(GR_MALLOC(n ? n : 1));
     if (!*out) return 1;
-    for (size_t i = 0; i < n; ++i) (*out)[i] = uint8_t(a[i] | b[i] | c[i]);
+    for (size_t i = 0; i < n; ++i)
+        (*out)[i] = uint8_t(a[i] | b[i] | c[i]);
     return 0;
 }
 
-int mergepbm4(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, int w, int h, uint8_t** out) {
+int mergepbm4(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, int w, int h,
+              uint8_t** out) {
     const size_t n = size_t(std::max((w + 7) / 8, 1)) * size_t(std::max(h, 0));
     *out = static_cast<uint8_t*>(GR_MALLOC(n ? n : 1));
     if (!*out) return 1;
-    for (size_t i = 0; i < n; ++i) (*out)[i] = uint8_t(((b[i] | c[i]) & ~a[i]) ^ d[i]);
+    for (size_t i = 0; i < n; ++i)
+        (*out)[i] = uint8_t(((b[i] | c[i]) & ~a[i]) ^ d[i]);
     return 0;
 }
 

@@ -19,8 +19,8 @@ extern int g_tb_off_background_distinction;
 uint32_t BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, const uint8_t* colour,
                          unsigned flags, uint8_t* textImage, int reduction, TEXTIMG_PARA para, int workers);
 // The form with the single-thread edge step, its edge option (border painting) and the edge-mask switch.
-uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, unsigned flags, uint8_t* textImage,
-                          int edgeMask, int unused, TEXTIMG_PARA para, int edgeOption);
+uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, unsigned flags,
+                          uint8_t* textImage, int edgeMask, int unused, TEXTIMG_PARA para, int edgeOption);
 
 // Fills the W x H planes of a 1-, 4-, 8- or 24-bit DIB (rows in stored order): luminance
 // (306 R + 601 G + 117 B + 512) >> 10, red and green differences from blue halved around 128 (palette
@@ -40,5 +40,6 @@ int ExpandEdgeImage(uint8_t** bits, int smallW, int K, int w, int h);
 void ExpandEdgeLabel(LB* labels, int count, int w, int h, int K);
 // a | b | c, and ((b | c) & ~a) ^ d, byte by byte into a new one-bit image.
 int mergepbm3(const uint8_t* a, const uint8_t* b, const uint8_t* c, int w, int h, uint8_t** out);
-int mergepbm4(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, int w, int h, uint8_t** out);
+int mergepbm4(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, int w, int h,
+              uint8_t** out);
 }

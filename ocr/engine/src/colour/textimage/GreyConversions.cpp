@@ -110,7 +110,8 @@ uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, uint8_t table[256
     const uint32_t most = 1u << depth;
     const uint32_t used = header->biClrUsed ? header->biClrUsed : most;
     if (used > most || used > 256) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
-    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
+    const auto* palette =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
     for (uint32_t i = 0; i < used; ++i)
         table[i] = uint8_t(luminance(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
     return 0;

@@ -5,7 +5,6 @@
 
 #include "glyphread/WinTypes.h"
 
-
 extern "C" {
 // Luminance of each palette index of a 1-, 4- or 8-bit DIB (255 beyond the palette; all 255 for other
 // depths). Returns 0, or VUMOOCR_ERR_TEXTIMG_ARGUMENT for a palette larger than the depth allows or than

@@ -241,10 +241,10 @@ uint32_t greyToTextImage(const uint8_t* grey, int w, int h, int flags, uint8_t* 
         // Candidates by recognition; without a recogniser the flag cannot be honoured.
         if (!candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
         Buf checkedBits;
-        if (const int r = excharlbl(packed.bytes(), cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount,
-                                    0.75, para.width_coef, para.niblack_k, f,
-                                    reinterpret_cast<uint8_t**>(&checkedBits.p), reinterpret_cast<LB**>(&labels5.p),
-                                    &count5))
+        if (const int r =
+                excharlbl(packed.bytes(), cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount, 0.75,
+                          para.width_coef, para.niblack_k, f, reinterpret_cast<uint8_t**>(&checkedBits.p),
+                          reinterpret_cast<LB**>(&labels5.p), &count5))
             return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
         if (const uint32_t r = merge(static_cast<LB*>(labels5.p), &count5)) return r;
     } else {
@@ -256,7 +256,8 @@ uint32_t greyToTextImage(const uint8_t* grey, int w, int h, int flags, uint8_t* 
         cleaned.p = nullptr;
         GR_FREE(kept.p);
         kept.p = nullptr;
-        if (const uint32_t r = label(lineless.bytes(), w, h, reinterpret_cast<LB**>(&table.p), &count)) return r;
+        if (const uint32_t r = label(lineless.bytes(), w, h, reinterpret_cast<LB**>(&table.p), &count))
+            return r;
         Buf bits3, labels3;
         uint16_t count3 = 0;
         if (rmsmllbl91(packed.bytes(), lineless.bytes(), w, h, static_cast<LB*>(table.p), count, 100, 70,

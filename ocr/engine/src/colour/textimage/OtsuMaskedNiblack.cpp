@@ -43,13 +43,15 @@ struct Histogram {
     int area = 0;
     Histogram(const uint8_t* plane, int stride, int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++count[plane[size_t(y) * stride + x]];
+            for (int x = x0; x <= x1; ++x)
+                ++count[plane[size_t(y) * stride + x]];
         area = (x1 - x0 + 1) * (y1 - y0 + 1);
     }
     // Means of the values >= t (255 when none) and < t (0 when none).
     void classMeans(int t, double* upper, double* lower) const {
         long long su = 0, nu = 0, sl = 0, nl = 0;
-        for (int v = 0; v < 256; ++v) (v >= t ? su : sl) += (long long)v * count[v], (v >= t ? nu : nl) += count[v];
+        for (int v = 0; v < 256; ++v)
+            (v >= t ? su : sl) += (long long)v * count[v], (v >= t ? nu : nl) += count[v];
         *upper = nu ? double(su) / double(nu) : 255.0;
         *lower = nl ? double(sl) / double(nl) : 0.0;
     }
@@ -138,7 +140,7 @@ bool invertedText(const Page& pg, const uint8_t* P, int t, int x0, int y0, int x
         visit(x0, y, cols, x0 - 1, y, x0 + 1, y);
         visit(x1, y, cols, x1 + 1, y, x1 - 1, y);
     }
-    const bool top = y0 > 0 && y0 < h - 1, bottom = y1 > 0 && y1 < h - 1;
+    const bool top = y0 > 0 && y0<h - 1, bottom = y1> 0 && y1 < h - 1;
     for (int x = x0; x <= x1; ++x) {
         visit(x, y0, top, x, y0 - 1, x, y0 + 1);
         visit(x, y1, bottom, x, y1 + 1, x, y1 - 1);
@@ -246,7 +248,8 @@ int blockStage(const Page& pg, int plane, const Choice& c, bool inv, int x0, int
     const int ex1 = std::min(x1 + hh + 1, w - 1), ey1 = std::min(y1 + hh + 1, h - 1);
     Integral in;
     Block<int> thr, spread;
-    if (!in.build(P, w, ex0, ey0, ex1, ey1, lo, hi) || !thr.alloc(size_t(lw) * lh) || !spread.alloc(size_t(lw) * lh))
+    if (!in.build(P, w, ex0, ey0, ex1, ey1, lo, hi) || !thr.alloc(size_t(lw) * lh) ||
+        !spread.alloc(size_t(lw) * lh))
         return 1;
     auto T = [&](int x, int y) -> int& { return thr[size_t(y - y0) * lw + (x - x0)]; };
     for (int y = y0; y <= y1; ++y)
@@ -307,7 +310,8 @@ int blockStage(const Page& pg, int plane, const Choice& c, bool inv, int x0, int
                     const int X = f * x + j, Y = f * y + i;
                     bool text;
                     if (pg.colour) {
-                        const int value = planeValue(plane, pg.colour + size_t(Y) * pg.colourStride + 3 * size_t(X));
+                        const int value =
+                            planeValue(plane, pg.colour + size_t(Y) * pg.colourStride + 3 * size_t(X));
                         const int sum = wt[0] * t00 + wt[1] * t01 + wt[2] * t10 + wt[3] * t11;
                         text = inv ? 256 * value > sum : 256 * value <= sum;
                     } else {
@@ -327,8 +331,9 @@ Choice choosePlane(const uint8_t* const* planes, int w, int x0, int y0, int x1, 
     for (int p = 0; p < 3; ++p) {
         Choice c;
         if (criterion) {
-            c.t = threshold_otsu_area_shiftF03_CheckCriterion(planes[p], w, x0, y0, x1, y1, ratio, double(0.6f),
-                                                              &c.tUp, &c.tUp2, &c.tLow, &c.tLow2, &c.s, &c.e);
+            c.t =
+                threshold_otsu_area_shiftF03_CheckCriterion(planes[p], w, x0, y0, x1, y1, ratio, double(0.6f),
+                                                            &c.tUp, &c.tUp2, &c.tLow, &c.tLow2, &c.s, &c.e);
         } else {
             c.t = threshold_otsu_area_shiftF03(planes[p], w, x0, y0, x1, y1, ratio, &c.tUp, &c.tLow, &c.s);
             c.tUp2 = c.tUp;
@@ -358,8 +363,8 @@ int otsuNiblackBlend(double d, int t, int n) {
     return n;
 }
 
-int threshold_otsu_area_shiftF03(const uint8_t* plane, int stride, int x0, int y0, int x1, int y1, double ratio,
-                                 int* tUp, int* tLow, float* s) {
+int threshold_otsu_area_shiftF03(const uint8_t* plane, int stride, int x0, int y0, int x1, int y1,
+                                 double ratio, int* tUp, int* tLow, float* s) {
     const Histogram hist(plane, stride, x0, y0, x1, y1);
     double p[256], m = 0.0;
     int first = -1, last = -1;
@@ -396,9 +401,9 @@ int threshold_otsu_area_shiftF03(const uint8_t* plane, int stride, int x0, int y
     return t;
 }
 
-int threshold_otsu_area_shiftF03_CheckCriterion(const uint8_t* plane, int stride, int x0, int y0, int x1, int y1,
-                                                double r1, double r2, int* tUp1, int* tUp2, int* tLow1,
-                                                int* tLow2, float* s, float* e) {
+int threshold_otsu_area_shiftF03_CheckCriterion(const uint8_t* plane, int stride, int x0, int y0, int x1,
+                                                int y1, double r1, double r2, int* tUp1, int* tUp2,
+                                                int* tLow1, int* tLow2, float* s, float* e) {
     const Histogram hist(plane, stride, x0, y0, x1, y1);
     double p[256], m = 0.0, m2 = 0.0;
     for (int v = 0; v < 256; ++v) {
@@ -472,8 +477,21 @@ int lbl_otsu_masked_niblackF03(const uint8_t* p0, const uint8_t* p1, const uint8
             wt[2] = 256 * i * (f - j) / (f * f);
             wt[3] = 256 * i * j / (f * f);
         }
-    Page pg{{p0, p1, p2}, edge, colour, w, h, f, ratio, k, out, size_t((W + 31) / 32) * 4,
-            (size_t(W) * 3 + 3) & ~size_t{3}, weights.p, nullptr, {nullptr, nullptr, nullptr}, {0, 0, 0}};
+    Page pg{{p0, p1, p2},
+            edge,
+            colour,
+            w,
+            h,
+            f,
+            ratio,
+            k,
+            out,
+            size_t((W + 31) / 32) * 4,
+            (size_t(W) * 3 + 3) & ~size_t{3},
+            weights.p,
+            nullptr,
+            {nullptr, nullptr, nullptr},
+            {0, 0, 0}};
     Block<uint8_t> mask, sobel[3];
     if (edgeMask) {
         if (!mask.alloc(size_t(w) * h)) return 1;
@@ -500,7 +518,8 @@ int lbl_otsu_masked_niblackF03(const uint8_t* p0, const uint8_t* p1, const uint8
             plainStage(pg, P, c, inv, x0, y0, x1, y1);
         }
         if (noiseRemoval) {
-            const int r = removeNoise(out, W, H, int(pg.outStride), P, w, h, w, f * x0, f * y0, f * x1, f * y1, f);
+            const int r =
+                removeNoise(out, W, H, int(pg.outStride), P, w, h, w, f * x0, f * y0, f * x1, f * y1, f);
             if (r != 0 && r != 8) return r;
         }
     }
@@ -519,17 +538,19 @@ int lbl_otsu_masked_niblackF03(const uint8_t* p0, const uint8_t* p1, const uint8
     }
     for (int i = 0; i < found; ++i) {
         const LB& s = table[i];
-        if (s.xe - s.xs >= 3 * f || s.ye - s.ys >= 3 * f || !isLabelToOverlapNewMask(mask.p, &s, f, w)) continue;
+        if (s.xe - s.xs >= 3 * f || s.ye - s.ys >= 3 * f || !isLabelToOverlapNewMask(mask.p, &s, f, w))
+            continue;
         for (int y = s.ys; y <= s.ye; ++y)
-            for (int x = s.xs; x <= s.xe; ++x) clearBit(out, pg.outStride, x, y);
+            for (int x = s.xs; x <= s.xe; ++x)
+                clearBit(out, pg.outStride, x, y);
     }
     if (table) GR_FREE(table);
     return 0;
 }
 
-int one_lbl_otsu_masked_niblackF03(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, int w, int h, int f,
-                                   double ratio, double widthCoef, double k, const LB* label, uint8_t** out,
-                                   int* outWidth, int* outHeight) {
+int one_lbl_otsu_masked_niblackF03(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, int w, int h,
+                                   int f, double ratio, double widthCoef, double k, const LB* label,
+                                   uint8_t** out, int* outWidth, int* outHeight) {
     *out = nullptr;
     const int W = (label->xe - label->xs) * f + 1, H = (label->ye - label->ys) * f + 1;
     *outWidth = W;

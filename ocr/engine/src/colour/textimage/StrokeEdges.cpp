@@ -68,7 +68,8 @@ int threadedPass(int (*body)(EDGE_THREAD_ARG*), const uint8_t* src, int w, int h
         GR_FREE(handles);
         return startLockResult(rc);
     }
-    for (int i = 0; i < n; ++i) jobs[i] = Job{{src, w, h, smooth, sobel, flags, i, 1, &start}, body, 0};
+    for (int i = 0; i < n; ++i)
+        jobs[i] = Job{{src, w, h, smooth, sobel, flags, i, 1, &start}, body, 0};
     pthread_mutex_lock(&start);
     int result = LockThreadData();
     int started = 0;
@@ -82,7 +83,8 @@ int threadedPass(int (*body)(EDGE_THREAD_ARG*), const uint8_t* src, int w, int h
         }
         Job& own = jobs[started];
         own.arg.index = started;
-        for (int i = 0; i <= started; ++i) jobs[i].arg.count = started + 1;
+        for (int i = 0; i <= started; ++i)
+            jobs[i].arg.count = started + 1;
         UnlockThreadData();
     }
     pthread_mutex_unlock(&start);
@@ -104,8 +106,8 @@ int threadedPass(int (*body)(EDGE_THREAD_ARG*), const uint8_t* src, int w, int h
 }
 
 // Binarises, labels and filters an edge image (freed here); the filtered outputs go to the caller.
-int edgeComponents(const uint8_t* plane, int w, int h, uint8_t* edge, int threshold, uint8_t** bits, LB** table,
-                   uint16_t* count) {
+int edgeComponents(const uint8_t* plane, int w, int h, uint8_t* edge, int threshold, uint8_t** bits,
+                   LB** table, uint16_t* count) {
     uint8_t* b = nullptr;
     const int rb = binarize_r(edge, w, h, threshold, &b);
     GR_FREE(edge);
@@ -214,7 +216,8 @@ int EdgeImageOutThread(const uint8_t* plane, int w, int h, uint8_t** bits, LB** 
         if (flags & kMedian) {
             smooth = static_cast<uint8_t*>(GR_MALLOC(pixels ? pixels : 1));
             if (!smooth) return 1;
-            if (const int r = threadedPass(SmoothingMedianThread, plane, w, h, smooth, nullptr, flags, n, workers)) {
+            if (const int r =
+                    threadedPass(SmoothingMedianThread, plane, w, h, smooth, nullptr, flags, n, workers)) {
                 GR_FREE(smooth);
                 return r;
             }
@@ -293,7 +296,8 @@ int IntegrateLB(int w, int h, uint8_t* bits1, const uint8_t* bits2, const LB* ta
         if (l.xe - l.xs > 99 || l.ye - l.ys > 99) continue;
         for (int y = l.ys; y <= l.ye; ++y)
             for (int x = l.xs; x <= l.xe; ++x)
-                if (bitAt(bits2, stride, x, y)) bits1[size_t(y) * stride + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+                if (bitAt(bits2, stride, x, y))
+                    bits1[size_t(y) * stride + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
     }
     return labelBinaryImage(bits1, w, h, table, count);
 }
@@ -317,18 +321,24 @@ void PaintOutBlackExcessLine(uint8_t* bits, int w, int h) {
                 left[i] += bitAt(bits, stride, i, y);
                 right[i] += bitAt(bits, stride, w - 1 - i, y);
             }
-        auto clear = [&](int x, int y) { bits[size_t(y) * stride + (x >> 3)] &= uint8_t(~(0x80 >> (x & 7))); };
+        auto clear = [&](int x, int y) {
+            bits[size_t(y) * stride + (x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));
+        };
         for (int i = 0; i < rows; ++i) {
             if (top[i] > g_tb_black_pix_hist_width_margin * w)
-                for (int x = 0; x < w; ++x) clear(x, i);
+                for (int x = 0; x < w; ++x)
+                    clear(x, i);
             if (bottom[i] > g_tb_black_pix_hist_width_margin * w)
-                for (int x = 0; x < w; ++x) clear(x, h - 1 - i);
+                for (int x = 0; x < w; ++x)
+                    clear(x, h - 1 - i);
         }
         for (int i = 0; i < cols; ++i) {
             if (left[i] > g_tb_black_pix_hist_height_margin * h)
-                for (int y = 0; y < h; ++y) clear(i, y);
+                for (int y = 0; y < h; ++y)
+                    clear(i, y);
             if (right[i] > g_tb_black_pix_hist_height_margin * h)
-                for (int y = 0; y < h; ++y) clear(w - 1 - i, y);
+                for (int y = 0; y < h; ++y)
+                    clear(w - 1 - i, y);
         }
     }
     release(top);
@@ -337,8 +347,8 @@ void PaintOutBlackExcessLine(uint8_t* bits, int w, int h) {
     release(right);
 }
 
-int EdgeRectangleThread(const uint8_t* plane1, const uint8_t* plane2, int w, int h, uint8_t** bits, LB** table,
-                        uint16_t* count, int flags, int workers) {
+int EdgeRectangleThread(const uint8_t* plane1, const uint8_t* plane2, int w, int h, uint8_t** bits,
+                        LB** table, uint16_t* count, int flags, int workers) {
     return edgeRectangle(EdgeImageOutThread, plane1, plane2, w, h, flags | kSobelS,
                          (flags & ~kEdgeOperatorBits) | kSobelS, workers, bits, table, count);
 }

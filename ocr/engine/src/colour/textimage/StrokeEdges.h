@@ -30,8 +30,8 @@ extern "C" {
 // The edge image of plane 1 with the small components of plane 2's edges (always sobelv_s) added and
 // everything labelled again. Outputs are released with GR_FREE. Returns 0, 1 when memory runs out, or a
 // labelling or lock code.
-int EdgeRectangleThread(const uint8_t* plane1, const uint8_t* plane2, int w, int h, uint8_t** bits, LB** table,
-                        uint16_t* count, int flags, int workers);
+int EdgeRectangleThread(const uint8_t* plane1, const uint8_t* plane2, int w, int h, uint8_t** bits,
+                        LB** table, uint16_t* count, int flags, int workers);
 // The same without threads and with EdgeImageOut2's thresholds and optional border painting.
 int EdgeRectangle2(const uint8_t* plane1, const uint8_t* plane2, int w, int h, uint8_t** bits, LB** table,
                    uint16_t* count, int flags, int paintOut);

@@ -420,8 +420,8 @@ int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* lab
 }
 
 int removeSmallLabels(const uint8_t* const* planes, int planeCount, const uint8_t* binary, int w, int h,
-                      LB* labels, int count, int sizeLimit, int rangeLimit, uint8_t** outBinary, LB** outLabels,
-                      uint16_t* outCount, int isolated, bool keepTinyPixels) {
+                      LB* labels, int count, int sizeLimit, int rangeLimit, uint8_t** outBinary,
+                      LB** outLabels, uint16_t* outCount, int isolated, bool keepTinyPixels) {
     *outBinary = nullptr;
     *outLabels = nullptr;
     *outCount = 0;
@@ -456,7 +456,8 @@ int removeSmallLabels(const uint8_t* const* planes, int planeCount, const uint8_
         } else {
             int black = 0;
             for (int y = l.ys; y <= l.ye; ++y)
-                for (int x = l.xs; x <= l.xe; ++x) black += bitAt(binary, stride, x, y);
+                for (int x = l.xs; x <= l.xe; ++x)
+                    black += bitAt(binary, stride, x, y);
             keep = black > sizeLimit;
             for (int p = 0; p < planeCount && !keep; ++p) {
                 int lo = 255, hi = 0;

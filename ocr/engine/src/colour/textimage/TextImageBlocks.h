@@ -74,8 +74,8 @@ int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* lab
 // The same over several planes: a label is dropped only when every plane's range in its rectangle is at
 // most rangeLimit. With keepTinyPixels a label of size below 2 leaves its pixel in the image.
 int removeSmallLabels(const uint8_t* const* planes, int planeCount, const uint8_t* binary, int w, int h,
-                      LB* labels, int count, int sizeLimit, int rangeLimit, uint8_t** outBinary, LB** outLabels,
-                      uint16_t* outCount, int isolated, bool keepTinyPixels);
+                      LB* labels, int count, int sizeLimit, int rangeLimit, uint8_t** outBinary,
+                      LB** outLabels, uint16_t* outCount, int isolated, bool keepTinyPixels);
 }
 
 extern "C" {
