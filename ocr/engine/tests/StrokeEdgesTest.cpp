@@ -100,6 +100,37 @@ TEST(StrokeEdges, FlatPlanesGiveNoComponents) {
     EXPECT_EQ(e2.count, 0);
 }
 
+// The one-plane forms find the strokes of a page and nothing on a flat one.
+TEST(StrokeEdges, SinglePlaneForms) {
+    const int w = 90, h = 60;
+    const Bytes p = strokes(w, h, 4), flat(size_t(w) * h, 90);
+    const size_t n = size_t((w + 7) / 8) * h;
+    auto count = [&](const uint8_t* b) {
+        int c = 0;
+        for (size_t i = 0; i < n; ++i)
+            c += __builtin_popcount(b[i]);
+        return c;
+    };
+    for (int variant : {0, 1}) {
+        uint8_t* b = nullptr;
+        ASSERT_EQ(EdgeImage(p.data(), w, h, &b, variant), 0);
+        EXPECT_GT(count(b), 100);
+        GR_FREE(b);
+        ASSERT_EQ(EdgeImage(flat.data(), w, h, &b, variant), 0);
+        EXPECT_EQ(count(b), 0);
+        GR_FREE(b);
+    }
+    uint8_t *b1 = nullptr, *b2 = nullptr;
+    ASSERT_EQ(EdgeImage2(p.data(), w, h, &b1, &b2), 0);
+    EXPECT_GT(count(b1), 100);
+    EXPECT_GT(count(b2), 0);
+    GR_FREE(b1);
+    GR_FREE(b2);
+    Edges one;
+    ASSERT_EQ(EdgeImageOut(p.data(), w, h, &one.bits, &one.table, &one.count, 0x08), 0);
+    EXPECT_GT(one.count, 0);
+}
+
 TEST(StrokeEdges, OnlySmallComponentsOfTheSecondImageAreMerged) {
     const int w = 240, h = 130;
     Bits first(w, h), second(w, h);

@@ -288,6 +288,42 @@ int EdgeImageOut2(const uint8_t* plane, int w, int h, uint8_t** bits, LB** table
     return r ? 1 : 0;
 }
 
+int EdgeImage(const uint8_t* plane, int w, int h, uint8_t** bits, int variant) {
+    *bits = nullptr;
+    uint8_t* edge = nullptr;
+    uint64_t zero = 0;
+    if ((variant == 1 ? sobelv_s : sobelv_s2)(plane, w, h, &edge, &zero)) return 1;
+    const int t = std::max(threshold_otsu(edge, w, h, nullptr, nullptr), 100);
+    LB* table = nullptr;
+    uint16_t count = 0;
+    const int r = edgeComponents(plane, w, h, edge, t, bits, &table, &count);
+    release(table);
+    return r;
+}
+
+int EdgeImage2(const uint8_t* plane, int w, int h, uint8_t** bits1, uint8_t** bits2) {
+    *bits1 = *bits2 = nullptr;
+    uint8_t *plain = nullptr, *suppressed = nullptr;
+    if (sobelv_s3(plane, w, h, &plain, &suppressed)) return 1;
+    const int t2 = std::max(threshold_otsu(suppressed, w, h, nullptr, nullptr), 100);
+    const int r2 = binarize_r(suppressed, w, h, t2, bits2);
+    GR_FREE(suppressed);
+    if (r2) {
+        GR_FREE(plain);
+        return 1;
+    }
+    const int t1 = std::max(threshold_otsu(plain, w, h, nullptr, nullptr), 100);
+    LB* table = nullptr;
+    uint16_t count = 0;
+    const int r = edgeComponents(plane, w, h, plain, t1, bits1, &table, &count);
+    release(table);
+    if (r) {
+        GR_FREE(*bits2);
+        *bits2 = nullptr;
+    }
+    return r;
+}
+
 int IntegrateLB(int w, int h, uint8_t* bits1, const uint8_t* bits2, const LB* table2, uint16_t count2,
                 LB** table, uint16_t* count) {
     const int stride = (w + 7) / 8;

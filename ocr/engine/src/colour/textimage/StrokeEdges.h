@@ -46,6 +46,13 @@ int EdgeImageOut(const uint8_t* plane, int w, int h, uint8_t** bits, LB** table,
 int EdgeImageOut2(const uint8_t* plane, int w, int h, uint8_t** bits, LB** table, uint16_t* count, int flags,
                   int paintOut);
 
+// Edge image of one plane (variant 1: sobelv_s, else sobelv_s2) at max(Otsu, 100), filtered of small
+// low-contrast components. EdgeImage2 takes both sobelv_s3 images: the first filtered, the second (the
+// suppressed one) binarised at its own threshold and unfiltered. Return 0, 1 when memory runs out, or
+// the labelling code.
+int EdgeImage(const uint8_t* plane, int w, int h, uint8_t** bits, int variant);
+int EdgeImage2(const uint8_t* plane, int w, int h, uint8_t** bits1, uint8_t** bits2);
+
 // ORs the components of table 2 no larger than 100 x 100 from bits2 into bits1, then labels bits1.
 int IntegrateLB(int w, int h, uint8_t* bits1, const uint8_t* bits2, const LB* table2, uint16_t count2,
                 LB** table, uint16_t* count);
