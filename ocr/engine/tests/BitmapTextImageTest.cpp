@@ -435,3 +435,30 @@ TEST(BitmapTextImage, ColourPagesMatchTheirInk) {
             EXPECT_GE(fm, r.least) << "tp " << tp << " fp " << fp << " fn " << fn;
         }
 }
+
+// The second form: border painting and the edge mask with stroke emphasis (the criterion mode) on a
+// drawn page, the background test switched off by its library switch.
+TEST(BitmapTextImage, SecondFormOnADrawnPage) {
+    Dib d = drawnPage(200, 120);
+    size_t size = 0;
+    const TEXTIMG_PARA para = paraFor(200, 200, 120, &size);
+    Bytes first(size), second(size);
+    ASSERT_EQ(BitmapToTextImg(d.header(), d.bits.data(), nullptr, 0, first.data(), 1, para, 1), 0u);
+    auto bitsOf = [](const Bytes& t) {
+        long n = 0;
+        for (uint8_t v : t)
+            n += __builtin_popcount(v);
+        return n;
+    };
+    for (int edgeMask : {0, 1})
+        for (int paint : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << edgeMask << " " << paint);
+            ASSERT_EQ(BitmapToTextImg2(d.header(), d.bits.data(), 0, second.data(), edgeMask, 0, para, paint),
+                      0u);
+            EXPECT_GT(bitsOf(second), bitsOf(first) / 2);
+        }
+    g_tb_off_background_distinction = 1;
+    ASSERT_EQ(BitmapToTextImg2(d.header(), d.bits.data(), 0, second.data(), 0, 0, para, 0), 0u);
+    g_tb_off_background_distinction = 0;
+    EXPECT_GT(bitsOf(second), bitsOf(first) / 2);
+}

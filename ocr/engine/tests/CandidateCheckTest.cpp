@@ -2,6 +2,7 @@
 // text recognition: shape-like characters, accepted distances, large components, boxes around
 // characters and components inside a character.
 #include "colour/textimage/CandidateCheck.h"
+#include "colour/textimage/BitmapTextImage.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
 
@@ -245,4 +246,43 @@ TEST(CandidateCheck, GreyEntryChoosesCandidatesByRecognition) {
     for (uint8_t v : text)
         set += __builtin_popcount(v);
     EXPECT_GT(set, 500); // nothing read: every component under 300 stays
+}
+
+// Flag 0x01 of the bitmap entries goes through the hierarchical check on the planes.
+TEST(CandidateCheck, BitmapEntriesChooseCandidatesByRecognition) {
+    const int w = 120, h = 60;
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t{3};
+    Bytes bits(stride * h, 230);
+    // A frame around separate bars: the frame has contents, so it is read.
+    for (int y = 4; y < 56; ++y)
+        for (int x = 4; x < 116; ++x) {
+            const bool frame = x < 6 || x >= 114 || y < 6 || y >= 54;
+            const bool bar = y >= 14 && y < 46 && x >= 12 && x < 108 && x % 12 < 3;
+            if (frame || bar)
+                for (int c = 0; c < 3; ++c)
+                    bits[size_t(y) * stride + 3 * size_t(x) + c] = uint8_t(20 + 30 * c);
+        }
+    BITMAPINFOHEADER header{};
+    header.biSize = 40;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biBitCount = 24;
+    TEXTIMG_PARA para{};
+    unsigned W = 0, H = 0, size = 0;
+    ASSERT_EQ(vumo_ocr_ExtractTextPara(200, w, h, &para, &W, &H, &size), 0);
+    Bytes text(size);
+    EXPECT_EQ(BitmapToTextImg2(&header, bits.data(), 1, text.data(), 1, 0, para, 1),
+              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    Bound b;
+    for (int reduction : {1, 2}) {
+        ASSERT_EQ(BitmapToTextImg(&header, bits.data(), nullptr, 1, text.data(), reduction, para, 1), 0u);
+        long set = 0;
+        for (uint8_t v : text)
+            set += __builtin_popcount(v);
+        EXPECT_GT(set, 500) << reduction;
+        EXPECT_FALSE(b.s.asked.empty()) << reduction;
+        b.s.asked.clear();
+    }
+    ASSERT_EQ(BitmapToTextImg2(&header, bits.data(), 1, text.data(), 1, 0, para, 1), 0u);
+    EXPECT_FALSE(b.s.asked.empty());
 }
