@@ -5,6 +5,7 @@
 #include "colour/textimage/BitmapTextImage.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
+#include "memctl/AllocFailHook.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +286,42 @@ TEST(CandidateCheck, BitmapEntriesChooseCandidatesByRecognition) {
     }
     ASSERT_EQ(BitmapToTextImg2(&header, bits.data(), 1, text.data(), 1, 0, para, 1), 0u);
     EXPECT_FALSE(b.s.asked.empty());
+}
+
+// Every allocation of both checks failing in turn gives an error (the character buffer's 0x10001
+// included), never a state taken for a result or a leak.
+TEST(CandidateCheck, MemoryFailuresAreErrors) {
+    Bound b;
+    const LB frame = box(50, 5, 120, 45), a = box(55, 10, 80, 40), c = box(85, 10, 115, 40);
+    const std::vector<LB> labels = {frame, a, c, box(130, 5, 150, 30)};
+    Page p(160, 50, labels);
+    b.s.reads[sizeOf(frame)] = {{sjis("語"), 300}, {sjis("語"), 300}};
+    b.s.reads[sizeOf(a)] = {{sjis("語"), 40}};
+    for (bool hierarchical : {false, true}) {
+        SCOPED_TRACE(hierarchical);
+        auto run = [&] {
+            std::vector<LB> l = labels;
+            uint8_t* bits = nullptr;
+            LB* kept = nullptr;
+            uint16_t n = 0;
+            const int r = hierarchical ? excharlblF03(p.grey.data(), p.grey.data(), p.grey.data(),
+                                                      p.edge.data(), p.w, p.h, 0.75, 1.0, -0.1, l.data(),
+                                                      int(l.size()), 2, &bits, &kept, &n)
+                                       : excharlbl(p.grey.data(), p.edge.data(), p.w, p.h, l.data(),
+                                                   int(l.size()), 0.75, 1.0, -0.1, 2, &bits, &kept, &n);
+            if (bits) GR_FREE(bits);
+            if (kept) GR_FREE(kept);
+            return r;
+        };
+        glyphread::memctl::failNthAllocation(1 << 30);
+        ASSERT_EQ(run(), 0);
+        const int64_t total = glyphread::memctl::allocationsSinceArmed();
+        glyphread::memctl::failNthAllocation(0);
+        for (int64_t i = 1; i <= total; ++i) {
+            glyphread::memctl::failNthAllocation(i);
+            const int r = run();
+            glyphread::memctl::failNthAllocation(0);
+            EXPECT_NE(r, 0) << i;
+        }
+    }
 }

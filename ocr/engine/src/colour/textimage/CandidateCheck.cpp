@@ -49,6 +49,11 @@ std::atomic<const CandidateRecogniser*> boundRecogniser{nullptr};
 constexpr uint32_t kTextAreaOption = 0x1ffff;
 constexpr int kLargeComponent = 300;
 
+// Results of the hierarchical check are states; anything else is an error code (also 0x10001).
+bool isState(uint32_t r) {
+    return r >= kCandidateText && r <= kCandidateInCharacter;
+}
+
 int extent(const LB& l) {
     return std::max(l.xe - l.xs, l.ye - l.ys);
 }
@@ -170,7 +175,7 @@ uint32_t HierosArchy(Hierarchy& hy, int k) {
     }
     for (int n = 0; n < r.contentCount; ++n) {
         const uint32_t q = HierosArchy(hy, r.contents[n]->index);
-        if (q < kCandidateText) return q;
+        if (!isState(q)) return q;
         if (q == kCandidateCharacter || q == kCandidateContainer) {
             l.value = kCandidateContainer;
             if (cut_off(hy.incl, k)) return 1;
@@ -321,7 +326,7 @@ int excharlblF03(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const 
                 continue;
             }
             const uint32_t r = HierosArchy(hy, i);
-            if (r < kCandidateText) {
+            if (!isState(r)) {
                 release();
                 return int(r);
             }
