@@ -335,7 +335,7 @@ TEST(BitmapTextImage, MemoryFailuresAreReported) {
 }
 
 // Header fields mutated one at a time, and a few together, over bits sized for what the header says:
-// every call answers, none reads outside its buffers (checked by the sanitizer build).
+// every bitmap entry answers, none reads or writes outside its buffers (checked by the sanitizer build).
 TEST(BitmapTextImage, MutatedHeaderCorpus) {
     std::mt19937 rng(7);
     const int32_t sizes[] = {0, 1, 2, 3, 7, 33, -1, -5, 70000, INT32_MIN};
@@ -370,6 +370,15 @@ TEST(BitmapTextImage, MutatedHeaderCorpus) {
         TEXTIMG_PARA para{int32_t(1 + rng() % 3), 1.0, -0.1};
         const unsigned flags = unsigned(rng() & 0x1FE);
         (void)vumo_ocr_BitmapToTextImg(d.header(), bits.data(), int(flags), text.data(), para);
+        Bytes grey(size_t(fh) * ((size_t(fw) + 31) & ~size_t{31}));
+        (void)vumo_ocr_BitmapToGrayImg(d.header(), bits.data(), grey.data());
+        GRAYBIN_PARA bin{};
+        unsigned bw = 0, bh = 0, bsize = 0;
+        if (vumo_ocr_GrayToBinImgPara(150 + 50 * (rng() % 4), fw, unsigned(fh), &bin, &bw, &bh, &bsize) ==
+            0) {
+            Bytes binary(bsize);
+            (void)vumo_ocr_BitmapToBinImg(d.header(), bits.data(), binary.data(), bin);
+        }
         ++answered;
     }
     EXPECT_GT(answered, 150);
