@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +136,10 @@ TEST(GreyConversions, GatedBinaryImage) {
     EXPECT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), 14u);
     EXPECT_EQ(vumo_ocr_BitmapToBinImg(nullptr, page.data(), viaDib.data(), p), VUMOOCR_ERR_TEXTIMG_NULL);
     header->biBitCount = 8;
+    header->biHeight = INT32_MIN; // no 32-bit magnitude
+    EXPECT_EQ(vumo_ocr_BitmapToGrayImg(header, page.data(), viaDib.data()), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    EXPECT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    header->biHeight = ph;
     p.window = 0;
     EXPECT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
 }

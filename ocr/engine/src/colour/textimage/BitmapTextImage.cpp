@@ -247,7 +247,7 @@ uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, u
 
 uint32_t MakeTextImagePlanes(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* const planes[3]) {
     const int depth = header->biBitCount;
-    const int w = header->biWidth, h = std::abs(header->biHeight);
+    const int w = header->biWidth, h = int(std::abs(int64_t(header->biHeight)));
     uint8_t table[256];
     if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
     const size_t stride = ((size_t(w) * depth + 31) / 32) * 4;

@@ -122,8 +122,11 @@ uint32_t vumo_ocr_BitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t*
     if (!header || !bits || !grey) return VUMOOCR_ERR_TEXTIMG_NULL;
     const int depth = header->biBitCount;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return NIBLACK_ERR_PARAM;
-    const int w = header->biWidth, h = std::abs(header->biHeight);
-    if (w < 1 || h < 1) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    // The height's magnitude in 64 bits: the smallest 32-bit height has no 32-bit negation.
+    const int64_t h64 = std::abs(int64_t(header->biHeight));
+    const int w = header->biWidth;
+    if (w < 1 || h64 < 1 || h64 > INT32_MAX) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    const int h = int(h64);
     uint8_t table[256];
     if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
     const size_t srcStride = ((size_t(w) * depth + 31) / 32) * 4;
