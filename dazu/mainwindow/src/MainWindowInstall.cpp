@@ -4,7 +4,7 @@
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
 #include "dazu/mainwindow/QVHOpenPswPdfFileViewCtl.h"
-#include "dazu/mainwindow/QVHSearchViewCtl.h"
+#include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 
 #include "dazu/contentlist/QVHPageEditors.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
+#include "MainMenuController.h"
 
 namespace qv::dazu {
 
@@ -40,8 +41,14 @@ void installMainWindow(app::AppDelegate& delegate) {
         services.bringExtAppFront = [&delegate] { delegate.bringExtAppFront(); };
         services.showTutorial = [&delegate](QVHMainWndCtl*) { delegate.applicationMenu().showTutorial(); };
         auto* window = new QVHMainWndCtl(std::move(services));
-        // The token search has its place in the toolbar area until the toolbar itself is built.
-        placeSearchView(window);
+        // The toolbar, with the token search in its search area; its refresh has the engine read
+        // the chosen user folder again.
+        QVHToolbarContainerViewCtl::Services toolbar = QVHToolbarContainerViewCtl::defaultServices();
+        toolbar.localize = services.localize;
+        toolbar.updateFolder = [&delegate](const QString& folderId) {
+            if (auto* menu = delegate.menuController()) menu->updateFloder(folderId);
+        };
+        placeToolbar(window, std::move(toolbar));
         return window;
     };
     // The delegate's own cover calls go through the window's one reason of setEnable.

@@ -375,7 +375,8 @@ void QVHToolbarContainerViewCtl::defaultChanged(const QString& key) {
     bool observed = false;
     for (const char* k : kObservedKeys)
         observed = observed || key == QLatin1String(k);
-    if (!observed) return;
+    // The panel's key is observed for the panel's own controls; the toolbar draws nothing for it.
+    if (!observed || key == QLatin1String(K::metaInfosViewIsShownKey)) return;
     if (reacting_) {
         // A write of the running pass: handled once, after it.
         if (!pendingKeys_.contains(key)) pendingKeys_ << key;
