@@ -1,5 +1,6 @@
 #include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 
+#include "dazu/mainwindow/QVCToolbarContainerViewCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
 #include "dazu/mainwindow/QVHNoticeViewCtl.h"
 #include "dazu/mainwindow/QVHSearchField.h"
@@ -250,6 +251,15 @@ QVHToolbarContainerViewCtl::QVHToolbarContainerViewCtl(Services services, QWidge
                                  &QVHToolbarContainerViewCtl::accountButtonAction);
     ombraAccountBtn->setParent(nullptr);
     ombraAccountBtn->hide();
+
+    // In an Arabic interface the switches run from right to left: their buttons and dividers mirror.
+    if (services_.isArabic && services_.isArabic())
+        for (QVHModeSwitchContainerView* c : findChildren<QVHModeSwitchContainerView*>()) {
+            for (QWidget* b : c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                b->move(c->width() - b->x() - b->width(), b->y());
+            for (qreal& x : c->lineXs)
+                x = c->width() - x;
+        }
 
     // The Tab order runs from the leading edge to the trailing one.
     QWidget* chain[] = {scanButton, dazuModeBtn, cloudModeBtn, cloudSyncModeBtn, collectButton,
@@ -800,7 +810,7 @@ void QVHToolbarContainerViewCtl::cloudSyncModeBtnAction() {
 void QVHToolbarContainerViewCtl::showDataSyncFlagForFirstStart() {
     const bool arabic = services_.isArabic && services_.isArabic();
     // The dot sits on the data-sync button's top corner.
-    const int x = arabic ? 0 + 35 - 32 : switchContainer->width() - 43 + 32;
+    const int x = arabic ? 3 : switchContainer->width() - 11;
     new QVHToolbarDataSyncBtnBadgeView(QRect(x, 2, 8, 8), QColor(0, 153, 204), dazuOrCloudSwitchView);
     for (auto* dot : dazuOrCloudSwitchView->findChildren<QVHToolbarDataSyncBtnBadgeView*>()) dot->raise();
 }
@@ -845,7 +855,8 @@ void QVHToolbarContainerViewCtl::closeDataSyncPopover() {
 // ---- search width ----
 
 void QVHToolbarContainerViewCtl::changeSearchViewSize(const QVariant& deltaX) {
-    if (!qv::plist::variantIsPlainNumber(deltaX)) return;
+    // The cloud toolbar's handle posts the same notification while this toolbar is hidden.
+    if (!isVisible() || !qv::plist::variantIsPlainNumber(deltaX)) return;
     const bool arabic = services_.isArabic && services_.isArabic();
     const double x = arabic ? width() - searchContainerView->width() - searchContainerView->x()
                             : searchContainerView->x();
@@ -967,9 +978,22 @@ QVHToolbarViewCtl::QVHToolbarViewCtl(QVHToolbarContainerViewCtl::Services servic
     : QWidget(parent) {
     setObjectName(QStringLiteral("QVHToolbarView"));
     _qvhToolbarContainerViewCtl = new QVHToolbarContainerViewCtl(std::move(services), this);
+    // In the cloud view the reduced toolbar stands in the main one's place.
+    QVCToolbarContainerViewCtl::Services cloud = QVCToolbarContainerViewCtl::defaultServices();
+    cloudToolbar = new QVCToolbarContainerViewCtl(cloud, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_qvhToolbarContainerViewCtl);
+    layout->addWidget(cloudToolbar);
+    auto showSource = [this] {
+        const bool cloudShown = Defaults::standard()->value(QLatin1String(K::isQcloud)) == QVariant(true);
+        _qvhToolbarContainerViewCtl->setVisible(!cloudShown);
+        cloudToolbar->setVisible(cloudShown);
+    };
+    showSource();
+    connect(Defaults::standard(), &Defaults::valueChanged, this, [showSource](const QString& key) {
+        if (key == QLatin1String(K::isQcloud)) showSource();
+    });
     QPointer<QVHToolbarViewCtl> self(this);
     observer_ = NotificationCenter::defaultCenter().addObserver(
         QLatin1String(K::UpdateToolBarViewLastControl), nullptr, [self](const Notification&) {

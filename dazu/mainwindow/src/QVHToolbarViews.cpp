@@ -48,7 +48,7 @@ void drawGlyph(QPainter& p, const QString& name, const QColor& ink) {
         p.drawPolygon(star);
     } else if (is("sort_arrow")) {
         p.setBrush(ink);
-        p.drawPolygon(QPolygonF{QPointF(4, 13), QPointF(10, 13), QPointF(7, 17)});
+        p.drawPolygon(QPolygonF{QPointF(12, 13), QPointF(18, 13), QPointF(15, 17)});
     } else if (is("btn_sort")) {
         const bool up = is("ascending");
         p.drawLine(QPointF(12, 9), QPointF(12, 21));

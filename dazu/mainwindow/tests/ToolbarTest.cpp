@@ -3,6 +3,7 @@
 // popover, the content-source switch, the search width, the account button, the data-sync
 // introduction and the Tab order into the content area.
 #include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
+#include "dazu/mainwindow/QVCToolbarContainerViewCtl.h"
 
 #include "NoticeTestSupport.h"
 #include "dazu/mainwindow/QVHNoticeViewCtl.h"
@@ -470,4 +471,33 @@ TEST_F(Toolbar, TabRunsFromTheLastControlIntoTheContent) {
     settle();
     EXPECT_EQ(chain->_lastControlInToolbar, host->_qvhToolbarContainerViewCtl->ombraAccountBtn);
     QVHToolbarAndDataSplitViewCtl::linkDelayMs() = 1000;
+}
+
+TEST_F(Toolbar, CloudToolbarFollowsTheFlagAndStoresTheWidthOnce) {
+    QVCToolbarContainerViewCtl::Services cloudServices;
+    cloudServices.localize = [](const QString& key) { return key; };
+    cloudServices.makeSearchView = [](QWidget* parent) { return new QLineEdit(parent); };
+    window.resize(1000, 200);
+    auto* cloud = new QVCToolbarContainerViewCtl(cloudServices, &window);
+    cloud->setGeometry(0, 0, 1000, 60);
+    window.show();
+    defaults()->setValue("isQcloud", true); // set elsewhere
+    EXPECT_TRUE(cloud->cloudModeBtn->bSelect);
+    EXPECT_FALSE(cloud->dazuModeBtn->bSelect);
+    EXPECT_EQ(cloud->scanButton->toolTip(), "IDS_ToolBar_Scan_Button_ToolTip");
+    cloud->searchViewSizeControlBtnConstraint = 600;
+    post(K::changeSize, {{K::deltaX, 20.0}});
+    EXPECT_EQ(cloud->searchViewSizeControlBtnConstraint, 620);
+    post(K::changeSize, {{K::deltaX, 100.0}});
+    EXPECT_EQ(cloud->searchViewSizeControlBtnConstraint, 693);
+    cloud->dazuModeBtnAction();
+    EXPECT_EQ(defaults()->value("SearchViewSizeControlBtnConstraint").toDouble(), 693);
+    EXPECT_EQ(defaults()->value("isQcloud"), QVariant(false));
+    EXPECT_TRUE(cloud->dazuModeBtn->bSelect);
+    cloud->searchViewSizeControlBtnConstraint = 650;
+    cloud->dazuModeBtnAction(); // home already: nothing stored
+    EXPECT_EQ(defaults()->value("SearchViewSizeControlBtnConstraint").toDouble(), 693);
+    EXPECT_EQ(QVCToolbarDocTypeSwitchBtnContainerView::backgroundViewPath(QRectF(0, 0, 161, 30)).at(3),
+              QLineF(129, 1, 129, 29));
+    delete cloud;
 }

@@ -35,6 +35,7 @@ class QAction;
 
 namespace qv::dazu {
 
+class QVCToolbarContainerViewCtl;
 class QVHNoticePopoverView;
 class QVHSearchViewSizeControlImageView;
 class QVHShowDataSyncViewCtl;
@@ -227,6 +228,8 @@ public:
                                QWidget* parent = nullptr);
     ~QVHToolbarViewCtl() override;
     QVHToolbarContainerViewCtl* _qvhToolbarContainerViewCtl = nullptr;
+    // The cloud view's toolbar, shown instead while "isQcloud" is true.
+    QVCToolbarContainerViewCtl* cloudToolbar = nullptr;
     QPointer<QWidget> lastControl;
     // The account button when it is in the toolbar, else the notice button.
     void updateToolBarViewLastControl();
