@@ -48,6 +48,7 @@ void installMainWindow(app::AppDelegate& delegate) {
         toolbar.updateFolder = [&delegate](const QString& folderId) {
             if (auto* menu = delegate.menuController()) menu->updateFloder(folderId);
         };
+        toolbar.sheetOpen = [&delegate] { return delegate.checkWindowSheetIsExist(); };
         placeToolbar(window, std::move(toolbar));
         return window;
     };

@@ -8,6 +8,8 @@
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
 
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/common/UI/QVCustomUI.h"
@@ -133,7 +135,177 @@ QVHToolbarContainerViewCtl::Services QVHToolbarContainerViewCtl::defaultServices
     s.makeSearchView = [](QWidget* parent) -> QWidget* {
         return new QVHSearchViewCtl(QVHSearchViewCtl::defaultServices(), parent);
     };
+    s.tutorialFindsDevices = [] { return QVTutorialGuideView::getDevicesByDazuSettingPlist() > 0; };
+    s.sheetOpen = [] { return QApplication::activeModalWidget() != nullptr; };
+    s.aeScanner = [] { return false; };
+    s.showTutorialStep = [](QWidget* window, const QPainterPath& hole, const QVTutorialItem& item) {
+        QVTutorialGuideView::getSharedInstance()->show(window, hole, item);
+    };
+    s.tutorialPopIsShown = [] {
+        return QVTutorialGuideView::sharedInstanceExists() && QVTutorialGuideView::getSharedInstance()->popIsShown();
+    };
+    s.closeTutorialPop = [] { QVTutorialGuideView::getSharedInstance()->setPopIsShown(false); };
+    s.closeTutorial = [](TutorialCloseType kind) { QVTutorialGuideView::getSharedInstance()->closeTutorial(kind); };
+    // The scan window belongs to the profile windows, which offer no close for it yet.
+    s.closeScanWindow = [] { QVLOG_INFO("Scan window close requested by the tutorial."); };
     return s;
+}
+
+// ---- tutorial ----
+
+QString tutorialStepTip(const QString& format, int step, int total, bool arabic) {
+    const QLocale digits = arabic ? QLocale(QStringLiteral("ar")) : QLocale::c();
+    QString out = format;
+    for (int n : {step, total}) {
+        const int at = std::min(out.indexOf(QLatin1String("%d")) < 0 ? int(out.size()) : int(out.indexOf(QLatin1String("%d"))),
+                                out.indexOf(QLatin1String("%@")) < 0 ? int(out.size()) : int(out.indexOf(QLatin1String("%@"))));
+        if (at >= out.size()) break;
+        out.replace(at, 2, digits.toString(n));
+    }
+    return out;
+}
+
+TutorialCloseType tutorialCloseKind(int step, bool ae, bool ai) {
+    const std::optional<int> last = ae ? std::optional(8) : ai ? std::optional(7) : std::nullopt;
+    return last && step == *last ? TutorialCloseType::endAll : TutorialCloseType::skipWithMessage;
+}
+
+std::optional<QVTutorialItem> tutorialStepItem(int step, const TutorialStepContext& c) {
+    auto text = [&](const char* key) { return c.localize ? c.localize(QLatin1String(key)) : QString::fromLatin1(key); };
+    const int total = c.aiControlsShown ? 7 : 6;
+    QVTutorialItem item;
+    auto counter = [&] { return tutorialStepTip(text("IDS_TUTORIAL_STEP_TIP"), step, total, c.arabic); };
+    switch (step) {
+    case 0:
+        item.desc = text("IDS_TUTORIAL_DESC_STEP0");
+        item.currentStepTip = QStringLiteral("0");
+        item.overBtnTitle = text("IDS_TUTORIAL_BTN_LATER");
+        item.nextBtnTitle = text("IDS_TUTORIAL_BTN_START");
+        item.preferred = PopoverPosition::PopoverPositionNone;
+        return item;
+    case 1:
+        item.desc = text("IDS_TUTORIAL_NEWDESC_STEP1");
+        item.currentStepTip = counter();
+        item.overBtnTitle = text("IDS_TUTORIAL_BTN_LATER");
+        item.nextBtnTitle = text("IDS_TUTORIAL_BTN_NEXT");
+        item.preferred = PopoverPosition::PopoverPositionUp;
+        item.forceX = 10;
+        return item;
+    case 7:
+        item.desc = text("IDS_TUTORIAL_DESC_STEP7");
+        item.currentStepTip = counter();
+        item.overBtnTitle = text(c.aeScanner ? "IDS_TUTORIAL_BTN_LATER" : "IDS_TUTORIAL_BTN_COLSE");
+        if (c.aeScanner) item.nextBtnTitle = text("IDS_TUTORIAL_BTN_NEXT");
+        item.preferred = PopoverPosition::PopoverPositionUp;
+        item.forceX = c.windowWidth ? *c.windowWidth - 400 - 20 : 745;
+        item.arrorforceX = c.arabic ? 60 : 340;
+        return item;
+    case 8:
+        item.desc = text("IDS_TUTORIAL_DESC_STEPAE");
+        item.overBtnTitle = text("IDS_TUTORIAL_BTN_COLSE");
+        item.linkLabelStr = text("IDS_TUTORIAL_LINK_STEPAE");
+        item.preferred = PopoverPosition::PopoverPositionNoneAE;
+        return item;
+    default:
+        return std::nullopt;
+    }
+}
+
+void QVHToolbarContainerViewCtl::doStepChange() {
+    auto* config = QVTutorialConfig::shareInstance();
+    if (!config->readTutorial_tutorialSwitch()) return;
+    QWidget* main = services_.mainWindow ? services_.mainWindow() : nullptr;
+    if (!main || !main->isVisible()) return;
+    const int step = config->readTutorial_currentStep();
+    if (step == 0) {
+        if (services_.tutorialFindsDevices && !services_.tutorialFindsDevices()) {
+            config->writeTutorial_tutorialSwitch(false);
+            return;
+        }
+        if (services_.sheetOpen && services_.sheetOpen()) return;
+    }
+    if (step != 0 && step != 1 && step != 7 && step != 8) return;
+    // Built on a later turn of the event loop.
+    std::weak_ptr<QPointer<QVHToolbarContainerViewCtl>> weak = self_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [weak, step] {
+            if (auto s = weak.lock(); s && *s) (*s)->showStep(step);
+        },
+        Qt::QueuedConnection);
+}
+
+void QVHToolbarContainerViewCtl::showStep(int step) {
+    QWidget* main = services_.mainWindow ? services_.mainWindow() : nullptr;
+    if (!main) return;
+    TutorialStepContext context;
+    context.aeScanner = services_.aeScanner && services_.aeScanner();
+    context.aiControlsShown = services_.showAIControl && services_.showAIControl();
+    context.arabic = services_.isArabic && services_.isArabic();
+    context.windowWidth = main->width();
+    context.localize = services_.localize;
+    auto item = tutorialStepItem(step, context);
+    if (!item) return;
+    std::weak_ptr<QPointer<QVHToolbarContainerViewCtl>> weak = self_;
+    item->overSel = [weak](const QVariant&) {
+        if (auto s = weak.lock(); s && *s) (*s)->OverGuideAction();
+    };
+    if (item->nextBtnTitle)
+        item->nextSel = [weak](const QVariant&) {
+            if (auto s = weak.lock(); s && *s) (*s)->nextAction();
+        };
+    QWidget* target = step == 1 ? static_cast<QWidget*>(scanButton) : step == 7 ? ombraAccountBtn : nullptr;
+    QPainterPath hole;
+    if (target) {
+        if (!target->parentWidget()) return;
+        const QRect r(target->mapTo(main, QPoint(0, 0)), target->size());
+        hole.addRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 2, 2);
+    }
+    if (step == 0) NotificationCenter::defaultCenter().post(QLatin1String(K::CloseNoticeView));
+    if (services_.showTutorialStep) services_.showTutorialStep(main, hole, *item);
+}
+
+void QVHToolbarContainerViewCtl::nextAction() {
+    auto* config = QVTutorialConfig::shareInstance();
+    auto closePop = [this] {
+        if (services_.tutorialPopIsShown && services_.tutorialPopIsShown() && services_.closeTutorialPop)
+            services_.closeTutorialPop();
+    };
+    closePop();
+    const int step = config->readTutorial_currentStep() + 1;
+    config->writeTutorial_currentStep(step);
+    if (step == 2) {
+        closePop();
+        scanButtonAction(); // the scan window shows the next steps
+    }
+}
+
+void QVHToolbarContainerViewCtl::OverGuideAction() {
+    const int step = QVTutorialConfig::shareInstance()->readTutorial_currentStep();
+    const auto kind = tutorialCloseKind(step, services_.aeScanner && services_.aeScanner(),
+                                        services_.showAIControl && services_.showAIControl());
+    if (services_.closeTutorial) services_.closeTutorial(kind);
+}
+
+void QVHToolbarContainerViewCtl::tutorialSwitchChange(bool on) {
+    if (on) {
+        auto close = services_.closeScanWindow;
+        QTimer::singleShot(500, this, [close] {
+            if (close) close();
+        });
+        doStepChange();
+        return;
+    }
+    std::weak_ptr<QPointer<QVHToolbarContainerViewCtl>> weak = self_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [weak] {
+            auto s = weak.lock();
+            if (!s || !*s) return;
+            auto& svc = (*s)->services_;
+            if (svc.tutorialPopIsShown && svc.tutorialPopIsShown() && svc.closeTutorialPop) svc.closeTutorialPop();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- construction ----
@@ -497,6 +669,22 @@ void QVHToolbarContainerViewCtl::observeNotifications() {
         if (c->popover_) c->popover_->close();
     });
     add(K::showDataSyncTutorial, [](auto* c, const Notification&) { c->showDataSyncTutorial(); });
+    // The tutorial's configuration posts while it is being made: its changes are taken up on the
+    // next turn of the event loop, never inside its construction.
+    auto later = [weak](std::function<void(QVHToolbarContainerViewCtl*)> f) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [weak, f] {
+                if (auto s = weak.lock(); s && *s) f(*s);
+            },
+            Qt::QueuedConnection);
+    };
+    add(kStepChangeNotification, [later](auto*, const Notification&) { later([](auto* c) { c->doStepChange(); }); });
+    add(kSwitchChangeNotification, [later, object](auto*, const Notification& n) {
+        const QVariant on = object(n);
+        if (on.typeId() != QMetaType::Bool) return;
+        later([on](auto* c) { c->tutorialSwitchChange(on.toBool()); });
+    });
     add(K::closeDataSyncPopover, [](auto* c, const Notification&) { c->closeDataSyncPopover(); });
 }
 

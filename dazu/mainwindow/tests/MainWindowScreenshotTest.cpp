@@ -7,6 +7,7 @@
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
+#include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 #include "dazu/mainwindow/VisibleTexts.h"
 
 #include "AppDelegate.h"
@@ -114,6 +115,7 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
         QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
         services.sendMessageToWatcher = [](const QVariantMap&) {}; // no scan daemon runs here
         QVHMainWndCtl window(services);
+        placeToolbar(&window); // the toolbar as the program places it
         window.setGeometry(40, 40, 1040, 600);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.width() == 1040; }));

@@ -10,6 +10,8 @@
 #include "dazu/mainwindow/QVHSearchField.h"
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
 
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/appkit/AppKit.h"
@@ -500,4 +502,75 @@ TEST_F(Toolbar, CloudToolbarFollowsTheFlagAndStoresTheWidthOnce) {
     EXPECT_EQ(QVCToolbarDocTypeSwitchBtnContainerView::backgroundViewPath(QRectF(0, 0, 161, 30)).at(3),
               QLineF(129, 1, 129, 29));
     delete cloud;
+}
+
+TEST(ToolbarTutorial, StepBubblesAndHowTheyClose) {
+    TutorialStepContext c;
+    c.localize = [](const QString& key) { return key == "IDS_TUTORIAL_STEP_TIP" ? QString("step %d of %d") : key; };
+    c.windowWidth = 1200;
+    auto step1 = tutorialStepItem(1, c);
+    ASSERT_TRUE(step1);
+    EXPECT_EQ(step1->currentStepTip, "step 1 of 6");
+    EXPECT_EQ(step1->nextBtnTitle, "IDS_TUTORIAL_BTN_NEXT");
+    EXPECT_EQ(step1->forceX, 10);
+    c.aiControlsShown = true;
+    auto step7 = tutorialStepItem(7, c);
+    ASSERT_TRUE(step7);
+    EXPECT_EQ(step7->currentStepTip, "step 7 of 7");
+    EXPECT_EQ(step7->forceX, 780);
+    EXPECT_EQ(step7->arrorforceX, 340);
+    EXPECT_EQ(step7->overBtnTitle, "IDS_TUTORIAL_BTN_COLSE");
+    EXPECT_FALSE(step7->nextBtnTitle);
+    c.windowWidth.reset();
+    EXPECT_EQ(tutorialStepItem(7, c)->forceX, 745);
+    c.arabic = true;
+    EXPECT_EQ(tutorialStepItem(7, c)->currentStepTip, QString::fromUtf8("step ٧ of ٧"));
+    EXPECT_EQ(tutorialStepItem(7, c)->arrorforceX, 60);
+    EXPECT_FALSE(tutorialStepItem(3, c));
+    EXPECT_EQ(tutorialStepItem(8, c)->linkLabelStr, "IDS_TUTORIAL_LINK_STEPAE");
+    // Later and Close: the closing message unless the last step is reached.
+    struct Row {
+        int step;
+        bool ae, ai;
+        TutorialCloseType kind;
+    };
+    for (const Row& r : std::vector<Row>{{1, false, false, TutorialCloseType::skipWithMessage},
+                                         {7, false, true, TutorialCloseType::endAll},
+                                         {7, false, false, TutorialCloseType::skipWithMessage},
+                                         {7, true, true, TutorialCloseType::skipWithMessage},
+                                         {8, true, false, TutorialCloseType::endAll}})
+        EXPECT_EQ(tutorialCloseKind(r.step, r.ae, r.ai), r.kind) << r.step << r.ae << r.ai;
+}
+
+TEST_F(Toolbar, TutorialStepsOnTheSharedConfiguration) {
+    bool devices = false;
+    int closedScanWindows = 0;
+    std::vector<QVTutorialItem> shown;
+    services.tutorialFindsDevices = [&] { return devices; };
+    services.sheetOpen = [] { return false; };
+    services.showTutorialStep = [&](QWidget*, const QPainterPath&, const QVTutorialItem& item) { shown.push_back(item); };
+    services.tutorialPopIsShown = [] { return false; };
+    services.closeScanWindow = [&] { ++closedScanWindows; };
+    QVHToolbarContainerViewCtl* t = make();
+    auto* config = QVTutorialConfig::shareInstance();
+    // No scanner in the home settings: switched off at step 0, nothing shown.
+    config->writeTutorial_currentStep(0);
+    config->writeTutorial_tutorialSwitch(true);
+    settle();
+    EXPECT_FALSE(config->readTutorial_tutorialSwitch());
+    EXPECT_TRUE(shown.empty());
+    // Switching it on closes the scan window 0.5 s later and shows step 0.
+    devices = true;
+    config->writeTutorial_tutorialSwitch(true);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return closedScanWindows == 1; }, 20000));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().desc, "IDS_TUTORIAL_DESC_STEP0");
+    // Next on step 1 writes 2 and opens the scan window.
+    config->writeTutorial_currentStep(1);
+    settle();
+    EXPECT_EQ(shown.back().desc, "IDS_TUTORIAL_NEWDESC_STEP1");
+    t->nextAction();
+    EXPECT_EQ(config->readTutorial_currentStep(), 2);
+    EXPECT_EQ(scanWindows, 1);
+    config->writeTutorial_tutorialSwitch(false);
 }

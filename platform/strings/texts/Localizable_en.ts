@@ -7638,7 +7638,7 @@
     </message>
     <message>
         <source>IDS_TUTORIAL_STEP_TIP</source>
-        <translation>Step</translation>
+        <translation>Step %d of %d</translation>
     </message>
     <message>
         <source>IDS_TUTORIAL_TITLE_STEP0</source>

@@ -17,6 +17,8 @@
 #include "dazu/mainwindow/QVHToolbarState.h"
 #include "dazu/mainwindow/QVHToolbarViews.h"
 
+#include "dazu/common/TutorialWindow/QVTutorialItem.h"
+
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Action.h"
 #include "QVReduxKit/ReduxViewController.h"
@@ -39,6 +41,24 @@ class QVCToolbarContainerViewCtl;
 class QVHNoticePopoverView;
 class QVHSearchViewSizeControlImageView;
 class QVHShowDataSyncViewCtl;
+
+// What the tutorial's toolbar steps depend on.
+struct TutorialStepContext {
+    bool aeScanner = false;
+    bool aiControlsShown = false;
+    bool arabic = false;
+    // The main window's width; none without a main window.
+    std::optional<int> windowWidth;
+    std::function<QString(const QString& key)> localize;
+};
+// The bubble of a toolbar step (0, 1, 7 or 8; none for the steps of the scan window). Its buttons'
+// actions are left for the toolbar to bind.
+std::optional<QVTutorialItem> tutorialStepItem(int step, const TutorialStepContext& context);
+// The step counter: "IDS_TUTORIAL_STEP_TIP" with the step and the total (6, or 7 with the AI
+// controls), in the interface's digits.
+QString tutorialStepTip(const QString& format, int step, int total, bool arabic);
+// How Later or Close ends the tutorial: 4 (no closing message) on the last step, else 3.
+TutorialCloseType tutorialCloseKind(int step, bool aeScanner, bool aiControlsShown);
 
 class QVHToolbarContainerViewCtl : public redux::QVReduxViewController, public appkit::ThemeObserver {
     Q_OBJECT
@@ -76,6 +96,16 @@ public:
         std::function<QVariant()> userColor;
         // The menu bar follows the window mode.
         std::function<void(bool isQcloud, bool isDataSync)> menuModeChanged;
+        // The tutorial: the home settings list a scanner, a sheet or modal window is open, the
+        // scanner is an AE one; the overlay's show, close and end; the scan window's close.
+        std::function<bool()> tutorialFindsDevices;
+        std::function<bool()> sheetOpen;
+        std::function<bool()> aeScanner;
+        std::function<void(QWidget* window, const QPainterPath& hole, const QVTutorialItem& item)> showTutorialStep;
+        std::function<bool()> tutorialPopIsShown;
+        std::function<void()> closeTutorialPop;
+        std::function<void(TutorialCloseType kind)> closeTutorial;
+        std::function<void()> closeScanWindow;
         // The token search view placed in the search area.
         std::function<QWidget*(QWidget* parent)> makeSearchView;
     };
@@ -161,6 +191,13 @@ public:
     void removeDataSyncFlag();
     void showDataSyncTutorial();
     void closeDataSyncPopover();
+    // The tutorial's steps in the main window.
+    void doStepChange();
+    void showStep(int step);
+    void nextAction();
+    void OverGuideAction();
+    void tutorialSwitchChange(bool on);
+
     // Restores the search width as the view appears; stores it as it goes.
     void viewWillAppear();
     void viewWillDisappear();
