@@ -47,7 +47,8 @@ QVCToolbarContainerViewCtl::QVCToolbarContainerViewCtl(Services services, QWidge
     dazuOrCloudSwitchView->resize(65, 30);
     auto* container = new QVHModeSwitchContainerView(QRect(0, 0, 65, 30), 2, {32}, 1, dazuOrCloudSwitchView);
     const bool dark = services_.isDark && services_.isDark();
-    auto makeSwitch = [&](int x, QVHToolbarImageName image, const char* tooltip, void (QVCToolbarContainerViewCtl::*action)()) {
+    auto makeSwitch = [&](int x, QVHToolbarImageName image, const char* tooltip,
+                          void (QVCToolbarContainerViewCtl::*action)()) {
         auto* b = new QVIconButton(container);
         b->setGeometry(x, 0, 32, 30);
         b->image = toolbarPicture(image);
@@ -77,8 +78,8 @@ QVCToolbarContainerViewCtl::QVCToolbarContainerViewCtl(Services services, QWidge
     searchViewSizeControlBtn = new QVHSearchViewSizeControlImageView(this);
     searchViewSizeControlBtn->setToolTip(text(SEARCHVIEW_DRAGBTN_TOOLTIP));
     noticeBtn = new QVHToolbarButton(this);
-    noticeBtn->setIcon(QIcon(QPixmap::fromImage(toolbarPicture(
-        dark ? QVHToolbarImageName::btn_notice_d : QVHToolbarImageName::btn_notice))));
+    noticeBtn->setIcon(QIcon(QPixmap::fromImage(
+        toolbarPicture(dark ? QVHToolbarImageName::btn_notice_d : QVHToolbarImageName::btn_notice))));
     noticeBtn->setIconSize(QSize(30, 30));
     noticeBtn->resize(30, 30);
     connect(noticeBtn, &QPushButton::clicked, this, [this] { noticeBtnAction(); });
@@ -89,13 +90,15 @@ QVCToolbarContainerViewCtl::QVCToolbarContainerViewCtl(Services services, QWidge
             if (QThread::currentThread() == thread())
                 changeSearchViewSize(d);
             else
-                QMetaObject::invokeMethod(this, [this, d] { changeSearchViewSize(d); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, d] { changeSearchViewSize(d); }, Qt::QueuedConnection);
         });
-    defaultsConnection_ = connect(Defaults::standard(), &Defaults::valueChanged, this, [this](const QString& key) {
-        if (key != QLatin1String(K::isQcloud)) return;
-        const QVariant v = Defaults::standard()->value(key);
-        if (v.typeId() == QMetaType::Bool) select(v.toBool());
-    });
+    defaultsConnection_ =
+        connect(Defaults::standard(), &Defaults::valueChanged, this, [this](const QString& key) {
+            if (key != QLatin1String(K::isQcloud)) return;
+            const QVariant v = Defaults::standard()->value(key);
+            if (v.typeId() == QMetaType::Bool) select(v.toBool());
+        });
 }
 
 QVCToolbarContainerViewCtl::~QVCToolbarContainerViewCtl() {
@@ -111,9 +114,9 @@ void QVCToolbarContainerViewCtl::select(bool cloud) {
 void QVCToolbarContainerViewCtl::dazuModeBtnAction() {
     const QVariant cloud = Defaults::standard()->value(QLatin1String(K::isQcloud));
     if (cloud.typeId() == QMetaType::Bool && cloud.toBool())
-        Defaults::standard()->setValues({{QLatin1String(K::SearchViewSizeControlBtnConstraint),
-                                          searchViewSizeControlBtnConstraint},
-                                         {QLatin1String(K::isQcloud), false}});
+        Defaults::standard()->setValues(
+            {{QLatin1String(K::SearchViewSizeControlBtnConstraint), searchViewSizeControlBtnConstraint},
+             {QLatin1String(K::isQcloud), false}});
     select(false);
 }
 
@@ -164,8 +167,8 @@ void QVCToolbarContainerViewCtl::layOut() {
 
 void QVCToolbarContainerViewCtl::changeSearchViewSize(const QVariant& deltaX) {
     if (!isVisible() || !qv::plist::variantIsPlainNumber(deltaX)) return;
-    const auto r = SearchWidth::resize(SearchWidth::Toolbar::cloud, searchViewSizeControlBtnConstraint, width(),
-                                       searchContainerView->x(), deltaX.toDouble());
+    const auto r = SearchWidth::resize(SearchWidth::Toolbar::cloud, searchViewSizeControlBtnConstraint,
+                                       width(), searchContainerView->x(), deltaX.toDouble());
     if (!r) return;
     searchViewSizeControlBtnConstraint = r->constant;
     searchViewSizeControlBtn->resizeMode = r->mode;

@@ -8,10 +8,10 @@
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
 
 #include "dazu/common/QVHCommon.h"
-#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
-#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/common/UI/QVCustomUI.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/MainWindowServices.h"
@@ -19,10 +19,10 @@
 #include "HomeEnvironment.h"
 
 #include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
 #include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
-#include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QApplication>
@@ -63,24 +63,34 @@ std::optional<qint64> storedInt(const char* key) {
 
 // The keys the toolbar's state is read from.
 const char* const kStateKeys[] = {
-    K::isQcloud, K::isDataSync, K::currentViewModeTag, K::dataSyncCurrentViewModeTag,
-    K::currentIndexListModeTagKey, K::currentSortModeKey, K::SortKey, K::dataSyncSortKey,
-    K::ascendingTag, K::dataSyncAscendingTag, K::collectBtnIsEnabled, K::isDisplayFavoriteFiles,
+    K::isQcloud,
+    K::isDataSync,
+    K::currentViewModeTag,
+    K::dataSyncCurrentViewModeTag,
+    K::currentIndexListModeTagKey,
+    K::currentSortModeKey,
+    K::SortKey,
+    K::dataSyncSortKey,
+    K::ascendingTag,
+    K::dataSyncAscendingTag,
+    K::collectBtnIsEnabled,
+    K::isDisplayFavoriteFiles,
     K::refreshBtnIsEnabled,
 };
 // The keys whose changes the toolbar follows.
 const char* const kObservedKeys[] = {
-    K::currentViewModeTag, K::currentIndexListModeTagKey, K::metaInfosViewIsShownKey, K::currentSortModeKey,
-    K::collectBtnIsEnabled, K::isQcloud, K::isDataSync, K::refreshBtnIsEnabled, K::dataSyncCurrentViewModeTag,
+    K::currentViewModeTag, K::currentIndexListModeTagKey, K::metaInfosViewIsShownKey,
+    K::currentSortModeKey, K::collectBtnIsEnabled,        K::isQcloud,
+    K::isDataSync,         K::refreshBtnIsEnabled,        K::dataSyncCurrentViewModeTag,
 };
 
 const QColor kDarkSubBg(50, 52, 54);
 
 // The colour of an account index (0 to 8); none outside.
 std::optional<QColor> accountColorOf(qint64 index) {
-    static const QColor colors[9] = {QColor(255, 59, 48),  QColor(255, 149, 0), QColor(255, 204, 0),
-                                     QColor(52, 199, 89),  QColor(0, 199, 190), QColor(0, 122, 255),
-                                     QColor(88, 86, 214),  QColor(175, 82, 222), QColor(255, 45, 85)};
+    static const QColor colors[9] = {QColor(255, 59, 48), QColor(255, 149, 0),  QColor(255, 204, 0),
+                                     QColor(52, 199, 89), QColor(0, 199, 190),  QColor(0, 122, 255),
+                                     QColor(88, 86, 214), QColor(175, 82, 222), QColor(255, 45, 85)};
     if (index < 0 || index > 8) return std::nullopt;
     return colors[index];
 }
@@ -142,10 +152,13 @@ QVHToolbarContainerViewCtl::Services QVHToolbarContainerViewCtl::defaultServices
         QVTutorialGuideView::getSharedInstance()->show(window, hole, item);
     };
     s.tutorialPopIsShown = [] {
-        return QVTutorialGuideView::sharedInstanceExists() && QVTutorialGuideView::getSharedInstance()->popIsShown();
+        return QVTutorialGuideView::sharedInstanceExists() &&
+               QVTutorialGuideView::getSharedInstance()->popIsShown();
     };
     s.closeTutorialPop = [] { QVTutorialGuideView::getSharedInstance()->setPopIsShown(false); };
-    s.closeTutorial = [](TutorialCloseType kind) { QVTutorialGuideView::getSharedInstance()->closeTutorial(kind); };
+    s.closeTutorial = [](TutorialCloseType kind) {
+        QVTutorialGuideView::getSharedInstance()->closeTutorial(kind);
+    };
     // The scan window belongs to the profile windows, which offer no close for it yet.
     s.closeScanWindow = [] { QVLOG_INFO("Scan window close requested by the tutorial."); };
     return s;
@@ -157,8 +170,9 @@ QString tutorialStepTip(const QString& format, int step, int total, bool arabic)
     const QLocale digits = arabic ? QLocale(QStringLiteral("ar")) : QLocale::c();
     QString out = format;
     for (int n : {step, total}) {
-        const int at = std::min(out.indexOf(QLatin1String("%d")) < 0 ? int(out.size()) : int(out.indexOf(QLatin1String("%d"))),
-                                out.indexOf(QLatin1String("%@")) < 0 ? int(out.size()) : int(out.indexOf(QLatin1String("%@"))));
+        const int at = std::min(
+            out.indexOf(QLatin1String("%d")) < 0 ? int(out.size()) : int(out.indexOf(QLatin1String("%d"))),
+            out.indexOf(QLatin1String("%@")) < 0 ? int(out.size()) : int(out.indexOf(QLatin1String("%@"))));
         if (at >= out.size()) break;
         out.replace(at, 2, digits.toString(n));
     }
@@ -171,7 +185,9 @@ TutorialCloseType tutorialCloseKind(int step, bool ae, bool ai) {
 }
 
 std::optional<QVTutorialItem> tutorialStepItem(int step, const TutorialStepContext& c) {
-    auto text = [&](const char* key) { return c.localize ? c.localize(QLatin1String(key)) : QString::fromLatin1(key); };
+    auto text = [&](const char* key) {
+        return c.localize ? c.localize(QLatin1String(key)) : QString::fromLatin1(key);
+    };
     const int total = c.aiControlsShown ? 7 : 6;
     QVTutorialItem item;
     auto counter = [&] { return tutorialStepTip(text("IDS_TUTORIAL_STEP_TIP"), step, total, c.arabic); };
@@ -303,7 +319,8 @@ void QVHToolbarContainerViewCtl::tutorialSwitchChange(bool on) {
             auto s = weak.lock();
             if (!s || !*s) return;
             auto& svc = (*s)->services_;
-            if (svc.tutorialPopIsShown && svc.tutorialPopIsShown() && svc.closeTutorialPop) svc.closeTutorialPop();
+            if (svc.tutorialPopIsShown && svc.tutorialPopIsShown() && svc.closeTutorialPop)
+                svc.closeTutorialPop();
         },
         Qt::QueuedConnection);
 }
@@ -318,8 +335,7 @@ QVIconButton* QVHToolbarContainerViewCtl::makeButton(QWidget* parent, const QRec
     b->setCornerRadius(2);
     b->setToolTip(text(tooltip));
     b->setFocusPolicy(Qt::TabFocus);
-    if (action)
-        b->btnAction = [this, action](QVBaseButton*) { (this->*action)(); };
+    if (action) b->btnAction = [this, action](QVBaseButton*) { (this->*action)(); };
     return b;
 }
 
@@ -354,7 +370,8 @@ QVHToolbarContainerViewCtl::QVHToolbarContainerViewCtl(Services services, QWidge
     // The content-source switch: home, cloud and data sync.
     dazuOrCloudSwitchView = new QWidget(this);
     dazuOrCloudSwitchView->resize(97, 30);
-    switchContainer = new QVHModeSwitchContainerView(QRect(0, 0, 97, 30), 2, {32, 65}, 1, dazuOrCloudSwitchView);
+    switchContainer =
+        new QVHModeSwitchContainerView(QRect(0, 0, 97, 30), 2, {32, 65}, 1, dazuOrCloudSwitchView);
     dazuModeBtn = makeButton(switchContainer, QRect(0, 0, 32, 30), HOMEBTN_TOOLTIP,
                              &QVHToolbarContainerViewCtl::dazuModeBtnAction);
     cloudModeBtn = makeButton(switchContainer, QRect(32, 0, 33, 30), CLOUDBTN_TOOLTIP,
@@ -399,7 +416,8 @@ QVHToolbarContainerViewCtl::QVHToolbarContainerViewCtl(Services services, QWidge
     setSortMenuTitles();
     fileListSwitchView = new QWidget(this);
     fileListSwitchView->resize(97, 30);
-    auto* viewContainer = new QVHModeSwitchContainerView(QRect(0, 0, 97, 30), 2, {32, 65}, 1, fileListSwitchView);
+    auto* viewContainer =
+        new QVHModeSwitchContainerView(QRect(0, 0, 97, 30), 2, {32, 65}, 1, fileListSwitchView);
     summaryModeButton = makeButton(viewContainer, QRect(0, 0, 32, 30), SUMMARYBTN_TOOLTIP,
                                    &QVHToolbarContainerViewCtl::summaryModeButtonAction);
     thumbnailModeButton = makeButton(viewContainer, QRect(32, 0, 33, 30), THUMBNAIL_TOOLTIP,
@@ -434,9 +452,19 @@ QVHToolbarContainerViewCtl::QVHToolbarContainerViewCtl(Services services, QWidge
         }
 
     // The Tab order runs from the leading edge to the trailing one.
-    QWidget* chain[] = {scanButton, dazuModeBtn, cloudModeBtn, cloudSyncModeBtn, collectButton,
-                        sortButton, sortMenuButton, summaryModeButton, thumbnailModeButton,
-                        dataModeButton, expandCollapseMetaViewBtn, refreshButton, noticeButton};
+    QWidget* chain[] = {scanButton,
+                        dazuModeBtn,
+                        cloudModeBtn,
+                        cloudSyncModeBtn,
+                        collectButton,
+                        sortButton,
+                        sortMenuButton,
+                        summaryModeButton,
+                        thumbnailModeButton,
+                        dataModeButton,
+                        expandCollapseMetaViewBtn,
+                        refreshButton,
+                        noticeButton};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
 
@@ -498,12 +526,18 @@ void QVHToolbarContainerViewCtl::apply() {
         QAbstractButton* button;
     };
     const Entry entries[] = {
-        {B::home, dazuModeBtn},          {B::cloud, cloudModeBtn},
-        {B::cloudSync, cloudSyncModeBtn}, {B::collect, collectButton},
-        {B::sort, sortButton},            {B::sortMenu, sortMenuButton},
-        {B::summary, summaryModeButton},  {B::thumbnail, thumbnailModeButton},
-        {B::data, dataModeButton},        {B::panel, expandCollapseMetaViewBtn},
-        {B::refresh, refreshButton},      {B::notice, noticeButton},
+        {B::home, dazuModeBtn},
+        {B::cloud, cloudModeBtn},
+        {B::cloudSync, cloudSyncModeBtn},
+        {B::collect, collectButton},
+        {B::sort, sortButton},
+        {B::sortMenu, sortMenuButton},
+        {B::summary, summaryModeButton},
+        {B::thumbnail, thumbnailModeButton},
+        {B::data, dataModeButton},
+        {B::panel, expandCollapseMetaViewBtn},
+        {B::refresh, refreshButton},
+        {B::notice, noticeButton},
     };
     const bool dark = services_.isDark && services_.isDark();
     const QColor hover = dark ? grey(85) : grey(213);
@@ -598,7 +632,8 @@ void QVHToolbarContainerViewCtl::react(const QString& key) {
     }
     state_ = toolbarState(inputs(), state_);
     // An index list fills the content area: the content list's state is emptied.
-    if (state_.viewModeShown == 3 && (before.viewModeShown != 3 || key == QLatin1String(K::currentIndexListModeTagKey)))
+    if (state_.viewModeShown == 3 &&
+        (before.viewModeShown != 3 || key == QLatin1String(K::currentIndexListModeTagKey)))
         if (services_.dispatch && !services_.dispatch(QVFileActionCreator::emptyfilesstate()))
             std::puts("Failed to dispatch!");
 }
@@ -607,7 +642,8 @@ void QVHToolbarContainerViewCtl::setSortMenuTitles() {
     const bool sync = storedBool(K::isDataSync).value_or(false);
     const char* titles[4] = {"IDS_Metabasic_scandate",
                              sync ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE" : "IDS_Metabasic_modifydate",
-                             "IDS_SortButton_MenuItem_DraftDate_Title", "IDS_SortButton_MenuItem_Title_Title"};
+                             "IDS_SortButton_MenuItem_DraftDate_Title",
+                             "IDS_SortButton_MenuItem_Title_Title"};
     const QList<QAction*> items = sortMenu->actions();
     for (int i = 0; i < 4 && i < items.size(); ++i)
         items[i]->setText(text(titles[i]));
@@ -628,11 +664,13 @@ void QVHToolbarContainerViewCtl::observeNotifications() {
                 QMetaObject::invokeMethod(qApp, run, Qt::QueuedConnection);
         };
     };
-    auto add = [&](const char* name, std::function<void(QVHToolbarContainerViewCtl*, const Notification&)> f) {
+    auto add = [&](const char* name,
+                   std::function<void(QVHToolbarContainerViewCtl*, const Notification&)> f) {
         observers_.push_back(centre.addObserver(QLatin1String(name), nullptr, on(std::move(f))));
     };
     auto object = [](const Notification& n) { return n.userInfo.value(QLatin1String(K::object)); };
-    add(K::changeSize, [](auto* c, const Notification& n) { c->changeSearchViewSize(n.userInfo.value(K::deltaX)); });
+    add(K::changeSize,
+        [](auto* c, const Notification& n) { c->changeSearchViewSize(n.userInfo.value(K::deltaX)); });
     add(K::sortFile, [object](auto* c, const Notification& n) { c->sortFile(object(n)); });
     add(K::sortModeChange, [object](auto* c, const Notification& n) {
         if (qv::plist::variantIsInteger(object(n))) c->sortModeChange(int(object(n).toLongLong()));
@@ -679,7 +717,8 @@ void QVHToolbarContainerViewCtl::observeNotifications() {
             },
             Qt::QueuedConnection);
     };
-    add(kStepChangeNotification, [later](auto*, const Notification&) { later([](auto* c) { c->doStepChange(); }); });
+    add(kStepChangeNotification,
+        [later](auto*, const Notification&) { later([](auto* c) { c->doStepChange(); }); });
     add(kSwitchChangeNotification, [later, object](auto*, const Notification& n) {
         const QVariant on = object(n);
         if (on.typeId() != QMetaType::Bool) return;
@@ -710,9 +749,9 @@ void QVHToolbarContainerViewCtl::viewWillAppear() {
     const QVariant stored = standard()->value(QLatin1String(K::SearchViewSizeControlBtnConstraint));
     const bool arabic = services_.isArabic && services_.isArabic();
     auto leading = [&](QWidget* w) { return arabic ? width() - w->width() - w->x() : w->x(); };
-    const auto r = SearchWidth::restore(qv::plist::variantIsPlainNumber(stored) ? std::optional(stored.toDouble())
-                                                                                 : std::nullopt,
-                                        leading(searchContainerView), leading(noticeBtnContainerView), arabic);
+    const auto r = SearchWidth::restore(
+        qv::plist::variantIsPlainNumber(stored) ? std::optional(stored.toDouble()) : std::nullopt,
+        leading(searchContainerView), leading(noticeBtnContainerView), arabic);
     searchViewSizeControlBtnConstraint = r.constant;
     searchMode_ = r.mode;
     searchViewSizeControlBtn->resizeMode = r.mode;
@@ -721,7 +760,8 @@ void QVHToolbarContainerViewCtl::viewWillAppear() {
 
 void QVHToolbarContainerViewCtl::viewWillDisappear() {
     widthRestored_ = false;
-    standard()->setValue(QLatin1String(K::SearchViewSizeControlBtnConstraint), searchViewSizeControlBtnConstraint);
+    standard()->setValue(QLatin1String(K::SearchViewSizeControlBtnConstraint),
+                         searchViewSizeControlBtnConstraint);
 }
 
 void QVHToolbarContainerViewCtl::resizeEvent(QResizeEvent* event) {
@@ -735,9 +775,7 @@ void QVHToolbarContainerViewCtl::layOut() {
     const bool account = ombraAccountBtn->parentWidget() == this;
     if (W > 0) searchViewSizeControlBtnConstraint = SearchWidth::clamp(searchViewSizeControlBtnConstraint, W);
     // Left-to-right positions; an Arabic interface mirrors them.
-    auto place = [&](QWidget* w, int x, int y) {
-        w->move(arabic ? W - x - w->width() : x, y);
-    };
+    auto place = [&](QWidget* w, int x, int y) { w->move(arabic ? W - x - w->width() : x, y); };
     place(scanButton, 10, 14);
     const int switchX = 10 + scanButton->width() + 10;
     place(dazuOrCloudSwitchView, switchX, 15);
@@ -832,8 +870,8 @@ void QVHToolbarContainerViewCtl::scanButtonAction() {
         // The older manager may take up to a minute to answer: asked on a worker thread, with the
         // spinner up meanwhile, and answered on the GUI thread.
         auto& spinner = QVHSpinProgressIndicator::shared();
-        const auto token = spinner.beginProgress(QString(), QString(), services_.mainWindow ? services_.mainWindow() : nullptr,
-                                                 false, false);
+        const auto token = spinner.beginProgress(
+            QString(), QString(), services_.mainWindow ? services_.mainWindow() : nullptr, false, false);
         std::weak_ptr<QPointer<QVHToolbarContainerViewCtl>> weak = self_;
         auto ask = services_.openManagerSetting;
         std::thread([weak, ask, token] {
@@ -857,8 +895,9 @@ void QVHToolbarContainerViewCtl::scanButtonAction() {
 // ---- refresh ----
 
 void QVHToolbarContainerViewCtl::fetchSyncFiles(int whereType) {
-    const QVariantMap request{{QStringLiteral("sort_key"), services_.syncSortKey ? services_.syncSortKey() : 0},
-                              {QStringLiteral("sort_order"), services_.syncSortOrder ? services_.syncSortOrder() : 0}};
+    const QVariantMap request{
+        {QStringLiteral("sort_key"), services_.syncSortKey ? services_.syncSortKey() : 0},
+        {QStringLiteral("sort_order"), services_.syncSortOrder ? services_.syncSortOrder() : 0}};
     if (services_.dispatch)
         services_.dispatch(QVFileActionCreator::getSyncFiles(request, searchWhereType(whereType)));
 }
@@ -869,13 +908,15 @@ void QVHToolbarContainerViewCtl::refreshButtonAction() {
         return;
     }
     if (services_.isScanning && services_.isScanning()) {
-        const QVariantMap edited = services_.objectIDsEditedByScan ? services_.objectIDsEditedByScan() : QVariantMap();
+        const QVariantMap edited =
+            services_.objectIDsEditedByScan ? services_.objectIDsEditedByScan() : QVariantMap();
         if (!edited.isEmpty()) {
             showAlert(QStringLiteral("IDS_Scan_Edit_Failed"));
             return;
         }
     }
-    const QVariant selected = standard()->mapValue(QLatin1String(K::SidebarSelectedItem))
+    const QVariant selected = standard()
+                                  ->mapValue(QLatin1String(K::SidebarSelectedItem))
                                   .value(QLatin1String(K::SelectedItemObjID));
     if (selected.typeId() != QMetaType::QString || selected.toString().isEmpty()) return;
     if (services_.updateFolder) services_.updateFolder(selected.toString());
@@ -891,7 +932,8 @@ void QVHToolbarContainerViewCtl::viewModeButtonAction(int tag) {
 void QVHToolbarContainerViewCtl::sortMenuAction() {
     for (QAction* item : sortMenu->actions())
         item->setChecked(state_.sortMenuItemTag && *state_.sortMenuItemTag == item->data().toInt());
-    sortMenu->popup(sortMenuButton->mapToGlobal(QPoint(sortMenuButton->width() - 8, sortMenuButton->height())));
+    sortMenu->popup(
+        sortMenuButton->mapToGlobal(QPoint(sortMenuButton->width() - 8, sortMenuButton->height())));
 }
 
 void QVHToolbarContainerViewCtl::sortModeChange(int tag) {
@@ -979,7 +1021,8 @@ void QVHToolbarContainerViewCtl::dazuModeBtnAction() {
 
 void QVHToolbarContainerViewCtl::cloudModeBtnAction() {
     if (!storedBool(K::isQcloud).value_or(false)) {
-        standard()->setValue(QLatin1String(K::SearchViewSizeControlBtnConstraint), searchViewSizeControlBtnConstraint);
+        standard()->setValue(QLatin1String(K::SearchViewSizeControlBtnConstraint),
+                             searchViewSizeControlBtnConstraint);
         standard()->setValue(QLatin1String(K::isQcloud), true);
     }
     selectMode(ToolbarMode::cloud);
@@ -1000,19 +1043,22 @@ void QVHToolbarContainerViewCtl::showDataSyncFlagForFirstStart() {
     // The dot sits on the data-sync button's top corner.
     const int x = arabic ? 3 : switchContainer->width() - 11;
     new QVHToolbarDataSyncBtnBadgeView(QRect(x, 2, 8, 8), QColor(0, 153, 204), dazuOrCloudSwitchView);
-    for (auto* dot : dazuOrCloudSwitchView->findChildren<QVHToolbarDataSyncBtnBadgeView*>()) dot->raise();
+    for (auto* dot : dazuOrCloudSwitchView->findChildren<QVHToolbarDataSyncBtnBadgeView*>())
+        dot->raise();
 }
 
 void QVHToolbarContainerViewCtl::removeDataSyncFlag() {
     if (dazuOrCloudSwitchView->isHidden()) return;
-    qDeleteAll(dazuOrCloudSwitchView->findChildren<QVHToolbarDataSyncBtnBadgeView*>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(
+        dazuOrCloudSwitchView->findChildren<QVHToolbarDataSyncBtnBadgeView*>(Qt::FindDirectChildrenOnly));
 }
 
 void QVHToolbarContainerViewCtl::showDataSyncTutorial() {
     if (dazuOrCloudSwitchView->isHidden() || cloudSyncModeBtn->parentWidget() != switchContainer) return;
     const QVariant due = standard()->value(QLatin1String(K::isShowDataSyncTutorialKey));
     if (due.typeId() == QMetaType::Bool && !due.toBool()) return;
-    if (QWidget* focus = QApplication::focusWidget(); focus && window()->isAncestorOf(focus)) focus->clearFocus();
+    if (QWidget* focus = QApplication::focusWidget(); focus && window()->isAncestorOf(focus))
+        focus->clearFocus();
     if (popoverDataSync_) popoverDataSync_->close();
     auto* popover = new QWidget(cloudSyncModeBtn, Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose);
@@ -1046,11 +1092,12 @@ void QVHToolbarContainerViewCtl::changeSearchViewSize(const QVariant& deltaX) {
     // The cloud toolbar's handle posts the same notification while this toolbar is hidden.
     if (!isVisible() || !qv::plist::variantIsPlainNumber(deltaX)) return;
     const bool arabic = services_.isArabic && services_.isArabic();
-    const double x = arabic ? width() - searchContainerView->width() - searchContainerView->x()
-                            : searchContainerView->x();
-    const double arabicMin = scanButton->width() + dazuOrCloudSwitchView->width() + 45 + SearchWidth::searchViewMinWidth;
-    const auto r = SearchWidth::resize(SearchWidth::Toolbar::main, searchViewSizeControlBtnConstraint, width(), x,
-                                       deltaX.toDouble(), arabic, arabicMin);
+    const double x =
+        arabic ? width() - searchContainerView->width() - searchContainerView->x() : searchContainerView->x();
+    const double arabicMin =
+        scanButton->width() + dazuOrCloudSwitchView->width() + 45 + SearchWidth::searchViewMinWidth;
+    const auto r = SearchWidth::resize(SearchWidth::Toolbar::main, searchViewSizeControlBtnConstraint,
+                                       width(), x, deltaX.toDouble(), arabic, arabicMin);
     if (!r) return;
     searchViewSizeControlBtnConstraint = r->constant;
     searchMode_ = r->mode;
@@ -1073,12 +1120,14 @@ void QVHToolbarContainerViewCtl::noticeBadgeView(int n) {
     const int x = arabic ? 0 : noticeBtnContainerView->width() - badgeW;
     // The badge's top edge 14 points below the holder's top in y-up terms: near the button's top.
     const int y = std::max(0, noticeBtnContainerView->height() - 14 - badgeH);
-    _badgeView = new QVHToolbarNoticeBtnBadgeView(QRect(x, y, badgeW, badgeH), number, noticeBtnContainerView);
+    _badgeView =
+        new QVHToolbarNoticeBtnBadgeView(QRect(x, y, badgeW, badgeH), number, noticeBtnContainerView);
     _badgeView->setVisible(n >= 1);
 }
 
 void QVHToolbarContainerViewCtl::noticeButtonAction() {
-    if (QWidget* focus = QApplication::focusWidget(); focus && window()->isAncestorOf(focus)) focus->clearFocus();
+    if (QWidget* focus = QApplication::focusWidget(); focus && window()->isAncestorOf(focus))
+        focus->clearFocus();
     if (_numberOfWholeNotices <= 0) return;
     if (popover_ && popover_->isVisible()) {
         popover_->close();
@@ -1090,7 +1139,8 @@ void QVHToolbarContainerViewCtl::noticeButtonAction() {
 // ---- account ----
 
 void QVHToolbarContainerViewCtl::setombraAccountView() {
-    if (!services_.showAIControl || !services_.showAIControl() || ombraAccountBtn->parentWidget() == this) return;
+    if (!services_.showAIControl || !services_.showAIControl() || ombraAccountBtn->parentWidget() == this)
+        return;
     const bool signedIn = services_.activationType && services_.activationType() == 4;
     if (signedIn) {
         const QVariant color = services_.userColor ? services_.userColor() : QVariant();
@@ -1138,7 +1188,8 @@ void QVHToolbarContainerViewCtl::addFlagForFirstAIUse(QWidget* view) {
     // in the toolbar so that it may reach outside the button.
     _badgeViewForAIOCR = new QVHToolbarDataSyncBtnBadgeView(QRect(0, 0, 8, 8), Qt::red, view->parentWidget());
     const QPointF corner = QPointF(view->geometry().topRight()) + QPointF(1, 0);
-    _badgeViewForAIOCR->move(int(std::round(corner.x() + 4.0 / 3 - 8)), int(std::round(corner.y() - 4.0 / 3)));
+    _badgeViewForAIOCR->move(int(std::round(corner.x() + 4.0 / 3 - 8)),
+                             int(std::round(corner.y() - 4.0 / 3)));
     _badgeViewForAIOCR->setProperty("overlap", 4.0 / 3);
     _badgeViewForAIOCR->show();
     _badgeViewForAIOCR->raise();
@@ -1199,7 +1250,7 @@ QVHToolbarViewCtl::~QVHToolbarViewCtl() {
 void QVHToolbarViewCtl::updateToolBarViewLastControl() {
     QVHToolbarContainerViewCtl* t = _qvhToolbarContainerViewCtl;
     lastControl = t->ombraAccountBtn->parentWidget() == t ? static_cast<QWidget*>(t->ombraAccountBtn)
-                                                           : static_cast<QWidget*>(t->noticeButton);
+                                                          : static_cast<QWidget*>(t->noticeButton);
 }
 
 int& QVHToolbarAndDataSplitViewCtl::linkDelayMs() {
@@ -1233,7 +1284,8 @@ void QVHToolbarAndDataSplitViewCtl::updateToolBarViewLastControl() {
 }
 
 bool QVHToolbarAndDataSplitViewCtl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _nextKeyView && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+    if (watched == _nextKeyView &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         modifyKeyViewChain();
     return false;
 }
@@ -1267,7 +1319,8 @@ QVHToolbarViewCtl* placeToolbar(QWidget* mainWindow, QVHToolbarContainerViewCtl:
     layout->addWidget(host);
     // The content is the widget below the toolbar area.
     QWidget* content = nullptr;
-    if (auto* column = area->parentWidget() ? qobject_cast<QBoxLayout*>(area->parentWidget()->layout()) : nullptr)
+    if (auto* column =
+            area->parentWidget() ? qobject_cast<QBoxLayout*>(area->parentWidget()->layout()) : nullptr)
         for (int i = 0; i < column->count(); ++i)
             if (QWidget* w = column->itemAt(i)->widget(); w && w != area) content = w;
     new QVHToolbarAndDataSplitViewCtl(host, content, host);

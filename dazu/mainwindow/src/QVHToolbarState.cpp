@@ -11,17 +11,48 @@ namespace K = ToolbarKey;
 namespace {
 
 const char* const kImageNames[kToolbarImageNameCount] = {
-    "btn_scan", "btn_toolbar_ThisPC", "btn_toolbar_QuvindraCloud", "btn_drag_searchView",
-    "btn_toolbar_star_on", "btn_toolbar_star_off", "btn_sort_ascending", "btn_sort_descending",
-    "btn_sort_disable", "btn_sort_arrow", "btn_view_summary", "btn_view_data", "btn_view_thumbnail",
-    "btn_contentsview", "btn_notice", "btn_contentsview_d", "btn_notice_d", "btn_search_d",
-    "btn_sort_ascending_d", "btn_sort_descending_d", "btn_toolbar_star_off_d", "btn_toolbar_star_on_d",
-    "btn_view_data_d_selected", "btn_view_data_d", "btn_view_summary_d_selected", "btn_view_summary_d",
-    "btn_view_thumbnail_d_selected", "btn_view_thumbnail_d", "toolbar_btn_QuvindraCloud_d_selected",
-    "toolbar_btn_QuvindraCloud_d", "toolbar_btn_ThisPC_d_selected", "toolbar_btn_ThisPC_d",
-    "btn_view_summary_arabic", "btn_view_summary_d_arabic", "btn_view_summary_d_selected_arabic",
-    "btn_contentsview_arabic", "btn_contentsview_d_arabic", "btn_refresh", "btn_refresh_d",
-    "btn_refresh_disable", "btn_toolbar_cloudSync", "btn_toolbar_cloudSync_d",
+    "btn_scan",
+    "btn_toolbar_ThisPC",
+    "btn_toolbar_QuvindraCloud",
+    "btn_drag_searchView",
+    "btn_toolbar_star_on",
+    "btn_toolbar_star_off",
+    "btn_sort_ascending",
+    "btn_sort_descending",
+    "btn_sort_disable",
+    "btn_sort_arrow",
+    "btn_view_summary",
+    "btn_view_data",
+    "btn_view_thumbnail",
+    "btn_contentsview",
+    "btn_notice",
+    "btn_contentsview_d",
+    "btn_notice_d",
+    "btn_search_d",
+    "btn_sort_ascending_d",
+    "btn_sort_descending_d",
+    "btn_toolbar_star_off_d",
+    "btn_toolbar_star_on_d",
+    "btn_view_data_d_selected",
+    "btn_view_data_d",
+    "btn_view_summary_d_selected",
+    "btn_view_summary_d",
+    "btn_view_thumbnail_d_selected",
+    "btn_view_thumbnail_d",
+    "toolbar_btn_QuvindraCloud_d_selected",
+    "toolbar_btn_QuvindraCloud_d",
+    "toolbar_btn_ThisPC_d_selected",
+    "toolbar_btn_ThisPC_d",
+    "btn_view_summary_arabic",
+    "btn_view_summary_d_arabic",
+    "btn_view_summary_d_selected_arabic",
+    "btn_contentsview_arabic",
+    "btn_contentsview_d_arabic",
+    "btn_refresh",
+    "btn_refresh_d",
+    "btn_refresh_disable",
+    "btn_toolbar_cloudSync",
+    "btn_toolbar_cloudSync_d",
     "btn_toolbar_cloudSync_d_Click",
 };
 
@@ -35,26 +66,40 @@ struct GlyphParts {
 };
 GlyphParts partsOf(ToolbarGlyph g) {
     switch (g) {
-    case ToolbarGlyph::scan: return {"btn_scan", "btn_scan", "", nullptr};
-    case ToolbarGlyph::thisPC: return {"btn_toolbar_ThisPC", "toolbar_btn_ThisPC_d", "_selected", nullptr};
+    case ToolbarGlyph::scan:
+        return {"btn_scan", "btn_scan", "", nullptr};
+    case ToolbarGlyph::thisPC:
+        return {"btn_toolbar_ThisPC", "toolbar_btn_ThisPC_d", "_selected", nullptr};
     case ToolbarGlyph::cloud:
         return {"btn_toolbar_QuvindraCloud", "toolbar_btn_QuvindraCloud_d", "_selected", nullptr};
-    case ToolbarGlyph::cloudSync: return {"btn_toolbar_cloudSync", "btn_toolbar_cloudSync_d", "_Click", nullptr};
-    case ToolbarGlyph::dragSearch: return {"btn_drag_searchView", "btn_drag_searchView", "", nullptr};
-    case ToolbarGlyph::starOn: return {"btn_toolbar_star_on", "btn_toolbar_star_on_d", "", nullptr};
-    case ToolbarGlyph::starOff: return {"btn_toolbar_star_off", "btn_toolbar_star_off_d", "", nullptr};
+    case ToolbarGlyph::cloudSync:
+        return {"btn_toolbar_cloudSync", "btn_toolbar_cloudSync_d", "_Click", nullptr};
+    case ToolbarGlyph::dragSearch:
+        return {"btn_drag_searchView", "btn_drag_searchView", "", nullptr};
+    case ToolbarGlyph::starOn:
+        return {"btn_toolbar_star_on", "btn_toolbar_star_on_d", "", nullptr};
+    case ToolbarGlyph::starOff:
+        return {"btn_toolbar_star_off", "btn_toolbar_star_off_d", "", nullptr};
     case ToolbarGlyph::sortAscending:
         return {"btn_sort_ascending", "btn_sort_ascending_d", "", "btn_sort_disable"};
     case ToolbarGlyph::sortDescending:
         return {"btn_sort_descending", "btn_sort_descending_d", "", "btn_sort_disable"};
-    case ToolbarGlyph::sortArrow: return {"btn_sort_arrow", "btn_sort_arrow", "", nullptr};
-    case ToolbarGlyph::viewSummary: return {"btn_view_summary", "btn_view_summary_d", "_selected", nullptr};
-    case ToolbarGlyph::viewData: return {"btn_view_data", "btn_view_data_d", "_selected", nullptr};
-    case ToolbarGlyph::viewThumbnail: return {"btn_view_thumbnail", "btn_view_thumbnail_d", "_selected", nullptr};
-    case ToolbarGlyph::contentsView: return {"btn_contentsview", "btn_contentsview_d", "", nullptr};
-    case ToolbarGlyph::notice: return {"btn_notice", "btn_notice_d", "", nullptr};
-    case ToolbarGlyph::refresh: return {"btn_refresh", "btn_refresh_d", "", "btn_refresh_disable"};
-    case ToolbarGlyph::search: return {"btn_search_d", "btn_search_d", "", nullptr};
+    case ToolbarGlyph::sortArrow:
+        return {"btn_sort_arrow", "btn_sort_arrow", "", nullptr};
+    case ToolbarGlyph::viewSummary:
+        return {"btn_view_summary", "btn_view_summary_d", "_selected", nullptr};
+    case ToolbarGlyph::viewData:
+        return {"btn_view_data", "btn_view_data_d", "_selected", nullptr};
+    case ToolbarGlyph::viewThumbnail:
+        return {"btn_view_thumbnail", "btn_view_thumbnail_d", "_selected", nullptr};
+    case ToolbarGlyph::contentsView:
+        return {"btn_contentsview", "btn_contentsview_d", "", nullptr};
+    case ToolbarGlyph::notice:
+        return {"btn_notice", "btn_notice_d", "", nullptr};
+    case ToolbarGlyph::refresh:
+        return {"btn_refresh", "btn_refresh_d", "", "btn_refresh_disable"};
+    case ToolbarGlyph::search:
+        return {"btn_search_d", "btn_search_d", "", nullptr};
     }
     return {"btn_scan", "btn_scan", "", nullptr};
 }
@@ -124,11 +169,16 @@ std::optional<int> sortMenuTagForSortKey(const QVariant& sortKey) {
 
 std::optional<QString> sortKeyForSortMenuTag(int tag) {
     switch (tag) {
-    case 0: return QString::fromLatin1(K::scanDateKeyPath);
-    case 1: return QString::fromLatin1(K::modifiedDateKey);
-    case 2: return QString::fromLatin1(K::draftDateKey);
-    case 3: return QString::fromLatin1(K::titleKey);
-    default: return std::nullopt;
+    case 0:
+        return QString::fromLatin1(K::scanDateKeyPath);
+    case 1:
+        return QString::fromLatin1(K::modifiedDateKey);
+    case 2:
+        return QString::fromLatin1(K::draftDateKey);
+    case 3:
+        return QString::fromLatin1(K::titleKey);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -208,8 +258,8 @@ ToolbarState toolbarState(const ToolbarInputs& in, const ToolbarState& previous)
         setEnabled(s[B::sort], enabled);
         setEnabled(s[B::sortMenu], enabled);
         const bool ascending = boolOf(d, sync ? K::dataSyncAscendingTag : K::ascendingTag).value_or(false);
-        s[B::sort].image = toolbarImage(ascending ? ToolbarGlyph::sortAscending : ToolbarGlyph::sortDescending,
-                                        look(false, !enabled));
+        s[B::sort].image = toolbarImage(
+            ascending ? ToolbarGlyph::sortAscending : ToolbarGlyph::sortDescending, look(false, !enabled));
         s[B::sortMenu].image = toolbarImage(ToolbarGlyph::sortArrow, look());
         s[B::sort].hidden = s[B::sortMenu].hidden = cloud;
         s[B::sort].tooltip = QLatin1String(SORTBTN_TOOLTIP);
@@ -253,9 +303,12 @@ ToolbarState toolbarState(const ToolbarInputs& in, const ToolbarState& previous)
         std::optional<int> shown;
         if (in.dark)
             if (const auto v = intOf(d, sync ? K::dataSyncCurrentViewModeTag : K::currentViewModeTag)) {
-                if (*v == 2) shown = 2;
-                else if (*v == 1 && !sync) shown = 1;
-                else if (!sync || *v == 0) shown = 0;
+                if (*v == 2)
+                    shown = 2;
+                else if (*v == 1 && !sync)
+                    shown = 1;
+                else if (!sync || *v == 0)
+                    shown = 0;
             }
         const ToolbarLook plain{shown.has_value(), false, in.arabic, false};
         auto viewLook = [&](int mine) {

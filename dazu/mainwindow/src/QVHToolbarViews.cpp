@@ -187,7 +187,8 @@ QImage QVHToolbarScanButton::drawnImage() {
         p.setFont(font);
         p.setPen(Qt::white);
         const QRectF textRect(0, height() * 0.5 - 9, width(), 18);
-        const QString shown = QFontMetrics(font).elidedText(*attributedStringForTitle, Qt::ElideMiddle, width());
+        const QString shown =
+            QFontMetrics(font).elidedText(*attributedStringForTitle, Qt::ElideMiddle, width());
         p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter, shown);
     }
     return out;
@@ -200,7 +201,8 @@ void QVHToolbarScanButton::paintEvent(QPaintEvent*) {
 
 // ---- badges ----
 
-QVHToolbarNoticeBtnBadgeView::QVHToolbarNoticeBtnBadgeView(const QRect& frame, const QString& t, QWidget* parent)
+QVHToolbarNoticeBtnBadgeView::QVHToolbarNoticeBtnBadgeView(const QRect& frame, const QString& t,
+                                                           QWidget* parent)
     : QWidget(parent), text(t) {
     setGeometry(frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -230,8 +232,9 @@ void QVHToolbarNoticeBtnBadgeView::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(Qt::white);
     const QRectF r = textRect();
-    p.drawText(QRectF(r.x(), r.y(), QFontMetricsF(font).horizontalAdvance(*text) + 1, QFontMetricsF(font).height()),
-               Qt::AlignLeft | Qt::AlignTop, *text);
+    p.drawText(
+        QRectF(r.x(), r.y(), QFontMetricsF(font).horizontalAdvance(*text) + 1, QFontMetricsF(font).height()),
+        Qt::AlignLeft | Qt::AlignTop, *text);
 }
 
 QVHCloudIconBadgeView::QVHCloudIconBadgeView(const QRect& frame, const QColor& color, const QImage& image,

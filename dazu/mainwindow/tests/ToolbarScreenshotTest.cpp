@@ -44,11 +44,18 @@ protected:
         QApplication::setFont(font);
         routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
         auto* d = qv::Defaults::standard();
-        d->setValues({{"isQcloud", false}, {"isDataSync", false}, {"currentViewModeTag", 0},
-                      {"dataSyncCurrentViewModeTag", 2}, {"currentIndexListModeTagKey", 3},
-                      {"currentSortModeKey", 0}, {"SortKey", "scanInfo.createDate"}, {"ascendingTag", false},
-                      {"collectBtnIsEnabled", true}, {"isDisplayFavoriteFiles", false},
-                      {"refreshBtnIsEnabled", true}, {"isFirstStartUpSyncKey", true}});
+        d->setValues({{"isQcloud", false},
+                      {"isDataSync", false},
+                      {"currentViewModeTag", 0},
+                      {"dataSyncCurrentViewModeTag", 2},
+                      {"currentIndexListModeTagKey", 3},
+                      {"currentSortModeKey", 0},
+                      {"SortKey", "scanInfo.createDate"},
+                      {"ascendingTag", false},
+                      {"collectBtnIsEnabled", true},
+                      {"isDisplayFavoriteFiles", false},
+                      {"refreshBtnIsEnabled", true},
+                      {"isFirstStartUpSyncKey", true}});
         d->remove("SearchViewSizeControlBtnConstraint");
     }
     void TearDown() override {

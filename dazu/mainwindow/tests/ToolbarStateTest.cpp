@@ -32,10 +32,18 @@ QApplication* const kApp = app();
 
 // The registered defaults of a new installation.
 QVariantMap registered() {
-    return {{"isQcloud", false},          {"isDataSync", false},         {"currentViewModeTag", 0},
-            {"dataSyncCurrentViewModeTag", 0}, {"currentIndexListModeTagKey", 3}, {"currentSortModeKey", 0},
-            {"SortKey", "scanInfo.createDate"}, {"dataSyncSortKey", 1},      {"ascendingTag", false},
-            {"dataSyncAscendingTag", false}, {"collectBtnIsEnabled", true}, {"isDisplayFavoriteFiles", false},
+    return {{"isQcloud", false},
+            {"isDataSync", false},
+            {"currentViewModeTag", 0},
+            {"dataSyncCurrentViewModeTag", 0},
+            {"currentIndexListModeTagKey", 3},
+            {"currentSortModeKey", 0},
+            {"SortKey", "scanInfo.createDate"},
+            {"dataSyncSortKey", 1},
+            {"ascendingTag", false},
+            {"dataSyncAscendingTag", false},
+            {"collectBtnIsEnabled", true},
+            {"isDisplayFavoriteFiles", false},
             {"refreshBtnIsEnabled", false}};
 }
 
@@ -53,7 +61,8 @@ ToolbarInputs inputsOf(const Case& c) {
     ToolbarInputs in;
     in.defaults = registered();
     for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
-        it.value().isValid() ? void(in.defaults.insert(it.key(), it.value())) : void(in.defaults.remove(it.key()));
+        it.value().isValid() ? void(in.defaults.insert(it.key(), it.value()))
+                             : void(in.defaults.remove(it.key()));
     in.dark = c.dark;
     in.arabic = c.arabic;
     in.notices = c.notices;
@@ -72,17 +81,37 @@ bool sortEnabled(const ToolbarState& s) {
 TEST(ToolbarState, EachButtonFollowsTheDefaultsAndNotices) {
     const QVariant absent;
     const std::vector<Case> cases = {
-        {"sort mode 0 without a view mode disables sorting", {{"currentViewModeTag", absent}}, false, false, 0, 0,
+        {"sort mode 0 without a view mode disables sorting",
+         {{"currentViewModeTag", absent}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_FALSE(sortEnabled(s));
              EXPECT_EQ(s[B::sort].image, I::btn_sort_disable);
          }},
-        {"sort mode 0 in the list view disables, in thumbnails enables", {{"currentViewModeTag", 2}}, false, false, 0,
-         0, [](const ToolbarState& s) { EXPECT_TRUE(sortEnabled(s)); }},
-        {"an index list (sort mode 3) disables sorting", {{"currentSortModeKey", 3}}, false, false, 0, 0,
+        {"sort mode 0 in the list view disables, in thumbnails enables",
+         {{"currentViewModeTag", 2}},
+         false,
+         false,
+         0,
+         0,
+         [](const ToolbarState& s) { EXPECT_TRUE(sortEnabled(s)); }},
+        {"an index list (sort mode 3) disables sorting",
+         {{"currentSortModeKey", 3}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_FALSE(sortEnabled(s)); }},
-        {"data-sync list mode 1 disables sorting", {{"isDataSync", true}, {"dataSyncCurrentViewModeTag", 1}}, false,
-         false, 0, 0, [](const ToolbarState& s) { EXPECT_FALSE(sortEnabled(s)); }},
+        {"data-sync list mode 1 disables sorting",
+         {{"isDataSync", true}, {"dataSyncCurrentViewModeTag", 1}},
+         false,
+         false,
+         0,
+         0,
+         [](const ToolbarState& s) { EXPECT_FALSE(sortEnabled(s)); }},
         {"the dark list mode selects the dark data image",
          {{"currentViewModeTag", 1}},
          true,
@@ -96,32 +125,76 @@ TEST(ToolbarState, EachButtonFollowsTheDefaultsAndNotices) {
              EXPECT_TRUE(s[B::data].selected);
              EXPECT_FALSE(sortEnabled(s));
          }},
-        {"dark with no view mode: light view images", {{"currentViewModeTag", absent}}, true, false, 0, 0,
+        {"dark with no view mode: light view images",
+         {{"currentViewModeTag", absent}},
+         true,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_EQ(s[B::summary].image, I::btn_view_summary);
              EXPECT_EQ(s[B::data].image, I::btn_view_data);
              EXPECT_EQ(s[B::thumbnail].image, I::btn_view_thumbnail);
          }},
-        {"dark data sync in the data view: light view images", {{"isDataSync", true}, {"dataSyncCurrentViewModeTag", 1}},
-         true, false, 0, 0, [](const ToolbarState& s) { EXPECT_EQ(s[B::data].image, I::btn_view_data); }},
-        {"the disabled sort image has no dark form", {{"currentSortModeKey", 2}}, true, false, 0, 0,
+        {"dark data sync in the data view: light view images",
+         {{"isDataSync", true}, {"dataSyncCurrentViewModeTag", 1}},
+         true,
+         false,
+         0,
+         0,
+         [](const ToolbarState& s) { EXPECT_EQ(s[B::data].image, I::btn_view_data); }},
+        {"the disabled sort image has no dark form",
+         {{"currentSortModeKey", 2}},
+         true,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_EQ(s[B::sort].image, I::btn_sort_disable); }},
-        {"dark ascending order", {{"ascendingTag", true}, {"currentViewModeTag", 2}}, true, false, 0, 0,
+        {"dark ascending order",
+         {{"ascendingTag", true}, {"currentViewModeTag", 2}},
+         true,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_EQ(s[B::sort].image, I::btn_sort_ascending_d); }},
-        {"Arabic names for the summary and panel buttons only", {{"currentViewModeTag", 0}}, true, true, 0, 0,
+        {"Arabic names for the summary and panel buttons only",
+         {{"currentViewModeTag", 0}},
+         true,
+         true,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_EQ(s[B::summary].image, I::btn_view_summary_d_selected_arabic);
              EXPECT_EQ(s[B::panel].image, I::btn_contentsview_d_arabic);
              EXPECT_EQ(s[B::thumbnail].image, I::btn_view_thumbnail_d);
              EXPECT_EQ(s[B::data].image, I::btn_view_data_d);
          }},
-        {"an unknown SortKey checks the draft date", {{"SortKey", "noSuchKey"}}, false, false, 0, 0,
+        {"an unknown SortKey checks the draft date",
+         {{"SortKey", "noSuchKey"}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_EQ(s.sortMenuItemTag, 2); }},
-        {"the modification date checks item 1", {{"SortKey", "modifiedDate"}}, false, false, 0, 0,
+        {"the modification date checks item 1",
+         {{"SortKey", "modifiedDate"}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_EQ(s.sortMenuItemTag, 1); }},
-        {"the data-sync sort key is its tag", {{"isDataSync", true}, {"dataSyncSortKey", 3}}, false, false, 0, 0,
+        {"the data-sync sort key is its tag",
+         {{"isDataSync", true}, {"dataSyncSortKey", 3}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_EQ(s.sortMenuItemTag, 3); }},
-        {"an index list deselects and disables the view buttons", {{"currentIndexListModeTagKey", 1}}, false, false, 0,
+        {"an index list deselects and disables the view buttons",
+         {{"currentIndexListModeTagKey", 1}},
+         false,
+         false,
+         0,
          0,
          [](const ToolbarState& s) {
              for (B b : {B::summary, B::data, B::thumbnail}) {
@@ -131,13 +204,23 @@ TEST(ToolbarState, EachButtonFollowsTheDefaultsAndNotices) {
              }
              EXPECT_EQ(s.viewModeShown, 3);
          }},
-        {"contents again with no stored view mode show summary", {{"currentViewModeTag", absent}}, false, false, 0, 0,
+        {"contents again with no stored view mode show summary",
+         {{"currentViewModeTag", absent}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_TRUE(s[B::summary].selected);
              EXPECT_TRUE(s[B::summary].enabled);
              EXPECT_EQ(s.viewModeShown, 0);
          }},
-        {"contents in the stored thumbnail mode", {{"currentViewModeTag", 2}}, false, false, 0, 0,
+        {"contents in the stored thumbnail mode",
+         {{"currentViewModeTag", 2}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_TRUE(s[B::thumbnail].selected);
              EXPECT_FALSE(s[B::summary].selected);
@@ -153,22 +236,42 @@ TEST(ToolbarState, EachButtonFollowsTheDefaultsAndNotices) {
              EXPECT_FALSE(s[B::collect].enabled);
              EXPECT_EQ(s[B::collect].alpha, 0.35);
          }},
-        {"favourites on", {{"isDisplayFavoriteFiles", true}}, false, false, 0, 0,
+        {"favourites on",
+         {{"isDisplayFavoriteFiles", true}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) { EXPECT_EQ(s[B::collect].image, I::btn_toolbar_star_on); }},
-        {"no notices: disabled with its tooltip", {}, false, false, 0, 0,
+        {"no notices: disabled with its tooltip",
+         {},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_FALSE(s[B::notice].enabled);
              EXPECT_EQ(s[B::notice].alpha, 0.35);
              EXPECT_EQ(s[B::notice].tooltip, "IDS_ToolBar_Notice_Button_Disable_ToolTip");
          }},
-        {"one read notice: enabled, badge 0", {}, false, false, 1, 0,
+        {"one read notice: enabled, badge 0",
+         {},
+         false,
+         false,
+         1,
+         0,
          [](const ToolbarState& s) {
              EXPECT_TRUE(s[B::notice].enabled);
              EXPECT_EQ(s[B::notice].alpha, 1);
              EXPECT_EQ(s[B::notice].tooltip, "IDS_ToolBar_Notice_Button_Enable_ToolTip");
              EXPECT_EQ(s.newNotices, 0);
          }},
-        {"dark home mode", {}, true, false, 0, 0,
+        {"dark home mode",
+         {},
+         true,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_TRUE(s[B::home].selected);
              EXPECT_EQ(s[B::home].image, I::toolbar_btn_ThisPC_d_selected);
@@ -189,12 +292,22 @@ TEST(ToolbarState, EachButtonFollowsTheDefaultsAndNotices) {
              EXPECT_FALSE(s[B::sort].hidden);
              EXPECT_EQ(s[B::refresh].tooltip, "IDS_DATASYNCED_REFRESH_BUTTON_TOOLTIP");
          }},
-        {"light mode buttons never show the mode in their images", {{"isDataSync", true}}, false, false, 0, 0,
+        {"light mode buttons never show the mode in their images",
+         {{"isDataSync", true}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_EQ(s[B::cloudSync].image, I::btn_toolbar_cloudSync);
              EXPECT_EQ(s[B::summary].image, I::btn_view_summary);
          }},
-        {"cloud mode hides the library's controls", {{"isQcloud", true}, {"isDataSync", true}}, false, false, 0, 0,
+        {"cloud mode hides the library's controls",
+         {{"isQcloud", true}, {"isDataSync", true}},
+         false,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_TRUE(s[B::cloud].selected);
              EXPECT_FALSE(s[B::cloudSync].selected);
@@ -202,7 +315,12 @@ TEST(ToolbarState, EachButtonFollowsTheDefaultsAndNotices) {
                  EXPECT_TRUE(s[b].hidden);
              EXPECT_FALSE(s[B::notice].hidden);
          }},
-        {"refresh disabled by its picture only", {{"refreshBtnIsEnabled", false}}, true, false, 0, 0,
+        {"refresh disabled by its picture only",
+         {{"refreshBtnIsEnabled", false}},
+         true,
+         false,
+         0,
+         0,
          [](const ToolbarState& s) {
              EXPECT_FALSE(s[B::refresh].enabled);
              EXPECT_EQ(s[B::refresh].alpha, 1);
@@ -258,7 +376,8 @@ TEST(ToolbarState, ScanButtonFollowsTheScanAndTheOlderManager) {
     s = toolbarState(in);
     EXPECT_TRUE(s[B::scan].enabled);
     EXPECT_EQ(s[B::scan].tooltip, "IDS_ToolBar_Scan_Button_NewToolTip");
-    for (auto [title, width] : std::vector<std::pair<double, double>>{{100, 140}, {129, 140}, {200, 210}, {271, 280}})
+    for (auto [title, width] :
+         std::vector<std::pair<double, double>>{{100, 140}, {129, 140}, {200, 210}, {271, 280}})
         EXPECT_EQ(scanButtonWidth(title), width) << title;
 }
 
@@ -312,7 +431,7 @@ TEST(SearchWidth, RestoreClampAndDragForBothToolbars) {
              {Toolbar::cloud, 620, 250, 100, Result{693, 0}},
              {Toolbar::main, 639, 250, 10, Result{639, 0}}, // exactly 52 free: only the mode
              {Toolbar::cloud, 693, 250, 10, Result{693, 0}},
-             {Toolbar::main, 650, 250, 10, std::nullopt}, // less than 52 free
+             {Toolbar::main, 650, 250, 10, std::nullopt},  // less than 52 free
              {Toolbar::main, 270, 0, -50, Result{260, 2}}, // the left limit 260
              {Toolbar::main, 260, 0, -5, Result{260, 1}},
              {Toolbar::cloud, 600, 300, -100, Result{560, 2}}, // the left limit 560
@@ -376,7 +495,7 @@ TEST(ToolbarViews, HoverButtonsTrackOnceAndClearWhenMovedAway) {
     plain->mouseEntered();
     view->mouseEntered();
     EXPECT_TRUE(isClear(plain->layerBackground)); // disabled: no hover
-    EXPECT_EQ(view->layerBackground, grey(213)); // hovers enabled or not
+    EXPECT_EQ(view->layerBackground, grey(213));  // hovers enabled or not
     view->mouseExited();
     EXPECT_EQ(view->layerBackground, grey(197)); // its mode is the current one
     view->tag = 2;

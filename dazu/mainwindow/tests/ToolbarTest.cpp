@@ -2,8 +2,8 @@
 // slice: its reactions to writes and notifications, sorting, Scan and refresh, the notice button and
 // popover, the content-source switch, the search width, the account button, the data-sync
 // introduction and the Tab order into the content area.
-#include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 #include "dazu/mainwindow/QVCToolbarContainerViewCtl.h"
+#include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 
 #include "NoticeTestSupport.h"
 #include "dazu/mainwindow/QVHNoticeViewCtl.h"
@@ -35,18 +35,32 @@ qv::Defaults* defaults() {
     return qv::Defaults::standard();
 }
 
-const char* const kKeys[] = {
-    "isQcloud", "isDataSync", "currentViewModeTag", "dataSyncCurrentViewModeTag", "currentIndexListModeTagKey",
-    "currentSortModeKey", "SortKey", "dataSyncSortKey", "ascendingTag", "dataSyncAscendingTag",
-    "collectBtnIsEnabled", "isDisplayFavoriteFiles", "refreshBtnIsEnabled", "metaInfosViewIsShownKey",
-    "showOrHideMetaInfosViewIsAnimatedKey", "isFirstStartUpSyncKey", "isShowDataSyncTutorialKey",
-    "SearchViewSizeControlBtnConstraint", "SidebarSelectedItem", "IsFirstOpenFeaturesOfAIOCR"};
+const char* const kKeys[] = {"isQcloud",
+                             "isDataSync",
+                             "currentViewModeTag",
+                             "dataSyncCurrentViewModeTag",
+                             "currentIndexListModeTagKey",
+                             "currentSortModeKey",
+                             "SortKey",
+                             "dataSyncSortKey",
+                             "ascendingTag",
+                             "dataSyncAscendingTag",
+                             "collectBtnIsEnabled",
+                             "isDisplayFavoriteFiles",
+                             "refreshBtnIsEnabled",
+                             "metaInfosViewIsShownKey",
+                             "showOrHideMetaInfosViewIsAnimatedKey",
+                             "isFirstStartUpSyncKey",
+                             "isShowDataSyncTutorialKey",
+                             "SearchViewSizeControlBtnConstraint",
+                             "SidebarSelectedItem",
+                             "IsFirstOpenFeaturesOfAIOCR"};
 
 // Counts the posts of one notification.
 struct PostCounter {
     explicit PostCounter(const char* name) {
-        token = qv::NotificationCenter::defaultCenter().addObserver(QLatin1String(name), nullptr,
-                                                                    [this](const qv::Notification&) { ++count; });
+        token = qv::NotificationCenter::defaultCenter().addObserver(
+            QLatin1String(name), nullptr, [this](const qv::Notification&) { ++count; });
     }
     ~PostCounter() { qv::NotificationCenter::defaultCenter().removeObserver(token); }
     int count = 0;
@@ -65,12 +79,20 @@ protected:
         routesLocalizer() = [](const QString& key) { return key; };
         for (const char* key : kKeys)
             defaults()->remove(key);
-        defaults()->setValues({{"isQcloud", false}, {"isDataSync", false}, {"currentViewModeTag", 0},
-                               {"dataSyncCurrentViewModeTag", 0}, {"currentIndexListModeTagKey", 3},
-                               {"currentSortModeKey", 0}, {"SortKey", "scanInfo.createDate"}, {"dataSyncSortKey", 1},
-                               {"ascendingTag", false}, {"collectBtnIsEnabled", true},
-                               {"isDisplayFavoriteFiles", false}, {"refreshBtnIsEnabled", true},
-                               {"metaInfosViewIsShownKey", true}, {"showOrHideMetaInfosViewIsAnimatedKey", false},
+        defaults()->setValues({{"isQcloud", false},
+                               {"isDataSync", false},
+                               {"currentViewModeTag", 0},
+                               {"dataSyncCurrentViewModeTag", 0},
+                               {"currentIndexListModeTagKey", 3},
+                               {"currentSortModeKey", 0},
+                               {"SortKey", "scanInfo.createDate"},
+                               {"dataSyncSortKey", 1},
+                               {"ascendingTag", false},
+                               {"collectBtnIsEnabled", true},
+                               {"isDisplayFavoriteFiles", false},
+                               {"refreshBtnIsEnabled", true},
+                               {"metaInfosViewIsShownKey", true},
+                               {"showOrHideMetaInfosViewIsAnimatedKey", false},
                                {"isFirstStartUpSyncKey", true}});
         recorder = new qv::appkit::RecordingAlertPresenter({}, 0);
         qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(recorder));
@@ -140,7 +162,7 @@ TEST_F(Toolbar, ReactsToRealWritesOncePerWriteAndNotToOtherKeys) {
     EXPECT_TRUE(t->dataModeButton->bSelect);
     EXPECT_FALSE(t->sortButton->isEnabled()) << "the list view cannot be sorted";
     EXPECT_EQ(alphaValue(t->sortButton), 0.35);
-    defaults()->setValue("SortKey", "title");              // not observed
+    defaults()->setValue("SortKey", "title");               // not observed
     defaults()->setValue("metaInfosViewIsShownKey", false); // observed, no reaction here
     defaults()->setValue("unrelatedKey", 3);
     EXPECT_EQ(applied.count(), 1);
@@ -275,7 +297,8 @@ TEST_F(Toolbar, RefreshRunsOnlyForASidebarChoice) {
     defaults()->setValue("SidebarSelectedItem", QVariantMap{{"SelectedItemObjID", ""}});
     t->refreshButtonAction();
     EXPECT_TRUE(updatedFolders.isEmpty());
-    defaults()->setValue("SidebarSelectedItem", QVariantMap{{"SelectedItemObjID", "x-qvstore://s/Folder/p3"}});
+    defaults()->setValue("SidebarSelectedItem",
+                         QVariantMap{{"SelectedItemObjID", "x-qvstore://s/Folder/p3"}});
     t->refreshButtonAction();
     EXPECT_EQ(updatedFolders, QStringList{"x-qvstore://s/Folder/p3"});
     // During a scan that edits contents the refresh is refused.
@@ -506,7 +529,9 @@ TEST_F(Toolbar, CloudToolbarFollowsTheFlagAndStoresTheWidthOnce) {
 
 TEST(ToolbarTutorial, StepBubblesAndHowTheyClose) {
     TutorialStepContext c;
-    c.localize = [](const QString& key) { return key == "IDS_TUTORIAL_STEP_TIP" ? QString("step %d of %d") : key; };
+    c.localize = [](const QString& key) {
+        return key == "IDS_TUTORIAL_STEP_TIP" ? QString("step %d of %d") : key;
+    };
     c.windowWidth = 1200;
     auto step1 = tutorialStepItem(1, c);
     ASSERT_TRUE(step1);
@@ -548,7 +573,9 @@ TEST_F(Toolbar, TutorialStepsOnTheSharedConfiguration) {
     std::vector<QVTutorialItem> shown;
     services.tutorialFindsDevices = [&] { return devices; };
     services.sheetOpen = [] { return false; };
-    services.showTutorialStep = [&](QWidget*, const QPainterPath&, const QVTutorialItem& item) { shown.push_back(item); };
+    services.showTutorialStep = [&](QWidget*, const QPainterPath&, const QVTutorialItem& item) {
+        shown.push_back(item);
+    };
     services.tutorialPopIsShown = [] { return false; };
     services.closeScanWindow = [&] { ++closedScanWindows; };
     QVHToolbarContainerViewCtl* t = make();

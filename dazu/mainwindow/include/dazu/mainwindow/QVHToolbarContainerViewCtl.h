@@ -101,7 +101,8 @@ public:
         std::function<bool()> tutorialFindsDevices;
         std::function<bool()> sheetOpen;
         std::function<bool()> aeScanner;
-        std::function<void(QWidget* window, const QPainterPath& hole, const QVTutorialItem& item)> showTutorialStep;
+        std::function<void(QWidget* window, const QPainterPath& hole, const QVTutorialItem& item)>
+            showTutorialStep;
         std::function<bool()> tutorialPopIsShown;
         std::function<void()> closeTutorialPop;
         std::function<void(TutorialCloseType kind)> closeTutorial;
@@ -260,9 +261,9 @@ private:
 class QVHToolbarViewCtl : public QWidget {
     Q_OBJECT
 public:
-    explicit QVHToolbarViewCtl(QVHToolbarContainerViewCtl::Services services =
-                                   QVHToolbarContainerViewCtl::defaultServices(),
-                               QWidget* parent = nullptr);
+    explicit QVHToolbarViewCtl(
+        QVHToolbarContainerViewCtl::Services services = QVHToolbarContainerViewCtl::defaultServices(),
+        QWidget* parent = nullptr);
     ~QVHToolbarViewCtl() override;
     QVHToolbarContainerViewCtl* _qvhToolbarContainerViewCtl = nullptr;
     // The cloud view's toolbar, shown instead while "isQcloud" is true.
@@ -302,7 +303,8 @@ private:
 
 // Puts the toolbar into the main window's toolbar area (the object named "toolbarArea") and links
 // it into the content's Tab order; the toolbar's host.
-QVHToolbarViewCtl* placeToolbar(QWidget* mainWindow, QVHToolbarContainerViewCtl::Services services =
-                                                         QVHToolbarContainerViewCtl::defaultServices());
+QVHToolbarViewCtl*
+placeToolbar(QWidget* mainWindow,
+             QVHToolbarContainerViewCtl::Services services = QVHToolbarContainerViewCtl::defaultServices());
 
 } // namespace qv::dazu

@@ -138,8 +138,23 @@ std::optional<QVHToolbarImageName> toolbarImageNameFromRaw(const QString& raw);
 
 // The pictures the toolbar names, and how one is chosen: a base and its name parts.
 enum class ToolbarGlyph {
-    scan, thisPC, cloud, cloudSync, dragSearch, starOn, starOff, sortAscending, sortDescending,
-    sortArrow, viewSummary, viewData, viewThumbnail, contentsView, notice, refresh, search
+    scan,
+    thisPC,
+    cloud,
+    cloudSync,
+    dragSearch,
+    starOn,
+    starOff,
+    sortAscending,
+    sortDescending,
+    sortArrow,
+    viewSummary,
+    viewData,
+    viewThumbnail,
+    contentsView,
+    notice,
+    refresh,
+    search
 };
 struct ToolbarLook {
     bool dark = false;
@@ -155,8 +170,20 @@ struct ToolbarLook {
 QVHToolbarImageName toolbarImage(ToolbarGlyph glyph, ToolbarLook look);
 
 enum class ToolbarButton {
-    scan, home, cloud, cloudSync, search, collect, sort, sortMenu, summary, thumbnail, data, panel,
-    refresh, notice
+    scan,
+    home,
+    cloud,
+    cloudSync,
+    search,
+    collect,
+    sort,
+    sortMenu,
+    summary,
+    thumbnail,
+    data,
+    panel,
+    refresh,
+    notice
 };
 inline constexpr int kToolbarButtonCount = 14;
 

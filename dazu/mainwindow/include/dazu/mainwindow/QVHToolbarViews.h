@@ -65,7 +65,8 @@ protected:
 class QVHCloudIconBadgeView : public QWidget {
     Q_OBJECT
 public:
-    QVHCloudIconBadgeView(const QRect& frame, const QColor& color, const QImage& image, QWidget* parent = nullptr);
+    QVHCloudIconBadgeView(const QRect& frame, const QColor& color, const QImage& image,
+                          QWidget* parent = nullptr);
     std::optional<QColor> backgroundColor;
     QImage backgroundImage;
 
