@@ -44,7 +44,7 @@ void installMainWindow(app::AppDelegate& delegate) {
         // The toolbar, with the token search in its search area; its refresh has the engine read
         // the chosen user folder again.
         QVHToolbarContainerViewCtl::Services toolbar = QVHToolbarContainerViewCtl::defaultServices();
-        toolbar.localize = services.localize;
+        toolbar.localize = [](const QString& key) { return app::localizedString(key); };
         toolbar.updateFolder = [&delegate](const QString& folderId) {
             if (auto* menu = delegate.menuController()) menu->updateFloder(folderId);
         };
