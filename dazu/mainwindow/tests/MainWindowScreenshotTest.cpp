@@ -197,9 +197,11 @@ TEST_F(MainWindowScreenshot, ToolbarSortMenuResortsTheSummary) {
     auto isPrefixOf = [](const QStringList& part, const QStringList& all) {
         return part.size() >= 3 && all.mid(0, part.size()) == part;
     };
-    EXPECT_TRUE(waitUntil([&] { return isPrefixOf(order(), descending); })) << order().join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return isPrefixOf(order(), descending); }))
+        << order().join(u',').toStdString();
     toolbar->sortButtonAction();
-    EXPECT_TRUE(waitUntil([&] { return isPrefixOf(order(), ascending); })) << order().join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return isPrefixOf(order(), ascending); }))
+        << order().join(u',').toStdString();
     qv::Defaults::standard()->setValue("SortKey", "scanInfo.createDate");
     qv::Defaults::standard()->setValue("ascendingTag", false);
 }
