@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <thread>
 
 namespace qv::dazu {
@@ -227,6 +228,19 @@ std::optional<QVTutorialItem> tutorialStepItem(int step, const TutorialStepConte
     }
 }
 
+void QVHToolbarContainerViewCtl::startTutorialOnce() {
+    // Once per run of the program, unless it was started to show its options.
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) return;
+    if (QCoreApplication::arguments().contains(QStringLiteral("-showOptions"))) return;
+    auto* config = QVTutorialConfig::shareInstance();
+    if (config->readTutorial_tutorialShown()) return;
+    if (config->readTutorial_tutorialSwitch())
+        doStepChange();
+    else
+        config->writeTutorial_tutorialSwitch(true);
+}
+
 void QVHToolbarContainerViewCtl::doStepChange() {
     auto* config = QVTutorialConfig::shareInstance();
     if (!config->readTutorial_tutorialSwitch()) return;
@@ -278,7 +292,9 @@ void QVHToolbarContainerViewCtl::showStep(int step) {
         hole.addRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 2, 2);
     }
     if (step == 0) NotificationCenter::defaultCenter().post(QLatin1String(K::CloseNoticeView));
+    if (step == 0 || step == 8) main->setFocus();
     if (services_.showTutorialStep) services_.showTutorialStep(main, hole, *item);
+    if (step == 0 || step == 8) QVTutorialConfig::shareInstance()->writeTutorial_tutorialShown(true);
 }
 
 void QVHToolbarContainerViewCtl::nextAction() {
@@ -836,6 +852,7 @@ void QVHToolbarContainerViewCtl::handleChange(const QVariant&, const QVariant& n
             }
             c->state_ = toolbarState(c->inputs(), c->state_);
             c->apply();
+            if (valid) c->startTutorialOnce();
         },
         Qt::QueuedConnection);
 }

@@ -194,6 +194,9 @@ public:
     void closeDataSyncPopover();
     // The tutorial's steps in the main window.
     void doStepChange();
+    // The first notices update of the run shows the due step, or switches the tutorial on, while
+    // the tutorial has not been shown.
+    void startTutorialOnce();
     void showStep(int step);
     void nextAction();
     void OverGuideAction();
