@@ -12,7 +12,6 @@
 #include "AppDelegate.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
-#include "MainMenuController.h"
 
 namespace qv::dazu {
 
@@ -41,13 +40,9 @@ void installMainWindow(app::AppDelegate& delegate) {
         services.bringExtAppFront = [&delegate] { delegate.bringExtAppFront(); };
         services.showTutorial = [&delegate](QVHMainWndCtl*) { delegate.applicationMenu().showTutorial(); };
         auto* window = new QVHMainWndCtl(std::move(services));
-        // The toolbar, with the token search in its search area; its refresh has the engine read
-        // the chosen user folder again.
+        // The toolbar, with the token search in its search area.
         QVHToolbarContainerViewCtl::Services toolbar = QVHToolbarContainerViewCtl::defaultServices();
         toolbar.localize = [](const QString& key) { return app::localizedString(key); };
-        toolbar.updateFolder = [&delegate](const QString& folderId) {
-            if (auto* menu = delegate.menuController()) menu->updateFloder(folderId);
-        };
         toolbar.sheetOpen = [&delegate] { return delegate.checkWindowSheetIsExist(); };
         placeToolbar(window, std::move(toolbar));
         return window;

@@ -2,6 +2,7 @@
 
 #include "dazu/mainwindow/QVCToolbarContainerViewCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
+#include "dazu/mainwindow/QVHNoticeActions.h"
 #include "dazu/mainwindow/QVHNoticeViewCtl.h"
 #include "dazu/mainwindow/QVHSearchField.h"
 #include "dazu/mainwindow/QVHSearchViewCtl.h"
@@ -132,6 +133,7 @@ QVHToolbarContainerViewCtl::Services QVHToolbarContainerViewCtl::defaultServices
     };
     s.isScanning = [] { return isScanningStatus(); };
     s.objectIDsEditedByScan = [] { return QVariantMap(); };
+    s.updateFolder = [](const QString& folderId) { updateFolders(folderId); };
     s.dispatch = [](const redux::ActionPtr& action) { return app::dispatchToMainStore(action); };
     s.cancelSearch = [] { QVFileActionCreator::cancelSearch(); };
     s.syncSortKey = [] { return getSortKey(); };

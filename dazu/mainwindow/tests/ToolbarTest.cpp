@@ -13,9 +13,11 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/testing/BusPeer.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -314,6 +316,22 @@ TEST_F(Toolbar, RefreshRunsOnlyForASidebarChoice) {
     dispatched.clear();
     t->refreshButtonAction();
     EXPECT_EQ(dispatched, QStringList{"##ActionType-File-getSyncfiles##"});
+}
+
+TEST_F(Toolbar, RefreshHasTheEngineReadTheChosenFolderAgain) {
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+    qv::testing::BusPeer engine("QvhRegister", {"--name", "QVXPC_PROCESS_DBREGISTE"});
+    ASSERT_TRUE(engine.ready());
+    services.updateFolder = QVHToolbarContainerViewCtl::defaultServices().updateFolder;
+    QVHToolbarContainerViewCtl* t = make();
+    defaults()->setValue("SidebarSelectedItem",
+                         QVariantMap{{"SelectedItemObjID", "x-qvstore://s/Folder/p3"}});
+    t->refreshButtonAction();
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return !engine.records("ACTION_FOLDER_UPDATE").isEmpty(); }, 20000));
+    EXPECT_EQ(engine.records("ACTION_FOLDER_UPDATE").first().value("OBJECTID"), "x-qvstore://s/Folder/p3");
 }
 
 TEST_F(Toolbar, NoticeButtonBadgeAndPopoverFollowTheSlice) {
