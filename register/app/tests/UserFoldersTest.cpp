@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 
@@ -70,6 +72,7 @@ protected:
     QString anyObjectId;
     QString mountTable; // a mount table for the engine (network volumes), empty for the real one
     std::unique_ptr<Engine> engine;
+    bool heldToPermissions = false; // the next start's engine obeys the folders' mode bits
 
     void SetUp() override {
         QString error;
@@ -92,8 +95,18 @@ protected:
     void start() {
         QProcessEnvironment extra;
         if (!mountTable.isEmpty()) extra.insert("QV_TEST_MOUNTINFO", mountTable);
-        engine = std::make_unique<Engine>(user, extra);
+        engine = std::make_unique<Engine>(user, extra, heldToPermissions);
         ASSERT_TRUE(engine->serving());
+    }
+    // The engine once more, held to the folders' mode bits (where the machine lets a process give
+    // up root's overrides).
+    void restartHeldToPermissions() {
+        if (run("setpriv", {"--bounding-set", "-dac_override,-dac_read_search", "--", "true"}) != 0)
+            GTEST_SKIP() << "setpriv cannot drop the file-access overrides here";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root, whose overrides are dropped";
+        engine.reset();
+        heldToPermissions = true;
+        start();
     }
     virtual void prepare(qv::testing::LibraryFixture&) {}
 
@@ -256,6 +269,33 @@ TEST_F(HomeFolderChange, TheCheckAnswersTheFirstFailingTestInItsOrder) {
         EXPECT_EQ(codes.at(c.session), c.expected) << c.session;
     // A check changes nothing: the folders are those of the user root folder's add.
     EXPECT_EQ(sql("SELECT count(*) FROM Folder").value(0).toInt(), before.size() + 2);
+}
+
+// A folder the engine's user may not list or may not write to is refused with the access code;
+// the engine runs held to the mode bits, as an ordinary user's does.
+TEST_F(HomeFolderChange, TheCheckRefusesAFolderThatCannotBeReadOrWritten) {
+    const QString base = user.home + "/Modes";
+    for (const char* name : {"NoRead", "NoWrite", "Fine"})
+        ASSERT_TRUE(QDir().mkpath(base + '/' + name));
+    ASSERT_TRUE(QFile::setPermissions(base + "/NoRead", QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(base + "/NoWrite", QFile::ReadOwner | QFile::ExeOwner));
+    restartHeldToPermissions();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const struct {
+        const char* session;
+        QString path;
+        qint64 expected;
+    } cases[] = {
+        {"noRead", base + "/NoRead", code(qv::reg::ActErr_FolderAccessError)},
+        {"noWrite", base + "/NoWrite", code(qv::reg::ActErr_FolderAccessError)},
+        {"fine", base + "/Fine", 0},
+    };
+    QVariantList messages;
+    for (const auto& c : cases)
+        messages << request("ACTION_ROOT_CHANGE_CHECK", c.session, {{"PATH", c.path}});
+    const auto codes = send(messages);
+    for (const auto& c : cases)
+        EXPECT_EQ(codes.at(c.session), c.expected) << c.session;
 }
 
 TEST_F(HomeFolderChange, AnUnrelatedFolderTakesTheLibraryAlongUnderFreeNames) {
@@ -674,6 +714,28 @@ TEST_F(FolderSync, WhatAppearedIsRegisteredOnceAndNothingNewGivesOnlyTheClosingS
     EXPECT_EQ(sql("SELECT pageNumber || ':' || fileName FROM Content WHERE docCollection = " + trip +
                   " ORDER BY pageNumber"),
               (QStringList{"1:1.jpg", "2:2.jpg", "3:3.jpg"}));
+}
+
+// A file the engine may not look at (its folder has no search right for it) is kept in the store and
+// reported, while a file really gone leaves it; the engine runs held to the mode bits.
+TEST_F(FolderSync, AFileThatCannotBeLookedAtIsKeptAndReported) {
+    addWatched({"a.pdf", "gone.pdf", "Locked/b.pdf"});
+    ASSERT_TRUE(QFile::remove(watched + "/gone.pdf"));
+    const QString locked = one("SELECT contentId FROM Content WHERE fileName = 'b.pdf'");
+    ASSERT_FALSE(locked.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(watched + "/Locked", QFile::ReadOwner | QFile::WriteOwner));
+    restartHeldToPermissions();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QVariantMap reply = sync("ACTION_FOLDER_UPDATE_DEL", "del", nullptr, folderRowAt(watched));
+    QFile::setPermissions(watched + "/Locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_EQ(reply.value("FILES").toList().size(), 1);
+    EXPECT_EQ(filesBelow(watched), (QStringList{watched + "/Locked/b.pdf", watched + "/a.pdf"}));
+    EXPECT_FALSE(folderRowAt(watched + "/Locked").isEmpty());
+    const QVariantList kept = reply.value("ERROR_ITEMS").toList();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().toMap().value("ITEM").toString(), locked);
+    EXPECT_EQ(kept.first().toMap().value("ERROR_CODE").toLongLong(), code(qv::reg::ActErr_FileAccessError));
 }
 
 TEST_F(FolderSync, WhatHasGoneLeavesTheStoreContentsFirstAndAnUnmountedShareLosesNothing) {
