@@ -7,6 +7,7 @@
 #include "TaskVocabulary.h"
 
 #include "QVDBManager/Constants.h"
+#include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
@@ -21,6 +22,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
+
+#include "qv/bookmark/Bookmark.h"
 
 #include <gtest/gtest.h>
 
@@ -714,6 +717,65 @@ TEST_F(FolderSync, WhatAppearedIsRegisteredOnceAndNothingNewGivesOnlyTheClosingS
     EXPECT_EQ(sql("SELECT pageNumber || ':' || fileName FROM Content WHERE docCollection = " + trip +
                   " ORDER BY pageNumber"),
               (QStringList{"1:1.jpg", "2:2.jpg", "3:3.jpg"}));
+}
+
+namespace {
+
+// Two documents known by a bookmark only (no folder): "linked.pdf", which lies in the watched folder,
+// and "lost.pdf", whose file was deleted after its bookmark was made.
+class BookmarkSync : public FolderSync {
+protected:
+    void prepare(qv::testing::LibraryFixture& f) override {
+        FolderSync::prepare(f);
+        watched = user.home + "/Watched";
+        ASSERT_TRUE(copyFile(samplePdf(), watched + "/linked.pdf"));
+        ASSERT_TRUE(copyFile(samplePdf(), user.home + "/Gone/lost.pdf"));
+        f.stack().performAndWait([&](qv::db::TransactionContext& t) {
+            for (const QString& file : {watched + "/linked.pdf", user.home + "/Gone/lost.pdf"}) {
+                auto c = t.create<QVContentMO>();
+                c->setValue("title", QFileInfo(file).baseName());
+                c->setValue("fileName", QFileInfo(file).fileName());
+                c->setValue("fileType", 1);
+                c->setValue("totalPages", 1);
+                c->setValue("isInTrash", false);
+                // The bookmark lies where the store looks for the document's one.
+                // (This program's support folder is not the engine's: the same place below the engine's.)
+                const QString ours = QString::fromStdString(qv::paths::suiteSupportDir());
+                QString mark = qv::db::ContentProperties::bookmarkPath(*c).value_or(QString());
+                ASSERT_TRUE(mark.startsWith(ours + '/')) << mark.toStdString();
+                mark = user.suite + mark.mid(ours.size());
+                const auto data = qv::bookmark::create(QFile::encodeName(file).toStdString());
+                ASSERT_TRUE(data);
+                QDir().mkpath(QFileInfo(mark).path());
+                QFile out(mark);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(data->data(), qint64(data->size()));
+            }
+        });
+        ASSERT_TRUE(QFile::remove(user.home + "/Gone/lost.pdf"));
+    }
+    QStringList bookmarked() const {
+        return sql("SELECT Z_PK || '|' || fileName || '|' || ifnull(contentFolder, '') || '|' || isInTrash "
+                   "FROM Content WHERE fileName IN ('linked.pdf', 'lost.pdf') ORDER BY Z_PK");
+    }
+};
+
+} // namespace
+
+// A document known by its bookmark is not registered a second time when its folder is added and
+// walked; a bookmark that no longer resolves changes nothing: the update of every root neither
+// drops nor doubles its document, nor fails.
+TEST_F(BookmarkSync, AKnownBookmarkIsNotRegisteredTwiceAndOneThatNoLongerResolvesChangesNothing) {
+    const QStringList before = bookmarked();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(send({request("ACTION_USERFOLDER_ADD", "watch", {{"PATH", watched}})}).at("watch"), 0);
+    const QVariantMap reply = sync("ACTION_FOLDER_UPDATE", "update", nullptr);
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_FALSE(reply.contains("ERROR_ITEMS"));
+    const QStringList after = bookmarked();
+    ASSERT_EQ(after.size(), 2) << after.join(' ').toStdString();
+    EXPECT_EQ(after.last(), before.last()) << "the lost one as it was";
+    EXPECT_EQ(one("SELECT count(*) FROM Content WHERE fileName = 'linked.pdf'"), "1");
 }
 
 // A file the engine may not look at (its folder has no search right for it) is kept in the store and
