@@ -66,6 +66,8 @@ public:
         testing::internal::GetCapturedStdout();
         isFirstOpen = false;
     }
+    // Called before the sidebar goes: the store's thread may call into it until then.
+    using RecordingSidebar::unsubscribeFromStore;
     bool dispatchSearch(const qv::db::QVContentQueryPredicate&, searchWhereType origin) override {
         ++searches;
         origins << origin;
@@ -139,6 +141,7 @@ protected:
     void TearDown() override {
         for (auto t : tokens)
             qv::NotificationCenter::defaultCenter().removeObserver(t);
+        if (sidebar) sidebar->unsubscribeFromStore();
         sidebar.reset();
         errors.reset();
         peer.reset();
