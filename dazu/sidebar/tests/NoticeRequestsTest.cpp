@@ -420,11 +420,38 @@ TEST_F(NoticeRequests, AUserFolderIsRegisteredInPlaceByTheRealEngine) {
     const qint64 foldersBefore = folders(), contentsBefore = contents();
     const QString url = QUrl::fromLocalFile(papers).toString(QUrl::FullyEncoded);
 
+    // The store rows of the folders the sidebar's folder slice holds, at the top and below.
+    const auto shownRows = [] {
+        QStringList rows;
+        const auto state = qv::redux::QVStore::shared()->currentState();
+        const auto model = state ? state->value(SliceKey::Folders).value<QVFoldersModel>() : QVFoldersModel();
+        std::function<void(const SidebarNodeList&)> walk = [&](const SidebarNodeList& nodes) {
+            for (const SidebarNode& n : nodes) {
+                if (!n) continue;
+                rows << enginetest::EngineLibrary::rowOf(n->value(QVSidebarItemKey::objectID).toString());
+                walk(n->value(QVSidebarItemKey::subItems).value<SidebarNodeList>());
+            }
+        };
+        walk(model.foldersModel);
+        rows.sort();
+        return rows;
+    };
+    const auto storeRowsOfPapers = [&] {
+        QStringList rows;
+        for (const char* sql :
+             {"select Z_PK from Folder where indexPath = '%1/';",
+              "select a.Z_PK from Folder a join Folder f on a.originalFolder = f.Z_PK where "
+              "f.indexPath = '%1/';"})
+            if (const qint64 row = real.count(QString::fromLatin1(sql).arg(url)); row > 0)
+                rows << QString::number(row);
+        return rows;
+    };
     struct Case {
         QString path;
         bool added;
     };
     for (const Case& c : {Case{real.home, false}, Case{papers, true}}) {
+        const QStringList shownBefore = shownRows();
         std::optional<bool> answer;
         const int updatesBefore = updates;
         ASSERT_TRUE(QVHSidebarViewCtl::createUserRootFolder(c.path, [&](bool added) { answer = added; }));
@@ -432,6 +459,18 @@ TEST_F(NoticeRequests, AUserFolderIsRegisteredInPlaceByTheRealEngine) {
         drain();
         EXPECT_EQ(*answer, c.added) << c.path.toStdString();
         EXPECT_EQ(updates - updatesBefore, c.added ? 1 : 0);
+        // The sidebar's folders follow the store: nothing new for a refusal; for the add, the
+        // folder's rows that the slice gained are rows the store has for it.
+        QStringList gained = shownRows();
+        for (const QString& r : shownBefore)
+            gained.removeOne(r);
+        if (!c.added) {
+            EXPECT_TRUE(gained.isEmpty()) << gained.join(' ').toStdString();
+        } else {
+            EXPECT_FALSE(gained.isEmpty());
+            for (const QString& r : gained)
+                EXPECT_TRUE(storeRowsOfPapers().contains(r)) << r.toStdString();
+        }
     }
     // Refused: nothing changed. Added: the folder itself as a root of the user type with its alias
     // among the top-level items; its documents come with the folder update the answer asks for.
