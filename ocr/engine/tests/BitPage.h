@@ -20,7 +20,8 @@ struct BitPage {
         STR_SIZE = scale;
     }
     void set(int x, int y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) data[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            data[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
     }
     bool at(int x, int y) const { return data[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8)); }
     void fill(int x0, int y0, int x1, int y1) {

@@ -1,6 +1,6 @@
 // Double ruled lines and diagonals crossing frames.
-#include "BitPage.h"
 #include "tables/sel/DoubleLines.h"
+#include "BitPage.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ TEST(GlyphreadDoubleLines, SegmentsAreMarkedOnThePageImage) {
     // strokes (a double rule), one thick stroke, or two strokes of a dotted segment (skipped).
     BitPage page(240, 60);
     page.install(2);
-    page.fill(20, 20, 81, 21), page.fill(20, 24, 81, 25);   // double
-    page.fill(100, 20, 161, 25);                            // single thick
+    page.fill(20, 20, 81, 21), page.fill(20, 24, 81, 25);     // double
+    page.fill(100, 20, 161, 25);                              // single thick
     page.fill(180, 20, 221, 21), page.fill(180, 24, 221, 25); // double, but dotted
     std::vector<YOKO_LINE> lines = {yline(10, 110, 10, 12)};
     std::vector<YOKO_SENBUN> segs = {yseg(10, 40, 10, 12, 0, 0x80000000u), yseg(50, 80, 10, 12, 0, 0),

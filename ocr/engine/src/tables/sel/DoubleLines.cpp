@@ -23,8 +23,7 @@ bool pageBlack(const uint8_t* page, int width, int x, int y) {
 }
 
 // The two-band test over counts of lines first..last, each count taken by countAt.
-template <typename Count>
-int twoBands(int first, int last, int dense, int pale, Count countAt) {
+template <typename Count> int twoBands(int first, int last, int dense, int pale, Count countAt) {
     if (last <= first) return 0;
     int i = last;
     for (int k = first + 1; k <= last; ++k)
@@ -251,8 +250,8 @@ int YokoSnbnNjsnCheck(int segmentCount, YOKO_SENBUN* segments, int lineCount, YO
         if (g.line_no < 0 || g.line_no >= lineCount || lines[g.line_no].state == -1) continue;
         if ((g.kind & ~kMarkBit) == 1) continue;
         const int w = (g.ex - g.sx + 1) * s;
-        if (YokoNjsnCheck(s * g.sx, s * g.sy, s * (g.ex + 1), s * (g.ey + 1), w * 90 / 100, w * 30 / 100, page,
-                          width) == 2)
+        if (YokoNjsnCheck(s * g.sx, s * g.sy, s * (g.ex + 1), s * (g.ey + 1), w * 90 / 100, w * 30 / 100,
+                          page, width) == 2)
             g.kind = withKind(g.kind, 2);
     }
     return 0;
@@ -266,8 +265,8 @@ int TateSnbnNjsnCheck(int segmentCount, TATE_SENBUN* segments, int lineCount, TA
         if (g.line_no < 0 || g.line_no >= lineCount || lines[g.line_no].state == -1) continue;
         if ((g.kind & ~kMarkBit) == 1) continue;
         const int w = (g.ey - g.sy + 1) * s;
-        if (TateNjsnCheck(s * g.sx, s * g.sy, s * (g.ex + 1), s * (g.ey + 1), w * 90 / 100, w * 30 / 100, page,
-                          width) == 2)
+        if (TateNjsnCheck(s * g.sx, s * g.sy, s * (g.ex + 1), s * (g.ey + 1), w * 90 / 100, w * 30 / 100,
+                          page, width) == 2)
             g.kind = withKind(g.kind, 2);
     }
     return 0;
@@ -331,8 +330,8 @@ void NijyuusenTantenExt(int lineCount, YOKO_LINE* lines, int frameCount, const W
                 if (left <= F.sx + 10)
                     l.xmin = F.x1;
                 else if (left <= F.ex && left - F.sx < a / 2 &&
-                         YokoNjsnCheck(s * (F.sx + 10), s * l.ymin, s * (F.sx + 10 + a), s * l.ymax, dense, pale,
-                                       page, width) == 2)
+                         YokoNjsnCheck(s * (F.sx + 10), s * l.ymin, s * (F.sx + 10 + a), s * l.ymax, dense,
+                                       pale, page, width) == 2)
                     l.xmin = F.x1;
             }
             const int right = l.xmax;
@@ -340,8 +339,8 @@ void NijyuusenTantenExt(int lineCount, YOKO_LINE* lines, int frameCount, const W
                 if (right >= F.ex - 10)
                     l.xmax = F.x2;
                 else if (right >= F.sx && F.ex - right < a / 2 &&
-                         YokoNjsnCheck(s * (F.ex - a - 10), s * l.ymin, s * (F.ex - 10), s * l.ymax, dense, pale,
-                                       page, width) == 2)
+                         YokoNjsnCheck(s * (F.ex - a - 10), s * l.ymin, s * (F.ex - 10), s * l.ymax, dense,
+                                       pale, page, width) == 2)
                     l.xmax = F.x2;
             }
         }
@@ -365,8 +364,8 @@ void NijyuusenTantenExtTate(int lineCount, TATE_LINE* lines, int frameCount, con
                 if (top <= F.sy + 10)
                     l.ymin = F.y1;
                 else if (top <= F.ey && top - F.sy < a / 2 &&
-                         TateNjsnCheck(s * l.xmin, s * (F.sy + 10), s * l.xmax, s * (F.sy + 10 + a), dense, pale,
-                                       page, width) == 2)
+                         TateNjsnCheck(s * l.xmin, s * (F.sy + 10), s * l.xmax, s * (F.sy + 10 + a), dense,
+                                       pale, page, width) == 2)
                     l.ymin = F.y1;
             }
             const int bottom = l.ymax;
@@ -374,8 +373,8 @@ void NijyuusenTantenExtTate(int lineCount, TATE_LINE* lines, int frameCount, con
                 if (bottom >= F.ey - 10)
                     l.ymax = F.y2;
                 else if (bottom >= F.sy && F.ey - bottom < a / 2 &&
-                         TateNjsnCheck(s * l.xmin, s * (F.ey - a - 10), s * l.xmax, s * (F.ey - 10), dense, pale,
-                                       page, width) == 2)
+                         TateNjsnCheck(s * l.xmin, s * (F.ey - a - 10), s * l.xmax, s * (F.ey - 10), dense,
+                                       pale, page, width) == 2)
                     l.ymax = F.y2;
             }
         }
