@@ -144,7 +144,8 @@ typedef struct tagWAKU {
     int32_t sub_mark;       // 1: listed under an earlier frame's subframe_count
     uint8_t corner_flags;   // 0x80 top left, 0x40 top right, 0x10 bottom left, 0x20 bottom right
     uint8_t round_flags;
-    uint8_t inner_is_outer;
+    uint8_t inner_is_outer; // the inner box came out empty or inverted: the outer box is output
+    uint8_t touch[4];       // black pixels on the inner edge of the left, right, top, bottom side
     int32_t inner_lbl;
     int32_t kind;
     int32_t naname; // non-zero when a diagonal crosses the frame
