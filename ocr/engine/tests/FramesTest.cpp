@@ -191,6 +191,29 @@ TEST(GlyphreadFrames, SpanningCellsAndNestedRows) {
                                 {10, 10, 162, 132}, {160, 10, 237, 132}, {235, 10, 312, 132}}));
 }
 
+TEST(GlyphreadFrames, ANestedTableInACornerOfACellGivesSubFrames) {
+    setGeometry();
+    // One row of two cells; in the top-left corner of the right cell a 2 x 2 table hangs from the cell's
+    // left and top rules: inner rules at rows 50 and 90 from column 160 to 242, columns 200 and 240.
+    Area a = grid({10, 160, 310}, {10, 130});
+    a.yoko.push_back(hline(160, 242, 50));
+    a.yoko.push_back(hline(160, 242, 90));
+    a.tate.push_back(vline(200, 10, 92));
+    a.tate.push_back(vline(240, 10, 92));
+    a.search();
+    EXPECT_EQ(a.boxes(), (std::vector<std::array<int, 4>>{{10, 10, 162, 132},
+                                                          {160, 10, 312, 132},
+                                                          {160, 10, 202, 52},
+                                                          {200, 10, 242, 52},
+                                                          {160, 50, 202, 92},
+                                                          {200, 50, 242, 92}}));
+    EXPECT_EQ(a.frames[1].subframe_count, 4);
+    EXPECT_EQ(a.frames[0].subframe_count, 0);
+    for (int k = 2; k < 6; ++k)
+        EXPECT_EQ(a.frames[k].sub_mark, 1) << k;
+    EXPECT_EQ(a.frames[1].sub_mark, 0);
+}
+
 TEST(GlyphreadFrames, PairsOfLinesThatDifferAtTheEnds) {
     setGeometry();
     struct Case {
@@ -244,6 +267,18 @@ TEST(GlyphreadFrames, TheFrameTableStopsAtItsCapacity) {
     EXPECT_EQ(a.frameCount, kHyouMaxFrames);
     EXPECT_EQ(a.frames[kHyouMaxFrames].x1, 777);
     EXPECT_EQ(a.frames[kHyouMaxFrames - 1].x2, 112);
+
+    // The column order of the vertical lines cannot be allocated: 10, and no frame.
+    Area b = grid({10, 110, 210}, {10, 50});
+    b.rank();
+    int sub = 0;
+    failNthAllocation(1);
+    const int rc = SEL_hyou(nullptr, 3, b.tate.data(), 2, 2, b.ysegs.data(), 0.0, &b.frameCount,
+                            b.frames.data(), b.yoko.data(), 0, 1, 400, 0, 5, 0, 3, b.tsegs.data(), 20,
+                            nullptr, 0, 0, &sub, &b.common, nullptr, 0);
+    failNthAllocation(0);
+    EXPECT_EQ(rc, 10);
+    EXPECT_EQ(b.frameCount, 0);
 }
 
 TEST(GlyphreadFrames, OpenSidedTablesGetBorderLines) {

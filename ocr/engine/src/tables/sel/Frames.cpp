@@ -438,7 +438,22 @@ int SEL_hyou(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount,
                           rowBytes, reserved, subCounter, common, components, componentCount);
             nested = made > 0;
         }
-        if (!nested && *frameCount < kHyouMaxFrames) frames[(*frameCount)++] = F;
+        if (!nested && *frameCount < kHyouMaxFrames) {
+            const int at = (*frameCount)++;
+            frames[at] = F;
+            if (level > 0 && B.order - T.order >= 2) {
+                SEL_IREKO_REQ req{F.x1, F.x2, F.y1, F.y2, top, bottom, T.order, B.order, vi, left};
+                const int made =
+                    SEL_ireko_sp(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount,
+                                 frames, yoko, &req, 0, level - 1, value, tateSegCount, tateSegs, pieceHeight,
+                                 image, rowBytes, reserved, subCounter, common, components, componentCount);
+                if (made > 0) {
+                    frames[at].subframe_count = made;
+                    for (int k = at + 1; k < *frameCount; ++k)
+                        frames[k].sub_mark = 1;
+                }
+            }
+        }
         left = vi;
     }
     GR_FREE(byColumn);
@@ -488,6 +503,54 @@ int SEL_ireko(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount
                      reserved, subCounter, common, components, componentCount);
             if (i != r.bottom) u = i;
             ++v;
+        }
+    }
+    for (int i = 0; i < yokoCount; ++i)
+        if (yoko[i].state != -1) yoko[i].double_mark = 0;
+    for (int i = 0; i < tateCount; ++i)
+        if (tate[i].state != -1) tate[i].double_mark = 0;
+    return *frameCount - before;
+}
+
+int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount, int yokoSegCount,
+                 const YOKO_SENBUN* yokoSegs, double tilt, int* frameCount, WAKU* frames, YOKO_LINE* yoko,
+                 const SEL_IREKO_REQ* requests, int index, int level, int value, int tateSegCount,
+                 const TATE_SENBUN* tateSegs, int pieceHeight, const uint8_t* image, int rowBytes,
+                 int reserved, int* subCounter, SEL_COMMON* common, const LB32* components,
+                 int componentCount) {
+    const SEL_IREKO_REQ& r = requests[index];
+    const int W = WAKUMRG;
+    const int before = *frameCount;
+    (void)value;
+    int u = r.top, v = 1;
+    int right = r.x2, left = r.x1; // the columns of the sub-table's rows
+    bool side = false;
+    for (int o = r.top_order + 1; o <= r.bottom_order; ++o) {
+        for (int i = 0; i < yokoCount; ++i) {
+            YOKO_LINE& l = yoko[i];
+            if (l.order != o || l.state == -1 || l.double_mark != 0) continue;
+            const bool isBottom = i == r.bottom;
+            if (!isBottom && l.pair_state == 0) continue;
+            if (isBottom && u == r.top) break;
+            if (!isBottom) {
+                const bool fromLeft = l.xmin < r.x1 + W && r.x1 + W < l.xmax;
+                const bool fromRight = l.xmin < r.x2 - W && r.x2 - W < l.xmax;
+                if (fromLeft == fromRight) continue;
+                left = fromLeft ? r.x1 : l.xmin;
+                right = fromLeft ? l.xmax : r.x2;
+                side = true;
+            } else if (!side) {
+                break;
+            }
+            l.state = 2;
+            if (!isBottom) l.pair_state = 0;
+            S_tate_check(yokoCount, tateCount, tate, yokoSegs, u, i);
+            const int had = *frameCount;
+            SEL_hyou(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount, frames, yoko,
+                     u, i, right, left, level, v, tateSegCount, tateSegs, pieceHeight, image, rowBytes,
+                     reserved, subCounter, common, components, componentCount);
+            if (!isBottom) u = i;
+            if (*frameCount == had) ++v;
         }
     }
     for (int i = 0; i < yokoCount; ++i)

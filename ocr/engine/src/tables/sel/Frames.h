@@ -69,6 +69,14 @@ int SEL_ireko(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount
               const SEL_IREKO_REQ* requests, int index, int level, int value, int tateSegCount,
               const TATE_SENBUN* tateSegs, int pieceHeight, const uint8_t* image, int rowBytes, int reserved,
               int* subCounter, SEL_COMMON* common, const LB32* components, int componentCount);
+// The second nested-row search inside requests[index]: inner lines reaching into the frame from one
+// side make rows of a sub-table on that side. Returns how many frames it appended.
+int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount, int yokoSegCount,
+                 const YOKO_SENBUN* yokoSegs, double tilt, int* frameCount, WAKU* frames, YOKO_LINE* yoko,
+                 const SEL_IREKO_REQ* requests, int index, int level, int value, int tateSegCount,
+                 const TATE_SENBUN* tateSegs, int pieceHeight, const uint8_t* image, int rowBytes,
+                 int reserved, int* subCounter, SEL_COMMON* common, const LB32* components,
+                 int componentCount);
 // The frame's left and right edges from the segments of its side lines, or from the tilt.
 void S_waku_hanni_sp(WAKU* frame, int tateSegCount, const TATE_SENBUN* tateSegs, const TATE_LINE* tate,
                      int left, int right, double tilt);
