@@ -45,7 +45,7 @@ struct Area {
     std::vector<TATE_LINE> tate;
     std::vector<YOKO_SENBUN> ysegs;
     std::vector<TATE_SENBUN> tsegs;
-    std::vector<LB32> components;
+    std::vector<LB32> components = std::vector<LB32>(1); // the component table counts from 1
     std::vector<WAKU> frames = std::vector<WAKU>(kHyouMaxFrames + 1);
     int frameCount = 0;
     SEL_COMMON common{};
@@ -95,7 +95,7 @@ struct Area {
             ASSERT_EQ(SEL_hyou(nullptr, nt, tate.data(), ny, int(ysegs.size()), ysegs.data(), 0.0,
                                &frameCount, frames.data(), yoko.data(), top, bottom, right + kW, left - kW, 5,
                                0, int(tsegs.size()), tsegs.data(), 20, nullptr, 0, 0, &sub, &common,
-                               components.data(), int(components.size())),
+                               components.data(), int(components.size()) - 1),
                       0);
             if (frameCount >= kHyouMaxFrames) break;
             const int below = yoko[bottom].order + 1;
@@ -171,7 +171,7 @@ TEST(GlyphreadFrames, SpanningCellsAndNestedRows) {
         a.yoko.push_back(hline(160, 312, 70));
         for (const int x : {165, 240})
             for (int k = 0; k < 4; ++k)
-                a.components.push_back(LB32{uint32_t(a.components.size() + 1), uint32_t(x + k), 20,
+                a.components.push_back(LB32{uint32_t(a.components.size()), uint32_t(x + k), 20,
                                             uint32_t(x + k + componentWidth - 1), 29, 0, 0});
         a.search();
         return a;
