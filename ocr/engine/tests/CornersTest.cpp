@@ -148,6 +148,48 @@ TEST(GlyphreadCorners, RoundedFrameCorners) {
     }
 }
 
+TEST(GlyphreadCorners, TwoRoundedOuterCornersMakeTheOtherTwoRounded) {
+    // A 2 x 2 table 20..220 x 20..180 with rules 3 px thick at columns 20, 120, 218 and rows 20, 100,
+    // 178; its top-left and bottom-right corners are rounded with radius 12.
+    BitPage page(260, 220);
+    useWorkingImage(page);
+    const int r = 12;
+    page.fill(20 + r, 20, 220, 22), page.fill(20, 100, 220, 102), page.fill(20, 178, 220 - r, 180);
+    page.fill(20, 20 + r, 22, 180), page.fill(120, 20, 122, 180), page.fill(218, 20, 220, 180 - r);
+    arc(page, 20 + r, 20 + r, r, 3, -1, -1);
+    arc(page, 220 - r, 180 - r, r, 3, 1, 1);
+    std::vector<YOKO_LINE> yoko(3);
+    std::vector<TATE_LINE> tate(3);
+    const int ys[3] = {20, 100, 178}, xs[3] = {20, 120, 218};
+    for (int i = 0; i < 3; ++i) {
+        yoko[i].xmin = 19, yoko[i].xmax = 221, yoko[i].ymin = ys[i], yoko[i].ymax = ys[i] + 2,
+        yoko[i].order = i;
+        tate[i].xmin = xs[i], tate[i].xmax = xs[i] + 2, tate[i].ymin = 19, tate[i].ymax = 181,
+        tate[i].order = i;
+    }
+    std::vector<WAKU> frames;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col) {
+            WAKU f{};
+            f.x1 = xs[col], f.x2 = xs[col + 1] + 2, f.y1 = ys[row], f.y2 = ys[row + 1] + 2;
+            f.sx = f.x1 + 3, f.ex = f.x2 - 3, f.sy = f.y1 + 3, f.ey = f.y2 - 3;
+            f.top_line = row, f.bottom_line = row + 1, f.left_line = col, f.right_line = col + 1;
+            frames.push_back(f);
+        }
+    SEL_COMMON common{};
+    ASSERT_EQ(SetCmn(&common, 100, 0), 0);
+    common.rfound = 0;
+    RLineChk(page.bits(), page.rowBytes, &common, 3, yoko.data(), 3, tate.data(), frames.data(), 4);
+    EXPECT_EQ(frames[0].corner_flags, 0x80);
+    EXPECT_EQ(frames[3].corner_flags, 0x20);
+    EXPECT_EQ(frames[1].corner_flags, 0x40) << "the top-right outer corner follows";
+    EXPECT_EQ(frames[2].corner_flags, 0x10) << "the bottom-left outer corner follows";
+    EXPECT_EQ(frames[1].round_flags, 0x40);
+    EXPECT_EQ(common.rsum_count, 2);
+    EXPECT_EQ(common.rsize, common.rsum / 2) << "the corner size from the measured radii";
+    FreeCmn(&common);
+}
+
 TEST(GlyphreadCorners, SideBySideTablesSharingALineAreCut) {
     // Vertical lines 0, 1, 2 at columns 10, 110, 210; horizontal lines 0, 1 at rows 10, 60. One outer
     // record covers both tables; the right table's top-left frame is rounded.

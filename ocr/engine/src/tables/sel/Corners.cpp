@@ -430,3 +430,71 @@ int RChckTateLine(SEL_COMMON* common, int* yokoSegCount, YOKO_SENBUN* yokoSegs, 
     cornerSizeFrom(common, n, extentSum, thicknessSum);
     return 0;
 }
+
+namespace {
+
+// The table's outermost lines: the top and bottom lines ranked first and last among the frames' top
+// and bottom lines, the left and right lines likewise among their side lines.
+struct Outermost {
+    int top = -1, bottom = -1, left = -1, right = -1;
+};
+
+Outermost outermost(const YOKO_LINE* yoko, const TATE_LINE* tate, const WAKU* frames, int frameCount) {
+    Outermost o;
+    for (int i = 0; i < frameCount; ++i) {
+        const WAKU& f = frames[i];
+        if (o.top < 0 || yoko[f.top_line].order < yoko[o.top].order) o.top = f.top_line;
+        if (o.bottom < 0 || yoko[f.bottom_line].order > yoko[o.bottom].order) o.bottom = f.bottom_line;
+        if (o.left < 0 || tate[f.left_line].order < tate[o.left].order) o.left = f.left_line;
+        if (o.right < 0 || tate[f.right_line].order > tate[o.right].order) o.right = f.right_line;
+    }
+    return o;
+}
+
+} // namespace
+
+void RLineChk(const uint8_t* image, int rowBytes, SEL_COMMON* common, int, const YOKO_LINE* yoko, int,
+              const TATE_LINE* tate, WAKU* frames, int frameCount) {
+    if (!common || frameCount <= 0) return;
+    const Outermost o = outermost(yoko, tate, frames, frameCount);
+    const int status = 0;
+    // Markers per corner kind: -1 none, 0 found by the density test, else 1 + a frame's index.
+    struct Kind {
+        uint8_t bit;
+        int dx, dy;
+        int marker;
+    };
+    Kind kinds[4] = {{0x80, -1, 1, -1}, {0x40, 1, 1, -1}, {0x10, -1, -1, -1}, {0x20, 1, -1, -1}};
+    for (int i = 0; i < frameCount; ++i) {
+        WAKU& f = frames[i];
+        f.corner_flags = f.round_flags = 0;
+        const int ow = f.x2 - f.x1, oh = f.y2 - f.y1, iw = f.ex - f.sx, ih = f.ey - f.sy;
+        if (ow < common->rmargin || oh < common->rmargin || iw <= 0 || ih <= 0) continue;
+        if (iw * 5 < ow * 4 || ih * 5 < oh * 4) continue;
+        for (Kind& k : kinds) {
+            const bool top = k.dy > 0, left = k.dx < 0;
+            const int h = top ? f.top_line : f.bottom_line, v = left ? f.left_line : f.right_line;
+            const bool hOuter = h == (top ? o.top : o.bottom), vOuter = v == (left ? o.left : o.right);
+            if (hOuter && vOuter) k.marker = i + 1;
+            if (!hOuter && !vOuter) continue;
+            const bool vReaches = top ? tate[v].ymin < f.y1 : tate[v].ymax > f.y2;
+            const bool hReaches = left ? yoko[h].xmin < f.x1 : yoko[h].xmax > f.x2;
+            if (!vReaches || !hReaches) continue;
+            if (CornerMitsudoChk(common, &f, k.dx, k.dy, image, rowBytes) == 1) {
+                f.corner_flags |= k.bit;
+                f.round_flags |= k.bit;
+                k.marker = 0;
+            }
+        }
+    }
+    int found = 0;
+    for (const Kind& k : kinds)
+        found += k.marker == 0;
+    if (status == 0 && found >= 2)
+        for (const Kind& k : kinds)
+            if (k.marker > 0) {
+                frames[k.marker - 1].corner_flags |= k.bit;
+                frames[k.marker - 1].round_flags |= k.bit;
+            }
+    if (common->rfound == 0 && common->rsum_count != 0) common->rsize = common->rsum / common->rsum_count;
+}

@@ -44,6 +44,10 @@ int RChckTateLine(SEL_COMMON* common, int* yokoSegCount, YOKO_SENBUN* yokoSegs, 
 // stub list is full (the line stays extended).
 int RChckTateLine_extnd(SEL_COMMON* common, TATE_SENBUN* segs, TATE_LINE* line, int a, int b, int e, int dx,
                         int dy);
+// The rounded corners of the frames at the table's outer corners: both corner-flag bytes of every
+// frame, and the corner size from the measured radii when the line checks found none.
+void RLineChk(const uint8_t* image, int rowBytes, SEL_COMMON* common, int yokoCount, const YOKO_LINE* yoko,
+              int tateCount, const TATE_LINE* tate, WAKU* frames, int frameCount);
 // Joins facing tcorner stubs with short horizontal lines. 0, or 10 when a table is full.
 int RSrchShrtLineTate(YOKO_SENBUN* yokoSegs, int* yokoSegCount, YOKO_LINE* yoko, int* yokoCount, int a,
                       const uint8_t* image, int rowBytes, SEL_COMMON* common, int largeLists);
