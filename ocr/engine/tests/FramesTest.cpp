@@ -268,6 +268,18 @@ TEST(GlyphreadFrames, TheFrameTableStopsAtItsCapacity) {
     EXPECT_EQ(a.frames[kHyouMaxFrames].x1, 777);
     EXPECT_EQ(a.frames[kHyouMaxFrames - 1].x2, 112);
 
+    // A full outer-record list takes no record, from the frame search or the shaded outlines; the
+    // list holds exactly 100 (the sanitizer build sees any write past it).
+    Area full = grid({10, 110, 210}, {10, 50, 90});
+    full.common.band_count = kHyouMaxCorners;
+    full.search();
+    EXPECT_EQ(full.frameCount, 4);
+    EXPECT_EQ(full.common.band_count, kHyouMaxCorners);
+    for (int i = 0; i < full.frameCount; ++i)
+        full.frames[i].inner_lbl = 1;
+    EXPECT_EQ(SEL_makeAMITENinf(full.frames.data(), full.frameCount, &full.common), 1);
+    EXPECT_EQ(full.common.band_count, kHyouMaxCorners);
+
     // The column order of the vertical lines cannot be allocated: 10, and no frame.
     Area b = grid({10, 110, 210}, {10, 50});
     b.rank();

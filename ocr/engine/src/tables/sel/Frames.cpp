@@ -10,9 +10,9 @@
 int SetCmn(SEL_COMMON* common, int r, int value) {
     if (!common) return kHyouErrMemory;
     *common = SEL_COMMON{};
-    common->tcorner = static_cast<int32_t(*)[4]>(GR_MALLOC(sizeof(int32_t[4]) * kHyouMaxCorners));
-    common->ycorner = static_cast<int32_t(*)[4]>(GR_MALLOC(sizeof(int32_t[4]) * kHyouMaxCorners));
-    common->band = static_cast<CORNER_WORK*>(GR_MALLOC(sizeof(CORNER_WORK) * kHyouMaxCorners));
+    common->tcorner = static_cast<int32_t(*)[4]>(GR_CALLOC(kHyouMaxCorners, sizeof(int32_t[4])));
+    common->ycorner = static_cast<int32_t(*)[4]>(GR_CALLOC(kHyouMaxCorners, sizeof(int32_t[4])));
+    common->band = static_cast<CORNER_WORK*>(GR_CALLOC(kHyouMaxCorners, sizeof(CORNER_WORK)));
     if (!common->tcorner || !common->ycorner || !common->band) {
         FreeCmn(common);
         return kHyouErrMemory;
