@@ -180,7 +180,15 @@ TEST(GlyphreadTableChain, TheGeneratorsTruthListsRulesCellsAndTheFrame) {
     for (const char* part :
          {"\"kind\":\"double\"", "\"kind\":\"diagonal\"", "\"cells\":[", "\"tables\":[{\"outer\""})
         EXPECT_NE(json.find(part), std::string::npos) << part;
-    // The rules are drawn where the truth puts them.
+    // The rules are drawn where the truth puts them, also in a table turned by 1 degree, whose rules
+    // then climb by the slant.
+    layout.slantDeg = 1.0;
+    const TablePage slanted = renderTable(layout);
+    for (const auto& r : slanted.rules) {
+        if (r.kind != qv::pagegen::RuleKind::Solid || !r.horizontal) continue;
+        EXPECT_NEAR((r.y1 - r.y0) / (r.x1 - r.x0), std::tan(M_PI / 180.0), 1e-6);
+        EXPECT_TRUE(slanted.black(int(std::lround((r.x0 + r.x1) / 2)), int(std::lround((r.y0 + r.y1) / 2))));
+    }
     for (const auto& r : page.rules)
         if (r.kind == qv::pagegen::RuleKind::Solid)
             EXPECT_TRUE(page.black(int((r.x0 + r.x1) / 2), int(std::lround((r.y0 + r.y1) / 2))))
