@@ -3,6 +3,7 @@
 #include "tables/sel/DottedSel.h"
 #include "BitPage.h"
 #include "tables/label/DotChain.h"
+#include "tables/sel/SelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,15 @@ TEST(GlyphreadDottedSel, DottedLinesOfAnAreaBecomeSegments) {
     segCount = kHyouMaxSegments - 2;
     EXPECT_EQ(tensen_yoko_snbn(&l, segs.data(), &segCount, 1, 40, nullptr, nullptr, 0), 30);
     EXPECT_EQ(segCount, kHyouMaxSegments - 2);
+    // With the large-list flag the list holds 30000: the same pieces fit, and stop again at its end.
+    std::vector<YOKO_SENBUN> large(kSelMaxShortLarge + 1);
+    large[kSelMaxShortLarge].sx = 777;
+    segCount = kHyouMaxSegments - 2;
+    EXPECT_EQ(tensen_yoko_snbn(&l, large.data(), &segCount, 1, 40, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(segCount, kHyouMaxSegments + 1);
+    segCount = kSelMaxShortLarge - 2;
+    EXPECT_EQ(tensen_yoko_snbn(&l, large.data(), &segCount, 1, 40, nullptr, nullptr, 1), 30);
+    EXPECT_EQ(large[kSelMaxShortLarge].sx, 777);
 }
 
 } // namespace
