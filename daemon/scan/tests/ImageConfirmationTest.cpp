@@ -39,13 +39,18 @@ private:
 #include "ImageConfirmation.h"
 #include "ScanModels.h"
 
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appevents/AppEvents.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 using namespace scanrun_test;
 
@@ -221,6 +226,75 @@ TEST_F(ImageConfirmationFromScan, BookCorrectionAskedForRunsItAgainUntilTheCycle
         << recordLines().join('\n').toStdString();
     EXPECT_EQ(launchFlags(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(run->lastResult(), 0);
+}
+
+TEST_F(ImageConfirmationFromScan, OnlyTheStartedProgramReportsResults) {
+    scanAndReportCrops(1, "");
+    const qint64 pid = run->imageConfirmProcess();
+    ASSERT_GT(pid, 0);
+    // Another process of the user reports a crop error in the program's place.
+    using qv::appevents::fourCharCode;
+    const QVariantMap forged{
+        {"QVPa", qv::plist::archiveRecord("NSDictionary",
+                                          {{"EncodeKey", QVariantMap{{"RtnCode", 5}, {"Modified", 0}}}})}};
+    qv::appevents::SendResult answer;
+    std::atomic<bool> answered{false};
+    std::thread sender([&] {
+        answer =
+            qv::appevents::sendEvent(::getpid(), fourCharCode("QVTC"), fourCharCode("QUIT"), forged, 10000);
+        answered = true;
+    });
+    const bool replied = waitUntil([&] { return answered.load(); }, 20000);
+    sender.join();
+    ASSERT_TRUE(replied);
+    EXPECT_EQ(answer.status, qv::appevents::kNoError) << answer.errorText.toStdString();
+    EXPECT_FALSE(answer.reply.contains("QVPa")) << "no reply code for a stranger";
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return serverHasCropsAndEnd(); }, 20000));
+    EXPECT_EQ(run->lastResult(), 0) << "the forged crop error was not taken";
+}
+
+TEST_F(ImageConfirmationFromScan, AProfileThatLeavesTheCutToTheUserOpensTheCropModeChoice) {
+    scanAndReportCrops(0, "");
+    EXPECT_EQ(run->getImageHandleMethodBySettings(), 1);
+    ASSERT_TRUE(run->cropModeSelectionWindow());
+    EXPECT_TRUE(run->cropModeSelectionWindow()->isVisible());
+    EXPECT_EQ(ui.m_iWindowType.load(), 12);
+    EXPECT_EQ(run->imageConfirmProcess(), 0);
+}
+
+TEST_F(ImageConfirmationFromScan, TheEndOfACombineOfCropFilesEndsOrFailsTheScan) {
+    struct Case {
+        QVariantMap userInfo;
+        int64_t result;
+    };
+    // A scan whose crop step is the user's choice, then the combine's end.
+    scanAndReportCrops(0, "");
+    const size_t sent = serverMessages().size();
+    const Case cases[] = {
+        {{{"CombineFilesErrorCode", 0}}, 0},
+        {{{"CombineFilesErrorCode", -50003}}, -50003},
+        {{{"CombineFilesErrorCode", -50002}}, int64_t(0xB0020000u + (uint32_t(-50002) & 0xFFFFu))},
+    };
+    for (const Case& c : cases) {
+        qv::NotificationCenter::defaultCenter().post("Osprey Finish Combine Files", nullptr, c.userInfo);
+        EXPECT_EQ(run->lastResult(), c.result) << c.userInfo.value("CombineFilesErrorCode").toInt();
+    }
+    // A combine that ended well sends the end of the scan to the server.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QVariantList m = serverMessages();
+            for (qsizetype i = qsizetype(sent); i < m.size(); ++i)
+                if (m[i].toMap().value("EventID") == "smei") return true;
+            return false;
+        },
+        20000));
+}
+
+TEST_F(ImageConfirmationFromScan, TheOverheadStopButtonIsKeptForThePageLoop) {
+    EXPECT_FALSE(run->ospreyStopButtonClicked());
+    qv::NotificationCenter::defaultCenter().post("Osprey stop button click", nullptr, {});
+    EXPECT_TRUE(run->ospreyStopButtonClicked());
 }
 
 } // namespace
