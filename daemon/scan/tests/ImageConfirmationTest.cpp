@@ -37,6 +37,7 @@ private:
 #include "ScanRunFixture.h"
 
 #include "ImageConfirmation.h"
+#include "QVScanCropModeSelectionWndController.h"
 #include "ScanModels.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -261,6 +262,13 @@ TEST_F(ImageConfirmationFromScan, AProfileThatLeavesTheCutToTheUserOpensTheCropM
     EXPECT_TRUE(run->cropModeSelectionWindow()->isVisible());
     EXPECT_EQ(ui.m_iWindowType.load(), 12);
     EXPECT_EQ(run->imageConfirmProcess(), 0);
+    // Correct hands the pages to the program in the chosen mode (multi-crop by default).
+    run->cropModeSelectionWindow()->okAction();
+    ASSERT_GT(run->imageConfirmProcess(), 0);
+    EXPECT_EQ(ui.m_iWindowType.load(), kImgConfirmWindowType);
+    ASSERT_TRUE(waitUntil([&] { return !launchFlags().isEmpty(); }, 20000))
+        << recordLines().join('\n').toStdString();
+    EXPECT_EQ(launchFlags(), QStringList{"1"});
 }
 
 TEST_F(ImageConfirmationFromScan, TheEndOfACombineOfCropFilesEndsOrFailsTheScan) {
