@@ -3,6 +3,7 @@
 #   qv_only      QV_ONLY builds hold what they depend on
 #   clang_format every C and C++ source formatted with the project's .clang-format
 #   tsan_rules   the ThreadSanitizer suppressions name frames of Qt, libdbus and glib only
+#   one_definition  no two static libraries define a function of the same name
 # and the targets `qv_sanitize_tests` and `qv_tsan_tests`, which build only the tests labelled
 # `sanitize` or `tsan` (and what they link and start) for the sanitizer trees of scripts/test.sh.
 
@@ -87,6 +88,13 @@ if(QV_BUILD_TESTS)
               -DQV_GRAPH=${CMAKE_SOURCE_DIR}/cmake/testdata/layer-faults.txt -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
     set_tests_properties(layers_catches_${_id} PROPERTIES LABELS tree PASS_REGULAR_EXPRESSION "${_fault}")
   endforeach()
+
+  # A program linking two static libraries that define one name gets one of them, silently; the pairs
+  # that may are listed with their reasons.
+  add_test(NAME one_definition
+    COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/CheckOneDefinition.sh ${CMAKE_BINARY_DIR}
+            ${CMAKE_SOURCE_DIR}/cmake/one-definition-allowed.txt)
+  set_tests_properties(one_definition PROPERTIES LABELS tree)
 
   # The ThreadSanitizer suppressions name only frames of the outside libraries, never the project's.
   # The rule checks read every file of the build folder, where the checks of QV_ONLY and of the unit

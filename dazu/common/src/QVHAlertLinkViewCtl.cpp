@@ -1,7 +1,7 @@
 #include "dazu/common/QVHAlertLinkViewCtl.h"
+
 #include "dazu/common/Routes/HelpPages.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
-
 #include "qv/defaults/Defaults.h"
 
 #include <QMouseEvent>
@@ -10,56 +10,94 @@
 namespace qv::dazu {
 
 namespace {
-// The firmware news pages, by region (settings with these defaults).
-constexpr char kFirmwareNewsJPSetting[] = "firmwareNewsURLJP";
-constexpr char kFirmwareNewsJPDefault[] = "https://www.quelt.example/jp/firmware/news/";
-constexpr char kFirmwareNewsSetting[] = "firmwareNewsURL";
-constexpr char kFirmwareNewsDefault[] = "https://www.quelt.example/global/firmware/news/";
-
+alertLinkInfoText::Hooks defaultHooks() {
+    alertLinkInfoText::Hooks h;
+    // The region and the browser of the help pages.
+    h.region = [] { return helpEnvironment().region ? helpEnvironment().region() : QString(); };
+    h.openURL = [](const QUrl& url) { return helpEnvironment().openUrl && helpEnvironment().openUrl(url); };
+    h.openHelpTopic = [](const QString& topic) { openURLInBrowserByTopicId(topic); };
+    return h;
+}
 QString setting(const char* key, const char* fallback) {
-    const QString stored = qv::Defaults::standard()->stringValue(QLatin1String(key));
-    return stored.isEmpty() ? QString::fromLatin1(fallback) : stored;
+    const QVariant stored = qv::Defaults::standard()->value(QLatin1String(key));
+    return stored.typeId() == QMetaType::QString && !stored.toString().isEmpty() ? stored.toString()
+                                                                                 : QLatin1String(fallback);
 }
 } // namespace
 
+QWidget* alertAccessoryView(const char* layoutName) {
+    auto* view = new QWidget;
+    view->setObjectName(QLatin1String(layoutName));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return view;
+}
+
+QString linkTextHtml(const QString& text) {
+    return QStringLiteral("<span style=\"color:#0099cc; text-decoration:underline\">%1</span>")
+        .arg(text.toHtmlEscaped());
+}
+
+alertLinkInfoText::Hooks& alertLinkInfoText::hooks() {
+    static Hooks h = defaultHooks();
+    return h;
+}
+void alertLinkInfoText::resetHooks() {
+    hooks() = defaultHooks();
+}
+
 alertLinkInfoText::alertLinkInfoText(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("alertLinkInfoText"));
-    setCursor(Qt::PointingHandCursor);
-    setTextFormat(Qt::RichText);
+    setMouseTracking(true);
     setWordWrap(true);
+}
+
+QUrl alertLinkInfoText::newsPage(const QString& region) {
+    using namespace NewsPageSetting;
+    const QString address = region == QLatin1String("JP") ? setting(JapanesePage, JapanesePageDefault)
+                                                          : setting(GlobalPage, GlobalPageDefault);
+    const QUrl url(address, QUrl::StrictMode);
+    // Only web pages; an address that does not form one opens nothing.
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return {};
+    return url;
+}
+
+void alertLinkInfoText::enterEvent(QEnterEvent* event) {
+    setCursor(Qt::PointingHandCursor);
+    QLabel::enterEvent(event);
+}
+
+void alertLinkInfoText::leaveEvent(QEvent* event) {
+    setCursor(Qt::ArrowCursor);
+    QLabel::leaveEvent(event);
 }
 
 void alertLinkInfoText::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
     if (tag == 1) {
-        openURLInBrowserByTopicId(QLatin1String(kTopicInternalFolderAccess));
+        if (hooks().openHelpTopic) hooks().openHelpTopic(QLatin1String(kInternalFolderAccessTopic));
     } else if (tag == 10) {
-        const bool japan = helpEnvironment().region() == QLatin1String("JP");
-        const QUrl url(japan ? setting(kFirmwareNewsJPSetting, kFirmwareNewsJPDefault)
-                             : setting(kFirmwareNewsSetting, kFirmwareNewsDefault));
-        if (url.isValid()) helpEnvironment().openUrl(url);
+        const QUrl url = newsPage(hooks().region ? hooks().region() : QString());
+        if (url.isValid() && hooks().openURL) hooks().openURL(url);
     }
 }
 
 QVHAlertLinkViewCtl& QVHAlertLinkViewCtl::shared() {
-    static QVHAlertLinkViewCtl* ctl = new QVHAlertLinkViewCtl; // lives for the whole run
-    return *ctl;
+    static QVHAlertLinkViewCtl* instance = new QVHAlertLinkViewCtl;
+    return *instance;
 }
 
 QVHAlertLinkViewCtl::QVHAlertLinkViewCtl() {
-    view_ = new QWidget;
-    view_->setObjectName(QStringLiteral("QVHAlertLinkView"));
-    auto* layout = new QVBoxLayout(view_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    text_ = new alertLinkInfoText(view_);
-    layout->addWidget(text_);
+    view_ = alertAccessoryView("QVHAlertLinkView");
+    alertLinkInfoText_ = new alertLinkInfoText(view_);
+    alertLinkInfoText_->tag = 1;
+    view_->layout()->addWidget(alertLinkInfoText_);
 }
 
 void QVHAlertLinkViewCtl::updateViewCTL() {
-    const QString text = routesLocalizer()(QStringLiteral("IDS_Access_Check_Link_Message")).toHtmlEscaped();
-    text_->setText(
-        QStringLiteral("<span style=\"color:#0099CC; text-decoration:underline;\">%1</span>").arg(text));
+    alertLinkInfoText_->setText(
+        linkTextHtml(routesLocalizer()(QStringLiteral("IDS_Access_Check_Link_Message"))));
 }
 
 } // namespace qv::dazu

@@ -174,7 +174,7 @@ TEST_F(ErrorPresenter, LinkHelpAndDefaultButtonByCode) {
         EXPECT_EQ(a.escapeButton, 1) << c.code;
     }
     // The link line reads its text afresh.
-    EXPECT_TRUE(QVHAlertLinkViewCtl::shared().linkText()->text().contains(
+    EXPECT_TRUE(QVHAlertLinkViewCtl::shared().linkInfoText()->text().contains(
         QStringLiteral("IDS_Access_Check_Link_Message text")));
     // The help button opens the troubleshooting topic.
     dispatch(taskError(22, okCancel(), {}));

@@ -840,6 +840,12 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
         {"rename", renameRequest, false},
         {"trash return", trashRequest("ACTION_TRASH_RETURN", "op", {collectionID}), true},
     };
+    // The fixture's contents are in the middle of their recognition work, which every start of the
+    // engine takes up again beside the request; the loop starts from a library whose work is done.
+    if (engine) engine->stop();
+    ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET processStatus = (processStatus & ~65535) | "
+                                          "2147483648 WHERE processStatus & 65535 != 0;"}),
+              0);
     for (const Op& op : ops) {
         SCOPED_TRACE(op.name);
         if (op.trashFirst) {
@@ -859,9 +865,8 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
         engine->stop();
         const State after = state(known);
         ASSERT_FALSE(after == before);
-        // The engine's own start-up makes a varying number of disk changes (work it resumes runs
-        // beside the request), so a count that reached the reply before any kill fell inside the
-        // operation is tried again, a few times, before the loop ends.
+        // The engine's own start-up may make a varying number of disk changes, so a count that reached the
+        // reply before any kill fell inside the operation is tried again, a few times, before the loop ends.
         int step = 1, killedInOperation = 0, retries = 0;
         for (; step <= 60; ++step) {
             SCOPED_TRACE("kill@" + std::to_string(step));

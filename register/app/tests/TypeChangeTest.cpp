@@ -461,12 +461,13 @@ TEST_F(TypeChange, AFailingPageEntryLeavesNothingOfItsChangeAndTheOldContentStan
 }
 
 TEST_F(TypeChange, AKillAtAnyStepLeavesTheBatchBeforeOrAfterNeverBoth) {
-    // Now and then a run finds the fixture's document gone from the restored home before the batch
-    // is sent (at one of the first kills), which is not understood yet; until it is, the loop runs
-    // only when asked for.
-    if (qEnvironmentVariable("QV_TYPE_CHANGE_KILL_LOOP") != QLatin1String("1"))
-        GTEST_SKIP() << "set QV_TYPE_CHANGE_KILL_LOOP=1 to run the kill loop";
     engine.reset();
+    // The fixture's contents are in the middle of their recognition work, which every start of the
+    // engine takes up again and which changes their rows and files. The loop starts from a library
+    // whose work is done, so what changes is the batch's alone.
+    ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET processStatus = (processStatus & ~65535) | "
+                                          "2147483648 WHERE processStatus & 65535 != 0;"}),
+              0);
     const auto& lease = byTitle("Lease renewal");
     const auto& garden = byTitle("Garden in March");
     const QStringList storeBefore = contentRows();
@@ -487,11 +488,18 @@ TEST_F(TypeChange, AKillAtAnyStepLeavesTheBatchBeforeOrAfterNeverBoth) {
     // Each run starts from the same home (the fixture's files, its store and its settings).
     const QString snapshot = user.home + ".before";
     ASSERT_EQ(run("cp", {"-a", user.home, snapshot}), 0);
+    // The new page files' bytes, read once before the loop.
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return f.readAll();
+    };
+    const QByteArray leaseBytes = bytesOf(lease.fullPath), thumbBytes = bytesOf(lease.thumbnail);
     const auto messages = [&] {
         return QVariantList{rawChange("kill", lease, 3, 9999,
-                                      {{copyToWork(lease.fullPath, "lease.pdf"),
+                                      {{workFile("lease.pdf", leaseBytes),
                                         {{workFile("front"), workFile("back"), 1}},
-                                        {{copyToWork(lease.thumbnail, "thumb.jpg"), 1}},
+                                        {{workFile("thumb.jpg", thumbBytes), 1}},
                                         {workFile("crop")},
                                         {workFile("book")}}}),
                             change("kill", garden.contentId, 1, 0, textResult("Recognised text")),

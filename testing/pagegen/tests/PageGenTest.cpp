@@ -445,3 +445,53 @@ TEST(PageGen, ChinesePagesCarryRunningChinese) {
     EXPECT_NE(all.find("\u3002"), std::string::npos); // sentences end with a full stop
     EXPECT_EQ(all.find("\u306E"), std::string::npos); // no kana
 }
+
+TEST(PageGen, ScribblesAreOneStrokeEachInTheirOwnBoxes) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        ScribbleLayout layout;
+        layout.count = 9;
+        layout.markHeightPx = 70;
+        layout.seed = seed;
+        const auto row = renderScribbles(layout);
+        ASSERT_TRUE(row);
+        const Page& p = row->page;
+        ASSERT_EQ(row->boxes.size(), 9u);
+        auto ink = [&](int x, int y) { return p.grey[size_t(y) * size_t(p.width) + size_t(x)] < 128; };
+        long inkInBoxes = 0;
+        for (size_t i = 0; i < row->boxes.size(); ++i) {
+            const auto& b = row->boxes[i];
+            ASSERT_LE(b[0], b[2]);
+            if (i > 0) EXPECT_GT(b[0], row->boxes[i - 1][2]) << "mark " << i << " overlaps the previous one";
+            // Flood the first ink pixel of the box: one stroke reaches all the box's ink.
+            std::vector<uint8_t> seen(p.grey.size(), 0);
+            std::vector<std::pair<int, int>> stack;
+            long total = 0, reached = 0;
+            for (int y = b[1]; y <= b[3]; ++y)
+                for (int x = b[0]; x <= b[2]; ++x)
+                    if (ink(x, y) && total++ == 0) {
+                        stack.push_back({x, y});
+                        seen[size_t(y) * size_t(p.width) + size_t(x)] = 1;
+                    }
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                ++reached;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < b[0] || ny < b[1] || nx > b[2] || ny > b[3] || !ink(nx, ny)) continue;
+                        uint8_t& s = seen[size_t(ny) * size_t(p.width) + size_t(nx)];
+                        if (!s) s = 1, stack.push_back({nx, ny});
+                    }
+            }
+            EXPECT_EQ(reached, total) << "mark " << i;
+            inkInBoxes += total;
+        }
+        EXPECT_EQ(inkInBoxes, inkPixels(p));
+    }
+    ScribbleLayout bad;
+    bad.count = 0;
+    std::string error;
+    EXPECT_FALSE(renderScribbles(bad, &error));
+    EXPECT_FALSE(error.empty());
+}

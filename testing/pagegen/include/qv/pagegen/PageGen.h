@@ -124,6 +124,26 @@ Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed);
 // corners move with the page.
 Page onBacking(const Page& page, int marginPx, int backingGrey = 70, uint32_t seed = 1);
 
+// ---- Handwriting-like scribbles ----
+
+// A row of marks, each one random walk drawn with a round pen, uneven in size, height and spacing as
+// handwritten notes are.
+struct ScribbleLayout {
+    int dpi = 300;
+    int count = 8;
+    int markHeightPx = 60; // typical height of a mark
+    uint32_t seed = 1;
+};
+
+struct Scribbles {
+    Page page; // the row on white paper
+    // Inclusive ink box of each mark (left, top, right, bottom), in row order.
+    std::vector<std::array<int, 4>> boxes;
+};
+
+// nullopt with a message when the settings are unusable.
+std::optional<Scribbles> renderScribbles(const ScribbleLayout& layout, std::string* error = nullptr);
+
 // ---- A sheet on a scanner's backing ----
 
 // Sheet sizes in millimetres (width × height as fed).
