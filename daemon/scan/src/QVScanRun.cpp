@@ -1045,9 +1045,9 @@ int64_t QVScanRun::cancelScan() {
             QVLOG_ERROR("the cancel of the scan could not be queued.");
         return 0;
     }
-    if (m_ui.m_MonitorStatus == 7 && m_device) {
+    if (device::QVDevCtl* device = runDevice(); m_ui.m_MonitorStatus == 7 && device) {
         m_bScanCanceled = true;
-        return m_device->StopScan();
+        return device->StopScan();
     }
     return 0;
 }
@@ -1210,8 +1210,15 @@ QVariantMap QVScanRun::onImageConfirmQuitEvent(const qv::appevents::Event& e) {
                  {{QStringLiteral("EncodeKey"), QVariantMap{{QStringLiteral("REPLY_CODE"), 1}}}})}};
 }
 
+device::QVDevCtl* QVScanRun::runDevice() const {
+    // A scanner released and opened again (a sleep, an unplug) has a new device object: the one
+    // the scan started with is gone.
+    return m_device && m_device == m_ctl.activeDevice() ? m_device : nullptr;
+}
+
 void QVScanRun::endOverheadBatch() {
-    if (m_device && m_device->DeviceOpened()) lockedBatch(m_device, false);
+    device::QVDevCtl* device = runDevice();
+    if (device && device->DeviceOpened()) lockedBatch(device, false);
     m_bNeedSendEndJob = false;
 }
 
@@ -1289,9 +1296,9 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
         if (!m_bDoBatchStarting) return;
         m_bDoBatchStarting = false;
         const int hw = m_ctl.m_ucHardWareType;
-        if (m_device && m_device->DeviceOpened() &&
-            (isCurlewGroup(hw) || (m_bNeedSendEndJob && isJobGroup(hw))))
-            lockedBatch(m_device, false);
+        device::QVDevCtl* device = runDevice();
+        if (device && device->DeviceOpened() && (isCurlewGroup(hw) || (m_bNeedSendEndJob && isJobGroup(hw))))
+            lockedBatch(device, false);
         m_bNeedSendEndJob = false;
     };
     if (cancelled == 0) endJob();

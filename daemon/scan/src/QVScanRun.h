@@ -381,6 +381,8 @@ private:
     void installHandlers();
     // Ends the overhead scanner's job and batch after its last page.
     void endOverheadBatch();
+    // The scan's device while it is still the controller's active device; null once it was replaced.
+    device::QVDevCtl* runDevice() const;
     // The image-confirmation program's results as it quits: the reply.
     QVariantMap onImageConfirmQuitEvent(const qv::appevents::Event& e);
     void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
