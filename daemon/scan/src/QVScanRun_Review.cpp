@@ -18,12 +18,12 @@
 #include "ConfigKeys.h"
 #include "Contracts.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/device/QVDevCtl.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QThreadPool>
 
@@ -118,12 +118,10 @@ private:
     void onMain(std::function<void(QVScanRun&)> step) {
         std::weak_ptr<int> alive = r.m_alive;
         QVScanRun* run = &r;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, run, step = std::move(step)] {
+        if (!mainQueueAsync([alive, run, step = std::move(step)] {
                 if (alive.lock()) step(*run);
-            },
-            Qt::QueuedConnection);
+            }))
+            QVLOG_ERROR("a step of the crop handling could not be queued.");
     }
 
     QVImageConfirmation::Launch launchValues() const {
