@@ -4,35 +4,11 @@
 
 #include "qv/testing/Goldens.h"
 
-#include <QApplication>
+#include "WidgetsEnvironment.h"
 
-#include <gtest/gtest.h>
-
-namespace {
-
-// The private X server, then the application on it, before the bus environment would make a
-// plain application: this comes before the scan-run fixture's header.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qvtest";
-        static char* argv[] = {name, nullptr};
-        qv::testing::VirtualDisplay::shared();
-        if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-::testing::Environment* const kDisplayEnvironment =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-} // namespace
+// The widgets' application runs on a private X server.
+static const bool kOnVirtualDisplay = (
+    beforeWidgetsApplication() = [] { qv::testing::VirtualDisplay::shared(); }, true);
 
 #include "ScanRunFixture.h"
 
