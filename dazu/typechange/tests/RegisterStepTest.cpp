@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 namespace qv::dazu {
@@ -189,10 +191,15 @@ protected:
     void TearDown() override {
         if (info) QVHUtility::cleanTmpSaveFolder(info->_workingPath);
     }
+    // Runs the step on a thread of its own; an answer that never comes is a failure, not a hang.
     RegReturnStatus run(const std::function<RegReturnStatus()>& work) {
         auto future = std::async(std::launch::async, work);
-        EXPECT_TRUE(waitUntil(
-            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+        if (!waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       60000)) {
+            // The step's thread still waits on objects of this test: the program ends here.
+            std::fprintf(stderr, "the engine never answered\n");
+            std::_Exit(1);
+        }
         return future.get();
     }
     QStringList sql(const QString& statement) const {
@@ -252,25 +259,29 @@ TEST_F(RegisterStepRealEngine, TheDocumentBecomesAReceiptAndTheOldOneGoesWithThe
 }
 
 TEST_F(RegisterStepRealEngine, ACancelOrAnErrorAnswerAfterThePagesKeepsTheOldContentAsItWas) {
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "cancel" : "error answer");
-        QVHContentTypeChangeDBPro step([](bool) {});
-        ASSERT_EQ(run([&] { return step.dbProcess(*info, invoicePage(), false); }).description(), "success");
-        // The new receipt stands beside the old document once the engine has registered the page.
-        ASSERT_TRUE(enginetest::until([&] { return rowsTitled().size() == 2; }));
-        const RegReturnStatus r =
-            cancel ? run([&] { return step.sendCancel(step.attachSessionID(info->regCancelInfo())); })
-                   : run([&] { return step.sendErrorRe(*info); });
-        EXPECT_EQ(r.description(), "success");
-        ASSERT_TRUE(enginetest::until([&] { return filesNow() == filesBefore; }))
-            << filesNow().join(' ').toStdString();
-        const QStringList rows = rowsTitled();
-        ASSERT_EQ(rows.size(), 1) << rows.join(' ').toStdString();
-        EXPECT_EQ(real.count("select count(*) from Content where contentId = '" + old.contentId + "';"), 1);
-        EXPECT_EQ(sha(old.fullPath), oldBytes);
-        EXPECT_EQ(real.count("select count(*) from QVH_TYPE_CHANGE_BATCH;"), 0);
-        EXPECT_EQ(real.count("select count(*) from QVH_FILE_JOURNAL;"), 0);
-    }
+    // Each take-back comes once the new receipt stands beside the old document, and at once after
+    // the page, while the engine may still be registering it.
+    for (const bool cancel : {true, false})
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(cancel ? "cancel" : "error answer") + (atOnce ? ", at once" : ""));
+            QVHContentTypeChangeDBPro step([](bool) {});
+            ASSERT_EQ(run([&] { return step.dbProcess(*info, invoicePage(), false); }).description(),
+                      "success");
+            if (!atOnce) ASSERT_TRUE(enginetest::until([&] { return rowsTitled().size() == 2; }));
+            const RegReturnStatus r =
+                cancel ? run([&] { return step.sendCancel(step.attachSessionID(info->regCancelInfo())); })
+                       : run([&] { return step.sendErrorRe(*info); });
+            ASSERT_EQ(r.description(), "success");
+            ASSERT_TRUE(enginetest::until([&] { return filesNow() == filesBefore; }))
+                << filesNow().join(' ').toStdString();
+            const QStringList rows = rowsTitled();
+            ASSERT_EQ(rows.size(), 1) << rows.join(' ').toStdString();
+            EXPECT_EQ(real.count("select count(*) from Content where contentId = '" + old.contentId + "';"),
+                      1);
+            EXPECT_EQ(sha(old.fullPath), oldBytes);
+            EXPECT_EQ(real.count("select count(*) from QVH_TYPE_CHANGE_BATCH;"), 0);
+            EXPECT_EQ(real.count("select count(*) from QVH_FILE_JOURNAL;"), 0);
+        }
 }
 
 TEST(RegReturnStatus, Descriptions) {
