@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +303,39 @@ TEST_F(PageEdit, ABookCorrectionReplacesTheScanWithItsCorrectedPagesAndRewritesT
                                     thumbs + "/t2.jpg", profile + "/settings.plist"})
         EXPECT_TRUE(text.contains("<string>" + expected + "</string>")) << expected.toStdString();
     EXPECT_FALSE(text.contains(session)) << "nothing of the working folder is left in the plist";
+
+    // The new content's book raw data deleted on its own request: the page lists turn into the
+    // cut-paper form naming the kept result files; the raw images, model files and records go.
+    QMap<int, QVariant> bookInfo;
+    for (int n = 1; n <= 2; ++n)
+        bookInfo[n] =
+            qv::plist::readPlist(raw + QString("/%1.plist").arg(n)).toMap().value("Book Image Info");
+    const QString newObjectID = book.objectId.left(book.objectId.lastIndexOf(u"/p") + 2) +
+                                sql("SELECT Z_PK FROM Content WHERE contentId = '" + id + "'").value(0);
+    auto deletion = homeApplication({QVariantMap{{"ACTION", "ACTION_BOOK_RAWDATA_DELETE"},
+                                                 {"SESSIONID", "bookraw"},
+                                                 {"OBJECTIDS", QStringList{newObjectID}}}});
+    ASSERT_EQ(qv::reg::testing::finalReply(*deletion, "bookraw", 60000).value("ERROR_CODE"), 0);
+    EXPECT_EQ(QDir(raw).entryList(QDir::Files, QDir::Name), QStringList({"1.plist", "2.plist"}));
+    EXPECT_EQ(QDir(raw + "/ResultFiles").entryList(QDir::Files, QDir::Name),
+              QStringList({"r1.jpg", "r2.jpg"}));
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM RAWData r JOIN Content c ON r.content = c.Z_PK WHERE c.contentId = '" + id +
+            "'")
+            .value(0),
+        "0");
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const QString list = raw + QString("/%1.plist").arg(n);
+        EXPECT_EQ(run("plistutil", {"-i", list, "-o", "/dev/null"}), 0);
+        const QVariantMap pageList = qv::plist::readPlist(list).toMap();
+        EXPECT_EQ(pageList.value("Crop Mode").toInt(), 5);
+        const QVariantList cut = pageList.value("Cut Image Info").toList();
+        ASSERT_EQ(cut.size(), 1);
+        EXPECT_EQ(cut[0].toMap().value("Image Index").toInt(), n);
+        EXPECT_EQ(cut[0].toMap().value("Result File Path").toString(),
+                  raw + QString("/ResultFiles/r%1.jpg").arg(n));
+        EXPECT_EQ(pageList.value("Book Image Info"), bookInfo[n]);
+    }
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
 }
