@@ -270,6 +270,13 @@ QString fieldsFile(const QString& path, const std::vector<std::pair<int, QString
 }
 
 TEST_F(TypeChange, ACardAndAReceiptWithoutRawDataGetTheirRecognisedFields) {
+    // The engine finds the result-file library in the suite's lib folder; a sanitizer's loader looks
+    // only where it is told.
+    engine.reset();
+    QProcessEnvironment libraries;
+    libraries.insert("QV_LIBRARY_DIR", QV_RESULT_LIBRARY_DIR);
+    engine = std::make_unique<Engine>(user, libraries);
+    ASSERT_TRUE(engine->serving());
     const auto& lease = byTitle("Lease renewal");
     const auto& minutes = byTitle("Minutes of the spring meeting");
     QVariantMap toReceipt = change("fields", lease.contentId, 3, 1);
