@@ -789,7 +789,11 @@ TEST_F(FolderSync, AFileThatCannotBeLookedAtIsKeptAndReported) {
     restartHeldToPermissions();
     if (IsSkipped() || HasFatalFailure()) return;
     const QVariantMap reply = sync("ACTION_FOLDER_UPDATE_DEL", "del", nullptr, folderRowAt(watched));
+    // Once more, with nothing else gone: no action, and still the kept one reported.
+    const QVariantMap again = sync("ACTION_FOLDER_UPDATE_DEL", "again", nullptr, folderRowAt(watched));
     QFile::setPermissions(watched + "/Locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(again.value("ERROR_CODE").toLongLong(), raw(qv::reg::TaskError::TskErr_NoHandleObject));
+    EXPECT_EQ(again.value("ERROR_ITEMS").toList().size(), 1);
     EXPECT_EQ(reply.value("ERROR_CODE"), 0);
     EXPECT_EQ(reply.value("FILES").toList().size(), 1);
     EXPECT_EQ(filesBelow(watched), (QStringList{watched + "/Locked/b.pdf", watched + "/a.pdf"}));
