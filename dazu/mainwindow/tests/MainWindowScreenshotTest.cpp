@@ -51,9 +51,7 @@ protected:
         app();
         std::string busError;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&busError)) << busError;
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         // The application's settings as it registers them, and its own texts, so that the pictures show what
         // a user reads.
         qv::dazu::app::AppDelegate::registerDefaults();

@@ -39,9 +39,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
         auto* d = qv::Defaults::standard();
         d->setValues({{"isQcloud", false},
