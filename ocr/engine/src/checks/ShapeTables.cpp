@@ -30,6 +30,16 @@ const SmallKanaRow ZSLTb2[kSmallKanaRows] = {
     {0x8396, 0x8350, 807, 98},
 };
 
+const SmallKanaRow ZSLTb_dash_yoko[kVoicedSmallKanaRows] = {
+    {0x82C1, 0x82C3, 596, 303}, {0x8344, 0x8394, 743, 144}, {0x8362, 0x8364, 692, 202},
+    {0x8395, 0x834B, 737, 200}, {0x8396, 0x8351, 958, 0},   {0, 0, 0, 0},
+};
+
+const SmallKanaRow ZSLTb_dash_tate[kVoicedSmallKanaRows] = {
+    {0x82C1, 0x82C3, 882, 69},  {0x8344, 0x8394, 697, 217}, {0x8362, 0x8364, 934, 135},
+    {0x8395, 0x834B, 696, 170}, {0x8396, 0x8351, 807, 98},  {0, 0, 0, 0},
+};
+
 const LetterCaseRow alph_table_han[kLetterCaseRows] = {
     {0x63, 0x43, 764}, {0x6F, 0x4F, 756}, {0x73, 0x53, 756}, {0x76, 0x56, 738}, {0x77, 0x57, 741},
     {0x78, 0x58, 735}, {0x7A, 0x5A, 741}, {0x70, 0x50, 0},   {0x75, 0x55, 0},

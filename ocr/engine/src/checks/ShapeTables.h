@@ -21,6 +21,7 @@ struct LetterCaseRow {
 constexpr int kHalfSmallKanaRows = 12;
 constexpr int kSmallKanaRows = 22;
 constexpr int kLetterCaseRows = 9;
+constexpr int kVoicedSmallKanaRows = 6; // the last row is all zero
 // Rows of the letter tables that the height-ratio test reads (c o s v w x z); the last two rows
 // (p, u) serve the per-line case decision only.
 constexpr int kLetterRatioRows = 7;
@@ -31,6 +32,10 @@ extern const SmallKanaRow HSLTb[kHalfSmallKanaRows];
 // Full-width small kana for rows (ZSLTb) and columns (ZSLTb2).
 extern const SmallKanaRow ZSLTb[kSmallKanaRows];
 extern const SmallKanaRow ZSLTb2[kSmallKanaRows];
+// Small kana read as voiced kana: small, voiced, threshold of rh, the position column of the
+// small-kana tables, for rows and columns.
+extern const SmallKanaRow ZSLTb_dash_yoko[kVoicedSmallKanaRows];
+extern const SmallKanaRow ZSLTb_dash_tate[kVoicedSmallKanaRows];
 // Half-width and Shift-JIS full-width letters.
 extern const LetterCaseRow alph_table_han[kLetterCaseRows];
 extern const LetterCaseRow alph_table_zen[kLetterCaseRows];
