@@ -2,6 +2,7 @@
 // small-kana decisions over built lines.
 #include "api/ThreadData.h"
 #include "checks/Baseline.h"
+#include "checks/Checks.h"
 #include "checks/ShapeTables.h"
 #include "memctl/AllocFailHook.h"
 
@@ -326,6 +327,29 @@ TEST_F(Checks, KanaDecisionNeedsItsCategory) {
     EXPECT_EQ(daisyou_change_kana(0x8362, 19, &work_, 5.0f, 6.0f), 0x8363);
 }
 
+TEST_F(Checks, BlockChecksInOrder) {
+    // Letters: the capitals fix both lines, so c and o of nearly their height are capitals.
+    // Kana on a line falling one row in 40: か and き fix the kana lines; a small low character
+    // read as つ is っ, a full-size one read as っ is つ.
+    Block block({row({{'A', 30}, {'B', 30}, {'c', 29}, {'o', 28}}),
+                 {{0x82A9, 0, 170, 20, 30},
+                  {0x82C2, 40, 187, 14, 14},
+                  {0x82AB, 80, 172, 20, 30},
+                  {0x82C1, 120, 173, 20, 30}}});
+    work_.prevCodeCopy = 0;
+    ASSERT_EQ(glyphread::checks::checkBlock(block.first(), 2, 300, nullptr, 0, &work_), 0);
+    EXPECT_EQ(block.code(0, 2), 'C');
+    EXPECT_EQ(block.code(0, 3), 'O');
+    EXPECT_EQ(block.code(1, 0), 0x82A9);
+    EXPECT_EQ(block.code(1, 1), 0x82C1);
+    EXPECT_EQ(block.code(1, 2), 0x82AB);
+    EXPECT_EQ(block.code(1, 3), 0x82C2);
+    // Reference rows come from the fits: the kana line's top row is that of か and き.
+    EXPECT_EQ(block.rects[1][1].spaceTop, 170);
+    EXPECT_EQ(block.rects[1][1].spaceBottom, 200);
+    EXPECT_EQ(work_.prevCode, 0x82C2);
+}
+
 TEST_F(Checks, WorkFailsCleanlyWhenMemoryRunsOut) {
     Block block({row({{'A', 30}, {'c', 20}, {'e', 20}, {'O', 30}}),
                  row({{0x82A9, 30}, {0x82C2, 14}, {0x82AB, 30}}, 200)});
@@ -351,6 +375,8 @@ TEST_F(Checks, WorkFailsCleanlyWhenMemoryRunsOut) {
         {"threshold_hanbetsu", [&] { return threshold_hanbetsu(block.first(), 0.0f, 0, &t, 0, 0.0f, 0.0f); }},
         {"change_daisyou", [&] { return change_daisyou(block.first(), models, 0, &work_); }},
         {"change_daisyou_jp", [&] { return change_daisyou_jp(block.first(), models, &work_); }},
+        {"checkBlock",
+         [&] { return glyphread::checks::checkBlock(block.first(), 2, 300, nullptr, 0, &work_); }},
     };
     for (const auto& [name, call] : calls) {
         for (int64_t n = 1;; ++n) {

@@ -1,8 +1,10 @@
 #include "checks/Checks.h"
 
 #include "api/ThreadData.h"
+#include "checks/Baseline.h"
 #include "checks/SmallKana.h"
 #include "codes/HalfFull.h"
+#include "glyphread/Memory.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -482,3 +484,47 @@ void change_char2(const RECT_NODE* rect, CharCandidate* cands, int32_t direction
     changeCore(d, cands, direction, std::clamp(count, 1, kLineCandidates), kLineCandidates, work);
 }
 }
+
+namespace glyphread::checks {
+
+int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, const uint8_t* bitmap,
+                   int32_t bitmapWidth, GlobalData* work) {
+    if (!first || lineCount <= 0 || !work) return 0;
+    const size_t n = static_cast<size_t>(lineCount);
+    auto* models = static_cast<BaselineModel*>(GR_CALLOC(2 * n, sizeof(BaselineModel)));
+    if (!models) return 1;
+    BaselineModel* letters = models;
+    BaselineModel* kana = models + n;
+    int32_t error = makeline_all(first, letters, lineCount, 0);
+    if (!error) getspace_baseline_all(first, letters, imageHeight, 0);
+    if (!error) error = makeline_all(first, kana, lineCount, 1);
+    if (!error) getspace_baseline_all(first, kana, imageHeight, 1);
+    if (!error) {
+        work->prevCode = work->prevCodeCopy;
+        int32_t i = 0;
+        for (TEXT_LINE* line = first; line && i < lineCount; line = line->next, ++i) {
+            if (!line->rects || !line->cands) continue;
+            const int32_t direction = line->direction == 2 ? 2 : 1;
+            const int32_t size = calc_max_height(line);
+            for (int j = 0; j < line->count; ++j) {
+                uint32_t* words = line->cands + static_cast<size_t>(j) * kLineCandidates;
+                const bool hasNext = j + 1 < line->count;
+                CharCandidate cands[2 * kLineCandidates] = {};
+                for (int k = 0; k < (hasNext ? 2 : 1) * kLineCandidates; ++k)
+                    cands[k] = {candCode(words[k]), candDistance(words[k])};
+                RECT_NODE rect = line->rects[j];
+                rect.next = hasNext ? &line->rects[j + 1] : nullptr;
+                change_char2(&rect, cands, direction, kLineCandidates, size, bitmap, bitmapWidth, imageHeight,
+                             work);
+                for (int k = 0; k < kLineCandidates; ++k)
+                    words[k] = makeCand(cands[k].code, cands[k].distance);
+            }
+        }
+        error = change_daisyou(first, letters, 0, work);
+    }
+    if (!error) error = change_daisyou_jp(first, kana, work);
+    GR_FREE(models);
+    return error;
+}
+
+} // namespace glyphread::checks

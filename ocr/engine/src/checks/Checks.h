@@ -46,3 +46,12 @@ uint16_t check_char2(const RECT_NODE* rect, const CharCandidate* cands, int32_t 
 void change_char2(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count, int32_t size,
                   const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, GlobalData* work);
 }
+
+namespace glyphread::checks {
+// Runs the checks over a recognised block of lineCount lines in reading order: the letter fit and
+// its reference rows for letters, digits and symbols, the kana fit and its rows for the other
+// codes, the code checks of every character, then the case and small-kana decisions. 0, or the
+// error of a step (1 when memory runs out); the lines keep what was done before it.
+int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, const uint8_t* bitmap,
+                   int32_t bitmapWidth, GlobalData* work);
+} // namespace glyphread::checks
