@@ -289,6 +289,32 @@ TEST_F(Checks, CaseOfPFromTheBaselineAndTheCandidateList) {
     EXPECT_EQ(block.distance(0, 5, 0), 300 * 300 / 200);
 }
 
+TEST_F(Checks, LanguagePathKeepsTheDisplacedDistance) {
+    // Capitals fix the cluster: c becomes C with the distance of the c it displaces.
+    auto letters = row({{'A', 30}, {'B', 30}});
+    letters.push_back({'c', 80, 71, 20, 29, 300, {'e'}});
+    Block block({letters});
+    block.cands[0][2 * kLineCandidates + 1] = makeCand('e', 420);
+    BaselineModel m{};
+    ASSERT_EQ(change_daisyou_forEval(block.first(), &m, 0, &work_), 0);
+    EXPECT_EQ(block.code(0, 2, 0), 'C');
+    EXPECT_EQ(block.distance(0, 2, 0), 300);
+    EXPECT_EQ(block.code(0, 2, 1), 'c');
+    EXPECT_EQ(block.distance(0, 2, 1), 300);
+    EXPECT_EQ(block.code(0, 2, 2), 'e');
+    EXPECT_EQ(block.distance(0, 2, 2), 420);
+
+    // Small kana likewise.
+    Block kana({{{0x82A9, 0, 70, 20, 30}, {0x82C2, 40, 85, 14, 14, 250}}});
+    for (RECT_NODE& r : kana.rects[0])
+        r.spaceBottom = 99;
+    m.mode = 1;
+    ASSERT_EQ(change_daisyou_jp_forEval(kana.first(), &m, &work_), 0);
+    EXPECT_EQ(kana.code(0, 1, 0), 0x82C1);
+    EXPECT_EQ(kana.distance(0, 1, 0), 250);
+    EXPECT_EQ(kana.code(0, 1, 1), 0x82C2);
+}
+
 TEST_F(Checks, SmallKanaByBaselineDistance) {
     // Kana standing on row 100 with reference bottoms at row 99; a small っ sits low.
     std::vector<CharSpec> kana = {

@@ -109,7 +109,9 @@ uint32_t firstCandidate(const TEXT_LINE* line, int j) {
     return line->cands ? line->cands[static_cast<size_t>(j) * kLineCandidates] : 0;
 }
 
-// Puts code first in a character's ten candidate words.
+using PutFirst = void (*)(uint32_t* words, uint16_t code);
+
+// Puts code first in a character's ten candidate words; its distance follows from the old ones.
 void putWordFirst(uint32_t* words, uint16_t code) {
     CharCandidate list[kLineCandidates];
     for (int i = 0; i < kLineCandidates; ++i)
@@ -117,6 +119,18 @@ void putWordFirst(uint32_t* words, uint16_t code) {
     putCodeFirst(list, kLineCandidates, code);
     for (int i = 0; i < kLineCandidates; ++i)
         words[i] = makeCand(list[i].code, list[i].distance);
+}
+
+// The same for the language path: the new first takes the distance of the candidate it
+// displaces, 0 when the list was empty.
+void putWordFirstForEval(uint32_t* words, uint16_t code) {
+    int used = 0;
+    for (int i = 0; i < kLineCandidates; ++i)
+        if (candCode(words[i]) != 0) used = i + 1;
+    const uint16_t distance = used ? candDistance(words[0]) : 0;
+    for (int i = std::min(used, kLineCandidates - 1); i > 0; --i)
+        words[i] = words[i - 1];
+    words[0] = makeCand(code, distance);
 }
 
 int32_t lineCountOf(const TEXT_LINE* first) {
@@ -535,7 +549,12 @@ uint16_t daisyou_change_kana(uint16_t code, int32_t kanaClass, const GlobalData*
     return code;
 }
 
-int32_t change_daisyou(TEXT_LINE* first, const BaselineModel* models, int32_t mode, const GlobalData* work) {
+} // extern "C"
+
+namespace {
+
+int32_t decideCase(TEXT_LINE* first, const BaselineModel* models, int32_t mode, const GlobalData* work,
+                   PutFirst putFirst) {
     if (!models) return 0;
     int32_t i = 0;
     for (TEXT_LINE* line = first; line; line = line->next, ++i) {
@@ -556,13 +575,14 @@ int32_t change_daisyou(TEXT_LINE* first, const BaselineModel* models, int32_t mo
                 const int32_t above = casep(&line->rects[j], m.slope, m.bottomIntercept);
                 if (above >= 1) decided = daisyou_change_alph(threshold, above, code, k, work);
             }
-            if (decided != code) putWordFirst(words, decided);
+            if (decided != code) putFirst(words, decided);
         }
     }
     return 0;
 }
 
-int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work) {
+int32_t decideSmallKana(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work,
+                        PutFirst putFirst) {
     if (!models || !first) return 0;
     const int32_t lines = lineCountOf(first);
     auto* thresholds = static_cast<float*>(GR_MALLOC(sizeof(float) * static_cast<size_t>(lines)));
@@ -580,10 +600,30 @@ int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const G
             if (!((k >= 1 && k <= 4) || (k >= 17 && k <= 20))) continue;
             const uint16_t decided =
                 daisyou_change_kana(code, k, work, thresholds[i], baselineDistance(line->rects[j]));
-            if (decided != code) putWordFirst(words, decided);
+            if (decided != code) putFirst(words, decided);
         }
     }
     GR_FREE(thresholds);
     return 0;
+}
+} // namespace
+
+extern "C" {
+
+int32_t change_daisyou(TEXT_LINE* first, const BaselineModel* models, int32_t mode, const GlobalData* work) {
+    return decideCase(first, models, mode, work, putWordFirst);
+}
+
+int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work) {
+    return decideSmallKana(first, models, work, putWordFirst);
+}
+
+int32_t change_daisyou_forEval(TEXT_LINE* first, const BaselineModel* models, int32_t mode,
+                               const GlobalData* work) {
+    return decideCase(first, models, mode, work, putWordFirstForEval);
+}
+
+int32_t change_daisyou_jp_forEval(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work) {
+    return decideSmallKana(first, models, work, putWordFirstForEval);
 }
 }

@@ -76,6 +76,11 @@ uint16_t daisyou_change_kana(uint16_t code, int32_t kanaClass, const GlobalData*
 int32_t change_daisyou(TEXT_LINE* first, const BaselineModel* models, int32_t mode, const GlobalData* work);
 // Small-kana decisions over the block with the kana fit. 0, or 1 when memory runs out.
 int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work);
+// The same decisions for the language path: a changed code takes the distance of the candidate
+// it displaces.
+int32_t change_daisyou_forEval(TEXT_LINE* first, const BaselineModel* models, int32_t mode,
+                               const GlobalData* work);
+int32_t change_daisyou_jp_forEval(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work);
 }
 
 namespace glyphread::checks {
