@@ -1,5 +1,6 @@
 // Fitted top lines and baselines, the reference boxes they give, and the letter-case and
 // small-kana decisions over built lines.
+#include "api/Engine.h"
 #include "api/ThreadData.h"
 #include "checks/Baseline.h"
 #include "checks/Checks.h"
@@ -313,6 +314,91 @@ TEST_F(Checks, LanguagePathKeepsTheDisplacedDistance) {
     EXPECT_EQ(kana.code(0, 1, 0), 0x82C1);
     EXPECT_EQ(kana.distance(0, 1, 0), 250);
     EXPECT_EQ(kana.code(0, 1, 1), 0x82C2);
+}
+
+// Letter case in GBK text, with the engine's code page set to GBK.
+class GbkChecks : public Checks {
+protected:
+    void SetUp() override {
+        Checks::SetUp();
+        saved_ = glyphread::gCharSet;
+        glyphread::gCharSet = glyphread::kCharSetGbk;
+    }
+    void TearDown() override { glyphread::gCharSet = saved_; }
+    uint32_t saved_ = 0;
+};
+
+TEST_F(GbkChecks, LetterCaseByLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, int16_t>> letters;
+        std::vector<uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"hanzi only", {{0xB0A1, 30}, {0xD2BB, 30}}, {0xB0A1, 0xD2BB}},
+        {"next to digits at close heights: upper",
+         {{'3', 30}, {0xA3B4, 30}, {'c', 29}, {0xA3EF, 28}},
+         {'3', 0xA3B4, 'C', 0xA3CF}},
+        {"full-width 2 is no tall reference", {{0xA3B2, 30}, {'c', 29}, {'o', 30}}, {0xA3B2, 'c', 'o'}},
+        {"x-height letters: lower",
+         {{'a', 20}, {0xA3E5, 20}, {0xA3C3, 20}, {'S', 21}},
+         {'a', 0xA3E5, 0xA3E3, 's'}},
+    };
+    for (const Case& c : cases) {
+        Block block({row(c.letters)});
+        LineCaseInfo m{};
+        int32_t t = -1;
+        ASSERT_EQ(threshold_hanbetsu_gbk(block.first(), &m, &t, 0), 0);
+        if (c.letters[0].first == 0xB0A1) EXPECT_EQ(t, 0);
+        // The Shift-JIS entry hands over under the GBK code page.
+        ASSERT_EQ(change_daisyou(block.first(), &m, 0, &work_), 0) << c.name;
+        for (size_t j = 0; j < c.expected.size(); ++j)
+            EXPECT_EQ(block.code(0, j), c.expected[j]) << c.name << " " << j;
+    }
+    EXPECT_EQ(checkcategtype_gbk(0xA3B2, 10, 30), kCategoryDigit);
+    EXPECT_EQ(checkcategtype_gbk(0xB0A1, 30, 30), kCategorySquare);
+    EXPECT_EQ(checkcategtype_gbk(0x889F, 30, 30), kNoClass);
+    EXPECT_EQ(checkalphclass_gbk(0xA3C3), 18);
+    EXPECT_EQ(checkalphclass_gbk(0x8262), kNoClass);
+}
+
+TEST_F(GbkChecks, FullListLosesItsTenthAndSelectorsAreRefused) {
+    auto letters = row({{'3', 30}, {'4', 30}});
+    letters.push_back({'c', 80, 71, 20, 29, 200, {'e', 'o', 'G', 'Q', '0', 'D', 'O', 'U', 'V'}});
+    Block block({letters});
+    LineCaseInfo m{};
+    ASSERT_EQ(change_daisyou_gbk(block.first(), &m, 0, &work_), 0);
+    EXPECT_EQ(block.code(0, 2, 0), 'C');
+    EXPECT_EQ(block.code(0, 2, 1), 'c');
+    EXPECT_EQ(block.code(0, 2, 9), 'U');
+
+    // Selector 1 is refused before anything changes.
+    LineCaseInfo models[1] = {{0.5f, 1.0f, 2.0f, 1, 1, 7}};
+    const LineCaseInfo before = models[0];
+    int32_t t = -1;
+    EXPECT_EQ(makeline_all_gbk(block.first(), models, 1, 1), 14);
+    EXPECT_EQ(makeline_all(block.first(), models, 1, 1), 14); // handed over
+    EXPECT_EQ(threshold_hanbetsu_gbk(block.first(), models, &t, 1), 14);
+    EXPECT_EQ(change_daisyou_gbk(block.first(), models, 1, &work_), 14);
+    EXPECT_EQ(t, -1);
+    EXPECT_EQ(models[0].slope, before.slope);
+    EXPECT_EQ(models[0].mode, before.mode);
+    SEGINFO seg{};
+    EXPECT_EQ(makeline_gbk(&seg, models, 1, 1), 14);
+    EXPECT_EQ(block.code(0, 2, 0), 'C');
+}
+
+TEST_F(GbkChecks, LanguagePathHandsOver) {
+    auto letters = row({{'3', 30}, {'4', 30}});
+    letters.push_back({0xA3E3, 80, 71, 20, 29, 300, {'e'}});
+    Block block({letters});
+    block.cands[0][2 * kLineCandidates + 1] = makeCand('e', 420);
+    LineCaseInfo m{};
+    ASSERT_EQ(change_daisyou_forEval(block.first(), &m, 0, &work_), 0);
+    EXPECT_EQ(block.code(0, 2, 0), 0xA3C3);
+    EXPECT_EQ(block.distance(0, 2, 0), 300);
+    EXPECT_EQ(block.code(0, 2, 1), 0xA3E3);
+    EXPECT_EQ(block.distance(0, 2, 1), 300);
 }
 
 TEST_F(Checks, SmallKanaByBaselineDistance) {

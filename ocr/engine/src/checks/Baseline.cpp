@@ -1,5 +1,6 @@
 #include "checks/Baseline.h"
 
+#include "api/Engine.h"
 #include "api/ThreadData.h"
 #include "checks/ShapeTables.h"
 #include "codes/HalfFull.h"
@@ -58,14 +59,47 @@ bool isTallDigit(uint16_t code) {
     return (code >= 0x32 && code <= 0x39) || (code >= 0x8251 && code <= 0x8258);
 }
 
+// The code set a decision works in: its letter classes, reference categories, the digits that
+// count as tall references, the codes select 0 takes, and its case tables.
+struct CodeSet {
+    int32_t (*alph)(uint16_t);
+    int32_t (*categ)(uint16_t, int32_t, int32_t);
+    bool (*tallReference)(uint16_t);
+    bool (*letterLike)(uint16_t);
+    const LetterCaseRow* han;
+    const LetterCaseRow* zen;
+};
+
+bool shiftJisTallReference(uint16_t c) {
+    return (c >= 0x32 && c <= 0x39) || (c >= 0x8252 && c <= 0x8258);
+}
+bool shiftJisLetterLike(uint16_t c) {
+    return (c >= 0x21 && c <= 0xA5) || (c >= 0x8141 && c <= 0x829A);
+}
+bool gbkTallReference(uint16_t c) {
+    return (c >= 0x32 && c <= 0x39) || (c >= 0xA3B3 && c <= 0xA3B9);
+}
+bool gbkLetterLike(uint16_t c) {
+    return (c >= 0x21 && c <= 0xA5) || (c >= 0xA1A2 && c <= 0xA3FE);
+}
+
+const CodeSet kShiftJis = {checkalphclass,     checkcategtype, shiftJisTallReference,
+                           shiftJisLetterLike, alph_table_han, alph_table_zen};
+const CodeSet kGbk = {checkalphclass_gbk, checkcategtype_gbk, gbkTallReference,
+                      gbkLetterLike,      alph_table_han_gbk, alph_table_zen_gbk};
+
+bool gbk() {
+    return (glyphread::gCharSet & glyphread::kCharSetGbk) != 0;
+}
+
 // Whether a character with this first code takes part in the top (bottom) fit of the given mode.
-bool isReference(bool top, uint16_t code, int32_t width, int32_t height, int32_t mode) {
+bool isReference(bool top, uint16_t code, int32_t width, int32_t height, int32_t mode, const CodeSet& cs) {
     if (mode == 1) {
         const int32_t k = checkkanaclass(code);
         return k == 9 || k == 25;
     }
-    if (checkcategtype(code, width, height) == kCategoryDigit) return true;
-    const int32_t k = checkalphclass(code);
+    if (cs.categ(code, width, height) == kCategoryDigit) return true;
+    const int32_t k = cs.alph(code);
     if (top) return k == 5 || k == 9 || k == 21 || k == 25;
     return (k >= 1 && k <= 4) || k == 9 || (k >= 17 && k <= 20) || k == 25;
 }
@@ -225,7 +259,7 @@ int32_t calc_max_width(const TEXT_LINE* line) {
     return best;
 }
 
-int32_t makeline(SEGINFO* segments, BaselineModel* model, int32_t /*lineCount*/, int32_t mode) {
+static int32_t fitLine(SEGINFO* segments, BaselineModel* model, int32_t mode, const CodeSet& cs) {
     if (!segments || !model) return 0;
     auto* passes = static_cast<Pass*>(GR_CALLOC(2, sizeof(Pass)));
     if (!passes) return 1;
@@ -237,7 +271,7 @@ int32_t makeline(SEGINFO* segments, BaselineModel* model, int32_t /*lineCount*/,
         for (const SEGINFO* s = segments; s; s = s->next) {
             if (!s->row || candDistance(s->row[0]) >= kReferenceDistance) continue;
             const int32_t w = s->right - s->left + 1, h = s->bottom - s->top + 1;
-            if (!isReference(p == 0, candCode(s->row[0]), w, h, mode)) continue;
+            if (!isReference(p == 0, candCode(s->row[0]), w, h, mode, cs)) continue;
             const int32_t x = s->left + w / 2;
             passes[p].add(x, p == 0 ? s->top : s->bottom + 1, s->right, s->right);
         }
@@ -259,12 +293,11 @@ int32_t makeline(SEGINFO* segments, BaselineModel* model, int32_t /*lineCount*/,
     return 0;
 }
 
-int32_t getspace_baseline(SEGINFO* segments, const BaselineModel* model, int32_t select) {
+static int32_t writeLine(SEGINFO* segments, const BaselineModel* model, int32_t select, const CodeSet& cs) {
     if (!model) return 0;
     for (SEGINFO* s = segments; s; s = s->next) {
         const uint16_t code = s->row ? candCode(s->row[0]) : 0;
-        const bool letters = (code >= 0x21 && code <= 0xA5) || (code >= 0x8141 && code <= 0x829A);
-        if (letters != (select == 0)) continue;
+        if (cs.letterLike(code) != (select == 0)) continue;
         const float column = static_cast<float>(s->left + (s->right - s->left + 1) / 2);
         if (model->topValid)
             s->space[1] = static_cast<int16_t>(
@@ -276,7 +309,8 @@ int32_t getspace_baseline(SEGINFO* segments, const BaselineModel* model, int32_t
     return 0;
 }
 
-int32_t makeline_all(TEXT_LINE* first, BaselineModel* models, int32_t lineCount, int32_t mode) {
+static int32_t fitBlock(TEXT_LINE* first, BaselineModel* models, int32_t lineCount, int32_t mode,
+                        const CodeSet& cs) {
     if (!first || !models || lineCount <= 0) return 0;
     auto* passes = static_cast<Pass*>(GR_CALLOC(static_cast<size_t>(lineCount) * 2, sizeof(Pass)));
     if (!passes) return 1;
@@ -298,7 +332,7 @@ int32_t makeline_all(TEXT_LINE* first, BaselineModel* models, int32_t lineCount,
                     const uint32_t word = firstCandidate(line, j);
                     const RECT_NODE& r = line->rects[j];
                     if (candDistance(word) >= kReferenceDistance ||
-                        !isReference(p == 0, candCode(word), r.width, r.height, mode))
+                        !isReference(p == 0, candCode(word), r.width, r.height, mode, cs))
                         continue;
                     own[p].add(r.x + r.width / 2, p == 0 ? r.y : r.y + r.height, r.x, r.x + r.width - 1);
                 }
@@ -355,8 +389,8 @@ int32_t makeline_all(TEXT_LINE* first, BaselineModel* models, int32_t lineCount,
     return 0;
 }
 
-int32_t getspace_baseline_all(TEXT_LINE* first, const BaselineModel* models, int32_t imageHeight,
-                              int32_t select) {
+static int32_t writeBlock(TEXT_LINE* first, const BaselineModel* models, int32_t imageHeight, int32_t select,
+                          const CodeSet& cs) {
     if (!models) return 0;
     int32_t i = 0;
     for (TEXT_LINE* line = first; line; line = line->next, ++i) {
@@ -365,8 +399,7 @@ int32_t getspace_baseline_all(TEXT_LINE* first, const BaselineModel* models, int
         for (int j = 0; j < line->count; ++j) {
             RECT_NODE& r = line->rects[j];
             const uint16_t code = candCode(firstCandidate(line, j));
-            const bool letters = (code >= 0x21 && code <= 0xA5) || (code >= 0x8141 && code <= 0x829A);
-            if (letters != (select == 0)) continue;
+            if (cs.letterLike(code) != (select == 0)) continue;
             const float column = static_cast<float>(r.x + r.width / 2);
             if (m.topValid) {
                 const int32_t row = static_cast<int32_t>(m.slope * column + m.topIntercept);
@@ -414,8 +447,8 @@ int32_t hanbetsu(const int32_t* histogram, int32_t bins, int32_t total, int32_t*
     return 0;
 }
 
-int32_t threshold_hanbetsu(const TEXT_LINE* line, float /*topIntercept*/, uint8_t bottomValid,
-                           int32_t* threshold, int32_t mode, float slope, float bottomIntercept) {
+static int32_t lineThreshold(const CodeSet& cs, const TEXT_LINE* line, uint8_t bottomValid,
+                             int32_t* threshold, int32_t mode, float slope, float bottomIntercept) {
     if (mode != 0) return 14;
     *threshold = 0;
     if (!line || !line->rects || line->count <= 0) return 0;
@@ -438,13 +471,13 @@ int32_t threshold_hanbetsu(const TEXT_LINE* line, float /*topIntercept*/, uint8_
         const int32_t h = r.height;
         if (h < 0) continue;
         const uint16_t code = candCode(word);
-        const int32_t k = checkalphclass(code);
+        const int32_t k = cs.alph(code);
         const int32_t g = widthFree(k);
         if (g == 7 || g == 6 || g == 5) {
             const int group = 7 - g;
             ++groupCount[group];
             groupSum[group] += h;
-        } else if ((code >= 0x32 && code <= 0x39) || (code >= 0x8252 && code <= 0x8258)) {
+        } else if (cs.tallReference(code)) {
             count(h);
             tall = true;
         } else if (g == 9) {
@@ -503,16 +536,16 @@ int32_t threshold_hanbetsu(const TEXT_LINE* line, float /*topIntercept*/, uint8_
     return 0;
 }
 
-uint16_t daisyou_change_alph(int32_t threshold, int32_t height, uint16_t code, int32_t letterClass,
-                             const GlobalData* work) {
+static uint16_t decideLetter(const CodeSet& cs, int32_t threshold, int32_t height, uint16_t code,
+                             int32_t letterClass, const GlobalData* work) {
     const LetterCaseRow* table;
     uint32_t upperBit, lowerBit;
     if (letterClass == 1 || letterClass == 2 || letterClass == 8) {
-        table = alph_table_han;
+        table = cs.han;
         upperBit = 0x100;
         lowerBit = 0x200;
     } else if (letterClass == 17 || letterClass == 18 || letterClass == 24) {
-        table = alph_table_zen;
+        table = cs.zen;
         upperBit = 0x04;
         lowerBit = 0x08;
     } else {
@@ -554,7 +587,7 @@ uint16_t daisyou_change_kana(uint16_t code, int32_t kanaClass, const GlobalData*
 namespace {
 
 int32_t decideCase(TEXT_LINE* first, const BaselineModel* models, int32_t mode, const GlobalData* work,
-                   PutFirst putFirst) {
+                   PutFirst putFirst, const CodeSet& cs) {
     if (!models) return 0;
     int32_t i = 0;
     for (TEXT_LINE* line = first; line; line = line->next, ++i) {
@@ -567,13 +600,13 @@ int32_t decideCase(TEXT_LINE* first, const BaselineModel* models, int32_t mode, 
         for (int j = 0; j < line->count; ++j) {
             uint32_t* words = line->cands + static_cast<size_t>(j) * kLineCandidates;
             const uint16_t code = candCode(words[0]);
-            const int32_t k = checkalphclass(code);
+            const int32_t k = cs.alph(code);
             uint16_t decided = code;
             if (k == 1 || k == 2 || k == 17 || k == 18) {
-                decided = daisyou_change_alph(threshold, line->rects[j].height, code, k, work);
+                decided = decideLetter(cs, threshold, line->rects[j].height, code, k, work);
             } else if ((k == 8 || k == 24) && m.bottomValid) {
                 const int32_t above = casep(&line->rects[j], m.slope, m.bottomIntercept);
-                if (above >= 1) decided = daisyou_change_alph(threshold, above, code, k, work);
+                if (above >= 1) decided = decideLetter(cs, threshold, above, code, k, work);
             }
             if (decided != code) putFirst(words, decided);
         }
@@ -611,7 +644,8 @@ int32_t decideSmallKana(TEXT_LINE* first, const BaselineModel* models, const Glo
 extern "C" {
 
 int32_t change_daisyou(TEXT_LINE* first, const BaselineModel* models, int32_t mode, const GlobalData* work) {
-    return decideCase(first, models, mode, work, putWordFirst);
+    if (gbk()) return change_daisyou_gbk(first, models, mode, work);
+    return decideCase(first, models, mode, work, putWordFirst, kShiftJis);
 }
 
 int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work) {
@@ -620,10 +654,113 @@ int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const G
 
 int32_t change_daisyou_forEval(TEXT_LINE* first, const BaselineModel* models, int32_t mode,
                                const GlobalData* work) {
-    return decideCase(first, models, mode, work, putWordFirstForEval);
+    if (gbk()) return change_daisyou_forEval_gbk(first, models, mode, work);
+    return decideCase(first, models, mode, work, putWordFirstForEval, kShiftJis);
 }
 
 int32_t change_daisyou_jp_forEval(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work) {
     return decideSmallKana(first, models, work, putWordFirstForEval);
+}
+
+int32_t change_daisyou_gbk(TEXT_LINE* first, const LineCaseInfo* models, int32_t mode,
+                           const GlobalData* work) {
+    if (mode != 0) return 14;
+    return decideCase(first, models, mode, work, putWordFirst, kGbk);
+}
+
+int32_t change_daisyou_forEval_gbk(TEXT_LINE* first, const LineCaseInfo* models, int32_t mode,
+                                   const GlobalData* work) {
+    if (mode != 0) return 14;
+    return decideCase(first, models, mode, work, putWordFirstForEval, kGbk);
+}
+
+int32_t makeline(SEGINFO* segments, BaselineModel* model, int32_t lineCount, int32_t mode) {
+    if (gbk()) return makeline_gbk(segments, model, lineCount, mode);
+    return fitLine(segments, model, mode, kShiftJis);
+}
+
+int32_t makeline_gbk(SEGINFO* segments, LineCaseInfo* model, int32_t /*lineCount*/, int32_t selector) {
+    if (selector != 0) return 14;
+    const int32_t error = fitLine(segments, model, 0, kGbk);
+    return error;
+}
+
+int32_t getspace_baseline(SEGINFO* segments, const BaselineModel* model, int32_t select) {
+    if (gbk()) return getspace_baseline_gbk(segments, model, select);
+    return writeLine(segments, model, select, kShiftJis);
+}
+
+int32_t getspace_baseline_gbk(SEGINFO* segments, const LineCaseInfo* model, int32_t selector) {
+    return writeLine(segments, model, selector, kGbk);
+}
+
+int32_t makeline_all(TEXT_LINE* first, BaselineModel* models, int32_t lineCount, int32_t mode) {
+    if (gbk()) return makeline_all_gbk(first, models, lineCount, mode);
+    return fitBlock(first, models, lineCount, mode, kShiftJis);
+}
+
+int32_t makeline_all_gbk(TEXT_LINE* first, LineCaseInfo* models, int32_t lineCount, int32_t selector) {
+    if (selector != 0) return 14;
+    return fitBlock(first, models, lineCount, 0, kGbk);
+}
+
+int32_t getspace_baseline_all(TEXT_LINE* first, const BaselineModel* models, int32_t imageHeight,
+                              int32_t select) {
+    if (gbk()) return getspace_baseline_all_gbk(first, models, imageHeight, select);
+    return writeBlock(first, models, imageHeight, select, kShiftJis);
+}
+
+int32_t getspace_baseline_all_gbk(TEXT_LINE* first, const LineCaseInfo* models, int32_t imageHeight,
+                                  int32_t selector) {
+    return writeBlock(first, models, imageHeight, selector, kGbk);
+}
+
+int32_t threshold_hanbetsu(const TEXT_LINE* line, float /*topIntercept*/, uint8_t bottomValid,
+                           int32_t* threshold, int32_t mode, float slope, float bottomIntercept) {
+    if (gbk()) {
+        LineCaseInfo model{slope, bottomIntercept, 0.0f, bottomValid, 0, 0};
+        return threshold_hanbetsu_gbk(line, &model, threshold, mode);
+    }
+    return lineThreshold(kShiftJis, line, bottomValid, threshold, mode, slope, bottomIntercept);
+}
+
+int32_t threshold_hanbetsu_gbk(const TEXT_LINE* line, const LineCaseInfo* model, int32_t* threshold,
+                               int32_t selector) {
+    return lineThreshold(kGbk, line, model->bottomValid, threshold, selector, model->slope,
+                         model->bottomIntercept);
+}
+
+int32_t hanbetsu_gbk(const int32_t* histogram, int32_t bins, int32_t total, int32_t* threshold) {
+    return hanbetsu(histogram, bins, total, threshold);
+}
+
+int32_t casep_gbk(const RECT_NODE* rect, float slope, float bottomIntercept) {
+    return casep(rect, slope, bottomIntercept);
+}
+
+uint16_t daisyou_change_alph(int32_t threshold, int32_t height, uint16_t code, int32_t letterClass,
+                             const GlobalData* work) {
+    return decideLetter(gbk() ? kGbk : kShiftJis, threshold, height, code, letterClass, work);
+}
+
+uint16_t daisyou_change_alph_gbk(int32_t threshold, int32_t height, uint16_t code, int32_t letterClass,
+                                 const GlobalData* work) {
+    return decideLetter(kGbk, threshold, height, code, letterClass, work);
+}
+
+int32_t checkalphclass_gbk(uint16_t code) {
+    if (code >= 0xA3C1 && code <= 0xA3DA)
+        return checkalphclass(static_cast<uint16_t>(code - 0xA3C1 + 0x41)) + 16;
+    if (code >= 0xA3E1 && code <= 0xA3FA)
+        return checkalphclass(static_cast<uint16_t>(code - 0xA3E1 + 0x61)) + 16;
+    if ((code >= 0x41 && code <= 0x5A) || (code >= 0x61 && code <= 0x7A)) return checkalphclass(code);
+    return kNoClass;
+}
+
+int32_t checkcategtype_gbk(uint16_t code, int32_t width, int32_t height) {
+    if ((code >= 0x32 && code <= 0x39) || (code >= 0xA3B2 && code <= 0xA3B9)) return kCategoryDigit;
+    if (code < 0xB0A1 || code > 0xF7FE) return kNoClass;
+    const int32_t lo = std::min(width, height), hi = std::max(width, height);
+    return hi > 0 && static_cast<double>(lo) >= 0.7 * hi ? kCategorySquare : kNoClass;
 }
 }

@@ -81,6 +81,28 @@ int32_t change_daisyou_jp(TEXT_LINE* first, const BaselineModel* models, const G
 int32_t change_daisyou_forEval(TEXT_LINE* first, const BaselineModel* models, int32_t mode,
                                const GlobalData* work);
 int32_t change_daisyou_jp_forEval(TEXT_LINE* first, const BaselineModel* models, const GlobalData* work);
+
+// The GBK forms (Simplified Chinese): the same fits and decisions with GBK's letters, digits and
+// hanzi. A selector other than 0 gives 14 for the fits, the threshold and the case decision. The
+// Shift-JIS forms above hand over to these while the engine's code page is GBK.
+int32_t checkalphclass_gbk(uint16_t code);
+// 9 for the digits 2 to 9, 153 for a near-square GB2312 hanzi, 255 otherwise.
+int32_t checkcategtype_gbk(uint16_t code, int32_t width, int32_t height);
+int32_t makeline_gbk(SEGINFO* segments, LineCaseInfo* model, int32_t lineCount, int32_t selector);
+int32_t getspace_baseline_gbk(SEGINFO* segments, const LineCaseInfo* model, int32_t selector);
+int32_t makeline_all_gbk(TEXT_LINE* first, LineCaseInfo* models, int32_t lineCount, int32_t selector);
+int32_t getspace_baseline_all_gbk(TEXT_LINE* first, const LineCaseInfo* models, int32_t imageHeight,
+                                  int32_t selector);
+int32_t threshold_hanbetsu_gbk(const TEXT_LINE* line, const LineCaseInfo* model, int32_t* threshold,
+                               int32_t selector);
+int32_t hanbetsu_gbk(const int32_t* histogram, int32_t bins, int32_t total, int32_t* threshold);
+int32_t casep_gbk(const RECT_NODE* rect, float slope, float bottomIntercept);
+uint16_t daisyou_change_alph_gbk(int32_t threshold, int32_t height, uint16_t code, int32_t letterClass,
+                                 const GlobalData* work);
+int32_t change_daisyou_gbk(TEXT_LINE* first, const LineCaseInfo* models, int32_t mode,
+                           const GlobalData* work);
+int32_t change_daisyou_forEval_gbk(TEXT_LINE* first, const LineCaseInfo* models, int32_t mode,
+                                   const GlobalData* work);
 }
 
 namespace glyphread::checks {

@@ -1,5 +1,6 @@
 #include "checks/Checks.h"
 
+#include "api/Engine.h"
 #include "api/ThreadData.h"
 #include "checks/Baseline.h"
 #include "checks/SmallKana.h"
@@ -495,10 +496,12 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
     if (!models) return 1;
     BaselineModel* letters = models;
     BaselineModel* kana = models + n;
+    // GBK text has no kana: its letter fit alone sets the reference rows.
+    const bool withKana = !(glyphread::gCharSet & glyphread::kCharSetGbk);
     int32_t error = makeline_all(first, letters, lineCount, 0);
     if (!error) getspace_baseline_all(first, letters, imageHeight, 0);
-    if (!error) error = makeline_all(first, kana, lineCount, 1);
-    if (!error) getspace_baseline_all(first, kana, imageHeight, 1);
+    if (!error && withKana) error = makeline_all(first, kana, lineCount, 1);
+    if (!error && withKana) getspace_baseline_all(first, kana, imageHeight, 1);
     if (!error) {
         work->prevCode = work->prevCodeCopy;
         int32_t i = 0;
@@ -522,7 +525,7 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
         }
         error = change_daisyou(first, letters, 0, work);
     }
-    if (!error) error = change_daisyou_jp(first, kana, work);
+    if (!error && withKana) error = change_daisyou_jp(first, kana, work);
     GR_FREE(models);
     return error;
 }

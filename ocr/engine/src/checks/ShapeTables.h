@@ -39,6 +39,9 @@ extern const SmallKanaRow ZSLTb_dash_tate[kVoicedSmallKanaRows];
 // Half-width and Shift-JIS full-width letters.
 extern const LetterCaseRow alph_table_han[kLetterCaseRows];
 extern const LetterCaseRow alph_table_zen[kLetterCaseRows];
+// The same for GBK: half width as above, full width at 0xA3C1.. and 0xA3E1..
+extern const LetterCaseRow alph_table_han_gbk[kLetterCaseRows];
+extern const LetterCaseRow alph_table_zen_gbk[kLetterCaseRows];
 }
 
 namespace glyphread::checks {
