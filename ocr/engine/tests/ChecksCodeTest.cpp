@@ -1,7 +1,9 @@
 // Corrections of a character's first candidate from its place in the line, the previous
 // character and the rival candidates, and how the corrected list is formed.
+#include "api/Engine.h"
 #include "api/ThreadData.h"
 #include "checks/Checks.h"
+#include "codes/HalfFull.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,64 @@ TEST_F(CodeChecks, LongVowelMarkAndHyphen) {
         const RECT_NODE r = rect(0, c.y, c.w, 8);
         EXPECT_EQ(check(r, list({{c.code, 100}})), c.expected) << std::hex << c.code << " after " << c.prev;
     }
+}
+
+class GbkCodeChecks : public CodeChecks {
+protected:
+    void SetUp() override {
+        CodeChecks::SetUp();
+        saved_ = glyphread::gCharSet;
+        glyphread::gCharSet = glyphread::kCharSetGbk;
+    }
+    void TearDown() override { glyphread::gCharSet = saved_; }
+    uint32_t saved_ = 0;
+};
+
+TEST_F(GbkCodeChecks, RingOrMiddleDot) {
+    std::vector<uint8_t> bits = {0x00, 0x7C, 0x44, 0x44, 0x44, 0x7C, 0x00, 0x00};
+    RECT_NODE ring = rect(1, 1, 5, 5, 8, 8);
+    RECT_NODE solid = rect(1, 1, 1, 5, 8, 20);
+    // A lone degree sign (between mid and full height, no letter before) stays as it is read.
+    EXPECT_EQ(check_char2(&ring, list({{0xA1E3, 100}}).data(), 1, 10, 8, bits.data(), 8, 8, &work_), 0xA1E3);
+    EXPECT_EQ(check_char2(&solid, list({{0xA1E3, 100}}).data(), 1, 10, 8, bits.data(), 8, 8, &work_), 0xA1A4);
+}
+
+TEST_F(GbkCodeChecks, PlusAfterHanziIsTen) {
+    RECT_NODE r = rect(0, 0, 90, 90);
+    for (int32_t direction : {1, 2}) {
+        work_.prevCodeGbk = 0xB0A1;
+        EXPECT_EQ(check(r, list({{0xA3AB, 100}}), direction), 0xCAAE) << direction;
+        work_.prevCodeGbk = 0x41;
+        EXPECT_EQ(check(r, list({{0xA3AB, 100}}), direction), 0xA3AB) << direction;
+    }
+    thread_.categoryMask &= ~0x01u;
+    work_.prevCodeGbk = 0xB0A1;
+    EXPECT_EQ(check(r, list({{0xA3AB, 100}}), 1), 0xA3AB);
+}
+
+TEST_F(GbkCodeChecks, RejectedCodesStayInTheList) {
+    // Half-width symbols requested alone: ※ (no half-width row) is rejected, ＋ converted.
+    thread_.categoryMask = 0x1040 | 0x01;
+    thread_.extraCategoryMask = 0x40;
+    RECT_NODE r = rect(0, 0, 90, 90);
+    List l = list({{0xB0A1, 100}, {0xA1F9, 200}, {0xA3AB, 300}});
+    change_char2(&r, l.data(), 1, 10, 100, nullptr, 0, 0, &work_);
+    EXPECT_EQ(l[0].code, 0xB0A1);
+    EXPECT_EQ(l[1].code, 0xFFFF);
+    EXPECT_EQ(l[2].code, 0x2B);
+    EXPECT_EQ(work_.prevCodeGbk, 0xB0A1);
+    EXPECT_EQ(work_.prevCode, 0);
+    // A narrow-cell conversion answers a half-width code, 0 or a reject.
+    thread_.categoryMask = 0x1000;
+    EXPECT_EQ(zcdtohcd_gbk(0xA3AB, &work_), 0x2B);
+    EXPECT_EQ(zcdtohcd_gbk(0xA1F9, &work_), 0xFFFF);
+    EXPECT_EQ(zcdtohcd_gbk(0xB0A1, &work_), 0);
+    // An emptied list gets 0xFFFF whatever the mode word.
+    thread_.extraCategoryMask = 0;
+    thread_.optionWord = 0;
+    List deleted = list({{0xFFFE, 100}});
+    change_char2(&r, deleted.data(), 1, 10, 100, nullptr, 0, 0, &work_);
+    EXPECT_EQ(deleted[0].code, 0xFFFF);
 }
 
 } // namespace

@@ -440,6 +440,9 @@ int32_t is_ring2(const RECT_NODE* rect, const uint8_t* bitmap, int32_t bitmapWid
 uint16_t check_char(const int16_t* box, const int16_t* reference, const CharCandidate* cands,
                     int32_t direction, int32_t count, int32_t size, const uint8_t* bitmap,
                     int32_t bitmapWidth, int32_t bitmapHeight, GlobalData* work) {
+    if (glyphread::gCharSet & glyphread::kCharSetGbk)
+        return check_char_gbk(box, reference, cands, direction, count, size, bitmap, bitmapWidth,
+                              bitmapHeight, work);
     const CheckInput input{Form::Box,
                            box[0],
                            box[1],
@@ -461,6 +464,9 @@ uint16_t check_char(const int16_t* box, const int16_t* reference, const CharCand
 void change_char(const int16_t* box, const int16_t* reference, CharCandidate* cands, int32_t direction,
                  int32_t count, int32_t size, const uint8_t* bitmap, int32_t bitmapWidth,
                  int32_t bitmapHeight, GlobalData* work) {
+    if (glyphread::gCharSet & glyphread::kCharSetGbk)
+        return change_char_gbk(box, reference, cands, direction, count, size, bitmap, bitmapWidth,
+                               bitmapHeight, work);
     if (!work || count <= 0) return;
     const uint16_t d =
         check_char(box, reference, cands, direction, count, size, bitmap, bitmapWidth, bitmapHeight, work);
@@ -470,6 +476,8 @@ void change_char(const int16_t* box, const int16_t* reference, CharCandidate* ca
 uint16_t check_char2(const RECT_NODE* rect, const CharCandidate* cands, int32_t direction, int32_t count,
                      int32_t size, const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight,
                      GlobalData* work) {
+    if (glyphread::gCharSet & glyphread::kCharSetGbk)
+        return check_char2_gbk(rect, cands, direction, count, size, bitmap, bitmapWidth, bitmapHeight, work);
     const int16_t reference[4] = {rect->spaceLeft, rect->spaceTop, rect->spaceRight, rect->spaceBottom};
     const CheckInput input{Form::Rect,  rect->x,      rect->y, rect->width, rect->height,          reference,
                            cands,       direction,    count,   size,        rect->next != nullptr, bitmap,
@@ -479,6 +487,8 @@ uint16_t check_char2(const RECT_NODE* rect, const CharCandidate* cands, int32_t 
 
 void change_char2(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count, int32_t size,
                   const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, GlobalData* work) {
+    if (glyphread::gCharSet & glyphread::kCharSetGbk)
+        return change_char2_gbk(rect, cands, direction, count, size, bitmap, bitmapWidth, bitmapHeight, work);
     if (!work) return;
     const uint16_t d =
         check_char2(rect, cands, direction, count, size, bitmap, bitmapWidth, bitmapHeight, work);

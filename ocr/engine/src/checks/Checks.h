@@ -55,3 +55,23 @@ namespace glyphread::checks {
 int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, const uint8_t* bitmap,
                    int32_t bitmapWidth, GlobalData* work);
 } // namespace glyphread::checks
+
+extern "C" {
+// The GBK forms; the Shift-JIS entries hand over to them while the engine's code page is GBK. A
+// code that the conversion pass rejects stays in the list as 0xFFFF.
+uint16_t shape_char_gbk(uint16_t code, const GlobalData* work, float rh, float rw, float dy, float ws);
+uint16_t tate_shape_char_gbk(uint16_t code, const GlobalData* work, float rh, float rw, float dx);
+uint16_t check_char_gbk(const int16_t* box, const int16_t* reference, const CharCandidate* cands,
+                        int32_t direction, int32_t count, int32_t size, const uint8_t* bitmap,
+                        int32_t bitmapWidth, int32_t bitmapHeight, GlobalData* work);
+// The list given must hold min(3 x count, 70) entries.
+void change_char_gbk(const int16_t* box, const int16_t* reference, CharCandidate* cands, int32_t direction,
+                     int32_t count, int32_t size, const uint8_t* bitmap, int32_t bitmapWidth,
+                     int32_t bitmapHeight, GlobalData* work);
+uint16_t check_char2_gbk(const RECT_NODE* rect, const CharCandidate* cands, int32_t direction, int32_t count,
+                         int32_t size, const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight,
+                         GlobalData* work);
+void change_char2_gbk(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count,
+                      int32_t size, const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight,
+                      GlobalData* work);
+}
