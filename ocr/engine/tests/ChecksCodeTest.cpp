@@ -4,6 +4,7 @@
 #include "api/ThreadData.h"
 #include "checks/Checks.h"
 #include "codes/HalfFull.h"
+#include "recog/Classify.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,15 @@ TEST_F(GbkCodeChecks, RingOrMiddleDot) {
     // A lone degree sign (between mid and full height, no letter before) stays as it is read.
     EXPECT_EQ(check_char2(&ring, list({{0xA1E3, 100}}).data(), 1, 10, 8, bits.data(), 8, 8, &work_), 0xA1E3);
     EXPECT_EQ(check_char2(&solid, list({{0xA1E3, 100}}).data(), 1, 10, 8, bits.data(), 8, 8, &work_), 0xA1A4);
+}
+
+TEST_F(GbkCodeChecks, SmallCharacterTestIsPlain) {
+    // 20 x 40 in a 100 x 100 cell: the plain test needs both ratios at most 0.35.
+    const int16_t tall[4] = {0, 0, 19, 39}, ref[4] = {0, 0, 99, 99};
+    EXPECT_EQ(check_small_char(tall, ref, 0, 0.35), 0); // handed over: no mixed bounds
+    EXPECT_EQ(check_small_char(tall, ref, 1, 0.35), 1);
+    glyphread::gCharSet = glyphread::kCharSetShiftJis;
+    EXPECT_EQ(check_small_char(tall, ref, 0, 0.35), 1); // 3 hr <= 2 t fails, 2 hr <= 3 t and 3 wr <= 2 t hold
 }
 
 TEST_F(GbkCodeChecks, PlusAfterHanziIsTen) {
