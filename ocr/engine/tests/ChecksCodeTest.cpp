@@ -139,6 +139,20 @@ TEST_F(CodeChecks, ChangedListsAndTheirDistances) {
     EXPECT_EQ(one[2].code, 0);
 }
 
+TEST_F(CodeChecks, LanguagePathKeepsTheDisplacedDistance) {
+    RECT_NODE r = rect(0, 0, 30, 90);
+    work_.prevDistance = 7;
+    List l = list({{'{', 300}, {'t', 420}});
+    change_char2_forEval(&r, l.data(), 1, 10, 100, nullptr, 0, 0, &work_);
+    EXPECT_EQ(l[0].code, 0x816F);
+    EXPECT_EQ(l[0].distance, 300);
+    EXPECT_EQ(l[1].code, '{');
+    EXPECT_EQ(l[1].distance, 300);
+    EXPECT_EQ(l[2].code, 't');
+    EXPECT_EQ(work_.prevCode, 0x816F);
+    EXPECT_EQ(work_.prevDistance, 7);
+}
+
 TEST_F(CodeChecks, DeletedListsGetTheUnknownCode) {
     RECT_NODE r = rect(0, 0, 90, 90);
     for (uint16_t mode : {uint16_t{0x4000}, uint16_t{0}}) {

@@ -363,19 +363,28 @@ uint16_t unknownCode(const GlobalData* work) {
 
 // Records the result, puts it first, removes a rejected top and converts the list of `length`
 // entries to the requested widths.
+// The language path (forEval) keeps no previous distance, gives a new first code the distance
+// of the candidate it displaces and ends its conversion pass at the first empty entry.
 void changeCore(uint16_t d, CharCandidate* cands, int32_t direction, int32_t count, int32_t length,
-                GlobalData* work) {
+                GlobalData* work, bool forEval = false) {
     if (d != kCodeUnknown && (d != kCodeReject || work->prevCode != kCodeReject)) {
         work->prevCode = work->prevCodeCopy = d;
-        work->prevDistance = cands[0].distance;
+        if (!forEval) work->prevDistance = cands[0].distance;
     }
-    if (d != cands[0].code) putCodeFirst(cands, count, d);
+    if (d != cands[0].code && forEval) {
+        const uint16_t displaced = cands[0].code ? cands[0].distance : 0;
+        putCodeFirst(cands, count, d);
+        cands[0].distance = displaced;
+    } else if (d != cands[0].code) {
+        putCodeFirst(cands, count, d);
+    }
     if (d == kCodeReject) removeAt(cands, length, 0);
     ThreadSharedData* thread = work->thread;
     if (thread && thread->extraCategoryMask) {
         thread->categoryMask &= ~thread->extraCategoryMask;
         for (int i = 0; i < length;) {
             const uint16_t c = cands[i].code;
+            if (forEval && c == 0) break;
             uint16_t to = 0;
             if (c < 0x1000 || (c > 0xB000 && c < 0xD000))
                 to = hcdtozcd2(c, work);
@@ -483,6 +492,15 @@ uint16_t check_char2(const RECT_NODE* rect, const CharCandidate* cands, int32_t 
                            cands,       direction,    count,   size,        rect->next != nullptr, bitmap,
                            bitmapWidth, bitmapHeight, work};
     return checkCore(input);
+}
+
+void change_char2_forEval(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count,
+                          int32_t size, const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight,
+                          GlobalData* work) {
+    if (!work) return;
+    const uint16_t d =
+        check_char2(rect, cands, direction, count, size, bitmap, bitmapWidth, bitmapHeight, work);
+    changeCore(d, cands, direction, std::clamp(count, 1, kLineCandidates), kLineCandidates, work, true);
 }
 
 void change_char2(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count, int32_t size,

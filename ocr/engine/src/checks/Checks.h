@@ -45,6 +45,11 @@ uint16_t check_char2(const RECT_NODE* rect, const CharCandidate* cands, int32_t 
                      GlobalData* work);
 void change_char2(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count, int32_t size,
                   const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, GlobalData* work);
+// The language path's form: no previous distance is kept, a corrected code takes the distance of
+// the candidate it displaces (0 when alone), and the conversion stops at the first empty entry.
+void change_char2_forEval(const RECT_NODE* rect, CharCandidate* cands, int32_t direction, int32_t count,
+                          int32_t size, const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight,
+                          GlobalData* work);
 }
 
 namespace glyphread::checks {
