@@ -63,7 +63,8 @@ QVHSameNameFolderCheckViewCtrl::QVHSameNameFolderCheckViewCtrl(QWidget* parent) 
     txfSameNameFolderHintInfo->setWordWrap(true);
     layout->addWidget(txfSameNameFolderHintInfo);
     btnFolderActionType = new QButtonGroup(this);
-    mergeCell = new QRadioButton(text("IDS_UserData_ImExport_SameFolder_MergeFiles_Title") + QLatin1Char('\n'), this);
+    mergeCell =
+        new QRadioButton(text("IDS_UserData_ImExport_SameFolder_MergeFiles_Title") + QLatin1Char('\n'), this);
     mergeCell->setObjectName(QStringLiteral("mergeCell"));
     newFolderCell =
         new QRadioButton(text("IDS_UserData_ImExport_SameFolder_NewFolder_Title") + QLatin1Char('\n'), this);
@@ -75,13 +76,14 @@ QVHSameNameFolderCheckViewCtrl::QVHSameNameFolderCheckViewCtrl(QWidget* parent) 
     layout->addStretch();
     btnPreviousPage = ImportPageSupport::makeButton(this, "btnPreviousPage",
                                                     "IDS_UserData_ImExport_PreviousPage_Button_Title");
-    btnCancel =
-        ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
+    btnCancel = ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
     btnNextPage =
         ImportPageSupport::makeButton(this, "btnNextPage", "IDS_UserData_ImExport_NextPage_Button_Title");
-    layout->addLayout(ImportPageSupport::buttonRow(this, ImportPageSupport::makeButton(this, "btnHelp", nullptr),
+    layout->addLayout(ImportPageSupport::buttonRow(this,
+                                                   ImportPageSupport::makeButton(this, "btnHelp", nullptr),
                                                    {btnPreviousPage, btnCancel, btnNextPage}));
-    connect(btnFolderActionType, &QButtonGroup::idClicked, this, [this](int id) { selectFolderActionType(id); });
+    connect(btnFolderActionType, &QButtonGroup::idClicked, this,
+            [this](int id) { selectFolderActionType(id); });
     connect(btnPreviousPage, &QAbstractButton::clicked, this, [this] { previousPage(); });
     connect(btnNextPage, &QAbstractButton::clicked, this, [this] { nextPage(); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { cancelAction(); });
@@ -112,11 +114,12 @@ void QVHSameNameFolderCheckViewCtrl::selectFolderActionType(int tag) {
 void QVHSameNameFolderCheckViewCtrl::nextPage() {
     QVHImportOrExportDataWindowCtl* shared = QVHImportOrExportDataWindowCtl::shareWndCtl();
     const bool merge = selectedTag() != 2;
-    const qint64 maxLength =
-        shared->getRelativeMaxLength(oldFolderName, newFolderName, merge, srcPlaceImportPath, isSrcFolderImport);
+    const qint64 maxLength = shared->getRelativeMaxLength(oldFolderName, newFolderName, merge,
+                                                          srcPlaceImportPath, isSrcFolderImport);
     if (!ImportPageSupport::pathLengthAllowed(maxLength, std::nullopt, false)) return;
-    NotificationCenter::defaultCenter().post(QLatin1String(kChangeImportFolderName), this,
-                                             {{QStringLiteral("NewFolderName"), lastComponent(selectedFolderPath)}});
+    NotificationCenter::defaultCenter().post(
+        QLatin1String(kChangeImportFolderName), this,
+        {{QStringLiteral("NewFolderName"), lastComponent(selectedFolderPath)}});
     QVHImportCheckDoneViewCtrl* page = shared->importCheckDoneVctrl();
     page->handOver(this, importFilePath, selectedFolderPath, isContainContentsInfo);
     page->selectedFolderObjID = selectedFolderObjID;
@@ -133,7 +136,8 @@ void QVHSameNameFolderCheckViewCtrl::previousPage() {
 }
 
 void QVHSameNameFolderCheckViewCtrl::cancelAction() {
-    if (auto* wizard = ImportPageSupport::wizardOf(this)) wizard->showCancelMessage(SelectedActionTag::Import);
+    if (auto* wizard = ImportPageSupport::wizardOf(this))
+        wizard->showCancelMessage(SelectedActionTag::Import);
 }
 
 // ---- the confirmation page ----
@@ -164,11 +168,11 @@ QVHImportCheckDoneViewCtrl::QVHImportCheckDoneViewCtrl(QWidget* parent) : QWidge
     layout->addStretch();
     btnPreviousPage = ImportPageSupport::makeButton(this, "btnPreviousPage",
                                                     "IDS_UserData_ImExport_PreviousPage_Button_Title");
-    btnCancel =
-        ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
+    btnCancel = ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
     btnImportData =
         ImportPageSupport::makeButton(this, "btnImportData", "IDS_UserData_ImExport_ImportData_Button_Title");
-    layout->addLayout(ImportPageSupport::buttonRow(this, ImportPageSupport::makeButton(this, "btnHelp", nullptr),
+    layout->addLayout(ImportPageSupport::buttonRow(this,
+                                                   ImportPageSupport::makeButton(this, "btnHelp", nullptr),
                                                    {btnPreviousPage, btnCancel, btnImportData}));
     connect(btnPreviousPage, &QAbstractButton::clicked, this, [this] { previousPage(); });
     connect(btnImportData, &QAbstractButton::clicked, this, [this] { importData(); });
@@ -194,8 +198,9 @@ void QVHImportCheckDoneViewCtrl::importData() {
     // A hidden check box is off.
     isContainContentsInfo = !btnCheckContentsInfo->isHidden() && btnCheckContentsInfo->isChecked();
     if (importIntoFolder)
-        NotificationCenter::defaultCenter().post(QLatin1String(kUpdateFolder), this,
-                                                 {{QStringLiteral("UpdateFolder"), QVariant::fromValue(importIntoFolder)}});
+        NotificationCenter::defaultCenter().post(
+            QLatin1String(kUpdateFolder), this,
+            {{QStringLiteral("UpdateFolder"), QVariant::fromValue(importIntoFolder)}});
     ImportPageSupport::ImportRequest request;
     request.folderID = isSrcPlaceImport ? QString() : selectedFolderObjID;
     request.folderPath = isSrcPlaceImport ? srcPlaceImportPath : QString();
@@ -216,7 +221,8 @@ void QVHImportCheckDoneViewCtrl::previousPage() {
 }
 
 void QVHImportCheckDoneViewCtrl::cancelAction() {
-    if (auto* wizard = ImportPageSupport::wizardOf(this)) wizard->showCancelMessage(SelectedActionTag::Import);
+    if (auto* wizard = ImportPageSupport::wizardOf(this))
+        wizard->showCancelMessage(SelectedActionTag::Import);
 }
 
 // ---- the finished page ----
@@ -224,7 +230,8 @@ void QVHImportCheckDoneViewCtrl::cancelAction() {
 namespace {
 
 void setTabLook(QVColorButton* button, bool selected) {
-    button->backgroundColor = selected ? QColor(0, 153, 204) : QApplication::palette().color(QPalette::Button);
+    button->backgroundColor =
+        selected ? QColor(0, 153, 204) : QApplication::palette().color(QPalette::Button);
     button->textColor = selected ? QColor(Qt::white) : QApplication::palette().color(QPalette::ButtonText);
     button->setProperty("tabSelected", selected);
     button->update();
@@ -294,7 +301,8 @@ QVHImportFinishedViewCtl::QVHImportFinishedViewCtl(QWidget* parent) : QWidget(pa
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    txfFinishedHintInfo = new QLabel(text("IDS_UserData_ImExport_ImportFinisdedView_FinishedHintInfo_Title"), this);
+    txfFinishedHintInfo =
+        new QLabel(text("IDS_UserData_ImExport_ImportFinisdedView_FinishedHintInfo_Title"), this);
     txfFinishedHintInfo->setObjectName(QStringLiteral("txfFinishedHintInfo"));
     txfFinishedHintInfo->setWordWrap(true);
     txfFinishedHintInfo->setAlignment(Qt::AlignCenter);
@@ -348,11 +356,14 @@ void QVHImportFinishedViewCtl::setLists(const QStringList& contents, const QStri
         txfFinishedWithErrorHintInfo->setText(
             hasContents && hasTags
                 ? text("IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorHintInfo_Title")
-                : text(hasContents ? "IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorContentsOnlyHintInfo_Title"
-                                   : "IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorTagsOnlyHintInfo_Title"));
+                : text(
+                      hasContents
+                          ? "IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorContentsOnlyHintInfo_Title"
+                          : "IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorTagsOnlyHintInfo_Title"));
     btnContentsBrowser->setVisible(any);
-    setTabTitle(btnContentsBrowser, text(hasContents || !hasTags ? "IDS_UserData_ImExport_ImportFailed_Contents_Title"
-                                                                  : "IDS_UserData_ImExport_Skip_Tags_Title"));
+    setTabTitle(btnContentsBrowser,
+                text(hasContents || !hasTags ? "IDS_UserData_ImExport_ImportFailed_Contents_Title"
+                                             : "IDS_UserData_ImExport_Skip_Tags_Title"));
     contentsBroswerView->setVisible(hasContents);
     btnTagBrowser->setVisible(hasContents && hasTags);
     tagsBrowserView->setVisible(!hasContents && hasTags);

@@ -74,7 +74,8 @@ qint64 nfdLength(const QString& s) {
 
 ImportPageSupport::MergeCheck& ImportPageSupport::mergeCheck() {
     static MergeCheck check = [](const QString& folderID, const QString& dstFolderPath,
-                                 const QString& exportInfoFile, std::function<void(const QVariantMap&)> reply) {
+                                 const QString& exportInfoFile,
+                                 std::function<void(const QVariantMap&)> reply) {
         qvCommunicateClient().importCheckMerge(
             folderID, dstFolderPath, exportInfoFile, [reply](const QVariantMap& m) { reply(m); },
             [](const QVXPCError& error) {
@@ -137,7 +138,9 @@ void ImportPageSupport::showMessage(const char* key) {
     if (!progress || !store) return;
     QVHErrorInfo info;
     info.parwindow = progress;
-    info.error = QVHError(getuserInfobystring(text(key), {text("IDS_Title_Button_OK")}, {}));
+    QVariantMap userInfo = getuserInfobystring(text(key), {text("IDS_Title_Button_OK")}, {});
+    userInfo.insert(QStringLiteral("key"), QLatin1String(key)); // what the alert is recorded under
+    info.error = QVHError(userInfo);
     info.alertStyle = QVHErrorInfo::AlertStyle::informational;
     try {
         store->dispatch(QVHErrorActionCreator::setError(info));
@@ -167,7 +170,8 @@ QString ImportPageSupport::getSrcFolderRootPath(const QString& path) {
         return parts.at(1) == QLatin1String("Volumes") ? joined(parts, 3) : joined(parts, 2);
     }
     const QStringList parts = components(parentOf(path));
-    if (parts.size() > 2 && (parts.at(1) == QLatin1String("Volumes") || parts.at(1) == QLatin1String("Users"))) {
+    if (parts.size() > 2 &&
+        (parts.at(1) == QLatin1String("Volumes") || parts.at(1) == QLatin1String("Users"))) {
         const QString candidate = joined(parts, 3);
         return QFileInfo::exists(candidate) ? candidate : QString();
     }
@@ -183,7 +187,8 @@ std::optional<std::pair<QString, qint64>> ImportPageSupport::diskFreeSize(const 
 }
 
 QString ImportPageSupport::countText(qint64 count) {
-    if (qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"))) return QLocale().toString(count);
+    if (qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar")))
+        return QLocale().toString(count);
     return QString::number(count);
 }
 
@@ -197,7 +202,8 @@ bool ImportPageSupport::pathLengthAllowed(qint64 maxLength, const std::optional<
         allowed = nfdLength(exported) >= nfdLength(*relativeLimit);
     }
     if (allowed) {
-        QVLOG_INFO("エクスポートフォルダフルパスで最大長さ180を超え: %lld", static_cast<long long>(info->first));
+        QVLOG_INFO("エクスポートフォルダフルパスで最大長さ180を超え: %lld",
+                   static_cast<long long>(info->first));
         return true;
     }
     refuseLongPath(maxLength);
@@ -261,11 +267,11 @@ QVHImportDataSelectViewController::QVHImportDataSelectViewController(QWidget* pa
     layout->addStretch();
     btnPreviousPage = ImportPageSupport::makeButton(this, "btnPreviousPage",
                                                     "IDS_UserData_ImExport_PreviousPage_Button_Title");
-    btnCancel =
-        ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
+    btnCancel = ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
     btnNextPage =
         ImportPageSupport::makeButton(this, "btnNextPage", "IDS_UserData_ImExport_NextPage_Button_Title");
-    layout->addLayout(ImportPageSupport::buttonRow(this, ImportPageSupport::makeButton(this, "btnHelp", nullptr),
+    layout->addLayout(ImportPageSupport::buttonRow(this,
+                                                   ImportPageSupport::makeButton(this, "btnHelp", nullptr),
                                                    {btnPreviousPage, btnCancel, btnNextPage}));
     connect(btnBroswerUserData, &QAbstractButton::clicked, this, [this] { broswerUserData(); });
     connect(btnPreviousPage, &QAbstractButton::clicked, this, [this] { previousPage(); });
@@ -308,7 +314,8 @@ void QVHImportDataSelectViewController::previousPage() {
 }
 
 void QVHImportDataSelectViewController::cancelAction() {
-    if (auto* wizard = ImportPageSupport::wizardOf(this)) wizard->showCancelMessage(SelectedActionTag::Import);
+    if (auto* wizard = ImportPageSupport::wizardOf(this))
+        wizard->showCancelMessage(SelectedActionTag::Import);
 }
 
 std::pair<qint64, qint64> QVHImportDataSelectViewController::getExportContentNumAndSize() {

@@ -65,7 +65,8 @@ QVHImportFolderSelectViewController::QVHImportFolderSelectViewController(QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 20);
     auto* file = new QHBoxLayout;
-    file->addWidget(new QLabel(text("IDS_UserData_ImExport_ImportToFolderView_ImportFileHintInfo_Title"), this));
+    file->addWidget(
+        new QLabel(text("IDS_UserData_ImExport_ImportToFolderView_ImportFileHintInfo_Title"), this));
     txfImportFilePath = new QLabel(this);
     txfImportFilePath->setObjectName(QStringLiteral("txfImportFilePath"));
     file->addWidget(txfImportFilePath, 1);
@@ -73,7 +74,8 @@ QVHImportFolderSelectViewController::QVHImportFolderSelectViewController(QWidget
     txfImportInfo = new QLabel(this);
     txfImportInfo->setObjectName(QStringLiteral("txfImportInfo"));
     layout->addWidget(txfImportInfo);
-    layout->addWidget(new QLabel(text("IDS_UserData_ImExport_ImportToFolderView_ImportFolderHintInfo_Title"), this));
+    layout->addWidget(
+        new QLabel(text("IDS_UserData_ImExport_ImportToFolderView_ImportFolderHintInfo_Title"), this));
     slidebarView = new QTreeView(this);
     slidebarView->setObjectName(QStringLiteral("slidebarView"));
     slidebarView->setHeaderHidden(true);
@@ -96,11 +98,11 @@ QVHImportFolderSelectViewController::QVHImportFolderSelectViewController(QWidget
     layout->addLayout(warning);
     btnPreviousPage = ImportPageSupport::makeButton(this, "btnPreviousPage",
                                                     "IDS_UserData_ImExport_PreviousPage_Button_Title");
-    btnCancel =
-        ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
+    btnCancel = ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
     btnNextPage =
         ImportPageSupport::makeButton(this, "btnNextPage", "IDS_UserData_ImExport_NextPage_Button_Title");
-    layout->addLayout(ImportPageSupport::buttonRow(this, ImportPageSupport::makeButton(this, "btnHelp", nullptr),
+    layout->addLayout(ImportPageSupport::buttonRow(this,
+                                                   ImportPageSupport::makeButton(this, "btnHelp", nullptr),
                                                    {btnPreviousPage, btnCancel, btnNextPage}));
     btnNextPage->setEnabled(false);
 
@@ -179,7 +181,8 @@ void QVHImportFolderSelectViewController::viewDidAppear() {
     if (!path) return;
     if (const auto free = ImportPageSupport::diskFreeSize(*path)) {
         diskFreeSize = free->second;
-        txfDiskFreeSize->setText(text("IDS_UserData_ImExport_ImportDataView_FreeSapce_Title").arg(free->first));
+        txfDiskFreeSize->setText(
+            text("IDS_UserData_ImExport_ImportDataView_FreeSapce_Title").arg(free->first));
         txfDiskFreeSize->show();
     }
     QVHImportOrExportDataWindowCtl* wizard = QVHImportOrExportDataWindowCtl::shareWndCtl();
@@ -195,8 +198,8 @@ void QVHImportFolderSelectViewController::refreshDiskSpace(const QString& folder
     selectDstFolderPath = folderPath;
     QVHImportOrExportDataWindowCtl* wizard = QVHImportOrExportDataWindowCtl::shareWndCtl();
     const auto free = ImportPageSupport::diskFreeSize(folderPath);
-    txfDiskFreeSize->setText(
-        text("IDS_UserData_ImExport_ImportDataView_FreeSapce_Title").arg(free ? free->first : QStringLiteral(" ")));
+    txfDiskFreeSize->setText(text("IDS_UserData_ImExport_ImportDataView_FreeSapce_Title")
+                                 .arg(free ? free->first : QStringLiteral(" ")));
     txfDiskFreeSize->show();
     bool enough = true;
     qint64 size = exportFileSize;
@@ -212,8 +215,8 @@ void QVHImportFolderSelectViewController::refreshDiskSpace(const QString& folder
     showImportInfo(size);
 }
 
-std::optional<QString> QVHImportFolderSelectViewController::selectedFolderAbsolutePath(const QModelIndex& item,
-                                                                                       bool refresh) {
+std::optional<QString>
+QVHImportFolderSelectViewController::selectedFolderAbsolutePath(const QModelIndex& item, bool refresh) {
     const SidebarNode record = tree_->record(item);
     if (!record) return std::nullopt;
     const auto folderPath = urlPathOf(QVHUserDataFolderTree::infoRecord(record));
@@ -237,7 +240,8 @@ std::optional<QString> QVHImportFolderSelectViewController::selectedFolderAbsolu
     return name + folderPath->mid(topPath->size());
 }
 
-std::optional<std::pair<QString, qint64>> QVHImportFolderSelectViewController::getSelFolderRelativePathAndType() const {
+std::optional<std::pair<QString, qint64>>
+QVHImportFolderSelectViewController::getSelFolderRelativePathAndType() const {
     const QModelIndexList rows = slidebarView->selectionModel()->selectedRows();
     if (rows.isEmpty() || !tree_->record(rows.first())) return std::pair{QString(), qint64(-1)};
     QModelIndex top = rows.first();
@@ -282,7 +286,8 @@ void QVHImportFolderSelectViewController::selectAndExpandDazuFolder() {
     for (int row = 0; row < tree_->rowCount(root) && !home.isValid(); ++row)
         if (tree_->record(tree_->index(row, 0, root)) == tops->first()) home = tree_->index(row, 0, root);
     if (!home.isValid()) return;
-    slidebarView->selectionModel()->select(home, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    slidebarView->selectionModel()->select(home,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     slidebarView->selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
     slidebarView->expand(home);
 }
@@ -310,12 +315,14 @@ void QVHImportFolderSelectViewController::previousPage() {
 }
 
 void QVHImportFolderSelectViewController::cancelAction() {
-    if (auto* wizard = ImportPageSupport::wizardOf(this)) wizard->showCancelMessage(SelectedActionTag::Import);
+    if (auto* wizard = ImportPageSupport::wizardOf(this))
+        wizard->showCancelMessage(SelectedActionTag::Import);
 }
 
 void QVHImportFolderSelectViewController::nextPage() {
     QVHImportOrExportDataWindowCtl* shared = QVHImportOrExportDataWindowCtl::shareWndCtl();
-    const qint64 maxLength = shared->getRelativeMaxLength(QString(), QString(), true, selectDstFolderPath, false);
+    const qint64 maxLength =
+        shared->getRelativeMaxLength(QString(), QString(), true, selectDstFolderPath, false);
     if (maxLength > ImportPageSupport::kMaxPathLength) {
         // Only a destination in the home folder tree may take data that was over the limit already.
         const auto selected = getSelFolderRelativePathAndType();
@@ -324,16 +331,15 @@ void QVHImportFolderSelectViewController::nextPage() {
     }
     std::weak_ptr<bool> alive = alive_;
     QPointer<QVHImportFolderSelectViewController> self(this);
-    ImportPageSupport::mergeCheck()(selectedFolderObjID, QString(), shared->exportInfoFilePath,
-                                    [self, alive](const QVariantMap& reply) {
-                                        const auto result = asInteger(reply.value(QStringLiteral("MERGE_RESULT")));
-                                        if (!result) return;
-                                        const bool sameName = *result == 1;
-                                        qv::mainQueueAsync([self, alive, sameName, reply] {
-                                            if (auto a = alive.lock(); a && *a && self)
-                                                self->mergeReplied(sameName, reply);
-                                        });
-                                    });
+    ImportPageSupport::mergeCheck()(
+        selectedFolderObjID, QString(), shared->exportInfoFilePath, [self, alive](const QVariantMap& reply) {
+            const auto result = asInteger(reply.value(QStringLiteral("MERGE_RESULT")));
+            if (!result) return;
+            const bool sameName = *result == 1;
+            qv::mainQueueAsync([self, alive, sameName, reply] {
+                if (auto a = alive.lock(); a && *a && self) self->mergeReplied(sameName, reply);
+            });
+        });
 }
 
 void QVHImportFolderSelectViewController::mergeReplied(bool sameName, const QVariantMap& reply) {

@@ -112,11 +112,11 @@ QVHImportTypeSelectViewCtrl::QVHImportTypeSelectViewCtrl(QWidget* parent) : QWid
     layout->addStretch();
     btnPreviousPage = ImportPageSupport::makeButton(this, "btnPreviousPage",
                                                     "IDS_UserData_ImExport_PreviousPage_Button_Title");
-    btnCancel =
-        ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
+    btnCancel = ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
     btnNextPage =
         ImportPageSupport::makeButton(this, "btnNextPage", "IDS_UserData_ImExport_NextPage_Button_Title");
-    layout->addLayout(ImportPageSupport::buttonRow(this, ImportPageSupport::makeButton(this, "btnHelp", nullptr),
+    layout->addLayout(ImportPageSupport::buttonRow(this,
+                                                   ImportPageSupport::makeButton(this, "btnHelp", nullptr),
                                                    {btnPreviousPage, btnCancel, btnNextPage}));
     connect(btnImTypeSelect, &QButtonGroup::idClicked, this, [this] { invalidateSrcPlaceImport(); });
     connect(btnPreviousPage, &QAbstractButton::clicked, this, [this] { previousPage(); });
@@ -156,13 +156,13 @@ void QVHImportTypeSelectViewCtrl::invalidateSrcPlaceImport() {
     hintImageView->setVisible(short_);
     btnNextPage->setEnabled(!short_);
     const QString count = ImportPageSupport::countText(importContentsCount);
-    const QString size = rootExists
-                             ? QVHImportOrExportDataWindowCtl::constuctTotalSizeString(wizard->fileSizeForDisplay)
-                             : exportText;
+    const QString size =
+        rootExists ? QVHImportOrExportDataWindowCtl::constuctTotalSizeString(wizard->fileSizeForDisplay)
+                   : exportText;
     srcPlaceCell->setText(text("IDS_UserData_ImExport_ImportTypeView_ChkSrcPlace_Title")
                               .arg(count, size, srcRelativeImportPath, free ? free->first : QString()));
-    dstPlaceCell->setText(
-        text("IDS_UserData_ImExport_ImportTypeView_ChkDstPlace_Title").arg(importFolderName, count, exportText));
+    dstPlaceCell->setText(text("IDS_UserData_ImExport_ImportTypeView_ChkDstPlace_Title")
+                              .arg(importFolderName, count, exportText));
 }
 
 bool QVHImportTypeSelectViewCtrl::isContainContentsInfo() const {
@@ -178,7 +178,8 @@ bool QVHImportTypeSelectViewCtrl::validateSrcFolderPath(const QString& path) con
     // Inside the home folder (whole components, so that a sibling with a like name is not taken).
     if (ImportPageSupport::isInHomeFolder(path)) return true;
     QStringList parts = parentOf(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() >= 2 && (parts.at(0) == QLatin1String("Volumes") || parts.at(0) == QLatin1String("Users")))
+    if (parts.size() >= 2 &&
+        (parts.at(0) == QLatin1String("Volumes") || parts.at(0) == QLatin1String("Users")))
         return QFileInfo::exists(QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(1));
     return false;
 }
@@ -215,7 +216,8 @@ void QVHImportTypeSelectViewCtrl::previousPage() {
 }
 
 void QVHImportTypeSelectViewCtrl::cancelAction() {
-    if (auto* wizard = ImportPageSupport::wizardOf(this)) wizard->showCancelMessage(SelectedActionTag::Import);
+    if (auto* wizard = ImportPageSupport::wizardOf(this))
+        wizard->showCancelMessage(SelectedActionTag::Import);
 }
 
 void QVHImportTypeSelectViewCtrl::nextPage() {
@@ -256,15 +258,17 @@ void QVHImportTypeSelectViewCtrl::nextPage() {
     if (!reload) return;
     std::weak_ptr<bool> alive = alive_;
     QPointer<QVHImportTypeSelectViewCtrl> self(this);
-    ImportPageSupport::mergeCheck()(
-        QString(), place, shared->exportInfoFilePath, [self, alive, flag, place, reload](const QVariantMap& reply) {
-            // Any thread: only the answer is read here.
-            const auto sameName = sameNameOf(reply);
-            if (!sameName) return;
-            qv::mainQueueAsync([self, alive, sameName, reply, flag, place, reload] {
-                if (auto a = alive.lock(); a && *a && self) self->mergeReplied(*sameName, reply, flag, place, reload);
-            });
-        });
+    ImportPageSupport::mergeCheck()(QString(), place, shared->exportInfoFilePath,
+                                    [self, alive, flag, place, reload](const QVariantMap& reply) {
+                                        // Any thread: only the answer is read here.
+                                        const auto sameName = sameNameOf(reply);
+                                        if (!sameName) return;
+                                        qv::mainQueueAsync(
+                                            [self, alive, sameName, reply, flag, place, reload] {
+                                                if (auto a = alive.lock(); a && *a && self)
+                                                    self->mergeReplied(*sameName, reply, flag, place, reload);
+                                            });
+                                    });
 }
 
 void QVHImportTypeSelectViewCtrl::mergeReplied(bool sameName, const QVariantMap& reply, bool flag,
@@ -313,8 +317,8 @@ QVHSrcFolderImportSelectViewCtrl::QVHSrcFolderImportSelectViewCtrl(QWidget* pare
         layout->addWidget(hint);
     }
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(text("IDS_UserData_ImExport_SrcFolderSelectView_ImportFolderHintInfo_Title"), this),
-                    0, 0);
+    grid->addWidget(
+        new QLabel(text("IDS_UserData_ImExport_SrcFolderSelectView_ImportFolderHintInfo_Title"), this), 0, 0);
     txfImportFolderPath = new QLabel(this);
     txfImportFolderPath->setObjectName(QStringLiteral("txfImportFolderPath"));
     grid->addWidget(txfImportFolderPath, 0, 1);
@@ -335,11 +339,11 @@ QVHSrcFolderImportSelectViewCtrl::QVHSrcFolderImportSelectViewCtrl(QWidget* pare
     layout->addStretch();
     btnPreviousPage = ImportPageSupport::makeButton(this, "btnPreviousPage",
                                                     "IDS_UserData_ImExport_PreviousPage_Button_Title");
-    btnCancel =
-        ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
+    btnCancel = ImportPageSupport::makeButton(this, "btnCancel", "IDS_UserData_ImExport_Cancel_Button_Title");
     btnNextPage =
         ImportPageSupport::makeButton(this, "btnNextPage", "IDS_UserData_ImExport_NextPage_Button_Title");
-    layout->addLayout(ImportPageSupport::buttonRow(this, ImportPageSupport::makeButton(this, "btnHelp", nullptr),
+    layout->addLayout(ImportPageSupport::buttonRow(this,
+                                                   ImportPageSupport::makeButton(this, "btnHelp", nullptr),
                                                    {btnPreviousPage, btnCancel, btnNextPage}));
     connect(btnBrowserFolder, &QAbstractButton::clicked, this, [this] { broswerUserData(); });
     connect(btnPreviousPage, &QAbstractButton::clicked, this, [this] { previousPage(); });
@@ -395,40 +399,41 @@ void QVHSrcFolderImportSelectViewCtrl::gotoNextPage() {
     }
     std::weak_ptr<bool> alive = alive_;
     QPointer<QVHSrcFolderImportSelectViewCtrl> self(this);
-    ImportPageSupport::mergeCheck()(QString(), chosen, shared->exportInfoFilePath, [self, alive](const QVariantMap& reply) {
-        const auto sameName = sameNameOf(reply);
-        if (!sameName) return;
-        qv::mainQueueAsync([self, alive, sameName, reply] {
-            auto a = alive.lock();
-            if (!a || !*a || !self) return;
-            QVHImportOrExportDataWindowCtl* shared = QVHImportOrExportDataWindowCtl::shareWndCtl();
-            QVHImportOrExportDataWindowCtl* wizard = ImportPageSupport::wizardOf(self);
-            const SidebarNode thisPC = QVFolderDataManager::shared().thisPCFolder;
-            if (*sameName) {
-                QVHSameNameFolderCheckViewCtrl* page = shared->sameNameFolderCheckVctrl();
-                page->selectedFolderPath = self->importDstFolderPath;
-                if (reply.value(QStringLiteral("FOLDER_NAME")).typeId() == QMetaType::QString)
-                    page->newFolderName = reply.value(QStringLiteral("FOLDER_NAME")).toString();
-                page->previousVctrl = self.data();
-                page->importFilePath = self->zipFilePath;
-                page->srcPlaceImportPath = self->txfImportFolderPath->text();
-                page->isContainContentsInfo = self->isContainMetaInfo;
-                page->isSrcFolderImport = true;
+    ImportPageSupport::mergeCheck()(
+        QString(), chosen, shared->exportInfoFilePath, [self, alive](const QVariantMap& reply) {
+            const auto sameName = sameNameOf(reply);
+            if (!sameName) return;
+            qv::mainQueueAsync([self, alive, sameName, reply] {
+                auto a = alive.lock();
+                if (!a || !*a || !self) return;
+                QVHImportOrExportDataWindowCtl* shared = QVHImportOrExportDataWindowCtl::shareWndCtl();
+                QVHImportOrExportDataWindowCtl* wizard = ImportPageSupport::wizardOf(self);
+                const SidebarNode thisPC = QVFolderDataManager::shared().thisPCFolder;
+                if (*sameName) {
+                    QVHSameNameFolderCheckViewCtrl* page = shared->sameNameFolderCheckVctrl();
+                    page->selectedFolderPath = self->importDstFolderPath;
+                    if (reply.value(QStringLiteral("FOLDER_NAME")).typeId() == QMetaType::QString)
+                        page->newFolderName = reply.value(QStringLiteral("FOLDER_NAME")).toString();
+                    page->previousVctrl = self.data();
+                    page->importFilePath = self->zipFilePath;
+                    page->srcPlaceImportPath = self->txfImportFolderPath->text();
+                    page->isContainContentsInfo = self->isContainMetaInfo;
+                    page->isSrcFolderImport = true;
+                    page->importIntoFolder = thisPC;
+                    page->oldFolderName = lastComponent(self->importDstFolderPath);
+                    if (wizard) wizard->loadContainerView(page);
+                    return;
+                }
+                if (!wizard) return;
+                QVHImportCheckDoneViewCtrl* page = shared->importCheckDoneVctrl();
+                page->handOver(self, self->zipFilePath, self->importDstFolderPath, self->isContainMetaInfo);
                 page->importIntoFolder = thisPC;
-                page->oldFolderName = lastComponent(self->importDstFolderPath);
-                if (wizard) wizard->loadContainerView(page);
-                return;
-            }
-            if (!wizard) return;
-            QVHImportCheckDoneViewCtrl* page = shared->importCheckDoneVctrl();
-            page->handOver(self, self->zipFilePath, self->importDstFolderPath, self->isContainMetaInfo);
-            page->importIntoFolder = thisPC;
-            page->srcPlaceImportPath = self->txfImportFolderPath->text();
-            page->isSrcPlaceImport = true;
-            page->isMegerFiles = true;
-            wizard->loadContainerView(page);
+                page->srcPlaceImportPath = self->txfImportFolderPath->text();
+                page->isSrcPlaceImport = true;
+                page->isMegerFiles = true;
+                wizard->loadContainerView(page);
+            });
         });
-    });
 }
 
 void QVHSrcFolderImportSelectViewCtrl::previousPage() {
@@ -437,7 +442,8 @@ void QVHSrcFolderImportSelectViewCtrl::previousPage() {
 }
 
 void QVHSrcFolderImportSelectViewCtrl::cancelAction() {
-    if (auto* wizard = ImportPageSupport::wizardOf(this)) wizard->showCancelMessage(SelectedActionTag::Import);
+    if (auto* wizard = ImportPageSupport::wizardOf(this))
+        wizard->showCancelMessage(SelectedActionTag::Import);
 }
 
 } // namespace qv::dazu

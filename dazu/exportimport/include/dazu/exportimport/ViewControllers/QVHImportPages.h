@@ -46,9 +46,9 @@ struct ImportPageSupport {
     // The engine's merge check: is there a folder of the exported folder's name at the destination
     // (a store folder by id, or a folder on disk by path)? The reply comes on any thread; a failed
     // send gives no reply. By default through the bus client.
-    using MergeCheck = std::function<void(const QString& folderID, const QString& dstFolderPath,
-                                          const QString& exportInfoFile,
-                                          std::function<void(const QVariantMap&)> reply)>;
+    using MergeCheck =
+        std::function<void(const QString& folderID, const QString& dstFolderPath,
+                           const QString& exportInfoFile, std::function<void(const QVariantMap&)> reply)>;
     static MergeCheck& mergeCheck();
     // Starts the import; false when it could not be dispatched. By default the folder action
     // creator's import on the shared store.
