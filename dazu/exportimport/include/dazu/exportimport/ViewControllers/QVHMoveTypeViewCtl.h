@@ -80,7 +80,7 @@ public slots:
 private:
     void showPicture();
     QVHImportOrExportDataWindowCtl* wizard_;
-    QVHDataViewController* exportPage_ = nullptr; // a child of the wizard window
+    QVHDataViewController* exportPage_ = nullptr;             // a child of the wizard window
     QVHImportDataSelectViewController* importPage_ = nullptr; // likewise
     QButtonGroup* btnClick_ = nullptr;
     QRadioButton* importCell_ = nullptr;
