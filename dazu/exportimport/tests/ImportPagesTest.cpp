@@ -22,12 +22,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -44,10 +48,15 @@ QApplication& app() {
     return *a;
 }
 
+// Replies and messages come through the store's thread and the main queue: waits for them.
 template <class F> bool waitFor(F done) {
-    for (int i = 0; i < 2000 && !done(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 QString text(const char* key) {
@@ -106,6 +115,29 @@ QString makeArchive(const QString& folder, const QString& name, const QString& e
 }
 
 const QString kEntry = QStringLiteral("QuvindraDazuExportContent/Mac/ExportInfo.json");
+
+// The panels as the program has them, before any test replaces them.
+const auto kArchivePanel = ImportPageSupport::archivePanel();
+const auto kFolderPanel = ImportPageSupport::folderPanel();
+
+// What an open file dialog offers, read as it opens; the dialog is then cancelled.
+struct PanelSeen {
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool seen = false;
+};
+PanelSeen openAndCancel(const std::function<QString(QWidget*)>& panel, QWidget* parent) {
+    PanelSeen seen;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return QTimer::singleShot(10, look);
+        seen = {dialog->nameFilters(), dialog->fileMode(), true};
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_TRUE(panel(parent).isEmpty());
+    return seen;
+}
 
 class ImportPagesTest : public ::testing::Test {
 protected:
@@ -413,6 +445,13 @@ TEST_F(ImportPagesTest, BackToTheSourcePlaceByTheMergeAnswer) {
             EXPECT_TRUE(same->isSrcFolderImport);
             EXPECT_EQ(same->oldFolderName, QStringLiteral("Tax"));
             EXPECT_EQ(same->srcPlaceImportPath, homePath);
+            // Merging (the first choice) into the place on disk.
+            same->btnNextPage->click();
+            QVHImportCheckDoneViewCtrl* confirm = wizard->importCheckDoneVctrl();
+            ASSERT_EQ(wizard->currentPage(), confirm);
+            EXPECT_TRUE(confirm->isMegerFiles);
+            EXPECT_TRUE(confirm->isSrcPlaceImport);
+            EXPECT_EQ(confirm->previousVctrl, same);
             continue;
         }
         QVHImportCheckDoneViewCtrl* confirm = wizard->importCheckDoneVctrl();
@@ -630,4 +669,14 @@ TEST_F(ImportPagesTest, FinishedPageCases) {
     EXPECT_TRUE(page->txfFinishedHintInfo->alignment() & Qt::AlignLeft);
     ASSERT_TRUE(page->fill(QString(), false, QStringLiteral("/b.qvma"), QStringLiteral("X")));
     EXPECT_TRUE(page->txfFinishedHintInfo->alignment() & Qt::AlignHCenter);
+}
+
+TEST_F(ImportPagesTest, ThePanelsOfferArchivesAndFolders) {
+    const PanelSeen archive = openAndCancel(kArchivePanel, wizard);
+    ASSERT_TRUE(archive.seen);
+    EXPECT_EQ(archive.filters, QStringList{QStringLiteral("*.qvma")});
+    EXPECT_EQ(archive.mode, QFileDialog::ExistingFile);
+    const PanelSeen folder = openAndCancel(kFolderPanel, wizard);
+    ASSERT_TRUE(folder.seen);
+    EXPECT_EQ(folder.mode, QFileDialog::Directory);
 }
