@@ -122,8 +122,8 @@ QVHImportFolderSelectViewController::QVHImportFolderSelectViewController(QWidget
         QVProgressForImExportWndCtl::shareWndCtl()->endProgressWindow();
         if (QVHImportOrExportDataWindowCtl::shareWndCtl()->actionType != SelectedActionTag::Import ||
             !now.isFullImport)
-            return;
-        showImportFinished(now);
+            return true;
+        return showImportFinished(now);
     };
     tree_->selectAndExpandHome = [this] { selectAndExpandDazuFolder(); };
     tree_->hasSelection = [this] { return slidebarView->selectionModel()->hasSelection(); };
@@ -370,11 +370,13 @@ void QVHImportFolderSelectViewController::mergeReplied(bool sameName, const QVar
     if (wizard) wizard->loadContainerView(page);
 }
 
-void QVHImportFolderSelectViewController::showImportFinished(const QVFoldersModel& now) {
+bool QVHImportFolderSelectViewController::showImportFinished(const QVFoldersModel& now) {
     QVHImportFinishedViewCtl* page = QVHImportOrExportDataWindowCtl::shareWndCtl()->importFinishedVctl();
-    if (!page->fill(now.importResultFilePath, now.isImportFullDisk, zipFilePath, selectedFolderPath)) return;
+    if (!page->fill(now.importResultFilePath, now.isImportFullDisk, zipFilePath, selectedFolderPath))
+        return false;
     if (auto* wizard = qobject_cast<QVHImportOrExportDataWindowCtl*>(importAndExportDataWindow()))
         wizard->loadContainerView(page);
+    return true;
 }
 
 void QVHImportFolderSelectViewController::resetState() {

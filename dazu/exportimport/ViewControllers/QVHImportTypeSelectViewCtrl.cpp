@@ -225,6 +225,8 @@ void QVHImportTypeSelectViewCtrl::nextPage() {
     QVHImportOrExportDataWindowCtl* wizard = ImportPageSupport::wizardOf(this);
     const bool flag = isContainContentsInfo();
     QVHImportFolderSelectViewController* destination = shared->folderSelectViewCtrl();
+    // Its store watcher follows the import whichever way it goes, and fills the finished page.
+    destination->loadViewIfNeeded();
     if (selectedTag() != 1) {
         destination->previousVctrl = this;
         destination->txfImportFilePath->setText(txfImportFileSrcPath->text());

@@ -410,6 +410,13 @@ void QVHMoveTypeViewCtl::continueAction() {
     }
     const QString destination = getImportDstFolderPath();
     const QString zip = QVHImportOrExportDataWindowCtl::getOriginalZipFilePath(true);
+    // The destination page's store watcher follows the import and fills the finished page.
+    if (wizard_) {
+        QVHImportFolderSelectViewController* destinationPage = wizard_->folderSelectViewCtrl();
+        destinationPage->loadViewIfNeeded();
+        destinationPage->selectedFolderPath = destination;
+        destinationPage->zipFilePath = zip;
+    }
     if (!continueDispatch()(SelectedActionTag::Import)) return;
     progressOpener()(0, wizard_, zip, destination);
 }

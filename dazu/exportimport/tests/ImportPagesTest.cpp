@@ -342,13 +342,14 @@ TEST_F(ImportPagesTest, IntoAStoreFolderThroughEveryPage) {
     EXPECT_EQ(opened.first(),
               (QStringList{QStringLiteral("0"), archive, QStringLiteral("Quvindra Zove/Bills 2")}));
 
-    // The slice's end of the import: the finished page with both lists; the result file goes.
+    // The slice's end of the import with a result file that cannot be read: the progress goes, the
+    // page, the tree and its date stay, and so does the file.
     const QString result = dir.path() + QStringLiteral("/result.plist");
-    ASSERT_TRUE(qv::plist::writePlist(
-        result,
-        QVariantMap{{QStringLiteral("Contents"), QStringList{QStringLiteral("/Bills/A")}},
-                    {QStringLiteral("Tags"), QStringList{QStringLiteral("Work")}}},
-        qv::plist::Format::Xml));
+    {
+        QFile bad(result);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a property list");
+    }
     wizard->actionType = SelectedActionTag::Import;
     QVFoldersModel running;
     running.foldersModel = {home, user};
@@ -358,6 +359,18 @@ TEST_F(ImportPagesTest, IntoAStoreFolderThroughEveryPage) {
     done.isFullImport = true;
     done.importResultFilePath = result;
     done.updateDate = target->tree()->_lastUpdateDate + 1;
+    const double before = target->tree()->_lastUpdateDate;
+    target->tree()->refresh(running, done);
+    EXPECT_EQ(wizard->currentPage(), confirm);
+    EXPECT_EQ(target->tree()->_lastUpdateDate, before);
+    EXPECT_TRUE(QFileInfo::exists(result));
+
+    // Then one with both lists: the finished page; the result file goes.
+    ASSERT_TRUE(qv::plist::writePlist(
+        result,
+        QVariantMap{{QStringLiteral("Contents"), QStringList{QStringLiteral("/Bills/A")}},
+                    {QStringLiteral("Tags"), QStringList{QStringLiteral("Work")}}},
+        qv::plist::Format::Xml));
     target->tree()->refresh(running, done);
     QVHImportFinishedViewCtl* finished = wizard->importFinishedVctl();
     ASSERT_EQ(wizard->currentPage(), finished);
@@ -468,6 +481,23 @@ TEST_F(ImportPagesTest, BackToTheSourcePlaceByTheMergeAnswer) {
         EXPECT_EQ(requests.last().folderPath, homePath);
         EXPECT_FALSE(requests.last().isContainContentsInfo);
         EXPECT_TRUE(requests.last().isSrcPlaceImport);
+        // The end of the import names the place by its display path.
+        if (c.result != 0) continue;
+        QVHImportFolderSelectViewController* watcher = wizard->folderSelectViewCtrl();
+        ASSERT_TRUE(watcher->isViewLoaded());
+        QVFoldersModel running;
+        running.foldersModel = {home, user};
+        running.isShowProgressForImExport = true;
+        QVFoldersModel done = running;
+        done.isShowProgressForImExport = false;
+        done.isFullImport = true;
+        done.updateDate = watcher->tree()->_lastUpdateDate + 1;
+        watcher->tree()->refresh(running, done);
+        QVHImportFinishedViewCtl* finished = wizard->importFinishedVctl();
+        ASSERT_EQ(wizard->currentPage(), finished);
+        EXPECT_EQ(finished->txfImportIntoFolderPath->text(), QStringLiteral("Quvindra Zove/Tax"));
+        EXPECT_EQ(finished->txfImportFilePath->text(), archive);
+        EXPECT_TRUE(finished->btnContentsBrowser->isHidden());
     }
     EXPECT_EQ(checks.size(), 3);
 }

@@ -251,8 +251,9 @@ public:
     void previousPage();
     void nextPage();
     void cancelAction();
-    // The end of an import: the finished page, filled from the slice.
-    void showImportFinished(const QVFoldersModel& now);
+    // The end of an import: the finished page, filled from the slice; false when the result file
+    // cannot be read (the page neither filled nor shown).
+    bool showImportFinished(const QVFoldersModel& now);
     void resetState();
 
     void handleChange(const QVariant& oldState, const QVariant& newState) override;
