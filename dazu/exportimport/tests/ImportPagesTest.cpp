@@ -699,6 +699,16 @@ TEST_F(ImportPagesTest, FinishedPageCases) {
     EXPECT_TRUE(page->txfFinishedHintInfo->alignment() & Qt::AlignLeft);
     ASSERT_TRUE(page->fill(QString(), false, QStringLiteral("/b.qvma"), QStringLiteral("X")));
     EXPECT_TRUE(page->txfFinishedHintInfo->alignment() & Qt::AlignHCenter);
+    // Polish texts need a taller page; under Arabic the disk-full text stands on the right.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    ASSERT_TRUE(page->fill(QString(), false, QStringLiteral("/b.qvma"), QStringLiteral("X")));
+    EXPECT_EQ(page->pageHeight, 280);
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    ASSERT_TRUE(page->fill(QString(), true, QStringLiteral("/b.qvma"), QStringLiteral("X")));
+    EXPECT_EQ(page->pageHeight, 233);
+    EXPECT_TRUE(page->txfFinishedHintInfo->alignment() & Qt::AlignRight);
+    QLocale::setDefault(before);
 }
 
 TEST_F(ImportPagesTest, ThePanelsOfferArchivesAndFolders) {
