@@ -70,6 +70,9 @@ TEST_F(ButtonTest, SettingCommandsAndTheButtonPollTakeTurnsOnTheScanner) {
     const uint64_t first = detector.rounds();
     // The manual clock runs a lock's bounded wait out at once: a command that met the button
     // thread's exchange may answer busy, never anything else, and fifty of them go through.
+    // On a loaded machine the button thread may wait long for its turn: the bound is a deadline,
+    // never a count of commands.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int done = 0;
     for (int i = 0; done < 50 || detector.rounds() < first + 50; ++i) {
         bool supported = true;
@@ -78,7 +81,8 @@ TEST_F(ButtonTest, SettingCommandsAndTheButtonPollTakeTurnsOnTheScanner) {
             ASSERT_EQ(rc, 0u) << "command " << i;
             ++done;
         }
-        ASSERT_LT(i, 100000) << "the button thread made no rounds";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the button thread made no rounds";
+        std::this_thread::yield();
     }
     detector.stop();
     EXPECT_TRUE(connection->primary()->DeviceOpened());

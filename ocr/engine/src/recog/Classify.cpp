@@ -8,6 +8,7 @@
 #include "glyphread/Memory.h"
 #include "lineexe/SizeHisto.h"
 #include "match/Candidates.h"
+#include "segment/Kerning.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,7 +75,8 @@ bool tooSmall(const int16_t* rect, int32_t size) {
 // thread's option 0x0010 asks for it. Returns the distance; *error carries a failure.
 int32_t classifySegment(const SEGINFO& s, uint32_t* row, int32_t direction, const uint8_t* image,
                         int32_t width, int32_t n, int32_t size, const MatchParam* params,
-                        const CategoryCodes* codes, int32_t* error, bool useCodes, GlobalData* work) {
+                        const CategoryCodes* codes, int32_t* error, bool useCodes, GlobalData* work,
+                        bool codesInBothPasses = false) {
     const int16_t rect[4] = {s.left, s.top, s.right, s.bottom};
     int32_t status = 0;
     if (!(work->thread->optionWord & 0x0010))
@@ -85,8 +87,9 @@ int32_t classifySegment(const SEGINFO& s, uint32_t* row, int32_t direction, cons
         *error = 1;
         return 0;
     }
-    const int32_t d1 = get_result2(rect, tmp, direction, image, width, n, 0, size, params, error, nullptr, 0,
-                                   &status, nullptr, work);
+    const CategoryCodes* passCodes = codesInBothPasses ? codes : nullptr;
+    const int32_t d1 = get_result2(rect, tmp, direction, image, width, n, 0, size, params, error, passCodes,
+                                   0, &status, nullptr, work);
     if (*error) {
         GR_FREE(tmp);
         return 0;
@@ -96,7 +99,7 @@ int32_t classifySegment(const SEGINFO& s, uint32_t* row, int32_t direction, cons
         std::memcpy(row, tmp, kRow * sizeof(uint32_t));
     } else {
         const int32_t d2 = get_result2(rect, tmp + kRow, direction, image, width, n, 0, size, params, error,
-                                       nullptr, 1, &status, nullptr, work);
+                                       passCodes, 1, &status, nullptr, work);
         if (*error) {
             GR_FREE(tmp);
             return 0;
@@ -111,6 +114,103 @@ int32_t classifySegment(const SEGINFO& s, uint32_t* row, int32_t direction, cons
     }
     GR_FREE(tmp);
     return dist;
+}
+
+// The first segment of the list linked by next with the given left and right edge, or null.
+const SEGINFO* sameEdges(const SEGINFO* list, int16_t left, int16_t right) {
+    for (const SEGINFO* s = list; s; s = s->next)
+        if (s->left == left && s->right == right) return s;
+    return nullptr;
+}
+
+// Takes over the classification of an unchanged segment: reference box, candidate row and mark;
+// the distance is the row's best, 3000 above 9999.
+void takeOver(SEGINFO& s, const SEGINFO& earlier) {
+    std::copy(earlier.space, earlier.space + 4, s.space);
+    if (earlier.row && earlier.row != s.row) std::memmove(s.row, earlier.row, kRow * sizeof(uint32_t));
+    s.status = earlier.status;
+    const int32_t d = candDistance(s.row[0]);
+    s.dist = d > 9999 ? kRejectDistance : d;
+}
+
+// Recognition of one segment on its own character image when it carries labels of divided kerned
+// pairs, on the page otherwise. Returns the low 16 bits of the result; *error carries a failure.
+int32_t classifyOwnPixels(const SEGINFO& s, uint32_t* row, int32_t direction, const uint8_t* image,
+                          int32_t width, int32_t height, int32_t n, int32_t size, const MatchParam* params,
+                          MatchingInfo* aux, const uint16_t* labelMap, const LB* boxes, int32_t boxCount,
+                          int32_t* error, GlobalData* work) {
+    int32_t status = 0;
+    if (s.labels <= 0 || !labelMap) {
+        const int16_t rect[4] = {s.left, s.top, s.right, s.bottom};
+        return get_result2(rect, row, direction, image, width, n, 0, size, params, error, nullptr, 0, &status,
+                           aux, work) &
+               0xFFFF;
+    }
+    const int32_t bytesPerRow = s.right / 8 - s.left / 8 + 1;
+    const int32_t rows = s.bottom - s.top + 1;
+    if (bytesPerRow <= 0 || rows <= 0) {
+        rejectRow(row);
+        return kRejectDistance;
+    }
+    auto* own = static_cast<uint8_t*>(GR_MALLOC(static_cast<size_t>(bytesPerRow) * rows));
+    if (!own) {
+        *error = 1;
+        return 0;
+    }
+    makeKLabelImage(&s, image, width, height, labelMap, boxes, boxCount, own, bytesPerRow, rows);
+    const int16_t rect[4] = {static_cast<int16_t>(s.left % 8), 0,
+                             static_cast<int16_t>(s.right - (s.left / 8) * 8),
+                             static_cast<int16_t>(rows - 1)};
+    const int32_t d = get_result2(rect, row, direction, own, 8 * bytesPerRow, n, 0, size, params, error,
+                                  nullptr, 0, &status, aux, work) &
+                      0xFFFF;
+    GR_FREE(own);
+    return d;
+}
+
+// The label-aware recognition of a line's segments; `earlier` non-null: only the segments marked
+// 255 are recognised, the others take over from the earlier list.
+int32_t recogniseWithLabels(SEGINFO* segments, int32_t n, uint32_t* rows, TEXT_LINE* line, int32_t count,
+                            const uint8_t* image, int32_t width, int32_t height, int32_t size,
+                            const SEGINFO* earlier, bool resplit, const MatchParam* matchParams,
+                            MatchingInfo* aux, const uint16_t* labelMap, const LB* boxes, int32_t boxCount,
+                            GlobalData* work) {
+    if (!work || !work->thread || !line) return 14;
+    MatchParam params;
+    if (matchParams)
+        params = *matchParams;
+    else
+        setDefaultMatchParam(work, &params);
+    const int32_t direction = line->direction == 2 ? 2 : 1;
+    for (int32_t k = 0; k < n; ++k) {
+        SEGINFO& s = segments[k];
+        s.row = rows + static_cast<size_t>(kRow) * k;
+        if (resplit && s.status != kSegUnclassified) {
+            // Without an earlier segment of the same edges there is nothing to take over: the
+            // segment is recognised afresh below.
+            if (const SEGINFO* e = sameEdges(earlier, s.left, s.right)) {
+                takeOver(s, *e);
+                continue;
+            }
+        }
+        getspacearea(&s, s.space, line, 0, size);
+        const int16_t rect[4] = {s.left, s.top, s.right, s.bottom};
+        const uint32_t saved = work->thread->categoryMask;
+        const bool small = check_small_char(rect, s.space, 0, kSmallRatio) && (saved & kSmallKeep);
+        if (small) work->thread->categoryMask = saved & kSmallKeep;
+        int32_t error = 0;
+        const int32_t d = classifyOwnPixels(s, s.row, direction, image, width, height, count, size, &params,
+                                            aux, labelMap, boxes, boxCount, &error, work);
+        work->thread->categoryMask = saved;
+        if (error) return error;
+        s.dist = d;
+        if (!resplit && small && count > 0 && s.dist > 1500) {
+            s.dist /= 2;
+            for (int32_t i = 0; i < kRow; ++i)
+                s.row[i] = makeCand(candCode(s.row[i]), static_cast<uint16_t>(candDistance(s.row[i]) >> 1));
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -269,7 +369,26 @@ int32_t getspacearea(const SEGINFO* s, int16_t* area, const TEXT_LINE* line, int
     return 0;
 }
 
+int32_t check_small_char_gbk(const int16_t* rect, const int16_t* ref, int32_t mode, double t) {
+    if (!rect || !ref) return 0;
+    const float rw = static_cast<float>(ref[2] - ref[0] + 1), rh = static_cast<float>(ref[3] - ref[1] + 1);
+    const float wr = rw > 0 ? static_cast<float>(rect[2] - rect[0] + 1) / rw : 0.0f;
+    const float hr = rh > 0 ? static_cast<float>(rect[3] - rect[1] + 1) / rh : 0.0f;
+    const auto ft = static_cast<float>(t);
+    switch (mode) {
+    case 0:
+        return wr <= ft && hr <= ft;
+    case 1:
+        return wr <= ft;
+    case 2:
+        return hr <= ft;
+    default:
+        return 0;
+    }
+}
+
 int32_t check_small_char(const int16_t* rect, const int16_t* ref, int32_t mode, double t) {
+    if (glyphread::gCharSet & glyphread::kCharSetGbk) return check_small_char_gbk(rect, ref, mode, t);
     if (!rect || !ref) return 0;
     const double rw = ref[2] - ref[0] + 1, rh = ref[3] - ref[1] + 1;
     const double wr = rw > 0 ? (rect[2] - rect[0] + 1) / rw : 0;
@@ -299,7 +418,12 @@ int32_t check_small_char(const int16_t* rect, const int16_t* ref, int32_t mode, 
     }
 }
 
+// GBK text widens its categories the same way, so the hand-over keeps one rule.
 int32_t trick(int32_t direction) {
+    return trick_gbk(direction);
+}
+
+int32_t trick_gbk(int32_t direction) {
     ThreadSharedData* t = GetThreadSharedData();
     if (!t) return 0;
     t->extraCategoryMask = 0;
@@ -372,6 +496,56 @@ int32_t get_result_all2_yoko(SEGINFO* segments, int32_t n, uint32_t* rows, TEXT_
         s.dist = d;
     }
     return 0;
+}
+
+int32_t get_result_all2_saibunri(SEGINFO* segments, int32_t n, uint32_t* rows, TEXT_LINE* line, int32_t count,
+                                 const uint8_t* image, int32_t width, int32_t, int32_t size,
+                                 const SEGINFO* savedList, const MatchParam* matchParams,
+                                 const CategoryCodes* categoryCodes, GlobalData* work) {
+    if (!work || !work->thread || !line) return 14;
+    const int32_t direction = line->direction == 2 ? 2 : 1;
+    for (int32_t k = 0; k < n; ++k) {
+        SEGINFO& s = segments[k];
+        s.row = rows + static_cast<size_t>(kRow) * k;
+        if (s.status != kSegUnclassified) {
+            // A segment whose edges did not change keeps its earlier classification; one without
+            // such an earlier segment is classified afresh.
+            if (const SEGINFO* e = sameEdges(savedList, s.left, s.right)) {
+                takeOver(s, *e);
+                continue;
+            }
+        }
+        getspacearea(&s, s.space, line, 0, size);
+        const int16_t rect[4] = {s.left, s.top, s.right, s.bottom};
+        const bool small = check_small_char(rect, s.space, 0, kSmallRatio) != 0;
+        const uint32_t saved = work->thread->categoryMask;
+        if (small && (saved & kSmallKeep)) work->thread->categoryMask = saved & kSmallKeep;
+        int32_t error = 0;
+        const int32_t d = classifySegment(s, s.row, direction, image, width, count, size, matchParams,
+                                          categoryCodes, &error, true, work, true);
+        work->thread->categoryMask = saved;
+        if (error) return error;
+        s.dist = d;
+    }
+    return 0;
+}
+
+int32_t get_result_all2_lfE(SEGINFO* segments, int32_t n, uint32_t* rows, TEXT_LINE* line, int32_t count,
+                            const uint8_t* image, int32_t width, int32_t height, int32_t, int32_t size,
+                            const MatchParam* matchParams, MatchingInfo* aux, const uint16_t* labelMap,
+                            const LB* boxes, int32_t boxCount, GlobalData* work) {
+    return recogniseWithLabels(segments, n, rows, line, count, image, width, height, size, nullptr, false,
+                               matchParams, aux, labelMap, boxes, boxCount, work);
+}
+
+int32_t get_result_all2_saibunri_lfE(SEGINFO* segments, int32_t n, uint32_t* rows, TEXT_LINE* line,
+                                     int32_t count, const uint8_t* image, int32_t width, int32_t height,
+                                     int32_t, int32_t size, const SEGINFO* earlier,
+                                     const MatchParam* matchParams, MatchingInfo* aux,
+                                     const uint16_t* labelMap, const LB* boxes, int32_t boxCount,
+                                     GlobalData* work) {
+    return recogniseWithLabels(segments, n, rows, line, count, image, width, height, size, earlier, true,
+                               matchParams, aux, labelMap, boxes, boxCount, work);
 }
 
 } // extern "C"

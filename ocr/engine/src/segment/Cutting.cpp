@@ -74,6 +74,53 @@ int32_t new_yzahyou(const uint8_t* image, int32_t width, int32_t y, int32_t h, i
     return 0;
 }
 
+int32_t cut_long_rect(RECT_NODE* longRect, const SepPoint* points, int32_t count, int32_t vertical,
+                      RECT_NODE* pieces, int32_t room, const uint8_t* image, int32_t width) {
+    const bool v = vertical != 0;
+    auto position = [v](const SepPoint& p) { return v ? p.b : p.a; };
+    const int32_t y0 = longRect->y;
+    const int32_t h0 = longRect->height;
+    RECT_NODE* cut = longRect;
+    auto trim = [&](RECT_NODE* r) {
+        int32_t top = 0, bottom = 0;
+        if (new_yzahyou(image, width, y0, h0, &top, &bottom, r)) return false;
+        r->y = static_cast<int16_t>(y0 + top);
+        r->height = static_cast<int16_t>(h0 - bottom - top);
+        return true;
+    };
+    int32_t made = 0;
+    for (int32_t p = 0; p < count && made < room; ++p) {
+        const int32_t t = position(points[p]);
+        RECT_NODE& piece = pieces[made];
+        piece = RECT_NODE{};
+        if (v) {
+            const int32_t rest = cut->y + cut->height - 1 - t;
+            if (rest <= 0) break;
+            cut->height = static_cast<int16_t>(t - cut->y + 1);
+            piece.x = cut->x;
+            piece.width = cut->width;
+            piece.y = static_cast<int16_t>(t + 1);
+            piece.height = static_cast<int16_t>(rest);
+        } else {
+            const int32_t rest = cut->x + cut->width - t - 1;
+            if (rest <= 0) break;
+            cut->width = static_cast<int16_t>(t + 1 - cut->x);
+            piece.x = static_cast<int16_t>(t + 1);
+            piece.width = static_cast<int16_t>(rest);
+            piece.y = cut->y;
+            piece.height = cut->height;
+            piece.labelCount = cut->labelCount;
+            std::copy(cut->labels, cut->labels + 4, piece.labels);
+            piece.extra = cut->extra;
+            if (!trim(cut)) return -1;
+        }
+        ++made;
+        cut = &piece;
+    }
+    if (!v && cut != longRect && !trim(cut)) return -1;
+    return made;
+}
+
 int32_t divide_contact(TEXT_LINE* line, int32_t vertical, int32_t, const int16_t* heights, int32_t group,
                        const uint8_t* image, int32_t width, int32_t height, uint16_t* counters) {
     const bool v = vertical != 0;
@@ -133,45 +180,10 @@ int32_t divide_contact(TEXT_LINE* line, int32_t vertical, int32_t, const int16_t
         auto position = [v](const SepPoint& p) { return v ? p.b : p.a; };
         std::sort(w.points, w.points + found,
                   [&](const SepPoint& a, const SepPoint& b) { return position(a) < position(b); });
-        const int32_t y0 = longRect.y;
-        const int32_t h0 = longRect.height;
-        RECT_NODE* cut = &longRect;
-        auto trim = [&](RECT_NODE* r) {
-            int32_t top = 0, bottom = 0;
-            if (new_yzahyou(image, width, y0, h0, &top, &bottom, r)) return false;
-            r->y = static_cast<int16_t>(y0 + top);
-            r->height = static_cast<int16_t>(h0 - bottom - top);
-            return true;
-        };
-        for (int32_t p = 0; p < found && pieces < pieceRoom; ++p) {
-            const int32_t t = position(w.points[p]);
-            RECT_NODE& piece = w.pieces[pieces];
-            piece = RECT_NODE{};
-            if (v) {
-                const int32_t rest = cut->y + cut->height - 1 - t;
-                if (rest <= 0) break;
-                cut->height = static_cast<int16_t>(t - cut->y + 1);
-                piece.x = cut->x;
-                piece.width = cut->width;
-                piece.y = static_cast<int16_t>(t + 1);
-                piece.height = static_cast<int16_t>(rest);
-            } else {
-                const int32_t rest = cut->x + cut->width - t - 1;
-                if (rest <= 0) break;
-                cut->width = static_cast<int16_t>(t + 1 - cut->x);
-                piece.x = static_cast<int16_t>(t + 1);
-                piece.width = static_cast<int16_t>(rest);
-                piece.y = cut->y;
-                piece.height = cut->height;
-                piece.labelCount = cut->labelCount;
-                std::copy(cut->labels, cut->labels + 4, piece.labels);
-                piece.extra = cut->extra;
-                if (!trim(cut)) return 1;
-            }
-            ++pieces;
-            cut = &piece;
-        }
-        if (!v && cut != &longRect && !trim(cut)) return 1;
+        const int32_t made = cut_long_rect(&longRect, w.points, found, v ? 1 : 0, w.pieces + pieces,
+                                           pieceRoom - pieces, image, width);
+        if (made < 0) return 1;
+        pieces += made;
     }
 
     RECT_NODE* all = sortedCopy(rects, count, w.pieces, pieces, v);

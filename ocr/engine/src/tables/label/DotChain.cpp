@@ -1,5 +1,6 @@
 #include "tables/label/DotChain.h"
 
+#include "tables/label/QuickSort.h"
 #include "tables/label/TableLabel.h"
 
 #include <cstdlib>
@@ -91,30 +92,7 @@ int32_t chainAll(const LB32* t, int32_t n, int32_t* out, int32_t* scratch, uint8
 } // namespace
 
 extern "C" void lbl_quick_sort(int32_t first, int32_t last, int32_t* list, const LB32* table) {
-    while (first < last) {
-        const int32_t pivot = lbX1(table[list[(first + last) / 2]]);
-        int32_t i = first, j = last;
-        while (i <= j) {
-            while (lbX1(table[list[i]]) < pivot)
-                ++i;
-            while (lbX1(table[list[j]]) > pivot)
-                --j;
-            if (i <= j) {
-                const int32_t swap = list[i];
-                list[i] = list[j];
-                list[j] = swap;
-                ++i;
-                --j;
-            }
-        }
-        if (j - first < last - i) {
-            lbl_quick_sort(first, j, list, table);
-            first = i;
-        } else {
-            lbl_quick_sort(i, last, list, table);
-            last = j;
-        }
-    }
+    moduleQuickSort(first, last, list, [table](int32_t label) { return lbX1(table[label]); });
 }
 
 extern "C" int32_t labelall(const LB32* table, int32_t n, int32_t* out, int32_t* scratch1, int32_t* scratch2,

@@ -1,6 +1,8 @@
 #include "tables/label/TableLabel.h"
 
 #include "glyphread/Memory.h"
+#include "tables/label/LabelBits.h"
+#include "tables/label/LabelNest.h"
 #include "tables/label/Lbefs.h"
 
 #include <cstring>
@@ -210,6 +212,24 @@ extern "C" int32_t lbefs_xy2(const uint8_t* image, void*, void* work, int32_t wi
     GR_FREE(rows);
     if (n < 0) return -1;
     shift(table, n, x1 - f.s, y1 - 1);
+    return n;
+}
+
+extern "C" int32_t partlb(const uint8_t* image, int32_t width, uint8_t* buf, int32_t* labelimg, void* work,
+                          int32_t* count, LB32* table, const KKRECTS* rect) {
+    const int32_t x1 = rect->x1, y1 = rect->y1, x2 = rect->x2, y2 = rect->y2;
+    if (!validRect(width, x1, y1, x2, y2)) return -1;
+    const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1, rowBytes = (x2 - x1 + 8) / 8 + 2;
+    std::memset(buf, 0, static_cast<size_t>(rowBytes) * (h + 2));
+    // Column x1 goes to column 8, row y1 to row 1.
+    get_bit(buf, rowBytes, x1 - 8, y1 - 1, image, (width + 7) / 8, 0, 0, x1, y1, x2, y2);
+    int32_t n = 0;
+    if (newlb_xy(buf, labelimg, work, rowBytes * 8, 8, 0, 8 + w, h + 1, &n, table) < 0) return -1;
+    for (int32_t y = 0; y < h; ++y)
+        std::memmove(labelimg + static_cast<size_t>(y) * w, labelimg + static_cast<size_t>(y + 1) * (w + 1),
+                     static_cast<size_t>(w) * sizeof(int32_t));
+    shift(table, n, x1 - 8, y1 - 1);
+    if (count) *count = n;
     return n;
 }
 

@@ -58,6 +58,13 @@ int32_t newlb_xy2_api(const uint8_t* image, int32_t* labelimg, void* work, int32
 int32_t lbefs_xy2(const uint8_t* image, void* ignored, void* work, int32_t width, int32_t x1, int32_t y1,
                   int32_t x2, int32_t y2, int32_t* count, LB32* table, int32_t* err);
 
+// Labels the rectangle of a KKRECTS record of a page of width pixels: its rows are packed behind a
+// white byte between white rows into buf ((y2 - y1 + 3) x ((x2 - x1 + 8) / 8 + 2) bytes), labelled,
+// the label image compacted to (x2 - x1 + 1) x (y2 - y1 + 1) int32 and the rectangles moved into page
+// coordinates. A failed labelling leaves *count as it was. Returns the count, or -1.
+int32_t partlb(const uint8_t* image, int32_t width, uint8_t* buf, int32_t* labelimg, void* work,
+               int32_t* count, LB32* table, const struct tagKKRECTS* rect);
+
 void initlb4_xy(uint8_t* image, int32_t rowbits, int32_t xs, int32_t ys, int32_t xe, int32_t ye);
 void initlb2_xy(uint8_t* image, int32_t rowbits, int32_t rows);
 void initlb3_xy(uint8_t* image, int32_t rowbits, int32_t xs, int32_t ys, int32_t xe, int32_t ye,

@@ -1,0 +1,547 @@
+// Whole text lines read through the segmentation lattice with the full generated dictionary set:
+// rendered Japanese rows and columns and proportional Latin rows are cut at projection minima,
+// sorted, completed, segmented, classified and read along the cheapest path. The figures are
+// printed beside those of single pieces alone (no merged hypotheses).
+#include "BlockTestUtil.h"
+#include "api/Engine.h"
+#include "api/ThreadData.h"
+#include "codes/CodeTables.h"
+#include "glyphread/VumoOcr.h"
+#include "recog/Classify.h"
+#include "segment/Cutting.h"
+#include "segment/Lattice.h"
+#include "segment/SearchPath.h"
+#include "segment/TouchSplit.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const char* fullSet() {
+    const char* dir = std::getenv("GLYPHREAD_FULL_DIC");
+    struct stat st {};
+    if (!dir || stat((std::string(dir) + "/basic.dic").c_str(), &st) != 0) return nullptr;
+    return dir;
+}
+
+// The engine on the full set, one per test program.
+class FullSet : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* dir = fullSet();
+        if (!dir) return;
+        static const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
+                                       "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+        for (int i = 0; i < 8; ++i)
+            paths_[i] = std::string(dir) + "/" + names[i];
+        const VUMOOCR_DICINFO d{
+            paths_[0].c_str(), paths_[1].c_str(), paths_[2].c_str(), paths_[3].c_str(), paths_[4].c_str(),
+            paths_[5].c_str(), paths_[6].c_str(), paths_[7].c_str(), nullptr,           nullptr};
+        ready = vumo_ocr_init(0, d) == 0 && vumo_ocr_init_mqdf((std::string(dir) + "/mqdf.bin").c_str()) == 0;
+    }
+    void TearDown() override {
+        if (ready) vumo_ocr_end();
+    }
+    static inline bool ready = false;
+
+private:
+    std::string paths_[8];
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FullSet);
+
+// Characters counted as one: small kana and their full-size forms, the long vowel mark, the
+// ideograph one, the hyphen and the full-width minus; full-width ASCII forms and their ASCII, and
+// the Latin letters whose small form is their capital made smaller (c o s v w x z). Only their
+// place on the line tells those apart, which the code checks after the path do.
+char32_t fold(char32_t u) {
+    static const std::map<char32_t, char32_t> kSmall = {
+        {U'ぁ', U'あ'}, {U'ぃ', U'い'}, {U'ぅ', U'う'}, {U'ぇ', U'え'}, {U'ぉ', U'お'}, {U'っ', U'つ'},
+        {U'ゃ', U'や'}, {U'ゅ', U'ゆ'}, {U'ょ', U'よ'}, {U'ゎ', U'わ'}, {U'ァ', U'ア'}, {U'ィ', U'イ'},
+        {U'ゥ', U'ウ'}, {U'ェ', U'エ'}, {U'ォ', U'オ'}, {U'ッ', U'ツ'}, {U'ャ', U'ヤ'}, {U'ュ', U'ユ'},
+        {U'ョ', U'ヨ'}, {U'ヮ', U'ワ'}, {U'ヵ', U'カ'}, {U'ヶ', U'ケ'}};
+    if (auto it = kSmall.find(u); it != kSmall.end()) return it->second;
+    if (u == U'ー' || u == U'一' || u == U'‐' || u == U'－' || u == U'-') return U'ー';
+    if (u >= 0xFF01 && u <= 0xFF5E) u = u - 0xFF01 + 0x21;
+    if (std::u32string_view(U"COSVWXZ").find(u) != std::u32string_view::npos) return u - U'A' + U'a';
+    return u;
+}
+
+size_t editDistance(const std::u32string& a, const std::u32string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::u32string folded(const std::u32string& s) {
+    std::u32string out;
+    for (char32_t u : s)
+        out.push_back(fold(u));
+    return out;
+}
+
+// A private copy of a line, so that it can be read more than once.
+struct LineCopy {
+    TEXT_LINE line;
+    explicit LineCopy(const TEXT_LINE& l) : line(l) {
+        line.rects =
+            static_cast<RECT_NODE*>(GR_CALLOC(size_t(std::max<int16_t>(l.count, 1)), sizeof(RECT_NODE)));
+        int i = 0;
+        for (const RECT_NODE* r = l.rects; r && i < l.count; r = r->next)
+            line.rects[i++] = *r;
+        line.count = int16_t(i);
+        sort_rects_kai(line.rects, l.direction == 2, line.count, nullptr);
+    }
+    ~LineCopy() { GR_FREE(line.rects); }
+};
+
+struct Reading {
+    std::vector<uint16_t> codes; // first candidates along the path
+    int32_t error = 0;
+};
+
+// The line's lattice: segments (with rows) of the line's rectangles as they are now.
+struct LineLattice {
+    std::vector<SEGINFO> segs = std::vector<SEGINFO>(kMaxSegments);
+    std::vector<uint32_t> rows;
+    int32_t count = 0;
+    SEGINFO* path = nullptr;
+};
+
+int16_t lineSize(const TEXT_LINE& line) {
+    int16_t size = 0;
+    if (line.direction == 2)
+        std_wdth_block(&line, &size, 0, 0);
+    else
+        std_height_block(&line, &size, 0, 0);
+    return size;
+}
+
+// Hole completion, segments, classification (plain, or after a re-separation with the earlier
+// path's results) and the path.
+int32_t buildLattice(TEXT_LINE& line, const blocktest::BlockPage& page, bool merged, int16_t size,
+                     LineLattice& lattice, GlobalData* work, const SEGINFO* earlier = nullptr) {
+    const bool vertical = line.direction == 2;
+    int32_t error = 0;
+    line.rects = sort_rects(line.rects, vertical, &error);
+    if (error) return error;
+    if (vertical) {
+        std::vector<RECT_NODE> out(size_t(std::max<int16_t>(line.count, 1)));
+        int32_t n = 0;
+        comple_hole(line.rects, size, &n, out.data());
+        std::copy(out.begin(), out.begin() + n, line.rects);
+        for (int32_t i = 0; i < n; ++i) {
+            line.rects[i].prev = i ? &line.rects[i - 1] : nullptr;
+            line.rects[i].next = i + 1 < n ? &line.rects[i + 1] : nullptr;
+        }
+        line.count = int16_t(n);
+    }
+    int32_t n = seg_char_pre(lattice.segs.data(), line.rects);
+    if (merged) n += seg_char(lattice.segs.data() + n, line.rects, vertical, size, size, n, &error, work);
+    if (error) return error;
+    lattice.count = n;
+    lattice.rows.assign(size_t(n) * kCandidateRowWords, 0);
+    const int32_t width = page.imageWidth();
+    if (earlier) {
+        // Hypotheses whose edges the earlier lattice had keep its results.
+        for (int32_t i = 0; i < n; ++i) {
+            SEGINFO& s = lattice.segs[size_t(i)];
+            s.status = kSegUnclassified;
+            for (const SEGINFO* e = earlier; e; e = e->next)
+                if (e->left == s.left && e->right == s.right) s.status = kSegOnFirstPath;
+        }
+        error = get_result_all2_saibunri(lattice.segs.data(), n, lattice.rows.data(), &line, 10,
+                                         page.bits.data(), width, 0, size, earlier, nullptr, nullptr, work);
+    } else {
+        error = get_result_all2(lattice.segs.data(), n, lattice.rows.data(), &line, 10, page.bits.data(),
+                                width, 0, size, nullptr, nullptr, work);
+    }
+    if (error) return error;
+    lattice.path = search_path(lattice.segs.data(), n, vertical ? 2 : 1, &line, work);
+    return 0;
+}
+
+std::vector<uint16_t> pathCodes(const SEGINFO* path) {
+    std::vector<uint16_t> codes;
+    for (const SEGINFO* s = path; s; s = s->next)
+        codes.push_back(candCode(s->row[0]));
+    return codes;
+}
+
+Reading readLine(const TEXT_LINE& source, const blocktest::BlockPage& page, bool merged, GlobalData* work) {
+    Reading r;
+    LineCopy copy(source);
+    TEXT_LINE& line = copy.line;
+    const int16_t size = lineSize(line);
+    const int16_t heights[1] = {size};
+    std::vector<uint16_t> counters(size_t(std::max(page.page.width, page.page.height)) + 16);
+    if (divide_contact(&line, line.direction == 2, 0, heights, 0, page.bits.data(), page.imageWidth(),
+                       page.page.height, counters.data())) {
+        r.error = 1;
+        return r;
+    }
+    LineLattice lattice;
+    r.error = buildLattice(line, page, merged, size, lattice, work);
+    r.codes = pathCodes(lattice.path);
+    return r;
+}
+
+struct Tally {
+    int lines = 0, countRight = 0;
+    size_t errors = 0, chars = 0;
+    void add(const std::u32string& truth, const std::u32string& read) {
+        ++lines;
+        countRight += truth.size() == read.size();
+        errors += editDistance(folded(truth), folded(read));
+        chars += truth.size();
+    }
+    double countShare() const { return lines ? 100.0 * countRight / lines : 0; }
+    double cer() const { return chars ? 100.0 * double(errors) / double(chars) : 0; }
+};
+
+enum class Kind { JapaneseRows, JapaneseColumns, LatinRows };
+const char* kindName(Kind k) {
+    return k == Kind::JapaneseRows      ? "Japanese rows"
+           : k == Kind::JapaneseColumns ? "Japanese columns"
+                                        : "Latin rows";
+}
+
+constexpr const char* kTrainingFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kHeldOutFont = "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf";
+
+constexpr int kLinesPerPage = 10;
+
+// Pages differ in their lines: page n sets the phrases from n x kLinesPerPage on.
+qv::pagegen::PageLayout layoutOf(Kind kind, double pt, int dpi, const char* font, int n) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = dpi;
+    layout.widthPx = dpi * 827 / 100;
+    layout.heightPx = dpi * 1169 / 100 / 2;
+    layout.marginInch = 0.3;
+    layout.fontPt = pt;
+    layout.fontFile = font;
+    layout.vertical = kind == Kind::JapaneseColumns;
+    layout.shapeVertical = layout.vertical; // vertical glyph forms, as columns are set
+    layout.lineCount = kLinesPerPage;
+    layout.seed = uint32_t(n + 1);
+    if (kind == Kind::LatinRows) {
+        layout.script = qv::pagegen::Script::Latin;
+    } else {
+        layout.script = qv::pagegen::Script::Cjk;
+        // Phrases short enough for a column of the half page.
+        static const std::vector<std::string> fitting = [] {
+            std::vector<std::string> v;
+            for (const std::string& p : blocktest::givenJapaneseLines(100000))
+                if (blocktest::decode(p).size() <= 14) v.push_back(p);
+            return v;
+        }();
+        for (size_t i = 0; i < kLinesPerPage && !fitting.empty(); ++i)
+            layout.givenLines.push_back(fitting[(size_t(n) * kLinesPerPage + i) % fitting.size()]);
+    }
+    return layout;
+}
+
+TEST(SegmentLines, LinesReadThroughTheLattice) {
+    if (!FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+    blocktest::Cp932 cp932;
+    ASSERT_TRUE(cp932.ok());
+    GlobalData* work = InitGlobalData();
+    ASSERT_NE(work, nullptr);
+    struct Goal {
+        Tally merged, single;
+    };
+    std::map<std::pair<int, bool>, Goal> goals; // (kind, held out) from 10.5 pt up
+    int pageNumber = 0;
+    const uint32_t allCategories = work->thread->categoryMask;
+    for (Kind kind : {Kind::JapaneseRows, Kind::JapaneseColumns, Kind::LatinRows})
+        for (const char* font : {kTrainingFont, kHeldOutFont})
+            for (double pt : {9.0, 10.5, 14.0})
+                for (int dpi : {300, 400}) {
+                    // Latin rows are read as a request for alphanumerics asks: half-width digits,
+                    // letters and symbols.
+                    work->thread->categoryMask = kind == Kind::LatinRows ? 0x1380u : allCategories;
+                    SCOPED_TRACE(std::string(kindName(kind)) + " " + std::to_string(pt) + " pt " +
+                                 std::to_string(dpi) + " dpi " + font);
+                    std::string error;
+                    auto page =
+                        blocktest::renderBlock(layoutOf(kind, pt, dpi, font, pageNumber++), cp932, &error);
+                    ASSERT_TRUE(page) << error;
+                    EXPECT_GE(page->lines.size(), size_t(kLinesPerPage - 1));
+                    Tally merged, single;
+                    for (const blocktest::TruthLine& l : page->lines) {
+                        for (bool m : {true, false}) {
+                            const Reading r = readLine(l.line, *page, m, work);
+                            ASSERT_EQ(r.error, 0);
+                            std::u32string read;
+                            for (uint16_t c : r.codes)
+                                read.push_back(cp932.unicode(tcd2ycd(c)));
+                            (m ? merged : single).add(l.text, read);
+                            if (m && std::getenv("SEGMENT_LINES_DUMP") && folded(read) != folded(l.text)) {
+                                auto utf8 = [](const std::u32string& u) {
+                                    std::string o;
+                                    for (char32_t c : u) {
+                                        if (c < 0x80)
+                                            o += char(c);
+                                        else if (c < 0x800)
+                                            o += char(0xC0 | c >> 6), o += char(0x80 | (c & 0x3F));
+                                        else
+                                            o += char(0xE0 | c >> 12), o += char(0x80 | (c >> 6 & 0x3F)),
+                                                o += char(0x80 | (c & 0x3F));
+                                    }
+                                    return o;
+                                };
+                                std::printf("  truth %s\n  read  %s\n", utf8(l.text).c_str(),
+                                            utf8(read).c_str());
+                            }
+                        }
+                    }
+                    std::printf("%-16s %-5s %4.1f pt %d dpi: %d lines, count right %5.1f %%, CER %5.2f %% "
+                                "(single pieces: count right %5.1f %%, CER %5.2f %%)\n",
+                                kindName(kind), font == kHeldOutFont ? "held" : "train", pt, dpi,
+                                merged.lines, merged.countShare(), merged.cer(), single.countShare(),
+                                single.cer());
+                    if (pt >= 10.5) {
+                        Goal& g = goals[{int(kind), font == kHeldOutFont}];
+                        for (auto [to, from] :
+                             {std::pair{&g.merged, &merged}, std::pair{&g.single, &single}}) {
+                            to->lines += from->lines, to->countRight += from->countRight;
+                            to->errors += from->errors, to->chars += from->chars;
+                        }
+                    }
+                }
+    for (const auto& [key, g] : goals) {
+        SCOPED_TRACE(std::string(kindName(Kind(key.first))) +
+                     (key.second ? " held-out font" : " training font"));
+        std::printf(
+            "%-16s %-5s from 10.5 pt: %d lines, count right %5.1f %%, CER %5.2f %% (single pieces: count "
+            "right %5.1f %%, CER %5.2f %%)\n",
+            kindName(Kind(key.first)), key.second ? "held" : "train", g.merged.lines, g.merged.countShare(),
+            g.merged.cer(), g.single.countShare(), g.single.cer());
+        // In IPAex Mincho the hook of f reaches over the next letter and the tail of r under y: line
+        // extraction joins such a pair into one rectangle, too short for a long rectangle of the
+        // kerned-pair division (twice its width is less than three times its height), so the line
+        // reads one character fewer. Those lines only miss the count.
+        const bool joinedPairs = Kind(key.first) == Kind::LatinRows && key.second;
+        EXPECT_GE(g.merged.countShare(), joinedPairs ? 50.0 : 97.0);
+        EXPECT_LE(g.merged.cer(), key.second ? 7.0 : 4.0);
+    }
+    work->thread->categoryMask = allCategories;
+    EndGlobalData(work);
+}
+
+// A row set by HarfBuzz in `font` at `pt` and 300 dpi in which every pair of characters written in
+// brackets is moved together until the two touch. The page holds the row's truth.
+std::unique_ptr<blocktest::BlockPage> touchingRow(const std::string& marked, const char* font, double pt,
+                                                  blocktest::Cp932& cp932, std::string* error) {
+    std::string text;
+    std::vector<bool> joinNext; // per character: moved against the next one
+    for (char32_t u : blocktest::decode(marked)) {
+        if (u == U'[') continue;
+        if (u == U']') {
+            if (joinNext.size() >= 2) joinNext[joinNext.size() - 2] = true;
+            continue;
+        }
+        joinNext.push_back(false);
+        if (u < 0x80)
+            text += char(u);
+        else if (u < 0x800)
+            text += char(0xC0 | u >> 6), text += char(0x80 | (u & 0x3F));
+        else
+            text += char(0xE0 | u >> 12), text += char(0x80 | (u >> 6 & 0x3F)),
+                text += char(0x80 | (u & 0x3F));
+    }
+    auto out = std::make_unique<blocktest::BlockPage>();
+    const int W = 2400, H = 240;
+    out->page.width = W, out->page.height = H, out->page.dpi = 300;
+    out->rowBytes = (W + 31) / 32 * 4;
+    out->bits.assign(size_t(out->rowBytes) * H, 0);
+    FT_Library ft = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&ft) || FT_New_Face(ft, font, 0, &face) ||
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(pt * 64), 300, 300)) {
+        if (ft) FT_Done_FreeType(ft);
+        if (error) *error = std::string("cannot load ") + font;
+        return nullptr;
+    }
+    hb_font_t* hbFont = hb_ft_font_create_referenced(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, text.c_str(), -1, 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(hbFont, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    struct Glyph {
+        int x, y;
+        std::vector<std::pair<int, int>> ink; // offsets
+    };
+    std::vector<Glyph> glyphs;
+    double pen = 40;
+    const int baseline = 160;
+    for (unsigned i = 0; i < count; ++i) {
+        Glyph g{0, 0, {}};
+        if (FT_Load_Glyph(face, info[i].codepoint, FT_LOAD_RENDER) == 0) {
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            g.x = int(pen + pos[i].x_offset / 64.0) + face->glyph->bitmap_left;
+            g.y = baseline - face->glyph->bitmap_top;
+            for (unsigned r = 0; r < bm.rows; ++r)
+                for (unsigned c = 0; c < bm.width; ++c)
+                    if (bm.buffer[r * unsigned(bm.pitch) + c] >= 128) g.ink.push_back({int(c), int(r)});
+        }
+        glyphs.push_back(std::move(g));
+        pen += pos[i].x_advance / 64.0;
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(hbFont);
+    FT_Done_Face(face);
+    FT_Done_FreeType(ft);
+    // Move each marked pair's second glyph (and all after it) left until it touches the first.
+    for (size_t i = 0; i + 1 < glyphs.size() && i + 1 < joinNext.size(); ++i) {
+        if (!joinNext[i]) continue;
+        std::vector<bool> first(size_t(W) * H, false);
+        for (auto [c, r] : glyphs[i].ink)
+            first[size_t(glyphs[i].y + r) * W + size_t(glyphs[i].x + c)] = true;
+        auto touches = [&](int d) {
+            for (auto [c, r] : glyphs[i + 1].ink)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = glyphs[i + 1].x - d + c + dx, y = glyphs[i + 1].y + r + dy;
+                        if (x >= 0 && x < W && y >= 0 && y < H && first[size_t(y) * W + size_t(x)])
+                            return true;
+                    }
+            return false;
+        };
+        int d = 0;
+        while (d < 40 && !touches(d))
+            ++d;
+        for (size_t k = i + 1; k < glyphs.size(); ++k)
+            glyphs[k].x -= d;
+    }
+    int x1 = W, y1 = H, x2 = -1, y2 = -1;
+    for (const Glyph& g : glyphs)
+        for (auto [c, r] : g.ink) {
+            const int x = g.x + c, y = g.y + r;
+            if (x < 0 || x >= W || y < 0 || y >= H) continue;
+            out->bits[size_t(y) * size_t(out->rowBytes) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+        }
+    qv::pagegen::LineTruth t;
+    t.text = text;
+    t.corners = {{{double(x1), double(y1)},
+                  {double(x2), double(y1)},
+                  {double(x2), double(y2)},
+                  {double(x1), double(y2)}}};
+    out->page.lines.push_back(t);
+    if (!blocktest::extractLines(*out, 1, cp932, error)) return nullptr;
+    return out;
+}
+
+std::u32string readOut(const SEGINFO* path, blocktest::Cp932& cp932) {
+    std::u32string s;
+    for (uint16_t c : pathCodes(path))
+        s.push_back(cp932.unicode(tcd2ycd(c)));
+    return s;
+}
+
+TEST(SegmentLines, TouchingLettersAndDigitsAreCutAndReadAgain) {
+    if (!FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+    blocktest::Cp932 cp932;
+    ASSERT_TRUE(cp932.ok());
+    GlobalData* work = InitGlobalData();
+    ASSERT_NE(work, nullptr);
+    struct Case {
+        const char* what;
+        const char* text;
+        uint32_t categories;
+    };
+    const Case cases[] = {
+        {"Latin row", "ba[rn] [cl]ip 20[11] mo[rn]ing", 0x1380u},
+        {"Japanese row", "ファイル[11]件と[cl]ipと[rn]の", work->thread->categoryMask},
+    };
+    const uint32_t allCategories = work->thread->categoryMask;
+    // This matcher's distances are smaller than the parameter's default expects: a touching pair
+    // read as one letter scores about 330 to 710, a clean letter about 220 to 330. 200 makes the
+    // threshold 300 on the Shift-JIS code page.
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "200");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work->thread->categoryMask = c.categories;
+        std::string error;
+        auto page = touchingRow(c.text, kTrainingFont, 14, cp932, &error);
+        ASSERT_TRUE(page) << error;
+        ASSERT_EQ(page->lines.size(), 1u);
+        const blocktest::TruthLine& truth = page->lines[0];
+        LineCopy copy(truth.line);
+        TEXT_LINE& line = copy.line;
+        const int16_t size = lineSize(line);
+        const int16_t heights[1] = {size};
+        // The components before and the rectangles after the division of touching characters.
+        std::vector<SEGINFO> before(size_t(line.count));
+        rects2seg(line.rects, before.data(), line.count);
+        std::vector<uint16_t> counters(size_t(page->page.width) + 16);
+        ASSERT_EQ(divide_contact(&line, 0, 0, heights, 0, page->bits.data(), page->imageWidth(),
+                                 page->page.height, counters.data()),
+                  0);
+        std::vector<SEGINFO> after(size_t(line.count));
+        rects2seg(line.rects, after.data(), line.count);
+        LineLattice first;
+        ASSERT_EQ(buildLattice(line, *page, true, size, first, work), 0);
+        const std::u32string firstRead = readOut(first.path, cp932);
+        int32_t error2 = -1;
+        // The character size of the block: the average height of its rectangles.
+        int16_t charSize = 0;
+        ave_height_block(&line, &charSize, 0, 0);
+        const int32_t cut = divide_contact_alph(&line, first.path, before.data(), after.data(),
+                                                page->bits.data(), page->imageWidth(), int32_t(before.size()),
+                                                int32_t(after.size()), charSize, &error2);
+        ASSERT_EQ(cut, 1);
+        EXPECT_EQ(error2, 0);
+        LineLattice second;
+        ASSERT_EQ(buildLattice(line, *page, true, size, second, work, first.path), 0);
+        // Hypotheses whose edges the first path had keep its rows: they are not classified again.
+        int32_t takenOver = 0;
+        for (int32_t i = 0; i < second.count; ++i) {
+            const SEGINFO& g = second.segs[size_t(i)];
+            if (g.status == kSegUnclassified) continue;
+            ++takenOver;
+            for (const SEGINFO* e = first.path; e; e = e->next)
+                if (e->left == g.left && e->right == g.right) {
+                    EXPECT_EQ(g.row[0], e->row[0]);
+                }
+        }
+        const std::u32string secondRead = readOut(second.path, cp932);
+        EXPECT_EQ(folded(secondRead), folded(truth.text));
+        EXPECT_NE(folded(firstRead), folded(truth.text));
+        EXPECT_GT(takenOver, 0);
+        std::printf(
+            "%s: first path %zu characters, second %zu of %zu right; %d of %d hypotheses taken over\n",
+            c.what, firstRead.size(), secondRead.size(), truth.text.size(), takenOver, second.count);
+    }
+    work->thread->categoryMask = allCategories;
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "");
+    EndGlobalData(work);
+}
+
+} // namespace
