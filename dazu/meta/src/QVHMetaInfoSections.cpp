@@ -321,11 +321,7 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
     Compared docType, title, scanDate, modDate, fileType, fileSize, pages, folder, app, password;
     bool allPdf = true;
     QString storedTypeId, fallbackDescription;
-    const QLocale locale;
-    auto shortDate = [&](const QVariantMap& c, const QString& keyPath) {
-        const auto d = metavalues::date(c, keyPath);
-        return d ? locale.toString(*d, QLocale::ShortFormat) : QString();
-    };
+    auto shortDate = [&](const QVariantMap& c, const QString& keyPath) { return dateText(c, keyPath); };
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QVariantMap c = files[i].toMap();
         const QString contentId = textOf(c, K::contentIdKey).value_or(QString());

@@ -640,7 +640,9 @@ void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
             showItem(id, 0, id == Id::previewVC ? stackPreview : stackDetails, -1);
     } else {
         enableView(this);
-        if (!isSameMetaSelection(*files, _currentfiles)) {
+        // An edit still awaited takes the re-posted contents too: a success that kept the
+        // modification date must not leave the pane waiting.
+        if (!isSameMetaSelection(*files, _currentfiles) || editAwaited()) {
             _currentfiles = *files;
             setMatainfoDatas(*files);
         }
@@ -661,6 +663,13 @@ QVHInformationDocViewCtl* QVHMetaInfoVC::docInfoVC() const {
 
 QVHInformationPhotosViewCtl* QVHMetaInfoVC::photoInfoVC() const {
     return qobject_cast<QVHInformationPhotosViewCtl*>(body(Id::photoInfoVC));
+}
+
+bool QVHMetaInfoVC::editAwaited() const {
+    if (auto* pane = baseInfoVC(); pane && pane->_dataDidEidt) return true;
+    if (auto* pane = docInfoVC(); pane && pane->_dataDidEidt) return true;
+    if (auto* pane = photoInfoVC(); pane && pane->_dataDidEidt) return true;
+    return false;
 }
 
 void QVHMetaInfoVC::resetSubviewCtlFlag() {

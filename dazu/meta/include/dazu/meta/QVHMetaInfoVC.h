@@ -184,6 +184,8 @@ public:
     QVHInformationDocViewCtl* docInfoVC() const;
     QVHInformationPhotosViewCtl* photoInfoVC() const;
     void resetSubviewCtlFlag();
+    // A pane waits for the answer to an edit it sent.
+    bool editAwaited() const;
     void resetBasicInfoTitle();
     // A refused edit: the shown document and photo panes show their stored values again.
     void metainfoChangeFailed();
