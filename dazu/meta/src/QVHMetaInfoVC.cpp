@@ -6,6 +6,7 @@
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
+#include "dazu/meta/QVHSearchablePDFCheck.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/QVHCommon.h"
@@ -324,7 +325,22 @@ QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent) : QWidget(parent) {
     stackPreview->delegate = this;
     stackDetails->delegate = this;
     detailsScrollView->host = this;
+    searchablePDFCheck = new QVHSearchablePDFCheck(this);
+    searchableCheck = [this](const QVariantList& files) { updateSearchablePDFinBasicInfo(files); };
     viewDidLoad();
+}
+
+void QVHMetaInfoVC::updateSearchablePDFinBasicInfo(const QVariantList& files) {
+    _arrselIDs.clear();
+    for (const QVariant& file : files)
+        _arrselIDs << metavalues::text(file.toMap(), QLatin1String(db::ItemKey::Text::objectIdKey))
+                          .value_or(QString());
+    QPointer<QVHMetaInfoVC> self(this);
+    searchablePDFCheck->start(files, [self](const QVHSearchableResult& result) {
+        if (!self) return;
+        if (auto* pane = self->baseInfoVC())
+            pane->updateSearchablePDFInfo(result.allSame, result.searchable, result.kind);
+    });
 }
 
 QVHMetaInfoVC::~QVHMetaInfoVC() {
@@ -632,6 +648,8 @@ void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
     const std::optional<QVariantList> files = contentArray(object);
     if (!files || files->isEmpty()) {
         _currentfiles.clear();
+        _arrselIDs.clear();
+        searchablePDFCheck->cancel();
         if (auto* preview = previewVC()) preview->files.clear();
         resetSubviewCtlFlag();
         layMask();
@@ -736,6 +754,8 @@ void QVHMetaInfoVC::SetPhotosData(const QVariantList& data, const QVHContentStat
 
 void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
     if (files.isEmpty()) return;
+    // A check of the contents shown before answers nothing.
+    searchablePDFCheck->cancel();
     resetSubviewCtlFlag();
     const QVHMetaSelection selection = sortMetaSelection(files, getIsCondorEXRAdd());
     lastStatus = selection.status;

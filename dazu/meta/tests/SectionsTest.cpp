@@ -6,13 +6,19 @@
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
+#include "dazu/meta/QVHSearchablePDFCheck.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/defaults/Defaults.h"
 
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -477,3 +483,133 @@ TEST_F(Sections, ContentsThatCannotBeEditedSendNothing) {
 }
 
 } // namespace
+
+// ---- the searchable-PDF check ------------------------------------------------------------------
+
+namespace {
+
+// A one-page PDF written by the PDF maker: a small scanned image, with an OCR text line over it
+// when `text` is not empty.
+bool writePdf(const QString& path, const QString& text) {
+    QImage page(600, 840, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!page.save(&buffer, "JPEG")) return false;
+    std::vector<wchar_t> units;
+    for (char32_t c : text.toStdU32String())
+        units.push_back(wchar_t(c));
+    units.push_back(0);
+    _OcrCharResults chars{};
+    chars.fontsize = 239;
+    _OcrLineResults line{};
+    line.rect = {30, 60, 500, 110};
+    line.fontsize = 239;
+    line.text = units.data();
+    line.arrayCharResults = &chars;
+    line.charCount = 1;
+    _OcrBlockResults block{};
+    block.lineCount = 1;
+    block.arrayLineResults = &line;
+    _OcrPageResults ocr{};
+    ocr.blockCount = 1;
+    ocr.arrayBlockResults = &block;
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
+    QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+    const bool ok = image && QvSvcPDFAddImageWithQuartz(pdf, image, text.isEmpty() ? nullptr : &ocr, 0, 300,
+                                                        300, QvRect{0, 0, 144, 201.6}) == 0;
+    if (image) QvImageRelease(image);
+    char* kept = nullptr;
+    const bool saved = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0;
+    if (kept) QvSvcPDFFreeData(kept);
+    return ok && saved;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QVHSearchableResult check(QVHSearchablePDFCheck& checker, const QVariantList& files) {
+    std::optional<QVHSearchableResult> got;
+    checker.start(files, [&](const QVHSearchableResult& r) { got = r; });
+    QDeadlineTimer deadline(30000);
+    while (!got && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return got.value_or(QVHSearchableResult{false, false, OCRType::normalOCR});
+}
+
+} // namespace
+
+TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
+    QTemporaryDir dir;
+    const QString withText = dir.filePath("text.pdf"), without = dir.filePath("image.pdf");
+    ASSERT_TRUE(writePdf(withText, QStringLiteral("Invoice March total")));
+    ASSERT_TRUE(writePdf(without, QString()));
+    // The fixtures are what they claim: a text layer with its font, and none.
+    EXPECT_TRUE(run("pdftotext", {withText, "-"}).contains("Invoice"));
+    EXPECT_TRUE(run("pdftotext", {without, "-"}).trimmed().isEmpty());
+    EXPECT_GT(run("pdffonts", {withText}).split('\n', Qt::SkipEmptyParts).size(), 2);
+
+    auto pdf = [](int n, const QString& path, QVariantMap more = {}) {
+        more.insert("fileType", 1);
+        more.insert("fullPath", path);
+        return content(1, n, more);
+    };
+    QVHSearchablePDFCheck checker;
+    struct Case {
+        const char* name;
+        QVariantList files;
+        bool allSame, searchable;
+        OCRType kind;
+    };
+    const QList<Case> cases{
+        {"text", {pdf(1, withText)}, true, true, OCRType::normalOCR},
+        {"text, one-click kind",
+         {pdf(1, withText, {{"reserveInteger2", 3}})},
+         true,
+         true,
+         OCRType::oneClickPDF},
+        {"text, AI kind", {pdf(1, withText, {{"reserveInteger2", 1}})}, true, true, OCRType::aiOCR},
+        {"no text", {pdf(1, without, {{"reserveInteger2", 3}})}, true, false, OCRType::normalOCR},
+        {"text then none", {pdf(1, withText), pdf(2, without)}, false, true, OCRType::normalOCR},
+        {"none then text", {pdf(1, without), pdf(2, withText)}, false, false, OCRType::normalOCR},
+        {"a JPEG is skipped",
+         {content(2, 1, {{"fileType", 2}, {"fullPath", without}}), pdf(2, withText)},
+         true,
+         true,
+         OCRType::normalOCR},
+        {"a missing file", {pdf(1, dir.filePath("gone.pdf"))}, true, false, OCRType::normalOCR},
+    };
+    for (const Case& c : cases) {
+        const QVHSearchableResult r = check(checker, c.files);
+        EXPECT_EQ(r.allSame, c.allSame) << c.name;
+        EXPECT_EQ(r.searchable, c.searchable) << c.name;
+        EXPECT_EQ(r.kind, c.kind) << c.name;
+    }
+
+    // A second check supersedes the first, which delivers nothing.
+    int firstAnswers = 0;
+    checker.start({pdf(1, withText)}, [&](const QVHSearchableResult&) { ++firstAnswers; });
+    const QVHSearchableResult second = check(checker, {pdf(2, without)});
+    checker.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstAnswers, 0);
+    EXPECT_FALSE(second.searchable);
+
+    // The host writes the answer into the basic pane's row.
+    Host h;
+    h.host.searchablePDFCheck->waitForDone();
+    h.select({pdf(3, withText)});
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && detailOf(base->myContentArray, "IDS_CloudMetabasic_SearchablePDF") ==
+                                         QVariant(tr("IDS_State_Recogning")))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(detailOf(base->myContentArray, "IDS_CloudMetabasic_SearchablePDF"),
+              QVariant(tr("IDS_Title_Button_YES")));
+}

@@ -33,6 +33,7 @@ class QVHInformationBaseViewCtl;
 class QVHInformationDocViewCtl;
 class QVHInformationPhotosViewCtl;
 class QVHInformationMemoDateViewCtl;
+class QVHSearchablePDFCheck;
 
 // The split view of the panel: moves a divider with or without animation and tells whether one is
 // animating; its divider limits and pane sizing come from the host.
@@ -196,6 +197,9 @@ public:
     QVHContentStatus lastStatus;
     // Finds the searchable state of one PDF content for the basic pane; none leaves the placeholder.
     std::function<void(const QVariantList&)> searchableCheck;
+    // Inspects the files of the contents off the GUI thread and writes the answer into the basic pane.
+    void updateSearchablePDFinBasicInfo(const QVariantList& files);
+    QVHSearchablePDFCheck* searchablePDFCheck = nullptr;
     void scrollDetailedStackviewToVisible(QWidget* view);
 
     // The floating header and the keyboard chain.
