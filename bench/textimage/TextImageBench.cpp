@@ -1,11 +1,13 @@
-// vumo_ocr_GrayToTextImg on drawn grey pages (dark strokes on a noisy light ground, 200 dpi), one
-// thread, interleaved repetitions, medians, against cv::ximgproc::niBlackThreshold (Niblack and
-// Sauvola) and Otsu cv::threshold; each line is followed by the foreground F-measure against the ink
-// mask. Then the Niblack evaluation against the threshold over the explicitly enlarged window.
+// vumo_ocr_GrayToTextImg and vumo_ocr_BitmapToTextImg (the same page as a 24-bit bitmap) on drawn
+// grey pages (dark strokes on a noisy light ground, 200 dpi), one thread, interleaved repetitions,
+// medians, against cv::ximgproc::niBlackThreshold (Niblack and Sauvola) and Otsu cv::threshold; then
+// the foreground F-measure of each against the ink mask. Then the Niblack evaluation against the threshold
+// over the explicitly enlarged window.
 //
 //   textimage_bench [repetitions]
 #include "colour/textimage/Niblack.h"
 #include "glyphread/TextImage.h"
+#include "glyphread/WinTypes.h"
 
 #include "qv/bench/Interleaved.h"
 
@@ -117,13 +119,44 @@ int main(int argc, char** argv) {
     qv::bench::compareInterleaved(
         "text image 800x600 vs Otsu", reps, ours,
         [&] { cv::threshold(roi, otsu, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU); }, "ours", "Otsu");
+    // The same page as a 24-bit bitmap through the colour route.
+    BITMAPINFOHEADER header{};
+    header.biSize = 40;
+    header.biWidth = p.w;
+    header.biHeight = p.h;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    const size_t dibStride = (size_t(p.w) * 3 + 3) & ~size_t{3};
+    std::vector<uint8_t> dib(dibStride * p.h, 0);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            for (int c = 0; c < 3; ++c)
+                dib[size_t(y) * dibStride + 3 * size_t(x) + c] = p.grey.at<uint8_t>(y, x);
+    std::vector<uint8_t> bitmapText(size);
+    auto bitmap = [&] { vumo_ocr_BitmapToTextImg(&header, dib.data(), 0, bitmapText.data(), para); };
+    qv::bench::compareInterleaved(
+        "bitmap text image 800x600 vs Niblack", reps, bitmap,
+        [&] { cv::ximgproc::niBlackThreshold(roi, niblack, 255, cv::THRESH_BINARY_INV, 15, -0.2); }, "ours",
+        "niBlackThreshold");
+    qv::bench::compareInterleaved(
+        "bitmap text image 800x600 vs Sauvola", reps, bitmap,
+        [&] {
+            cv::ximgproc::niBlackThreshold(roi, sauvola, 255, cv::THRESH_BINARY_INV, 15, 0.2,
+                                           cv::ximgproc::BINARIZATION_SAUVOLA);
+        },
+        "ours", "Sauvola");
+    qv::bench::compareInterleaved(
+        "bitmap text image 800x600 vs Otsu", reps, bitmap,
+        [&] { cv::threshold(roi, otsu, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU); }, "ours", "Otsu");
     const int f = para.expand;
-    std::printf("  F-measure: ours %.4f  Niblack %.4f  Sauvola %.4f  Otsu %.4f\n",
-                fMeasure(p.ink,
-                         [&](int x, int y) {
-                             const int X = x * f, Y = y * f;
-                             return (text[size_t(Y) * rowBytes + X / 8] & (0x80 >> (X % 8))) != 0;
-                         }),
+    auto sampled = [&](const std::vector<uint8_t>& t) {
+        return [&t, f, rowBytes](int x, int y) {
+            const int X = x * f, Y = y * f;
+            return (t[size_t(Y) * rowBytes + X / 8] & (0x80 >> (X % 8))) != 0;
+        };
+    };
+    std::printf("  F-measure: grey entry %.4f  bitmap entry %.4f  Niblack %.4f  Sauvola %.4f  Otsu %.4f\n",
+                fMeasure(p.ink, sampled(text)), fMeasure(p.ink, sampled(bitmapText)),
                 fMeasure(p.ink, [&](int x, int y) { return niblack.at<uint8_t>(y, x) != 0; }),
                 fMeasure(p.ink, [&](int x, int y) { return sauvola.at<uint8_t>(y, x) != 0; }),
                 fMeasure(p.ink, [&](int x, int y) { return otsu.at<uint8_t>(y, x) != 0; }));

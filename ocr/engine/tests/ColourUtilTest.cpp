@@ -151,3 +151,52 @@ TEST(ColourUtil, RecognitionImageRowsComeTopFirst) {
 }
 
 } // namespace
+
+namespace {
+int calls = 0;
+VUMOOCR_PROCESS_INFO last{};
+int32_t goOn(VUMOOCR_PROCESS_INFO* info) {
+    ++calls;
+    last = *info;
+    return 1;
+}
+int32_t stop(VUMOOCR_PROCESS_INFO* info) {
+    ++calls;
+    last = *info;
+    return 0;
+}
+} // namespace
+
+// The three reports carry their kind and data; an answer of 0 asks the callers to stop, and without a
+// progress function they never stop.
+TEST(ColourUtil, ProgressCallbacks) {
+    tagCellColor* cell = reinterpret_cast<tagCellColor*>(&calls);
+    int chars[3] = {};
+    struct Row {
+        VUMOOCR_PROGRESS fn;
+        int stops;
+    } rows[] = {{goOn, 0}, {stop, 1}};
+    for (const Row& r : rows) {
+        calls = 0;
+        EXPECT_EQ(callbackTableFigure(r.fn, cell), r.stops);
+        EXPECT_EQ(last.kind, 1);
+        EXPECT_EQ(last.cell, cell);
+        EXPECT_EQ(callbackTextBlock(r.fn, cell), r.stops);
+        EXPECT_EQ(last.kind, 2);
+        EXPECT_EQ(last.chars, nullptr);
+        EXPECT_EQ(callbackText(r.fn, chars, 3), r.stops);
+        EXPECT_EQ(last.kind, 0);
+        EXPECT_EQ(last.chars, chars);
+        EXPECT_EQ(last.count, 3);
+        EXPECT_EQ(last.cell, nullptr);
+        EXPECT_EQ(callbackText(r.fn, chars, 0), r.stops);
+        EXPECT_EQ(last.chars, nullptr);
+        EXPECT_EQ(last.count, 0);
+        EXPECT_EQ(callbackText(r.fn, nullptr, 3), r.stops);
+        EXPECT_EQ(last.count, 0);
+        EXPECT_EQ(calls, 5);
+    }
+    EXPECT_EQ(callbackTableFigure(nullptr, cell), 0);
+    EXPECT_EQ(callbackTextBlock(nullptr, cell), 0);
+    EXPECT_EQ(callbackText(nullptr, chars, 3), 0);
+}

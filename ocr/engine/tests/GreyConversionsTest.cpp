@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -115,6 +116,32 @@ TEST(GreyConversions, GatedBinaryImage) {
     }
     p.window = 5;
     EXPECT_EQ(vumo_ocr_GrayToBinImg(nullptr, pw, ph, out.data(), p), VUMOOCR_ERR_TEXTIMG_NULL);
+
+    // The same page as an 8-bit grey DIB gives the same image; a 16-bit one the grey conversion's code.
+    std::vector<uint8_t> dib(40 + 1024, 0);
+    BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = pw;
+    hd.biHeight = ph;
+    hd.biBitCount = 8;
+    std::memcpy(dib.data(), &hd, sizeof hd);
+    for (int i = 0; i < 256; ++i)
+        dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = uint8_t(i);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    Bytes viaDib(out.size(), 0xFF);
+    ASSERT_EQ(vumo_ocr_GrayToBinImg(page.data(), pw, ph, out.data(), p), 0u);
+    ASSERT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), 0u);
+    EXPECT_EQ(viaDib, out);
+    header->biBitCount = 16;
+    EXPECT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), 14u);
+    EXPECT_EQ(vumo_ocr_BitmapToBinImg(nullptr, page.data(), viaDib.data(), p), VUMOOCR_ERR_TEXTIMG_NULL);
+    header->biBitCount = 8;
+    header->biHeight = INT32_MIN; // no 32-bit magnitude
+    EXPECT_EQ(vumo_ocr_BitmapToGrayImg(header, page.data(), viaDib.data()), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    EXPECT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    header->biHeight = ph;
+    p.window = 0;
+    EXPECT_EQ(vumo_ocr_BitmapToBinImg(header, page.data(), viaDib.data(), p), VUMOOCR_ERR_TEXTIMG_ARGUMENT);
 }
 
 } // namespace

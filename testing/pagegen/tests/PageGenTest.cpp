@@ -495,3 +495,38 @@ TEST(PageGen, ScribblesAreOneStrokeEachInTheirOwnBoxes) {
     EXPECT_FALSE(renderScribbles(bad, &error));
     EXPECT_FALSE(error.empty());
 }
+
+#include "qv/pagegen/ColourPage.h"
+
+// Colour pages: ink and ground mixed by glyph coverage, the mask where coverage reaches one half, and
+// the DIB rows in either order.
+TEST(PageGen, ColourPagesCarryTheirInkMask) {
+    ColourPageLayout layout;
+    layout.widthPx = 600;
+    layout.heightPx = 300;
+    layout.ink = {200, 10, 20};
+    layout.ground = {240, 240, 200};
+    std::string err;
+    const auto page = renderColourPage(layout, &err);
+    ASSERT_TRUE(page) << err;
+    ASSERT_GT(page->inkPixels(), 200);
+    for (size_t i = 0; i < page->mask.size(); ++i) {
+        const uint8_t* p = &page->rgb[3 * i];
+        if (page->mask[i]) {
+            EXPECT_LE(p[1], 125) << i; // at least half ink
+        } else {
+            EXPECT_GE(p[1], 125) << i;
+        }
+    }
+    const auto top = dib24Rows(*page), bottom = dib24Rows(*page, true);
+    const size_t stride = (size_t(page->width) * 3 + 3) & ~size_t{3};
+    ASSERT_EQ(top.size(), stride * page->height);
+    EXPECT_EQ(top[0], page->rgb[2]); // blue first
+    EXPECT_EQ(bottom[0], page->rgb[(size_t(page->height - 1) * page->width) * 3 + 2]);
+    layout.noise = 5;
+    layout.blurSigma = 0.7;
+    const auto noisy = renderColourPage(layout, &err);
+    ASSERT_TRUE(noisy);
+    EXPECT_EQ(noisy->mask, page->mask);
+    EXPECT_NE(noisy->rgb, page->rgb);
+}

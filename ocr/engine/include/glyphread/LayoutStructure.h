@@ -25,6 +25,14 @@ typedef struct tagCharColor tagCharColor;
 typedef struct tagRuledLineColor tagRuledLineColor;
 typedef struct tagCornerColor tagCornerColor;
 
+// Progress record handed to the caller's progress function, zeroed before each call.
+struct tagVUMOOCR_PROCESS_INFO {
+    int32_t kind;       // 0 text, 1 table or figure, 2 text block
+    void* chars;        // kind 0: the recognised characters
+    int32_t count;      // kind 0: their count
+    tagCellColor* cell; // kinds 1 and 2: the cell whose tables and figures or text blocks were found
+};
+
 // Declared with the text-image and cell-tagging routines; the layout only points to them.
 typedef struct tagTEXTIMG_PARA TEXTIMG_PARA;
 typedef struct tagCellTagInfo CellTagInfo;

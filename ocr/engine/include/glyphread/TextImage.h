@@ -46,6 +46,26 @@ GR_API int vumo_ocr_ExtractTextPara(unsigned resolution, int width, unsigned hei
 GR_API uint32_t vumo_ocr_GrayToTextImg(const uint8_t* grey, unsigned width, unsigned height, int flags,
                                        uint8_t* textImage, TEXTIMG_PARA para);
 
+// Further flags of vumo_ocr_BitmapToTextImg (bits 0x04-0x10 as above).
+#define VUMOOCR_TEXTIMG_GREY_ROUTE 0x02    // convert to grey and make the grey text image
+#define VUMOOCR_TEXTIMG_RAISED_LOW 0x20    // lower edge threshold raised toward 100 instead of to it
+#define VUMOOCR_TEXTIMG_BLOCKS_OFF 0x40    // every candidate by its plain Otsu threshold
+#define VUMOOCR_TEXTIMG_NOISE_REMOVAL 0x80 // erase weak specks after each candidate
+#define VUMOOCR_TEXTIMG_DARK_TEXT 0x100    // every candidate is dark text on a light ground
+#define VUMOOCR_ERR_TEXTIMG_DEPTH 0x60008u // bit depth other than 1, 4, 8 or 24
+
+// Makes the text image of a 1-, 4-, 8- or 24-bit DIB (header followed by its palette; rows in stored
+// order) into textImage, which holds the size vumo_ocr_ExtractTextPara gives and is cleared first.
+// Candidates are the stroke-edge components of the luminance and red-difference planes, freed of ruled
+// lines and small flat components; each is binarised by its own Otsu-masked Niblack thresholds on the
+// plane that separates it best. Returns 0 or an error word: VUMOOCR_ERR_TEXTIMG_ARGUMENT for a null
+// header, sizes vumo_ocr_ExtractTextPara refuses, a factor other than 1-3, a palette larger than its depth
+// allows or the recognition check (flag 0x01), which is not available; VUMOOCR_ERR_TEXTIMG_NULL for null
+// bits or output; VUMOOCR_ERR_TEXTIMG_DEPTH; VUMOOCR_ERR_TEXTIMG_NOMEMORY; VUMOOCR_ERR_TEXTIMG | code of a
+// failed step; on the grey route the results of vumo_ocr_BitmapToGrayImg and vumo_ocr_GrayToTextImg.
+GR_API uint32_t vumo_ocr_BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, int flags,
+                                         uint8_t* textImage, TEXTIMG_PARA para);
+
 // Parameters of the enlarged Niblack binary image, filled by vumo_ocr_GrayToBinImgPara.
 typedef struct tagGRAYBIN_PARA {
     double global_k; // gate: cells darker than mean + global_k * deviation of the page are looked at
@@ -68,5 +88,10 @@ GR_API uint32_t vumo_ocr_GrayToBinImgPara(unsigned resolution, int width, unsign
 // page-wide threshold.
 GR_API uint32_t vumo_ocr_GrayToBinImg(const uint8_t* grey, int width, unsigned height, uint8_t* out,
                                       GRAYBIN_PARA para);
+// The same from a 1-, 4-, 8- or 24-bit DIB through vumo_ocr_BitmapToGrayImg. Returns 0, 1 when the grey
+// buffer cannot be had, VUMOOCR_ERR_TEXTIMG_NULL for null pointers, VUMOOCR_ERR_TEXTIMG_ARGUMENT for
+// sizes outside 1-65535, or the first error of the two steps.
+GR_API uint32_t vumo_ocr_BitmapToBinImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* out,
+                                        GRAYBIN_PARA para);
 
 GR_END_C

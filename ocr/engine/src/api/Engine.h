@@ -46,6 +46,7 @@ struct ProcessRecord : RecogDictionarySet {
     int32_t languageModule; // 1 when the language module is bound
     int32_t initialized;
     RegionPluginBinding regionPlugin;
+    int32_t edgeWorkers; // edge-image worker threads running, changed under the thread-data lock
 };
 
 extern ProcessRecord gPsd;

@@ -12,7 +12,8 @@ namespace {
 
 pthread_key_t tlsKey;
 bool tlsKeyExists = false;
-pthread_mutex_t mutexLang, mutexTbl, mutexThrData;
+pthread_mutex_t mutexLang = PTHREAD_MUTEX_INITIALIZER, mutexTbl = PTHREAD_MUTEX_INITIALIZER,
+                mutexThrData = PTHREAD_MUTEX_INITIALIZER;
 
 int lockResult(int rc) {
     if (rc == 0) return 0;
@@ -39,13 +40,18 @@ void setDefaults(ThreadSharedData* t) {
 } // namespace
 
 extern "C" {
+int glyphread_thread_test_switch(void) __attribute__((weak, visibility("hidden")));
+}
+
+extern "C" {
 
 int pthread_init(void) {
     return 1;
 }
 void pthread_end(void) {}
 int pthread_available(void) {
-    return 0;
+    // The product uses no threads; the unit tests' static library links a switch that turns them on.
+    return glyphread_thread_test_switch ? glyphread_thread_test_switch() : 0;
 }
 
 int AttachThread(void) {

@@ -13,4 +13,15 @@ int SelectPptArea(int imageWidth, int imageHeight, const LB* labels, int count, 
 // The slope (-0.1 .. 0.099 in steps of 0.001) that most edge offsets agree on; 0 when fewer than half of
 // them do. offsets[i] is the edge position found in row (or column) i, -1 when none was found.
 float calc_distortion(const int* offsets, int n);
+
+// Offset, from (x, y), of the first pixel of the sought value that follows one of the other value along
+// the row (step +1 or -1) or the column (step +1), within range pixels and the image; -1 when none.
+// Returns 0, or 9 when the start lies outside the image.
+int search_change_horiz(const uint8_t* bits, int rowBytes, int height, int x, int y, int step, int range,
+                        int value, int* offset);
+int search_change_vert(const uint8_t* bits, int rowBytes, int height, int x, int y, int range, int value,
+                       int* offset);
+// Slopes of the left, right and top edges of the rectangle in a one-bit image. Returns 0 or 9 (slopes 0).
+int CalculatePptDistortion(const uint8_t* bits, int rowBytes, int height, int value, const LB* rect,
+                           float* left, float* right, float* top);
 }

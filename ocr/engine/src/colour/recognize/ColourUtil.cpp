@@ -204,3 +204,34 @@ extern "C" BITMAPINFOHEADER* extractRecogImage(const BITMAPINFOHEADER* bitmap, i
     }
     return image;
 }
+
+namespace {
+
+int report(VUMOOCR_PROGRESS progress, int32_t kind, void* chars, int32_t count, tagCellColor* cell) {
+    if (!progress) return 0;
+    VUMOOCR_PROCESS_INFO info{};
+    info.kind = kind;
+    info.chars = chars;
+    info.count = count;
+    info.cell = cell;
+    return progress(&info) == 0 ? 1 : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int callbackTableFigure(VUMOOCR_PROGRESS progress, tagCellColor* cell) {
+    return report(progress, 1, nullptr, 0, cell);
+}
+
+int callbackTextBlock(VUMOOCR_PROGRESS progress, tagCellColor* cell) {
+    return report(progress, 2, nullptr, 0, cell);
+}
+
+int callbackText(VUMOOCR_PROGRESS progress, void* data, int count) {
+    const bool given = data && count > 0;
+    return report(progress, 0, given ? data : nullptr, given ? count : 0, nullptr);
+}
+
+} // extern "C"

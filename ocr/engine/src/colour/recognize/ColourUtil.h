@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "glyphread/LayoutStructure.h"
 #include "glyphread/WinTypes.h"
 
 extern "C" {
@@ -46,4 +47,14 @@ extern "C" {
 // The recognition image: a copy of the bitmap (reduced by factor when it is 2 or more) whose rows are
 // stored top row first while its height is positive. Null on any failure; released with freeDIB.
 BITMAPINFOHEADER* extractRecogImage(const BITMAPINFOHEADER* bitmap, int factor);
+}
+
+extern "C" {
+// Progress reports of table, text-block and text recognition through the caller's progress function
+// (the progress field of the colour-document parameter record). Each returns 1 when the function
+// answers 0 (stop), else 0; 0 when there is no function.
+int callbackTableFigure(VUMOOCR_PROGRESS progress, tagCellColor* cell);
+int callbackTextBlock(VUMOOCR_PROGRESS progress, tagCellColor* cell);
+// Characters and count are handed on only when data is given and count is positive.
+int callbackText(VUMOOCR_PROGRESS progress, void* data, int count);
 }

@@ -103,24 +103,32 @@ int NiblackSubpixTest(const uint8_t* grey, int w, int h, int window, uint8_t* ou
     return 0;
 }
 
+uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, uint8_t table[256]) {
+    std::fill(table, table + 256, uint8_t(255));
+    const int depth = header->biBitCount;
+    if (depth > 8) return 0;
+    const uint32_t most = 1u << depth;
+    const uint32_t used = header->biClrUsed ? header->biClrUsed : most;
+    if (used > most || used > 256) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    const auto* palette =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
+    for (uint32_t i = 0; i < used; ++i)
+        table[i] = uint8_t(luminance(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
+    return 0;
+}
+
 uint32_t vumo_ocr_BitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* grey) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!header || !bits || !grey) return VUMOOCR_ERR_TEXTIMG_NULL;
     const int depth = header->biBitCount;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return NIBLACK_ERR_PARAM;
-    const int w = header->biWidth, h = std::abs(header->biHeight);
-    if (w < 1 || h < 1) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    // The height's magnitude in 64 bits: the smallest 32-bit height has no 32-bit negation.
+    const int64_t h64 = std::abs(int64_t(header->biHeight));
+    const int w = header->biWidth;
+    if (w < 1 || h64 < 1 || h64 > INT32_MAX) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    const int h = int(h64);
     uint8_t table[256];
-    std::fill(table, table + 256, uint8_t(255));
-    if (depth != 24) {
-        const uint32_t most = 1u << depth;
-        const uint32_t used = header->biClrUsed ? header->biClrUsed : most;
-        if (used > most || used > 256) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
-        const auto* palette =
-            reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
-        for (uint32_t i = 0; i < used; ++i)
-            table[i] = uint8_t(luminance(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
-    }
+    if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
     const size_t srcStride = ((size_t(w) * depth + 31) / 32) * 4;
     const size_t gs = greyStride(w);
     for (int y = 0; y < h; ++y) {
@@ -188,6 +196,20 @@ uint32_t vumo_ocr_GrayToBinImgPara(unsigned r, int width, unsigned height, GRAYB
     *outHeight = unsigned(H);
     *outSize = unsigned(size);
     return 0;
+}
+
+uint32_t vumo_ocr_BitmapToBinImg(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t* out,
+                                 GRAYBIN_PARA para) {
+    glyphread::EntryLock lock(glyphread::engineMutex());
+    if (!header || !bits || !out) return VUMOOCR_ERR_TEXTIMG_NULL;
+    const int64_t w = header->biWidth, h = std::abs(int64_t(header->biHeight));
+    if (w < 1 || h < 1 || w > 65535 || h > 65535) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    auto* grey = static_cast<uint8_t*>(GR_MALLOC(size_t(h) * ((size_t(w) + 31) & ~size_t{31})));
+    if (!grey) return 1;
+    uint32_t r = vumo_ocr_BitmapToGrayImg(header, bits, grey);
+    if (r == 0) r = vumo_ocr_GrayToBinImg(grey, int(w), unsigned(h), out, para);
+    GR_FREE(grey);
+    return r;
 }
 
 uint32_t vumo_ocr_GrayToBinImg(const uint8_t* grey, int width, unsigned height, uint8_t* out,

@@ -3,7 +3,13 @@
 
 #include <cstdint>
 
+#include "glyphread/WinTypes.h"
+
 extern "C" {
+// Luminance of each palette index of a 1-, 4- or 8-bit DIB (255 beyond the palette; all 255 for other
+// depths). Returns 0, or VUMOOCR_ERR_TEXTIMG_ARGUMENT for a palette larger than the depth allows or than
+// 256 entries.
+uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, uint8_t table[256]);
 // Page-wide threshold mean + k * deviation over every byte of the 4-byte padded rows. Returns 0.
 int ThresholdAllOCR(const uint8_t* grey, int w, int h, int* out, double k);
 // Enlarged binary image by factor e: cells whose darkest pixel is at most gate are binarised by local

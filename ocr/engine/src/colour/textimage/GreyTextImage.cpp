@@ -1,6 +1,7 @@
 #include "colour/textimage/GreyTextImage.h"
 
 #include "api/Engine.h"
+#include "colour/textimage/CandidateCheck.h"
 #include "colour/textimage/Niblack.h"
 #include "colour/textimage/TextImageBlocks.h"
 #include "glyphread/Memory.h"
@@ -32,8 +33,11 @@ struct Buf {
     uint8_t* bytes() const { return static_cast<uint8_t*>(p); }
 };
 
-int binariseLabel(const uint8_t* g, int w, int h, int f, const LB& l, double ratio, double widthCoef,
-                  double k, const Sink& sink) {
+} // namespace
+
+int binariseComponent(const uint8_t* g, int w, int h, int f, const LB& l, int t, int tUp, int tLow,
+                      double widthCoef, double k, uint8_t* bits, size_t stride, int originX, int originY) {
+    const Sink sink{bits, stride, originX, originY};
     const int x0 = l.xs, y0 = l.ys, x1 = std::min<int>(l.xe, w - 1), y1 = std::min<int>(l.ye, h - 1);
     if (x1 < x0 || y1 < y0) return 0;
     const int lw = x1 - x0 + 1, lh = y1 - y0 + 1;
@@ -41,8 +45,6 @@ int binariseLabel(const uint8_t* g, int w, int h, int f, const LB& l, double rat
     mask.p = GR_CALLOC(size_t(lw) * lh, 1);
     cells.p = GR_CALLOC(size_t(lw) * lh, 1);
     if (!mask.p || !cells.p) return 1;
-    int tUp = 0, tLow = 0;
-    const int t = threshold_otsu_area_shift14(g, w, 0, x0, y0, x1, ratio, y1, &tUp, &tLow);
     auto G = [&](int x, int y) { return int(g[size_t(y) * w + x]); };
     int nDark = 0, nBright = 0;
     auto count = [&](int v) { (v <= t ? nDark : nBright)++; };
@@ -129,6 +131,18 @@ int binariseLabel(const uint8_t* g, int w, int h, int f, const LB& l, double rat
     return 0;
 }
 
+namespace {
+
+int binariseLabel(const uint8_t* g, int w, int h, int f, const LB& l, double ratio, double widthCoef,
+                  double k, const Sink& sink) {
+    const int x0 = l.xs, y0 = l.ys, x1 = std::min<int>(l.xe, w - 1), y1 = std::min<int>(l.ye, h - 1);
+    if (x1 < x0 || y1 < y0) return 0;
+    int tUp = 0, tLow = 0;
+    const int t = threshold_otsu_area_shift14(g, w, 0, x0, y0, x1, ratio, y1, &tUp, &tLow);
+    return binariseComponent(g, w, h, f, l, t, tUp, tLow, widthCoef, k, sink.bits, sink.stride, sink.originX,
+                             sink.originY);
+}
+
 } // namespace
 
 extern "C" {
@@ -168,31 +182,9 @@ int one_lbl_otsu_masked_niblackT05(const uint8_t* grey, int w, int h, int f, con
 
 namespace {
 
-using EdgeOp = int (*)(const uint8_t*, int, int, uint8_t**, uint64_t*);
-
-EdgeOp edgeOperator(int flags) {
-    const bool a = flags & VUMOOCR_TEXTIMG_EDGE_A, b = flags & VUMOOCR_TEXTIMG_EDGE_B;
-    if (a && b) return sobelv_Euclid;
-    if (a) return sobelv_Shrink_Euclid;
-    if (b) return sobelv_s;
-    return sobelv_s2;
-}
-
 // Labels a binary image; "no component" is an empty table.
 uint32_t label(const uint8_t* bits, int w, int h, LB** table, uint16_t* count) {
-    *table = nullptr;
-    *count = 0;
-    const LB_CLIP clip{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
-    int bandCount = 0;
-    int* bands = nullptr;
-    const int r = GetLabelData(table, count, bits, w, h, (w + 7) / 8, &bandCount, &bands, &clip);
-    if (bands) GR_FREE(bands);
-    if (r == LB_NOLABEL) {
-        if (*table) GR_FREE(*table);
-        *table = nullptr;
-        *count = 0;
-        return 0;
-    }
+    const int r = labelBinaryImage(bits, w, h, table, count);
     return r ? (VUMOOCR_ERR_TEXTIMG | uint32_t(r)) : 0;
 }
 
@@ -215,7 +207,7 @@ uint32_t greyToTextImage(const uint8_t* grey, int w, int h, int flags, uint8_t* 
             src = smooth.bytes();
         }
         uint64_t zero = 0;
-        if (edgeOperator(flags)(src, w, h, reinterpret_cast<uint8_t**>(&edge.p), &zero))
+        if (edgeOperatorForFlags(flags)(src, w, h, reinterpret_cast<uint8_t**>(&edge.p), &zero))
             return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
     }
     const int threshold = std::max(threshold_otsu(edge.bytes(), w, h, nullptr, nullptr), 100);
@@ -238,46 +230,46 @@ uint32_t greyToTextImage(const uint8_t* grey, int w, int h, int flags, uint8_t* 
     GR_FREE(table.p);
     table.p = nullptr;
 
-    if (flags & VUMOOCR_TEXTIMG_RECOG_CHECK)
-        return VUMOOCR_ERR_TEXTIMG_ARGUMENT; // recognition check not available
-
-    Buf lineless;
-    if (rmline(cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount,
-               reinterpret_cast<uint8_t**>(&lineless.p), 4.0, 4.0))
-        return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
-    GR_FREE(cleaned.p);
-    cleaned.p = nullptr;
-    GR_FREE(kept.p);
-    kept.p = nullptr;
-    if (const uint32_t r = label(lineless.bytes(), w, h, reinterpret_cast<LB**>(&table.p), &count)) return r;
-    Buf bits3, labels3;
-    uint16_t count3 = 0;
-    if (rmsmllbl91(packed.bytes(), lineless.bytes(), w, h, static_cast<LB*>(table.p), count, 100, 70,
-                   reinterpret_cast<uint8_t**>(&bits3.p), reinterpret_cast<LB**>(&labels3.p), &count3, 0))
-        return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
-    // Merge overlapping rectangles into the first entries of the table.
-    auto* lb = static_cast<LB*>(labels3.p);
-    if (count3) {
-        Buf merged;
-        merged.p = GR_CALLOC(count3, sizeof(LB));
-        if (!merged.p) return VUMOOCR_ERR_NOMEMORY;
-        uint16_t mergedCount = 0;
-        if (const int r = nest2d(lb, count3, static_cast<LB*>(merged.p), &mergedCount))
-            return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
-        const auto* m = static_cast<const LB*>(merged.p);
-        for (int i = 0; i < mergedCount; ++i) {
-            lb[i].xs = m[i].xs;
-            lb[i].ys = m[i].ys;
-            lb[i].xe = m[i].xe;
-            lb[i].ye = m[i].ye;
-        }
-        count3 = mergedCount;
-    }
-    Buf bits5, labels5;
+    auto merge = [](LB* labels, uint16_t* n) -> uint32_t {
+        const int r = mergeOverlappingLabels(labels, n);
+        if (r < 0) return VUMOOCR_ERR_NOMEMORY;
+        return r ? VUMOOCR_ERR_TEXTIMG | uint32_t(r) : 0;
+    };
+    Buf labels5;
     uint16_t count5 = 0;
-    if (rmsmllbl91(packed.bytes(), bits3.bytes(), w, h, lb, count3, 200, 50,
-                   reinterpret_cast<uint8_t**>(&bits5.p), reinterpret_cast<LB**>(&labels5.p), &count5, 0))
-        return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+    if (flags & VUMOOCR_TEXTIMG_RECOG_CHECK) {
+        // Candidates by recognition; without a recogniser the flag cannot be honoured.
+        if (!candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+        Buf checkedBits;
+        if (const int r =
+                excharlbl(packed.bytes(), cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount, 0.75,
+                          para.width_coef, para.niblack_k, f, reinterpret_cast<uint8_t**>(&checkedBits.p),
+                          reinterpret_cast<LB**>(&labels5.p), &count5))
+            return VUMOOCR_ERR_TEXTIMG | uint32_t(r);
+        if (const uint32_t r = merge(static_cast<LB*>(labels5.p), &count5)) return r;
+    } else {
+        Buf lineless;
+        if (rmline(cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount,
+                   reinterpret_cast<uint8_t**>(&lineless.p), 4.0, 4.0))
+            return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+        GR_FREE(cleaned.p);
+        cleaned.p = nullptr;
+        GR_FREE(kept.p);
+        kept.p = nullptr;
+        if (const uint32_t r = label(lineless.bytes(), w, h, reinterpret_cast<LB**>(&table.p), &count))
+            return r;
+        Buf bits3, labels3;
+        uint16_t count3 = 0;
+        if (rmsmllbl91(packed.bytes(), lineless.bytes(), w, h, static_cast<LB*>(table.p), count, 100, 70,
+                       reinterpret_cast<uint8_t**>(&bits3.p), reinterpret_cast<LB**>(&labels3.p), &count3, 0))
+            return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+        auto* lb = static_cast<LB*>(labels3.p);
+        if (const uint32_t r = merge(lb, &count3)) return r;
+        Buf bits5;
+        if (rmsmllbl91(packed.bytes(), bits3.bytes(), w, h, lb, count3, 200, 50,
+                       reinterpret_cast<uint8_t**>(&bits5.p), reinterpret_cast<LB**>(&labels5.p), &count5, 0))
+            return VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+    }
 
     int ow = 0, oh = 0, t1, t2, t3, t4;
     if (const int r = lbl_otsu_masked_niblackT05(packed.bytes(), w, h, f, static_cast<LB*>(labels5.p), count5,

@@ -1,6 +1,7 @@
 #include "colour/textimage/TextImageBlocks.h"
 
 #include "glyphread/Memory.h"
+#include "lineexe/Nest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,16 +141,66 @@ int SmoothingMedian(const uint8_t* g, int w, int h, uint8_t** out) {
     const size_t n = size_t(std::max(w, 0)) * size_t(std::max(h, 0));
     auto* o = static_cast<uint8_t*>(GR_MALLOC(n ? n : 1));
     if (!o) return 1;
-    if (n) std::memcpy(o, g, n);
-    for (int y = 1; y < h - 1; ++y)
+    SmoothingMedianRows(g, w, h, o, 0, 1);
+    *out = o;
+    return 0;
+}
+
+void SmoothingMedianRows(const uint8_t* g, int w, int h, uint8_t* o, int index, int count) {
+    if (w < 1 || h < 1 || count < 1) return;
+    if (index == 0) {
+        std::memcpy(o, g, size_t(w));
+        if (h > 1) std::memcpy(o + size_t(h - 1) * w, g + size_t(h - 1) * w, size_t(w));
+        for (int y = 1; y < h - 1; ++y) {
+            const size_t c = size_t(y) * w;
+            o[c] = g[c];
+            o[c + w - 1] = g[c + w - 1];
+        }
+    }
+    for (int y = 1; y < h - 1; ++y) {
+        if ((index + y) % count != 0) continue;
         for (int x = 1; x < w - 1; ++x) {
             const size_t c = size_t(y) * w + x;
             uint8_t v[5] = {g[c], g[c - 1], g[c + 1], g[c - w], g[c + w]};
             std::nth_element(v, v + 2, v + 5);
             o[c] = v[2];
         }
-    *out = o;
-    return 0;
+    }
+}
+
+int mergeOverlappingLabels(LB* labels, uint16_t* count) {
+    if (!*count) return 0;
+    auto* merged = static_cast<LB*>(GR_CALLOC(*count, sizeof(LB)));
+    if (!merged) return -1;
+    uint16_t n = 0;
+    const int r = nest2d(labels, *count, merged, &n);
+    if (r == 0) {
+        for (int i = 0; i < n; ++i) {
+            labels[i].xs = merged[i].xs;
+            labels[i].ys = merged[i].ys;
+            labels[i].xe = merged[i].xe;
+            labels[i].ye = merged[i].ye;
+        }
+        *count = n;
+    }
+    GR_FREE(merged);
+    return r;
+}
+
+int labelBinaryImage(const uint8_t* bits, int w, int h, LB** table, uint16_t* count) {
+    *table = nullptr;
+    *count = 0;
+    const LB_CLIP clip{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
+    int bandCount = 0;
+    int* bands = nullptr;
+    const int r = GetLabelData(table, count, bits, w, h, (w + 7) / 8, &bandCount, &bands, &clip);
+    if (bands) GR_FREE(bands);
+    if (r == 0) return 0;
+    const bool empty = r == LB_NOLABEL && *count == 0;
+    if (*table) GR_FREE(*table);
+    *table = nullptr;
+    *count = 0;
+    return empty ? 0 : r;
 }
 
 int sobelv_s(const uint8_t* g, int w, int h, uint8_t** out, uint64_t* zero) {
@@ -209,6 +260,22 @@ int sobelv_Euclid_Thread(const uint8_t* g, int w, int h, uint8_t* edge, int inde
 int sobelv_Shrink_Euclid_Thread(const uint8_t* g, int w, int h, uint8_t* edge, int index, int count) {
     edgeRows(Op::ShrinkEuclid, g, w, h, edge, index, count);
     return 0;
+}
+
+EdgeOperator edgeOperatorForFlags(int flags) {
+    const bool a = flags & 0x04, b = flags & 0x08;
+    if (a && b) return sobelv_Euclid;
+    if (a) return sobelv_Shrink_Euclid;
+    if (b) return sobelv_s;
+    return sobelv_s2;
+}
+
+EdgeRowsOperator edgeRowsOperatorForFlags(int flags) {
+    const bool a = flags & 0x04, b = flags & 0x08;
+    if (a && b) return sobelv_Euclid_Thread;
+    if (a) return sobelv_Shrink_Euclid_Thread;
+    if (b) return sobelv_s_Thread;
+    return sobelv_s2_Thread;
 }
 
 int threshold_otsu(const uint8_t* image, int w, int h, int* out1, int* out2) {
@@ -347,6 +414,14 @@ float stroke_widthM05(const uint8_t* mask, int cw, int ch, int* noStroke, int* e
 
 int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* labels, int count, int sizeLimit,
                int contrastLimit, uint8_t** outBinary, LB** outLabels, uint16_t* outCount, int isolated) {
+    const uint8_t* planes[1] = {grey};
+    return removeSmallLabels(planes, 1, binary, w, h, labels, count, sizeLimit, contrastLimit, outBinary,
+                             outLabels, outCount, isolated, false);
+}
+
+int removeSmallLabels(const uint8_t* const* planes, int planeCount, const uint8_t* binary, int w, int h,
+                      LB* labels, int count, int sizeLimit, int rangeLimit, uint8_t** outBinary,
+                      LB** outLabels, uint16_t* outCount, int isolated, bool keepTinyPixels) {
     *outBinary = nullptr;
     *outLabels = nullptr;
     *outCount = 0;
@@ -372,28 +447,35 @@ int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* lab
         LB& l = labels[k];
         const int lw = l.xe - l.xs + 1, lh = l.ye - l.ys + 1;
         const int m = std::max(lw, lh);
-        bool keep;
+        bool keep, clear = true;
         if (m < 2) {
             keep = false;
+            clear = !keepTinyPixels;
         } else if (m > sizeLimit) {
             keep = true;
         } else {
             int black = 0;
-            int lo = 255, hi = 0;
             for (int y = l.ys; y <= l.ye; ++y)
-                for (int x = l.xs; x <= l.xe; ++x) {
+                for (int x = l.xs; x <= l.xe; ++x)
                     black += bitAt(binary, stride, x, y);
-                    const int v = grey[size_t(y) * w + x];
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                }
-            keep = black > sizeLimit || hi - lo > contrastLimit;
+            keep = black > sizeLimit;
+            for (int p = 0; p < planeCount && !keep; ++p) {
+                int lo = 255, hi = 0;
+                for (int y = l.ys; y <= l.ye; ++y)
+                    for (int x = l.xs; x <= l.xe; ++x) {
+                        const int v = planes[p][size_t(y) * w + x];
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                keep = hi - lo > rangeLimit;
+            }
         }
         l.value = keep ? 1u : 0u;
         if (keep) {
             ++kept;
             continue;
         }
+        if (!clear) continue;
         for (int y = l.ys; y <= l.ye; ++y)
             for (int x = l.xs; x <= l.xe; ++x)
                 bits[size_t(y) * stride + (x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));

@@ -16,6 +16,17 @@ int32_t sobel_sqrt_entry(int k);
 
 // Copies the outer ring and replaces every inner pixel by the median of its 4-neighbour cross.
 int SmoothingMedian(const uint8_t* grey, int w, int h, uint8_t** out);
+// Worker share of SmoothingMedian into a shared image: the inner rows y with (index + y) % count == 0;
+// worker 0 also copies the outer ring.
+void SmoothingMedianRows(const uint8_t* grey, int w, int h, uint8_t* out, int index, int count);
+
+// Replaces the first entries of the table by the unions of its overlapping rectangles (nest2d) and the
+// count by theirs. Returns 0, -1 when the merge buffer cannot be had, or the merge's code.
+int mergeOverlappingLabels(LB* labels, uint16_t* count);
+
+// Labels a binary image over its whole area. Returns 0 (no component gives an empty table) or the
+// labeller's code, with the table then null.
+int labelBinaryImage(const uint8_t* bits, int w, int h, LB** table, uint16_t* count);
 
 // Edge operators over inner pixels (images below 3 x 3 stay all zero). zero, when given, is set to 0.
 int sobelv_s(const uint8_t* grey, int w, int h, uint8_t** out, uint64_t* zero);
@@ -25,6 +36,13 @@ int sobelv_Shrink_Euclid(const uint8_t* grey, int w, int h, uint8_t** out, uint6
 int sobelv_s4(const uint8_t* grey, int w, int h, uint8_t** out, uint64_t* zero);
 // Two edge images at once: plain magnitude and the suppressed form.
 int sobelv_s3(const uint8_t* grey, int w, int h, uint8_t** out1, uint8_t** out2);
+
+// The edge operator chosen by flags 0x04 and 0x08 (both: sobelv_Euclid; 0x04: sobelv_Shrink_Euclid;
+// 0x08: sobelv_s; neither: sobelv_s2), and its worker form.
+using EdgeOperator = int (*)(const uint8_t*, int, int, uint8_t**, uint64_t*);
+using EdgeRowsOperator = int (*)(const uint8_t*, int, int, uint8_t*, int, int);
+EdgeOperator edgeOperatorForFlags(int flags);
+EdgeRowsOperator edgeRowsOperatorForFlags(int flags);
 
 // Workers: worker index of count writes the inner rows y with (index + y) % count == 0 of a shared,
 // zeroed edge image. Returns 0.
@@ -53,6 +71,11 @@ float stroke_widthM05(const uint8_t* mask, int width, int height, int* noStroke,
 // renumbered from 1, to a new table. With isolated set, only pixels with a black 4-neighbour are copied.
 int rmsmllbl91(const uint8_t* grey, const uint8_t* binary, int w, int h, LB* labels, int count, int sizeLimit,
                int contrastLimit, uint8_t** outBinary, LB** outLabels, uint16_t* outCount, int isolated);
+// The same over several planes: a label is dropped only when every plane's range in its rectangle is at
+// most rangeLimit. With keepTinyPixels a label of size below 2 leaves its pixel in the image.
+int removeSmallLabels(const uint8_t* const* planes, int planeCount, const uint8_t* binary, int w, int h,
+                      LB* labels, int count, int sizeLimit, int rangeLimit, uint8_t** outBinary,
+                      LB** outLabels, uint16_t* outCount, int isolated, bool keepTinyPixels);
 }
 
 extern "C" {
