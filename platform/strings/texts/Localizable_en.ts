@@ -8761,7 +8761,6 @@
         <translation>Quvindra Zove</translation>
     </message>
     <message>
-    <message>
         <source>IDS_Metabasic_filesize</source>
         <translation>File Size</translation>
     </message>
@@ -8813,6 +8812,7 @@
         <source>IDS_Metaphoto_date</source>
         <translation>Date</translation>
     </message>
+    <message>
         <source>IDS_DATASYNCED_REFRESH_BUTTON_TOOLTIP</source>
         <translation>Fetch the synced data again</translation>
     </message>
