@@ -19,6 +19,7 @@
 #include "dazu/contentlist/QVRDataFormatter.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 
@@ -65,6 +66,15 @@ QVHGrayCellView* grayCell(const QString& text, const QString& identifier) {
     cell->textField->show();
     cell->changeBackGround(grayColor());
     return cell;
+}
+
+// A folder as the user reads it: the home folder as "~" (the whole path in the tool tip).
+QString shownFolder(const QString& path) {
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == QLatin1String("/")) return path;
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + path.mid(home.size());
+    return path;
 }
 
 QString docTypeImage(const QString& text, bool receiptInvoice) {
@@ -192,11 +202,13 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
     if (rowValue.typeId() != QMetaType::QVariantMap) return nullptr;
     const QVariantMap row = rowValue.toMap();
     const QVariant nameValue = row.value(QStringLiteral("name"));
+    const QString key = row.value(QStringLiteral("key")).toString();
     if (column == 0) {
         if (nameValue.typeId() != QMetaType::QString) return nullptr;
         const QString name = nameValue.toString();
         const QStringList paths = _dicFileInfo.value(QLatin1String(K::fullPathKey)).toStringList();
-        if (name == tr("IDS_Metabasic_filepath") && !paths.isEmpty() && !_contentStatus.isAIOCRExtracting) {
+        if (key == QLatin1String("IDS_Metabasic_filepath") && !paths.isEmpty() &&
+            !_contentStatus.isAIOCRExtracting) {
             auto* cell = new QVHMetaBasicTableNameCellView;
             cell->setObjectName(QStringLiteral("basicNameCell"));
             cell->textField->setText(name);
@@ -219,7 +231,7 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
         return grayCell(tr("IDS_Meta_View_MultiSelected_Text"), QStringLiteral("basicgraycell"));
     if (detail.typeId() != QMetaType::QString) return nullptr;
     const QString text = detail.toString();
-    if (name == tr("IDS_Metabasic_title")) {
+    if (key == QLatin1String("IDS_Metabasic_title")) {
         if (!IsOnlyContentbesel) return grayCell(text, QStringLiteral("basicgraycell"));
         auto* cell = new QVHComboboxTableCellView;
         cell->setObjectName(QStringLiteral("comboboxcell"));
@@ -242,7 +254,7 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
         _titleeditCell = cell;
         return cell;
     }
-    if (name == tr("IDS_Metabasic_doctype")) {
+    if (key == QLatin1String("IDS_Metabasic_doctype")) {
         const bool receiptInvoice = getIsCondorEXRAdd();
         QString shown = text;
         if (receiptInvoice && text == tr("IDS_Meta_BasicInfo_Doctype_Receipt"))
@@ -265,6 +277,11 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
             getFoldertype() != kTrashFolderType && !isDataSync() && iseditable() && _isOkDidDoctypeChange;
         cell->setFocusPolicy(cell->isShowPopupBtn ? Qt::StrongFocus : Qt::NoFocus);
         _doctypeeditCell = cell;
+        return cell;
+    }
+    if (key == QLatin1String("IDS_Metabasic_filepath")) {
+        QVHGrayCellView* cell = grayCell(shownFolder(text), QStringLiteral("basicgraycell"));
+        cell->textField->setToolTip(text);
         return cell;
     }
     return grayCell(text, QStringLiteral("basicgraycell"));
@@ -358,10 +375,12 @@ void QVHInformationBaseViewCtl::settitleeditCellReload() {
 }
 
 void QVHInformationBaseViewCtl::setSearchableDetail(const QVariant& detail) {
-    const QString name = tr("IDS_CloudMetabasic_SearchablePDF");
     for (qsizetype i = 0; i < myContentArray.size(); ++i) {
-        if (myContentArray[i].toMap().value(QStringLiteral("name")).toString() != name) continue;
-        myContentArray[i] = QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("detail"), detail}};
+        QVariantMap row = myContentArray[i].toMap();
+        if (row.value(QStringLiteral("key")).toString() != QLatin1String("IDS_CloudMetabasic_SearchablePDF"))
+            continue;
+        row.insert(QStringLiteral("detail"), detail);
+        myContentArray[i] = row;
         if (tableView->numberOfRows() > i) tableView->reloadData({int(i)});
         return;
     }

@@ -203,6 +203,13 @@ QVariantMap row(const QString& name, const std::optional<QVariant>& detail) {
     return r;
 }
 
+// A row that also carries the key of its title: the panes tell rows apart by it.
+QVariantMap keyed(const char* key, const std::optional<QVariant>& detail) {
+    QVariantMap r = row(tr(key), detail);
+    r.insert(QStringLiteral("key"), QLatin1String(key));
+    return r;
+}
+
 QString modifiedDateTitle() {
     return tr(isDataSync() ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE" : "IDS_Metabasic_modifydate");
 }
@@ -224,7 +231,7 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
     const QString aiText = tr("IDS_OMBRA_AIOCR_Handle_Title");
 
     QVariantList& rows = out.rows;
-    rows << row(tr("IDS_Metabasic_doctype"), docTypeText(docType.value_or(1)));
+    rows << keyed("IDS_Metabasic_doctype", docTypeText(docType.value_or(1)));
     QString title;
     if (status.isOCR)
         title = tr("IDS_State_Recogning");
@@ -234,12 +241,12 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
         title = aiText;
     else
         title = textOf(content, K::titleKey).value_or(QString());
-    rows << row(tr("IDS_Metabasic_title"), title);
-    rows << row(tr("IDS_Metabasic_scandate"), dateText(content, path2(K::scanInfoKey, K::createDateKey)));
+    rows << keyed("IDS_Metabasic_title", title);
+    rows << keyed("IDS_Metabasic_scandate", dateText(content, path2(K::scanInfoKey, K::createDateKey)));
     rows << row(modifiedDateTitle(), dateText(content, QLatin1String(K::modifiedDateKey)));
     QString description = typeDescription(textOf(content, K::uniformTypeIdKey).value_or(QString()));
     if (description.isEmpty()) description = localizedTypeDescriptionOf(paths.main);
-    rows << row(tr("IDS_Metabasic_filetype"), description);
+    rows << keyed("IDS_Metabasic_filetype", description);
     const bool searchableRow = pdf && docType && (*docType == 1 || *docType == 3 || *docType == 4);
     if (searchableRow) {
         QString text;
@@ -251,15 +258,15 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
         } else {
             text = status.isAIOCRExtracting ? aiText : tr("IDS_State_Recogning");
         }
-        rows << row(tr("IDS_CloudMetabasic_SearchablePDF"), text);
+        rows << keyed("IDS_CloudMetabasic_SearchablePDF", text);
     }
     QString size;
     if (pdf && status.isAIOCRExtracting)
         size = aiText;
     else if (const auto bytes = integerOf(content, K::fileSizeKey))
         size = formatedFileSize(*bytes);
-    rows << row(tr("IDS_Metabasic_filesize"), size);
-    rows << row(tr("IDS_Metabasic_totalpage"), pageCountText(content));
+    rows << keyed("IDS_Metabasic_filesize", size);
+    rows << keyed("IDS_Metabasic_totalpage", pageCountText(content));
     if (!dataSync) {
         QString folder;
         if (getFoldertype() == kTrashFolderType) {
@@ -270,10 +277,10 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
         } else {
             folder = folderOf(paths.main);
         }
-        rows << row(tr("IDS_Metabasic_filepath"), folder);
+        rows << keyed("IDS_Metabasic_filepath", folder);
     }
-    if (pdf) rows << row(tr("IDS_CERTIFICATE_ENTRY_PSWEX"), passwordText(content, paths.main));
-    if (!dataSync) rows << row(tr("IDS_Metabasic_extapp"), getAppDisplayName(appPathOf(content, false)));
+    if (pdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", passwordText(content, paths.main));
+    if (!dataSync) rows << keyed("IDS_Metabasic_extapp", getAppDisplayName(appPathOf(content, false)));
 
     if (const auto id = textOf(content, K::objectIdKey)) out.objectIds << *id;
     if (docType == 1)
@@ -387,9 +394,9 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
     }
     auto detail = [](const Compared& v) -> QVariant { return v.same ? QVariant(v.stored) : QVariant(false); };
     QVariantList& rows = out.rows;
-    rows << row(tr("IDS_Metabasic_doctype"), detail(docType));
-    rows << row(tr("IDS_Metabasic_title"), detail(title));
-    rows << row(tr("IDS_Metabasic_scandate"), detail(scanDate));
+    rows << keyed("IDS_Metabasic_doctype", detail(docType));
+    rows << keyed("IDS_Metabasic_title", detail(title));
+    rows << keyed("IDS_Metabasic_scandate", detail(scanDate));
     rows << row(modifiedDateTitle(), detail(modDate));
     std::optional<QVariant> typeDetail;
     if (!fileType.same) {
@@ -399,19 +406,19 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
     } else if (!fallbackDescription.isEmpty()) {
         typeDetail = fallbackDescription;
     }
-    rows << row(tr("IDS_Metabasic_filetype"), typeDetail);
-    rows << row(tr("IDS_Metabasic_filesize"), detail(fileSize));
+    rows << keyed("IDS_Metabasic_filetype", typeDetail);
+    rows << keyed("IDS_Metabasic_filesize", detail(fileSize));
     QVariant pageDetail = detail(pages);
     if (pages.same && pages.stored.isEmpty()) pageDetail = QStringLiteral("-");
-    rows << row(tr("IDS_Metabasic_totalpage"), pageDetail);
+    rows << keyed("IDS_Metabasic_totalpage", pageDetail);
     if (!dataSync)
-        rows << row(tr("IDS_Metabasic_filepath"), getFoldertype() == kTrashFolderType
-                                                      ? QVariant(tr("IDS_SidebarItem_Name_Trash"))
-                                                      : detail(folder));
-    if (allPdf) rows << row(tr("IDS_CERTIFICATE_ENTRY_PSWEX"), detail(password));
+        rows << keyed("IDS_Metabasic_filepath", getFoldertype() == kTrashFolderType
+                                                    ? QVariant(tr("IDS_SidebarItem_Name_Trash"))
+                                                    : detail(folder));
+    if (allPdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", detail(password));
     if (!dataSync)
-        rows << row(tr("IDS_Metabasic_extapp"),
-                    app.same ? QVariant(getAppDisplayName(app.stored)) : QVariant(false));
+        rows << keyed("IDS_Metabasic_extapp",
+                      app.same ? QVariant(getAppDisplayName(app.stored)) : QVariant(false));
     return out;
 }
 
