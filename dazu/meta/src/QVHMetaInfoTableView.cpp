@@ -19,6 +19,14 @@ namespace {
 bool takesTab(const QWidget* widget) {
     return widget->focusPolicy() & Qt::TabFocus;
 }
+// A replaced cell goes on the next turn of the event loop: a reload may come from the cell's own
+// key or focus handling, which must not run on in a deleted widget.
+void retire(QWidget* cell) {
+    if (!cell) return;
+    cell->lower();
+    cell->deleteLater();
+}
+
 } // namespace
 
 QVHMetaInfoTableView::QVHMetaInfoTableView(QWidget* parent) : QWidget(parent) {
@@ -27,8 +35,8 @@ QVHMetaInfoTableView::QVHMetaInfoTableView(QWidget* parent) : QWidget(parent) {
 
 void QVHMetaInfoTableView::reloadData() {
     for (Row& row : rows_) {
-        delete row.name;
-        delete row.detail;
+        retire(row.name);
+        retire(row.detail);
     }
     rows_.clear();
     const int count = dataSource ? dataSource->numberOfRows() : 0;
@@ -51,7 +59,7 @@ void QVHMetaInfoTableView::reloadData(const std::vector<int>& rows) {
         if (r < 0 || r >= int(rows_.size()) || !dataSource) continue;
         for (int column = 0; column < 2; ++column) {
             QWidget*& cell = column == 0 ? rows_[r].name : rows_[r].detail;
-            delete cell;
+            retire(cell);
             cell = dataSource->viewFor(this, column, r);
             if (!cell) continue;
             cell->setParent(this);

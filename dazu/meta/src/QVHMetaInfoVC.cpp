@@ -1,8 +1,12 @@
 #include "dazu/meta/QVHMetaInfoVC.h"
 
+#include "dazu/common/CLCommon.h"
+#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
+#include "dazu/meta/QVHMetaInfoSections.h"
+#include "dazu/meta/QVHSearchablePDFCheck.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/QVHCommon.h"
@@ -46,13 +50,6 @@ QString localized(const char* key) {
     return text.isEmpty() ? QLatin1String(key) : text;
 }
 
-qint64 docTypeOfContent(const QVariant& content) {
-    const QVariant v = content.toMap().value(QLatin1String(db::ItemKey::Text::docTypeKey));
-    bool ok = false;
-    const qint64 raw = v.toLongLong(&ok);
-    return ok ? raw : 0;
-}
-
 // The notification's object as an array of content dictionaries; none when it is not one.
 std::optional<QVariantList> contentArray(const QVariant& object) {
     if (object.typeId() != QMetaType::QVariantList) return std::nullopt;
@@ -76,25 +73,16 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     switch (id) {
     case Id::previewVC:
         return new QVHInformationThumbnailViewCtl;
-    case Id::baseInfoVC: {
-        QList<Row> rows{
-            {QStringLiteral("IDS_Metabasic_title"), QLatin1String(db::ItemKey::Text::titleKey), true}};
-        rows << rowsOf({"IDS_Metabasic_doctype", "IDS_Metabasic_scandate", "IDS_Metabasic_modifydate"});
-        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_BasicInfo"),
-                                            QStringLiteral("Basic Information"), rows, 4 * 24 + 8);
-    }
+    case Id::baseInfoVC:
+        return new QVHInformationBaseViewCtl;
     case Id::docInfoVC:
-        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_DocInfo"), doctypeSection,
-                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
-                                            2 * 24 + 8);
+        return new QVHInformationDocViewCtl;
     case Id::cardInfoVC:
         return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_CardInfo"), doctypeSection,
                                             rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
                                             2 * 24 + 8);
     case Id::photoInfoVC:
-        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_PhotoInfo"), doctypeSection,
-                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
-                                            2 * 24 + 8);
+        return new QVHInformationPhotosViewCtl;
     case Id::receiptInfoVC:
         return new QVHMetaInfoStandInBodyVC(
             localized("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
@@ -337,7 +325,22 @@ QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent) : QWidget(parent) {
     stackPreview->delegate = this;
     stackDetails->delegate = this;
     detailsScrollView->host = this;
+    searchablePDFCheck = new QVHSearchablePDFCheck(this);
+    searchableCheck = [this](const QVariantList& files) { updateSearchablePDFinBasicInfo(files); };
     viewDidLoad();
+}
+
+void QVHMetaInfoVC::updateSearchablePDFinBasicInfo(const QVariantList& files) {
+    _arrselIDs.clear();
+    for (const QVariant& file : files)
+        _arrselIDs << metavalues::text(file.toMap(), QLatin1String(db::ItemKey::Text::objectIdKey))
+                          .value_or(QString());
+    QPointer<QVHMetaInfoVC> self(this);
+    searchablePDFCheck->start(files, [self](const QVHSearchableResult& result) {
+        if (!self) return;
+        if (auto* pane = self->baseInfoVC())
+            pane->updateSearchablePDFInfo(result.allSame, result.searchable, result.kind);
+    });
 }
 
 QVHMetaInfoVC::~QVHMetaInfoVC() {
@@ -409,10 +412,7 @@ void QVHMetaInfoVC::addObserver() {
     // A refused edit: every pane shows its stored values again.
     observers_.push_back(
         center.addObserver(QStringLiteral("metainfoChangeFailed"), nullptr, [self](const Notification&) {
-            if (!self) return;
-            for (auto& [id, made] : self->vcs)
-                if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made))
-                    standIn->showStoredValues();
+            if (self) self->metainfoChangeFailed();
         }));
     qv::appkit::addObserverForThemeChange(this);
 }
@@ -649,14 +649,18 @@ void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
     if (!files || files->isEmpty()) {
         _currentfiles.clear();
         _arrselIDs.clear();
+        searchablePDFCheck->cancel();
         if (auto* preview = previewVC()) preview->files.clear();
+        resetSubviewCtlFlag();
         layMask();
         for (Id id : {Id::previewVC, Id::baseInfoVC, Id::docInfoVC, Id::cardInfoVC, Id::receiptInfoVC,
                       Id::photoInfoVC, Id::TagInfoVC})
             showItem(id, 0, id == Id::previewVC ? stackPreview : stackDetails, -1);
     } else {
         enableView(this);
-        if (*files != _currentfiles) {
+        // An edit still awaited takes the re-posted contents too: a success that kept the
+        // modification date must not leave the pane waiting.
+        if (!isSameMetaSelection(*files, _currentfiles) || editAwaited()) {
             _currentfiles = *files;
             setMatainfoDatas(*files);
         }
@@ -667,42 +671,127 @@ void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
     });
 }
 
-void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
-    QVariantList sorted = files;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant& a, const QVariant& b) {
-        return docTypeOfContent(a) < docTypeOfContent(b);
-    });
-    std::map<qint64, qint64> counts;
-    _arrselIDs.clear();
-    for (const QVariant& content : sorted) {
-        ++counts[docTypeOfContent(content)];
-        _arrselIDs << content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey)).toString();
+QVHInformationBaseViewCtl* QVHMetaInfoVC::baseInfoVC() const {
+    return qobject_cast<QVHInformationBaseViewCtl*>(body(Id::baseInfoVC));
+}
+
+QVHInformationDocViewCtl* QVHMetaInfoVC::docInfoVC() const {
+    return qobject_cast<QVHInformationDocViewCtl*>(body(Id::docInfoVC));
+}
+
+QVHInformationPhotosViewCtl* QVHMetaInfoVC::photoInfoVC() const {
+    return qobject_cast<QVHInformationPhotosViewCtl*>(body(Id::photoInfoVC));
+}
+
+bool QVHMetaInfoVC::editAwaited() const {
+    if (auto* pane = baseInfoVC(); pane && pane->_dataDidEidt) return true;
+    if (auto* pane = docInfoVC(); pane && pane->_dataDidEidt) return true;
+    if (auto* pane = photoInfoVC(); pane && pane->_dataDidEidt) return true;
+    return false;
+}
+
+void QVHMetaInfoVC::resetSubviewCtlFlag() {
+    if (auto* pane = baseInfoVC()) pane->reset();
+    if (auto* pane = docInfoVC()) pane->reset();
+    if (auto* pane = photoInfoVC()) pane->reset();
+}
+
+void QVHMetaInfoVC::resetBasicInfoTitle() {
+    if (auto* pane = baseInfoVC()) {
+        pane->_dataDidEidt = false;
+        pane->settitleeditCellReload();
     }
+}
+
+void QVHMetaInfoVC::metainfoChangeFailed() {
+    for (QVHInformationMemoDateViewCtl* pane : {static_cast<QVHInformationMemoDateViewCtl*>(docInfoVC()),
+                                                static_cast<QVHInformationMemoDateViewCtl*>(photoInfoVC())}) {
+        if (!pane || !pane->isViewdidshow) continue;
+        pane->restoreStoredValues();
+        pane->_dataDidEidt = false;
+    }
+    // The panes that are still stand-ins show their stored values again.
+    for (auto& [id, made] : vcs)
+        if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made)) standIn->showStoredValues();
+}
+
+void QVHMetaInfoVC::SetBasicInformationData(const QVariantList& data, const QVHContentStatus& status) {
+    const QVHBasicSectionData section = basicSectionData(data, status);
+    QVHInformationBaseViewCtl* pane = baseInfoVC();
+    if (data.isEmpty() || !pane) return;
+    pane->IsOnlyContentbesel = section.onlyOne;
+    pane->_isfileCouldAccess = section.fileCouldAccess || section.onlyOne;
+    pane->_arrObjectids = section.objectIds;
+    pane->_arrtitlelist = section.titleCandidates;
+    pane->_filemodle = section.filemodle;
+    pane->_isOkDidDoctypeChange = section.doctypeChangeable;
+    pane->setdata(section.rows, status, section.fileInfo);
+    pane->_isfileCouldAccess = section.fileCouldAccess;
+    if (section.checkSearchable && searchableCheck) searchableCheck(data);
+}
+
+void QVHMetaInfoVC::setMemoDateData(QVHInformationMemoDateViewCtl* pane, MemoDateKind kind,
+                                    const QVariantList& data, const QVHContentStatus& status) {
+    if (!pane) return;
+    QPointer<QVHMetaInfoVC> self(this);
+    pane->titleCellReload = [self] {
+        if (self) self->resetBasicInfoTitle();
+    };
+    if (data.isEmpty()) return;
+    const QVHMemoDateSectionData section = memoDateSectionData(data, kind);
+    pane->IsOnlyContentbesel = section.onlyOne;
+    pane->_arrObjectids = section.objectIds;
+    pane->setdata(section.rows, status, section.fileInfo);
+}
+
+void QVHMetaInfoVC::SetDocumentData(const QVariantList& data, const QVHContentStatus& status) {
+    setMemoDateData(docInfoVC(), MemoDateKind::document, data, status);
+}
+
+void QVHMetaInfoVC::SetPhotosData(const QVariantList& data, const QVHContentStatus& status) {
+    setMemoDateData(photoInfoVC(), MemoDateKind::photo, data, status);
+}
+
+void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
+    if (files.isEmpty()) return;
+    // A check of the contents shown before answers nothing.
+    searchablePDFCheck->cancel();
+    resetSubviewCtlFlag();
+    const QVHMetaSelection selection = sortMetaSelection(files, getIsCondorEXRAdd());
+    lastStatus = selection.status;
     for (auto& [id, made] : vcs) {
         if (auto* standIn = qobject_cast<QVHMetaInfoStandInBodyVC*>(made)) {
-            standIn->files = sorted;
+            standIn->files = files;
             standIn->showStoredValues();
         }
-        if (auto* preview = qobject_cast<QVHInformationThumbnailViewCtl*>(made)) preview->files = sorted;
     }
-    const qint64 total = sorted.size();
-    const bool oneType = counts.size() == 1 && isPanelDocType(counts.begin()->first);
-    if (oneType) {
-        const qint64 type = counts.begin()->first;
-        auto countOf = [&](qint64 t) { return counts.count(t) ? counts[t] : 0; };
+    if (auto* preview = previewVC()) preview->files = files;
+    const qint64 total = files.size();
+    const qint64 type = selection.type();
+    if (type > 0) {
+        const QVariantList& ofType = selection.contentsOfType();
+        SetBasicInformationData(ofType, selection.status);
+        if (type == 1) SetDocumentData(ofType, selection.status);
+        if (type == 2) SetPhotosData(ofType, selection.status);
+        if (auto* pane = baseInfoVC()) pane->isViewdidshow = true;
+        if (type == 1)
+            if (auto* pane = docInfoVC()) pane->isViewdidshow = true;
+        if (type == 2)
+            if (auto* pane = photoInfoVC()) pane->isViewdidshow = true;
         showItem(Id::previewVC, total, stackPreview, type);
         showItem(Id::baseInfoVC, total, stackDetails, type);
-        showItem(Id::docInfoVC, countOf(1), stackDetails, 1);
-        showItem(Id::cardInfoVC, countOf(3), stackDetails, 3);
-        showItem(Id::receiptInfoVC, countOf(4), stackDetails, 4);
-        showItem(Id::photoInfoVC, countOf(2), stackDetails, 2);
+        showItem(Id::docInfoVC, selection.documents.size(), stackDetails, 1);
+        showItem(Id::cardInfoVC, selection.cards.size(), stackDetails, 3);
+        showItem(Id::receiptInfoVC, selection.receipts.size(), stackDetails, 4);
+        showItem(Id::photoInfoVC, selection.photos.size(), stackDetails, 2);
         showItem(Id::TagInfoVC, isDataSync() ? 0 : 1, stackDetails, type);
     } else {
+        SetBasicInformationData(files, selection.status);
+        if (auto* pane = baseInfoVC()) pane->isViewdidshow = true;
         showItem(Id::previewVC, total, stackPreview, -1);
         showItem(Id::baseInfoVC, total, stackDetails, -1);
-        for (Id id : {Id::docInfoVC, Id::cardInfoVC, Id::receiptInfoVC, Id::photoInfoVC})
+        for (Id id : {Id::docInfoVC, Id::cardInfoVC, Id::receiptInfoVC, Id::photoInfoVC, Id::TagInfoVC})
             showItem(id, 0, stackDetails, -1);
-        showItem(Id::TagInfoVC, 0, stackDetails, 255);
     }
 }
 
@@ -825,9 +914,9 @@ QWidgetList tabViews(QWidget* view) {
     QWidgetList views;
     if (!view) return views;
     if (takesTab(view)) views << view;
-    for (QWidget* next = view->nextInFocusChain(); next != view && view->isAncestorOf(next);
-         next = next->nextInFocusChain())
-        if (takesTab(next)) views << next;
+    // Cells made after the pane sit further on in the window's chain: the whole loop is walked.
+    for (QWidget* next = view->nextInFocusChain(); next && next != view; next = next->nextInFocusChain())
+        if (view->isAncestorOf(next) && takesTab(next)) views << next;
     return views;
 }
 } // namespace
@@ -844,7 +933,7 @@ void QVHMetaInfoVC::rebuildKeyViewChain() {
             if (order[i] != order[i + 1] && order[i]->window() == order[i + 1]->window())
                 QWidget::setTabOrder(order[i], order[i + 1]);
     };
-    auto* base = qobject_cast<QVHMetaInfoStandInBodyVC*>(body(Id::baseInfoVC));
+    QVHInformationBaseViewCtl* base = baseInfoVC();
     if (base && !base->isViewdidshow) {
         order = tabViews(base);
         if (content && !order.isEmpty()) order << content;

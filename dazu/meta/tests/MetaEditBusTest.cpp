@@ -1,7 +1,8 @@
 // A title typed into the basic-information pane goes to a scripted engine on a private bus as one
 // metadata edit, through the real bus client and the state store; a refused edit puts the stored
 // title back.
-#include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHComboboxTableCellView.h"
+#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -54,16 +55,17 @@ TEST(MetaEditBus, OneCommitSendsOneEditAndARefusalShowsTheStoredTitle) {
         {{"object",
           QVariantList{QVariantMap{
               {"docType", 1}, {"objectId", "x-qvstore://s/Content/p7"}, {"title", "Invoice March"}}}}});
-    auto* base = qobject_cast<QVHMetaInfoStandInBodyVC*>(host.body(QVHMetaInfoVC::StoryboardId::baseInfoVC));
+    auto* base = host.baseInfoVC();
     ASSERT_TRUE(base);
-    auto* title = qobject_cast<QVHMetaViewtableCellView*>(base->fieldOf(QStringLiteral("title")));
+    QPointer<QVHComboboxTableCellView> title = base->_titleeditCell;
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->textField->text(), QStringLiteral("Invoice March"));
-
+    EXPECT_EQ(title->label->text(), QStringLiteral("Invoice March"));
     // Return on the stored title sends nothing; a new one is sent once.
-    QTest::keyClick(title->textField, Qt::Key_Return);
-    title->textField->setText(QStringLiteral("Invoice April"));
-    QTest::keyClick(title->textField, Qt::Key_Return);
+    QTest::keyClick(title->label, Qt::Key_Return);
+    title = base->_titleeditCell;
+    ASSERT_TRUE(title);
+    title->label->setText(QStringLiteral("Invoice April"));
+    QTest::keyClick(title->label, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_METADATA_EDIT").isEmpty(); }, 20000));
     const QVariantList requests = sent(*peer, "ACTION_FILE_METADATA_EDIT");
     ASSERT_EQ(requests.size(), 1);
@@ -73,9 +75,18 @@ TEST(MetaEditBus, OneCommitSendsOneEditAndARefusalShowsTheStoredTitle) {
               (QVariantMap{{"Base", QVariantMap{{"title", QStringLiteral("Invoice April")}}}}));
     EXPECT_EQ(request.value("METAINFO_RESULT_SOURCE").toInt(), 0);
 
-    // The store reports the failure: the pane shows the stored title again.
+    // While the answer is awaited the title cannot be edited; a second commit sends nothing.
+    EXPECT_TRUE(base->_dataDidEidt);
+    base->setTitlChangeData(QStringLiteral("Invoice May"));
+
+    // The store reports the failure: the pane shows the stored title again and can be edited again.
     NotificationCenter::defaultCenter().post(QStringLiteral("metainfoChangeFailed"));
-    EXPECT_EQ(title->textField->text(), QStringLiteral("Invoice March"));
+    EXPECT_FALSE(base->_dataDidEidt);
+    ASSERT_TRUE(base->_titleeditCell);
+    EXPECT_EQ(base->_titleeditCell->label->text(), QStringLiteral("Invoice March"));
+    EXPECT_FALSE(base->_titleeditCell->label->isReadOnly());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT").size(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The meta-information panel's host offscreen, driven by scripted selections: which items show, the
 // open/closed states per section in the user defaults, the stored preview heights and the divider's
 // limits, the floating header while the details scroll, the keyboard chain, and the headers.
+#include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
@@ -319,15 +320,16 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
     };
     auto fields = [](QWidget* body) {
         QWidgetList views;
-        for (QLineEdit* field : body->findChildren<QLineEdit*>())
-            views << field;
+        for (QWidget* field : body->findChildren<QWidget*>())
+            if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QVHBasicInfoDoctypePopup*>(field)) &&
+                (field->focusPolicy() & Qt::TabFocus))
+                views << field;
         return views;
     };
-    // Before the basic pane has shown, the chain leaves it at once.
+    // Before a selection the basic pane has no rows, so nothing of it takes Tab.
     w.host->modifyKeyViewChain();
     QCoreApplication::processEvents();
-    QWidget* base = w.host->body(Id::baseInfoVC);
-    EXPECT_EQ(tabsFrom(fields(base).first(), w.contentView), fields(base) + QWidgetList{w.contentView});
+    EXPECT_TRUE(fields(w.host->body(Id::baseInfoVC)).isEmpty());
 
     select({content(4)});
     const int before = w.host->keyViewChainRebuilds();
@@ -336,6 +338,8 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
     w.host->detailsScrollView->verticalScrollBar()->setValue(3);
     w.host->stackDetails->updateGeometry();
     QCoreApplication::processEvents();
+    // Replaced cells go on the event loop's next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.host->keyViewChainRebuilds(), before + 1);
 
     QWidgetList expected{w.host->previewVC()->imageView, w.host->detailsScrollView};
@@ -343,7 +347,14 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
          {Id::baseInfoVC, Id::docInfoVC, Id::cardInfoVC, Id::photoInfoVC, Id::receiptInfoVC, Id::TagInfoVC})
         expected << w.header(id) << w.item(id)->header->discloseButton() << fields(w.host->body(id));
     expected << w.contentView;
-    EXPECT_EQ(tabsFrom(w.host->previewVC()->imageView, w.contentView), expected);
+    const QWidgetList tabbed = tabsFrom(w.host->previewVC()->imageView, w.contentView);
+    auto names = [](const QWidgetList& list) {
+        std::string out;
+        for (QWidget* v : list)
+            out += std::string(v->metaObject()->className()) + " ";
+        return out;
+    };
+    EXPECT_EQ(tabbed, expected) << names(tabbed) << "\n" << names(expected);
 
     // Real Tab presses skip the hidden items: receipt header, its button, its first field.
     w.window.activateWindow();

@@ -8871,6 +8871,58 @@
         <translation>Quvindra Zove</translation>
     </message>
     <message>
+        <source>IDS_Metabasic_filesize</source>
+        <translation>File Size</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_totalpage</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_filepath</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_extapp</source>
+        <translation>Sent To</translation>
+    </message>
+    <message>
+        <source>IDS_CloudMetabasic_SearchablePDF</source>
+        <translation>Searchable PDF</translation>
+    </message>
+    <message>
+        <source>IDS_PDF_HAS_PASSWORD</source>
+        <translation>Protected</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_View_MultiSelected_Text</source>
+        <translation>Multiple selected</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Page</source>
+        <translation>%1 page</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_BasicInfo_Pages</source>
+        <translation>%1 pages</translation>
+    </message>
+    <message>
+        <source>IDS_Metadoc_memo</source>
+        <translation>Memo</translation>
+    </message>
+    <message>
+        <source>IDS_Metadoc_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_Metaphoto_memo</source>
+        <translation>Memo</translation>
+    </message>
+    <message>
+        <source>IDS_Metaphoto_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
         <source>IDS_DATASYNCED_REFRESH_BUTTON_TOOLTIP</source>
         <translation>Fetch the synced data again</translation>
     </message>
@@ -8965,6 +9017,14 @@
     <message>
         <source>IDS_ToolBar_SwitchView_QCloud_Button_ToolTip</source>
         <translation>Show the contents in the cloud service</translation>
+    </message>
+    <message>
+        <source>IDS_Metabasic_filetype</source>
+        <translation>File Type</translation>
+    </message>
+    <message>
+        <source>IDS_revealFileInFinder_ToolTip</source>
+        <translation>Show in the file manager</translation>
     </message>
 </context>
 </TS>

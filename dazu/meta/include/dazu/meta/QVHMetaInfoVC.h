@@ -9,6 +9,7 @@
 //
 // Panes are made by bodyFactory(); until the real panes exist, it makes stand-in bodies.
 
+#include "dazu/meta/QVHMetaInfoSections.h"
 #include "dazu/meta/QVHMetaInfoStack.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -28,6 +29,11 @@ class QVariantAnimation;
 namespace qv::dazu {
 
 class QVHMetaInfoVC;
+class QVHInformationBaseViewCtl;
+class QVHInformationDocViewCtl;
+class QVHInformationPhotosViewCtl;
+class QVHInformationMemoDateViewCtl;
+class QVHSearchablePDFCheck;
 
 // The split view of the panel: moves a divider with or without animation and tells whether one is
 // animating; its divider limits and pane sizing come from the host.
@@ -175,6 +181,25 @@ public:
     // clears the panel).
     void MetaViewDataUpdate(const QVariant& object);
     void setMatainfoDatas(const QVariantList& files);
+    QVHInformationBaseViewCtl* baseInfoVC() const;
+    QVHInformationDocViewCtl* docInfoVC() const;
+    QVHInformationPhotosViewCtl* photoInfoVC() const;
+    void resetSubviewCtlFlag();
+    // A pane waits for the answer to an edit it sent.
+    bool editAwaited() const;
+    void resetBasicInfoTitle();
+    // A refused edit: the shown document and photo panes show their stored values again.
+    void metainfoChangeFailed();
+    void SetBasicInformationData(const QVariantList& data, const QVHContentStatus& status);
+    void SetDocumentData(const QVariantList& data, const QVHContentStatus& status);
+    void SetPhotosData(const QVariantList& data, const QVHContentStatus& status);
+    // The processing state of the latest dispatch.
+    QVHContentStatus lastStatus;
+    // Finds the searchable state of one PDF content for the basic pane; none leaves the placeholder.
+    std::function<void(const QVariantList&)> searchableCheck;
+    // Inspects the files of the contents off the GUI thread and writes the answer into the basic pane.
+    void updateSearchablePDFinBasicInfo(const QVariantList& files);
+    QVHSearchablePDFCheck* searchablePDFCheck = nullptr;
     void scrollDetailedStackviewToVisible(QWidget* view);
 
     // The floating header and the keyboard chain.
@@ -204,6 +229,8 @@ private:
     void layMask();
     void takeAway(QVHMetaInfoStackItemContainer* container);
     void rebuildKeyViewChain();
+    void setMemoDateData(QVHInformationMemoDateViewCtl* pane, MemoDateKind kind, const QVariantList& data,
+                         const QVHContentStatus& status);
 
     std::vector<ObserverToken> observers_;
     bool chainQueued_ = false;

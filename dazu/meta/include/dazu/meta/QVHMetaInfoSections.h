@@ -1,0 +1,88 @@
+#pragma once
+
+// What the panel makes of a selection before any pane draws it: the processing state of the
+// selected contents, their sorting by document type, the rows of the basic-information table and
+// the memo and date rows of the document and photo panes. Everything here is plain data over the
+// content dictionaries, so that the panes only draw and edit.
+
+#include "dazu/contentlist/QVHAIOcrChecks.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qv::dazu {
+
+// The processing state every pane receives: one unfinished content of a kind is enough.
+struct QVHContentStatus {
+    bool isOCR = false;
+    bool isfeedbacking = false;
+    bool isAIOCRExtracting = false;
+    bool any() const { return isOCR || isfeedbacking || isAIOCRExtracting; }
+    bool operator==(const QVHContentStatus&) const = default;
+};
+
+namespace metavalues {
+// A value at a dotted key path; a value of another type counts as absent.
+std::optional<QString> text(const QVariantMap& content, const QString& keyPath);
+std::optional<qint64> integer(const QVariantMap& content, const QString& keyPath);
+std::optional<QDateTime> date(const QVariantMap& content, const QString& keyPath);
+std::optional<bool> flag(const QVariantMap& content, const QString& keyPath);
+// The date that stands for a missing one.
+QDateTime distantFuture();
+} // namespace metavalues
+
+// Two dictionaries are the same content unless their ids, modification dates, process states,
+// outside-editor paths or document types differ.
+bool isSameMetaContent(const QVariantMap& now, const QVariantMap& current);
+bool isSameMetaSelection(const QVariantList& now, const QVariantList& current);
+
+// A selection sorted by document type.
+struct QVHMetaSelection {
+    static constexpr int kPhoto = 1, kReceipt = 2, kCard = 4, kDocument = 8, kInvoice = 32;
+    QVHContentStatus status;
+    QVariantList documents, photos, cards, receipts;
+    int kindMask = 0;
+    // The panel's document type: 1 to 4 for a selection of one kind, -1 for a mixed one.
+    qint64 type() const;
+    // The contents of the one kind (documents, cards, receipts, photos: the first non-empty).
+    const QVariantList& contentsOfType() const;
+};
+QVHMetaSelection sortMetaSelection(const QVariantList& files, bool extendedReceipts);
+
+// The rows of the basic-information table and what the pane keeps beside them.
+struct QVHBasicSectionData {
+    QVariantList rows; // {"name": title, "detail": text | false | absent}
+    QVariantMap fileInfo;
+    QStringList objectIds;
+    QStringList titleCandidates;
+    QVariantMap filemodle;
+    bool onlyOne = false;
+    bool doctypeChangeable = false;
+    bool fileCouldAccess = false;
+    // The one PDF's searchable state is to be found by inspecting its file.
+    bool checkSearchable = false;
+};
+// Empty `files` give an empty result (no rows).
+QVHBasicSectionData basicSectionData(const QVariantList& files, const QVHContentStatus& status);
+
+enum class MemoDateKind { document, photo };
+struct QVHMemoDateSectionData {
+    QVariantList rows; // memo row, date row
+    QVariantMap fileInfo;
+    QStringList objectIds;
+    bool onlyOne = false;
+};
+QVHMemoDateSectionData memoDateSectionData(const QVariantList& files, MemoDateKind kind);
+
+// The detail of the basic table's searchable-PDF row for a finished check.
+QVariant searchablePDFDetail(bool allSame, bool searchable, OCRType kind);
+
+// The paths of the content's files that exist (the trash copies while the trash is shown); empty
+// for a page collection of which a page is missing.
+QStringList existingContentPaths(const QVariantMap& content);
+
+} // namespace qv::dazu

@@ -1,0 +1,621 @@
+#include "dazu/meta/QVHMetaInfoSections.h"
+
+#include "dazu/common/CLCommon.h"
+#include "dazu/common/Routes/ContentFileChecks.h"
+#include "dazu/common/Routes/DocumentPaths.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/NumberHelpers.h"
+#include "dazu/state/Restricted.h"
+
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/ItemKeys.h"
+#include "qv/appkit/Appearance.h"
+#include "qv/workspace/Workspace.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+
+namespace qv::dazu {
+
+namespace K = db::ItemKey::Text;
+using db::FileType;
+
+namespace {
+
+constexpr int kTrashFolderType = 12;
+
+QString tr(const char* key) {
+    return routesLocalizer()(QLatin1String(key));
+}
+
+QString path2(const char* a, const char* b) {
+    return QLatin1String(a) + QLatin1Char('.') + QLatin1String(b);
+}
+
+std::optional<QVariant> valueAt(const QVariantMap& content, const QString& keyPath) {
+    const QStringList parts = keyPath.split(QLatin1Char('.'));
+    QVariant current = content;
+    for (const QString& part : parts) {
+        if (current.typeId() != QMetaType::QVariantMap) return std::nullopt;
+        const QVariantMap map = current.toMap();
+        const auto it = map.constFind(part);
+        if (it == map.cend()) return std::nullopt;
+        current = *it;
+    }
+    return current;
+}
+
+bool isIntegerType(int id) {
+    return id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+           id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::Long;
+}
+
+std::optional<qint64> integerOf(const QVariantMap& c, const char* key) {
+    return metavalues::integer(c, QLatin1String(key));
+}
+std::optional<QString> textOf(const QVariantMap& c, const char* key) {
+    return metavalues::text(c, QLatin1String(key));
+}
+
+QString docTypeText(qint64 raw) {
+    switch (raw) {
+    case 1:
+        return tr("IDS_Meta_BasicInfo_Doctype_Doc");
+    case 2:
+        return tr("IDS_Meta_BasicInfo_Doctype_Photo");
+    case 3:
+        return tr("IDS_Meta_BasicInfo_Doctype_Card");
+    case 4:
+        return tr("IDS_Meta_BasicInfo_Doctype_Receipt");
+    }
+    return {};
+}
+
+// The compared form of a file type: page collections read as JPEG.
+QString fileTypeText(qint64 raw) {
+    switch (raw) {
+    case 1:
+        return QStringLiteral("PDF File");
+    case 2:
+    case 3:
+        return QStringLiteral("JPEG");
+    case 4:
+        return QStringLiteral("Other");
+    }
+    return {};
+}
+
+// The description of a type identifier; empty when it has none.
+QString typeDescription(const QString& identifier) {
+    if (identifier.isEmpty()) return {};
+    QMimeDatabase db;
+    QMimeType mime = db.mimeTypeForName(identifier);
+    if (!mime.isValid()) {
+        if (const auto name = qv::workspace::mimeForTypeIdentifier(identifier.toStdString()))
+            mime = db.mimeTypeForName(QString::fromStdString(*name));
+    }
+    return mime.isValid() ? mime.comment() : QString();
+}
+
+QString folderOf(const QString& path) {
+    if (path.isEmpty()) return {};
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return {};
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString resolvedBookmark(const QVariantMap& item) {
+    const auto bookmark = textOf(item, K::bookmarkPathKey);
+    if (!bookmark) return {};
+    return getFileFromBookmark(*bookmark).value_or(QString());
+}
+
+bool existsFor(const QString& path, const QString& contentId) {
+    return !path.isEmpty() && QFileInfo::exists(getTrushfilePath(path, contentId));
+}
+
+// A page's full path if it exists, else its resolved bookmark if that exists.
+std::optional<QString> pagePath(const QVariantMap& page, const QString& contentId) {
+    if (const auto full = textOf(page, K::fullPathKey); full && existsFor(*full, contentId)) return *full;
+    const QString resolved = resolvedBookmark(page);
+    if (existsFor(resolved, contentId)) return resolved;
+    return std::nullopt;
+}
+
+QVariantList pagesOf(const QVariantMap& content) {
+    const auto v = valueAt(content, QLatin1String(K::documentsKey));
+    return v && v->typeId() == QMetaType::QVariantList ? v->toList() : QVariantList();
+}
+
+// Every page's path, or none when a page is missing.
+QStringList allPagePaths(const QVariantList& pages, const QString& contentId) {
+    QStringList list;
+    for (const QVariant& page : pages)
+        if (const auto p = pagePath(page.toMap(), contentId)) list << *p;
+    if (!list.isEmpty() && list.size() < pages.size()) list.clear();
+    return list;
+}
+
+struct Paths {
+    QString main;
+    QStringList existing;
+};
+
+Paths pathsOf(const QVariantMap& content) {
+    const QString contentId = textOf(content, K::contentIdKey).value_or(QString());
+    const qint64 fileType = integerOf(content, K::fileTypeKey).value_or(qint64(FileType::pdf));
+    Paths paths;
+    if (fileType == qint64(FileType::jpegCollection)) {
+        const QVariantList pages = pagesOf(content);
+        if (textOf(content, K::contentFolderKey)) {
+            if (pages.isEmpty()) return paths;
+            paths.main = pagePath(pages.first().toMap(), contentId).value_or(QString());
+        } else {
+            paths.main = resolvedBookmark(content);
+        }
+        if (!pages.isEmpty()) paths.existing = allPagePaths(pages, contentId);
+        return paths;
+    }
+    paths.main = textOf(content, K::fullPathKey).value_or(QString());
+    if (paths.main.isEmpty()) paths.main = resolvedBookmark(content);
+    if (existsFor(paths.main, contentId)) paths.existing << paths.main;
+    return paths;
+}
+
+QString pageCountText(const QVariantMap& content) {
+    const auto fileType = integerOf(content, K::fileTypeKey);
+    if (!fileType || *fileType < 1 || *fileType > 3) return QStringLiteral("-");
+    const auto pages = integerOf(content, K::totalPagesKey);
+    if (!pages) return {};
+    if (*pages == 0) return QStringLiteral("-");
+    const QString format = tr(*pages == 1 ? "IDS_Meta_BasicInfo_Page" : "IDS_Meta_BasicInfo_Pages");
+    const bool arabic = qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"));
+    const QString number = arabic ? covnIntValueToStringForArabic(*pages).value_or(QString::number(*pages))
+                                  : QString::number(*pages);
+    return format.contains(QLatin1String("%1")) ? format.arg(number) : format;
+}
+
+QString passwordText(const QVariantMap& content, const QString& path) {
+    bool has = false;
+    if (isDataSync())
+        has = metavalues::flag(content, QStringLiteral("password")).value_or(false);
+    else
+        has = isPdfFileHasPsw(getTrushfilePath(path, textOf(content, K::contentIdKey).value_or(QString())));
+    return tr(has ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
+}
+
+// The application the scan went to; `emptyFallsBack` also takes the scan's entry for an empty text.
+QString appPathOf(const QVariantMap& content, bool emptyFallsBack) {
+    const auto own = textOf(content, K::extAppPathKey);
+    if (own && !(emptyFallsBack && own->isEmpty())) return *own;
+    return metavalues::text(content, path2(K::scanInfoKey, K::scanExtAppPathKey)).value_or(QString());
+}
+
+QString dateText(const QVariantMap& content, const QString& keyPath) {
+    const auto d = metavalues::date(content, keyPath);
+    return d ? CovnDateToStringWithTime(*d) : QString();
+}
+
+QVariantMap row(const QString& name, const std::optional<QVariant>& detail) {
+    QVariantMap r{{QStringLiteral("name"), name}};
+    if (detail) r.insert(QStringLiteral("detail"), *detail);
+    return r;
+}
+
+// A row that also carries the key of its title: the panes tell rows apart by it.
+QVariantMap keyed(const char* key, const std::optional<QVariant>& detail) {
+    QVariantMap r = row(tr(key), detail);
+    r.insert(QStringLiteral("key"), QLatin1String(key));
+    return r;
+}
+
+QString modifiedDateTitle() {
+    return tr(isDataSync() ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE" : "IDS_Metabasic_modifydate");
+}
+
+bool isSyncing(const QVariantMap& content) {
+    return integerOf(content, K::dataSyncStatusKey) == qint64(db::DataSyncStatus::syncing);
+}
+
+QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus& status) {
+    QVHBasicSectionData out;
+    out.onlyOne = true;
+    out.fileCouldAccess = true;
+    const bool dataSync = isDataSync();
+    const auto docType = integerOf(content, K::docTypeKey);
+    const auto fileType = integerOf(content, K::fileTypeKey);
+    const bool pdf = fileType == qint64(FileType::pdf);
+    const QString contentId = textOf(content, K::contentIdKey).value_or(QString());
+    Paths paths = pathsOf(content);
+    const QString aiText = tr("IDS_OMBRA_AIOCR_Handle_Title");
+
+    QVariantList& rows = out.rows;
+    rows << keyed("IDS_Metabasic_doctype", docTypeText(docType.value_or(1)));
+    QString title;
+    if (status.isOCR)
+        title = tr("IDS_State_Recogning");
+    else if (status.isfeedbacking)
+        title = tr("IDS_State_Feedbacking");
+    else if (status.isAIOCRExtracting)
+        title = aiText;
+    else
+        title = textOf(content, K::titleKey).value_or(QString());
+    rows << keyed("IDS_Metabasic_title", title);
+    rows << keyed("IDS_Metabasic_scandate", dateText(content, path2(K::scanInfoKey, K::createDateKey)));
+    rows << row(modifiedDateTitle(), dateText(content, QLatin1String(K::modifiedDateKey)));
+    QString description = typeDescription(textOf(content, K::uniformTypeIdKey).value_or(QString()));
+    if (description.isEmpty()) description = localizedTypeDescriptionOf(paths.main);
+    rows << keyed("IDS_Metabasic_filetype", description);
+    const bool searchableRow = pdf && docType && (*docType == 1 || *docType == 3 || *docType == 4);
+    if (searchableRow) {
+        QString text;
+        if (dataSync) {
+            const auto flag = metavalues::integer(content, QStringLiteral("searchable_pdf"));
+            text = flag == 1   ? tr("IDS_Title_Button_YES")
+                   : flag == 0 ? tr("IDS_Title_Button_NO")
+                               : QStringLiteral("-");
+        } else {
+            text = status.isAIOCRExtracting ? aiText : tr("IDS_State_Recogning");
+        }
+        rows << keyed("IDS_CloudMetabasic_SearchablePDF", text);
+    }
+    QString size;
+    if (pdf && status.isAIOCRExtracting)
+        size = aiText;
+    else if (const auto bytes = integerOf(content, K::fileSizeKey))
+        size = formatedFileSize(*bytes);
+    rows << keyed("IDS_Metabasic_filesize", size);
+    rows << keyed("IDS_Metabasic_totalpage", pageCountText(content));
+    if (!dataSync) {
+        QString folder;
+        if (getFoldertype() == kTrashFolderType) {
+            folder = tr("IDS_SidebarItem_Name_Trash");
+            paths.existing.clear();
+        } else if (status.isAIOCRExtracting) {
+            folder = aiText;
+        } else {
+            folder = folderOf(paths.main);
+        }
+        rows << keyed("IDS_Metabasic_filepath", folder);
+    }
+    if (pdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", passwordText(content, paths.main));
+    if (!dataSync) rows << keyed("IDS_Metabasic_extapp", getAppDisplayName(appPathOf(content, false)));
+
+    if (const auto id = textOf(content, K::objectIdKey)) out.objectIds << *id;
+    if (docType == 1)
+        for (const char* key : {K::title_1Key, K::title_2Key, K::title_3Key})
+            if (const auto t = textOf(content, key)) out.titleCandidates << *t;
+    out.filemodle = content;
+    out.doctypeChangeable = fileType && *fileType != qint64(FileType::other);
+    out.fileInfo.insert(QLatin1String(K::contentIdKey), contentId);
+    out.fileInfo.insert(QLatin1String(K::fullPathKey), paths.existing);
+    if (isSyncing(content)) out.fileInfo.insert(QLatin1String(K::dataSyncStatusKey), true);
+
+    bool leaveRow = true;
+    if (searchableRow && !dataSync) {
+        const auto process = integerOf(content, K::processStatusKey);
+        if (!process)
+            leaveRow = false;
+        else if (*process & db::QVContentProcessStatus::searchablePdfMaking)
+            leaveRow = true;
+        else
+            leaveRow = (*process & db::QVContentProcessStatus::AIOCRExtracting) != 0;
+    }
+    out.checkSearchable = !leaveRow && !dataSync;
+    return out;
+}
+
+// One compared value of several contents: set while all contents examined so far agree.
+struct Compared {
+    bool same = true;
+    QString stored;
+    // Compares the value of content `index`; a value of none stores nothing first and differs later.
+    void take(qsizetype index, const std::optional<QString>& value) {
+        if (!same) return;
+        if (index == 0) {
+            stored = value.value_or(QString());
+        } else if (!value || *value != stored) {
+            same = false;
+        }
+    }
+};
+
+QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStatus&) {
+    QVHBasicSectionData out;
+    const bool dataSync = isDataSync();
+    const QLocale numberFormatter;
+    Compared docType, title, scanDate, modDate, fileType, fileSize, pages, folder, app, password;
+    bool allPdf = true;
+    QString storedTypeId, fallbackDescription;
+    auto shortDate = [&](const QVariantMap& c, const QString& keyPath) { return dateText(c, keyPath); };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QVariantMap c = files[i].toMap();
+        const QString contentId = textOf(c, K::contentIdKey).value_or(QString());
+        const auto rawDocType = integerOf(c, K::docTypeKey).value_or(1);
+        if (docType.same) {
+            const QString t = docTypeText(rawDocType);
+            docType.take(i, t.isEmpty() ? std::nullopt : std::optional<QString>(t));
+        }
+        title.take(i, textOf(c, K::titleKey).value_or(QString()));
+        if (scanDate.same) scanDate.take(i, shortDate(c, path2(K::scanInfoKey, K::createDateKey)));
+        if (modDate.same) modDate.take(i, shortDate(c, QLatin1String(K::modifiedDateKey)));
+        const auto rawFileType = integerOf(c, K::fileTypeKey);
+        const qint64 ft = rawFileType.value_or(qint64(FileType::pdf));
+        const auto typeId = textOf(c, K::uniformTypeIdKey);
+        if (fileType.same) {
+            const QString t = fileTypeText(ft);
+            fileType.take(i, t.isEmpty() ? std::nullopt : std::optional<QString>(t));
+            if (i == 0) {
+                if (ft == qint64(FileType::other)) storedTypeId = typeId.value_or(QString());
+            } else {
+                if (fileType.same && ft == qint64(FileType::other) && !storedTypeId.isEmpty() && typeId &&
+                    *typeId != storedTypeId)
+                    fileType.same = false;
+                storedTypeId = typeId.value_or(QString());
+            }
+        }
+        if (fileSize.same) {
+            const auto bytes = integerOf(c, K::fileSizeKey);
+            fileSize.take(i, bytes ? formatedFileSize(*bytes, numberFormatter) : QString());
+        }
+        if (pages.same) pages.take(i, pageCountText(c));
+        if (folder.same) {
+            QString path;
+            if (rawFileType && *rawFileType != qint64(FileType::jpegCollection)) {
+                path = textOf(c, K::fullPathKey).value_or(QString());
+                if (path.isEmpty()) path = resolvedBookmark(c);
+            } else if (textOf(c, K::contentFolderKey)) {
+                const QVariantList list = pagesOf(c);
+                if (!list.isEmpty()) path = pagePath(list.first().toMap(), contentId).value_or(QString());
+            } else {
+                path = getTrushfilePath(resolvedBookmark(c), contentId);
+            }
+            if (!typeId) fallbackDescription = localizedTypeDescriptionOf(path);
+            folder.take(i, folderOf(path));
+        }
+        if (app.same) app.take(i, appPathOf(c, true));
+        if (allPdf && password.same) {
+            if (rawFileType != qint64(FileType::pdf)) {
+                allPdf = false;
+            } else {
+                QString path = textOf(c, K::fullPathKey).value_or(QString());
+                if (path.isEmpty()) path = resolvedBookmark(c);
+                password.take(i, passwordText(c, path));
+            }
+        }
+        if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
+        const bool allDiffer = !docType.same && !title.same && !scanDate.same && !modDate.same &&
+                               !fileType.same && !fileSize.same && !pages.same && !folder.same && !app.same;
+        if (allDiffer) {
+            out.objectIds.clear();
+            break;
+        }
+    }
+    auto detail = [](const Compared& v) -> QVariant { return v.same ? QVariant(v.stored) : QVariant(false); };
+    QVariantList& rows = out.rows;
+    rows << keyed("IDS_Metabasic_doctype", detail(docType));
+    rows << keyed("IDS_Metabasic_title", detail(title));
+    rows << keyed("IDS_Metabasic_scandate", detail(scanDate));
+    rows << row(modifiedDateTitle(), detail(modDate));
+    std::optional<QVariant> typeDetail;
+    if (!fileType.same) {
+        typeDetail = QVariant(false);
+    } else if (const QString d = typeDescription(storedTypeId); !d.isEmpty()) {
+        typeDetail = d;
+    } else if (!fallbackDescription.isEmpty()) {
+        typeDetail = fallbackDescription;
+    }
+    rows << keyed("IDS_Metabasic_filetype", typeDetail);
+    rows << keyed("IDS_Metabasic_filesize", detail(fileSize));
+    QVariant pageDetail = detail(pages);
+    if (pages.same && pages.stored.isEmpty()) pageDetail = QStringLiteral("-");
+    rows << keyed("IDS_Metabasic_totalpage", pageDetail);
+    if (!dataSync)
+        rows << keyed("IDS_Metabasic_filepath", getFoldertype() == kTrashFolderType
+                                                    ? QVariant(tr("IDS_SidebarItem_Name_Trash"))
+                                                    : detail(folder));
+    if (allPdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", detail(password));
+    if (!dataSync)
+        rows << keyed("IDS_Metabasic_extapp",
+                      app.same ? QVariant(getAppDisplayName(app.stored)) : QVariant(false));
+    return out;
+}
+
+} // namespace
+
+namespace metavalues {
+
+std::optional<QString> text(const QVariantMap& content, const QString& keyPath) {
+    const auto v = valueAt(content, keyPath);
+    if (!v || v->typeId() != QMetaType::QString) return std::nullopt;
+    return v->toString();
+}
+
+std::optional<qint64> integer(const QVariantMap& content, const QString& keyPath) {
+    const auto v = valueAt(content, keyPath);
+    if (!v || !isIntegerType(v->typeId())) return std::nullopt;
+    return v->toLongLong();
+}
+
+std::optional<QDateTime> date(const QVariantMap& content, const QString& keyPath) {
+    const auto v = valueAt(content, keyPath);
+    if (!v || v->typeId() != QMetaType::QDateTime) return std::nullopt;
+    return v->toDateTime();
+}
+
+std::optional<bool> flag(const QVariantMap& content, const QString& keyPath) {
+    const auto v = valueAt(content, keyPath);
+    if (!v || v->typeId() != QMetaType::Bool) return std::nullopt;
+    return v->toBool();
+}
+
+QDateTime distantFuture() {
+    return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+} // namespace metavalues
+
+bool isSameMetaContent(const QVariantMap& now, const QVariantMap& current) {
+    const auto idA = textOf(now, K::objectIdKey), idB = textOf(current, K::objectIdKey);
+    if (idA && idB && *idA != *idB) return false;
+    const auto dA = metavalues::date(now, QLatin1String(K::modifiedDateKey));
+    const auto dB = metavalues::date(current, QLatin1String(K::modifiedDateKey));
+    if (dA && dB && *dA != *dB) return false;
+    const auto pA = integerOf(now, K::processStatusKey), pB = integerOf(current, K::processStatusKey);
+    if (pA && pB && *pA != *pB) return false;
+    if (textOf(now, K::extAppPathKey) != textOf(current, K::extAppPathKey)) return false;
+    // A content whose document type changed needs other panes, whatever else stayed.
+    return integerOf(now, K::docTypeKey) == integerOf(current, K::docTypeKey);
+}
+
+bool isSameMetaSelection(const QVariantList& now, const QVariantList& current) {
+    if (now.size() != current.size()) return false;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (!isSameMetaContent(now[i].toMap(), current[i].toMap())) return false;
+    return true;
+}
+
+qint64 QVHMetaSelection::type() const {
+    switch (kindMask) {
+    case kPhoto:
+        return 2;
+    case kReceipt:
+    case kInvoice:
+        return 4;
+    case kCard:
+        return 3;
+    case kDocument:
+        return 1;
+    }
+    return -1;
+}
+
+const QVariantList& QVHMetaSelection::contentsOfType() const {
+    for (const QVariantList* list : {&documents, &cards, &receipts, &photos})
+        if (!list->isEmpty()) return *list;
+    return documents;
+}
+
+QVHMetaSelection sortMetaSelection(const QVariantList& files, bool extendedReceipts) {
+    QVHMetaSelection out;
+    for (const QVariant& file : files) {
+        const QVariantMap c = file.toMap();
+        if (const auto process = integerOf(c, K::processStatusKey);
+            process && !(*process & db::QVContentProcessStatus::finished)) {
+            const bool feedback = *process & db::QVContentProcessStatus::feedbacking;
+            const bool ai = *process & db::QVContentProcessStatus::AIOCRExtracting;
+            if (feedback)
+                out.status.isfeedbacking = true;
+            else if (ai)
+                out.status.isAIOCRExtracting = true;
+            else
+                out.status.isOCR = true;
+        }
+        switch (integerOf(c, K::docTypeKey).value_or(0)) {
+        case 1:
+            out.documents << file;
+            out.kindMask |= QVHMetaSelection::kDocument;
+            break;
+        case 2:
+            out.photos << file;
+            out.kindMask |= QVHMetaSelection::kPhoto;
+            break;
+        case 3:
+            out.cards << file;
+            out.kindMask |= QVHMetaSelection::kCard;
+            break;
+        case 4: {
+            out.receipts << file;
+            const bool invoice = extendedReceipts && integerOf(c, K::doctypeStatusKey) == 1;
+            out.kindMask |= invoice ? QVHMetaSelection::kInvoice : QVHMetaSelection::kReceipt;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+QVHBasicSectionData basicSectionData(const QVariantList& files, const QVHContentStatus& status) {
+    if (files.isEmpty()) return {};
+    if (files.size() == 1) return basicOne(files.first().toMap(), status);
+    return basicSeveral(files, status);
+}
+
+QVHMemoDateSectionData memoDateSectionData(const QVariantList& files, MemoDateKind kind) {
+    const bool document = kind == MemoDateKind::document;
+    const char* info = document ? K::documentInfoKey : K::photoInfoKey;
+    const QString memoPath = path2(info, document ? K::documentMemoKey : K::photoMemoKey);
+    const QString datePath = path2(info, document ? K::documentDateKey : K::photoDateKey);
+    const QString memoName = tr(document ? "IDS_Metadoc_memo" : "IDS_Metaphoto_memo");
+    const QString dateName = tr(document ? "IDS_Metadoc_date" : "IDS_Metaphoto_date");
+    QVHMemoDateSectionData out;
+    if (files.isEmpty()) return out;
+    const QString syncKey = QLatin1String(K::dataSyncStatusKey);
+    if (files.size() == 1) {
+        const QVariantMap c = files.first().toMap();
+        out.onlyOne = true;
+        out.rows << row(memoName, metavalues::text(c, memoPath).value_or(QString()));
+        out.rows << row(dateName, metavalues::date(c, datePath).value_or(metavalues::distantFuture()));
+        if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
+        if (isSyncing(c)) out.fileInfo.insert(syncKey, true);
+        return out;
+    }
+    const QLocale locale;
+    bool memosEqual = true, datesEqual = true, syncing = false;
+    QString firstMemo, firstDateText;
+    QDateTime kept = metavalues::distantFuture();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QVariantMap c = files[i].toMap();
+        if (memosEqual) {
+            const QString memo = metavalues::text(c, memoPath).value_or(QString());
+            if (i == 0)
+                firstMemo = memo;
+            else if (memo != firstMemo)
+                memosEqual = false;
+        }
+        if (datesEqual) {
+            QString text;
+            if (const auto d = metavalues::date(c, datePath)) {
+                kept = *d;
+                text = locale.toString(d->date(), QLocale::ShortFormat);
+            }
+            if (i == 0)
+                firstDateText = text;
+            else if (text != firstDateText)
+                datesEqual = false;
+        }
+        if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
+        if (!syncing && isSyncing(c)) syncing = true;
+        if (!memosEqual && !datesEqual) {
+            out.objectIds.clear();
+            break;
+        }
+    }
+    out.rows << row(memoName, memosEqual ? QVariant(firstMemo) : QVariant(false));
+    out.rows << row(dateName, datesEqual ? QVariant(kept) : QVariant(false));
+    out.fileInfo.insert(syncKey, syncing);
+    return out;
+}
+
+QVariant searchablePDFDetail(bool allSame, bool searchable, OCRType kind) {
+    if (!allSame) return false;
+    if (!searchable) return tr("IDS_Title_Button_NO");
+    switch (kind) {
+    case OCRType::oneClickPDF:
+        return tr("IDS_OMBRA_ReRecognise_LinkPDF_Title");
+    case OCRType::aiOCR:
+        return tr("IDS_Title_Button_YES") + QStringLiteral("(AI)");
+    case OCRType::normalOCR:
+        break;
+    }
+    return tr("IDS_Title_Button_YES");
+}
+
+QStringList existingContentPaths(const QVariantMap& content) {
+    return pathsOf(content).existing;
+}
+
+} // namespace qv::dazu
