@@ -1,6 +1,7 @@
 // The metadata panel's edit of contents: the store change, with the shooting date of photos also
 // written into their JPEG files, which get their old bytes back when the store refuses the edit.
 
+#include "AIController.h"
 #include "ActionImplementFile.h"
 #include "TaskInfoFromDazu.h"
 
@@ -29,6 +30,15 @@ namespace {
 
 constexpr qsizetype kMaxTitleLength = 64; // UTF-16 code units
 constexpr int64_t kFileTypeJPEG = 2;
+constexpr int64_t kDocTypeDocument = 1;
+
+// The folder's file-name rules learn from the title the user gave a plain document.
+void learnFileName(const QString& objID) {
+    const auto [docType, contentID] = DBController::getContentInfoByObjID(objID);
+    if (docType != kDocTypeDocument || !contentID) return;
+    const DocumentNamingInfo info = DBContentHandle::getDocumentInfo(*contentID);
+    if (info.document && info.folderId) AIController::shared().analyzeFileNames(*info.folderId, *info.document);
+}
 
 void ignoreFailure(const std::function<void()>& step) {
     try {
@@ -166,6 +176,7 @@ void ActionImplementFile::metaEditFromDazu() {
             reportError(code);
             return;
         }
+        learnFileName(ids.first());
         if (delegate) delegate->actionFinished(_parameter);
         return;
     }

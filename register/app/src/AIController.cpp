@@ -1,5 +1,6 @@
 #include "AIController.h"
 
+#include "Personalize/FileNameProposer.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 
@@ -172,6 +173,38 @@ void AIController::importLearningText(const QString& contentId, const QVariantMa
     if (m_initSuccess)
         storeLearningText("ImportLearningText", contentId, text.toString(),
                           language.canConvert<qlonglong>() ? language.toLongLong() : 0, true);
+}
+
+std::optional<int64_t> AIController::analyzeFileNames(const QString& folderId,
+                                                      const Personalize::DocumentInfo& document) {
+    QVLOG_INFO("AIController.analyzeFileNames begin");
+    std::optional<int64_t> count;
+    Personalize::FileNameProposer proposer(folderId);
+    const auto learned = proposer.analyzeFileName(document);
+    if (learned) {
+        count = *learned;
+        QVLOG_INFO("AIController.analyzeFileNames result: %lld", static_cast<long long>(*learned));
+    } else {
+        QVLOG_ERROR("FileNameProposer analyzeFileNames exception:%s",
+                    qUtf8Printable(Personalize::FileNameProposer::describe(learned.error())));
+    }
+    QVLOG_INFO("AIController.analyzeFileNames end");
+    return count;
+}
+
+std::optional<QStringList> AIController::getProposedFileNames(const QString& folderId,
+                                                              const Personalize::DocumentInfo& docInfo) {
+    QVLOG_INFO("AIController.getProposedFileNames begin");
+    std::optional<QStringList> names;
+    Personalize::FileNameProposer proposer(folderId);
+    const auto proposed = proposer.getProposedFileNames(docInfo);
+    if (proposed)
+        names = *proposed;
+    else
+        QVLOG_ERROR("FileNameProposer getProposedFileNames exception:%s",
+                    qUtf8Printable(Personalize::FileNameProposer::describe(proposed.error())));
+    QVLOG_INFO("AIController.getProposedFileNames end");
+    return names;
 }
 
 } // namespace qv::reg

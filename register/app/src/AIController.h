@@ -3,6 +3,8 @@
 // The search assistant's controller: made on first use, which opens the assistant's full-text
 // database; initSuccess() tells whether that worked.
 
+#include "Personalize/PersonalizeRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -45,6 +47,14 @@ public:
     std::optional<QVariantMap> exportLearningText(const QString& contentId);
     // Stores an exported learning text under the imported content's new id.
     void importLearningText(const QString& contentId, const QVariantMap& contentInfo);
+
+    // ---- the file-name proposer, whose rules are kept per folder ----
+    // Learns how the document's title was made from its page; the number of rules the folder
+    // holds afterwards, none when the proposer failed (logged).
+    std::optional<int64_t> analyzeFileNames(const QString& folderId, const Personalize::DocumentInfo& document);
+    // Names the folder's rules propose for the document, best first; none when the proposer failed.
+    std::optional<QStringList> getProposedFileNames(const QString& folderId,
+                                                    const Personalize::DocumentInfo& docInfo);
 
 private:
     AIController();

@@ -3,6 +3,7 @@
 // cloud recognition state, each outcome read back with sqlite3, exiv2, on disk and from the
 // engine's settings file.
 #include "EngineProcess.h"
+#include "PersonalizeTestSupport.h"
 
 #include "TaskVocabulary.h"
 
@@ -424,4 +425,67 @@ TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
     }
     kinds.sort();
     EXPECT_EQ(kinds, (QStringList{"DocType=Document", "DocType=Document", "DocType=Document"}));
+}
+
+namespace {
+
+// A plain document whose recognition found a date on its page, with the page's OCR lines kept
+// where the engine keeps a content's first-page result.
+class FileNameLearning : public StoredContentRequests {
+protected:
+    QString folderId;
+    void prepareLibrary() override {
+        const auto& document = first("Document", 1);
+        const QString row = rowOf(document.objectId);
+        ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET language = 1, dpi = 300 WHERE Z_PK = " + row +
+                                                  "; INSERT INTO ExtractedDateInfo(Z_ENT, year, month, day, "
+                                                  "rectTop, rectBottom, rectLeft, rectRight, score, content) "
+                                                  "VALUES('ExtractedDateInfo', 2021, 3, 4, 400, 440, 500, "
+                                                  "900, 3, " +
+                                                  row + ")"}),
+                  0);
+        const QStringList folder = sql("SELECT f.folderId FROM Content c JOIN Folder f ON f.Z_PK = "
+                                       "c.contentFolder WHERE c.Z_PK = " +
+                                       row);
+        ASSERT_EQ(folder.size(), 1);
+        folderId = folder.first();
+        const QString ocrFolder = user.suite + "/Managed/Content/OcrResultInfo/" + document.contentId.left(2) +
+                                  "/" + document.contentId;
+        ASSERT_TRUE(QDir().mkpath(ocrFolder));
+        ASSERT_TRUE(PersonalizeTest::WriteOcrFile((ocrFolder + "/FirstPageOcrResult.tsv").toStdString(),
+                                                  {{U"Page 1", {100, 3000, 300, 3030}},
+                                                   {U"To: ACME-Invoice (copy)", {100, 200, 1500, 260}},
+                                                   {U"Date 2021-03-04", {100, 400, 900, 440}}}));
+    }
+    QStringList rules() const {
+        return QDir(user.suite + "/Personalize/RuleData/" + folderId).entryList({"*.rule"}, QDir::Files);
+    }
+};
+
+} // namespace
+
+TEST_F(FileNameLearning, ATitleTheUserGivesADocumentTeachesItsFolderHowNamesAreMade) {
+    const auto& document = first("Document", 1);
+    const auto& receipt = first("Receipt", 1);
+    auto peer = home({
+        request("ACTION_FILE_METADATA_EDIT", "receipt",
+                {{"METAIDS", QStringList{receipt.objectId}},
+                 {"METAINFOKIND", QVariantMap{{"Base", QVariantMap{{"title", "Corner shop"}}}}},
+                 {"METAINFO_RESULT_SOURCE", 0}}),
+        request("ACTION_FILE_METADATA_EDIT", "document",
+                {{"METAIDS", QStringList{document.objectId}},
+                 {"METAINFOKIND", QVariantMap{{"Base", QVariantMap{{"title", "ACME-Invoice_2021-03-04"}}}}},
+                 {"METAINFO_RESULT_SOURCE", 0}}),
+    });
+    for (const char* session : {"receipt", "document"})
+        EXPECT_EQ(replyOf(*peer, session).value("ERROR_CODE").toLongLong(), 0) << session;
+    // A receipt teaches no folder; the document's folder holds one rule made of the name's parts.
+    const QStringList learned = rules();
+    ASSERT_EQ(learned.size(), 1) << folderId.toStdString();
+    QFile rule(user.suite + "/Personalize/RuleData/" + folderId + "/" + learned.first());
+    ASSERT_TRUE(rule.open(QIODevice::ReadOnly));
+    const QByteArray text = rule.readAll();
+    EXPECT_TRUE(text.contains("%Document%_%Date")) << text.toStdString();
+    EXPECT_EQ(QDir(user.suite + "/Personalize/RuleData").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{folderId});
 }

@@ -12,6 +12,8 @@
 
 #include "QVDBManager/TransactionContext.h"
 
+#include "Personalize/PersonalizeRecords.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -35,6 +37,13 @@ struct DBContentError : std::exception {
     QByteArray text;
     DBContentError(QString d, int c) : domain(std::move(d)), code(c), text(domain.toUtf8()) {}
     const char* what() const noexcept override { return text.constData(); }
+};
+
+// A stored document as the file-name proposer takes it, and the folder whose naming rules it
+// belongs to; either may be absent.
+struct DocumentNamingInfo {
+    std::optional<Personalize::DocumentInfo> document;
+    std::optional<QString> folderId;
 };
 
 // What the registration needs to know of the files on disk, read before the transaction begins.
@@ -128,6 +137,9 @@ public:
                             const std::optional<ContentFileAttributes>& mainFacts);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
+    // The document description and folder of a plain document that recognition found title or
+    // date candidates on; both absent for any other content. Never throws.
+    static DocumentNamingInfo getDocumentInfo(const QString& contentId);
     // Records the application the content was sent to ("reserveText1") unless it holds it already;
     // the saved changes, empty when nothing changed. Throws DBContentError: 12 for an identifier
     // that names no content, 27 when the store fails.
