@@ -600,6 +600,7 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
         result->_searchablePDFFilePath = replaced;
         if (error != ActErr_OK) addOcrErrorInfo(info, QStringLiteral("Searchable PDF replace failed!"));
     }
+    setGeneratedTitle(info, *result);
     if (info._contentType == QVContentType::recepit)
         if (const auto type = numberAt(*reply, "RECEIPTTYPE"))
             result->_metaDataInfo.insert(QStringLiteral("RECEIPTTYPE"), qint64(*type));
