@@ -7,8 +7,6 @@
 #include "ScannedPdf.h"
 #include "StoreKeywordSearch.h"
 
-#include "EngineStrings.h"
-
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
@@ -32,18 +30,6 @@ using qv::testing::waitUntil;
 namespace {
 
 constexpr int kWaitMs = 120000;
-
-// One page as the scanner's JPEG.
-bool writeScannedJpeg(const QString& path, const std::vector<std::string>& lines) {
-    qv::pagegen::PageLayout layout;
-    layout.dpi = 200;
-    layout.widthPx = 1654;
-    layout.heightPx = 2339;
-    layout.fontPt = 16;
-    layout.givenLines = lines;
-    const std::optional<qv::pagegen::Page> page = qv::pagegen::render(layout);
-    return page && qv::pagegen::writeJpeg(*page, QFile::encodeName(path).toStdString());
-}
 
 // The store's own search on the user's files.
 QStringList searchByKeyword(const UserHome& user, const QString& keyword) {
@@ -83,31 +69,25 @@ protected:
 
     using Document = std::vector<std::vector<std::string>>; // the lines of each page
 
-    // The scan daemon hands over each document as one PDF with the profile's settings of the kind
-    // (1 document, 2 business card, 3 receipt).
-    void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents,
-                   int contentType = 1) {
-        const char* group = contentType == 2   ? "Card Settings"
-                            : contentType == 3 ? "Receipt Settings"
-                                               : "Document Settings";
+    // The scan daemon hands over each document as one PDF with the profile's document settings.
+    void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
-        ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{group, documentSettings}}, qv::plist::Format::Xml));
+        ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
+                                          qv::plist::Format::Xml));
         QVariantList messages;
         for (size_t n = 0; n < documents.size(); ++n) {
             const int pages = int(documents[n].size());
             const QString resultInfo = work + QStringLiteral("/ContentInfo%1.plist").arg(n);
             ASSERT_TRUE(
                 qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", pages}}, qv::plist::Format::Xml));
-            // Cards and receipts come as one JPEG page each.
-            const bool jpeg = contentType != 1;
-            const QString pdf = work + QStringLiteral("/page%1.%2").arg(n + 1).arg(jpeg ? "jpg" : "pdf");
-            ASSERT_TRUE(jpeg ? writeScannedJpeg(pdf, documents[n].front()) : writeScannedPdf(pdf, documents[n]));
+            const QString pdf = work + QStringLiteral("/page%1.pdf").arg(n + 1);
+            ASSERT_TRUE(writeScannedPdf(pdf, documents[n]));
             messages << QVariantMap{
                 {"ACTION", "SCAN"},
                 {"ScanID", "R1"},
-                {"ContentType", contentType},
-                {"ScanFormat", contentType == 1 ? 1 : 2},
+                {"ContentType", 1},
+                {"ScanFormat", 1},
                 {"Title", QStringLiteral("Recognised scan %1").arg(n + 1)},
                 {"SaveFolderPath", home},
                 {"ProfileSetting", profile},
@@ -135,8 +115,8 @@ protected:
 
     // Scans the documents, waits until every content's recognition has ended and ends the engine
     // the ordinary way.
-    void scan(const QVariantMap& documentSettings, const std::vector<Document>& documents, int contentType = 1) {
-        startScan(documentSettings, documents, contentType);
+    void scan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
+        startScan(documentSettings, documents);
         if (HasFatalFailure()) return;
         const qsizetype count = qsizetype(documents.size());
         ASSERT_TRUE(waitUntil([&] { return finished().size() >= count && runEnded(); }, kWaitMs));
