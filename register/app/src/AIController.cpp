@@ -207,4 +207,22 @@ std::optional<QStringList> AIController::getProposedFileNames(const QString& fol
     return names;
 }
 
+bool AIController::updateReceiptMetaInfo(const std::shared_ptr<crh::Receipt>& receiptBefore,
+                                         const std::shared_ptr<crh::Receipt>& receiptAfter,
+                                         int32_t countryId) {
+    QVLOG_INFO("AIController.updateReceiptMetaInfo begin");
+    const bool learned = m_suggestion.UpdateReceiptMetaInfo(receiptBefore, receiptAfter, countryId);
+    QVLOG_INFO("AIController.updateReceiptMetaInfo end");
+    return learned;
+}
+
+bool AIController::addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>& cardBefore,
+                                       const std::shared_ptr<crh::BusinessCard>& cardAfter, int32_t) {
+    // The library learns card corrections without the region.
+    QVLOG_INFO("AIController.addCardModifiedInfo begin");
+    const bool learned = m_suggestion.AddCardModifiedInfo(cardBefore, cardAfter);
+    QVLOG_INFO("AIController.addCardModifiedInfo end");
+    return learned;
+}
+
 } // namespace qv::reg

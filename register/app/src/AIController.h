@@ -3,6 +3,7 @@
 // The search assistant's controller: made on first use, which opens the assistant's full-text
 // database; initSuccess() tells whether that worked.
 
+#include "CardReceiptHints/Suggestion.h"
 #include "Personalize/PersonalizeRecords.h"
 
 #include <QString>
@@ -51,10 +52,18 @@ public:
     // ---- the file-name proposer, whose rules are kept per folder ----
     // Learns how the document's title was made from its page; the number of rules the folder
     // holds afterwards, none when the proposer failed (logged).
-    std::optional<int64_t> analyzeFileNames(const QString& folderId, const Personalize::DocumentInfo& document);
+    std::optional<int64_t> analyzeFileNames(const QString& folderId,
+                                            const Personalize::DocumentInfo& document);
     // Names the folder's rules propose for the document, best first; none when the proposer failed.
     std::optional<QStringList> getProposedFileNames(const QString& folderId,
                                                     const Personalize::DocumentInfo& docInfo);
+
+    // ---- the card and receipt hints library ----
+    // Records a user's correction of a receipt or business card; whether it was learned.
+    bool updateReceiptMetaInfo(const std::shared_ptr<crh::Receipt>& receiptBefore,
+                               const std::shared_ptr<crh::Receipt>& receiptAfter, int32_t countryId);
+    bool addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>& cardBefore,
+                             const std::shared_ptr<crh::BusinessCard>& cardAfter, int32_t countryId);
 
 private:
     AIController();
@@ -62,6 +71,7 @@ private:
     bool storeLearningText(const char* operation, const std::optional<QString>& contentID,
                            const std::optional<QString>& text, int64_t languageCode, bool replace);
     sqlite3* db_ = nullptr;
+    crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };
 

@@ -437,20 +437,21 @@ protected:
     void prepareLibrary() override {
         const auto& document = first("Document", 1);
         const QString row = rowOf(document.objectId);
-        ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET language = 1, dpi = 300 WHERE Z_PK = " + row +
-                                                  "; INSERT INTO ExtractedDateInfo(Z_ENT, year, month, day, "
-                                                  "rectTop, rectBottom, rectLeft, rectRight, score, content) "
-                                                  "VALUES('ExtractedDateInfo', 2021, 3, 4, 400, 440, 500, "
-                                                  "900, 3, " +
-                                                  row + ")"}),
-                  0);
+        ASSERT_EQ(
+            run("sqlite3", {user.store, "UPDATE Content SET language = 1, dpi = 300 WHERE Z_PK = " + row +
+                                            "; INSERT INTO ExtractedDateInfo(Z_ENT, year, month, day, "
+                                            "rectTop, rectBottom, rectLeft, rectRight, score, content) "
+                                            "VALUES('ExtractedDateInfo', 2021, 3, 4, 400, 440, 500, "
+                                            "900, 3, " +
+                                            row + ")"}),
+            0);
         const QStringList folder = sql("SELECT f.folderId FROM Content c JOIN Folder f ON f.Z_PK = "
                                        "c.contentFolder WHERE c.Z_PK = " +
                                        row);
         ASSERT_EQ(folder.size(), 1);
         folderId = folder.first();
-        const QString ocrFolder = user.suite + "/Managed/Content/OcrResultInfo/" + document.contentId.left(2) +
-                                  "/" + document.contentId;
+        const QString ocrFolder = user.suite + "/Managed/Content/OcrResultInfo/" +
+                                  document.contentId.left(2) + "/" + document.contentId;
         ASSERT_TRUE(QDir().mkpath(ocrFolder));
         ASSERT_TRUE(PersonalizeTest::WriteOcrFile((ocrFolder + "/FirstPageOcrResult.tsv").toStdString(),
                                                   {{U"Page 1", {100, 3000, 300, 3030}},
@@ -488,4 +489,70 @@ TEST_F(FileNameLearning, ATitleTheUserGivesADocumentTeachesItsFolderHowNamesAreM
     EXPECT_TRUE(text.contains("%Document%_%Date")) << text.toStdString();
     EXPECT_EQ(QDir(user.suite + "/Personalize/RuleData").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{folderId});
+}
+
+namespace {
+
+// A card with its region and a receipt with its recognition language, as recognition leaves them.
+class CorrectionLearning : public StoredContentRequests {
+protected:
+    QString learning = user.suite + "/Managed/LightLearning";
+    void prepareLibrary() override {
+        const QString card = rowOf(first("BusinessCard", 2).objectId);
+        const QString receipt = rowOf(first("Receipt", 1).objectId);
+        ASSERT_EQ(
+            run("sqlite3", {user.store, "INSERT INTO Region(Z_ENT, optionID, value) VALUES('Region', "
+                                        "'0x0409', 'United States'); UPDATE Content SET region = "
+                                        "last_insert_rowid(), company = 'Exampel Works' WHERE Z_PK = " +
+                                            card +
+                                            "; UPDATE Content SET ocrLanguage = '1001', "
+                                            "receiptPhoneNumber = '555-0100' WHERE Z_PK = " +
+                                            receipt + "; UPDATE Content SET processStatus = 2147483648"}),
+            0);
+    }
+    static QVariantMap edit(const char* session, const QString& id, const QVariantMap& kinds, int source) {
+        return request(
+            "ACTION_FILE_METADATA_EDIT", session,
+            {{"METAIDS", QStringList{id}}, {"METAINFOKIND", kinds}, {"METAINFO_RESULT_SOURCE", source}});
+    }
+    // Every file below the library's learning folder, with its size.
+    QStringList learned() const {
+        QStringList out;
+        QDirIterator it(learning, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            out << it.filePath().mid(learning.size()) + ":" + QString::number(it.fileInfo().size());
+        }
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(CorrectionLearning, OnlyCorrectionsTheUserTypedTeachTheCardAndReceiptHints) {
+    const auto& card = first("BusinessCard", 2);
+    const auto& receipt = first("Receipt", 1);
+    const QVariantMap company{{"BusinessCard", QVariantMap{{"company", "Example Works"}}}};
+    // Values the recognition proposed and a memo that is no learned field teach nothing.
+    auto proposed =
+        home({edit("proposed", card.objectId, company, 1),
+              edit("memo", card.objectId, {{"BusinessCard", QVariantMap{{"memo", "met at the fair"}}}}, 0)});
+    for (const char* session : {"proposed", "memo"})
+        EXPECT_EQ(replyOf(*proposed, session).value("ERROR_CODE").toLongLong(), 0) << session;
+    EXPECT_EQ(learned(), QStringList{});
+
+    auto typed = home(
+        {edit("card", card.objectId, {{"BusinessCard", QVariantMap{{"company", "Example Works Ltd"}}}}, 0),
+         edit("receipt", receipt.objectId,
+              {{"Receipt", QVariantMap{{"vendor", "Corner Shop"}, {"IsUsingOptionNameKey", true}}}}, 0)});
+    for (const char* session : {"card", "receipt"})
+        EXPECT_EQ(replyOf(*typed, session).value("ERROR_CODE").toLongLong(), 0) << session;
+    const QStringList files = learned();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
+        return f.startsWith("/CardDic/");
+    })) << files.join(' ').toStdString();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
+        return f.startsWith("/ReceiptDic/");
+    })) << files.join(' ').toStdString();
 }

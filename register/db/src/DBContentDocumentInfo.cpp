@@ -19,8 +19,8 @@ namespace {
 
 constexpr int64_t kDocTypeDocument = 1;
 
-Personalize::Position positionOf(const ManagedObject& o, const char* top, const char* bottom, const char* left,
-                                 const char* right) {
+Personalize::Position positionOf(const ManagedObject& o, const char* top, const char* bottom,
+                                 const char* left, const char* right) {
     return {o.integerValue(QLatin1String(top)), o.integerValue(QLatin1String(bottom)),
             o.integerValue(QLatin1String(left)), o.integerValue(QLatin1String(right))};
 }
@@ -38,8 +38,8 @@ DocumentNamingInfo DBContentHandle::getDocumentInfo(const QString& contentId) {
     try {
         out = stack->syncSearchForUI([&](ObjectContext& c) {
             DocumentNamingInfo found;
-            const auto rows = c.fetchObjects<QVContentMO>(
-                FetchRequest::forClass<QVContentMO>(Predicate::equal(QStringLiteral("contentId"), contentId)));
+            const auto rows = c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
+                Predicate::equal(QStringLiteral("contentId"), contentId)));
             if (rows.empty() || rows.front()->docType() != kDocTypeDocument) return found;
             const QVContentMO& content = *rows.front();
             const auto titles = content.objects(QStringLiteral("extractedTitleInfos"));
@@ -63,11 +63,11 @@ DocumentNamingInfo DBContentHandle::getDocumentInfo(const QString& contentId) {
             }
             for (const ObjectPtr& d : dates) {
                 if (!d) continue;
-                document.extractedDates.append({d->integerValue(QStringLiteral("year")),
-                                                d->integerValue(QStringLiteral("month")),
-                                                d->integerValue(QStringLiteral("day")),
-                                                positionOf(*d, "rectTop", "rectBottom", "rectLeft", "rectRight"),
-                                                d->integerValue(QStringLiteral("score"))});
+                document.extractedDates.append(
+                    {d->integerValue(QStringLiteral("year")), d->integerValue(QStringLiteral("month")),
+                     d->integerValue(QStringLiteral("day")),
+                     positionOf(*d, "rectTop", "rectBottom", "rectLeft", "rectRight"),
+                     d->integerValue(QStringLiteral("score"))});
             }
             if (const ObjectPtr scan = content.object(QStringLiteral("scanInfo"))) {
                 const QDateTime created = scan->value(QStringLiteral("createDate")).toDateTime();
@@ -77,8 +77,8 @@ DocumentNamingInfo DBContentHandle::getDocumentInfo(const QString& contentId) {
                 }
             }
             if (!id.isEmpty() && !title.isNull()) {
-                document.ocrBinaryFilePath =
-                    FileUtility::getOcrResultInfoManagedFolderPath(id) + QStringLiteral("/FirstPageOcrResult.tsv");
+                document.ocrBinaryFilePath = FileUtility::getOcrResultInfoManagedFolderPath(id) +
+                                             QStringLiteral("/FirstPageOcrResult.tsv");
                 found.document = document;
             }
             if (const auto folder = content.contentFolder()) {

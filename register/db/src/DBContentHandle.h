@@ -12,6 +12,8 @@
 
 #include "QVDBManager/TransactionContext.h"
 
+#include "CardReceiptHints/CardRecords.h"
+#include "CardReceiptHints/Receipt.h"
 #include "Personalize/PersonalizeRecords.h"
 
 #include <QDateTime>
@@ -140,6 +142,13 @@ public:
     // The document description and folder of a plain document that recognition found title or
     // date candidates on; both absent for any other content. Never throws.
     static DocumentNamingInfo getDocumentInfo(const QString& contentId);
+    // A stored business card with its region option id, and a stored receipt with its OCR
+    // language, as detached records of the card and receipt hints library; absent for any other
+    // object. Never throw.
+    static std::pair<std::shared_ptr<crh::BusinessCard>, std::optional<QString>>
+    getCardInfo(const QString& objID);
+    static std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>
+    getReceiptInfo(const QString& objID);
     // Records the application the content was sent to ("reserveText1") unless it holds it already;
     // the saved changes, empty when nothing changed. Throws DBContentError: 12 for an identifier
     // that names no content, 27 when the store fails.

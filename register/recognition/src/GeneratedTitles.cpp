@@ -84,7 +84,8 @@ QString walk(QString rest, const std::vector<Token>& tokens, QString* fieldsText
             }
         if (!match) {
             // A character outside the basic plane moves whole.
-            const qsizetype n = rest.size() > 1 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate() ? 2 : 1;
+            const qsizetype n =
+                rest.size() > 1 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate() ? 2 : 1;
             out += rest.left(n);
             rest.remove(0, n);
             continue;
@@ -131,7 +132,8 @@ QString createFileNameForReceipt(const QString& format, const TitleContext& cont
     return finish(title);
 }
 
-QString createFileNameForBusinessCard(const QString& format, const TitleContext& context, const QVariantMap& m) {
+QString createFileNameForBusinessCard(const QString& format, const TitleContext& context,
+                                      const QVariantMap& m) {
     const std::vector<Token> tokens{
         {"Company", [&] { return itemOrLabel(m, 1, "title_part_Company"); }},
         {"Name", [&] { return itemOrLabel(m, 4, "title_part_Name"); }},

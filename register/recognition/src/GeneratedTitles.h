@@ -24,7 +24,8 @@ struct TitleContext {
 };
 
 // `metaData` maps the decimal item number ("1" ... "24") to the recognised text.
-QString createFileNameForReceipt(const QString& format, const TitleContext& context, const QVariantMap& metaData);
+QString createFileNameForReceipt(const QString& format, const TitleContext& context,
+                                 const QVariantMap& metaData);
 QString createFileNameForBusinessCard(const QString& format, const TitleContext& context,
                                       const QVariantMap& metaData);
 // yyyyMMdd of the receipt date (today when it is missing or does not read), "_", the vendor.

@@ -87,7 +87,8 @@ public:
     static std::optional<ExtractResult> extractTheOCRResultData(OCRInfo& ocrInfo, const QByteArray& data);
     // A receipt's or business card's title from the custom file-name format of its scan settings,
     // when their group asks for one ("Get Title" 1); none otherwise.
-    static std::optional<QString> createTitleForExtractResult(const OCRInfo& ocrInfo, const ExtractResult& result);
+    static std::optional<QString> createTitleForExtractResult(const OCRInfo& ocrInfo,
+                                                              const ExtractResult& result);
     // The title a finished receipt or business card takes, into the result's `_titleString`; nothing
     // when its settings keep the recognised title ("Title Ressult").
     static void setGeneratedTitle(const OCRInfo& ocrInfo, ExtractResult& result);

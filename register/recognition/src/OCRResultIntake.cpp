@@ -3,8 +3,8 @@
 
 #include "OCRControllerPro.h"
 
-#include "DBContentHandle.h"
 #include "DBCancelController.h"
+#include "DBContentHandle.h"
 #include "DBController.h"
 #include "FileNames.h"
 #include "GeneratedTitles.h"
@@ -78,9 +78,11 @@ bool isNumberOne(const QVariant& v) {
 // folder (numbered when the name is taken) and the record follows in the same file-journal change,
 // so a refused store update gives every file its old name back.
 // The renamed first file; none when the content kept its name.
-std::optional<QString> renameToRecognisedTitle(const QString& contentID, const QString& title, bool fromManager) {
+std::optional<QString> renameToRecognisedTitle(const QString& contentID, const QString& title,
+                                               bool fromManager) {
     if (!checkFileNameValid(title)) {
-        QVLOG_WARN(fromManager ? "Manager共存の場合、名刺とレシートの新しいタイトルは特殊文字があります、タイトル変更しません"
+        QVLOG_WARN(fromManager ? "Manager共存の場合、名刺とレシートの新しいタイトルは特殊文字があります、タイ"
+                                 "トル変更しません"
                                : "ocr認識のタイトルは特殊文字があります、タイトル変更しません");
         return std::nullopt;
     }
@@ -98,8 +100,10 @@ std::optional<QString> renameToRecognisedTitle(const QString& contentID, const Q
         QVLOG_ERROR("recognised title of %s not stored: %d", qUtf8Printable(contentID), int(code));
         return std::nullopt;
     }
-    if (plan.currentObjIDOldFilePaths.isEmpty() || plan.currentObjIDNewFileNames.isEmpty()) return std::nullopt;
-    return QFileInfo(plan.currentObjIDOldFilePaths.first()).path() + u'/' + plan.currentObjIDNewFileNames.first();
+    if (plan.currentObjIDOldFilePaths.isEmpty() || plan.currentObjIDNewFileNames.isEmpty())
+        return std::nullopt;
+    return QFileInfo(plan.currentObjIDOldFilePaths.first()).path() + u'/' +
+           plan.currentObjIDNewFileNames.first();
 }
 
 } // namespace
@@ -113,11 +117,12 @@ std::optional<QString> OCRControllerPro::createTitleForExtractResult(const OCRIn
     if (settings.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const bool receipt = result._contentType == int64_t(QVContentType::recepit);
     if (!receipt && result._contentType != int64_t(QVContentType::Card)) return std::nullopt;
-    const QVariant group =
-        settings.toMap().value(receipt ? QStringLiteral("Receipt Settings") : QStringLiteral("Card Settings"));
+    const QVariant group = settings.toMap().value(receipt ? QStringLiteral("Receipt Settings")
+                                                          : QStringLiteral("Card Settings"));
     if (group.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const QVariant format = group.toMap().value(QStringLiteral("TypFNCustomFormat"));
-    if (!isNumberOne(group.toMap().value(QStringLiteral("Get Title"))) || format.typeId() != QMetaType::QString)
+    if (!isNumberOne(group.toMap().value(QStringLiteral("Get Title"))) ||
+        format.typeId() != QMetaType::QString)
         return std::nullopt;
     TitleContext context;
     context.scanDate = ocrInfo._scanDate;
@@ -228,7 +233,8 @@ std::optional<QVariantMap> OCRControllerPro::saveOCRResultDataToDB(ExtractResult
         QVLOG_WARN("Manager共存の場合、文書と写真のタイトルはファイル名を使う、変更しない");
     } else if (!OCRResult._titleString.isEmpty() && ocrInfo._ocrSource == OCRSource::FromScan &&
                !DBController::getExtAppPathByContentID(contentID)) {
-        const auto renamed = renameToRecognisedTitle(contentID, OCRResult._titleString, ocrInfo._isFromManager);
+        const auto renamed =
+            renameToRecognisedTitle(contentID, OCRResult._titleString, ocrInfo._isFromManager);
         if (renamed && ocrInfo._isNeedAIOCRAfterReg && !OCRResult._searchablePDFFilePath.isEmpty())
             OCRResult._searchablePDFFilePath = *renamed;
     }
