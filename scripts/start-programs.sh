@@ -173,6 +173,22 @@ wait_registered() {
   return 1
 }
 
+# A program that ended before it joined the bus: each one is named with its exit status. Both quit at
+# once when this user's suite already runs (an earlier run with --keep, say), so that is said too.
+ended_at_once() {
+  local entry pid name status ended=()
+  for entry in "${pids[@]}"; do
+    pid="${entry%%:*}"
+    name="${entry#*:}"
+    kill -0 "$pid" 2>/dev/null && continue
+    wait "$pid" 2>/dev/null
+    status=$?
+    ended+=("$name (exit status $status)")
+  done
+  ((${#ended[@]})) || return 0
+  fail "$(printf '%s, ' "${ended[@]}" | sed 's/, $//') ended before joining the bus. If the suite already runs for this user (a run with --keep leaves it running), end that run first."
+}
+
 start QvhRegister
 start QvhResident
 engine_pid="${pids[0]%%:*}"
@@ -187,6 +203,7 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$bin/QuvindraDazuMain" ]]; th
     start QuvindraDazuMain
   else
     keep_logs=1
+    ended_at_once
     fail "the registration engine and the scan daemon did not join the bus within $start_bound s."
   fi
 fi
@@ -195,6 +212,7 @@ if ((scanner == 0)); then
   wait_for_log QvhResident "no-device mode's scanner .* is connected" "$start_bound" "$resident_pid" ||
     {
       keep_logs=1
+      ended_at_once
       fail "the scan daemon did not connect its no-device scanner within $start_bound s."
     }
   echo "Scanning the pages of $pages."

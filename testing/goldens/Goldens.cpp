@@ -1,5 +1,7 @@
 #include "qv/testing/Goldens.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -65,6 +67,12 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
                             << expected.width() << "x" << expected.height();
     EXPECT_TRUE(c.passes()) << name << ": " << c.differing << " of " << c.total
                             << " pixels differ by more than " << kGoldenChannelLevels << " levels";
+}
+
+void useGoldenFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }
 
 VirtualDisplay& VirtualDisplay::shared() {

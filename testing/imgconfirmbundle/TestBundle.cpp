@@ -6,6 +6,7 @@
 //   nibfail      LoadNib answers NO          noview      GetMainView gives no view
 //   required     answers only the required calls (no optional one)
 //   post=R:M     posts the return notification {"RtnCode": R, "Modified": M} at the first activation
+//   postN=R:M    the same for a launch with the flag N only (before post)
 //   close        closes the host window at the first activation (the end of its work)
 
 #include "viewers/imgconfirm/QVMCImgConfirmDelegate.h"
@@ -74,7 +75,10 @@ public:
                    .arg(window->height()));
         window_ = window;
     }
-    void setLaunchFlg(int32_t flag) override { record(QStringLiteral("setLaunchFlg %1").arg(flag)); }
+    void setLaunchFlg(int32_t flag) override {
+        record(QStringLiteral("setLaunchFlg %1").arg(flag));
+        flag_ = flag;
+    }
     void setOCRLangId(int32_t lang, int32_t mode, bool sse2) override {
         record(QStringLiteral("setOCRLangId %1 %2 %3").arg(lang).arg(mode).arg(sse2 ? 1 : 0));
     }
@@ -82,7 +86,9 @@ public:
         record(QStringLiteral("MainWindowBecomeFirstResponds"));
         if (activated_) return;
         activated_ = true;
-        if (const QString post = modeValue(QStringLiteral("post")); !post.isEmpty()) {
+        QString post = modeValue(QStringLiteral("post%1").arg(flag_));
+        if (post.isEmpty()) post = modeValue(QStringLiteral("post"));
+        if (!post.isEmpty()) {
             const QStringList codes = post.split(u':');
             QTimer::singleShot(0, [codes] {
                 qv::NotificationCenter::defaultCenter().post(
@@ -103,6 +109,7 @@ public:
 
 private:
     bool activated_ = false;
+    int32_t flag_ = 0;
     QWidget* window_ = nullptr;
 };
 

@@ -344,9 +344,15 @@ bool QVScanController::logMode() {
 }
 
 void QVScanController::deviceChange(bool connected, device::QVUSBDriver* driver) {
-    auto handle = [this, connected, driver] {
+    // The notification client resets a removed driver's location once the notice returns; the
+    // removal is handled at the location it had.
+    const uint32_t location = driver ? driver->LocationID() : 0;
+    auto handle = [this, connected, driver, location] {
         if (!m_connection) return;
-        m_connection->deviceChange(connected, driver);
+        if (connected)
+            m_connection->deviceChange(true, driver);
+        else
+            m_connection->deviceRemovedAt(driver, location);
         device::QVDevCtl* active = m_connection->active();
         if (active) m_ucHardWareType = m_connection->hardwareType();
         // The scan run takes the device object that the connection opened last.

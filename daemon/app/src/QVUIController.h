@@ -485,6 +485,8 @@ public:
     int64_t requestAndGetAuthInfoByWifi(const QString& serial, const QVariantMap& deviceInfo, int actionType);
     void cancelGetAuthInfoThread();
     bool isREDAuthWindowOpened() const { return m_bREDAuthWindowOpened.load(); }
+    // Marks the authorisation window open or closed without a request (the test build's controls).
+    void setREDAuthWindowOpenedForTest(bool open) { m_bREDAuthWindowOpened = open; }
     bool isUIDeviceConnected() const { return m_isUIDeviceConnected.load(); }
     // The PDF password window waits for the user.
     bool isPDFPasswordWindowOpen() const { return m_bPdfPasswordWndOpen.load(); }

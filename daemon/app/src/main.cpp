@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
             }
             delegate.requestTerminate();
         });
+        if (usb.attachTestControls) usb.attachTestControls(delegate.uiController());
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         rc = app.exec();
+        if (usb.attachTestControls) usb.attachTestControls(nullptr);
         delegate.applicationWillTerminate();
     }
     WriteTraceLog();

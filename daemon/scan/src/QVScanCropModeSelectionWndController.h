@@ -52,6 +52,8 @@ public:
         return false;
     }
     virtual void setLastResult(uint32_t code) { (void)code; }
+    // A result that may be negative (a combine failure kept as reported).
+    virtual void setLastResultCode(int64_t code) { setLastResult(uint32_t(code)); }
     // The session's error path (the internal "OcurError").
     virtual void postOcurError() {}
     // The steps after Finish or the keep answer, run off the main thread.

@@ -5,6 +5,7 @@
 #include "Contracts.h"
 #include "CropInfoPlist.h"
 #include "CropSettings.h"
+#include "ImageConfirmation.h"
 #include "InternalEvents.h"
 #include "OCRLanguages.h"
 #include "PerformanceRecords.h"
@@ -299,7 +300,27 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             qv::appevents::Delivery::MainThread, &error);
         if (!installed)
             QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
+        if (!qv::appevents::installHandler(
+                qv::appevents::fourCharCode("QVTC"), qv::appevents::fourCharCode("QUIT"),
+                [this](const qv::appevents::Event& e) { return onImageConfirmQuitEvent(e); },
+                qv::appevents::Delivery::MainThread, &error))
+            QVLOG_WARN("the image-confirmation program's results are not received: %s",
+                       qUtf8Printable(error));
     }
+    // The overhead scanner's stop button, its page-turn wait and the end of a combine of crop files.
+    const std::pair<const char*, std::function<void(const Notification&)>> overhead[] = {
+        {"Osprey stop button click", [this](const Notification&) { doOspreyStopButtonClick(); }},
+        {"Osprey class1 animation start", [this](const Notification&) { class1WaitStart(); }},
+        {"Osprey Finish Combine Files",
+         [this](const Notification& n) {
+             imageConfirmation().finishImageCombine(n.userInfo.isEmpty() ? nullptr : &n.userInfo);
+         }},
+    };
+    for (const auto& [name, step] : overhead)
+        m_panelObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+            QLatin1String(name), nullptr, [step, alive = std::weak_ptr<int>(m_alive)](const Notification& n) {
+                if (alive.lock()) step(n);
+            }));
     // Help pages name the model of the scanner last connected.
     setHelpDeviceType([config = m_config] {
         const QVariant type = config ? config->lastConnectDeviceValue(kDevDeviceType) : QVariant();
@@ -314,9 +335,12 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     : QVScanRun(controller, ui, xpc, config, Hooks()) {}
 
 QVScanRun::~QVScanRun() {
-    if (m_hooks.serveAppEvents)
+    if (m_hooks.serveAppEvents) {
         qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
                                      qv::appevents::fourCharCode("qvid"));
+        qv::appevents::removeHandler(qv::appevents::fourCharCode("QVTC"),
+                                     qv::appevents::fourCharCode("QUIT"));
+    }
     NotificationCenter::defaultCenter().removeObserver(m_errorObserver);
     for (uint64_t token : m_panelObservers)
         NotificationCenter::defaultCenter().removeObserver(token);
@@ -1021,9 +1045,9 @@ int64_t QVScanRun::cancelScan() {
             QVLOG_ERROR("the cancel of the scan could not be queued.");
         return 0;
     }
-    if (m_ui.m_MonitorStatus == 7 && m_device) {
+    if (device::QVDevCtl* device = runDevice(); m_ui.m_MonitorStatus == 7 && device) {
         m_bScanCanceled = true;
-        return m_device->StopScan();
+        return device->StopScan();
     }
     return 0;
 }
@@ -1154,7 +1178,48 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         const int status = a.value(QStringLiteral("ENDSTATUS")).toInt();
         if (status != 0) m_hooks.onError(status, 0);
         QVLOG_NOTICE("crop results of %d sheets received.", int(m_cropInfoPaths.size()));
+        // Only the overhead scanner's pages are cut and checked after the scan.
+        if (status == 0 && !m_cropInfoPaths.isEmpty() && isOverheadGroup(m_ctl.m_ucHardWareType))
+            openCropWnd();
     }
+}
+
+QVariantMap QVScanRun::onImageConfirmQuitEvent(const qv::appevents::Event& e) {
+    // Only the program this run started reports its results.
+    if (e.senderPid <= 0 || qint64(e.senderPid) != imageConfirmProcess()) {
+        QVLOG_ERROR("ignored an image-confirmation result from process %d.", int(e.senderPid));
+        return {};
+    }
+    const QVariant data = e.parameters.value(QStringLiteral("QVPa"));
+    if (!data.isValid()) {
+        QVLOG_WARN("descriptor is nil.");
+        return {};
+    }
+    const std::optional<QVariantMap> root =
+        qv::plist::unarchiveRecord(data.toByteArray(), {QStringLiteral("NSDictionary")});
+    if (!root) {
+        QVLOG_WARN("unCodeDesc is nil.");
+        return {};
+    }
+    const QVariantMap results = root->value(QStringLiteral("EncodeKey")).toMap();
+    setCropErrorCode(results.value(QStringLiteral("RtnCode")).toLongLong());
+    setCropModifiedStatus(results.value(QStringLiteral("Modified")).toInt());
+    return {{QStringLiteral("QVPa"),
+             qv::plist::archiveRecord(
+                 QStringLiteral("NSDictionary"),
+                 {{QStringLiteral("EncodeKey"), QVariantMap{{QStringLiteral("REPLY_CODE"), 1}}}})}};
+}
+
+device::QVDevCtl* QVScanRun::runDevice() const {
+    // A scanner released and opened again (a sleep, an unplug) has a new device object: the one
+    // the scan started with is gone.
+    return m_device && m_device == m_ctl.activeDevice() ? m_device : nullptr;
+}
+
+void QVScanRun::endOverheadBatch() {
+    device::QVDevCtl* device = runDevice();
+    if (device && device->DeviceOpened()) lockedBatch(device, false);
+    m_bNeedSendEndJob = false;
 }
 
 int registerErrorCode(int engineCode) {
@@ -1231,9 +1296,9 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
         if (!m_bDoBatchStarting) return;
         m_bDoBatchStarting = false;
         const int hw = m_ctl.m_ucHardWareType;
-        if (m_device && m_device->DeviceOpened() &&
-            (isCurlewGroup(hw) || (m_bNeedSendEndJob && isJobGroup(hw))))
-            lockedBatch(m_device, false);
+        device::QVDevCtl* device = runDevice();
+        if (device && device->DeviceOpened() && (isCurlewGroup(hw) || (m_bNeedSendEndJob && isJobGroup(hw))))
+            lockedBatch(device, false);
         m_bNeedSendEndJob = false;
     };
     if (cancelled == 0) endJob();

@@ -41,6 +41,10 @@ class QVXPCController;
 class QVMonitorConfig;
 } // namespace qv::resident
 
+namespace qv::appevents {
+struct Event;
+}
+
 namespace qv::resident::scan {
 
 class QVErrorMessageWndController;
@@ -49,6 +53,7 @@ class QVScanWndControllerBracken;
 class QVWaitForMacOCRWndController;
 class QVMultiFeedWndController;
 class QVScanCropModeSelectionWndController;
+class QVImageConfirmation;
 
 // Numbered errors of the start steps (shown by the scan error window).
 enum ScanRunError : int {
@@ -152,6 +157,8 @@ public:
         std::function<void(const QString& folder)> revealFolder;
         // The running local web service (default: looked up among the user's processes), 0 = none.
         std::function<pid_t()> webServicePid;
+        // The image-confirmation program (empty: QVImgConfirm beside this program).
+        QString imgConfirmProgram;
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -298,6 +305,22 @@ public:
     QVMultiFeedWndController* multiFeedWindow() const;
     QVScanCropModeSelectionWndController* cropModeSelectionWindow() const;
 
+    // ---- the image confirmation after a multi-crop or book scan (main thread)
+    // 1 the crop-mode selection, 2 the program in multi-crop mode, 3 in book mode, 0 none.
+    int getImageHandleMethodBySettings() const;
+    // The crop step once the server has reported the crop results of the scan.
+    void openCropWnd();
+    // The running image-confirmation program's process, 0 when none runs.
+    qint64 imageConfirmProcess() const;
+    // What the program reported as it quit ("RtnCode", "Modified").
+    void setCropErrorCode(int64_t code);
+    void setCropModifiedStatus(int status);
+    // The overhead scanner's stop button and the start of its page-turn wait.
+    void doOspreyStopButtonClick();
+    void class1WaitStart();
+    QVImageConfirmation& imageConfirmation();
+    bool ospreyStopButtonClicked() const { return m_bOspreyStopButtonClicked.load(); }
+
 private:
     void startFailure(uint32_t code);
     void errorExit(int error, uint32_t deviceError);
@@ -356,6 +379,12 @@ private:
     bool isNessesaryCheckLangPackage();
     bool checkLanguageOfType(int type);
     void installHandlers();
+    // Ends the overhead scanner's job and batch after its last page.
+    void endOverheadBatch();
+    // The scan's device while it is still the controller's active device; null once it was replaced.
+    device::QVDevCtl* runDevice() const;
+    // The image-confirmation program's results as it quits: the reply.
+    QVariantMap onImageConfirmQuitEvent(const qv::appevents::Event& e);
     void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
     void joinStarter();
     // The image-processing server of the run ended by itself: the scan ends as cancelled.
@@ -394,6 +423,7 @@ private:
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;
+    std::atomic<bool> m_bOspreyStopButtonClicked{false}; // read by the page loop
     bool m_bScanCanceled = false;
     bool m_bContinueScan = false;
     // Read by the connection handling's threads.

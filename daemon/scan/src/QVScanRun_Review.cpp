@@ -5,22 +5,26 @@
 #include "QVScanRun.h"
 
 #include "Alerts.h"
+#include "ImageConfirmation.h"
 #include "MultiFeedReview.h"
+#include "QVErrorMessageWndController.h"
 #include "QVMultiFeedWndController.h"
 #include "QVScanController.h"
 #include "QVScanCropModeSelectionWndController.h"
 #include "QVUIController.h"
+#include "ScanModels.h"
+#include "ScanWindows.h"
 
 #include "ConfigKeys.h"
 #include "Contracts.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/device/QVDevCtl.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QProcess>
+#include <QPushButton>
 #include <QThreadPool>
 
 namespace qv::resident::scan {
@@ -102,69 +106,46 @@ public:
     }
     void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }
 
-    // Starts the image-check program as a child with the lists, the confirm type, the OCR language,
-    // the OCR open mode and the processor flag; when it has ended, the confirmed pages go on.
+    void setLastResultCode(int64_t code) override { r.m_lastQVReturn = code; }
+    // The image-confirmation program, started as a child; its end goes on with the scan.
     bool launchImgConfirm(const QStringList& plists, const QString& confirmType) override {
-        if (plists.isEmpty()) {
-            QVLOG_WARN("arrCropPlist is nil.");
-            return false;
-        }
-        if (m_imgConfirm && m_imgConfirm->state() != QProcess::NotRunning) {
-            QVLOG_WARN("ImgConfirm is Running.");
-            return false;
-        }
-        m_imgConfirm.reset();
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/QVImgConfirm");
-        if (!QFileInfo(program).isExecutable()) {
-            QVLOG_WARN("ImageConfirm.app in not exist.");
-            return false;
-        }
-        const SettingsFileContext settings = r.settingsFileContext();
-        // The processor checks answer as on the platform without SSE2.
-        const QStringList args =
-            plists + QStringList{confirmType, QString::number(settings.langId),
-                                 QString::number(settings.ocrOpenMode), QStringLiteral("0")};
-        m_imgConfirm = std::make_unique<QProcess>();
-        m_imgConfirm->setProcessChannelMode(QProcess::ForwardedChannels);
-        QObject::connect(m_imgConfirm.get(), &QProcess::finished, m_imgConfirm.get(), [this] {
-            r.m_ui.setWindowTypeWhenWindowClose();
-            CropModeSelectionHost* host = this;
-            QThreadPool::globalInstance()->start([host] {
-                host->launchOCRProcessAfterImgConfirm();
-                host->sendCropInfoToQvhImgMonitor();
-                host->sendEndInfoToMonitor(false);
-            });
-        });
-        m_imgConfirm->start(program, args);
-        if (!m_imgConfirm->waitForStarted(5000)) {
-            QVLOG_WARN("Fail to launch ImageConfirm.app.");
-            m_imgConfirm.reset();
-            return false;
-        }
-        r.m_ui.setWindowTypeWhenWindowOpen(13);
-        return true;
+        return m_confirm.launchImgConfirm(plists, confirmType) == 0;
     }
+    QVImageConfirmation& confirmation() { return m_confirm; }
 
 private:
     // Runs `step` on the main thread while the run lives.
     void onMain(std::function<void(QVScanRun&)> step) {
         std::weak_ptr<int> alive = r.m_alive;
         QVScanRun* run = &r;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, run, step = std::move(step)] {
+        if (!mainQueueAsync([alive, run, step = std::move(step)] {
                 if (alive.lock()) step(*run);
-            },
-            Qt::QueuedConnection);
+            }))
+            QVLOG_ERROR("a step of the crop handling could not be queued.");
+    }
+
+    QVImageConfirmation::Launch launchValues() const {
+        const SettingsFileContext settings = r.settingsFileContext();
+        QVImageConfirmation::Launch how;
+        how.program = r.m_hooks.imgConfirmProgram.isEmpty()
+                          ? QCoreApplication::applicationDirPath() + QStringLiteral("/QVImgConfirm")
+                          : r.m_hooks.imgConfirmProgram;
+        how.ocrLanguageId = settings.langId;
+        how.ocrOpenMode = settings.ocrOpenMode;
+        how.hasSSE2 = false; // the processor checks answer as on the platform without SSE2
+        return how;
     }
 
     QVScanRun& r;
-    std::unique_ptr<QProcess> m_imgConfirm;
+    QVImageConfirmation m_confirm{*this, [this] { return launchValues(); },
+                                  [this] { return r.getImageHandleMethodBySettings(); },
+                                  [this] { return r.m_ui.openMultiCropModeSelectionWnd(); }};
 };
 
 class QVScanRun::ReviewHost final : public MultiFeedWindowHost {
 public:
     explicit ReviewHost(QVScanRun& run) : r(run), m_cropHost(run) {}
+    CropHost& cropHost() { return m_cropHost; }
     ~ReviewHost() override {
         delete m_pMultiFeedWnd.data();
         delete m_pCropModeWnd.data();
@@ -268,6 +249,62 @@ bool QVScanRun::openMultiFeedWindow(QVariantList& sheets) {
 std::optional<int64_t> QVScanRun::openCropModeSelectionWindow() {
     if (!m_reviewHost) m_reviewHost = std::make_shared<ReviewHost>(*this);
     return m_reviewHost->openCropMode();
+}
+
+QVImageConfirmation& QVScanRun::imageConfirmation() {
+    if (!m_reviewHost) m_reviewHost = std::make_shared<ReviewHost>(*this);
+    return m_reviewHost->cropHost().confirmation();
+}
+
+int QVScanRun::getImageHandleMethodBySettings() const {
+    return imageHandleMethod(m_cropSettings.iPaperType);
+}
+
+qint64 QVScanRun::imageConfirmProcess() const {
+    return m_reviewHost ? m_reviewHost->cropHost().confirmation().processId() : 0;
+}
+
+void QVScanRun::setCropErrorCode(int64_t code) {
+    imageConfirmation().setCropErrorCode(code);
+}
+
+void QVScanRun::setCropModifiedStatus(int status) {
+    imageConfirmation().setCropModifiedStatus(status);
+}
+
+void QVScanRun::openCropWnd() {
+    const int method = getImageHandleMethodBySettings();
+    closeProgressWindow();
+    if (m_bDoBatchStarting) {
+        m_bDoBatchStarting = false;
+        if (isOverheadGroup(m_ctl.m_ucHardWareType)) endOverheadBatch();
+    }
+    QString type;
+    if (method == 3)
+        type = QStringLiteral("2");
+    else if (method == 2)
+        type = QStringLiteral("1");
+    if (type.isEmpty()) {
+        m_ui.openMultiCropModeSelectionWnd();
+        return;
+    }
+    m_cropSettings.iCropModeForPlist = 0;
+    if (imageConfirmation().launchImgConfirm(m_cropInfoPaths, type) != 0) {
+        m_lastQVReturn = int64_t(kImgConfirmLaunchFailed);
+        doScanError();
+    }
+}
+
+void QVScanRun::doOspreyStopButtonClick() {
+    m_bOspreyStopButtonClicked = true;
+    if (m_pContinueScanMsgWnd && m_pContinueScanMsgWnd->isWindowOpenning())
+        m_pContinueScanMsgWnd->saveAction();
+    else if (m_pScanWnd && m_pScanWnd->isVisible() && m_pScanWnd->cancelButton())
+        m_pScanWnd->cancelButton()->click();
+}
+
+void QVScanRun::class1WaitStart() {
+    if (m_pScanWnd && m_pScanWnd->isVisible()) m_pScanWnd->createAndSetNewScanPreviewForClass1();
 }
 
 QVMultiFeedWndController* QVScanRun::multiFeedWindow() const {

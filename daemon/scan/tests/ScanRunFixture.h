@@ -98,6 +98,7 @@ protected:
             storedQuestions.emplace_back(scanId, contentIds);
         };
         hooks.scanEnded = [this](const QString& scanId) { endedScans << scanId; };
+        adjustHooks(hooks);
         run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
         serverRecord = QString::fromStdString(qv::testing::testRoot()) + "/server-record.plist";
         QFile::remove(serverRecord);
@@ -127,6 +128,8 @@ protected:
         xpc.disConnectXPCService();
     }
 
+    // A test's own hooks, before the run is made.
+    virtual void adjustHooks(QVScanRun::Hooks& hooks) { (void)hooks; }
     QVariantList serverMessages() const { return qv::plist::readPlist(serverRecord).toList(); }
     void loadSheets(int n) {
         for (int i = 0; i < n; ++i)

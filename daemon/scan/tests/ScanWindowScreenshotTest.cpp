@@ -106,9 +106,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvresident_scan_screenshot_tests");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         QApplication::setPalette(qv::testing::windowPalette(false));
         QVMonitorWndController::setTextSource([](const QString& key) {
             const auto it = englishTexts().find(key);

@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+// What a test program needs before its application exists (a private X server); set at static
+// initialisation.
+inline std::function<void()>& beforeWidgetsApplication() {
+    static std::function<void()> step;
+    return step;
+}
+
 class WidgetsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (beforeWidgetsApplication()) beforeWidgetsApplication()();
         static int argc = 1;
         static char name[] = "qvtest";
         static char* argv[] = {name, nullptr};

@@ -5,6 +5,7 @@
 #include "MainMenu.h"
 #include "Slices.h"
 
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 
@@ -108,6 +109,22 @@ TEST(LaunchOptions, CloudDocumentAloneSwitchesToTheCloudAndWindowsFollowTheBits)
     ASSERT_NE(both->mainWC(), nullptr);
     EXPECT_TRUE(both->mainWC()->isVisible());
     EXPECT_EQ(both->log(), (QStringList{QStringLiteral("mainWindow"), QStringLiteral("specifiedFolder")}));
+}
+
+TEST(MainMenu, ItemsOnTheSelectedContentsSendTheContentListsCommands) {
+    // The main menu's items that act on the selection reach the content list through the
+    // responder chain; a command name the list does not answer leaves the item disabled for good.
+    app();
+    QMenuBar bar;
+    buildMainMenu(&bar);
+    for (const char* path :
+         {"2/2",   "2/3", "2/4",   "2/6/0/0", "2/6/0/3", "2/6/1/0", "2/7", "2/8", "2/14", "3/4/1",
+          "3/4/2", "4/4", "4/5/0", "4/5/3",   "4/8",     "6/0",     "6/1", "6/2", "6/3",  "6/4"}) {
+        QAction* item = menuItem(&bar, QString::fromLatin1(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_TRUE(qv::dazu::QVHContentCommands::isContentCommand(item->objectName()))
+            << path << " sends " << item->objectName().toStdString();
+    }
 }
 
 TEST(MainMenu, HiddenStateTable) {

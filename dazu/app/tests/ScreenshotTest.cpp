@@ -42,9 +42,7 @@ protected:
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         qv::Defaults::setApplicationDomain(QStringLiteral("jp.co.quelt.QuvindraDazu"));
         controller_ = std::make_unique<MainController>(LaunchOptions{});
         controller_->showWindows();

@@ -66,6 +66,14 @@ bool QVTutorialConfig::readTutorial_tutorialSwitch() const {
     return readFlag(*suite_, TutorialKey::tutorialSwitch);
 }
 
+bool QVTutorialConfig::readTutorial_tutorialShown() const {
+    return readFlag(*suite_, TutorialKey::tutorialShown);
+}
+
+void QVTutorialConfig::writeTutorial_tutorialShown(bool shown) {
+    suite_->setValue(QLatin1String(TutorialKey::tutorialShown), shown);
+}
+
 int QVTutorialConfig::readTutorial_currentStep() const {
     return readInt(*suite_, TutorialKey::currentStep);
 }

@@ -66,9 +66,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         setAppearance(false);
         saved_ = routesLocalizer();
         routesLocalizer() = english;

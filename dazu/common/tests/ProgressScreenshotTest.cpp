@@ -52,9 +52,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = [](const QString& key) {
             if (key == QLatin1String("IDS_ProgressWnd_HintInfo_MoveFolder"))
                 return QStringLiteral("Moving folders...");

@@ -66,9 +66,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         setAppearance(false);
         writeTagImage(images_.path());
         qv::profiles::setNamedImageFolder(images_.path());

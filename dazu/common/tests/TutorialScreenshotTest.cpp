@@ -61,9 +61,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         widget_test::app("qvdazucommon_tutorial_screenshot_tests");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = [](const QString& key) { return key; };
         tutorialImagePath() = [](const QString& name) {
             if (name == QLatin1String("scan")) return solidImage(name, QColor(0, 153, 204));

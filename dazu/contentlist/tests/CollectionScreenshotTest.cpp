@@ -41,9 +41,7 @@ protected:
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazucontentlist_collection_screenshot_tests");
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = english;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCursor::setPos(QPoint(4000, 4000));

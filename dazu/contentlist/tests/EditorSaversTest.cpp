@@ -1,6 +1,9 @@
 // The result savers against a scripted registration engine on a private bus: what each answer
-// shows, Retry and Cancel, the busy sheet, and results the engine must never see.
+// shows, Retry and Cancel, the busy sheet, and results the engine must never see; once more
+// against the real engine serving a library, each save read back from the store and the disk.
 #include "PageEditorTestSupport.h"
+
+#include "../../state/tests/EngineLibrary.h"
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
@@ -28,15 +31,20 @@ protected:
         ASSERT_TRUE(qv::redux::QVStore::shared()->replaceReducers({QVHErrorReducer::reducer()}));
     }
     void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
         EditorTest::SetUp();
         errors = std::make_unique<QVHErrorRegister>(qv::redux::QVStore::shared());
         QVHErrorRegister::mainWindowLookup() = [this] { return window.get(); };
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         errors.reset();
         engine.reset();
         EditorTest::TearDown();
     }
+    virtual bool servedByRealEngine() const { return false; }
     void startEngine(const QString& action, const QStringList& rules) {
         QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
         for (const QString& r : rules)
@@ -253,6 +261,124 @@ TEST_F(Savers, ResultsOfALaunchedEditorAreSaved) {
     EXPECT_TRUE(engine->records("ACTION_BOOK_HOSEI")[0]["WorkingPath"].toString().startsWith(
         QVHSendInfoEditing::editorWorkRoot()));
     EXPECT_TRUE(waitUntil([] { return sendInfoFolders().isEmpty(); }));
+    contentarea::settle();
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
+}
+
+// The savers served by the real engine over the library fixture, whose contents the editors'
+// results name.
+class SaversRealEngine : public Savers {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    void SetUp() override {
+        Savers::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        real.recognitionDone = true;
+        real.start({});
+    }
+    const qv::testing::LibraryContent& byTitle(const QString& title) const {
+        for (const auto& c : real.library->contents())
+            if (c.title == title) return c;
+        ADD_FAILURE() << "no fixture content " << title.toStdString();
+        return real.library->contents().front();
+    }
+    static QString run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QStringList sql(const QString& statement) const {
+        return run("sqlite3", {real.library->storePath(), statement}).split('\n', Qt::SkipEmptyParts);
+    }
+    qint64 rowsOf(const qv::testing::LibraryContent& c) const {
+        return real.count("select count(*) from Content where contentId = '" + c.contentId + "';");
+    }
+    // A send-info of the contents for `editor` with the editor's result: `main` and the pages, each
+    // (object id of a stored page, or a file copied into the results folder).
+    QVHSendInfoRef edited(const char* editor, const std::vector<const qv::testing::LibraryContent*>& sources,
+                          QVHContentType type, const QString& title, QVHFileType mainType,
+                          const QList<std::pair<QString, QString>>& pages) {
+        QVariantList contents;
+        for (const auto* c : sources)
+            contents << QVariantMap{
+                {"contentId", c->contentId},   {"docType", c->docType},         {"title", c->title},
+                {"createDate", c->createDate}, {"modifiedDate", c->createDate}, {"fileType", c->fileType},
+                {"fullPath", c->fullPath},     {"objectId", c->objectId}};
+        auto s = QVHSendInfoEditing::makeSendInfo(
+            contents, std::make_shared<QVHAppInfo>(QString::fromLatin1(editor),
+                                                   fileURLWithPath(QV_FAKE_EDITOR_PATH, false)));
+        const QString results = pathOfURL(s->tempResultsFolder());
+        QDir().mkpath(results);
+        std::vector<QVHFileInfoRef> subs;
+        int n = 0;
+        for (const auto& [objectID, from] : pages) {
+            if (!objectID.isEmpty()) {
+                subs.push_back(QVHFileInfo::make(objectID, 0, 0, QVHFileType::jpeg, QDateTime(), QUrl(), 1));
+                continue;
+            }
+            const QString page = results + QStringLiteral("/p%1.jpg").arg(++n);
+            EXPECT_TRUE(QFile::copy(from, page));
+            subs.push_back(QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpeg, QDateTime(),
+                                             fileURLWithPath(page, false), 1));
+        }
+        QVHFileInfoRef main = subs.front();
+        if (mainType == QVHFileType::pdf) {
+            QFile::copy(sources.front()->fullPath, results + "/merged.pdf");
+            main = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::pdf, QDateTime(),
+                                     fileURLWithPath(results + "/merged.pdf", false), 1);
+        } else if (mainType == QVHFileType::jpegCollection) {
+            main = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpegCollection, QDateTime(), QUrl(), 0);
+        }
+        auto result = QVHContentInfo::make(sources.front()->contentId, type, title, QDateTime(), QDateTime(),
+                                           s->tempResultsFolder(), main, subs, QVHSaveType::replace, QUrl(),
+                                           std::nullopt);
+        EXPECT_TRUE(result->writeTo(s->tempResultContentURL()));
+        return s;
+    }
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(SaversRealEngine, AMergeInPlaceOfTwoReceiptsIsStoredWithoutANoticeAndTheSourcesGo) {
+    const auto& shop = byTitle("Stationery shop");
+    const auto& bakery = byTitle("Bakery");
+    const auto s = edited(QVVIEWER_BUNDLEID, {&shop, &bakery}, QVHContentType::receipt, "Joined receipt",
+                          QVHFileType::pdf, {{QString(), byTitle("Garden in March").fullPath}});
+    Ctl::saveA3Result(s);
+    EXPECT_TRUE(indicatorShown());
+    // The store commits first; the sources' files go right after it.
+    ASSERT_TRUE(enginetest::until(
+        [&] { return !QFileInfo::exists(shop.fullPath) && !QFileInfo::exists(bakery.fullPath); }));
+    EXPECT_EQ(rowsOf(shop), 0);
+    EXPECT_EQ(rowsOf(bakery), 0);
+    const QString folder = QFileInfo(shop.fullPath).path();
+    EXPECT_EQ(sql("select fileName from Content where title = 'Joined receipt' and docCollection is null;"),
+              QStringList{"Joined receipt.pdf"});
+    EXPECT_TRUE(run("qpdf", {"--check", folder + "/Joined receipt.pdf"}).contains("No syntax or stream"));
+    EXPECT_TRUE(folderGone(s));
+    contentarea::settle();
+    EXPECT_FALSE(indicatorShown());
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
+}
+
+TEST_F(SaversRealEngine, AJpegCollectionEditKeepsTheStoredPageAndAddsTheNewOneInOrder) {
+    const auto& garden = byTitle("Garden in March");
+    const QString folder = QFileInfo(garden.fullPath).path();
+    const auto s =
+        edited(QVHJPEGCOLLECTIONEDITOR_BUNDLEID, {&garden}, QVHContentType::photo, "Garden edited",
+               QVHFileType::jpegCollection, {{garden.objectId, QString()}, {QString(), garden.fullPath}});
+    Ctl::savejpegCollectionEditResults(s);
+    ASSERT_TRUE(enginetest::until([&] { return !QFileInfo::exists(garden.fullPath); }))
+        << alerts->keys().join(", ").toStdString();
+    EXPECT_EQ(rowsOf(garden), 0);
+    EXPECT_EQ(
+        sql("select group_concat(pageNumber || ':' || fileName, ' ') from (select p.pageNumber, p.fileName "
+            "from Content p join Content c on p.docCollection = c.Z_PK where c.title = 'Garden edited' "
+            "and c.docCollection is null order by p.pageNumber);"),
+        QStringList{"1:Garden edited.jpg 2:Garden edited_001.jpg"});
+    EXPECT_TRUE(QFileInfo(folder + "/Garden edited.jpg").isFile());
+    EXPECT_TRUE(QFileInfo(folder + "/Garden edited_001.jpg").isFile());
+    EXPECT_TRUE(folderGone(s));
     contentarea::settle();
     EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
 }

@@ -26,9 +26,7 @@ protected:
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazucontentlist_table_screenshot_tests");
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         QCursor::setPos(QPoint(4000, 4000));
     }
     void TearDown() override {

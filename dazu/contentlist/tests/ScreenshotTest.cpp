@@ -81,9 +81,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = [](const QString& key) -> QString {
             if (key == QLatin1String("IDS_FileList_Nofiles")) return QStringLiteral("No files");
             if (key == QLatin1String("IDS_DATASYNCED_NODATA_MSG_ONE"))

@@ -4,7 +4,7 @@
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
 #include "dazu/mainwindow/QVHOpenPswPdfFileViewCtl.h"
-#include "dazu/mainwindow/QVHSearchViewCtl.h"
+#include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 
 #include "dazu/contentlist/QVHPageEditors.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -40,8 +40,11 @@ void installMainWindow(app::AppDelegate& delegate) {
         services.bringExtAppFront = [&delegate] { delegate.bringExtAppFront(); };
         services.showTutorial = [&delegate](QVHMainWndCtl*) { delegate.applicationMenu().showTutorial(); };
         auto* window = new QVHMainWndCtl(std::move(services));
-        // The token search has its place in the toolbar area until the toolbar itself is built.
-        placeSearchView(window);
+        // The toolbar, with the token search in its search area.
+        QVHToolbarContainerViewCtl::Services toolbar = QVHToolbarContainerViewCtl::defaultServices();
+        toolbar.localize = [](const QString& key) { return app::localizedString(key); };
+        toolbar.sheetOpen = [&delegate] { return delegate.checkWindowSheetIsExist(); };
+        placeToolbar(window, std::move(toolbar));
         return window;
     };
     // The delegate's own cover calls go through the window's one reason of setEnable.

@@ -58,12 +58,15 @@ void showHandOverError() {
         ->showSheetModalDialogWith(AlertStyle::informational);
 }
 
-// The main menu's folder update without a menu: the progress window and the bus client.
+} // namespace
+
 void updateFolders(const QString& folderId) {
     static app::MenuEnvironment* environment = new app::MenuEnvironment();
     static app::MainMenuController* controller = new app::MainMenuController(*environment, nullptr);
     controller->updateFloder(folderId);
 }
+
+namespace {
 
 NoticeServices defaultServices() {
     NoticeServices s;

@@ -47,9 +47,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = [](const QString& key) -> QString {
             if (key == QLatin1String("IDS_State_ScanInfosUpdate_Title"))
                 return QStringLiteral("%d sheets scanned");

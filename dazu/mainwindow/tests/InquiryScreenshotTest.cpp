@@ -47,9 +47,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazumainwindow_inquiry_screenshot_tests");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         QApplication::setPalette(qv::testing::windowPalette(false));
         routesLocalizer() = [](const QString& key) -> QString {
             static const QHash<QString, QString> texts{

@@ -7,6 +7,7 @@
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
+#include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 #include "dazu/mainwindow/VisibleTexts.h"
 
 #include "AppDelegate.h"
@@ -50,9 +51,7 @@ protected:
         app();
         std::string busError;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&busError)) << busError;
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         // The application's settings as it registers them, and its own texts, so that the pictures show what
         // a user reads.
         qv::dazu::app::AppDelegate::registerDefaults();
@@ -114,6 +113,7 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
         QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
         services.sendMessageToWatcher = [](const QVariantMap&) {}; // no scan daemon runs here
         QVHMainWndCtl window(services);
+        placeToolbar(&window); // the toolbar as the program places it
         window.setGeometry(40, 40, 1040, 600);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.width() == 1040; }));
@@ -162,4 +162,44 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
         qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(),
                                        QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
+}
+
+// Sorting from the toolbar's menu over the library: the summary re-sorts in the store's order of
+// titles, descending as the order button says, then ascending after it is clicked.
+TEST_F(MainWindowScreenshot, ToolbarSortMenuResortsTheSummary) {
+    ASSERT_FALSE(titles_.isEmpty());
+    qv::Defaults::standard()->setValue("currentViewModeTag", 0);
+    qv::Defaults::standard()->setValue("ascendingTag", false);
+    QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
+    services.sendMessageToWatcher = [](const QVariantMap&) {};
+    QVHMainWndCtl window(services);
+    QVHToolbarViewCtl* host = placeToolbar(&window);
+    ASSERT_TRUE(host);
+    window.setGeometry(40, 40, 1040, 900);
+    window.show();
+    auto order = [&] {
+        QStringList shown;
+        for (auto* view : window.findChildren<QVHSummaryAndThumbnailEventView*>())
+            if (view->isVisible())
+                for (const auto* row : view->visibleItems())
+                    shown << titles_.value(objectIds_.indexOf(row->objectId()));
+        return shown;
+    };
+    QStringList ascending = titles_;
+    std::sort(ascending.begin(), ascending.end());
+    QStringList descending(ascending.rbegin(), ascending.rend());
+    ASSERT_TRUE(waitUntil([&] { return order().size() >= 3; })) << order().join(u',').toStdString();
+    QVHToolbarContainerViewCtl* toolbar = host->_qvhToolbarContainerViewCtl;
+    toolbar->sortMenu->actions().at(3)->trigger();
+    EXPECT_EQ(qv::Defaults::standard()->value("SortKey").toString(), "title");
+    auto isPrefixOf = [](const QStringList& part, const QStringList& all) {
+        return part.size() >= 3 && all.mid(0, part.size()) == part;
+    };
+    EXPECT_TRUE(waitUntil([&] { return isPrefixOf(order(), descending); }))
+        << order().join(u',').toStdString();
+    toolbar->sortButtonAction();
+    EXPECT_TRUE(waitUntil([&] { return isPrefixOf(order(), ascending); }))
+        << order().join(u',').toStdString();
+    qv::Defaults::standard()->setValue("SortKey", "scanInfo.createDate");
+    qv::Defaults::standard()->setValue("ascendingTag", false);
 }

@@ -78,9 +78,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazumainwindow_notice_screenshot_tests");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = text;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         noticeViewFlags().language = [] { return QStringLiteral("en"); };

@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazumainwindow_search_screenshot_tests");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         // The calendar's first weekday and the date texts follow the locale.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QDir(getQuvindraDazuFolderPath()).removeRecursively();

@@ -75,9 +75,7 @@ protected:
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazusidebar_fixed_screenshot_tests");
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         routesLocalizer() = english;
         for (const char* k : {"SelectedCloudSyncItemType", "ExpandedCloudSyncViewItems",
                               "SelectedCloudItemType", "ExpandedCloudViewItems", "IsInquirySidebarExpanded"})

@@ -41,9 +41,7 @@ protected:
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazusidebar_index_screenshot_tests");
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         // The pointer away from the list, so that only the row the test hovers looks hovered.
         QCursor::setPos(QPoint(4000, 4000));
     }

@@ -55,9 +55,7 @@ protected:
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
     }
     void TearDown() override {
         setAppearance(false);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,15 @@ public:
         labels = library->addLabels(labelNames);
         ASSERT_EQ(labels.size(), labelNames.size());
         home = library->libraryFolder();
+        if (recognitionDone) {
+            // The fixture's contents are left in the middle of their recognition, which the engine
+            // takes up at its start and which changes their rows and files beside the test's work.
+            const int code =
+                QProcess::execute("sqlite3", {library->storePath(),
+                                              "UPDATE Content SET processStatus = (processStatus & ~65535) | "
+                                              "2147483648 WHERE processStatus & 65535 != 0;"});
+            ASSERT_EQ(code, 0);
+        }
         static const bool connected = [] {
             int code = -1;
             qv::dazu::qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
@@ -59,6 +69,8 @@ public:
         return count("select count(*) from Content where isInTrash = 0 and contentFolder = " +
                      rowOf(folders.value(folder)) + ";");
     }
+    // Set before start(): the library starts with its recognition work done.
+    bool recognitionDone = false;
     std::unique_ptr<qv::testing::LibraryFixture> library;
     QMap<QString, QString> folders, labels; // object ids by path and by name
     QString home;                           // the library's folder on disk

@@ -1,7 +1,10 @@
 // The whole change against a scripted registration engine and a scripted image-processing server
-// that the driver launches itself, on a private bus.
+// that the driver launches itself, on a private bus; once more against the real engine serving a
+// library, each change read back from the store and the disk.
 #include "ChangePeers.h"
 #include "Fixture.h"
+
+#include "../../state/tests/EngineLibrary.h"
 
 #include "QVDBManager/StackSearches.h"
 #include "dazu/QVCommunicationClient.h"
@@ -13,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <condition_variable>
 #include <future>
@@ -43,7 +49,13 @@ struct Seen {
 class DriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::connectForChange(); }
-    void SetUp() override { testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}, {"Card", 2}}); }
+    void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
+        testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}, {"Card", 2}});
+    }
+    virtual bool servedByRealEngine() const { return false; }
 
     // A stored raw content whose result file the suite wrote.
     QVariantMap suiteContent(const QString& id, const QList<QPair<int, int>>& raws) {
@@ -269,6 +281,123 @@ TEST_F(DriverTest, NothingToChangeStartsNothing) {
     std::lock_guard lock(seen->mutex);
     EXPECT_TRUE(seen->progress.isEmpty());
     EXPECT_FALSE(seen->outcome);
+}
+
+// The driver served by the real engine over the library fixture, whose contents have no raw data:
+// the engine finds them, the scripted image server answers each one's recognition with one page.
+class DriverRealEngine : public DriverTest {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    void SetUp() override {
+        DriverTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        real.recognitionDone = true;
+        real.start({});
+    }
+    const qv::testing::LibraryContent& byTitle(const QString& title) const {
+        for (const auto& c : real.library->contents())
+            if (c.title == title) return c;
+        ADD_FAILURE() << "no fixture content " << title.toStdString();
+        return real.library->contents().front();
+    }
+    QStringList sql(const QString& statement) const {
+        QProcess p;
+        p.start("sqlite3", {real.library->storePath(), statement});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    // "Z_ENT|file name" of the rows of a title, oldest first.
+    QStringList rowsTitled(const QString& title) const {
+        return sql("select Z_ENT || '|' || ifnull(fileName, '') from Content where title = '" + title +
+                   "' and docCollection is null order by Z_PK;");
+    }
+    // Every file below the library's folder with a hash of its bytes.
+    QStringList libraryFiles() const {
+        QStringList out;
+        QDirIterator it(real.home, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            f.open(QIODevice::ReadOnly);
+            out << it.filePath() + " " +
+                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        out.sort();
+        return out;
+    }
+    // The image server's answer for one content: one recognised page, then the last page.
+    void serveOnePagePerContent() {
+        const QString result = QDir::home().filePath("receipt-page.plist");
+        qv::plist::writePlist(result, QVariantMap{{"OcrLanguage", 1}, {"OCRResultType", 0}},
+                              qv::plist::Format::Xml);
+        imageServer(
+            {QVariantMap{{"LASTPAGE", false}, {"ENDSTATUS", 0}, {"PAGERESULTPATH", result}}, lastPage(1)});
+    }
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(DriverRealEngine, TwoDocumentsBecomeReceiptsAndTheOldOnesGo) {
+    const auto& lease = byTitle("Lease renewal");
+    const auto& minutes = byTitle("Minutes of the spring meeting");
+    const QString receiptEnt =
+        sql("select Z_ENT from Content where contentId = '" + byTitle("Bakery").contentId + "';").value(0);
+    serveOnePagePerContent();
+    auto d = driver();
+    const QVariantMap outcome = change(*d, {lease.contentId, minutes.contentId});
+    EXPECT_EQ(outcome.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(outcome.value("Results").toList().size(), 2);
+    for (const auto* old : {&lease, &minutes}) {
+        SCOPED_TRACE(old->title.toStdString());
+        // The store commits first; the old file goes right after it.
+        ASSERT_TRUE(enginetest::until([&] { return !QFileInfo::exists(old->fullPath); }));
+        EXPECT_EQ(sql("select count(*) from Content where contentId = '" + old->contentId + "';").value(0),
+                  "0");
+        const QStringList rows = rowsTitled(old->title);
+        ASSERT_EQ(rows.size(), 1) << rows.join(' ').toStdString();
+        EXPECT_EQ(rows[0].section('|', 0, 0), receiptEnt);
+        const QString file = QFileInfo(old->fullPath).path() + "/" + rows[0].section('|', 1);
+        ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        EXPECT_EQ(QProcess::execute("qpdf", {"--check", file}), 0);
+    }
+    EXPECT_EQ(sql("select count(*) from QVH_TYPE_CHANGE_BATCH;").value(0), "0");
+}
+
+TEST_F(DriverRealEngine, ACancelAfterTheSecondOfThreeKeepsEveryOldContentAsItWas) {
+    const QStringList titles{"Lease renewal", "Minutes of the spring meeting", "Garden in March"};
+    QStringList ids;
+    for (const QString& t : titles)
+        ids << byTitle(t).contentId;
+    const QStringList filesBefore = libraryFiles();
+    serveOnePagePerContent();
+    QVHContentTypeChange* raw = nullptr;
+    auto s = seen;
+    auto d = std::make_unique<QVHContentTypeChange>(
+        [s](const QVariantMap& m) {
+            std::lock_guard lock(s->mutex);
+            s->outcome = m;
+        },
+        [s, &raw](const QVariantMap& m) {
+            std::lock_guard lock(s->mutex);
+            s->progress << m;
+            if (m.value("CompletedCount").toInt() == 2) raw->requestCancel();
+        },
+        [&raw](bool ask) {
+            if (ask) raw->cancelOperation(true);
+        });
+    raw = d.get();
+    EXPECT_EQ(change(*d, ids), (QVariantMap{{"ERROR_CODE", 1}}));
+    {
+        std::lock_guard lock(seen->mutex);
+        EXPECT_EQ(seen->progress.last().value("CompletedCount").toInt(), 2);
+    }
+    // The two new receipts were registered and are taken back; nothing of the old ones changed.
+    ASSERT_TRUE(enginetest::until([&] { return libraryFiles() == filesBefore; }))
+        << libraryFiles().join('\n').toStdString();
+    for (int i = 0; i < titles.size(); ++i) {
+        EXPECT_EQ(rowsTitled(titles[i]).size(), 1) << titles[i].toStdString();
+        EXPECT_EQ(sql("select count(*) from Content where contentId = '" + ids[i] + "';").value(0), "1");
+    }
+    EXPECT_EQ(sql("select count(*) from QVH_TYPE_CHANGE_BATCH;").value(0), "0");
+    EXPECT_EQ(sql("select count(*) from QVH_FILE_JOURNAL;").value(0), "0");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// The register step against a scripted registration engine on a private bus.
+// The register step against a scripted registration engine on a private bus, and once more against
+// the real engine serving a library, each change read back from the store and the disk.
 #include "Fixture.h"
+
+#include "../../state/tests/EngineLibrary.h"
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/typechange/QVHContentTypeChangeDBPro.h"
@@ -7,8 +10,13 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
+#include <QCryptographicHash>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 namespace qv::dazu {
@@ -27,6 +35,7 @@ protected:
         ASSERT_EQ(code, 0);
     }
     void SetUp() override {
+        if (qv::testing::realEngineRun()) GTEST_SKIP() << "with the scripted engine only";
         testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}});
         content = std::make_unique<testing::StoredContent>(QList<QPair<int, int>>{{1, 1}, {2, 1}});
         auto built = QVHOcrInfo::create(content->record, DocType::receipt);
@@ -36,7 +45,9 @@ protected:
         qv::plist::writePlist(resultsFile, QVariantList{QVariantMap{{"ContentID", content->id}}},
                               qv::plist::Format::Xml);
     }
-    void TearDown() override { QVHUtility::cleanTmpSaveFolder(info->_workingPath); }
+    void TearDown() override {
+        if (info) QVHUtility::cleanTmpSaveFolder(info->_workingPath);
+    }
 
     std::unique_ptr<Peer> engine(const QStringList& rules) {
         QStringList args{"--name", kEngine};
@@ -148,6 +159,129 @@ TEST_F(RegisterStepTest, ACancelWhileTheFinishIsInFlightIsRefusedUntilTheReply) 
     EXPECT_EQ(run([&] { return step.sendCancel(step.attachSessionID(info->regCancelInfo())); }).description(),
               "success");
     EXPECT_EQ(peer->records("TYPE_CHANGE_CANCEL").value(0)["SESSIONID"].toString(), step.sessionID);
+}
+
+// The register step served by the real engine over the library fixture: the home application's
+// messages for a document re-filed as a receipt, without raw data.
+class RegisterStepRealEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+        testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}});
+        real.recognitionDone = true;
+        real.start({});
+        if (HasFatalFailure()) return;
+        for (const auto& c : real.library->contents())
+            if (c.title == "Lease renewal") old = c;
+        ASSERT_FALSE(old.contentId.isEmpty());
+        for (const auto& c : real.library->contents())
+            if (c.entity == "Receipt") receiptEnt = entOf(c.contentId);
+        ASSERT_FALSE(receiptEnt.isEmpty());
+        const QVariantMap record{{"contentId", old.contentId},
+                                 {"docType", old.docType},
+                                 {"fileType", old.fileType},
+                                 {"fullPath", old.fullPath}};
+        auto built = QVHOcrInfo::create(record, DocType::receipt);
+        ASSERT_TRUE(built);
+        info = std::make_unique<QVHOcrInfo>(*built);
+        ASSERT_FALSE(info->_hasRaw);
+        oldBytes = sha(old.fullPath);
+        filesBefore = QDir(QFileInfo(old.fullPath).path()).entryList(QDir::Files, QDir::Name);
+    }
+    void TearDown() override {
+        if (info) QVHUtility::cleanTmpSaveFolder(info->_workingPath);
+    }
+    // Runs the step on a thread of its own; an answer that never comes is a failure, not a hang.
+    RegReturnStatus run(const std::function<RegReturnStatus()>& work) {
+        auto future = std::async(std::launch::async, work);
+        if (!waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       60000)) {
+            // The step's thread still waits on objects of this test: the program ends here.
+            std::fprintf(stderr, "the engine never answered\n");
+            std::_Exit(1);
+        }
+        return future.get();
+    }
+    QStringList sql(const QString& statement) const {
+        QProcess p;
+        p.start("sqlite3", {real.library->storePath(), statement});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    QString entOf(const QString& contentID) const {
+        return sql("select Z_ENT from Content where contentId = '" + contentID + "';").value(0);
+    }
+    // The rows of the old content's title: "Z_ENT|invoice flag|file name".
+    QStringList rowsTitled() const {
+        return sql("select Z_ENT || '|' || reserveInteger0 || '|' || ifnull(fileName, '') from Content "
+                   "where title = '" +
+                   old.title + "' order by Z_PK;");
+    }
+    static QByteArray sha(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    QStringList filesNow() const {
+        return QDir(QFileInfo(old.fullPath).path()).entryList(QDir::Files, QDir::Name);
+    }
+    // One page of the recognition's answer for a receipt that is an invoice.
+    static QVariantList invoicePage() { return {QVariantMap{{"OcrLanguage", 1}, {"OCRResultType", 1}}}; }
+
+    enginetest::EngineLibrary real;
+    qv::testing::LibraryContent old;
+    QString receiptEnt;
+    std::unique_ptr<QVHOcrInfo> info;
+    QByteArray oldBytes;
+    QStringList filesBefore;
+};
+
+TEST_F(RegisterStepRealEngine, TheDocumentBecomesAReceiptAndTheOldOneGoesWithTheFinish) {
+    QVHContentTypeChangeDBPro step([](bool) {});
+    ASSERT_EQ(run([&] { return step.dbProcess(*info, invoicePage(), true); }).description(), "success");
+    ASSERT_TRUE(step.results);
+    const QVariantList results = step.results->value("Results").toList();
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].toMap().value("NewContents").toList().size(), 1);
+
+    // The store commits first; the old file goes right after it.
+    ASSERT_TRUE(enginetest::until([&] { return !QFileInfo::exists(old.fullPath); }));
+    EXPECT_EQ(real.count("select count(*) from Content where contentId = '" + old.contentId + "';"), 0);
+    const QStringList rows = rowsTitled();
+    ASSERT_EQ(rows.size(), 1) << rows.join(' ').toStdString();
+    const QStringList f = rows[0].split('|');
+    EXPECT_EQ(f.value(0), receiptEnt);
+    EXPECT_EQ(f.value(1), "1") << "the invoice flag";
+    const QString file = QFileInfo(old.fullPath).path() + "/" + f.value(2);
+    ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    EXPECT_EQ(QProcess::execute("qpdf", {"--check", file}), 0);
+    EXPECT_EQ(real.count("select count(*) from QVH_TYPE_CHANGE_BATCH;"), 0);
+}
+
+TEST_F(RegisterStepRealEngine, ACancelOrAnErrorAnswerAfterThePagesKeepsTheOldContentAsItWas) {
+    // Each take-back comes once the new receipt stands beside the old document, and at once after
+    // the page, while the engine may still be registering it.
+    for (const bool cancel : {true, false})
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(cancel ? "cancel" : "error answer") + (atOnce ? ", at once" : ""));
+            QVHContentTypeChangeDBPro step([](bool) {});
+            ASSERT_EQ(run([&] { return step.dbProcess(*info, invoicePage(), false); }).description(),
+                      "success");
+            if (!atOnce) ASSERT_TRUE(enginetest::until([&] { return rowsTitled().size() == 2; }));
+            const RegReturnStatus r =
+                cancel ? run([&] { return step.sendCancel(step.attachSessionID(info->regCancelInfo())); })
+                       : run([&] { return step.sendErrorRe(*info); });
+            ASSERT_EQ(r.description(), "success");
+            ASSERT_TRUE(enginetest::until([&] { return filesNow() == filesBefore; }))
+                << filesNow().join(' ').toStdString();
+            const QStringList rows = rowsTitled();
+            ASSERT_EQ(rows.size(), 1) << rows.join(' ').toStdString();
+            EXPECT_EQ(real.count("select count(*) from Content where contentId = '" + old.contentId + "';"),
+                      1);
+            EXPECT_EQ(sha(old.fullPath), oldBytes);
+            EXPECT_EQ(real.count("select count(*) from QVH_TYPE_CHANGE_BATCH;"), 0);
+            EXPECT_EQ(real.count("select count(*) from QVH_FILE_JOURNAL;"), 0);
+        }
 }
 
 TEST(RegReturnStatus, Descriptions) {

@@ -2,6 +2,7 @@
 // planes, enlargement of the reduced candidates, a corpus of mutated headers, and the quality of the
 // text image against the ink of generated colour pages.
 #include "colour/textimage/BitmapTextImage.h"
+#include "LabelBoxTestUtil.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
 #include "memctl/AllocFailHook.h"
@@ -73,15 +74,6 @@ TEXTIMG_PARA paraFor(unsigned dpi, int w, int h, size_t* size) {
     EXPECT_EQ(vumo_ocr_ExtractTextPara(dpi, w, int(h), &p, &W, &H, &n), 0);
     *size = n;
     return p;
-}
-
-LB box(int x0, int y0, int x1, int y1) {
-    LB l{};
-    l.xs = uint16_t(x0);
-    l.ys = uint16_t(y0);
-    l.xe = uint16_t(x1);
-    l.ye = uint16_t(y1);
-    return l;
 }
 
 // A 24-bit page of dark-blue glyph-like bars on a cream ground.
@@ -228,7 +220,7 @@ TEST(BitmapTextImage, SmallLabelRemovalOverThreePlanes) {
     } rows[] = {{70, false}, {60, false}, {59, true}, {50, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rangeLimit);
-        LB labels[] = {box(14, 1, 14, 1), box(2, 2, 11, 11)};
+        LB labels[] = {glyphtest::labelBox(14, 1, 14, 1), glyphtest::labelBox(2, 2, 11, 11)};
         uint8_t* out = nullptr;
         LB* kept = nullptr;
         uint16_t n = 9;
@@ -256,7 +248,7 @@ TEST(BitmapTextImage, SmallLabelRemovalOverThreePlanes) {
 TEST(BitmapTextImage, ReducedCandidatesComeBackToFullSize) {
     // Odd width: the reduced width is (W + 1) / 2 and the enlarged labels stop at W - 1.
     const int w = 9, h = 7, sw = 5;
-    LB labels[] = {box(4, 3, 4, 3), box(0, 0, 1, 1)};
+    LB labels[] = {glyphtest::labelBox(4, 3, 4, 3), glyphtest::labelBox(0, 0, 1, 1)};
     ExpandEdgeLabel(labels, 2, w, h, 2);
     EXPECT_EQ(labels[0].xs, 8);
     EXPECT_EQ(labels[0].xe, 8);

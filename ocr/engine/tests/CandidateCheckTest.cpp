@@ -2,6 +2,7 @@
 // text recognition: shape-like characters, accepted distances, large components, boxes around
 // characters and components inside a character.
 #include "colour/textimage/CandidateCheck.h"
+#include "LabelBoxTestUtil.h"
 #include "colour/textimage/BitmapTextImage.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
@@ -78,15 +79,6 @@ struct Bound {
     }
 };
 
-LB box(int x0, int y0, int x1, int y1) {
-    LB l{};
-    l.xs = uint16_t(x0);
-    l.ys = uint16_t(y0);
-    l.xe = uint16_t(x1);
-    l.ye = uint16_t(y1);
-    return l;
-}
-
 // A grey page with a dark outline for every box (so each binarises to something).
 struct Page {
     int w, h;
@@ -124,7 +116,7 @@ TEST(CandidateCheck, ShapeLikeCharacters) {
 
 TEST(CandidateCheck, AcceptedDistancesAndRealCharacters) {
     Bound b;
-    const LB l = box(2, 2, 21, 17);
+    const LB l = glyphtest::labelBox(2, 2, 21, 17);
     Page p(30, 24, {l});
     const auto size = sizeOf(l);
     struct Row {
@@ -158,9 +150,10 @@ TEST(CandidateCheck, AcceptedDistancesAndRealCharacters) {
 // dropped without being read, 300 wide is read.
 TEST(CandidateCheck, FlatCheckDropsBoxesAndLargeComponents) {
     Bound b;
-    const LB box1 = box(5, 5, 60, 40), a = box(10, 10, 25, 35), c = box(30, 10, 46, 35);
-    const LB box2 = box(70, 5, 110, 40), square = box(78, 10, 102, 35);
-    const LB wide = box(5, 50, 305, 59), wide300 = box(5, 62, 304, 71);
+    const LB box1 = glyphtest::labelBox(5, 5, 60, 40), a = glyphtest::labelBox(10, 10, 25, 35),
+             c = glyphtest::labelBox(30, 10, 46, 35);
+    const LB box2 = glyphtest::labelBox(70, 5, 110, 40), square = glyphtest::labelBox(78, 10, 102, 35);
+    const LB wide = glyphtest::labelBox(5, 50, 305, 59), wide300 = glyphtest::labelBox(5, 62, 304, 71);
     std::vector<LB> labels = {box1, a, c, box2, square, wide, wide300};
     Page p(320, 80, labels);
     b.s.reads[sizeOf(a)] = {{sjis("語"), 50}};
@@ -197,9 +190,10 @@ TEST(CandidateCheck, FlatCheckDropsBoxesAndLargeComponents) {
 // is kept unread; lone components are kept unread.
 TEST(CandidateCheck, HierarchicalCheckFollowsTheInclusions) {
     Bound b;
-    const LB ch = box(5, 5, 40, 40), dot = box(15, 15, 22, 22);
-    const LB frame = box(50, 5, 120, 45), a = box(55, 10, 80, 40), c = box(85, 10, 115, 40);
-    const LB lone = box(130, 5, 150, 30), huge = box(2, 50, 305, 60);
+    const LB ch = glyphtest::labelBox(5, 5, 40, 40), dot = glyphtest::labelBox(15, 15, 22, 22);
+    const LB frame = glyphtest::labelBox(50, 5, 120, 45), a = glyphtest::labelBox(55, 10, 80, 40),
+             c = glyphtest::labelBox(85, 10, 115, 40);
+    const LB lone = glyphtest::labelBox(130, 5, 150, 30), huge = glyphtest::labelBox(2, 50, 305, 60);
     std::vector<LB> labels = {ch, dot, frame, a, c, lone, huge};
     Page p(320, 70, labels);
     b.s.reads[sizeOf(ch)] = {{sjis("語"), 40}};
@@ -292,8 +286,9 @@ TEST(CandidateCheck, BitmapEntriesChooseCandidatesByRecognition) {
 // included), never a state taken for a result or a leak.
 TEST(CandidateCheck, MemoryFailuresAreErrors) {
     Bound b;
-    const LB frame = box(50, 5, 120, 45), a = box(55, 10, 80, 40), c = box(85, 10, 115, 40);
-    const std::vector<LB> labels = {frame, a, c, box(130, 5, 150, 30)};
+    const LB frame = glyphtest::labelBox(50, 5, 120, 45), a = glyphtest::labelBox(55, 10, 80, 40),
+             c = glyphtest::labelBox(85, 10, 115, 40);
+    const std::vector<LB> labels = {frame, a, c, glyphtest::labelBox(130, 5, 150, 30)};
     Page p(160, 50, labels);
     b.s.reads[sizeOf(frame)] = {{sjis("語"), 300}, {sjis("語"), 300}};
     b.s.reads[sizeOf(a)] = {{sjis("語"), 40}};

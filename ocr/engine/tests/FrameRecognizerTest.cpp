@@ -229,6 +229,7 @@ TEST(GlyphreadFrameRecognizer, PageNoiseErasesSpecksAndDottedLineDots) {
     page.bits.fill(10, 10, 12, 12);     // 3 x 3 speck: erased anywhere
     page.bits.fill(30, 10, 33, 10);     // 4 x 1: kept by the speck rule, outside every line
     page.bits.fill(296, 100, 298, 101); // speck at the right edge
+    page.bits.fill(60, 0, 61, 1);       // speck in the first row
     // A horizontal dotted line's box in working pixels: x 50..150, y 20..30 -> page x 101..301, y 40..61.
     YOKO_LINE dots{};
     dots.x_left = 50, dots.x_right = 150, dots.ymin = 20, dots.ymax = 30;
@@ -246,6 +247,7 @@ TEST(GlyphreadFrameRecognizer, PageNoiseErasesSpecksAndDottedLineDots) {
     const Bits& b = page.bits;
     EXPECT_EQ(b.blackIn(10, 10, 12, 12), 0);
     EXPECT_EQ(b.blackIn(296, 100, 298, 101), 0);
+    EXPECT_EQ(b.blackIn(60, 0, 61, 1), 0);
     EXPECT_EQ(b.blackIn(30, 10, 33, 10), 4);
     EXPECT_EQ(b.blackIn(110, 45, 134, 56), 0);
     EXPECT_EQ(b.blackIn(140, 45, 165, 56), 26 * 12);

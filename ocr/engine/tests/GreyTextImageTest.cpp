@@ -1,5 +1,6 @@
 // The grey-image text image: component binarisation and the whole pipeline on small drawn pages.
 #include "colour/textimage/GreyTextImage.h"
+#include "LabelBoxTestUtil.h"
 #include "colour/textimage/TextImageBlocks.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
@@ -14,15 +15,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-LB label(int x0, int y0, int x1, int y1) {
-    LB l{};
-    l.xs = uint16_t(x0);
-    l.ys = uint16_t(y0);
-    l.xe = uint16_t(x1);
-    l.ye = uint16_t(y1);
-    return l;
-}
 
 // A text image of a w x h grey image at factor f and its binarisation of the given labels.
 struct TextImage {
@@ -72,10 +64,10 @@ TEST(GreyTextImage, ComponentsWithoutCellsAndTheUnionOfOverlaps) {
     const int w = 40, h = 28;
     const Bytes g = squares(w, h, 1, w);
     // One pixel wide or high: no cells, nothing set.
-    EXPECT_EQ(binarise(g, w, h, 2, {label(7, 4, 7, 24)}).count(), 0);
-    EXPECT_EQ(binarise(g, w, h, 2, {label(4, 7, 24, 7)}).count(), 0);
+    EXPECT_EQ(binarise(g, w, h, 2, {glyphtest::labelBox(7, 4, 7, 24)}).count(), 0);
+    EXPECT_EQ(binarise(g, w, h, 2, {glyphtest::labelBox(4, 7, 24, 7)}).count(), 0);
 
-    const LB a = label(4, 4, 16, 24), b = label(10, 4, 24, 24);
+    const LB a = glyphtest::labelBox(4, 4, 16, 24), b = glyphtest::labelBox(10, 4, 24, 24);
     const TextImage ta = binarise(g, w, h, 2, {a}), tb = binarise(g, w, h, 2, {b}),
                     both = binarise(g, w, h, 2, {a, b});
     ASSERT_GT(ta.count(), 0);
@@ -87,7 +79,7 @@ TEST(GreyTextImage, ComponentsWithoutCellsAndTheUnionOfOverlaps) {
     EXPECT_FALSE(both.at(2 * 14, 2 * 14));
 
     // Factor 1: the text image is the grey image's grid.
-    const TextImage one = binarise(g, w, h, 1, {label(4, 4, 24, 24)});
+    const TextImage one = binarise(g, w, h, 1, {glyphtest::labelBox(4, 4, 24, 24)});
     EXPECT_EQ(one.W, w);
     EXPECT_TRUE(one.at(7, 14));
     EXPECT_FALSE(one.at(14, 14));
@@ -97,7 +89,7 @@ TEST(GreyTextImage, BorderTieCountsAsBrightText) {
     // Rows 10 and 200: the border holds as many dark as bright pixels, so the bright row is text.
     const int w = 4, h = 2;
     const Bytes g = {10, 10, 10, 10, 200, 200, 200, 200};
-    const TextImage t = binarise(g, w, h, 2, {label(0, 0, 3, 1)});
+    const TextImage t = binarise(g, w, h, 2, {glyphtest::labelBox(0, 0, 3, 1)});
     EXPECT_TRUE(t.at(0, 2));
     EXPECT_FALSE(t.at(0, 0));
 }
@@ -105,7 +97,7 @@ TEST(GreyTextImage, BorderTieCountsAsBrightText) {
 TEST(GreyTextImage, OwnImageMatchesThePageImage) {
     const int w = 40, h = 28;
     const Bytes g = squares(w, h, 1, w);
-    const LB l = label(4, 4, 24, 24);
+    const LB l = glyphtest::labelBox(4, 4, 24, 24);
     const TextImage page = binarise(g, w, h, 3, {l});
     uint8_t* own = nullptr;
     int ow = 0, oh = 0;
@@ -190,7 +182,7 @@ TEST(TextImageBlocks, LineRunsInsideLargeLabelsAreCleared) {
         if (x != 30 && x != 60) set(x, 5);
     for (int x = 0; x < 20; ++x)
         set(x, 9); // short run: stays
-    const std::vector<LB> labels = {label(0, 0, 199, 11), label(205, 0, 216, 11)};
+    const std::vector<LB> labels = {glyphtest::labelBox(0, 0, 199, 11), glyphtest::labelBox(205, 0, 216, 11)};
     uint8_t* out = nullptr;
     ASSERT_EQ(rmline(bin.data(), w, h, labels.data(), 2, &out, 4.0, 4.0), 0);
     auto at = [&](const uint8_t* b, int x, int y) {
@@ -205,7 +197,7 @@ TEST(TextImageBlocks, LineRunsInsideLargeLabelsAreCleared) {
     GR_FREE(out);
 
     // No label of thickness 11 or more: an unchanged copy.
-    const std::vector<LB> thin = {label(0, 0, 199, 9)};
+    const std::vector<LB> thin = {glyphtest::labelBox(0, 0, 199, 9)};
     ASSERT_EQ(rmline(bin.data(), w, h, thin.data(), 1, &out, 4.0, 4.0), 0);
     EXPECT_EQ(std::memcmp(out, bin.data(), bin.size()), 0);
     GR_FREE(out);

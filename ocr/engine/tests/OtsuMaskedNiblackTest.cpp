@@ -1,6 +1,7 @@
 // Per-candidate binarisation: shifted Otsu thresholds, plane choice, the dark/light decision, the block
 // and plain stages, the sub-pixel window weights and the speck erase of the criterion mode.
 #include "colour/textimage/OtsuMaskedNiblack.h"
+#include "LabelBoxTestUtil.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 
@@ -12,15 +13,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-LB box(int x0, int y0, int x1, int y1) {
-    LB l{};
-    l.xs = uint16_t(x0);
-    l.ys = uint16_t(y0);
-    l.xe = uint16_t(x1);
-    l.ye = uint16_t(y1);
-    return l;
-}
 
 struct Text {
     int W, H;
@@ -127,7 +119,8 @@ TEST(OtsuMaskedNiblack, BlendRingWeightsAndVerticalSobel) {
     Bytes mask(size_t(10) * 10, 0);
     mask[size_t(3) * 10 + 4] = 1;
     mask[size_t(0) * 10 + 0] = 2;
-    const LB hit = box(12, 9, 14, 11), miss = box(0, 0, 2, 2), near = box(15, 9, 20, 11);
+    const LB hit = glyphtest::labelBox(12, 9, 14, 11), miss = glyphtest::labelBox(0, 0, 2, 2),
+             near = glyphtest::labelBox(15, 9, 20, 11);
     EXPECT_EQ(isLabelToOverlapNewMask(mask.data(), &hit, 3, 10), 1);
     EXPECT_EQ(isLabelToOverlapNewMask(mask.data(), &miss, 3, 10), 0);
     EXPECT_EQ(isLabelToOverlapNewMask(mask.data(), &near, 3, 10), 0);
@@ -140,7 +133,7 @@ TEST(OtsuMaskedNiblack, DarkAndLightTextAtEachFactor) {
             SCOPED_TRACE(testing::Message() << "f " << f << (light ? " light" : " dark"));
             const Bytes p = light ? letters(w, h, 230, 40) : letters(w, h, 30, 210);
             Text t(w, h, f);
-            ASSERT_EQ(run(p, p, p, w, h, f, {box(1, 1, w - 2, h - 2)}, t), 0);
+            ASSERT_EQ(run(p, p, p, w, h, f, {glyphtest::labelBox(1, 1, w - 2, h - 2)}, t), 0);
             int hits = 0, strokes = 0, ground = 0;
             for (int y = 1; y < h - 1; ++y)
                 for (int x = 1; x < w - 1; ++x) {
@@ -157,7 +150,7 @@ TEST(OtsuMaskedNiblack, DarkAndLightTextAtEachFactor) {
                 Text dark(w, h, f);
                 Switches s;
                 s.inversionOff = 1;
-                ASSERT_EQ(run(p, p, p, w, h, f, {box(1, 1, w - 2, h - 2)}, dark, s), 0);
+                ASSERT_EQ(run(p, p, p, w, h, f, {glyphtest::labelBox(1, 1, w - 2, h - 2)}, dark, s), 0);
                 EXPECT_GT(dark.count(f * 4, f * 4, f * 7, f * 9), t.count(f * 4, f * 4, f * 7, f * 9));
             }
         }
@@ -175,7 +168,7 @@ TEST(OtsuMaskedNiblack, TieRules) {
     Text t(w, h, 1);
     Switches plain;
     plain.blockOff = 1;
-    ASSERT_EQ(run(flat, left, right, w, h, 1, {box(0, 0, w - 1, h - 1)}, t, plain), 0);
+    ASSERT_EQ(run(flat, left, right, w, h, 1, {glyphtest::labelBox(0, 0, w - 1, h - 1)}, t, plain), 0);
     EXPECT_TRUE(t.at(5, 5));
     EXPECT_FALSE(t.at(w - 6, 5));
 
@@ -187,10 +180,11 @@ TEST(OtsuMaskedNiblack, TieRules) {
     for (int y = 6; y < 10; ++y)
         halves[size_t(y) * w + 3] = 200, halves[size_t(y) * w + 15] = 40;
     Text many(w, h, 1);
-    ASSERT_EQ(run(halves, halves, halves, w, h, 1, {box(0, 0, w - 1, h - 1)}, many, plain), 0);
+    ASSERT_EQ(run(halves, halves, halves, w, h, 1, {glyphtest::labelBox(0, 0, w - 1, h - 1)}, many, plain),
+              0);
     EXPECT_TRUE(many.at(1, 1));   // dark text: the dark half is set
     EXPECT_FALSE(many.at(18, 1)); // the light half is not
-    const LB one = box(0, 0, w - 1, h - 1);
+    const LB one = glyphtest::labelBox(0, 0, w - 1, h - 1);
     uint8_t* image = nullptr;
     int W = 0, H = 0;
     ASSERT_EQ(one_lbl_otsu_masked_niblackF03(halves.data(), halves.data(), halves.data(), w, h, 1, 0.75, 1.0,
@@ -217,7 +211,9 @@ TEST(OtsuMaskedNiblack, BlockStageFromEightPixels) {
     struct Row {
         LB rect;
         bool block;
-    } rows[] = {{box(2, 2, 8, 8), false}, {box(2, 4, 9, 6), true}, {box(4, 2, 6, 9), true}};
+    } rows[] = {{glyphtest::labelBox(2, 2, 8, 8), false},
+                {glyphtest::labelBox(2, 4, 9, 6), true},
+                {glyphtest::labelBox(4, 2, 6, 9), true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.rect.xe << " " << r.rect.ye);
         for (int f : {1, 2, 3}) {
@@ -246,7 +242,7 @@ TEST(OtsuMaskedNiblack, CriterionModeErasesSpecksOverStrictBlocks) {
         for (int x = 26; x < 38; x += 5)
             p[size_t(y) * w + x] = 20;
     p[size_t(35) * w + 52] = 20;
-    const std::vector<LB> rects = {box(1, 1, 38, 28), box(50, 33, 54, 37)};
+    const std::vector<LB> rects = {glyphtest::labelBox(1, 1, 38, 28), glyphtest::labelBox(50, 33, 54, 37)};
     Text plain(w, h, f), erased(w, h, f);
     Switches s;
     s.edgeMask = 1;
@@ -268,7 +264,7 @@ TEST(OtsuMaskedNiblack, CriterionModeErasesSpecksOverStrictBlocks) {
 TEST(OtsuMaskedNiblack, ColourSourceAndNoiseRemovalAndMemoryFailures) {
     const int w = 30, h = 20, f = 2;
     const Bytes p = letters(w, h, 30, 210);
-    const std::vector<LB> all = {box(1, 1, w - 2, h - 2), box(3, 3, 9, 9)};
+    const std::vector<LB> all = {glyphtest::labelBox(1, 1, w - 2, h - 2), glyphtest::labelBox(3, 3, 9, 9)};
     Text ref(w, h, f);
     Switches s;
     s.noise = 1;

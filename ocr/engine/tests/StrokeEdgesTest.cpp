@@ -1,6 +1,7 @@
 // Stroke-edge images: thresholds, merging of the second plane's components, border painting and the
 // worker threads.
 #include "colour/textimage/StrokeEdges.h"
+#include "LabelBoxTestUtil.h"
 #include "api/Engine.h"
 #include "api/ThreadTestSwitch.h"
 #include "glyphread/Memory.h"
@@ -33,15 +34,6 @@ struct Bits {
         return n;
     }
 };
-
-LB box(int x0, int y0, int x1, int y1) {
-    LB l{};
-    l.xs = uint16_t(x0);
-    l.ys = uint16_t(y0);
-    l.xe = uint16_t(x1);
-    l.ye = uint16_t(y1);
-    return l;
-}
 
 // A plane with dark strokes (40) on a light ground (220) and some noise.
 Bytes strokes(int w, int h, uint32_t seed) {
@@ -138,7 +130,8 @@ TEST(StrokeEdges, OnlySmallComponentsOfTheSecondImageAreMerged) {
     second.rect(10, 10, 109, 109);  // 100 x 100: merged
     second.rect(120, 10, 220, 19);  // 101 x 10: not
     second.rect(120, 30, 219, 120); // 100 x 91: merged
-    const LB table2[] = {box(10, 10, 109, 109), box(120, 10, 220, 19), box(120, 30, 219, 120)};
+    const LB table2[] = {glyphtest::labelBox(10, 10, 109, 109), glyphtest::labelBox(120, 10, 220, 19),
+                         glyphtest::labelBox(120, 30, 219, 120)};
     LB* out = nullptr;
     uint16_t count = 0;
     ASSERT_EQ(IntegrateLB(w, h, first.b.data(), second.b.data(), table2, 3, &out, &count), 0);

@@ -1,5 +1,6 @@
 // Text-image geometry and the image routines the text-image pipelines share.
 #include "glyphread/TextImage.h"
+#include "LabelBoxTestUtil.h"
 #include "colour/textimage/TextImageBlocks.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
@@ -24,15 +25,6 @@ struct Owned {
 
 bool bit(const uint8_t* bits, int w, int x, int y) {
     return (bits[size_t(y) * ((w + 7) / 8) + x / 8] & (0x80 >> (x % 8))) != 0;
-}
-
-LB label(int x0, int y0, int x1, int y1) {
-    LB l{};
-    l.xs = uint16_t(x0);
-    l.ys = uint16_t(y0);
-    l.xe = uint16_t(x1);
-    l.ye = uint16_t(y1);
-    return l;
 }
 
 TEST(TextImagePara, FactorAndGeometryFollowTheResolution) {
@@ -244,10 +236,11 @@ TEST(TextImageBlocks, SmallLowContrastLabelsAreDroppedWithTheirRectangles) {
     std::vector<uint8_t> bin(size_t(stride) * h, 0xFF);
     g[5 * w + 12] = 200; // contrast 100 inside label 4
     std::vector<LB> labels = {
-        label(0, 0, 0, 0),   // 1 x 1: always dropped
-        label(0, 1, 20, 1),  // 21 x 1: longer than the size limit, kept
-        label(0, 3, 3, 4),   // 4 x 2, 8 black pixels, no contrast: dropped, clearing its rectangle
-        label(10, 4, 13, 5), // small but with contrast 100: kept
+        glyphtest::labelBox(0, 0, 0, 0),  // 1 x 1: always dropped
+        glyphtest::labelBox(0, 1, 20, 1), // 21 x 1: longer than the size limit, kept
+        glyphtest::labelBox(0, 3, 3,
+                            4), // 4 x 2, 8 black pixels, no contrast: dropped, clearing its rectangle
+        glyphtest::labelBox(10, 4, 13, 5), // small but with contrast 100: kept
     };
     Owned outBits, outLabels;
     uint16_t count = 0;

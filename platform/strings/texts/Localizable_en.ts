@@ -7638,7 +7638,7 @@
     </message>
     <message>
         <source>IDS_TUTORIAL_STEP_TIP</source>
-        <translation>Step</translation>
+        <translation>Step %d of %d</translation>
     </message>
     <message>
         <source>IDS_TUTORIAL_TITLE_STEP0</source>
@@ -8847,6 +8847,102 @@
     <message>
         <source>title_part_ReceiptDate</source>
         <translation>(Receipt date)</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNCED_REFRESH_BUTTON_TOOLTIP</source>
+        <translation>Fetch the synced data again</translation>
+    </message>
+    <message>
+        <source>IDS_LaunchManager_Failed</source>
+        <translation>The scanner settings application could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_OMBRA_Toolbar_Account_Tooltip</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>IDS_OpenManagerSetting_Failed</source>
+        <translation>The scanner settings could not be opened. Try again when the scan has finished.</translation>
+    </message>
+    <message>
+        <source>IDS_Open_Scan_Setting_Window_Title</source>
+        <translation>Scan Settings</translation>
+    </message>
+    <message>
+        <source>IDS_Open_Scan_Window_Title</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>IDS_SearchView_Expand_Button_Tooltip</source>
+        <translation>Drag to change the width of the search field</translation>
+    </message>
+    <message>
+        <source>IDS_Search_Button_Tooltip</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLBAR_DATASYNC_TOOLTIP</source>
+        <translation>Show the data synced with the cloud service</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Favorite_Button_ToolTip</source>
+        <translation>Show favourites only</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Notice_Button_Disable_ToolTip</source>
+        <translation>There are no notices</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Notice_Button_Enable_ToolTip</source>
+        <translation>Show the notices</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Refresh_Button_ToolTip</source>
+        <translation>Read the selected folder again</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Scan_Button_NewToolTip</source>
+        <translation>Open the scanner settings</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Scan_Button_ToolTip</source>
+        <translation>Open the scan window</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Scan_Button_ToolTip_Scanning</source>
+        <translation>A scan is running</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Sort_Button_ToolTip</source>
+        <translation>Change the sort order</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_Sort_Menu_Button_ToolTip</source>
+        <translation>Choose what to sort by</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SwitchMode_Data_Button_ToolTip</source>
+        <translation>List view</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SwitchMode_Summary_Button_ToolTip</source>
+        <translation>Summary view</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SwitchMode_Thumbnail_Button_ToolTip</source>
+        <translation>Thumbnail view</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SwitchView_Dazu_Button_ToolTip</source>
+        <translation>Show the contents on this computer</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SwitchView_Expand_Collapse_Button_ToolTip</source>
+        <translation>Show or hide the information panel</translation>
+    </message>
+    <message>
+        <source>IDS_ToolBar_SwitchView_QCloud_Button_ToolTip</source>
+        <translation>Show the contents in the cloud service</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "OCRControllerPro.h"
 #include "ScanContentOperate.h"
 #include "TaskInfoTypeChange.h"
+#include "TypeChangeCloud.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
@@ -23,6 +24,26 @@
 #include <algorithm>
 
 namespace qv::reg {
+
+CloudPageUse cloudPageUse(AIType wanted, AIType current, std::optional<int64_t> changeCount,
+                          int64_t contentType) {
+    CloudPageUse use;
+    const int64_t n = changeCount.value_or(0);
+    if (wanted == AIType::SearchPDF) {
+        if (current == AIType::SearchPDF || current == AIType::OnlyTitleBefore)
+            use.pageConsume = 0;
+        else if (current == AIType::OnlyTitle && changeCount)
+            use.pageConsume = n < 2 ? 2 : 1;
+    } else if (wanted == AIType::OnlyTitle) {
+        if (contentType == 1)
+            use.needAIOCR = false;
+        else if (int64_t(current) > int64_t(AIType::OnlyTitle))
+            use.pageConsume = 0;
+        else if (current == AIType::OnlyTitle && changeCount)
+            use.pageConsume = n > 1 ? 1 : 0;
+    }
+    return use;
+}
 
 namespace {
 
@@ -58,22 +79,11 @@ int64_t decideCloudRecognition(ActionInfo_TYPECHANGE& info) {
         info._oldContentID ? DBController::getContentAIStatus(*info._oldContentID) : 0);
     // How many changes in a row named the old content, when the task manager counted them.
     const QVariant count = info._oldContentID ? info._typeChangeSN.value(*info._oldContentID) : QVariant();
-    const bool counted = count.isValid();
-    const int64_t n = count.toLongLong();
-    if (wanted == AIType::SearchPDF) {
-        if (current == AIType::SearchPDF || current == AIType::OnlyTitleBefore)
-            consume = 0;
-        else if (current == AIType::OnlyTitle && counted)
-            consume = n < 2 ? 2 : 1;
-    } else if (wanted == AIType::OnlyTitle) {
-        if (info._contentType == 1)
-            info._isNeedAIOCR = false;
-        else if (int64_t(current) > int64_t(AIType::OnlyTitle))
-            consume = 0;
-        else if (current == AIType::OnlyTitle && counted)
-            consume = n > 1 ? 1 : 0;
-    }
-    return consume;
+    const CloudPageUse use = cloudPageUse(
+        wanted, current, count.isValid() ? std::optional<int64_t>(count.toLongLong()) : std::nullopt,
+        info._contentType);
+    info._isNeedAIOCR = use.needAIOCR;
+    return use.pageConsume;
 }
 
 // The recognition request of the new content of a type change with new page images.

@@ -7,12 +7,15 @@
 #include "qv/testing/LibraryFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
 using qv::reg::testing::Engine;
+using qv::reg::testing::finalReply;
 using qv::reg::testing::homeApplication;
 using qv::reg::testing::run;
 using qv::reg::testing::sqlRows;
@@ -101,6 +104,52 @@ protected:
     }
     QString entOf(const QString& contentID) const {
         return sql("SELECT Z_ENT FROM Content WHERE contentId = '" + contentID + "'").value(0);
+    }
+    // Page `n` of a book correction's working folder in the book form (split into left and right):
+    // its raw page image named `raw`, book model, thumbnail, result file and page list.
+    void bookPage(const QString& session, int n, const QString& raw) const {
+        QFile in(byTitle("Garden in March").fullPath);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(writeFile(session + QString("/pages/r%1.jpg").arg(n), in.readAll()));
+        EXPECT_TRUE(writeFile(session + "/pages/" + raw, "raw"));
+        EXPECT_TRUE(writeFile(session + QString("/pages/%1.dat").arg(n), "model"));
+        EXPECT_TRUE(writeFile(session + QString("/pages/t%1.jpg").arg(n), "thumb"));
+        ASSERT_TRUE(QDir().mkpath(session + "/raw"));
+        qv::plist::writePlist(
+            session + QString("/raw/%1.plist").arg(n),
+            QVariantMap{
+                {"Crop Mode", 3},
+                {"Scanned Settings", session + "/settings.plist"},
+                {"Book Image Info",
+                 QVariantList{QVariantMap{{"Result File Path", session + QString("/pages/r%1.jpg").arg(n)},
+                                          {"Preview Image Path", session + QString("/pages/t%1.jpg").arg(n)},
+                                          {"Book Model Info", session + QString("/pages/%1.dat").arg(n)},
+                                          {"Original Image Path", session + "/pages/" + raw}}}}},
+            qv::plist::Format::Xml);
+    }
+    static QVariantMap bookRequest(const qv::testing::LibraryContent& book, const QString& session) {
+        return {{"ACTION", "ACTION_BOOK_HOSEI"}, {"SESSIONID", "book"},
+                {"ContentID", book.contentId},   {"ContentType", 1},
+                {"Title", "Corrected minutes"},  {"WorkingPath", session}};
+    }
+    // The content table as a change leaves it or not.
+    QStringList contentRows() const {
+        return sql("SELECT Z_PK, Z_ENT, contentId, fileName, title, ifnull(contentFolder, '') FROM Content "
+                   "ORDER BY Z_PK");
+    }
+    // The folders of the contents' managed companions, as "kind/xx/content id", with their files.
+    QStringList managedFolders() const {
+        QStringList out;
+        const QString root = user.suite + "/Managed/Content";
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = QDir(root).relativeFilePath(path);
+            if (rel.count('/') == 2 && !rel.startsWith("OcrResultInfo/"))
+                out << rel + " " + QDir(path).entryList(QDir::Files, QDir::Name).join(',');
+        }
+        out.sort();
+        return out;
     }
 };
 
@@ -223,34 +272,9 @@ TEST_F(PageEdit, ABookCorrectionReplacesTheScanWithItsCorrectedPagesAndRewritesT
     start();
     const QString documentEnt = entOf(book.contentId);
     const QString session = work + "/book";
-    // Two pages of the book form (split into left and right), each with its raw page image, book
-    // model, thumbnail and result file; the first page's scan settings.
-    const auto page = [&](int n, const QString& raw) {
-        QFile in(byTitle("Garden in March").fullPath);
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(writeFile(session + QString("/pages/r%1.jpg").arg(n), in.readAll()));
-        EXPECT_TRUE(writeFile(session + "/pages/" + raw, "raw"));
-        EXPECT_TRUE(writeFile(session + QString("/pages/%1.dat").arg(n), "model"));
-        EXPECT_TRUE(writeFile(session + QString("/pages/t%1.jpg").arg(n), "thumb"));
-        ASSERT_TRUE(QDir().mkpath(session + "/raw"));
-        qv::plist::writePlist(
-            session + QString("/raw/%1.plist").arg(n),
-            QVariantMap{
-                {"Crop Mode", 3},
-                {"Scanned Settings", session + "/settings.plist"},
-                {"Book Image Info",
-                 QVariantList{QVariantMap{{"Result File Path", session + QString("/pages/r%1.jpg").arg(n)},
-                                          {"Preview Image Path", session + QString("/pages/t%1.jpg").arg(n)},
-                                          {"Book Model Info", session + QString("/pages/%1.dat").arg(n)},
-                                          {"Original Image Path", session + "/pages/" + raw}}}}},
-            qv::plist::Format::Xml);
-    };
+    const auto page = [&](int n, const QString& raw) { bookPage(session, n, raw); };
     ASSERT_TRUE(writeFile(session + "/settings.plist", "<plist/>"));
-    const auto request = [&] {
-        return QVariantMap{{"ACTION", "ACTION_BOOK_HOSEI"}, {"SESSIONID", "book"},
-                           {"ContentID", book.contentId},   {"ContentType", 1},
-                           {"Title", "Corrected minutes"},  {"WorkingPath", session}};
-    };
+    const auto request = [&] { return bookRequest(book, session); };
     const QStringList before = sql("SELECT count(*) FROM Content");
     const QStringList libraryBefore = treeHash(library);
     // Raw page images are named "<sheet>-<side>": any other name refuses the correction first.
@@ -302,4 +326,128 @@ TEST_F(PageEdit, ABookCorrectionReplacesTheScanWithItsCorrectedPagesAndRewritesT
                                     thumbs + "/t2.jpg", profile + "/settings.plist"})
         EXPECT_TRUE(text.contains("<string>" + expected + "</string>")) << expected.toStdString();
     EXPECT_FALSE(text.contains(session)) << "nothing of the working folder is left in the plist";
+
+    // The new content's book raw data deleted on its own request: the page lists turn into the
+    // cut-paper form naming the kept result files; the raw images, model files and records go.
+    QMap<int, QVariant> bookInfo;
+    for (int n = 1; n <= 2; ++n)
+        bookInfo[n] =
+            qv::plist::readPlist(raw + QString("/%1.plist").arg(n)).toMap().value("Book Image Info");
+    const QString newObjectID = book.objectId.left(book.objectId.lastIndexOf(u"/p") + 2) +
+                                sql("SELECT Z_PK FROM Content WHERE contentId = '" + id + "'").value(0);
+    auto deletion = homeApplication({QVariantMap{{"ACTION", "ACTION_BOOK_RAWDATA_DELETE"},
+                                                 {"SESSIONID", "bookraw"},
+                                                 {"OBJECTIDS", QStringList{newObjectID}}}});
+    ASSERT_EQ(finalReply(*deletion, "bookraw", 60000).value("ERROR_CODE"), 0);
+    EXPECT_EQ(QDir(raw).entryList(QDir::Files, QDir::Name), QStringList({"1.plist", "2.plist"}));
+    EXPECT_EQ(QDir(raw + "/ResultFiles").entryList(QDir::Files, QDir::Name),
+              QStringList({"r1.jpg", "r2.jpg"}));
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM RAWData r JOIN Content c ON r.content = c.Z_PK WHERE c.contentId = '" + id +
+            "'")
+            .value(0),
+        "0");
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const QString list = raw + QString("/%1.plist").arg(n);
+        EXPECT_EQ(run("plistutil", {"-i", list, "-o", "/dev/null"}), 0);
+        const QVariantMap pageList = qv::plist::readPlist(list).toMap();
+        EXPECT_EQ(pageList.value("Crop Mode").toInt(), 5);
+        const QVariantList cut = pageList.value("Cut Image Info").toList();
+        ASSERT_EQ(cut.size(), 1);
+        EXPECT_EQ(cut[0].toMap().value("Image Index").toInt(), n);
+        EXPECT_EQ(cut[0].toMap().value("Result File Path").toString(),
+                  raw + QString("/ResultFiles/r%1.jpg").arg(n));
+        EXPECT_EQ(pageList.value("Book Image Info"), bookInfo[n]);
+    }
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+TEST_F(PageEdit, AKillAtAnyStepOfABookCorrectionLeavesTheScanBeforeOrAfterNeverBoth) {
+    // The fixture's contents are in the middle of their recognition work, which every start of the
+    // engine takes up again and which changes their rows and files: the loop starts from a library
+    // whose work is done, so what changes is the correction's alone.
+    ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET processStatus = (processStatus & ~65535) | "
+                                          "2147483648 WHERE processStatus & 65535 != 0;"}),
+              0);
+    const auto& book = byTitle("Minutes of the spring meeting");
+    const QString folder = QFileInfo(book.fullPath).path();
+    const QStringList storeBefore = contentRows();
+    const QStringList libraryBefore = treeHash(library, true);
+    const QStringList managedBefore = managedFolders();
+    const QString snapshot = user.home + ".before";
+    ASSERT_EQ(run("cp", {"-a", user.home, snapshot}), 0);
+    const QString session = work + "/book";
+    int befores = 0, afters = 0;
+    bool completed = false;
+    for (int n = 1; n <= 400 && !completed; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(run("rm", {"-rf", user.home}), 0);
+        ASSERT_EQ(run("cp", {"-a", snapshot, user.home}), 0);
+        // The working folder as the editor leaves it, made again for each run.
+        QDir(session).removeRecursively();
+        bookPage(session, 1, "3-1.raw");
+        bookPage(session, 2, "3-2.raw");
+        ASSERT_TRUE(writeFile(session + "/settings.plist", "<plist/>"));
+        {
+            QProcessEnvironment fault;
+            fault.insert("QV_FS_FAULT", QString("kill@%1").arg(n));
+            Engine killed(user, fault);
+            // A kill may come before the engine serves (its start makes changes too).
+            waitUntil(
+                [&] {
+                    return killed.exited() || QVXPCService::registeredProcessID(
+                                                  qv::xpc::QVXPC_PROCESS_DBREGISTE) == killed.pid();
+                },
+                10000);
+            if (!killed.exited()) {
+                auto peer = homeApplication({bookRequest(book, session)});
+                waitUntil(
+                    [&] {
+                        return killed.exited() ||
+                               !withAction(peer->records(), "ACTION_BOOK_HOSEI_RE").isEmpty();
+                    },
+                    60000);
+                completed = !killed.exited();
+                if (completed) {
+                    ASSERT_EQ(withAction(peer->records(), "ACTION_BOOK_HOSEI_RE")
+                                  .value(0)
+                                  .toMap()
+                                  .value("ERROR_CODE")
+                                  .toLongLong(),
+                              0);
+                }
+            }
+            if (!completed) {
+                ASSERT_TRUE(killed.exited()) << "the engine ended by the kill";
+            }
+        }
+        // The next start takes an unfinished change back.
+        {
+            Engine next(user);
+            ASSERT_TRUE(next.serving());
+            next.stop();
+        }
+        if (contentRows() == storeBefore) {
+            ++befores;
+            EXPECT_EQ(treeHash(library, true), libraryBefore);
+            EXPECT_EQ(managedFolders(), managedBefore);
+        } else {
+            ++afters;
+            EXPECT_EQ(recordsTitled("Corrected minutes").size(), 1);
+            EXPECT_EQ(sql("SELECT count(*) FROM Content WHERE contentId = '" + book.contentId + "'").value(0),
+                      "0");
+            EXPECT_FALSE(QFileInfo::exists(book.fullPath));
+            EXPECT_FALSE(managedFolders().join(' ').contains(book.contentId));
+            EXPECT_TRUE(QFileInfo::exists(folder + "/Corrected minutes.jpg"));
+            EXPECT_TRUE(QFileInfo::exists(folder + "/Corrected minutes_001.jpg"));
+        }
+        EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+        EXPECT_TRUE(QDir(library).entryList({".qvstage-*"}, QDir::Hidden | QDir::Dirs).isEmpty());
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(befores, 3) << "kills inside the correction";
+    EXPECT_GE(afters, 1);
+    run("rm", {"-rf", snapshot});
 }

@@ -7,6 +7,8 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/LibraryFixture.h"
 
+#include "OcrResultStore/OcrResultStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -243,6 +245,56 @@ TEST_F(TypeChange, EachContentBecomesItsNewKindAndTheOldGoesWhenTheBatchEnds) {
     // The scan information is the new content's own; nothing is left in the journal or staging.
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
     EXPECT_TRUE(QDir(library).entryList({".qvstage-*"}, QDir::Hidden | QDir::Dirs).isEmpty());
+}
+
+// A result file of one block whose lines are (field type, text), as the image-processing server
+// writes a card's or a receipt's recognition.
+QString fieldsFile(const QString& path, const std::vector<std::pair<int, QString>>& lines) {
+    std::vector<std::vector<wchar_t>> texts;
+    std::vector<_OcrLineResults> records(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QList<uint> ucs4 = lines[i].second.toUcs4();
+        texts.emplace_back(ucs4.begin(), ucs4.end());
+        texts.back().push_back(0);
+        records[i].type = lines[i].first;
+        records[i].text = texts.back().data();
+    }
+    _OcrBlockResults block{};
+    block.lineCount = int32_t(records.size());
+    block.arrayLineResults = records.data();
+    _OcrPageResults page{};
+    page.blockCount = 1;
+    page.arrayBlockResults = &block;
+    EXPECT_EQ(SaveOCRResultFile(&page, QFile::encodeName(path).constData()), 0);
+    return path;
+}
+
+TEST_F(TypeChange, ACardAndAReceiptWithoutRawDataGetTheirRecognisedFields) {
+    // The engine finds the result-file library in the suite's lib folder; a sanitizer's loader looks
+    // only where it is told.
+    engine.reset();
+    QProcessEnvironment libraries;
+    libraries.insert("QV_LIBRARY_DIR", QV_RESULT_LIBRARY_DIR);
+    engine = std::make_unique<Engine>(user, libraries);
+    ASSERT_TRUE(engine->serving());
+    const auto& lease = byTitle("Lease renewal");
+    const auto& minutes = byTitle("Minutes of the spring meeting");
+    QVariantMap toReceipt = change("fields", lease.contentId, 3, 1);
+    toReceipt.insert("OCRResultMetaFile",
+                     fieldsFile(work + "/receipt.bin", {{9, "1,200"}, {8, "96"}, {12, "03-1234-5678"}}));
+    QVariantMap toCard = change("fields", minutes.contentId, 2);
+    toCard.insert(
+        "OCRResultMetaFile",
+        fieldsFile(work + "/card.bin", {{1, "Harbour Joinery"}, {4, "Ada Example"}, {7, "06-0000-0000"}}));
+    auto peer = home({toReceipt, toCard, endMarker("fields", 2)});
+    ASSERT_EQ(waitFor(*peer, "TYPE_CHANGE_FINISHED").size(), 1);
+    // The amount keeps its value through its grouping separator.
+    EXPECT_EQ(sql("SELECT amount || '|' || tax || '|' || receiptPhoneNumber FROM Content WHERE title = '" +
+                  lease.title + "' AND docCollection IS NULL"),
+              QStringList{"1200.0|96.0|03-1234-5678"});
+    EXPECT_EQ(sql("SELECT company || '|' || fullName || '|' || phoneNumber FROM Content WHERE title = '" +
+                  minutes.title + "' AND docCollection IS NULL"),
+              QStringList{"Harbour Joinery|Ada Example|06-0000-0000"});
 }
 
 TEST_F(TypeChange, TheOldContentStaysUntilTheEndMarkerComes) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <mutex>
 
 namespace qv::reg {
@@ -381,12 +382,17 @@ void FileHandler::deleteManagedFileByContentID(const QString& contentID) {
 
 int FileHandler::removeEmptyManagedContentFolders() {
     int removed = 0;
-    // An empty folder goes; a folder holding anything, or that is no folder (a link is never
-    // followed), stays.
-    auto removeIfEmpty = [&](const std::string& path) {
+    // An empty folder goes, and so does one that holds only empty folders (a registration killed
+    // before its journal row leaves a content's folder with its empty "ResultFiles"); a folder
+    // holding a file, or that is no folder (a link is never followed), stays.
+    std::function<void(const std::string&)> removeIfEmpty = [&](const std::string& path) {
         const auto st = fs::statItem(path);
         if (!st || !S_ISDIR(st->st_mode)) return;
-        const auto names = fs::listDir(path);
+        auto names = fs::listDir(path);
+        if (!names) return;
+        for (const std::string& name : *names)
+            removeIfEmpty(qv::paths::joinPath(path, name));
+        names = fs::listDir(path);
         if (!names || !names->empty()) return;
         if (const fs::Error e = fs::removeDir(path))
             QV_LOG_ERROR("removeEmptyManagedContentFolders: cannot remove", qs(path), e.message());

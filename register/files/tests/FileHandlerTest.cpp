@@ -269,9 +269,14 @@ TEST_F(FileHandlerTest, EmptyPerContentFoldersAreRemovedAtStartAndNothingElse) {
     const QString emptyProfile = FileUtility::getProfileManagedFolderPath("AB01");
     const QString kept = FileUtility::getThumbnailManagedFolderPath("CD01");
     const QString emptyBeside = FileUtility::getThumbnailManagedFolderPath("CD02");
-    for (const QString& f : {emptyRaw, emptyProfile, kept, emptyBeside})
+    // A content folder holding only an empty folder goes with it; one whose inner folder holds a
+    // file stays whole.
+    const QString emptyNested = FileUtility::getRawManagedFolderPath("AB02") + "/ResultFiles";
+    const QString keptNested = FileUtility::getRawManagedFolderPath("CD03") + "/ResultFiles";
+    for (const QString& f : {emptyRaw, emptyProfile, kept, emptyBeside, emptyNested, keptNested})
         ASSERT_TRUE(QDir().mkpath(f));
     QFile(kept + "/page.jpg").open(QIODevice::WriteOnly);
+    QFile(keptNested + "/r1.jpg").open(QIODevice::WriteOnly);
     // A link to an empty folder elsewhere is neither followed nor removed.
     const QString outside = dir + "/outside";
     QDir().mkpath(outside);
@@ -279,10 +284,13 @@ TEST_F(FileHandlerTest, EmptyPerContentFoldersAreRemovedAtStartAndNothingElse) {
     QDir().mkpath(QFileInfo(link).path());
     ASSERT_EQ(::symlink(outside.toUtf8().constData(), link.toUtf8().constData()), 0);
 
-    EXPECT_EQ(FileHandler::removeEmptyManagedContentFolders(), 5); // 3 content and 2 "AB" folders
-    for (const QString& gone : {emptyRaw, emptyProfile, emptyBeside, QFileInfo(emptyRaw).path()})
+    // 4 content folders, 1 inner folder and 2 "AB" folders.
+    EXPECT_EQ(FileHandler::removeEmptyManagedContentFolders(), 7);
+    for (const QString& gone :
+         {emptyRaw, emptyProfile, emptyBeside, QFileInfo(emptyRaw).path(), QFileInfo(emptyNested).path()})
         EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
     EXPECT_TRUE(QFileInfo::exists(kept + "/page.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(keptNested + "/r1.jpg"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo(outside).isDir());
     EXPECT_EQ(FileHandler::removeEmptyManagedContentFolders(), 0);

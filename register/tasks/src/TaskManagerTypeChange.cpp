@@ -116,6 +116,8 @@ void TaskManagerTypeChange::startNextAction() {
     if (_actionList.empty() || ended_) return;
     // The executor is taken here, on the main queue, where the list lives.
     auto first = _actionList.front();
+    if (first == started_) return; // still running: its report starts the next one
+    started_ = first;
     auto self = shared_from_this();
     dispatchQueueTypeChange().async([self, first] { first->doActionFromDazu(); });
 }

@@ -49,6 +49,9 @@ private:
     QVariantList finishedContents() const;
     // The task has made its last report; later reports are ignored.
     bool ended_ = false;
+    // The action last handed to the queue: a request that comes while it runs (a cancel, a failure
+    // answer) starts the list again, which must not run it a second time.
+    std::shared_ptr<ActionImplement> started_;
 };
 
 // Takes back the new contents of the type-change batches that never ended (a kill or a stop before

@@ -5,7 +5,15 @@
 //
 // Environment: QVH_SIMULATED_SCANNER_PAGES names the folder of sides, "<sheet>-1.jpg" the front and
 // "<sheet>-2.jpg" the back of a sheet, the sheets fed in the order of their names.
+// QVH_SIMULATED_SCANNER_CONTROL names a FIFO of the test's that takes commands, one a line, each
+// answered with the log line "The simulated scanner's control ran <command>.":
+//   unplug, plug   the scanner leaves the bus, and comes back
+//   plug-second    a second scanner, of another model, arrives
+//   jam            the sheets of the next button press jam as their fronts are read: the scan stops
+//                  in its error window with the scanner's job still open
+//   auth-window 1  the daemon's authorisation window counts as open (0: closed again)
 
+#include "QVUIController.h"
 #include "ResidentUsb.h"
 #include "SimulatedScanner.h"
 
@@ -15,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QSocketNotifier>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qv::resident {
@@ -81,6 +92,73 @@ public:
     void stopHotplug() override { bus.stopHotplug(); }
 };
 
+// The test's commands to the simulated bus and to the daemon.
+class Controls {
+public:
+    Controls(LoggedBus& bus, std::shared_ptr<scannersim::SimScanner> scanner, const QString& fifo)
+        : bus_(bus), scanner_(std::move(scanner)) {
+        // Opened read-write so that the FIFO never reads its end while no writer has it open.
+        fd_ = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            QVLOG_ERROR("The simulated scanner's control %s cannot be opened.", qUtf8Printable(fifo));
+            return;
+        }
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readCommands(); });
+    }
+    ~Controls() {
+        notifier_.reset();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void setUi(QVUIController* ui) { ui_ = ui; }
+    bool jamNextSheets() const { return jam_; }
+    void clearJam() { jam_ = false; }
+
+private:
+    void readCommands() {
+        char chunk[256];
+        ssize_t n;
+        while ((n = ::read(fd_, chunk, sizeof chunk)) > 0)
+            pending_.append(chunk, int(n));
+        for (qsizetype end; (end = pending_.indexOf('\n')) >= 0;) {
+            const QString command = QString::fromUtf8(pending_.left(end)).trimmed();
+            pending_.remove(0, end + 1);
+            if (!command.isEmpty()) run(command);
+        }
+    }
+    void run(const QString& command) {
+        if (command == QLatin1String("unplug")) {
+            bus_.bus.unplug(scanner_);
+        } else if (command == QLatin1String("plug")) {
+            bus_.bus.plug(scanner_);
+        } else if (command == QLatin1String("plug-second")) {
+            scannersim::SimConfig config = scannerConfig();
+            config.productId = 0x13F4; // another model of the line
+            config.productName = "Quvindra Robin  ";
+            config.locationId = 0x02200000;
+            config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 1;
+            second_ = std::make_shared<scannersim::SimScanner>(config);
+            bus_.bus.plug(second_);
+        } else if (command == QLatin1String("jam")) {
+            jam_ = true;
+        } else if (command.startsWith(QLatin1String("auth-window ")) && ui_) {
+            ui_->setREDAuthWindowOpenedForTest(command.endsWith(u'1'));
+        } else {
+            QVLOG_ERROR("The simulated scanner's control does not know %s.", qUtf8Printable(command));
+            return;
+        }
+        QVLOG_NOTICE("The simulated scanner's control ran %s.", qUtf8Printable(command));
+    }
+
+    LoggedBus& bus_;
+    std::shared_ptr<scannersim::SimScanner> scanner_, second_;
+    QVUIController* ui_ = nullptr;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QByteArray pending_;
+    bool jam_ = false;
+};
+
 } // namespace
 
 ResidentUsb makeResidentUsb() {
@@ -88,12 +166,19 @@ ResidentUsb makeResidentUsb() {
     auto scanner = std::make_shared<scannersim::SimScanner>(scannerConfig());
     bus->bus.plug(scanner);
     const QString folder = QString::fromLocal8Bit(std::getenv("QVH_SIMULATED_SCANNER_PAGES"));
+    const QString fifo = QString::fromLocal8Bit(std::getenv("QVH_SIMULATED_SCANNER_CONTROL"));
+    std::shared_ptr<Controls> controls =
+        fifo.isEmpty() ? nullptr : std::make_shared<Controls>(*bus, scanner, fifo);
     ResidentUsb usb;
     usb.backend = std::move(bus);
-    usb.pressButton = [scanner, folder] {
+    if (controls) usb.attachTestControls = [controls](QVUIController* ui) { controls->setUi(ui); };
+    usb.pressButton = [scanner, folder, controls] {
         if (scanner->sheetsInHopper() == 0)
-            for (scannersim::Sheet& sheet : sheetsOf(folder))
+            for (scannersim::Sheet& sheet : sheetsOf(folder)) {
+                if (controls && controls->jamNextSheets()) sheet.fault = scannersim::SheetFault::Jam;
                 scanner->addSheet(std::move(sheet));
+            }
+        if (controls) controls->clearJam();
         QVLOG_NOTICE("The simulated scanner's button is pressed with %d sheets in its hopper.",
                      int(scanner->sheetsInHopper()));
         scanner->pressScanButton();

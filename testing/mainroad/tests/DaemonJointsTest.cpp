@@ -1,12 +1,15 @@
 // The scan daemon's joints with its neighbours, on the shipped program's code: the test build of the
 // daemon with the scanner simulator's USB bus on the test's private bus and home. What the daemon
-// learns of the connected scanner reaches its settings, and an outside application's registration
-// takes that scanner over.
+// learns of the connected scanner reaches its settings, an outside application's registration
+// takes that scanner over, and a scanner that arrives while the authorisation window is open, while
+// a scan runs on another, or after the computer slept during a scan, is not added.
 
 #include "RoadPrograms.h"
 
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/ChildProcess.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/FakeLogind.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +18,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv::mainroad;
 
 namespace {
+
+// The login manager's stand-in lives on a private system bus, which the programs inherit.
+struct SystemBusEnvironment : ::testing::Environment {
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    }
+};
+::testing::Environment* const kSystemBus = ::testing::AddGlobalTestEnvironment(new SystemBusEnvironment);
 
 QString settingFile() {
     return qv::config::QVMonitorConfigController::getQVDazuSettingFilePath();
@@ -130,6 +145,112 @@ TEST_F(DaemonJoints, TheConnectedScannerNamesItsRecordAndCanBeTakenOverByAnAppli
     EXPECT_EQ(send(viewer, 256), "RC 0") << daemon->output().constData();
     EXPECT_EQ(send(viewer, 256), "RC 3") << "registered already";
     EXPECT_EQ(send(viewer, 512), "RC 0");
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The daemon with a control of the simulated bus: the scanner unplugged and plugged again, a
+// second scanner, a scan held in progress, the authorisation window's state.
+class DaemonAdmission : public DaemonJoints {
+protected:
+    void SetUp() override {
+        DaemonJoints::SetUp();
+        ASSERT_TRUE(logind.isValid());
+        ASSERT_TRUE(QDir().mkpath(path(qv::paths::cachesDir())));
+        control = path(qv::paths::cachesDir()) + "/scanner-control";
+        QFile::remove(control);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(control).constData(), 0600), 0);
+        qputenv("QVH_SIMULATED_SCANNER_CONTROL", QFile::encodeName(control));
+    }
+    void TearDown() override {
+        DaemonJoints::TearDown();
+        qunsetenv("QVH_SIMULATED_SCANNER_CONTROL");
+    }
+    int count(const QString& pattern) {
+        return int(QString::fromUtf8(daemon->output()).count(QRegularExpression(pattern)));
+    }
+    // Waits until the daemon's output holds `pattern` `n` times.
+    bool waitForCount(const QString& pattern, int n) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+        while (count(pattern) < n) {
+            if (std::chrono::steady_clock::now() >= end || !daemon->running()) return false;
+            daemon->readOutput(200);
+        }
+        return true;
+    }
+    // Waits until `done`, reading the daemon's output meanwhile.
+    template <typename F> bool waitFor(F done) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end || !daemon->running()) return false;
+            daemon->readOutput(100);
+        }
+        return true;
+    }
+    // One command to the simulated bus, once the daemon has run it.
+    void command(const QString& line) {
+        const int before = count("control ran " + QRegularExpression::escape(line) + "\\.");
+        const int fd = ::open(QFile::encodeName(control).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QByteArray bytes = line.toUtf8() + '\n';
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+        ASSERT_TRUE(waitForCount("control ran " + QRegularExpression::escape(line) + "\\.", before + 1))
+            << line.toStdString() << "\n"
+            << daemon->output().constData();
+    }
+    // The scanner leaves and comes back.
+    void replug() {
+        command("unplug");
+        command("plug");
+    }
+
+    qv::testing::FakeLogind logind;
+    QString control;
+    static constexpr char kWaits[] = "A scanner arrived while no device may be added";
+    static constexpr char kOtherInBatch[] = "The device is different from the last device in scan status";
+};
+
+TEST_F(DaemonAdmission, NoScannerIsAddedWhileTheAuthorisationWindowIsOpenABatchRunsOrOneWasLostInSleep) {
+    copySamplePages({"sheet-001"});
+    startProgramsWithSimulatedScanner();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(count(kUsbScannerConnected), 1);
+
+    // The authorisation window is open: the scanner that comes back waits; once it has closed, the
+    // scanner is added when it comes.
+    command("auth-window 1");
+    replug();
+    ASSERT_TRUE(waitForCount(kWaits, 1)) << daemon->output().constData();
+    EXPECT_EQ(count(kUsbScannerConnected), 1);
+    command("auth-window 0");
+    replug();
+    ASSERT_TRUE(waitForCount(kUsbScannerConnected, 2)) << daemon->output().constData();
+
+    // A scan stopped by a jam keeps the scanner's job open in its error window: a second scanner
+    // arriving meanwhile is not connected.
+    command("jam");
+    pressButton();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(daemon->waitForLine("the error window shows message", kStartBoundMs))
+        << daemon->output().constData();
+    command("plug-second");
+    ASSERT_TRUE(waitForCount(kOtherInBatch, 1)) << daemon->output().constData();
+
+    // The computer sleeps while the error window keeps the job: the scanner is released, and while it
+    // is lost by the sleep it is not added when it comes back; the wake brings it back.
+    ASSERT_TRUE(waitFor([&] { return logind.activeInhibitors("delay") == 1; }))
+        << "the daemon holds no delay";
+    logind.prepareForSleep(true);
+    // The daemon lets the sleep go on once it has released the scanner.
+    ASSERT_TRUE(waitFor([&] { return logind.activeInhibitors("delay") == 0; }))
+        << daemon->output().constData();
+    replug();
+    ASSERT_TRUE(waitForCount(kWaits, 2)) << daemon->output().constData();
+    const int opened = count(kUsbScannerConnected);
+    logind.prepareForSleep(false);
+    ASSERT_TRUE(waitForCount(kUsbScannerConnected, opened + 1)) << daemon->output().constData();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

@@ -48,6 +48,33 @@ TEST_P(RunScript, StoresEverySideOfAFolder) {
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+4\\n"))) << info.toStdString();
 }
 
+TEST_F(RoadPrograms, ARunWhileTheSuiteRunsNamesTheProgramsThatEndedAtOnce) {
+    // The engine of an earlier run is still there: the run's own engine quits at once, and the
+    // run says so instead of waiting for it on the bus.
+    prepareRoad();
+    startEngine();
+    QStringList env;
+    for (const QString& e : environment)
+        if (!e.startsWith("DISPLAY=") && !e.startsWith("WAYLAND_DISPLAY=")) env << e;
+    env << "DISPLAY=:9999"; // the script waits for both programs before it starts the home window
+    ChildProcess run;
+    const QString build = QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath();
+    ASSERT_TRUE(run.start("bash",
+                          {QStringLiteral(QV_SOURCE_DIR "/scripts/start-programs.sh"), build, "--pages",
+                           QStringLiteral(QV_BIN_DIR "/../share/quvindra/samples/nodevice")},
+                          {env, ChildProcess::Errors::Merged}));
+    QByteArray output;
+    while (run.running() && output.size() < (1 << 20)) {
+        run.waitForOutput(1000);
+        output += run.takeOutput();
+    }
+    ASSERT_TRUE(run.waitForFinished(qv::testing::programBoundMs(kStartBoundMs)));
+    output += run.takeOutput();
+    EXPECT_EQ(run.exitCode(), 1) << output.constData();
+    EXPECT_TRUE(output.contains("QvhRegister (exit status")) << output.constData();
+    EXPECT_TRUE(output.contains("ended before joining the bus")) << output.constData();
+}
+
 INSTANTIATE_TEST_SUITE_P(SideKinds, RunScript, ::testing::Values("rgb", "grey", "bw"),
                          [](const ::testing::TestParamInfo<const char*>& kind) {
                              return std::string(kind.param);

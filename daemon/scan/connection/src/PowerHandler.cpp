@@ -101,10 +101,11 @@ bool QVPowerHandler::CreateSystemPowerThread() {
     }
     m_thread->connected = true;
     m_thread->thread.setObjectName(QStringLiteral("QvhResident power"));
-    m_thread->thread.start();
+    // The worker is made before its thread starts, so that the thread sees it whole.
     m_thread->worker = new PowerWorker(this);
     m_thread->worker->host = &m_host;
     m_thread->worker->moveToThread(&m_thread->thread);
+    m_thread->thread.start();
     // Signals are delivered on the power thread, where the worker lives.
     if (!bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForSleep"), m_thread->worker,
                      SLOT(PrepareForSleep(bool)))) {

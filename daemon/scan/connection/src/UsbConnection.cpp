@@ -176,6 +176,7 @@ uint32_t QVUsbConnection::deviceChange(bool arrived, device::QVUSBDriver* usb) {
 uint32_t QVUsbConnection::deviceArrived(device::QVUSBDriver* usb) {
     if (!usb) return kConnGeneralFailure;
     if (!m_host.checkCanDeviceAdd()) {
+        QVLOG_NOTICE("A scanner arrived while no device may be added: it waits.");
         setNeedDeviceChangeByManyScanner();
         return kConnOk;
     }
@@ -425,11 +426,10 @@ void QVUsbConnection::cleanUpA3Half(device::QVDevCtl* dev) {
     if (t == kHwRobin) dev->DeleteLastScannedA3SheetImageForRobinWhenStopScan();
 }
 
-uint32_t QVUsbConnection::deviceRemoved(device::QVUSBDriver* usb) {
+uint32_t QVUsbConnection::deviceRemovedAt(device::QVUSBDriver* usb, uint32_t location) {
     ++m_slotGeneration; // a busy open waiting for its retry is not retried any more
     if (!usb) return kConnGeneralFailure;
     m_sleepingAlert = false;
-    const uint32_t location = usb->LocationID();
     std::unique_lock lock(g_Lock, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs)))
         QVLOG_ERROR("The device lock stayed busy; the removed scanner is released without it.");

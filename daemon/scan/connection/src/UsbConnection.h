@@ -76,6 +76,9 @@ public:
 
     // Arrival (true) or removal (false) of the scanner `usb` talks to. Main thread.
     uint32_t deviceChange(bool arrived, device::QVUSBDriver* usb);
+    // A removal handled after its notice: the driver's location may have been reset since, so the
+    // notice's location is given.
+    uint32_t deviceRemovedAt(device::QVUSBDriver* usb, uint32_t location);
 
     // --- arrival bookkeeping (any thread)
     uint32_t connectingLocation(int slot) const {
@@ -152,7 +155,9 @@ public:
 
 private:
     uint32_t deviceArrived(device::QVUSBDriver* usb);
-    uint32_t deviceRemoved(device::QVUSBDriver* usb);
+    uint32_t deviceRemoved(device::QVUSBDriver* usb) {
+        return deviceRemovedAt(usb, usb ? usb->LocationID() : 0);
+    }
     // The scanner opened: record it and report it to the user interface.
     uint32_t arrivalOpened(device::QVDevCtl* dev, device::QVUSBDriver* usb, const ModelRow& row);
     // A failure that releases what is open and may report the scanner as held by another program.

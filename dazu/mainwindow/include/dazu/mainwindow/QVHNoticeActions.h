@@ -42,6 +42,10 @@ inline constexpr int kWifiToolAppIndex = 3;
 inline constexpr char kFirmwareHandOverSubPath[] =
     "/Quelt/Quvindra/Quvindra Zove/Wizard/QueltQvFirmwareUpdate.plist";
 
+// The main menu's folder update without a menu: the progress window and the bus client ("" for
+// every folder).
+void updateFolders(const QString& folderId);
+
 struct NoticeServices {
     // The process id of a helper program by its index, or -1 (default: QVHCommon::runningAppPid).
     std::function<pid_t(int index)> runningAppPid;

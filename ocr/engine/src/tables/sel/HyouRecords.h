@@ -139,10 +139,13 @@ typedef struct tagWAKU {
     int32_t sy, ey, sx, ex; // inner box
     int32_t top_line, bottom_line, right_line, left_line;
     int32_t hyou_no;
-    int32_t subframe_count;
-    uint8_t corner_flags; // 0x80 top left, 0x40 top right, 0x10 bottom left, 0x20 bottom right
+    int32_t sub_row;        // 0 at the top level, 1, 2, ... for the rows of a nested table
+    int32_t subframe_count; // how many of the following frames are its sub-frames
+    int32_t sub_mark;       // 1: listed under an earlier frame's subframe_count
+    uint8_t corner_flags;   // 0x80 top left, 0x40 top right, 0x10 bottom left, 0x20 bottom right
     uint8_t round_flags;
-    uint8_t inner_is_outer;
+    uint8_t inner_is_outer; // the inner box came out empty or inverted: the outer box is output
+    uint8_t touch[4];       // black pixels on the inner edge of the left, right, top, bottom side
     int32_t inner_lbl;
     int32_t kind;
     int32_t naname; // non-zero when a diagonal crosses the frame

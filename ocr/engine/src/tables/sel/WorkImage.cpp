@@ -2,6 +2,7 @@
 
 #include "glyphread/Memory.h"
 #include "tables/label/Lbefs.h"
+#include "tables/label/TableLabel.h"
 
 #include <cstring>
 
@@ -74,8 +75,9 @@ int DelNoise(uint8_t* pageCopy, int tateCount, int yokoCount, const TATE_LINE* t
     auto* labels = static_cast<LB32*>(GR_CALLOC(kLbefsMaxRecords, sizeof(LB32)));
     if (!labels) return kHyouErrMemory;
     int32_t count = 0, error = 0;
-    if (lbefs_xy(pageCopy, rowLabels, labelTable, rowBytes * 8, 0, 0, SIZEX_ORG - 1, SIZEY_ORG - 1, &count,
-                 labels, &error) < 0) {
+    (void)rowLabels; // the two-row labeller frames the page itself
+    if (lbefs_xy2(pageCopy, nullptr, labelTable, rowBytes * 8, 0, 0, SIZEX_ORG - 1, SIZEY_ORG - 1, &count,
+                  labels, &error) < 0) {
         GR_FREE(labels);
         return error ? error : kHyouErrLimit;
     }

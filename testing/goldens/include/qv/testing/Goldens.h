@@ -37,6 +37,11 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
 // A private X server for this program: started on first use (before the application object, as it
 // sets DISPLAY and the xcb platform), ended with the program. Without Xvfb, ok() is false and error()
 // says why.
+// Makes the font every window golden is drawn with the application's: DejaVu Sans at 12 pixels, so
+// that a picture does not change with the machine's default font. Call it after the application
+// object exists.
+void useGoldenFont();
+
 class VirtualDisplay {
 public:
     static VirtualDisplay& shared();

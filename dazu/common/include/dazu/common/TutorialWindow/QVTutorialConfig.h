@@ -37,6 +37,9 @@ public:
 
     // Off for a missing key or a value that is not a flag.
     bool readTutorial_tutorialSwitch() const;
+    // The tutorial has been shown (off for a missing key or a value that is not a flag).
+    bool readTutorial_tutorialShown() const;
+    void writeTutorial_tutorialShown(bool shown);
     // 0 for a missing key or a value that is not a number.
     int readTutorial_currentStep() const;
     void writeTutorial_currentStep(int step);
