@@ -33,6 +33,17 @@ constexpr qsizetype kMaxTitleLength = 64; // UTF-16 code units
 constexpr int64_t kFileTypeJPEG = 2;
 constexpr int64_t kDocTypeDocument = 1;
 
+// The search assistant gets the edited content's metadata text once the store holds it; a label
+// edit changes nothing the text holds.
+void handOverMetaInfo(const QString& objID, const QVariantMap& kinds) {
+    if (kinds.contains(QStringLiteral("Label"))) return;
+    const auto docType = DBController::getContentInfoByObjID(objID).first;
+    // Store document types 1 document, 2 photo, 3 card, 4 receipt; content types 1 document,
+    // 2 card, 3 receipt, 4 photo.
+    static const int64_t kContentType[] = {0, 1, 4, 2, 3};
+    if (docType && *docType >= 1 && *docType <= 4) updateMetaInfo(kContentType[*docType], objID);
+}
+
 // The folder's file-name rules learn from the title the user gave a plain document.
 void learnFileName(const QString& objID) {
     const auto [docType, contentID] = DBController::getContentInfoByObjID(objID);
@@ -214,6 +225,7 @@ void ActionImplementFile::metaEditFromDazu() {
             return;
         }
         learnFileName(ids.first());
+        handOverMetaInfo(ids.first(), kinds);
         if (delegate) delegate->actionFinished(_parameter);
         return;
     }
@@ -282,6 +294,7 @@ void ActionImplementFile::metaEditFromDazu() {
             AIController::shared().updateReceiptMetaInfo(
                 receiptBefore, receiptAfter, int32_t(getReceiptCountryId(language->toLongLong())));
     }
+    handOverMetaInfo(ids.first(), kinds);
     if (delegate) delegate->actionFinished(_parameter);
 }
 

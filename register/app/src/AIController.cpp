@@ -1,11 +1,14 @@
 #include "AIController.h"
 
+#include "DBContentHandle.h"
+#include "LanguageCodes.h"
 #include "Personalize/FileNameProposer.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -33,10 +36,13 @@ AIController::AIController() {
     }
     // Opening is lazy: a first statement shows whether the file is a database.
     char* error = nullptr;
-    if (sqlite3_exec(db_,
-                     "PRAGMA journal_mode=WAL; PRAGMA user_version; CREATE TABLE IF NOT EXISTS LearningText("
-                     "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);",
-                     nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(
+            db_,
+            "PRAGMA journal_mode=WAL; PRAGMA user_version; CREATE TABLE IF NOT EXISTS LearningText("
+            "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS MetaInfoText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, "
+            "languageCode INTEGER NOT NULL);",
+            nullptr, nullptr, &error) != SQLITE_OK) {
         QVLOG_ERROR("assistant database %s: %s", qUtf8Printable(path), error ? error : "");
         sqlite3_free(error);
         return;
@@ -49,11 +55,13 @@ AIController::~AIController() {
 }
 
 bool AIController::storeLearningText(const char* operation, const std::optional<QString>& contentID,
-                                     const std::optional<QString>& text, int64_t languageCode, bool replace) {
+                                     const std::optional<QString>& text, int64_t languageCode, bool replace,
+                                     bool metaInfo) {
     if (!contentID || contentID->isEmpty()) return false;
-    const char* sql =
-        replace ? "INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) VALUES(?1, ?2, ?3)"
-                : "INSERT INTO LearningText(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
+    const QByteArray statement = QByteArray(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") +
+                                 (metaInfo ? "MetaInfoText" : "LearningText") +
+                                 "(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
+    const char* sql = statement.constData();
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
     const QByteArray id = contentID->toUtf8(), body = text.value_or(QString()).toUtf8();
@@ -223,6 +231,36 @@ bool AIController::addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>&
     const bool learned = m_suggestion.AddCardModifiedInfo(cardBefore, cardAfter);
     QVLOG_INFO("AIController.addCardModifiedInfo end");
     return learned;
+}
+
+void AIController::addMetaInfoText(const std::optional<QString>& contentId,
+                                   const std::optional<QString>& text, int64_t languageCode) {
+    if (languageCode == 0) return;
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.addMetaInfoText begin");
+    if (m_initSuccess) storeLearningText("AddMetaInfoText", contentId, text, languageCode, false, true);
+    QVLOG_INFO("AIController.addMetaInfoText end");
+}
+
+void AIController::updateMetaInfoText(const std::optional<QString>& contentId,
+                                      const std::optional<QString>& text, int64_t languageCode) {
+    if (languageCode == 0) return;
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.updateMetaInfoText begin");
+    if (m_initSuccess) storeLearningText("UpdateMetaInfoText", contentId, text, languageCode, true, true);
+    QVLOG_INFO("AIController.updateMetaInfoText end");
+}
+
+void updateMetaInfo(int64_t contentType, const QString& objID) {
+    if (contentType < 1 || contentType > 4) return;
+    const DBContentHandle::MetaInfoText info = DBContentHandle::getMetaInfo(objID);
+    if (!info.ocrLanguage || info.ocrLanguage->isEmpty() || !info.text || !info.contentId) return;
+    const QString digits = info.ocrLanguage->section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
+    const int64_t ocrCode = digits.toLongLong();
+    const int64_t languageCode = ocrCode == 9999    ? getAILangCodeFromLocalLanguage()
+                                 : contentType == 3 ? convertReceiptOCRCodeToAILangCode(ocrCode)
+                                                    : convertOCRCodeToAILangCode(ocrCode);
+    AIController::shared().updateMetaInfoText(info.contentId, info.text, languageCode);
 }
 
 } // namespace qv::reg

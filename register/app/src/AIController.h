@@ -58,6 +58,13 @@ public:
     std::optional<QStringList> getProposedFileNames(const QString& folderId,
                                                     const Personalize::DocumentInfo& docInfo);
 
+    // The metadata text of a content (title, memo, card or receipt fields), kept beside its learning
+    // text; nothing at all for the language code 0.
+    void addMetaInfoText(const std::optional<QString>& contentId, const std::optional<QString>& text,
+                         int64_t languageCode);
+    void updateMetaInfoText(const std::optional<QString>& contentId, const std::optional<QString>& text,
+                            int64_t languageCode);
+
     // ---- the card and receipt hints library ----
     // Records a user's correction of a receipt or business card; whether it was learned.
     bool updateReceiptMetaInfo(const std::shared_ptr<crh::Receipt>& receiptBefore,
@@ -69,10 +76,15 @@ private:
     AIController();
     ~AIController();
     bool storeLearningText(const char* operation, const std::optional<QString>& contentID,
-                           const std::optional<QString>& text, int64_t languageCode, bool replace);
+                           const std::optional<QString>& text, int64_t languageCode, bool replace,
+                           bool metaInfo = false);
     sqlite3* db_ = nullptr;
     crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };
+
+// Hands the stored metadata text of the content (1 document, 2 business card, 3 receipt, 4 photo)
+// to the search assistant, in the language its recognition language maps to.
+void updateMetaInfo(int64_t contentType, const QString& objID);
 
 } // namespace qv::reg

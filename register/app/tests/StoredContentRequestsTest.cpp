@@ -438,12 +438,18 @@ protected:
         const auto& document = first("Document", 1);
         const QString row = rowOf(document.objectId);
         ASSERT_EQ(
-            run("sqlite3", {user.store, "UPDATE Content SET language = 1, dpi = 300 WHERE Z_PK = " + row +
-                                            "; INSERT INTO ExtractedDateInfo(Z_ENT, year, month, day, "
-                                            "rectTop, rectBottom, rectLeft, rectRight, score, content) "
-                                            "VALUES('ExtractedDateInfo', 2021, 3, 4, 400, 440, 500, "
-                                            "900, 3, " +
-                                            row + ")"}),
+            run("sqlite3",
+                {user.store,
+                 "UPDATE Content SET processStatus = 2147483648, ocrLanguage = '1001' WHERE docType IN (3, "
+                 "4); "
+                 "UPDATE Content SET language = 1, dpi = 300, ocrLanguage = '1', processStatus = 2147483648 "
+                 "WHERE Z_PK = " +
+                     row +
+                     "; INSERT INTO ExtractedDateInfo(Z_ENT, year, month, day, "
+                     "rectTop, rectBottom, rectLeft, rectRight, score, content) "
+                     "VALUES('ExtractedDateInfo', 2021, 3, 4, 400, 440, 500, "
+                     "900, 3, " +
+                     row + ")"}),
             0);
         const QStringList folder = sql("SELECT f.folderId FROM Content c JOIN Folder f ON f.Z_PK = "
                                        "c.contentFolder WHERE c.Z_PK = " +
@@ -489,6 +495,24 @@ TEST_F(FileNameLearning, ATitleTheUserGivesADocumentTeachesItsFolderHowNamesAreM
     EXPECT_TRUE(text.contains("%Document%_%Date")) << text.toStdString();
     EXPECT_EQ(QDir(user.suite + "/Personalize/RuleData").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{folderId});
+    // The search assistant holds both new titles as the contents' metadata texts, the receipt's with
+    // its amount and tax.
+    const QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    auto metaText = [&](const QString& contentId) {
+        return qv::reg::testing::sqlText(assistant, "SELECT text FROM MetaInfoText WHERE contentId = '" +
+                                                        contentId + "'");
+    };
+    EXPECT_EQ(metaText(document.contentId), "ACME-Invoice_2021-03-04");
+    EXPECT_TRUE(metaText(receipt.contentId).startsWith("Corner shop "))
+        << metaText(receipt.contentId).toStdString();
+    // A label edit leaves the text as it was.
+    const auto& card = first("BusinessCard", 2);
+    auto labels = home({request("ACTION_FILE_METADATA_EDIT", "label",
+                                {{"METAIDS", QStringList{card.objectId}},
+                                 {"METAINFOKIND", QVariantMap{{"Label", QVariantMap{}}}},
+                                 {"METAINFO_RESULT_SOURCE", 0}})});
+    EXPECT_EQ(replyOf(*labels, "label").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(metaText(card.contentId), "");
 }
 
 namespace {

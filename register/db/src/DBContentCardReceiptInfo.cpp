@@ -123,4 +123,78 @@ DBContentHandle::getReceiptInfo(const QString& objID) {
     });
 }
 
+namespace {
+
+// The title, then each present and non-empty item after one space; horizontal space trimmed from
+// both ends, line breaks kept.
+QString metaText(const QString& title, const QStringList& items) {
+    QString out = title;
+    for (const QString& item : items)
+        if (!item.isEmpty()) out += u' ' + item;
+    auto horizontal = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype b = 0, e = out.size();
+    while (b < e && horizontal(out[b]))
+        ++b;
+    while (e > b && horizontal(out[e - 1]))
+        --e;
+    return out.mid(b, e - b);
+}
+
+QString str(const ManagedObject& o, const char* key) {
+    return o.stringValue(QLatin1String(key));
+}
+
+QString option(const ManagedObject& o, const char* relationship) {
+    return QString::fromStdString(optionText(o, relationship));
+}
+
+QString number(const ManagedObject& o, const char* key) {
+    return QString::fromStdString(numberText(o.doubleValue(QLatin1String(key))));
+}
+
+} // namespace
+
+DBContentHandle::MetaInfoText DBContentHandle::getMetaInfo(const QString& objID) {
+    return readByObjID<QVContentMO>("getMetaInfo(byObjId:)", objID, [](const QVContentMO& c) {
+        const QString title = str(c, "title");
+        QString text;
+        switch (c.docType()) {
+        case 1:
+            text = metaText(title, {str(c, "documentMemo")});
+            break;
+        case 2:
+            text = metaText(title, {str(c, "photoMemo")});
+            break;
+        case 3: {
+            // The region as the store names it.
+            const ObjectPtr region = c.object(QStringLiteral("region"));
+            text = metaText(title, {str(c, "fullName"), str(c, "fullNameKana"), str(c, "familyName"),
+                                    str(c, "familyNameKana"), str(c, "firstName"), str(c, "firstNameKana"),
+                                    str(c, "company"), str(c, "companyKana"), str(c, "department"),
+                                    str(c, "jobTitle"), str(c, "zipCode"), str(c, "address"),
+                                    region ? region->stringValue(QStringLiteral("value")) : QString(),
+                                    str(c, "phoneNumber"), str(c, "faxNumber"), str(c, "mobilePhone"),
+                                    str(c, "email"), str(c, "website"), str(c, "memo")});
+            break;
+        }
+        case 4:
+            text = metaText(title, {option(c, "vendor"), str(c, "vendorKana"), number(c, "amount"),
+                                    option(c, "taxType"), option(c, "taxCategory"), option(c, "category"),
+                                    option(c, "currencySign"), number(c, "tax"), option(c, "paymentMethod"),
+                                    option(c, "cardType"), option(c, "cardNumber"), str(c, "comments"),
+                                    str(c, "reserveText46")});
+            break;
+        default:
+            return MetaInfoText{};
+        }
+        MetaInfoText out;
+        out.text = text;
+        const QVariant language = c.value(QStringLiteral("ocrLanguage"));
+        if (!language.isNull()) out.ocrLanguage = language.toString();
+        const QVariant id = c.value(QStringLiteral("contentId"));
+        if (!id.isNull()) out.contentId = id.toString();
+        return out;
+    });
+}
+
 } // namespace qv::reg

@@ -149,6 +149,12 @@ public:
     getCardInfo(const QString& objID);
     static std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>
     getReceiptInfo(const QString& objID);
+    // The one-line metadata text the search assistant keeps of a content (its title and the fields
+    // of its kind), its OCR language and its content id; all absent for no content. Never throws.
+    struct MetaInfoText {
+        std::optional<QString> text, ocrLanguage, contentId;
+    };
+    static MetaInfoText getMetaInfo(const QString& objID);
     // Records the application the content was sent to ("reserveText1") unless it holds it already;
     // the saved changes, empty when nothing changed. Throws DBContentError: 12 for an identifier
     // that names no content, 27 when the store fails.
