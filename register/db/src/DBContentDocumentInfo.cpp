@@ -6,6 +6,7 @@
 #include "register/files/FileUtility.h"
 
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/DictionaryForm.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
@@ -92,6 +93,48 @@ DocumentNamingInfo DBContentHandle::getDocumentInfo(const QString& contentId) {
         return DocumentNamingInfo{};
     }
     QVLOG_INFO("getDocumentInfo End");
+    return out;
+}
+
+std::optional<QVariantMap>
+DBContentHandle::updateContent_DocumentTitle123(const QString& contentID,
+                                                const QStringList& proposedFileNames) {
+    QVLOG_INFO("updateContent_DocumentTitle123 Start");
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    std::optional<QVariantMap> out;
+    try {
+        stack->performAndWait(
+            [&](TransactionContext& t) {
+                const auto rows = t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
+                    Predicate::equal(QStringLiteral("contentId"), contentID)));
+                if (rows.empty() || rows.front()->docType() != kDocTypeDocument ||
+                    proposedFileNames.isEmpty())
+                    return;
+                const auto& content = rows.front();
+                // The proposals first, then the candidates the document had; each text once.
+                QStringList candidates;
+                for (const QString& name : proposedFileNames) {
+                    QVLOG_INFO("proposedFileName: %s", qUtf8Printable(name));
+                    candidates << name;
+                }
+                for (const char* slot : {"title1", "title2", "title3"}) {
+                    const QVariant v = content->value(QLatin1String(slot));
+                    if (!v.isNull()) candidates << v.toString();
+                }
+                candidates.removeDuplicates();
+                const char* titleSlots[] = {"title1", "title2", "title3"};
+                for (qsizetype i = 0; i < 3 && i < candidates.size(); ++i)
+                    content->setValue(QLatin1String(titleSlots[i]), candidates[i]);
+            },
+            [&](TransactionContext&, const SaveInfo& saved) {
+                out = DictionaryForm::asDictionaryForUI(&saved);
+            });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("updateContent_DocumentTitle123 catch exception. %s", e.what());
+        return std::nullopt;
+    }
+    QVLOG_INFO("updateContent_DocumentTitle123 end");
     return out;
 }
 

@@ -142,6 +142,10 @@ public:
     // The document description and folder of a plain document that recognition found title or
     // date candidates on; both absent for any other content. Never throws.
     static DocumentNamingInfo getDocumentInfo(const QString& contentId);
+    // The proposed names, then the document's earlier candidates, each once, become its three title
+    // candidates; its title stays. The saved changes; none when nothing was saved. Never throws.
+    static std::optional<QVariantMap> updateContent_DocumentTitle123(const QString& contentID,
+                                                                     const QStringList& proposedFileNames);
     // A stored business card with its region option id, and a stored receipt with its OCR
     // language, as detached records of the card and receipt hints library; absent for any other
     // object. Never throw.

@@ -92,6 +92,9 @@ public:
     // The title a finished receipt or business card takes, into the result's `_titleString`; nothing
     // when its settings keep the recognised title ("Title Ressult").
     static void setGeneratedTitle(const OCRInfo& ocrInfo, ExtractResult& result);
+    // Title candidates the folder's learned naming rules propose for the document, stored; the
+    // saved changes, or none.
+    static std::optional<QVariantMap> updateContent_DocumentTitle123(const QString& contentId);
     static std::optional<QVariantMap>
     saveOCRResultDataToDB(ExtractResult& OCRResult, std::optional<int64_t> lang, const OCRInfo& ocrInfo);
 
