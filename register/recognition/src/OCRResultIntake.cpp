@@ -232,7 +232,10 @@ std::optional<QVariantMap> OCRControllerPro::saveOCRResultDataToDB(ExtractResult
     if (managerDocOrPhoto) {
         QVLOG_WARN("Manager共存の場合、文書と写真のタイトルはファイル名を使う、変更しない");
     } else if (!OCRResult._titleString.isEmpty() && ocrInfo._ocrSource == OCRSource::FromScan &&
+               ocrInfo._contentType != QVContentType::Doc &&
                !DBController::getExtAppPathByContentID(contentID)) {
+        // Receipts and business cards take the title made of their fields; a document keeps the
+        // name it was registered under.
         const auto renamed =
             renameToRecognisedTitle(contentID, OCRResult._titleString, ocrInfo._isFromManager);
         if (renamed && ocrInfo._isNeedAIOCRAfterReg && !OCRResult._searchablePDFFilePath.isEmpty())

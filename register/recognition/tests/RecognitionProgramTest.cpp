@@ -159,28 +159,6 @@ TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
     EXPECT_TRUE(searchByKeyword(user, "pineapple").isEmpty());
 }
 
-// Documents whose settings take the recognised title are renamed to it, the second of two equal
-// ones numbered, files and records alike.
-TEST_F(RecognitionProgram, ScannedDocumentsTakeTheirRecognisedTitlesAsNames) {
-    const std::vector<std::string> page{"Harbour Survey Report", "Tide tables and mooring plans"};
-    scan({{"Get Title", 1}, {"Resolution", 200}}, {{page}, {page}});
-    const QStringList rows =
-        sqlText(store, "SELECT title || '|' || fileName FROM Content ORDER BY Z_PK").split('\n');
-    ASSERT_EQ(rows.size(), 2);
-    QStringList titles, names;
-    for (const QString& row : rows) {
-        titles << row.section('|', 0, 0);
-        names << row.section('|', 1);
-        EXPECT_TRUE(QFileInfo::exists(home + "/" + names.last())) << row.toStdString();
-    }
-    EXPECT_EQ(titles[0], titles[1]);
-    EXPECT_NE(titles[0], "Recognised scan 1");
-    EXPECT_EQ(names[0], titles[0] + ".pdf");
-    EXPECT_NE(names[1], names[0]);
-    EXPECT_TRUE(names[1].startsWith(titles[1])) << names[1].toStdString();
-    EXPECT_EQ(QDir(home).entryList({"Recognised scan*"}, QDir::Files), QStringList{});
-}
-
 // Two scanned contents: the second slot's program may take the second while the first works on
 // the first; each content gets its own text.
 TEST_F(RecognitionProgram, TwoScannedContentsAreRecognisedSideBySide) {
