@@ -3,10 +3,9 @@
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Models.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
-
-#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -75,8 +74,9 @@ bool BroadcastEnvironment::dispatch(const ActionPtr&) {
     return false;
 }
 void BroadcastEnvironment::post(const QString&, const QVariant&, const QVariantMap&) {}
+// Through the main queue, whose hand-over of the work between threads is a lock of ours.
 void BroadcastEnvironment::onMain(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    qv::mainQueueAsync(std::move(work));
 }
 ActionPtr BroadcastEnvironment::noticeAction() {
     return nullptr;

@@ -1,5 +1,6 @@
 // The main-menu controller and the application menu: validation read through QAction state, the
 // commands' effects, and the folder update against a scripted engine on a private bus.
+#include "../../state/tests/EngineLibrary.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
 #include "MainMenuController.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -445,6 +447,52 @@ TEST_F(Menu, FolderUpdateAsksAboutFilesNotFoundAndDeletesOnAnswer) {
     EXPECT_EQ(collect("sheet", env.snapshot()),
               QStringList{"sheet IDS_UpdateLater_Detete_NotFoundFile_Message"});
     // During a scan with contents under edit nothing starts (no answer source here: nothing edited).
+    qvCommunicateClient().invlidationConnection();
+}
+
+// The folder update against the real engine over a library: a file put into a folder with the file
+// manager becomes a content, and a content whose file was deleted leaves the store once the
+// question about it is answered with "Delete"; both read back with sqlite3.
+TEST_F(Menu, FolderUpdateThroughTheRealEngineRegistersNewFilesAndDropsVanishedOnes) {
+    if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+    enginetest::EngineLibrary::useVisibleDataHome();
+    enginetest::EngineLibrary real;
+    real.start({"Level 1"});
+    ASSERT_FALSE(HasFatalFailure());
+    const auto count = [&](const QString& sql) { return real.count(sql); };
+    // A PDF content of the library loses its file; a copy of another one is put into "Level 1".
+    std::vector<qv::testing::LibraryContent> pdfs;
+    for (const auto& c : real.library->listed())
+        if (c.fileType == 1 && c.pages == 1) pdfs.push_back(c);
+    ASSERT_GE(pdfs.size(), 2u);
+    const std::optional<qv::testing::LibraryContent> gone = pdfs[1];
+    const QString added = real.home + "/Level 1/Put there.pdf";
+    ASSERT_TRUE(QFile::copy(pdfs[0].fullPath, added));
+    ASSERT_TRUE(QFile::remove(gone->fullPath));
+    ASSERT_EQ(real.contentsIn("Level 1"), 0);
+
+    sidebar(2);
+    perform("5/1"); // update all folders
+    ASSERT_TRUE(enginetest::until([&] { return env.snapshot().count("endProgress") >= 2; }))
+        << env.snapshot().join(u'\n').toStdString();
+    // The question names the one vanished content; "Delete" (button 0) took it from the store.
+    EXPECT_EQ(collect("sheet", env.snapshot()),
+              QStringList{"sheet IDS_UpdateLater_Detete_NotFoundFile_Message"});
+    EXPECT_EQ(collect("progress", env.snapshot()), (QStringList{"progress 14", "progress 8"}));
+    ASSERT_TRUE(enginetest::until([&] {
+        return count("select count(*) from Content where contentId = '" + gone->contentId + "';") == 0;
+    }));
+    EXPECT_EQ(real.contentsIn("Level 1"), 1);
+    EXPECT_EQ(count("select count(*) from Content where fileName = 'Put there.pdf' and contentFolder = " +
+                    enginetest::EngineLibrary::rowOf(real.folders.value("Level 1")) + ";"),
+              1);
+    EXPECT_TRUE(QFileInfo::exists(added)) << "registered in place";
+    // Every other listed content kept its record and its file.
+    for (const auto& c : real.library->listed())
+        if (c.contentId != gone->contentId) {
+            EXPECT_EQ(count("select count(*) from Content where contentId = '" + c.contentId + "';"), 1);
+            EXPECT_TRUE(QFileInfo::exists(c.fullPath)) << c.fullPath.toStdString();
+        }
     qvCommunicateClient().invlidationConnection();
 }
 

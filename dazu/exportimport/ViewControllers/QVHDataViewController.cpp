@@ -151,10 +151,12 @@ QVHDataViewController::QVHDataViewController(QWidget* parent) : QVReduxViewContr
     };
     tree_->jobEnded = [this](const QVFoldersModel& now) {
         QVProgressForImExportWndCtl::shareWndCtl()->endProgressWindow();
-        if (QVHImportOrExportDataWindowCtl::shareWndCtl()->actionType != SelectedActionTag::Export) return;
+        if (QVHImportOrExportDataWindowCtl::shareWndCtl()->actionType != SelectedActionTag::Export)
+            return true;
         checkDoneVctrl->exportFolderPath = exportFolderPath;
         checkDoneVctrl->exportFilePath = strExportZipPath;
         checkDoneVctrl->gotoNextPage(now.exportErrCode);
+        return true;
     };
     tree_->selectAndExpandHome = [this] { selectAndExpandDazuFolder(); };
     tree_->hasSelection = [this] { return slidebarView->selectionModel()->hasSelection(); };

@@ -1,6 +1,7 @@
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
 
 #include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
+#include "dazu/exportimport/ViewControllers/QVHImportPages.h"
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 #include "dazu/exportimport/ZipUtility/ArchiveAccess.h"
 
@@ -193,6 +194,13 @@ QVHImportOrExportDataWindowCtl::QVHImportOrExportDataWindowCtl() : QWidget(nullp
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(620, 440);
+    folderSelectViewCtrl_ = new QVHImportFolderSelectViewController(this);
+    sameNameFolderCheckVctrl_ = new QVHSameNameFolderCheckViewCtrl(this);
+    importCheckDoneVctrl_ = new QVHImportCheckDoneViewCtrl(this);
+    importFinishedVctl_ = new QVHImportFinishedViewCtl(this);
+    for (QWidget* page : std::initializer_list<QWidget*>{folderSelectViewCtrl_, sameNameFolderCheckVctrl_,
+                                                         importCheckDoneVctrl_, importFinishedVctl_})
+        page->hide();
     moveTypeViewCtrl_ = new QVHMoveTypeViewCtl(this);
     qApp->installEventFilter(this);
 }
@@ -231,6 +239,7 @@ void QVHImportOrExportDataWindowCtl::loadInitState() {
     doThemeChange();
     loadContainerView(moveTypeViewCtrl_);
     if (QVHDataViewController* data = moveTypeViewCtrl_->exportPage()) data->reloadFolders();
+    folderSelectViewCtrl_->reloadFolders();
 }
 
 void QVHImportOrExportDataWindowCtl::loadContainerView(QWidget* containerView) {
@@ -326,6 +335,13 @@ void QVHImportOrExportDataWindowCtl::resetViewStates() {
     moveTypeViewCtrl_->resetState();
     if (QVHDataViewController* data = moveTypeViewCtrl_->exportPage(); data && data->isViewLoaded())
         data->resetState();
+    if (QVHImportDataSelectViewController* archive = moveTypeViewCtrl_->importPage()) {
+        archive->resetState();
+        archive->importTypeSelectViewCtrl->resetState();
+        archive->importTypeSelectViewCtrl->srcFolderSelectVctrl->resetState();
+    }
+    sameNameFolderCheckVctrl_->resetState();
+    if (folderSelectViewCtrl_->isViewLoaded()) folderSelectViewCtrl_->resetState();
 }
 
 // ---- paths, sizes and free space ----

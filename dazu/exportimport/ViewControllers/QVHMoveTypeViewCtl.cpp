@@ -1,6 +1,7 @@
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 
 #include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
+#include "dazu/exportimport/ViewControllers/QVHImportPages.h"
 #include "dazu/exportimport/ViewControllers/QVProgressForImExportWndCtl.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -126,6 +127,9 @@ QVHMoveTypeViewCtl::QVHMoveTypeViewCtl(QVHImportOrExportDataWindowCtl* wizard)
     exportPage_ = new QVHDataViewController(wizard);
     exportPage_->hide();
     dataVtrl = exportPage_;
+    importPage_ = new QVHImportDataSelectViewController(wizard);
+    importPage_->hide();
+    importDataVtcl = importPage_;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 20);
     auto* title = new QLabel(text("IDS_UserData_ImExport_MoveTypeView_HintInfo_Title"), this);
@@ -345,6 +349,8 @@ void QVHMoveTypeViewCtl::newAction() {
     wizard_->setWindowTitle(exporting ? text("IDS_UserData_ImExport_ExportWindow_Title")
                                       : text("IDS_UserData_ImExport_ImportWindow_Title"));
     page->setProperty("previousVctrl", QVariant::fromValue<QObject*>(this));
+    if (page == importPage_) importPage_->previousVctrl = this;
+    if (page == exportPage_) exportPage_->previousVctrl = this;
 }
 
 QString QVHMoveTypeViewCtl::getImportDstFolderPath() {
@@ -404,6 +410,13 @@ void QVHMoveTypeViewCtl::continueAction() {
     }
     const QString destination = getImportDstFolderPath();
     const QString zip = QVHImportOrExportDataWindowCtl::getOriginalZipFilePath(true);
+    // The destination page's store watcher follows the import and fills the finished page.
+    if (wizard_) {
+        QVHImportFolderSelectViewController* destinationPage = wizard_->folderSelectViewCtrl();
+        destinationPage->loadViewIfNeeded();
+        destinationPage->selectedFolderPath = destination;
+        destinationPage->zipFilePath = zip;
+    }
     if (!continueDispatch()(SelectedActionTag::Import)) return;
     progressOpener()(0, wizard_, zip, destination);
 }

@@ -194,7 +194,7 @@ void QVHUserDataFolderTree::refresh(const QVFoldersModel& oldValue, const QVFold
         return;
     }
     if (!(newValue.updateDate > _lastUpdateDate) || newValue.foldersModel.isEmpty()) return;
-    if (oldValue.isShowProgressForImExport && jobEnded) jobEnded(newValue);
+    if (oldValue.isShowProgressForImExport && jobEnded && !jobEnded(newValue)) return;
     _lastUpdateDate = newValue.updateDate;
     SidebarNodeList tops;
     for (const SidebarNode& record : newValue.foldersModel) {

@@ -1,4 +1,5 @@
-// An export through every page of the wizard against the real registration engine on a private bus:
+// An export and an import through every page of the wizard against the real registration engine on a
+// private bus. The export:
 // the start page's resume check, the folder tree loaded from the engine, the size question, the
 // export itself and the finished page; the archive checked with unzip -t. Runs in the real-engine
 // run only (the scripted peers of the other tests cover the pages alone).
@@ -6,15 +7,20 @@
 #include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHExportFinishedViewCtl.h"
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
+#include "dazu/exportimport/ViewControllers/QVHImportPages.h"
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/QVFolderReducer.h"
 #include "dazu/state/SmallSlices.h"
 
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
@@ -24,6 +30,7 @@
 #include "qv/testing/RealEngine.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +39,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTreeView>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +140,133 @@ TEST(EngineExport, AFolderExportedThroughEveryPageGivesAWholeArchive) {
         << listing.toStdString();
 
     end->btnOK->click();
+    ASSERT_TRUE(waitUntil([&] { return !wizard->isVisible(); }));
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
+    qv::redux::QVStore::shared()->removeAllReducers();
+}
+
+// An archive of a folder with two contents, exported by the engine, imported through every import
+// page into another folder of the same library: the store has the folder and its contents there,
+// and the page files arrived byte for byte.
+TEST(EngineImport, AnArchiveImportedThroughEveryPageLandsInTheChosenFolder) {
+    if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+    app();
+    QString error;
+    auto library =
+        qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    const auto folders = library->addFolders({QStringLiteral("Bills"), QStringLiteral("Target")}, &error);
+    ASSERT_EQ(folders.size(), 3) << error.toStdString();
+    // Two contents moved into Bills, their page files with them.
+    // Each page file, and the name the import gives it (the content's title).
+    QList<std::pair<QString, QString>> files;
+    library->stack().performAndWait([&](qv::db::TransactionContext& t) {
+        using namespace qv::db;
+        const auto bills = t.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(
+            Predicate::equal(QStringLiteral("name"), QStringLiteral("Bills"))));
+        ASSERT_EQ(bills.size(), 1u);
+        for (size_t i : {size_t(0), size_t(2)}) {
+            const auto& c = library->contents().at(i);
+            auto mo = t.fetchObjects<QVContentMO>(
+                           FetchRequest::forClass<QVContentMO>(Predicate::equal("contentId", c.contentId)))
+                          .front();
+            const QString moved =
+                library->libraryFolder() + QStringLiteral("/Bills/") + QFileInfo(c.fullPath).fileName();
+            ASSERT_TRUE(QFile::rename(c.fullPath, moved));
+            mo->setObject("contentFolder", bills.front());
+            files.append({moved, c.title + QLatin1Char('.') + QFileInfo(moved).suffix()});
+        }
+    });
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
+    qv::testing::RealEngine engine;
+    ASSERT_TRUE(engine.serving());
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+    QVFolderDataManager::shared().clearTables();
+    qv::redux::QVStore::shared()->replaceReducers({QVFolderReducer::reducer(), QVHErrorReducer::reducer()});
+    auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
+    auto* alerts = presenter.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    QVHErrorRegister errors(qv::redux::QVStore::shared());
+    QVHImportOrExportDataWindowCtl::windowStateSender() = [](qint64) {};
+
+    // The archive, written by the engine.
+    const QString archive =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Bills.qvma");
+    std::atomic<int> exported{-1};
+    qvCommunicateClient().exportUserData(
+        folders.value(QStringLiteral("Bills")), archive, 1, 0,
+        [&](const QVariantMap& reply) {
+            exported = int(reply.value(QStringLiteral("ERROR_CODE")).toLongLong());
+        },
+        [](const QVariantMap&) {}, [](const QVXPCError&) {});
+    ASSERT_TRUE(waitUntil([&] { return exported != -1; }, 120000));
+    ASSERT_EQ(exported, 0);
+
+    qv::redux::QVStore::shared()->dispatch(QVFolderActionCreator::loadInitState());
+    ASSERT_TRUE(waitUntil([] { return !slice().foldersModel.isEmpty(); }));
+    QVFolderDataManager::shared().thisPCFolder->setValue(nodeListVariant(slice().foldersModel),
+                                                         QStringLiteral("subFolders"));
+
+    QVHImportOrExportDataWindowCtl* wizard = QVHImportOrExportDataWindowCtl::shareWndCtl();
+    wizard->openWizard();
+    QVHMoveTypeViewCtl* start = wizard->moveTypeViewCtrl();
+    start->importCell()->click();
+    start->btnNextPage()->click();
+    QVHImportDataSelectViewController* first = start->importPage();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == first; })) << alerts->alerts().size();
+    ImportPageSupport::archivePanel() = [archive](QWidget*) { return archive; };
+    first->btnBroswerUserData->click();
+    first->btnNextPage->click();
+    QVHImportTypeSelectViewCtrl* type = first->importTypeSelectViewCtrl;
+    ASSERT_EQ(wizard->currentPage(), type) << alerts->alerts().size();
+    EXPECT_EQ(type->importContentsCount, 2);
+    type->dstPlaceCell->click();
+    type->btnNextPage->click();
+    QVHImportFolderSelectViewController* target = wizard->folderSelectViewCtrl();
+    ASSERT_EQ(wizard->currentPage(), target);
+    // The home folder's children come from the engine; Target is chosen.
+    QModelIndex targetRow;
+    ASSERT_TRUE(waitUntil([&] {
+        const QModelIndex home = target->tree()->index(0, 0, target->tree()->index(0, 0));
+        for (int r = 0; r < target->tree()->rowCount(home); ++r)
+            if (target->tree()->index(r, 0, home).data().toString() == QStringLiteral("Target"))
+                targetRow = target->tree()->index(r, 0, home);
+        return targetRow.isValid();
+    }));
+    target->slidebarView->selectionModel()->select(targetRow, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(target->selectedFolderObjID, folders.value(QStringLiteral("Target")));
+    EXPECT_TRUE(target->selectedFolderPath.endsWith(QStringLiteral("/Target/Bills")))
+        << target->selectedFolderPath.toStdString();
+    ASSERT_TRUE(target->btnNextPage->isEnabled());
+    target->btnNextPage->click();
+    // No Bills in Target: straight to the confirmation.
+    QVHImportCheckDoneViewCtrl* confirm = wizard->importCheckDoneVctrl();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == confirm; })) << alerts->alerts().size();
+    EXPECT_TRUE(confirm->btnCheckContentsInfo->isChecked());
+    confirm->btnImportData->click();
+    QVHImportFinishedViewCtl* finished = wizard->importFinishedVctl();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == finished; }, 120000))
+        << alerts->alerts().size();
+    EXPECT_EQ(
+        finished->txfFinishedHintInfo->text(),
+        qv::strings::localizedString("IDS_UserData_ImExport_ImportFinisdedView_FinishedHintInfo_Title"));
+    EXPECT_EQ(finished->txfImportFilePath->text(), archive);
+    EXPECT_TRUE(finished->txfFinishedWithErrorHintInfo->isHidden());
+
+    // The store: Bills below Target with both contents; the files byte for byte.
+    EXPECT_EQ(library->countWithSqlite(QStringLiteral(
+                  "SELECT count(*) FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK JOIN Folder p ON "
+                  "f.parentFolder = p.Z_PK WHERE f.name = 'Bills' AND p.name = 'Target'")),
+              2);
+    for (const auto& [original, name] : files) {
+        const QString copy = library->libraryFolder() + QStringLiteral("/Target/Bills/") + name;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {original, copy}), 0) << copy.toStdString();
+    }
+
+    finished->btnOK->click();
     ASSERT_TRUE(waitUntil([&] { return !wizard->isVisible(); }));
     qv::appkit::AlertPresenter::setCurrent(nullptr);
     qv::redux::QVStore::shared()->removeAllReducers();

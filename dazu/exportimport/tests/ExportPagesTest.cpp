@@ -189,7 +189,10 @@ TEST_F(ExportPagesTest, ProgressIsRelayedOnlyForThePagesOwnKind) {
         relayed.append(withSession);
     };
     int ended = 0;
-    tree.jobEnded = [&](const QVFoldersModel&) { ++ended; };
+    tree.jobEnded = [&](const QVFoldersModel&) {
+        ++ended;
+        return true;
+    };
     QVFoldersModel running;
     running.isShowProgressForImExport = true;
     running.progressInfo = {{QStringLiteral("SESSIONID"), QStringLiteral("S")},

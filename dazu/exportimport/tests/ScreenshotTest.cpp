@@ -1,9 +1,11 @@
-// Pictures of the wizard's start page and of the export progress at 3 of 10 on a virtual X server, in
-// English and Arabic, light and dark, compared with the goldens in tests/goldens within a tolerance.
+// Pictures of the wizard's start page, of the export progress at 3 of 10 and of the import finished
+// page with both lists on a virtual X server, in English and Arabic, light and dark, compared with the
+// goldens in tests/goldens within a tolerance.
 // Skipped without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "dazu/exportimport/ViewControllers/QVHCheckDoneViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
+#include "dazu/exportimport/ViewControllers/QVHImportPages.h"
 #include "dazu/exportimport/ViewControllers/QVHMoveTypeViewCtl.h"
 #include "dazu/exportimport/ViewControllers/QVProgressForImExportWndCtl.h"
 
@@ -12,6 +14,7 @@
 #include "dazu/state/QVFolderDataManager.h"
 
 #include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
@@ -20,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 #include <QUrl>
@@ -160,6 +164,24 @@ protected:
         QVHImportOrExportDataWindowCtl::volumeProbe() = VolumeProbe::system();
         return grabWithoutFocus(wizard);
     }
+    // The import finished page with two contents not imported and one tag skipped.
+    QImage importFinished() {
+        setUp(false, false);
+        QTemporaryDir dir;
+        const QString result = dir.filePath(QStringLiteral("result.plist"));
+        EXPECT_TRUE(qv::plist::writePlist(
+            result,
+            QVariantMap{{QStringLiteral("Contents"), QStringList{QStringLiteral("/Bills/Lease renewal"),
+                                                                 QStringLiteral("/Bills/Bakery")}},
+                        {QStringLiteral("Tags"), QStringList{QStringLiteral("Work")}}},
+            qv::plist::Format::Xml));
+        QVHImportFinishedViewCtl* page = wizard->importFinishedVctl();
+        EXPECT_TRUE(page->fill(result, false, QStringLiteral("/home/user/Documents/Bills.qvma"),
+                               QStringLiteral("Quvindra Zove/Target/Bills")));
+        wizard->loadContainerView(page);
+        QApplication::processEvents();
+        return grabWithoutFocus(wizard);
+    }
     QVHImportOrExportDataWindowCtl* wizard = nullptr;
 };
 
@@ -184,4 +206,8 @@ TEST_F(WizardScreenshot, ExportWarningAndConfirmationShortOfSpace) {
     qv::testing::compareWithGolden(exportWarning(), QStringLiteral(QV_GOLDEN_DIR), "export-warning");
     qv::testing::compareWithGolden(confirmationShortOfSpace(), QStringLiteral(QV_GOLDEN_DIR),
                                    "confirmation-no-space");
+}
+
+TEST_F(WizardScreenshot, ImportFinishedWithBothLists) {
+    qv::testing::compareWithGolden(importFinished(), QStringLiteral(QV_GOLDEN_DIR), "import-finished");
 }

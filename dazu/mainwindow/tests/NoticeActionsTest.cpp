@@ -4,6 +4,7 @@
 // firmware tool reaching the stand-in helper through the launch registry, the folder update
 // reaching a scripted engine on a private bus, and logs that are opened or deleted only inside the
 // OcrError folder.
+#include "../../state/tests/EngineLibrary.h"
 #include "NoticeTestSupport.h"
 
 #include "dazu/mainwindow/QVHNoticeActions.h"
@@ -324,6 +325,33 @@ TEST_F(NoticeActions, AddedFolderUpdatesEveryFolderThroughTheEngine) {
     ASSERT_TRUE(
         qv::testing::waitUntil([&] { return !engine.records("ACTION_FOLDER_UPDATE").isEmpty(); }, 20000));
     EXPECT_EQ(engine.records("ACTION_FOLDER_UPDATE").first().value("OBJECTID"), QString());
+}
+
+// The same button answered by the real engine: a file put into a folder of the library with the
+// file manager is a content of that folder once the update has run (read with sqlite3).
+TEST_F(NoticeActions, AddedFolderUpdateThroughTheRealEngineRegistersWhatAppeared) {
+    if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+    enginetest::EngineLibrary::useVisibleDataHome();
+    enginetest::EngineLibrary real;
+    real.start({"Level 1", "Level 1/Level 2"});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString sample = real.library->listed().front().fullPath;
+    ASSERT_TRUE(QFile::copy(sample, real.home + "/Level 1/Level 2/Appeared.pdf"));
+    ASSERT_TRUE(QDir().mkpath(real.home + "/Level 1/New"));
+    ASSERT_TRUE(QFile::copy(sample, real.home + "/Level 1/New/Also.pdf"));
+    resetNoticeServices();
+    noticeServices().post = [this](const QString& n, const QVariantMap& i) { posts << qMakePair(n, i); };
+    noticeFirstButtonAction(listed(QVHNoticeType::addUserFolder));
+    ASSERT_TRUE(enginetest::until([&] { return real.contentsIn("Level 1/Level 2") == 1; }));
+    const QString level1 = enginetest::EngineLibrary::rowOf(real.folders.value("Level 1"));
+    // The new folder is a sub-folder of "Level 1" holding its one document.
+    ASSERT_TRUE(enginetest::until([&] {
+        return real.count("select count(*) from Content c join Folder f on c.contentFolder = f.Z_PK where "
+                          "f.name = 'New' and f.parentFolder = " +
+                          level1 + " and c.fileName = 'Also.pdf';") == 1;
+    }));
+    EXPECT_EQ(real.count("select count(*) from Content where fileName = 'Appeared.pdf';"), 1);
+    EXPECT_EQ(real.contentsIn("Level 1"), 0);
 }
 
 TEST_F(NoticeActions, LogsOnlyInsideTheOcrErrorFolder) {

@@ -2,6 +2,7 @@
 // on a private bus that answers the content search from a small library: the recent scans or a
 // history period selected with the contents, This PC selected with them, and the messages about
 // contents that are gone, shown through the store's error presenter.
+#include "../../state/tests/EngineLibrary.h"
 #include "SidebarTestSupport.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -23,6 +24,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,8 @@ public:
         testing::internal::GetCapturedStdout();
         isFirstOpen = false;
     }
+    // Called before the sidebar goes: the store's thread may call into it until then.
+    using RecordingSidebar::unsubscribeFromStore;
     bool dispatchSearch(const qv::db::QVContentQueryPredicate&, searchWhereType origin) override {
         ++searches;
         origins << origin;
@@ -136,6 +141,7 @@ protected:
     void TearDown() override {
         for (auto t : tokens)
             qv::NotificationCenter::defaultCenter().removeObserver(t);
+        if (sidebar) sidebar->unsubscribeFromStore();
         sidebar.reset();
         errors.reset();
         peer.reset();
@@ -383,6 +389,104 @@ TEST_F(NoticeRequests, AUserFolderForAnotherWindowAnswersOnceTheEngineHas) {
         EXPECT_EQ(updates - updatesBefore, c.added ? 1 : 0);
         EXPECT_EQ(notices() - before, c.added ? 1 : 0);
     }
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// The same request answered by the real engine: a folder of the user's with a sub-folder is
+// registered in place as a root of the user type, nothing copied; the library's own folder is
+// refused and changes nothing. Read back with sqlite3 and on disk.
+TEST_F(NoticeRequests, AUserFolderIsRegisteredInPlaceByTheRealEngine) {
+    if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+    qvCommunicateClient().invlidationConnection(); // the library's start connects once more
+    enginetest::EngineLibrary::useVisibleDataHome();
+    enginetest::EngineLibrary real;
+    real.start({"Level 1"});
+    ASSERT_FALSE(HasFatalFailure());
+    int updates = 0;
+    auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "ShouldUpdateFolderNotification", nullptr, [&](const qv::Notification& n) {
+            if (n.userInfo.value("IsUpdateAllFolders") == true) ++updates;
+        });
+    qv::redux::QVStore::shared()->replaceReducers({QVHErrorReducer::reducer(), QVFolderReducer::reducer()});
+    qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+
+    const QString papers = QDir::home().filePath("Papers");
+    ASSERT_TRUE(QDir().mkpath(papers + "/Sub"));
+    const QString sample = real.library->listed().front().fullPath;
+    ASSERT_TRUE(QFile::copy(sample, papers + "/a.pdf"));
+    ASSERT_TRUE(QFile::copy(sample, papers + "/Sub/b.pdf"));
+    const auto folders = [&] { return real.count("select count(*) from Folder;"); };
+    const auto contents = [&] { return real.count("select count(*) from Content;"); };
+    const qint64 foldersBefore = folders(), contentsBefore = contents();
+    const QString url = QUrl::fromLocalFile(papers).toString(QUrl::FullyEncoded);
+
+    // The store rows of the folders the sidebar's folder slice holds, at the top and below.
+    const auto shownRows = [] {
+        QStringList rows;
+        const auto state = qv::redux::QVStore::shared()->currentState();
+        const auto model = state ? state->value(SliceKey::Folders).value<QVFoldersModel>() : QVFoldersModel();
+        std::function<void(const SidebarNodeList&)> walk = [&](const SidebarNodeList& nodes) {
+            for (const SidebarNode& n : nodes) {
+                if (!n) continue;
+                rows << enginetest::EngineLibrary::rowOf(n->value(QVSidebarItemKey::objectID).toString());
+                walk(n->value(QVSidebarItemKey::subItems).value<SidebarNodeList>());
+            }
+        };
+        walk(model.foldersModel);
+        rows.sort();
+        return rows;
+    };
+    const auto storeRowsOfPapers = [&] {
+        QStringList rows;
+        for (const char* sql :
+             {"select Z_PK from Folder where indexPath = '%1/';",
+              "select a.Z_PK from Folder a join Folder f on a.originalFolder = f.Z_PK where "
+              "f.indexPath = '%1/';"})
+            if (const qint64 row = real.count(QString::fromLatin1(sql).arg(url)); row > 0)
+                rows << QString::number(row);
+        return rows;
+    };
+    struct Case {
+        QString path;
+        bool added;
+    };
+    for (const Case& c : {Case{real.home, false}, Case{papers, true}}) {
+        const QStringList shownBefore = shownRows();
+        std::optional<bool> answer;
+        const int updatesBefore = updates;
+        ASSERT_TRUE(QVHSidebarViewCtl::createUserRootFolder(c.path, [&](bool added) { answer = added; }));
+        ASSERT_TRUE(enginetest::until([&] { return answer.has_value(); })) << c.path.toStdString();
+        drain();
+        EXPECT_EQ(*answer, c.added) << c.path.toStdString();
+        EXPECT_EQ(updates - updatesBefore, c.added ? 1 : 0);
+        // The sidebar's folders follow the store: nothing new for a refusal; for the add, the
+        // folder's rows that the slice gained are rows the store has for it.
+        QStringList gained = shownRows();
+        for (const QString& r : shownBefore)
+            gained.removeOne(r);
+        if (!c.added) {
+            EXPECT_TRUE(gained.isEmpty()) << gained.join(' ').toStdString();
+        } else {
+            EXPECT_FALSE(gained.isEmpty());
+            for (const QString& r : gained)
+                EXPECT_TRUE(storeRowsOfPapers().contains(r)) << r.toStdString();
+        }
+    }
+    // Refused: nothing changed. Added: the folder itself as a root of the user type with its alias
+    // among the top-level items; its documents come with the folder update the answer asks for.
+    EXPECT_EQ(folders(), foldersBefore + 2);
+    EXPECT_EQ(real.count("select count(*) from Folder where folderType = 2 and parentFolder is null and "
+                         "indexPath = '" +
+                         url + "/';"),
+              1);
+    EXPECT_EQ(real.count("select count(*) from Folder a join Folder f on a.originalFolder = f.Z_PK where "
+                         "a.isTopLevel = 1 and f.indexPath = '" +
+                         url + "/';"),
+              1);
+    EXPECT_EQ(contents(), contentsBefore);
+    EXPECT_EQ(QDir(papers).entryList(QDir::Files), QStringList{"a.pdf"});
+    EXPECT_EQ(QDir(papers + "/Sub").entryList(QDir::Files), QStringList{"b.pdf"});
+    EXPECT_FALSE(QFileInfo::exists(real.home + "/Papers"));
     qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 

@@ -11,6 +11,7 @@
 #include "qv/testing/RealEngine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QStringList>
@@ -29,6 +30,14 @@ inline bool until(const std::function<bool()>& done) {
 
 class EngineLibrary {
 public:
+    // The engine's folder walks pass over hidden folders, and so over a library in the private
+    // home's ".local/share": tests that have the engine walk the library keep the suite's data in a
+    // visible folder of that home instead. Called before start().
+    static void useVisibleDataHome() {
+        const QString data = QDir::home().filePath(QStringLiteral("data"));
+        QDir().mkpath(data);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    }
     // Makes the library with the folders (paths below the library's folder, parents first) and
     // the tags, and starts the engine over it.
     void start(const QStringList& folderPaths, const QStringList& labelNames = {}) {

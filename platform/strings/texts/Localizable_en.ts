@@ -8005,12 +8005,82 @@
         <translation>Do you want to end the export?</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_ImportDataView_FreeSapce_Title</source>
+        <translation>Free space: %1</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportDataView_HintInfo_Title</source>
+        <translation>Choose the user data file (.qvma) to import.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportDataView_ImportFilePlaceHolder_Title</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportDataView_ImportHintInfo_Title</source>
+        <translation>File to import:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportDataView_ImportInfo_Title</source>
+        <translation>%1 contents (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportData_Button_Title</source>
+        <translation>Import</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_ImportDiskFull_Error_Message</source>
         <translation>There is not enough disk space to import the data.</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_ImportFailed_Contents_Title</source>
+        <translation>Contents not imported</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorContentsOnlyHintInfo_Title</source>
+        <translation>Some contents could not be imported.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorHintInfo_Title</source>
+        <translation>Some contents could not be imported and some tags were skipped.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportFinisdedView_FinishedErrorTagsOnlyHintInfo_Title</source>
+        <translation>Some tags were skipped.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportFinisdedView_FinishedHintInfo_Title</source>
+        <translation>The import is complete.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportToFolderView_CheckContentsHintInfo_Title</source>
+        <translation>Import the contents information (titles, dates, tags and text) that the file holds.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportToFolderView_ImportFileHintInfo_Title</source>
+        <translation>File to import:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportToFolderView_ImportFolderHintInfo_Title</source>
+        <translation>Choose the folder to import into:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportTypeView_ChkDstPlace_Title</source>
+        <translation>Import "%1" into a folder you choose
+%2 contents (%3)</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportTypeView_ChkSrcPlace_Title</source>
+        <translation>Import back to where it was exported from
+%1 contents (%2) to "%3" (free space: %4)</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_ImportTypeView_DstSrcPlace_NotEnough_Title</source>
         <translation>There is not enough free space on the destination.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_ImportTypeView_DstSrcPlace_RelativeDazuFolder_Title</source>
+        <translation>A folder inside the Quvindra Zove folder cannot be chosen. Choose another folder.</translation>
     </message>
     <message>
         <source>IDS_UserData_ImExport_ImportWindow_Title</source>
@@ -8019,6 +8089,10 @@
     <message>
         <source>IDS_UserData_ImExport_Import_Cancel_Confirm_Title</source>
         <translation>Do you want to end the import?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Import_ContentFailed_Title</source>
+        <translation>Failed</translation>
     </message>
     <message>
         <source>IDS_UserData_ImExport_Import_NotEnough_Title</source>
@@ -8077,6 +8151,14 @@
         <translation>Next</translation>
     </message>
     <message>
+        <source>IDS_UserData_ImExport_OK_Button_Title</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_OverMaxLength_Error_Message</source>
+        <translation>Some paths would be longer than 180 characters. Choose a folder with a shorter path.</translation>
+    </message>
+    <message>
         <source>IDS_UserData_ImExport_PreviousPage_Button_Title</source>
         <translation>Back</translation>
     </message>
@@ -8123,6 +8205,34 @@
     <message>
         <source>IDS_UserData_ImExport_RestTime_SS_title</source>
         <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_SameFolder_MergeFiles_Title</source>
+        <translation>Merge into the existing folder</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_SameFolder_NewFolder_Title</source>
+        <translation>Import into a new folder</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_SameNameFolderView_SameHintInfo_Title</source>
+        <translation>A folder of the same name is already there. How do you want to import?</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_Skip_Tags_Title</source>
+        <translation>Tags skipped</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_SrcFolderSelectView_FolderExistHintInfo_Title</source>
+        <translation>The folder the data was exported from cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_SrcFolderSelectView_ImportFolderHintInfo_Title</source>
+        <translation>Import into:</translation>
+    </message>
+    <message>
+        <source>IDS_UserData_ImExport_SrcFolderSelectView_SelectFolderHintInfo_Title</source>
+        <translation>Choose a folder on this computer to import into.</translation>
     </message>
     <message>
         <source>IDS_UserData_ImExport_Termination_Button_Title</source>

@@ -9,6 +9,7 @@
 #include "TaskInfoFromDazu.h"
 
 #include "QVDBManager/Constants.h"
+#include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/ContextSearches.h"
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/DictionaryForm.h"
@@ -63,13 +64,13 @@ std::optional<DBController::BookmarkList> DBController::getAllBookmarkFiles() {
                                          Predicate::equal(QStringLiteral("isInTrash"), false)})));
             for (const auto& content : contents) {
                 const QString id = content->stringObjectID();
+                // The bookmark's place is derived from the content (no stored attribute).
                 if (content->integerValue(QStringLiteral("fileType")) == 3) {
                     for (const auto& page : content->documents())
-                        if (page && !page->stringValue(QStringLiteral("bookmarkPath")).isEmpty())
-                            out.emplace_back(id, page->stringValue(QStringLiteral("bookmarkPath")));
-                } else if (const QString b = content->stringValue(QStringLiteral("bookmarkPath"));
-                           !b.isEmpty()) {
-                    out.emplace_back(id, b);
+                        if (const auto b = page ? ContentProperties::bookmarkPath(*page) : std::nullopt)
+                            out.emplace_back(id, *b);
+                } else if (const auto b = ContentProperties::bookmarkPath(*content)) {
+                    out.emplace_back(id, *b);
                 }
             }
             return out;

@@ -54,13 +54,22 @@ struct UserHome {
 
 class Engine {
 public:
-    explicit Engine(const UserHome& user, const QProcessEnvironment& extra = {}) {
+    // `heldToPermissions`: the engine runs without the file-access overrides of root (as CI runs the
+    // tests), so that a folder's mode bits hold for it as for an ordinary user's engine.
+    explicit Engine(const UserHome& user, const QProcessEnvironment& extra = {},
+                    bool heldToPermissions = false) {
         QProcessEnvironment env = user.environment();
         for (const QString& k : extra.keys())
             env.insert(k, extra.value(k));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral(QV_REGISTER_PATH), {});
+        if (heldToPermissions)
+            process_.start(QStringLiteral("setpriv"),
+                           {QStringLiteral("--bounding-set"),
+                            QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--"),
+                            QStringLiteral(QV_REGISTER_PATH)});
+        else
+            process_.start(QStringLiteral(QV_REGISTER_PATH), {});
         process_.waitForStarted(qv::testing::programBoundMs(30000));
         pid_ = pid_t(process_.processId());
     }

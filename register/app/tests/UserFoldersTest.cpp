@@ -7,6 +7,7 @@
 #include "TaskVocabulary.h"
 
 #include "QVDBManager/Constants.h"
+#include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
@@ -22,7 +23,11 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "qv/bookmark/Bookmark.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -70,6 +75,7 @@ protected:
     QString anyObjectId;
     QString mountTable; // a mount table for the engine (network volumes), empty for the real one
     std::unique_ptr<Engine> engine;
+    bool heldToPermissions = false; // the next start's engine obeys the folders' mode bits
 
     void SetUp() override {
         QString error;
@@ -92,8 +98,18 @@ protected:
     void start() {
         QProcessEnvironment extra;
         if (!mountTable.isEmpty()) extra.insert("QV_TEST_MOUNTINFO", mountTable);
-        engine = std::make_unique<Engine>(user, extra);
+        engine = std::make_unique<Engine>(user, extra, heldToPermissions);
         ASSERT_TRUE(engine->serving());
+    }
+    // The engine once more, held to the folders' mode bits (where the machine lets a process give
+    // up root's overrides).
+    void restartHeldToPermissions() {
+        if (run("setpriv", {"--bounding-set", "-dac_override,-dac_read_search", "--", "true"}) != 0)
+            GTEST_SKIP() << "setpriv cannot drop the file-access overrides here";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root, whose overrides are dropped";
+        engine.reset();
+        heldToPermissions = true;
+        start();
     }
     virtual void prepare(qv::testing::LibraryFixture&) {}
 
@@ -256,6 +272,33 @@ TEST_F(HomeFolderChange, TheCheckAnswersTheFirstFailingTestInItsOrder) {
         EXPECT_EQ(codes.at(c.session), c.expected) << c.session;
     // A check changes nothing: the folders are those of the user root folder's add.
     EXPECT_EQ(sql("SELECT count(*) FROM Folder").value(0).toInt(), before.size() + 2);
+}
+
+// A folder the engine's user may not list or may not write to is refused with the access code;
+// the engine runs held to the mode bits, as an ordinary user's does.
+TEST_F(HomeFolderChange, TheCheckRefusesAFolderThatCannotBeReadOrWritten) {
+    const QString base = user.home + "/Modes";
+    for (const char* name : {"NoRead", "NoWrite", "Fine"})
+        ASSERT_TRUE(QDir().mkpath(base + '/' + name));
+    ASSERT_TRUE(QFile::setPermissions(base + "/NoRead", QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(base + "/NoWrite", QFile::ReadOwner | QFile::ExeOwner));
+    restartHeldToPermissions();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const struct {
+        const char* session;
+        QString path;
+        qint64 expected;
+    } cases[] = {
+        {"noRead", base + "/NoRead", code(qv::reg::ActErr_FolderAccessError)},
+        {"noWrite", base + "/NoWrite", code(qv::reg::ActErr_FolderAccessError)},
+        {"fine", base + "/Fine", 0},
+    };
+    QVariantList messages;
+    for (const auto& c : cases)
+        messages << request("ACTION_ROOT_CHANGE_CHECK", c.session, {{"PATH", c.path}});
+    const auto codes = send(messages);
+    for (const auto& c : cases)
+        EXPECT_EQ(codes.at(c.session), c.expected) << c.session;
 }
 
 TEST_F(HomeFolderChange, AnUnrelatedFolderTakesTheLibraryAlongUnderFreeNames) {
@@ -674,6 +717,91 @@ TEST_F(FolderSync, WhatAppearedIsRegisteredOnceAndNothingNewGivesOnlyTheClosingS
     EXPECT_EQ(sql("SELECT pageNumber || ':' || fileName FROM Content WHERE docCollection = " + trip +
                   " ORDER BY pageNumber"),
               (QStringList{"1:1.jpg", "2:2.jpg", "3:3.jpg"}));
+}
+
+namespace {
+
+// Two documents known by a bookmark only (no folder): "linked.pdf", which lies in the watched folder,
+// and "lost.pdf", whose file was deleted after its bookmark was made.
+class BookmarkSync : public FolderSync {
+protected:
+    void prepare(qv::testing::LibraryFixture& f) override {
+        FolderSync::prepare(f);
+        watched = user.home + "/Watched";
+        ASSERT_TRUE(copyFile(samplePdf(), watched + "/linked.pdf"));
+        ASSERT_TRUE(copyFile(samplePdf(), user.home + "/Gone/lost.pdf"));
+        f.stack().performAndWait([&](qv::db::TransactionContext& t) {
+            for (const QString& file : {watched + "/linked.pdf", user.home + "/Gone/lost.pdf"}) {
+                auto c = t.create<QVContentMO>();
+                c->setValue("title", QFileInfo(file).baseName());
+                c->setValue("fileName", QFileInfo(file).fileName());
+                c->setValue("fileType", 1);
+                c->setValue("totalPages", 1);
+                c->setValue("isInTrash", false);
+                // The bookmark lies where the store looks for the document's one.
+                // (This program's support folder is not the engine's: the same place below the engine's.)
+                const QString ours = QString::fromStdString(qv::paths::suiteSupportDir());
+                QString mark = qv::db::ContentProperties::bookmarkPath(*c).value_or(QString());
+                ASSERT_TRUE(mark.startsWith(ours + '/')) << mark.toStdString();
+                mark = user.suite + mark.mid(ours.size());
+                const auto data = qv::bookmark::create(QFile::encodeName(file).toStdString());
+                ASSERT_TRUE(data);
+                QDir().mkpath(QFileInfo(mark).path());
+                QFile out(mark);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(data->data(), qint64(data->size()));
+            }
+        });
+        ASSERT_TRUE(QFile::remove(user.home + "/Gone/lost.pdf"));
+    }
+    QStringList bookmarked() const {
+        return sql("SELECT Z_PK || '|' || fileName || '|' || ifnull(contentFolder, '') || '|' || isInTrash "
+                   "FROM Content WHERE fileName IN ('linked.pdf', 'lost.pdf') ORDER BY Z_PK");
+    }
+};
+
+} // namespace
+
+// A document known by its bookmark is not registered a second time when its folder is added and
+// walked; a bookmark that no longer resolves changes nothing: the update of every root neither
+// drops nor doubles its document, nor fails.
+TEST_F(BookmarkSync, AKnownBookmarkIsNotRegisteredTwiceAndOneThatNoLongerResolvesChangesNothing) {
+    const QStringList before = bookmarked();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(send({request("ACTION_USERFOLDER_ADD", "watch", {{"PATH", watched}})}).at("watch"), 0);
+    const QVariantMap reply = sync("ACTION_FOLDER_UPDATE", "update", nullptr);
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_FALSE(reply.contains("ERROR_ITEMS"));
+    const QStringList after = bookmarked();
+    ASSERT_EQ(after.size(), 2) << after.join(' ').toStdString();
+    EXPECT_EQ(after.last(), before.last()) << "the lost one as it was";
+    EXPECT_EQ(one("SELECT count(*) FROM Content WHERE fileName = 'linked.pdf'"), "1");
+}
+
+// A file the engine may not look at (its folder has no search right for it) is kept in the store and
+// reported, while a file really gone leaves it; the engine runs held to the mode bits.
+TEST_F(FolderSync, AFileThatCannotBeLookedAtIsKeptAndReported) {
+    addWatched({"a.pdf", "gone.pdf", "Locked/b.pdf"});
+    ASSERT_TRUE(QFile::remove(watched + "/gone.pdf"));
+    const QString locked = one("SELECT contentId FROM Content WHERE fileName = 'b.pdf'");
+    ASSERT_FALSE(locked.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(watched + "/Locked", QFile::ReadOwner | QFile::WriteOwner));
+    restartHeldToPermissions();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QVariantMap reply = sync("ACTION_FOLDER_UPDATE_DEL", "del", nullptr, folderRowAt(watched));
+    // Once more, with nothing else gone: no action, and still the kept one reported.
+    const QVariantMap again = sync("ACTION_FOLDER_UPDATE_DEL", "again", nullptr, folderRowAt(watched));
+    QFile::setPermissions(watched + "/Locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(again.value("ERROR_CODE").toLongLong(), raw(qv::reg::TaskError::TskErr_NoHandleObject));
+    EXPECT_EQ(again.value("ERROR_ITEMS").toList().size(), 1);
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_EQ(reply.value("FILES").toList().size(), 1);
+    EXPECT_EQ(filesBelow(watched), (QStringList{watched + "/Locked/b.pdf", watched + "/a.pdf"}));
+    EXPECT_FALSE(folderRowAt(watched + "/Locked").isEmpty());
+    const QVariantList kept = reply.value("ERROR_ITEMS").toList();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().toMap().value("ITEM").toString(), locked);
+    EXPECT_EQ(kept.first().toMap().value("ERROR_CODE").toLongLong(), code(qv::reg::ActErr_FileAccessError));
 }
 
 TEST_F(FolderSync, WhatHasGoneLeavesTheStoreContentsFirstAndAnUnmountedShareLosesNothing) {

@@ -173,7 +173,8 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
     QV_ASSERT_GUI_THREAD();
     const JoinRule rule = joinRule(type);
     const auto t = createTask(type);
-    auto noAction = [type, rule, request] {
+    // `kept`: items a folder update's delete run left as recorded because it could not look at them.
+    auto noAction = [type, rule, request](const QVariantList& kept = {}) {
         const QString actionName = stringValueOf(request, "ACTION").value_or(QString());
         if (type == TaskType::FromDazu && actionName == QLatin1String(action::ACTION_TRASH_REMOVE)) {
             QVariantMap reply{{"ACTION", QStringLiteral("ACTION_TRASH_REMOVE_RE")}, {"ERROR_CODE", 0}};
@@ -187,9 +188,9 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
             return;
         }
         QVLOG_ERROR("%s", rule.logText);
-        NotificationController::sendErrorMessage(
-            *rule.errorTarget,
-            convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_NoHandleObject), request));
+        QVariantMap reply = convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_NoHandleObject), request);
+        if (!kept.isEmpty()) reply.insert(QStringLiteral("ERROR_ITEMS"), kept);
+        NotificationController::sendErrorMessage(*rule.errorTarget, reply);
     };
     if (!t) {
         // This build has no manager of the kind: the request yields no action.
@@ -198,7 +199,9 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
     }
     t->resolveTask(HandleObjType::Unknow, request, [this, type, t, request, noAction] {
         if (t->_actionList.empty()) {
-            noAction();
+            const auto* sync =
+                type == TaskType::FileSyncDel ? dynamic_cast<TaskManagerFileSync*>(t.get()) : nullptr;
+            noAction(sync ? sync->_retErrors : QVariantList());
             return;
         }
         if (type == TaskType::FromDazu) {

@@ -80,6 +80,7 @@ void TaskManagerFileSync::addNewAction(HandleObjType, int64_t, const QVariant& a
         auto& m = *self;
         std::vector<std::shared_ptr<ActionImplement>> list;
         int64_t total = 0;
+        QVariantList kept; // items the delete run could not look at: left as recorded, reported
         const auto add = [&](std::shared_ptr<ActionImplement> e, const ActionInfoPtr& r) {
             e->delegate = self.get();
             if (r) e->_parameter = QVariant::fromValue(r);
@@ -132,13 +133,18 @@ void TaskManagerFileSync::addNewAction(HandleObjType, int64_t, const QVariant& a
                 add(std::make_shared<ActionImplementFile>(raw(FileActionType::ContentDelete)), r);
             }
             total = int64_t(list.size());
+            for (const QString& id : scan.arrKept)
+                kept << QVariantMap{
+                    {"ERROR_CODE", qint64(raw(convertActionErrorToTaskError(ActErr_FileAccessError)))},
+                    {"ITEM", id}};
             for (const QString& id : scan.arrDeleteFolderId) {
                 auto r = record(deleteClass, Del_Folder);
                 r->set("_inFolderID", id);
                 add(std::make_shared<ActionImplementFolder>(raw(FolderActionType::Delete)), r);
             }
         }
-        qv::mainQueueAsync([self, list = std::move(list), total, completionHandler]() mutable {
+        qv::mainQueueAsync([self, list = std::move(list), total, kept, completionHandler]() mutable {
+            self->_retErrors << kept;
             if (self->_sessionID) {
                 const std::lock_guard lock(g_scanningMutex);
                 if (scanning().value(*self->_sessionID).lock() == self) scanning().remove(*self->_sessionID);

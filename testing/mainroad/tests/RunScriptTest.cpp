@@ -48,20 +48,33 @@ TEST_P(RunScript, StoresEverySideOfAFolder) {
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+4\\n"))) << info.toStdString();
 }
 
-TEST_F(RoadPrograms, ARunWhileTheSuiteRunsNamesTheProgramsThatEndedAtOnce) {
-    // The engine of an earlier run is still there: the run's own engine quits at once, and the
-    // run says so instead of waiting for it on the bus.
+TEST_F(RoadPrograms, ARunWhoseProgramsEndAtOnceNamesThemWithTheirExitStatus) {
+    // A program that quits before it joins the bus (as each one does when this user's suite already
+    // runs) is named with its exit status, instead of being waited for on the bus. The build folder
+    // here holds the real programs but an engine that ends at once.
     prepareRoad();
-    startEngine();
+    const QString real = QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath();
+    const QString build = path(qv::paths::cachesDir()) + "/runscript-build";
+    QDir(build).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(build + "/bin"));
+    ASSERT_TRUE(QFile::link(real + "/share", build + "/share"));
+    for (const QString& name : QDir(real + "/bin").entryList(QDir::Files | QDir::Executable))
+        ASSERT_TRUE(QFile::link(real + "/bin/" + name, build + "/bin/" + name)) << name.toStdString();
+    ASSERT_TRUE(QFile::remove(build + "/bin/QvhRegister"));
+    {
+        QFile stub(build + "/bin/QvhRegister");
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\nexit 12\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(build + "/bin/QvhRegister", QFileDevice::ReadOwner |
+                                                                      QFileDevice::WriteOwner |
+                                                                      QFileDevice::ExeOwner));
     QStringList env;
     for (const QString& e : environment)
         if (!e.startsWith("DISPLAY=") && !e.startsWith("WAYLAND_DISPLAY=")) env << e;
     env << "DISPLAY=:9999"; // the script waits for both programs before it starts the home window
     ChildProcess run;
-    const QString build = QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath();
-    ASSERT_TRUE(run.start("bash",
-                          {QStringLiteral(QV_SOURCE_DIR "/scripts/start-programs.sh"), build, "--pages",
-                           QStringLiteral(QV_BIN_DIR "/../share/quvindra/samples/nodevice")},
+    ASSERT_TRUE(run.start("bash", {QStringLiteral(QV_SOURCE_DIR "/scripts/start-programs.sh"), build},
                           {env, ChildProcess::Errors::Merged}));
     QByteArray output;
     while (run.running() && output.size() < (1 << 20)) {
@@ -71,8 +84,9 @@ TEST_F(RoadPrograms, ARunWhileTheSuiteRunsNamesTheProgramsThatEndedAtOnce) {
     ASSERT_TRUE(run.waitForFinished(qv::testing::programBoundMs(kStartBoundMs)));
     output += run.takeOutput();
     EXPECT_EQ(run.exitCode(), 1) << output.constData();
-    EXPECT_TRUE(output.contains("QvhRegister (exit status")) << output.constData();
+    EXPECT_TRUE(output.contains("QvhRegister (exit status 12)")) << output.constData();
     EXPECT_TRUE(output.contains("ended before joining the bus")) << output.constData();
+    QDir(build).removeRecursively();
 }
 
 INSTANTIATE_TEST_SUITE_P(SideKinds, RunScript, ::testing::Values("rgb", "grey", "bw"),

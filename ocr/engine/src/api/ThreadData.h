@@ -55,6 +55,14 @@ struct alignas(16) GlobalData {
     glyphread::ProcessRecord* psd;
     ThreadSharedData* thread;
     MatchWork* match; // the matcher's work arrays, made on first use
+    // The character the checks decided just before, in reading order. The block recognisers'
+    // first and second context codes are prevCode and prevCodeCopy; the GBK checks keep their own
+    // pair and no distance.
+    uint16_t prevCode;
+    uint16_t prevCodeCopy;
+    uint16_t prevDistance;
+    uint16_t prevCodeGbk;
+    uint16_t prevCodeGbkCopy;
 };
 
 extern "C" {

@@ -263,8 +263,15 @@ uint16_t reject_zcd2hcd(uint32_t f, uint16_t code) {
     return 0;
 }
 
+// GBK's full-width symbols (rows 0xA1..0xA9) that have no half-width row: with only half-width
+// symbols allowed they cannot be kept. Digits and letters are not symbols.
 uint16_t reject_zcd2hcd_gbk(uint32_t f, uint16_t code) {
-    return reject_zcd2hcd(f, code);
+    if (!(f & kHalfSymbol) || (f & kFullSymbol)) return 0;
+    if (code < 0xA1A1 || code > 0xA9FE || (code & 0xFF) < 0xA1 || (code & 0xFF) == 0xFF) return 0;
+    if ((code >= 0xA3B0 && code <= 0xA3B9) || (code >= 0xA3C1 && code <= 0xA3DA) ||
+        (code >= 0xA3E1 && code <= 0xA3FA))
+        return 0;
+    return zcdtohcd_symbol_gbk(code) ? 0 : 0xFFFF;
 }
 
 uint16_t reject_zcd2hcd_korean(uint32_t f, uint16_t code) {

@@ -369,7 +369,26 @@ int32_t getspacearea(const SEGINFO* s, int16_t* area, const TEXT_LINE* line, int
     return 0;
 }
 
+int32_t check_small_char_gbk(const int16_t* rect, const int16_t* ref, int32_t mode, double t) {
+    if (!rect || !ref) return 0;
+    const float rw = static_cast<float>(ref[2] - ref[0] + 1), rh = static_cast<float>(ref[3] - ref[1] + 1);
+    const float wr = rw > 0 ? static_cast<float>(rect[2] - rect[0] + 1) / rw : 0.0f;
+    const float hr = rh > 0 ? static_cast<float>(rect[3] - rect[1] + 1) / rh : 0.0f;
+    const auto ft = static_cast<float>(t);
+    switch (mode) {
+    case 0:
+        return wr <= ft && hr <= ft;
+    case 1:
+        return wr <= ft;
+    case 2:
+        return hr <= ft;
+    default:
+        return 0;
+    }
+}
+
 int32_t check_small_char(const int16_t* rect, const int16_t* ref, int32_t mode, double t) {
+    if (glyphread::gCharSet & glyphread::kCharSetGbk) return check_small_char_gbk(rect, ref, mode, t);
     if (!rect || !ref) return 0;
     const double rw = ref[2] - ref[0] + 1, rh = ref[3] - ref[1] + 1;
     const double wr = rw > 0 ? (rect[2] - rect[0] + 1) / rw : 0;
@@ -399,7 +418,12 @@ int32_t check_small_char(const int16_t* rect, const int16_t* ref, int32_t mode, 
     }
 }
 
+// GBK text widens its categories the same way, so the hand-over keeps one rule.
 int32_t trick(int32_t direction) {
+    return trick_gbk(direction);
+}
+
+int32_t trick_gbk(int32_t direction) {
     ThreadSharedData* t = GetThreadSharedData();
     if (!t) return 0;
     t->extraCategoryMask = 0;

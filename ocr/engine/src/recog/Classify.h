@@ -52,11 +52,14 @@ int sortdistance(const void* a, const void* b);
 
 // 1 when rect is small against its reference box (mode 0 both directions, 1 width, 2 height).
 int32_t check_small_char(const int16_t* rect, const int16_t* reference, int32_t mode, double threshold);
+// The GBK form (plain single-precision tests); check_small_char hands over to it under GBK.
+int32_t check_small_char_gbk(const int16_t* rect, const int16_t* reference, int32_t mode, double threshold);
 
 // The conversion mask of a request: for horizontal text (direction 1) the other width of every
 // class that the requested category word asks for in one width only. 1, or 0 without a thread
 // record.
 int32_t trick(int32_t direction);
+int32_t trick_gbk(int32_t direction);
 
 // Classification after the separation of touching alphanumerics: segments marked 255 are
 // classified as get_result_all2 does (the category codes reach both passes, small characters keep

@@ -20,7 +20,10 @@
 namespace qv::dazu {
 
 class QVHMoveTypeViewCtl;
-class QVHWizardPage;
+class QVHImportFolderSelectViewController;
+class QVHSameNameFolderCheckViewCtrl;
+class QVHImportCheckDoneViewCtrl;
+class QVHImportFinishedViewCtl;
 
 enum class SelectedActionTag { Import = 1, Export = 2 };
 std::optional<SelectedActionTag> selectedActionTagFromRaw(int raw);
@@ -56,6 +59,11 @@ public:
     int64_t invalidDstDiskNecessarySize = 0;
 
     QVHMoveTypeViewCtl* moveTypeViewCtrl() const { return moveTypeViewCtrl_; }
+    // The import pages the window holds (the others belong to the page before them).
+    QVHImportFolderSelectViewController* folderSelectViewCtrl() const { return folderSelectViewCtrl_; }
+    QVHSameNameFolderCheckViewCtrl* sameNameFolderCheckVctrl() const { return sameNameFolderCheckVctrl_; }
+    QVHImportCheckDoneViewCtrl* importCheckDoneVctrl() const { return importCheckDoneVctrl_; }
+    QVHImportFinishedViewCtl* importFinishedVctl() const { return importFinishedVctl_; }
 
     // ---- the window ----
     void loadInitState();
@@ -109,6 +117,10 @@ private:
     void windowWillClose();
 
     QVHMoveTypeViewCtl* moveTypeViewCtrl_ = nullptr;
+    QVHImportFolderSelectViewController* folderSelectViewCtrl_ = nullptr;
+    QVHSameNameFolderCheckViewCtrl* sameNameFolderCheckVctrl_ = nullptr;
+    QVHImportCheckDoneViewCtrl* importCheckDoneVctrl_ = nullptr;
+    QVHImportFinishedViewCtl* importFinishedVctl_ = nullptr;
     QPointer<QWidget> current_;
     mutable QString extractionFolder_;
     bool closing_ = false;

@@ -20,6 +20,7 @@ namespace qv::dazu {
 
 class QVColorButton;
 class QVHDataViewController;
+class QVHImportDataSelectViewController;
 
 class QVHMoveTypeViewCtl : public QWidget {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     QPointer<QWidget> importDataVtcl;
     // The export data-selection page this page made.
     QVHDataViewController* exportPage() const { return exportPage_; }
+    // The import archive selection page this page made.
+    QVHImportDataSelectViewController* importPage() const { return importPage_; }
 
     SelectedActionTag selectedActionTag = SelectedActionTag::Import;
 
@@ -77,7 +80,8 @@ public slots:
 private:
     void showPicture();
     QVHImportOrExportDataWindowCtl* wizard_;
-    QVHDataViewController* exportPage_ = nullptr; // a child of the wizard window
+    QVHDataViewController* exportPage_ = nullptr;             // a child of the wizard window
+    QVHImportDataSelectViewController* importPage_ = nullptr; // likewise
     QButtonGroup* btnClick_ = nullptr;
     QRadioButton* importCell_ = nullptr;
     QRadioButton* exportCell_ = nullptr;

@@ -61,7 +61,8 @@ public:
 
     // What the page does with the tree's events.
     std::function<void(const QVariantMap& info, const QString& sessionID)> relayProgress;
-    std::function<void(const QVFoldersModel& newValue)> jobEnded;
+    // The end of the page's job; false stops the refresh there (the tree and its date stay).
+    std::function<bool(const QVFoldersModel& newValue)> jobEnded;
     std::function<void()> selectAndExpandHome;
     std::function<bool()> hasSelection;
 
