@@ -8923,6 +8923,94 @@
         <translation>Date</translation>
     </message>
     <message>
+        <source>title_part_Company</source>
+        <translation>(Company)</translation>
+    </message>
+    <message>
+        <source>title_part_Name</source>
+        <translation>(Name)</translation>
+    </message>
+    <message>
+        <source>title_part_Department</source>
+        <translation>(Department)</translation>
+    </message>
+    <message>
+        <source>title_part_JobTitle</source>
+        <translation>(Job title)</translation>
+    </message>
+    <message>
+        <source>title_part_ZipCode</source>
+        <translation>(Postal code)</translation>
+    </message>
+    <message>
+        <source>title_part_Address</source>
+        <translation>(Address)</translation>
+    </message>
+    <message>
+        <source>title_part_PhoneNumber</source>
+        <translation>(Phone)</translation>
+    </message>
+    <message>
+        <source>title_part_FAXNumber</source>
+        <translation>(Fax)</translation>
+    </message>
+    <message>
+        <source>title_part_Mobile</source>
+        <translation>(Mobile)</translation>
+    </message>
+    <message>
+        <source>title_part_Email</source>
+        <translation>(E-mail)</translation>
+    </message>
+    <message>
+        <source>title_part_Website</source>
+        <translation>(Website)</translation>
+    </message>
+    <message>
+        <source>title_part_Vendor</source>
+        <translation>(Store)</translation>
+    </message>
+    <message>
+        <source>title_part_PaymentMethod</source>
+        <translation>(Payment method)</translation>
+    </message>
+    <message>
+        <source>title_part_CardType</source>
+        <translation>(Card type)</translation>
+    </message>
+    <message>
+        <source>title_part_CardNum</source>
+        <translation>(Card number)</translation>
+    </message>
+    <message>
+        <source>title_part_Tax</source>
+        <translation>(Tax)</translation>
+    </message>
+    <message>
+        <source>title_part_Amount</source>
+        <translation>(Amount)</translation>
+    </message>
+    <message>
+        <source>title_part_Currency</source>
+        <translation>(Currency)</translation>
+    </message>
+    <message>
+        <source>title_part_Refno</source>
+        <translation>(Reference number)</translation>
+    </message>
+    <message>
+        <source>title_part_Terms</source>
+        <translation>(Terms)</translation>
+    </message>
+    <message>
+        <source>title_part_ScanDate</source>
+        <translation>(Scan date)</translation>
+    </message>
+    <message>
+        <source>title_part_ReceiptDate</source>
+        <translation>(Receipt date)</translation>
+    </message>
+    <message>
         <source>IDS_DATASYNCED_REFRESH_BUTTON_TOOLTIP</source>
         <translation>Fetch the synced data again</translation>
     </message>

@@ -1,6 +1,7 @@
 // The metadata panel's edit of contents: the store change, with the shooting date of photos also
 // written into their JPEG files, which get their old bytes back when the store refuses the edit.
 
+#include "AIController.h"
 #include "ActionImplementFile.h"
 #include "TaskInfoFromDazu.h"
 
@@ -9,6 +10,7 @@
 #include "DBController.h"
 #include "FileAttributes.h"
 #include "FileNames.h"
+#include "LanguageCodes.h"
 #include "MRCCommon.h"
 #include "ScanContentOperate.h"
 
@@ -29,6 +31,27 @@ namespace {
 
 constexpr qsizetype kMaxTitleLength = 64; // UTF-16 code units
 constexpr int64_t kFileTypeJPEG = 2;
+constexpr int64_t kDocTypeDocument = 1;
+
+// The search assistant gets the edited content's metadata text once the store holds it; a label
+// edit changes nothing the text holds.
+void handOverMetaInfo(const QString& objID, const QVariantMap& kinds) {
+    if (kinds.contains(QStringLiteral("Label"))) return;
+    const auto docType = DBController::getContentInfoByObjID(objID).first;
+    // Store document types 1 document, 2 photo, 3 card, 4 receipt; content types 1 document,
+    // 2 card, 3 receipt, 4 photo.
+    static const int64_t kContentType[] = {0, 1, 4, 2, 3};
+    if (docType && *docType >= 1 && *docType <= 4) updateMetaInfo(kContentType[*docType], objID);
+}
+
+// The folder's file-name rules learn from the title the user gave a plain document.
+void learnFileName(const QString& objID) {
+    const auto [docType, contentID] = DBController::getContentInfoByObjID(objID);
+    if (docType != kDocTypeDocument || !contentID) return;
+    const DocumentNamingInfo info = DBContentHandle::getDocumentInfo(*contentID);
+    if (info.document && info.folderId)
+        AIController::shared().analyzeFileNames(*info.folderId, *info.document);
+}
 
 void ignoreFailure(const std::function<void()>& step) {
     try {
@@ -59,6 +82,41 @@ bool replaceWithCopy(const QString& source, const QString& target) {
         return false;
     }
     return true;
+}
+
+// Text fields compared as the library holds them: two absent values are equal, absent and present
+// differ.
+bool differs(const crh::OptText& a, const crh::OptText& b) {
+    return a != b;
+}
+
+// Only the domain of an e-mail address counts; an address without one on either side is unchanged.
+bool isEmailChanged(const crh::OptText& before, const crh::OptText& after) {
+    if (!before || !after) return false;
+    const auto at1 = before->find('@'), at2 = after->find('@');
+    if (at1 == std::string::npos || at2 == std::string::npos) return false;
+    const std::string d1 = before->substr(at1 + 1), d2 = after->substr(at2 + 1);
+    return !d1.empty() && !d2.empty() && d1 != d2;
+}
+
+bool isBusinessCardChanged(const crh::BusinessCard& before, const crh::BusinessCard& after) {
+    return differs(before.Company, after.Company) || differs(before.CompanyKana, after.CompanyKana) ||
+           differs(before.CardAddress, after.CardAddress) || isEmailChanged(before.Email, after.Email) ||
+           differs(before.Website, after.Website) || differs(before.ZipCode, after.ZipCode);
+}
+
+bool isReceiptChanged(const crh::Receipt& before, const crh::Receipt& after) {
+    return before.Vendor() != after.Vendor() || before.VendorKana() != after.VendorKana() ||
+           before.ReceiptAddress() != after.ReceiptAddress() ||
+           before.ReceiptPhoneNumber() != after.ReceiptPhoneNumber();
+}
+
+// A region option id as an integer whose base follows its prefix: "0x" hexadecimal, a leading 0
+// octal, else decimal; 0 when it does not read or does not fit 32 bits.
+int32_t regionNumber(const QString& id) {
+    bool ok = false;
+    const qlonglong n = id.trimmed().toLongLong(&ok, 0);
+    return ok && n >= INT32_MIN && n <= INT32_MAX ? int32_t(n) : 0;
 }
 
 } // namespace
@@ -166,9 +224,17 @@ void ActionImplementFile::metaEditFromDazu() {
             reportError(code);
             return;
         }
+        learnFileName(ids.first());
+        handOverMetaInfo(ids.first(), kinds);
         if (delegate) delegate->actionFinished(_parameter);
         return;
     }
+
+    // The card or receipt as it was, to learn from the user's correction once the edit is stored.
+    const bool learnCard = kinds.value(QStringLiteral("BusinessCard")).typeId() == QMetaType::QVariantMap;
+    const bool learnReceipt = kinds.value(QStringLiteral("Receipt")).typeId() == QMetaType::QVariantMap;
+    const auto cardBefore = learnCard ? DBContentHandle::getCardInfo(ids.first()).first : nullptr;
+    const auto receiptBefore = learnReceipt ? DBContentHandle::getReceiptInfo(ids.first()).first : nullptr;
 
     // The shooting date goes into the JPEG files of photos the product made, each document's
     // backups in a folder of its own.
@@ -214,9 +280,21 @@ void ActionImplementFile::metaEditFromDazu() {
         return;
     }
     QDir(tempFolder).removeRecursively();
-    // Learning from corrected cards and receipts, the feedback to similar recent ones and the search
-    // assistant's metadata text need the suggestion library and the assistant's metadata texts,
-    // which this engine does not carry yet: the edit ends with the store change.
+    // Corrections the user typed teach the card and receipt hints library.
+    const bool typed = record->value("_inMetaInfoSource").toLongLong() == 0;
+    if (cardBefore) {
+        const auto [cardAfter, region] = DBContentHandle::getCardInfo(ids.first());
+        if (cardAfter && isBusinessCardChanged(*cardBefore, *cardAfter) && region && typed)
+            AIController::shared().addCardModifiedInfo(cardBefore, cardAfter, regionNumber(*region));
+    }
+    if (receiptBefore) {
+        const auto [receiptAfter, language] = DBContentHandle::getReceiptInfo(ids.first());
+        if (receiptAfter && isReceiptChanged(*receiptBefore, *receiptAfter) && language &&
+            !language->isEmpty() && typed)
+            AIController::shared().updateReceiptMetaInfo(
+                receiptBefore, receiptAfter, int32_t(getReceiptCountryId(language->toLongLong())));
+    }
+    handOverMetaInfo(ids.first(), kinds);
     if (delegate) delegate->actionFinished(_parameter);
 }
 

@@ -1,10 +1,14 @@
 #include "AIController.h"
 
+#include "DBContentHandle.h"
+#include "LanguageCodes.h"
+#include "Personalize/FileNameProposer.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -32,10 +36,13 @@ AIController::AIController() {
     }
     // Opening is lazy: a first statement shows whether the file is a database.
     char* error = nullptr;
-    if (sqlite3_exec(db_,
-                     "PRAGMA journal_mode=WAL; PRAGMA user_version; CREATE TABLE IF NOT EXISTS LearningText("
-                     "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);",
-                     nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(
+            db_,
+            "PRAGMA journal_mode=WAL; PRAGMA user_version; CREATE TABLE IF NOT EXISTS LearningText("
+            "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS MetaInfoText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, "
+            "languageCode INTEGER NOT NULL);",
+            nullptr, nullptr, &error) != SQLITE_OK) {
         QVLOG_ERROR("assistant database %s: %s", qUtf8Printable(path), error ? error : "");
         sqlite3_free(error);
         return;
@@ -48,11 +55,13 @@ AIController::~AIController() {
 }
 
 bool AIController::storeLearningText(const char* operation, const std::optional<QString>& contentID,
-                                     const std::optional<QString>& text, int64_t languageCode, bool replace) {
+                                     const std::optional<QString>& text, int64_t languageCode, bool replace,
+                                     bool metaInfo) {
     if (!contentID || contentID->isEmpty()) return false;
-    const char* sql =
-        replace ? "INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) VALUES(?1, ?2, ?3)"
-                : "INSERT INTO LearningText(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
+    const QByteArray statement = QByteArray(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") +
+                                 (metaInfo ? "MetaInfoText" : "LearningText") +
+                                 "(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
+    const char* sql = statement.constData();
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
     const QByteArray id = contentID->toUtf8(), body = text.value_or(QString()).toUtf8();
@@ -172,6 +181,86 @@ void AIController::importLearningText(const QString& contentId, const QVariantMa
     if (m_initSuccess)
         storeLearningText("ImportLearningText", contentId, text.toString(),
                           language.canConvert<qlonglong>() ? language.toLongLong() : 0, true);
+}
+
+std::optional<int64_t> AIController::analyzeFileNames(const QString& folderId,
+                                                      const Personalize::DocumentInfo& document) {
+    QVLOG_INFO("AIController.analyzeFileNames begin");
+    std::optional<int64_t> count;
+    Personalize::FileNameProposer proposer(folderId);
+    const auto learned = proposer.analyzeFileName(document);
+    if (learned) {
+        count = *learned;
+        QVLOG_INFO("AIController.analyzeFileNames result: %lld", static_cast<long long>(*learned));
+    } else {
+        QVLOG_ERROR("FileNameProposer analyzeFileNames exception:%s",
+                    qUtf8Printable(Personalize::FileNameProposer::describe(learned.error())));
+    }
+    QVLOG_INFO("AIController.analyzeFileNames end");
+    return count;
+}
+
+std::optional<QStringList> AIController::getProposedFileNames(const QString& folderId,
+                                                              const Personalize::DocumentInfo& docInfo) {
+    QVLOG_INFO("AIController.getProposedFileNames begin");
+    std::optional<QStringList> names;
+    Personalize::FileNameProposer proposer(folderId);
+    const auto proposed = proposer.getProposedFileNames(docInfo);
+    if (proposed)
+        names = *proposed;
+    else
+        QVLOG_ERROR("FileNameProposer getProposedFileNames exception:%s",
+                    qUtf8Printable(Personalize::FileNameProposer::describe(proposed.error())));
+    QVLOG_INFO("AIController.getProposedFileNames end");
+    return names;
+}
+
+bool AIController::updateReceiptMetaInfo(const std::shared_ptr<crh::Receipt>& receiptBefore,
+                                         const std::shared_ptr<crh::Receipt>& receiptAfter,
+                                         int32_t countryId) {
+    QVLOG_INFO("AIController.updateReceiptMetaInfo begin");
+    const bool learned = m_suggestion.UpdateReceiptMetaInfo(receiptBefore, receiptAfter, countryId);
+    QVLOG_INFO("AIController.updateReceiptMetaInfo end");
+    return learned;
+}
+
+bool AIController::addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>& cardBefore,
+                                       const std::shared_ptr<crh::BusinessCard>& cardAfter, int32_t) {
+    // The library learns card corrections without the region.
+    QVLOG_INFO("AIController.addCardModifiedInfo begin");
+    const bool learned = m_suggestion.AddCardModifiedInfo(cardBefore, cardAfter);
+    QVLOG_INFO("AIController.addCardModifiedInfo end");
+    return learned;
+}
+
+void AIController::addMetaInfoText(const std::optional<QString>& contentId,
+                                   const std::optional<QString>& text, int64_t languageCode) {
+    if (languageCode == 0) return;
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.addMetaInfoText begin");
+    if (m_initSuccess) storeLearningText("AddMetaInfoText", contentId, text, languageCode, false, true);
+    QVLOG_INFO("AIController.addMetaInfoText end");
+}
+
+void AIController::updateMetaInfoText(const std::optional<QString>& contentId,
+                                      const std::optional<QString>& text, int64_t languageCode) {
+    if (languageCode == 0) return;
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.updateMetaInfoText begin");
+    if (m_initSuccess) storeLearningText("UpdateMetaInfoText", contentId, text, languageCode, true, true);
+    QVLOG_INFO("AIController.updateMetaInfoText end");
+}
+
+void updateMetaInfo(int64_t contentType, const QString& objID) {
+    if (contentType < 1 || contentType > 4) return;
+    const DBContentHandle::MetaInfoText info = DBContentHandle::getMetaInfo(objID);
+    if (!info.ocrLanguage || info.ocrLanguage->isEmpty() || !info.text || !info.contentId) return;
+    const QString digits = info.ocrLanguage->section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
+    const int64_t ocrCode = digits.toLongLong();
+    const int64_t languageCode = ocrCode == 9999    ? getAILangCodeFromLocalLanguage()
+                                 : contentType == 3 ? convertReceiptOCRCodeToAILangCode(ocrCode)
+                                                    : convertOCRCodeToAILangCode(ocrCode);
+    AIController::shared().updateMetaInfoText(info.contentId, info.text, languageCode);
 }
 
 } // namespace qv::reg

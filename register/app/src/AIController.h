@@ -3,6 +3,9 @@
 // The search assistant's controller: made on first use, which opens the assistant's full-text
 // database; initSuccess() tells whether that worked.
 
+#include "CardReceiptHints/Suggestion.h"
+#include "Personalize/PersonalizeRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -46,13 +49,42 @@ public:
     // Stores an exported learning text under the imported content's new id.
     void importLearningText(const QString& contentId, const QVariantMap& contentInfo);
 
+    // ---- the file-name proposer, whose rules are kept per folder ----
+    // Learns how the document's title was made from its page; the number of rules the folder
+    // holds afterwards, none when the proposer failed (logged).
+    std::optional<int64_t> analyzeFileNames(const QString& folderId,
+                                            const Personalize::DocumentInfo& document);
+    // Names the folder's rules propose for the document, best first; none when the proposer failed.
+    std::optional<QStringList> getProposedFileNames(const QString& folderId,
+                                                    const Personalize::DocumentInfo& docInfo);
+
+    // The metadata text of a content (title, memo, card or receipt fields), kept beside its learning
+    // text; nothing at all for the language code 0.
+    void addMetaInfoText(const std::optional<QString>& contentId, const std::optional<QString>& text,
+                         int64_t languageCode);
+    void updateMetaInfoText(const std::optional<QString>& contentId, const std::optional<QString>& text,
+                            int64_t languageCode);
+
+    // ---- the card and receipt hints library ----
+    // Records a user's correction of a receipt or business card; whether it was learned.
+    bool updateReceiptMetaInfo(const std::shared_ptr<crh::Receipt>& receiptBefore,
+                               const std::shared_ptr<crh::Receipt>& receiptAfter, int32_t countryId);
+    bool addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>& cardBefore,
+                             const std::shared_ptr<crh::BusinessCard>& cardAfter, int32_t countryId);
+
 private:
     AIController();
     ~AIController();
     bool storeLearningText(const char* operation, const std::optional<QString>& contentID,
-                           const std::optional<QString>& text, int64_t languageCode, bool replace);
+                           const std::optional<QString>& text, int64_t languageCode, bool replace,
+                           bool metaInfo = false);
     sqlite3* db_ = nullptr;
+    crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };
+
+// Hands the stored metadata text of the content (1 document, 2 business card, 3 receipt, 4 photo)
+// to the search assistant, in the language its recognition language maps to.
+void updateMetaInfo(int64_t contentType, const QString& objID);
 
 } // namespace qv::reg

@@ -3,6 +3,7 @@
 // cloud recognition state, each outcome read back with sqlite3, exiv2, on disk and from the
 // engine's settings file.
 #include "EngineProcess.h"
+#include "PersonalizeTestSupport.h"
 
 #include "TaskVocabulary.h"
 
@@ -424,4 +425,158 @@ TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
     }
     kinds.sort();
     EXPECT_EQ(kinds, (QStringList{"DocType=Document", "DocType=Document", "DocType=Document"}));
+}
+
+namespace {
+
+// A plain document whose recognition found a date on its page, with the page's OCR lines kept
+// where the engine keeps a content's first-page result.
+class FileNameLearning : public StoredContentRequests {
+protected:
+    QString folderId;
+    void prepareLibrary() override {
+        const auto& document = first("Document", 1);
+        const QString row = rowOf(document.objectId);
+        ASSERT_EQ(
+            run("sqlite3",
+                {user.store,
+                 "UPDATE Content SET processStatus = 2147483648, ocrLanguage = '1001' WHERE docType IN (3, "
+                 "4); "
+                 "UPDATE Content SET language = 1, dpi = 300, ocrLanguage = '1', processStatus = 2147483648 "
+                 "WHERE Z_PK = " +
+                     row +
+                     "; INSERT INTO ExtractedDateInfo(Z_ENT, year, month, day, "
+                     "rectTop, rectBottom, rectLeft, rectRight, score, content) "
+                     "VALUES('ExtractedDateInfo', 2021, 3, 4, 400, 440, 500, "
+                     "900, 3, " +
+                     row + ")"}),
+            0);
+        const QStringList folder = sql("SELECT f.folderId FROM Content c JOIN Folder f ON f.Z_PK = "
+                                       "c.contentFolder WHERE c.Z_PK = " +
+                                       row);
+        ASSERT_EQ(folder.size(), 1);
+        folderId = folder.first();
+        const QString ocrFolder = user.suite + "/Managed/Content/OcrResultInfo/" +
+                                  document.contentId.left(2) + "/" + document.contentId;
+        ASSERT_TRUE(QDir().mkpath(ocrFolder));
+        ASSERT_TRUE(PersonalizeTest::WriteOcrFile((ocrFolder + "/FirstPageOcrResult.tsv").toStdString(),
+                                                  {{U"Page 1", {100, 3000, 300, 3030}},
+                                                   {U"To: ACME-Invoice (copy)", {100, 200, 1500, 260}},
+                                                   {U"Date 2021-03-04", {100, 400, 900, 440}}}));
+    }
+    QStringList rules() const {
+        return QDir(user.suite + "/Personalize/RuleData/" + folderId).entryList({"*.rule"}, QDir::Files);
+    }
+};
+
+} // namespace
+
+TEST_F(FileNameLearning, ATitleTheUserGivesADocumentTeachesItsFolderHowNamesAreMade) {
+    const auto& document = first("Document", 1);
+    const auto& receipt = first("Receipt", 1);
+    auto peer = home({
+        request("ACTION_FILE_METADATA_EDIT", "receipt",
+                {{"METAIDS", QStringList{receipt.objectId}},
+                 {"METAINFOKIND", QVariantMap{{"Base", QVariantMap{{"title", "Corner shop"}}}}},
+                 {"METAINFO_RESULT_SOURCE", 0}}),
+        request("ACTION_FILE_METADATA_EDIT", "document",
+                {{"METAIDS", QStringList{document.objectId}},
+                 {"METAINFOKIND", QVariantMap{{"Base", QVariantMap{{"title", "ACME-Invoice_2021-03-04"}}}}},
+                 {"METAINFO_RESULT_SOURCE", 0}}),
+    });
+    for (const char* session : {"receipt", "document"})
+        EXPECT_EQ(replyOf(*peer, session).value("ERROR_CODE").toLongLong(), 0) << session;
+    // A receipt teaches no folder; the document's folder holds one rule made of the name's parts.
+    const QStringList learned = rules();
+    ASSERT_EQ(learned.size(), 1) << folderId.toStdString();
+    QFile rule(user.suite + "/Personalize/RuleData/" + folderId + "/" + learned.first());
+    ASSERT_TRUE(rule.open(QIODevice::ReadOnly));
+    const QByteArray text = rule.readAll();
+    EXPECT_TRUE(text.contains("%Document%_%Date")) << text.toStdString();
+    EXPECT_EQ(QDir(user.suite + "/Personalize/RuleData").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{folderId});
+    // The search assistant holds both new titles as the contents' metadata texts, the receipt's with
+    // its amount and tax.
+    const QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    auto metaText = [&](const QString& contentId) {
+        return qv::reg::testing::sqlText(assistant, "SELECT text FROM MetaInfoText WHERE contentId = '" +
+                                                        contentId + "'");
+    };
+    EXPECT_EQ(metaText(document.contentId), "ACME-Invoice_2021-03-04");
+    EXPECT_TRUE(metaText(receipt.contentId).startsWith("Corner shop "))
+        << metaText(receipt.contentId).toStdString();
+    // A label edit leaves the text as it was.
+    const auto& card = first("BusinessCard", 2);
+    auto labels = home({request("ACTION_FILE_METADATA_EDIT", "label",
+                                {{"METAIDS", QStringList{card.objectId}},
+                                 {"METAINFOKIND", QVariantMap{{"Label", QVariantMap{}}}},
+                                 {"METAINFO_RESULT_SOURCE", 0}})});
+    EXPECT_EQ(replyOf(*labels, "label").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(metaText(card.contentId), "");
+}
+
+namespace {
+
+// A card with its region and a receipt with its recognition language, as recognition leaves them.
+class CorrectionLearning : public StoredContentRequests {
+protected:
+    QString learning = user.suite + "/Managed/LightLearning";
+    void prepareLibrary() override {
+        const QString card = rowOf(first("BusinessCard", 2).objectId);
+        const QString receipt = rowOf(first("Receipt", 1).objectId);
+        ASSERT_EQ(
+            run("sqlite3", {user.store, "INSERT INTO Region(Z_ENT, optionID, value) VALUES('Region', "
+                                        "'0x0409', 'United States'); UPDATE Content SET region = "
+                                        "last_insert_rowid(), company = 'Exampel Works' WHERE Z_PK = " +
+                                            card +
+                                            "; UPDATE Content SET ocrLanguage = '1001', "
+                                            "receiptPhoneNumber = '555-0100' WHERE Z_PK = " +
+                                            receipt + "; UPDATE Content SET processStatus = 2147483648"}),
+            0);
+    }
+    static QVariantMap edit(const char* session, const QString& id, const QVariantMap& kinds, int source) {
+        return request(
+            "ACTION_FILE_METADATA_EDIT", session,
+            {{"METAIDS", QStringList{id}}, {"METAINFOKIND", kinds}, {"METAINFO_RESULT_SOURCE", source}});
+    }
+    // Every file below the library's learning folder, with its size.
+    QStringList learned() const {
+        QStringList out;
+        QDirIterator it(learning, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            out << it.filePath().mid(learning.size()) + ":" + QString::number(it.fileInfo().size());
+        }
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(CorrectionLearning, OnlyCorrectionsTheUserTypedTeachTheCardAndReceiptHints) {
+    const auto& card = first("BusinessCard", 2);
+    const auto& receipt = first("Receipt", 1);
+    const QVariantMap company{{"BusinessCard", QVariantMap{{"company", "Example Works"}}}};
+    // Values the recognition proposed and a memo that is no learned field teach nothing.
+    auto proposed =
+        home({edit("proposed", card.objectId, company, 1),
+              edit("memo", card.objectId, {{"BusinessCard", QVariantMap{{"memo", "met at the fair"}}}}, 0)});
+    for (const char* session : {"proposed", "memo"})
+        EXPECT_EQ(replyOf(*proposed, session).value("ERROR_CODE").toLongLong(), 0) << session;
+    EXPECT_EQ(learned(), QStringList{});
+
+    auto typed = home(
+        {edit("card", card.objectId, {{"BusinessCard", QVariantMap{{"company", "Example Works Ltd"}}}}, 0),
+         edit("receipt", receipt.objectId,
+              {{"Receipt", QVariantMap{{"vendor", "Corner Shop"}, {"IsUsingOptionNameKey", true}}}}, 0)});
+    for (const char* session : {"card", "receipt"})
+        EXPECT_EQ(replyOf(*typed, session).value("ERROR_CODE").toLongLong(), 0) << session;
+    const QStringList files = learned();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
+        return f.startsWith("/CardDic/");
+    })) << files.join(' ').toStdString();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
+        return f.startsWith("/ReceiptDic/");
+    })) << files.join(' ').toStdString();
 }

@@ -12,6 +12,10 @@
 
 #include "QVDBManager/TransactionContext.h"
 
+#include "CardReceiptHints/CardRecords.h"
+#include "CardReceiptHints/Receipt.h"
+#include "Personalize/PersonalizeRecords.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -35,6 +39,13 @@ struct DBContentError : std::exception {
     QByteArray text;
     DBContentError(QString d, int c) : domain(std::move(d)), code(c), text(domain.toUtf8()) {}
     const char* what() const noexcept override { return text.constData(); }
+};
+
+// A stored document as the file-name proposer takes it, and the folder whose naming rules it
+// belongs to; either may be absent.
+struct DocumentNamingInfo {
+    std::optional<Personalize::DocumentInfo> document;
+    std::optional<QString> folderId;
 };
 
 // What the registration needs to know of the files on disk, read before the transaction begins.
@@ -128,6 +139,26 @@ public:
                             const std::optional<ContentFileAttributes>& mainFacts);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
+    // The document description and folder of a plain document that recognition found title or
+    // date candidates on; both absent for any other content. Never throws.
+    static DocumentNamingInfo getDocumentInfo(const QString& contentId);
+    // The proposed names, then the document's earlier candidates, each once, become its three title
+    // candidates; its title stays. The saved changes; none when nothing was saved. Never throws.
+    static std::optional<QVariantMap> updateContent_DocumentTitle123(const QString& contentID,
+                                                                     const QStringList& proposedFileNames);
+    // A stored business card with its region option id, and a stored receipt with its OCR
+    // language, as detached records of the card and receipt hints library; absent for any other
+    // object. Never throw.
+    static std::pair<std::shared_ptr<crh::BusinessCard>, std::optional<QString>>
+    getCardInfo(const QString& objID);
+    static std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>
+    getReceiptInfo(const QString& objID);
+    // The one-line metadata text the search assistant keeps of a content (its title and the fields
+    // of its kind), its OCR language and its content id; all absent for no content. Never throws.
+    struct MetaInfoText {
+        std::optional<QString> text, ocrLanguage, contentId;
+    };
+    static MetaInfoText getMetaInfo(const QString& objID);
     // Records the application the content was sent to ("reserveText1") unless it holds it already;
     // the saved changes, empty when nothing changed. Throws DBContentError: 12 for an identifier
     // that names no content, 27 when the store fails.

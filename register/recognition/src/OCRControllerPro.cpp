@@ -600,6 +600,7 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
         result->_searchablePDFFilePath = replaced;
         if (error != ActErr_OK) addOcrErrorInfo(info, QStringLiteral("Searchable PDF replace failed!"));
     }
+    setGeneratedTitle(info, *result);
     if (info._contentType == QVContentType::recepit)
         if (const auto type = numberAt(*reply, "RECEIPTTYPE"))
             result->_metaDataInfo.insert(QStringLiteral("RECEIPTTYPE"), qint64(*type));
@@ -612,6 +613,17 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
         } else {
             AIController::shared().addLearningText(*info._contentID, result->_textString, aiLanguage);
             info._hasAddLearningText = true;
+        }
+        // The folder's learned naming rules propose title candidates for scanned documents, and
+        // learn from documents filed into user folders.
+        if (info._ocrSource == OCRSource::FromScan || info._ocrSource == OCRSource::FromTypeChange) {
+            if (const auto names = updateContent_DocumentTitle123(*info._contentID);
+                names && !names->isEmpty())
+                saved = names;
+        } else if (info._ocrSource == OCRSource::FromUserFolder) {
+            const DocumentNamingInfo naming = DBContentHandle::getDocumentInfo(*info._contentID);
+            if (naming.document && naming.folderId)
+                AIController::shared().analyzeFileNames(*naming.folderId, *naming.document);
         }
     }
     if (info._ocrSource == OCRSource::FromScan) {
@@ -839,6 +851,14 @@ void OCRControllerPro::removeWorkingPath(const OCRInfo& info) {
         QVLOG_ERROR("remove ocr working path failed");
         return;
     }
+}
+
+std::optional<QVariantMap> OCRControllerPro::updateContent_DocumentTitle123(const QString& contentId) {
+    const DocumentNamingInfo naming = DBContentHandle::getDocumentInfo(contentId);
+    if (!naming.document || !naming.folderId) return std::nullopt;
+    const auto names = AIController::shared().getProposedFileNames(*naming.folderId, *naming.document);
+    if (!names) return std::nullopt;
+    return DBContentHandle::updateContent_DocumentTitle123(contentId, *names);
 }
 
 } // namespace qv::reg

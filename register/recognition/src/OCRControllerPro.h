@@ -85,6 +85,16 @@ public:
     // ---- result intake and storing ----
     static QVariantMap ocrPageInfo(OCRInfo& fileInfo, const std::optional<QString>& settingPath);
     static std::optional<ExtractResult> extractTheOCRResultData(OCRInfo& ocrInfo, const QByteArray& data);
+    // A receipt's or business card's title from the custom file-name format of its scan settings,
+    // when their group asks for one ("Get Title" 1); none otherwise.
+    static std::optional<QString> createTitleForExtractResult(const OCRInfo& ocrInfo,
+                                                              const ExtractResult& result);
+    // The title a finished receipt or business card takes, into the result's `_titleString`; nothing
+    // when its settings keep the recognised title ("Title Ressult").
+    static void setGeneratedTitle(const OCRInfo& ocrInfo, ExtractResult& result);
+    // Title candidates the folder's learned naming rules propose for the document, stored; the
+    // saved changes, or none.
+    static std::optional<QVariantMap> updateContent_DocumentTitle123(const QString& contentId);
     static std::optional<QVariantMap>
     saveOCRResultDataToDB(ExtractResult& OCRResult, std::optional<int64_t> lang, const OCRInfo& ocrInfo);
 

@@ -3,9 +3,13 @@
 
 #include "OCRControllerPro.h"
 
+#include "DBCancelController.h"
 #include "DBContentHandle.h"
 #include "DBController.h"
+#include "FileNames.h"
+#include "GeneratedTitles.h"
 #include "OcrResultStore.h"
+#include "ScanContentOperate.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/plist/Archive.h"
@@ -57,7 +61,87 @@ bool titleResultDone(const OCRInfo& info) {
            qv::plist::variantAsBool(info._setting->value(QStringLiteral("Title Ressult"))).value_or(false);
 }
 
+bool isNumberOne(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return v.toDouble() == 1.0;
+    default:
+        return false;
+    }
+}
+
+// The content's files and record take the recognised title: the files are renamed in their
+// folder (numbered when the name is taken) and the record follows in the same file-journal change,
+// so a refused store update gives every file its old name back.
+// The renamed first file; none when the content kept its name.
+std::optional<QString> renameToRecognisedTitle(const QString& contentID, const QString& title,
+                                               bool fromManager) {
+    if (!checkFileNameValid(title)) {
+        QVLOG_WARN(fromManager ? "Manager共存の場合、名刺とレシートの新しいタイトルは特殊文字があります、タイ"
+                                 "トル変更しません"
+                               : "ocr認識のタイトルは特殊文字があります、タイトル変更しません");
+        return std::nullopt;
+    }
+    if (title == DBController::getTitleByContentID(contentID).value_or(QString())) return std::nullopt;
+    const auto objID = DBContentHandle::getObjIDByContentID(contentID);
+    FileJournal* journal = engineJournal();
+    if (!objID || !journal) return std::nullopt;
+    FileTransaction files(*journal, QStringLiteral("recognised title"));
+    const RenameContentResult plan = ContentOperate::renameContent(*objID, title, files);
+    if (plan.ErrorCode != ActErr_OK) return std::nullopt;
+    const ActionErr code = files.run([&](db::TransactionContext& t) {
+        DBContentCopyMove::renameContent(t, *objID, title, plan.currentObjIDNewFileNames);
+    });
+    if (code != ActErr_OK) {
+        QVLOG_ERROR("recognised title of %s not stored: %d", qUtf8Printable(contentID), int(code));
+        return std::nullopt;
+    }
+    if (plan.currentObjIDOldFilePaths.isEmpty() || plan.currentObjIDNewFileNames.isEmpty())
+        return std::nullopt;
+    return QFileInfo(plan.currentObjIDOldFilePaths.first()).path() + u'/' +
+           plan.currentObjIDNewFileNames.first();
+}
+
 } // namespace
+
+std::optional<QString> OCRControllerPro::createTitleForExtractResult(const OCRInfo& ocrInfo,
+                                                                     const ExtractResult& result) {
+    if (!ocrInfo._contentID) return std::nullopt;
+    const auto settingPath = DBController::getScanDataPathByContentID(*ocrInfo._contentID);
+    if (!settingPath) return std::nullopt;
+    const QVariant settings = qv::plist::readPlist(*settingPath);
+    if (settings.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const bool receipt = result._contentType == int64_t(QVContentType::recepit);
+    if (!receipt && result._contentType != int64_t(QVContentType::Card)) return std::nullopt;
+    const QVariant group = settings.toMap().value(receipt ? QStringLiteral("Receipt Settings")
+                                                          : QStringLiteral("Card Settings"));
+    if (group.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const QVariant format = group.toMap().value(QStringLiteral("TypFNCustomFormat"));
+    if (!isNumberOne(group.toMap().value(QStringLiteral("Get Title"))) ||
+        format.typeId() != QMetaType::QString)
+        return std::nullopt;
+    TitleContext context;
+    context.scanDate = ocrInfo._scanDate;
+    context.receiptDateFormat = Common::getDateFormat(*settingPath, int64_t(QVContentType::recepit), false)
+                                    .value_or(QStringLiteral("yyyyMMdd"));
+    context.isInvoice = ocrInfo._isInvoice != 0;
+    return receipt ? createFileNameForReceipt(format.toString(), context, result._metaDataInfo)
+                   : createFileNameForBusinessCard(format.toString(), context, result._metaDataInfo);
+}
+
+void OCRControllerPro::setGeneratedTitle(const OCRInfo& ocrInfo, ExtractResult& result) {
+    const bool receipt = ocrInfo._contentType == QVContentType::recepit;
+    if ((!receipt && ocrInfo._contentType != QVContentType::Card) || titleResultDone(ocrInfo)) return;
+    if (ocrInfo._isFromManager)
+        result._titleString = receipt ? createFileNameForReceiptQVM(result._metaDataInfo)
+                                      : createFileNameForBusinessCardQVM(result._metaDataInfo);
+    else if (const auto title = createTitleForExtractResult(ocrInfo, result))
+        result._titleString = *title;
+}
 
 QVariantMap OCRControllerPro::ocrPageInfo(OCRInfo& fileInfo, const std::optional<QString>& settingPath) {
     const QVariantMap earlier = earlierResultFiles(fileInfo._contentID);
@@ -148,12 +232,14 @@ std::optional<QVariantMap> OCRControllerPro::saveOCRResultDataToDB(ExtractResult
     if (managerDocOrPhoto) {
         QVLOG_WARN("Manager共存の場合、文書と写真のタイトルはファイル名を使う、変更しない");
     } else if (!OCRResult._titleString.isEmpty() && ocrInfo._ocrSource == OCRSource::FromScan &&
+               ocrInfo._contentType != QVContentType::Doc &&
                !DBController::getExtAppPathByContentID(contentID)) {
-        // Renaming a content's files to its recognised title needs the content file operations,
-        // which this engine does not have yet: the content keeps its name.
-        if (OCRResult._titleString != DBController::getTitleByContentID(contentID).value_or(QString()))
-            QVLOG_INFO("recognised title %s not applied: no content rename",
-                       qUtf8Printable(OCRResult._titleString));
+        // Receipts and business cards take the title made of their fields; a document keeps the
+        // name it was registered under.
+        const auto renamed =
+            renameToRecognisedTitle(contentID, OCRResult._titleString, ocrInfo._isFromManager);
+        if (renamed && ocrInfo._isNeedAIOCRAfterReg && !OCRResult._searchablePDFFilePath.isEmpty())
+            OCRResult._searchablePDFFilePath = *renamed;
     }
     QVLOG_INFO("Update OCR Info");
     try {
