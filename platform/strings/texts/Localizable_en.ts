@@ -5562,7 +5562,7 @@
     </message>
     <message>
         <source>IDS_RightSubMenu_NoSupportApp_Title</source>
-        <translation>No Applications</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>IDS_RightSubMenu_Other_Title</source>
