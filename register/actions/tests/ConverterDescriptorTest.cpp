@@ -216,14 +216,15 @@ TEST(ConverterDescriptor, KeysReadByTypeAndRepliesOfEachKind) {
 }
 
 TEST(ConverterDerivations, TitlesAndFileNamesOfCardsAndReceipts) {
+    // A missing field is named by its label in the string tables (here the English one).
     const auto card = [](const char* json) {
         ActionInfo_CONVERT_NOMIRO r;
         r.srcEntity = QVHCNomiroEntity::newInstance(QString::fromUtf8(json));
         return r.title() + '|' + r.filename();
     };
     EXPECT_EQ(card(R"({"company":"Acme","full_name":"Ann Lee"})"), "Acme_Ann Lee|Acme_Ann Lee");
-    EXPECT_EQ(card(R"({"company":"","cardid":"7"})"), "(会社)_(名前)|(会社)_(名前)");
-    EXPECT_EQ(card("not json"), "(会社)_(名前)|(会社)_(名前)");
+    EXPECT_EQ(card(R"({"company":"","cardid":"7"})"), "(Company)_(Name)|(Company)_(Name)");
+    EXPECT_EQ(card("not json"), "(Company)_(Name)|(Company)_(Name)");
     EXPECT_EQ(card(R"({"company":".a/b:c","full_name":"x"})"), ".a/b:c_x|_a_b_c_x");
 
     const auto receipt = [](const char* json) {
@@ -232,8 +233,8 @@ TEST(ConverterDerivations, TitlesAndFileNamesOfCardsAndReceipts) {
         return r.title();
     };
     EXPECT_EQ(receipt(R"({"ReceiptDate":"2016-04-01 10:22:00","Vendor_Name":"Shop"})"), "2016-04-01_Shop");
-    EXPECT_EQ(receipt(R"({"ReceiptDate":"2016-4-1","Vendor_Name":"Shop"})"), "(レシート日付)_Shop");
-    EXPECT_EQ(receipt(R"({"ReceiptDate":"2016-04-01"})"), "2016-04-01_(店名)");
+    EXPECT_EQ(receipt(R"({"ReceiptDate":"2016-4-1","Vendor_Name":"Shop"})"), "(Receipt date)_Shop");
+    EXPECT_EQ(receipt(R"({"ReceiptDate":"2016-04-01"})"), "2016-04-01_(Store)");
 
     struct {
         const char* title;

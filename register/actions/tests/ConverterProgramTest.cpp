@@ -277,7 +277,7 @@ TEST_F(Converter, ItemsOfEveryKindBecomeFoldersAndContents) {
               "1|Plan A|Plan A.pdf\n"
               "3|Acme_Ann Lee|Acme_Ann Lee.jpg\n"
               "4|2016-04-01_Shop/One|\n"
-              "4|(レシート日付)_(店名)|\n"
+              "4|(Receipt date)_(Store)|\n"
               "1|scan|scan.pdf\n"
               "1|Pages|");
     // The organizer's own modification date is kept (the store counts seconds from 2001); the
