@@ -249,20 +249,7 @@ void QVHDataViewController::selectionChanged() {
 }
 
 void QVHDataViewController::selectAndExpandDazuFolder() {
-    const SidebarNode thisPC = QVFolderDataManager::shared().thisPCFolder;
-    const auto tops =
-        thisPC ? asNodeList(thisPC->value(QLatin1String(QVSidebarItemKey::subItems))) : std::nullopt;
-    if (!tops || tops->isEmpty()) return;
-    const QModelIndex root = tree_->index(0, 0);
-    slidebarView->expand(root);
-    QModelIndex home;
-    for (int row = 0; row < tree_->rowCount(root) && !home.isValid(); ++row)
-        if (tree_->record(tree_->index(row, 0, root)) == tops->first()) home = tree_->index(row, 0, root);
-    if (!home.isValid()) return;
-    slidebarView->selectionModel()->select(home,
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    slidebarView->selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
-    slidebarView->expand(home);
+    if (tree_ && slidebarView) qv::dazu::selectAndExpandDazuFolder(*tree_, *slidebarView);
 }
 
 void QVHDataViewController::reloadFolders() {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QTreeView>
 
 namespace qv::dazu {
 
@@ -403,6 +404,22 @@ Qt::ItemFlags QVHUserDataFolderTree::flags(const QModelIndex& index) const {
     const auto type = typeOf(nodeOf(index)->record);
     if (!type || *type == 6 || *type == 31) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void selectAndExpandDazuFolder(QVHUserDataFolderTree& tree, QTreeView& view) {
+    const SidebarNode thisPC = QVFolderDataManager::shared().thisPCFolder;
+    const auto tops =
+        thisPC ? asNodeList(thisPC->value(QLatin1String(QVSidebarItemKey::subItems))) : std::nullopt;
+    if (!tops || tops->isEmpty()) return;
+    const QModelIndex root = tree.index(0, 0);
+    view.expand(root);
+    QModelIndex home;
+    for (int row = 0; row < tree.rowCount(root) && !home.isValid(); ++row)
+        if (tree.record(tree.index(row, 0, root)) == tops->first()) home = tree.index(row, 0, root);
+    if (!home.isValid()) return;
+    view.selectionModel()->select(home, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
+    view.expand(home);
 }
 
 } // namespace qv::dazu

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class QTreeView;
+
 namespace qv::dazu {
 
 class QVHUserDataFolderTree : public QAbstractItemModel {
@@ -97,5 +99,9 @@ private:
     SelectedActionTag kind_;
     mutable Node root_;
 };
+
+// Expands the tree's top row and selects and expands the first of the sidebar's top-level folders
+// (the home folder) under it; nothing when the sidebar has none or the tree does not show it.
+void selectAndExpandDazuFolder(QVHUserDataFolderTree& tree, QTreeView& view);
 
 } // namespace qv::dazu
