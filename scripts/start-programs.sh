@@ -173,7 +173,7 @@ wait_registered() {
   return 1
 }
 
-# A program that ended before it joined the bus: each one is named with its exit status. Both quit at
+# The programs that have ended, each named with its exit status (they joined the bus or not). Both quit at
 # once when this user's suite already runs (an earlier run with --keep, say), so that is said too.
 ended_at_once() {
   local entry pid name status ended=()
@@ -186,7 +186,7 @@ ended_at_once() {
     ended+=("$name (exit status $status)")
   done
   ((${#ended[@]})) || return 0
-  fail "$(printf '%s, ' "${ended[@]}" | sed 's/, $//') ended before joining the bus. If the suite already runs for this user (a run with --keep leaves it running), end that run first."
+  fail "$(printf '%s, ' "${ended[@]}" | sed 's/, $//') ended at once. If the suite already runs for this user (a run with --keep leaves it running), end that run first."
 }
 
 start QvhRegister
@@ -215,6 +215,11 @@ if ((scanner == 0)); then
       ended_at_once
       fail "the scan daemon did not connect its no-device scanner within $start_bound s."
     }
+  # An engine that quit at once (this user's suite already running, say) is named before the scan.
+  kill -0 "$engine_pid" 2>/dev/null || {
+    keep_logs=1
+    ended_at_once
+  }
   echo "Scanning the pages of $pages."
   kill -USR1 "$resident_pid"
 else
@@ -228,6 +233,10 @@ scan_once() {
     if (($(contents) > before)); then return 0; fi
     kill -0 "$resident_pid" 2>/dev/null || {
       echo "the scan daemon ended during the scan."
+      return 1
+    }
+    kill -0 "$engine_pid" 2>/dev/null || {
+      echo "the registration engine ended during the scan."
       return 1
     }
     if grep -q "Image monitor\[.*\] is unexcept quit\|Fail to launch OCRControllerProcess" \

@@ -69,23 +69,28 @@ TEST_F(RoadPrograms, ARunWhoseProgramsEndAtOnceNamesThemWithTheirExitStatus) {
     ASSERT_TRUE(QFile::setPermissions(build + "/bin/QvhRegister", QFileDevice::ReadOwner |
                                                                       QFileDevice::WriteOwner |
                                                                       QFileDevice::ExeOwner));
-    QStringList env;
-    for (const QString& e : environment)
-        if (!e.startsWith("DISPLAY=") && !e.startsWith("WAYLAND_DISPLAY=")) env << e;
-    env << "DISPLAY=:9999"; // the script waits for both programs before it starts the home window
-    ChildProcess run;
-    ASSERT_TRUE(run.start("bash", {QStringLiteral(QV_SOURCE_DIR "/scripts/start-programs.sh"), build},
-                          {env, ChildProcess::Errors::Merged}));
-    QByteArray output;
-    while (run.running() && output.size() < (1 << 20)) {
-        run.waitForOutput(1000);
+    // With a display the script waits for both programs on the bus before it starts the home
+    // window; without one (or without the home program) it waits for the daemon's scanner.
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "with a display" : "without one");
+        QStringList env;
+        for (const QString& e : environment)
+            if (!e.startsWith("DISPLAY=") && !e.startsWith("WAYLAND_DISPLAY=")) env << e;
+        if (display) env << "DISPLAY=:9999";
+        ChildProcess run;
+        ASSERT_TRUE(run.start("bash", {QStringLiteral(QV_SOURCE_DIR "/scripts/start-programs.sh"), build},
+                              {env, ChildProcess::Errors::Merged}));
+        QByteArray output;
+        while (run.running() && output.size() < (1 << 20)) {
+            run.waitForOutput(1000);
+            output += run.takeOutput();
+        }
+        ASSERT_TRUE(run.waitForFinished(qv::testing::programBoundMs(kScanBoundMs)));
         output += run.takeOutput();
+        EXPECT_EQ(run.exitCode(), 1) << output.constData();
+        EXPECT_TRUE(output.contains("QvhRegister (exit status 12)")) << output.constData();
+        EXPECT_TRUE(output.contains("ended at once")) << output.constData();
     }
-    ASSERT_TRUE(run.waitForFinished(qv::testing::programBoundMs(kStartBoundMs)));
-    output += run.takeOutput();
-    EXPECT_EQ(run.exitCode(), 1) << output.constData();
-    EXPECT_TRUE(output.contains("QvhRegister (exit status 12)")) << output.constData();
-    EXPECT_TRUE(output.contains("ended before joining the bus")) << output.constData();
     QDir(build).removeRecursively();
 }
 
