@@ -12,8 +12,10 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/QVProgressWndCtl.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
+#include "dazu/state/MainWindowServices.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
@@ -78,6 +80,20 @@ void HomeEnvironment::post(const QString& name, const QVariant& object, const QV
 
 redux::ActionPtr HomeEnvironment::noticeAction() {
     return createNoticeAction();
+}
+
+QVariantList HomeEnvironment::selectedFiles() {
+    return getselectFiles();
+}
+
+bool HomeEnvironment::hasAIOcrContent(const QVariantList& files) {
+    return QVHFileListCommonCtl::isHasAIOcrContent(files);
+}
+
+void HomeEnvironment::fileListOperation(const QString& operation, const QVariantList& files) {
+    if (operation == QLatin1String("revealFileInFinder:"))
+        return QVHFileListCommonCtl::revealFileInFinder(files);
+    MenuEnvironment::fileListOperation(operation, files);
 }
 
 QStringList HomeEnvironment::objectIdsFromPlist(const QString& path) {

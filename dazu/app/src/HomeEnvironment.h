@@ -30,6 +30,11 @@ public:
     redux::ActionPtr noticeAction() override;
     void dataSyncUpdate(const QVariantMap& info) override;
     QStringList objectIdsFromPlist(const QString& path) override;
+    // The home window's selection, its recognition state and the reveal of its file: the content
+    // list's own operations.
+    QVariantList selectedFiles() override;
+    bool hasAIOcrContent(const QVariantList& files) override;
+    void fileListOperation(const QString& operation, const QVariantList& files) override;
     void updateMainMenu() override;
     void updateMainMenuForVideoTutorial() override;
     bool hasMainController() override;
