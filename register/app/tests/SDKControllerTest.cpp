@@ -87,13 +87,23 @@ TEST(SDKController, OnlyTheLaunchedProgramIsHeardAndItsEndCompletesTheHandOverOn
     int seen = 0;
     const auto token = qv::notify::addObserver("STFCancelClose",
                                                [&](const qv::notify::DistributedNotification&) { ++seen; });
+    // The observation is in place on the bus once a notification of this process reaches it (one
+    // that asks to keep the files; it is not the launched program's either).
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            if (seen == 0) qv::notify::postNotification("STFCancelClose", {{"DELETEDFILE", 0}});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return seen > 0;
+        },
+        30000));
+    const int before = seen;
     QProcess other;
     other.start(
         QV_FAKEHELPER_PATH,
         {"--notify-script", writeScript(dir, "other",
                                         {QVariantMap{{"post", "STFCancelClose"},
                                                      {"userInfo", QVariantMap{{"DELETEDFILE", 1}}}}})});
-    ASSERT_TRUE(qv::testing::waitUntil([&] { return seen == 1; }, 30000));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return seen > before; }, 30000));
     QCoreApplication::processEvents();
     qv::notify::removeObserver(token);
     EXPECT_TRUE(QFile::exists(library + "/scan.pdf"));
