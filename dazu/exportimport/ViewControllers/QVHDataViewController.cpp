@@ -36,25 +36,6 @@ QString text(const char* key) {
     return qv::strings::localizedString(key);
 }
 
-std::optional<QString> urlPathOf(const SidebarNode& record) {
-    if (!record) return std::nullopt;
-    const QVariant v = record->value(QLatin1String(QVSidebarItemKey::fullPath));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    const QUrl url(v.toString());
-    if (!url.isValid()) return std::nullopt;
-    QString path = url.path(QUrl::FullyDecoded);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-std::optional<QVFoldersModel> foldersOf(const QVariant& state) {
-    if (state.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariant folders = state.toMap().value(QStringLiteral("Folders"));
-    if (folders.metaType() != QMetaType::fromType<QVFoldersModel>()) return std::nullopt;
-    return folders.value<QVFoldersModel>();
-}
-
 } // namespace
 
 QVHDataViewController::SizeRequest& QVHDataViewController::sizeRequest() {
@@ -179,8 +160,8 @@ void QVHDataViewController::handleChange(const QVariant& oldState, const QVarian
     // The store's notification thread: only the two values are read here.
     if (oldState.typeId() != QMetaType::QVariantMap || newState.typeId() != QMetaType::QVariantMap) return;
     if (oldState == newState || !newState.toMap().contains(QStringLiteral("Folders"))) return;
-    const auto oldValue = foldersOf(oldState);
-    const auto newValue = foldersOf(newState);
+    const auto oldValue = QVHUserDataFolderTree::foldersOf(oldState);
+    const auto newValue = QVHUserDataFolderTree::foldersOf(newState);
     if (!oldValue || !newValue) return;
     std::weak_ptr<bool> alive = alive_;
     qv::mainQueueAsync([this, alive, o = *oldValue, n = *newValue] {
@@ -202,7 +183,7 @@ bool QVHDataViewController::isUserFolderSelected() const {
 std::optional<QString> QVHDataViewController::selectedFolderAbsolutePath(const QModelIndex& item) const {
     const SidebarNode record = tree_->record(item);
     if (!record) return std::nullopt;
-    const auto folderPath = urlPathOf(QVHUserDataFolderTree::infoRecord(record));
+    const auto folderPath = QVHUserDataFolderTree::urlPathOf(QVHUserDataFolderTree::infoRecord(record));
     if (!folderPath) return std::nullopt;
     const QModelIndex parent = item.parent();
     if (!parent.isValid() || tree_->sidebarTree.isEmpty()) return std::nullopt;
@@ -210,7 +191,7 @@ std::optional<QString> QVHDataViewController::selectedFolderAbsolutePath(const Q
     while (top.parent().isValid() && top.parent().parent().isValid())
         top = top.parent();
     const SidebarNode topRecord = tree_->record(top);
-    const auto topPath = urlPathOf(QVHUserDataFolderTree::infoRecord(topRecord));
+    const auto topPath = QVHUserDataFolderTree::urlPathOf(QVHUserDataFolderTree::infoRecord(topRecord));
     if (!topPath) return std::nullopt;
     QString name;
     const QVariant alias = topRecord->value(QStringLiteral("aliasName"));

@@ -28,25 +28,6 @@ QString text(const char* key) {
     return qv::strings::localizedString(key);
 }
 
-std::optional<QString> urlPathOf(const SidebarNode& record) {
-    if (!record) return std::nullopt;
-    const QVariant v = record->value(QLatin1String(QVSidebarItemKey::fullPath));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    const QUrl url(v.toString());
-    if (!url.isValid()) return std::nullopt;
-    QString path = url.path(QUrl::FullyDecoded);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-std::optional<QVFoldersModel> foldersOf(const QVariant& state) {
-    if (state.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariant folders = state.toMap().value(QStringLiteral("Folders"));
-    if (folders.metaType() != QMetaType::fromType<QVFoldersModel>()) return std::nullopt;
-    return folders.value<QVFoldersModel>();
-}
-
 QString withLastComponent(const QString& path, const QString& name) {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? name : path.left(slash + 1) + name;
@@ -157,8 +138,8 @@ void QVHImportFolderSelectViewController::handleChange(const QVariant& oldState,
     // The store's notification thread: only the two values are read here.
     if (oldState.typeId() != QMetaType::QVariantMap || newState.typeId() != QMetaType::QVariantMap) return;
     if (oldState == newState || !newState.toMap().contains(QStringLiteral("Folders"))) return;
-    const auto oldValue = foldersOf(oldState);
-    const auto newValue = foldersOf(newState);
+    const auto oldValue = QVHUserDataFolderTree::foldersOf(oldState);
+    const auto newValue = QVHUserDataFolderTree::foldersOf(newState);
     if (!oldValue || !newValue) return;
     std::weak_ptr<bool> alive = alive_;
     qv::mainQueueAsync([this, alive, o = *oldValue, n = *newValue] {
@@ -177,7 +158,8 @@ void QVHImportFolderSelectViewController::viewDidAppear() {
     showImportInfo(exportFileSize);
     const QModelIndexList rows = slidebarView->selectionModel()->selectedRows();
     if (rows.isEmpty()) return;
-    const auto path = urlPathOf(QVHUserDataFolderTree::infoRecord(tree_->record(rows.first())));
+    const auto path =
+        QVHUserDataFolderTree::urlPathOf(QVHUserDataFolderTree::infoRecord(tree_->record(rows.first())));
     if (!path) return;
     if (const auto free = ImportPageSupport::diskFreeSize(*path)) {
         diskFreeSize = free->second;
@@ -219,7 +201,7 @@ std::optional<QString>
 QVHImportFolderSelectViewController::selectedFolderAbsolutePath(const QModelIndex& item, bool refresh) {
     const SidebarNode record = tree_->record(item);
     if (!record) return std::nullopt;
-    const auto folderPath = urlPathOf(QVHUserDataFolderTree::infoRecord(record));
+    const auto folderPath = QVHUserDataFolderTree::urlPathOf(QVHUserDataFolderTree::infoRecord(record));
     if (!folderPath) return std::nullopt;
     if (refresh) refreshDiskSpace(*folderPath);
     if (!item.parent().isValid() || tree_->sidebarTree.isEmpty()) return std::nullopt;
@@ -227,7 +209,7 @@ QVHImportFolderSelectViewController::selectedFolderAbsolutePath(const QModelInde
     while (top.parent().isValid() && top.parent().parent().isValid())
         top = top.parent();
     const SidebarNode topRecord = tree_->record(top);
-    const auto topPath = urlPathOf(QVHUserDataFolderTree::infoRecord(topRecord));
+    const auto topPath = QVHUserDataFolderTree::urlPathOf(QVHUserDataFolderTree::infoRecord(topRecord));
     if (!topPath) return std::nullopt;
     QString name;
     const QVariant alias = topRecord->value(QStringLiteral("aliasName"));

@@ -44,18 +44,6 @@ QString lastComponent(const QString& path) {
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::optional<QString> urlPathOf(const SidebarNode& record) {
-    if (!record) return std::nullopt;
-    const QVariant v = record->value(QLatin1String(QVSidebarItemKey::fullPath));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    const QUrl url(v.toString());
-    if (!url.isValid() || url.path().isEmpty()) return std::nullopt;
-    QString path = url.path(QUrl::FullyDecoded);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
 QLabel* warningIcon(QWidget* page) {
     auto* icon = new QLabel(page);
     icon->setPixmap(page->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
@@ -197,11 +185,12 @@ SidebarNode QVHImportTypeSelectViewCtrl::getReloadFolder(const QString& zip) con
     const auto tops = asNodeList(table.thisPCFolder->value(QLatin1String(QVSidebarItemKey::subItems)));
     if (!tops) return {};
     for (const SidebarNode& top : *tops)
-        if (urlPathOf(table._getSidebarInfoItem(top)) == absolute) return table.thisPCFolder;
+        if (QVHUserDataFolderTree::urlPathOf(table._getSidebarInfoItem(top)) == absolute)
+            return table.thisPCFolder;
     const QString parent = parentOf(absolute);
     for (const SidebarNode& record : std::as_const(table.dicFolderMap)) {
         const SidebarNode info = table._getSidebarInfoItem(record);
-        if (urlPathOf(info) != parent) continue;
+        if (QVHUserDataFolderTree::urlPathOf(info) != parent) continue;
         const QVariant id = info->value(QLatin1String(QVSidebarItemKey::objectID));
         if (id.typeId() != QMetaType::QString) return {};
         const auto nodes = table.dicRelativeFolderMap.value(id.toString());

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QTreeView>
+#include <QUrl>
 
 namespace qv::dazu {
 
@@ -404,6 +405,25 @@ Qt::ItemFlags QVHUserDataFolderTree::flags(const QModelIndex& index) const {
     const auto type = typeOf(nodeOf(index)->record);
     if (!type || *type == 6 || *type == 31) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+std::optional<QString> QVHUserDataFolderTree::urlPathOf(const SidebarNode& record) {
+    if (!record) return std::nullopt;
+    const QVariant v = record->value(QLatin1String(QVSidebarItemKey::fullPath));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    const QUrl url(v.toString());
+    if (!url.isValid() || url.path().isEmpty()) return std::nullopt;
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+std::optional<QVFoldersModel> QVHUserDataFolderTree::foldersOf(const QVariant& state) {
+    if (state.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const QVariant folders = state.toMap().value(QStringLiteral("Folders"));
+    if (folders.metaType() != QMetaType::fromType<QVFoldersModel>()) return std::nullopt;
+    return folders.value<QVFoldersModel>();
 }
 
 void selectAndExpandDazuFolder(QVHUserDataFolderTree& tree, QTreeView& view) {

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTreeView;
@@ -60,6 +61,11 @@ public:
     static SidebarNode infoRecord(const SidebarNode& item);
     static std::optional<qint64> typeOf(const SidebarNode& item);
     static QString iconName(const SidebarNode& item);
+    // The local path of a record's folder URL, without trailing slashes; none for a record without
+    // a valid, non-empty URL.
+    static std::optional<QString> urlPathOf(const SidebarNode& record);
+    // The Folders slice of a state snapshot; none when the snapshot holds no folder model.
+    static std::optional<QVFoldersModel> foldersOf(const QVariant& state);
 
     // What the page does with the tree's events.
     std::function<void(const QVariantMap& info, const QString& sessionID)> relayProgress;
