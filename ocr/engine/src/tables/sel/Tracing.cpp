@@ -239,3 +239,46 @@ void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int 
         if (double(std::min(s.ey, s.y_bottom) - std::max(s.sy, s.y_top) + 1) >= 0.7 * h) s.valid = 1;
     }
 }
+
+void S_yoko_tansaku(int a, int count, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes) {
+    const int lastColumn = SIZEX > 0 ? std::min(SIZEX, rowBytes * 8) : rowBytes * 8;
+    for (int i = 0; i < count; ++i) {
+        YOKO_SENBUN& s = segments[i];
+        if (s.used != 0) continue;
+        int x = 0, y = 0, low = 0, high = 0;
+        S_yoko_tsk_st(a, s.sx, s.ex, s.sy, s.ey, &x, &y, &low, &high, image, rowBytes);
+        S_yoko_tsk(x, lastColumn, y, low, high, &s.x_right, &s.y_right, +1, KASURE_WAKU, image, rowBytes);
+        S_yoko_tsk(x, -1, y, low, high, &s.x_left, &s.y_left, -1, KASURE_WAKU, image, rowBytes);
+        if (double(std::min(s.ex, s.x_right) - s.x_left + 1) >= 0.7 * (s.ex - s.sx)) s.valid = 1;
+        s.sx = s.x_left, s.ex = s.x_right;
+    }
+}
+
+int S_yoko_tsk_no_lmt_ts(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum, const uint8_t* image,
+                         int rowBytes) {
+    for (int i = 0; i < count; ++i) {
+        YOKO_LINE& l = lines[i];
+        if (l.kind != 1) continue;
+        int x = 0, y = 0, low = 0, high = 0;
+        S_yoko_tsk_st(2, l.x_right, l.x_right + KASURE_WAKU, l.ymin, l.ymax, &x, &y, &low, &high, image,
+                      rowBytes);
+        l.y_right = y, l.xmax = l.x_right;
+        // The left range is given reversed, so no column is scanned.
+        l.xmin = l.x_left, l.y_left = l.ymax - (l.ymax - l.ymin + 1) / 2;
+        *lengthSum += l.x_right - l.x_left;
+        *driftSum += l.y_left - l.y_right;
+    }
+    return 0;
+}
+
+void S_tate_tsk_no_lmt_ts(int count, int a, TATE_LINE* lines, const uint8_t* image, int rowBytes, int) {
+    (void)a;
+    for (int i = 0; i < count; ++i) {
+        TATE_LINE& l = lines[i];
+        if (l.kind != 1) continue;
+        int x = 0, y = 0, left = 0, right = 0;
+        S_tate_tsk_st(l.xmin, l.xmax, l.ymax, l.ymax + KASURE_WAKU, &x, &y, &left, &right, image, rowBytes);
+        l.x_bottom = x, l.y_bottom = l.ymax;
+        l.x_top = l.xmax - (l.xmax - l.xmin + 2) / 2, l.y_top = l.ymin;
+    }
+}

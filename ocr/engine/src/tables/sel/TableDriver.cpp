@@ -1,0 +1,326 @@
+#include "tables/sel/TableDriver.h"
+
+#include "api/Engine.h"
+#include "glyphread/Memory.h"
+#include "tables/label/LabelNest.h"
+#include "tables/label/Lbefs.h"
+#include "tables/label/TableLabel.h"
+#include "tables/sel/DottedSel.h"
+#include "tables/sel/FrameRecognizer.h"
+#include "tables/sel/WorkImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace glyphread::tables;
+
+constexpr int kMaxComponentsAfterDots = 150000;
+constexpr size_t kUnionFindBytes = 0x3000000;
+constexpr size_t kRectWorkBytes = 0x40000;
+constexpr int kNotLabelled = 8;
+constexpr int kRequestMemory = 1;
+
+// Removes the dots of lines made from chain members [first, first + made) from the image and the table.
+int removeDots(LB32* table, int count, const int32_t* chain, const TSRANGE* ranges, int first, int made,
+               uint8_t* image, int rowBytes) {
+    std::vector<int32_t> list;
+    for (int k = first; k < first + made; ++k)
+        for (int d = ranges[k].first; d <= ranges[k].last; ++d)
+            list.push_back(chain[d]);
+    if (list.empty()) return count;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    tensen_img_del(table, 0, list.data(), int(list.size()), image, rowBytes);
+    return tensen_label_del(table, count, list.data(), int(list.size()));
+}
+
+uint16_t cut(long v) {
+    return uint16_t(v & 0xFFFF);
+}
+
+// Moves the internal tables into the caller's result; 0, or 1 when an allocation fails (the result is
+// then freed and zero).
+int convertTables(HYOU_INF* tables, int tableCount, int S, int allWaku, HYOUALL* result) {
+    *result = HYOUALL{};
+    result->hyou_count = tableCount;
+    result->hyou = static_cast<HYOU_SEL*>(GR_CALLOC(size_t(tableCount), sizeof(HYOU_SEL)));
+    if (!result->hyou) {
+        *result = HYOUALL{};
+        return kRequestMemory;
+    }
+    result->corner_total = tables[0].corner_total;
+    auto fail = [&] {
+        FreeHYOUALL(*result);
+        *result = HYOUALL{};
+        return kRequestMemory;
+    };
+    for (int t = 0; t < tableCount; ++t) {
+        const HYOU_INF& in = tables[t];
+        HYOU_SEL& out = result->hyou[t];
+        out.corner_count = in.corner_count;
+        out.corner = static_cast<NKR_CORNER_SEL*>(
+            GR_CALLOC(size_t(std::max(in.corner_count, 1)), sizeof(NKR_CORNER_SEL)));
+        if (!out.corner) return fail();
+        if (in.corner_count > 0 && in.corner)
+            std::memcpy(out.corner, in.corner, sizeof(NKR_CORNER_SEL) * size_t(in.corner_count));
+        if (in.waku_count > 0 && in.waku) {
+            int kept = 0;
+            for (int k = 0; k < in.waku_count; ++k)
+                kept += (allWaku != 0 || in.waku[k].kind != 1);
+            out.waku_count = kept;
+            result->waku_total += kept;
+            out.waku = static_cast<WAKU_SEL*>(GR_CALLOC(size_t(std::max(kept, 1)), sizeof(WAKU_SEL)));
+            if (!out.waku) return fail();
+            int row = 1, j = 0;
+            for (int k = 0; k < in.waku_count; ++k) {
+                const WAKU_INF& f = in.waku[k];
+                if (allWaku != 0 || f.kind != 1) {
+                    WAKU_SEL& o = out.waku[j++];
+                    if (f.rect_count > 0 && f.rect) {
+                        o.rect =
+                            static_cast<uint16_t*>(GR_MALLOC(sizeof(uint16_t) * 4 * size_t(f.rect_count)));
+                        if (!o.rect) return fail();
+                        std::memcpy(o.rect, f.rect, sizeof(uint16_t) * 4 * size_t(f.rect_count));
+                        o.rect_count = f.rect_count;
+                        result->rect_total += f.rect_count;
+                    }
+                    o.kind = uint16_t(f.kind);
+                    std::memcpy(o.line_idx, f.line_idx, sizeof(o.line_idx));
+                    o.col_flag = 1;
+                    o.row = row;
+                    o.sx = cut(long(f.x0 + 1) * S);
+                    o.sy = cut(long(f.y0 + 1) * S - 1);
+                    o.ex = f.x1 < 2 ? 0 : cut(long(f.x1 - 1) * S);
+                    o.ey = cut(long(f.y1) * S);
+                    if (o.ey < o.sy) std::swap(o.sy, o.ey);
+                    if (o.ex < o.sx) std::swap(o.sx, o.ex);
+                }
+                if (k + 1 < in.waku_count) {
+                    const WAKU_INF& nx = in.waku[k + 1];
+                    const int cy = f.y0 + (f.y1 - f.y0) / 2, cx = f.x0 + (f.x1 - f.x0) / 2;
+                    const int ncy = nx.y0 + (nx.y1 - nx.y0) / 2, ncx = nx.x0 + (nx.x1 - nx.x0) / 2;
+                    if (cy < ncy && ncx < cx) ++row;
+                }
+            }
+        }
+        auto lines = [&](const KEISEN_INF* src, int n, NKR_RULEDLINE_SEL** dst, int32_t* count,
+                         int32_t* total) {
+            *count = n;
+            *total += n;
+            if (n <= 0) return true;
+            *dst = static_cast<NKR_RULEDLINE_SEL*>(GR_CALLOC(size_t(n), sizeof(NKR_RULEDLINE_SEL)));
+            if (!*dst) return false;
+            for (int k = 0; k < n; ++k) {
+                const KEISEN_INF& l = src[k];
+                (*dst)[k] = NKR_RULEDLINE_SEL{cut(long(l.sx) * S), cut(long(l.sy) * S), cut(long(l.ex) * S),
+                                              cut(long(l.ey) * S), uint32_t(l.kind),    float(l.thickness)};
+            }
+            return true;
+        };
+        if (!lines(in.yoko, in.yoko_count, &out.yoko, &out.yoko_count, &result->yoko_total) ||
+            !lines(in.tate, in.tate_count, &out.tate, &out.tate_count, &result->tate_total))
+            return fail();
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int width, int height, int dpi,
+                  LB32** tableRef, int count, HYOU_INF** tables, int* tableCount, int passThrough,
+                  const uint8_t* grey, int, int, const int32_t* labelImage, int linesOnly, int useLabelImg) {
+    *tables = nullptr, *tableCount = 0;
+    const int rowWidth = (width + 7) / 8 * 8, rowBytes = rowWidth / 8;
+    LB32* table = *tableRef;
+    const size_t n1 = size_t(count) + 1;
+    std::vector<int32_t> chain, s1, s2;
+    std::vector<uint8_t> marks;
+    std::vector<TATE_LINE> tDotted;
+    std::vector<YOKO_LINE> yDotted;
+    std::vector<int8_t> tSides, ySides;
+    std::vector<TSDOT> tDots, yDots;
+    std::vector<TSRANGE> tRanges, yRanges;
+    try {
+        chain.assign(n1, 0), s1.assign(n1, 0), s2.assign(n1, 0), marks.assign(n1, 0);
+        tDotted.assign(n1, TATE_LINE{}), yDotted.assign(n1, YOKO_LINE{});
+        tSides.assign(n1, 0), ySides.assign(n1, 0);
+        tDots.assign(2 * n1, TSDOT{}), yDots.assign(2 * n1, TSDOT{});
+        tRanges.assign(n1, TSRANGE{}), yRanges.assign(n1, TSRANGE{});
+    } catch (...) {
+        return kHyouErrMemory;
+    }
+    int tCount = 0, yCount = 0;
+    if (useLabelImg == 0) {
+        int m = 0;
+        tCount = tensen_tate(table, count, chain.data(), s1.data(), s2.data(), marks.data(), tDotted.data(),
+                             0, tSides.data(), &m, tDots.data(), tRanges.data());
+        count = removeDots(table, count, chain.data(), tRanges.data(), 0, tCount, reduced, rowBytes);
+        std::fill(marks.begin(), marks.end(), 0);
+        yCount = tensen_yoko(table, count, chain.data(), s1.data(), s2.data(), marks.data(), yDotted.data(),
+                             0, ySides.data(), &m, yDots.data(), yRanges.data());
+        count = removeDots(table, count, chain.data(), yRanges.data(), 0, yCount, reduced, rowBytes);
+        if (count > kMaxComponentsAfterDots) return kHyouErrLimit;
+    }
+    std::vector<int32_t> noise(size_t(count) + 1);
+    const int noisy = SEL_zatuon_label_set(table, count, noise.data());
+    if (noisy > 0) {
+        tensen_img_del(table, 0, noise.data(), noisy, reduced, rowBytes);
+        count = tensen_label_del(table, count, noise.data(), noisy);
+    }
+    if (count < 0) return kHyouErrMemory;
+
+    // Nesting analysis of the remaining components, for their own pixels.
+    std::vector<KKRECTS> kk;
+    std::vector<LBPILE> piles;
+    std::vector<LBSINGLE> singles;
+    std::vector<PRECT2> prect2;
+    int32_t singleCount = 0, pileCount = 0;
+    const bool nesting = !grey && !labelImage;
+    if (nesting) {
+        std::vector<int32_t> lbuf, rows, ns1, ns2;
+        std::vector<LB32> stack;
+        std::vector<PRECT2_ITEM> items;
+        std::vector<uint8_t> work;
+        try {
+            lbuf.assign(kLblRowBufferInts, 0), rows.assign(kLblRowBufferInts, 0);
+            stack.assign(kLblStackRecords, LB32{}), items.assign(kLblItemBuffer, PRECT2_ITEM{});
+            work.assign(kLbWorkBytes, 0);
+            kk.assign(size_t(count) + 1, KKRECTS{}), piles.assign(size_t(count) + 1, LBPILE{});
+            singles.assign(size_t(count) + 1, LBSINGLE{}), prect2.assign(size_t(count) + 1, PRECT2{});
+            ns1.assign(size_t(count) + 1, 0), ns2.assign(size_t(count) + 1, 0);
+        } catch (...) {
+            return kHyouErrMemory;
+        }
+        const int rc = lbl2(reduced, nullptr, lbuf.data(), rows.data(), work.data(), rowWidth, height, count,
+                            table, stack.data(), kk.data(), piles.data(), singles.data(), prect2.data(),
+                            items.data(), ns1.data(), ns2.data(), &singleCount, &pileCount);
+        if (rc != 0) {
+            lbl2_free(piles.data(), count, prect2.data(), pileCount);
+            return rc;
+        }
+    }
+    int rc = SEL_fr_hyou(page, pageCopy, &count, tableRef, rowWidth, nesting ? kk.data() : nullptr,
+                         nesting ? prect2.data() : nullptr, nesting ? singles.data() : nullptr, singleCount,
+                         pileCount, tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount,
+                         yCount, yDots.data(), tDots.data(), yRanges.data(), tRanges.data(), dpi, width,
+                         height, tables, tableCount, linesOnly, passThrough, labelImage,
+                         useLabelImg ? reduced : nullptr, useLabelImg);
+    if (nesting) lbl2_free(piles.data(), count, prect2.data(), pileCount);
+    return rc;
+}
+
+void adjustOriginScale(HYOUALL* result, int factor) {
+    if (factor == 1 || !result || !result->hyou) return;
+    auto mul = [&](uint16_t& v) { v = uint16_t((v * factor) & 0xFFFF); };
+    for (int t = 0; t < result->hyou_count; ++t) {
+        HYOU_SEL& h = result->hyou[t];
+        for (int k = 0; k < h.waku_count && h.waku; ++k) {
+            WAKU_SEL& w = h.waku[k];
+            mul(w.sx), mul(w.sy), mul(w.ex), mul(w.ey);
+            for (int r = 0; r < 4 * w.rect_count && w.rect; ++r)
+                mul(w.rect[r]);
+        }
+        for (int k = 0; k < h.corner_count && h.corner; ++k) {
+            NKR_CORNER_SEL& c = h.corner[k];
+            mul(c.left), mul(c.top), mul(c.right), mul(c.bottom);
+            for (uint16_t* r : {c.topRect, c.rightRect, c.bottomRect, c.leftRect})
+                for (int i = 0; i < 4; ++i)
+                    mul(r[i]);
+        }
+        for (auto [lines, n] : {std::pair{h.yoko, h.yoko_count}, std::pair{h.tate, h.tate_count}})
+            for (int k = 0; k < n && lines; ++k)
+                mul(lines[k].sx), mul(lines[k].sy), mul(lines[k].ex), mul(lines[k].ey);
+    }
+}
+
+int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t,
+                   int16_t dpi, HYOUALL* result, int32_t allWaku, const void* colourDesc,
+                   const void* colourPixels, const char*, int32_t, int32_t, int32_t, int32_t mode,
+                   int32_t linesOnly) {
+    if (!result) return kNotLabelled;
+    *result = HYOUALL{};
+    if (!page || !pageCopy || width <= 0 || height <= 0 || dpi <= 0) return kNotLabelled;
+    // Colour pages take the colour recognizer, which this build does not have.
+    if (colourDesc && colourPixels) return kNotLabelled;
+    const STRETCH_IMG_DESC desc{width, height, int16_t((uint16_t(width) + 7) / 8), dpi, pageCopy};
+    int w = 0, h = 0, workDpi = 0, S = 0;
+    uint8_t* reduced = nullptr;
+    int rc = S_Make100DPIImage(&desc, &w, &h, &reduced, &workDpi, &S, 200);
+    if (rc != 0) return rc;
+    STR_SIZE = S, SIZEX_ORG = width, SIZEY_ORG = height, DPI_ORG = dpi;
+    if (read_param_nofile(0) != 0 || read_param_prcs_nofile(0) != 0) {
+        GR_FREE(reduced);
+        return 0;
+    }
+    const bool labelImage = mode == 2;
+    int32_t* labels = nullptr;
+    auto* table = static_cast<LB32*>(GR_CALLOC(kLbefsMaxRecords, sizeof(LB32)));
+    void* union_find = GR_MALLOC(kUnionFindBytes);
+    void* rectWork = labelImage ? nullptr : GR_MALLOC(kRectWorkBytes);
+    if (labelImage)
+        labels = static_cast<int32_t*>(GR_CALLOC(size_t((w + 7) / 8 * 8) * size_t(h), sizeof(int32_t)));
+    auto release = [&] {
+        if (labels) GR_FREE(labels);
+        if (reduced) GR_FREE(reduced);
+        if (table) GR_FREE(table);
+        if (union_find) GR_FREE(union_find);
+        if (rectWork) GR_FREE(rectWork);
+        labels = nullptr, reduced = nullptr, table = nullptr, union_find = nullptr, rectWork = nullptr;
+    };
+    if (!table || !union_find || (labelImage ? !labels : !rectWork)) {
+        release();
+        return kRequestMemory;
+    }
+    int32_t n = 0;
+    if (labelImage) {
+        if (newlb_xy2(reduced, labels, union_find, (w + 7) / 8 * 8, 0, 0, w - 1, h - 1, &n, table) < 0) {
+            release();
+            return kRequestMemory;
+        }
+    } else {
+        int32_t error = 0;
+        if (lbefs_xy2(reduced, rectWork, union_find, (w + 7) / 8 * 8, 0, 0, w - 1, h - 1, &n, table, &error) <
+                0 ||
+            error != 0) {
+            release();
+            return error == kLbefsErrMemory ? kRequestMemory : kNotLabelled;
+        }
+    }
+    GR_FREE(union_find), union_find = nullptr;
+    if (rectWork) GR_FREE(rectWork), rectWork = nullptr;
+    for (int32_t i = 1; i <= n; ++i)
+        table[i].value = 0;
+    HYOU_INF* tables = nullptr;
+    int tableCount = 0;
+    rc = SEL_GetKeisen(page, pageCopy, reduced, w, h, workDpi, &table, n, &tables, &tableCount, 0, nullptr, 0,
+                       0, labels, linesOnly, labelImage ? 1 : 0);
+    release();
+    if (rc != 0) {
+        if (tables) FreeHYOU(tables, tableCount);
+        return rc == kHyouErrMemory ? kRequestMemory : kNotLabelled;
+    }
+    if (tableCount == 0) {
+        FreeHYOU(tables, 0);
+        return 0;
+    }
+    rc = convertTables(tables, tableCount, S, allWaku, result);
+    FreeHYOU(tables, tableCount);
+    if (rc != 0) return rc;
+    adjustOriginScale(result, 1);
+    return 0;
+}
+
+int32_t TableMain(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t, int16_t dpi,
+                  HYOUALL* result, int32_t allWaku, const void* colourDesc, const void* colourPixels,
+                  const char* text, uint16_t v1, uint16_t v2, int16_t v3, int32_t mode) {
+    glyphread::EntryLock lock(glyphread::engineMutex());
+    return TableMain1(page, pageCopy, width, height, 0, dpi, result, allWaku, colourDesc, colourPixels, text,
+                      int32_t(v1), int32_t(v2), int32_t(v3), mode, 0);
+}
+
+} // extern "C"
