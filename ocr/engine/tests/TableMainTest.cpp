@@ -1,7 +1,10 @@
 // Table requests end to end: drawn table pages through TableMain, the cells, lines and outer frames of
 // the result against the generator's truth, in page pixels.
 #include "compat/NameTables.h"
+#include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
 #include "qv/pagegen/TableLayout.h"
 #include "tables/sel/TableDriver.h"
 
@@ -117,6 +120,120 @@ TEST(GlyphreadTableMain, GeneratedPagesGiveTheirCellsAtEveryResolution) {
         EXPECT_GE(recall, dpi == 300 ? 0.94 : 0.98) << dpi << " dpi";
         EXPECT_LE(lineErrors, dpi == 300 ? 13 : 1) << dpi << " dpi";
     }
+}
+
+bool allZero(const HYOUALL& r) {
+    return r.hyou == nullptr && r.hyou_count == 0 && r.waku_total == 0 && r.yoko_total == 0 &&
+           r.tate_total == 0 && r.corner_total == 0 && r.rect_total == 0;
+}
+
+TEST(GlyphreadTableMain, PagesWithoutASearchableTableGiveAnEmptyResult) {
+    TableLayout grid;
+    grid.colWidthsMm = {20, 20, 20};
+    TablePage blank = renderTable(grid);
+    std::fill(blank.bits.begin(), blank.bits.end(), 0);
+    TableLayout edge = grid;
+    edge.marginMm = 0; // the table touches the top and left edges
+    const struct {
+        const char* what;
+        TablePage page;
+    } cases[] = {{"blank page", blank}, {"table touching the image edge", renderTable(edge)}};
+    for (const auto& c : cases) {
+        HYOUALL r{};
+        r.hyou_count = 77; // the request clears what the caller left
+        EXPECT_EQ(request(c.page, 200, &r), 0) << c.what;
+        EXPECT_TRUE(allZero(r)) << c.what;
+        FreeHYOUALL(r);
+    }
+}
+
+TEST(GlyphreadTableMain, LargeGridsWithSpansAndTheLabelImageChoice) {
+    for (const int dpi : {200, 400}) {
+        TableLayout l;
+        l.dpi = dpi;
+        l.colWidthsMm.assign(12, 14.0);
+        l.rowHeightsMm.assign(12, 9.0);
+        l.spans = {{0, 0, 1, 3}, {4, 4, 2, 2}, {9, 1, 3, 1}};
+        l.text = dpi == 400;
+        const TablePage page = renderTable(l);
+        HYOUALL r{};
+        ASSERT_EQ(request(page, dpi, &r), 0) << dpi;
+        const Score s = scoreCells(page, r, dpi >= 400 ? 0.9 : 0.7);
+        EXPECT_EQ(s.truth, 144 - 2 - 3 - 2);
+        EXPECT_EQ(s.found, s.truth) << dpi;
+        EXPECT_EQ(s.matched, s.truth) << dpi;
+        ASSERT_EQ(r.hyou_count, 1);
+        // The outer frame's lines are marked as such.
+        int outer = 0;
+        for (int k = 0; k < r.hyou[0].yoko_count; ++k)
+            outer += r.hyou[0].yoko[k].kind >= 8 && r.hyou[0].yoko[k].kind <= 10;
+        for (int k = 0; k < r.hyou[0].tate_count; ++k)
+            outer += r.hyou[0].tate[k].kind >= 8 && r.hyou[0].tate[k].kind <= 10;
+        EXPECT_EQ(outer, 4) << dpi;
+        FreeHYOUALL(r);
+        // With the label-image labelling every frame is of kind 1: dropped unless all frames are asked
+        // for.
+        HYOUALL some{}, all{};
+        ASSERT_EQ(request(page, dpi, &some, 0, 2), 0);
+        ASSERT_EQ(request(page, dpi, &all, 1, 2), 0);
+        EXPECT_EQ(some.waku_total, 0) << dpi;
+        EXPECT_EQ(all.waku_total, s.truth) << dpi;
+        FreeHYOUALL(some);
+        FreeHYOUALL(all);
+    }
+}
+
+TEST(GlyphreadTableMain, TheEntriesAnswerByName) {
+    glyphread::modules::bindLinkedModules();
+    HMODULE table = LoadLibrary("m7awztbl.dll");
+    ASSERT_NE(table, nullptr);
+    for (const char* name : {"TableMain", "TableMain1", "FreeHYOUALL", "newlb_xy2_api"})
+        EXPECT_NE(GetProcAddress(table, name), nullptr) << name;
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(table, "TableMain")),
+              reinterpret_cast<void*>(&TableMain));
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(table, "FreeHYOUALL")),
+              reinterpret_cast<void*>(&FreeHYOUALL));
+    FreeLibrary(table);
+}
+
+TEST(GlyphreadTableMain, AFailedAllocationEndsTheRequestWithAnEmptyResult) {
+    TableLayout l;
+    l.colWidthsMm = {20, 20};
+    l.rowHeightsMm = {8, 8};
+    const TablePage page = renderTable(l);
+    HYOUALL r{};
+    ASSERT_EQ(request(page, 200, &r), 0);
+    ASSERT_EQ(r.hyou_count, 1);
+    FreeHYOUALL(r);
+    int failed = 0, swallowed = 0;
+    for (int k = 1; k < 5000; ++k) {
+        HYOUALL f{};
+        std::vector<uint8_t> image = page.bits, copy = page.bits;
+        glyphread::memctl::failNthAllocation(k);
+        const int32_t rc = TableMain(image.data(), copy.data(), int16_t(page.width), int16_t(page.height),
+                                     int16_t(page.width), 200, &f, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+        const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+        glyphread::memctl::failNthAllocation(0);
+        if (!reached) {
+            EXPECT_EQ(rc, 0);
+            FreeHYOUALL(f);
+            break;
+        }
+        ++failed;
+        if (rc == 0) {
+            ++swallowed;
+        } else {
+            // 1 for the request's own allocations and those of the extraction; the reduction's 10 is
+            // passed through, and the nesting analysis reports its failures as 20, which ends with 8.
+            EXPECT_TRUE(rc == 1 || rc == 8 || rc == 10) << "allocation " << k << ": " << rc;
+            EXPECT_TRUE(allZero(f)) << "allocation " << k;
+        }
+        FreeHYOUALL(f);
+    }
+    EXPECT_GT(failed, 10);
+    // Known gap: two allocations of the dotted-line and noise steps fail without a code, and the request
+    // goes on with less.
+    EXPECT_LE(swallowed, 2);
 }
 
 } // namespace
