@@ -79,13 +79,13 @@ TableLayout randomLayout(std::mt19937& rng, int dpi) {
     return l;
 }
 
-// From 400 dpi the cells match at IoU 0.9. Below, a working pixel is two or more page pixels and the
-// inside is given one working pixel inside the rules on each side, so small cells match only at a
-// lower overlap; they are still found one to one.
+// From 300 dpi the cells match at IoU 0.9. The inside is given in page pixels one working pixel inside
+// the rules on each side (two at the right), which at 150 and 200 dpi (two page pixels a working pixel,
+// cells 40 to 70 pixels high) costs the overlap of small cells; they are still found one to one.
 TEST(GlyphreadTableMain, GeneratedPagesGiveTheirCellsAtEveryResolution) {
     std::mt19937 rng(7);
     for (const int dpi : {150, 200, 300, 400, 600}) {
-        const double least = dpi >= 400 ? 0.9 : 0.7;
+        const double least = dpi >= 300 ? 0.9 : 0.7;
         Score total;
         int pages = 0, lineErrors = 0, lineTruth = 0, missing = 0;
         for (int p = 0; p < 20; ++p) {
@@ -114,11 +114,10 @@ TEST(GlyphreadTableMain, GeneratedPagesGiveTheirCellsAtEveryResolution) {
             "line count differences %d of %d\n",
             dpi, least, pages, total.truth, total.found, total.matched, precision, recall, lineErrors,
             lineTruth);
-        // Known fault: one 4 x 7 page at 300 dpi (2 px rules, no text) comes back without its table.
-        EXPECT_LE(missing, dpi == 300 ? 1 : 0) << dpi << " dpi";
+        EXPECT_EQ(missing, 0) << dpi << " dpi";
         EXPECT_GE(precision, 0.98) << dpi << " dpi";
-        EXPECT_GE(recall, dpi == 300 ? 0.94 : 0.98) << dpi << " dpi";
-        EXPECT_LE(lineErrors, dpi == 300 ? 13 : 1) << dpi << " dpi";
+        EXPECT_GE(recall, 0.98) << dpi << " dpi";
+        EXPECT_EQ(lineErrors, 0) << dpi << " dpi";
     }
 }
 

@@ -247,8 +247,12 @@ void S_yoko_tansaku(int a, int count, YOKO_SENBUN* segments, const uint8_t* imag
         if (s.used != 0) continue;
         int x = 0, y = 0, low = 0, high = 0;
         S_yoko_tsk_st(a, s.sx, s.ex, s.sy, s.ey, &x, &y, &low, &high, image, rowBytes);
-        S_yoko_tsk(x, lastColumn, y, low, high, &s.x_right, &s.y_right, +1, KASURE_WAKU, image, rowBytes);
-        S_yoko_tsk(x, -1, y, low, high, &s.x_left, &s.y_left, -1, KASURE_WAKU, image, rowBytes);
+        // As for vertical segments, a trace reaches at most 70 % of the segment's length beyond it.
+        const int reach = int(0.7 * (s.ex - s.sx));
+        S_yoko_tsk(x, std::min(lastColumn, s.ex + reach + 1), y, low, high, &s.x_right, &s.y_right, +1,
+                   KASURE_WAKU, image, rowBytes);
+        S_yoko_tsk(x, std::max(-1, s.sx - reach - 1), y, low, high, &s.x_left, &s.y_left, -1, KASURE_WAKU,
+                   image, rowBytes);
         if (double(std::min(s.ex, s.x_right) - s.x_left + 1) >= 0.7 * (s.ex - s.sx)) s.valid = 1;
         s.sx = s.x_left, s.ex = s.x_right;
     }

@@ -32,7 +32,8 @@ void S_tate_tsk_st(int x1, int x2, int y1, int y2, int* outX, int* outY, int* ou
                    const uint8_t* image, int rowBytes);
 // Traces every vertical segment up and down; valid = 1 when the trace covers 70 % of its height.
 void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes, const LB32* area);
-// Traces every horizontal segment not marked used to both ends within the image (start window a); the
+// Traces every horizontal segment not marked used to both sides, at most 70 % of its length beyond it
+// (start window a); the
 // traced ends become the segment's ends; valid = 1 when the trace covers 70 % of its former length.
 void S_yoko_tansaku(int a, int count, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes);
 // The end search of dotted lines (kind 1), by start points instead of tracing; the sums as in
