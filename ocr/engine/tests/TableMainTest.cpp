@@ -41,10 +41,20 @@ int32_t request(const TablePage& page, int dpi, HYOUALL* result, int32_t allWaku
                      mode);
 }
 
-// Cells of every table of the result matched one to one against the truth at IoU >= least.
-Score scoreCells(const TablePage& page, const HYOUALL& r, double least) {
+// A cell without a black pixel a few pixels inside its rules: a request with all_waku 0 leaves it out.
+bool emptyCell(const TablePage& page, const qv::pagegen::CellTruth& c) {
+    for (int y = c.y1 + 3; y <= c.y2 - 3; ++y)
+        for (int x = c.x1 + 3; x <= c.x2 - 3; ++x)
+            if (page.black(x, y)) return false;
+    return true;
+}
+
+// Cells of every table of the result matched one to one against the truth at IoU >= least; empty
+// cells count only when all frames were asked for.
+Score scoreCells(const TablePage& page, const HYOUALL& r, double least, bool allWaku = false) {
     Score s;
-    s.truth = int(page.cells.size());
+    for (const auto& c : page.cells)
+        s.truth += allWaku || !emptyCell(page, c);
     std::vector<const WAKU_SEL*> frames;
     for (int t = 0; t < r.hyou_count; ++t)
         for (int k = 0; k < r.hyou[t].waku_count; ++k)
@@ -52,7 +62,7 @@ Score scoreCells(const TablePage& page, const HYOUALL& r, double least) {
     s.found = int(frames.size());
     std::vector<bool> used(frames.size(), false);
     for (const auto& c : page.cells)
-        for (size_t k = 0; k < frames.size(); ++k) {
+        for (size_t k = 0; k < frames.size() && (allWaku || !emptyCell(page, c)); ++k) {
             const WAKU_SEL& f = *frames[k];
             if (!used[k] && iou(f.sx, f.sy, f.ex, f.ey, c.x1, c.y1, c.x2, c.y2) >= least) {
                 used[k] = true;
@@ -75,7 +85,7 @@ TableLayout randomLayout(std::mt19937& rng, int dpi) {
         l.rowHeightsMm.push_back(7.0 + double(rng() % 6));
     l.thicknessPx = 1 + int(rng() % 3) + (dpi >= 300 ? 1 : 0);
     if (rng() % 2 && rows > 2 && cols > 2) l.spans = {{1, 1, 1, 2}};
-    l.text = rng() % 2 == 0;
+    l.text = true; // an empty cell is of kind 1, which a request with all_waku 0 leaves out
     return l;
 }
 
@@ -153,12 +163,13 @@ TEST(GlyphreadTableMain, LargeGridsWithSpansAndTheLabelImageChoice) {
         l.colWidthsMm.assign(12, 14.0);
         l.rowHeightsMm.assign(12, 9.0);
         l.spans = {{0, 0, 1, 3}, {4, 4, 2, 2}, {9, 1, 3, 1}};
-        l.text = dpi == 400;
+        l.text = true;
         const TablePage page = renderTable(l);
         HYOUALL r{};
         ASSERT_EQ(request(page, dpi, &r), 0) << dpi;
         const Score s = scoreCells(page, r, dpi >= 400 ? 0.9 : 0.7);
-        EXPECT_EQ(s.truth, 144 - 2 - 3 - 2);
+        EXPECT_EQ(int(page.cells.size()), 144 - 2 - 3 - 2);
+        EXPECT_GE(s.truth, int(page.cells.size()) - 1) << "the narrow 3-row cell holds no text";
         EXPECT_EQ(s.found, s.truth) << dpi;
         EXPECT_EQ(s.matched, s.truth) << dpi;
         ASSERT_EQ(r.hyou_count, 1);
@@ -176,7 +187,7 @@ TEST(GlyphreadTableMain, LargeGridsWithSpansAndTheLabelImageChoice) {
         ASSERT_EQ(request(page, dpi, &some, 0, 2), 0);
         ASSERT_EQ(request(page, dpi, &all, 1, 2), 0);
         EXPECT_EQ(some.waku_total, 0) << dpi;
-        EXPECT_EQ(all.waku_total, s.truth) << dpi;
+        EXPECT_EQ(all.waku_total, int(page.cells.size())) << dpi;
         FreeHYOUALL(some);
         FreeHYOUALL(all);
     }

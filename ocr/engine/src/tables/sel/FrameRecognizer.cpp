@@ -2,6 +2,7 @@
 
 #include "glyphread/Memory.h"
 #include "tables/label/LabelBits.h"
+#include "tables/sel/CellInterior.h"
 #include "tables/sel/Corners.h"
 #include "tables/sel/DoubleLines.h"
 #include "tables/sel/LineMask.h"
@@ -469,9 +470,15 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
                 f.kind = 1;
                 continue;
             }
+            int answer = 0;
+            if (f.naname == 0) {
+                int status = 0;
+                answer = cell_inner_lbl(page, pageCopy, &f, cellWork, cellWork2, &status);
+                if (status != 0) return finish(status);
+            }
             if (f.inner_is_outer == 1) f.sx = f.x1, f.ex = f.x2, f.sy = f.y1, f.ey = f.y2;
-            f.inner_lbl = 0;
-            f.kind = f.naname != 0 ? 1 : 0;
+            f.inner_lbl = f.naname == 0 && answer == 1 ? 1 : 0;
+            f.kind = f.naname != 0 || answer == 3 ? 1 : 0;
         }
         rc = outputTable(w, tables, tableCount, c, linesOnly, &common, scale, &cornerCounter);
         if (rc != 0) return finish(rc);
