@@ -247,3 +247,86 @@ TEST(GlyphreadTableMain, AFailedAllocationEndsTheRequestWithAnEmptyResult) {
 }
 
 } // namespace
+
+namespace {
+
+// The result line (page pixels) that lies on the drawn rule, or null; *hits counts them.
+const NKR_RULEDLINE_SEL* lineOn(const HYOUALL& r, const qv::pagegen::RuleTruth& rule, int* hits) {
+    const NKR_RULEDLINE_SEL* found = nullptr;
+    *hits = 0;
+    const double tol = 3 + rule.thicknessPx;
+    for (int t = 0; t < r.hyou_count; ++t) {
+        const HYOU_SEL& h = r.hyou[t];
+        const NKR_RULEDLINE_SEL* lines = rule.horizontal ? h.yoko : h.tate;
+        const int n = rule.horizontal ? h.yoko_count : h.tate_count;
+        for (int k = 0; k < n; ++k) {
+            const NKR_RULEDLINE_SEL& l = lines[k];
+            const double across = rule.horizontal ? (l.sy + l.ey) / 2.0 : (l.sx + l.ex) / 2.0;
+            const double along0 = rule.horizontal ? l.sx : l.sy, along1 = rule.horizontal ? l.ex : l.ey;
+            const double r0 = rule.horizontal ? rule.x0 : rule.y0, r1 = rule.horizontal ? rule.x1 : rule.y1;
+            const double at = rule.horizontal ? rule.y0 : rule.x0;
+            if (std::abs(across - at) > tol + (rule.kind == qv::pagegen::RuleKind::Double ? 4 : 0)) continue;
+            if (std::min(along1, r1) - std::max(along0, r0) < 0.5 * (r1 - r0)) continue;
+            ++*hits;
+            found = &l;
+        }
+    }
+    return found;
+}
+
+TEST(GlyphreadTableMain, EveryDrawnRuleComesBackOnceWithItsKind) {
+    using qv::pagegen::RuleKind;
+    struct Case {
+        const char* what;
+        RuleKind horizontal, vertical, outer;
+        std::vector<std::pair<int, int>> diagonals;
+    };
+    const Case cases[] = {
+        {"solid", RuleKind::Solid, RuleKind::Solid, RuleKind::Solid, {}},
+        {"dotted inner rules", RuleKind::Dotted, RuleKind::Dotted, RuleKind::Solid, {}},
+        {"double outer frame", RuleKind::Solid, RuleKind::Solid, RuleKind::Double, {}},
+        {"a diagonal cell", RuleKind::Solid, RuleKind::Solid, RuleKind::Solid, {{1, 1}}},
+    };
+    for (const int dpi : {200, 400})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + " at " + std::to_string(dpi) + " dpi";
+            TableLayout l;
+            l.dpi = dpi;
+            l.colWidthsMm = {25, 25, 25};
+            l.rowHeightsMm = {12, 12, 12};
+            l.horizontalKind = c.horizontal, l.verticalKind = c.vertical, l.outerKind = c.outer;
+            l.diagonalCells = c.diagonals;
+            l.text = true;
+            const TablePage page = renderTable(l);
+            HYOUALL r{};
+            ASSERT_EQ(request(page, dpi, &r), 0) << what;
+            ASSERT_EQ(r.hyou_count, 1) << what;
+            for (const auto& rule : page.rules) {
+                if (rule.kind == RuleKind::Diagonal) continue;
+                int hits = 0;
+                const NKR_RULEDLINE_SEL* line = lineOn(r, rule, &hits);
+                EXPECT_EQ(hits, 1) << what << ": rule " << rule.x0 << "," << rule.y0;
+                if (!line) continue;
+                const bool outer = rule.horizontal
+                                       ? (rule.y0 < page.outer[1] + 8 || rule.y0 > page.outer[3] - 8)
+                                       : (rule.x0 < page.outer[0] + 8 || rule.x0 > page.outer[2] - 8);
+                const uint32_t kind = rule.kind == RuleKind::Dotted   ? 1
+                                      : rule.kind == RuleKind::Double ? 2
+                                                                      : 0;
+                EXPECT_EQ(line->kind, outer ? kind + 8 : kind)
+                    << what << ": rule " << rule.x0 << "," << rule.y0;
+            }
+            int diagonals = 0;
+            for (int k = 0; k < r.hyou[0].yoko_count; ++k)
+                diagonals += r.hyou[0].yoko[k].kind == 3;
+            EXPECT_EQ(diagonals, int(c.diagonals.size())) << what;
+            int crossed = 0;
+            for (int k = 0; k < r.hyou[0].waku_count; ++k)
+                crossed += r.hyou[0].waku[k].kind == 2;
+            EXPECT_EQ(crossed, int(c.diagonals.size())) << what;
+            EXPECT_EQ(r.hyou[0].corner_count, 1) << what;
+            FreeHYOUALL(r);
+        }
+}
+
+} // namespace
