@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -327,6 +328,58 @@ TEST(GlyphreadTableMain, EveryDrawnRuleComesBackOnceWithItsKind) {
             EXPECT_EQ(r.hyou[0].corner_count, 1) << what;
             FreeHYOUALL(r);
         }
+}
+
+} // namespace
+
+namespace {
+
+// Internal frames (inside x0, y0, x1, y1 in working pixels, kind) of one table into the result.
+HYOUALL converted(const std::vector<std::array<int, 5>>& frames, int S, int allWaku) {
+    auto* t = static_cast<HYOU_INF*>(GR_CALLOC(1, sizeof(HYOU_INF)));
+    t->waku_count = int(frames.size());
+    t->waku = static_cast<WAKU_INF*>(GR_CALLOC(frames.size(), sizeof(WAKU_INF)));
+    for (size_t k = 0; k < frames.size(); ++k) {
+        WAKU_INF& f = t->waku[k];
+        f.x0 = frames[k][0], f.y0 = frames[k][1], f.x1 = frames[k][2], f.y1 = frames[k][3], f.kind = frames[k][4];
+    }
+    HYOUALL r{};
+    EXPECT_EQ(SEL_hyou_result(t, 1, S, allWaku, &r), 0);
+    FreeHYOU(t, 1);
+    return r;
+}
+
+TEST(GlyphreadTableMain, FramesBecomeCellsInPagePixelsRowByRow) {
+    // Two rows of two; the first frame of the second row is empty (kind 1).
+    const std::vector<std::array<int, 5>> grid = {
+        {10, 10, 40, 20, 0}, {50, 10, 80, 20, 0}, {10, 30, 40, 40, 1}, {50, 30, 80, 40, 0}};
+    HYOUALL all = converted(grid, 2, 1);
+    ASSERT_EQ(all.hyou[0].waku_count, 4);
+    const WAKU_SEL& a = all.hyou[0].waku[0];
+    EXPECT_EQ(std::vector<int>({a.sx, a.sy, a.ex, a.ey}), std::vector<int>({22, 21, 78, 40}));
+    EXPECT_EQ(a.col_flag, 1);
+    std::vector<int> rows;
+    for (int k = 0; k < 4; ++k)
+        rows.push_back(all.hyou[0].waku[k].row);
+    EXPECT_EQ(rows, std::vector<int>({1, 1, 2, 2}));
+    EXPECT_EQ(all.waku_total, 4);
+    FreeHYOUALL(all);
+    // Without all frames the empty one is left out, yet it still starts the second row.
+    HYOUALL some = converted(grid, 2, 0);
+    ASSERT_EQ(some.hyou[0].waku_count, 3);
+    EXPECT_EQ(some.waku_total, 3);
+    EXPECT_EQ(some.hyou[0].waku[2].row, 2);
+    EXPECT_EQ(some.hyou[0].waku[2].sx, 102);
+    FreeHYOUALL(some);
+    // A frame whose right edge is 0 or 1 gets ex 0 and is swapped into order.
+    for (const int x1 : {0, 1}) {
+        HYOUALL r = converted({{5, 10, x1, 20, 0}}, 1, 0);
+        const WAKU_SEL& f = r.hyou[0].waku[0];
+        EXPECT_EQ(f.sx, 0) << x1;
+        EXPECT_EQ(f.ex, 6) << x1;
+        EXPECT_LE(f.sy, f.ey) << x1;
+        FreeHYOUALL(r);
+    }
 }
 
 } // namespace

@@ -41,9 +41,9 @@ uint16_t cut(long v) {
     return uint16_t(v & 0xFFFF);
 }
 
-// Moves the internal tables into the caller's result; 0, or 1 when an allocation fails (the result is
-// then freed and zero).
-int convertTables(HYOU_INF* tables, int tableCount, int S, int allWaku, HYOUALL* result) {
+} // namespace
+
+extern "C" int SEL_hyou_result(HYOU_INF* tables, int tableCount, int S, int allWaku, HYOUALL* result) {
     *result = HYOUALL{};
     result->hyou_count = tableCount;
     result->hyou = static_cast<HYOU_SEL*>(GR_CALLOC(size_t(tableCount), sizeof(HYOU_SEL)));
@@ -126,8 +126,6 @@ int convertTables(HYOU_INF* tables, int tableCount, int S, int allWaku, HYOUALL*
     }
     return 0;
 }
-
-} // namespace
 
 extern "C" {
 
@@ -308,7 +306,7 @@ int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_
         FreeHYOU(tables, 0);
         return 0;
     }
-    rc = convertTables(tables, tableCount, S, allWaku, result);
+    rc = SEL_hyou_result(tables, tableCount, S, allWaku, result);
     FreeHYOU(tables, tableCount);
     if (rc != 0) return rc;
     adjustOriginScale(result, 1);

@@ -29,6 +29,9 @@ int32_t TableMain(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t
                   int16_t dpi, HYOUALL* result, int32_t allWaku, const void* colourDesc,
                   const void* colourPixels, const char* text, uint16_t v1, uint16_t v2, int16_t v3,
                   int32_t mode);
+// Copies the internal tables into the caller's result at scale S (frames of kind 1 only with allWaku);
+// 0, or 1 when an allocation fails (the result is then freed and all zero).
+int SEL_hyou_result(HYOU_INF* tables, int tableCount, int S, int allWaku, HYOUALL* result);
 // Multiplies every coordinate of a finished result by factor (cut to 16 bits); nothing for factor 1.
 void adjustOriginScale(HYOUALL* result, int factor);
 }
