@@ -242,9 +242,7 @@ TEST(GlyphreadTableMain, AFailedAllocationEndsTheRequestWithAnEmptyResult) {
         FreeHYOUALL(f);
     }
     EXPECT_GT(failed, 10);
-    // Known gap: two allocations of the dotted-line and noise steps fail without a code, and the request
-    // goes on with less.
-    EXPECT_LE(swallowed, 2);
+    EXPECT_EQ(swallowed, 0);
 }
 
 } // namespace

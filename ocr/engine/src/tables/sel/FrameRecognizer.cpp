@@ -283,17 +283,20 @@ int SEL_area_lines(SEL_AREA_WORK* work, const SEL_AREA_INPUT* in, int index, SEL
 
 namespace {
 
-// Pairs the horizontal lines into rows and searches the frames of every row.
-void searchFrames(SEL_AREA_WORK& w, const uint8_t* pageCopy, const uint8_t* search, int L2, int tableNo,
-                  int* subCounter, SEL_COMMON* common, const LB32* components, int componentCount) {
+// Pairs the horizontal lines into rows and searches the frames of every row; 0 or the frame search's
+// code.
+int searchFrames(SEL_AREA_WORK& w, const uint8_t* pageCopy, const uint8_t* search, int L2, int tableNo,
+                 int* subCounter, SEL_COMMON* common, const LB32* components, int componentCount) {
     int topOrder = 0, top = -1, bottom = -1, right = 0, left = 0, first = 1;
     while (S_mk_ywk_pair(w.yoko, w.tate, w.tateCount, w.yokoCount, &topOrder, &top, &bottom, &right, &left, 2,
                          &first) != 2) {
         first = 0;
         const int before = w.wakuCount;
-        SEL_hyou(pageCopy, w.tateCount, w.tate, w.yokoCount, w.ysegCount, w.ysegs, w.tilt, &w.wakuCount,
-                 w.waku, w.yoko, top, bottom, right + WAKUMRG, left - WAKUMRG, 5, 0, w.tsegCount, w.tsegs, L2,
-                 search, w.rowBytes, 0, subCounter, common, components, componentCount);
+        const int rc =
+            SEL_hyou(pageCopy, w.tateCount, w.tate, w.yokoCount, w.ysegCount, w.ysegs, w.tilt, &w.wakuCount,
+                     w.waku, w.yoko, top, bottom, right + WAKUMRG, left - WAKUMRG, 5, 0, w.tsegCount, w.tsegs,
+                     L2, search, w.rowBytes, 0, subCounter, common, components, componentCount);
+        if (rc != 0) return rc;
         for (int k = before; k < w.wakuCount; ++k)
             w.waku[k].hyou_no = tableNo;
         const YOKO_LINE& t = w.yoko[top];
@@ -318,6 +321,7 @@ void searchFrames(SEL_AREA_WORK& w, const uint8_t* pageCopy, const uint8_t* sear
             topOrder = next;
         }
     }
+    return 0;
 }
 
 // Appends one table for the area and fills it from the frames and lines; 0 or the first helper code.
@@ -439,8 +443,10 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
         if (rc != 0) return finish(rc);
         w.wakuCount = 0;
         subCounter = 0;
-        if (linesOnly != 1)
-            searchFrames(w, pageCopy, search, L2, *tableCount, &subCounter, &common, comps, n);
+        if (linesOnly != 1) {
+            rc = searchFrames(w, pageCopy, search, L2, *tableCount, &subCounter, &common, comps, n);
+            if (rc != 0) return finish(rc);
+        }
         if (SEL_yoko_line_futosa(L1, w.ysegCount, w.ysegs, pageCopy, (SIZEX_ORG + 7) / 8, w.yoko,
                                  w.yokoCount) == -1 ||
             SEL_tate_line_futosa(L2, w.tsegCount, w.tsegs, pageCopy, (SIZEX_ORG + 7) / 8, w.tate,
