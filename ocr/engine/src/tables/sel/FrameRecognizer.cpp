@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -63,8 +62,9 @@ void fromSel(const SEL_TATE& s, TATE_LINE& l) {
 
 int bridgeYokoGaps(SEL_AREA_WORK& w, const LB32& area) {
     if (w.yokoCount <= 0) return 0;
-    std::vector<SEL_YOKO> lines(size_t(w.yokoCount));
-    std::vector<SEL_YOKO_RUN> runs(size_t(w.ysegCount));
+    GrArray<SEL_YOKO> lines(size_t(w.yokoCount));
+    GrArray<SEL_YOKO_RUN> runs(size_t(std::max(w.ysegCount, 1)));
+    if (!lines.ok() || !runs.ok()) return kHyouErrMemory;
     for (int i = 0; i < w.yokoCount; ++i)
         lines[size_t(i)] = toSel(w.yoko[i]);
     for (int i = 0; i < w.ysegCount; ++i) {
@@ -82,11 +82,12 @@ int bridgeYokoGaps(SEL_AREA_WORK& w, const LB32& area) {
     return 0;
 }
 
-void correctLengths(SEL_AREA_WORK& w) {
-    if (w.wakuCount <= 0 || w.yokoCount <= 0 || w.tateCount <= 0) return;
-    std::vector<SEL_YOKO> yoko(size_t(w.yokoCount));
-    std::vector<SEL_TATE> tate(size_t(w.tateCount));
-    std::vector<SEL_WAKU> waku(size_t(w.wakuCount));
+int correctLengths(SEL_AREA_WORK& w) {
+    if (w.wakuCount <= 0 || w.yokoCount <= 0 || w.tateCount <= 0) return 0;
+    GrArray<SEL_YOKO> yoko(size_t(w.yokoCount));
+    GrArray<SEL_TATE> tate(size_t(w.tateCount));
+    GrArray<SEL_WAKU> waku(size_t(w.wakuCount));
+    if (!yoko.ok() || !tate.ok() || !waku.ok()) return kHyouErrMemory;
     for (int i = 0; i < w.yokoCount; ++i)
         yoko[size_t(i)] = toSel(w.yoko[i]);
     for (int i = 0; i < w.tateCount; ++i)
@@ -101,6 +102,7 @@ void correctLengths(SEL_AREA_WORK& w) {
         fromSel(yoko[size_t(i)], w.yoko[i]);
     for (int i = 0; i < w.tateCount; ++i)
         fromSel(tate[size_t(i)], w.tate[i]);
+    return 0;
 }
 
 void clearArea(SEL_AREA_WORK& w) {
@@ -195,7 +197,8 @@ int SEL_area_lines(SEL_AREA_WORK* work, const SEL_AREA_INPUT* in, int index, SEL
     }
 
     clearArea(w);
-    std::vector<uint8_t> scratch(size_t(rb + 1) * size_t(SIZEY) + 16);
+    GrArray<uint8_t> scratch(size_t(rb + 1) * size_t(SIZEY) + 16);
+    if (!scratch.ok()) return kHyouErrMemory;
     int rc = SEL_mask_y_inner_new(w.list, w.listCount, table, L1, in->search, w.mask, rb * 8, in->source,
                                   scratch.data(), SIZEY, in->labelImage);
     if (rc != 0) return rc;
@@ -204,7 +207,8 @@ int SEL_area_lines(SEL_AREA_WORK* work, const SEL_AREA_INPUT* in, int index, SEL
     if (rc != 0) return rc;
 
     // Horizontal lines.
-    std::vector<uint16_t> counts(size_t(2 * std::max(s1, s2) + 64));
+    GrArray<uint16_t> counts(size_t(2 * std::max(s1, s2) + 64));
+    if (!counts.ok()) return kHyouErrMemory;
     rc = SEL_yoko_rinsetsu(L1, s1, &w.ysegCount, w.ysegs, w.mask, rb, &area, counts.data(),
                            int(counts.size()));
     if (rc != 0) return rc;
@@ -370,7 +374,7 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
     uint8_t* search = nullptr;
     SEL_AREA_WORK w{};
     SEL_COMMON common{};
-    std::vector<uint8_t> save;
+    GrArray<uint8_t> save;
     int rc = 0;
     auto finish = [&](int code) {
         if (code != 0 && *tables) {
@@ -402,11 +406,7 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
     const int L1 = D * 30 / 100;
     const int m = std::max(int(L1 * 0.07), int(L2 * 0.07));
     if (SEL_area_work_alloc(&w, rowWidth, height) != 0) return finish(kHyouErrMemory);
-    try {
-        save.resize(size_t(rb + 2) * size_t(height + 2) + 64);
-    } catch (...) {
-        return finish(kHyouErrMemory);
-    }
+    if (!save.reset(size_t(rb + 2) * size_t(height + 2) + 64)) return finish(kHyouErrMemory);
     LB32* comps = *table;
     const int n = *componentCount;
     for (int i = 1; i <= n; ++i)
@@ -452,7 +452,8 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
             SEL_tate_line_futosa(L2, w.tsegCount, w.tsegs, pageCopy, (SIZEX_ORG + 7) / 8, w.tate,
                                  w.tateCount) == -1)
             continue;
-        correctLengths(w);
+        rc = correctLengths(w);
+        if (rc != 0) return finish(rc);
         if (w.wakuCount == 0) {
             for (int k = 0; k < w.yokoCount; ++k)
                 w.yoko[k].state = -1;

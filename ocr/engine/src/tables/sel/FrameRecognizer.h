@@ -3,6 +3,7 @@
 // accepted area becomes one HYOU_INF. Working tables have the fixed capacities of HyouRecords.h.
 #pragma once
 
+#include "glyphread/Memory.h"
 #include "tables/label/LabelNest.h"
 #include "tables/sel/DottedSel.h"
 #include "tables/sel/Frames.h"
@@ -74,3 +75,28 @@ int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componentCount, LB3
                 int height, HYOU_INF** tables, int* tableCount, int linesOnly, int passThrough,
                 const int32_t* labelImage, const uint8_t* reduced, int useLabelImg);
 }
+
+// A zero-filled array from the tracked allocator, freed with its owner; check ok() after making it.
+template <typename T> class GrArray {
+public:
+    GrArray() = default;
+    explicit GrArray(size_t n) { reset(n); }
+    GrArray(const GrArray&) = delete;
+    GrArray& operator=(const GrArray&) = delete;
+    ~GrArray() { reset(0); }
+    // Frees what is held and allocates n elements (none for 0); false when the allocation fails.
+    bool reset(size_t n) {
+        if (p_) GR_FREE(p_);
+        p_ = n ? static_cast<T*>(GR_CALLOC(n, sizeof(T))) : nullptr;
+        n_ = p_ ? n : 0;
+        return n == 0 || p_;
+    }
+    bool ok() const { return p_ != nullptr; }
+    T* data() const { return p_; }
+    size_t size() const { return n_; }
+    T& operator[](size_t i) const { return p_[i]; }
+
+private:
+    T* p_ = nullptr;
+    size_t n_ = 0;
+};

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -23,18 +22,24 @@ constexpr size_t kRectWorkBytes = 0x40000;
 constexpr int kNotLabelled = 8;
 constexpr int kRequestMemory = 1;
 
-// Removes the dots of lines made from chain members [first, first + made) from the image and the table.
+// Removes the dots of lines made from chain members [first, first + made) from the image and the table;
+// the new component count, or -1 when the work list cannot be allocated.
 int removeDots(LB32* table, int count, const int32_t* chain, const TSRANGE* ranges, int first, int made,
                uint8_t* image, int rowBytes) {
-    std::vector<int32_t> list;
+    size_t n = 0;
+    for (int k = first; k < first + made; ++k)
+        n += size_t(std::max(ranges[k].last - ranges[k].first + 1, 0));
+    if (n == 0) return count;
+    GrArray<int32_t> list(n);
+    if (!list.ok()) return -1;
+    size_t used = 0;
     for (int k = first; k < first + made; ++k)
         for (int d = ranges[k].first; d <= ranges[k].last; ++d)
-            list.push_back(chain[d]);
-    if (list.empty()) return count;
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    tensen_img_del(table, 0, list.data(), int(list.size()), image, rowBytes);
-    return tensen_label_del(table, count, list.data(), int(list.size()));
+            list[used++] = chain[d];
+    std::sort(list.data(), list.data() + used);
+    used = size_t(std::unique(list.data(), list.data() + used) - list.data());
+    tensen_img_del(table, 0, list.data(), int(used), image, rowBytes);
+    return tensen_label_del(table, count, list.data(), int(used));
 }
 
 uint16_t cut(long v) {
@@ -136,35 +141,32 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
     const int rowWidth = (width + 7) / 8 * 8, rowBytes = rowWidth / 8;
     LB32* table = *tableRef;
     const size_t n1 = size_t(count) + 1;
-    std::vector<int32_t> chain, s1, s2;
-    std::vector<uint8_t> marks;
-    std::vector<TATE_LINE> tDotted;
-    std::vector<YOKO_LINE> yDotted;
-    std::vector<int8_t> tSides, ySides;
-    std::vector<TSDOT> tDots, yDots;
-    std::vector<TSRANGE> tRanges, yRanges;
-    try {
-        chain.assign(n1, 0), s1.assign(n1, 0), s2.assign(n1, 0), marks.assign(n1, 0);
-        tDotted.assign(n1, TATE_LINE{}), yDotted.assign(n1, YOKO_LINE{});
-        tSides.assign(n1, 0), ySides.assign(n1, 0);
-        tDots.assign(2 * n1, TSDOT{}), yDots.assign(2 * n1, TSDOT{});
-        tRanges.assign(n1, TSRANGE{}), yRanges.assign(n1, TSRANGE{});
-    } catch (...) {
+    GrArray<int32_t> chain(n1), s1(n1), s2(n1);
+    GrArray<uint8_t> marks(n1);
+    GrArray<TATE_LINE> tDotted(n1);
+    GrArray<YOKO_LINE> yDotted(n1);
+    GrArray<int8_t> tSides(n1), ySides(n1);
+    GrArray<TSDOT> tDots(2 * n1), yDots(2 * n1);
+    GrArray<TSRANGE> tRanges(n1), yRanges(n1);
+    if (!chain.ok() || !s1.ok() || !s2.ok() || !marks.ok() || !tDotted.ok() || !yDotted.ok() ||
+        !tSides.ok() || !ySides.ok() || !tDots.ok() || !yDots.ok() || !tRanges.ok() || !yRanges.ok())
         return kHyouErrMemory;
-    }
     int tCount = 0, yCount = 0;
     if (useLabelImg == 0) {
         int m = 0;
         tCount = tensen_tate(table, count, chain.data(), s1.data(), s2.data(), marks.data(), tDotted.data(),
                              0, tSides.data(), &m, tDots.data(), tRanges.data());
         count = removeDots(table, count, chain.data(), tRanges.data(), 0, tCount, reduced, rowBytes);
-        std::fill(marks.begin(), marks.end(), 0);
+        if (count < 0) return kHyouErrMemory;
+        std::fill(marks.data(), marks.data() + marks.size(), uint8_t(0));
         yCount = tensen_yoko(table, count, chain.data(), s1.data(), s2.data(), marks.data(), yDotted.data(),
                              0, ySides.data(), &m, yDots.data(), yRanges.data());
         count = removeDots(table, count, chain.data(), yRanges.data(), 0, yCount, reduced, rowBytes);
+        if (count < 0) return kHyouErrMemory;
         if (count > kMaxComponentsAfterDots) return kHyouErrLimit;
     }
-    std::vector<int32_t> noise(size_t(count) + 1);
+    GrArray<int32_t> noise(size_t(count) + 1);
+    if (!noise.ok()) return kHyouErrMemory;
     const int noisy = SEL_zatuon_label_set(table, count, noise.data());
     if (noisy > 0) {
         tensen_img_del(table, 0, noise.data(), noisy, reduced, rowBytes);
@@ -173,27 +175,21 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
     if (count < 0) return kHyouErrMemory;
 
     // Nesting analysis of the remaining components, for their own pixels.
-    std::vector<KKRECTS> kk;
-    std::vector<LBPILE> piles;
-    std::vector<LBSINGLE> singles;
-    std::vector<PRECT2> prect2;
+    GrArray<KKRECTS> kk;
+    GrArray<LBPILE> piles;
+    GrArray<LBSINGLE> singles;
+    GrArray<PRECT2> prect2;
     int32_t singleCount = 0, pileCount = 0;
     const bool nesting = !grey && !labelImage;
     if (nesting) {
-        std::vector<int32_t> lbuf, rows, ns1, ns2;
-        std::vector<LB32> stack;
-        std::vector<PRECT2_ITEM> items;
-        std::vector<uint8_t> work;
-        try {
-            lbuf.assign(kLblRowBufferInts, 0), rows.assign(kLblRowBufferInts, 0);
-            stack.assign(kLblStackRecords, LB32{}), items.assign(kLblItemBuffer, PRECT2_ITEM{});
-            work.assign(kLbWorkBytes, 0);
-            kk.assign(size_t(count) + 1, KKRECTS{}), piles.assign(size_t(count) + 1, LBPILE{});
-            singles.assign(size_t(count) + 1, LBSINGLE{}), prect2.assign(size_t(count) + 1, PRECT2{});
-            ns1.assign(size_t(count) + 1, 0), ns2.assign(size_t(count) + 1, 0);
-        } catch (...) {
+        const size_t n = size_t(count) + 1;
+        GrArray<int32_t> lbuf(kLblRowBufferInts), rows(kLblRowBufferInts), ns1(n), ns2(n);
+        GrArray<LB32> stack(kLblStackRecords);
+        GrArray<PRECT2_ITEM> items(kLblItemBuffer);
+        GrArray<uint8_t> work(kLbWorkBytes);
+        if (!kk.reset(n) || !piles.reset(n) || !singles.reset(n) || !prect2.reset(n) || !lbuf.ok() ||
+            !rows.ok() || !ns1.ok() || !ns2.ok() || !stack.ok() || !items.ok() || !work.ok())
             return kHyouErrMemory;
-        }
         const int rc = lbl2(reduced, nullptr, lbuf.data(), rows.data(), work.data(), rowWidth, height, count,
                             table, stack.data(), kk.data(), piles.data(), singles.data(), prect2.data(),
                             items.data(), ns1.data(), ns2.data(), &singleCount, &pileCount);
