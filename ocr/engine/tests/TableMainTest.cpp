@@ -339,7 +339,8 @@ HYOUALL converted(const std::vector<std::array<int, 5>>& frames, int S, int allW
     t->waku = static_cast<WAKU_INF*>(GR_CALLOC(frames.size(), sizeof(WAKU_INF)));
     for (size_t k = 0; k < frames.size(); ++k) {
         WAKU_INF& f = t->waku[k];
-        f.x0 = frames[k][0], f.y0 = frames[k][1], f.x1 = frames[k][2], f.y1 = frames[k][3], f.kind = frames[k][4];
+        f.x0 = frames[k][0], f.y0 = frames[k][1], f.x1 = frames[k][2], f.y1 = frames[k][3],
+        f.kind = frames[k][4];
     }
     HYOUALL r{};
     EXPECT_EQ(SEL_hyou_result(t, 1, S, allWaku, &r), 0);
@@ -378,6 +379,49 @@ TEST(GlyphreadTableMain, FramesBecomeCellsInPagePixelsRowByRow) {
         EXPECT_LE(f.sy, f.ey) << x1;
         FreeHYOUALL(r);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GlyphreadTableMain, MoreThan150000ComponentsAfterTheDotsEndTheExtraction) {
+    // Boxes of 30 x 30 pixels are neither dots nor noise nor table areas.
+    const int perRow = 400, pitch = 31;
+    const int width = perRow * pitch + 8, height = (150001 / perRow + 2) * pitch;
+    std::vector<uint8_t> page(size_t(width / 8) * height), copy(page), reduced(page);
+    SIZEX_ORG = width, SIZEY_ORG = height, STR_SIZE = 1, DPI_ORG = 100;
+    read_param_nofile(0);
+    read_param_prcs_nofile(0);
+    for (const int n : {150000, 150001}) {
+        auto* table = static_cast<LB32*>(GR_CALLOC(size_t(n) + 1, sizeof(LB32)));
+        for (int k = 1; k <= n; ++k) {
+            const uint32_t x = uint32_t(((k - 1) % perRow) * pitch + 4),
+                           y = uint32_t(((k - 1) / perRow) * pitch + 4);
+            table[k] = LB32{uint32_t(k), x, y, x + 29, y + 29, 0, 0};
+        }
+        HYOU_INF* tables = nullptr;
+        int count = 0;
+        const int rc = SEL_GetKeisen(page.data(), copy.data(), reduced.data(), width, height, 100, &table, n,
+                                     &tables, &count, 0, nullptr, 0, 0, nullptr, 0, 0);
+        EXPECT_EQ(rc, n > 150000 ? 20 : 0) << n;
+        EXPECT_EQ(count, 0) << n;
+        FreeHYOU(tables, count);
+        GR_FREE(table);
+    }
+    // Drawn on a page, the extraction's 20 ends the request with 8 and an empty result.
+    for (int k = 0; k < 150001; ++k) {
+        const int x0 = (k % perRow) * pitch + 4, y0 = (k / perRow) * pitch + 4;
+        for (int y = y0; y < y0 + 30; ++y)
+            for (int x = x0; x < x0 + 30; ++x)
+                page[size_t(y) * (width / 8) + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    copy = page;
+    HYOUALL r{};
+    EXPECT_EQ(TableMain(page.data(), copy.data(), int16_t(width), int16_t(height), int16_t(width), 100, &r, 0,
+                        nullptr, nullptr, nullptr, 0, 0, 0, 0),
+              8);
+    EXPECT_TRUE(allZero(r));
 }
 
 } // namespace
