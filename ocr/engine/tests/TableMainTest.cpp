@@ -425,3 +425,67 @@ TEST(GlyphreadTableMain, MoreThan150000ComponentsAfterTheDotsEndTheExtraction) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadTableMain, TheReducedGreyPageIsBinarisedThroughTheModuleByName) {
+    using namespace glyphread::compat;
+    glyphread::modules::bindLinkedModules();
+    // A dark frame on light grey, 61 pixels wide (rows not a multiple of 4 or 8).
+    const int w = 61, h = 40;
+    std::vector<uint8_t> grey(size_t(w) * h, 230);
+    for (int y = 5; y < 35; ++y)
+        for (int x = 5; x < 56; ++x)
+            if (y < 8 || y > 31 || x < 8 || x > 52) grey[size_t(y) * w + x] = 20;
+    uint8_t* bits = convertBinaryFromReducedGray(grey.data(), w, h);
+    ASSERT_NE(bits, nullptr);
+    const int rowBytes = (w + 7) / 8;
+    auto black = [&](int x, int y) { return (bits[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+    EXPECT_TRUE(black(6, 20));
+    EXPECT_TRUE(black(30, 6));
+    EXPECT_FALSE(black(30, 20));
+    EXPECT_FALSE(black(1, 1));
+    GR_FREE(bits);
+    // Without the module or either name there is no image.
+    withholdModule(Module::Binarization, true);
+    EXPECT_EQ(convertBinaryFromReducedGray(grey.data(), w, h), nullptr);
+    withholdModule(Module::Binarization, false);
+    for (const char* name : {"Niblack_DeltaG_NoizeRemove_fast", "FreeBinImg"}) {
+        ASSERT_TRUE(withholdModuleFunction(Module::Binarization, name, true));
+        EXPECT_EQ(convertBinaryFromReducedGray(grey.data(), w, h), nullptr) << name;
+        withholdModuleFunction(Module::Binarization, name, false);
+    }
+}
+
+TEST(GlyphreadTableMain, TheFinalScaleMultipliesEveryCoordinateIn16Bits) {
+    auto* h = static_cast<HYOU_SEL*>(GR_CALLOC(1, sizeof(HYOU_SEL)));
+    h->waku_count = 1, h->yoko_count = 1, h->tate_count = 1, h->corner_count = 1;
+    h->waku = static_cast<WAKU_SEL*>(GR_CALLOC(1, sizeof(WAKU_SEL)));
+    h->waku[0] = WAKU_SEL{10, 20, 30, 40, 3, 1, nullptr, 0, 0, {1, 2, 3, 4}};
+    h->waku[0].rect = static_cast<uint16_t*>(GR_CALLOC(4, sizeof(uint16_t)));
+    h->waku[0].rect_count = 1;
+    h->waku[0].rect[0] = 40000;
+    h->yoko = static_cast<NKR_RULEDLINE_SEL*>(GR_CALLOC(1, sizeof(NKR_RULEDLINE_SEL)));
+    h->yoko[0] = NKR_RULEDLINE_SEL{1, 2, 3, 4, 9, 2.5f};
+    h->tate = static_cast<NKR_RULEDLINE_SEL*>(GR_CALLOC(1, sizeof(NKR_RULEDLINE_SEL)));
+    h->tate[0] = NKR_RULEDLINE_SEL{5, 6, 7, 8, 0, 1.0f};
+    h->corner = static_cast<NKR_CORNER_SEL*>(GR_CALLOC(1, sizeof(NKR_CORNER_SEL)));
+    h->corner[0].left = 11, h->corner[0].leftRect[3] = 12, h->corner[0].topLine = 5;
+    HYOUALL r{h, 1, 1, 1, 1, 1, 1};
+    adjustOriginScale(&r, 1);
+    EXPECT_EQ(h->waku[0].sx, 10);
+    adjustOriginScale(&r, 2);
+    EXPECT_EQ(std::vector<int>({h->waku[0].sx, h->waku[0].sy, h->waku[0].ex, h->waku[0].ey}),
+              std::vector<int>({20, 40, 60, 80}));
+    EXPECT_EQ(h->waku[0].rect[0], uint16_t(80000 & 0xFFFF));
+    EXPECT_EQ(h->waku[0].row, 3);
+    EXPECT_EQ(h->yoko[0].ex, 6);
+    EXPECT_EQ(h->yoko[0].kind, 9u);
+    EXPECT_EQ(h->tate[0].ey, 16);
+    EXPECT_EQ(h->corner[0].left, 22);
+    EXPECT_EQ(h->corner[0].leftRect[3], 24);
+    EXPECT_EQ(h->corner[0].topLine, 5);
+    FreeHYOUALL(r);
+}
+
+} // namespace

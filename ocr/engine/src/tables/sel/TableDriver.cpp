@@ -1,6 +1,7 @@
 #include "tables/sel/TableDriver.h"
 
 #include "api/Engine.h"
+#include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
 #include "tables/label/LabelNest.h"
 #include "tables/label/Lbefs.h"
@@ -206,6 +207,56 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
                          useLabelImg ? reduced : nullptr, useLabelImg);
     if (nesting) lbl2_free(piles.data(), count, prect2.data(), pileCount);
     return rc;
+}
+
+uint8_t* convertBinaryFromReducedGray(const uint8_t* grey, int width, int height) {
+    if (!grey || width <= 0 || height <= 0) return nullptr;
+    using Binarise = int32_t (*)(const BITMAPINFOHEADER*, const uint8_t*, int32_t, int32_t, uint8_t**,
+                                 int32_t*, float, float, float, int32_t, int32_t, int32_t, int32_t);
+    using FreeImage = void (*)(uint8_t*);
+    HMODULE module = LoadLibrary("libm7awzbin.a");
+    if (!module) return nullptr;
+    const auto binarise =
+        reinterpret_cast<Binarise>(GetProcAddress(module, "Niblack_DeltaG_NoizeRemove_fast"));
+    const auto freeImage = reinterpret_cast<FreeImage>(GetProcAddress(module, "FreeBinImg"));
+    if (!binarise || !freeImage) {
+        FreeLibrary(module);
+        return nullptr;
+    }
+    // An 8-bit grey bitmap: header, grey palette, then the rows, top row first, padded to 4 bytes.
+    const size_t stride = (size_t(width) + 3) / 4 * 4, paletteBytes = 256 * 4;
+    auto* dib = static_cast<uint8_t*>(GR_CALLOC(stride * size_t(height) + 1064, 1));
+    if (!dib) {
+        FreeLibrary(module);
+        return nullptr;
+    }
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib);
+    header->biSize = 40, header->biWidth = width, header->biHeight = height, header->biPlanes = 1;
+    header->biBitCount = 8, header->biCompression = 0, header->biSizeImage = DWORD(stride * size_t(height));
+    uint8_t* palette = dib + 40;
+    for (int i = 0; i < 256; ++i)
+        palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = uint8_t(i);
+    uint8_t* pixels = dib + 40 + paletteBytes;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels + size_t(y) * stride, grey + size_t(y) * size_t(width), size_t(width));
+    uint8_t* out = nullptr;
+    int32_t outStride = 0;
+    if (binarise(header, pixels, 5, 6, &out, &outStride, -0.1f, 8.0f, 8.0f, 0, 0, width - 1, height - 1) !=
+            0 ||
+        !out) {
+        GR_FREE(dib);
+        FreeLibrary(module);
+        return nullptr;
+    }
+    const size_t rowBytes = (size_t(width) + 7) / 8;
+    auto* image = static_cast<uint8_t*>(GR_MALLOC(rowBytes * size_t(height)));
+    if (image)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image + size_t(y) * rowBytes, out + size_t(y) * size_t(outStride), rowBytes);
+    freeImage(out);
+    GR_FREE(dib);
+    FreeLibrary(module);
+    return image;
 }
 
 void adjustOriginScale(HYOUALL* result, int factor) {

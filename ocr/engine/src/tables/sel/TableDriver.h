@@ -32,6 +32,9 @@ int32_t TableMain(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t
 // Copies the internal tables into the caller's result at scale S (frames of kind 1 only with allWaku);
 // 0, or 1 when an allocation fails (the result is then freed and all zero).
 int SEL_hyou_result(HYOU_INF* tables, int tableCount, int S, int allWaku, HYOUALL* result);
+// A new one-bit image (rows of (width + 7) / 8 bytes, 1 = black) from an 8-bit grey image of exactly
+// width bytes a row, through the binarisation module bound by name; null on any failure.
+uint8_t* convertBinaryFromReducedGray(const uint8_t* grey, int width, int height);
 // Multiplies every coordinate of a finished result by factor (cut to 16 bits); nothing for factor 1.
 void adjustOriginScale(HYOUALL* result, int factor);
 }
