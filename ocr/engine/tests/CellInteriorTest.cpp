@@ -115,7 +115,8 @@ TEST(GlyphreadCellInterior, ProtrusionsAreShavedAndTwoPixelOnesOnlyAbove300Dpi) 
 }
 
 std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = qv::testing::makeTempDir("pnm") + "/" + name;
+    static const std::string folder = qv::testing::makeTempDir("pnm");
+    const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

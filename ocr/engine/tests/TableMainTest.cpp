@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -486,6 +487,53 @@ TEST(GlyphreadTableMain, TheFinalScaleMultipliesEveryCoordinateIn16Bits) {
     EXPECT_EQ(h->corner[0].leftRect[3], 24);
     EXPECT_EQ(h->corner[0].topLine, 5);
     FreeHYOUALL(r);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> cellsOf(const HYOUALL& r) {
+    std::vector<int> v;
+    for (int t = 0; t < r.hyou_count; ++t)
+        for (int k = 0; k < r.hyou[t].waku_count; ++k) {
+            const WAKU_SEL& f = r.hyou[t].waku[k];
+            v.insert(v.end(), {f.sx, f.sy, f.ex, f.ey, f.row});
+        }
+    return v;
+}
+
+// The recognizer's process-wide parameters are written only under the engine's entry lock, so
+// requests from two threads give what they give one after the other.
+TEST(GlyphreadTableMain, RequestsFromTwoThreadsDoNotOverlap) {
+    TableLayout a, b;
+    a.dpi = 200, a.text = true;
+    b.dpi = 400, b.text = true, b.colWidthsMm = {15, 15, 15, 15, 15}, b.rowHeightsMm = {8, 8};
+    const TablePage pa = renderTable(a), pb = renderTable(b);
+    HYOUALL ra{}, rb{};
+    ASSERT_EQ(request(pa, 200, &ra), 0);
+    ASSERT_EQ(request(pb, 400, &rb), 0);
+    const std::vector<int> alone[2] = {cellsOf(ra), cellsOf(rb)};
+    FreeHYOUALL(ra), FreeHYOUALL(rb);
+    std::vector<int> seen[2][4];
+    std::thread other([&] {
+        for (int i = 0; i < 4; ++i) {
+            HYOUALL r{};
+            request(pb, 400, &r);
+            seen[1][i] = cellsOf(r);
+            FreeHYOUALL(r);
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        HYOUALL r{};
+        request(pa, 200, &r);
+        seen[0][i] = cellsOf(r);
+        FreeHYOUALL(r);
+    }
+    other.join();
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(seen[t][i], alone[t]) << "thread " << t << ", request " << i;
 }
 
 } // namespace
