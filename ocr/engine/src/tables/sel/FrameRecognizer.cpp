@@ -263,6 +263,8 @@ int SEL_area_lines(SEL_AREA_WORK* work, const SEL_AREA_INPUT* in, int index, SEL
             SEL_tline_add(w.yoko, w.yokoCount, w.tate, w.tsegs, &w.tateCount, &w.tsegCount, w.tilt, &area,
                           L2);
         SEL_tate_tougou_dpt_new(w.tateCount, w.tate, w.tsegCount, w.tsegs);
+        SEL_outotsu_tate_tansaku(s2, w.tsegCount, w.tsegs, in->search, rb, w.tate, w.tilt, &area,
+                                 w.tateCount);
         S_tate_order(w.tateCount, w.tate);
     }
 

@@ -21,9 +21,14 @@ struct Steps {
     int up = 0, down = 0, notches = 0;
 };
 
-// The walk of S_yoko_tsk; with steps, it also counts moves up and down and bridged notches.
+// The walk of S_yoko_tsk; with steps, it also counts moves up and down and bridged notches. With
+// vertical, the same walk down or up the columns: x is then the row, y the column, and up and down
+// are left and right.
 int traceRow(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY, int d, int g,
-             const uint8_t* image, int rowBytes, Steps* steps) {
+             const uint8_t* image, int rowBytes, Steps* steps, bool vertical = false) {
+    auto black = [&](const uint8_t* img, int rb, int a, int c) {
+        return vertical ? ::black(img, rb, c, a) : ::black(img, rb, a, c);
+    };
     if (d != 1 && d != -1) d = 1;
     Steps local;
     Steps& count = steps ? *steps : local;
@@ -32,7 +37,9 @@ int traceRow(int startX, int endX, int startY, int lowY, int highY, int* outX, i
         *outX = startX, *outY = startY;
         return startX;
     }
-    const int lastRow = SIZEY > 0 ? SIZEY - 1 : highY;
+    const int lastRow = vertical    ? (SIZEX > 0 ? std::min(SIZEX, rowBytes * 8) : rowBytes * 8) - 1
+                        : SIZEY > 0 ? SIZEY - 1
+                                    : highY;
     int x = startX, y = startY, h = 0;
     bool forked = false, saved = false, lastNotch = false;
     int forkX = 0, forkY = 0, savedX = 0, savedY = 0;
@@ -97,6 +104,50 @@ int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, 
     const int x = traceRow(startX, endX, startY, lowY, highY, outX, outY, d, g, image, rowBytes, &steps);
     *up = steps.up, *down = steps.down, *notches = steps.notches;
     return x;
+}
+
+int SEL_outotsu_tate_tsk(int startY, int endY, int startX, int lowX, int highX, int* outY, int* outX, int d,
+                         int g, const uint8_t* image, int rowBytes, int* left, int* right, int* notches) {
+    Steps steps;
+    const int y =
+        traceRow(startY, endY, startX, lowX, highX, outY, outX, d, g, image, rowBytes, &steps, true);
+    *left = steps.up, *right = steps.down, *notches = steps.notches;
+    return y;
+}
+
+void SEL_outotsu_tate_tansaku(int, int segmentCount, TATE_SENBUN* segments, const uint8_t* image,
+                              int rowBytes, TATE_LINE* lines, double tilt, const LB32*, int lineCount) {
+    const double skew = std::fabs(tilt);
+    for (int i = 0; i < lineCount; ++i) {
+        TATE_LINE& l = lines[i];
+        if (l.state == -1 || l.double_mark == 2) continue;
+        long traced = 0, totalA = 0, totalB = 0, totalNotches = 0;
+        bool any = false;
+        for (int k = 0; k < segmentCount; ++k) {
+            const TATE_SENBUN& s = segments[k];
+            if (s.line_no != i) continue;
+            any = true;
+            if ((s.kind & 0x7FFFFFFFu) == 1 || s.cancel == -1) continue;
+            int x = 0, y = 0, lo = 0, hi = 0;
+            S_tate_tsk_st(s.sx, s.ex, s.sy, s.ey, &x, &y, &lo, &hi, image, rowBytes);
+            int by = 0, bx = 0, ty = 0, tx = 0;
+            Steps down, up;
+            traceRow(y, s.ey, x, s.sx, s.ex, &by, &bx, +1, KASURE_WAKU, image, rowBytes, &down, true);
+            traceRow(y, s.sy, x, s.sx, s.ex, &ty, &tx, -1, KASURE_WAKU, image, rowBytes, &up, true);
+            traced += by - ty;
+            const double allowance = (s.ey - s.sy) * skew;
+            if (allowance > s.ex - s.sx) continue; // steps of a slanted piece are not counted
+            int stepsA = down.up + up.down, stepsB = down.down + up.up;
+            if (tilt < 0)
+                stepsB = std::max(0, stepsB - int(allowance + 0.5));
+            else
+                stepsA = std::max(0, stepsA - int(allowance + 0.5));
+            totalA += stepsA, totalB += stepsB;
+            totalNotches += down.notches + up.notches;
+        }
+        if (!any) continue;
+        if (traced > 0 && traced < 25 * (totalA + totalB + totalNotches)) l.state = -1;
+    }
 }
 
 void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image,

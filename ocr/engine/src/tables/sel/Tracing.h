@@ -54,4 +54,10 @@ int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, 
 // segment search.
 void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image,
                               int rowBytes, YOKO_LINE* lines, double tilt, const LB32* area, int lineCount);
+// The vertical twins: the walk of S_tate_tsk counting moves left and right and bridged notches, and
+// the removal of uneven vertical lines (lines without segments are kept).
+int SEL_outotsu_tate_tsk(int startY, int endY, int startX, int lowX, int highX, int* outY, int* outX, int d,
+                         int g, const uint8_t* image, int rowBytes, int* left, int* right, int* notches);
+void SEL_outotsu_tate_tansaku(int a, int segmentCount, TATE_SENBUN* segments, const uint8_t* image,
+                              int rowBytes, TATE_LINE* lines, double tilt, const LB32* area, int lineCount);
 }
