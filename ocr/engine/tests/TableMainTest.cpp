@@ -537,3 +537,60 @@ TEST(GlyphreadTableMain, RequestsFromTwoThreadsDoNotOverlap) {
 }
 
 } // namespace
+
+namespace {
+
+// A 200 dpi page (working images at half size) with rectangles drawn as 2-pixel outlines.
+struct DrawnPage {
+    int width = 800, height = 600, rowBytes = 100;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(size_t(100) * 600);
+    void set(int x, int y) { bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); }
+    void box(int x1, int y1, int x2, int y2) {
+        for (int x = x1; x <= x2; ++x)
+            for (int t = 0; t < 2; ++t)
+                set(x, y1 + t), set(x, y2 - t);
+        for (int y = y1; y <= y2; ++y)
+            for (int t = 0; t < 2; ++t)
+                set(x1 + t, y), set(x2 - t, y);
+    }
+    int32_t run(HYOUALL* r, int32_t linesOnly) {
+        std::vector<uint8_t> image = bits, copy = bits;
+        return TableMain1(image.data(), copy.data(), int16_t(width), int16_t(height), 0, 200, r, 1, nullptr,
+                          nullptr, nullptr, 0, 0, 0, 0, linesOnly);
+    }
+};
+
+TEST(GlyphreadTableMain, TableAreasNeedTheirSizeUnlessOnlyLinesAreWanted) {
+    // Working boxes of 51 x 26 and 50 x 26 pixels (page boxes twice that).
+    struct Case {
+        int widthPx, linesOnly, tables;
+    };
+    const Case cases[] = {{102, 0, 1}, {100, 0, 0}, {100, 1, 1}};
+    for (const Case& c : cases) {
+        DrawnPage page;
+        page.box(200, 200, 200 + c.widthPx - 1, 251);
+        HYOUALL r{};
+        ASSERT_EQ(page.run(&r, c.linesOnly), 0) << c.widthPx << ", lines only " << c.linesOnly;
+        EXPECT_EQ(r.hyou_count, c.tables) << c.widthPx << ", lines only " << c.linesOnly;
+        if (c.linesOnly == 1 && r.hyou_count == 1) {
+            EXPECT_EQ(r.hyou[0].waku_count, 0);
+            EXPECT_EQ(r.hyou[0].yoko_count, 2);
+            EXPECT_EQ(r.hyou[0].tate_count, 2);
+        }
+        FreeHYOUALL(r);
+    }
+}
+
+TEST(GlyphreadTableMain, AComponentInsideALargerAreaIsNoTableOfItsOwn) {
+    DrawnPage page;
+    page.box(100, 100, 700, 500);
+    page.box(100, 100, 700, 300); // the outer frame split in two rows
+    page.box(200, 350, 500, 460); // a table of its own inside the lower row
+    page.box(200, 350, 350, 460);
+    HYOUALL r{};
+    ASSERT_EQ(page.run(&r, 0), 0);
+    EXPECT_EQ(r.hyou_count, 1);
+    FreeHYOUALL(r);
+}
+
+} // namespace
