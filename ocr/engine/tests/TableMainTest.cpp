@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -591,6 +592,60 @@ TEST(GlyphreadTableMain, AComponentInsideALargerAreaIsNoTableOfItsOwn) {
     ASSERT_EQ(page.run(&r, 0), 0);
     EXPECT_EQ(r.hyou_count, 1);
     FreeHYOUALL(r);
+}
+
+} // namespace
+
+namespace {
+
+// The page as a 24-bit bitmap, rows top first: ink in the given colour on white.
+std::vector<uint8_t> colourBitmap(const TablePage& page, uint8_t r, uint8_t g, uint8_t b) {
+    const size_t stride = (size_t(3) * page.width + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + stride * size_t(page.height), 255);
+    BITMAPINFOHEADER h{};
+    h.biSize = 40, h.biWidth = page.width, h.biHeight = page.height, h.biPlanes = 1, h.biBitCount = 24;
+    h.biSizeImage = DWORD(stride * size_t(page.height));
+    std::memcpy(dib.data(), &h, sizeof h);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.black(x, y)) {
+                uint8_t* p = dib.data() + 40 + size_t(y) * stride + size_t(3) * x;
+                p[0] = b, p[1] = g, p[2] = r;
+            }
+    return dib;
+}
+
+TEST(GlyphreadTableMain, ColourPagesAreReducedByTheirFactorAndAnsweredInColourPixels) {
+    glyphread::modules::bindLinkedModules(); // the binarisation module converts the grey page
+    struct Case {
+        int dpi, factor;
+        uint8_t r, g, b;
+    };
+    const Case cases[] = {
+        {250, 1, 0, 0, 200}, {251, 2, 0, 0, 200}, {500, 2, 200, 200, 200}, {501, 3, 180, 0, 0}};
+    for (const Case& c : cases) {
+        TableLayout l;
+        l.dpi = c.dpi, l.text = true;
+        l.thicknessPx = c.factor; // the grey page samples every factor-th pixel: thinner rules may vanish
+        l.colWidthsMm = {30, 30, 30};
+        l.rowHeightsMm = {14, 14, 14};
+        const TablePage page = renderTable(l);
+        const std::vector<uint8_t> dib = colourBitmap(page, c.r, c.g, c.b);
+        std::vector<uint8_t> image = page.bits, copy = page.bits;
+        HYOUALL r{};
+        ASSERT_EQ(TableMain(image.data(), copy.data(), int16_t(page.width), int16_t(page.height),
+                            int16_t(page.width), int16_t(c.dpi), &r, 0, dib.data(), dib.data() + 40, nullptr,
+                            0, 0, 0, 0),
+                  0)
+            << c.dpi;
+        EXPECT_EQ(DPI_ORG, c.dpi / c.factor) << c.dpi;
+        const Score s = scoreCells(page, r, 0.7);
+        EXPECT_EQ(s.found, s.truth) << c.dpi;
+        EXPECT_EQ(s.matched, s.truth) << c.dpi;
+        std::printf("colour %d dpi (factor %d): %d of %d cells at IoU >= 0.7, %d at 0.9\n", c.dpi, c.factor,
+                    s.matched, s.truth, scoreCells(page, r, 0.9).matched);
+        FreeHYOUALL(r);
+    }
 }
 
 } // namespace

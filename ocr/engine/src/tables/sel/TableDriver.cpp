@@ -3,6 +3,7 @@
 #include "api/Engine.h"
 #include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
+#include "tables/color/ColorGray.h"
 #include "tables/dotted/DottedLines.h"
 #include "tables/label/LabelNest.h"
 #include "tables/label/Lbefs.h"
@@ -12,6 +13,7 @@
 #include "tables/sel/WorkImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -331,15 +333,13 @@ void adjustOriginScale(HYOUALL* result, int factor) {
     }
 }
 
-int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t,
-                   int16_t dpi, HYOUALL* result, int32_t allWaku, const void* colourDesc,
-                   const void* colourPixels, const char*, int32_t, int32_t, int32_t, int32_t mode,
-                   int32_t linesOnly) {
-    if (!result) return kNotLabelled;
-    *result = HYOUALL{};
-    if (!page || !pageCopy || width <= 0 || height <= 0 || dpi <= 0) return kNotLabelled;
-    // Colour pages take the colour recognizer, which this build does not have.
-    if (colourDesc && colourPixels) return kNotLabelled;
+} // extern "C"
+
+namespace {
+
+// The request on a binary page and its copy, in pixels of that page.
+int32_t binaryRequest(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t dpi,
+                      HYOUALL* result, int32_t allWaku, bool labelImage, int32_t linesOnly) {
     const STRETCH_IMG_DESC desc{width, height, int16_t((uint16_t(width) + 7) / 8), dpi, pageCopy};
     int w = 0, h = 0, workDpi = 0, S = 0;
     uint8_t* reduced = nullptr;
@@ -350,7 +350,6 @@ int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_
         GR_FREE(reduced);
         return 0;
     }
-    const bool labelImage = mode == 2;
     int32_t* labels = nullptr;
     auto* table = static_cast<LB32*>(GR_CALLOC(kLbefsMaxRecords, sizeof(LB32)));
     void* union_find = GR_MALLOC(kUnionFindBytes);
@@ -403,9 +402,48 @@ int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_
     }
     rc = SEL_hyou_result(tables, tableCount, S, allWaku, result);
     FreeHYOU(tables, tableCount);
-    if (rc != 0) return rc;
-    adjustOriginScale(result, 1);
-    return 0;
+    return rc;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t,
+                   int16_t dpi, HYOUALL* result, int32_t allWaku, const void* colourDesc,
+                   const void* colourPixels, const char*, int32_t, int32_t, int32_t, int32_t mode,
+                   int32_t linesOnly) {
+    if (!result) return kNotLabelled;
+    *result = HYOUALL{};
+    if (!colourDesc || !colourPixels) {
+        if (!page || !pageCopy || width <= 0 || height <= 0 || dpi <= 0) return kNotLabelled;
+        return binaryRequest(page, pageCopy, width, height, dpi, result, allWaku, mode == 2, linesOnly);
+    }
+    // A colour page: reduced to grey by the factor, binarised, and recognised as a binary page of
+    // that size; the result is scaled back to colour-image pixels. The label-image choice is for
+    // binary pages only.
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(colourDesc);
+    const int f = dpi < 251 ? 1 : uint16_t(dpi) <= 500 ? 2 : 3;
+    const long cw = header->biWidth, ch = std::labs(long(header->biHeight));
+    const long w = (cw + f - 1) / f, h = (ch + f - 1) / f;
+    if (cw <= 0 || ch <= 0 || w > 32767 || h > 32767 || dpi <= 0) return kNotLabelled;
+    auto* grey = static_cast<uint8_t*>(GR_MALLOC(size_t(w) * size_t(h)));
+    if (!grey) return kRequestMemory;
+    Cp_Color2Gray(header, static_cast<const uint8_t*>(colourPixels), grey, int(w), int(h), f);
+    uint8_t* binary = convertBinaryFromReducedGray(grey, int(w), int(h));
+    const size_t bytes = size_t((w + 7) / 8) * size_t(h);
+    auto* copy = binary ? static_cast<uint8_t*>(GR_MALLOC(bytes)) : nullptr;
+    int32_t rc = kRequestMemory;
+    if (copy) {
+        std::memcpy(copy, binary, bytes);
+        rc = binaryRequest(binary, copy, int16_t(w), int16_t(h), int16_t(dpi / f), result, allWaku, false,
+                           linesOnly);
+        if (rc == 0) adjustOriginScale(result, f);
+    }
+    if (copy) GR_FREE(copy);
+    if (binary) GR_FREE(binary);
+    GR_FREE(grey);
+    return rc;
 }
 
 int32_t TableMain(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t, int16_t dpi,
