@@ -129,7 +129,7 @@ int cell_inner_lbl(const uint8_t* page, uint8_t* pageCopy, const WAKU* frame, vo
     const int cx1 = S * (f.sx + 1), cx2 = std::min(S * (f.ex - 1), SIZEX_ORG - 1);
     const int cy1 = S * (f.sy + 1), cy2 = std::min(S * (f.ey - 1), SIZEY_ORG - 1);
     if (cx1 >= cx2 || cy1 >= cy2) return kNothingToClean;
-    auto* table = static_cast<LB32*>(GR_CALLOC(kLbefsMaxRecords, sizeof(LB32)));
+    auto* table = static_cast<LB32*>(GR_MALLOC(sizeof(LB32) * kLbefsMaxRecords));
     if (!table) {
         *status = kLbefsErrMemory;
         return kNothingToClean;

@@ -351,7 +351,7 @@ int32_t binaryRequest(const uint8_t* page, uint8_t* pageCopy, int16_t width, int
         return 0;
     }
     int32_t* labels = nullptr;
-    auto* table = static_cast<LB32*>(GR_CALLOC(kLbefsMaxRecords, sizeof(LB32)));
+    auto* table = static_cast<LB32*>(GR_MALLOC(sizeof(LB32) * kLbefsMaxRecords));
     void* union_find = GR_MALLOC(kUnionFindBytes);
     void* rectWork = labelImage ? nullptr : GR_MALLOC(kRectWorkBytes);
     if (labelImage)
