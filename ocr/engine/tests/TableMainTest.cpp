@@ -311,11 +311,20 @@ TEST(GlyphreadTableMain, EveryDrawnRuleComesBackOnceWithItsKind) {
                 const bool outer = rule.horizontal
                                        ? (rule.y0 < page.outer[1] + 8 || rule.y0 > page.outer[3] - 8)
                                        : (rule.x0 < page.outer[0] + 8 || rule.x0 > page.outer[2] - 8);
-                const uint32_t kind = rule.kind == RuleKind::Dotted   ? 1
-                                      : rule.kind == RuleKind::Double ? 2
-                                                                      : 0;
+                const bool dotted = rule.kind == RuleKind::Dotted || rule.kind == RuleKind::Dashed;
+                const uint32_t kind = dotted ? 1 : rule.kind == RuleKind::Double ? 2 : 0;
                 EXPECT_EQ(line->kind, outer ? kind + 8 : kind)
                     << what << ": rule " << rule.x0 << "," << rule.y0;
+                if (dotted) { // the ends within one dot pitch
+                    const double pitch =
+                        rule.kind == RuleKind::Dotted ? 2 * l.thicknessPx + 2 : 6 * l.thicknessPx + 6;
+                    const double a0 = rule.horizontal ? line->sx : line->sy,
+                                 a1 = rule.horizontal ? line->ex : line->ey;
+                    const double r0 = rule.horizontal ? rule.x0 : rule.y0,
+                                 r1 = rule.horizontal ? rule.x1 : rule.y1;
+                    EXPECT_LE(std::abs(a0 - r0), pitch) << what << ": rule " << rule.x0 << "," << rule.y0;
+                    EXPECT_LE(std::abs(a1 - r1), pitch) << what << ": rule " << rule.x0 << "," << rule.y0;
+                }
             }
             int diagonals = 0;
             for (int k = 0; k < r.hyou[0].yoko_count; ++k)
@@ -644,6 +653,43 @@ TEST(GlyphreadTableMain, ColourPagesAreReducedByTheirFactorAndAnsweredInColourPi
         EXPECT_EQ(s.matched, s.truth) << c.dpi;
         std::printf("colour %d dpi (factor %d): %d of %d cells at IoU >= 0.7, %d at 0.9\n", c.dpi, c.factor,
                     s.matched, s.truth, scoreCells(page, r, 0.9).matched);
+        FreeHYOUALL(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GlyphreadTableMain, PeriodsInCellsAndHalftoneBesideTheTableGiveNoLine) {
+    for (const int dpi : {200, 400}) {
+        TableLayout l;
+        l.dpi = dpi, l.text = true;
+        l.marginMm = 10;
+        l.colWidthsMm = {60, 30};
+        l.rowHeightsMm = {14, 14};
+        TablePage page = renderTable(l);
+        auto set = [&](int x, int y) {
+            if (x >= 0 && y >= 0 && x < page.width && y < page.height)
+                page.bits[size_t(y) * page.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        };
+        const int dot = std::max(2, dpi / 100), pitch = dpi / 25;
+        // A row of periods across the lower left cell, as in a table of contents.
+        const auto& cell = page.cells[2];
+        for (int x = cell.x1 + pitch; x + dot < cell.x2 - pitch; x += pitch)
+            for (int dy = 0; dy < dot; ++dy)
+                for (int dx = 0; dx < dot; ++dx)
+                    set(x + dx, cell.y2 - cell.y2 / 40 - 4 * dot + dy);
+        // A dot screen in the right margin, clear of the table and of the image edge.
+        for (int y = page.outer[1]; y <= page.outer[3]; y += 4)
+            for (int x = page.outer[2] + pitch; x < page.width - pitch; x += 4)
+                set(x, y), set(x + 1, y), set(x, y + 1), set(x + 1, y + 1);
+        const int rules = int(page.rules.size());
+        HYOUALL r{};
+        ASSERT_EQ(request(page, dpi, &r), 0) << dpi;
+        ASSERT_EQ(r.hyou_count, 1) << dpi;
+        EXPECT_EQ(r.hyou[0].yoko_count + r.hyou[0].tate_count, rules) << dpi << " dpi: periods";
+        EXPECT_EQ(r.hyou[0].waku_count, 4) << dpi;
         FreeHYOUALL(r);
     }
 }
