@@ -78,12 +78,16 @@ QString shownFolder(const QString& path) {
 }
 
 QString docTypeImage(const QString& text, bool receiptInvoice) {
-    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Doc")) return QStringLiteral("icn_documenttype_document");
-    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Card")) return QStringLiteral("icn_documenttype_bisinesscard");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Doc"))
+        return QStringLiteral("icn_documenttype_document");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Card"))
+        return QStringLiteral("icn_documenttype_bisinesscard");
     if (receiptInvoice && text == localizedText("IDS_Meta_BasicInfo_Doctype_ReceiptInvoice"))
         return QStringLiteral("icn_documenttype_receiptinvoice");
-    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Receipt")) return QStringLiteral("icn_documenttype_receipt");
-    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Photo")) return QStringLiteral("icn_documenttype_photo");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Receipt"))
+        return QStringLiteral("icn_documenttype_receipt");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Photo"))
+        return QStringLiteral("icn_documenttype_photo");
     return {};
 }
 

@@ -169,7 +169,8 @@ QString pageCountText(const QVariantMap& content) {
     const auto pages = integerOf(content, K::totalPagesKey);
     if (!pages) return {};
     if (*pages == 0) return QStringLiteral("-");
-    const QString format = localizedText(*pages == 1 ? "IDS_Meta_BasicInfo_Page" : "IDS_Meta_BasicInfo_Pages");
+    const QString format =
+        localizedText(*pages == 1 ? "IDS_Meta_BasicInfo_Page" : "IDS_Meta_BasicInfo_Pages");
     const bool arabic = qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"));
     const QString number = arabic ? covnIntValueToStringForArabic(*pages).value_or(QString::number(*pages))
                                   : QString::number(*pages);
@@ -211,7 +212,8 @@ QVariantMap keyed(const char* key, const std::optional<QVariant>& detail) {
 }
 
 QString modifiedDateTitle() {
-    return localizedText(isDataSync() ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE" : "IDS_Metabasic_modifydate");
+    return localizedText(isDataSync() ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE"
+                                      : "IDS_Metabasic_modifydate");
 }
 
 bool isSyncing(const QVariantMap& content) {
