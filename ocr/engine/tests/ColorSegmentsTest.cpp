@@ -115,3 +115,39 @@ TEST(GlyphreadColorSegments, ASegmentCoveredOver90PercentOrLessIsWeak) {
 }
 
 } // namespace
+
+namespace {
+
+SFB_LINE line(int x1, int y1, int x2, int y2) {
+    return SFB_LINE{0, -1, x1, y1, x2, y2};
+}
+
+TEST(GlyphreadColorSegments, LinesWithin20PixelsFormOneTable) {
+    SetHyouNumber(0, nullptr, 0, nullptr);
+    EXPECT_EQ(iHyouNum_GlobalInSenbunFB, 1) << "no lines count as one empty table";
+    // A horizontal line ending at 200, and a vertical one starting 20 (then 21) pixels right of it.
+    for (const auto& [gap, tables] : {std::pair{20, 1}, std::pair{21, 2}}) {
+        SFB_LINE yoko[1] = {line(0, 100, 200, 102)};
+        SFB_LINE tate[1] = {line(200 + gap, 90, 202 + gap, 300)};
+        SetHyouNumber(1, yoko, 1, tate);
+        EXPECT_EQ(iHyouNum_GlobalInSenbunFB, tables) << gap;
+        EXPECT_EQ(yoko[0].hyou_no == tate[0].hyou_no, tables == 1) << gap;
+    }
+    // Two grids far apart: each one's lines contiguous and numbered alike; horizontal lines only.
+    SFB_LINE yoko[4] = {line(1000, 0, 1200, 2), line(0, 0, 200, 2), line(1000, 20, 1200, 22),
+                        line(0, 20, 200, 22)};
+    SetHyouNumber(4, yoko, 0, nullptr);
+    EXPECT_EQ(iHyouNum_GlobalInSenbunFB, 2);
+    EXPECT_EQ(yoko[0].hyou_no, yoko[1].hyou_no);
+    EXPECT_EQ(yoko[2].hyou_no, yoko[3].hyou_no);
+    EXPECT_NE(yoko[0].hyou_no, yoko[2].hyou_no);
+    EXPECT_EQ(std::abs(yoko[0].x1 - yoko[1].x1), 0);
+    // 4000 lines each far from the others split one by one without running out of stack.
+    std::vector<SFB_LINE> many;
+    for (int k = 0; k < 4000; ++k)
+        many.push_back(line(k * 100, 0, k * 100 + 30, 2));
+    SetHyouNumber(4000, many.data(), 0, nullptr);
+    EXPECT_EQ(iHyouNum_GlobalInSenbunFB, 4000);
+}
+
+} // namespace

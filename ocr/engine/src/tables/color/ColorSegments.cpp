@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -308,6 +309,94 @@ void YokoSenbunFB(const uint8_t* grey, const uint8_t* contrast, int width, int h
 void TateSenbunFB(const uint8_t* grey, const uint8_t* contrast, int width, int height, SFB_SEGMENT* segments,
                   int count) {
     senbunFB<false>(grey, contrast, width, height, segments, count);
+}
+
+int32_t iHyouNum_GlobalInSenbunFB = 0;
+
+void MoveConnectableLinesToArrayTop(int yokoCount, SFB_LINE* yoko, int tateCount, SFB_LINE* tate,
+                                    const SFB_LINE* seed, int* yokoGroup, int* tateGroup) {
+    constexpr int kReach = 20;
+    int bx1 = seed->x1 - kReach, by1 = seed->y1 - kReach, bx2 = seed->x2 + kReach, by2 = seed->y2 + kReach;
+    auto meets = [&](const SFB_LINE& l) { return l.x2 >= bx1 && l.x1 <= bx2 && l.y2 >= by1 && l.y1 <= by2; };
+    auto grow = [&](const SFB_LINE& l) {
+        bx1 = std::min(bx1, l.x1 - kReach), by1 = std::min(by1, l.y1 - kReach);
+        bx2 = std::max(bx2, l.x2 + kReach), by2 = std::max(by2, l.y2 + kReach);
+    };
+    int i = 0, j = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (int k = i; k < yokoCount; ++k)
+            if (meets(yoko[k])) {
+                std::swap(yoko[k], yoko[i]);
+                grow(yoko[i++]);
+                found = true;
+                break;
+            }
+        for (int k = j; k < tateCount; ++k)
+            if (meets(tate[k])) {
+                std::swap(tate[k], tate[j]);
+                grow(tate[j++]);
+                found = true;
+                break;
+            }
+    }
+    *yokoGroup = i, *tateGroup = j;
+}
+
+void SetHyouNumberSub(int yokoCount, SFB_LINE* yoko, int tateCount, SFB_LINE* tate) {
+    struct Set {
+        SFB_LINE *yoko, *tate;
+        int h, v;
+    };
+    std::vector<Set> sets = {{yoko, tate, yokoCount, tateCount}};
+    while (!sets.empty()) {
+        const Set set = sets.back();
+        sets.pop_back();
+        int x1 = 1 << 30, y1 = 1 << 30, x2 = -(1 << 30), y2 = -(1 << 30);
+        for (const auto& [lines, n] : {std::pair{set.yoko, set.h}, std::pair{set.tate, set.v}})
+            for (int k = 0; k < n; ++k)
+                x1 = std::min(x1, lines[k].x1), y1 = std::min(y1, lines[k].y1),
+                x2 = std::max(x2, lines[k].x2), y2 = std::max(y2, lines[k].y2);
+        // Seeds nearest to the corners, horizontal before vertical at each corner.
+        bool split = false;
+        for (int corner = 0; corner < 4 && !split; ++corner) {
+            const bool right = corner == 1 || corner == 3, bottom = corner >= 2;
+            const int cx = right ? x2 : x1, cy = bottom ? y2 : y1;
+            for (const bool horizontal : {true, false}) {
+                SFB_LINE* lines = horizontal ? set.yoko : set.tate;
+                const int n = horizontal ? set.h : set.v;
+                if (n == 0) continue;
+                int best = 0;
+                long bestDistance = -1;
+                for (int k = 0; k < n; ++k) {
+                    const long d = std::labs(long(right ? lines[k].x2 : lines[k].x1) - cx) +
+                                   std::labs(long(bottom ? lines[k].y2 : lines[k].y1) - cy);
+                    if (bestDistance < 0 || d < bestDistance) best = k, bestDistance = d;
+                }
+                const SFB_LINE seed = lines[best];
+                int gh = 0, gv = 0;
+                MoveConnectableLinesToArrayTop(set.h, set.yoko, set.v, set.tate, &seed, &gh, &gv);
+                if (gh < set.h || gv < set.v) {
+                    // The rest after the group, then the group itself, which is numbered first.
+                    sets.push_back({set.yoko + gh, set.tate + gv, set.h - gh, set.v - gv});
+                    sets.push_back({set.yoko, set.tate, gh, gv});
+                    split = true;
+                    break;
+                }
+            }
+        }
+        if (split) continue;
+        for (int k = 0; k < set.h; ++k)
+            set.yoko[k].hyou_no = iHyouNum_GlobalInSenbunFB;
+        for (int k = 0; k < set.v; ++k)
+            set.tate[k].hyou_no = iHyouNum_GlobalInSenbunFB;
+        ++iHyouNum_GlobalInSenbunFB;
+    }
+}
+
+void SetHyouNumber(int yokoCount, SFB_LINE* yoko, int tateCount, SFB_LINE* tate) {
+    iHyouNum_GlobalInSenbunFB = 0;
+    SetHyouNumberSub(yokoCount, yoko, tateCount, tate);
 }
 
 } // extern "C"

@@ -46,4 +46,17 @@ void TateSenbunFB(const uint8_t* grey, const uint8_t* contrast, int width, int h
                   int count);
 // 1 when the pixel counts as part of a line for the threshold t (dark, or busy surroundings).
 int CalcDot(const uint8_t* grey, int width, int height, int rx, int ry, int x, int y, int t);
+
+// The next table number of the grouping; after SetHyouNumber, the number of tables.
+extern int32_t iHyouNum_GlobalInSenbunFB;
+// Groups the lines into tables (lines within 20 pixels of a group's growing box), each group moved to a
+// contiguous block of both arrays and numbered (hyou_no) from 0. No lines count as one empty table.
+void SetHyouNumber(int yokoCount, SFB_LINE* yoko, int tateCount, SFB_LINE* tate);
+// Numbers one set of lines at the front of the arrays, splitting it where a corner seed's group is
+// smaller (a loop over an explicit list of sets, not recursion).
+void SetHyouNumberSub(int yokoCount, SFB_LINE* yoko, int tateCount, SFB_LINE* tate);
+// Moves the lines connected to the seed to the front of both arrays; their counts in *yokoGroup and
+// *tateGroup.
+void MoveConnectableLinesToArrayTop(int yokoCount, SFB_LINE* yoko, int tateCount, SFB_LINE* tate,
+                                    const SFB_LINE* seed, int* yokoGroup, int* tateGroup);
 }
