@@ -14,8 +14,7 @@ namespace {
 constexpr int32_t kFirstCapacity = 500;
 
 // Visits every map cell inside the area.
-template <class F>
-void forAreaCells(EK_LABEL_INFO* info, F f) {
+template <class F> void forAreaCells(EK_LABEL_INFO* info, F f) {
     if (!info->map) return;
     const VUMOOCR_AREA_SEL& a = info->area;
     const int x1 = std::min<int>(a.right, info->width - 1), y1 = std::min<int>(a.bottom, info->height - 1);
@@ -120,8 +119,8 @@ void EkFreeLabelInfo(EK_LABEL_INFO* info) {
     std::memset(info, 0, sizeof *info);
 }
 
-int32_t EkAddLabelId(EK_LABEL_INFO* info, int32_t* cell, int32_t x, int32_t y, int32_t /*ignored*/, int32_t id,
-                     int32_t cls, int32_t recount) {
+int32_t EkAddLabelId(EK_LABEL_INFO* info, int32_t* cell, int32_t x, int32_t y, int32_t /*ignored*/,
+                     int32_t id, int32_t cls, int32_t recount) {
     if (!info || !cell) return 2;
     const int32_t old = *cell;
     if (old == id) return 0;
@@ -332,11 +331,12 @@ void EkSetNbrLabelCls(EK_LABEL_INFO* info, const int32_t* cell, int32_t /*x*/, i
         }
 }
 
-int32_t EkLabelingBin(EK_LABEL_INFO* info, int32_t width, int32_t height, const uint8_t* bits, int32_t rowBytes,
-                      const VUMOOCR_AREA_SEL* area, const uint8_t* mask, uint32_t dropBits, uint32_t keepBits,
-                      int32_t fourConnected, int32_t dropIsolated) {
+int32_t EkLabelingBin(EK_LABEL_INFO* info, int32_t width, int32_t height, const uint8_t* bits,
+                      int32_t rowBytes, const VUMOOCR_AREA_SEL* area, const uint8_t* mask, uint32_t dropBits,
+                      uint32_t keepBits, int32_t fourConnected, int32_t dropIsolated) {
     if (!info || !bits || width <= 0 || height <= 0) return 2;
-    const VUMOOCR_AREA_SEL a = area ? *area : VUMOOCR_AREA_SEL{0, 0, uint16_t(width - 1), uint16_t(height - 1)};
+    const VUMOOCR_AREA_SEL a =
+        area ? *area : VUMOOCR_AREA_SEL{0, 0, uint16_t(width - 1), uint16_t(height - 1)};
     const int x0 = std::max<int>(a.left, 1), x1 = std::min<int>(a.right, width - 2);
     const int y0 = std::max<int>(a.top, 1), y1 = std::min<int>(a.bottom, height - 2);
     if (x0 >= x1 || y0 >= y1) return 0;
@@ -402,7 +402,7 @@ int32_t EkLabelingBin(EK_LABEL_INFO* info, int32_t width, int32_t height, const 
 }
 
 namespace {
-int compareKeys(const EK_LABEL& a, const EK_LABEL& b, const int32_t EK_LABEL::* const keys[4]) {
+int compareKeys(const EK_LABEL& a, const EK_LABEL& b, const int32_t EK_LABEL::*const keys[4]) {
     for (int i = 0; i < 4; ++i)
         if (a.*keys[i] != b.*keys[i]) return a.*keys[i] < b.*keys[i] ? -1 : 1;
     if (a.pixels != b.pixels) return a.pixels > b.pixels ? -1 : 1;
@@ -411,12 +411,14 @@ int compareKeys(const EK_LABEL& a, const EK_LABEL& b, const int32_t EK_LABEL::* 
 } // namespace
 
 int EkCompareHorzLabel(const void* a, const void* b) {
-    static const int32_t EK_LABEL::* const keys[4] = {&EK_LABEL::y0, &EK_LABEL::y1, &EK_LABEL::x0, &EK_LABEL::x1};
+    static const int32_t EK_LABEL::*const keys[4] = {&EK_LABEL::y0, &EK_LABEL::y1, &EK_LABEL::x0,
+                                                     &EK_LABEL::x1};
     return compareKeys(*static_cast<const EK_LABEL*>(a), *static_cast<const EK_LABEL*>(b), keys);
 }
 
 int EkCompareVertLabel(const void* a, const void* b) {
-    static const int32_t EK_LABEL::* const keys[4] = {&EK_LABEL::x0, &EK_LABEL::x1, &EK_LABEL::y0, &EK_LABEL::y1};
+    static const int32_t EK_LABEL::*const keys[4] = {&EK_LABEL::x0, &EK_LABEL::x1, &EK_LABEL::y0,
+                                                     &EK_LABEL::y1};
     return compareKeys(*static_cast<const EK_LABEL*>(a), *static_cast<const EK_LABEL*>(b), keys);
 }
 

@@ -15,17 +15,18 @@ void EkFreeLabelInfo(EK_LABEL_INFO* info);
 // Labels black and white components of a 1-bit image (bit 7 leftmost, 1 black) inside the area,
 // keeping a one-pixel frame. mask (rows of (width + 3) / 4 x 4 bytes, or null) excludes pixels
 // with a drop bit and no keep bit. On failure the record is freed.
-int32_t EkLabelingBin(EK_LABEL_INFO* info, int32_t width, int32_t height, const uint8_t* bits, int32_t rowBytes,
-                      const VUMOOCR_AREA_SEL* area, const uint8_t* mask, uint32_t dropBits, uint32_t keepBits,
-                      int32_t fourConnected, int32_t dropIsolated);
+int32_t EkLabelingBin(EK_LABEL_INFO* info, int32_t width, int32_t height, const uint8_t* bits,
+                      int32_t rowBytes, const VUMOOCR_AREA_SEL* area, const uint8_t* mask, uint32_t dropBits,
+                      uint32_t keepBits, int32_t fourConnected, int32_t dropIsolated);
 // Puts pixel (x, y), whose map cell is given, into label id with the class.
 int32_t EkAddLabelId(EK_LABEL_INFO* info, int32_t* cell, int32_t x, int32_t y, int32_t ignored, int32_t id,
                      int32_t cls, int32_t recount);
 // The id the pixel at cell takes from its labelled neighbours (0 for none); joins what it meets.
 // flags gets 1 when labels were joined, 2 when a class was changed.
-int32_t EkGetNbrLabelId(EK_LABEL_INFO* info, const int32_t* cell, int32_t x, int32_t y, int32_t cls, int32_t cls2,
-                        int32_t* flags, int32_t fourConnected, int32_t causal);
-void EkSetNbrLabelCls(EK_LABEL_INFO* info, const int32_t* cell, int32_t x, int32_t y, int32_t cls, int32_t cls2);
+int32_t EkGetNbrLabelId(EK_LABEL_INFO* info, const int32_t* cell, int32_t x, int32_t y, int32_t cls,
+                        int32_t cls2, int32_t* flags, int32_t fourConnected, int32_t causal);
+void EkSetNbrLabelCls(EK_LABEL_INFO* info, const int32_t* cell, int32_t x, int32_t y, int32_t cls,
+                      int32_t cls2);
 void EkResetLabelId(EK_LABEL_INFO* info);
 void EkMergeLabelId(EK_LABEL_INFO* info);
 void EkGcLabelId(EK_LABEL_INFO* info);

@@ -119,8 +119,8 @@ struct Range {
 
 Range fullGradRange(const HR_IMAGE_INFO& in) {
     const VUMOOCR_AREA_SEL& a = in.area;
-    return {std::max<int>(a.left, 2) - 1, std::min<int>(a.right + 1, in.width - 2), std::max<int>(a.top, 2) - 1,
-            std::min<int>(a.bottom + 1, in.height - 2)};
+    return {std::max<int>(a.left, 2) - 1, std::min<int>(a.right + 1, in.width - 2),
+            std::max<int>(a.top, 2) - 1, std::min<int>(a.bottom + 1, in.height - 2)};
 }
 
 Range halfGradRange(const HR_IMAGE_INFO& in) {
@@ -147,11 +147,11 @@ void halfGradients(HR_IMAGE_INFO& in) {
     for (int y = r.y0; y <= r.y1; ++y)
         for (int x = r.x0; x <= r.x1; ++x) {
             auto p = [&](int i, int j) { return int(in.halfGrayImage[ptrdiff_t(y + j) * s + x + i]); };
-            const int gx = (2 * (p(1, 0) + p(2, 0) - p(-1, 0) - p(-2, 0)) + p(1, -1) + p(2, -1) + p(1, 1) + p(2, 1) -
-                            p(-1, -1) - p(-2, -1) - p(-1, 1) - p(-2, 1)) /
+            const int gx = (2 * (p(1, 0) + p(2, 0) - p(-1, 0) - p(-2, 0)) + p(1, -1) + p(2, -1) + p(1, 1) +
+                            p(2, 1) - p(-1, -1) - p(-2, -1) - p(-1, 1) - p(-2, 1)) /
                            8;
-            const int gy = (2 * (p(0, 1) + p(0, 2) - p(0, -1) - p(0, -2)) + p(-1, 1) + p(1, 1) + p(-1, 2) + p(1, 2) -
-                            p(-1, -1) - p(1, -1) - p(-1, -2) - p(1, -2)) /
+            const int gy = (2 * (p(0, 1) + p(0, 2) - p(0, -1) - p(0, -2)) + p(-1, 1) + p(1, 1) + p(-1, 2) +
+                            p(1, 2) - p(-1, -1) - p(1, -1) - p(-1, -2) - p(1, -2)) /
                            8;
             setSobel(in.halfSobel[ptrdiff_t(y) * in.halfWidth + x], gx, gy);
         }
@@ -177,15 +177,17 @@ void niblackInfo(HR_IMAGE_INFO& in) {
     const int y0 = std::max(h, a.top - h), y1 = std::min(a.bottom + h, in.height - h - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const bool edge = in.sobelInfo[ptrdiff_t(y) * in.width + x].mag > in.sobelThr ||
-                              uint32_t(in.halfSobel[ptrdiff_t(y / 2) * in.halfWidth + x / 2].mag) > in.halfSobelThr;
+            const bool edge =
+                in.sobelInfo[ptrdiff_t(y) * in.width + x].mag > in.sobelThr ||
+                uint32_t(in.halfSobel[ptrdiff_t(y / 2) * in.halfWidth + x / 2].mag) > in.halfSobelThr;
             WindowStats st{};
             if (edge && n > 0) {
                 st = windowStats(in.grayImage + ptrdiff_t(y - h) * s + (x - h), s, n, n, k64);
             } else {
                 const uint8_t* g = in.grayImage;
-                const int v[5] = {g[ptrdiff_t(y) * s + x], g[ptrdiff_t(y) * s + x - h], g[ptrdiff_t(y) * s + x + h],
-                                  g[ptrdiff_t(y - h) * s + x], g[ptrdiff_t(y + h) * s + x]};
+                const int v[5] = {g[ptrdiff_t(y) * s + x], g[ptrdiff_t(y) * s + x - h],
+                                  g[ptrdiff_t(y) * s + x + h], g[ptrdiff_t(y - h) * s + x],
+                                  g[ptrdiff_t(y + h) * s + x]};
                 int sum = 0, sq = 0;
                 for (int i : v) {
                     sum += i;
@@ -244,8 +246,8 @@ void HrFreeImageInfo(HR_IMAGE_INFO* info) {
     std::memset(info, 0, sizeof *info);
 }
 
-int32_t HrGetNiblackThreshold(const uint8_t* grey, int32_t stride, int32_t w, int32_t h, double k, int32_t* thr,
-                              int32_t* contrast, int32_t* mean, int32_t* dev) {
+int32_t HrGetNiblackThreshold(const uint8_t* grey, int32_t stride, int32_t w, int32_t h, double k,
+                              int32_t* thr, int32_t* contrast, int32_t* mean, int32_t* dev) {
     if (thr) *thr = 0;
     if (contrast) *contrast = 0;
     if (!grey || w <= 0 || h <= 0) return 0;
@@ -257,8 +259,8 @@ int32_t HrGetNiblackThreshold(const uint8_t* grey, int32_t stride, int32_t w, in
     return 1;
 }
 
-int32_t HrBinarizeOtsu_NibExt(const HR_IMAGE_INFO* info, const VUMOOCR_AREA_SEL* area, int32_t edgeThr, uint8_t* out,
-                              int32_t sharpen) {
+int32_t HrBinarizeOtsu_NibExt(const HR_IMAGE_INFO* info, const VUMOOCR_AREA_SEL* area, int32_t edgeThr,
+                              uint8_t* out, int32_t sharpen) {
     if (!info || !info->grayImage || !info->sobelInfo || !info->nibInfo || !out) return 2;
     const VUMOOCR_AREA_SEL a = area ? *area : info->area;
     const int w = info->width, ht = info->height, s = info->grayLineBytes;

@@ -83,14 +83,19 @@ int shapeFlags(const HR_IMAGE_INFO& in, int x, int y, int t, int t2, int directi
     return f;
 }
 
-// Extends every run of at least minRun set pixels over the marked pixels after it, one way along a
-// line of pixels given by its positions.
+} // namespace
+
+namespace glyphread::tables {
+
 void closeGaps(const HR_IMAGE_INFO& in, uint8_t* out, int direction, int fixed, int from, int to, int step,
                int minRun, int fillLen) {
     auto px = [&](int i) -> uint8_t& {
-        return direction == 1 ? out[ptrdiff_t(fixed) * in.grayLineBytes + i] : out[ptrdiff_t(i) * in.grayLineBytes + fixed];
+        return direction == 1 ? out[ptrdiff_t(fixed) * in.grayLineBytes + i]
+                              : out[ptrdiff_t(i) * in.grayLineBytes + fixed];
     };
-    auto marked = [&](int i) { return direction == 1 ? lineMapMarked(in, i, fixed) : lineMapMarked(in, fixed, i); };
+    auto marked = [&](int i) {
+        return direction == 1 ? lineMapMarked(in, i, fixed) : lineMapMarked(in, fixed, i);
+    };
     int run = 0;
     for (int i = from; step > 0 ? i <= to : i >= to; i += step) {
         if (px(i)) {
@@ -118,15 +123,15 @@ void closeGaps(const HR_IMAGE_INFO& in, uint8_t* out, int direction, int fixed, 
     }
 }
 
-} // namespace
+} // namespace glyphread::tables
 
 extern "C" {
 
 int32_t HrBinarizeNiblackForRuledLine(HR_IMAGE_INFO* info, const VUMOOCR_AREA_SEL* area, int32_t minRun,
-                                      int32_t fillLen, int32_t /*ignored*/, const uint8_t* mask, uint32_t direction,
-                                      uint8_t** out) {
-    if (!info || (direction != 1 && direction != 2) || !info->grayImage || !info->sobelInfo || !info->nibInfo ||
-        !info->lineMap || !out)
+                                      int32_t fillLen, int32_t /*ignored*/, const uint8_t* mask,
+                                      uint32_t direction, uint8_t** out) {
+    if (!info || (direction != 1 && direction != 2) || !info->grayImage || !info->sobelInfo ||
+        !info->nibInfo || !info->lineMap || !out)
         return 2;
     HR_IMAGE_INFO& in = *info;
     const size_t size = size_t(in.grayLineBytes) * in.height;
@@ -152,8 +157,10 @@ int32_t HrBinarizeNiblackForRuledLine(HR_IMAGE_INFO* info, const VUMOOCR_AREA_SE
             const int t = nb.thr, con = nb.contrast;
             int flag = 1;
             if (g > t) {
-                const int p = direction == 1 ? in.grayImage[ptrdiff_t(y) * s + x - 1] : in.grayImage[ptrdiff_t(y - 1) * s + x];
-                const int q = direction == 1 ? in.grayImage[ptrdiff_t(y) * s + x + 1] : in.grayImage[ptrdiff_t(y + 1) * s + x];
+                const int p = direction == 1 ? in.grayImage[ptrdiff_t(y) * s + x - 1]
+                                             : in.grayImage[ptrdiff_t(y - 1) * s + x];
+                const int q = direction == 1 ? in.grayImage[ptrdiff_t(y) * s + x + 1]
+                                             : in.grayImage[ptrdiff_t(y + 1) * s + x];
                 if (p > t || q > t) continue;
                 flag = 0;
                 if (con >= dmin) continue;
@@ -188,9 +195,10 @@ int32_t HrBinarizeNiblackForRuledLine(HR_IMAGE_INFO* info, const VUMOOCR_AREA_SE
 }
 
 void HrCannyForRuledLine(const HR_IMAGE_INFO* info, const VUMOOCR_AREA_SEL* area, int32_t /*ignored*/,
-                         int32_t smoothLen, const uint8_t* mask, int16_t* gradWork, int32_t* sums, uint8_t* halfEdge,
-                         int32_t direction, uint8_t* out) {
-    if (!info || !info->halfSobel || !gradWork || !sums || !halfEdge || !out || (direction != 1 && direction != 2))
+                         int32_t smoothLen, const uint8_t* mask, int16_t* gradWork, int32_t* sums,
+                         uint8_t* halfEdge, int32_t direction, uint8_t* out) {
+    if (!info || !info->halfSobel || !gradWork || !sums || !halfEdge || !out ||
+        (direction != 1 && direction != 2))
         return;
     const HR_IMAGE_INFO& in = *info;
     const int hw = in.halfWidth, hh = in.halfHeight, hs = halfGrayLineBytes(in);
@@ -200,8 +208,10 @@ void HrCannyForRuledLine(const HR_IMAGE_INFO* info, const VUMOOCR_AREA_SEL* area
     std::memset(gradWork, 0, sizeof(int16_t) * size_t(hw) * hh);
     const HR_SOBEL* sb = in.halfSobel;
     auto G = [&](int x, int y) {
-        return direction == 1 ? sb[ptrdiff_t(y) * hw + x].dy + sb[ptrdiff_t(y - 1) * hw + x].dy + sb[ptrdiff_t(y + 1) * hw + x].dy
-                              : sb[ptrdiff_t(y) * hw + x].dx + sb[ptrdiff_t(y) * hw + x - 1].dx + sb[ptrdiff_t(y) * hw + x + 1].dx;
+        return direction == 1 ? sb[ptrdiff_t(y) * hw + x].dy + sb[ptrdiff_t(y - 1) * hw + x].dy +
+                                    sb[ptrdiff_t(y + 1) * hw + x].dy
+                              : sb[ptrdiff_t(y) * hw + x].dx + sb[ptrdiff_t(y) * hw + x - 1].dx +
+                                    sb[ptrdiff_t(y) * hw + x + 1].dx;
     };
     auto extStart = [&](int v) {
         const int e = v - r - 1;
@@ -269,7 +279,8 @@ void HrCannyForRuledLine(const HR_IMAGE_INFO* info, const VUMOOCR_AREA_SEL* area
                     linked = e != 0;
                     continue;
                 }
-                const int prev = h ? gradWork[ptrdiff_t(y) * hw + x - step] : gradWork[ptrdiff_t(y - step) * hw + x];
+                const int prev =
+                    h ? gradWork[ptrdiff_t(y) * hw + x - step] : gradWork[ptrdiff_t(y - step) * hw + x];
                 const int q = gradWork[ptrdiff_t(y) * hw + x];
                 if (prev > 0 && q <= 0) {
                     linked = false;
