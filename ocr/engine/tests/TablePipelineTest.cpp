@@ -5,7 +5,9 @@
 #include "tables/pipeline/CandParam.h"
 #include "tables/pipeline/CellLine.h"
 #include "tables/pipeline/EkLabeling.h"
+#include "tables/pipeline/EraseChar.h"
 #include "tables/pipeline/HrImageInfo.h"
+#include "tables/pipeline/PseudoLine.h"
 #include "tables/pipeline/RuledLine.h"
 
 #include "glyphread/Memory.h"
@@ -858,6 +860,173 @@ TEST(GlyphreadTablePipeline, FailedAppendsLeaveTheLinesWithTheCaller) {
         EXPECT_EQ(rc, 1) << n;
         EXPECT_EQ(hz.count, std::min(n - 1, 3)) << n;
     }
+}
+
+// ---- Pseudo lines ---------------------------------------------------------------------------------
+
+HR_RULEDLINE vline(int x, int y1, int y2) {
+    HR_RULEDLINE l{};
+    l.x1 = l.x2 = uint16_t(x);
+    l.y1 = uint16_t(y1);
+    l.y2 = uint16_t(y2);
+    l.width = 2;
+    l.score = 100;
+    return l;
+}
+
+TEST(GlyphreadTablePipeline, PseudoLinesCloseOpenSides) {
+    const EK_CAND_PARAM p = candAt(200); // pseudoMinLen 100, pseudoTol 30, pseudoReach 50, pseudoOverlap 10
+    EK_TRIM_EDGE_MASK_INFO area{};
+    area.left = 0;
+    area.right = 399;
+    const std::vector<HR_RULEDLINE> four = {hline(20, 300, 40), hline(20, 300, 80), hline(20, 300, 120),
+                                            hline(20, 300, 160)};
+    struct Case {
+        const char* name;
+        std::vector<HR_RULEDLINE> horz, vert;
+        std::vector<std::vector<int>> want; // x, y1, y2 of the appended lines
+    } cases[] = {
+        {"four rules, no verticals", four, {}, {{20, 40, 160}, {300, 40, 160}}},
+        {"two rules", {hline(20, 300, 40), hline(20, 300, 80)}, {}, {}},
+        {"a left border over the whole span", four, {vline(20, 30, 170)}, {{300, 40, 160}}},
+        {"a left border over the upper part", four, {vline(20, 30, 90)}, {{20, 90, 160}, {300, 40, 160}}},
+        {"a line starting far to the left",
+         {hline(100, 380, 40), hline(100, 380, 80), hline(100, 380, 120), hline(100, 380, 160),
+          hline(20, 60, 200)},
+         {},
+         {{380, 40, 160}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<HR_RULEDLINE>& h = c.horz;
+        Lines v(c.vert);
+        const int before = v.count;
+        ASSERT_EQ(EkMakePseudoLine(int32_t(h.size()), h.data(), &v.count, &v.lines, &area, &p), 0) << c.name;
+        std::vector<std::vector<int>> got;
+        for (int i = before; i < v.count; ++i) {
+            const HR_RULEDLINE& l = v.lines[i];
+            EXPECT_EQ(l.kind, 101);
+            EXPECT_EQ(l.index, i);
+            EXPECT_EQ(l.x1, l.x2);
+            got.push_back({l.x1, l.y1, l.y2});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+    // The right line fails to be appended: the left one stays.
+    Lines v;
+    glyphread::memctl::failNthAllocation(2);
+    EXPECT_EQ(EkMakePseudoLine(4, four.data(), &v.count, &v.lines, &area, &p), 1);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(v.count, 1);
+}
+
+// ---- Character erasing ------------------------------------------------------------------------------
+
+// An elliptic ring, as a digit zero is drawn.
+void drawZero(Page& pg, int x0, int y0, int w, int h) {
+    const double cx = x0 + (w - 1) / 2.0, cy = y0 + (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const double o = (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry);
+            const double i = (x - cx) * (x - cx) / ((rx - 2.5) * (rx - 2.5)) +
+                             (y - cy) * (y - cy) / ((ry - 2.5) * (ry - 2.5));
+            if (o <= 1.0 && i > 1.0) pg.set(x, y, 0);
+        }
+}
+
+struct Erased {
+    EK_LABEL_INFO chars{}, comps{};
+    std::vector<uint8_t> zone, colour;
+    int rc = -1;
+    Erased(const HR_IMAGE_INFO& info, const EK_CAND_PARAM& p) {
+        zone.assign(size_t(info.grayLineBytes) * info.height, 0xFF);
+        colour.assign(info.colorImage, info.colorImage + size_t(info.colorLineBytes) * info.height);
+        rc = EkEraseChar(&info, colour.data(), nullptr, &chars, &comps, zone.data(), 0, 0, &p);
+    }
+    ~Erased() {
+        EkFreeLabelInfo(&chars);
+        EkFreeLabelInfo(&comps);
+    }
+    uint8_t grey(const HR_IMAGE_INFO& info, int x, int y) const {
+        return colour[size_t(y) * info.colorLineBytes + 3 * size_t(x) + 1];
+    }
+};
+
+TEST(GlyphreadTablePipeline, CharacterTouchingARuleIsPaintedOutAndTheRuleStays) {
+    Page pg(200, 80);
+    pg.fill(10, 50, 189, 52, 0);   // a rule
+    drawZero(pg, 60, 31, 12, 20);  // a zero standing on it: its bottom row is the rule's top row
+    drawZero(pg, 120, 10, 12, 20); // a free zero
+    Prepared prep(pg, 200);
+    ASSERT_EQ(prep.rc, 0);
+    const EK_CAND_PARAM p = candAt(200);
+    Erased e(prep.info, p);
+    ASSERT_EQ(e.rc, 0);
+    const int gs = prep.info.grayLineBytes;
+    // The rule's interior is marked as a line, the rows beside it as its sides; working bits are gone.
+    EXPECT_EQ(e.zone[51 * gs + 100] & kZoneHorzLine, kZoneHorzLine);
+    EXPECT_EQ(e.zone[49 * gs + 100] & kZoneHorzEdge, kZoneHorzEdge);
+    EXPECT_EQ(e.zone[20 * gs + 100], 0);
+    for (uint8_t z : e.zone)
+        ASSERT_EQ(z & 0x88, 0);
+    // Both zeros are characters and painted out; the rule keeps its ink. The rows on either side of
+    // the rule belong to its run, so the zero's pixels in row 49 stay with the rule.
+    int dark[2] = {0, 0};
+    for (int y = 0; y < 49; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (e.grey(prep.info, x, y) < 128) ++dark[x < 100 ? 0 : 1];
+    EXPECT_EQ(dark[0], 0);
+    EXPECT_EQ(dark[1], 0);
+    for (int x = 15; x <= 185; ++x)
+        EXPECT_LT(e.grey(prep.info, x, 51), 128) << x;
+    int characters = 0;
+    for (int i = 0; i < e.chars.count; ++i)
+        characters += (e.chars.labels[i].cls & ~1) == 2;
+    EXPECT_EQ(characters, 2);
+    EXPECT_GT(e.comps.count, 0);
+}
+
+TEST(GlyphreadTablePipeline, CharacterClassesOfComponents) {
+    const EK_CAND_PARAM p = candAt(200); // charMinSize 5, charMinPixels 3
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows;
+        int want; // class without the colour bit
+    } cases[] = {
+        {"a cross 6 px high", {"##....##", ".##..##.", "..####..", "..####..", ".##..##.", "##....##"}, 4},
+        {"a cross 7 px high",
+         {"##....##", ".##..##.", "..####..", "..####..", "..####..", ".##..##.", "##....##"},
+         2},
+        {"a bar", {"################", "################", "################"}, 6},
+    };
+    for (const Case& c : cases) {
+        Page pg(60, 40);
+        for (size_t y = 0; y < c.rows.size(); ++y)
+            for (int x = 0; c.rows[y][x]; ++x)
+                if (c.rows[y][x] == '#') pg.set(20 + x, 10 + int(y), 0);
+        Prepared prep(pg, 200);
+        ASSERT_EQ(prep.rc, 0);
+        Erased e(prep.info, p);
+        ASSERT_EQ(e.rc, 0);
+        int cls = -1;
+        for (int i = 0; i < e.chars.count; ++i)
+            if (e.chars.labels[i].cls & 1) cls = e.chars.labels[i].cls & ~1;
+        EXPECT_EQ(cls, c.want) << c.name;
+    }
+    // Blocks: too few pixels, and too large, are never characters.
+    std::vector<uint8_t> bin(size_t(40 * 400), 0xFF);
+    EK_LABEL tiny{1, 1, 5, 5, 7, 7, 3};
+    EXPECT_EQ(classifyCharLabel(tiny, bin.data(), 40, p), 7);
+    EK_LABEL block{1, 1, 0, 0, 100, 300, 1000};
+    EXPECT_EQ(classifyCharLabel(block, bin.data(), 40, p), 7);
+    // An empty working rectangle gives empty maps.
+    Page pg(60, 40);
+    Prepared prep(pg, 200);
+    HR_IMAGE_INFO narrow = prep.info;
+    narrow.area = {10, 10, 10, 30};
+    Erased e(narrow, p);
+    EXPECT_EQ(e.rc, 0);
+    EXPECT_EQ(e.chars.count, 0);
+    EXPECT_EQ(e.comps.map, nullptr);
 }
 
 } // namespace
