@@ -3,6 +3,7 @@
 #include "memctl/AllocFailHook.h"
 #include "tables/TableSettings.h"
 #include "tables/pipeline/CandParam.h"
+#include "tables/pipeline/Candidate.h"
 #include "tables/pipeline/CellLine.h"
 #include "tables/pipeline/EkLabeling.h"
 #include "tables/pipeline/EraseChar.h"
@@ -1027,6 +1028,210 @@ TEST(GlyphreadTablePipeline, CharacterClassesOfComponents) {
     EXPECT_EQ(e.rc, 0);
     EXPECT_EQ(e.chars.count, 0);
     EXPECT_EQ(e.comps.map, nullptr);
+}
+
+// ---- Candidates -----------------------------------------------------------------------------------
+
+std::string runs(std::initializer_list<std::pair<char, int>> parts) {
+    std::string r;
+    for (auto [c, n] : parts)
+        r += std::string(size_t(n), c);
+    return r;
+}
+
+std::string shortRunRow(const std::string& row, int minLen, bool valueChange) {
+    std::vector<uint8_t> px(row.size());
+    for (size_t i = 0; i < row.size(); ++i)
+        px[i] = row[i] == '.' ? 0 : uint8_t(row[i] - '0');
+    delShortRun(px.data(), int(px.size()), {0, 0, int(px.size()) - 1, 0}, minLen, valueChange, 1);
+    std::string r;
+    for (uint8_t v : px)
+        r += v == 0 ? '.' : char('0' + v);
+    return r;
+}
+
+TEST(GlyphreadTablePipeline, ShortRunsAreErasedAndSmallGapsBridged) {
+    const int m = candAt(200).shortLen; // 20
+    struct Case {
+        std::string row, want;
+        bool valueChange;
+    } cases[] = {
+        {runs({{'.', 3}, {'4', m}, {'.', 3}}), runs({{'.', m + 6}}), false},
+        {runs({{'.', 3}, {'4', m + 1}, {'.', 3}}), runs({{'.', 3}, {'4', m + 1}, {'.', 3}}), false},
+        {runs({{'4', 15}, {'.', 1}, {'4', 15}}), runs({{'4', 31}}), false},
+        {runs({{'4', 15}, {'.', 2}, {'4', 15}, {'.', 2}}), runs({{'4', 32}, {'.', 2}}), false},
+        {runs({{'4', 25}, {'.', 3}, {'4', 25}}), runs({{'4', 25}, {'.', 3}, {'4', 25}}), false},
+        {runs({{'4', 12}, {'.', 3}, {'4', 12}}), runs({{'.', 27}}), false},
+        // a run reaching the end of the line is judged there
+        {runs({{'.', 5}, {'4', 10}}), runs({{'.', 15}}), false},
+        // with value changes significant, a change of value ends a run
+        {runs({{'1', 15}, {'8', 15}}), runs({{'.', 30}}), true},
+        {runs({{'1', 15}, {'8', 15}}), runs({{'1', 15}, {'8', 15}}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shortRunRow(c.row, m, c.valueChange), c.want) << c.row;
+    // Vertical runs are columns.
+    std::vector<uint8_t> col(size_t(4 * 30), 0);
+    for (int y = 2; y < 24; ++y)
+        col[size_t(y * 4 + 1)] = 4;
+    delShortRun(col.data(), 4, {0, 0, 3, 29}, 21, false, 2);
+    EXPECT_EQ(col[size_t(10 * 4 + 1)], 4);
+    delShortRun(col.data(), 4, {0, 0, 3, 29}, 22, false, 2);
+    EXPECT_EQ(col[size_t(10 * 4 + 1)], 0);
+}
+
+TEST(GlyphreadTablePipeline, CandidateLabelsNeedLengthAgainstThickness) {
+    const EK_CAND_PARAM p = candAt(200); // shortLen 20
+    const int w = 120, h = 60;
+    std::vector<uint8_t> plane(size_t(w * h), 0);
+    auto box = [&](int x0, int y0, int x1, int y1, uint8_t v) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                plane[size_t(y * w + x)] = v;
+    };
+    box(10, 5, 39, 10, 4);  // 30 x 6: exactly five times its thickness
+    box(10, 20, 38, 25, 4); // 29 x 6
+    box(50, 40, 68, 40, 4); // 19 long
+    box(50, 50, 109, 51, 4);
+    LabelMap lm;
+    ASSERT_EQ(EkInitLabelInfo(&lm.info, w, h, nullptr), 0);
+    ASSERT_EQ(labelCandImage(plane.data(), w, {0, 0, w - 1, h - 1}, &lm.info, p, 4, 1), 0);
+    ASSERT_EQ(lm.info.count, 2);
+    EXPECT_EQ((std::vector<int>{lm.info.labels[0].y0, lm.info.labels[1].y0}), (std::vector<int>{5, 50}));
+    EXPECT_EQ(lm.info.labels[0].cls, 1 | 4);
+    expectConsistent(lm.info);
+    // The edge pass adds its labels beside the dark ones, which keep theirs.
+    box(10, 30, 99, 31, 8 | 16);
+    ASSERT_EQ(labelCandImage(plane.data(), w, {0, 0, w - 1, h - 1}, &lm.info, p, 8, 1), 0);
+    ASSERT_EQ(lm.info.count, 3);
+    EXPECT_EQ(lm.info.labels[1].cls, 1 | 8 | 16);
+    EXPECT_EQ(lm.info.labels[1].y0, 30);
+    EXPECT_EQ(lm.info.labels[2].cls, 1 | 4);
+    expectConsistent(lm.info);
+}
+
+TEST(GlyphreadTablePipeline, EdgesAroundDottedLinesGoByScoreLengthAndDoubleEdges) {
+    const EK_CAND_PARAM p = candAt(200); // maxWidth 12, longLen 100
+    const int w = 300, h = 60;
+    struct Case {
+        int score, length;
+        bool doubleEdge, cleared;
+    } cases[] = {
+        {59, 200, true, false},
+        {60, 200, false, true},
+        {60, 80, false, false},
+        {60, 80, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> edge(size_t(w * h), 0);
+        for (int x = 10; x < 10 + c.length; ++x) {
+            edge[size_t(28 * w + x)] = 15;
+            if (c.doubleEdge) edge[size_t(32 * w + x)] = 240;
+        }
+        EXPECT_EQ(chkTenPixelEdge(edge.data(), w, {10, 24, 9 + c.length, 36}, 1), c.doubleEdge ? 1 : 0);
+        HR_RULEDLINE l = hline(10, 9 + c.length, 30, 1, 1);
+        l.score = c.score;
+        removeDottedLineEdges(edge.data(), w, w, h, &l, 1, p, 1);
+        EXPECT_EQ(edge[size_t(28 * w + 20)] == 0, c.cleared) << c.score << " " << c.length;
+    }
+}
+
+// A label map from boxes of one class, with their pixels black in a binary image.
+struct BoxLabels {
+    HR_IMAGE_INFO info{};
+    std::vector<uint8_t> bin;
+    LabelMap lm;
+    BoxLabels(int w, int h) {
+        info.width = w;
+        info.height = h;
+        info.binLineBytes = (w + 7) / 8;
+        bin.assign(size_t(info.binLineBytes * h), 0);
+        info.binImage = bin.data();
+        EXPECT_EQ(EkInitLabelInfo(&lm.info, w, h, nullptr), 0);
+    }
+    // Cells of label id over the box; black pixels too unless white is asked.
+    void add(int id, int cls, int x0, int y0, int x1, int y1, bool black = true) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                EXPECT_EQ(EkAddLabelId(&lm.info, &lm.info.map[y * info.width + x], x, y, 0, id, cls, 0), 0);
+                if (black) bin[size_t(y * info.binLineBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+            }
+    }
+    const EK_LABEL& at(int i) const { return lm.info.labels[i]; }
+};
+
+TEST(GlyphreadTablePipeline, WidthAdjustmentTrimsAndSplitsThickCandidates) {
+    // A box wider than its cells: 4 px thick boxes are left alone, 5 px thick ones are trimmed.
+    for (int thick : {4, 5}) {
+        BoxLabels b(200, 40);
+        b.add(1, 5, 10, 10, 109, 10 + thick - 2);
+        b.lm.info.labels[0].y0 = 9;
+        b.lm.info.labels[0].y1 = 9 + thick - 1;
+        ASSERT_EQ(adjustCandWidth(b.info, &b.lm.info, 1), 0);
+        EXPECT_EQ(b.at(0).y0, thick == 4 ? 9 : 10) << thick;
+        EXPECT_EQ(b.at(0).y1, thick == 4 ? 12 : 13) << thick;
+    }
+    struct Case {
+        const char* name;
+        int secondEnd; // along end of the second rule
+        bool black;
+        int labels;
+    } cases[] = {
+        {"rules of different lengths", 69, true, 2},
+        {"black rules of similar lengths", 109, true, 1},
+        {"white rules of similar lengths", 109, false, 2},
+    };
+    for (const Case& c : cases) {
+        // Two 2-px rules 3 px apart, one label.
+        BoxLabels b(200, 40);
+        b.add(1, 5, 10, 10, 109, 11, c.black);
+        b.add(1, 5, 10, 15, c.secondEnd, 16, c.black);
+        ASSERT_EQ(adjustCandWidth(b.info, &b.lm.info, 1), 0);
+        ASSERT_EQ(b.lm.info.count, c.labels) << c.name;
+        if (c.labels == 2) {
+            EXPECT_EQ(b.at(0).y1, 11) << c.name;
+            EXPECT_EQ(b.at(1).y0, 15) << c.name;
+            EXPECT_EQ(b.at(1).y1, 16) << c.name;
+            EXPECT_EQ(b.at(1).id, 2);
+            expectConsistent(b.lm.info);
+        }
+    }
+}
+
+TEST(GlyphreadTablePipeline, StrokesInsideATableRowThatJoinNeitherLineAreDeleted) {
+    const EK_CAND_PARAM p = candAt(200); // longLen 100, pairMargin 20, margin (20 + 2) / 5 = 4
+    BoxLabels hz(320, 120);
+    hz.add(1, 5, 10, 20, 300, 21);
+    hz.add(2, 5, 10, 80, 300, 81);
+    LabelMap vt;
+    ASSERT_EQ(EkInitLabelInfo(&vt.info, 320, 120, nullptr), 0);
+    struct Stroke {
+        int x, y0, y1;
+        bool kept;
+    } strokes[] = {
+        {100, 40, 60, false}, // inside the row, touching neither line
+        {200, 22, 79, true},  // joins both lines
+        {150, 22, 70, false}, // leaves a gap to the lower line
+        {250, 0, 110, true},  // at least longLen long
+    };
+    int id = 0;
+    for (const Stroke& s : strokes) {
+        ++id;
+        for (int y = s.y0; y <= s.y1; ++y)
+            for (int x = s.x; x <= s.x + 1; ++x) {
+                ASSERT_EQ(EkAddLabelId(&vt.info, &vt.info.map[y * 320 + x], x, y, 0, id, 6, 0), 0);
+                hz.bin[size_t(y * hz.info.binLineBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+            }
+    }
+    ASSERT_EQ(delNoiseByKeisenPair(hz.info, &hz.lm.info, &vt.info, nullptr, 0, p), 0);
+    std::vector<int> kept;
+    for (int i = 0; i < vt.info.count; ++i)
+        kept.push_back(vt.info.labels[i].x0);
+    std::vector<int> want;
+    for (const Stroke& s : strokes)
+        if (s.kept) want.push_back(s.x);
+    EXPECT_EQ(kept, want);
+    expectConsistent(vt.info);
 }
 
 } // namespace
