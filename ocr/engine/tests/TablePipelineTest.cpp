@@ -2,6 +2,7 @@
 // label maps and ruled lines.
 #include "memctl/AllocFailHook.h"
 #include "tables/TableSettings.h"
+#include "tables/pipeline/CandMerge.h"
 #include "tables/pipeline/CandParam.h"
 #include "tables/pipeline/Candidate.h"
 #include "tables/pipeline/CellLine.h"
@@ -1232,6 +1233,74 @@ TEST(GlyphreadTablePipeline, StrokesInsideATableRowThatJoinNeitherLineAreDeleted
         if (s.kept) want.push_back(s.x);
     EXPECT_EQ(kept, want);
     expectConsistent(vt.info);
+}
+
+TEST(GlyphreadTablePipeline, NeighbourFragmentsMergeAndShortOnesBesideLongLinesGo) {
+    const EK_CAND_PARAM p = candAt(200); // nbrGap 2, nbrTol 5
+    struct Frag {
+        int cls, x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frag> in;
+        std::vector<std::vector<int>> want; // boxes left
+    } cases[] = {
+        {"fragments 2 px apart", {{5, 10, 10, 59, 11}, {5, 61, 10, 110, 11}}, {{10, 10, 110, 11}}},
+        {"fragments 3 px apart",
+         {{5, 10, 10, 59, 11}, {5, 62, 10, 110, 11}},
+         {{10, 10, 59, 11}, {62, 10, 110, 11}}},
+        {"a short fragment beside a long line",
+         {{5, 10, 10, 209, 11}, {5, 50, 12, 79, 12}},
+         {{10, 10, 209, 11}}},
+        {"a fragment far across",
+         {{5, 10, 10, 209, 11}, {5, 50, 30, 79, 31}},
+         {{10, 10, 209, 11}, {50, 30, 79, 31}}},
+    };
+    for (const Case& c : cases) {
+        BoxLabels b(320, 60);
+        int id = 0;
+        for (const Frag& f : c.in)
+            b.add(++id, f.cls, f.x0, f.y0, f.x1, f.y1);
+        mergeNbrLabel(&b.lm.info, p, 0, 1);
+        std::vector<std::vector<int>> got;
+        for (int i = 0; i < b.lm.info.count; ++i)
+            got.push_back({b.at(i).x0, b.at(i).y0, b.at(i).x1, b.at(i).y1});
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+TEST(GlyphreadTablePipeline, EdgeCandidateShrinkingStrokeTestAndParallelHalves) {
+    const EK_CAND_PARAM p = candAt(200);
+    {
+        // End shrinking moves only edge-pass boxes.
+        BoxLabels b(200, 40);
+        b.add(1, 1 | 8, 10, 10, 99, 10);
+        b.add(2, 1 | 4, 10, 20, 99, 20);
+        shrinkCandLabel(&b.lm.info, 4, 1);
+        EXPECT_EQ((std::vector<int>{b.at(0).x0, b.at(0).x1, b.at(1).x0, b.at(1).x1}),
+                  (std::vector<int>{14, 95, 10, 99}));
+    }
+    {
+        // An edge-only candidate too thick for its length goes; one twice longLen long stays.
+        BoxLabels b(400, 60);
+        b.add(1, 1 | 8, 10, 10, 60, 25, false);
+        b.add(2, 1 | 8, 10, 40, 210, 55, false);
+        chkEdgeLabelAfterMerge(b.info, &b.lm.info, p, 1);
+        ASSERT_EQ(b.lm.info.count, 1);
+        EXPECT_EQ(b.at(0).x1, 210);
+    }
+    {
+        // Two halves that touch across merge without a pixel test; halves 8 px apart do not.
+        BoxLabels b(200, 60);
+        b.add(1, 1 | 8, 10, 10, 99, 10, false);
+        b.add(2, 1 | 8 | 16, 10, 11, 99, 11, false);
+        b.add(3, 1 | 4, 10, 40, 99, 40);
+        b.add(4, 1 | 4, 10, 49, 99, 49);
+        mergeParallelLabel(b.info, &b.lm.info, p, 1);
+        ASSERT_EQ(b.lm.info.count, 3);
+        EXPECT_EQ(b.at(0).y1, 11);
+        EXPECT_EQ(b.at(0).pixels, 180);
+    }
 }
 
 } // namespace
