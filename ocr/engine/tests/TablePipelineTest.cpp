@@ -8,6 +8,7 @@
 #include "tables/pipeline/CellLine.h"
 #include "tables/pipeline/EkLabeling.h"
 #include "tables/pipeline/EraseChar.h"
+#include "tables/pipeline/FlatLabel.h"
 #include "tables/pipeline/HrImageInfo.h"
 #include "tables/pipeline/PseudoLine.h"
 #include "tables/pipeline/RuledLine.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <queue>
 #include <random>
 #include <vector>
@@ -1300,6 +1302,79 @@ TEST(GlyphreadTablePipeline, EdgeCandidateShrinkingStrokeTestAndParallelHalves) 
         ASSERT_EQ(b.lm.info.count, 3);
         EXPECT_EQ(b.at(0).y1, 11);
         EXPECT_EQ(b.at(0).pixels, 180);
+    }
+}
+
+// A prepared page with one candidate label over a box of cells.
+struct FlatCase {
+    Page pg;
+    std::unique_ptr<Prepared> prep;
+    LabelMap lm;
+    FlatCase() : pg(260, 80) {}
+    void finish(int x0, int y0, int x1, int y1, int cls = 1 | 4) {
+        prep = std::make_unique<Prepared>(pg, 200);
+        ASSERT_EQ(prep->rc, 0);
+        ASSERT_EQ(EkInitLabelInfo(&lm.info, pg.w, pg.h, nullptr), 0);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ASSERT_EQ(EkAddLabelId(&lm.info, &lm.info.map[y * pg.w + x], x, y, 0, 1, cls, 0), 0);
+    }
+    const EK_LABEL& run(int mask = 4) {
+        chkFlatLabel(prep->info, &lm.info, lm.info.count, 0, candAt(200), 1, mask);
+        return lm.info.labels[0];
+    }
+};
+
+TEST(GlyphreadTablePipeline, FlatnessCheckKeepsLinesNarrowsBordersAndDeletesEdgeless) {
+    {
+        FlatCase c; // a rule on paper
+        c.pg.fill(20, 30, 219, 32, 0);
+        c.finish(20, 30, 219, 32);
+        const EK_LABEL& l = c.run();
+        EXPECT_EQ(l.id, 1);
+        EXPECT_EQ((std::vector<int>{l.y0, l.y1}), (std::vector<int>{30, 32}));
+        EXPECT_LE(l.x0, 22);
+        EXPECT_GE(l.x1, 217);
+    }
+    {
+        FlatCase c; // the top border of a filled rectangle
+        c.pg.fill(20, 30, 219, 75, 0);
+        c.finish(20, 30, 219, 32);
+        const EK_LABEL& l = c.run();
+        EXPECT_EQ(l.id, 1);
+        EXPECT_EQ((std::vector<int>{l.y0, l.y1}), (std::vector<int>{30, 31}));
+    }
+    {
+        FlatCase c; // a flat grey area has no edges
+        c.pg.fill(0, 0, 259, 79, 128);
+        c.finish(20, 30, 219, 32);
+        EXPECT_EQ(c.run().id, -2);
+    }
+    {
+        // The upper edge is hidden by dark fill over 31 % of the rule, the lower one over 40 %,
+        // overlapping: neither side reaches 70 % and both together stay below 90 %.
+        FlatCase c;
+        c.pg.fill(20, 30, 219, 32, 0);
+        c.pg.fill(20, 20, 81, 29, 0);
+        c.pg.fill(20, 33, 99, 43, 0);
+        c.finish(20, 30, 219, 32);
+        EXPECT_EQ(c.run().id, -2);
+    }
+    {
+        FlatCase c; // with the upper edge hidden over 20 % only, the rule stays
+        c.pg.fill(20, 30, 219, 32, 0);
+        c.pg.fill(20, 20, 59, 29, 0);
+        c.pg.fill(20, 33, 99, 43, 0);
+        c.finish(20, 30, 219, 32);
+        EXPECT_EQ(c.run().id, 1);
+    }
+    {
+        // Only labels of the class mask are looked at.
+        FlatCase c;
+        c.pg.fill(0, 0, 259, 79, 128);
+        c.finish(20, 30, 219, 32, 1 | 8);
+        EXPECT_EQ(c.run(4).id, 1);
+        EXPECT_EQ(c.run(8).id, -2);
     }
 }
 
