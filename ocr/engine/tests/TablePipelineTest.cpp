@@ -6,8 +6,10 @@
 #include "tables/pipeline/CandParam.h"
 #include "tables/pipeline/Candidate.h"
 #include "tables/pipeline/CellLine.h"
+#include "tables/pipeline/DottedNew.h"
 #include "tables/pipeline/EkLabeling.h"
 #include "tables/pipeline/EraseChar.h"
+#include "tables/pipeline/ExtractKeisen.h"
 #include "tables/pipeline/FlatLabel.h"
 #include "tables/pipeline/HrImageInfo.h"
 #include "tables/pipeline/PseudoLine.h"
@@ -1375,6 +1377,112 @@ TEST(GlyphreadTablePipeline, FlatnessCheckKeepsLinesNarrowsBordersAndDeletesEdge
         c.finish(20, 30, 219, 32, 1 | 8);
         EXPECT_EQ(c.run(4).id, 1);
         EXPECT_EQ(c.run(8).id, -2);
+    }
+}
+
+// ---- Dotted lines -----------------------------------------------------------------------------------
+
+struct DottedRun {
+    std::vector<HR_RULEDLINE> horz, vert;
+    int rc = -1;
+    explicit DottedRun(Page& pg, int dpi = 200) {
+        Prepared prep(pg, dpi);
+        EXPECT_EQ(prep.rc, 0);
+        EK_CAND_PARAM p;
+        EkSetCandParam(&prep.info, &p);
+        EK_TRIM_EDGE_MASK_INFO area;
+        EXPECT_EQ(EkSetTrimEdgeMask(&prep.info, &area), 0);
+        LabelMap comps;
+        EXPECT_EQ(EkLabelingBin(&comps.info, pg.w, pg.h, pg.mono.data(), prep.info.binLineBytes,
+                                &prep.info.area, nullptr, 0, 0, 1, 1),
+                  0);
+        Lines h, v;
+        rc = ExtractTensenNew(&prep.info, &comps.info, &h.count, &h.lines, &v.count, &v.lines, &area, nullptr,
+                              &p);
+        horz = h.v();
+        vert = v.v();
+        EkFreeTrimEdgeMask(&area);
+    }
+};
+
+void dots(Page& pg, int x0, int y, int n, int len, int pitch, int thick = 2) {
+    for (int i = 0; i < n; ++i)
+        pg.fill(x0 + i * pitch, y, x0 + i * pitch + len - 1, y + thick - 1, 0);
+}
+
+TEST(GlyphreadTablePipeline, DottedLinesFromChainsOfDots) {
+    {
+        Page pg(120, 60);
+        dots(pg, 20, 30, 3, 4, 10);
+        DottedRun r(pg);
+        ASSERT_EQ(r.rc, 0);
+        ASSERT_EQ(r.horz.size(), 1u);
+        EXPECT_EQ(r.horz[0].kind, 1);
+        EXPECT_EQ(r.horz[0].score, 100);
+        EXPECT_EQ((std::vector<int>{r.horz[0].x1, r.horz[0].x2, r.horz[0].y1}),
+                  (std::vector<int>{20, 43, 30}));
+        EXPECT_TRUE(r.vert.empty());
+    }
+    {
+        Page pg(120, 60);
+        dots(pg, 20, 30, 2, 4, 10);
+        DottedRun r(pg);
+        EXPECT_TRUE(r.horz.empty());
+    }
+    {
+        // Vertical dots.
+        Page pg(60, 140);
+        for (int i = 0; i < 6; ++i)
+            pg.fill(30, 20 + 10 * i, 31, 23 + 10 * i, 0);
+        DottedRun r(pg);
+        ASSERT_EQ(r.vert.size(), 1u);
+        EXPECT_EQ((std::vector<int>{r.vert[0].y1, r.vert[0].y2}), (std::vector<int>{20, 73}));
+    }
+}
+
+TEST(GlyphreadTablePipeline, DottedLineGapsLengthsAndHalftones) {
+    struct Case {
+        const char* name;
+        int gap;    // blank along the row between two runs of dots
+        bool faint; // faint ink in the gap
+        int lines;
+    } cases[] = {
+        {"a 30 px blank gap", 30, false, 2},
+        {"a 20 px blank gap", 20, false, 2},
+        {"a 20 px gap with faint ink", 20, true, 1},
+    };
+    for (const Case& c : cases) {
+        Page pg(260, 60);
+        dots(pg, 10, 30, 5, 4, 10);
+        const int second = 10 + 40 + 4 + c.gap;
+        dots(pg, second, 30, 5, 4, 10);
+        if (c.faint)
+            for (int x = 54; x < second; x += 3)
+                pg.fill(x, 30, x, 31, 200);
+        DottedRun r(pg);
+        EXPECT_EQ(int(r.horz.size()), c.lines) << c.name;
+    }
+    {
+        // A dot more than three times longer does not join the chain.
+        Page pg(200, 60);
+        dots(pg, 20, 30, 4, 4, 10);
+        pg.fill(66, 30, 79, 31, 0);
+        DottedRun r(pg);
+        ASSERT_EQ(r.horz.size(), 1u);
+        EXPECT_EQ(r.horz[0].x2, 53);
+    }
+    {
+        // In a halftone patch of small dots the crowded dots are dropped: no dotted line runs through
+        // its inside, only the rows and columns at its rim can remain.
+        Page pg(120, 120);
+        for (int y = 20; y < 80; y += 4)
+            for (int x = 20; x < 80; x += 4)
+                pg.fill(x, y, x + 1, y + 1, 0);
+        DottedRun r(pg);
+        for (const HR_RULEDLINE& l : r.horz)
+            EXPECT_TRUE(l.y1 < 28 || l.y1 > 72) << l.y1;
+        for (const HR_RULEDLINE& l : r.vert)
+            EXPECT_TRUE(l.x1 < 28 || l.x1 > 72) << l.x1;
     }
 }
 
