@@ -16,10 +16,13 @@
 #include "tables/pipeline/RuledLine.h"
 
 #include "glyphread/Memory.h"
+#include "qv/pagegen/TableLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1484,6 +1487,143 @@ TEST(GlyphreadTablePipeline, DottedLineGapsLengthsAndHalftones) {
         for (const HR_RULEDLINE& l : r.vert)
             EXPECT_TRUE(l.x1 < 28 || l.x1 > 72) << l.x1;
     }
+}
+
+// ---- Ruled lines of whole tables ----------------------------------------------------------------------
+
+using qv::pagegen::RuleKind;
+
+struct Found {
+    std::vector<HR_RULEDLINE> horz, vert;
+    int rc = -1;
+};
+
+Found extract(Page& pg, int dpi) {
+    Prepared prep(pg, dpi);
+    EXPECT_EQ(prep.rc, 0);
+    Lines h, v;
+    Found f;
+    f.rc = ExtractKeisen(&prep.info, &h.count, &h.lines, &v.count, &v.lines);
+    f.horz = h.v();
+    f.vert = v.v();
+    return f;
+}
+
+// A page from a generated table with the ink at the given grey level.
+Page pageOf(const qv::pagegen::TablePage& t, uint8_t ink) {
+    Page pg(t.width, t.height);
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            if (t.black(x, y)) pg.set(x, y, ink);
+    // The 1-bit copy keeps the ink even when it is light.
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            if (t.black(x, y)) pg.mono[size_t(y) * ((t.width + 7) / 8) + x / 8] |= uint8_t(0x80 >> (x % 8));
+    return pg;
+}
+
+struct Score {
+    int truth = 0, matched = 0, duplicated = 0, falseLines = 0, pseudo = 0;
+    std::vector<std::string> misses;
+};
+
+// Ends of dotted and dashed rules are found to within one pitch of the pattern: the dot or dash
+// that touches a crossing rule belongs to that rule's component.
+Score score(const qv::pagegen::TablePage& t, const Found& f, int thick) {
+    Score s;
+    std::vector<int> used[2] = {std::vector<int>(f.horz.size(), 0), std::vector<int>(f.vert.size(), 0)};
+    for (const auto& r : t.rules) {
+        if (r.kind == RuleKind::Diagonal) continue;
+        ++s.truth;
+        const auto& lines = r.horizontal ? f.horz : f.vert;
+        int hits = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const HR_RULEDLINE& l = lines[i];
+            if (l.kind == 101) continue;
+            const double c = r.horizontal ? (l.y1 + l.y2) / 2.0 : (l.x1 + l.x2) / 2.0;
+            const double tc = r.horizontal ? (r.y0 + r.y1) / 2.0 : (r.x0 + r.x1) / 2.0;
+            const double s0 = r.horizontal ? l.x1 : l.y1, s1 = r.horizontal ? l.x2 : l.y2;
+            const double t0 = r.horizontal ? std::min(r.x0, r.x1) : std::min(r.y0, r.y1);
+            const double t1 = r.horizontal ? std::max(r.x0, r.x1) : std::max(r.y0, r.y1);
+            const double endTol = r.kind == RuleKind::Dotted   ? 2 * thick + 2 + 3
+                                  : r.kind == RuleKind::Dashed ? 6 * thick + 6 + 3
+                                                               : 3;
+            if (std::abs(c - tc) <= 1.5 && std::abs(s0 - t0) <= endTol && std::abs(s1 - t1) <= endTol) {
+                ++hits;
+                used[r.horizontal ? 0 : 1][i] = 1;
+            }
+        }
+        if (hits >= 1) ++s.matched;
+        if (hits > 1) ++s.duplicated;
+        if (hits == 0) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%s %s (%.1f, %.1f)-(%.1f, %.1f)",
+                          qv::pagegen::ruleKindName(r.kind), r.horizontal ? "h" : "v", r.x0, r.y0, r.x1,
+                          r.y1);
+            s.misses.push_back(buf);
+        }
+    }
+    for (int d = 0; d < 2; ++d) {
+        const auto& lines = d == 0 ? f.horz : f.vert;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == 101) {
+                ++s.pseudo;
+                continue;
+            }
+            // Pieces of a matched rule that lie on it are not false rules of their own.
+            if (!used[d][i]) ++s.falseLines;
+        }
+    }
+    return s;
+}
+
+void dump(const Found& f) {
+    for (const auto& l : f.horz)
+        printf("  H (%d,%d)-(%d,%d) w%d k%d s%d\n", l.x1, l.y1, l.x2, l.y2, l.width, l.kind, l.score);
+    for (const auto& l : f.vert)
+        printf("  V (%d,%d)-(%d,%d) w%d k%d s%d\n", l.x1, l.y1, l.x2, l.y2, l.width, l.kind, l.score);
+}
+
+TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
+    struct Case {
+        const char* name;
+        RuleKind h, v;
+        bool open, text;
+        uint8_t ink;
+    } cases[] = {
+        {"solid", RuleKind::Solid, RuleKind::Solid, false, false, 0},
+        {"light", RuleKind::Solid, RuleKind::Solid, false, false, 150},
+        {"dotted rows", RuleKind::Dotted, RuleKind::Solid, false, false, 0},
+        {"dashed columns", RuleKind::Solid, RuleKind::Dashed, false, false, 0},
+        {"text touching", RuleKind::Solid, RuleKind::Solid, false, true, 0},
+        {"open sides", RuleKind::Solid, RuleKind::Solid, true, false, 0},
+    };
+    for (int dpi : {200, 300})
+        for (const Case& c : cases) {
+            qv::pagegen::TableLayout layout;
+            layout.dpi = dpi;
+            layout.colWidthsMm = {35, 30, 40};
+            layout.rowHeightsMm = {9, 9, 9, 9};
+            layout.horizontalKind = c.h;
+            layout.verticalKind = c.v;
+            layout.text = c.text;
+            layout.openLeft = layout.openRight = c.open;
+            layout.thicknessPx = dpi == 200 ? 2 : 3;
+            const qv::pagegen::TablePage t = qv::pagegen::renderTable(layout);
+            Page pg = pageOf(t, c.ink);
+            const Found f = extract(pg, dpi);
+            ASSERT_EQ(f.rc, 0) << c.name;
+            const Score s = score(t, f, layout.thicknessPx);
+            printf("%s %d: truth %d matched %d dup %d false %d pseudo %d\n", c.name, dpi, s.truth, s.matched,
+                   s.duplicated, s.falseLines, s.pseudo);
+            for (const auto& m : s.misses)
+                printf("  miss %s\n", m.c_str());
+            if (s.matched < s.truth || s.falseLines) dump(f);
+            EXPECT_EQ(s.matched, s.truth) << c.name << " " << dpi;
+            EXPECT_EQ(s.duplicated, 0) << c.name << " " << dpi;
+            EXPECT_LE(100 * s.falseLines, s.truth) << c.name << " " << dpi;
+            EXPECT_EQ(s.pseudo, c.open ? 2 : 0) << c.name << " " << dpi;
+        }
 }
 
 } // namespace
