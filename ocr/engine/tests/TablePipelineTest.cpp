@@ -1626,4 +1626,92 @@ TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
         }
 }
 
+TEST(GlyphreadTablePipeline, BorderOnlyRulesAndPhotosInTables) {
+    for (int dpi : {200, 300}) {
+        const int k = dpi / 100;
+        Page pg(300 * k, 200 * k);
+        const int x0 = 20 * k, x1 = 280 * k, y0 = 20 * k, y1 = 180 * k, th = k;
+        auto hrule = [&](int y) { pg.fill(x0, y, x1, y + th - 1, 0); };
+        auto vrule = [&](int x) { pg.fill(x, y0, x + th - 1, y1, 0); };
+        hrule(y0);
+        hrule(y1);
+        vrule(x0);
+        vrule(x1);
+        vrule(150 * k);
+        // A shaded header row whose lower border is no drawn rule.
+        const int border = 50 * k;
+        pg.fill(x0 + th, y0 + th, x1 - 1, border - 1, 170);
+        for (int x = x0 + th; x < x1; ++x)
+            if (x < 150 * k || x >= 150 * k + th)
+                for (int y = y0 + th; y < border; ++y)
+                    pg.mono[size_t(y) * ((pg.w + 7) / 8) + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        // A photo in the lower right cell: smooth shading with grain.
+        std::mt19937 rng(7);
+        for (int y = 100 * k; y < 170 * k; ++y)
+            for (int x = 170 * k; x < 270 * k; ++x) {
+                const int v = 60 + (x - 170 * k) * 120 / (100 * k) + int(rng() % 40);
+                pg.set(x, y, uint8_t(std::min(v, 255)));
+            }
+        const Found f = extract(pg, dpi);
+        ASSERT_EQ(f.rc, 0);
+        // The photo's outline is the border of a dark area and may be found like the header's;
+        // nothing solid may be found inside it or elsewhere in the cells.
+        const int px0 = 170 * k, px1 = 270 * k - 1, py0 = 100 * k, py1 = 170 * k - 1;
+        auto onOutline = [&](double c, bool horizontal) {
+            return horizontal ? std::abs(c - py0) <= 2 || std::abs(c - py1) <= 2
+                              : std::abs(c - px0) <= 2 || std::abs(c - px1) <= 2;
+        };
+        int borderLines = 0, falseSolid = 0, falseDotted = 0;
+        for (int d = 0; d < 2; ++d)
+            for (const HR_RULEDLINE& l : d == 0 ? f.horz : f.vert) {
+                const double c = d == 0 ? (l.y1 + l.y2) / 2.0 : (l.x1 + l.x2) / 2.0;
+                if (d == 0 && std::abs(c - (border - 0.5)) <= 1.5 && l.x1 <= x0 + 3 * k &&
+                    l.x2 >= x1 - 3 * k) {
+                    ++borderLines;
+                    continue;
+                }
+                const bool frame =
+                    d == 0 ? std::abs(c - y0) <= 2 || std::abs(c - y1) <= 2
+                           : std::abs(c - x0) <= 2 || std::abs(c - x1) <= 2 || std::abs(c - 150 * k) <= 2;
+                if (frame || onOutline(c, d == 0)) continue;
+                (l.kind == 1 ? falseDotted : falseSolid) += 1;
+            }
+        printf("border-only %d dpi: border lines %d, false solid %d, false dotted %d\n", dpi, borderLines,
+               falseSolid, falseDotted);
+        EXPECT_EQ(borderLines, 1) << dpi;
+        EXPECT_EQ(falseSolid, 0) << dpi;
+        EXPECT_LE(falseDotted, 1) << dpi;
+    }
+}
+
+TEST(GlyphreadTablePipeline, RuledLineDriverFailuresLeaveTheLinesWithTheCaller) {
+    qv::pagegen::TableLayout layout;
+    layout.colWidthsMm = {30, 30};
+    layout.rowHeightsMm = {9, 9, 9};
+    layout.horizontalKind = RuleKind::Dotted;
+    const qv::pagegen::TablePage t = qv::pagegen::renderTable(layout);
+    Page pg = pageOf(t, 0);
+    Prepared prep(pg, 200);
+    ASSERT_EQ(prep.rc, 0);
+    int failures = 0, n = 1;
+    for (;; ++n) {
+        Lines h, v;
+        glyphread::memctl::failNthAllocation(n);
+        const int rc = ExtractKeisen(&prep.info, &h.count, &h.lines, &v.count, &v.lines);
+        const int64_t made = glyphread::memctl::allocationsSinceArmed();
+        glyphread::memctl::failNthAllocation(0);
+        if (made < n) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_GT(h.count, 0);
+            break;
+        }
+        // Every stage reports the failure (1), or a label map ends empty and the run stops early.
+        EXPECT_TRUE(rc == 1 || rc == 0) << n;
+        failures += rc == 1;
+    }
+    EXPECT_GT(failures, 5);
+    Lines h, v;
+    EXPECT_EQ(ExtractKeisen(nullptr, &h.count, &h.lines, &v.count, &v.lines), 2);
+}
+
 } // namespace
