@@ -76,6 +76,7 @@ protected:
     QString mountTable; // a mount table for the engine (network volumes), empty for the real one
     std::unique_ptr<Engine> engine;
     bool heldToPermissions = false; // the next start's engine obeys the folders' mode bits
+    QString fsFault;                // the next start's engine's file-fault plan
 
     void SetUp() override {
         QString error;
@@ -98,6 +99,7 @@ protected:
     void start() {
         QProcessEnvironment extra;
         if (!mountTable.isEmpty()) extra.insert("QV_TEST_MOUNTINFO", mountTable);
+        if (!fsFault.isEmpty()) extra.insert("QV_FS_FAULT", fsFault);
         engine = std::make_unique<Engine>(user, extra, heldToPermissions);
         ASSERT_TRUE(engine->serving());
     }
@@ -802,6 +804,38 @@ TEST_F(FolderSync, AFileThatCannotBeLookedAtIsKeptAndReported) {
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept.first().toMap().value("ITEM").toString(), locked);
     EXPECT_EQ(kept.first().toMap().value("ERROR_CODE").toLongLong(), code(qv::reg::ActErr_FileAccessError));
+}
+
+// Input/output errors and a stale share's answer are no proof that an item has gone: a file and a
+// folder the engine cannot look at for them are kept and reported, while the file really gone
+// leaves the store.
+TEST_F(FolderSync, AFileOrFolderThatAnswersAnIoOrStaleErrorIsKeptAndReported) {
+    addWatched({"a.pdf", "gone.pdf", "io.pdf", "Stale/s.pdf"});
+    ASSERT_TRUE(QFile::remove(watched + "/gone.pdf"));
+    const QString io = one("SELECT contentId FROM Content WHERE fileName = 'io.pdf'");
+    const QString staleRow = folderRowAt(watched + "/Stale");
+    ASSERT_FALSE(io.isEmpty());
+    ASSERT_FALSE(staleRow.isEmpty());
+    engine.reset();
+    fsFault = QString("errno:%1@1+/look:io.pdf,errno:%2@1+/look:Stale").arg(EIO).arg(ESTALE);
+    start();
+    const QStringList storedBefore = filesBelow(watched);
+    const QVariantMap reply = sync("ACTION_FOLDER_UPDATE_DEL", "del", nullptr, folderRowAt(watched));
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_EQ(reply.value("FILES").toList().size(), 1);
+    EXPECT_TRUE(reply.value("FOLDERS").toList().isEmpty());
+    QStringList expected = storedBefore;
+    expected.removeAll(watched + "/gone.pdf");
+    EXPECT_EQ(filesBelow(watched), expected);
+    EXPECT_EQ(folderRowAt(watched + "/Stale"), staleRow);
+    QMap<QString, qint64> kept;
+    for (const QVariant& item : reply.value("ERROR_ITEMS").toList())
+        kept.insert(item.toMap().value("ITEM").toString(), item.toMap().value("ERROR_CODE").toLongLong());
+    const qint64 access = code(qv::reg::ActErr_FileAccessError);
+    EXPECT_EQ(kept.value(io, -1), access);
+    EXPECT_EQ(kept.size(), 2) << QStringList(kept.keys()).join(", ").toStdString();
+    for (const QString& f : {"a.pdf", "io.pdf", "Stale/s.pdf"})
+        EXPECT_TRUE(QFileInfo(watched + '/' + f).isFile()) << f.toStdString();
 }
 
 TEST_F(FolderSync, WhatHasGoneLeavesTheStoreContentsFirstAndAnUnmountedShareLosesNothing) {
