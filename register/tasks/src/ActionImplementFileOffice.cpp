@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv::reg {
 
 bool ActionImplementFile::reportFailed(ActionErr code) {
@@ -75,6 +77,14 @@ bool ActionImplementFile::doActionOffice() {
     QVLOG_INFO("1.DB登録用コンテンツ情報取得");
     const auto info = _parameter.value<ActionInfoScanPtr>();
     if (!info || !info->_saveFolderPath || !info->_title) return reportFailed(ActErr_InfoError);
+    // A record the helper made no document for has nothing to register.
+    const QStringList files = info->imagePaths();
+    if (files.isEmpty() || !std::all_of(files.begin(), files.end(), [](const QString& f) {
+            return QFileInfo(f).isFile();
+        })) {
+        QVLOG_ERROR("ファイルは0ページです。");
+        return reportFailed(ActErr_FileNotExist);
+    }
     const bool recognise =
         !(info->_ocrLanguage == kNoOcrLanguage || info->_contentType == kContentPhoto || info->_extractResult);
     if (!recognise) QVLOG_WARN("Not do OCR");

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 
 namespace qv::reg {
@@ -252,13 +253,20 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
     // Only now that the whole report holds do the records change.
     for (const auto& r : converted) {
         const QString p = r->_scanData->front()->imgPath;
-        convertedSources_ << p;
         for (const QVariant& e : filesDic)
             if (e.toMap().value("SrcPath").toString() == p) {
                 r->_scanData->front()->imgPath = e.toMap().value("DesPath").toString();
                 break;
             }
     }
+    // The scanned PDF of a record goes once its document is safe: in place, or registered.
+    QHash<const ActionInfo_SCAN*, QString> sourceOf;
+    for (const auto& r : converted)
+        for (const QVariant& e : filesDic)
+            if (const QVariantMap m = e.toMap(); m.value("DesPath").toString() == r->_scanData->front()->imgPath) {
+                sourceOf.insert(r.get(), m.value("SrcPath").toString());
+                break;
+            }
     _successedActionInfoList = converted;
     QVariantList finished;
     for (const auto& r : _successedActionInfoList)
@@ -287,6 +295,7 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
                 return;
             }
             contents << r->_outContent;
+            convertedSources_ << sourceOf.value(r.get());
         }
         NotificationController::sendMessage({QLatin1String(qv::xpc::QVXPC_PROCESS_DAZU)},
                                             {{"ACTION", QStringLiteral("ACTION_SCAN_FILE_ADD")},
@@ -303,6 +312,9 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
         }
         if (_scanMode == 0) launchDazuProcess();
     }
+    if (*notRegister != 0)
+        for (const auto& r : _successedActionInfoList)
+            if (!r->_scanData->front()->imgPath.isEmpty()) convertedSources_ << sourceOf.value(r.get());
     QVLOG_INFO("Register ---> ScanTo");
     reply(answer);
     const QVariantMap office{{"ScanMode", qlonglong(_scanMode)},
