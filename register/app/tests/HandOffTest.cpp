@@ -716,3 +716,71 @@ TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
         before = c.contents;
     }
 }
+
+// A scan saved as files only that the quick menu's user keeps in the library: its contents are
+// registered (into the home folder for scan mode 0, where the chosen folder has them for mode 6),
+// announced once and the scan handed on; a content whose file has gone answers 10 and registers
+// nothing.
+TEST_F(HandOff, AScanSavedAsFilesIsRegisteredWhenTheQuickMenuKeepsItInTheLibrary) {
+    const QString saved = user.documents + "/Saved";
+    const QString other = user.documents + "/Other";
+    struct Case {
+        const char* what;
+        qint64 mode;
+        QString folder;    // the chosen save folder
+        QString placed;    // where the content's file is afterwards; empty: nothing registered
+        bool fileGone;     // the saved file is removed before the choice
+        qint64 answer;
+        const char* contents;
+    } cases[] = {
+        {"into the home folder", 0, saved, home + "/Bill.pdf", false, 0, "1"},
+        {"into a new folder", 6, other, other + "/Bill.pdf", false, 0, "2"},
+        {"its file gone", 0, saved, "", true, 10, "2"},
+    };
+    QDir().mkpath(saved);
+    QDir().mkpath(other);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        homeApp.reset();
+        QFile::remove(go);
+        QFile::remove(record);
+        registry = {};
+        const QString id = QStringLiteral("K%1").arg(n++);
+        const QVariantMap handOff{{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}, {"NotRegisterToDazu", 1},
+                                  {"SaveFolderPath", saved}};
+        QVariantMap choice = scanInfo(id, handOff);
+        choice.insert("ScanMode", c.mode);
+        choice.insert("NotRegisterToDazu", 0);
+        choice.insert("SaveFolderPath", c.folder);
+        standIn(QStringLiteral("QMKeep%1").arg(n), suiteId(".ActionPicker"),
+                {QVariantMap{{"waitFor", go}}, QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", choice}},
+                 QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMClose"}},
+                 QVariantMap{{"exit", 0}}});
+        start();
+        Answers answers({"QMDoExtApp_RE"});
+        const QString before = sql("SELECT count(*) FROM Content");
+        auto dev = daemon(scanMessages(id, handOff));
+        waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
+        ASSERT_EQ(run("cmp", {fixture, saved + "/Bill.pdf"}), 0) << "saved as a file at scan time";
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), before);
+        if (c.fileGone) QFile::remove(saved + "/Bill.pdf");
+        letStandInsSpeak();
+        EXPECT_EQ(answers.codes("QMDoExtApp_RE"), QList<qint64>{c.answer});
+        const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
+        EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), 0);
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), c.contents);
+        const QVariantList added = withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
+        if (c.placed.isEmpty()) {
+            EXPECT_TRUE(added.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(run("cmp", {fixture, c.placed}), 0);
+        EXPECT_FALSE(QFileInfo::exists(saved + "/Bill.pdf")) << "one file, where the choice put it";
+        EXPECT_EQ(sql("SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1"), "Bill.pdf");
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added[0].toMap().value("INFO").toList().size(), 1);
+        QFile::remove(c.placed);
+    }
+}

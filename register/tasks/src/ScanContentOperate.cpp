@@ -281,7 +281,7 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
     int32_t counter = 1;
     for (const auto& s : pages) {
         if (s->imgPath.isEmpty()) continue;
-        if (savedPages == SavedPages::InPlace && QFileInfo(s->imgPath).isFile() &&
+        if (savedPages != SavedPages::Copy && QFileInfo(s->imgPath).isFile() &&
             QDir::cleanPath(QFileInfo(s->imgPath).absolutePath()) == save)
             continue; // already in the save folder under its name: registered where it is
         const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(),

@@ -124,8 +124,8 @@ public:
     // Plans every file of the record into `t` and rewrites the record's paths to their places.
     // Folders the files go into are made here; nothing else changes until the plan runs.
     // The page files reach the save folder as copies under the title's next serials (a scan's
-    // working files), moved there under them (files saved earlier elsewhere), or stay where they
-    // are when they already lie in it (files saved there earlier).
+    // working files) or moved there under them (files saved earlier elsewhere); with either of the
+    // last two, files already in the save folder stay where they are.
     enum class SavedPages { Copy, Move, InPlace };
     static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t,
                                          SavedPages savedPages = SavedPages::Copy);
