@@ -53,7 +53,8 @@ int runNotifyScript(int argc, char** argv, const char* scriptPath) {
         const int timeout = step.value("timeout", 30000).toInt();
         if (step.contains("post")) {
             QVariantMap userInfo = step.value("userInfo").toMap();
-            if (step.contains("userInfoFile")) userInfo = qv::plist::readPlist(step.value("userInfoFile").toString()).toMap();
+            if (step.contains("userInfoFile"))
+                userInfo = qv::plist::readPlist(step.value("userInfoFile").toString()).toMap();
             if (!qv::notify::postNotification(step.value("post").toString(), userInfo, &error)) {
                 std::fprintf(stderr, "notify script: %s\n", qPrintable(error));
                 return 2;

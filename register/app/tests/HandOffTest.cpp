@@ -648,7 +648,8 @@ TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
         start();
         Answers answers({name + "_RE"});
         const QString id = QStringLiteral("O%1").arg(n++);
-        auto dev = daemon(scanMessages(id, {{"ScanFormat", 7}, {"ScanMode", 0}, {"ContentType", c.contentType}}));
+        auto dev =
+            daemon(scanMessages(id, {{"ScanFormat", 7}, {"ScanMode", 0}, {"ContentType", c.contentType}}));
         const QVariantMap launched = waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
         EXPECT_EQ(launched.value("AppName"), "OfficeChangeLaunch");
         EXPECT_EQ(launched.value("AppBundleID"), suiteId(".WordBridge"));
@@ -665,7 +666,8 @@ TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
         EXPECT_EQ(run("cmp", {fixture, src}), 0) << "the scanned PDF is handed over";
         EXPECT_EQ(des, home + "/Bill.docx");
         EXPECT_FALSE(QFileInfo::exists(des));
-        EXPECT_EQ(sql("SELECT count(*) FROM Content"), before) << "nothing is registered before the helper reports";
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), before)
+            << "nothing is registered before the helper reports";
 
         QVariantMap userInfo;
         const QByteArray kind = c.report;
@@ -683,7 +685,8 @@ TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
         // A report from any other process is not the helper's.
         if (kind == "made")
             qv::notify::postNotification(
-                name, {{"ErrorCode", 0}, {"FilesDic", QVariantList{QVariantMap{{"SrcPath", src}, {"DesPath", fixture}}}}});
+                name, {{"ErrorCode", 0},
+                       {"FilesDic", QVariantList{QVariantMap{{"SrcPath", src}, {"DesPath", fixture}}}}});
         letStandInsSpeak();
         EXPECT_EQ(answers.codes(name + "_RE"), QList<qint64>{0});
         if (c.code < 0) {
@@ -704,7 +707,8 @@ TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
                           "ORDER BY Z_PK DESC LIMIT 1"),
                       "1");
             EXPECT_FALSE(QFileInfo::exists(src));
-            const QVariantList added = qv::reg::testing::withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
+            const QVariantList added =
+                qv::reg::testing::withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
             ASSERT_EQ(added.size(), 1) << "announced once, with the registered content";
             EXPECT_EQ(added[0].toMap().value("INFO").toList().size(), 1);
             QFile::remove(des);
@@ -727,9 +731,9 @@ TEST_F(HandOff, AScanSavedAsFilesIsRegisteredWhenTheQuickMenuKeepsItInTheLibrary
     struct Case {
         const char* what;
         qint64 mode;
-        QString folder;    // the chosen save folder
-        QString placed;    // where the content's file is afterwards; empty: nothing registered
-        bool fileGone;     // the saved file is removed before the choice
+        QString folder; // the chosen save folder
+        QString placed; // where the content's file is afterwards; empty: nothing registered
+        bool fileGone;  // the saved file is removed before the choice
         qint64 answer;
         const char* contents;
     } cases[] = {
@@ -748,7 +752,9 @@ TEST_F(HandOff, AScanSavedAsFilesIsRegisteredWhenTheQuickMenuKeepsItInTheLibrary
         QFile::remove(record);
         registry = {};
         const QString id = QStringLiteral("K%1").arg(n++);
-        const QVariantMap handOff{{"ScanMode", 5}, {"ExtAppPath", "ActionPicker"}, {"NotRegisterToDazu", 1},
+        const QVariantMap handOff{{"ScanMode", 5},
+                                  {"ExtAppPath", "ActionPicker"},
+                                  {"NotRegisterToDazu", 1},
                                   {"SaveFolderPath", saved}};
         QVariantMap choice = scanInfo(id, handOff);
         choice.insert("ScanMode", c.mode);

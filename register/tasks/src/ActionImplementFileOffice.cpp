@@ -60,7 +60,8 @@ bool ActionImplementFile::doActionFromQM(bool isDazuSaved) {
         ocr.remove(QStringLiteral("_dataSyncUploadAfterOCR"));
         if (isOfficeFormat(info->_scanFormat)) {
             ocr.insert(QStringLiteral("_isOCROfOfficeFile"), true);
-            if (const auto page = info->_scanData && !info->_scanData->empty() ? info->_scanData->front() : nullptr)
+            if (const auto page =
+                    info->_scanData && !info->_scanData->empty() ? info->_scanData->front() : nullptr)
                 ocr.insert(QStringLiteral("_fileList"), QVariantList{page->imgPathForOCROffice});
             info->_isOCRAfterOfficeReg = true;
         }
@@ -79,14 +80,13 @@ bool ActionImplementFile::doActionOffice() {
     if (!info || !info->_saveFolderPath || !info->_title) return reportFailed(ActErr_InfoError);
     // A record the helper made no document for has nothing to register.
     const QStringList files = info->imagePaths();
-    if (files.isEmpty() || !std::all_of(files.begin(), files.end(), [](const QString& f) {
-            return QFileInfo(f).isFile();
-        })) {
+    if (files.isEmpty() ||
+        !std::all_of(files.begin(), files.end(), [](const QString& f) { return QFileInfo(f).isFile(); })) {
         QVLOG_ERROR("ファイルは0ページです。");
         return reportFailed(ActErr_FileNotExist);
     }
-    const bool recognise =
-        !(info->_ocrLanguage == kNoOcrLanguage || info->_contentType == kContentPhoto || info->_extractResult);
+    const bool recognise = !(info->_ocrLanguage == kNoOcrLanguage || info->_contentType == kContentPhoto ||
+                             info->_extractResult);
     if (!recognise) QVLOG_WARN("Not do OCR");
     if (recognise) info->_isOCRAfterOfficeReg = true;
     // Whatever was scanned, what the helper made is a document.
@@ -107,7 +107,8 @@ bool ActionImplementFile::doActionOffice() {
         ocr.remove(QStringLiteral("_contentType"));
         ocr.insert(QStringLiteral("_isOCROfOfficeFile"), true);
         if (info->_scanData && !info->_scanData->empty() && info->_scanData->front())
-            ocr.insert(QStringLiteral("_fileList"), QVariantList{info->_scanData->front()->imgPathForOCROffice});
+            ocr.insert(QStringLiteral("_fileList"),
+                       QVariantList{info->_scanData->front()->imgPathForOCROffice});
         if (delegate) delegate->actionWillDoOCR(QVariantList{ocr});
     }
     QVLOG_DEBUG(" アクション完了メッセージをタスク管理層に渡す");

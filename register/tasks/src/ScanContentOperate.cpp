@@ -588,8 +588,9 @@ std::pair<ActionErr, QVariantMap> OfficeOperate::getPDFToTmpNewName(const Action
     if (!QFileInfo(folder).isDir()) return {ActErr_FolderNotExist, {}};
     const QString& title = *actionInfo._title;
     for (int n = 0; n < 1000; ++n) {
-        const QString name = (n == 0 ? title : QStringLiteral("%1_%2").arg(title).arg(n, 3, 10, QLatin1Char('0'))) +
-                             u'.' + ext;
+        const QString name =
+            (n == 0 ? title : QStringLiteral("%1_%2").arg(title).arg(n, 3, 10, QLatin1Char('0'))) + u'.' +
+            ext;
         const QString path = joined(folder, name);
         if (usedNames.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(path)) continue;
         return {ActErr_OK, {{"SrcPath", pages.front()->imgPath}, {"DesPath", path}}};

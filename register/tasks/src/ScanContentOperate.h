@@ -75,9 +75,8 @@ public:
     // The document the helper is to make of the record's scanned PDF: {"SrcPath": the PDF,
     // "DesPath": the title with `ext` in the record's save folder, numbered "_001", "_002", ...
     // past the names in use there and in `usedNames`}.
-    static std::pair<ActionErr, QVariantMap> getPDFToTmpNewName(const ActionInfo_SCAN& actionInfo,
-                                                                const QStringList& usedNames,
-                                                                const QString& ext);
+    static std::pair<ActionErr, QVariantMap>
+    getPDFToTmpNewName(const ActionInfo_SCAN& actionInfo, const QStringList& usedNames, const QString& ext);
 };
 
 class ContentOperate {

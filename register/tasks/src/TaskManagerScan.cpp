@@ -283,7 +283,8 @@ void TaskManagerScan::removeAction(const QVariant& item) {
 
 void TaskManagerScan::actionFinished(const QVariant& finishItem) {
     auto self = shared_from_this();
-    if (const auto record = finishItem.value<ActionInfoScanPtr>(); record && isOfficeFormat(record->_scanFormat)) {
+    if (const auto record = finishItem.value<ActionInfoScanPtr>();
+        record && isOfficeFormat(record->_scanFormat)) {
         // The document its office helper is to make, named apart from the scan's others.
         const auto [code, dic] = OfficeOperate::getPDFToTmpNewName(
             *record, _outValidNames, ExtOfficeController::officeExtension(record->_scanFormat));

@@ -104,7 +104,8 @@ void ExtOfficeController::launchOfficeApp(const std::vector<ActionInfoScanPtr>& 
             _notifiationClose = QLatin1String(h->close);
         }
     }
-    if (_extAppPath.isEmpty() || !QFileInfo::exists(_extAppPath)) return extOfficeFinished(TskErr_LaunchExtAppNoExist);
+    if (_extAppPath.isEmpty() || !QFileInfo::exists(_extAppPath))
+        return extOfficeFinished(TskErr_LaunchExtAppNoExist);
     const auto folder = ExtFileHander::createResultFileSaveFolder();
     if (!folder) return extOfficeFinished(TskErr_ExportExtAppError);
     handOverFolder_ = *folder;
@@ -191,7 +192,8 @@ std::optional<QString> ExtOfficeController::plannedDesPath(const QString& srcPat
 
 void ExtOfficeController::extOfficeDoExtAppFinished(int64_t code, bool closeVariant) {
     QVLOG_NOTICE("★★★ (%s with error(%lld) send!",
-                 closeVariant ? "extOfficeDoExtAppErrorFinished" : "extOfficeDoExtAppFinished", qlonglong(code));
+                 closeVariant ? "extOfficeDoExtAppErrorFinished" : "extOfficeDoExtAppFinished",
+                 qlonglong(code));
     QVLOG_INFO("Register ---> ScanTo");
     _appLaunchRes = 1;
     _successedActionInfoList.clear();
@@ -219,7 +221,8 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
             if (x.typeId() != QMetaType::QString) wellFormed = false;
         filesDic << e;
     }
-    if (!wellFormed || filesDic.isEmpty()) return extOfficeDoExtAppFinished(TskErr_InvalidParam, closeVariant);
+    if (!wellFormed || filesDic.isEmpty())
+        return extOfficeDoExtAppFinished(TskErr_InvalidParam, closeVariant);
     const auto notRegister = integerOf(_scanInfo, "NotRegisterToDazu");
     if (!notRegister) return extOfficeDoExtAppFinished(TskErr_InvalidParam, closeVariant);
 
@@ -244,7 +247,8 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
             const QFileInfo fi(des);
             if (!fi.isFile() || fi.isSymLink() || !planned || planned->isEmpty() ||
                 canonicalFolderOf(des) != canonicalFolderOf(*planned)) {
-                QVLOG_ERROR("%s is no document the helper made for %s", qUtf8Printable(des), qUtf8Printable(p));
+                QVLOG_ERROR("%s is no document the helper made for %s", qUtf8Printable(des),
+                            qUtf8Printable(p));
                 return extOfficeDoExtAppFinished(TskErr_InvalidParam, closeVariant);
             }
         }
@@ -263,7 +267,8 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
     QHash<const ActionInfo_SCAN*, QString> sourceOf;
     for (const auto& r : converted)
         for (const QVariant& e : filesDic)
-            if (const QVariantMap m = e.toMap(); m.value("DesPath").toString() == r->_scanData->front()->imgPath) {
+            if (const QVariantMap m = e.toMap();
+                m.value("DesPath").toString() == r->_scanData->front()->imgPath) {
                 sourceOf.insert(r.get(), m.value("SrcPath").toString());
                 break;
             }
@@ -290,7 +295,8 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
                                   {"ERROR_CODE", qlonglong(TskErr_DBProcess)}};
                 const auto& first = _actionInfoList->front();
                 if (first->_workingPath) error.insert("WorkingPath", *first->_workingPath);
-                NotificationController::sendErrorMessage({QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE)}, error);
+                NotificationController::sendErrorMessage({QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE)},
+                                                         error);
                 if (registerErrorHandler) registerErrorHandler();
                 return;
             }
@@ -317,9 +323,8 @@ void ExtOfficeController::appDoChangeCallBack(const QVariant& userInfo, bool clo
             if (!r->_scanData->front()->imgPath.isEmpty()) convertedSources_ << sourceOf.value(r.get());
     QVLOG_INFO("Register ---> ScanTo");
     reply(answer);
-    const QVariantMap office{{"ScanMode", qlonglong(_scanMode)},
-                             {"FINISHEDACTIONS", finished},
-                             {"FilesAfterOffice", filesDic}};
+    const QVariantMap office{
+        {"ScanMode", qlonglong(_scanMode)}, {"FINISHEDACTIONS", finished}, {"FilesAfterOffice", filesDic}};
     // After this handler: the hand-back ends the scan.
     qv::mainQueueAsync([office] { TaskController::shared().newTaskOffice(office); });
 }
@@ -363,8 +368,8 @@ void ExtOfficeController::extOfficeFinished(int64_t code) {
     removeAllObservers();
     // The scanned PDFs the helper made its documents of are temporary; those of records it did not
     // convert stay in the office folder, so nothing scanned is lost.
-    const QString office = QFileInfo(FileUtility::managedContentFolder() + QStringLiteral("OfficeBackUP"))
-                               .canonicalFilePath();
+    const QString office =
+        QFileInfo(FileUtility::managedContentFolder() + QStringLiteral("OfficeBackUP")).canonicalFilePath();
     for (const QString& src : convertedSources_)
         if (!office.isEmpty() && canonicalFolderOf(src) == office) QFile::remove(src);
     const auto keep = self_; // the completion may drop the owner's reference

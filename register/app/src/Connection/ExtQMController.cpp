@@ -623,7 +623,8 @@ TaskError ExtQMController::registerSavedFiles(int64_t scanMode, const QVariantMa
         const auto c = r->deepCopy();
         c->_notRegisterToDazu = 0;
         c->_scanMode = scanMode;
-        if (folder && (scanMode == int64_t(ExtType::CloudAppSyncExt) || scanMode == int64_t(ExtType::SaveToDocuments)))
+        if (folder &&
+            (scanMode == int64_t(ExtType::CloudAppSyncExt) || scanMode == int64_t(ExtType::SaveToDocuments)))
             c->_saveFolderPath = *folder;
         if (useAI && c->_ocrLanguage != kNoOcrLanguage && c->_contentType != kContentPhoto &&
             (c->_titleType == 1 || c->_titleType == 2 || c->_searchType != 0))
