@@ -3,12 +3,11 @@
 // Ours: the real QvhRegister on a private bus; a scripted daemon (qvbuspeer) sends a one-page scan
 // whose profile sends it to the quick menu (its content and its closing message at once); the
 // quick menu is a qvfakehelper stand-in of the launch registry that posts a notification as its
-// script's first step, then closes the quick menu. Timed: from the trigger of the last page to that
-// notification, once per scan; the scan's end (the daemon's SCAN_REGISTER_FINISHED, forwarded to
-// this program) is awaited before the next.
-// Peer: `sh -c 'exec STANDIN FILE1 FILE2'` with copies of the same two start files, timed from the
-// start to the same notification.
-// Scans and peer starts alternate (order swapped each time); medians, ranges and the ratio.
+// script's first step, then, once this program answered, closes the quick menu. Timed: from the trigger of
+// the last page to that notification, once per scan; the scan's end (the daemon's SCAN_REGISTER_FINISHED,
+// forwarded to this program) is awaited before the next. Peer: `sh -c 'exec STANDIN FILE1 FILE2'` with copies
+// of the same two start files, timed from the start to the same notification. Scans and peer starts alternate
+// (order swapped each time); medians, ranges and the ratio.
 //
 // quickmenu_bench [scans]   (default 50, at least 5)
 
@@ -83,6 +82,9 @@ Clock::time_point waitStarted() {
     }
     const auto t = *gStarted;
     gStarted.reset();
+    // The stand-in goes on once its start was heard: a program that posts and quits at once may
+    // leave before its notification is out.
+    qv::notify::postNotification(QStringLiteral("BenchQuickMenuGo"), {});
     return t;
 }
 
@@ -124,6 +126,24 @@ QVariantMap scanMessage(const Setup& s, const QString& id, const QString& work, 
     return m;
 }
 
+// Waits until no process (a child not yet reaped included) runs the stand-in: the engine starts
+// no second quick menu.
+void waitStandInGone(const QString& standIn) {
+    const QByteArray name = QFileInfo(standIn).fileName().toLocal8Bit();
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        bool running = false;
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (pid.toInt() <= 0) continue;
+            QFile comm("/proc/" + pid + "/comm");
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) running = true;
+        }
+        if (!running) return;
+        if (Clock::now() > deadline) fail(QStringLiteral("the quick menu did not end within 30 s"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
 // One scan to the quick menu; the time from the trigger to the quick menu's start.
 double runOurs(const Setup& s, int i) {
     const QString id = QStringLiteral("qm-%1").arg(i);
@@ -150,6 +170,7 @@ double runOurs(const Setup& s, int i) {
     if (!gInbox.take([](const QVariantMap& m) { return m.value("ACTION").toString() == u"BENCH_SCAN_DONE"; },
                      std::chrono::seconds(30)))
         fail(QStringLiteral("the scan did not end within 30 s"));
+    waitStandInGone(s.standIn);
     return took;
 }
 
@@ -163,6 +184,7 @@ double runPeer(const Setup& s) {
     const auto t0 = Clock::now();
     sh.start(QStringLiteral("/bin/sh"), {"-c", command});
     const double took = ms(waitStarted() - t0);
+    waitStandInGone(s.standIn);
     if (sh.state() != QProcess::NotRunning && !sh.waitForFinished(30000))
         fail(QStringLiteral("the shell's stand-in did not end"));
     return took;
@@ -194,12 +216,13 @@ int main(int argc, char** argv) {
         QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), s.standIn);
     qv::plist::writePlist(s.root + "/script.plist",
                           QVariantList{QVariantMap{{"post", "BenchQuickMenuStarted"}},
+                                       QVariantMap{{"expect", "BenchQuickMenuGo"}},
                                        QVariantMap{{"post", "QMClose"}}, QVariantMap{{"exit", 0}}},
                           qv::plist::Format::Xml);
-    qv::plist::writePlist(
-        s.root + "/peer/script.plist",
-        QVariantList{QVariantMap{{"post", "BenchQuickMenuStarted"}}, QVariantMap{{"exit", 0}}},
-        qv::plist::Format::Xml);
+    qv::plist::writePlist(s.root + "/peer/script.plist",
+                          QVariantList{QVariantMap{{"post", "BenchQuickMenuStarted"}},
+                                       QVariantMap{{"expect", "BenchQuickMenuGo"}}, QVariantMap{{"exit", 0}}},
+                          qv::plist::Format::Xml);
     const QJsonObject registry{{QString::fromLatin1(qv::kSuitePrefix) + ".ActionPicker",
                                 QJsonObject{{"executable", s.standIn},
                                             {"arguments", QJsonArray{"--record", s.record, "--notify-script",
