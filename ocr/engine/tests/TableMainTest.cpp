@@ -695,3 +695,45 @@ TEST(GlyphreadTableMain, PeriodsInCellsAndHalftoneBesideTheTableGiveNoLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadTableMain, OddPagesAreAnsweredSafely) {
+    TableLayout l;
+    l.dpi = 600, l.text = true;
+    const TablePage table = renderTable(l);
+    struct Case {
+        const char* what;
+        int width, height, dpi;
+        bool drawn; // the table page, else a page with one black pixel per byte
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"an 8 x 8 page", 8, 8, 200, false, 0},
+        {"a page 13 pixels wide", 13, 40, 300, false, 0},
+        {"a page 1 pixel high", 200, 1, 200, false, 0},
+        {"no resolution", 200, 200, 0, false, 8},
+        {"a negative resolution", 200, 200, -300, false, 8},
+        {"a 600 dpi page declared at 1200 dpi", table.width, table.height, 1200, true, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> image;
+        if (c.drawn) {
+            image = table.bits;
+        } else {
+            image.assign(size_t((c.width + 7) / 8) * c.height, 0);
+            for (size_t k = 0; k < image.size(); k += 3)
+                image[k] = 0x10;
+        }
+        std::vector<uint8_t> copy = image;
+        HYOUALL r{};
+        EXPECT_EQ(TableMain(image.data(), copy.data(), int16_t(c.width), int16_t(c.height), int16_t(c.width),
+                            int16_t(c.dpi), &r, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0),
+                  c.rc)
+            << c.what;
+        if (c.rc != 0) EXPECT_TRUE(allZero(r)) << c.what;
+        FreeHYOUALL(r);
+    }
+}
+
+} // namespace
