@@ -332,7 +332,7 @@ int searchFrames(SEL_AREA_WORK& w, const uint8_t* pageCopy, const uint8_t* searc
 
 // Appends one table for the area and fills it from the frames and lines; 0 or the first helper code.
 int outputTable(SEL_AREA_WORK& w, HYOU_INF** tables, int* tableCount, const LB32& area, int linesOnly,
-                SEL_COMMON* common, int scale, int* cornerCounter) {
+                SEL_COMMON* common, int scale, int* cornerCounter, bool colour) {
     auto* grown = static_cast<HYOU_INF*>(GR_CALLOC(size_t(*tableCount + 1), sizeof(HYOU_INF)));
     if (!grown) return kHyouErrMemory;
     if (*tables) {
@@ -346,14 +346,30 @@ int outputTable(SEL_AREA_WORK& w, HYOU_INF** tables, int* tableCount, const LB32
     R_MakeCornerInf(w.tateCount, w.tate, w.yokoCount, w.yoko, w.wakuCount, w.waku, common);
     if (SEL_makeAMITENinf(w.waku, w.wakuCount, common) == -1) return kHyouErrMemory;
     int rc = OutCellInf(n, grown, w.wakuCount, w.waku, w.tate, w.yoko, common, scale);
-    if (rc == 0) rc = OutWakuFlagCheck(common, w.tate, w.yoko);
+    // The colour recognizer writes the corner records before the frame-line flags.
+    if (rc == 0 && !colour) rc = OutWakuFlagCheck(common, w.tate, w.yoko);
     if (rc == 0) rc = OutCornerInf(n, grown, common, w.tate, w.yoko, scale, cornerCounter);
+    if (rc == 0 && colour) rc = OutWakuFlagCheck(common, w.tate, w.yoko);
     if (rc == 0) rc = OutSegmtYoko(n, grown, w.yokoCount, w.yoko, w.ysegCount, w.ysegs, linesOnly);
     if (rc == 0) rc = OutSegmtTate(n, grown, w.tateCount, w.tate, w.tsegCount, w.tsegs, linesOnly);
     if (rc == 0)
         rc = SEL_SetRuledLine(w.yoko, w.yokoCount, w.tate, w.tateCount, w.ysegs, w.ysegCount, w.tsegs,
                               w.tsegCount, &t, linesOnly);
     if (rc != 0) return rc;
+    if (colour) {
+        // Kept lines as their bounding boxes; diagonals from end point to end point.
+        for (int k = 0; k < t.yoko_count; ++k) {
+            KEISEN_INF& e = t.yoko[k];
+            const YOKO_LINE& l = w.yoko[e.org_index];
+            e.sx = l.xmin, e.ex = l.xmax;
+            e.sy = l.kind == 3 ? l.y_left : l.ymin, e.ey = l.kind == 3 ? l.y_right : l.ymax;
+        }
+        for (int k = 0; k < t.tate_count; ++k) {
+            KEISEN_INF& e = t.tate[k];
+            const TATE_LINE& l = w.tate[e.org_index];
+            e.sx = l.xmin, e.sy = l.ymin, e.ex = l.xmax, e.ey = l.ymax;
+        }
+    }
     RelateRuledLine(&t);
     RelateRuledLineCorner(&t);
     return 0;
@@ -433,7 +449,10 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
                       tRanges,
                       D,
                       linesOnly};
-    int frameBase = 0, cornerCounter = 0, subCounter = 0;
+    int frameBase = 0, cornerCounter = 0;
+    SEL_FRAME_RUN run{page,      pageCopy,         search,    D,      comps,          n,
+                      tables,    tableCount,       linesOnly, scale,  &cornerCounter, cellWork,
+                      cellWork2, useLabelImg != 0, false,     &common};
     for (int i = 1; i <= n; ++i) {
         const LB32& c = comps[i];
         const int cw = int(c.xe) - int(c.xs) + 1, ch = int(c.ye) - int(c.ys) + 1;
@@ -443,56 +462,82 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
         rc = SEL_area_lines(&w, &in, i, &common, frameBase);
         if (rc == 1) continue;
         if (rc != 0) return finish(rc);
-        w.wakuCount = 0;
-        subCounter = 0;
-        if (linesOnly != 1) {
-            rc = searchFrames(w, pageCopy, search, L2, *tableCount, &subCounter, &common, comps, n);
-            if (rc != 0) return finish(rc);
-        }
-        if (SEL_yoko_line_futosa(L1, w.ysegCount, w.ysegs, pageCopy, (SIZEX_ORG + 7) / 8, w.yoko,
-                                 w.yokoCount) == -1 ||
-            SEL_tate_line_futosa(L2, w.tsegCount, w.tsegs, pageCopy, (SIZEX_ORG + 7) / 8, w.tate,
-                                 w.tateCount) == -1)
-            continue;
-        rc = correctLengths(w);
+        bool output = false;
+        rc = SEL_area_frames(w, run, c, &output);
         if (rc != 0) return finish(rc);
-        if (w.wakuCount == 0) {
-            for (int k = 0; k < w.yokoCount; ++k)
-                w.yoko[k].state = -1;
-            for (int k = 0; k < w.tateCount; ++k)
-                w.tate[k].state = -1;
-        }
-        for (int k = 0; k < w.wakuCount; ++k) {
-            rc = S_tch_moji_line(pageCopy, w.waku, k, w.ysegCount, w.ysegs, w.yoko, w.tilt, w.tsegCount,
-                                 w.tsegs, w.tate, search, rb);
-            if (rc != 0) return finish(rc);
-        }
-        NijyuusenTantenExt(w.yokoCount, w.yoko, w.wakuCount, w.waku, L1, page, SIZEX_ORG);
-        NijyuusenTantenExtTate(w.tateCount, w.tate, w.wakuCount, w.waku, L2, page, SIZEX_ORG);
-        NanameSenChck(page, w.waku, w.wakuCount, &common);
-        NanameSenSet(w.waku, w.wakuCount, &w.yokoCount, w.yoko);
-        RLineChk(search, rb, &common, w.yokoCount, w.yoko, w.tateCount, w.tate, w.waku, w.wakuCount);
-        if (w.wakuCount == 0 && linesOnly != 1) continue;
-        for (int k = 0; k < w.wakuCount; ++k) {
-            WAKU& f = w.waku[k];
-            if (useLabelImg) {
-                f.kind = 1;
-                continue;
-            }
-            int answer = 0;
-            if (f.naname == 0) {
-                int status = 0;
-                answer = cell_inner_lbl(page, pageCopy, &f, cellWork, cellWork2, &status);
-                if (status != 0) return finish(status);
-            }
-            if (f.inner_is_outer == 1) f.sx = f.x1, f.ex = f.x2, f.sy = f.y1, f.ey = f.y2;
-            f.inner_lbl = f.naname == 0 && answer == 1 ? 1 : 0;
-            f.kind = f.naname != 0 || answer == 3 ? 1 : 0;
-        }
-        rc = outputTable(w, tables, tableCount, c, linesOnly, &common, scale, &cornerCounter);
-        if (rc != 0) return finish(rc);
+        if (!output) continue;
         frameBase = w.wakuCount;
     }
     if (*tableCount > 0) (*tables)[0].corner_total = cornerCounter;
     return finish(0);
+}
+
+int SEL_area_frames(SEL_AREA_WORK& w, const SEL_FRAME_RUN& run, const LB32& c, bool* output) {
+    *output = false;
+    const uint8_t* page = run.page;
+    uint8_t* pageCopy = run.pageCopy;
+    const uint8_t* search = run.search;
+    const int D = run.dpi, L1 = D * 30 / 100, L2 = D / 5, rb = w.rowBytes, linesOnly = run.linesOnly,
+              scale = run.scale;
+    const LB32* comps = run.components;
+    const int n = run.componentCount;
+    HYOU_INF** tables = run.tables;
+    int* tableCount = run.tableCount;
+    SEL_COMMON& common = *run.common;
+    int rc = 0;
+    w.wakuCount = 0;
+    int subCounter = 0;
+    if (linesOnly != 1) {
+        rc = searchFrames(w, pageCopy, search, L2, *tableCount, &subCounter, &common, comps, n);
+        if (rc != 0) return rc;
+    }
+    if (SEL_yoko_line_futosa(L1, w.ysegCount, w.ysegs, pageCopy, (SIZEX_ORG + 7) / 8, w.yoko, w.yokoCount) ==
+            -1 ||
+        SEL_tate_line_futosa(L2, w.tsegCount, w.tsegs, pageCopy, (SIZEX_ORG + 7) / 8, w.tate, w.tateCount) ==
+            -1)
+        return 0;
+    rc = correctLengths(w);
+    if (rc != 0) return rc;
+    if (w.wakuCount == 0) {
+        for (int k = 0; k < w.yokoCount; ++k)
+            w.yoko[k].state = -1;
+        for (int k = 0; k < w.tateCount; ++k)
+            w.tate[k].state = -1;
+    }
+    for (int k = 0; k < w.wakuCount; ++k) {
+        rc = S_tch_moji_line(pageCopy, w.waku, k, w.ysegCount, w.ysegs, w.yoko, w.tilt, w.tsegCount, w.tsegs,
+                             w.tate, search, rb);
+        if (rc != 0) return rc;
+    }
+    NijyuusenTantenExt(w.yokoCount, w.yoko, w.wakuCount, w.waku, L1, page, SIZEX_ORG);
+    NijyuusenTantenExtTate(w.tateCount, w.tate, w.wakuCount, w.waku, L2, page, SIZEX_ORG);
+    NanameSenChck(page, w.waku, w.wakuCount, &common);
+    NanameSenSet(w.waku, w.wakuCount, &w.yokoCount, w.yoko);
+    RLineChk(search, rb, &common, w.yokoCount, w.yoko, w.tateCount, w.tate, w.waku, w.wakuCount);
+    if (w.wakuCount == 0 && linesOnly != 1) return 0;
+    for (int k = 0; k < w.wakuCount; ++k) {
+        WAKU& f = w.waku[k];
+        if (run.useLabelImg) {
+            f.kind = 1;
+            continue;
+        }
+        if (run.colour) { // no interior check and no inner-box copy
+            f.inner_lbl = 0;
+            f.kind = f.naname != 0 ? 1 : 0;
+            continue;
+        }
+        int answer = 0;
+        if (f.naname == 0) {
+            int status = 0;
+            answer = cell_inner_lbl(page, pageCopy, &f, run.cellWork, run.cellWork2, &status);
+            if (status != 0) return status;
+        }
+        if (f.inner_is_outer == 1) f.sx = f.x1, f.ex = f.x2, f.sy = f.y1, f.ey = f.y2;
+        f.inner_lbl = f.naname == 0 && answer == 1 ? 1 : 0;
+        f.kind = f.naname != 0 || answer == 3 ? 1 : 0;
+    }
+    rc = outputTable(w, tables, tableCount, c, linesOnly, &common, scale, run.cornerCounter, run.colour);
+    if (rc != 0) return rc;
+    *output = true;
+    return 0;
 }

@@ -76,6 +76,31 @@ int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componentCount, LB3
                 const int32_t* labelImage, const uint8_t* reduced, int useLabelImg);
 }
 
+// What the frame search and output of an area read, for the binary and the colour recognizer.
+struct SEL_FRAME_RUN {
+    const uint8_t* page;
+    uint8_t* pageCopy;
+    const uint8_t* search;
+    int dpi;
+    const LB32* components;
+    int componentCount;
+    HYOU_INF** tables;
+    int* tableCount;
+    int linesOnly;
+    int scale;
+    int* cornerCounter;
+    void* cellWork;  // the union-find area of the interior check
+    void* cellWork2; // its row buffer
+    bool useLabelImg;
+    bool colour; // no interior check, corner records before the line flags, lines as boxes
+    SEL_COMMON* common;
+};
+
+// The frame search, checks and output of one area whose lines were found (the area's table is
+// appended when it has frames, or always with lines only): 0 or a helper's code; *output tells whether
+// a table was appended.
+int SEL_area_frames(SEL_AREA_WORK& w, const SEL_FRAME_RUN& run, const LB32& area, bool* output);
+
 // A zero-filled array from the tracked allocator, freed with its owner; check ok() after making it.
 template <typename T> class GrArray {
 public:
