@@ -106,8 +106,8 @@ int correctLengths(SEL_AREA_WORK& w) {
 }
 
 void clearArea(SEL_AREA_WORK& w) {
-    std::memset(w.ysegs, 0, sizeof(YOKO_SENBUN) * kHyouMaxSegments);
-    std::memset(w.tsegs, 0, sizeof(TATE_SENBUN) * kHyouMaxSegments);
+    std::memset(w.ysegs, 0, sizeof(YOKO_SENBUN) * size_t(w.segmentCapacity));
+    std::memset(w.tsegs, 0, sizeof(TATE_SENBUN) * size_t(w.segmentCapacity));
     std::memset(w.yoko, 0, sizeof(YOKO_LINE) * kHyouMaxLines);
     std::memset(w.tate, 0, sizeof(TATE_LINE) * kHyouMaxLines);
     std::memset(w.mask, 0, size_t(SIZEY) * size_t(w.rowBytes));
@@ -127,12 +127,13 @@ int SEL_area_keeps_margin(const LB32* box, int m) {
                : 0;
 }
 
-int SEL_area_work_alloc(SEL_AREA_WORK* w, int width, int height) {
+int SEL_area_work_alloc(SEL_AREA_WORK* w, int width, int height, int segmentCapacity) {
     *w = SEL_AREA_WORK{};
     w->rowBytes = (width + 7) / 8;
     const size_t plane = size_t(height) * size_t(w->rowBytes) + 16;
-    w->ysegs = static_cast<YOKO_SENBUN*>(GR_CALLOC(kHyouMaxSegments, sizeof(YOKO_SENBUN)));
-    w->tsegs = static_cast<TATE_SENBUN*>(GR_CALLOC(kHyouMaxSegments, sizeof(TATE_SENBUN)));
+    w->segmentCapacity = segmentCapacity;
+    w->ysegs = static_cast<YOKO_SENBUN*>(GR_CALLOC(size_t(segmentCapacity), sizeof(YOKO_SENBUN)));
+    w->tsegs = static_cast<TATE_SENBUN*>(GR_CALLOC(size_t(segmentCapacity), sizeof(TATE_SENBUN)));
     w->yoko = static_cast<YOKO_LINE*>(GR_CALLOC(kHyouMaxLines, sizeof(YOKO_LINE)));
     w->tate = static_cast<TATE_LINE*>(GR_CALLOC(kHyouMaxLines, sizeof(TATE_LINE)));
     w->waku = static_cast<WAKU*>(GR_CALLOC(kHyouMaxFrames, sizeof(WAKU)));
@@ -470,6 +471,14 @@ extern "C" int SEL_fr_hyou(const uint8_t* page, uint8_t* pageCopy, int* componen
     }
     if (*tableCount > 0) (*tables)[0].corner_total = cornerCounter;
     return finish(0);
+}
+
+void SEL_area_clear(SEL_AREA_WORK& w) {
+    clearArea(w);
+}
+
+int SEL_area_bridge_yoko(SEL_AREA_WORK& w, const LB32& area) {
+    return bridgeYokoGaps(w, area);
 }
 
 int SEL_area_frames(SEL_AREA_WORK& w, const SEL_FRAME_RUN& run, const LB32& c, bool* output) {

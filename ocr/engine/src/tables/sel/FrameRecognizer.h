@@ -27,7 +27,8 @@ typedef struct tagSEL_AREA_WORK {
     uint8_t *mask, *mask2, *mask3, *component; // SIZEY x rowBytes each
     uint8_t* projection;                       // 2 x max(SIZEX, SIZEY) + 32 bytes
     int32_t rowBytes;
-    double tilt; // the mean slope of the horizontal lines
+    int32_t segmentCapacity; // of each segment table: 6000, or 30000 for the colour recognizer
+    double tilt;             // the mean slope of the horizontal lines
 } SEL_AREA_WORK;
 
 // Where an area's components and dotted lines come from.
@@ -52,7 +53,7 @@ typedef struct tagSEL_AREA_INPUT {
 } SEL_AREA_INPUT;
 
 // Allocates (0) or frees the working tables; 10 when an allocation fails (nothing is held then).
-int SEL_area_work_alloc(SEL_AREA_WORK* work, int width, int height);
+int SEL_area_work_alloc(SEL_AREA_WORK* work, int width, int height, int segmentCapacity = kHyouMaxSegments);
 void SEL_area_work_free(SEL_AREA_WORK* work);
 
 // The ruled-line search of one candidate area (component index): inner components, masks, segments,
@@ -100,6 +101,11 @@ struct SEL_FRAME_RUN {
 // appended when it has frames, or always with lines only): 0 or a helper's code; *output tells whether
 // a table was appended.
 int SEL_area_frames(SEL_AREA_WORK& w, const SEL_FRAME_RUN& run, const LB32& area, bool* output);
+
+// Clears the working tables for a new area.
+void SEL_area_clear(SEL_AREA_WORK& w);
+// The gap bridging of the horizontal lines of the area (SEL_yoko_tougou_hm_new); 0 or 10.
+int SEL_area_bridge_yoko(SEL_AREA_WORK& w, const LB32& area);
 
 // A zero-filled array from the tracked allocator, freed with its owner; check ok() after making it.
 template <typename T> class GrArray {

@@ -3,6 +3,7 @@
 #include "api/Engine.h"
 #include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
+#include "tables/color/ColorFrameRecognizer.h"
 #include "tables/color/ColorGray.h"
 #include "tables/dotted/DottedLines.h"
 #include "tables/label/LabelNest.h"
@@ -171,7 +172,8 @@ extern "C" {
 
 int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int width, int height, int dpi,
                   LB32** tableRef, int count, HYOU_INF** tables, int* tableCount, int passThrough,
-                  const uint8_t* grey, int, int, const int32_t* labelImage, int linesOnly, int useLabelImg) {
+                  const uint8_t* grey, int greyWidth, int greyHeight, const int32_t* labelImage,
+                  int linesOnly, int useLabelImg) {
     *tables = nullptr, *tableCount = 0;
     const int rowWidth = (width + 7) / 8 * 8, rowBytes = rowWidth / 8;
     LB32* table = *tableRef;
@@ -249,6 +251,12 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
             return rc;
         }
     }
+    if (grey)
+        return SEL_fr_hyou_WbCl(page, pageCopy, &count, tableRef, rowWidth, nullptr, nullptr, nullptr, 0, 0,
+                                tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount, yCount,
+                                yDots.data(), tDots.data(), yRanges.data(), tRanges.data(), dpi, width,
+                                height, tables, tableCount, linesOnly, passThrough, grey, greyWidth,
+                                greyHeight);
     int rc = SEL_fr_hyou(page, pageCopy, &count, tableRef, rowWidth, nesting ? kk.data() : nullptr,
                          nesting ? prect2.data() : nullptr, nesting ? singles.data() : nullptr, singleCount,
                          pileCount, tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount,
@@ -339,7 +347,8 @@ namespace {
 
 // The request on a binary page and its copy, in pixels of that page.
 int32_t binaryRequest(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_t height, int16_t dpi,
-                      HYOUALL* result, int32_t allWaku, bool labelImage, int32_t linesOnly) {
+                      HYOUALL* result, int32_t allWaku, bool labelImage, int32_t linesOnly,
+                      const uint8_t* grey = nullptr) {
     const STRETCH_IMG_DESC desc{width, height, int16_t((uint16_t(width) + 7) / 8), dpi, pageCopy};
     int w = 0, h = 0, workDpi = 0, S = 0;
     uint8_t* reduced = nullptr;
@@ -389,8 +398,8 @@ int32_t binaryRequest(const uint8_t* page, uint8_t* pageCopy, int16_t width, int
         table[i].value = 0;
     HYOU_INF* tables = nullptr;
     int tableCount = 0;
-    rc = SEL_GetKeisen(page, pageCopy, reduced, w, h, workDpi, &table, n, &tables, &tableCount, 0, nullptr, 0,
-                       0, labels, linesOnly, labelImage ? 1 : 0);
+    rc = SEL_GetKeisen(page, pageCopy, reduced, w, h, workDpi, &table, n, &tables, &tableCount, 0, grey,
+                       grey ? width : 0, grey ? height : 0, labels, linesOnly, labelImage ? 1 : 0);
     release();
     if (rc != 0) {
         if (tables) FreeHYOU(tables, tableCount);
@@ -419,9 +428,9 @@ int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_
         if (!page || !pageCopy || width <= 0 || height <= 0 || dpi <= 0) return kNotLabelled;
         return binaryRequest(page, pageCopy, width, height, dpi, result, allWaku, mode == 2, linesOnly);
     }
-    // A colour page: reduced to grey by the factor, binarised, and recognised as a binary page of
-    // that size; the result is scaled back to colour-image pixels. The label-image choice is for
-    // binary pages only.
+    // A colour page: reduced to grey by the factor and binarised; the colour recognizer finds the
+    // lines in the grey page, and the result is scaled back to colour-image pixels. The label-image
+    // choice is for binary pages only.
     const auto* header = static_cast<const BITMAPINFOHEADER*>(colourDesc);
     const int f = dpi < 251 ? 1 : uint16_t(dpi) <= 500 ? 2 : 3;
     const long cw = header->biWidth, ch = std::labs(long(header->biHeight));
@@ -437,7 +446,7 @@ int32_t TableMain1(const uint8_t* page, uint8_t* pageCopy, int16_t width, int16_
     if (copy) {
         std::memcpy(copy, binary, bytes);
         rc = binaryRequest(binary, copy, int16_t(w), int16_t(h), int16_t(dpi / f), result, allWaku, false,
-                           linesOnly);
+                           linesOnly, grey);
         if (rc == 0) adjustOriginScale(result, f);
     }
     if (copy) GR_FREE(copy);
