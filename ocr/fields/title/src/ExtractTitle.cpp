@@ -23,11 +23,6 @@ int32_t g_iniTitleScoreThresshold = 75;
 int32_t g_iDateDicSize = 0;
 DateDicEntry* g_pDateDic = nullptr;
 
-// The date service of the title library; without it no line holds a date.
-extern "C" __attribute__((weak)) int MatchingDate(const wchar_t*, int32_t*) {
-    return 0;
-}
-
 namespace {
 
 constexpr size_t kPathField = 256; // the instance's path fields, terminating zero included
@@ -170,29 +165,41 @@ bool CExtractTitle::setModuleDirectory(const std::string& directory) {
 }
 
 int CExtractTitle::initialize() {
+    LogMsg("in  - initialize");
     g_iLogMode = 0;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&MatchingDate), &info) == 0 || info.dli_fname == nullptr) return -1;
-    const std::string file = info.dli_fname;
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return -1;
-    // A folder too long for the path fields keeps the defaults: no settings are read from a cut path.
-    setModuleDirectory(file.substr(0, slash + 1));
+    LogModeInit();
+    char path[256] = {};
+    getModulePath(nullptr, path, sizeof(path));
+    if (std::strchr(path, '/') == nullptr) return -1;
+    // The settings and dictionaries are the library's resources; a folder too long for the path
+    // fields keeps the defaults and reads nothing from a cut path.
+    const std::string folder = libraryFolder();
+    if (!folder.empty()) setModuleDirectory(folder);
+    LogMsg("out - initialize");
     return 0;
 }
 
 int CExtractTitle::finalize() {
     UnLoadKeywordDic();
     UnLoadDoctypDic();
+    m_receiptExpressions.clear();
+    m_receiptSubExpressions.clear();
     return 0;
 }
 
 void CExtractTitle::UnLoadKeywordDic() {
+    for (KeywordList& list : m_keywords)
+        FreeKeyword(list);
     m_keywordMatchPath.clear();
     m_keywordUnmatchPath.clear();
 }
 
-void CExtractTitle::UnLoadDoctypDic() {}
+void CExtractTitle::UnLoadDoctypDic() {
+    LogMsg("in  - UnLoadDoctypDic");
+    m_doctypNodes.clear();
+    m_doctypNodes.shrink_to_fit();
+    LogMsg("out - UnLoadDoctypDic");
+}
 
 int CExtractTitle::setLanguage(int language, int languageNumber) {
     m_language = language;
@@ -255,14 +262,27 @@ int CExtractTitle::LoadDics(int group) {
     std::free(g_pDateDic);
     g_pDateDic = dic;
     g_iDateDicSize = 8;
+    selectDateFormat(0);
+    m_receiptExpressions.clear();
+    m_receiptSubExpressions.clear();
+    for (const char* folder : {"en", "fr", "es", "pt", "de", "it", "ru"}) {
+        const std::string base = m_moduleDir + "DTDic/" + folder + "/";
+        LoadDoctypRegularExpressionDic(base + "extracttitle_doctypRecipt.dic", m_receiptExpressions);
+        LoadDoctypRegularExpressionDic(base + "extracttitle_doctypRecipt_sub.dic", m_receiptSubExpressions);
+    }
     return 0;
 }
 
 int CExtractTitle::LoadDicsForCJK() {
-    const char* folder = g_wLangID == 8 ? "ja" : g_wLangID == 9 ? "cht" : g_wLangID == 10 ? "chs" : "ko";
+    const char* folder = m_language == 8 ? "ja" : m_language == 9 ? "cht" : m_language == 10 ? "chs" : "ko";
     const std::string titleDic = m_moduleDir + "TitleDic/" + folder + "/";
-    m_keywordMatchPath = titleDic + "keyword_match.txt";
-    m_keywordUnmatchPath = titleDic + "keyword_unmatch.txt";
+    // A missing keyword file leaves its lists empty: the lines then get no keyword marks.
+    LoadKeywordDic(titleDic + "keyword_match.txt", titleDic + "keyword_unmatch.txt");
+    const std::string dtDic = m_moduleDir + "DTDic/" + folder + "/";
+    LoadDoctypDic(dtDic + "extracttitle_doctyp.dic", 1300, 100);
+    m_receiptExpressions.clear();
+    LoadDoctypRegularExpressionDic(dtDic + "extracttitle_doctypRecipt.dic", m_receiptExpressions);
+    selectDateFormat(m_language);
     const int cp = getcodepage(g_wLangID);
     const uint16_t one = charCode(L'一', cp), bar = charCode(L'ー', cp);
     m_excludeChars.clear();
@@ -395,6 +415,6 @@ void FreeTitleResult(KELVATITLERES* result) {
         std::free(date->pstrTitle);
         std::free(date);
     }
-    std::free(result->reserved);
+    std::free(result->pRecognizedInfo);
     std::memset(result, 0, sizeof(*result));
 }

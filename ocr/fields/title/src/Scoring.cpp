@@ -256,6 +256,41 @@ int CExtractTitle::matchDate(ItemList& list, int count) {
     return matches;
 }
 
+int CExtractTitle::matchDateForCJK(ItemList& list, int count) {
+    EPT_DP_FORMAT* formats = nullptr;
+    int formatCount = 0;
+    if (ept_initDateFormat(&formats, &formatCount) != 0) return -1;
+    int matches = 0;
+    for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i) {
+        _ItemLineResults* l = list[static_cast<size_t>(i)];
+        int confidence = 0, year = 0, month = 0, day = 0;
+        if (l->line.charCount > 0 && l->line.arrayCharResults != nullptr) {
+            const EPT_TEXT text{&l->line, 0, static_cast<uint32_t>(l->line.charCount)};
+            std::vector<uint16_t> work(static_cast<size_t>(l->line.charCount), 0);
+            uint32_t start = 0, length = 0;
+            if (ept_getDpMatch(&text, &start, &length, work.data(), &confidence, &year, &month, &day, formats,
+                               formatCount, m_language) != 0) {
+                ept_freeDpFormat(formats, formatCount);
+                return -1;
+            }
+        }
+        // Only an accepted date counts: the confidence alone may come from a refused path.
+        if (confidence > 0 && month > 0) {
+            l->dateScore += confidence / 2;
+            l->year = year;
+            l->month = month;
+            l->day = day;
+            ++matches;
+        } else {
+            l->dateScore = 0;
+            l->year = l->month = l->day = 0;
+        }
+        l->dateZero = 0;
+    }
+    ept_freeDpFormat(formats, formatCount);
+    return matches;
+}
+
 int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* result) {
     if (result == nullptr) return -1;
     ItemList list;
@@ -276,7 +311,7 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     for (size_t i = 0; i < top(n, 5); ++i)
         list[i]->dateScore += kBonus[i];
     sortByDate(list, list.size());
-    if (matchDate(list, n) < 0) return -1;
+    if ((isCJK() ? matchDateForCJK(list, n) : matchDate(list, n)) < 0) return -1;
     sortByDate(list, list.size());
     for (size_t i = 0; i < top(n, 3); ++i) {
         const _ItemLineResults* l = list[i];
@@ -294,17 +329,6 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     return 0;
 }
 
-// The date-character service of the title library; this fallback knows the plain forms: digits, kanji
-// numerals, the date and weekday kanji, spaces, look-alike letters of digits and the symbols.
-const wchar_t* __attribute__((weak)) checkDateChar(const wchar_t* text) {
-    if (text == nullptr || *text == 0) return nullptr;
-    const wchar_t c = *text;
-    static const wchar_t kDateChars[] = L"〇一二三四五六七八九十年月日火水木金土OolI";
-    const bool date = (c >= L'0' && c <= L'9') || (c >= L'０' && c <= L'９') ||
-                      std::wcschr(kDateChars, c) != nullptr || isTitleSpace(c) || isAllSymbol(c);
-    return date ? text + 1 : nullptr;
-}
-
 int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs,
                                        int& known) {
     pairs = known = 0;
@@ -312,24 +336,38 @@ int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*
     for (size_t i = 0; i < top(n, 10); ++i) {
         _ItemLineResults* l = list[i];
         if (l->line.charCount <= 0 || l->line.arrayCharResults == nullptr) continue;
-        // The line without spaces, rejected symbols and unreadable codes, read by first candidates.
-        std::wstring text;
-        for (int c = 0; c < l->line.charCount; ++c) {
-            const _OcrCharResults& ch = l->line.arrayCharResults[c];
-            const auto code = static_cast<wchar_t>(ch.code);
-            if (ch.code <= 0 || isTitleSpace(code) || isRejectSymbolForCJK(code)) continue;
-            text.push_back(ch.candidates[0] > 0 ? static_cast<wchar_t>(ch.candidates[0]) : code);
-        }
-        if (text.size() <= 1 || static_cast<int>(text.size()) >= m_charCount) {
+        // The line without spaces and rejected symbols, checked against the title keywords.
+        _OcrLineResults copy{};
+        if (cloneLineResultsWithOutSpaceAndSymbols(&l->line, &copy) != 0) return -1;
+        if (copy.charCount <= 1 || copy.charCount >= m_charCount) {
+            std::free(copy.arrayCharResults);
             l->titleScore = -1;
             ++excluded;
             continue;
         }
+        CANDIDATE_CHAR chosen;
+        bool hit = MatchCheckStart(&copy, m_keywords[0], &chosen);
+        hit = MatchCheckEnd(&copy, m_keywords[1], nullptr) || hit;
+        hit = MatchCheckBoth(&copy, m_keywords[2], nullptr) || hit;
+        hit = MatchCheckPart(&copy, m_keywords[3], nullptr) || hit;
+        bool miss = MatchCheckStart(&copy, m_keywords[4], nullptr);
+        miss = MatchCheckEnd(&copy, m_keywords[5], nullptr) || miss;
+        miss = MatchCheckBoth(&copy, m_keywords[6], nullptr) || miss;
+        miss = MatchCheckPart(&copy, m_keywords[7], nullptr) || miss;
+        std::wstring text;
+        for (int c = 0; c < copy.charCount; ++c) {
+            const _OcrCharResults& ch = copy.arrayCharResults[c];
+            const auto at = chosen.positions.find(c);
+            const int32_t code = at != chosen.positions.end() ? ch.candidates[at->second]
+                                 : ch.candidates[0] > 0       ? ch.candidates[0]
+                                                              : ch.code;
+            if (code > 0) text.push_back(static_cast<wchar_t>(code));
+        }
+        std::free(copy.arrayCharResults);
         std::free(l->pstrTitle);
         l->pstrTitle = dupText(text);
         if (l->pstrTitle == nullptr) return -1;
-        // No keyword list is loaded: neither a match nor an unmatch mark.
-        const int m = 0, o = 0;
+        const int m = hit ? 100 : 0, o = miss ? 100 : 0;
         bool onlyDates = true;
         for (const wchar_t* p = l->pstrTitle; *p != 0;) {
             const wchar_t* next = checkDateChar(p);
