@@ -696,3 +696,23 @@ TEST(TitleDocTypes, ContestLevelsTiesAndPostCards) {
     EXPECT_EQ(alone, 2);
     EXPECT_EQ(withBack.entries[0].type, 1);
 }
+
+TEST(TitleDocTypes, LongCandidatesAreSearchedInPiecesEndingAfterBlanks) {
+    std::wstring text;
+    while (text.size() < 2500)
+        text += L"word12345 ";
+    text.resize(2500);
+    const std::vector<std::wstring> pieces = splitSearchKey(text, 1000);
+    ASSERT_GE(pieces.size(), 3u);
+    size_t total = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_LE(pieces[i].size(), 1000u);
+        if (i + 1 < pieces.size()) EXPECT_EQ(pieces[i].back(), L' ') << i;
+        total += pieces[i].size();
+    }
+    EXPECT_EQ(total, text.size()); // nothing is skipped
+    // Without a blank a piece keeps all its characters.
+    const std::vector<std::wstring> solid = splitSearchKey(std::wstring(2500, L'x'), 1000);
+    ASSERT_EQ(solid.size(), 3u);
+    EXPECT_EQ(solid[2].size(), 500u);
+}
