@@ -392,9 +392,13 @@ int BmpWrite(const _KELVAIMG* image, const char* path) {
 
 int BmpRead(_KELVAIMG* image, const char* path) {
     if (image == nullptr || path == nullptr) return 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return 0;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 54 || size > (int64_t(1) << 31)) return 0;
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return 0;
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M' || get32(&data[14]) != 40 ||
         get32(&data[30]) != 0)
         return 0;
