@@ -2,11 +2,15 @@
 // shipped settings and dictionaries, on hand-made OCR results and generated page images.
 #include "kelvatitle/KelvaTitle.h"
 
+#include "qv/Paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,9 +53,9 @@ KELVATITLERES* attachedTitle(const std::vector<std::wstring>& chars, const std::
     return r;
 }
 
-// OCR results of one block of the given lines.
+// OCR results of the given lines: one block, or one block per line.
 struct Ocr {
-    explicit Ocr(const std::vector<std::wstring>& lines) {
+    explicit Ocr(const std::vector<std::wstring>& lines, bool blockPerLine = false) {
         int top = 300;
         for (const std::wstring& text : lines) {
             std::vector<_OcrCharResults> cs;
@@ -73,16 +77,20 @@ struct Ocr {
             l.arrayCharResults = chars[i].data();
             ocrLines.push_back(l);
         }
-        block.lineCount = static_cast<int32_t>(ocrLines.size());
-        block.arrayLineResults = ocrLines.empty() ? nullptr : ocrLines.data();
-        page.blockCount = 1;
-        page.arrayBlockResults = &block;
+        for (size_t b = 0; b < (blockPerLine ? ocrLines.size() : 1); ++b) {
+            _OcrBlockResults block{};
+            block.lineCount = blockPerLine ? 1 : static_cast<int32_t>(ocrLines.size());
+            block.arrayLineResults = ocrLines.empty() ? nullptr : &ocrLines[b];
+            blocks.push_back(block);
+        }
+        page.blockCount = static_cast<uint32_t>(blocks.size());
+        page.arrayBlockResults = blocks.data();
     }
     ~Ocr() { KelvaTitleDelOCRResult(&page); }
     std::vector<std::vector<_OcrCharResults>> chars;
     std::vector<std::wstring> texts;
     std::vector<_OcrLineResults> ocrLines;
-    _OcrBlockResults block{};
+    std::vector<_OcrBlockResults> blocks;
     _OcrPageResults page{};
 };
 
@@ -202,14 +210,49 @@ TEST_F(TitleLibrary, PageWithoutBlocksStillReportsTheImageTable) {
 
     // A page with text: the title and the date come back as candidates.
     ASSERT_EQ(KelvaTitleSetLanguage(8, 8), 0);
-    Ocr ocr({L"御見積書", L"発行日 2023年4月15日"});
+    Ocr ocr({L"御見積書", L"発行日 2023年4月15日"}, true);
     ocr.ocrLines[0].rect.bottom = ocr.ocrLines[0].rect.top + 150;
-    ASSERT_EQ(KelvaTitleGetTitle(&ocr.page, const_cast<_KELVAIMG*>(&a4.image), &title), 0);
+    ocr.ocrLines[0].rect.right = ocr.ocrLines[0].rect.left + 600;
+    _KELVAIMG layout{nullptr, 1, 0, 2480, 3508, 310, 310 * 3508, 300, 300, 0, 0, 2479, 3507};
+    ocr.page.analyzeImage = &layout; // the image the layout was found on gives the page size
+    ASSERT_EQ(KelvaTitleGetTitle(&ocr.page, nullptr, &title), 0);
     ASSERT_NE(title.dateCandidates[0], nullptr);
+    // The shipped keyword dictionary marks the title line ("見積書$").
+    ASSERT_EQ(title.itemLineCount, 2);
+    EXPECT_EQ(title.arrayItemLineResults[0].keywordMatch, 100);
+    EXPECT_EQ(title.arrayItemLineResults[0].keyword, 50);
     EXPECT_EQ(title.dateCandidates[0]->year, 2023);
     EXPECT_EQ(title.dateCandidates[0]->month, 4);
     EXPECT_EQ(title.dateCandidates[0]->day, 15);
     EXPECT_EQ(KelvaTitleDelResult(&title), 0);
+}
+
+TEST(TitleLibraryLog, EntryAndExitLinesAtLogMode2) {
+    const std::string share = std::string(std::getenv("HOME")) + "/share";
+    std::filesystem::create_directories(share + "/KELVATITLE");
+    std::ofstream(share + "/KELVATITLE/KELVATITLE.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>COMMON</key><dict>"
+           "<key>LogMode</key><integer>2</integer><key>LogMax</key><integer>3</integer></dict></dict></"
+           "plist>\n";
+    setenv("QV_SHARE_DIR", share.c_str(), 1);
+    ASSERT_EQ(KelvaTitleInitialize(), 0);
+    ASSERT_EQ(KelvaTitleSetLanguage(1, 1), 0);
+    _OcrPageResults empty{};
+    KELVATITLERES title{};
+    EXPECT_EQ(KelvaTitleGetTitle(&empty, nullptr, &title), 0);
+    EXPECT_EQ(KelvaTitleDelResult(&title), 0);
+    KELVADOCTYPRES doc{};
+    EXPECT_EQ(KelvaTitleDelDoctypResult(&doc), 0);
+    EXPECT_EQ(KelvaTitleFinalize(), 0);
+    unsetenv("QV_SHARE_DIR");
+    std::ifstream in(qv::paths::logsDir() + "/KELVATITLE/KELVATITLE.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {"Msg : in  - KelvaTitleGetTitle\n", "Msg : in  - getExtractionParams\n",
+                             "Msg : Info - Skip Title(OCR result empty)\n",
+                             "Msg : out - KelvaTitleGetTitle\n", "Msg : in  - setLanguage\n",
+                             "Msg : out  - KelvaTitleDelDoctypResult\n", "Msg : out - KelvaTitleFinalize\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    std::filesystem::remove_all(share);
 }
 
 TEST_F(TitleLibrary, DocumentTypeResultCapacity) {

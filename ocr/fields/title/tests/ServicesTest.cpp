@@ -716,3 +716,104 @@ TEST(TitleDocTypes, LongCandidatesAreSearchedInPiecesEndingAfterBlanks) {
     ASSERT_EQ(solid.size(), 3u);
     EXPECT_EQ(solid[2].size(), 500u);
 }
+
+TEST(TitleText, FullAndHalfWidthFormsUnderTheJapaneseCodePage) {
+    g_wLangID = 8;
+    EXPECT_EQ(_mbbtombc('A'), 0x8260u);
+    EXPECT_EQ(_mbbtombc(' '), 0x8140u);
+    EXPECT_EQ(_mbbtombc(0xB1), 0x8341u); // half-width katakana a
+    EXPECT_EQ(_mbbtombc(0xDC), 0x838Fu);
+    EXPECT_EQ(_mbbtombc(0x80), 0x80u);
+    EXPECT_EQ(_mbctombb(0x8250), static_cast<unsigned>('1'));
+    EXPECT_EQ(_mbctombb(0x8341), 0xB1u);
+    EXPECT_EQ(_mbctombb(0x834B), 0xB6u); // a voiced form gives its plain half-width byte
+    EXPECT_EQ(_mbctombb(0x889F), 0x889Fu);
+    g_wLangID = 11;
+    EXPECT_EQ(_mbbtombc('A'), static_cast<unsigned>('A'));
+    EXPECT_EQ(_mbctombb(0xA3B1), 0xA3B1u);
+    g_wLangID = -1;
+}
+
+TEST(TitleDocTypes, DictionaryFiles) {
+    const fs::path dir = fs::path(std::getenv("HOME")) / "dtdic";
+    CExtractTitle x;
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t nodes;
+    } cases[] = {
+        {"formats",
+         "1300,100\n2,3,0,0,0,8,1\n1,9818,1,1,1,10,1\n1,53ce,1,1,1,10,1\n2,3,0,0,0,7,1\n0,0,0,0,0,0,0\n", 5},
+        {"other header", "1300,101\n2,3,0,0,0,8,1\n", 0},
+        {"broken node", "1300,100\n2,3,0,0,0,8,1\n1,zz\n2,3,0,0,0,7,1\n", 0}};
+    for (const Case& c : cases) {
+        writeFile(dir / "doctyp.dic", c.text);
+        EXPECT_EQ(x.LoadDoctypDic((dir / "doctyp.dic").string(), 1300, 100), 0) << c.what;
+        EXPECT_EQ(x.m_doctypNodes.size(), c.nodes) << c.what;
+    }
+    EXPECT_EQ(x.m_doctypNodes.size(), 0u);
+    EXPECT_EQ(x.LoadDoctypDic((dir / "missing.dic").string(), 1300, 100), -1);
+
+    // UTF-32 with a byte-order mark; carriage returns dropped; empty lines, the last one included, skipped.
+    const std::u32string text = U"\uFEFF領収\r\n\n合計.*円\n";
+    std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t));
+    writeFile(dir / "recipt.dic", bytes);
+    std::vector<std::wstring> list{L"kept"};
+    ASSERT_EQ(x.LoadDoctypRegularExpressionDic((dir / "recipt.dic").string(), list), 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1], L"領収");
+    EXPECT_EQ(list[2], L"合計.*円");
+    writeFile(dir / "odd.dic", bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(x.LoadDoctypRegularExpressionDic((dir / "odd.dic").string(), list), -1);
+    EXPECT_EQ(x.LoadDoctypRegularExpressionDic((dir / "missing.dic").string(), list), -1);
+    EXPECT_EQ(list.size(), 3u);
+    fs::remove_all(dir);
+}
+
+TEST(TitleDates, YearTableIsWrittenOncePerProcess) {
+    ShareFolder share(settingsPlist(3, 5, 117));
+    ASSERT_TRUE(LogModeInit());
+    fs::remove(std::string(g_szLogPath) + "KELVATITLE.log");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(dpDate(8, L"2023年4月5日").found);
+    const std::string log = logText();
+    size_t lines = 0;
+    for (size_t at = log.find("NowYear"); at != std::string::npos; at = log.find("NowYear", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 201u * 100u);
+    EXPECT_NE(log.find(",NowYear = ,2025, year = ,30, yearNew = ,2018\n"), std::string::npos);
+    g_iLogMode = 0;
+    selectDateFormat(0);
+}
+
+TEST(TitleImages, BmpReadRefusesDamagedHeaders) {
+    // Every header byte of a valid file changed to extreme values, one at a time: each read either
+    // fails or yields an image whose pixels lie inside the file (checked by the address sanitizer).
+    const fs::path dir = fs::path(std::getenv("HOME")) / "bmpfuzz";
+    fs::create_directories(dir);
+    cv::Mat mat(5, 7, CV_8UC3, cv::Scalar(1, 2, 3));
+    const std::string good = (dir / "good.bmp").string();
+    ASSERT_TRUE(cv::imwrite(good, mat));
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    int accepted = 0;
+    for (size_t at = 0; at < 54; ++at)
+        for (unsigned char value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(value);
+            writeFile(dir / "damaged.bmp", damaged);
+            _KELVAIMG image{};
+            if (BmpRead(&image, (dir / "damaged.bmp").c_str()) == 1) {
+                ++accepted;
+                volatile uint8_t sum = 0;
+                for (int i = 0; i < image.nLineBytes * image.nHeight; ++i)
+                    sum = static_cast<uint8_t>(sum + image.pData[i]);
+                std::free(image.pData);
+            }
+        }
+    EXPECT_GT(accepted, 0); // bytes the reader does not look at leave the file readable
+    fs::remove_all(dir);
+}
