@@ -385,12 +385,38 @@ int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KEL
         const double yr = pageImage->nYReso == 0 ? 300 : pageImage->nYReso;
         const double w = pageImage->nWidth * 25.4 / xr, h = pageImage->nHeight * 25.4 / yr;
         const double shortSide = std::min(w, h), longSide = std::max(w, h);
-        if (shortSide < g_iniTitleMinSizeShortSide || longSide < g_iniTitleMinSizeLongSide) return 0;
+        if (shortSide < g_iniTitleMinSizeShortSide || longSide < g_iniTitleMinSizeLongSide) {
+            LogMsg("Non target image size.");
+            return 0;
+        }
     }
-    if (OcrPageResultToKELVATITLERES(page, result) != 0) return -1;
-    if (calcScoreDate(pageImage, result) != 0) return -1;
-    if (calcScoreTitle(pageImage, result, tables, analysis) != 0) return -1;
+    int64_t start = 0, conversion = 0, date = 0, title = 0;
+    GetTimeCounter(&start);
+    auto step = [](const char* name, auto&& run) {
+        LogMsg((std::string("in  - ") + name).c_str());
+        int64_t t0 = 0, t1 = 0;
+        GetTimeCounter(&t0);
+        const int rc = run();
+        GetTimeCounter(&t1);
+        LogMsg((std::string("out - ") + name).c_str());
+        return std::make_pair(rc, t1 - t0);
+    };
+    auto r = step("OcrPageResultToKELVATITLERES", [&] { return OcrPageResultToKELVATITLERES(page, result); });
+    conversion = r.second;
+    if (r.first != 0) return -1;
+    r = step("calcScoreDate", [&] { return calcScoreDate(pageImage, result); });
+    date = r.second;
+    if (r.first != 0) return -1;
+    r = step("calcScoreTitle", [&] { return calcScoreTitle(pageImage, result, tables, analysis); });
+    title = r.second;
+    if (r.first != 0) return -1;
     if (copyTextTitle(result) != 0) return -1;
+    int64_t end = 0;
+    GetTimeCounter(&end);
+    const _proc_time times{static_cast<uint32_t>(start), static_cast<uint32_t>(end),
+                           static_cast<uint32_t>(conversion), static_cast<uint32_t>(date),
+                           static_cast<uint32_t>(title)};
+    LogProcTime(&times);
     return 0;
 }
 

@@ -230,6 +230,114 @@ void measureStrokes(_ItemLineResults* l, const _KELVAIMG* image) {
     std::free(cut.pData);
 }
 
+// One text column of the analysis tables: double quotes doubled, UTF-8, Base64, in double quotes.
+std::string csvText(const wchar_t* text) {
+    std::string utf8;
+    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        const int copies = c == '"' ? 2 : 1;
+        for (int k = 0; k < copies; ++k) {
+            if (c < 0x80) {
+                utf8.push_back(static_cast<char>(c));
+            } else if (c < 0x800) {
+                utf8.push_back(static_cast<char>(0xC0 | c >> 6));
+                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
+            } else if (c < 0x10000) {
+                utf8.push_back(static_cast<char>(0xE0 | c >> 12));
+                utf8.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
+            } else {
+                utf8.push_back(static_cast<char>(0xF0 | c >> 18));
+                utf8.push_back(static_cast<char>(0x80 | (c >> 12 & 63)));
+                utf8.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
+            }
+        }
+    }
+    size_t n = 0;
+    char* encoded = base64_encode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), &n);
+    std::string out = "\"" + std::string(encoded != nullptr ? encoded : "") + "\"";
+    std::free(encoded);
+    return out;
+}
+
+std::string csvRect(const _OcrRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::string lineTable(const ItemList& list) {
+    std::string out;
+    for (const _ItemLineResults* l : list) {
+        const int score = l->titleScore == -1 ? -1 : l->titleScore / 1000;
+        const int values[] = {l->charHeight,
+                              l->posX,
+                              l->posY,
+                              l->isolation,
+                              l->keyword,
+                              l->lowConfidence,
+                              l->symbol,
+                              l->thicknessV,
+                              l->thicknessH,
+                              std::max(l->thicknessV, l->thicknessH),
+                              l->featureZero,
+                              l->line.fontsize,
+                              0};
+        out += "," + std::to_string(l->blockIndex) + "," + std::to_string(l->index) + "," +
+               csvRect(l->line.rect) + "," + csvText(l->pstrTitle) + "," + std::to_string(l->dateScore) +
+               "," + std::to_string(l->year) + "," + std::to_string(l->month) + "," + std::to_string(l->day) +
+               "," + std::to_string(score);
+        for (int v : values)
+            out += "," + std::to_string(v);
+        // The bigram filter's counters and text belong to the first row; the filter is not bound, so
+        // they are 0, 0 and an empty text there as on every other row.
+        out += ",0,0," + csvText(nullptr);
+        char confidence[32];
+        std::snprintf(confidence, sizeof confidence, ",%f\n", l->line.confidence);
+        out += confidence;
+    }
+    return out;
+}
+
+std::string characterTable(const ItemList& list) {
+    std::string out;
+    for (const _ItemLineResults* l : list) {
+        if (l->pstrTitle == nullptr || l->line.charCount <= 0 || l->line.arrayCharResults == nullptr)
+            continue;
+        for (int c = 0; c < l->line.charCount; ++c) {
+            const _OcrCharResults& ch = l->line.arrayCharResults[c];
+            out += "," + std::to_string(l->index) + "," + std::to_string(c) + "," + csvRect(ch.rect) + "," +
+                   std::to_string(ch.inText);
+            int columns = 0;
+            auto column = [&](int32_t code) {
+                const wchar_t text[2] = {static_cast<wchar_t>(code), 0};
+                out += "," + csvText(text);
+                ++columns;
+            };
+            if (ch.candidates[0] == 0) {
+                column(ch.code);
+            } else {
+                for (int k = 0; k < 10 && ch.candidates[k] != 0; ++k)
+                    column(ch.candidates[k]);
+            }
+            for (; columns < 10; ++columns)
+                out += "," + csvText(nullptr);
+            char confidence[32];
+            std::snprintf(confidence, sizeof confidence, ",%f\n", l->line.confidence);
+            out += confidence;
+        }
+    }
+    return out;
+}
+
+std::string blockTable(const KELVATITLERES* result) {
+    std::string out;
+    for (int i = 0; i < result->itemLineCount; ++i) {
+        const _ItemLineResults& l = result->arrayItemLineResults[i];
+        out += "," + std::to_string(l.index) + "," + csvRect(l.line.rect) + "," + csvText(l.pstrTitle) + "\n";
+    }
+    return out;
+}
 } // namespace
 
 int CExtractTitle::addWeighted(int score, double feature, double weight) const {
@@ -415,8 +523,7 @@ int CExtractTitle::RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES
 }
 
 int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
-                                  std::map<std::string, std::string>* /*tables*/,
-                                  ANALYZEIMAGETABLE* analysis) {
+                                  std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis) {
     if (result == nullptr) return -1;
     const int N = result->itemLineCount;
     ItemList list;
@@ -545,6 +652,11 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         analysis->bigramKnown = known;
         analysis->language = m_language;
     }
+    std::string lines, characters;
+    if (tables != nullptr) {
+        lines = lineTable(list);
+        characters = characterTable(list);
+    }
 
     // One candidate per block: the best line of a block of several lines stands for the whole block.
     if (result->itemBlockCount != N) {
@@ -602,6 +714,11 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
     for (size_t i = 0; i < top(n, 10); ++i) {
         if (list[i]->titleScore < threshold) break;
         result->titleCandidates[i] = list[i];
+    }
+    if (tables != nullptr) {
+        tables->emplace("AnalyzeLineTable.csv", lines);
+        tables->emplace("AnalyzeCharacterTable.csv", characters);
+        tables->emplace("AnalyzeBlockTable.csv", blockTable(result));
     }
     return 0;
 }

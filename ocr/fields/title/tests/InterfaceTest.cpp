@@ -222,6 +222,17 @@ TEST_F(TitleLibrary, PageWithoutBlocksStillReportsTheImageTable) {
     EXPECT_EQ(title.arrayItemLineResults[0].keywordMatch, 100);
     EXPECT_EQ(title.arrayItemLineResults[0].keyword, 50);
     EXPECT_EQ(title.dateCandidates[0]->year, 2023);
+    // The extractor's tables join the image table, in name order; texts are Base64 of UTF-8.
+    const std::string tables = title.pRecognizedInfo;
+    const size_t block = tables.find("###AnalyzeBlockTable.csv (start)###\n"),
+                 chars = tables.find("###AnalyzeCharacterTable.csv (start)###\n"),
+                 image = tables.find("###AnalyzeImageTable.csv (start)###\n"),
+                 lines = tables.find("###AnalyzeLineTable.csv (start)###\n");
+    ASSERT_NE(lines, std::string::npos);
+    EXPECT_LT(block, chars);
+    EXPECT_LT(chars, image);
+    EXPECT_LT(image, lines);
+    EXPECT_NE(tables.find(",\"5b6h6KaL56mN5pu4\","), std::string::npos); // the title line's text
     EXPECT_EQ(title.dateCandidates[0]->month, 4);
     EXPECT_EQ(title.dateCandidates[0]->day, 15);
     EXPECT_EQ(KelvaTitleDelResult(&title), 0);
