@@ -366,8 +366,6 @@ TEST(TitleDpMatch, ConfidenceFromCostPerCharacter) {
         int confidence;
     } cases[] = {{1250, 50}, {400, 100}, {500, 100}, {2000, 0}, {1999, 0}, {1000, 66}};
     for (const Case& c : cases) {
-        const DpResult r = match(Line(L"a", c.distance), {literal(L'a'), literal(L'a')});
-        (void)r;
         Line two(L"aa", c.distance);
         const DpResult m = match(two, {literal(L'a'), literal(L'a')});
         EXPECT_EQ(m.length, 2u);
