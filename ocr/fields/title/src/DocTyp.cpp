@@ -463,7 +463,7 @@ int CExtractTitle::calcScoreDocTyp(const _KELVAIMG* frontImage, const _KELVAIMG*
     }
     std::stable_sort(table, table + 5, ScoreCmp);
     if (result != nullptr && result->entries != nullptr)
-        for (int i = 0; i < 5 && i < std::max(result->capacity, 5); ++i) {
+        for (int i = 0; i < 5; ++i) { // the caller's table has room for all five
             result->entries[i].type = table[i].type == 4 ? 999 : table[i].type;
             result->entries[i].score = table[i].score;
         }

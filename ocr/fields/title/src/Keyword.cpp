@@ -25,7 +25,10 @@ std::wstring decodeUtf8(const std::string& bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
         uint32_t cp = extra == 3 ? b & 7 : extra == 2 ? b & 15 : extra == 1 ? b & 31 : b;
-        if (i + extra >= bytes.size() + (extra == 0 ? 1 : 0) && extra > 0) extra = 0, cp = b;
+        if (extra > 0 && i + extra >= bytes.size()) { // a cut sequence: the byte as it is
+            extra = 0;
+            cp = b;
+        }
         for (int k = 1; k <= extra; ++k)
             cp = cp << 6 | (static_cast<unsigned char>(bytes[i + k]) & 63);
         out.push_back(static_cast<wchar_t>(cp));
