@@ -815,3 +815,77 @@ TEST(TitleImages, BmpReadRefusesDamagedHeaders) {
     EXPECT_GT(accepted, 0); // bytes the reader does not look at leave the file readable
     fs::remove_all(dir);
 }
+
+TEST(TitleDpMatch, SecondDateMatcherAndTitleSums) {
+    setDateCurrentYear(2025);
+    // A year node and a month node: the second matcher's year rule, month read from the candidates.
+    std::vector<EPT_DP_NODE> nodes = {EPT_DP_NODE{2, 0, 1, 3, 3, 1, 9}, literal(L'/'),
+                                      EPT_DP_NODE{2, 0, 1, 2, 2, 4, 9}};
+    EPT_DP_FORMAT f = format(nodes);
+    struct Case {
+        std::wstring text;
+        int year;
+    } cases[] = {{L"24/5", 2024}, {L"30/5", 2018}, {L"50/5", 1975}, {L"150/5", 150}, {L"0/5", 2000}};
+    for (const Case& c : cases) {
+        Line l(c.text);
+        const EPT_TEXT t = l.text();
+        uint32_t start, length;
+        std::vector<uint16_t> candidates(c.text.size());
+        int confidence, y, m, d;
+        ASSERT_EQ(ept_getDpMatch2(&t, &start, &length, candidates.data(), &confidence, &y, &m, &d, &f, 1), 0);
+        EXPECT_EQ(y, c.year) << c.text.size();
+        EXPECT_EQ(m, 5);
+        EXPECT_EQ(d, 1); // the day defaults to 1
+    }
+    // Only the first three candidates count in the second matcher.
+    Line deep(L"24/x");
+    deep.chars[3].candidates[3] = L'5';
+    deep.chars[3].candidateScores[1] = deep.chars[3].candidateScores[2] = 900;
+    deep.chars[3].candidates[1] = L'a';
+    deep.chars[3].candidates[2] = L'b';
+    const EPT_TEXT t = deep.text();
+    uint32_t start, length;
+    uint16_t candidates[4];
+    int confidence, y, m, d;
+    ASSERT_EQ(ept_getDpMatch2(&t, &start, &length, candidates, &confidence, &y, &m, &d, &f, 1), 0);
+    EXPECT_EQ(m, 0);
+    setDateCurrentYear(0);
+
+    // Title formats: a match speaks for its header's category (8) or against it (9).
+    std::vector<EPT_DP_NODE> array = {EPT_DP_NODE{2, 3, 0, 0, 0, 8, 1},
+                                      literal(L'領'),
+                                      literal(L'収'),
+                                      kTerm,
+                                      EPT_DP_NODE{0, 0, 0, 0, 0, 0, 0},
+                                      EPT_DP_NODE{2, 3, 0, 0, 0, 9, 9},
+                                      literal(L'様'),
+                                      literal(L'宛'),
+                                      kTerm,
+                                      EPT_DP_NODE{0, 0, 0, 0, 0, 0, 0}};
+    EPT_DP_FORMAT* formats = nullptr;
+    int count = 0;
+    ASSERT_EQ(ept_initTitleFormat(&formats, &count, array.data(), static_cast<int>(array.size())), 0);
+    ASSERT_EQ(count, 2);
+    Line both(L"領収 様宛", 400);
+    const EPT_TEXT bt = both.text();
+    int balance = 0, category = 0, positive = 0, negative = 0;
+    ASSERT_EQ(ept_getTitleDpMatch(&bt, &start, &length, nullptr, &balance, &category, formats, count,
+                                  &positive, &negative),
+              0);
+    EXPECT_EQ(positive, 100);
+    EXPECT_EQ(negative, 100);
+    EXPECT_EQ(balance, 0);
+    EXPECT_EQ(category, 1); // the last match whose category is not 9
+    EPT_KEYWORD_MATCH entries[1] = {};
+    EPT_KEYWORD_MATCHES matches{0, 1, entries};
+    ASSERT_EQ(ept_getKeywordDpMatch2(&bt, &start, &length, nullptr, &matches, &balance, &positive, &negative,
+                                     formats, count),
+              0);
+    ASSERT_EQ(matches.count, 1); // no room for the second
+    EXPECT_EQ(entries[0].category, 1);
+    EXPECT_EQ(entries[0].codes[0], L'領');
+    EXPECT_EQ(entries[0].codes[1], L'収');
+    EXPECT_EQ(entries[0].codes[2], 0);
+    ept_freeKeywordMatches(&matches);
+    ept_freeDpFormat(formats, count);
+}
