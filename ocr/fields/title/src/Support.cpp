@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <sstream>
 
 int32_t g_iLogMax = 1;
@@ -367,38 +369,57 @@ int BmpWrite(const _KELVAIMG* image, const char* path) {
         const unsigned char g = depth == 8 ? static_cast<unsigned char>(i) : (i == 0 ? 255 : 0);
         e[0] = e[1] = e[2] = g;
     }
-    FILE* f = nullptr;
-    if (fopen_s(&f, path, "wb") != 0) return -1;
-    std::vector<unsigned char> row(static_cast<size_t>(stride));
-    bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    // The whole file is made in memory and written at once.
+    std::vector<unsigned char> file;
+    try {
+        file.assign(static_cast<size_t>(fileSize), 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    std::memcpy(file.data(), header.data(), header.size());
     const int64_t lineBytes = image->nLineBytes > 0 ? image->nLineBytes : stride;
-    for (int64_t y = height - 1; ok && y >= 0; --y) {
-        std::fill(row.begin(), row.end(), 0);
+    for (int64_t y = 0; y < height; ++y) {
+        unsigned char* row = file.data() + offset + (height - 1 - y) * stride;
         const unsigned char* src = image->pData + y * lineBytes;
         if (depth == 24) {
             for (int64_t x = 0; x < width; ++x) {
-                row[static_cast<size_t>(3 * x)] = src[3 * x + 2];
-                row[static_cast<size_t>(3 * x + 1)] = src[3 * x + 1];
-                row[static_cast<size_t>(3 * x + 2)] = src[3 * x];
+                row[3 * x] = src[3 * x + 2];
+                row[3 * x + 1] = src[3 * x + 1];
+                row[3 * x + 2] = src[3 * x];
             }
         } else {
-            std::memcpy(row.data(), src, static_cast<size_t>(std::min(lineBytes, stride)));
+            std::memcpy(row, src, static_cast<size_t>(std::min(lineBytes, stride)));
         }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
+    FILE* f = nullptr;
+    if (fopen_s(&f, path, "wb") != 0) return -1;
+    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : -1;
 }
 
 int BmpRead(_KELVAIMG* image, const char* path) {
     if (image == nullptr || path == nullptr) return 0;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return 0;
-    const std::streamoff size = in.tellg();
-    if (size < 54 || size > (int64_t(1) << 31)) return 0;
-    std::vector<unsigned char> data(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return 0;
+    FILE* f = nullptr;
+    if (fopen_s(&f, path, "rb") != 0) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (size < 54 || size > (1L << 31)) {
+        std::fclose(f);
+        return 0;
+    }
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[static_cast<size_t>(size)]);
+    const bool read = bytes != nullptr &&
+                      std::fread(bytes.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    std::fclose(f);
+    if (!read) return 0;
+    struct {
+        const unsigned char* p;
+        size_t n;
+        size_t size() const { return n; }
+        const unsigned char& operator[](size_t i) const { return p[i]; }
+    } data{bytes.get(), static_cast<size_t>(size)};
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M' || get32(&data[14]) != 40 ||
         get32(&data[30]) != 0)
         return 0;
