@@ -298,15 +298,15 @@ const CompiledDic* entryFor(const char* language) {
 }
 
 // The value of a date part from its capture groups; -1 when none is 1 or more.
-int groupValue(const std::wsmatch& m, const GroupSpec& spec) {
-    for (int group : spec.groups) {
+int groupValue(const std::wsmatch& m, const GroupSpec& rule) {
+    for (int group : rule.groups) {
         if (group >= static_cast<int>(m.size()) || !m[group].matched || m[group].length() == 0) continue;
         const std::wstring capture = m[group].str();
         int value;
         if (capture[0] < 256 && std::iswdigit(capture[0])) {
             value = static_cast<int>(std::wcstol(capture.c_str(), nullptr, 10));
-        } else if (spec.table != nullptr) {
-            value = cnvDateStrToNum(capture.c_str(), spec.tableCount, spec.table);
+        } else if (rule.table != nullptr) {
+            value = cnvDateStrToNum(capture.c_str(), rule.tableCount, rule.table);
         } else {
             continue;
         }
