@@ -1,9 +1,12 @@
-// TableMain against a baseline table finder on generated table pages at 200, 300 and 400 dpi: pages
-// per second (one thread, interleaved repetitions, medians, ratio ours / peer) and cell F1 at IoU 0.9.
+// TableMain against a baseline table finder on generated table pages at 200, 300 and 400 dpi, binary
+// and as colour bitmaps (blue rules): pages per second (one thread, interleaved repetitions, medians,
+// ratio ours / peer) and cell F1 at IoU 0.9.
 // The baseline: adaptive threshold, opening with long horizontal and vertical kernels, the sum of both
 // as the grid, and the inner contours of the grid as cells.
 //
 //   tables_bench [repetitions]
+#include "glyphread/WinTypes.h"
+#include "modules/LinkedModules.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/pagegen/TableLayout.h"
 #include "tables/sel/TableDriver.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -45,12 +49,30 @@ void score(const std::vector<Box>& found, const std::vector<Box>& truth, long* t
     *nFound += long(found.size()), *nTruth += long(truth.size());
 }
 
-std::vector<Box> ours(const qv::pagegen::TablePage& page, int dpi) {
+// The page as a 24-bit bitmap, rows top first: blue ink on white.
+std::vector<uint8_t> colourBitmap(const qv::pagegen::TablePage& page) {
+    const size_t stride = (size_t(3) * page.width + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + stride * size_t(page.height), 255);
+    BITMAPINFOHEADER h{};
+    h.biSize = 40, h.biWidth = page.width, h.biHeight = page.height, h.biPlanes = 1, h.biBitCount = 24;
+    std::memcpy(dib.data(), &h, sizeof h);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.black(x, y)) {
+                uint8_t* p = dib.data() + 40 + size_t(y) * stride + size_t(3) * x;
+                p[0] = 170, p[1] = 40, p[2] = 0;
+            }
+    return dib;
+}
+
+std::vector<Box> ours(const qv::pagegen::TablePage& page, int dpi,
+                      const std::vector<uint8_t>* dib = nullptr) {
     std::vector<uint8_t> image = page.bits, copy = page.bits;
     HYOUALL r{};
     std::vector<Box> cells;
     if (TableMain(image.data(), copy.data(), int16_t(page.width), int16_t(page.height), int16_t(page.width),
-                  int16_t(dpi), &r, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0) != 0)
+                  int16_t(dpi), &r, 1, dib ? dib->data() : nullptr, dib ? dib->data() + 40 : nullptr, nullptr,
+                  0, 0, 0, 0) != 0)
         return cells;
     for (int t = 0; t < r.hyou_count; ++t)
         for (int k = 0; k < r.hyou[t].waku_count; ++k) {
@@ -85,11 +107,13 @@ std::vector<Box> baseline(const cv::Mat& grey, int dpi) {
 } // namespace
 
 int main(int argc, char** argv) {
+    glyphread::modules::bindLinkedModules(); // the colour path binarises through the binarisation module
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::mt19937 rng(11);
     for (const int dpi : {200, 300, 400}) {
         std::vector<qv::pagegen::TablePage> pages;
         std::vector<cv::Mat> greys;
+        std::vector<std::vector<uint8_t>> dibs;
         for (int p = 0; p < 10; ++p) {
             qv::pagegen::TableLayout l;
             l.dpi = dpi, l.seed = rng(), l.text = true;
@@ -103,18 +127,20 @@ int main(int argc, char** argv) {
                 for (int x = 0; x < pg.width; ++x)
                     m.at<uint8_t>(y, x) = pg.black(x, y) ? 0 : 255;
             greys.push_back(m);
+            dibs.push_back(colourBitmap(pg));
         }
-        long tp[2] = {0, 0}, nf[2] = {0, 0}, nt[2] = {0, 0};
+        long tp[3] = {0, 0, 0}, nf[3] = {0, 0, 0}, nt[3] = {0, 0, 0};
         for (size_t p = 0; p < pages.size(); ++p) {
             std::vector<Box> truth;
             for (const auto& c : pages[p].cells)
                 truth.push_back({c.x1, c.y1, c.x2, c.y2});
             score(ours(pages[p], dpi), truth, &tp[0], &nf[0], &nt[0]);
             score(baseline(greys[p], dpi), truth, &tp[1], &nf[1], &nt[1]);
+            score(ours(pages[p], dpi, &dibs[p]), truth, &tp[2], &nf[2], &nt[2]);
         }
         auto f1 = [&](int i) { return nf[i] + nt[i] ? 2.0 * double(tp[i]) / double(nf[i] + nt[i]) : 0.0; };
-        std::printf("%d dpi, %zu pages: cell F1 at IoU 0.9  TableMain %.3f  baseline %.3f\n", dpi,
-                    pages.size(), f1(0), f1(1));
+        std::printf("%d dpi, %zu pages: cell F1 at IoU 0.9  TableMain %.3f  colour %.3f  baseline %.3f\n",
+                    dpi, pages.size(), f1(0), f1(2), f1(1));
         char name[64];
         std::snprintf(name, sizeof name, "%d dpi, %zu pages", dpi, pages.size());
         qv::bench::compareInterleaved(
@@ -122,6 +148,18 @@ int main(int argc, char** argv) {
             [&] {
                 for (size_t p = 0; p < pages.size(); ++p)
                     ours(pages[p], dpi);
+            },
+            [&] {
+                for (size_t p = 0; p < pages.size(); ++p)
+                    baseline(greys[p], dpi);
+            },
+            "TableMain", "baseline");
+        std::snprintf(name, sizeof name, "%d dpi, %zu colour pages", dpi, pages.size());
+        qv::bench::compareInterleaved(
+            name, reps,
+            [&] {
+                for (size_t p = 0; p < pages.size(); ++p)
+                    ours(pages[p], dpi, &dibs[p]);
             },
             [&] {
                 for (size_t p = 0; p < pages.size(); ++p)
