@@ -3,6 +3,9 @@
 #include "tables/color/ColorLineFinder.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "qv/pagegen/TableLayout.h"
+#include "tables/color/ColorFrameRecognizer.h"
+#include "tables/sel/WorkImage.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,67 @@ TEST(GlyphreadColorLineFinder, AFailedAllocationLeavesAnEmptyResult) {
         FreeHyouLine(&r);
     }
     EXPECT_GT(failed, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The colour recognizer over hand-made component tables on a drawn grid: which areas it searches.
+TEST(GlyphreadColorLineFinder, TheColourRecognizerSearchesEqualAreasAndSkipsContainedOnes) {
+    qv::pagegen::TableLayout l;
+    l.dpi = 200, l.text = true;
+    l.colWidthsMm = {25, 25, 25};
+    l.rowHeightsMm = {12, 12};
+    const qv::pagegen::TablePage page = qv::pagegen::renderTable(l);
+    std::vector<uint8_t> grey(size_t(page.width) * page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            grey[size_t(y) * page.width + x] = page.black(x, y) ? 30 : 240;
+    STRETCH_IMG_DESC desc{int16_t(page.width), int16_t(page.height), int16_t(page.rowBytes), 200,
+                          page.bits.data()};
+    int w = 0, h = 0, D = 0, S = 0;
+    uint8_t* reduced = nullptr;
+    ASSERT_EQ(S_Make100DPIImage(&desc, &w, &h, &reduced, &D, &S, 200), 0);
+    GR_FREE(reduced);
+    STR_SIZE = S, SIZEX_ORG = page.width, SIZEY_ORG = page.height, DPI_ORG = 200;
+    read_param_nofile(0);
+    read_param_prcs_nofile(0);
+    const LB32 box{0,
+                   uint32_t(page.outer[0] / S),
+                   uint32_t(page.outer[1] / S),
+                   uint32_t(page.outer[2] / S),
+                   uint32_t(page.outer[3] / S),
+                   0,
+                   0};
+    LB32 topLeft = box;
+    topLeft.xe -= 20, topLeft.ye -= 10;
+    const struct {
+        const char* what;
+        std::vector<LB32> areas;
+        int tables;
+    } cases[] = {{"one area", {box}, 1},
+                 {"two areas with the same box", {box, box}, 2},
+                 {"an area sharing the top and left sides of a larger one", {box, topLeft}, 1}};
+    for (const auto& c : cases) {
+        std::vector<LB32> records(c.areas.size() + 1);
+        for (size_t k = 0; k < c.areas.size(); ++k)
+            records[k + 1] = c.areas[k], records[k + 1].number = uint32_t(k + 1);
+        LB32* table = records.data();
+        int count = int(c.areas.size());
+        std::vector<uint8_t> copy = page.bits;
+        HYOU_INF* tables = nullptr;
+        int n = 0;
+        ASSERT_EQ(SEL_fr_hyou_WbCl(page.bits.data(), copy.data(), &count, &table, (w + 7) / 8 * 8, nullptr,
+                                   nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                   nullptr, nullptr, nullptr, D, w, h, &tables, &n, 0, 0, grey.data(),
+                                   page.width, page.height),
+                  0)
+            << c.what;
+        EXPECT_EQ(n, c.tables) << c.what;
+        if (n > 0) EXPECT_EQ(tables[0].waku_count, 6) << c.what;
+        FreeHYOU(tables, n);
+    }
 }
 
 } // namespace
