@@ -737,3 +737,40 @@ TEST(GlyphreadTableMain, OddPagesAreAnsweredSafely) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadTableMain, AColourDiagonalIsReportedFromEndToEnd) {
+    glyphread::modules::bindLinkedModules();
+    TableLayout l;
+    l.dpi = 200, l.text = true, l.thicknessPx = 2;
+    l.colWidthsMm = {30, 30, 30};
+    l.rowHeightsMm = {14, 14, 14};
+    l.diagonalCells = {{1, 1}};
+    const TablePage page = renderTable(l);
+    const std::vector<uint8_t> dib = colourBitmap(page, 0, 0, 160);
+    std::vector<uint8_t> image = page.bits, copy = page.bits;
+    HYOUALL r{};
+    ASSERT_EQ(TableMain(image.data(), copy.data(), int16_t(page.width), int16_t(page.height),
+                        int16_t(page.width), 200, &r, 0, dib.data(), dib.data() + 40, nullptr, 0, 0, 0, 0),
+              0);
+    ASSERT_EQ(r.hyou_count, 1);
+    const qv::pagegen::RuleTruth* diagonal = nullptr;
+    for (const auto& rule : page.rules)
+        if (rule.kind == qv::pagegen::RuleKind::Diagonal) diagonal = &rule;
+    ASSERT_NE(diagonal, nullptr);
+    int found = 0;
+    for (int k = 0; k < r.hyou[0].yoko_count; ++k) {
+        const NKR_RULEDLINE_SEL& d = r.hyou[0].yoko[k];
+        if (d.kind != 3) continue;
+        ++found;
+        // From the lower left end to the upper right one, not the bounding box.
+        EXPECT_NEAR(d.sx, std::min(diagonal->x0, diagonal->x1), 8);
+        EXPECT_NEAR(d.ex, std::max(diagonal->x0, diagonal->x1), 8);
+        EXPECT_GT(d.sy, d.ey);
+    }
+    EXPECT_EQ(found, 1);
+    FreeHYOUALL(r);
+}
+
+} // namespace
