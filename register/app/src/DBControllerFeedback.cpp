@@ -124,8 +124,12 @@ std::vector<FeedbackInfoPtr> DBController::getAllFeedbackContentInfos() {
     try {
         out = stack->syncSearchForUI([](ObjectContext& c) {
             std::vector<FeedbackInfoPtr> list;
-            for (const auto& content : c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
-                     Predicate::equal(QStringLiteral("isInTrash"), false)))) {
+            // The store narrows the rows by the status bit; the test on each content decides.
+            const auto inFeedback = Predicate::andPredicate(
+                {Predicate::equal(QStringLiteral("isInTrash"), false),
+                 Predicate::bitTest(QStringLiteral("processStatus"), PS::feedbacking)});
+            for (const auto& content :
+                 c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(inFeedback))) {
                 if (!content) continue;
                 const int64_t status =
                     qv::plist::variantAsInteger(content->value(QStringLiteral("processStatus"))).value_or(0);
