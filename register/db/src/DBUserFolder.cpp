@@ -6,8 +6,8 @@
 #include "DBFolderFrame.h"
 #include "DBFolderHandle.h"
 #include "EngineTypes.h"
-#include "FileNames.h"
 #include "FeedBackController.h"
+#include "FileNames.h"
 #include "OCRControllerPro.h"
 
 #include "QVDBManager/Constants.h"
