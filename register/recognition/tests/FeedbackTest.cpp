@@ -4,6 +4,7 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "FeedBackController.h"
+#include "LanguageCodes.h"
 #include "NoticeFiles.h"
 #include "NotificationController.h"
 #include "TestStore.h"
@@ -64,7 +65,7 @@ void storeCards(const std::vector<Stored>& cards, bool receipts = false) {
                 c.setValue("processStatus", s.status);
                 c.setValue("isInTrash", s.inTrash);
                 c.setValue("reserveInteger1", s.sync);
-                c.setValue("ocrLanguage", QStringLiteral("1"));
+                c.setValue("ocrLanguage", receipts ? QStringLiteral("1001") : QStringLiteral("1"));
                 if (s.scanned) c.setObject("scanInfo", t.create<QVScanInfoMO>());
             };
             if (receipts) {
@@ -273,6 +274,32 @@ TEST_F(FeedbackTest, AnEmptyListDoesNothing) {
     waitForTheEnd();
     std::lock_guard g(mutex);
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(FeedbackTest, AReceiptTakesTheVendorLearnedForItsPhoneNumber) {
+    auto before = std::make_shared<crh::Receipt>();
+    before->setContentID("EDITED");
+    before->setVendor("Corner shop");
+    before->setReceiptPhoneNumber("555-0100");
+    auto after = before->copy();
+    after->setVendor("Corner Bakery");
+    ASSERT_TRUE(
+        AIController::shared().updateReceiptMetaInfo(before, after, int32_t(getReceiptCountryId(1001))));
+    storeCards({{"SAME", {}, kFeedback, {}, false, true, 0, "555-0100"},
+                {"OTHER", {}, kFeedback, {}, false, true, 0, "555-0199"}},
+               true);
+    controller.appendFeedbackInfoAndStartFeedback(entries({"SAME", "OTHER"}, "R", QVContentType::recepit),
+                                                  std::nullopt);
+    waitForTheEnd();
+    std::map<QString, QString> vendors;
+    store().performAndWait([&](TransactionContext& t) {
+        for (const auto& r : t.fetchObjects<QVReceiptMO>(FetchRequest::forClass<QVReceiptMO>())) {
+            const ObjectPtr vendor = r->object("vendor");
+            vendors[r->stringValue("contentId")] = vendor ? vendor->stringValue("value") : QString();
+        }
+    });
+    EXPECT_EQ(vendors, (std::map<QString, QString>{{"SAME", "Corner Bakery"}, {"OTHER", ""}}));
+    EXPECT_EQ(notices(), QStringList{"1/3"});
 }
 
 TEST(FeedbackComparison, OnlyTheFieldsThatMatterCount) {
