@@ -605,7 +605,10 @@ protected:
                                   "(SELECT MAX(Z_PK) FROM Region), createDate = strftime('%s','now') - "
                                   "978307200 - 86400 WHERE Z_ENT = 'BusinessCard'; UPDATE Content SET "
                                   "processStatus = " +
-                                      QString::number(otherStatus) + " WHERE contentId = '" + other + "'"}),
+                                      QString::number(otherStatus) + " WHERE contentId = '" + other +
+                                      "'; UPDATE Content SET ocrLanguage = '1001', receiptPhoneNumber = "
+                                      "'555-0100', createDate = strftime('%s','now') - 978307200 - 86400 "
+                                      "WHERE Z_ENT = 'Receipt'"}),
                   0);
     }
     QString card(const QString& contentId) const {
@@ -675,4 +678,25 @@ TEST_F(FeedbackResumption, AFeedbackLeftUnfinishedIsFinishedAtTheNextStart) {
     EXPECT_EQ(notices(), QStringList{});
     EXPECT_TRUE(
         waitUntil([&] { return !QFileInfo::exists(user.suite + "/ProgressInfo/Feedback.plist"); }, 30000));
+}
+
+TEST_F(FeedbackRun, ACorrectedVendorUpdatesTheRecentReceiptWithTheSamePhoneNumber) {
+    const auto& edited = first("Receipt", 1);
+    QString otherReceipt;
+    for (const auto& c : contents)
+        if (c.entity == "Receipt" && c.contentId != edited.contentId && !c.inTrash)
+            otherReceipt = c.contentId;
+    ASSERT_FALSE(otherReceipt.isEmpty());
+    auto peer = home(
+        {edit("receipt", edited.objectId,
+              {{"Receipt", QVariantMap{{"vendor", "Corner Bakery"}, {"IsUsingOptionNameKey", true}}}}, 0)});
+    EXPECT_EQ(replyOf(*peer, "receipt").value("ERROR_CODE").toLongLong(), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !withAction(peer->records(), "ACTION_DAZU_METAINFO_FEEDBACK").isEmpty(); }, 30000));
+    EXPECT_EQ(
+        qv::reg::testing::sqlText(user.store, "SELECT v.value || '|' || c.processStatus FROM Content c JOIN "
+                                              "Vendor v ON v.Z_PK = c.vendor WHERE c.contentId = '" +
+                                                  otherReceipt + "'"),
+        "Corner Bakery|2147483648");
+    EXPECT_EQ(notices(), QStringList{"1/3"});
 }
