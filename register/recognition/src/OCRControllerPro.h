@@ -132,7 +132,6 @@ private:
 
     void takeWork(Slot& slot);
     bool launchSlot(Slot& slot);
-    void watchSlot(Slot& slot, pid_t pid);
     void slotEnded(Slot& slot, pid_t pid);
     std::optional<QVariantMap> prepareForStartOCR(const OCRInfoPtr& info);
     void oneContentFinished(Slot& slot, const QByteArray& data);
