@@ -533,8 +533,8 @@ template <class F> void serialsOfName(const QString& name, F&& each) {
     const qsizetype cut = base.lastIndexOf(u'_');
     if (cut < 0) return;
     const QString digits = base.mid(cut + 1);
-    if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(),
-                                          [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+    if (digits.size() < 3 ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
         return;
     if (digits.size() >= 10) {
         QV_LOG_WARN(QStringLiteral("連続数字は999999999を超えましたて,濾過"));

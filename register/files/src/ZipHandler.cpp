@@ -659,12 +659,10 @@ std::pair<ActionErr, QString> ZipHandler::unzipSearchInfoJSONFile(const QString&
     return unzipRecord(oldContentID, {QStringLiteral("/SearchInfo.json")}, desFolderPath, true);
 }
 
-std::pair<ActionErr, QStringList> ZipHandler::unzipContentFiles(const QString& oldContentID,
-                                                                const QString& newContentID,
-                                                                const QString& title, bool isCaseSensitive,
-                                                                const QStringList& contentFileNames,
-                                                                const QString& desFolderPath, bool,
-                                                                const FolderSerials* serials) {
+std::pair<ActionErr, QStringList>
+ZipHandler::unzipContentFiles(const QString& oldContentID, const QString& newContentID, const QString& title,
+                              bool isCaseSensitive, const QStringList& contentFileNames,
+                              const QString& desFolderPath, bool, const FolderSerials* serials) {
     const auto it = g_offsets.constFind(oldContentID);
     if (it == g_offsets.constEnd()) {
         QV_LOG_ERROR(oldContentID + QStringLiteral(" has no corresponding value"));
