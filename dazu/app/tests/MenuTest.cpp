@@ -118,8 +118,8 @@ TEST(MainMenu, ItemsOnTheSelectedContentsSendTheContentListsCommands) {
     QMenuBar bar;
     buildMainMenu(&bar);
     for (const char* path :
-         {"2/2",   "2/3", "2/4",   "2/6/0/0", "2/6/0/3", "2/6/1/0", "2/7", "2/8", "2/14", "3/4/1",
-          "3/4/2", "4/4", "4/5/0", "4/5/3",   "4/8",     "6/0",     "6/1", "6/2", "6/3",  "6/4"}) {
+         {"2/2", "2/3", "2/4",   "2/6/0/0", "2/6/0/3", "2/6/1/0", "2/7", "2/8", "2/14", "3/4/1", "3/4/2",
+          "4/3", "4/4", "4/5/0", "4/5/3",   "4/8",     "6/0",     "6/1", "6/2", "6/3",  "6/4"}) {
         QAction* item = menuItem(&bar, QString::fromLatin1(path));
         ASSERT_NE(item, nullptr) << path;
         EXPECT_TRUE(qv::dazu::QVHContentCommands::isContentCommand(item->objectName()))
