@@ -140,6 +140,7 @@ struct OCRControllerPro::State {
         std::function<void(int number)> ended;
         void processIsTerminatedAccident() override { ended(1); }
         void process2IsTerminatedAccident() override { ended(2); }
+        // The quick menu's run hears its program's end from the reaping itself.
         void process3IsTerminatedAccident() override {}
     } ends;
 };
@@ -184,6 +185,10 @@ OCRControllerPro::OCRControllerPro() : d(std::make_unique<State>()) {
 }
 
 OCRControllerPro::~OCRControllerPro() = default;
+
+ProcessController& OCRControllerPro::launcher() {
+    return d->processes;
+}
 
 void OCRControllerPro::flush() {
     d->queue.sync([] {});

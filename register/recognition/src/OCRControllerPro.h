@@ -30,6 +30,7 @@ class SerialQueue;
 namespace qv::reg {
 
 struct ActionInfo_TYPECHANGE;
+class ProcessController;
 
 inline constexpr char kOCRSettingFileName[] = "QvhImgOCRSettings.plist";
 
@@ -130,6 +131,8 @@ private:
     struct State;
     std::unique_ptr<State> d;
 
+    // The launcher whose slots hold the server's programs.
+    ProcessController& launcher();
     void takeWork(Slot& slot);
     bool launchSlot(Slot& slot);
     void slotEnded(Slot& slot, pid_t pid);
