@@ -296,8 +296,11 @@ bool OCRControllerPro::launchSlot(Slot& slot) {
         launched = index == 0 ? p.launchOCRProcess() : p.launchOCRProcess2();
         if (!launched) QVLOG_ERROR("image monitor %d could not be started", slot.number);
     }
+    // A program that ended right after it registered has left the slot already.
+    const pid_t pid = launched ? p.slotPid(index) : 0;
+    launched = pid > 0;
     if (launched) {
-        slot.pid = p.slotPid(index);
+        slot.pid = pid;
         slot.ending = false;
         QVLOG_INFO("OCR高速化-launchImgMonitor%dSuccess", slot.number);
         if (!deliverToSlot(slot.name, ocrStartInfo())) {
