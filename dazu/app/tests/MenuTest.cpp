@@ -127,6 +127,21 @@ TEST(MainMenu, ItemsOnTheSelectedContentsSendTheContentListsCommands) {
     }
 }
 
+TEST(MainMenu, FolderItemsSendTheSidebarsCommands) {
+    app();
+    QMenuBar bar;
+    buildMainMenu(&bar);
+    const std::pair<const char*, const char*> items[] = {{"3/0", "newFolderShowAction:"},
+                                                         {"3/1", "addUserFolder_MainMenuAction:"},
+                                                         {"3/2", "removeUserFolder_MainMenu:"},
+                                                         {"3/3", "renameFolder_MainMenu:"}};
+    for (const auto& [path, command] : items) {
+        QAction* item = menuItem(&bar, QString::fromLatin1(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_EQ(item->objectName(), QLatin1String(command)) << path;
+    }
+}
+
 TEST(MainMenu, HiddenStateTable) {
     app();
     QMenuBar bar;

@@ -13,6 +13,7 @@
 #include "ProcessLock.h"
 #include "RawDataWatcher.h"
 #include "TaskInfoFromDazu.h"
+#include "TaskManagerFileSync.h"
 #include "TaskManagerTypeChange.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -156,6 +157,9 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
         ZipHandler::setDiskFullAfterContents(full.toLongLong());
     if (const QByteArray pause = qgetenv("QVH_TEST_PAUSE_AFTER_CONTENTS"); !pause.isEmpty())
         FolderOperate::setPauseAfterContents(pause.toLongLong());
+    // A folder update's n-th item held, after its progress report, until its cancel.
+    if (const QByteArray hold = qgetenv("QVH_TEST_HOLD_SYNC_ITEM"); !hold.isEmpty())
+        TaskManagerFileSync::setHoldAtItem(hold.toLongLong());
     // A clock that moves on by the given milliseconds at each reading, so that the progress of
     // long runs can be followed however fast the machine is.
     if (const QByteArray step = qgetenv("QVH_TEST_CLOCK_STEP_MS"); !step.isEmpty()) {
