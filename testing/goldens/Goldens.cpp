@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,9 @@ VirtualDisplay::VirtualDisplay() {
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+        // The server shares the test's output: it ends with the test, also when the test crashes,
+        // so that ctest is not left waiting for that output to close.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         const QByteArray path = server.toLocal8Bit();

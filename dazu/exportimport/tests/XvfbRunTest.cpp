@@ -1,6 +1,7 @@
 // The wizard on a virtual X server against the real registration engine, driven by mouse clicks only:
 // a folder of a small real library exported through every export page, the archive checked with
-// unzip -t. Skipped without Xvfb; runs in the real-engine run only.
+// unzip -t, and an archive of it imported through every import page into another folder, the store
+// checked with sqlite3. Skipped without Xvfb; runs in the real-engine run only.
 #include "dazu/exportimport/ViewControllers/QVHCheckDoneViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHExportFinishedViewCtl.h"
@@ -39,7 +40,6 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -52,12 +52,16 @@ using namespace qv::dazu;
 
 namespace {
 
+// Runs the event loop until `done` holds: it sleeps until an event comes (replies, store changes and
+// input reach this thread as events); a slow timer wakes it for state other threads set without one.
+// `ms` bounds a wait that would otherwise never end.
 bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
     QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -84,12 +88,15 @@ void clickRow(QTreeView* view, const QModelIndex& row) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
 }
 
-// The row named `name` below `parent`, once the tree has it.
-QModelIndex rowNamed(QVHUserDataFolderTree* tree, const QModelIndex& parent, const QString& name) {
+// The row named `name` below the home folder, once the tree has it. The home row is looked up again
+// at every try: the tree is rebuilt as the store's folders arrive, which ends every index taken
+// before.
+QModelIndex rowNamed(QVHUserDataFolderTree* tree, const QString& name) {
     QModelIndex found;
     waitUntil([&] {
-        for (int r = 0; r < tree->rowCount(parent); ++r)
-            if (tree->index(r, 0, parent).data().toString() == name) found = tree->index(r, 0, parent);
+        const QModelIndex home = tree->index(0, 0, tree->index(0, 0));
+        for (int r = 0; r < tree->rowCount(home); ++r)
+            if (tree->index(r, 0, home).data().toString() == name) found = tree->index(r, 0, home);
         return found.isValid();
     });
     return found;
@@ -176,8 +183,7 @@ TEST(XvfbRun, AFolderExportedByClicks) {
     click(start->btnNextPage());
     QVHDataViewController* data = start->exportPage();
     ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == data; })) << alerts->alerts().size();
-    const QModelIndex dataHome = data->tree()->index(0, 0, data->tree()->index(0, 0));
-    const QModelIndex billsRow = rowNamed(data->tree(), dataHome, QStringLiteral("Bills"));
+    const QModelIndex billsRow = rowNamed(data->tree(), QStringLiteral("Bills"));
     ASSERT_TRUE(billsRow.isValid());
     clickRow(data->slidebarView, billsRow);
     ASSERT_EQ(data->selectFolderObjID, folders.value(QStringLiteral("Bills")));
@@ -195,6 +201,68 @@ TEST(XvfbRun, AFolderExportedByClicks) {
     click(exported->btnOK);
     ASSERT_TRUE(waitUntil([&] { return !wizard->isVisible(); }));
     EXPECT_EQ(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}), 0);
+    EXPECT_TRUE(alerts->alerts().isEmpty());
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
+    qv::redux::QVStore::shared()->removeAllReducers();
+}
+
+TEST(XvfbRun, AnArchiveImportedByClicks) {
+    SKIP_WITHOUT_ENGINE_AND_DISPLAY();
+    LibraryRun run;
+    ASSERT_NO_FATAL_FAILURE(run.prepare());
+    auto* alerts = run.alerts;
+    const QString archive =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Bills.qvma");
+    std::atomic<int> exported{-1};
+    qvCommunicateClient().exportUserData(
+        run.folders.value(QStringLiteral("Bills")), archive, 1, 0,
+        [&](const QVariantMap& reply) {
+            exported = int(reply.value(QStringLiteral("ERROR_CODE")).toLongLong());
+        },
+        [](const QVariantMap&) {}, [](const QVXPCError&) {});
+    ASSERT_TRUE(waitUntil([&] { return exported != -1; }, 120000));
+    ASSERT_EQ(exported, 0);
+
+    QVHImportOrExportDataWindowCtl* wizard = QVHImportOrExportDataWindowCtl::shareWndCtl();
+    wizard->openWizard();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    QVHMoveTypeViewCtl* start = wizard->moveTypeViewCtrl();
+    click(start->importCell());
+    ASSERT_EQ(wizard->actionType, SelectedActionTag::Import);
+    click(start->btnNextPage());
+    QVHImportDataSelectViewController* first = start->importPage();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == first; })) << alerts->alerts().size();
+    ImportPageSupport::archivePanel() = [archive](QWidget*) { return archive; };
+    click(first->btnBroswerUserData);
+    ASSERT_EQ(first->txfImportFilePath->text(), archive);
+    click(first->btnNextPage);
+    QVHImportTypeSelectViewCtrl* type = first->importTypeSelectViewCtrl;
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == type; })) << alerts->alerts().size();
+    click(type->dstPlaceCell);
+    ASSERT_TRUE(type->dstPlaceCell->isChecked());
+    click(type->btnNextPage);
+    QVHImportFolderSelectViewController* target = wizard->folderSelectViewCtrl();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == target; })) << alerts->alerts().size();
+    const QModelIndex targetRow = rowNamed(target->tree(), QStringLiteral("Target"));
+    ASSERT_TRUE(targetRow.isValid());
+    clickRow(target->slidebarView, targetRow);
+    ASSERT_EQ(target->selectedFolderObjID, run.folders.value(QStringLiteral("Target")));
+    click(target->btnNextPage);
+    QVHImportCheckDoneViewCtrl* confirm = wizard->importCheckDoneVctrl();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == confirm; })) << alerts->alerts().size();
+    click(confirm->btnImportData);
+    QVHImportFinishedViewCtl* finished = wizard->importFinishedVctl();
+    ASSERT_TRUE(waitUntil([&] { return wizard->currentPage() == finished; }, 120000))
+        << alerts->alerts().size();
+    EXPECT_EQ(
+        finished->txfFinishedHintInfo->text(),
+        qv::strings::localizedString("IDS_UserData_ImExport_ImportFinisdedView_FinishedHintInfo_Title"));
+    EXPECT_EQ(run.library->countWithSqlite(QStringLiteral(
+                  "SELECT count(*) FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK JOIN Folder p ON "
+                  "f.parentFolder = p.Z_PK WHERE f.name = 'Bills' AND p.name = 'Target'")),
+              2);
+    click(finished->btnOK);
+    ASSERT_TRUE(waitUntil([&] { return !wizard->isVisible(); }));
     EXPECT_TRUE(alerts->alerts().isEmpty());
     qv::appkit::AlertPresenter::setCurrent(nullptr);
     qv::redux::QVStore::shared()->removeAllReducers();

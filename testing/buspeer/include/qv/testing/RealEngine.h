@@ -10,7 +10,10 @@
 #include <QString>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
+
+#include <sys/prctl.h>
 
 namespace qv::testing {
 
@@ -22,6 +25,9 @@ class RealEngine {
 public:
     RealEngine() {
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // The engine shares the test's output; should the test die, the engine goes with it, so
+        // that it does not hold that output open and leave ctest waiting until its time-out.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.start(qEnvironmentVariable("QV_TEST_ENGINE"), {});
     }
     ~RealEngine() {
