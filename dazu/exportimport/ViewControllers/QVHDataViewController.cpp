@@ -153,6 +153,7 @@ void QVHDataViewController::viewDidLoad() {
     tree_->reloadData();
     slidebarView->expand(tree_->index(0, 0));
     selectAndExpandDazuFolder();
+    tree_->observeFolderUpdates();
     QVReduxViewController::viewDidLoad();
 }
 

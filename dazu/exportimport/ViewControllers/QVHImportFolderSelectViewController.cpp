@@ -131,6 +131,7 @@ void QVHImportFolderSelectViewController::viewDidLoad() {
     tree_->reloadData();
     slidebarView->expand(tree_->index(0, 0));
     selectAndExpandDazuFolder();
+    tree_->observeFolderUpdates();
     QVReduxViewController::viewDidLoad();
 }
 

@@ -4,11 +4,14 @@
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
 
+#include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
@@ -49,7 +52,38 @@ QVHUserDataFolderTree::QVHUserDataFolderTree(SelectedActionTag kind, QObject* pa
     _lastUpdateDate = systemUptime();
 }
 
-QVHUserDataFolderTree::~QVHUserDataFolderTree() = default;
+QVHUserDataFolderTree::~QVHUserDataFolderTree() {
+    if (updateToken_) NotificationCenter::defaultCenter().removeObserver(updateToken_);
+}
+
+void QVHUserDataFolderTree::observeFolderUpdates() {
+    if (updateToken_) return;
+    QPointer<QVHUserDataFolderTree> self(this);
+    updateToken_ = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ShouldUpdateFolderWithSelectedFolderNotification"), nullptr,
+        [self](const Notification& n) {
+            const QVariantMap info = n.userInfo;
+            qv::mainQueueAsync([self, info] {
+                if (self) self->shouldUpdateFolderWithSelectedFolder(info);
+            });
+        });
+}
+
+void QVHUserDataFolderTree::shouldUpdateFolderWithSelectedFolder(const QVariantMap& userInfo) {
+    const auto found = asNode(userInfo.value(QStringLiteral("UpdateFolder")));
+    if (!found || !*found) return;
+    const SidebarNode& record = *found;
+    if (asInteger(record->value(QLatin1String(QVSidebarItemKey::type))) == 6) {
+        _reloadFolders.insert(record.get(), record);
+        return;
+    }
+    const auto id = stringOf(record, QVSidebarItemKey::objectID);
+    if (!id) return;
+    QVFolderDataManager& table = QVFolderDataManager::shared();
+    std::lock_guard guard(table.lock);
+    for (const SidebarNode& node : table.dicRelativeFolderMap.value(*id))
+        if (node) _reloadFolders.insert(node.get(), node);
+}
 
 SidebarNode QVHUserDataFolderTree::loadingItem() {
     QVFolderDataManager& table = QVFolderDataManager::shared();

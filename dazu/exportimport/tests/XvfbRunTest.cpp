@@ -257,6 +257,23 @@ TEST(XvfbRun, AnArchiveImportedByClicks) {
     EXPECT_EQ(
         finished->txfFinishedHintInfo->text(),
         qv::strings::localizedString("IDS_UserData_ImExport_ImportFinisdedView_FinishedHintInfo_Title"));
+    // The destination page's sidebar, told at the start that Target changes, shows Bills below it
+    // once its disclosure is clicked.
+    const QModelIndex after = rowNamed(target->tree(), QStringLiteral("Target"));
+    ASSERT_TRUE(after.isValid());
+    QTreeView* sidebar = target->slidebarView;
+    const QRect rowRect = sidebar->visualRect(after);
+    if (!sidebar->isExpanded(after))
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          QPoint(rowRect.left() - sidebar->indentation() / 2, rowRect.center().y()));
+    QStringList shown;
+    EXPECT_TRUE(waitUntil([&] {
+        shown.clear();
+        const QModelIndex t = rowNamed(target->tree(), QStringLiteral("Target"));
+        for (int r = 0; t.isValid() && r < target->tree()->rowCount(t); ++r)
+            shown.append(target->tree()->index(r, 0, t).data().toString());
+        return shown.contains(QStringLiteral("Bills"));
+    })) << shown.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(run.library->countWithSqlite(QStringLiteral(
                   "SELECT count(*) FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK JOIN Folder p ON "
                   "f.parentFolder = p.Z_PK WHERE f.name = 'Bills' AND p.name = 'Target'")),

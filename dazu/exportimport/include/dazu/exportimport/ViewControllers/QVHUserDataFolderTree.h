@@ -51,6 +51,12 @@ public:
     void refresh(const QVFoldersModel& oldValue, const QVFoldersModel& newValue);
     void refreshThisAndNetWorkItem(const SidebarNodeList& subFolders, bool isAllReload);
     void refreshFolderItem();
+    // The folder update notification's user information: its "UpdateFolder" record queued for
+    // reloading (This PC itself, or every tree record of that folder); nothing without one.
+    void shouldUpdateFolderWithSelectedFolder(const QVariantMap& userInfo);
+    // Observes the folder update notification from any thread until the tree is destroyed; the
+    // handler runs on the GUI thread.
+    void observeFolderUpdates();
     // Starts over: This PC as the root, the whole outline reloaded.
     void reloadData();
     void reloadItem(const SidebarNode& record, bool reloadChildren);
@@ -104,6 +110,7 @@ private:
 
     SelectedActionTag kind_;
     mutable Node root_;
+    std::uint64_t updateToken_ = 0;
 };
 
 // Expands the tree's top row and selects and expands the first of the sidebar's top-level folders
