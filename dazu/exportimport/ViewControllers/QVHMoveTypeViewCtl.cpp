@@ -2,6 +2,7 @@
 
 #include "dazu/exportimport/ViewControllers/QVHDataViewController.h"
 #include "dazu/exportimport/ViewControllers/QVHImportPages.h"
+#include "dazu/exportimport/ViewControllers/QVHUserDataFolderTree.h"
 #include "dazu/exportimport/ViewControllers/QVProgressForImExportWndCtl.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -10,6 +11,7 @@
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
@@ -353,6 +355,24 @@ void QVHMoveTypeViewCtl::newAction() {
     if (page == exportPage_) exportPage_->previousVctrl = this;
 }
 
+SidebarNode QVHMoveTypeViewCtl::getReloadFolder() {
+    const auto entry = importRecordEntry();
+    if (!entry) return {};
+    const QVariant folder = entry->value(QStringLiteral("ImportFolder"));
+    if (folder.typeId() != QMetaType::QString) return {};
+    QString parent = folder.toString();
+    while (parent.size() > 1 && parent.endsWith(QLatin1Char('/')))
+        parent.chop(1);
+    const int slash = parent.lastIndexOf(QLatin1Char('/'));
+    parent = slash <= 0 ? QStringLiteral("/") : parent.left(slash);
+    QVFolderDataManager& table = QVFolderDataManager::shared();
+    std::lock_guard guard(table.lock);
+    for (const SidebarNode& record : std::as_const(table.dicFolderMap))
+        if (QVHUserDataFolderTree::urlPathOf(QVHUserDataFolderTree::infoRecord(record)) == parent)
+            return record;
+    return table.thisPCFolder;
+}
+
 QString QVHMoveTypeViewCtl::getImportDstFolderPath() {
     const auto entry = importRecordEntry();
     if (!entry) return {};
@@ -408,6 +428,10 @@ void QVHMoveTypeViewCtl::continueAction() {
         progressOpener()(1, wizard_, display, zip);
         return;
     }
+    if (const SidebarNode reload = getReloadFolder())
+        NotificationCenter::defaultCenter().post(
+            QStringLiteral("ShouldUpdateFolderWithSelectedFolderNotification"), this,
+            {{QStringLiteral("UpdateFolder"), QVariant::fromValue(reload)}});
     const QString destination = getImportDstFolderPath();
     const QString zip = QVHImportOrExportDataWindowCtl::getOriginalZipFilePath(true);
     // The destination page's store watcher follows the import and fills the finished page.

@@ -10,6 +10,7 @@
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/state/QVFolderDataManager.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/strings/LocalizedString.h"
@@ -281,8 +282,19 @@ TEST_F(WizardTest, ImportDestinationDisplayPath) {
             {folder(QStringLiteral("Docs"), QString::fromUtf8(c.location), QStringLiteral("Documents"))});
         EXPECT_EQ(QVHMoveTypeViewCtl::getImportDstFolderPath(), QString::fromUtf8(c.display)) << c.location;
     }
+    // The folder refreshed when the import goes on: the one at the parent of "ImportFolder", else
+    // This PC; none without a record.
+    QVFolderDataManager& table = QVFolderDataManager::shared();
+    const SidebarNode docs = folder(QStringLiteral("Docs"), QStringLiteral("/Users/u/Docs"));
+    table.dicFolderMap.insert(QStringLiteral("reload-docs"), docs);
+    EXPECT_EQ(QVHMoveTypeViewCtl::getReloadFolder(), docs);
+    table.dicFolderMap.insert(QStringLiteral("reload-docs"),
+                              folder(QStringLiteral("Docs"), QStringLiteral("/Users/u/Do")));
+    EXPECT_EQ(QVHMoveTypeViewCtl::getReloadFolder(), table.thisPCFolder);
+    table.dicFolderMap.remove(QStringLiteral("reload-docs"));
     QFile::remove(record);
     EXPECT_EQ(QVHMoveTypeViewCtl::getImportDstFolderPath(), QString());
+    EXPECT_EQ(QVHMoveTypeViewCtl::getReloadFolder(), nullptr);
 }
 
 TEST_F(WizardTest, PagesGrowDownAndShrinkUpWithTheTopLeftFixed) {
@@ -412,12 +424,24 @@ TEST_F(WizardTest, StartPageAnswers) {
     EXPECT_TRUE(start->btnNextPage()->isEnabled());
     EXPECT_TRUE(continued.isEmpty());
 
-    // Continue dispatches the continuation and opens the import progress.
+    // Continue tells the folder views which folder to refresh, dispatches the continuation and
+    // opens the import progress.
+    const QString importRecord = QVHImportOrExportDataWindowCtl::importContinueRecordPath();
+    writeFile(importRecord, R"({"ExportData":[{"ImportFolder":"/nowhere/In"}]})");
+    QList<SidebarNode> refreshed;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ShouldUpdateFolderWithSelectedFolderNotification"), nullptr,
+        [&](const qv::Notification& n) {
+            refreshed.append(asNode(n.userInfo.value(QStringLiteral("UpdateFolder"))).value_or(nullptr));
+        });
     alerts->setAnswer(1);
     start->btnNextPage()->click();
     ASSERT_TRUE(waitFor([&] { return !continued.isEmpty(); }));
     EXPECT_EQ(continued, QList<SelectedActionTag>{SelectedActionTag::Import});
     EXPECT_EQ(progress, QList<int>{0});
+    EXPECT_EQ(refreshed, QList<SidebarNode>{QVFolderDataManager::shared().thisPCFolder});
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    QFile::remove(importRecord);
     // 2 offers New and Cancel; New opens the import archive page.
     alerts->setAnswer(0);
     answer = {{QStringLiteral("CONTINUE_RESULT"), 2}};

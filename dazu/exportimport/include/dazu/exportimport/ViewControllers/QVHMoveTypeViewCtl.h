@@ -5,6 +5,7 @@
 // at once or offers a new transfer, the continuation, or Cancel.
 
 #include "dazu/exportimport/ViewControllers/QVHImportOrExportDataWindowCtl.h"
+#include "dazu/state/ThreadSafeNSMutableDictionary.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -54,6 +55,10 @@ public:
     static QString imageName(SelectedActionTag tag, bool arabic, bool variant);
     // The display path of the interrupted import's destination folder.
     static QString getImportDstFolderPath();
+    // The folder an interrupted import goes on into, to be refreshed when it is continued: the
+    // folder whose path is the parent of the record's "ImportFolder", else This PC; none without a
+    // readable record.
+    static SidebarNode getReloadFolder();
 
     QRadioButton* importCell() const { return importCell_; }
     QRadioButton* exportCell() const { return exportCell_; }
