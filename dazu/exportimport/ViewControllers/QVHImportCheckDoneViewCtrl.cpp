@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -243,6 +245,21 @@ void setTabTitle(QVColorButton* button, const QString& title) {
     button->setToolTip(title);
 }
 
+// Content paths read left to right in every language: in a right-to-left interface a path's leading
+// "/" would otherwise show at its end. They keep the interface's side of the cell.
+class PathDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->direction != Qt::RightToLeft) return;
+        option->direction = Qt::LeftToRight;
+        option->displayAlignment = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
+
 QTableWidget* problemList(QWidget* page, const char* firstColumn) {
     auto* table = new QTableWidget(0, 2, page);
     table->setObjectName(QLatin1String(firstColumn));
@@ -259,6 +276,8 @@ QTableWidget* problemList(QWidget* page, const char* firstColumn) {
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    if (std::string_view(firstColumn) == "ContentName")
+        table->setItemDelegateForColumn(0, new PathDelegate(table));
     return table;
 }
 
@@ -425,6 +444,13 @@ void QVHImportFinishedViewCtl::tagsBrowser() {
     setTabLook(btnContentsBrowser, false);
     contentsBroswerView->hide();
     tagsBrowserView->show();
+}
+
+void QVHImportFinishedViewCtl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !btnContentsBrowser || !btnTagBrowser) return;
+    for (QVColorButton* tab : {btnContentsBrowser, btnTagBrowser})
+        setTabLook(tab, tabSelected(tab));
 }
 
 void QVHImportFinishedViewCtl::viewDidAppear() {

@@ -163,8 +163,15 @@ protected:
         return grabWithoutFocus(wizard);
     }
     // The import finished page with two contents not imported and one tag skipped.
-    QImage importFinished() {
-        setUp(false, false);
+    QImage importFinished(bool arabic, bool dark) {
+        setUp(arabic, dark);
+        // The lists and tabs read the base and button roles as well.
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        palette.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Qt::black));
+        palette.setColor(QPalette::Button, dark ? QColor(70, 72, 74) : QColor(236, 236, 236));
+        palette.setColor(QPalette::ButtonText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
         QTemporaryDir dir;
         const QString result = dir.filePath(QStringLiteral("result.plist"));
         EXPECT_TRUE(qv::plist::writePlist(
@@ -206,6 +213,13 @@ TEST_F(WizardScreenshot, ExportWarningAndConfirmationShortOfSpace) {
                                    "confirmation-no-space");
 }
 
-TEST_F(WizardScreenshot, ImportFinishedWithBothLists) {
-    qv::testing::compareWithGolden(importFinished(), QStringLiteral(QV_GOLDEN_DIR), "import-finished");
+TEST_F(WizardScreenshot, ImportFinishedWithBothListsInEnglishAndArabicLightAndDark) {
+    struct Case {
+        bool arabic, dark;
+        const char* golden;
+    };
+    for (const Case& k : {Case{false, false, "import-finished"}, Case{false, true, "import-finished-dark"},
+                          Case{true, false, "import-finished-arabic"}})
+        qv::testing::compareWithGolden(importFinished(k.arabic, k.dark), QStringLiteral(QV_GOLDEN_DIR),
+                                       k.golden);
 }

@@ -376,6 +376,10 @@ public:
 public slots:
     void viewDidAppear();
 
+protected:
+    // The tabs take the colours of a new palette (light or dark appearance).
+    void changeEvent(QEvent* event) override;
+
 private:
     void setLists(const QStringList& contents, const QStringList& tags);
 };
