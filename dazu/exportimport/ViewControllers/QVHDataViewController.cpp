@@ -68,6 +68,7 @@ QVHDataViewController::QVHDataViewController(QWidget* parent) : QVReduxViewContr
         new QLabel(text("IDS_UserData_ImExport_ExportDataView_ExportIntoFolderHintInfo_Title"), this));
     slidebarView = new QTreeView(this);
     slidebarView->setObjectName(QStringLiteral("slidebarView"));
+    installArabicRedrawNudge(*slidebarView, 250);
     slidebarView->setHeaderHidden(true);
     slidebarView->setSelectionMode(QAbstractItemView::SingleSelection);
     slidebarView->setModel(tree_);

@@ -59,6 +59,7 @@ QVHImportFolderSelectViewController::QVHImportFolderSelectViewController(QWidget
         new QLabel(text("IDS_UserData_ImExport_ImportToFolderView_ImportFolderHintInfo_Title"), this));
     slidebarView = new QTreeView(this);
     slidebarView->setObjectName(QStringLiteral("slidebarView"));
+    installArabicRedrawNudge(*slidebarView, 300);
     slidebarView->setHeaderHidden(true);
     slidebarView->setSelectionMode(QAbstractItemView::SingleSelection);
     slidebarView->setModel(tree_);

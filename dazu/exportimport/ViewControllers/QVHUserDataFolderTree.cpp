@@ -1,5 +1,6 @@
 #include "dazu/exportimport/ViewControllers/QVHUserDataFolderTree.h"
 
+#include "dazu/common/UI/QVCustomUI.h"
 #include "dazu/state/Models.h"
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -474,6 +476,21 @@ void selectAndExpandDazuFolder(QVHUserDataFolderTree& tree, QTreeView& view) {
     view.selectionModel()->select(home, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view.selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
     view.expand(home);
+}
+
+void installArabicRedrawNudge(QTreeView& view, int delayMs) {
+    QPointer<QTreeView> target(&view);
+    auto nudge = [target, delayMs] {
+        if (!isArabic()) return;
+        QTimer::singleShot(delayMs, target, [target] {
+            if (!target) return;
+            const QSize size = target->size();
+            target->resize(size + QSize(1, 1));
+            target->resize(size);
+        });
+    };
+    QObject::connect(&view, &QTreeView::expanded, &view, nudge);
+    QObject::connect(&view, &QTreeView::collapsed, &view, nudge);
 }
 
 } // namespace qv::dazu

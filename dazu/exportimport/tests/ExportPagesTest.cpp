@@ -21,8 +21,12 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -387,4 +391,48 @@ TEST_F(ExportPagesTest, HelpOpensTheTopicOfEachPage) {
                      QLatin1String(topic) != QLatin1String("ope_mgr_import_export"));
     }
     resetHelpEnvironment();
+}
+
+namespace {
+
+// Counts a widget's resizes and the sizes it took.
+struct ResizeLog : QObject {
+    QList<QSize> sizes;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) sizes.append(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(RedrawNudge, OnlyAnArabicInterfaceGrowsTheOutlineByOneAndBackAfterTheDelay) {
+    app();
+    QStandardItemModel model;
+    auto* parent = new QStandardItem(QStringLiteral("Quvindra Zove"));
+    parent->appendRow(new QStandardItem(QStringLiteral("Bills")));
+    model.appendRow(parent);
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(200, 120);
+    view.show();
+    installArabicRedrawNudge(view, 30);
+    for (bool arabic : {false, true}) {
+        QLocale::setDefault(arabic ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale(QLocale::English));
+        ResizeLog log;
+        view.installEventFilter(&log);
+        view.isExpanded(model.index(0, 0)) ? view.collapse(model.index(0, 0))
+                                           : view.expand(model.index(0, 0));
+        // A timer of the same delay started after the nudge's fires after it.
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::processEvents();
+        view.removeEventFilter(&log);
+        if (arabic)
+            EXPECT_EQ(log.sizes, (QList<QSize>{QSize(201, 121), QSize(200, 120)}));
+        else
+            EXPECT_TRUE(log.sizes.isEmpty());
+    }
+    QLocale::setDefault(QLocale(QLocale::English));
 }

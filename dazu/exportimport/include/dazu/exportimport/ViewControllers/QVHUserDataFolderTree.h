@@ -117,4 +117,9 @@ private:
 // (the home folder) under it; nothing when the sidebar has none or the tree does not show it.
 void selectAndExpandDazuFolder(QVHUserDataFolderTree& tree, QTreeView& view);
 
+// In an Arabic interface, each expand or collapse of `view` is followed, `delayMs` later, by a grow
+// of its size by one pixel and back, which lays out and redraws the mirrored rows; nothing in any
+// other language (read at each expand or collapse).
+void installArabicRedrawNudge(QTreeView& view, int delayMs);
+
 } // namespace qv::dazu
