@@ -5,6 +5,7 @@
 #include "memctl/AllocFailHook.h"
 #include "tables/TableSettings.h"
 #include "tables/pipeline/CellWork.h"
+#include "tables/pipeline/PipelineResult.h"
 
 #include "glyphread/Memory.h"
 
@@ -661,4 +662,165 @@ TEST(GlyphreadTableCells, GeneratedTablesFromTheirTruthRules) {
         }
     printf("cells from truth rules: %d of %d\n", matched, truth);
     EXPECT_GE(100 * matched, 99 * truth);
+}
+
+// ---- Conversions and results -------------------------------------------------------------------
+
+TEST(GlyphreadTableResults, ImageConversions) {
+    // 1-bit to grey with step 3: an all-white 6 x 3 source, then a block of 9 with 3 black.
+    std::vector<uint8_t> mono(3, 0), dst(3 * ((3 * 2 + 3) & ~3), 7);
+    BITMAPINFOHEADER out{};
+    CpMono2Full(mono.data(), 6, 3, &out, dst.data(), 2, 1, 3, 1);
+    EXPECT_EQ(dst[0], 255);
+    EXPECT_EQ(dst[5], 255);
+    EXPECT_EQ(out.biBitCount, 24);
+    mono[0] = 0xE0; // row 0: pixels 0..2 black
+    CpMono2Full(mono.data(), 6, 3, &out, dst.data(), 2, 1, 3, 1);
+    EXPECT_EQ(dst[0], 170);
+    EXPECT_EQ(dst[3], 255);
+    // Majority reduction with step 2 of a 5 x 2 source: 2 of 4, 1 of 4, and the clipped last column.
+    const uint8_t src[2] = {0xC8, 0x00}; // row 0: x 0, 1 and 4 black
+    uint8_t red = 0xFF;
+    CpMonoReduce(src, 5, 2, &red, 3, 1, 2);
+    EXPECT_EQ(red, 0x80 | 0x20);
+    const uint8_t src2[2] = {0x40, 0x00}; // x 1 only: 1 of 4
+    CpMonoReduce(src2, 5, 2, &red, 3, 1, 2);
+    EXPECT_EQ(red, 0);
+    // Grey from pure red, green and blue.
+    BITMAPINFOHEADER h{};
+    h.biSize = 40, h.biWidth = 3, h.biHeight = 1, h.biBitCount = 24;
+    const uint8_t rgb[12] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
+    uint8_t grey[4] = {};
+    ASSERT_EQ(CpFullColor2Gray(&h, rgb, &out, grey, 1), 1);
+    EXPECT_EQ(grey[0], 76);
+    EXPECT_EQ(grey[1], 150);
+    EXPECT_EQ(grey[2], 29);
+    h.biBitCount = 8;
+    EXPECT_EQ(CpFullColor2Gray(&h, rgb, &out, grey, 1), 0);
+    // A 5 x 3 area sampled with step 2 copies 3 x 2 pixels.
+    const int w = 8, hgt = 4, rb = (3 * w + 3) & ~3;
+    std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + size_t(rb) * hgt);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bi->bmiHeader = BITMAPINFOHEADER{40, w, hgt, 1, 24, 0, 0, 0, 0, 0, 0};
+    uint8_t* bits = dib.data() + sizeof(BITMAPINFOHEADER);
+    for (int i = 0; i < rb * hgt; ++i)
+        bits[i] = 9;
+    VUMOOCR_AREA_SEL area{1, 1, 5, 3};
+    const int dw = 5, drb = (3 * dw + 3) & ~3;
+    std::vector<uint8_t> cut(size_t(drb) * 3, 0);
+    CpColorImageArea(bi, &area, 0, 0, &out, cut.data(), dw, 3, 2);
+    int copied = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < dw; ++x)
+            copied += cut[size_t(y) * drb + 3 * x] == 9;
+    EXPECT_EQ(copied, 6);
+    EXPECT_EQ(out.biWidth, dw);
+}
+
+TEST(GlyphreadTableResults, ResultLinesAndLinesReadBack) {
+    std::vector<HR_RULEDLINE> h = {H(10, 110, 20, 3), H(0, 50, 60), H(0, 50, 90)};
+    h[0].index = 0, h[1].index = -1, h[2].index = 2;
+    int32_t hn = 0, vn = 0;
+    NKR_RULEDLINE_SEL* ho = nullptr;
+    NKR_RULEDLINE_SEL* vo = nullptr;
+    ASSERT_EQ(MakeKeisenResult(&hn, &ho, &vn, &vo, 3, h.data(), 0, nullptr, 2), 0);
+    ASSERT_EQ(hn, 3);
+    EXPECT_EQ(vo, nullptr);
+    EXPECT_EQ(ho[0].sx, 21);
+    EXPECT_EQ(ho[0].sy, 41);
+    EXPECT_EQ(ho[0].ex, 221);
+    EXPECT_EQ(ho[0].ey, 41);
+    EXPECT_FLOAT_EQ(ho[0].width, 5.0f);
+    EXPECT_EQ(ho[1].ex, 0); // the gap at index 1 stays zero
+    EXPECT_EQ(ho[2].sy, 181);
+    FreeKeisenResult(ho);
+    struct Case {
+        uint16_t sx, sy, ex, ey;
+        float width;
+        bool vertical;
+        int pos, w;
+    } cases[] = {{5, 10, 8, 200, 1.4f, true, 7, 1},
+                 {5, 10, 300, 12, 2.5f, false, 11, 3},
+                 {5, 5, 9, 9, 0.0f, true, 7, 1}};
+    for (const Case& c : cases) {
+        NKR_RULEDLINE_SEL r{c.sx, c.sy, c.ex, c.ey, 2, c.width};
+        const HR_RULEDLINE l = HrLineFromResult(r, true);
+        EXPECT_EQ(l.x1 == l.x2, c.vertical) << c.sx;
+        EXPECT_EQ(c.vertical ? l.x1 : l.y1, c.pos) << c.sx;
+        EXPECT_EQ(l.width, c.w) << c.width;
+        EXPECT_EQ(l.kind, 4);
+    }
+}
+
+TEST(GlyphreadTableResults, AppendedTablesAndTheirFailures) {
+    LineSet s = fullGrid({0, 100, 200}, {0, 100, 200});
+    CellRun r;
+    r.run(s.h, s.v, 200);
+    ASSERT_EQ(r.cellCount, 4);
+    HYOUALL all{};
+    ASSERT_EQ(MakeHyouResult(&all, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(), int32_t(s.v.size()),
+                             s.v.data(), r.frameCount, r.frames, &r.grid, 1),
+              0);
+    ASSERT_EQ(all.hyou_count, 1);
+    EXPECT_EQ(all.waku_total, 4);
+    EXPECT_EQ(all.yoko_total, 3);
+    EXPECT_EQ(all.tate_total, 3);
+    EXPECT_EQ(all.corner_total, 1);
+    EXPECT_EQ(all.hyou[0].waku[0].line_idx[1], 0);
+    // Every allocation failing in turn leaves the totals and frees a new table array.
+    for (int n = 1;; ++n) {
+        HYOUALL before = all;
+        glyphread::memctl::failNthAllocation(n);
+        const int rc = MakeHyouResult(&all, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(),
+                                      int32_t(s.v.size()), s.v.data(), r.frameCount, r.frames, &r.grid, 1);
+        const int64_t made = glyphread::memctl::allocationsSinceArmed();
+        glyphread::memctl::failNthAllocation(0);
+        if (made < n) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(all.hyou_count, 2);
+            break;
+        }
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(all.hyou_count, before.hyou_count);
+        EXPECT_EQ(all.waku_total, before.waku_total);
+    }
+    FreeHyouResult(&all);
+    EXPECT_EQ(all.hyou, nullptr);
+    // A table whose lines give one reported horizontal line appends nothing.
+    HYOUALL none{};
+    for (auto& l : s.h)
+        l.index = -1;
+    s.h[0].index = 0;
+    EXPECT_EQ(MakeHyouResult(&none, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(), int32_t(s.v.size()),
+                             s.v.data(), r.frameCount, r.frames, &r.grid, 1),
+              0);
+    EXPECT_EQ(none.hyou_count, 0);
+    EXPECT_EQ(none.hyou, nullptr);
+    HYOUALL fresh{};
+    glyphread::memctl::failNthAllocation(2);
+    for (auto& l : s.h)
+        l.index = 0;
+    s.h[1].index = 1, s.h[2].index = 2;
+    EXPECT_EQ(MakeHyouResult(&fresh, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(), int32_t(s.v.size()),
+                             s.v.data(), r.frameCount, r.frames, &r.grid, 1),
+              1);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(fresh.hyou, nullptr);
+}
+
+TEST(GlyphreadTableResults, LineEndsMoveOntoCellEdgesInsideAFrame) {
+    for (bool framed : {true, false}) {
+        LineSet s = fullGrid({50, 400}, {50, 250});
+        CellRun r;
+        r.run(s.h, s.v, 200);
+        ASSERT_EQ(r.cellCount, 1);
+        s.h[0].x1 = 52, s.h[0].x2 = 398;
+        NKR_CORNER_SEL far{};
+        far.left = 1000, far.right = 1100, far.top = 1000, far.bottom = 1100;
+        ASSERT_EQ(AdjustKeisen(int32_t(s.h.size()), s.h.data(), int32_t(s.v.size()), s.v.data(), r.cellCount, r.cells,
+                               1, framed ? r.frames : &far, &r.grid, 100),
+                  0);
+        EXPECT_EQ(s.h[0].x1, framed ? 50 : 52);
+        EXPECT_EQ(s.h[0].x2, framed ? 400 : 398);
+    }
 }
