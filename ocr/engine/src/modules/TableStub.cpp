@@ -1,9 +1,10 @@
-// The table module as linked here: its extraction entries exist so that the engine binds them, and
-// every extraction answers that the module found nothing.
+// The table module as linked here: the newer pipeline's entries are bound; the older recognizer's
+// extraction entries still answer that the module found nothing.
 #include "compat/NameTables.h"
 #include "modules/LinkedModules.h"
 #include "tables/TableSettings.h"
 #include "tables/label/TableLabel.h"
+#include "tables/pipeline/TableMain2.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -35,10 +36,13 @@ void bindTableModule() {
     using compat::bindModuleFunction;
     using compat::Module;
     bindModuleFunction(Module::Table, "TableMain", compat::toFarProc(tableMain));
-    for (const char* name : {"TableMain1", "TableMain2", "KeisenMain", "CellMain"})
-        bindModuleFunction(Module::Table, name, compat::toFarProc(nothingFound));
-    for (const char* name : {"FreeHYOUALL", "FreeKeisen", "FreeGrid"})
-        bindModuleFunction(Module::Table, name, compat::toFarProc(nothingToFree));
+    bindModuleFunction(Module::Table, "TableMain1", compat::toFarProc(nothingFound));
+    bindModuleFunction(Module::Table, "FreeHYOUALL", compat::toFarProc(nothingToFree));
+    bindModuleFunction(Module::Table, "TableMain2", compat::toFarProc(TableMain2));
+    bindModuleFunction(Module::Table, "KeisenMain", compat::toFarProc(KeisenMain));
+    bindModuleFunction(Module::Table, "FreeKeisen", compat::toFarProc(FreeKeisen));
+    bindModuleFunction(Module::Table, "CellMain", compat::toFarProc(CellMain));
+    bindModuleFunction(Module::Table, "FreeGrid", compat::toFarProc(FreeGrid));
     bindModuleFunction(Module::Table, "newlb_xy2_api", compat::toFarProc(newlb_xy2_api));
     tables::bindTableSettings();
 }
