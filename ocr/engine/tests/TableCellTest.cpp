@@ -6,6 +6,7 @@
 #include "tables/TableSettings.h"
 #include "tables/pipeline/CellWork.h"
 #include "tables/pipeline/PipelineResult.h"
+#include "tables/pipeline/TableMain2.h"
 
 #include "glyphread/Memory.h"
 
@@ -822,5 +823,171 @@ TEST(GlyphreadTableResults, LineEndsMoveOntoCellEdgesInsideAFrame) {
                   0);
         EXPECT_EQ(s.h[0].x1, framed ? 50 : 52);
         EXPECT_EQ(s.h[0].x2, framed ? 400 : 398);
+    }
+}
+
+// ---- TableMain2 and the two-stage entries ------------------------------------------------------
+
+namespace {
+
+// A generated page as the engine hands a region over: the 1-bit cut-out around the region and,
+// for colour pages, the page as a 24-bit bitmap.
+struct RegionPage {
+    qv::pagegen::TablePage t;
+    int x1, y1, x2, y2, cutX, cutY, sizeX, sizeY;
+    std::vector<uint8_t> cut, dib;
+    RegionPage(const qv::pagegen::TableLayout& layout, int pad) : t(qv::pagegen::renderTable(layout)) {
+        x1 = std::max(t.outer[0] - pad, 0), y1 = std::max(t.outer[1] - pad, 0);
+        x2 = std::min(t.outer[2] + pad, t.width - 1), y2 = std::min(t.outer[3] + pad, t.height - 1);
+        cutX = x1 - 64 - x1 % 8, cutY = y1 - 64;
+        const int V = (x2 - x1) + (x1 % 8) + 7 - (x2 % 8);
+        sizeX = V + 129, sizeY = y2 - y1 + 129;
+        const int rb = (sizeX + 7) / 8;
+        cut.assign(size_t(rb) * sizeY, 0);
+        for (int y = 0; y < sizeY; ++y)
+            for (int x = 0; x < sizeX; ++x) {
+                const int px = cutX + x, py = cutY + y;
+                if (px >= 0 && py >= 0 && px < t.width && py < t.height && t.black(px, py))
+                    cut[size_t(y) * rb + x / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+        const int crb = (3 * t.width + 3) & ~3;
+        dib.assign(sizeof(BITMAPINFOHEADER) + size_t(crb) * t.height, 255);
+        auto* bi = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bi->bmiHeader = BITMAPINFOHEADER{40, t.width, t.height, 1, 24, 0, 0, 0, 0, 0, 0};
+        uint8_t* bits = dib.data() + sizeof(BITMAPINFOHEADER);
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                if (t.black(x, y)) std::memset(bits + size_t(y) * crb + 3 * size_t(x), 0, 3);
+    }
+    const BITMAPINFO* page() const { return reinterpret_cast<const BITMAPINFO*>(dib.data()); }
+    int run(bool colour, HYOUALL* all, CELL_GRID_INFO* grid) {
+        const BITMAPINFO* p = page();
+        return TableMain2(nullptr, cut.data(), sizeX, sizeY, sizeX, t.width ? dpi : 0, all, 1,
+                          colour ? &p->bmiHeader : nullptr, colour ? dib.data() + sizeof(BITMAPINFOHEADER) : nullptr,
+                          nullptr, 0, 0, 0, 3, grid, colour ? p : nullptr,
+                          HrPackArea(uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2)), 0, 0);
+    }
+    int dpi = 200;
+};
+
+} // namespace
+
+TEST(GlyphreadTableMain2, RegionsOfColourAndTwoColourPagesGiveTheTruthCells) {
+    EXPECT_EQ(HrReductionOf(250), 1);
+    EXPECT_EQ(HrReductionOf(300), 2);
+    EXPECT_EQ(HrReductionOf(600), 3);
+    EXPECT_EQ(HrReductionOf(1200), 7);
+    EXPECT_EQ(HrReductionOf(1201), 8);
+    int truth = 0, found = 0, matched = 0;
+    for (int dpi : {200, 300, 600})
+        for (bool colour : {true, false})
+            for (double margin : {10.0, 1.0}) {
+                qv::pagegen::TableLayout layout;
+                layout.dpi = dpi;
+                layout.marginMm = margin;
+                layout.colWidthsMm = {30, 25, 35};
+                layout.rowHeightsMm = {9, 9, 9};
+                layout.spans = {{0, 0, 1, 2}};
+                layout.thicknessPx = std::max(1, dpi / 100);
+                RegionPage rp(layout, 8 * dpi / 200);
+                rp.dpi = dpi;
+                HYOUALL all{};
+                CELL_GRID_INFO grid{};
+                ASSERT_EQ(rp.run(colour, &all, &grid), 0) << dpi;
+                ASSERT_EQ(all.hyou_count, 1) << dpi << " colour " << colour;
+                const HYOU_SEL& tb = all.hyou[0];
+                std::vector<HR_CELL> cells(size_t(tb.waku_count));
+                for (int i = 0; i < tb.waku_count; ++i) {
+                    cells[size_t(i)] = HR_CELL{};
+                    cells[size_t(i)].left = tb.waku[i].sx, cells[size_t(i)].top = tb.waku[i].sy;
+                    cells[size_t(i)].right = tb.waku[i].ex, cells[size_t(i)].bottom = tb.waku[i].ey;
+                }
+                const cellmatch::Match m =
+                    cellmatch::matchCells(rp.t.cells, cells.data(), int(cells.size()), rp.cutX, rp.cutY);
+                printf("TableMain2 %d dpi %s margin %.0f: truth %d found %d matched %d\n", dpi,
+                       colour ? "colour" : "two-colour", margin, m.truth, m.found, m.matched);
+                truth += m.truth, found += m.found, matched += m.matched;
+                EXPECT_EQ(grid.cellCount, tb.waku_count);
+                EXPECT_GT(grid.rowCount, 0);
+                FreeHyouResult(&all);
+                FreeGridInfo(&grid);
+            }
+    EXPECT_GE(100 * matched, 97 * truth);
+    EXPECT_GE(100 * matched, 97 * found);
+}
+
+TEST(GlyphreadTableMain2, OneLineOrOtherModesAppendNothing) {
+    qv::pagegen::TableLayout layout;
+    layout.colWidthsMm = {40};
+    layout.rowHeightsMm = {10};
+    RegionPage rp(layout, 8);
+    // Keep the top rule only.
+    const int rb = (rp.sizeX + 7) / 8;
+    for (int y = 64 + 20; y < rp.sizeY; ++y)
+        std::memset(&rp.cut[size_t(y) * rb], 0, size_t(rb));
+    for (int y = 0; y < rp.sizeY; ++y)
+        for (int x = 0; x < rp.sizeX; ++x)
+            if (y > 64 + 20 || x < 64) rp.cut[size_t(y) * rb + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+    HYOUALL all{};
+    CELL_GRID_INFO grid{};
+    grid.rowCount = 0;
+    EXPECT_EQ(rp.run(false, &all, &grid), 0);
+    EXPECT_EQ(all.hyou_count, 0);
+    EXPECT_EQ(grid.cellGrid, nullptr);
+    // KeisenMain in another mode: 2 with the outputs cleared.
+    NKR_RULEDLINE_SEL* h = reinterpret_cast<NKR_RULEDLINE_SEL*>(&all);
+    NKR_RULEDLINE_SEL* v = h;
+    int32_t hn = 5, vn = 5;
+    EXPECT_EQ(KeisenMain(rp.cut.data(), rp.sizeX, rp.sizeY, 200, nullptr, nullptr, 1, nullptr, 0, 0, 0, &h, &hn, &v,
+                         &vn),
+              2);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(hn, 0);
+    EXPECT_EQ(vn, 0);
+}
+
+TEST(GlyphreadTableMain2, TwoStageEntriesKeepPageCoordinates) {
+    for (int dpi : {200, 300}) {
+        qv::pagegen::TableLayout layout;
+        layout.dpi = dpi;
+        layout.colWidthsMm = {30, 30};
+        layout.rowHeightsMm = {10, 10};
+        layout.thicknessPx = dpi / 100;
+        RegionPage rp(layout, 8);
+        NKR_RULEDLINE_SEL* h = nullptr;
+        NKR_RULEDLINE_SEL* v = nullptr;
+        int32_t hn = 0, vn = 0;
+        ASSERT_EQ(KeisenMain(rp.cut.data(), rp.sizeX, rp.sizeY, dpi, nullptr, nullptr, 3, nullptr,
+                             HrPackArea(uint16_t(rp.x1), uint16_t(rp.y1), uint16_t(rp.x2), uint16_t(rp.y2)), 0, 0, &h,
+                             &hn, &v, &vn),
+                  0);
+        ASSERT_GE(hn, 3);
+        ASSERT_GE(vn, 3);
+        EXPECT_EQ(STR_SIZE, 2);
+        // The top rule comes back where it was drawn, in the cut-out.
+        const int topY = rp.t.outer[1] - rp.cutY;
+        bool seen = false;
+        for (int i = 0; i < hn; ++i)
+            seen = seen || std::abs(int(h[i].sy) - topY) <= 2;
+        EXPECT_TRUE(seen) << dpi;
+        HYOUALL all{};
+        CELL_GRID_INFO grid{};
+        ASSERT_EQ(CellMain(h, hn, v, vn, &all, &grid), 0);
+        ASSERT_EQ(all.hyou_count, 1);
+        EXPECT_EQ(all.waku_total, 4);
+        // In page coordinates: the cells are where the truth says (shifted by the cut-out).
+        std::vector<HR_CELL> cells(size_t(all.hyou[0].waku_count));
+        for (size_t i = 0; i < cells.size(); ++i) {
+            cells[i] = HR_CELL{};
+            cells[i].left = all.hyou[0].waku[i].sx, cells[i].top = all.hyou[0].waku[i].sy;
+            cells[i].right = all.hyou[0].waku[i].ex, cells[i].bottom = all.hyou[0].waku[i].ey;
+        }
+        const cellmatch::Match m = cellmatch::matchCells(rp.t.cells, cells.data(), int(cells.size()), rp.cutX, rp.cutY);
+        EXPECT_EQ(m.matched, 4) << dpi;
+        FreeKeisen(h);
+        FreeKeisen(v);
+        FreeHyouResult(&all);
+        FreeGrid(&grid);
+        EXPECT_EQ(grid.cellGrid, nullptr);
     }
 }
