@@ -27,8 +27,8 @@ struct CellRun {
         FreeGridInfo(&grid);
     }
     void run(std::vector<HR_RULEDLINE>& h, std::vector<HR_RULEDLINE>& v, int dpi, bool withGrid = true) {
-        rc = ExtractCell(int32_t(h.size()), h.data(), int32_t(v.size()), v.data(), &cellCount, &cells, &frameCount,
-                         &frames, withGrid ? &grid : nullptr, uint16_t(dpi));
+        rc = ExtractCell(int32_t(h.size()), h.data(), int32_t(v.size()), v.data(), &cellCount, &cells,
+                         &frameCount, &frames, withGrid ? &grid : nullptr, uint16_t(dpi));
     }
 };
 
@@ -46,8 +46,8 @@ struct Match {
 };
 
 // One-to-one matching at IoU >= 0.9, the found cells shifted by (dx, dy).
-inline Match matchCells(const std::vector<qv::pagegen::CellTruth>& truth, const HR_CELL* cells, int n, int dx = 0,
-                        int dy = 0) {
+inline Match matchCells(const std::vector<qv::pagegen::CellTruth>& truth, const HR_CELL* cells, int n,
+                        int dx = 0, int dy = 0) {
     Match m;
     m.truth = int(truth.size());
     m.found = n;
@@ -57,8 +57,8 @@ inline Match matchCells(const std::vector<qv::pagegen::CellTruth>& truth, const 
         double bestIou = 0.9;
         for (int i = 0; i < n; ++i) {
             if (used[size_t(i)]) continue;
-            const double v = iou(t.x1, t.y1, t.x2, t.y2, cells[i].left + dx, cells[i].top + dy, cells[i].right + dx,
-                                 cells[i].bottom + dy);
+            const double v = iou(t.x1, t.y1, t.x2, t.y2, cells[i].left + dx, cells[i].top + dy,
+                                 cells[i].right + dx, cells[i].bottom + dy);
             if (v >= bestIou) bestIou = v, best = i;
         }
         m.foundOf.push_back(best);
@@ -68,7 +68,8 @@ inline Match matchCells(const std::vector<qv::pagegen::CellTruth>& truth, const 
 }
 
 // The truth's rules as exact solid lines.
-inline void truthLines(const qv::pagegen::TablePage& t, std::vector<HR_RULEDLINE>& h, std::vector<HR_RULEDLINE>& v) {
+inline void truthLines(const qv::pagegen::TablePage& t, std::vector<HR_RULEDLINE>& h,
+                       std::vector<HR_RULEDLINE>& v) {
     for (const auto& r : t.rules) {
         HR_RULEDLINE l{};
         l.x1 = uint16_t(std::min(r.x0, r.x1) + 0.5);

@@ -70,7 +70,8 @@ struct Stages {
     static void order(std::vector<HR_RULEDLINE>& l, std::vector<RlOrder>& o, bool horizontal) {
         for (size_t i = 0; i < l.size(); ++i)
             o.push_back(RlOrder{&l[i], horizontal ? 1 : 0, int32_t(i), 0, 0});
-        std::stable_sort(o.begin(), o.end(), [](const RlOrder& a, const RlOrder& b) { return cmpRlOrder(a, b) < 0; });
+        std::stable_sort(o.begin(), o.end(),
+                         [](const RlOrder& a, const RlOrder& b) { return cmpRlOrder(a, b) < 0; });
         for (size_t i = 0; i < o.size(); ++i) {
             const HR_RULEDLINE& k = *o[i].line;
             o[i].centre = horizontal ? (k.y1 + k.y2 + 1) >> 1 : (k.x1 + k.x2 + 1) >> 1;
@@ -125,7 +126,8 @@ TEST(GlyphreadTableCells, ParametersFollowTheResolution) {
     struct Case {
         int dpi;
         int32_t want[12];
-    } cases[] = {{200, {40, 5, 20, 5, 10, 5, 2, 12, 2, 20, 100, 8}}, {300, {60, 8, 30, 8, 15, 5, 2, 18, 3, 30, 150, 8}}};
+    } cases[] = {{200, {40, 5, 20, 5, 10, 5, 2, 12, 2, 20, 100, 8}},
+                 {300, {60, 8, 30, 8, 15, 5, 2, 18, 3, 30, 150, 8}}};
     for (const Case& c : cases) {
         HR_CELL_PARAM p;
         EcSetCellParam(uint16_t(c.dpi), &p);
@@ -272,7 +274,8 @@ TEST(GlyphreadTableCells, DeadEndsAndJunctionScores) {
         ASSERT_EQ(initIsTable(&t, 1, 3), 0);
         for (int c = 0; c < 2; ++c) {
             t.at(c, 0).flags |= linkBit(0), t.at(c, 0).linkScore[0] = 100, t.at(c, 0).linkLine[0] = 4;
-            t.at(c + 1, 0).flags |= linkBit(2), t.at(c + 1, 0).linkScore[2] = 100, t.at(c + 1, 0).linkLine[2] = 4;
+            t.at(c + 1, 0).flags |= linkBit(2), t.at(c + 1, 0).linkScore[2] = 100,
+                                                            t.at(c + 1, 0).linkLine[2] = 4;
         }
         delSingleHline(t);
         for (int c = 0; c < 3; ++c) {
@@ -371,7 +374,8 @@ namespace {
 ExtCellPath rectPath(int c0, int r0, int c1, int r1, int score) {
     ExtCellPath p{};
     p.points = static_cast<IsIdx*>(GR_MALLOC(4 * sizeof(IsIdx)));
-    p.points[0] = {c1, r0, 2}, p.points[1] = {c1, r1, 4}, p.points[2] = {c0, r1, 8}, p.points[3] = {c0, r0, 1};
+    p.points[0] = {c1, r0, 2}, p.points[1] = {c1, r1, 4}, p.points[2] = {c0, r1, 8},
+    p.points[3] = {c0, r0, 1};
     p.pointCount = 4;
     p.score = score;
     p.perimeter = 2 * (c1 - c0 + r1 - r0);
@@ -419,7 +423,8 @@ TEST(GlyphreadTableCells, SelectionKeepsTheBestSumAndTrimsCrowdedRows) {
         cands.cands = static_cast<ExtCellCand*>(GR_CALLOC(size_t(starts + 1) * 4, sizeof(ExtCellCand)));
         cands.columnCount = starts + 1, cands.rowCount = 4;
         for (int v = 0; v < starts; ++v)
-            give(cands, v, 0, {rectPath(v, 0, v + 1, 3, 90), rectPath(v, 0, v + 1, 2, 80), rectPath(v, 0, v + 1, 1, 50)});
+            give(cands, v, 0,
+                 {rectPath(v, 0, v + 1, 3, 90), rectPath(v, 0, v + 1, 2, 80), rectPath(v, 0, v + 1, 1, 50)});
         ASSERT_EQ(searchCellCand(t, cands, p), 0);
         for (int v = 0; v < starts; ++v) {
             const ExtCellCand& k = cands.at(v, 0);
@@ -487,8 +492,8 @@ TEST(GlyphreadTableCells, BridgedCellsFillEnclosedHoles) {
         ASSERT_EQ(n, 8);
         setRuledLineFlag(n, cells, st.lines);
         CELL_GRID_INFO g{};
-        ASSERT_EQ(makeGridInfo(st.hg, st.hgn, st.vg, st.vgn, st.lines, st.ho.data(), st.vo.data(), n, cells, st.t,
-                               st.cands, &g),
+        ASSERT_EQ(makeGridInfo(st.hg, st.hgn, st.vg, st.vgn, st.lines, st.ho.data(), st.vo.data(), n, cells,
+                               st.t, st.cands, &g),
                   0);
         ASSERT_EQ(bridgeCellGrid(&n, &cells, &g, st.t, st.lines), 0);
         EXPECT_EQ(n, c.bridged ? 9 : 8);
@@ -759,8 +764,8 @@ TEST(GlyphreadTableResults, AppendedTablesAndTheirFailures) {
     r.run(s.h, s.v, 200);
     ASSERT_EQ(r.cellCount, 4);
     HYOUALL all{};
-    ASSERT_EQ(MakeHyouResult(&all, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(), int32_t(s.v.size()),
-                             s.v.data(), r.frameCount, r.frames, &r.grid, 1),
+    ASSERT_EQ(MakeHyouResult(&all, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(),
+                             int32_t(s.v.size()), s.v.data(), r.frameCount, r.frames, &r.grid, 1),
               0);
     ASSERT_EQ(all.hyou_count, 1);
     EXPECT_EQ(all.waku_total, 4);
@@ -792,8 +797,8 @@ TEST(GlyphreadTableResults, AppendedTablesAndTheirFailures) {
     for (auto& l : s.h)
         l.index = -1;
     s.h[0].index = 0;
-    EXPECT_EQ(MakeHyouResult(&none, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(), int32_t(s.v.size()),
-                             s.v.data(), r.frameCount, r.frames, &r.grid, 1),
+    EXPECT_EQ(MakeHyouResult(&none, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(),
+                             int32_t(s.v.size()), s.v.data(), r.frameCount, r.frames, &r.grid, 1),
               0);
     EXPECT_EQ(none.hyou_count, 0);
     EXPECT_EQ(none.hyou, nullptr);
@@ -802,8 +807,8 @@ TEST(GlyphreadTableResults, AppendedTablesAndTheirFailures) {
     for (auto& l : s.h)
         l.index = 0;
     s.h[1].index = 1, s.h[2].index = 2;
-    EXPECT_EQ(MakeHyouResult(&fresh, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(), int32_t(s.v.size()),
-                             s.v.data(), r.frameCount, r.frames, &r.grid, 1),
+    EXPECT_EQ(MakeHyouResult(&fresh, r.cellCount, r.cells, uint32_t(s.h.size()), s.h.data(),
+                             int32_t(s.v.size()), s.v.data(), r.frameCount, r.frames, &r.grid, 1),
               1);
     glyphread::memctl::failNthAllocation(0);
     EXPECT_EQ(fresh.hyou, nullptr);
@@ -818,8 +823,8 @@ TEST(GlyphreadTableResults, LineEndsMoveOntoCellEdgesInsideAFrame) {
         s.h[0].x1 = 52, s.h[0].x2 = 398;
         NKR_CORNER_SEL far{};
         far.left = 1000, far.right = 1100, far.top = 1000, far.bottom = 1100;
-        ASSERT_EQ(AdjustKeisen(int32_t(s.h.size()), s.h.data(), int32_t(s.v.size()), s.v.data(), r.cellCount, r.cells,
-                               1, framed ? r.frames : &far, &r.grid, 100),
+        ASSERT_EQ(AdjustKeisen(int32_t(s.h.size()), s.h.data(), int32_t(s.v.size()), s.v.data(), r.cellCount,
+                               r.cells, 1, framed ? r.frames : &far, &r.grid, 100),
                   0);
         EXPECT_EQ(s.h[0].x1, framed ? 50 : 52);
         EXPECT_EQ(s.h[0].x2, framed ? 400 : 398);
@@ -863,8 +868,9 @@ struct RegionPage {
     int run(bool colour, HYOUALL* all, CELL_GRID_INFO* grid) {
         const BITMAPINFO* p = page();
         return TableMain2(nullptr, cut.data(), sizeX, sizeY, sizeX, t.width ? dpi : 0, all, 1,
-                          colour ? &p->bmiHeader : nullptr, colour ? dib.data() + sizeof(BITMAPINFOHEADER) : nullptr,
-                          nullptr, 0, 0, 0, 3, grid, colour ? p : nullptr,
+                          colour ? &p->bmiHeader : nullptr,
+                          colour ? dib.data() + sizeof(BITMAPINFOHEADER) : nullptr, nullptr, 0, 0, 0, 3, grid,
+                          colour ? p : nullptr,
                           HrPackArea(uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2)), 0, 0);
     }
     int dpi = 200;
@@ -938,8 +944,8 @@ TEST(GlyphreadTableMain2, OneLineOrOtherModesAppendNothing) {
     NKR_RULEDLINE_SEL* h = reinterpret_cast<NKR_RULEDLINE_SEL*>(&all);
     NKR_RULEDLINE_SEL* v = h;
     int32_t hn = 5, vn = 5;
-    EXPECT_EQ(KeisenMain(rp.cut.data(), rp.sizeX, rp.sizeY, 200, nullptr, nullptr, 1, nullptr, 0, 0, 0, &h, &hn, &v,
-                         &vn),
+    EXPECT_EQ(KeisenMain(rp.cut.data(), rp.sizeX, rp.sizeY, 200, nullptr, nullptr, 1, nullptr, 0, 0, 0, &h,
+                         &hn, &v, &vn),
               2);
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(hn, 0);
@@ -958,8 +964,8 @@ TEST(GlyphreadTableMain2, TwoStageEntriesKeepPageCoordinates) {
         NKR_RULEDLINE_SEL* v = nullptr;
         int32_t hn = 0, vn = 0;
         ASSERT_EQ(KeisenMain(rp.cut.data(), rp.sizeX, rp.sizeY, dpi, nullptr, nullptr, 3, nullptr,
-                             HrPackArea(uint16_t(rp.x1), uint16_t(rp.y1), uint16_t(rp.x2), uint16_t(rp.y2)), 0, 0, &h,
-                             &hn, &v, &vn),
+                             HrPackArea(uint16_t(rp.x1), uint16_t(rp.y1), uint16_t(rp.x2), uint16_t(rp.y2)),
+                             0, 0, &h, &hn, &v, &vn),
                   0);
         ASSERT_GE(hn, 3);
         ASSERT_GE(vn, 3);
@@ -982,7 +988,8 @@ TEST(GlyphreadTableMain2, TwoStageEntriesKeepPageCoordinates) {
             cells[i].left = all.hyou[0].waku[i].sx, cells[i].top = all.hyou[0].waku[i].sy;
             cells[i].right = all.hyou[0].waku[i].ex, cells[i].bottom = all.hyou[0].waku[i].ey;
         }
-        const cellmatch::Match m = cellmatch::matchCells(rp.t.cells, cells.data(), int(cells.size()), rp.cutX, rp.cutY);
+        const cellmatch::Match m =
+            cellmatch::matchCells(rp.t.cells, cells.data(), int(cells.size()), rp.cutX, rp.cutY);
         EXPECT_EQ(m.matched, 4) << dpi;
         FreeKeisen(h);
         FreeKeisen(v);

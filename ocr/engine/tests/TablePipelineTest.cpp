@@ -1715,7 +1715,6 @@ TEST(GlyphreadTablePipeline, RuledLineDriverFailuresLeaveTheLinesWithTheCaller) 
     EXPECT_EQ(ExtractKeisen(nullptr, &h.count, &h.lines, &v.count, &v.lines), 2);
 }
 
-
 // Cells from the rules found on the page, read back against the truth cells.
 TEST(GlyphreadTablePipeline, CellsFromFoundRulesMatchTheTruth) {
     struct Case {

@@ -11,8 +11,7 @@ namespace glyphread::tables::cells {
 
 namespace {
 
-template <typename T>
-T* copyArray(const T* src, int n) {
+template <typename T> T* copyArray(const T* src, int n) {
     if (n <= 0) return nullptr;
     auto* p = static_cast<T*>(GR_MALLOC(size_t(n) * sizeof(T)));
     if (p) std::memcpy(p, src, size_t(n) * sizeof(T));
@@ -24,7 +23,8 @@ int fillGridIdx(CELL_GRID_IDX& g, const HR_CELL& cell, const CELL_GRID_INFO& gri
                 int boxCount) {
     std::memset(&g, 0, sizeof g);
     g.parent = -1;
-    g.leftLine = cell.leftLine, g.topLine = cell.topLine, g.rightLine = cell.rightLine, g.bottomLine = cell.bottomLine;
+    g.leftLine = cell.leftLine, g.topLine = cell.topLine, g.rightLine = cell.rightLine,
+    g.bottomLine = cell.bottomLine;
     bool onGrid = cell.pointCount > 0;
     int c0 = 0x7fffffff, r0 = 0x7fffffff, c1 = -1, r1 = -1;
     for (int k = 0; k < cell.pointCount; ++k) {
@@ -33,7 +33,8 @@ int fillGridIdx(CELL_GRID_IDX& g, const HR_CELL& cell, const CELL_GRID_INFO& gri
         c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
     }
     if (onGrid) {
-        g.gridPoints = static_cast<CELL_GRID_POS*>(GR_MALLOC(size_t(cell.pointCount) * sizeof(CELL_GRID_POS)));
+        g.gridPoints =
+            static_cast<CELL_GRID_POS*>(GR_MALLOC(size_t(cell.pointCount) * sizeof(CELL_GRID_POS)));
         if (!g.gridPoints) return 1;
         for (int k = 0; k < cell.pointCount; ++k)
             g.gridPoints[k] = CELL_GRID_POS{cell.points[k].column, cell.points[k].row};
@@ -106,7 +107,8 @@ int makeGridInfo(const RlGroup* hg, int32_t hgn, const RlGroup* vg, int32_t vgn,
             g.valid = first >= 0 && last >= 0 ? 1 : 0;
         }
     }
-    grid->cellGrid = static_cast<CELL_GRID_IDX*>(GR_CALLOC(size_t(std::max(cellCount, 1)), sizeof(CELL_GRID_IDX)));
+    grid->cellGrid =
+        static_cast<CELL_GRID_IDX*>(GR_CALLOC(size_t(std::max(cellCount, 1)), sizeof(CELL_GRID_IDX)));
     if (!grid->cellGrid) return fail();
     grid->cellCount = cellCount;
     std::vector<CELL_GRID_POS> boxes;
@@ -174,7 +176,8 @@ int labelBrGrid(BrGridInfo& info, int column, int row) {
 
 } // namespace
 
-int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, const IsTable& t, const Lines& lines) {
+int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, const IsTable& t,
+                   const Lines& lines) {
     const int C = grid->columnCount, R = grid->rowCount;
     if (C <= 0 || R <= 0) return 0;
     std::vector<BrBox> boxes(size_t(C) * R, BrBox{0, 0});
@@ -182,7 +185,8 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
     for (int i = 0; i < grid->cellCount; ++i) {
         const CELL_GRID_IDX& g = grid->cellGrid[i];
         for (int b = 0; b < g.boxCount; ++b)
-            if (g.boxes[b].column < C && g.boxes[b].row < R) info.at(g.boxes[b].column, g.boxes[b].row).label = -1;
+            if (g.boxes[b].column < C && g.boxes[b].row < R)
+                info.at(g.boxes[b].column, g.boxes[b].row).label = -1;
     }
     for (int i = 0; i < grid->horzLineCount; ++i) {
         const CELL_GRID_LINE& l = grid->horzLineGrid[i];
@@ -202,10 +206,11 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
     }
     for (int c = 0; c < C; ++c)
         for (int r = 0; r < R; ++r)
-            if ((c == 0 || r == 0 || c == C - 1 || r == R - 1) && info.at(c, r).label == 0) info.at(c, r).label = -2;
+            if ((c == 0 || r == 0 || c == C - 1 || r == R - 1) && info.at(c, r).label == 0)
+                info.at(c, r).label = -2;
     auto nearOutside = [&](int c, int r) {
-        return info.at(c - 1, r).label == -2 || info.at(c + 1, r).label == -2 || info.at(c, r - 1).label == -2 ||
-               info.at(c, r + 1).label == -2;
+        return info.at(c - 1, r).label == -2 || info.at(c + 1, r).label == -2 ||
+               info.at(c, r - 1).label == -2 || info.at(c, r + 1).label == -2;
     };
     for (int c = 1; c < C - 1; ++c)
         for (int r = 1; r < R - 1; ++r)
@@ -232,7 +237,8 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
         int c0 = C, r0 = R, c1 = -1, r1 = -1;
         for (int c = 0; c < C; ++c)
             for (int r = 0; r < R; ++r)
-                if (info.at(c, r).label == k) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+                if (info.at(c, r).label == k)
+                    c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
         if (c1 < 0) continue;
         const int cs = c1 - c0 + 1, rs = r1 - r0 + 1;
         auto has = [&](int lc, int lr) {
@@ -245,24 +251,50 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
         int corners = 0;
         for (int lc = 0; lc <= cs; ++lc)
             for (int lr = 0; lr <= rs; ++lr) {
-                const int ul = has(lc - 1, lr - 1), ur = has(lc, lr - 1), dr = has(lc, lr), dl = has(lc - 1, lr);
+                const int ul = has(lc - 1, lr - 1), ur = has(lc, lr - 1), dr = has(lc, lr),
+                          dl = has(lc - 1, lr);
                 const int n = ul + ur + dr + dl, pat = ul | ur << 1 | dr << 2 | dl << 3;
                 count[idx(lc, lr)] = n;
                 int cd = 0;
                 switch (pat) {
-                case 4: cd = 1; break;
-                case 8: cd = 2; break;
-                case 1: cd = 4; break;
-                case 2: cd = 8; break;
-                case 14: cd = 16; break;
-                case 13: cd = 32; break;
-                case 11: cd = 64; break;
-                case 7: cd = 128; break;
-                case 9: cd = 256; break;
-                case 3: cd = 512; break;
-                case 6: cd = 1024; break;
-                case 12: cd = 2048; break;
-                default: cd = 0;
+                case 4:
+                    cd = 1;
+                    break;
+                case 8:
+                    cd = 2;
+                    break;
+                case 1:
+                    cd = 4;
+                    break;
+                case 2:
+                    cd = 8;
+                    break;
+                case 14:
+                    cd = 16;
+                    break;
+                case 13:
+                    cd = 32;
+                    break;
+                case 11:
+                    cd = 64;
+                    break;
+                case 7:
+                    cd = 128;
+                    break;
+                case 9:
+                    cd = 256;
+                    break;
+                case 3:
+                    cd = 512;
+                    break;
+                case 6:
+                    cd = 1024;
+                    break;
+                case 12:
+                    cd = 2048;
+                    break;
+                default:
+                    cd = 0;
                 }
                 code[idx(lc, lr)] = (n >= 1 && n <= 3) ? cd : 0;
                 corners += n == 1 || n == 3;
@@ -287,11 +319,16 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
             pts.push_back({pc, pr, cd});
             visited[idx(pc, pr)] = 1;
             int dcx = 0, dry = 0, pass = 0, want1 = 0, want2 = 0;
-            if (cd == 1 || cd == 32) dcx = 1, pass = 2048, want1 = 2, want2 = 16;
-            else if (cd == 2 || cd == 64) dry = 1, pass = 256, want1 = 4, want2 = 32;
-            else if (cd == 4 || cd == 128) dcx = -1, pass = 512, want1 = 8, want2 = 64;
-            else if (cd == 8 || cd == 16) dry = -1, pass = 1024, want1 = 1, want2 = 128;
-            else break;
+            if (cd == 1 || cd == 32)
+                dcx = 1, pass = 2048, want1 = 2, want2 = 16;
+            else if (cd == 2 || cd == 64)
+                dry = 1, pass = 256, want1 = 4, want2 = 32;
+            else if (cd == 4 || cd == 128)
+                dcx = -1, pass = 512, want1 = 8, want2 = 64;
+            else if (cd == 8 || cd == 16)
+                dry = -1, pass = 1024, want1 = 1, want2 = 128;
+            else
+                break;
             int nc = pc + dcx, nr = pr + dry;
             while (nc >= 0 && nr >= 0 && nc <= cs && nr <= rs && code[idx(nc, nr)] == pass)
                 nc += dcx, nr += dry;
@@ -319,7 +356,8 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
         for (int i = 0; i < np && ok; ++i) {
             const int gc = c0 + pts[size_t(i)].column, gr = r0 + pts[size_t(i)].row;
             int x, y, vl, hl;
-            if (gc >= t.columnCount || gr >= t.rowCount || !getIsXy(t.at(gc, gr), pts[size_t(i)].code, &x, &y, &vl, &hl)) {
+            if (gc >= t.columnCount || gr >= t.rowCount ||
+                !getIsXy(t.at(gc, gr), pts[size_t(i)].code, &x, &y, &vl, &hl)) {
                 ok = false;
                 break;
             }
@@ -338,13 +376,17 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
             freeCell(&cell);
             continue;
         }
-        auto width = [](const HR_RULEDLINE* arr, int index) { return double(int16_t(arr[index].width & 0xFFFF)); };
+        auto width = [](const HR_RULEDLINE* arr, int index) {
+            return double(int16_t(arr[index].width & 0xFFFF));
+        };
         cell.left = cell.points[li].x, cell.leftLine = cell.pointLines[li].vertLine;
         cell.right = cell.points[ri].x, cell.rightLine = cell.pointLines[ri].vertLine;
         cell.top = cell.points[ti].y, cell.topLine = cell.pointLines[ti].horzLine;
         cell.bottom = cell.points[bi].y, cell.bottomLine = cell.pointLines[bi].horzLine;
-        cell.leftWidth = width(lines.vert, cell.leftLine), cell.rightWidth = width(lines.vert, cell.rightLine);
-        cell.topWidth = width(lines.horz, cell.topLine), cell.bottomWidth = width(lines.horz, cell.bottomLine);
+        cell.leftWidth = width(lines.vert, cell.leftLine),
+        cell.rightWidth = width(lines.vert, cell.rightLine);
+        cell.topWidth = width(lines.horz, cell.topLine),
+        cell.bottomWidth = width(lines.horz, cell.bottomLine);
         cell.originColumn = c0, cell.originRow = r0, cell.originPath = 0;
         std::vector<CELL_GRID_POS> regionBoxes;
         for (int c = c0; c <= c1; ++c)
@@ -361,15 +403,16 @@ int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, co
             freeCell(&cell);
             continue;
         }
-        auto* grownCells = static_cast<HR_CELL*>(GR_REALLOC(*cells, size_t(*cellCount + 1) * sizeof(HR_CELL)));
+        auto* grownCells =
+            static_cast<HR_CELL*>(GR_REALLOC(*cells, size_t(*cellCount + 1) * sizeof(HR_CELL)));
         if (!grownCells) {
             freeGridIdx(gi);
             freeCell(&cell);
             return 1;
         }
         *cells = grownCells;
-        auto* grownGrid =
-            static_cast<CELL_GRID_IDX*>(GR_REALLOC(grid->cellGrid, size_t(grid->cellCount + 1) * sizeof(CELL_GRID_IDX)));
+        auto* grownGrid = static_cast<CELL_GRID_IDX*>(
+            GR_REALLOC(grid->cellGrid, size_t(grid->cellCount + 1) * sizeof(CELL_GRID_IDX)));
         if (!grownGrid) {
             freeGridIdx(gi);
             freeCell(&cell);

@@ -60,7 +60,8 @@ int addGrOutArea(CELL_GRID_IDX& g, int c, int r) {
             return 0;
         }
     }
-    auto* grown = static_cast<CELL_GRID_RUN*>(GR_REALLOC(g.outAreas, size_t(g.outAreaCount + 1) * sizeof(CELL_GRID_RUN)));
+    auto* grown = static_cast<CELL_GRID_RUN*>(
+        GR_REALLOC(g.outAreas, size_t(g.outAreaCount + 1) * sizeof(CELL_GRID_RUN)));
     if (!grown) return 1;
     g.outAreas = grown;
     grown[g.outAreaCount++] = CELL_GRID_RUN{c, r, 1, 1};
@@ -79,7 +80,8 @@ void joinRuns(CELL_GRID_IDX& g) {
                     if (i == j) continue;
                     CELL_GRID_RUN& a = runs[i];
                     const CELL_GRID_RUN& b = runs[j];
-                    if (pass == 0 && a.row == b.row && a.rowSpan == b.rowSpan && a.column + a.columnSpan == b.column) {
+                    if (pass == 0 && a.row == b.row && a.rowSpan == b.rowSpan &&
+                        a.column + a.columnSpan == b.column) {
                         a.columnSpan += b.columnSpan;
                         merged = true;
                     } else if (pass == 1 && a.column == b.column && a.columnSpan == b.columnSpan &&
@@ -187,8 +189,9 @@ int makeBlocks(CELL_GRID_INFO* grid, const AreaMask& m, const std::vector<int>& 
                 const int o = L(nc, nr);
                 if (!o || o == int(k)) break;
                 const GridLabel& b = labels[size_t(o)];
-                const bool fits = right ? (b.row == a.row && b.rowSpan == a.rowSpan && b.column == nc)
-                                        : (b.column == a.column && b.columnSpan == a.columnSpan && b.row == nr);
+                const bool fits = right
+                                      ? (b.row == a.row && b.rowSpan == a.rowSpan && b.column == nc)
+                                      : (b.column == a.column && b.columnSpan == a.columnSpan && b.row == nr);
                 if (!fits) break;
                 connect(int(k), o);
                 any = true;
@@ -202,13 +205,14 @@ int makeBlocks(CELL_GRID_INFO* grid, const AreaMask& m, const std::vector<int>& 
     for (size_t k = 1; k < labels.size(); ++k)
         if (labels[k].label) renumber[k] = ++n;
     if (n == 0) return 0;
-    auto* grown = static_cast<CELL_GRID_RUN*>(GR_REALLOC(grid->tables, size_t(grid->tableCount + n) * sizeof(CELL_GRID_RUN)));
+    auto* grown = static_cast<CELL_GRID_RUN*>(
+        GR_REALLOC(grid->tables, size_t(grid->tableCount + n) * sizeof(CELL_GRID_RUN)));
     if (!grown) return 1;
     grid->tables = grown;
     for (size_t k = 1; k < labels.size(); ++k)
         if (labels[k].label)
-            grown[grid->tableCount + renumber[k] - 1] =
-                CELL_GRID_RUN{m.column + labels[k].column, m.row + labels[k].row, labels[k].columnSpan, labels[k].rowSpan};
+            grown[grid->tableCount + renumber[k] - 1] = CELL_GRID_RUN{
+                m.column + labels[k].column, m.row + labels[k].row, labels[k].columnSpan, labels[k].rowSpan};
     for (int ci : areaCells) {
         CELL_GRID_IDX& g = grid->cellGrid[ci];
         int label = 0;
@@ -232,7 +236,8 @@ int makeCellGridLayer(CELL_GRID_INFO* grid, int32_t cellCount, HR_CELL* cells) {
     CELL_GRID_IDX* g = grid->cellGrid;
     for (int i = 0; i < N; ++i)
         for (int b = 0; b < g[i].boxCount; ++b)
-            if (g[i].boxes[b].column >= 0 && g[i].boxes[b].row >= 0 && g[i].boxes[b].column < C && g[i].boxes[b].row < R)
+            if (g[i].boxes[b].column >= 0 && g[i].boxes[b].row >= 0 && g[i].boxes[b].column < C &&
+                g[i].boxes[b].row < R)
                 at(g[i].boxes[b].column, g[i].boxes[b].row).cells.push_back(i);
     for (int i = 0; i < N; ++i)
         g[i].layer = -1, g[i].parent = -1, g[i].areaIndex = -1;
@@ -371,7 +376,9 @@ int makeCellGridLayer(CELL_GRID_INFO* grid, int32_t cellCount, HR_CELL* cells) {
             int c0 = C, r0 = R, c1 = -1, r1 = -1;
             for (int c = 0; c < C; ++c)
                 for (int r = 0; r < R; ++r)
-                    if (at(c, r).label == l) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+                    if (at(c, r).label == l)
+                        c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r),
+                        r1 = std::max(r1, r);
             if (c1 < 0) continue;
             m.column = c0, m.row = r0, m.columnCount = c1 - c0 + 1, m.rowCount = r1 - r0 + 1;
             m.mask.assign(size_t(m.columnCount) * m.rowCount, 0);
@@ -408,7 +415,8 @@ int makeCellGridLayer(CELL_GRID_INFO* grid, int32_t cellCount, HR_CELL* cells) {
                     for (int x : covered(c, r))
                         if (x != i) {
                             other = true;
-                            if (g[x].inArea && g[x].sortSource < g[i].sortSource) std::swap(g[x].sortSource, g[i].sortSource);
+                            if (g[x].inArea && g[x].sortSource < g[i].sortSource)
+                                std::swap(g[x].sortSource, g[i].sortSource);
                         }
                     if (other && addGrOutArea(g[i], c, r)) return 1;
                 }
@@ -458,7 +466,8 @@ int makeCellGridLayer(CELL_GRID_INFO* grid, int32_t cellCount, HR_CELL* cells) {
             GR_FREE(gi.outAreas);
             gi.outAreas = nullptr;
         }
-        auto* out = static_cast<HR_RECT16*>(GR_REALLOC(cell.outAreas, std::max<size_t>(rects.size(), 1) * sizeof(HR_RECT16)));
+        auto* out = static_cast<HR_RECT16*>(
+            GR_REALLOC(cell.outAreas, std::max<size_t>(rects.size(), 1) * sizeof(HR_RECT16)));
         if (!out) return 1;
         std::memcpy(out, rects.data(), rects.size() * sizeof(HR_RECT16));
         cell.outAreas = out;

@@ -55,7 +55,8 @@ int cmpRlOrder(const RlOrder& a, const RlOrder& b) {
     return 0;
 }
 
-int makeRlGroup(RlOrder* order, int32_t count, RlGroup** groups, int32_t* groupCount, const HR_CELL_PARAM& p) {
+int makeRlGroup(RlOrder* order, int32_t count, RlGroup** groups, int32_t* groupCount,
+                const HR_CELL_PARAM& p) {
     *groups = nullptr;
     *groupCount = 0;
     if (count <= 0) return 0;
@@ -154,8 +155,8 @@ void presetIsRlArea(IsTable& t, const RlOrder* horz, int32_t hn, const RlOrder* 
     }
 }
 
-void setIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* hg, const RlGroup* vg, bool horizontal,
-                 const HR_CELL_PARAM& p) {
+void setIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* hg, const RlGroup* vg,
+                 bool horizontal, const HR_CELL_PARAM& p) {
     const RlGroup* along = horizontal ? vg : hg;
     const int alongCount = horizontal ? t.columnCount : t.rowCount;
     const int fwd = horizontal ? 0 : 1, bwd = fwd + 2;
@@ -176,7 +177,8 @@ void setIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* hg,
         int u = 0, startStrength = 0; // 2 strong, 1 weak
         auto tryStart = [&](int i) {
             const int v = along[i].centre;
-            const int b0 = (i + 1 < alongCount && crossed(i + 1)) ? (along[i + 1].centre - v + 1) / 2 : p.reachTolerance;
+            const int b0 =
+                (i + 1 < alongCount && crossed(i + 1)) ? (along[i + 1].centre - v + 1) / 2 : p.reachTolerance;
             open = false;
             if (ax.a1 - std::min(f, b0) < v)
                 startStrength = 2, open = true;
@@ -229,8 +231,10 @@ void checkIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* h
     const int f = p.spanMargin;
     auto scaleOf = [&](int ext) {
         int s = ext / 5;
-        if (ext >= 5 * f) s = f;
-        else if (ext <= f) s = f / 5;
+        if (ext >= 5 * f)
+            s = f;
+        else if (ext <= f)
+            s = f / 5;
         return std::max(s, 1);
     };
     for (int li = 0; li < n; ++li) {
@@ -410,14 +414,23 @@ int getIsXy(const IsEntry& e, int code, int* x, int* y, int* vertLine, int* horz
     int xd, yd;
     switch (code) {
     case 1:
-    case 64: xd = 1, yd = 0; break;
+    case 64:
+        xd = 1, yd = 0;
+        break;
     case 2:
-    case 128: xd = 1, yd = 2; break;
+    case 128:
+        xd = 1, yd = 2;
+        break;
     case 4:
-    case 16: xd = 3, yd = 2; break;
+    case 16:
+        xd = 3, yd = 2;
+        break;
     case 8:
-    case 32: xd = 3, yd = 0; break;
-    default: return 0;
+    case 32:
+        xd = 3, yd = 0;
+        break;
+    default:
+        return 0;
     }
     *x = e.linkPos[xd];
     *y = e.linkPos[yd];
@@ -501,20 +514,22 @@ struct Search {
         };
         const int dd = ((d % 4) + 4) % 4;
         int w = 0, q = 0;
-        for (int c = v + kStepC[dd], r = h + kStepR[dd]; c >= 0 && r >= 0 && c < t.columnCount && r < t.rowCount;
-             c += kStepC[dd], r += kStepR[dd]) {
+        for (int c = v + kStepC[dd], r = h + kStepR[dd];
+             c >= 0 && r >= 0 && c < t.columnCount && r < t.rowCount; c += kStepC[dd], r += kStepR[dd]) {
             IsEntry& e = t.at(c, r);
             if (dd == 3 && (((e.flags & 0x1) && r < startR) || (r == startR && c < startC))) break;
             if ((e.flags & kConvexBit[dd]) && k < maxPoints + 1) {
                 points[k] = IsIdx{c, r, kConvexBit[dd]};
-                if (run(k + 1, a + q, d + 1, c, r, g + w + std::min<int>(100, e.cornerScore[kConvexByte[dd]]))) {
+                if (run(k + 1, a + q, d + 1, c, r,
+                        g + w + std::min<int>(100, e.cornerScore[kConvexByte[dd]]))) {
                     unmark();
                     return 1;
                 }
             }
             if ((e.flags & kConcaveBit[dd]) && k < maxPoints + 1) {
                 points[k] = IsIdx{c, r, kConcaveBit[dd]};
-                if (run(k + 1, a + q, d - 1, c, r, g + w + std::min<int>(100, e.cornerScore[kConcaveByte[dd]]))) {
+                if (run(k + 1, a + q, d - 1, c, r,
+                        g + w + std::min<int>(100, e.cornerScore[kConcaveByte[dd]]))) {
                     unmark();
                     return 1;
                 }
@@ -552,7 +567,8 @@ void adjustExtCell(const IsTable& t, Lines& lines, ExtCellPath* paths, int count
         };
         for (int k = 0; k < path.pointCount; ++k) {
             int x, y, vl, hl;
-            if (!getIsXy(t.at(path.points[k].column, path.points[k].row), path.points[k].code, &x, &y, &vl, &hl))
+            if (!getIsXy(t.at(path.points[k].column, path.points[k].row), path.points[k].code, &x, &y, &vl,
+                         &hl))
                 continue;
             if (vl >= 0 && vl < lines.vertCount) stretch(lines.vert[vl]);
             if (hl >= 0 && hl < lines.horzCount) stretch(lines.horz[hl]);

@@ -43,9 +43,10 @@ int setCellResult(IsTable& t, CandTable& cands, Lines& lines, int32_t* cellCount
                 if (path.areaLabel != 0 || path.pointCount == 0) continue;
                 HR_CELL cell{};
                 cell.leftLine = cell.topLine = cell.rightLine = cell.bottomLine = -1;
-                cell.pointLines =
-                    static_cast<HR_CELL_POINT_LINE*>(GR_CALLOC(size_t(path.pointCount), sizeof(HR_CELL_POINT_LINE)));
-                cell.points = static_cast<HR_CELL_POINT*>(GR_CALLOC(size_t(path.pointCount), sizeof(HR_CELL_POINT)));
+                cell.pointLines = static_cast<HR_CELL_POINT_LINE*>(
+                    GR_CALLOC(size_t(path.pointCount), sizeof(HR_CELL_POINT_LINE)));
+                cell.points =
+                    static_cast<HR_CELL_POINT*>(GR_CALLOC(size_t(path.pointCount), sizeof(HR_CELL_POINT)));
                 if (!cell.pointLines || !cell.points) {
                     freeCell(&cell);
                     return 1;
@@ -61,14 +62,17 @@ int setCellResult(IsTable& t, CandTable& cands, Lines& lines, int32_t* cellCount
                         break;
                     }
                     cell.pointLines[i] = HR_CELL_POINT_LINE{int16_t(vl), int16_t(hl), 0, 0};
-                    cell.points[i] = HR_CELL_POINT{uint16_t(q.column), uint16_t(q.row), uint16_t(x), uint16_t(y)};
+                    cell.points[i] =
+                        HR_CELL_POINT{uint16_t(q.column), uint16_t(q.row), uint16_t(x), uint16_t(y)};
                     const HR_CELL_POINT& L = cell.points[li];
                     const HR_CELL_POINT& R = cell.points[ri];
                     const HR_CELL_POINT& T = cell.points[ti];
                     const HR_CELL_POINT& B = cell.points[bi];
                     if (i == 0) continue;
-                    if (q.column < L.column || (q.column == L.column && vl < cell.pointLines[li].vertLine)) li = i;
-                    if (q.column > R.column || (q.column == R.column && vl > cell.pointLines[ri].vertLine)) ri = i;
+                    if (q.column < L.column || (q.column == L.column && vl < cell.pointLines[li].vertLine))
+                        li = i;
+                    if (q.column > R.column || (q.column == R.column && vl > cell.pointLines[ri].vertLine))
+                        ri = i;
                     if (q.row < T.row || (q.row == T.row && hl < cell.pointLines[ti].horzLine)) ti = i;
                     if (q.row > B.row || (q.row == B.row && hl > cell.pointLines[bi].horzLine)) bi = i;
                 }
@@ -97,7 +101,8 @@ int setCellResult(IsTable& t, CandTable& cands, Lines& lines, int32_t* cellCount
                 }
                 cell.left = uint16_t(left + lm), cell.right = uint16_t(right - rm);
                 cell.top = uint16_t(top + tm), cell.bottom = uint16_t(bottom - bm);
-                auto* grown = static_cast<HR_CELL*>(GR_REALLOC(*cells, size_t(*cellCount + 1) * sizeof(HR_CELL)));
+                auto* grown =
+                    static_cast<HR_CELL*>(GR_REALLOC(*cells, size_t(*cellCount + 1) * sizeof(HR_CELL)));
                 if (!grown) {
                     freeCell(&cell);
                     return 1;
@@ -133,7 +138,8 @@ void mergeRuledLineByCL(IsTable& t, int32_t cellCount, HR_CELL* cells, Lines& li
                     const int line = horizontal ? pl.horzLine : pl.vertLine;
                     if (line != a && line != b) continue;
                     const IsEntry& e = t.at(cells[cj].points[q].column, cells[cj].points[q].row);
-                    if ((e.linkLine[d1] == a && e.linkLine[d2] == b) || (e.linkLine[d1] == b && e.linkLine[d2] == a))
+                    if ((e.linkLine[d1] == a && e.linkLine[d2] == b) ||
+                        (e.linkLine[d1] == b && e.linkLine[d2] == a))
                         joined = true;
                 }
             if (joined || arr[a].kind != arr[b].kind) continue;
@@ -245,7 +251,8 @@ int makeCornerResult(int32_t cellCount, const HR_CELL* cells, int32_t* frameCoun
 }
 
 int makeCornerResultFromGrid(const CELL_GRID_INFO* grid, int32_t* frameCount, NKR_CORNER_SEL** frames,
-                             int32_t cellCount, const HR_CELL* cells, const Lines& lines, const HR_CELL_PARAM& p) {
+                             int32_t cellCount, const HR_CELL* cells, const Lines& lines,
+                             const HR_CELL_PARAM& p) {
     const int n = grid->tableCount;
     NKR_CORNER_SEL* f = nullptr;
     if (n > 0) {

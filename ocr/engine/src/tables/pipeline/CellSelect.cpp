@@ -21,7 +21,8 @@ struct Grid {
 };
 
 // Sets (c, r) to newValue and floods over 4-connected neighbours holding oldValue.
-void setGridLabel(Grid& g, int c, int r, int32_t newValue, int32_t oldValue, std::vector<CELL_GRID_POS>& work) {
+void setGridLabel(Grid& g, int c, int r, int32_t newValue, int32_t oldValue,
+                  std::vector<CELL_GRID_POS>& work) {
     if (c < 0 || r < 0 || c >= g.columns || r >= g.rows || newValue == oldValue) return;
     work.clear();
     g.at(c, r) = newValue;
@@ -194,7 +195,8 @@ struct AreaSearch {
     bool boxesFree(const ExtCellPath& p) {
         for (int b = 0; b < p.boxCount; ++b) {
             const int c = p.boxes[b].column - area.firstColumn, r = p.boxes[b].row - area.firstRow;
-            if (c < 0 || r < 0 || c >= area.columnSpan || r >= area.rowSpan || area.at(c, r) != 1) return false;
+            if (c < 0 || r < 0 || c >= area.columnSpan || r >= area.rowSpan || area.at(c, r) != 1)
+                return false;
         }
         return true;
     }
@@ -440,19 +442,23 @@ int searchCellCand(IsTable& t, CandTable& cands, const HR_CELL_PARAM& p) {
                 int c0 = g.columns, r0 = g.rows, c1 = -1, r1 = -1;
                 for (int c = 0; c < g.columns; ++c)
                     for (int r = 0; r < g.rows; ++r)
-                        if (g.at(c, r) == k) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+                        if (g.at(c, r) == k)
+                            c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r),
+                            r1 = std::max(r1, r);
                 if (c1 < 0) {
                     a.pathCount = 0;
                     continue;
                 }
-                a.label = k, a.firstColumn = c0, a.firstRow = r0, a.columnSpan = c1 - c0 + 1, a.rowSpan = r1 - r0 + 1;
+                a.label = k, a.firstColumn = c0, a.firstRow = r0, a.columnSpan = c1 - c0 + 1,
+                a.rowSpan = r1 - r0 + 1;
                 a.mask.assign(size_t(a.columnSpan) * a.rowSpan, 0);
                 for (int c = c0; c <= c1; ++c)
                     for (int r = r0; r <= r1; ++r)
                         if (g.at(c, r) == k) a.at(c - c0, r - r0) = 1, ++a.boxCount;
             }
             for (int k = 1; k <= labels && rc == 0; ++k)
-                if (areas[size_t(k)].pathCount) rc = searchArea(areas[size_t(k)], cands, t.rowCount, t.columnCount);
+                if (areas[size_t(k)].pathCount)
+                    rc = searchArea(areas[size_t(k)], cands, t.rowCount, t.columnCount);
         }
     }
     GR_FREE(g.v);

@@ -96,8 +96,8 @@ void freeIsTable(IsTable* table);
 void presetIsRlArea(IsTable& t, const RlOrder* horz, int32_t hn, const RlOrder* vert, int32_t vn,
                     const RlGroup* hg, const RlGroup* vg, const HR_CELL_PARAM& p);
 // Links of the lines of one direction (horizontal: right/left along rows).
-void setIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* hg, const RlGroup* vg, bool horizontal,
-                 const HR_CELL_PARAM& p);
+void setIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* hg, const RlGroup* vg,
+                 bool horizontal, const HR_CELL_PARAM& p);
 void checkIsInfoRl(IsTable& t, const RlOrder* order, int32_t n, const RlGroup* hg, const RlGroup* vg,
                    bool horizontal, const HR_CELL_PARAM& p);
 void delSingleHline(IsTable& t);
@@ -125,11 +125,13 @@ int makeCornerResult(int32_t cellCount, const HR_CELL* cells, int32_t* frameCoun
 int makeGridInfo(const RlGroup* hg, int32_t hgn, const RlGroup* vg, int32_t vgn, const Lines& lines,
                  const RlOrder* horzOrder, const RlOrder* vertOrder, int32_t cellCount, const HR_CELL* cells,
                  const IsTable& t, CandTable& cands, CELL_GRID_INFO* grid);
-int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, const IsTable& t, const Lines& lines);
+int bridgeCellGrid(int32_t* cellCount, HR_CELL** cells, CELL_GRID_INFO* grid, const IsTable& t,
+                   const Lines& lines);
 int makeCellGridLayer(CELL_GRID_INFO* grid, int32_t cellCount, HR_CELL* cells);
 int sortCellResult(CELL_GRID_INFO* grid, int32_t cellCount, HR_CELL* cells);
 int makeCornerResultFromGrid(const CELL_GRID_INFO* grid, int32_t* frameCount, NKR_CORNER_SEL** frames,
-                             int32_t cellCount, const HR_CELL* cells, const Lines& lines, const HR_CELL_PARAM& p);
+                             int32_t cellCount, const HR_CELL* cells, const Lines& lines,
+                             const HR_CELL_PARAM& p);
 void freeCell(HR_CELL* cell);
 
 } // namespace glyphread::tables::cells

@@ -12,7 +12,8 @@ int colourRowBytes(int w) {
     return (3 * w + 3) & ~3;
 }
 
-void fillHeader(BITMAPINFOHEADER* out, const BITMAPINFOHEADER* src, int bits, int width, int height, bool sized) {
+void fillHeader(BITMAPINFOHEADER* out, const BITMAPINFOHEADER* src, int bits, int width, int height,
+                bool sized) {
     if (!out) return;
     if (src)
         std::memcpy(out, src, sizeof *out);
@@ -30,11 +31,20 @@ void fillHeader(BITMAPINFOHEADER* out, const BITMAPINFOHEADER* src, int bits, in
 bool pixelOf(const BITMAPINFOHEADER& h, const RGBQUAD* palette, const uint8_t* row, int x, uint8_t* bgr) {
     int index;
     switch (h.biBitCount) {
-    case 24: std::memcpy(bgr, row + 3 * x, 3); return true;
-    case 8: index = row[x]; break;
-    case 4: index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF; break;
-    case 1: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
-    default: return false;
+    case 24:
+        std::memcpy(bgr, row + 3 * x, 3);
+        return true;
+    case 8:
+        index = row[x];
+        break;
+    case 4:
+        index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+        break;
+    case 1:
+        index = (row[x / 8] >> (7 - x % 8)) & 1;
+        break;
+    default:
+        return false;
     }
     bgr[0] = palette[index].rgbBlue, bgr[1] = palette[index].rgbGreen, bgr[2] = palette[index].rgbRed;
     return true;
@@ -46,14 +56,16 @@ int srcRowBytes(const BITMAPINFOHEADER& h) {
 
 } // namespace
 
-extern "C" void CpColor2Full(const BITMAPINFOHEADER* srcHeader, const uint8_t* srcBits, BITMAPINFOHEADER* outHeader,
-                             uint8_t* dst, int32_t dstWidth, int32_t, int32_t step) {
+extern "C" void CpColor2Full(const BITMAPINFOHEADER* srcHeader, const uint8_t* srcBits,
+                             BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t dstWidth, int32_t,
+                             int32_t step) {
     if (!srcHeader) return;
     fillHeader(outHeader, srcHeader, 24, 0, 0, false);
     const BITMAPINFOHEADER& h = *srcHeader;
     if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24) return;
     if (!srcBits || !dst) return;
-    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(srcHeader) + h.biSize);
+    const auto* palette =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(srcHeader) + h.biSize);
     const int s = std::max(step, 1);
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const int rb = srcRowBytes(h), db = colourRowBytes(dstWidth);
@@ -62,9 +74,9 @@ extern "C" void CpColor2Full(const BITMAPINFOHEADER* srcHeader, const uint8_t* s
             pixelOf(h, palette, srcBits + std::ptrdiff_t(y) * rb, x, dst + std::ptrdiff_t(dy) * db + 3 * dx);
 }
 
-extern "C" void CpColorImageArea(const BITMAPINFO* src, const VUMOOCR_AREA_SEL* area, int32_t dstX, int32_t dstY,
-                                 BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
-                                 int32_t step) {
+extern "C" void CpColorImageArea(const BITMAPINFO* src, const VUMOOCR_AREA_SEL* area, int32_t dstX,
+                                 int32_t dstY, BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t dstWidth,
+                                 int32_t dstHeight, int32_t step) {
     if (!src || !area || !dst) return;
     fillHeader(outHeader, &src->bmiHeader, 24, dstWidth, dstHeight, true);
     const int rb = GetImageWidthByte(src);
@@ -83,8 +95,9 @@ extern "C" void CpColorImageArea(const BITMAPINFO* src, const VUMOOCR_AREA_SEL* 
     }
 }
 
-extern "C" void CpMono2Full(const uint8_t* src, uint16_t srcWidth, uint16_t srcHeight, BITMAPINFOHEADER* outHeader,
-                            uint8_t* dst, int32_t dstWidth, int32_t dstHeight, uint32_t step, int32_t black) {
+extern "C" void CpMono2Full(const uint8_t* src, uint16_t srcWidth, uint16_t srcHeight,
+                            BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
+                            uint32_t step, int32_t black) {
     fillHeader(outHeader, nullptr, 24, dstWidth, dstHeight, true);
     if (!src || !dst) return;
     const int s = int(std::max<uint32_t>(step, 1)), sb = (srcWidth + 7) / 8, db = colourRowBytes(dstWidth);
@@ -109,7 +122,8 @@ extern "C" int32_t CpFullColor2Gray(const BITMAPINFOHEADER* srcHeader, const uin
                                     BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t step) {
     if (!srcHeader || srcHeader->biBitCount != 24 || !srcBits || !dst) return 0;
     fillHeader(outHeader, srcHeader, 8, 0, 0, false);
-    const int w = srcHeader->biWidth, h = srcHeader->biHeight < 0 ? -srcHeader->biHeight : srcHeader->biHeight;
+    const int w = srcHeader->biWidth,
+              h = srcHeader->biHeight < 0 ? -srcHeader->biHeight : srcHeader->biHeight;
     const int s = std::max(step, 1), sb = colourRowBytes(w), gb = (w + 3) & ~3;
     for (int y = 0; y < h; y += s)
         for (int x = 0; x < w; x += s) {

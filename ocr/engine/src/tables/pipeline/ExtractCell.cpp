@@ -83,10 +83,12 @@ RlOrder* makeOrder(HR_RULEDLINE* lines, int32_t n, bool horizontal) {
 
 } // namespace
 
-extern "C" int32_t ExtractCell(int32_t horzCount, HR_RULEDLINE* horzLines, int32_t vertCount, HR_RULEDLINE* vertLines,
-                               int32_t* cellCount, HR_CELL** cells, int32_t* frameCount, NKR_CORNER_SEL** frames,
-                               CELL_GRID_INFO* grid, uint16_t dpi) {
-    if (horzCount < 2 || vertCount < 2 || !horzLines || !vertLines || !cellCount || !cells || !frameCount || !frames)
+extern "C" int32_t ExtractCell(int32_t horzCount, HR_RULEDLINE* horzLines, int32_t vertCount,
+                               HR_RULEDLINE* vertLines, int32_t* cellCount, HR_CELL** cells,
+                               int32_t* frameCount, NKR_CORNER_SEL** frames, CELL_GRID_INFO* grid,
+                               uint16_t dpi) {
+    if (horzCount < 2 || vertCount < 2 || !horzLines || !vertLines || !cellCount || !cells || !frameCount ||
+        !frames)
         return 0;
     HR_CELL_PARAM p;
     EcSetCellParam(dpi, &p);
@@ -105,7 +107,8 @@ extern "C" int32_t ExtractCell(int32_t horzCount, HR_RULEDLINE* horzLines, int32
     do {
         ho = makeOrder(horzLines, horzCount, true);
         vo = makeOrder(vertLines, vertCount, false);
-        if (!ho || !vo || makeRlGroup(ho, horzCount, &hg, &hgn, p) || makeRlGroup(vo, vertCount, &vg, &vgn, p)) {
+        if (!ho || !vo || makeRlGroup(ho, horzCount, &hg, &hgn, p) ||
+            makeRlGroup(vo, vertCount, &vg, &vgn, p)) {
             rc = 1, fail = true;
             break;
         }

@@ -12,25 +12,39 @@
 
 extern "C" int32_t HrReadKind(uint32_t reported) {
     switch (reported) {
-    case 1: return 1;
-    case 2: return 4;
-    case 3: return 5;
-    case 8: return 6;
-    case 9: return 7;
-    case 10: return 8;
-    default: return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 5;
+    case 8:
+        return 6;
+    case 9:
+        return 7;
+    case 10:
+        return 8;
+    default:
+        return 0;
     }
 }
 
 extern "C" uint32_t HrWriteKind(int32_t kind) {
     switch (kind) {
-    case 1: return 1;
-    case 4: return 2;
-    case 5: return 3;
-    case 6: return 8;
-    case 7: return 9;
-    case 8: return 10;
-    default: return 0;
+    case 1:
+        return 1;
+    case 4:
+        return 2;
+    case 5:
+        return 3;
+    case 6:
+        return 8;
+    case 7:
+        return 9;
+    case 8:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -109,8 +123,8 @@ void freeTable(HYOU_SEL& t) {
 }
 
 // Numbers the reported lines again in array order and writes them; the grid's line records follow.
-bool writeLines(HR_RULEDLINE* lines, int n, NKR_RULEDLINE_SEL** out, int32_t* outCount, CELL_GRID_LINE* gridLines,
-                int32_t* gridCount, int gridLen, uint32_t scale) {
+bool writeLines(HR_RULEDLINE* lines, int n, NKR_RULEDLINE_SEL** out, int32_t* outCount,
+                CELL_GRID_LINE* gridLines, int32_t* gridCount, int gridLen, uint32_t scale) {
     int count = 0;
     for (int i = 0; i < n; ++i)
         count += lines[i].index >= 0;
@@ -135,14 +149,16 @@ int newNumber(const HR_RULEDLINE* lines, int n, int line) {
 
 } // namespace
 
-extern "C" int32_t MakeHyouResult(HYOUALL* result, int32_t cellCount, const HR_CELL* cells, uint32_t horzCount,
-                                  HR_RULEDLINE* horz, int32_t vertCount, HR_RULEDLINE* vert, int32_t cornerCount,
-                                  const NKR_CORNER_SEL* corners, CELL_GRID_INFO* grid, uint32_t scale) {
+extern "C" int32_t MakeHyouResult(HYOUALL* result, int32_t cellCount, const HR_CELL* cells,
+                                  uint32_t horzCount, HR_RULEDLINE* horz, int32_t vertCount,
+                                  HR_RULEDLINE* vert, int32_t cornerCount, const NKR_CORNER_SEL* corners,
+                                  CELL_GRID_INFO* grid, uint32_t scale) {
     if (!result) return 0;
     if ((cellCount == 0 && horzCount == 0 && vertCount == 0 && cornerCount == 0) || vertCount <= 0) return 0;
     if (reportedCount(horzCount, horz) < 2 || reportedCount(uint32_t(vertCount), vert) < 2) return 0;
     const bool hadTables = result->hyou != nullptr;
-    auto* grown = static_cast<HYOU_SEL*>(GR_REALLOC(result->hyou, size_t(result->hyou_count + 1) * sizeof(HYOU_SEL)));
+    auto* grown =
+        static_cast<HYOU_SEL*>(GR_REALLOC(result->hyou, size_t(result->hyou_count + 1) * sizeof(HYOU_SEL)));
     if (!grown) return 1;
     result->hyou = grown;
     HYOU_SEL& t = grown[result->hyou_count];
@@ -234,8 +250,9 @@ extern "C" HR_RULEDLINE HrLineFromResult(const NKR_RULEDLINE_SEL& r, bool roundW
 }
 
 extern "C" int32_t ConvertRuledLineRev(int32_t horzCount, const NKR_RULEDLINE_SEL* horz, int32_t vertCount,
-                                       const NKR_RULEDLINE_SEL* vert, uint32_t* outHorzCount, HR_RULEDLINE** outHorz,
-                                       uint32_t* outVertCount, HR_RULEDLINE** outVert) {
+                                       const NKR_RULEDLINE_SEL* vert, uint32_t* outHorzCount,
+                                       HR_RULEDLINE** outHorz, uint32_t* outVertCount,
+                                       HR_RULEDLINE** outVert) {
     HR_RULEDLINE* h = nullptr;
     HR_RULEDLINE* v = nullptr;
     if (horzCount > 0) {
@@ -270,8 +287,10 @@ extern "C" void FreeHyouResult(HYOUALL* result) {
 
 extern "C" int32_t AdjustKeisen(int32_t horzCount, HR_RULEDLINE* horz, int32_t vertCount, HR_RULEDLINE* vert,
                                 int32_t cellCount, const HR_CELL* cells, int32_t cornerCount,
-                                const NKR_CORNER_SEL* corners, const CELL_GRID_INFO* grid, int32_t tolerance) {
-    if (!cells || !horz || !vert || !corners || !grid || grid->rowCount <= 0 || grid->columnCount <= 0) return 0;
+                                const NKR_CORNER_SEL* corners, const CELL_GRID_INFO* grid,
+                                int32_t tolerance) {
+    if (!cells || !horz || !vert || !corners || !grid || grid->rowCount <= 0 || grid->columnCount <= 0)
+        return 0;
     struct Range {
         int lo = -1, hi = -1;
         void grow(int v) {
@@ -316,8 +335,8 @@ extern "C" int32_t AdjustKeisen(int32_t horzCount, HR_RULEDLINE* horz, int32_t v
             HR_RULEDLINE& l = lines[i];
             const CELL_GRID_LINE& g = gl[i];
             if (l.index < 0 || g.column1 < 0 || g.row1 < 0 || g.column2 < 0 || g.row2 < 0 ||
-                g.column1 >= grid->columnCount || g.column2 >= grid->columnCount || g.row1 >= grid->rowCount ||
-                g.row2 >= grid->rowCount)
+                g.column1 >= grid->columnCount || g.column2 >= grid->columnCount ||
+                g.row1 >= grid->rowCount || g.row2 >= grid->rowCount)
                 continue;
             const int p1 = horizontal ? g.column1 : g.row1, p2 = horizontal ? g.column2 : g.row2;
             if (p1 >= posCount || p2 >= posCount) continue;

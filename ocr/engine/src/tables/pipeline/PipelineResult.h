@@ -12,12 +12,13 @@ extern "C" {
 void CpColor2Full(const BITMAPINFOHEADER* srcHeader, const uint8_t* srcBits, BITMAPINFOHEADER* outHeader,
                   uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t step);
 void CpColorImageArea(const BITMAPINFO* src, const VUMOOCR_AREA_SEL* area, int32_t dstX, int32_t dstY,
-                      BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t step);
+                      BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
+                      int32_t step);
 void CpMono2Full(const uint8_t* src, uint16_t srcWidth, uint16_t srcHeight, BITMAPINFOHEADER* outHeader,
                  uint8_t* dst, int32_t dstWidth, int32_t dstHeight, uint32_t step, int32_t black);
 // 1 on success, 0 when the source is missing or not 24-bit.
-int32_t CpFullColor2Gray(const BITMAPINFOHEADER* srcHeader, const uint8_t* srcBits, BITMAPINFOHEADER* outHeader,
-                         uint8_t* dst, int32_t step);
+int32_t CpFullColor2Gray(const BITMAPINFOHEADER* srcHeader, const uint8_t* srcBits,
+                         BITMAPINFOHEADER* outHeader, uint8_t* dst, int32_t step);
 void CpMonoReduce(const uint8_t* src, uint16_t srcWidth, uint32_t srcHeight, uint8_t* dst, uint32_t dstWidth,
                   uint32_t dstHeight, uint32_t step);
 
@@ -40,7 +41,7 @@ void FreeHyouResult(HYOUALL* result);
 HR_RULEDLINE HrLineFromResult(const NKR_RULEDLINE_SEL& line, bool roundWidth);
 // Moves line ends onto the cell edges and grid positions within the tolerance, where a frame covers
 // the line. 0, or 1 when a work array cannot be allocated.
-int32_t AdjustKeisen(int32_t horzCount, HR_RULEDLINE* horz, int32_t vertCount, HR_RULEDLINE* vert, int32_t cellCount,
-                     const HR_CELL* cells, int32_t cornerCount, const NKR_CORNER_SEL* corners,
-                     const CELL_GRID_INFO* grid, int32_t tolerance);
+int32_t AdjustKeisen(int32_t horzCount, HR_RULEDLINE* horz, int32_t vertCount, HR_RULEDLINE* vert,
+                     int32_t cellCount, const HR_CELL* cells, int32_t cornerCount,
+                     const NKR_CORNER_SEL* corners, const CELL_GRID_INFO* grid, int32_t tolerance);
 }

@@ -65,7 +65,9 @@ int32_t cellStage(int32_t hn, HR_RULEDLINE* h, int32_t vn, HR_RULEDLINE* v, CELL
     if (rc == 0 && cellCount > 0) {
         const int tol = int((int64_t(wdpi) * iTbl_RlLongLen * 10 + 1000) / 2000);
         rc = AdjustKeisen(hn, h, vn, v, cellCount, cells, frameCount, frames, grid, tol);
-        if (rc == 0) rc = MakeHyouResult(result, cellCount, cells, uint32_t(hn), h, vn, v, frameCount, frames, grid, scale);
+        if (rc == 0)
+            rc = MakeHyouResult(result, cellCount, cells, uint32_t(hn), h, vn, v, frameCount, frames, grid,
+                                scale);
     } else if (rc == 0) {
         FreeGridInfo(grid);
     }
@@ -87,8 +89,8 @@ extern "C" int32_t HrReductionOf(int32_t dpi) {
 extern "C" int32_t TableMain2(uint8_t*, uint8_t* mono, int32_t sizeX, int32_t sizeY, int32_t, int32_t dpi,
                               HYOUALL* result, int32_t, const BITMAPINFOHEADER* colourHeader,
                               const uint8_t* colourBits, uint8_t*, int32_t, int32_t, int32_t, int32_t mode,
-                              CELL_GRID_INFO* callerGrid, const BITMAPINFO* colourPage, uint64_t region, int32_t ox,
-                              int32_t oy) {
+                              CELL_GRID_INFO* callerGrid, const BITMAPINFO* colourPage, uint64_t region,
+                              int32_t ox, int32_t oy) {
     CELL_GRID_INFO local{};
     CELL_GRID_INFO* grid = callerGrid ? callerGrid : &local;
     FreeGridInfo(grid);
@@ -140,7 +142,8 @@ extern "C" int32_t TableMain2(uint8_t*, uint8_t* mono, int32_t sizeX, int32_t si
         } else {
             const int sb = (sx + 7) / 8;
             for (int y = 0; y < std::min(sy, Hh); ++y)
-                std::memcpy(w.mono + std::ptrdiff_t(y) * mb, mono + std::ptrdiff_t(y) * sb, size_t(std::min(sb, mb)));
+                std::memcpy(w.mono + std::ptrdiff_t(y) * mb, mono + std::ptrdiff_t(y) * sb,
+                            size_t(std::min(sb, mb)));
         }
     }
     w.grey = static_cast<uint8_t*>(GR_CALLOC(size_t((W + 3) & ~3) * Hh, 1));
@@ -190,7 +193,8 @@ extern "C" int32_t KeisenMain(uint8_t* mono, int32_t width, int32_t height, int3
         if (pageHeader) {
             int dl, dt;
             const VUMOOCR_AREA_SEL grown = grownArea(pageHeader, x1, y1, x2, y2, &dl, &dt);
-            CpColorImageArea(pageHeader, &grown, 64 + r.left % 8 - dl, 64 - dt, &ch, w.colour, width, height, 1);
+            CpColorImageArea(pageHeader, &grown, 64 + r.left % 8 - dl, 64 - dt, &ch, w.colour, width, height,
+                             1);
             area = placed();
         } else {
             CpColor2Full(colourHeader, colourBits, &ch, w.colour, width, height, 1);

@@ -13,16 +13,18 @@ inline uint64_t HrPackArea(uint16_t left, uint16_t top, uint16_t right, uint16_t
 // Reduction factor of the main mode for a page resolution.
 int32_t HrReductionOf(int32_t dpi);
 
-int32_t TableMain2(uint8_t* oldImage, uint8_t* mono, int32_t sizeX, int32_t sizeY, int32_t ignored, int32_t dpi,
-                   HYOUALL* result, int32_t flag, const BITMAPINFOHEADER* colourHeader, const uint8_t* colourBits,
-                   uint8_t* image3, int32_t c1, int32_t c2, int32_t c3, int32_t mode, CELL_GRID_INFO* grid,
-                   const BITMAPINFO* colourPage, uint64_t region, int32_t ox, int32_t oy);
-int32_t KeisenMain(uint8_t* mono, int32_t width, int32_t height, int32_t dpi, const BITMAPINFOHEADER* colourHeader,
-                   const uint8_t* colourBits, int32_t mode, const BITMAPINFO* pageHeader, uint64_t area, int32_t ox,
-                   int32_t oy, NKR_RULEDLINE_SEL** horz, int32_t* horzCount, NKR_RULEDLINE_SEL** vert,
+int32_t TableMain2(uint8_t* oldImage, uint8_t* mono, int32_t sizeX, int32_t sizeY, int32_t ignored,
+                   int32_t dpi, HYOUALL* result, int32_t flag, const BITMAPINFOHEADER* colourHeader,
+                   const uint8_t* colourBits, uint8_t* image3, int32_t c1, int32_t c2, int32_t c3,
+                   int32_t mode, CELL_GRID_INFO* grid, const BITMAPINFO* colourPage, uint64_t region,
+                   int32_t ox, int32_t oy);
+int32_t KeisenMain(uint8_t* mono, int32_t width, int32_t height, int32_t dpi,
+                   const BITMAPINFOHEADER* colourHeader, const uint8_t* colourBits, int32_t mode,
+                   const BITMAPINFO* pageHeader, uint64_t area, int32_t ox, int32_t oy,
+                   NKR_RULEDLINE_SEL** horz, int32_t* horzCount, NKR_RULEDLINE_SEL** vert,
                    int32_t* vertCount);
 void FreeKeisen(NKR_RULEDLINE_SEL* lines);
-int32_t CellMain(const NKR_RULEDLINE_SEL* horz, int32_t horzCount, const NKR_RULEDLINE_SEL* vert, int32_t vertCount,
-                 HYOUALL* result, CELL_GRID_INFO* grid);
+int32_t CellMain(const NKR_RULEDLINE_SEL* horz, int32_t horzCount, const NKR_RULEDLINE_SEL* vert,
+                 int32_t vertCount, HYOUALL* result, CELL_GRID_INFO* grid);
 void FreeGrid(CELL_GRID_INFO* grid);
 }
