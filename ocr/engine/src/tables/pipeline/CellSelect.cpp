@@ -5,6 +5,7 @@
 #include "tables/pipeline/CellWork.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace glyphread::tables::cells {
 namespace {
 
 constexpr int kMaxStates = 300;
+std::atomic<int32_t> gMostStates{0};
 
 struct Grid {
     int32_t* v = nullptr;
@@ -344,6 +346,10 @@ int searchArea(Area& area, CandTable& cands, int rowCount, int columnCount) {
                 s.setHistMask(cur->states[i], 1);
             }
         }
+        int32_t seen = gMostStates.load(std::memory_order_relaxed);
+        while (next->n > seen &&
+               !gMostStates.compare_exchange_weak(seen, next->n, std::memory_order_relaxed)) {
+        }
         if (next->n > 0) std::swap(cur, next);
     }
     if (cur->n > 0) {
@@ -359,6 +365,14 @@ int searchArea(Area& area, CandTable& cands, int rowCount, int columnCount) {
 }
 
 } // namespace
+
+int32_t mostStatesKept() {
+    return gMostStates.load(std::memory_order_relaxed);
+}
+
+void resetMostStatesKept() {
+    gMostStates.store(0, std::memory_order_relaxed);
+}
 
 int searchCellCand(IsTable& t, CandTable& cands, const HR_CELL_PARAM& p) {
     Grid g;

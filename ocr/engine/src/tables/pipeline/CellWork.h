@@ -113,6 +113,9 @@ void freeCandTable(CandTable* cands);
 
 // Selection.
 int searchCellCand(IsTable& t, CandTable& cands, const HR_CELL_PARAM& p);
+// The most partial solutions one area row kept since the last reset (a measure for benchmarks).
+int32_t mostStatesKept();
+void resetMostStatesKept();
 
 // Results, grid, layers and blocks.
 int setCellResult(IsTable& t, CandTable& cands, Lines& lines, int32_t* cellCount, HR_CELL** cells,
