@@ -167,42 +167,53 @@ int main(int argc, char** argv) {
         "cell F1: TableMain2 %.3f (%d/%d truth, %d found)   morphology %.3f (%d/%d truth, %d found)\n",
         a.f1(), a.matched, a.truth, a.found, b.f1(), b.matched, b.truth, b.found);
 
-    // A 30 x 30 grid: outer frame full, every inner line in pieces that stop 6 px short of each
-    // crossing, so every inner link is weak (70) and every junction can be passed.
-    std::vector<HR_RULEDLINE> h0, v0;
-    const int n = 30, step = 40, end = n * step;
-    for (int i = 0; i <= n; ++i) {
-        const bool outer = i == 0 || i == n;
-        for (int k = 0; k < (outer ? 1 : n); ++k) {
-            const int a = outer ? 0 : k * step + 6, b = outer ? end : (k + 1) * step - 6;
+    // Grids of 30 rows of full horizontal lines whose vertical lines stop 6 px short of every row
+    // line: every junction of a row is weak, so cells of every width compete along each row. With
+    // 30 columns (14 or more starts a row) each start keeps its simplest outline; with 12 columns
+    // two outlines a start compete in the row-by-row search.
+    for (const int columns : {30, 12}) {
+        std::vector<HR_RULEDLINE> h0, v0;
+        const int rows = 30, step = 40;
+        for (int i = 0; i <= rows; ++i) {
             HR_RULEDLINE l{};
             l.width = 1;
-            l.x1 = uint16_t(a), l.x2 = uint16_t(b), l.y1 = l.y2 = uint16_t(i * step);
+            l.x1 = 0, l.x2 = uint16_t(columns * step), l.y1 = l.y2 = uint16_t(i * step);
             h0.push_back(l);
-            l.y1 = uint16_t(a), l.y2 = uint16_t(b), l.x1 = l.x2 = uint16_t(i * step);
-            v0.push_back(l);
         }
+        for (int i = 0; i <= columns; ++i) {
+            const bool outer = i == 0 || i == columns;
+            for (int r = 0; r < rows; r += outer ? rows : 1) {
+                const int r2 = outer ? rows : r + 1;
+                HR_RULEDLINE p{};
+                p.width = 1;
+                p.x1 = p.x2 = uint16_t(i * step);
+                p.y1 = uint16_t(r * step + (r == 0 ? 0 : 6));
+                p.y2 = uint16_t(r2 * step - (r2 == rows ? 0 : 6));
+                v0.push_back(p);
+            }
+        }
+        std::vector<double> times;
+        int cells = 0;
+        glyphread::tables::cells::resetMostStatesKept();
+        for (int r = 0; r < reps; ++r) {
+            std::vector<HR_RULEDLINE> h = h0, v = v0;
+            int32_t cc = 0, fc = 0;
+            HR_CELL* c = nullptr;
+            NKR_CORNER_SEL* f = nullptr;
+            CELL_GRID_INFO g{};
+            times.push_back(qv::bench::millisOf([&] {
+                ExtractCell(int32_t(h.size()), h.data(), int32_t(v.size()), v.data(), &cc, &c, &fc, &f, &g,
+                            200);
+            }));
+            cells = cc;
+            FreeHrCell(cc, c);
+            FreeHrCorner(fc, f);
+            FreeGridInfo(&g);
+        }
+        std::printf(
+            "ExtractCell 30 x %d grid of weak vertical links: %.2f ms (median of %d), %d cells, most states "
+            "kept per area row %d (bound 300)\n",
+            columns, qv::bench::medianOf(times), reps, cells, glyphread::tables::cells::mostStatesKept());
     }
-    std::vector<double> times;
-    int cells = 0;
-    glyphread::tables::cells::resetMostStatesKept();
-    for (int r = 0; r < reps; ++r) {
-        std::vector<HR_RULEDLINE> h = h0, v = v0;
-        int32_t cc = 0, fc = 0;
-        HR_CELL* c = nullptr;
-        NKR_CORNER_SEL* f = nullptr;
-        CELL_GRID_INFO g{};
-        times.push_back(qv::bench::millisOf([&] {
-            ExtractCell(int32_t(h.size()), h.data(), int32_t(v.size()), v.data(), &cc, &c, &fc, &f, &g, 200);
-        }));
-        cells = cc;
-        FreeHrCell(cc, c);
-        FreeHrCorner(fc, f);
-        FreeGridInfo(&g);
-    }
-    std::printf("ExtractCell 30 x 30 grid of weak links: %.2f ms (median of %d), %d cells, most states kept "
-                "per area row %d "
-                "(bound 300)\n",
-                qv::bench::medianOf(times), reps, cells, glyphread::tables::cells::mostStatesKept());
     return 0;
 }
