@@ -270,7 +270,15 @@ public:
     }
     void occourIMFRErr() { m_bIMFRErrorOccurred = true; }
     void continueScan() { ++m_continueScanRequests; }
-    void resetStatusWhenCropOrEScanMsgCallBack() { ++m_cropResetRequests; }
+    void resetStatusWhenCropOrEScanMsgCallBack() {
+        ++m_cropResetRequests;
+        m_bIsCropWndOpened = false;
+    }
+    // The crop step of this scan was opened (the image confirmation or the crop-mode choice): the
+    // error window's end of the scan then leaves the multi-feed pages to it. Cleared at the scan's end.
+    bool isCropWndOpenedBefore() const { return m_bIsCropWndOpened; }
+    void setCropWndOpenStatus(bool opened) { m_bIsCropWndOpened = opened; }
+    bool m_bIsCropWndOpened = false;
     // Drops the sheets that have no image.
     void cleanSheetArray();
     // Pages produced by the scan.

@@ -36,6 +36,9 @@ public:
     }
     // The crop-mode selection window: the result of opening it; nothing when the session has none.
     virtual std::optional<int64_t> openCropModeSelectionWindow() { return std::nullopt; }
+    // The image-confirmation program the session started and that still runs: its process id, or
+    // 0 (main thread).
+    virtual qint64 imageConfirmProcess() const = 0;
 
     // The network page loops (page-loop thread): whether this batch continues a scan whose scanner
     // job is still open, and a line for the performance log.

@@ -15,6 +15,7 @@ struct QuietSession : QVScanSession {
     uint32_t imageServerFileIndex() override { return 0; }
     bool batchStarting() override { return false; }
     bool isImageServerRunning() override { return false; }
+    qint64 imageConfirmProcess() const override { return 0; }
 };
 
 } // namespace qv::resident::testing

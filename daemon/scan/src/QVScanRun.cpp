@@ -1304,6 +1304,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     if (cancelled == 0) endJob();
     m_ctl.m_uiScannedPageCount = 0;
     m_ctl.m_bScanOrProcessing = false;
+    m_ctl.setCropWndOpenStatus(false);
     m_ctl.m_bIsContentSend = false;
     m_ctl.m_iContentSendCount = 0;
     joinStarter();

@@ -311,7 +311,7 @@ public:
     // The crop step once the server has reported the crop results of the scan.
     void openCropWnd();
     // The running image-confirmation program's process, 0 when none runs.
-    qint64 imageConfirmProcess() const;
+    qint64 imageConfirmProcess() const override;
     // What the program reported as it quit ("RtnCode", "Modified").
     void setCropErrorCode(int64_t code);
     void setCropModifiedStatus(int status);
