@@ -295,6 +295,8 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
         EXPECT_EQ(scan.m_timerScanLightRequests, s.lights);
         EXPECT_EQ(scan.m_timerScanStartRequests, s.starts);
         EXPECT_EQ(ui.timerScanCountdownRunning(), s.running);
+        // The overhead page loop reads the requests as bits of its flag word (and clears them).
+        EXPECT_EQ(scan.timerScanFlag().load(), (s.lights ? 1 : 0) | (s.starts ? 2 : 0));
     }
     // The profile's interval was taken once; a cancel stops the countdown and the scan.
     scan.m_iContinueScanTime = 9;

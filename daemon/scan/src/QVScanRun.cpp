@@ -883,6 +883,9 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     CropSettingsInputs crop;
     crop.hardwareType = hw;
     m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
+    // The overhead scanner's continuous scan and the timer scan's interval come from them.
+    m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;
+    m_ctl.m_iContinueScanTime = m_cropSettings.iContinueScanTime;
 
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
