@@ -231,7 +231,12 @@ public:
     // The overhead scan's checks: a turned page starts the next shot, the glossy-paper check.
     std::atomic<bool> m_bCheckTurnedPage_AndOn{false};
     std::atomic<bool> m_bCheckReflection_AndOn{false};
-    void cancelScan() { ++m_cancelScanRequests; }
+    // Stops the running scan (the scan run's): 0, the device's code, or 0xF0000001 without a run.
+    int64_t cancelScan() {
+        ++m_cancelScanRequests;
+        QVScanSession* session = scanSession();
+        return session ? session->cancelScan() : int64_t(0xF0000001u);
+    }
 
     // Coordinator-facing state (main thread).
     // The current scanner's type is also read by the button thread (the USB driver's time-outs and
@@ -288,7 +293,11 @@ public:
         if (m_settingCommands) m_settingCommands->displayErrorOnDevice();
     }
     void occourIMFRErr() { m_bIMFRErrorOccurred = true; }
-    void continueScan() { ++m_continueScanRequests; }
+    // Goes on with the interrupted scan of the run.
+    void continueScan() {
+        ++m_continueScanRequests;
+        if (QVScanSession* session = scanSession()) session->continueScan();
+    }
     void resetStatusWhenCropOrEScanMsgCallBack() {
         ++m_cropResetRequests;
         m_bIsCropWndOpened = false;

@@ -25,6 +25,9 @@ public:
     virtual void scanComplete(bool isLastPage) = 0;
     // The end of the session (main thread).
     virtual void finishScan(int cancelled, bool imfrValidate, bool launchApp) = 0;
+    // Goes on with the interrupted scan; stops the running scan: 0 or the device's code (main thread).
+    virtual void continueScan() = 0;
+    virtual int64_t cancelScan() = 0;
     // The index of the last page file handed to the image-processing server.
     virtual uint32_t imageServerFileIndex() = 0;
 

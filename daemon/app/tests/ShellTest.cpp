@@ -302,10 +302,18 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
     scan.m_iContinueScanTime = 9;
     ui.timerScanCountdownStart();
     EXPECT_EQ(ui.m_iTimerScanCountdownTime, 50);
+    // The cancel reaches the scan run.
+    struct CancelledSession : qv::resident::testing::QuietSession {
+        int cancels = 0;
+        int64_t cancelScan() override { return ++cancels, 0; }
+    } session;
+    scan.setScanSession(&session);
     ui.cancelTimerScan();
+    scan.setScanSession(nullptr);
     EXPECT_FALSE(ui.timerScanCountdownRunning());
     EXPECT_EQ(scan.m_iTimerScanStopFlag, 2);
     EXPECT_EQ(scan.m_cancelScanRequests, 1);
+    EXPECT_EQ(session.cancels, 1);
     clock->advance(10);
     ui.timerFireMethod();
     EXPECT_EQ(scan.m_timerScanStartRequests, 1);
