@@ -353,6 +353,7 @@ public:
     void deviceChangeForCloud(bool block, uint8_t hardwareType) override;
     // ConnectionHost (QVScanController_Connection.cpp)
     int deviceChange(int hardwareType, bool connected, int status) override;
+    void setAutoSleepWhenDeviceConnect(int hardwareType) override;
     QVariantMap autoConnectInfo() override;
     bool exitingWithError() override;
     int monitorStatus() override;
