@@ -12,6 +12,7 @@
 #include "tables/pipeline/CellLine.h"
 
 #include "qv/bench/Interleaved.h"
+#include "qv/bench/MorphologyLines.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -69,27 +70,10 @@ std::vector<Found> cellLines(const TableImage& im, EK_CAND_PARAM param) {
 }
 
 std::vector<Found> morphologyLines(const TableImage& im, int length) {
-    cv::Mat grey(im.height, im.width, CV_8U, const_cast<uint8_t*>(im.grey.data()),
-                 size_t(im.info.grayLineBytes));
-    cv::Mat ink;
-    cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 15, 10);
     std::vector<Found> out;
-    for (int d = 1; d <= 2; ++d) {
-        cv::Mat element =
-            cv::getStructuringElement(cv::MORPH_RECT, d == 1 ? cv::Size(length, 1) : cv::Size(1, length));
-        cv::Mat lines, labels, stats, centroids;
-        cv::morphologyEx(ink, lines, cv::MORPH_OPEN, element);
-        const int n = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
-        for (int k = 1; k < n; ++k) {
-            const int* s = stats.ptr<int>(k);
-            if (d == 1)
-                out.push_back({1, s[cv::CC_STAT_LEFT], s[cv::CC_STAT_LEFT] + s[cv::CC_STAT_WIDTH] - 1,
-                               s[cv::CC_STAT_TOP] + (s[cv::CC_STAT_HEIGHT] - 1) / 2.0});
-            else
-                out.push_back({2, s[cv::CC_STAT_TOP], s[cv::CC_STAT_TOP] + s[cv::CC_STAT_HEIGHT] - 1,
-                               s[cv::CC_STAT_LEFT] + (s[cv::CC_STAT_WIDTH] - 1) / 2.0});
-        }
-    }
+    for (const qv::bench::MorphLine& m : qv::bench::morphologyLines(im.grey.data(), im.width, im.height,
+                                                                    size_t(im.info.grayLineBytes), length))
+        out.push_back({m.direction, m.a0, m.a1, m.centre});
     return out;
 }
 

@@ -118,12 +118,27 @@ TEST(MainMenu, ItemsOnTheSelectedContentsSendTheContentListsCommands) {
     QMenuBar bar;
     buildMainMenu(&bar);
     for (const char* path :
-         {"2/2",   "2/3", "2/4",   "2/6/0/0", "2/6/0/3", "2/6/1/0", "2/7", "2/8", "2/14", "3/4/1",
-          "3/4/2", "4/4", "4/5/0", "4/5/3",   "4/8",     "6/0",     "6/1", "6/2", "6/3",  "6/4"}) {
+         {"2/2", "2/3", "2/4",   "2/6/0/0", "2/6/0/3", "2/6/1/0", "2/7", "2/8", "2/14", "3/4/1", "3/4/2",
+          "4/3", "4/4", "4/5/0", "4/5/3",   "4/8",     "6/0",     "6/1", "6/2", "6/3",  "6/4"}) {
         QAction* item = menuItem(&bar, QString::fromLatin1(path));
         ASSERT_NE(item, nullptr) << path;
         EXPECT_TRUE(qv::dazu::QVHContentCommands::isContentCommand(item->objectName()))
             << path << " sends " << item->objectName().toStdString();
+    }
+}
+
+TEST(MainMenu, FolderItemsSendTheSidebarsCommands) {
+    app();
+    QMenuBar bar;
+    buildMainMenu(&bar);
+    const std::pair<const char*, const char*> items[] = {{"3/0", "newFolderShowAction:"},
+                                                         {"3/1", "addUserFolder_MainMenuAction:"},
+                                                         {"3/2", "removeUserFolder_MainMenu:"},
+                                                         {"3/3", "renameFolder_MainMenu:"}};
+    for (const auto& [path, command] : items) {
+        QAction* item = menuItem(&bar, QString::fromLatin1(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_EQ(item->objectName(), QLatin1String(command)) << path;
     }
 }
 

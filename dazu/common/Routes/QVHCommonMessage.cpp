@@ -80,6 +80,9 @@ qv::appkit::Alert alertFromError(const QVHError& error, std::optional<QString> d
     const QVariant options =
         error.userInfo().value(QLatin1String(ErrorInfoKey::NSLocalizedRecoveryOptionsErrorKey));
     if (options.typeId() == QMetaType::QStringList) alert.buttons = options.toStringList();
+    // The task errors name their buttons by their keys; a title given as text stays as it is.
+    for (QString& title : alert.buttons)
+        if (title.startsWith(QLatin1String("IDS_"))) title = routesLocalizer()(title);
     // Without titles the platform gives one OK button.
     if (alert.buttons.isEmpty()) alert.buttons = {localized("IDS_Title_Button_OK")};
     return alert;

@@ -59,7 +59,7 @@ std::optional<qint64>& extAppSlot() {
     return pid;
 }
 
-QString tr(const char* key) {
+QString localizedText(const char* key) {
     return routesLocalizer()(QLatin1String(key));
 }
 
@@ -267,7 +267,7 @@ QVProgressWndCtl::SheetParts QVProgressWndCtl::buildSheetParts(QWidget* sheet, s
     parts.cancel->setCornerRadius(6);
     parts.cancel->setFixedSize(96, 28);
     parts.cancel->setFocusPolicy(Qt::StrongFocus);
-    parts.cancel->setText(tr("IDS_ProgressWnd_CancelBtn_Title"));
+    parts.cancel->setText(localizedText("IDS_ProgressWnd_CancelBtn_Title"));
     parts.cancel->btnAction = [cancel = std::move(cancel)](QVBaseButton*) { cancel(); };
 
     auto* layout = new QVBoxLayout(sheet);
@@ -341,7 +341,7 @@ QString QVProgressWndCtl::numberAsPercentage(double fraction) {
 QString QVProgressWndCtl::countText(qint64 done, qint64 total) const {
     QString text = strPageProcess(done, total);
     if (wndType() == T::downloadQcloudFileToLocal)
-        text = text + tr("IDS_ProgressWnd_DownloadQcloudFileToLocalStatus_Unit");
+        text = text + localizedText("IDS_ProgressWnd_DownloadQcloudFileToLocalStatus_Unit");
     return text;
 }
 
@@ -390,7 +390,7 @@ void QVProgressWndCtl::runModelForWindow(QDialog* window) {
 
     const RunRow& row = runRow(wndType());
     if (row.key) {
-        txfHintInfo->setText(tr(row.key));
+        txfHintInfo->setText(localizedText(row.key));
         txfHintInfo->setVisible(true);
     }
     if (row.hideCancel) {

@@ -187,6 +187,17 @@ TEST_F(ErrorPresenter, LinkHelpAndDefaultButtonByCode) {
     EXPECT_FALSE(lastAlert().accessory);
 }
 
+TEST_F(ErrorPresenter, TheButtonsOfATaskErrorShowTheirTexts) {
+    subscribe();
+    dispatchTaskErrorActionForWindow(mainWindow.get(), 2, QStringLiteral("s"),
+                                     {ErrorBtn::OK, ErrorBtn::Cancel}, {}, QVHErrorInfo::AlertStyle::warning);
+    qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+    drain();
+    ASSERT_FALSE(recorder->alerts().isEmpty());
+    EXPECT_EQ(lastAlert().buttons, okCancel());
+    EXPECT_EQ(lastAlert().defaultButton, 1);
+}
+
 TEST_F(ErrorPresenter, ExportImportWindowMakesContinueTheDefault) {
     subscribe();
     auto imex = makeWindow(kImportExportWindowController);

@@ -46,6 +46,7 @@ const QSet<QString>& commandSet() {
                               C::reRecognition,
                               C::copy,
                               C::paste,
+                              C::selectAll,
                               C::deleteAction,
                               C::deleteTrashFiles,
                               C::backTrashFiles,
@@ -343,6 +344,7 @@ void QVHContentCommands::performCommandFrom(const QString& a, QAction* sender) {
 
     if (is(C::openFiles)) return host_.openFiles();
     if (is(C::toggle)) return host_.openTogglePreview();
+    if (is(C::selectAll)) return host_.selectAll();
     if (is(C::AddTag)) return host_.addTag();
     if (is(C::doRawDataDeleteAction)) return host_.rawDataDelete();
     if (is(C::rename)) return table ? void() : host_.rename();
@@ -538,6 +540,7 @@ bool QVHContentCommands::validate(const QString& a, QAction* item) {
         return true;
     const bool table = host_.hostKind() == QVHCommandHostKind::receiptList;
     if (is(C::rename) && table) return true;
+    if (is(C::selectAll)) return host_.hasView();
     // Print, image save and re-recognition act on the window's selection, and are judged on it.
     const bool global = is(C::imageSave) || is(C::printFiles) || is(C::reRecognition);
     const QVariantList selection = global ? s.globalSelection() : currentSelection();

@@ -397,7 +397,13 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
 void QVHContentOpener::openFilesProcess(const Pass& pass) {
     if (pass.modified) editFilesFinishFromPreviewAction(pass.imageIds);
     if (pass.paths.isEmpty()) return;
-    if (!services_.openFiles(pass.paths)) return;
+    if (!services_.openFiles(pass.paths)) {
+        // Nothing else tells the user: no window of another application comes up.
+        if (windowForNotFoundAlert())
+            services_.showAlert(QLatin1String(OpenFilesText::kFailedToOpenFile), QString(),
+                                {QLatin1String(OpenFilesText::kButtonOK)}, [](int) {});
+        return;
+    }
     updateOpenFileHistory(pass.records);
     for (const QString& id : pass.imageIds)
         if (!arrOpendFileObjectId_.contains(id)) arrOpendFileObjectId_ << id;

@@ -443,6 +443,17 @@ TEST_F(ContentCommands, NotificationHandlersAndTheGoneView) {
     env.center.post(QLatin1String(CollectionNotification::SelecteAllFiles));
     EXPECT_EQ(ctl.eventView()->selectionIndexPaths().size(), 3);
 
+    // The main menu's Select All reaches the view through the chain and selects every item.
+    select(ctl, {"a"});
+    {
+        auto& router = qv::appkit::CommandRouter::shared();
+        QAction item;
+        item.setObjectName(QString::fromLatin1(C::selectAll));
+        EXPECT_TRUE(router.validate(item.objectName(), &item, ctl.eventView()));
+        EXPECT_TRUE(router.send(item.objectName(), ctl.eventView(), &item));
+        EXPECT_EQ(ctl.eventView()->selectionIndexPaths().size(), 3);
+    }
+
     // The reload after a data-sync change acts only in the view's own mode.
     const int reloads = ctl.reloadCount();
     recorder.viewMode = 2;

@@ -43,7 +43,7 @@ public:
         s.openFiles = [this](const QStringList& paths) {
             opened << paths;
             editsBeforeOpen << int(opener->editRequests().size());
-            return true;
+            return opens;
         };
         s.revealFiles = [this](const QStringList& paths) { revealed << paths; };
         s.showAlert = [this](const QString& key, const QString& argument, const QStringList& buttons,
@@ -110,6 +110,7 @@ public:
     std::unique_ptr<qv::testing::BusPeer> engine;
     std::unique_ptr<QVHContentOpener> opener;
     QList<QStringList> opened;
+    bool opens = true; // what the desktop's opener answers
     QList<int> editsBeforeOpen;
     QList<QStringList> revealed;
     QStringList alerts;
@@ -128,6 +129,7 @@ TEST_F(Opening, WhatOpensAndWhatIsSaid) {
         QStringList notices;
         QStringList alerts;
         QString error; // the Error slice's message
+        bool opens = true;
     };
     const Case cases[] = {
         {"an empty selection", 1, [](Opening&) { return QVariantList{}; }, {}, {}, {}, {}},
@@ -206,6 +208,14 @@ TEST_F(Opening, WhatOpensAndWhatIsSaid) {
          {},
          {},
          {}},
+        {"no application opens the file: it is said, and nothing enters the history",
+         1,
+         [](Opening& t) { return QVariantList{t.file("N", "none.pdf")}; },
+         {{"none.pdf"}},
+         {},
+         {"IDS_Error_FailedToOpenFile||IDS_Title_Button_OK"},
+         {},
+         false},
         {"a desktop entry is not opened: Reveal is offered",
          1,
          [](Opening& t) { return QVariantList{t.file("D", "run.desktop", "LOCAL", "[Desktop Entry]\n")}; },
@@ -222,7 +232,10 @@ TEST_F(Opening, WhatOpensAndWhatIsSaid) {
         opened.clear();
         alerts.clear();
         clearError();
+        opens = c.opens;
+        const QStringList historyBefore = historyIds();
         open(c.selection(*this));
+        if (!c.opens) EXPECT_EQ(historyIds(), historyBefore);
         QList<QStringList> names;
         for (const QStringList& paths : opened) {
             QStringList n;

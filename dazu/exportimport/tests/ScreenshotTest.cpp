@@ -60,9 +60,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         qv::testing::testApp("qvdazuexportimport_screenshot_tests");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         QVHImportOrExportDataWindowCtl::windowStateSender() = [](qint64) {};
         QVProgressForImExportWndCtl::requests() = {[](const QString&, const QString&) {},
                                                    [](const QString&, const QString&) {},

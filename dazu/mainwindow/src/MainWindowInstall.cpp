@@ -6,6 +6,7 @@
 #include "dazu/mainwindow/QVHOpenPswPdfFileViewCtl.h"
 #include "dazu/mainwindow/QVHToolbarContainerViewCtl.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHPageEditors.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
@@ -31,6 +32,8 @@ void installMainWindow(app::AppDelegate& delegate) {
     installNoticeCreators();
     installInquiryWindow();
     installMainSlices();
+    // The content commands, page editors and sheets find the main window by its controller.
+    installContentMainWindowLookup();
     app::MainWindowHooks& hooks = app::mainWindowHooks();
     hooks.make = [&delegate]() -> QMainWindow* {
         QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();

@@ -14,6 +14,7 @@
 #include "Slices.h"
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHSelectionChecks.h"
 
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
@@ -178,6 +179,8 @@ TEST_F(Reachability, EveryViewAndWindowControllerOfTheProgramIsMadeByOneOfItsPat
     auto* window = qobject_cast<QVHMainWndCtl*>(controller.mainWC());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    // The commands on the selection (page editors, sends, removals) reach this window.
+    EXPECT_EQ(commandContext().mainWindow(), window) << "the content commands find no main window";
 
     QSet<QString> seen;
     // What the program makes is recorded as it goes.

@@ -33,12 +33,12 @@ constexpr int kTrashFolderType = 12;
 constexpr int kDoctypeRow = 0;
 constexpr int kTitleRow = 1;
 
-QString tr(const char* key) {
+QString localizedText(const char* key) {
     return routesLocalizer()(QLatin1String(key));
 }
 
 QString headerText(const char* key) {
-    const QString text = tr(key);
+    const QString text = localizedText(key);
     return text.isEmpty() ? QLatin1String(key) : text;
 }
 
@@ -78,12 +78,16 @@ QString shownFolder(const QString& path) {
 }
 
 QString docTypeImage(const QString& text, bool receiptInvoice) {
-    if (text == tr("IDS_Meta_BasicInfo_Doctype_Doc")) return QStringLiteral("icn_documenttype_document");
-    if (text == tr("IDS_Meta_BasicInfo_Doctype_Card")) return QStringLiteral("icn_documenttype_bisinesscard");
-    if (receiptInvoice && text == tr("IDS_Meta_BasicInfo_Doctype_ReceiptInvoice"))
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Doc"))
+        return QStringLiteral("icn_documenttype_document");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Card"))
+        return QStringLiteral("icn_documenttype_bisinesscard");
+    if (receiptInvoice && text == localizedText("IDS_Meta_BasicInfo_Doctype_ReceiptInvoice"))
         return QStringLiteral("icn_documenttype_receiptinvoice");
-    if (text == tr("IDS_Meta_BasicInfo_Doctype_Receipt")) return QStringLiteral("icn_documenttype_receipt");
-    if (text == tr("IDS_Meta_BasicInfo_Doctype_Photo")) return QStringLiteral("icn_documenttype_photo");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Receipt"))
+        return QStringLiteral("icn_documenttype_receipt");
+    if (text == localizedText("IDS_Meta_BasicInfo_Doctype_Photo"))
+        return QStringLiteral("icn_documenttype_photo");
     return {};
 }
 
@@ -212,7 +216,7 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
             auto* cell = new QVHMetaBasicTableNameCellView;
             cell->setObjectName(QStringLiteral("basicNameCell"));
             cell->textField->setText(name);
-            cell->_btnFileExplorer->setToolTip(tr("IDS_revealFileInFinder_ToolTip"));
+            cell->_btnFileExplorer->setToolTip(localizedText("IDS_revealFileInFinder_ToolTip"));
             cell->_btnFileExplorer->setEnabled(true);
             cell->_btnFileExplorer->show();
             cell->_type = 4;
@@ -228,7 +232,7 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
     const QString name = nameValue.toString();
     const QVariant detail = row.value(QStringLiteral("detail"));
     if (detail.typeId() == QMetaType::Bool && !detail.toBool())
-        return grayCell(tr("IDS_Meta_View_MultiSelected_Text"), QStringLiteral("basicgraycell"));
+        return grayCell(localizedText("IDS_Meta_View_MultiSelected_Text"), QStringLiteral("basicgraycell"));
     if (detail.typeId() != QMetaType::QString) return nullptr;
     const QString text = detail.toString();
     if (key == QLatin1String("IDS_Metabasic_title")) {
@@ -257,8 +261,8 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
     if (key == QLatin1String("IDS_Metabasic_doctype")) {
         const bool receiptInvoice = getIsCondorEXRAdd();
         QString shown = text;
-        if (receiptInvoice && text == tr("IDS_Meta_BasicInfo_Doctype_Receipt"))
-            shown = tr("IDS_Meta_BasicInfo_Doctype_ReceiptInvoice");
+        if (receiptInvoice && text == localizedText("IDS_Meta_BasicInfo_Doctype_Receipt"))
+            shown = localizedText("IDS_Meta_BasicInfo_Doctype_ReceiptInvoice");
         if (!IsOnlyContentbesel) {
             auto* cell = grayCell(shown, QStringLiteral("basicimagegraycell"));
             return cell;
@@ -345,7 +349,7 @@ void QVHInformationBaseViewCtl::setDoctypeChangeData(const QString& text) {
                                                    {"IDS_Meta_BasicInfo_Doctype_Photo", 2},
                                                    {"IDS_Meta_BasicInfo_Doctype_ReceiptInvoice", 4}};
     for (const auto& [key, value] : keys)
-        if (!type && text == tr(key)) type = value;
+        if (!type && text == localizedText(key)) type = value;
     if (!type) {
         _dataDidEidt = false;
         reseteditable();
@@ -391,7 +395,7 @@ void QVHInformationBaseViewCtl::updateSearchablePDFInfo(bool consistent, bool se
 }
 
 void QVHInformationBaseViewCtl::updateSearchablePDFInfoForEmptyValue() {
-    setSearchableDetail(tr("IDS_State_Recogning"));
+    setSearchableDetail(localizedText("IDS_State_Recogning"));
 }
 
 void QVHInformationBaseViewCtl::doThemeChange() {
@@ -469,7 +473,7 @@ QWidget* QVHInformationMemoDateViewCtl::viewFor(QVHMetaInfoTableView*, int colum
         const QString text = differs ? QString() : detail.toString();
         cell->strinivalue = text;
         cell->textField->setText(text);
-        if (differs) cell->textField->setPlaceholderText(tr("IDS_Meta_View_MultiSelected_Text"));
+        if (differs) cell->textField->setPlaceholderText(localizedText("IDS_Meta_View_MultiSelected_Text"));
         cell->textField->setReadOnly(!editable);
         cell->textField->tableview = tableView;
         cell->settext = [this](const QString&, const QString& value) { setMemo(value); };

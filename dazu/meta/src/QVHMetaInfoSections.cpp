@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kTrashFolderType = 12;
 
-QString tr(const char* key) {
+QString localizedText(const char* key) {
     return routesLocalizer()(QLatin1String(key));
 }
 
@@ -61,13 +61,13 @@ std::optional<QString> textOf(const QVariantMap& c, const char* key) {
 QString docTypeText(qint64 raw) {
     switch (raw) {
     case 1:
-        return tr("IDS_Meta_BasicInfo_Doctype_Doc");
+        return localizedText("IDS_Meta_BasicInfo_Doctype_Doc");
     case 2:
-        return tr("IDS_Meta_BasicInfo_Doctype_Photo");
+        return localizedText("IDS_Meta_BasicInfo_Doctype_Photo");
     case 3:
-        return tr("IDS_Meta_BasicInfo_Doctype_Card");
+        return localizedText("IDS_Meta_BasicInfo_Doctype_Card");
     case 4:
-        return tr("IDS_Meta_BasicInfo_Doctype_Receipt");
+        return localizedText("IDS_Meta_BasicInfo_Doctype_Receipt");
     }
     return {};
 }
@@ -169,7 +169,8 @@ QString pageCountText(const QVariantMap& content) {
     const auto pages = integerOf(content, K::totalPagesKey);
     if (!pages) return {};
     if (*pages == 0) return QStringLiteral("-");
-    const QString format = tr(*pages == 1 ? "IDS_Meta_BasicInfo_Page" : "IDS_Meta_BasicInfo_Pages");
+    const QString format =
+        localizedText(*pages == 1 ? "IDS_Meta_BasicInfo_Page" : "IDS_Meta_BasicInfo_Pages");
     const bool arabic = qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"));
     const QString number = arabic ? covnIntValueToStringForArabic(*pages).value_or(QString::number(*pages))
                                   : QString::number(*pages);
@@ -182,7 +183,7 @@ QString passwordText(const QVariantMap& content, const QString& path) {
         has = metavalues::flag(content, QStringLiteral("password")).value_or(false);
     else
         has = isPdfFileHasPsw(getTrushfilePath(path, textOf(content, K::contentIdKey).value_or(QString())));
-    return tr(has ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
+    return localizedText(has ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
 }
 
 // The application the scan went to; `emptyFallsBack` also takes the scan's entry for an empty text.
@@ -205,13 +206,14 @@ QVariantMap row(const QString& name, const std::optional<QVariant>& detail) {
 
 // A row that also carries the key of its title: the panes tell rows apart by it.
 QVariantMap keyed(const char* key, const std::optional<QVariant>& detail) {
-    QVariantMap r = row(tr(key), detail);
+    QVariantMap r = row(localizedText(key), detail);
     r.insert(QStringLiteral("key"), QLatin1String(key));
     return r;
 }
 
 QString modifiedDateTitle() {
-    return tr(isDataSync() ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE" : "IDS_Metabasic_modifydate");
+    return localizedText(isDataSync() ? "IDS_DATASYNC_MENUITEM_MODIFYDATE_TITLE"
+                                      : "IDS_Metabasic_modifydate");
 }
 
 bool isSyncing(const QVariantMap& content) {
@@ -228,15 +230,15 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
     const bool pdf = fileType == qint64(FileType::pdf);
     const QString contentId = textOf(content, K::contentIdKey).value_or(QString());
     Paths paths = pathsOf(content);
-    const QString aiText = tr("IDS_OMBRA_AIOCR_Handle_Title");
+    const QString aiText = localizedText("IDS_OMBRA_AIOCR_Handle_Title");
 
     QVariantList& rows = out.rows;
     rows << keyed("IDS_Metabasic_doctype", docTypeText(docType.value_or(1)));
     QString title;
     if (status.isOCR)
-        title = tr("IDS_State_Recogning");
+        title = localizedText("IDS_State_Recogning");
     else if (status.isfeedbacking)
-        title = tr("IDS_State_Feedbacking");
+        title = localizedText("IDS_State_Feedbacking");
     else if (status.isAIOCRExtracting)
         title = aiText;
     else
@@ -252,11 +254,11 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
         QString text;
         if (dataSync) {
             const auto flag = metavalues::integer(content, QStringLiteral("searchable_pdf"));
-            text = flag == 1   ? tr("IDS_Title_Button_YES")
-                   : flag == 0 ? tr("IDS_Title_Button_NO")
+            text = flag == 1   ? localizedText("IDS_Title_Button_YES")
+                   : flag == 0 ? localizedText("IDS_Title_Button_NO")
                                : QStringLiteral("-");
         } else {
-            text = status.isAIOCRExtracting ? aiText : tr("IDS_State_Recogning");
+            text = status.isAIOCRExtracting ? aiText : localizedText("IDS_State_Recogning");
         }
         rows << keyed("IDS_CloudMetabasic_SearchablePDF", text);
     }
@@ -270,7 +272,7 @@ QVHBasicSectionData basicOne(const QVariantMap& content, const QVHContentStatus&
     if (!dataSync) {
         QString folder;
         if (getFoldertype() == kTrashFolderType) {
-            folder = tr("IDS_SidebarItem_Name_Trash");
+            folder = localizedText("IDS_SidebarItem_Name_Trash");
             paths.existing.clear();
         } else if (status.isAIOCRExtracting) {
             folder = aiText;
@@ -413,7 +415,7 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
     rows << keyed("IDS_Metabasic_totalpage", pageDetail);
     if (!dataSync)
         rows << keyed("IDS_Metabasic_filepath", getFoldertype() == kTrashFolderType
-                                                    ? QVariant(tr("IDS_SidebarItem_Name_Trash"))
+                                                    ? QVariant(localizedText("IDS_SidebarItem_Name_Trash"))
                                                     : detail(folder));
     if (allPdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", detail(password));
     if (!dataSync)
@@ -549,8 +551,8 @@ QVHMemoDateSectionData memoDateSectionData(const QVariantList& files, MemoDateKi
     const char* info = document ? K::documentInfoKey : K::photoInfoKey;
     const QString memoPath = path2(info, document ? K::documentMemoKey : K::photoMemoKey);
     const QString datePath = path2(info, document ? K::documentDateKey : K::photoDateKey);
-    const QString memoName = tr(document ? "IDS_Metadoc_memo" : "IDS_Metaphoto_memo");
-    const QString dateName = tr(document ? "IDS_Metadoc_date" : "IDS_Metaphoto_date");
+    const QString memoName = localizedText(document ? "IDS_Metadoc_memo" : "IDS_Metaphoto_memo");
+    const QString dateName = localizedText(document ? "IDS_Metadoc_date" : "IDS_Metaphoto_date");
     QVHMemoDateSectionData out;
     if (files.isEmpty()) return out;
     const QString syncKey = QLatin1String(K::dataSyncStatusKey);
@@ -602,16 +604,16 @@ QVHMemoDateSectionData memoDateSectionData(const QVariantList& files, MemoDateKi
 
 QVariant searchablePDFDetail(bool allSame, bool searchable, OCRType kind) {
     if (!allSame) return false;
-    if (!searchable) return tr("IDS_Title_Button_NO");
+    if (!searchable) return localizedText("IDS_Title_Button_NO");
     switch (kind) {
     case OCRType::oneClickPDF:
-        return tr("IDS_OMBRA_ReRecognise_LinkPDF_Title");
+        return localizedText("IDS_OMBRA_ReRecognise_LinkPDF_Title");
     case OCRType::aiOCR:
-        return tr("IDS_Title_Button_YES") + QStringLiteral("(AI)");
+        return localizedText("IDS_Title_Button_YES") + QStringLiteral("(AI)");
     case OCRType::normalOCR:
         break;
     }
-    return tr("IDS_Title_Button_YES");
+    return localizedText("IDS_Title_Button_YES");
 }
 
 QStringList existingContentPaths(const QVariantMap& content) {

@@ -40,9 +40,7 @@ protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
+        qv::testing::useGoldenFont();
         QApplication::setStyle(QStringLiteral("Fusion"));
         for (const char* key : {"MetaInfoPreviewHeight", "metaview_doctypeitem", "Basic Information", "View"})
             qv::Defaults::standard()->remove(QLatin1String(key));

@@ -397,6 +397,24 @@ TEST_F(Sections, TheHostShowsThePanesOfTheSelectionsType) {
     EXPECT_FALSE(base->isViewdidshow);
 }
 
+TEST_F(Sections, ValuesThatDifferShowTheMultipleSelectedText) {
+    // The panes' own cells take the application's texts, not the keys.
+    const auto localizer = routesLocalizer();
+    routesLocalizer() = [](const QString& key) { return QStringLiteral("text of ") + key; };
+    Host h;
+    h.select({content(1, 1, {{"title", "Lease"}}), content(1, 2, {{"title", "Offer"}})});
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    ASSERT_TRUE(base && base->tableView);
+    QStringList grey;
+    for (int row = 0; row < base->tableView->numberOfRows(); ++row)
+        if (auto* cell = qobject_cast<QVHGrayCellView*>(base->tableView->viewAt(1, row)))
+            grey << cell->textField->text();
+    routesLocalizer() = localizer;
+    EXPECT_TRUE(grey.contains(QStringLiteral("text of IDS_Meta_View_MultiSelected_Text")))
+        << grey.join(u'|').toStdString();
+    EXPECT_FALSE(grey.contains(QStringLiteral("IDS_Meta_View_MultiSelected_Text")));
+}
+
 TEST_F(Sections, MemoEditsAreSentOnceAndARefusalRestoresTheShownPane) {
     Host h;
     const QDateTime at(QDate(2026, 3, 1), QTime(9, 0));

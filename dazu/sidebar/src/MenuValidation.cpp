@@ -78,6 +78,38 @@ bool QVHSidebarViewCtl::validateUserInterfaceItem(const QString& action) {
     return check == checks.cend() || (this->**check)();
 }
 
+// The main menu's commands on the sidebar's selection, as the responder chain reaches them.
+namespace {
+using SidebarCommand = void (QVHSidebarViewCtl::*)();
+const QHash<QString, SidebarCommand>& sidebarCommands() {
+    static const QHash<QString, SidebarCommand> commands{
+        {QStringLiteral("newFolderShowAction:"), &QVHSidebarViewCtl::newFolderShowAction},
+        {QStringLiteral("addUserFolder_MainMenuAction:"), &QVHSidebarViewCtl::addUserFolderFunc},
+        {QStringLiteral("removeUserFolder_MainMenu:"), &QVHSidebarViewCtl::removeUserFolder_MainMenu},
+        {QStringLiteral("renameFolder_MainMenu:"), &QVHSidebarViewCtl::renameFolder_MainMenu},
+        {QStringLiteral("delete:"), &QVHSidebarViewCtl::delete_},
+        {QStringLiteral("paste:"), &QVHSidebarViewCtl::paste},
+    };
+    return commands;
+}
+} // namespace
+
+bool QVHSidebarViewCtl::respondsToCommand(const QString& command) const {
+    if (!sidebarCommands().contains(command)) return false;
+    // A paste the sidebar cannot take goes on along the chain.
+    return command != QLatin1String("paste:") ||
+           const_cast<QVHSidebarViewCtl*>(this)->validateUserInterfaceItem(command);
+}
+
+bool QVHSidebarViewCtl::validateCommand(const QString& command, QAction*) {
+    return validateUserInterfaceItem(command);
+}
+
+void QVHSidebarViewCtl::performCommand(const QString& command) {
+    const auto it = sidebarCommands().constFind(command);
+    if (it != sidebarCommands().cend() && validateUserInterfaceItem(command)) (this->**it)();
+}
+
 void QVHSidebarViewCtl::bindMenuAction(QAction* action, const QString& selector,
                                        std::function<void()> handler) {
     appkit::bindAction(

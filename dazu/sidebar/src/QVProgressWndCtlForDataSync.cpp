@@ -39,7 +39,7 @@ constexpr int kSheetWidth = 420;
 constexpr int kLineHeight = 19;
 constexpr int kActivateDelayMs = 200;
 
-QString tr(const char* key) {
+QString localizedText(const char* key) {
     return routesLocalizer()(QLatin1String(key));
 }
 
@@ -114,7 +114,7 @@ void QVProgressWndCtlForDataSync::loadWindow() {
     if (sheet_ || !isMainThread() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     sheet_ = new Sheet(this);
     sheet_->setFixedWidth(kSheetWidth);
-    txfDealContentTip = new QLabel(tr("IDS_DATASYNC_PROGRESS_WINDOW_DEALCONTNT_TIP"), sheet_);
+    txfDealContentTip = new QLabel(localizedText("IDS_DATASYNC_PROGRESS_WINDOW_DEALCONTNT_TIP"), sheet_);
     txfDealContentTip->setFixedHeight(kLineHeight);
     txfDealContentTip->setFixedWidth(txfDealContentTip->sizeHint().width());
     imageViewForDeal = new QVGuruImageView(sheet_);
@@ -225,10 +225,10 @@ void QVProgressWndCtlForDataSync::runModelForWindow(quint64 run) {
     txfDealContentTip->setVisible(known);
     txfDealContentTitle->setVisible(known);
     if (known) {
-        txfHintInfo->setText(tr("IDS_DATASYNC_PROGRESS_WINDOW_TITLE"));
+        txfHintInfo->setText(localizedText("IDS_DATASYNC_PROGRESS_WINDOW_TITLE"));
         imageViewForDeal->setVisible(true);
         if (animatesBusyImage) imageViewForDeal->startWaitAnimation();
-        txfDealContentTitle->setText(tr("IDS_Progress_Msg"));
+        txfDealContentTitle->setText(localizedText("IDS_Progress_Msg"));
         txfDealContentTitle->setToolTip(QString());
     }
     const int height = std::max(sheet_->minimumSizeHint().height(), 190);

@@ -16,7 +16,6 @@ namespace qv::dazu {
 
 namespace {
 namespace P = SidebarPasteboard;
-constexpr char kPasteCommand[] = "paste:";
 } // namespace
 
 void QVHSidebarViewCtl::paste() {
@@ -25,15 +24,6 @@ void QVHSidebarViewCtl::paste() {
 
 void QVHSidebarViewCtl::pasteForRightClickMenu() {
     handleCopyFileOfPBoardInfo(QGuiApplication::clipboard()->mimeData(), true);
-}
-
-bool QVHSidebarViewCtl::respondsToCommand(const QString& command) const {
-    return command == QLatin1String(kPasteCommand) &&
-           const_cast<QVHSidebarViewCtl*>(this)->validateUserInterfaceItem(command);
-}
-
-void QVHSidebarViewCtl::performCommand(const QString& command) {
-    if (command == QLatin1String(kPasteCommand) && validateUserInterfaceItem(command)) paste();
 }
 
 bool QVHSidebarViewCtl::clipboardIsOwn() const {

@@ -459,6 +459,18 @@ TEST_F(FolderCommands, MenuEntriesFollowTheSelectedRowAndTheApplication) {
     EXPECT_EQ(deleteEntry->text(), "T:IDS_Menu_TrashFile_Back");
     select(find("Level 1"));
     EXPECT_EQ(states(), "10011111");
+    // The main menu reaches the same commands through the responder chain from the outline.
+    auto& router = qv::appkit::CommandRouter::shared();
+    for (int i = 0; i < 5; ++i) {
+        const QString command = selectors[i];
+        EXPECT_EQ(router.target(command, s.slidebarView()), static_cast<qv::appkit::Responder*>(&s))
+            << command.toStdString();
+        QAction item;
+        item.setObjectName(command);
+        EXPECT_EQ(router.validate(command, &item, s.slidebarView()), states()[i] == '1')
+            << command.toStdString();
+    }
+    EXPECT_EQ(router.target("unknownAction:", s.slidebarView()), nullptr);
     EXPECT_EQ(deleteEntry->text(), "T:IDS_MainMenu_File_Delete");
     // Under a modal window, and while folders load, nothing the sidebar validates is enabled.
     s.modal = true;

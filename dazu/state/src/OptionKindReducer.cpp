@@ -187,6 +187,14 @@ QStringList QVOptionKindReducer::preferredLocalizations() {
         if (!match) match = shippedAs(base);
         if (match && !out.contains(*match)) out << *match;
     }
+    // As an application bundle's list: none of the user's languages is shipped (a "C" locale
+    // among them), so the development language, English, serves.
+    if (out.isEmpty()) {
+        if (const auto english = shippedAs(QStringLiteral("en")))
+            out << *english;
+        else if (!shipped.isEmpty())
+            out << shipped.first();
+    }
     return out;
 }
 

@@ -157,9 +157,12 @@ TEST_F(OptionKindSlices, LoadsChangeOnlyTheSlicesTheyName) {
         through(s, status(QVOptionKindActionType::loadInitState, QVariantMap{{"Vendors", QVariantList{1}}})),
         s);
     EXPECT_EQ(through(s, status(QVOptionKindActionType::loadInitState, QVariantList{payload})), s);
-    // Without a language of the region resource nothing is loaded.
-    QVOptionKindReducer::setUserLanguages(QStringList{"xx"});
-    EXPECT_EQ(through(s, status(QVOptionKindActionType::loadInitState, payload)), s);
+    // With none of the user's languages shipped (a "C" locale), the lists load all the same.
+    for (const QStringList& languages : {QStringList{"xx"}, QStringList{"C"}}) {
+        QVOptionKindReducer::setUserLanguages(languages);
+        const StateDict loaded = through(s, status(QVOptionKindActionType::loadInitState, payload));
+        EXPECT_EQ(slice(loaded, "Vendors")._dataVersion, 1u) << languages.join(',').toStdString();
+    }
 }
 
 TEST_F(OptionKindSlices, PresetRegionsTakeTheNamesOfTheUsersLanguage) {
@@ -178,7 +181,8 @@ TEST_F(OptionKindSlices, PresetRegionsTakeTheNamesOfTheUsersLanguage) {
         QStringList languages;
         QString expected;
     };
-    for (const Case& c : {Case{{"ja-JP", "en"}, ja}, Case{{"en-GB"}, en}, Case{{"xx", "ja"}, ja}}) {
+    for (const Case& c :
+         {Case{{"ja-JP", "en"}, ja}, Case{{"en-GB"}, en}, Case{{"xx", "ja"}, ja}, Case{{"C"}, en}}) {
         QVOptionKindReducer::setUserLanguages(c.languages);
         const StateDict after = through(
             fresh(), status(QVOptionKindActionType::loadInitState, QVariantMap{{"Regions", regions}}));
@@ -193,10 +197,13 @@ TEST_F(OptionKindSlices, PresetRegionsTakeTheNamesOfTheUsersLanguage) {
     EXPECT_EQ(merged._dataVersion, 4u);
     EXPECT_TRUE(merged.isfetching);
     EXPECT_EQ(merged._info[0].toMap().value("value"), ja);
-    // Without a language of the resource the merge is dropped.
+    // With a language the resource lacks, a merge names the preset regions in English.
     QVOptionKindReducer::setUserLanguages(QStringList{"xx"});
-    EXPECT_EQ(QVOptionKindReducer::mergeRegionsData(QVMetasModel{regions, false, 3}, QVariantMap{}),
-              (QVMetasModel{regions, false, 3}));
+    const QVMetasModel english =
+        QVOptionKindReducer::mergeRegionsData(QVMetasModel{regions, false, 3}, QVariantMap{});
+    EXPECT_EQ(english._dataVersion, 4u);
+    ASSERT_EQ(english._info.size(), 2);
+    EXPECT_EQ(english._info[0].toMap().value("value"), en);
 }
 
 TEST_F(OptionKindSlices, ChangeVerbs) {

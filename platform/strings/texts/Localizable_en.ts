@@ -4018,7 +4018,7 @@
     </message>
     <message>
         <source>IDS_Menu_File_Application</source>
-        <translation>Open With</translation>
+        <translation>Send To</translation>
     </message>
     <message>
         <source>IDS_Menu_File_ChangeTitle</source>

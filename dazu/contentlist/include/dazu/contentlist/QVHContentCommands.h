@@ -41,6 +41,8 @@ inline constexpr char printFiles[] = "printFiles:";
 inline constexpr char reRecognition[] = "reRecognition:";
 inline constexpr char copy[] = "copy:";
 inline constexpr char paste[] = "paste:";
+// The main menu's Select All: every item of the view.
+inline constexpr char selectAll[] = "selectAll:";
 inline constexpr char deleteAction[] = "delete:";
 inline constexpr char deleteTrashFiles[] = "deleteTrashFiles:";
 inline constexpr char backTrashFiles[] = "backTrashFiles:";

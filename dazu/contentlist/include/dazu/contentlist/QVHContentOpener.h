@@ -49,6 +49,8 @@ inline constexpr char kFileAccess[] = "IDS_ERR_FileAccess";
 // A desktop entry or a program among the files to open: they are not opened.
 inline constexpr char kNotOpenableFile[] = "IDS_Open_NotOpenableFile_Message";
 inline constexpr char kRevealInFileManager[] = "IDS_RightMenu_File_RevealInFinder";
+// The desktop has no application for a file, or the application did not start.
+inline constexpr char kFailedToOpenFile[] = "IDS_Error_FailedToOpenFile";
 } // namespace OpenFilesText
 
 namespace OpenFilesNotification {

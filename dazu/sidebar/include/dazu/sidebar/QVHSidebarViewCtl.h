@@ -445,6 +445,7 @@ public:
     // In the responder chain the sidebar answers Edit ▸ Paste ("paste:") while it may paste.
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
+    bool validateCommand(const QString& command, QAction* item) override;
     // Pastes copied contents (always as copies) or files; false when refused, true when a request
     // was sent or there was nothing to paste.
     bool handleCopyFileOfPBoardInfo(const QMimeData* pboard, bool isFromRightClickMenu);

@@ -63,6 +63,26 @@ typedef struct tagHR_IMAGE_INFO {
     uint32_t halfSobelThr;
 } HR_IMAGE_INFO;
 
+// ---- Ruled lines ------------------------------------------------------------------------------
+
+// One ruled line; the stages exchange growable arrays of these, one of horizontal and one of
+// vertical lines. Coordinates are the centre line's ends (left or top end first).
+typedef struct tagHR_RULEDLINE {
+    uint16_t x1;
+    uint16_t y1;
+    uint16_t x2;
+    uint16_t y2;
+    int32_t width; // at least 1
+    int32_t kind;  // 0 solid, 1 dotted, 4-8 carried over, 100 and 101 (pseudo line) internal only
+    int32_t kind2;
+    uint16_t startExtA;
+    uint16_t startExtB;
+    uint16_t endExtA;
+    uint16_t endExtB;
+    int32_t index;
+    int32_t score; // 0..100
+} HR_RULEDLINE;
+
 // ---- Candidate label maps ---------------------------------------------------------------------
 //
 // Names the cell-line stage uses for these fields:
