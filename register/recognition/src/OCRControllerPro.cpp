@@ -698,13 +698,7 @@ void OCRControllerPro::sendOCRProgress(const OCRInfo& info) {
          QVariantList{QVariantMap{{QStringLiteral("COMPLETE_COUNT"), qint64(d->completeCount)},
                                   {QStringLiteral("TOTAL_COUNT"), qint64(d->totalCount)}}}}};
     NotificationController::sendProgressMessage(progress);
-    const QString path = getOCRProgressPlistPath();
-    const QString temporary = path + QStringLiteral(".new");
-    if (!qv::plist::writePlist(temporary, progress, qv::plist::Format::Xml) ||
-        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        QVLOG_ERROR("progress file not written");
-    }
+    if (!writeProgressPlist(getOCRProgressPlistPath(), progress)) QVLOG_ERROR("progress file not written");
 }
 
 void OCRControllerPro::allOCRFinished() {
