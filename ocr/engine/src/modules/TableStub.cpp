@@ -1,31 +1,13 @@
-// The table module as linked here: the newer pipeline's entries are bound; the older recognizer's
-// extraction entries still answer that the module found nothing.
+// The table module as linked here: the older recognizer's requests and the newer pipeline's
+// entries, bound into the module's name table.
 #include "compat/NameTables.h"
 #include "modules/LinkedModules.h"
 #include "tables/TableSettings.h"
 #include "tables/label/TableLabel.h"
 #include "tables/pipeline/TableMain2.h"
+#include "tables/sel/TableDriver.h"
 
 #include <cstdint>
-#include <initializer_list>
-
-namespace {
-
-constexpr int32_t kNothingFound = 8;
-
-int32_t tableMain(void*, void*, int32_t, int32_t, int32_t, int32_t, void** result, int32_t, void*, void*,
-                  const char*, int32_t, int32_t, int32_t, int32_t) {
-    if (result) *result = nullptr;
-    return kNothingFound;
-}
-
-int32_t nothingFound(void) {
-    return kNothingFound;
-}
-
-void nothingToFree(void) {}
-
-} // namespace
 
 namespace glyphread::modules {
 
@@ -35,9 +17,9 @@ void bindBinarizationModule();
 void bindTableModule() {
     using compat::bindModuleFunction;
     using compat::Module;
-    bindModuleFunction(Module::Table, "TableMain", compat::toFarProc(tableMain));
-    bindModuleFunction(Module::Table, "TableMain1", compat::toFarProc(nothingFound));
-    bindModuleFunction(Module::Table, "FreeHYOUALL", compat::toFarProc(nothingToFree));
+    bindModuleFunction(Module::Table, "TableMain", compat::toFarProc(TableMain));
+    bindModuleFunction(Module::Table, "TableMain1", compat::toFarProc(TableMain1));
+    bindModuleFunction(Module::Table, "FreeHYOUALL", compat::toFarProc(FreeHYOUALL));
     bindModuleFunction(Module::Table, "TableMain2", compat::toFarProc(TableMain2));
     bindModuleFunction(Module::Table, "KeisenMain", compat::toFarProc(KeisenMain));
     bindModuleFunction(Module::Table, "FreeKeisen", compat::toFarProc(FreeKeisen));
