@@ -7,6 +7,7 @@
 #include "tables/pipeline/CellWork.h"
 #include "tables/pipeline/PipelineResult.h"
 #include "tables/pipeline/TableMain2.h"
+#include "tables/sel/TableDriver.h"
 
 #include "glyphread/Memory.h"
 
@@ -996,5 +997,51 @@ TEST(GlyphreadTableMain2, TwoStageEntriesKeepPageCoordinates) {
         FreeHyouResult(&all);
         FreeGrid(&grid);
         EXPECT_EQ(grid.cellGrid, nullptr);
+    }
+}
+
+TEST(GlyphreadTableMain2, OtherModeRunsTheOlderRecognizersLinesInPageCoordinates) {
+    for (int dpi : {200, 300}) {
+        qv::pagegen::TableLayout layout;
+        layout.dpi = dpi;
+        layout.colWidthsMm = {30, 25, 35};
+        layout.rowHeightsMm = {9, 9, 9};
+        layout.thicknessPx = dpi / 100;
+        const qv::pagegen::TablePage t = qv::pagegen::renderTable(layout);
+        std::vector<uint8_t> image = t.bits, copy = t.bits;
+        HYOUALL older{};
+        ASSERT_EQ(TableMain(image.data(), copy.data(), int16_t(t.width), int16_t(t.height), int16_t(t.width),
+                            int16_t(dpi), &older, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0),
+                  0);
+        image = t.bits, copy = t.bits;
+        HYOUALL all{};
+        CELL_GRID_INFO grid{};
+        ASSERT_EQ(TableMain2(image.data(), copy.data(), t.width, t.height, t.width, dpi, &all, 1, nullptr,
+                             nullptr, nullptr, 0, 0, 0, 1, &grid, nullptr, 0, 0, 0),
+                  0);
+        ASSERT_EQ(all.hyou_count, 1) << dpi;
+        EXPECT_EQ(STR_SIZE, 2);
+        auto cellsOf = [](const HYOUALL& r) {
+            std::vector<HR_CELL> out;
+            for (int k = 0; k < r.hyou_count; ++k)
+                for (int i = 0; i < r.hyou[k].waku_count; ++i) {
+                    HR_CELL c{};
+                    c.left = r.hyou[k].waku[i].sx, c.top = r.hyou[k].waku[i].sy;
+                    c.right = r.hyou[k].waku[i].ex, c.bottom = r.hyou[k].waku[i].ey;
+                    out.push_back(c);
+                }
+            return out;
+        };
+        const std::vector<HR_CELL> ours = cellsOf(all), theirs = cellsOf(older);
+        const cellmatch::Match m = cellmatch::matchCells(t.cells, ours.data(), int(ours.size()));
+        EXPECT_EQ(m.matched, m.truth) << dpi;
+        std::vector<qv::pagegen::CellTruth> asTruth;
+        for (const HR_CELL& c : theirs)
+            asTruth.push_back({0, 0, 1, 1, c.left, c.top, c.right, c.bottom});
+        const cellmatch::Match same = cellmatch::matchCells(asTruth, ours.data(), int(ours.size()));
+        EXPECT_EQ(same.matched, int(theirs.size())) << dpi;
+        FreeHyouResult(&all);
+        FreeHYOUALL(older);
+        FreeGridInfo(&grid);
     }
 }

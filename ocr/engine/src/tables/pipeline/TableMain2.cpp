@@ -9,6 +9,7 @@
 #include "tables/pipeline/HrImageInfo.h"
 #include "tables/sel/HyouRecords.h"
 #include "tables/sel/SelRecords.h"
+#include "tables/sel/TableDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,6 +79,38 @@ int32_t cellStage(int32_t hn, HR_RULEDLINE* h, int32_t vn, HR_RULEDLINE* v, CELL
 
 } // namespace
 
+extern "C" int32_t ExtractOldKeisen(const uint8_t* image, uint8_t* image2, uint16_t sizeX, uint16_t sizeY,
+                                    uint16_t, int16_t dpi, int32_t flag, const void* colourHeader,
+                                    const void* colourBits, const void* image3, uint16_t c1, uint16_t c2,
+                                    int16_t c3, int32_t mode, int32_t* horzCount, HR_RULEDLINE** horz,
+                                    int32_t* vertCount, HR_RULEDLINE** vert) {
+    HYOUALL old{};
+    const int32_t rc =
+        TableMain1(image, image2, int16_t(sizeX), int16_t(sizeY), 0, dpi, &old, flag, colourHeader,
+                   colourBits, static_cast<const char*>(image3), c1, c2, c3, mode, 1);
+    if (rc != 0) return rc;
+    const int hcap = std::max(old.yoko_total, 0), vcap = std::max(old.tate_total, 0);
+    auto* h = static_cast<HR_RULEDLINE*>(GR_CALLOC(size_t(std::max(hcap, 1)), sizeof(HR_RULEDLINE)));
+    auto* v = static_cast<HR_RULEDLINE*>(GR_CALLOC(size_t(std::max(vcap, 1)), sizeof(HR_RULEDLINE)));
+    if (!h || !v) {
+        FreeHrRuledLine(h, v);
+        FreeHYOUALL(old);
+        return 1;
+    }
+    int hn = 0, vn = 0;
+    for (int t = 0; t < old.hyou_count; ++t) {
+        const HYOU_SEL& tb = old.hyou[t];
+        if (tb.yoko_count <= 0 || tb.tate_count <= 0) continue;
+        for (int i = 0; i < tb.yoko_count && hn < hcap; ++i)
+            h[hn] = HrLineFromResult(tb.yoko[i], false), h[hn++].index = 0;
+        for (int i = 0; i < tb.tate_count && vn < vcap; ++i)
+            v[vn] = HrLineFromResult(tb.tate[i], false), v[vn++].index = 0;
+    }
+    *horzCount = hn, *horz = h, *vertCount = vn, *vert = v;
+    FreeHYOUALL(old);
+    return 0;
+}
+
 extern "C" int32_t HrReductionOf(int32_t dpi) {
     const int d = int16_t(dpi);
     if (d <= 250) return 1;
@@ -86,15 +119,35 @@ extern "C" int32_t HrReductionOf(int32_t dpi) {
     return 8;
 }
 
-extern "C" int32_t TableMain2(uint8_t*, uint8_t* mono, int32_t sizeX, int32_t sizeY, int32_t, int32_t dpi,
-                              HYOUALL* result, int32_t, const BITMAPINFOHEADER* colourHeader,
-                              const uint8_t* colourBits, uint8_t*, int32_t, int32_t, int32_t, int32_t mode,
+extern "C" int32_t TableMain2(uint8_t* oldImage, uint8_t* mono, int32_t sizeX, int32_t sizeY, int32_t ignored,
+                              int32_t dpi, HYOUALL* result, int32_t flag,
+                              const BITMAPINFOHEADER* colourHeader, const uint8_t* colourBits,
+                              uint8_t* image3, int32_t c1, int32_t c2, int32_t c3, int32_t mode,
                               CELL_GRID_INFO* callerGrid, const BITMAPINFO* colourPage, uint64_t region,
                               int32_t ox, int32_t oy) {
     CELL_GRID_INFO local{};
     CELL_GRID_INFO* grid = callerGrid ? callerGrid : &local;
     FreeGridInfo(grid);
-    if (mode != 3) return 2; // the older recognizer's lines are not available in this build
+    if (mode != 3) {
+        // The older recognizer's lines through the cell stage; the tables stay in page coordinates.
+        if (!result) return 2;
+        const int d = int16_t(dpi);
+        const int s = d <= 100 ? 1 : d <= 600 ? 2 : 8;
+        STR_SIZE = s;
+        SIZEX_ORG = uint16_t(sizeX);
+        SIZEY_ORG = uint16_t(sizeY);
+        DPI_ORG = d;
+        int32_t hn = 0, vn = 0;
+        HR_RULEDLINE* h = nullptr;
+        HR_RULEDLINE* v = nullptr;
+        int32_t rc = ExtractOldKeisen(oldImage, mono, uint16_t(sizeX), uint16_t(sizeY), uint16_t(ignored),
+                                      int16_t(dpi), flag, colourHeader, colourBits, image3, uint16_t(c1),
+                                      uint16_t(c2), int16_t(c3), mode, &hn, &h, &vn, &v);
+        if (rc == 0) rc = cellStage(hn, h, vn, v, grid, d / s, 1, result);
+        FreeHrRuledLine(h, v);
+        if (rc != 0 || grid == &local) FreeGridInfo(grid);
+        return rc;
+    }
     if (!result || !mono || sizeX <= 0 || sizeY <= 0) return 2;
     const VUMOOCR_AREA_SEL r = unpack(region);
     const int x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;

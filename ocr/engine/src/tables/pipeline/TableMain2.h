@@ -10,6 +10,13 @@ extern "C" {
 inline uint64_t HrPackArea(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
     return uint64_t(left) | uint64_t(top) << 16 | uint64_t(right) << 32 | uint64_t(bottom) << 48;
 }
+// The lines of every table the older recognizer finds, in one pair of arrays (freed with
+// FreeHrRuledLine). Its code unchanged, 1 on memory, else 0.
+int32_t ExtractOldKeisen(const uint8_t* image, uint8_t* image2, uint16_t sizeX, uint16_t sizeY,
+                         uint16_t ignored, int16_t dpi, int32_t flag, const void* colourHeader,
+                         const void* colourBits, const void* image3, uint16_t c1, uint16_t c2, int16_t c3,
+                         int32_t mode, int32_t* horzCount, HR_RULEDLINE** horz, int32_t* vertCount,
+                         HR_RULEDLINE** vert);
 // Reduction factor of the main mode for a page resolution.
 int32_t HrReductionOf(int32_t dpi);
 
