@@ -1,8 +1,8 @@
 // TableMain2 per generated table region (two-colour pages at 200, 300 and 600 dpi: plain grids,
-// spanning cells, text in cells) against an OpenCV morphology cell finder (line mask by opening, the
-// white areas between the lines as cells) on the same regions, one thread on both sides,
-// interleaved repetitions, medians; the cell F1 of both at IoU >= 0.9. Then the cell stage on a
-// 30 x 30 grid whose inner lines all end short (every junction can be passed): its time and the
+// spanning cells, text in cells) against the older recognizer's TableMain on the region's page and
+// an OpenCV morphology cell finder (line mask by opening, the white areas between the lines as
+// cells) on the same regions, one thread on all sides, interleaved repetitions, medians; the cell F1
+// of all three at IoU >= 0.9. Then the cell stage on 30-row grids of weak links: its time and the
 // most partial solutions one area row kept.
 //
 //   tablecells_bench [repetitions]
@@ -11,6 +11,7 @@
 #include "qv/pagegen/TableLayout.h"
 #include "tables/pipeline/CellWork.h"
 #include "tables/pipeline/TableMain2.h"
+#include "tables/sel/TableDriver.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -85,6 +86,22 @@ std::vector<Box> ours(Region& r) {
     return out;
 }
 
+// The older recognizer on the region's whole page (its request takes a page), cells in page pixels.
+std::vector<Box> older(const Region& r) {
+    std::vector<uint8_t> image = r.t.bits, copy = r.t.bits;
+    HYOUALL all{};
+    TableMain(image.data(), copy.data(), int16_t(r.t.width), int16_t(r.t.height), int16_t(r.t.width),
+              int16_t(r.dpi), &all, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+    std::vector<Box> out;
+    for (int t = 0; t < all.hyou_count; ++t)
+        for (int i = 0; i < all.hyou[t].waku_count; ++i) {
+            const WAKU_SEL& w = all.hyou[t].waku[i];
+            out.push_back({w.sx, w.sy, w.ex, w.ey});
+        }
+    FreeHYOUALL(all);
+    return out;
+}
+
 // Lines by opening, drawn into a mask; the white areas not touching the image border are cells.
 std::vector<Box> peer(const Region& r) {
     const int length = r.dpi / 10;
@@ -145,10 +162,11 @@ int main(int argc, char** argv) {
         for (const char* kind : {"plain", "spans", "text"})
             for (uint32_t seed = 1; seed <= 2; ++seed)
                 regions.push_back(makeRegion(kind, dpi, seed));
-    Tally a, b;
+    Tally a, b, c;
     for (Region& r : regions) {
         a.add(r, ours(r));
         b.add(r, peer(r));
+        c.add(r, older(r));
     }
     char name[96];
     std::snprintf(name, sizeof name, "time for all %zu regions (median of %d)", regions.size(), reps);
@@ -163,9 +181,22 @@ int main(int argc, char** argv) {
                 peer(r);
         },
         "TableMain2", "morphology cells");
+    qv::bench::compareInterleaved(
+        name, reps,
+        [&] {
+            for (Region& r : regions)
+                ours(r);
+        },
+        [&] {
+            for (const Region& r : regions)
+                older(r);
+        },
+        "TableMain2", "TableMain (whole page)");
     std::printf(
-        "cell F1: TableMain2 %.3f (%d/%d truth, %d found)   morphology %.3f (%d/%d truth, %d found)\n",
-        a.f1(), a.matched, a.truth, a.found, b.f1(), b.matched, b.truth, b.found);
+        "cell F1: TableMain2 %.3f (%d/%d truth, %d found)   morphology %.3f (%d/%d truth, %d found)   "
+        "TableMain %.3f (%d/%d truth, %d found)\n",
+        a.f1(), a.matched, a.truth, a.found, b.f1(), b.matched, b.truth, b.found, c.f1(), c.matched, c.truth,
+        c.found);
 
     // Grids of 30 rows of full horizontal lines whose vertical lines stop 6 px short of every row
     // line: every junction of a row is weak, so cells of every width compete along each row. With
