@@ -838,11 +838,30 @@ namespace {
 
 // A generated page as the engine hands a region over: the 1-bit cut-out around the region and,
 // for colour pages, the page as a 24-bit bitmap.
+// A page drawn k times larger (each pixel a k x k block), with its truth.
+qv::pagegen::TablePage magnified(const qv::pagegen::TablePage& t, int k) {
+    if (k == 1) return t;
+    qv::pagegen::TablePage m;
+    m.width = t.width * k, m.height = t.height * k, m.rowBytes = (m.width + 7) / 8;
+    m.bits.assign(size_t(m.rowBytes) * m.height, 0);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            if (t.black(x / k, y / k)) m.bits[size_t(y) * m.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    for (auto c : t.cells) {
+        c.x1 *= k, c.y1 *= k, c.x2 = c.x2 * k + k - 1, c.y2 = c.y2 * k + k - 1;
+        m.cells.push_back(c);
+    }
+    for (int i = 0; i < 4; ++i)
+        m.outer[i] = t.outer[i] * k;
+    return m;
+}
+
 struct RegionPage {
     qv::pagegen::TablePage t;
     int x1, y1, x2, y2, cutX, cutY, sizeX, sizeY;
     std::vector<uint8_t> cut, dib;
-    RegionPage(const qv::pagegen::TableLayout& layout, int pad) : t(qv::pagegen::renderTable(layout)) {
+    RegionPage(const qv::pagegen::TableLayout& layout, int pad, int magnify = 1)
+        : t(magnified(qv::pagegen::renderTable(layout), magnify)) {
         x1 = std::max(t.outer[0] - pad, 0), y1 = std::max(t.outer[1] - pad, 0);
         x2 = std::min(t.outer[2] + pad, t.width - 1), y2 = std::min(t.outer[3] + pad, t.height - 1);
         cutX = x1 - 64 - x1 % 8, cutY = y1 - 64;
@@ -886,17 +905,19 @@ TEST(GlyphreadTableMain2, RegionsOfColourAndTwoColourPagesGiveTheTruthCells) {
     EXPECT_EQ(HrReductionOf(1200), 7);
     EXPECT_EQ(HrReductionOf(1201), 8);
     int truth = 0, found = 0, matched = 0;
-    for (int dpi : {200, 300, 600})
+    // 1200 dpi: a 300-dpi page drawn four times larger.
+    for (int dpi : {200, 300, 600, 1200})
         for (bool colour : {true, false})
             for (double margin : {10.0, 1.0}) {
+                const int k = dpi > 600 ? 4 : 1;
                 qv::pagegen::TableLayout layout;
-                layout.dpi = dpi;
+                layout.dpi = dpi / k;
                 layout.marginMm = margin;
                 layout.colWidthsMm = {30, 25, 35};
                 layout.rowHeightsMm = {9, 9, 9};
                 layout.spans = {{0, 0, 1, 2}};
-                layout.thicknessPx = std::max(1, dpi / 100);
-                RegionPage rp(layout, 8 * dpi / 200);
+                layout.thicknessPx = std::max(1, std::min(4, dpi / 100));
+                RegionPage rp(layout, 8 * dpi / 200, k);
                 rp.dpi = dpi;
                 HYOUALL all{};
                 CELL_GRID_INFO grid{};
