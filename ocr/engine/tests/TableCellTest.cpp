@@ -515,6 +515,38 @@ TEST(GlyphreadTableCells, BridgedCellsFillEnclosedHoles) {
     }
 }
 
+TEST(GlyphreadTableCells, AnLShapedHoleIsBridgedWithSixPoints) {
+    // 4 x 4 boxes; no line between boxes (1,1)-(1,2) and (1,2)-(2,2), and the L cell's outline dropped.
+    LineSet s = fullGrid({0, 100, 200, 300, 400}, {0, 100, 200, 300, 400});
+    s.h[2] = H(0, 100, 200);
+    s.h.push_back(H(200, 400, 200));
+    s.v[2] = V(200, 0, 200);
+    s.v.push_back(V(200, 300, 400));
+    Stages st(s);
+    st.links();
+    st.finishTable();
+    st.outlines();
+    ASSERT_EQ(searchCellCand(st.t, st.cands, st.p), 0);
+    st.cands.at(1, 1).count = 0;
+    int32_t n = 0;
+    HR_CELL* cells = nullptr;
+    ASSERT_EQ(setCellResult(st.t, st.cands, st.lines, &n, &cells, st.p), 0);
+    ASSERT_EQ(n, 13);
+    setRuledLineFlag(n, cells, st.lines);
+    CELL_GRID_INFO g{};
+    ASSERT_EQ(makeGridInfo(st.hg, st.hgn, st.vg, st.vgn, st.lines, st.ho.data(), st.vo.data(), n, cells, st.t,
+                           st.cands, &g),
+              0);
+    ASSERT_EQ(bridgeCellGrid(&n, &cells, &g, st.t, st.lines), 0);
+    ASSERT_EQ(n, 14);
+    EXPECT_EQ(cells[13].pointCount, 6);
+    EXPECT_EQ(g.cellGrid[13].boxCount, 3);
+    EXPECT_EQ(cells[13].left, 100);
+    EXPECT_EQ(cells[13].bottom, 300);
+    FreeGridInfo(&g);
+    FreeHrCell(n, cells);
+}
+
 TEST(GlyphreadTableCells, NestedTablesGetLayersAndAreas) {
     auto outer = [] {
         LineSet s = fullGrid({0, 400, 600}, {0, 300});
