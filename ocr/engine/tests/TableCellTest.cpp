@@ -1098,3 +1098,34 @@ TEST(GlyphreadTableMain2, OtherModeRunsTheOlderRecognizersLinesInPageCoordinates
         FreeGridInfo(&grid);
     }
 }
+
+TEST(GlyphreadTableMain2, OlderRecognizersLinesOfAllTablesInOneArray) {
+    // Two tables side by side on one page: 2 rows (3 horizontal lines) and 3 rows (4 lines).
+    qv::pagegen::TableLayout a, b;
+    a.colWidthsMm = {30, 30};
+    a.rowHeightsMm = {10, 10};
+    b.colWidthsMm = {30, 30};
+    b.rowHeightsMm = {10, 10, 10};
+    const qv::pagegen::TablePage ta = qv::pagegen::renderTable(a), tb = qv::pagegen::renderTable(b);
+    const int w = ta.width + tb.width, h = std::max(ta.height, tb.height), rb = (w + 7) / 8;
+    std::vector<uint8_t> page(size_t(rb) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < ta.width ? ta.black(x, y) : tb.black(x - ta.width, y))
+                page[size_t(y) * rb + x / 8] |= uint8_t(0x80 >> (x % 8));
+    std::vector<uint8_t> copy = page;
+    int32_t hn = 0, vn = 0;
+    HR_RULEDLINE* hl = nullptr;
+    HR_RULEDLINE* vl = nullptr;
+    ASSERT_EQ(ExtractOldKeisen(page.data(), copy.data(), uint16_t(w), uint16_t(h), 0, 200, 1, nullptr,
+                               nullptr, nullptr, 0, 0, 0, 1, &hn, &hl, &vn, &vl),
+              0);
+    EXPECT_EQ(hn, 7);
+    EXPECT_EQ(vn, 6);
+    for (int i = 0; i < hn; ++i) {
+        EXPECT_EQ(hl[i].y1, hl[i].y2);
+        EXPECT_EQ(hl[i].index, 0);
+        EXPECT_GE(hl[i].width, 1);
+    }
+    FreeHrRuledLine(hl, vl);
+}
