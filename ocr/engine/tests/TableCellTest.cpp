@@ -5,6 +5,8 @@
 #include "memctl/AllocFailHook.h"
 #include "tables/TableSettings.h"
 #include "tables/pipeline/CellWork.h"
+#include "tables/pipeline/ExtractKeisen.h"
+#include "tables/pipeline/HrImageInfo.h"
 #include "tables/pipeline/PipelineResult.h"
 #include "tables/pipeline/TableMain2.h"
 #include "tables/sel/TableDriver.h"
@@ -1128,4 +1130,47 @@ TEST(GlyphreadTableMain2, OlderRecognizersLinesOfAllTablesInOneArray) {
         EXPECT_GE(hl[i].width, 1);
     }
     FreeHrRuledLine(hl, vl);
+}
+
+TEST(GlyphreadTableMain2, KeisenMainGivesTheLinesOfTheRuledLineStage) {
+    qv::pagegen::TableLayout layout;
+    layout.colWidthsMm = {30, 25, 30};
+    layout.rowHeightsMm = {9, 9, 9};
+    RegionPage rp(layout, 8);
+    NKR_RULEDLINE_SEL* h = nullptr;
+    NKR_RULEDLINE_SEL* v = nullptr;
+    int32_t hn = 0, vn = 0;
+    ASSERT_EQ(KeisenMain(rp.cut.data(), rp.sizeX, rp.sizeY, 200, nullptr, nullptr, 3, nullptr,
+                         HrPackArea(uint16_t(rp.x1), uint16_t(rp.y1), uint16_t(rp.x2), uint16_t(rp.y2)), 0, 0,
+                         &h, &hn, &v, &vn),
+              0);
+    // The same stage run by hand on the same images.
+    const int W = rp.sizeX, Hh = rp.sizeY;
+    std::vector<uint8_t> colour(size_t((3 * W + 3) & ~3) * Hh), grey(size_t((W + 3) & ~3) * Hh);
+    BITMAPINFOHEADER ch{}, gh{};
+    CpMono2Full(rp.cut.data(), uint16_t(W), uint16_t(Hh), &ch, colour.data(), W, Hh, 1, 1);
+    ASSERT_EQ(CpFullColor2Gray(&ch, colour.data(), &gh, grey.data(), 1), 1);
+    HR_IMAGE_PARAM param;
+    HrSetImageParam(&param, 200, 5, 10, -0.1);
+    const int left = 64 + rp.x1 % 8;
+    VUMOOCR_AREA_SEL area{uint16_t(left), 64, uint16_t(left + rp.x2 - rp.x1), uint16_t(64 + rp.y2 - rp.y1)};
+    HR_IMAGE_INFO info{};
+    ASSERT_EQ(HrSetImageInfo(&info, W, Hh, 200, &area, colour.data(), grey.data(), rp.cut.data(), &param), 0);
+    int32_t en = 0, evn = 0;
+    HR_RULEDLINE* eh = nullptr;
+    HR_RULEDLINE* ev = nullptr;
+    ASSERT_EQ(ExtractKeisen(&info, &en, &eh, &evn, &ev), 0);
+    ASSERT_EQ(hn, en);
+    ASSERT_EQ(vn, evn);
+    for (int i = 0; i < hn; ++i) {
+        EXPECT_EQ(h[i].sx, eh[i].x1);
+        EXPECT_EQ(h[i].sy, eh[i].y1);
+        EXPECT_EQ(h[i].ex, eh[i].x2);
+    }
+    for (int i = 0; i < vn; ++i)
+        EXPECT_EQ(v[i].sy, ev[i].y1);
+    HrFreeImageInfo(&info);
+    FreeHrRuledLine(eh, ev);
+    FreeKeisen(h);
+    FreeKeisen(v);
 }
