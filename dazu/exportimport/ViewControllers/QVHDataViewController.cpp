@@ -66,7 +66,7 @@ QVHDataViewController::QVHDataViewController(QWidget* parent) : QVReduxViewContr
     layout->setContentsMargins(30, 24, 30, 20);
     layout->addWidget(
         new QLabel(text("IDS_UserData_ImExport_ExportDataView_ExportIntoFolderHintInfo_Title"), this));
-    slidebarView = new QTreeView(this);
+    slidebarView = new QVHUserDataOutlineView(this);
     slidebarView->setObjectName(QStringLiteral("slidebarView"));
     installArabicRedrawNudge(*slidebarView, 250);
     slidebarView->setHeaderHidden(true);

@@ -57,7 +57,7 @@ QVHImportFolderSelectViewController::QVHImportFolderSelectViewController(QWidget
     layout->addWidget(txfImportInfo);
     layout->addWidget(
         new QLabel(text("IDS_UserData_ImExport_ImportToFolderView_ImportFolderHintInfo_Title"), this));
-    slidebarView = new QTreeView(this);
+    slidebarView = new QVHUserDataOutlineView(this);
     slidebarView->setObjectName(QStringLiteral("slidebarView"));
     installArabicRedrawNudge(*slidebarView, 300);
     slidebarView->setHeaderHidden(true);

@@ -9,9 +9,13 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
+#include "qv/appkit/Appearance.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -491,6 +495,79 @@ void installArabicRedrawNudge(QTreeView& view, int delayMs) {
     };
     QObject::connect(&view, &QTreeView::expanded, &view, nudge);
     QObject::connect(&view, &QTreeView::collapsed, &view, nudge);
+}
+
+QVHUserDataOutlineView::QVHUserDataOutlineView(QWidget* parent) : QTreeView(parent) {
+    setMouseTracking(true);
+    applyHighlight();
+}
+
+void QVHUserDataOutlineView::applyHighlight() {
+    // The rows draw their own selection; the toolkit's highlight stays invisible and the selected
+    // text keeps the text colour of the appearance.
+    const QColor text = QApplication::palette(this).color(QPalette::Text);
+    QPalette p = palette();
+    if (p.color(QPalette::Highlight) == QColor(Qt::transparent) && p.color(QPalette::HighlightedText) == text)
+        return;
+    p.setColor(QPalette::Highlight, Qt::transparent);
+    p.setColor(QPalette::HighlightedText, text);
+    setPalette(p);
+}
+
+void QVHUserDataOutlineView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyHighlight();
+}
+
+QColor QVHUserDataOutlineView::hoverColor(bool dark) {
+    return dark ? QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3) : QColor(226, 239, 248);
+}
+
+QColor QVHUserDataOutlineView::selectionColor(bool dark) {
+    return dark ? QColor(0, 96, 128) : QColor(177, 212, 235);
+}
+
+void QVHUserDataOutlineView::updateMouseOver() {
+    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    QModelIndex next;
+    if (viewport()->rect().contains(p)) {
+        const QModelIndex at = indexAt(p);
+        const QVariant type = at.data(QVHUserDataFolderTree::TypeRole);
+        if (at.isValid() && !(type.isValid() && type.toLongLong() == 6)) next = at.siblingAtColumn(0);
+    }
+    if (next == QModelIndex(hovered_)) return;
+    hovered_ = next;
+    viewport()->update();
+}
+
+void QVHUserDataOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const bool dark = appkit::isDarkModeOC();
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    if (selectionModel() && selectionModel()->isSelected(index))
+        painter->fillRect(row, selectionColor(dark));
+    else if (index.isValid() && index.siblingAtColumn(0) == QModelIndex(hovered_))
+        painter->fillRect(row, hoverColor(dark));
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    QTreeView::drawRow(painter, plain, index);
+}
+
+void QVHUserDataOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    QTreeView::mouseMoveEvent(event);
+    updateMouseOver();
+}
+
+void QVHUserDataOutlineView::leaveEvent(QEvent* event) {
+    QTreeView::leaveEvent(event);
+    if (!hovered_.isValid()) return;
+    hovered_ = QPersistentModelIndex();
+    viewport()->update();
+}
+
+void QVHUserDataOutlineView::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    updateMouseOver();
 }
 
 } // namespace qv::dazu

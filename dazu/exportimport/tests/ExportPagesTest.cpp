@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -435,4 +436,39 @@ TEST(RedrawNudge, OnlyAnArabicInterfaceGrowsTheOutlineByOneAndBackAfterTheDelay)
             EXPECT_TRUE(log.sizes.isEmpty());
     }
     QLocale::setDefault(QLocale(QLocale::English));
+}
+
+TEST(FolderOutline, EveryRowButThisPCIsLitUnderTheMouseAndTheSelectionHasItsFill) {
+    app();
+    QStandardItemModel model;
+    auto* thisPC = new QStandardItem(QStringLiteral("This PC"));
+    thisPC->setData(6, QVHUserDataFolderTree::TypeRole);
+    auto* home = new QStandardItem(QStringLiteral("Quvindra Zove"));
+    home->setData(1, QVHUserDataFolderTree::TypeRole);
+    auto* loading = new QStandardItem(QString()); // the loading row: no type, lit as well
+    thisPC->appendRow(home);
+    thisPC->appendRow(loading);
+    model.appendRow(thisPC);
+    QVHUserDataOutlineView view;
+    view.setModel(&model);
+    view.resize(240, 120);
+    view.expandAll();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto fillAt = [&](const QModelIndex& row) {
+        const QImage shot = view.viewport()->grab().toImage();
+        return shot.pixelColor(view.viewport()->width() - 3, view.visualRect(row).center().y());
+    };
+    struct Case {
+        QModelIndex row;
+        bool lit;
+    } cases[] = {{model.index(0, 0), false}, {home->index(), true}, {loading->index(), true}};
+    for (const Case& c : cases) {
+        QTest::mouseMove(view.viewport(), view.visualRect(c.row).center());
+        ASSERT_TRUE(waitFor([&] { return view.hoveredRow() == (c.lit ? c.row : QModelIndex()); }))
+            << c.row.row();
+        if (c.lit) EXPECT_EQ(fillAt(c.row), QVHUserDataOutlineView::hoverColor(false)) << c.row.row();
+    }
+    view.selectionModel()->select(home->index(), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(fillAt(home->index()), QVHUserDataOutlineView::selectionColor(false));
 }

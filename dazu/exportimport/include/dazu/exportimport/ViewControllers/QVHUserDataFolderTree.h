@@ -15,8 +15,11 @@
 #include "dazu/state/ThreadSafeNSMutableDictionary.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QSet>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -116,6 +119,32 @@ private:
 // Expands the tree's top row and selects and expands the first of the sidebar's top-level folders
 // (the home folder) under it; nothing when the sidebar has none or the tree does not show it.
 void selectAndExpandDazuFolder(QVHUserDataFolderTree& tree, QTreeView& view);
+
+// The outline of the wizard's folder pages: every row but This PC is lit while the mouse is over it,
+// and the selected row has its own fill, in the light and dark appearances; the rest is the
+// toolkit's tree view.
+class QVHUserDataOutlineView : public QTreeView {
+public:
+    explicit QVHUserDataOutlineView(QWidget* parent = nullptr);
+    static QColor hoverColor(bool dark);
+    static QColor selectionColor(bool dark);
+    // The row the mouse is over and that shows the hover fill; none when it is outside or over This PC.
+    QModelIndex hoveredRow() const { return hovered_; }
+    // Finds the row under the mouse again (after a move or a scroll).
+    void updateMouseOver();
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyHighlight();
+    QPersistentModelIndex hovered_;
+};
 
 // In an Arabic interface, each expand or collapse of `view` is followed, `delayMs` later, by a grow
 // of its size by one pixel and back, which lays out and redraws the mirrored rows; nothing in any
