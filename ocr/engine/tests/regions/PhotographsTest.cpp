@@ -348,3 +348,58 @@ TEST(RegionsPhotographs, HalfSizeReduction) {
 }
 
 } // namespace
+
+namespace {
+
+// Two long text records full of 3 x 3 dots, one 90 and one 80 pixels high, and one character.
+struct DotPage {
+    std::vector<RyouikiResult> records;
+    std::vector<LB> labels;
+    DotPage(bool withCharacter) {
+        RyouikiResult r{};
+        r.kind = RYOU_TEXT;
+        r.xs = 0, r.ys = 0, r.xe = 899, r.ye = 89;
+        records.push_back(r);
+        r.ys = 200, r.ye = 279;
+        records.push_back(r);
+        for (int top : {0, 200})
+            for (int row : {10, 50})
+                for (int k = 0; k < 150; ++k)
+                    labels.push_back(box(uint16_t(6 * k), uint16_t(top + row), uint16_t(6 * k + 2),
+                                         uint16_t(top + row + 2)));
+        if (withCharacter) labels.push_back(box(1000, 1000, 1029, 1029));
+    }
+    int find(uint16_t frequentHeight) {
+        RyouikiList list{records.data(), int16_t(records.size() + 1), int16_t(records.size())};
+        VUMOOCR_IMAGE im{};
+        im.resolution = 400;
+        im.area = {0, 0, 1999, 1999};
+        return FindDotArea(&list, labels.data(), uint16_t(labels.size()), frequentHeight, im);
+    }
+};
+
+TEST(RegionsPhotographs, DottedLeadersBecomeFigures) {
+    struct Case {
+        uint16_t frequentHeight;
+        bool withCharacter;
+        int16_t kind90, kind80;
+    } cases[] = {
+        {30, true, RYOU_FIGURE, RYOU_TEXT}, // 30 becomes 40: 80 high is below 2 x 40 + 1
+        {45, true, RYOU_TEXT, RYOU_TEXT},   // 45 is kept: 90 high is below 2 x 45 + 1
+        {30, false, RYOU_TEXT, RYOU_TEXT},  // no character-sized component: nothing changes
+    };
+    for (const Case& c : cases) {
+        DotPage page(c.withCharacter);
+        ASSERT_EQ(page.find(c.frequentHeight), 0);
+        EXPECT_EQ(page.records[0].kind, c.kind90) << c.frequentHeight;
+        EXPECT_EQ(page.records[1].kind, c.kind80) << c.frequentHeight;
+        if (c.kind90 == RYOU_FIGURE) { // at the top edge it grows downward only
+            EXPECT_EQ(page.records[0].ys, 0);
+            EXPECT_EQ(page.records[0].ye, 92);
+            EXPECT_EQ(page.records[0].xs, 0);
+            EXPECT_EQ(page.records[0].xe, 899);
+        }
+    }
+}
+
+} // namespace

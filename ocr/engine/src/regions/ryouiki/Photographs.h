@@ -73,3 +73,10 @@ GR_API void DrawBlackOutArea(uint8_t* image, int rowBytes, int rows, VUMOOCR_IMA
 GR_API void FreeAreaSetLists(AreaSet* areas);
 
 GR_END_C
+
+GR_BEGIN_C
+// Turns long thin text records in which tiny components outnumber characters into figure records,
+// widened by 3 pixels across their length within the image record's area.
+GR_API int FindDotArea(RyouikiList* list, const LB* labels, uint16_t labelCount, uint16_t frequentHeight,
+                       VUMOOCR_IMAGE image);
+GR_END_C
