@@ -1,0 +1,25 @@
+// Tidying of built text lines: splits at wide gaps and at underlines, keeping in every line only the
+// characters inside it.
+#pragma once
+
+#include "glyphread/GrExport.h"
+#include "glyphread/Label.h"
+#include "lineexe/LineRecords.h"
+
+#include <stdint.h>
+
+GR_BEGIN_C
+
+// Lines are an array linked in order, each owning its character array; on success the old array is
+// freed and replaced, on failure it stays as it was.
+GR_API int line_seiri_yoko(TEXT_LINE** lines, int* count, int sizeKind);
+GR_API int line_seiri_tate(TEXT_LINE** lines, int* count, int sizeKind, const LB* underlines,
+                           int underlineCount);
+GR_API int size_histo_filed_width(const TEXT_LINE* lines, int from, int to, uint16_t** histogram,
+                                  int* maximum, int* peak, int sizeKind);
+GR_API int size_histo_mojisize(const TEXT_LINE* lines, int from, int to, uint16_t** histogram, int* maximum,
+                               int* peak, int sizeKind);
+GR_API int rectcomparex(const void* a, const void* b);
+GR_API int rectcomparey(const void* a, const void* b);
+
+GR_END_C
