@@ -127,3 +127,30 @@ TEST(RegionsLineTidy, VerticalGapSplitsAndFailureKeepsTheLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegionsLineTidy, ShortLinesAreEmptiedAndSorted) {
+    struct Case {
+        int orientation;
+        int emptiedAt;
+    } cases[] = {{1, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        // A 30-pixel line and two long ones, out of order.
+        TEXT_LINE* lines = makeLines({{0, 200, 299, 219, row(200, {0, 25})},
+                                      {500, 100, 529, 129, row(100, {500})},
+                                      {0, 50, 299, 69, row(50, {0})}});
+        if (c.orientation == 2) lines[0].bottom = 400, lines[2].bottom = 400;
+        int shortCount = -1;
+        ASSERT_EQ(line_align_med(&lines, 3, c.orientation, &shortCount), 0);
+        EXPECT_EQ(shortCount, 1);
+        EXPECT_EQ(lines[c.emptiedAt].count, 0) << c.orientation;
+        EXPECT_EQ(lines[c.emptiedAt].right, 1);
+        EXPECT_EQ(lines[c.emptiedAt].rects, nullptr);
+        if (c.orientation == 1) EXPECT_EQ(lines[1].top, 50);
+        EXPECT_EQ(lines[2].next, nullptr);
+        Free_Line(lines);
+    }
+}
+
+} // namespace

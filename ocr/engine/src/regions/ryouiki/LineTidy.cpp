@@ -171,6 +171,56 @@ int rectcomparey(const void* a, const void* b) {
     return static_cast<const RECT_NODE*>(a)->y - static_cast<const RECT_NODE*>(b)->y;
 }
 
+int sortbystring_y(const void* a, const void* b) {
+    return static_cast<const TEXT_LINE*>(a)->top - static_cast<const TEXT_LINE*>(b)->top;
+}
+
+int sortbystring_x(const void* a, const void* b) {
+    return static_cast<const TEXT_LINE*>(b)->right - static_cast<const TEXT_LINE*>(a)->right;
+}
+
+int intcompare(const void* a, const void* b) {
+    return *static_cast<const int16_t*>(a) - *static_cast<const int16_t*>(b);
+}
+
+int size_histo_filed(const TEXT_LINE* lines, int from, int to, uint16_t** histogram, int* maximum, int* peak,
+                     int sizeKind) {
+    return histogramOf(std::max(0, to - from - 1), histogram, maximum, peak, [&](int i) {
+        const TEXT_LINE& a = lines[from + i];
+        const TEXT_LINE& b = lines[from + i + 1];
+        return sizeKind == 1 ? std::abs(b.top - a.top) + 1 : std::abs(b.left - a.left) + 1;
+    });
+}
+
+int line_align_med(TEXT_LINE** lines, int count, int orientation, int* shortCount) {
+    if (!lines || !shortCount) return 1;
+    *shortCount = 0;
+    if (count <= 0 || !*lines) return 0;
+    auto* copy = static_cast<TEXT_LINE*>(GR_MALLOC(sizeof(TEXT_LINE) * count));
+    if (!copy) return 1;
+    std::memcpy(copy, *lines, sizeof(TEXT_LINE) * count);
+    int shortLines = 0;
+    for (int i = 0; i < count; ++i) {
+        TEXT_LINE& l = copy[i];
+        const int length = orientation == 1 ? l.right - l.left : l.bottom - l.top;
+        if (length >= 40) continue;
+        l.left = 0, l.top = 0, l.right = 1, l.bottom = 1;
+        GR_FREE(l.rects);
+        l.rects = nullptr;
+        l.count = 0;
+        ++shortLines;
+    }
+    std::stable_sort(copy, copy + count, [&](const TEXT_LINE& a, const TEXT_LINE& b) {
+        return orientation == 1 ? sortbystring_y(&a, &b) < 0 : sortbystring_x(&a, &b) < 0;
+    });
+    for (int i = 0; i < count; ++i)
+        copy[i].next = i + 1 < count ? &copy[i + 1] : nullptr;
+    GR_FREE(*lines); // the characters now belong to the copy
+    *lines = copy;
+    *shortCount = shortLines;
+    return 0;
+}
+
 int line_seiri_yoko(TEXT_LINE** lines, int* count, int sizeKind) {
     if (!lines || !count) return 1;
     const int n = *count;

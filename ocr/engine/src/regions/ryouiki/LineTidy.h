@@ -19,7 +19,15 @@ GR_API int size_histo_filed_width(const TEXT_LINE* lines, int from, int to, uint
                                   int* maximum, int* peak, int sizeKind);
 GR_API int size_histo_mojisize(const TEXT_LINE* lines, int from, int to, uint16_t** histogram, int* maximum,
                                int* peak, int sizeKind);
+// Lines shorter than 40 pixels along the orientation (1 horizontal, 2 vertical) are emptied and
+// counted; the lines are then sorted (by top for 1, by right edge descending otherwise) and relinked.
+GR_API int line_align_med(TEXT_LINE** lines, int count, int orientation, int* shortCount);
+GR_API int size_histo_filed(const TEXT_LINE* lines, int from, int to, uint16_t** histogram, int* maximum,
+                            int* peak, int sizeKind);
 GR_API int rectcomparex(const void* a, const void* b);
 GR_API int rectcomparey(const void* a, const void* b);
+GR_API int sortbystring_y(const void* a, const void* b);
+GR_API int sortbystring_x(const void* a, const void* b);
+GR_API int intcompare(const void* a, const void* b);
 
 GR_END_C
