@@ -154,3 +154,39 @@ TEST(RegionsLineTidy, ShortLinesAreEmptiedAndSorted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegionsLineTidy, RuledLinesSplitLinesTheyCross) {
+    // A horizontal line of four characters; a vertical rule between the second and the third that
+    // crosses the line's top edge splits it, one of the other direction does not.
+    struct Case {
+        uint16_t tag;
+        int lines;
+    } cases[] = {{RYOU_LINE_V, 2}, {RYOU_LINE_H, 1}};
+    for (const Case& c : cases) {
+        TEXT_LINE* lines = makeLines({{0, 100, 94, 119, row(100, {0, 25, 50, 75})}});
+        const AreaRec rule{47, 50, 48, 110, c.tag, 0};
+        int count = 1;
+        ASSERT_EQ(line_seiri_yoko_hj(&lines, &count, 1, &rule), 0);
+        ASSERT_EQ(count, c.lines);
+        EXPECT_EQ(lines[0].right, c.lines == 2 ? 46 : 94); // without a vertical rule nothing changes
+        EXPECT_EQ(lines[count - 1].count, c.lines == 2 ? 2 : 4);
+        Free_Line(lines);
+    }
+    // The vertical twin: a horizontal rule reaching in from the left between two characters.
+    std::vector<Box> chars;
+    for (int16_t y : {0, 25, 50, 75})
+        chars.push_back(Box{100, y, 20, 20});
+    TEXT_LINE* lines = makeLines({{100, 0, 119, 94, chars}});
+    const AreaRec rule{90, 47, 110, 48, RYOU_LINE_H, 0};
+    int count = 1;
+    ASSERT_EQ(line_seiri_tate_hj(&lines, &count, 1, &rule), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(lines[0].bottom, 46);
+    EXPECT_EQ(lines[1].top, 50);
+    EXPECT_EQ(lines[1].bottom, 96);
+    Free_Line(lines);
+}
+
+} // namespace

@@ -134,9 +134,64 @@ int comparedWith(const TEXT_LINE& line, int k) {
     return k + 1;
 }
 
+// Splits every line at the ruled lines of the other direction that cross it between two characters.
+int splitAtRules(TEXT_LINE** lines, int* count, int keisenCount, const AreaRec* keisen, bool vertical) {
+    if (!lines || !count) return 1;
+    const uint16_t across = vertical ? RYOU_LINE_H : RYOU_LINE_V;
+    bool any = false;
+    for (int r = 0; r < keisenCount && keisen; ++r)
+        any = any || keisen[r].tag == across;
+    const int n = *count;
+    if (!any || n <= 0 || !*lines) return 0;
+    TEXT_LINE* ls = *lines;
+    auto* segs = static_cast<Segment*>(GR_MALLOC(sizeof(Segment) * roomForSegments(ls, n)));
+    if (!segs) return 1;
+    int ns = 0;
+    for (int i = 0; i < n; ++i) {
+        const TEXT_LINE& line = ls[i];
+        const int end = (vertical ? line.bottom : line.right) + 2;
+        segs[ns++] = Segment{i, vertical ? line.top : line.left, end};
+        for (int k = 0; k + 1 < line.count; ++k) {
+            const RECT_NODE& a = line.rects[k];
+            const RECT_NODE& b = line.rects[k + 1];
+            bool split = false;
+            for (int r = 0; r < keisenCount && !split; ++r) {
+                const AreaRec& rl = keisen[r];
+                if (rl.tag != across) continue;
+                if (vertical) {
+                    const bool within = line.top < rl.ys && rl.ye < line.bottom;
+                    const bool crosses = (rl.xs <= line.left && line.left < rl.xe) ||
+                                         (rl.xs < line.right && line.right <= rl.xe);
+                    split = within && crosses && rl.ye < b.y && a.y <= rl.ys;
+                } else {
+                    const bool within = line.left < rl.xs && rl.xe < line.right;
+                    const bool crosses = (rl.ys < line.top && line.top < rl.ye) ||
+                                         (rl.ys < line.bottom && line.bottom <= rl.ye);
+                    split = within && crosses && rl.xe < b.x && a.x < rl.xs;
+                }
+            }
+            if (split) {
+                segs[ns - 1].hi = vertical ? a.y + a.height + 1 : a.x + a.width + 1;
+                segs[ns++] = Segment{i, vertical ? b.y : b.x, end};
+            }
+        }
+    }
+    const int rc = replaceLines(lines, count, segs, ns, vertical, vertical);
+    GR_FREE(segs);
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
+
+int line_seiri_yoko_hj(TEXT_LINE** lines, int* count, int keisenCount, const AreaRec* keisen) {
+    return splitAtRules(lines, count, keisenCount, keisen, false);
+}
+
+int line_seiri_tate_hj(TEXT_LINE** lines, int* count, int keisenCount, const AreaRec* keisen) {
+    return splitAtRules(lines, count, keisenCount, keisen, true);
+}
 
 int size_histo_filed_width(const TEXT_LINE* lines, int from, int to, uint16_t** histogram, int* maximum,
                            int* peak, int sizeKind) {

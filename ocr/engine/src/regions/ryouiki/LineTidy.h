@@ -5,6 +5,7 @@
 #include "glyphread/GrExport.h"
 #include "glyphread/Label.h"
 #include "lineexe/LineRecords.h"
+#include "regions/ryouiki/RegionResults.h"
 
 #include <stdint.h>
 
@@ -15,6 +16,10 @@ GR_BEGIN_C
 GR_API int line_seiri_yoko(TEXT_LINE** lines, int* count, int sizeKind);
 GR_API int line_seiri_tate(TEXT_LINE** lines, int* count, int sizeKind, const LB* underlines,
                            int underlineCount);
+// Splits horizontal lines at vertical ruled lines (tag 5) and vertical lines at horizontal ones (tag 4)
+// that cross them between two characters.
+GR_API int line_seiri_yoko_hj(TEXT_LINE** lines, int* count, int keisenCount, const AreaRec* keisen);
+GR_API int line_seiri_tate_hj(TEXT_LINE** lines, int* count, int keisenCount, const AreaRec* keisen);
 GR_API int size_histo_filed_width(const TEXT_LINE* lines, int from, int to, uint16_t** histogram,
                                   int* maximum, int* peak, int sizeKind);
 GR_API int size_histo_mojisize(const TEXT_LINE* lines, int from, int to, uint16_t** histogram, int* maximum,
