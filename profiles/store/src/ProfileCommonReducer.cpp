@@ -81,31 +81,18 @@ std::optional<qint64> integerOf(const QVariant& v) {
     return v.toLongLong();
 }
 
-// The add-profile window's slice from the selected scanner and all profiles.
-StateDict updateStateForOpenAdd(StateDict tree) {
-    const auto slice = QVProfileCommon::getCommonState(tree);
-    if (!slice) return tree;
-    const auto device = deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
-    const auto profiles = profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES)));
-    if (!device || !profiles) return tree;
-    AddProfileState s;
-    s.qvDisplayObject = NSProfileMethods::shared().createDisplayObjectWithoutTemplate(device->DeviceType);
-    if (!s.qvDisplayObject) s.qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
-    s.qvDisplayObjectCopy = s.qvDisplayObject->copy();
-    if (!s.qvDisplayObjectCopy) s.qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
-    s.nAutoDocType = initialDocType(*s.qvDisplayObject);
-    s.qvDevice = *device;
-    s.qvAllProfiles = *profiles;
-    s.qvSelectProfiles = deviceProfileList(*device, *profiles);
-    tree.insert(QStringLiteral("AddProfile"), QVariant::fromValue(s));
-    return tree;
-}
-
 bool isRejected(const std::optional<ActionStatus>& s) {
     return s == ActionStatus::Rejected;
 }
 
 } // namespace
+
+ProfileOwnerCheck ProfileCommonReducer::ownerCheck(const StateDict& tree) const {
+    const auto account = env_->cloudAccountID();
+    return [tree, account](const QString& user, qint64 destination) {
+        return QVProfileCommon::isProfileCreateByUser(tree, user, destination, std::nullopt, account);
+    };
+}
 
 StateTree ProfileCommonReducer::initialState(const StateTree& state, const Action&) const {
     StateDict tree = state.value_or(StateDict{});
@@ -202,6 +189,7 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                                          [env] { env->setScanShowMessage(); }};
             }
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, *n != 3);
+            tree = env_->initScanView(std::move(tree));
             if (*n == 3) {
                 const auto device = deviceFrom(QVProfileCommon::getCommonState(tree)
                                                    .value_or(QVariantMap{})
@@ -216,6 +204,7 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                     p.openID = W::DeleteProfileWnd;
                     p.param = qint64(W::Scan);
                 } else {
+                    tree = window_states::openEdit(std::move(tree), ownerCheck(tree));
                     p.openID = W::EditProfile;
                 }
                 tree = updateWndStatus(std::move(tree), p);
@@ -227,8 +216,40 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     case T::wndAction: {
         if (payload.userType() != qMetaTypeId<WndActionParam>()) break;
         const WndActionParam p = payload.value<WndActionParam>();
-        if (p.action == QVProfileWndAction::open && p.openID == W::AddProfile)
-            tree = updateStateForOpenAdd(std::move(tree));
+        switch (p.action) {
+        case QVProfileWndAction::open:
+            switch (p.openID) {
+            case W::Detail:
+            case W::DetailOther:
+            case W::DetailTitle:
+            case W::DetailFileFormat:
+            case W::DetailNetworkInfoWnd:
+            case W::OfficeDetailFileFormat:
+                tree = window_states::openDetail(std::move(tree), p);
+                break;
+            case W::AddProfile:
+                tree = window_states::openAdd(std::move(tree));
+                break;
+            case W::EditProfile:
+                tree = window_states::openEdit(std::move(tree), ownerCheck(tree));
+                break;
+            default:
+                break;
+            }
+            break;
+        case QVProfileWndAction::close:
+            if (p.closeID == W::DeleteProfileWnd)
+                tree = window_states::editFromDeleteWnd(std::move(tree), ownerCheck(tree),
+                                                        QVProfileCommon::getCommonData(tree));
+            else
+                tree = window_states::closeDetail(std::move(tree), p);
+            break;
+        case QVProfileWndAction::save:
+            tree = window_states::detailOK(std::move(tree), p);
+            break;
+        default:
+            break;
+        }
         tree = updateWndStatus(std::move(tree), p);
     } break;
     case T::syncData:
@@ -307,18 +328,37 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         auto env = env_;
         effects << ProfileEffect{QStringLiteral("startMerge"),
                                  [env, deviceID, data] { env->startMerge(deviceID, 1, data); }};
+        tree = window_states::setScanWait(std::move(tree), false);
         break;
     }
     case T::showErrorMsg:
         tree = handlerError(std::move(tree), payload, false, effects);
         break;
     case T::applyEdit:
-    case T::saveScanDevice:
     case T::deleteProfile:
     case T::copyProfile:
+        // The edit window waits from the request's pending report to its end.
+        if (status == ActionStatus::Pending)
+            tree = window_states::setEditWait(std::move(tree), true);
+        else if (status == ActionStatus::Fulfilled)
+            tree = window_states::setEditWait(std::move(tree), false);
+        else if (isRejected(status)) {
+            tree = window_states::setEditWait(std::move(tree), false);
+            tree = handlerError(std::move(tree), payload, false, effects);
+        }
+        break;
+    case T::saveScanDevice:
     case T::updateNewProfile:
-        // The result steps of these requests come with the save and delete rows.
         if (isRejected(status)) tree = handlerError(std::move(tree), payload, false, effects);
+        break;
+    case T::updateCloudProfile:
+        if (status == ActionStatus::Pending) {
+            const auto w = payload.userType() == qMetaTypeId<QVProfileWndID>()
+                               ? std::optional(payload.value<QVProfileWndID>())
+                               : (integerOf(payload) ? profileWndID(*integerOf(payload)) : std::nullopt);
+            if (w == W::EditProfile) tree = window_states::setEditWait(std::move(tree), true);
+            if (w == W::Scan) tree = window_states::setScanWait(std::move(tree), true);
+        }
         break;
     case T::changeDevice:
         if (status == ActionStatus::Pending)

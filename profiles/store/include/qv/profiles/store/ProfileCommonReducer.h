@@ -5,6 +5,7 @@
 // which the store's client runs on the GUI thread once the new state is published.
 
 #include "qv/profiles/store/QVProfileCommon.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "QVReduxKit/Action.h"
 #include "QVReduxKit/Reducer.h"
@@ -42,6 +43,9 @@ public:
     virtual QString newUuid() const;
     // "AccountID" of the cloud information, when there is one.
     virtual std::optional<QString> cloudAccountID() const { return std::nullopt; }
+    // Rebuilds the scan window's slice from the common slice; the scan window's reducer plugs in here.
+    // Without a scan window the tree stays as it is.
+    virtual qv::redux::StateDict initScanView(qv::redux::StateDict tree) const { return tree; }
     // Effects.
     virtual void setScanShowMessage() {}
     virtual void postNotification(const QString& /*name*/, const QVariantMap& /*info*/) {}
@@ -92,6 +96,9 @@ public:
     static qint64 cloudScannerType(qint64 deviceType);
 
 private:
+    // Whether the current user made a profile, over the tree being reduced and the cloud account.
+    ProfileOwnerCheck ownerCheck(const qv::redux::StateDict& tree) const;
+
     std::shared_ptr<ProfileReducerEnvironment> env_;
 };
 
