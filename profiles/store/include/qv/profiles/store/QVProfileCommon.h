@@ -99,6 +99,9 @@ public:
                                   qint64 firstDeviceType);
     // The daemon's built-in template file.
     static QString builtInTemplateFile();
+    // The title of the AI switch of the file-format settings: it names the service doing the AI work
+    // for the display object's destination; "" for the shared and network folder kinds.
+    static QString getSwitchTitle(const QVDisplayObject& displayObject);
     // "isShowAddAIProfileWindow" of the daemon's preferences, -1 when there is none.
     static qint64 getCurrentShowAddAIProfileWindow();
 
