@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace qv::profiles {
 
@@ -380,10 +381,14 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         }
         break;
     case T::deviceStateChange:
-        if (status == ActionStatus::Pending)
+        if (status == ActionStatus::Pending) {
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, false);
-        else if (status == ActionStatus::Fulfilled)
+            tree = updateDeviceStatusWithDevs(std::move(tree), payload);
+        } else if (status == ActionStatus::Fulfilled)
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, true);
+        break;
+    case T::deviceOn:
+        tree = updateDeviceOn(std::move(tree), payload, effects);
         break;
     case T::cloudSyncState: {
         if (payload.typeId() != QMetaType::QVariantList) break;
@@ -415,6 +420,85 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     }
     out.state = std::move(tree);
     return out;
+}
+
+StateDict ProfileCommonReducer::updateDeviceStatus(StateDict tree, const QVariant& state) {
+    const auto n = integerOf(state);
+    if (!n) return tree;
+    tree = setCommonValue(std::move(tree), COMMON_KEY_DEVICE_STATUS, *n);
+    return window_states::setScanDeviceState(std::move(tree), *n, std::nullopt);
+}
+
+StateDict ProfileCommonReducer::updateDeviceStatusWithDevs(StateDict tree, const QVariant& payload) {
+    QVariant state, devicesValue, deviceValue;
+    if (payload.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = payload.toMap();
+        state = m.value(QStringLiteral("State"));
+        devicesValue = m.value(QLatin1String(COMMON_KEY_DEVICES));
+        deviceValue = m.value(QStringLiteral("Device"));
+    } else if (payload.typeId() == QMetaType::QVariantList && payload.toList().size() == 3) {
+        const QVariantList l = payload.toList();
+        state = l[0];
+        devicesValue = l[1];
+        deviceValue = l[2];
+    }
+    const auto n = integerOf(state);
+    if (!n) return tree;
+    const auto devices = devicesValue.isValid() ? devicesFrom(devicesValue) : std::nullopt;
+    const auto device = deviceValue.isValid() ? deviceFrom(deviceValue) : std::nullopt;
+    tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
+        slice.insert(QLatin1String(COMMON_KEY_DEVICE_STATUS), *n);
+        if (devices && device) {
+            slice.insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(*devices));
+            slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*device));
+        }
+    });
+    return window_states::setScanDeviceState(std::move(tree), *n, devices);
+}
+
+StateDict ProfileCommonReducer::updateDeviceOn(StateDict tree, const QVariant& payload,
+                                               QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantMap) return tree;
+    const QVariantMap m = payload.toMap();
+    const auto devices = devicesFrom(m.value(QLatin1String(COMMON_KEY_DEVICES)));
+    const QVariant selectValue = m.value(QLatin1String(COMMON_KEY_SELECTDEVICE));
+    const auto window = integerOf(m.value(QStringLiteral("WindowID")));
+    const QVariant profilesValue = m.value(QLatin1String(COMMON_KEY_PROFILES));
+    const auto profiles = profilesValue.isValid() ? profilesFrom(profilesValue) : std::nullopt;
+    if (!devices || !window || selectValue.typeId() != QMetaType::QVariantMap ||
+        (profilesValue.isValid() && !profiles))
+        return tree;
+    const QVSelectDevice select = QVSelectDevice::from(selectValue.toMap());
+    NSProfileMethods& engine = NSProfileMethods::shared();
+    if (*window != qint64(W::Scan) && *window != qint64(W::none)) {
+        engine.selDeviceForDevOn.reset();
+        return tree;
+    }
+    const auto on = std::find_if(devices->begin(), devices->end(), [&](const QVDevice& d) {
+        return d.DeviceSerialNo == select.DeviceSerialNo;
+    });
+    if (on == devices->end()) return tree;
+    // The engine answers for the scanner being switched on while the scan window's slice is rebuilt;
+    // this runs on the store's queue only.
+    engine.selDeviceForDevOn = *on;
+    std::printf("$$$$ _updateDeviceOnToScanView:%s $$$$\n", qPrintable(on->DeviceSerialNo));
+    std::fflush(stdout);
+    tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
+        slice.insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(*devices));
+        slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*on));
+        slice.insert(QLatin1String(COMMON_KEY_DEVICE_STATUS), select.State);
+        if (profiles) slice.insert(QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(*profiles));
+        if (select.State != 6) {
+            auto env = env_;
+            effects << ProfileEffect{
+                QStringLiteral("mergeForDeviceOn"),
+                [env, w = *window, list = *devices, serial = on->DeviceSerialNo, state = select.State,
+                 common = slice] { env->mergeForDeviceOn(w, list, serial, state, common); }};
+        }
+    });
+    if (*window == qint64(W::Scan)) tree = env_->initScanView(std::move(tree));
+    engine.selDeviceForDevOn.reset();
+    return tree;
 }
 
 bool ProfileCommonReducer::shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices,

@@ -77,6 +77,16 @@ qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction&
     if (action.type == QLatin1String(ProfileActionType::Init) &&
         action.payload.contains(QStringLiteral("WindowID")))
         payload = action.payload.value(QStringLiteral("WindowID"));
+    if (action.promise && action.type == QLatin1String(ProfileActionType::DeviceStateChange)) {
+        // The state change carries no work of its own: the reducer sees it pending, then fulfilled,
+        // both with the record.
+        return qv::redux::makeAction<qv::redux::PromiseAction>(
+            action.type, action.reducer, QVariant(), QVariant(), false,
+            [payload](const auto& progress, const auto& resolve, const auto&) {
+                progress(payload);
+                resolve(payload);
+            });
+    }
     return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
 }
 

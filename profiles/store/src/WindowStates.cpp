@@ -234,6 +234,13 @@ StateDict setScanWait(StateDict tree, bool show) {
                                       [&](ScanViewState& s) { s.bWaitControllerShow = show; });
 }
 
+StateDict setScanDeviceState(StateDict tree, qint64 state, const std::optional<QList<QVDevice>>& devices) {
+    return modifySlice<ScanViewState>(std::move(tree), kScanView, [&](ScanViewState& s) {
+        s.deviceState = state;
+        if (devices) s.devices = *devices;
+    });
+}
+
 } // namespace window_states
 
 } // namespace qv::profiles

@@ -2,7 +2,9 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/Clock.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include <QPointer>
 
@@ -23,6 +25,21 @@ public:
     }
     void cloudUpdateDevice(const QVDevice& device, qint64 scannerType, const QString& modelColor) override {
         host_.cloudUpdateDevice(device, scannerType, modelColor);
+    }
+    void mergeForDeviceOn(qint64 windowID, const QList<QVDevice>& devices, const QString& serialNo,
+                          qint64 deviceState, const QVariantMap& newCommonState) override {
+        if (!ProfileCommonReducer::shouldMergeCloudProfiles(windowID, devices, serialNo, host_.useQcloud(),
+                                                            host_.isWizardRunning(),
+                                                            host_.isWifiToolRunning()))
+            return;
+        const auto store = ProfileStore::shared();
+        if (!store) return;
+        try {
+            store->dispatch(ProfileCommonReducer::mergeCloudProfileAction(
+                serialNo, deviceState, newCommonState, qv::Clock::shared()));
+        } catch (...) {
+            QVLOG_ERROR("the cloud merge of %s did not start", qPrintable(serialNo));
+        }
     }
     void saveAllForQCloud(const QList<QVProfile>& profiles, const QList<QVDevice>& devices,
                           const std::optional<QVComSetting>& common) override {

@@ -5,7 +5,6 @@
 // which the store's client runs on the GUI thread once the new state is published.
 
 #include "qv/profiles/store/QVProfileCommon.h"
-#include "qv/profiles/store/WindowStates.h"
 
 #include "QVReduxKit/Action.h"
 #include "QVReduxKit/Reducer.h"
@@ -54,6 +53,11 @@ public:
     // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
     virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/,
                             const QVariantMap& /*commonData*/) {}
+    // A scanner was switched on while `windowID` is current: starts the cloud merge of its profiles
+    // when the window, the scanner and the application allow one.
+    virtual void mergeForDeviceOn(qint64 /*windowID*/, const QList<QVDevice>& /*devices*/,
+                                  const QString& /*serialNo*/, qint64 /*deviceState*/,
+                                  const QVariantMap& /*newCommonState*/) {}
     // Hands merged profiles and scanners to the scan daemon, which keeps them.
     virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
                                   const std::optional<QVComSetting>& /*common*/) {}
@@ -92,12 +96,23 @@ public:
                                                         const QVariantMap& newCommonState,
                                                         std::shared_ptr<qv::Clock> clock);
 
+    // The scanner state stored in the common slice and the scan window's slice; anything but an
+    // integer changes nothing.
+    static qv::redux::StateDict updateDeviceStatus(qv::redux::StateDict tree, const QVariant& state);
+    // A scanner's state change: (state, scanners, selected scanner) as a dictionary ("State",
+    // "Devices", "Device") or a list; the lists replace the stored ones only when both are given.
+    static qv::redux::StateDict updateDeviceStatusWithDevs(qv::redux::StateDict tree,
+                                                           const QVariant& payload);
+    // A scanner switched on: ("Devices", "SelectDevice", optional "Profiles", "WindowID").
+    qv::redux::StateDict updateDeviceOn(qv::redux::StateDict tree, const QVariant& payload,
+                                        QList<ProfileEffect>& effects) const;
+
     // Cloud scanner types of the device types 17, 19 and 51 (3, 9, 11); 0 for the others.
     static qint64 cloudScannerType(qint64 deviceType);
 
 private:
     // Whether the current user made a profile, over the tree being reduced and the cloud account.
-    ProfileOwnerCheck ownerCheck(const qv::redux::StateDict& tree) const;
+    std::function<bool(const QString&, qint64)> ownerCheck(const qv::redux::StateDict& tree) const;
 
     std::shared_ptr<ProfileReducerEnvironment> env_;
 };

@@ -115,6 +115,8 @@ StateDict detailOK(StateDict tree, const WndActionParam& p);
 // The wait flags of the edit window and of the scan window.
 StateDict setEditWait(StateDict tree, bool show);
 StateDict setScanWait(StateDict tree, bool show);
+// The scan window's scanner state, and its scanner list when `devices` is given.
+StateDict setScanDeviceState(StateDict tree, qint64 state, const std::optional<QList<QVDevice>>& devices);
 } // namespace window_states
 
 } // namespace qv::profiles
