@@ -91,6 +91,23 @@ public:
     static Languages getLocalLanguage(const std::optional<QString>& localization);
     static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
 
+    // ---- network folder ----
+    // Checks a network-folder address ("smb://server/folder/...") and stores its server, folder path
+    // and the server's IPv4 address into the display object's network-folder record; 0 when stored,
+    // 75 when the server or the folder path is not acceptable (nothing stored). When the address gives
+    // no path, the add and edit windows' folder field (`folderFieldText`) is read instead.
+    // `resolve` finds the server's address (the suite's resolver unless given); an unknown server
+    // leaves the address empty and still succeeds.
+    static qint64 setNetworkInfo(QVProfileWndID profileWndID, const QString& saveFolderForNP,
+                                 QVDisplayObject& qvDisplayObject,
+                                 const std::function<QString()>& folderFieldText = {},
+                                 const std::function<QString(const QString&)>& resolve = {});
+    // Runs the program at `launchPath` with `arguments` (no shell) and gives its standard output,
+    // trimmed; "" when there is no such program, its output is no UTF-8, or it has not finished
+    // within `timeoutMs` (it is killed then).
+    static QString getOsInfoByCommand(const QString& launchPath, const QStringList& arguments,
+                                      int timeoutMs = 5000);
+
     // ---- AI profile ----
     // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of
     // the daemon's built-in Template.plist at `templateFile`; owned by the common settings' user, with
