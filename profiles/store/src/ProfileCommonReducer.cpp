@@ -341,9 +341,11 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         // The edit window waits from the request's pending report to its end.
         if (status == ActionStatus::Pending)
             tree = window_states::setEditWait(std::move(tree), true);
-        else if (status == ActionStatus::Fulfilled)
+        else if (status == ActionStatus::Fulfilled) {
             tree = window_states::setEditWait(std::move(tree), false);
-        else if (isRejected(status)) {
+            if (*type == T::deleteProfile)
+                tree = updateCommonStateForDeleteProfile(std::move(tree), payload, effects);
+        } else if (isRejected(status)) {
             tree = window_states::setEditWait(std::move(tree), false);
             tree = handlerError(std::move(tree), payload, false, effects);
         }
@@ -420,6 +422,107 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     }
     out.state = std::move(tree);
     return out;
+}
+
+bool ProfileCommonReducer::isAcceptedCode(qint64 code) {
+    return code == 0 || isAcceptedWithWarning(code);
+}
+
+bool ProfileCommonReducer::isAcceptedWithWarning(qint64 code) {
+    return code == 16 || code == 19 || code == 25;
+}
+
+StateDict ProfileCommonReducer::updateCommonStateForDeleteProfile(StateDict tree, const QVariant& payload,
+                                                                  QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantList) return tree;
+    const QVariantList parts = payload.toList();
+    if (parts.size() < 3 || parts.size() > 4 || parts[1].typeId() != QMetaType::QVariantMap ||
+        parts[2].typeId() != QMetaType::QVariantList)
+        return tree;
+    const auto code = integerOf(parts[0]);
+    const QVariantList triple = parts[2].toList();
+    if (!code || triple.size() != 3 || triple[0].typeId() != QMetaType::QString) return tree;
+    const QString deletedID = triple[0].toString();
+    const auto mainProfiles = profilesFrom(triple[1]);
+    const auto allProfiles = profilesFrom(triple[2]);
+    if (!mainProfiles || !allProfiles) return tree;
+    const QVariantMap cloud = parts.size() == 4 ? parts[3].toMap() : QVariantMap{};
+    const bool cloudUsable = cloud.value(QStringLiteral("CloudUsable"), true).toBool();
+    const bool mailEmpty = cloud.value(QStringLiteral("MailEmpty"), false).toBool();
+
+    if (!isAcceptedCode(*code)) return handlerError(std::move(tree), *code, false, effects);
+    const QVariantMap data = parts[1].toMap();
+    const auto device = deviceFrom(data.value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    if (data.isEmpty() || !device) return tree;
+    tree.insert(kCommon, data);
+    const auto mine = ownerCheck(tree);
+
+    const QString kEdit = QStringLiteral("EditProfile");
+    if (tree.value(kEdit).userType() == qMetaTypeId<EditProfileState>()) {
+        EditProfileState e = tree.value(kEdit).value<EditProfileState>();
+        const auto f = profileIndex(*mainProfiles, deletedID);
+        const auto g = profileIndex(*allProfiles, deletedID);
+        if (f && g) {
+            qsizetype at = *f == mainProfiles->size() - 1 ? *f - 1 : *f;
+            QList<QVProfile> main = *mainProfiles;
+            main.removeAt(*f);
+            const qint64 mode = QVProfileCommon::getDeviceMode(tree);
+            const bool single = mode == 2 || mode == 3;
+            if ((single || device->DeviceType == 51) && at >= 0 && at < main.size() &&
+                !mine(main[at].UserID, main[at].Destination))
+                --at;
+            QList<QVProfile> all = *allProfiles;
+            if (!QVProfileCommon::checkProfileUsed(tree, deletedID, device->DeviceSerialNo)) all.removeAt(*g);
+            e.mainProfile = main;
+            e.qvAllProfiles = all;
+            if (at >= 0 && at < main.size()) {
+                QVProfile p = main[at];
+                const QVDestination kind = NSProfileMethods::distinguishProfileType(p);
+                const bool cloudKind =
+                    kind == QVDestination::Destination_Service || kind == QVDestination::Destination_QVCloud;
+                if (cloudKind && mine(p.UserID, qint64(kind))) {
+                    if (device->DeviceType == 17 || device->DeviceType == 19 || device->DeviceType == 51) {
+                        auto env = env_;
+                        effects << ProfileEffect{QStringLiteral("setScanAddEditCheck"),
+                                                 [env] { env->setScanAddEditCheck(); }};
+                    }
+                    if (!cloudUsable) {
+                        const QList<QVProfile> replacement =
+                            single ? filterCurrentUserProfile(main, mine) : main;
+                        const auto other = selectProfileForDeleted(replacement, at, [&](const QVProfile& q) {
+                            return mine(q.UserID, q.Destination);
+                        });
+                        if (other) p = *other;
+                    }
+                }
+                if (p.Destination == 2 && p.QCloudConfig.ExternalService == QLatin1String("Quvindra Mail"))
+                    p.EmailAddressIsEmpty = mailEmpty ? 1 : 0;
+                e.bCreateByUser = mine(p.UserID, p.Destination);
+                e.selectProfileID = p.ProfileID;
+                auto shown = NSProfileMethods::shared().profileST2DisplayObject(e.qvDevice.DeviceType, p,
+                                                                                false, false);
+                if (!shown) shown = QSharedPointer<QVDisplayObject>::create();
+                e.qvDisplayObject = shown;
+                e.uiError = UIError{QVProfileCommon::checkProfileByApp(p, *shown), {}};
+                if (auto copy = shown->copy()) e.qvDisplayObjectCopy = copy;
+                e.nAutoDocType = initialDocType(*shown);
+            }
+            e.bProfileChanged = false;
+            tree.insert(kEdit, QVariant::fromValue(e));
+        }
+    }
+    if (isAcceptedWithWarning(*code)) {
+        auto env = env_;
+        const qint64 n = *code;
+        effects << ProfileEffect{QStringLiteral("QVprofileSyncFailed"), [env, n] {
+                                     env->postNotification(QStringLiteral("QVprofileSyncFailed"),
+                                                           {{QStringLiteral("Error Code"), n}});
+                                 }};
+    }
+    auto env = env_;
+    effects << ProfileEffect{QStringLiteral("setEditAutoSelAfterDelete"),
+                             [env] { env->setEditAutoSelAfterDelete(); }};
+    return tree;
 }
 
 StateDict ProfileCommonReducer::updateDeviceStatus(StateDict tree, const QVariant& state) {

@@ -58,6 +58,10 @@ public:
     virtual void mergeForDeviceOn(qint64 /*windowID*/, const QList<QVDevice>& /*devices*/,
                                   const QString& /*serialNo*/, qint64 /*deviceState*/,
                                   const QVariantMap& /*newCommonState*/) {}
+    // The edit window selects the profile the deletion chose on its own; the scan window re-checks its
+    // add and edit state (a cloud profile was chosen on a cloud-capable scanner).
+    virtual void setEditAutoSelAfterDelete() {}
+    virtual void setScanAddEditCheck() {}
     // Hands merged profiles and scanners to the scan daemon, which keeps them.
     virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
                                   const std::optional<QVComSetting>& /*common*/) {}
@@ -106,6 +110,15 @@ public:
     // A scanner switched on: ("Devices", "SelectDevice", optional "Profiles", "WindowID").
     qv::redux::StateDict updateDeviceOn(qv::redux::StateDict tree, const QVariant& payload,
                                         QList<ProfileEffect>& effects) const;
+
+    // The daemon's answer to a deletion: (code, saved common data, (deleted id, main profiles, all
+    // profiles), optional cloud answers {"CloudUsable", "MailEmpty"} that the request resolved for
+    // the profile shown next). Stores the common data and chooses the edit window's next profile.
+    qv::redux::StateDict updateCommonStateForDeleteProfile(qv::redux::StateDict tree, const QVariant& payload,
+                                                           QList<ProfileEffect>& effects) const;
+    // Result codes of a save: folded into the state; folded with the sync warning.
+    static bool isAcceptedCode(qint64 code);
+    static bool isAcceptedWithWarning(qint64 code);
 
     // Cloud scanner types of the device types 17, 19 and 51 (3, 9, 11); 0 for the others.
     static qint64 cloudScannerType(qint64 deviceType);
