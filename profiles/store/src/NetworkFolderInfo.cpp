@@ -4,9 +4,11 @@
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/FixedNames.h"
 #include "qv/profiles/ManagementCodes.h"
+#include "qv/volumes/Volumes.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -95,6 +97,42 @@ qint64 QVProfileCommon::setNetworkInfo(QVProfileWndID profileWndID, const QStrin
     info.FolderPath = path;
     info.IpAddress = address;
     return 0;
+}
+
+QString QVProfileCommon::getFolderPathByVolumes(const QString& folderPath) {
+    const auto mount = qv::volumes::mountOf(folderPath.toStdString());
+    if (!mount || !qv::volumes::isNetworkFsType(mount->fsType)) return {};
+    const QString point = QString::fromStdString(mount->mountPoint);
+    QString below = folderPath.mid(point.size()); // "" or "/..."
+    QString share;
+    if (mount->fsType == "cifs" || mount->fsType == "smb3" || mount->fsType == "smbfs") {
+        // The source is "//server/share" (a user name before an "@" is dropped).
+        QString source = QString::fromStdString(mount->source);
+        if (!source.startsWith(QLatin1String("//"))) return folderPath;
+        source = source.mid(2);
+        const qsizetype at = source.indexOf(QLatin1Char('@'));
+        const qsizetype slash = source.indexOf(QLatin1Char('/'));
+        if (at >= 0 && (slash < 0 || at < slash)) source = source.mid(at + 1);
+        share = source;
+    } else if (mount->fsType.rfind("fuse.gvfsd-fuse", 0) == 0) {
+        // The desktop's mounts: <mount point>/smb-share:server=S,share=H[,user=U][/...].
+        static const QRegularExpression kShare(QStringLiteral("^/smb-share:([^/]*)(/.*)?$"));
+        const auto m = kShare.match(below);
+        if (!m.hasMatch()) return folderPath;
+        QString server, name;
+        for (const QString& pair : m.captured(1).split(QLatin1Char(','))) {
+            if (pair.startsWith(QLatin1String("server="))) server = pair.mid(7);
+            if (pair.startsWith(QLatin1String("share="))) name = pair.mid(6);
+        }
+        if (server.isEmpty() || name.isEmpty()) return folderPath;
+        share = server + u'/' + name;
+        below = m.captured(2);
+    } else {
+        return folderPath;
+    }
+    while (share.endsWith(QLatin1Char('/')))
+        share.chop(1);
+    return QStringLiteral("smb://") + share + below;
 }
 
 QString QVProfileCommon::getOsInfoByCommand(const QString& launchPath, const QStringList& arguments,

@@ -2,6 +2,7 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "qv/profiles/DisplayObject.h"
+#include "qv/volumes/Volumes.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,25 @@ TEST(NetworkFolder, CommandOutput) {
     EXPECT_EQ(QVProfileCommon::getOsInfoByCommand("/bin/printf", {"\\377\\376"}), ""); // no UTF-8
     // A child that does not finish in time is killed and gives nothing.
     EXPECT_EQ(QVProfileCommon::getOsInfoByCommand("/bin/sleep", {"30"}, 200), "");
+}
+
+TEST(NetworkFolder, FolderOnAMountedShare) {
+    const char kMountInfo[] = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                              "41 22 0:36 / /mnt/H-1 rw shared:21 - cifs //S/H rw,username=ann\n"
+                              "43 22 0:38 / /mnt/guest rw shared:22 - cifs //ann@S2/Docs/ rw\n"
+                              "44 22 0:39 / /mnt/nfs rw - nfs4 srv:/export rw\n"
+                              "42 22 0:37 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n";
+    qv::volumes::mountInfoReader() = [&] { return std::string(kMountInfo); };
+    const std::pair<QString, QString> rows[] = {
+        {"/mnt/H-1/Scans/2024", "smb://S/H/Scans/2024"},
+        {"/mnt/H-1", "smb://S/H"},
+        {"/mnt/guest/a", "smb://S2/Docs/a"},
+        {"/run/user/1000/gvfs/smb-share:server=nas,share=scans,user=ann/2024", "smb://nas/scans/2024"},
+        {"/run/user/1000/gvfs/sftp:host=x/a", "/run/user/1000/gvfs/sftp:host=x/a"},
+        {"/mnt/nfs/a", "/mnt/nfs/a"},
+        {"/home/ann/Scans", ""},
+    };
+    for (const auto& [folder, expected] : rows)
+        EXPECT_EQ(QVProfileCommon::getFolderPathByVolumes(folder), expected) << folder.toStdString();
+    qv::volumes::mountInfoReader() = [] { return std::string(); };
 }

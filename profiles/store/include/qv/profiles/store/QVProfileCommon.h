@@ -108,6 +108,11 @@ public:
     static QString getOsInfoByCommand(const QString& launchPath, const QStringList& arguments,
                                       int timeoutMs = 5000);
 
+    // The network address of a folder on a mounted SMB share (a cifs mount or the desktop's SMB
+    // mount): "smb://server/share/..." without the user name; the folder itself when it lies on
+    // another network volume or its share cannot be read; "" for a folder on no network volume.
+    static QString getFolderPathByVolumes(const QString& folderPath);
+
     // ---- AI profile ----
     // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of
     // the daemon's built-in Template.plist at `templateFile`; owned by the common settings' user, with
