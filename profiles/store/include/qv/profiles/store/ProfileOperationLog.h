@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 
-
 namespace qv::profiles {
 
 class ProfileLogSink {
