@@ -9,6 +9,7 @@
 #include "qv/profiles/Applications.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/Device.h"
+#include "qv/profiles/Lookups.h"
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/Template.h"
 
@@ -90,6 +91,25 @@ public:
     // The interface language of a preferred localisation (LAN_EN when there is none).
     static Languages getLocalLanguage(const std::optional<QString>& localization);
     static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
+
+    // ---- profiles shared between scanners ----
+    // The scanner list after the selected scanner's profiles were copied, deleted or saved: with
+    // sharing on (the slice's common ProfileSync 1, a Harrier or Merlin selected) every Harrier and
+    // Merlin takes what its kind can hold of `mainTemp`; else the selected scanner's record replaces
+    // its entry.
+    static QList<QVDevice> profileCopyDeleteSaveForSync(const QVariantMap& state,
+                                                        const QVDevice& selectDevice,
+                                                        const QList<QVProfile>& mainTemp,
+                                                        const QList<QVProfile>& allTemp,
+                                                        const QList<QVDevice>& devices,
+                                                        const QList<QVProfileSimple>& selDevProfiles);
+    // The scanner list after `addProfiles` were imported into the selected scanner: the other
+    // Harriers and Merlins append what they can hold; Merlins and single-mode Harriers re-sorted.
+    static QList<QVDevice> updateDeviceInfoForSync(const QList<QVDevice>& devices,
+                                                   const QList<QVProfile>& allProfiles,
+                                                   const QVDevice& selectDevice,
+                                                   const QList<QVProfile>& addProfiles,
+                                                   const CreatedByUser& mine);
 
     // ---- network folder ----
     // Checks a network-folder address ("smb://server/folder/...") and stores its server, folder path
