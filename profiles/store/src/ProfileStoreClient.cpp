@@ -95,6 +95,24 @@ qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction&
     return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
 }
 
+QVariantMap ProfileStoreClient::profileOpenState(const ProfileOpenResult& r) {
+    QVariantMap m;
+    const auto put = [&m](const char* key, const auto& value) {
+        if (value) m.insert(QString::fromLatin1(key), QVariant::fromValue(*value));
+    };
+    put(COMMON_KEY_PROFILES, r.Profiles);
+    put(COMMON_KEY_TEMPLATES, r.Templates);
+    put(COMMON_KEY_ICONLIST, r.IconList);
+    put(COMMON_KEY_DEVICES, r.Devices);
+    put(COMMON_KEY_SELECTDEVICE, r.SelectDevice);
+    put(COMMON_KEY_DEVICE_STATUS, r.DeviceStatus);
+    put(COMMON_KEY_COMMON, r.Common);
+    put(COMMON_KEY_RESERVEDAPP, r.ReservedApp);
+    put(COMMON_KEY_EXTAPPSETTINGS, r.ExtAppSettings);
+    put("Error Code", r.ErrorCode);
+    return m;
+}
+
 void ProfileStoreClient::setProfileOpen(ProfileOpen profileOpen, std::function<void()> waitForDaemon) {
     profileOpen_ = std::move(profileOpen);
     waitForDaemon_ = std::move(waitForDaemon);

@@ -14,25 +14,6 @@ namespace qv::profiles {
 
 namespace {
 
-// The reply of the daemon's profile open as entries of the common slice.
-QVariantMap profileOpenState(const ProfileOpenResult& r) {
-    QVariantMap m;
-    const auto put = [&m](const char* key, const auto& value) {
-        if (value) m.insert(QString::fromLatin1(key), QVariant::fromValue(*value));
-    };
-    put(COMMON_KEY_PROFILES, r.Profiles);
-    put(COMMON_KEY_TEMPLATES, r.Templates);
-    put(COMMON_KEY_ICONLIST, r.IconList);
-    put(COMMON_KEY_DEVICES, r.Devices);
-    put(COMMON_KEY_SELECTDEVICE, r.SelectDevice);
-    put(COMMON_KEY_DEVICE_STATUS, r.DeviceStatus);
-    put(COMMON_KEY_COMMON, r.Common);
-    put(COMMON_KEY_RESERVEDAPP, r.ReservedApp);
-    put(COMMON_KEY_EXTAPPSETTINGS, r.ExtAppSettings);
-    put("Error Code", r.ErrorCode);
-    return m;
-}
-
 // Waits up to ten seconds, one second apart on `clock`, for the scan daemon to hold its bus name.
 void waitForResident(const std::shared_ptr<qv::Clock>& clock) {
     const auto program = qv::launch::Registry::shared().program(QString::fromLatin1(qv::kSuitePrefix) +
@@ -121,7 +102,7 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
     store_->setProfileOpen(
         [&tasks](auto handler, auto errorHandler) {
             tasks.XPCProfileOpen(
-                [handler](const ProfileOpenResult& r) { handler(profileOpenState(r)); },
+                [handler](const ProfileOpenResult& r) { handler(ProfileStoreClient::profileOpenState(r)); },
                 [errorHandler](const QVXPCError& error) { errorHandler(qint64(error.code)); });
         },
         [] { waitForResident(qv::Clock::shared()); });

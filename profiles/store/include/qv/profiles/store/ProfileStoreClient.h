@@ -4,6 +4,7 @@
 // the controller's actions, the queries over the current state, and the effects of each reduction run
 // on the GUI thread after the new state is published.
 
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileStoreAccess.h"
@@ -51,6 +52,8 @@ public:
     static qv::redux::ActionPtr initAction(qint64 openRequest, ProfileOpen profileOpen,
                                            std::function<void()> waitForDaemon,
                                            std::shared_ptr<qv::Clock> clock);
+    // The reply of the daemon's profile open as entries of the common slice (with "Error Code").
+    static QVariantMap profileOpenState(const ProfileOpenResult& reply);
     // With a daemon request set, the controller's start-up actions ask the daemon.
     void setProfileOpen(ProfileOpen profileOpen, std::function<void()> waitForDaemon);
 
