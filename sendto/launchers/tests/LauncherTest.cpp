@@ -2,6 +2,7 @@
 // real programs started by stand-in parents that carry the names of the programs that start them.
 #include "STLauncherController.h"
 
+#include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -274,4 +275,43 @@ TEST(SendLauncherProgram, RefusedByHandRunByTheEngine) {
     const QVariantMap init = callNamed(record, QStringLiteral("initializeWithFiles"));
     EXPECT_EQ(init.value(QStringLiteral("files")).toStringList(), QStringList{result});
     EXPECT_EQ(init.value(QStringLiteral("mode")).toInt(), 4);
+}
+
+// The documents can also come in an open-documents event; the folder launcher passes both of two.
+TEST(SendLauncherProgram, OpenDocumentsEvent) {
+    const QString record = QDir(tempDir()).filePath(QStringLiteral("calls.plist"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_LIBRARY_DIR"), QStringLiteral(QV_TEST_PLUGIN_DIR));
+    env.insert(QStringLiteral("QV_SENDPLUGIN_RECORD"), record);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess engine;
+    engine.setProcessEnvironment(env);
+    engine.start(parentNamed(QStringLiteral("QvhRegister")), {QStringLiteral(QV_DIRSAVE_PATH)});
+    ASSERT_TRUE(engine.waitForStarted());
+    // The launcher is the stand-in engine's one child.
+    pid_t launcher = 0;
+    const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(engine.processId());
+    ASSERT_TRUE(qv::testing::waitUntil([&] {
+        QFile f(children);
+        if (f.open(QIODevice::ReadOnly))
+            launcher = pid_t(f.readAll().trimmed().split(' ').value(0).toLongLong());
+        return launcher > 0;
+    }));
+    const QStringList two{writePlist({}), writePlist({{"Other", 1}})};
+    namespace ae = qv::appevents;
+    ae::SendResult sent;
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            sent = ae::sendEvent(launcher, ae::fourCharCode("aevt"), ae::fourCharCode("odoc"),
+                                 {{QStringLiteral("----"), two}}, 5000);
+            return sent.status != ae::kProcessNotFound;
+        },
+        30000));
+    EXPECT_EQ(sent.status, ae::kNoError) << sent.errorText.toStdString();
+    ASSERT_TRUE(engine.waitForFinished(qv::testing::programBoundMs(60000)));
+    EXPECT_EQ(engine.exitCode(), 0);
+    EXPECT_EQ(callNamed(record, QStringLiteral("initializeWithFiles"))
+                  .value(QStringLiteral("files"))
+                  .toStringList(),
+              two);
 }
