@@ -1,5 +1,6 @@
 // The folder plug-in's name, history and address rules.
 #include "sendto/folder/STFNameRules.h"
+#include "sendto/folder/STFPhotoDate.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,35 @@ TEST(FolderNetwork, ServerAddressCheck) {
                  {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(isAcceptedServerAddress(QString::fromUtf8(c.address)), c.accepted) << c.address;
+}
+
+TEST(FolderPhotoDates, TypedDates) {
+    const QDate march15(2025, 3, 15);
+    const QDate jan30(2025, 1, 30);
+    const struct {
+        const char* typed;
+        QDate today;
+        TypedPhotoDate::Action action;
+        const char* stored;
+    } cases[] = {
+        {"2024", march15, TypedPhotoDate::Set, "20240315"},
+        {"2024/", march15, TypedPhotoDate::Set, "20240315"},
+        {"2024/2", march15, TypedPhotoDate::Set, "20240215"},
+        {" 202402 \n", march15, TypedPhotoDate::Set, "20240215"},
+        {"2024/2/29", march15, TypedPhotoDate::Set, "20240229"},
+        {"20240230", march15, TypedPhotoDate::Ignore, ""}, // a whole date that does not exist
+        {"2023/2/29", march15, TypedPhotoDate::Ignore, ""},
+        {"2023/2/", jan30, TypedPhotoDate::Set, "20230201"}, // completed day not valid: the 1st
+        {"99999", march15, TypedPhotoDate::Set, "99990102"}, // later than the last day allowed
+        {"202402011", march15, TypedPhotoDate::Ignore, ""},  // nine digits
+        {"2024/13", march15, TypedPhotoDate::Ignore, ""},
+        {"24/x", march15, TypedPhotoDate::Ignore, ""},
+        {"abcd", march15, TypedPhotoDate::Ignore, ""},
+        {"  ", march15, TypedPhotoDate::Remove, ""},
+    };
+    for (const auto& c : cases) {
+        const TypedPhotoDate read = readTypedPhotoDate(QString::fromUtf8(c.typed), c.today);
+        EXPECT_EQ(read.action, c.action) << c.typed;
+        EXPECT_EQ(read.photoDate, QString::fromLatin1(c.stored)) << c.typed;
+    }
 }
