@@ -39,6 +39,25 @@ struct CANDIDATE_CHAR {
     uint32_t average = 0;
 };
 
+// The bigram library bound at run time: its handle and four functions, all null when unbound.
+struct BigramModule {
+    void* handle = nullptr;
+    int32_t (*end)() = nullptr;
+    int32_t (*setLanguage)(int32_t) = nullptr;
+    double (*probability)(uint32_t, uint32_t) = nullptr;
+    double (*inverseProbability)(uint32_t, uint32_t) = nullptr;
+    bool bound() const { return handle != nullptr; }
+};
+// Loads the library file and looks up its four functions; the binding is complete or left empty.
+bool bindBigramModule(const std::string& file, BigramModule& module);
+// Ends the models, closes the library and clears the binding; nothing when unbound.
+void unbindBigramModule(BigramModule& module);
+// The 16-bit code the bigram models know for the multibyte character at `character`.
+int16_t CharToShort(const char* character, int languageId);
+// Whether the multibyte character at `character` takes part in bigram checks.
+bool IsBigramChar(const char* character, int languageId);
+bool CheckExcludeChars(uint16_t first, uint16_t second, const std::map<uint16_t, std::set<uint16_t>>& exclusions);
+
 class CExtractTitle {
 public:
     CExtractTitle();
@@ -114,6 +133,10 @@ public:
         m_bigramRatio = 50;
     int m_bandTop = 0, m_bandBottom = 100;
     std::map<uint16_t, std::set<uint16_t>> m_excludeChars;
+    BigramModule m_bigram;
+    // Binds the bigram library beside the title library's own file; unbinding ends its models first.
+    void LoadBigramModule();
+    void UnloadBigramModule() { unbindBigramModule(m_bigram); }
 
 private:
     void LoadValues();
@@ -138,6 +161,9 @@ std::vector<std::wstring> splitSearchKey(const std::wstring& text, size_t limit)
 // Single-byte characters to their full-width Shift_JIS forms and back; unchanged outside code page 932.
 unsigned int _mbbtombc(unsigned int code);
 unsigned int _mbctombb(unsigned int code);
+// The same under a given code page rather than that of g_wLangID.
+unsigned int mbbtombcOfCodePage(int codePage, unsigned int code);
+unsigned int mbctombbOfCodePage(int codePage, unsigned int code);
 
 // Symbol tests of the scoring steps.
 bool isAllSymbolCustom(wchar_t c);
