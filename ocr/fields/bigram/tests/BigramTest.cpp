@@ -1,6 +1,7 @@
 // The bigram library against model files written here: selection, lookups, loader errors, folder
 // resolution and damaged files.
 #include "Bigram.h"
+#include "kelvabigrm/BigramModelFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +15,10 @@
 
 namespace {
 
-struct Pair {
-    uint16_t code;
-    int64_t value;
-};
-struct First {
-    uint16_t code;
-    int64_t value;
-    std::vector<Pair> pairs;
-};
-
-void put16(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void put64(std::string& out, int64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF));
-}
+using First = kelvabigrm::ModelFirst;
 
 std::string modelBytes(const std::vector<First>& firsts) {
-    std::string out = "HEADER00bpr_ver";
-    out.push_back('\0');
-    put16(out, static_cast<uint16_t>(firsts.size()));
-    put64(out, -1);
-    put64(out, -2);
-    for (const First& f : firsts) {
-        put16(out, f.code);
-        put64(out, f.value);
-        put16(out, static_cast<uint16_t>(f.pairs.size()));
-        for (const Pair& p : f.pairs) {
-            put16(out, p.code);
-            put64(out, p.value);
-        }
-    }
-    return out;
+    return kelvabigrm::modelFileBytes(firsts, -1, -2);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

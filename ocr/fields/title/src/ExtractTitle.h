@@ -79,6 +79,14 @@ public:
     int copyTextTitle(KELVATITLERES* result);
     int TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
     int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);
+    // Marks the top candidates -1 when the first one's character pairs are mostly unknown to the
+    // bigram model; the pair count and the known pairs, and an empty text, for the line table.
+    int BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known,
+                               std::wstring& text);
+    // Japanese and Korean with the bigram library bound and its models of the language loaded.
+    bool selectBigramLanguage() const;
+    // The character pairs of every title text of the result and how many the model knows.
+    void countBigramPairs(const KELVATITLERES* result, int& pairs, int& known) const;
 
     // Title keywords.
     int LoadKeywordDic(const std::string& matchPath, const std::string& unmatchPath);
