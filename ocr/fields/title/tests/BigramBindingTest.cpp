@@ -1,10 +1,16 @@
 // The binding of the bigram library and the character functions of the bigram checks.
 #include "ExtractTitle.h"
+#include "kelvabigrm/BigramModelFile.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +93,68 @@ TEST(BigramBinding, CompleteOrEmpty) {
     EXPECT_FALSE(module.bound());
     EXPECT_EQ(module.probability, nullptr);
     unbindBigramModule(module); // harmless twice
+}
+
+// JIS codes of the characters the filter cases use.
+constexpr uint16_t kGo = 0x3866, kMi = 0x382B, kSeki = 0x4051, kSho = 0x3D71; // 御見積書
+
+class BigramFilter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        share = std::string(std::getenv("HOME")) + "/filter-share";
+        std::filesystem::create_directories(share + "/KELVABIGRM/DIC");
+        std::filesystem::create_directories(share + "/title");
+        setenv("QV_SHARE_DIR", share.c_str(), 1);
+        g_wLangID = 8;
+        ASSERT_TRUE(x.setModuleDirectory(share + "/title/"));
+        ASSERT_EQ(x.setLanguage(8, 8), 0);
+        ASSERT_TRUE(bindBigramModule(KT_BIGRAM_DIR "/libKELVABIGRM.so", x.m_bigram));
+    }
+    void TearDown() override {
+        x.UnloadBigramModule();
+        unsetenv("QV_SHARE_DIR");
+    }
+    void model(const std::vector<kelvabigrm::ModelFirst>& firsts) {
+        x.UnloadBigramModule(); // a new binding loads the new file
+        std::ofstream(share + "/KELVABIGRM/DIC/bigram41.bpr", std::ios::binary) << kelvabigrm::modelFileBytes(firsts);
+        ASSERT_TRUE(bindBigramModule(KT_BIGRAM_DIR "/libKELVABIGRM.so", x.m_bigram));
+    }
+    std::string share;
+    CExtractTitle x;
+};
+
+TEST_F(BigramFilter, FirstCandidatePairs) {
+    struct Case {
+        const char* what;
+        std::vector<kelvabigrm::ModelFirst> model;
+        const wchar_t* title;
+        int keywordMatch;
+        int pairs, known;
+        bool rejected;
+    } cases[] = {
+        {"all known", {{kGo, 0, {{kMi, 0}}}, {kMi, 0, {{kSeki, 0}}}, {kSeki, 0, {{kSho, 0}}}}, L"御見積書", 0, 3, 3, false},
+        {"one of three known", {{kGo, 0, {{kMi, 0}}}}, L"御見積書", 0, 3, 1, false},
+        {"none known", {}, L"御見積書", 0, 3, 0, true},
+        {"keyword line skipped", {}, L"御見積書", 100, 0, 0, false},
+        {"excluded pair only", {}, L"一一", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        model(c.model);
+        _ItemLineResults first{}, second{};
+        first.pstrTitle = const_cast<wchar_t*>(c.title);
+        first.keywordMatch = c.keywordMatch;
+        first.titleScore = second.titleScore = 70000;
+        ItemList list{&first, &second};
+        int n = 2, pairs = -1, known = -1;
+        std::wstring text = L"x";
+        EXPECT_EQ(x.BigramFilterlingForCJK(list, n, nullptr, pairs, known, text), 0);
+        EXPECT_EQ(pairs, c.pairs) << c.what;
+        EXPECT_EQ(known, c.known) << c.what;
+        EXPECT_TRUE(text.empty());
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(first.titleScore == -1, c.rejected) << c.what;
+        EXPECT_EQ(second.titleScore == -1, c.rejected) << c.what;
+    }
 }
 
 } // namespace
