@@ -45,7 +45,8 @@ bool decode(const std::string& bytes, const char* encoding, std::u32string& out)
     const size_t n = (buffer.size() - outLeft) / 4;
     for (size_t i = 0; i < n; ++i) {
         const auto* p = reinterpret_cast<const unsigned char*>(buffer.data() + 4 * i);
-        out.push_back(static_cast<char32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24));
+        out.push_back(
+            static_cast<char32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24));
     }
     return true;
 }
@@ -70,7 +71,8 @@ public:
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         const bool converted = iconv(m_cd, &i, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
         const size_t n = sizeof(out) - outLeft;
-        const uint16_t code = converted && n == 2 && out[0] >= 0x81 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : 0;
+        const uint16_t code =
+            converted && n == 2 && out[0] >= 0x81 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : 0;
         return m_cache[c] = code;
     }
 
@@ -85,10 +87,12 @@ std::u32string composeHangul(const std::u32string& text) {
     std::u32string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t l = text[i];
-        if (l >= 0x1100 && l <= 0x1112 && i + 1 < text.size() && text[i + 1] >= 0x1161 && text[i + 1] <= 0x1175) {
+        if (l >= 0x1100 && l <= 0x1112 && i + 1 < text.size() && text[i + 1] >= 0x1161 &&
+            text[i + 1] <= 0x1175) {
             char32_t syllable = 0xAC00 + ((l - 0x1100) * 21 + (text[i + 1] - 0x1161)) * 28;
             ++i;
-            if (i + 1 < text.size() && text[i + 1] >= 0x11A8 && text[i + 1] <= 0x11C2) syllable += text[++i] - 0x11A7;
+            if (i + 1 < text.size() && text[i + 1] >= 0x11A8 && text[i + 1] <= 0x11C2)
+                syllable += text[++i] - 0x11A7;
             out.push_back(syllable);
         } else {
             out.push_back(l);
@@ -118,13 +122,16 @@ int64_t scaledLog(uint64_t part, uint64_t whole) {
 std::vector<kelvabigrm::ModelFirst> model(const std::map<uint16_t, std::map<uint16_t, uint64_t>>& counts) {
     uint64_t total = 0;
     for (const auto& [first, seconds] : counts)
-        for (const auto& [second, n] : seconds) total += n;
+        for (const auto& [second, n] : seconds)
+            total += n;
     std::vector<kelvabigrm::ModelFirst> out;
     for (const auto& [first, seconds] : counts) {
         uint64_t sum = 0;
-        for (const auto& [second, n] : seconds) sum += n;
+        for (const auto& [second, n] : seconds)
+            sum += n;
         kelvabigrm::ModelFirst f{first, scaledLog(sum, total), {}};
-        for (const auto& [second, n] : seconds) f.pairs.push_back({second, scaledLog(n, sum)});
+        for (const auto& [second, n] : seconds)
+            f.pairs.push_back({second, scaledLog(n, sum)});
         out.push_back(std::move(f));
     }
     return out;
@@ -169,7 +176,8 @@ bool countJapanese(const fs::path& folder, PairCounts& counts) {
             for (char32_t c : word) {
                 const uint16_t euc = eucjp(c);
                 // Two bytes of 0xA1 to 0xFE are JIS X 0208 with the high bits set.
-                codes.push_back((euc >> 8) >= 0xA1 && (euc & 0xFF) >= 0xA1 ? static_cast<uint16_t>(euc & 0x7F7F) : 0);
+                codes.push_back(
+                    (euc >> 8) >= 0xA1 && (euc & 0xFF) >= 0xA1 ? static_cast<uint16_t>(euc & 0x7F7F) : 0);
             }
             counts.addWord(codes);
         }
@@ -197,20 +205,21 @@ bool countKorean(const fs::path& list, PairCounts& counts) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!decode(line.substr(0, line.find('/')), "UTF-8", word)) continue;
         std::vector<uint16_t> codes;
-        for (char32_t c : composeHangul(word)) codes.push_back(cp949(c));
+        for (char32_t c : composeHangul(word))
+            codes.push_back(cp949(c));
         counts.addWord(codes);
     }
     if (counts.forward.empty()) std::cerr << "qvbigrammodels: no Korean pairs in " << list << "\n";
     return !counts.forward.empty();
 }
 
-constexpr const char* kSettings =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n<dict>\n\t<key>Common</key>\n\t<dict>\n"
-    "\t\t<key>TNOCREnginePath</key>\n\t\t<string></string>\n"
-    "\t\t<key>TNOCREngineRelativePath</key>\n\t\t<string>ocrdic</string>\n"
-    "\t</dict>\n</dict>\n</plist>\n";
+constexpr const char* kSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                  "<plist version=\"1.0\">\n<dict>\n\t<key>Common</key>\n\t<dict>\n"
+                                  "\t\t<key>TNOCREnginePath</key>\n\t\t<string></string>\n"
+                                  "\t\t<key>TNOCREngineRelativePath</key>\n\t\t<string>ocrdic</string>\n"
+                                  "\t</dict>\n</dict>\n</plist>\n";
 
 } // namespace
 
@@ -243,7 +252,7 @@ int main(int argc, char** argv) {
         std::cerr << "qvbigrammodels: cannot write below " << out << "\n";
         return 1;
     }
-    std::cout << "Japanese: " << japanese.forward.size() << " first characters; Korean: " << hangul.forward.size()
-              << " first characters\n";
+    std::cout << "Japanese: " << japanese.forward.size()
+              << " first characters; Korean: " << hangul.forward.size() << " first characters\n";
     return 0;
 }

@@ -32,7 +32,8 @@ uint16_t readU16(const unsigned char* p) {
 
 int64_t readI64(const unsigned char* p) {
     uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
     return static_cast<int64_t>(v);
 }
 

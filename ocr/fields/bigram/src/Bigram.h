@@ -43,7 +43,8 @@ extern std::string g_szBigramDicPath;
 // Longest folder or file path, and settings value, the library keeps (its path fields hold 256 bytes).
 constexpr size_t kBigramLongestPath = 255;
 
-KELVABIGRM_EXPORT int32_t vumo_ocr_init_bigram2(const char* forward, const char* inverse, const char* reserved);
+KELVABIGRM_EXPORT int32_t vumo_ocr_init_bigram2(const char* forward, const char* inverse,
+                                                const char* reserved);
 KELVABIGRM_EXPORT BIGRAM_DIC* loadBigram(const char* path, int32_t* error);
 KELVABIGRM_EXPORT void freeBigram(BIGRAM_DIC* model);
 KELVABIGRM_EXPORT double getBigramProbabilityCore(uint32_t first, uint32_t second, const BIGRAM_DIC* model);

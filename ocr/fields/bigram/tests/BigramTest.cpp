@@ -27,9 +27,11 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 void writeSettings(const std::string& folder, const std::string& key, const std::string& value) {
-    writeFile(folder + "RAVOda.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Common</key><dict>"
-              "<key>" + key + "</key><string>" + value + "</string></dict></dict></plist>\n");
+    writeFile(
+        folder + "RAVOda.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Common</key><dict>"
+        "<key>" +
+            key + "</key><string>" + value + "</string></dict></dict></plist>\n");
 }
 
 // A Japanese model in JIS codes: 0x3021 followed by 0x3022 (stored 0) and 0x3023 (very unlikely).
@@ -64,10 +66,10 @@ TEST_F(Bigram, JapaneseLoadsOnceAndFindsShiftJisCodes) {
     // JIS 0x3021 is Shift_JIS 0x889F, 0x3022 is 0x88A0, 0x2121 is 0x8140.
     EXPECT_DOUBLE_EQ(getBigramProbability(0x889F, 0x88A0), 1.0); // stored 0
     EXPECT_NEAR(getBigramProbability(0x889F, 0x8140), 0.5, 1e-5);
-    EXPECT_DOUBLE_EQ(getBigramProbability(0x889F, 0x88A1), 0.0); // underflows
-    EXPECT_DOUBLE_EQ(getBigramProbability(0x3021, 0x3022), 0.0); // JIS codes are not the keys
-    EXPECT_DOUBLE_EQ(getBigramProbability(0x889F, 0x9999), 0.0); // pair not there
-    EXPECT_DOUBLE_EQ(getBigramProbability(0x1234, 0x88A0), 0.0); // first not there
+    EXPECT_DOUBLE_EQ(getBigramProbability(0x889F, 0x88A1), 0.0);                 // underflows
+    EXPECT_DOUBLE_EQ(getBigramProbability(0x3021, 0x3022), 0.0);                 // JIS codes are not the keys
+    EXPECT_DOUBLE_EQ(getBigramProbability(0x889F, 0x9999), 0.0);                 // pair not there
+    EXPECT_DOUBLE_EQ(getBigramProbability(0x1234, 0x88A0), 0.0);                 // first not there
     EXPECT_NEAR(getBigramProbability(0x1088A0, 0x2889F), std::exp(-1.0), 1e-12); // low 16 bits count
     EXPECT_DOUBLE_EQ(getInvBigramProbability(0x88A0, 0x889F), -1.0); // no inverse model for Japanese
 
@@ -149,12 +151,18 @@ TEST_F(Bigram, InitChecksPathsAgainstTheMode) {
         const char *forward, *inverse, *reserved;
         int32_t result;
     } cases[] = {
-        {1, nullptr, nullptr, nullptr, kBigramPathMissing}, {1, p, p, nullptr, kBigramPathNotTaken},
-        {1, p, nullptr, p, kBigramPathNotTaken},            {1, p, nullptr, nullptr, 0},
-        {2, nullptr, nullptr, nullptr, 0},                  {4, p, nullptr, nullptr, kBigramPathNotTaken},
-        {8, p, nullptr, nullptr, kBigramPathMissing},       {8, p, p, p, kBigramPathNotTaken},
-        {8, p, p, nullptr, 0},                              {0x10, nullptr, p, nullptr, 0},
-        {0, p, nullptr, nullptr, kBigramUnknownMode},       {0x20, p, nullptr, nullptr, kBigramUnknownMode},
+        {1, nullptr, nullptr, nullptr, kBigramPathMissing},
+        {1, p, p, nullptr, kBigramPathNotTaken},
+        {1, p, nullptr, p, kBigramPathNotTaken},
+        {1, p, nullptr, nullptr, 0},
+        {2, nullptr, nullptr, nullptr, 0},
+        {4, p, nullptr, nullptr, kBigramPathNotTaken},
+        {8, p, nullptr, nullptr, kBigramPathMissing},
+        {8, p, p, p, kBigramPathNotTaken},
+        {8, p, p, nullptr, 0},
+        {0x10, nullptr, p, nullptr, 0},
+        {0, p, nullptr, nullptr, kBigramUnknownMode},
+        {0x20, p, nullptr, nullptr, kBigramUnknownMode},
     };
     for (const Case& c : cases) {
         gCharSet = c.mode;
@@ -170,10 +178,12 @@ TEST_F(Bigram, FolderResolution) {
     // No settings file: the library folder.
     EXPECT_EQ(getModulePath(), folder);
     // The relative path wins over the absolute one.
-    writeFile(folder + "RAVOda.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Common</key><dict>"
-              "<key>TNOCREngineRelativePath</key><string>engine</string>"
-              "<key>TNOCREnginePath</key><string>" + share + "/elsewhere</string></dict></dict></plist>\n");
+    writeFile(
+        folder + "RAVOda.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Common</key><dict>"
+        "<key>TNOCREngineRelativePath</key><string>engine</string>"
+        "<key>TNOCREnginePath</key><string>" +
+            share + "/elsewhere</string></dict></dict></plist>\n");
     EXPECT_EQ(getModulePath(), folder + "engine/");
     ASSERT_EQ(setBigramLanguage(1), 0);
     EXPECT_DOUBLE_EQ(getBigramProbability(0x889F, 0x88A0), 1.0);
@@ -192,7 +202,8 @@ TEST(BigramCodes, JisToShiftJis) {
         uint16_t jis, sjis;
     } cases[] = {{0x2121, 0x8140}, {0x3021, 0x889F}, {0x3060, 0x88DE}, {0x2160, 0x8180}, {0x3022, 0x88A0},
                  {0x3121, 0x8940}, {0x5E7E, 0x9FFC}, {0x5F21, 0xE040}, {0x7426, 0xEAA4}};
-    for (const Case& c : cases) EXPECT_EQ(jis2sjis(c.jis), c.sjis) << std::hex << c.jis;
+    for (const Case& c : cases)
+        EXPECT_EQ(jis2sjis(c.jis), c.sjis) << std::hex << c.jis;
     MONOGRAM_ENTRY big{0x9000, 0, 0, {}}, small{0x8000, 0, 0, {}};
     EXPECT_EQ(compareMonogramByCode(&big, &small), -1);
     EXPECT_EQ(compareMonogramByCode(&small, &big), 1);
@@ -211,9 +222,15 @@ TEST(BigramFuzz, MutatedModelsLoadOrFailCleanly) {
         for (int e = 0; e < edits; ++e) {
             const size_t at = random() % bytes.size();
             switch (random() % 3) {
-            case 0: bytes[at] = static_cast<char>(random()); break;
-            case 1: bytes.resize(at); break;
-            default: bytes.insert(at, 1, static_cast<char>(random())); break;
+            case 0:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 1:
+                bytes.resize(at);
+                break;
+            default:
+                bytes.insert(at, 1, static_cast<char>(random()));
+                break;
             }
             if (bytes.empty()) break;
         }

@@ -27,7 +27,8 @@ bool bindBigramModule(const std::string& file, BigramModule& module) {
     found.handle = handle;
     found.end = reinterpret_cast<int32_t (*)()>(dlsym(handle, "vumo_ocr_end_bigram2"));
     found.setLanguage = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "setBigramLanguage"));
-    found.probability = reinterpret_cast<double (*)(uint32_t, uint32_t)>(dlsym(handle, "getBigramProbability"));
+    found.probability =
+        reinterpret_cast<double (*)(uint32_t, uint32_t)>(dlsym(handle, "getBigramProbability"));
     found.inverseProbability =
         reinterpret_cast<double (*)(uint32_t, uint32_t)>(dlsym(handle, "getInvBigramProbability"));
     if (found.end == nullptr || found.setLanguage == nullptr || found.probability == nullptr ||
@@ -102,7 +103,8 @@ bool IsBigramChar(const char* character, int languageId) {
     return mbctombbOfCodePage(codePage, b * 256u + t) >= 128;
 }
 
-bool CheckExcludeChars(uint16_t first, uint16_t second, const std::map<uint16_t, std::set<uint16_t>>& exclusions) {
+bool CheckExcludeChars(uint16_t first, uint16_t second,
+                       const std::map<uint16_t, std::set<uint16_t>>& exclusions) {
     const auto it = exclusions.find(first);
     return it != exclusions.end() && it->second.count(second) != 0;
 }

@@ -56,7 +56,8 @@ void unbindBigramModule(BigramModule& module);
 int16_t CharToShort(const char* character, int languageId);
 // Whether the multibyte character at `character` takes part in bigram checks.
 bool IsBigramChar(const char* character, int languageId);
-bool CheckExcludeChars(uint16_t first, uint16_t second, const std::map<uint16_t, std::set<uint16_t>>& exclusions);
+bool CheckExcludeChars(uint16_t first, uint16_t second,
+                       const std::map<uint16_t, std::set<uint16_t>>& exclusions);
 
 class CExtractTitle {
 public:

@@ -291,7 +291,8 @@ std::string lineTable(const ItemList& list, int filterPairs, int filterKnown, co
         for (int v : values)
             out += "," + std::to_string(v);
         // The bigram filter's counters and text belong to the first row; the others have 0, 0 and "".
-        out += first ? "," + std::to_string(filterPairs) + "," + std::to_string(filterKnown) + "," + csvText(filterText)
+        out += first ? "," + std::to_string(filterPairs) + "," + std::to_string(filterKnown) + "," +
+                           csvText(filterText)
                      : ",0,0," + csvText(nullptr);
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, ",%f\n", l->line.confidence);
@@ -503,7 +504,8 @@ int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* re
     countBigramPairs(result, pairs, known);
     // A page whose title texts hardly ever pair like real text has no title.
     if (known < m_bigramJudgement && pairs > 0 && known * 100 / pairs < m_bigramRatio) {
-        for (_ItemLineResults* l : list) l->titleScore = -1;
+        for (_ItemLineResults* l : list)
+            l->titleScore = -1;
         n = 0;
     }
     return 0;
@@ -534,7 +536,8 @@ void CExtractTitle::countBigramPairs(const KELVATITLERES* result, int& pairs, in
             }
             if (korean) {
                 pairs += 2;
-                known += (m_bigram.probability(first, second) != 0) + (m_bigram.inverseProbability(second, first) != 0);
+                known += (m_bigram.probability(first, second) != 0) +
+                         (m_bigram.inverseProbability(second, first) != 0);
             } else {
                 pairs += 1;
                 known += m_bigram.probability(first, second) != 0;
@@ -543,8 +546,8 @@ void CExtractTitle::countBigramPairs(const KELVATITLERES* result, int& pairs, in
     }
 }
 
-int CExtractTitle::BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs, int& known,
-                                          std::wstring& text) {
+int CExtractTitle::BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs,
+                                          int& known, std::wstring& text) {
     pairs = known = 0;
     text.clear();
     if (n <= 0 || list.empty() || list[0]->keywordMatch >= 1 || list[0]->pstrTitle == nullptr ||
@@ -566,7 +569,8 @@ int CExtractTitle::BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES*
             }
             if (korean) {
                 pairs += 2;
-                zero += (m_bigram.probability(first, second) == 0) + (m_bigram.inverseProbability(second, first) == 0);
+                zero += (m_bigram.probability(first, second) == 0) +
+                        (m_bigram.inverseProbability(second, first) == 0);
             } else {
                 pairs += 1;
                 zero += m_bigram.probability(first, second) == 0;
@@ -574,7 +578,8 @@ int CExtractTitle::BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES*
         }
     }
     if (pairs > 0 && zero * 100 / pairs > m_bigramThreshold)
-        for (size_t i = 0; i < top(n, 10); ++i) list[i]->titleScore = -1;
+        for (size_t i = 0; i < top(n, 10); ++i)
+            list[i]->titleScore = -1;
     known = pairs > 0 ? pairs - zero : 0;
     return 0;
 }

@@ -20,27 +20,28 @@ TEST(BigramChars, CharToShort) {
         int language;
         int16_t code;
     } cases[] = {
-        {"\x82\x50", 8, '1'},                               // full-width digit one
+        {"\x82\x50", 8, '1'}, // full-width digit one
         {"\x82\x4F", 8, '0'},
-        {"\xB1", 8, static_cast<int16_t>(0x8341)},          // half-width katakana A to full width
-        {"A", 8, static_cast<int16_t>(0x8260)},             // full-width Latin A
+        {"\xB1", 8, static_cast<int16_t>(0x8341)}, // half-width katakana A to full width
+        {"A", 8, static_cast<int16_t>(0x8260)},    // full-width Latin A
         {"_", 9, static_cast<int16_t>(0x8151)},
-        {"\x88\x9F", 8, static_cast<int16_t>(0x889F)},      // a kanji keeps its code
+        {"\x88\x9F", 8, static_cast<int16_t>(0x889F)}, // a kanji keeps its code
         {"\xE0\x40", 10, static_cast<int16_t>(0xE040)},
-        {"\xFC\x40", 8, static_cast<int16_t>(0xFC)},        // beyond the lead bytes taken
+        {"\xFC\x40", 8, static_cast<int16_t>(0xFC)}, // beyond the lead bytes taken
         {"\xA0", 8, static_cast<int16_t>(0xA0)},
-        {"A", 11, 'A'},                                     // Korean: letters unchanged
+        {"A", 11, 'A'}, // Korean: letters unchanged
         {"\xB0\xA1", 11, static_cast<int16_t>(0xB0A1)},
-        {"\xA3\xB1", 11, static_cast<int16_t>(0xA3B1)},     // Korean full-width digit stays two bytes
+        {"\xA3\xB1", 11, static_cast<int16_t>(0xA3B1)}, // Korean full-width digit stays two bytes
         {"\xFE\xA1", 11, static_cast<int16_t>(0xFE)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CharToShort(c.text, c.language), c.code) << c.language << " " << std::hex
-                                                           << (static_cast<unsigned char>(c.text[0]) + 0);
+        EXPECT_EQ(CharToShort(c.text, c.language), c.code)
+            << c.language << " " << std::hex << (static_cast<unsigned char>(c.text[0]) + 0);
 }
 
 TEST(BigramChars, IsBigramChar) {
-    for (int language : {1, 8, 9, 10, 11}) EXPECT_FALSE(IsBigramChar("A", language)) << language;
+    for (int language : {1, 8, 9, 10, 11})
+        EXPECT_FALSE(IsBigramChar("A", language)) << language;
     struct Case {
         const char* text;
         int language;
@@ -48,11 +49,11 @@ TEST(BigramChars, IsBigramChar) {
     } cases[] = {
         {"\xB0\xA1", 11, true},  // Hangul syllable
         {"\xA3\xC1", 11, false}, // Korean full-width Latin
-        {"\xA5\xA1", 11, false}, {"\xCA\xA1", 11, false}, {"\xFE\xA1", 11, true},
-        {"\xB1", 8, true},       // half-width katakana
-        {"\x88\x9F", 8, true},   // kanji
-        {"\x83\x41", 8, true},   // katakana: its half-width form is not ASCII
-        {"\x82\x60", 8, false},  // full-width Latin A: its single byte is ASCII
+        {"\xA5\xA1", 11, false}, {"\xCA\xA1", 11, false},
+        {"\xFE\xA1", 11, true},  {"\xB1", 8, true}, // half-width katakana
+        {"\x88\x9F", 8, true},                      // kanji
+        {"\x83\x41", 8, true},                      // katakana: its half-width form is not ASCII
+        {"\x82\x60", 8, false},                     // full-width Latin A: its single byte is ASCII
         {"\x82\x50", 8, false},
     };
     for (const Case& c : cases)
@@ -61,7 +62,8 @@ TEST(BigramChars, IsBigramChar) {
 }
 
 TEST(BigramChars, ExclusionPairs) {
-    const std::map<uint16_t, std::set<uint16_t>> exclusions = {{0x88EA, {0x88EA}}, {0x815B, {0x88EA, 0x815B}}};
+    const std::map<uint16_t, std::set<uint16_t>> exclusions = {{0x88EA, {0x88EA}},
+                                                               {0x815B, {0x88EA, 0x815B}}};
     EXPECT_TRUE(CheckExcludeChars(0x88EA, 0x88EA, exclusions));
     EXPECT_TRUE(CheckExcludeChars(0x815B, 0x88EA, exclusions));
     EXPECT_FALSE(CheckExcludeChars(0x88EA, 0x815B, exclusions));
@@ -116,7 +118,8 @@ protected:
     }
     void model(const std::vector<kelvabigrm::ModelFirst>& firsts) {
         x.UnloadBigramModule(); // a new binding loads the new file
-        std::ofstream(share + "/KELVABIGRM/DIC/bigram41.bpr", std::ios::binary) << kelvabigrm::modelFileBytes(firsts);
+        std::ofstream(share + "/KELVABIGRM/DIC/bigram41.bpr", std::ios::binary)
+            << kelvabigrm::modelFileBytes(firsts);
         ASSERT_TRUE(bindBigramModule(KT_BIGRAM_DIR "/libKELVABIGRM.so", x.m_bigram));
     }
     std::string share;
@@ -132,7 +135,13 @@ TEST_F(BigramFilter, FirstCandidatePairs) {
         int pairs, known;
         bool rejected;
     } cases[] = {
-        {"all known", {{kGo, 0, {{kMi, 0}}}, {kMi, 0, {{kSeki, 0}}}, {kSeki, 0, {{kSho, 0}}}}, L"御見積書", 0, 3, 3, false},
+        {"all known",
+         {{kGo, 0, {{kMi, 0}}}, {kMi, 0, {{kSeki, 0}}}, {kSeki, 0, {{kSho, 0}}}},
+         L"御見積書",
+         0,
+         3,
+         3,
+         false},
         {"one of three known", {{kGo, 0, {{kMi, 0}}}}, L"御見積書", 0, 3, 1, false},
         {"none known", {}, L"御見積書", 0, 3, 0, true},
         {"keyword line skipped", {}, L"御見積書", 100, 0, 0, false},

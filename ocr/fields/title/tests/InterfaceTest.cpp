@@ -359,9 +359,11 @@ uint16_t jisOf(wchar_t c) {
 std::string modelKnowing(const std::vector<std::wstring>& texts) {
     std::map<uint16_t, std::vector<kelvabigrm::ModelPair>> pairs;
     for (const std::wstring& t : texts)
-        for (size_t i = 0; i + 1 < t.size(); ++i) pairs[jisOf(t[i])].push_back({jisOf(t[i + 1]), 0});
+        for (size_t i = 0; i + 1 < t.size(); ++i)
+            pairs[jisOf(t[i])].push_back({jisOf(t[i + 1]), 0});
     std::vector<kelvabigrm::ModelFirst> firsts;
-    for (auto& [code, list] : pairs) firsts.push_back({code, 0, list});
+    for (auto& [code, list] : pairs)
+        firsts.push_back({code, 0, list});
     return kelvabigrm::modelFileBytes(firsts);
 }
 
@@ -389,7 +391,8 @@ TEST(TitleLibraryBigram, UnknownPairsRejectTheTitle) {
         std::filesystem::remove(model);
         if (c.model != nullptr)
             std::ofstream(model, std::ios::binary)
-                << (std::string(c.model) == "known" ? modelKnowing({L"御見積書"}) : kelvabigrm::modelFileBytes({}));
+                << (std::string(c.model) == "known" ? modelKnowing({L"御見積書"})
+                                                    : kelvabigrm::modelFileBytes({}));
         ASSERT_EQ(KelvaTitleInitialize(), 0);
         ASSERT_EQ(KelvaTitleSetLanguage(8, 8), 0);
         Ocr ocr({L"御見積書"}, true);

@@ -21,11 +21,13 @@ struct ModelFirst {
 };
 
 inline void putLittleEndian(std::string& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // The bytes of a model file; at most 65535 first characters and 65535 pairs each are representable.
-inline std::string modelFileBytes(const std::vector<ModelFirst>& firsts, int64_t headerA = 0, int64_t headerB = 0) {
+inline std::string modelFileBytes(const std::vector<ModelFirst>& firsts, int64_t headerA = 0,
+                                  int64_t headerB = 0) {
     std::string out("QVBIGRAM", 8);
     out += "bpr_ver";
     out.push_back('\0');
