@@ -6,6 +6,7 @@
 #include "DBController.h"
 #include "EngineTypes.h"
 #include "ExtFileHander.h"
+#include "FeedBackController.h"
 #include "FolderOperate.h"
 #include "LanguageCodes.h"
 #include "NotificationController.h"
@@ -314,6 +315,10 @@ void AppDelegate::checkAllContentStatus() {
         const QString progress = OCRControllerPro::getOCRProgressPlistPath();
         if (!progress.isEmpty() && QFileInfo::exists(progress)) QFile::remove(progress);
     }
+    // Contents whose feedback an earlier run left unfinished are fed back again.
+    if (const std::vector<FeedbackInfoPtr> feedback = DBController::getAllFeedbackContentInfos();
+        !feedback.empty())
+        FeedBackController::shared().appendFeedbackInfosToFeedbackList(feedback, std::nullopt, true);
     QVLOG_INFO("checkAllContentStatus end");
     initAIController();
 }
