@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -102,6 +103,31 @@ TEST(JpName, DictionaryHeaderAndDamage) {
     freeLibrary();
     std::filesystem::remove(std::string(std::getenv("HOME")) + "/share/NMlibJpNam/M7BDIDCN.DIC");
     EXPECT_EQ(initLibrary(), -1);
+}
+
+// Mutated dictionaries load or fail, and lookups stay inside the file (run under ASan in the
+// sanitizer build).
+TEST(JpName, MutatedDictionaries) {
+    const std::string seed = jpname::dictionaryBytes(
+        {entry(0, L"山田", L"ﾔﾏﾀﾞ"), entry(1, L"太郎", L"ﾀﾛｳ"), entry(0, L"勘解由小路", L"ｶﾃﾞﾉｺｳｼﾞ")});
+    std::mt19937 random(150);
+    const std::string path = std::string(std::getenv("HOME")) + "/share/NMlibJpNam/M7BDIDCN.DIC";
+    writeDictionary({});
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = seed;
+        for (int e = 0; e < 4; ++e) {
+            // Damage the index and the lists, where the offsets and counts are.
+            const size_t at = jpname::kKanjiIndexAt + random() % (bytes.size() - jpname::kKanjiIndexAt);
+            bytes[at] = static_cast<char>(random());
+        }
+        if (round % 7 == 0) bytes.resize(random() % bytes.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        if (initLibrary() == 0) {
+            search(L"山田太郎");
+            search(L"勘解由小路太郎");
+        }
+        freeLibrary();
+    }
 }
 
 TEST(JpName, KeyCodes) {
