@@ -574,6 +574,8 @@ QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::addPreviewController(StoryboardId identifi
     }
     stackPreview->addArrangedSubview(container->header->viewController());
     stackPreview->addArrangedSubview(made);
+    // The page fills the preview below its header.
+    stackPreview->setFillingSubview(made);
     vcs[identifier] = made;
     return made;
 }
