@@ -811,8 +811,9 @@ void QVHMetaInfoVC::metainfoChangeFailed() {
     for (QVHInformationMemoDateViewCtl* pane : {static_cast<QVHInformationMemoDateViewCtl*>(docInfoVC()),
                                                 static_cast<QVHInformationMemoDateViewCtl*>(photoInfoVC())}) {
         if (!pane || !pane->isViewdidshow) continue;
-        pane->restoreStoredValues();
+        // Editable again before the rows are made again, or they come back read-only.
         pane->_dataDidEidt = false;
+        pane->restoreStoredValues();
     }
     // The panes that are still stand-ins show their stored values again.
     for (auto& [id, made] : vcs)
