@@ -572,6 +572,8 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
     EXPECT_TRUE(run("pdftotext", {withText, "-"}).contains("Invoice"));
     EXPECT_TRUE(run("pdftotext", {without, "-"}).trimmed().isEmpty());
     EXPECT_GT(run("pdffonts", {withText}).split('\n', Qt::SkipEmptyParts).size(), 2);
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_EQ(QProcess::execute("qpdf", {"--encrypt", "user", "owner", "256", "--", withText, locked}), 0);
 
     auto pdf = [](int n, const QString& path, QVariantMap more = {}) {
         more.insert("fileType", 1);
@@ -602,6 +604,7 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
          true,
          OCRType::normalOCR},
         {"a missing file", {pdf(1, dir.filePath("gone.pdf"))}, true, false, OCRType::normalOCR},
+        {"encrypted, no stored password", {pdf(1, locked)}, true, false, OCRType::normalOCR},
     };
     for (const Case& c : cases) {
         const QVHSearchableResult r = check(checker, c.files);
@@ -609,6 +612,10 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
         EXPECT_EQ(r.searchable, c.searchable) << c.name;
         EXPECT_EQ(r.kind, c.kind) << c.name;
     }
+
+    // The encrypted copy is searchable once unlocked with its password.
+    EXPECT_TRUE(isPDFfileForSearchable(locked, QStringLiteral("user")));
+    EXPECT_FALSE(isPDFfileForSearchable(locked, QStringLiteral("wrong")));
 
     // A second check supersedes the first, which delivers nothing.
     int firstAnswers = 0;
