@@ -1,5 +1,6 @@
 #include "Connection/ExtOfficeController.h"
 #include "Connection/ExtFileHander.h"
+#include "Connection/LaunchedNotifications.h"
 #include "Connection/ProcessController.h"
 
 #include "ActionImplementFile.h"
@@ -146,24 +147,9 @@ void ExtOfficeController::finishedLaunchOffice() {
 }
 
 void ExtOfficeController::observe(const QString& name, const std::function<void(const QVariant&)>& handler) {
-    QString error;
-    const auto token = qv::notify::addObserver(
-        name,
-        [this, name, handler](const qv::notify::DistributedNotification& n) {
-            // Only the helper the engine launched speaks for this scan, and only while it is waited for.
-            if (!listening_ || n.posterPid <= 0 || n.posterPid != _launchPID) {
-                QVLOG_WARN("%s from process %lld ignored: not the office helper of this scan",
-                           qUtf8Printable(name), qlonglong(n.posterPid));
-                return;
-            }
-            QVLOG_INFO("%s %s", qUtf8Printable(name), qUtf8Printable(describeForLog(n.userInfo)));
-            handler(n.userInfo.isEmpty() ? QVariant() : QVariant(n.userInfo));
-        },
-        &error);
-    if (token)
+    if (const auto token = observeLaunchedProgram(
+            name, [this] { return listening_; }, [this] { return _launchPID; }, "the office helper", handler))
         tokens_.push_back(token);
-    else
-        QVLOG_ERROR("%s not observed: %s", qUtf8Printable(name), qUtf8Printable(error));
 }
 
 void ExtOfficeController::removeAllObservers() {
