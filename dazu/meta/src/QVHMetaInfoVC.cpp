@@ -37,6 +37,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace qv::dazu {
 
@@ -257,13 +259,25 @@ void QVHInformationThumbnailViewCtl::loadPage() {
             }
         }
         image = QVHGetImageModel::getThumbnail(image);
-        QMetaObject::invokeMethod(
-            self,
-            [self, image, generation] {
-                if (self->generation_ == generation) self->showImage(image);
-            },
-            Qt::QueuedConnection);
+        {
+            // Handed over under a lock of our own: the queued call carries nothing.
+            std::lock_guard<std::mutex> guard(self->readLock_);
+            self->readImage_ = image;
+            self->readGeneration_ = generation;
+        }
+        QMetaObject::invokeMethod(self, "deliverPage", Qt::QueuedConnection);
     });
+}
+
+void QVHInformationThumbnailViewCtl::deliverPage() {
+    QImage image;
+    quint64 generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(readLock_);
+        image = std::exchange(readImage_, QImage());
+        generation = readGeneration_;
+    }
+    if (generation == generation_) showImage(image);
 }
 
 void QVHInformationThumbnailViewCtl::showImage(const QImage& image) {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QLabel;
@@ -97,6 +98,10 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+private slots:
+    // Shows the page the worker read, unless a newer selection came since.
+    void deliverPage();
+
 private:
     void loadPage();
     void showImage(const QImage& image);
@@ -105,6 +110,9 @@ private:
     QImage shownImage_;
     quint64 generation_ = 0;
     QThreadPool* pool_ = nullptr;
+    std::mutex readLock_;
+    QImage readImage_;
+    quint64 readGeneration_ = 0;
 };
 
 // A pane shown before its real implementation lands: rows of a label and a value at a given open
