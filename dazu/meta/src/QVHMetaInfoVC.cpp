@@ -275,9 +275,10 @@ void QVHInformationThumbnailViewCtl::deliverPage() {
     {
         std::lock_guard<std::mutex> guard(readLock_);
         image = std::exchange(readImage_, QImage());
-        generation = readGeneration_;
+        // Taken once: a second queued call (an older read's) finds nothing.
+        generation = std::exchange(readGeneration_, 0);
     }
-    if (generation == generation_) showImage(image);
+    if (generation != 0 && generation == generation_) showImage(image);
 }
 
 void QVHInformationThumbnailViewCtl::showImage(const QImage& image) {
