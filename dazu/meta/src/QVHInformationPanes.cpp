@@ -497,12 +497,17 @@ QWidget* QVHInformationMemoDateViewCtl::viewFor(QVHMetaInfoTableView*, int colum
         if (!self) return;
         // A report of the contents shown before this fill goes to those contents.
         const QStringList targets = report.objectIds.isEmpty() ? ids : report.objectIds;
-        if (targets == self->_arrObjectids)
+        if (targets == self->_arrObjectids) {
             self->setDate(report.date);
-        else if (!targets.isEmpty())
-            self->send(
-                QLatin1String(self->kind_ == MemoDateKind::document ? K::documentDateKey : K::photoDateKey),
-                QDateTime(report.date, QTime(0, 0)));
+        } else if (!targets.isEmpty()) {
+            // The date belongs to the contents shown before: it goes to them, and this pane, which
+            // shows others now, waits for nothing.
+            const bool document = self->kind_ == MemoDateKind::document;
+            metaInfoEditSender()(
+                targets, {{document ? QStringLiteral("Document") : QStringLiteral("Photo"),
+                           QVariantMap{{QLatin1String(document ? K::documentDateKey : K::photoDateKey),
+                                        QDateTime(report.date, QTime(0, 0))}}}});
+        }
     };
     return cell;
 }

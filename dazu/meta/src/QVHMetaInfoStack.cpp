@@ -121,6 +121,12 @@ void QVHMetaInfoStackView::addArrangedSubview(QWidget* view) {
     priorities_[view] = 1000;
 }
 
+void QVHMetaInfoStackView::setFillingSubview(QWidget* view) {
+    if (!arranged_.contains(view)) return;
+    layout_->setStretchFactor(view, 1);
+    layout_->setStretch(layout_->count() - 1, 0);
+}
+
 void QVHMetaInfoStackView::setVisibilityPriority(QWidget* view, int priority) {
     if (!arranged_.contains(view)) return;
     priorities_[view] = priority;

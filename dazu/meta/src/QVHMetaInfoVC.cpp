@@ -10,6 +10,7 @@
 
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/ContentFileChecks.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
 #include "dazu/state/FileActions.h"
@@ -28,12 +29,16 @@
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace qv::dazu {
 
@@ -179,7 +184,9 @@ void QVHMetaInfoSplitView::resizeEvent(QResizeEvent* event) {
 // ---- stand-in bodies ---------------------------------------------------------------------------
 
 QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
-    : QVHMetaInfoBodyBaseVC(parent) {
+    : QVHMetaInfoBodyBaseVC(parent), pool_(new QThreadPool(this)) {
+    // One page is read at a time; a newer selection's page waits for it and supersedes its answer.
+    pool_->setMaxThreadCount(1);
     // The preview opens and closes through the divider; its height follows the pane.
     hasHeightConstraint = false;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -189,7 +196,117 @@ QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
     imageView->setObjectName(QStringLiteral("imageView"));
     imageView->setFocusPolicy(Qt::StrongFocus);
     imageView->setMinimumSize(0, 0);
+    imageView->setAlignment(Qt::AlignCenter);
+    imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(imageView);
+}
+
+QVHInformationThumbnailViewCtl::~QVHInformationThumbnailViewCtl() {
+    ++generation_;
+    pool_->waitForDone();
+}
+
+void QVHInformationThumbnailViewCtl::waitForDone() {
+    pool_->waitForDone();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void QVHInformationThumbnailViewCtl::setFiles(const QVariantList& contents) {
+    files = contents;
+    std::shared_ptr<QVHImageInfoModel> next = QVHImageInfoModel::initWith(contents);
+    if (!next) {
+        ++generation_;
+        model_.reset();
+        showImage({});
+        return;
+    }
+    if (model_ && shownImage_.isNull() == false && !QVHImageInfoModel::isChanged(*model_, *next)) {
+        // The same page of the same file: the collection keeps the page it shows.
+        next->curPage = model_->curPage;
+        model_ = next;
+        return;
+    }
+    model_ = next;
+    loadPage();
+}
+
+void QVHInformationThumbnailViewCtl::loadPage() {
+    const quint64 generation = ++generation_;
+    std::shared_ptr<QVHImageInfoModel> model = model_;
+    // The path depends on the window's state and the password on the user's settings: both are read
+    // here, the files on the worker.
+    const int page = model->curPage;
+    const QString path = model->pathGetter ? model->pathGetter(page) : QString();
+    if (model->fileType == 1) model->scanPassword = getScanPDFFilePsw(model->fileData);
+    const int width = std::max(400, imageView->width() * int(std::ceil(devicePixelRatioF())));
+    // The destructor waits for the worker: the pane outlives it.
+    QVHInformationThumbnailViewCtl* self = this;
+    pool_->start([self, model, path, page, width, generation] {
+        QImage image;
+        if (!path.isEmpty()) {
+            if (model->fileType == 1) {
+                const bool ours = model->checkIsQuvindraFile(false);
+                const std::optional<QString> password = model->scanPassword;
+                QVHGetImageError error = QVHGetImageError::none;
+                const QVHPDFPageImage got = QVHGetImageModel::getPDFImage(
+                    path, ours, page, [password] { return password; }, &error);
+                if (!got.image.isNull())
+                    image = got.image;
+                else if (got.document)
+                    image = QVHGetImageModel::renderPage(*got.document, page, width);
+            } else if (model->fileType == 2 || model->fileType == 3) {
+                image = QVHGetImageModel::getJPEGImage(path);
+            }
+        }
+        image = QVHGetImageModel::getThumbnail(image);
+        {
+            // Handed over under a lock of our own: the queued call carries nothing.
+            std::lock_guard<std::mutex> guard(self->readLock_);
+            self->readImage_ = image;
+            self->readGeneration_ = generation;
+        }
+        QMetaObject::invokeMethod(self, "deliverPage", Qt::QueuedConnection);
+    });
+}
+
+void QVHInformationThumbnailViewCtl::deliverPage() {
+    QImage image;
+    quint64 generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(readLock_);
+        image = std::exchange(readImage_, QImage());
+        // Taken once: a second queued call (an older read's) finds nothing.
+        generation = std::exchange(readGeneration_, 0);
+    }
+    if (generation != 0 && generation == generation_) showImage(image);
+}
+
+void QVHInformationThumbnailViewCtl::showImage(const QImage& image) {
+    shownImage_ = image;
+    fitImage();
+    emit imageUpdated();
+}
+
+void QVHInformationThumbnailViewCtl::fitImage() {
+    if (shownImage_.isNull()) {
+        imageView->clear();
+        return;
+    }
+    const QSize room = imageView->contentsRect().size().expandedTo(QSize(1, 1));
+    const QSize target = lastZoom == 1 ? shownImage_.size().scaled(room.width(), INT_MAX, Qt::KeepAspectRatio)
+                                       : shownImage_.size().scaled(room, Qt::KeepAspectRatio);
+    imageView->setPixmap(
+        QPixmap::fromImage(shownImage_.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void QVHInformationThumbnailViewCtl::zoomImage(int by) {
+    lastZoom = by;
+    fitImage();
+}
+
+void QVHInformationThumbnailViewCtl::resizeEvent(QResizeEvent* event) {
+    QVHMetaInfoBodyBaseVC::resizeEvent(event);
+    fitImage();
 }
 
 QString QVHInformationThumbnailViewCtl::headerTitle() const {
@@ -472,6 +589,8 @@ QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::addPreviewController(StoryboardId identifi
     }
     stackPreview->addArrangedSubview(container->header->viewController());
     stackPreview->addArrangedSubview(made);
+    // The page fills the preview below its header.
+    stackPreview->setFillingSubview(made);
     vcs[identifier] = made;
     return made;
 }
@@ -650,7 +769,7 @@ void QVHMetaInfoVC::MetaViewDataUpdate(const QVariant& object) {
         _currentfiles.clear();
         _arrselIDs.clear();
         searchablePDFCheck->cancel();
-        if (auto* preview = previewVC()) preview->files.clear();
+        if (auto* preview = previewVC()) preview->setFiles({});
         resetSubviewCtlFlag();
         layMask();
         for (Id id : {Id::previewVC, Id::baseInfoVC, Id::docInfoVC, Id::cardInfoVC, Id::receiptInfoVC,
@@ -707,8 +826,9 @@ void QVHMetaInfoVC::metainfoChangeFailed() {
     for (QVHInformationMemoDateViewCtl* pane : {static_cast<QVHInformationMemoDateViewCtl*>(docInfoVC()),
                                                 static_cast<QVHInformationMemoDateViewCtl*>(photoInfoVC())}) {
         if (!pane || !pane->isViewdidshow) continue;
-        pane->restoreStoredValues();
+        // Editable again before the rows are made again, or they come back read-only.
         pane->_dataDidEidt = false;
+        pane->restoreStoredValues();
     }
     // The panes that are still stand-ins show their stored values again.
     for (auto& [id, made] : vcs)
@@ -765,7 +885,7 @@ void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
             standIn->showStoredValues();
         }
     }
-    if (auto* preview = previewVC()) preview->files = files;
+    if (auto* preview = previewVC()) preview->setFiles(files);
     const qint64 total = files.size();
     const qint64 type = selection.type();
     if (type > 0) {

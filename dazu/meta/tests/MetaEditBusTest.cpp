@@ -1,16 +1,29 @@
 // A title typed into the basic-information pane goes to a scripted engine on a private bus as one
 // metadata edit, through the real bus client and the state store; a refused edit puts the stored
-// title back.
+// title back; an error in the engine's reply puts the memo back; the real engine takes the edit and
+// writes it into the library fixture's store, and the pane shows it once the selection is posted
+// again.
 #include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationPanes.h"
+#include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHMetaInfoTableView.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/state/FileReducer.h"
+#include "dazu/state/Models.h"
+#include "dazu/state/SmallSlices.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
+
+#include "qv/Paths.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +100,103 @@ TEST(MetaEditBus, OneCommitSendsOneEditAndARefusalShowsTheStoredTitle) {
     EXPECT_FALSE(base->_titleeditCell->label->isReadOnly());
     QCoreApplication::processEvents();
     EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT").size(), 1);
+}
+
+void select(const QVariantMap& content) {
+    NotificationCenter::defaultCenter().post(QStringLiteral("MetaViewUpdate"), nullptr,
+                                             {{"object", QVariantList{content}}});
+}
+
+TEST(MetaEditBus, AnErrorInTheReplyPutsTheStoredMemoBack) {
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+    // The slices the application's store holds: the files and the error the main window shows.
+    redux::QVStore::shared()->replaceReducers({QVFileReducer::reducer(), QVHErrorReducer::reducer()});
+    auto peer = qv::testing::scriptedEngine(
+        {"ACTION_FILE_METADATA_EDIT set ERROR_CODE 5", "ACTION_FILE_METADATA_EDIT sessionreply"});
+    ASSERT_TRUE(peer->ready());
+
+    QVHMetaInfoVC host;
+    host.resize(320, 700);
+    host.show();
+    select({{"docType", 1},
+            {"objectId", "x-qvstore://s/Content/p8"},
+            {"title", "Lease"},
+            {"documentInfo", QVariantMap{{"documentMemo", "Signed"}}}});
+    auto* doc = host.docInfoVC();
+    ASSERT_TRUE(doc);
+    auto memoCell = [&] { return qobject_cast<QVHMetaViewtableCellView*>(doc->tableView->viewAt(1, 0)); };
+    ASSERT_TRUE(memoCell());
+    ASSERT_EQ(memoCell()->textField->text(), QStringLiteral("Signed"));
+    memoCell()->textField->setText(QStringLiteral("Signed twice  "));
+    QTest::keyClick(memoCell()->textField, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_METADATA_EDIT").isEmpty(); }, 20000));
+    EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT")[0].toMap().value("METAINFOKIND").toMap(),
+              (QVariantMap{{"Document", QVariantMap{{"documentMemo", QStringLiteral("Signed twice")}}}}));
+    // Error 5 in the reply shows its alert; the user's OK puts the stored memo back, editable again.
+    auto shownError = [] {
+        redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        const QVariantMap state = redux::QVStore::shared()->currentState().value_or(QVariantMap());
+        return sliceAs<QVHErrorInfo>(state, QStringLiteral("Error")).value_or(QVHErrorInfo{});
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownError().errorCode == 5; }, 20000));
+    EXPECT_TRUE(doc->_dataDidEidt);
+    const QVHErrorInfo alert = shownError();
+    ASSERT_TRUE(alert.error);
+    ASSERT_TRUE(alert.error->attemptRecovery(0, alert.sessionID));
+    ASSERT_TRUE(waitUntil([&] { return !doc->_dataDidEidt; }, 20000));
+    ASSERT_TRUE(memoCell());
+    EXPECT_EQ(memoCell()->textField->text(), QStringLiteral("Signed"));
+    EXPECT_FALSE(memoCell()->textField->isReadOnly());
+    EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT").size(), 1);
+}
+
+TEST(MetaEditBus, TheRealEngineStoresARename) {
+    QString error;
+    auto library =
+        qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    const qv::testing::LibraryContent target = library->listed().front();
+    QVariantMap content{{"docType", target.docType},
+                        {"objectId", target.objectId},
+                        {"contentId", target.contentId},
+                        {"title", target.title},
+                        {"modifiedDate", target.createDate}};
+    const QString storePath = library->storePath();
+    library.reset(); // the engine is the store's one writer
+    qv::testing::RealEngine engine;
+    ASSERT_TRUE(engine.serving());
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+
+    QVHMetaInfoVC host;
+    host.resize(320, 700);
+    host.show();
+    select(content);
+    auto* base = host.baseInfoVC();
+    ASSERT_TRUE(base && base->_titleeditCell);
+    base->_titleeditCell->label->setText(QStringLiteral("Renamed by the panel"));
+    QTest::keyClick(base->_titleeditCell->label, Qt::Key_Return);
+    ASSERT_TRUE(base->_dataDidEidt);
+
+    // The engine accepts the request and writes the title into the store.
+    auto stored = [&] {
+        QProcess sqlite;
+        sqlite.start("sqlite3",
+                     {storePath, "select count(*) from Content where title = 'Renamed by the panel';"});
+        sqlite.waitForFinished(10000);
+        return sqlite.readAllStandardOutput().trimmed() == "1";
+    };
+    ASSERT_TRUE(waitUntil(stored, 30000));
+    // The content list posts the changed content again: the pane shows it and can be edited again.
+    content.insert("title", QStringLiteral("Renamed by the panel"));
+    content.insert("modifiedDate", QDateTime::currentDateTime());
+    select(content);
+    EXPECT_FALSE(base->_dataDidEidt);
+    ASSERT_TRUE(base->_titleeditCell);
+    EXPECT_EQ(base->_titleeditCell->label->text(), QStringLiteral("Renamed by the panel"));
 }
 
 } // namespace

@@ -14,7 +14,11 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -152,4 +156,47 @@ TEST_F(MetaScreenshot, TheItemListOpen) {
     qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "meta-itemlist");
     QVHDeleteItemComBoboxWc::share().closeWindow(false);
     QVHDeleteItemComBoboxWc::share().setParent(nullptr);
+}
+
+TEST_F(MetaScreenshot, ThePreviewShowsTheSelectedPage) {
+    // A page of a photo: a dark frame, a blue band and a red square on white.
+    // In the test's private home, which the folder row shows as "~".
+    const QString folder = QDir::homePath() + QStringLiteral("/Pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        p.setPen(QPen(Qt::black, 12));
+        p.drawRect(30, 30, 540, 740);
+        p.fillRect(80, 120, 440, 90, QColor(40, 70, 200));
+        p.fillRect(220, 420, 160, 160, QColor(200, 30, 30));
+    }
+    const QString path = folder + QStringLiteral("/preview-page.jpg");
+    ASSERT_TRUE(page.save(path, "JPEG", 95));
+    appearance(false, false);
+    QVHMetaInfoVC host;
+    host.resize(320, 640);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QVHInformationThumbnailViewCtl* preview = host.previewVC();
+    ASSERT_TRUE(preview);
+    QSignalSpy updated(preview, &QVHInformationThumbnailViewCtl::imageUpdated);
+    qv::NotificationCenter::defaultCenter().post(
+        QStringLiteral("MetaViewUpdate"), nullptr,
+        {{"object",
+          QVariantList{QVariantMap{
+              {"docType", 2},
+              {"objectId", "x-qvstore://s/Content/p7"},
+              {"contentId", "p7"},
+              {"fileType", 2},
+              {"fullPath", path},
+              {"title", "Garden"},
+              {"photoInfo", QVariantMap{{"photoMemo", "Roses"},
+                                        {"photoDate", QDateTime(QDate(2026, 3, 29), QTime(10, 0))}}}}}}});
+    ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
+    ASSERT_FALSE(preview->shownImage().isNull());
+    settle();
+    qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "meta-preview");
+    QFile::remove(path);
 }

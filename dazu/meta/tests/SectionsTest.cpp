@@ -4,6 +4,7 @@
 // what they get, and the edits they send.
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 #include "dazu/meta/QVHSearchablePDFCheck.h"
@@ -572,6 +573,8 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
     EXPECT_TRUE(run("pdftotext", {withText, "-"}).contains("Invoice"));
     EXPECT_TRUE(run("pdftotext", {without, "-"}).trimmed().isEmpty());
     EXPECT_GT(run("pdffonts", {withText}).split('\n', Qt::SkipEmptyParts).size(), 2);
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_EQ(QProcess::execute("qpdf", {"--encrypt", "user", "owner", "256", "--", withText, locked}), 0);
 
     auto pdf = [](int n, const QString& path, QVariantMap more = {}) {
         more.insert("fileType", 1);
@@ -602,6 +605,7 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
          true,
          OCRType::normalOCR},
         {"a missing file", {pdf(1, dir.filePath("gone.pdf"))}, true, false, OCRType::normalOCR},
+        {"encrypted, no stored password", {pdf(1, locked)}, true, false, OCRType::normalOCR},
     };
     for (const Case& c : cases) {
         const QVHSearchableResult r = check(checker, c.files);
@@ -609,6 +613,10 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
         EXPECT_EQ(r.searchable, c.searchable) << c.name;
         EXPECT_EQ(r.kind, c.kind) << c.name;
     }
+
+    // The encrypted copy is searchable once unlocked with its password.
+    EXPECT_TRUE(isPDFfileForSearchable(locked, QStringLiteral("user")));
+    EXPECT_FALSE(isPDFfileForSearchable(locked, QStringLiteral("wrong")));
 
     // A second check supersedes the first, which delivers nothing.
     int firstAnswers = 0;
@@ -630,4 +638,42 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(detailOf(base->myContentArray, "IDS_CloudMetabasic_SearchablePDF"),
               QVariant(tr("IDS_Title_Button_YES")));
+}
+
+TEST_F(Sections, ADateStillBeingPickedGoesToTheContentsItWasPickedFor) {
+    Host h;
+    const QString first = QStringLiteral("x-qvstore://s/Content/p1"),
+                  second = QStringLiteral("x-qvstore://s/Content/p2");
+    auto selectedIds = QVHMetaInfoDatePickerView::selectedIds();
+    QStringList selected{first};
+    QVHMetaInfoDatePickerView::selectedIds() = [&] { return selected; };
+    h.select({content(1, 1)});
+    QVHInformationDocViewCtl* doc = h.host.docInfoVC();
+    ASSERT_TRUE(doc);
+    auto dateCell = [&] { return qobject_cast<QVHMetaDoctableCellView*>(doc->tableView->viewAt(1, 1)); };
+    ASSERT_TRUE(dateCell());
+    QVHMetaInfoDatePickerView* picker = dateCell()->_docdatevalue;
+
+    // The user picks a date and leaves the field; within its grace period the selection changes.
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(picker, &in);
+    picker->setDate(QDate(2026, 4, 2));
+    QCoreApplication::sendEvent(picker, &out);
+    selected = {second};
+    h.select({content(1, 2)});
+    ASSERT_EQ(h.edits.size(), 1);
+    EXPECT_EQ(h.edits[0].toMap().value("ids").toStringList(), QStringList{first});
+    EXPECT_EQ(h.edits[0].toMap().value("meta").toMap(),
+              (QVariantMap{
+                  {"Document", QVariantMap{{"documentDate", QDateTime(QDate(2026, 4, 2), QTime(0, 0))}}}}));
+
+    // A report of the earlier contents that comes after the new fill goes to them too, and the pane
+    // showing the new contents is not left waiting.
+    ASSERT_TRUE(dateCell());
+    doc->_dataDidEidt = false;
+    dateCell()->_docdatevalue->resign(QVHDateReport{QDate(2026, 4, 3), {}, 0, {first}});
+    ASSERT_EQ(h.edits.size(), 2);
+    EXPECT_EQ(h.edits[1].toMap().value("ids").toStringList(), QStringList{first});
+    EXPECT_FALSE(doc->_dataDidEidt);
+    QVHMetaInfoDatePickerView::selectedIds() = selectedIds;
 }

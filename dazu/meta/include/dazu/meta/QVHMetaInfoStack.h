@@ -133,6 +133,8 @@ public:
     ModifyKeyViewChainDelegate* delegate = nullptr;
 
     void addArrangedSubview(QWidget* view);
+    // The view takes the height left over by the others (the stack no longer ends in empty space).
+    void setFillingSubview(QWidget* view);
     QList<QWidget*> arrangedSubviews() const { return arranged_; }
     // 1000 must hold (shown), 0 not visible (hidden, kept in place).
     void setVisibilityPriority(QWidget* view, int priority);

@@ -1,0 +1,326 @@
+// The preview's image model and page reader: which model a selection makes, the path of each page,
+// when a refreshed content counts as changed, the page images of the suite's own PDFs, of other and
+// locked PDFs and of JPEGs, the thumbnail size; and the preview pane showing the selected page.
+#include "dazu/meta/QVHImageInfoModel.h"
+#include "dazu/meta/QVHMetaInfoVC.h"
+
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <poppler-document.h>
+
+#include <gtest/gtest.h>
+
+using namespace qv::dazu;
+
+namespace {
+
+QApplication* app() {
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "qvdazumeta_image_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return a;
+}
+
+QByteArray jpegOf(int w, int h, QColor colour = Qt::white) {
+    QImage page(w, h, QImage::Format_RGB32);
+    page.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPEG");
+    return jpeg;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A PDF of one grey scanned page written by the PDF maker, marked as the suite's.
+bool writeSuitePdf(const QString& path) {
+    const QByteArray jpeg = jpegOf(600, 840, QColor(90, 90, 90));
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
+    QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove");
+    QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+    const bool ok =
+        image && QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 144, 201.6}) == 0;
+    if (image) QvImageRelease(image);
+    char* kept = nullptr;
+    const bool saved = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0;
+    if (kept) QvSvcPDFFreeData(kept);
+    return ok && saved;
+}
+
+// A PDF of `pages` A6 pages that the suite did not write.
+bool writeOtherPdf(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i) writer.newPage();
+        painter.fillRect(QRect(0, 0, 400, 400), Qt::black);
+    }
+    return painter.end();
+}
+
+bool encrypt(const QString& in, const QString& out) {
+    return QProcess::execute("qpdf", {"--encrypt", "user", "owner", "256", "--", in, out}) == 0;
+}
+
+std::shared_ptr<QVHImageInfoModel> modelOf(const QVariantMap& content) {
+    return QVHImageInfoModel::initWith({content});
+}
+
+class ImageModel : public ::testing::Test {
+protected:
+    void SetUp() override { app(); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ImageModel, FieldsAndPagePaths) {
+    EXPECT_FALSE(QVHImageInfoModel::initWith({}));
+    EXPECT_FALSE(
+        QVHImageInfoModel::initWith({QVariantMap{{"contentId", "a"}}, QVariantMap{{"contentId", "b"}}}));
+
+    struct Case {
+        const char* name;
+        QVariant language;
+        std::optional<qint64> expected;
+    };
+    for (const Case& c : QList<Case>{{"decimal", "12", 12},
+                                     {"not decimal", "1a", std::nullopt},
+                                     {"empty", "", std::nullopt},
+                                     {"an integer, not a string", 12, std::nullopt}}) {
+        const auto m = modelOf({{"contentId", "c1"}, {"ocrLanguage", c.language}});
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->fileOCRLanguage, c.expected) << c.name;
+    }
+    // Wrong-typed values count as absent.
+    const auto typed = modelOf({{"fileType", "1"}, {"fileSize", "12"}, {"isInTrash", 1}});
+    EXPECT_FALSE(typed->fileType);
+    EXPECT_EQ(typed->fileSize, 0);
+    EXPECT_FALSE(typed->fileIsInTrash);
+
+    // A collection's page paths in page order; past the end, the empty path.
+    const QVariantList pages{QVariantMap{{"fullPath", "/lib/c2/p1.jpg"}, {"fileSize", qint64(10)}},
+                             QVariantMap{{"fullPath", "/lib/c2/p2.jpg"}, {"fileSize", qint64(20)}}};
+    const auto collection = modelOf({{"contentId", "c2"}, {"fileType", 3}, {"documents", pages}});
+    EXPECT_EQ(collection->pathGetter(1), "/lib/c2/p2.jpg");
+    EXPECT_EQ(collection->pathGetter(0), "/lib/c2/p1.jpg");
+    EXPECT_EQ(collection->pathGetter(5), "");
+    EXPECT_EQ(collection->pathGetter(-1), "");
+    EXPECT_EQ(collection->sizeWithJpegCollection(1), 20);
+    EXPECT_EQ(collection->sizeWithJpegCollection(2), 0);
+    EXPECT_EQ(collection->modifiedDateWithJpegCollection(0), metavalues::distantFuture());
+
+    // Neither a full path nor a bookmark: no path, and not the suite's JPEG.
+    const auto pathless = modelOf({{"contentId", "c3"}, {"fileType", 2}});
+    EXPECT_EQ(pathless->pathGetter(0), "");
+    EXPECT_FALSE(pathless->checkIsQuvindraFile(false));
+    // A content that is not a collection has one path for every page.
+    const auto single = modelOf({{"contentId", "c4"}, {"fileType", 1}, {"fullPath", "/lib/c4/a.pdf"}});
+    EXPECT_EQ(single->pathGetter(3), "/lib/c4/a.pdf");
+}
+
+TEST_F(ImageModel, ChangedWhenContentStateOrFileDiffers) {
+    const QString path = dir.filePath("a.jpg");
+    ASSERT_TRUE(writeFile(path, jpegOf(40, 30)));
+    const QFileInfo info(path);
+    const QVariantMap base{{"contentId", "c1"},
+                           {"fileType", 2},
+                           {"fullPath", path},
+                           {"fileSize", info.size()},
+                           {"fileModifiedDate", info.lastModified()}};
+    auto with = [&](const QString& key, const QVariant& value) {
+        QVariantMap m = base;
+        m.insert(key, value);
+        return m;
+    };
+    struct Case {
+        const char* name;
+        QVariantMap now;
+        bool changed;
+    };
+    const QList<Case> cases{
+        {"the same content and file", base, false},
+        {"another content", with("contentId", "c2"), true},
+        {"another file", with("fullPath", dir.filePath("b.jpg")), true},
+        {"another process state", with("processStatus", 0x40), true},
+        {"another type state", with("reserveInteger0", 1), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QVHImageInfoModel::isChanged(*modelOf(base), *modelOf(c.now)), c.changed) << c.name;
+
+    // One byte more on disk is a change; so is a file that is gone.
+    QFile grow(path);
+    ASSERT_TRUE(grow.open(QIODevice::Append));
+    grow.write("x", 1);
+    grow.close();
+    EXPECT_TRUE(QVHImageInfoModel::isChanged(*modelOf(base), *modelOf(base)));
+    EXPECT_TRUE(QVHImageInfoModel::isFileModified(dir.filePath("gone.jpg"), 1, QDateTime::currentDateTime()));
+}
+
+TEST_F(ImageModel, CollectionComparesThePageShown) {
+    const QString p1 = dir.filePath("p1.jpg"), p2 = dir.filePath("p2.jpg");
+    ASSERT_TRUE(writeFile(p1, jpegOf(40, 30)));
+    ASSERT_TRUE(writeFile(p2, jpegOf(60, 30)));
+    auto entry = [](const QString& p) {
+        const QFileInfo i(p);
+        return QVariantMap{{"fullPath", p}, {"fileSize", i.size()}, {"fileModifiedDate", i.lastModified()}};
+    };
+    const QVariantMap content{
+        {"contentId", "c1"}, {"fileType", 3}, {"documents", QVariantList{entry(p1), entry(p2)}}};
+    const auto old = modelOf(content);
+    old->curPage = 1;
+    EXPECT_FALSE(QVHImageInfoModel::isChanged(*old, *modelOf(content)));
+    // Page 2 changed on disk, page 1 did not: the preview on page 2 sees it.
+    ASSERT_TRUE(writeFile(p2, jpegOf(60, 30) + "xx"));
+    EXPECT_TRUE(QVHImageInfoModel::isChanged(*old, *modelOf(content)));
+    old->curPage = 0;
+    EXPECT_FALSE(QVHImageInfoModel::isChanged(*old, *modelOf(content)));
+}
+
+TEST_F(ImageModel, PageImagesOfPdfsAndJpegs) {
+    const QString suite = dir.filePath("suite.pdf"), other = dir.filePath("other.pdf"),
+                  locked = dir.filePath("locked.pdf"), lockedSuite = dir.filePath("locked-suite.pdf"),
+                  jpeg = dir.filePath("a.jpg"), broken = dir.filePath("broken.jpg");
+    ASSERT_TRUE(writeSuitePdf(suite));
+    ASSERT_TRUE(writeOtherPdf(other, 3));
+    ASSERT_TRUE(encrypt(other, locked));
+    ASSERT_TRUE(encrypt(suite, lockedSuite));
+    ASSERT_TRUE(writeFile(jpeg, jpegOf(80, 60)));
+    ASSERT_TRUE(writeFile(broken, jpegOf(80, 60).left(40)));
+
+    // The suite's PDF: its embedded page image, 2 × 2.8 inches at 300 dpi.
+    const auto ours = modelOf({{"contentId", "c1"}, {"fileType", 1}, {"fullPath", suite}});
+    EXPECT_TRUE(ours->checkIsQuvindraFile(false));
+    const QImage page = QVHGetImageModel::getQuvindraPDFImage(suite, 0, {});
+    EXPECT_EQ(page.size(), QSize(600, 840));
+    EXPECT_LT(qGray(page.pixel(300, 420)), 140);
+    EXPECT_TRUE(QVHGetImageModel::getQuvindraPDFImage(suite, 1, {}).isNull());
+
+    // Another PDF: its document, drawn by the caller; page 3 of three is outside.
+    EXPECT_FALSE(
+        modelOf({{"contentId", "c2"}, {"fileType", 1}, {"fullPath", other}})->checkIsQuvindraFile(false));
+    struct Case {
+        const char* name;
+        QString path;
+        int page;
+        QVHGetImageError error;
+    };
+    for (const Case& c :
+         QList<Case>{{"last page", other, 2, QVHGetImageError::none},
+                     {"page past the end", other, 3, QVHGetImageError::cannotOpenOrNoPage},
+                     {"locked", locked, 0, QVHGetImageError::locked},
+                     {"not a PDF", jpeg, 0, QVHGetImageError::cannotOpenOrNoPage},
+                     {"no file", dir.filePath("gone.pdf"), 0, QVHGetImageError::cannotOpenOrNoPage}}) {
+        QVHGetImageError error = QVHGetImageError::none;
+        const auto doc = QVHGetImageModel::getNoQuvindraPDFImage(c.path, c.page, &error);
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(bool(doc), c.error == QVHGetImageError::none) << c.name;
+        if (doc) {
+            EXPECT_EQ(QVHGetImageModel::renderPage(*doc, c.page, 200).width(), 200) << c.name;
+        }
+    }
+
+    // The suite's encrypted PDF without a stored password is handled as another, locked PDF; with
+    // the password, its page image shows.
+    const auto lockedModel = modelOf({{"contentId", "c3"}, {"fileType", 1}, {"fullPath", lockedSuite}});
+    EXPECT_FALSE(lockedModel->checkIsQuvindraFile(false));
+    QVHGetImageError error = QVHGetImageError::none;
+    const QVHPDFPageImage none = QVHGetImageModel::getPDFImage(lockedSuite, false, 0, {}, &error);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(error, QVHGetImageError::locked);
+    lockedModel->scanPassword = QStringLiteral("user");
+    EXPECT_TRUE(lockedModel->checkIsQuvindraFile(true));
+    EXPECT_FALSE(QVHGetImageModel::getQuvindraPDFImage(lockedSuite, 0, [] {
+                     return std::optional<QString>("user");
+                 }).isNull());
+    EXPECT_TRUE(QVHGetImageModel::getQuvindraPDFImage(lockedSuite, 0, [] {
+                    return std::optional<QString>("");
+                }).isNull());
+
+    // JPEGs: the first image, none for a cut-off file.
+    EXPECT_EQ(QVHGetImageModel::getJPEGImage(jpeg).size(), QSize(80, 60));
+    EXPECT_TRUE(QVHGetImageModel::getJPEGImage(broken).isNull());
+    EXPECT_TRUE(QVHGetImageModel::getJPEGImage(dir.filePath("gone.jpg")).isNull());
+}
+
+TEST_F(ImageModel, ThumbnailsAreAtMost400Wide) {
+    struct Case {
+        QSize in, out;
+    };
+    for (const Case& c :
+         QList<Case>{{{400, 900}, {400, 900}}, {{800, 600}, {400, 300}}, {{1000, 1}, {400, 1}}}) {
+        QImage image(c.in, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QImage thumb = QVHGetImageModel::getThumbnail(image);
+        EXPECT_EQ(thumb.size(), c.out);
+        EXPECT_EQ(thumb.pixel(0, 0), qRgb(255, 0, 0));
+    }
+}
+
+TEST_F(ImageModel, PreviewShowsTheSelectedPage) {
+    const QString suite = dir.filePath("suite.pdf"), jpeg = dir.filePath("a.jpg");
+    ASSERT_TRUE(writeSuitePdf(suite));
+    ASSERT_TRUE(writeFile(jpeg, jpegOf(80, 60, Qt::blue)));
+    QVHInformationThumbnailViewCtl preview;
+    preview.resize(300, 300);
+    preview.QWidget::show();
+    QSignalSpy updated(&preview, &QVHInformationThumbnailViewCtl::imageUpdated);
+    auto select = [&](const QVariantList& files) {
+        const int before = updated.count();
+        preview.setFiles(files);
+        return updated.count() > before || updated.wait(30000);
+    };
+    const QVariantMap pdf{{"contentId", "c1"},
+                          {"fileType", 1},
+                          {"fullPath", suite},
+                          {"fileSize", QFileInfo(suite).size()},
+                          {"fileModifiedDate", QFileInfo(suite).lastModified()}};
+    ASSERT_TRUE(select({pdf}));
+    EXPECT_EQ(preview.shownImage().size(), QSize(400, 560));
+    ASSERT_TRUE(preview.imageView->pixmap().height() > 0);
+    EXPECT_LE(preview.imageView->pixmap().height(), preview.imageView->height());
+
+    // The same content again reads nothing.
+    const int reads = updated.count();
+    preview.setFiles({pdf});
+    preview.waitForDone();
+    EXPECT_EQ(updated.count(), reads);
+
+    // Several contents, or a file that cannot be read, show nothing.
+    ASSERT_TRUE(select({pdf, QVariantMap{{"contentId", "c2"}}}));
+    EXPECT_TRUE(preview.shownImage().isNull());
+    ASSERT_TRUE(
+        select({QVariantMap{{"contentId", "c3"}, {"fileType", 2}, {"fullPath", dir.filePath("gone.jpg")}}}));
+    EXPECT_TRUE(preview.shownImage().isNull());
+
+    // A newer selection supersedes the page still being read.
+    preview.setFiles({pdf});
+    ASSERT_TRUE(select({QVariantMap{{"contentId", "c4"}, {"fileType", 2}, {"fullPath", jpeg}}}));
+    preview.waitForDone();
+    EXPECT_EQ(preview.shownImage().size(), QSize(80, 60));
+    const QRgb centre = preview.shownImage().pixel(40, 30);
+    EXPECT_TRUE(qBlue(centre) > 200 && qRed(centre) < 60) << "the JPEG's blue";
+}
