@@ -3,15 +3,20 @@
 #include "ContentValues.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
+#include "QVReduxKit/SharedStore.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/NumberHelpers.h"
 #include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/contentlist/QVHContentDrag.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
+#include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
 #include "qv/defaults/Defaults.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QHBoxLayout>
@@ -19,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -90,6 +96,64 @@ void storeSelection(const QStringList& ids) {
 
 QString objectIdOf(const QVariantMap& content) {
     return values::textOf(content, K::objectIdKey);
+}
+
+enum class RowGlyph { star, starFilled, mail, url, map };
+
+// The pictures of the row buttons, drawn once per appearance.
+QImage rowGlyph(RowGlyph kind) {
+    const bool dark = QVHCommon::isDarkMode();
+    QImage image(36, 36, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = dark ? QColor(200, 200, 200) : QColor(110, 110, 110);
+    p.setPen(QPen(ink, 1.2));
+    switch (kind) {
+    case RowGlyph::star:
+    case RowGlyph::starFilled: {
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 3.2 : 7.5;
+            const double a = M_PI / 2 + i * M_PI / 5;
+            const QPointF pt(9 + r * std::cos(a), 9.5 - r * std::sin(a));
+            i ? star.lineTo(pt) : star.moveTo(pt);
+        }
+        star.closeSubpath();
+        if (kind == RowGlyph::starFilled) {
+            p.setPen(QPen(QColor(226, 170, 0), 1));
+            p.setBrush(QColor(250, 196, 20));
+        }
+        p.drawPath(star);
+        break;
+    }
+    case RowGlyph::mail:
+        p.drawRect(QRectF(3, 5, 12, 8));
+        p.drawPolyline(QPolygonF({QPointF(3, 5), QPointF(9, 10), QPointF(15, 5)}));
+        break;
+    case RowGlyph::url:
+        p.drawEllipse(QRectF(3, 3, 12, 12));
+        p.drawEllipse(QRectF(6.5, 3, 5, 12));
+        p.drawLine(QPointF(3, 9), QPointF(15, 9));
+        break;
+    case RowGlyph::map: {
+        QPainterPath pin;
+        pin.moveTo(9, 16);
+        pin.cubicTo(3, 9, 4, 2, 9, 2);
+        pin.cubicTo(14, 2, 15, 9, 9, 16);
+        p.drawPath(pin);
+        p.drawEllipse(QPointF(9, 7), 2, 2);
+        break;
+    }
+    }
+    return image;
+}
+
+// The content is being processed: its processing state lacks the finished bit.
+bool isInProcessing(const QVariantMap& content) {
+    const std::optional<qint64> state = values::integerOf(content, K::processStatusKey);
+    return state && !(*state & 0x80000000LL);
 }
 
 // The text a localised comparison orders by: case folded, each run of digits widened to one
@@ -634,19 +698,8 @@ BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind
         else if (columns_[i].identifier == QLatin1String(DetailColumnId::PhotoUrl))
             table_->setCellColumn(i, QVHTableCellKind::photo);
     }
-    table_->fillCell = [this](QVHFileListTableCell& cell, int row, int) {
-        const QVariantMap content = model_->contentAt(row);
-        const bool favorite = values::boolOf(content, K::isFavoriteKey).value_or(false);
-        if (auto* star = qobject_cast<ImageChangeCellView*>(&cell)) {
-            star->_bfavorite = favorite;
-            star->_imageRow = row;
-        } else if (auto* card = qobject_cast<ImageChangeCellView_card*>(&cell)) {
-            card->_bfavorite = favorite;
-            card->_imageRow = row;
-        } else if (auto* photo = qobject_cast<PhotosCellView*>(&cell)) {
-            photo->_dicFileInfo = content;
-        }
-    };
+    table_->fillCell = [this](QVHFileListTableCell& cell, int row, int) { fillCell(cell, row); };
+    table_->viewport()->installEventFilter(this);
 
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { handleSelectionChanged(); });
@@ -890,6 +943,129 @@ void BaseListViewTableController::handleSelectionChanged() {
     postSelectCount(selected.size());
     _currentFileModifyDate = dates;
     _currentFileprocessStatus = states;
+}
+
+// ---- row buttons and drags ----
+
+void BaseListViewTableController::fillCell(QVHFileListTableCell& cell, int row) {
+    const QVariantMap content = model_->contentAt(row);
+    const QString objectId = objectIdOf(content);
+    const bool favorite = values::boolOf(content, K::isFavoriteKey).value_or(false);
+    const bool trash = table_->services().folderType && table_->services().folderType().bInTrash;
+    // The buttons act on the content the row shows at the click, found again by its id.
+    QPointer<BaseListViewTableController> self(this);
+    const auto action = [self, objectId](const CardCellactionKey& key, bool value) {
+        if (self) self->cellButtonPressed(objectId, key.actionType, value);
+    };
+    if (auto* star = qobject_cast<ImageChangeCellView*>(&cell)) {
+        star->_bfavorite = favorite;
+        star->_imageRow = row;
+        star->_btnaction = action;
+        star->ImageButton.image = rowGlyph(favorite ? RowGlyph::starFilled : RowGlyph::star);
+        // Read-only in the trash and while the content is processed.
+        star->ImageButton.enabled = !trash && !isInProcessing(content);
+        star->ImageButton.toolTip =
+            text(favorite ? "IDS_ToBeNotFavorite_Button_Tooltip" : "IDS_ToBeFavorite_Button_Tooltip");
+        star->updateMouseOver();
+    } else if (auto* card = qobject_cast<ImageChangeCellView_card*>(&cell)) {
+        const QVariantMap info = values::mapOf(content, K::businessCardInfoKey).value_or(QVariantMap());
+        card->_bfavorite = favorite;
+        card->_imageRow = row;
+        card->_btnaction = action;
+        const struct {
+            QVHTableCellButton* button;
+            RowGlyph glyph;
+            const char* field;
+            const char* tip;
+        } buttons[] = {{&card->ImageButton_mail, RowGlyph::mail, K::emailKey, "IDS_Button_Mail"},
+                       {&card->ImageButton_url, RowGlyph::url, K::websiteKey, "IDS_Button_URL"},
+                       {&card->ImageButton_map, RowGlyph::map, K::addressKey, "IDS_Button_Poi"}};
+        for (const auto& b : buttons) {
+            b.button->image = rowGlyph(b.glyph);
+            b.button->hidden = values::textOf(info, b.field).trimmed().isEmpty();
+            b.button->enabled = true;
+            b.button->toolTip = text(b.tip);
+        }
+        card->ImageButton_favorite.image = rowGlyph(favorite ? RowGlyph::starFilled : RowGlyph::star);
+        card->ImageButton_favorite.enabled = !trash && !isInProcessing(content);
+        card->ImageButton_favorite.toolTip =
+            text(favorite ? "IDS_ToBeNotFavorite_Button_Tooltip" : "IDS_ToBeFavorite_Button_Tooltip");
+        card->updateMouseOver();
+    } else if (auto* photo = qobject_cast<PhotosCellView*>(&cell)) {
+        photo->_dicFileInfo = content;
+    }
+}
+
+void BaseListViewTableController::cellButtonPressed(const QString& objectId, cardactionType action,
+                                                    bool value) {
+    const QList<int> rows = itemIndexes({objectId});
+    if (rows.isEmpty()) return;
+    const QVariantMap content = model_->contentAt(rows.first());
+    const QVariantMap info = values::mapOf(content, K::businessCardInfoKey).value_or(QVariantMap());
+    switch (action) {
+    case cardactionType::favorite: {
+        if (isInProcessing(content)) return;
+        bool sent = false;
+        if (favoriteDispatch) {
+            sent = favoriteDispatch(objectId, value);
+        } else if (const auto store = redux::QVStore::shared()) {
+            try {
+                store->dispatch(QVFileActionCreator::favorite({objectId}, value));
+                sent = true;
+            } catch (...) {
+                sent = false;
+            }
+        }
+        // Only a sent change refreshes one row at the next update; otherwise the row shows its
+        // stored state again at once.
+        if (sent)
+            _favoriteoid << objectId;
+        else
+            table_->viewport()->update();
+        break;
+    }
+    case cardactionType::mail:
+        openmail(values::textOf(info, K::emailKey));
+        break;
+    case cardactionType::webside:
+        openurl(values::textOf(info, K::websiteKey));
+        break;
+    case cardactionType::address:
+        openmap(values::textOf(info, K::addressKey));
+        break;
+    case cardactionType::sync:
+        break;
+    }
+}
+
+bool BaseListViewTableController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != table_->viewport()) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        dragStart_ = e->button() == Qt::LeftButton && table_->indexAt(e->position().toPoint()).isValid()
+                         ? std::optional<QPoint>(e->position().toPoint())
+                         : std::nullopt;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        dragStart_.reset();
+    } else if (event->type() == QEvent::MouseMove && dragStart_) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if ((e->position().toPoint() - *dragStart_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        dragStart_.reset();
+        const QVariantList selected = table_->getSelectedFiles();
+        if (mayDrag(selected)) {
+            startContentDrag(table_, selected);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool BaseListViewTableController::mayDrag(const QVariantList& selected) const {
+    if (selected.isEmpty()) return false;
+    if (table_->services().folderType && table_->services().folderType().bInTrash) return false;
+    return std::none_of(selected.begin(), selected.end(),
+                        [](const QVariant& v) { return isInProcessing(v.toMap()); });
 }
 
 // ---- columns of a section ----

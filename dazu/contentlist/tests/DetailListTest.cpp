@@ -339,6 +339,69 @@ TEST_F(DetailList, SortOrders) {
     EXPECT_EQ(again.sort(), (S{"title", false}));
 }
 
+TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcessing) {
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    bool trash = false;
+    t->services().folderType = [&trash] {
+        FolderType f;
+        f.bInTrash = trash;
+        return f;
+    };
+    QList<std::pair<QString, bool>> sent;
+    bool accept = true;
+    docs->favoriteDispatch = [&](const QString& id, bool favorite) {
+        sent.push_back({id, favorite});
+        return accept;
+    };
+    QVariantMap busy = content("busy", 1, "B");
+    busy.insert(QLatin1String(K::processStatusKey), qint64(1));
+    QVariantMap fav = content("fav", 1, "A");
+    fav.insert(QLatin1String(K::isFavoriteKey), true);
+    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList{"fav"});
+    host.setContentData({fav, busy}, QString(), false, false);
+    const int image = int(docs->columnDefs().size()) - 2;
+    t->placeCells();
+    auto* star = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image));
+    ASSERT_TRUE(star);
+    // The cell was built for row 0; the rows are re-sorted before the click: it still acts on its content.
+    docs->sortByColumn(0);
+    docs->sortByColumn(0);
+    ASSERT_EQ(docs->itemIndexes({"fav"}), QList<int>{1});
+    star->pressButton(0);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], std::pair(QStringLiteral("fav"), false));
+    EXPECT_EQ(docs->_favoriteoid, QStringList{"fav"});
+    // A refused dispatch queues nothing.
+    accept = false;
+    docs->cellButtonPressed("fav", cardactionType::favorite, false);
+    EXPECT_EQ(docs->_favoriteoid, QStringList{"fav"});
+    // A content in processing takes no favourite.
+    docs->cellButtonPressed("busy", cardactionType::favorite, true);
+    EXPECT_EQ(sent.size(), 2);
+    // The next update refreshes that one row and keeps the selection.
+    docs->updateContents({fav, busy}, false);
+    EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+    EXPECT_EQ(selectedIds(docs), QStringList{"fav"});
+
+    // Drags.
+    EXPECT_TRUE(docs->mayDrag({fav}));
+    EXPECT_FALSE(docs->mayDrag({fav, busy}));
+    EXPECT_FALSE(docs->mayDrag({}));
+    trash = true;
+    EXPECT_FALSE(docs->mayDrag({fav}));
+    // Read-only stars in the trash.
+    t->viewport()->update();
+    t->placeCells();
+    host.setContentData({fav}, QString(), false, false);
+    t->placeCells();
+    if (auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image)))
+        EXPECT_FALSE(again->ImageButton.enabled);
+}
+
 class DetailListScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -233,7 +233,18 @@ public:
     // The data column that takes the table's spare width: the last shown before "imagebutton".
     QString stretchingColumn() const;
 
+    // A row button of the content with this id: the favourite, a card's mail, web or map link.
+    void cellButtonPressed(const QString& objectId, cardactionType action, bool value);
+    // Sends a favourite change; true when it was sent (the shared store's dispatch by default).
+    std::function<bool(const QString& objectId, bool favorite)> favoriteDispatch;
+    // Whether the selected contents may be dragged out: not in the trash, none in processing.
+    bool mayDrag(const QVariantList& selected) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fillCell(QVHFileListTableCell& cell, int row);
     void handleSelectionChanged();
     void applyLayout(const QList<QVHDetailColumnState>& layout);
     void updateStretch();
@@ -260,6 +271,7 @@ private:
     bool bCurrentSyncMode_ = false;
     double restoredWidth_ = 0;
     bool applying_ = false;
+    std::optional<QPoint> dragStart_;
 };
 
 class ListViewController : public QObject, public QVHDetailListChild {
