@@ -11,6 +11,7 @@
 #include "dazu/contentlist/QVHCardReceiptExport.h"
 #include "dazu/contentlist/QVHContentDrag.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
@@ -77,21 +78,14 @@ void postSelectCount(qint64 count) {
     post(N::updateContentSelState, QVariantMap{{QLatin1String(N::selectCount), count}});
 }
 
-// The stored selection; none when it is absent or not a list of texts.
-std::optional<QStringList> storedSelection() {
-    const QVariant v = defaults()->value(QLatin1String(kSelectedContens));
-    if (v.typeId() == QMetaType::QStringList) return v.toStringList();
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    QStringList out;
-    for (const QVariant& e : v.toList()) {
-        if (e.typeId() != QMetaType::QString) return std::nullopt;
-        out << e.toString();
-    }
-    return out;
+// The selection shared by the home application's views, through its in-memory mirror; absent or
+// mistyped counts as empty.
+QStringList storedSelection() {
+    return QVHSelectionDefaults::shared().ids(QLatin1String(kSelectedContens));
 }
 
 void storeSelection(const QStringList& ids) {
-    defaults()->setValue(QLatin1String(kSelectedContens), QVariant(ids));
+    QVHSelectionDefaults::shared().setIds(QLatin1String(kSelectedContens), ids);
 }
 
 QString objectIdOf(const QVariantMap& content) {
@@ -833,19 +827,18 @@ void BaseListViewTableController::reloadAndSelectItemIfNecessary(bool selectFirs
     for (const QModelIndex& index : table_->selectionModel()->selectedRows())
         current << index.row();
     std::sort(current.begin(), current.end());
-    const std::optional<QStringList> stored = storedSelection();
-    if (!stored) return;
-    const QList<int> wanted = itemIndexes(*stored);
+    const QStringList stored = storedSelection();
+    const QList<int> wanted = itemIndexes(stored);
     if (wanted == current) {
-        if (stored->isEmpty()) {
+        if (stored.isEmpty()) {
             if (!_savedSelectionObjectIDs.isEmpty()) {
                 _savedSelectionObjectIDs.clear();
                 clearSelection();
             }
             post(N::MetaViewUpdate, QVariantList());
             postSelectCount(0);
-        } else {
-            // The same contents: the panel hears of changed dates or states.
+        } else if (!current.isEmpty()) {
+            // The section holding the selection: the panel hears of changed dates or states.
             handleSelectionChanged();
         }
         return;
@@ -1342,7 +1335,7 @@ void ListViewController::setContentData(const QVariantList& contents, const QStr
         return;
     }
     // A missing or mistyped stored selection counts as none.
-    const QStringList stored = storedSelection().value_or(QStringList());
+    const QStringList stored = storedSelection();
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     std::array<QVariantList, 4> split;
     std::array<QStringList, 4> selected;

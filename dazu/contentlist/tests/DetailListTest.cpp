@@ -2,6 +2,7 @@
 // column layouts kept per user with their older keys, the sort orders, and pictures of the list on a
 // virtual X server (skipped without Xvfb). QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/contentlist/QVHDetailList.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
@@ -42,7 +43,13 @@ QStringList ids(const QVariantList& contents) {
 }
 
 QStringList stored() {
-    return Defaults::standard()->value(QStringLiteral("SelectedContens")).toStringList();
+    return QVHSelectionDefaults::shared().ids(QStringLiteral("SelectedContens"));
+}
+
+// Stores a selection as another writer would, so the views' mirror reads it again.
+void setStored(const QVariant& value) {
+    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), value);
+    QVHSelectionDefaults::shared().storedElsewhere(QStringLiteral("SelectedContens"));
 }
 
 // Records the selection notifications.
@@ -93,7 +100,7 @@ TEST_F(DetailList, HostSplitsContentsAndKeepsOneSelection) {
                                 content("z0", 0), content("none", -1), content("d2", 1)};
 
     // Empty: the blank section, no section, an empty selection told, the stored one kept.
-    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList{"d1"});
+    setStored(QStringList{"d1"});
     {
         Posts posts;
         host.setContentData({}, QString(), false, false);
@@ -112,8 +119,14 @@ TEST_F(DetailList, HostSplitsContentsAndKeepsOneSelection) {
     EXPECT_EQ(cards->rowCount(), 2);
 
     // Types 0 and none are listed nowhere; a selection over two sections keeps the first.
-    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList{"p1", "k1"});
-    host.setContentData(mixed, QString(), false, false);
+    setStored(QStringList{"p1", "k1"});
+    {
+        // The sections without the selection do not tell an empty one after it.
+        Posts posts;
+        host.setContentData(mixed, QString(), false, false);
+        EXPECT_EQ(posts.lastObject("updateContentSelState").toMap().value("selectCount"),
+                  QVariant(qint64(1)));
+    }
     EXPECT_EQ(docs->rowCount() + cards->rowCount() + receipts->rowCount() + photos->rowCount(), 5);
     EXPECT_EQ(stored(), QStringList{"k1"});
     EXPECT_EQ(selectedIds(cards), QStringList{"k1"});
@@ -121,7 +134,7 @@ TEST_F(DetailList, HostSplitsContentsAndKeepsOneSelection) {
     EXPECT_EQ(host.hasSelContentsVC(), cards);
 
     // A search without a selection selects the first row of the first section.
-    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList());
+    setStored(QStringList());
     host.setContentData({content("k1", 3), content("r1", 4)}, QStringLiteral("##ActionType-File-search##"),
                         false, false);
     EXPECT_EQ(selectedIds(cards), QStringList{"k1"});
@@ -135,7 +148,7 @@ TEST_F(DetailList, HostSplitsContentsAndKeepsOneSelection) {
     EXPECT_TRUE(selectedIds(cards).isEmpty());
 
     // A mistyped stored selection counts as none.
-    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringLiteral("r9"));
+    setStored(QStringLiteral("r9"));
     host.setContentData(mixed, QString(), false, false);
     EXPECT_EQ(docs->rowCount(), 2);
     EXPECT_TRUE(stored().isEmpty());
@@ -165,7 +178,7 @@ TEST_F(DetailList, SectionBodyHeightCollapseAndSameSelection) {
     QVariantMap a = content("a", 1);
     a.insert(QLatin1String(K::modifiedDateKey), QDateTime::fromSecsSinceEpoch(1000, QTimeZone::utc()));
     a.insert(QLatin1String(K::processStatusKey), qint64(0x80000000));
-    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList{"a"});
+    setStored(QStringList{"a"});
     host.setContentData({a, content("b", 1)}, QString(), false, false);
     EXPECT_EQ(docs->tableView()->height(), 2 * 24 + header);
     {
@@ -361,7 +374,7 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     busy.insert(QLatin1String(K::processStatusKey), qint64(1));
     QVariantMap fav = content("fav", 1, "A");
     fav.insert(QLatin1String(K::isFavoriteKey), true);
-    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList{"fav"});
+    setStored(QStringList{"fav"});
     host.setContentData({fav, busy}, QString(), false, false);
     const int image = int(docs->columnDefs().size()) - 2;
     t->placeCells();
@@ -464,7 +477,7 @@ TEST_F(DetailListScreenshot, FourSectionsPinnedHeaderCollapsedLightDarkArabic) {
                                                                 {"amount", 12.5 * (i + 1)},
                                                                 {"tax", 1.25 * (i + 1)}}}};
         contents << content("p0", 2, "Holiday");
-        Defaults::standard()->setValue(QStringLiteral("SelectedContens"), QStringList{"d1"});
+        setStored(QStringList{"d1"});
         host.setContentData(contents, QString(), false, false);
         if (c.scrolled) {
             host.section(QVHDetailTableKind::receipt)->disclose();
