@@ -3,6 +3,8 @@
 // virtual X server (skipped without Xvfb). QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
+#include "dazu/contentlist/QVHSendToApps.h"
+#include "qv/SuiteIdentifiers.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
@@ -413,6 +415,68 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     t->placeCells();
     if (auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image)))
         EXPECT_FALSE(again->ImageButton.enabled);
+}
+
+TEST_F(DetailList, OpenWithListsOnlyApplicationsTakingEveryContent) {
+    const auto app = [](const QString& bundle, qint64 format, qint64 type = 2) {
+        profiles::QVDisplayAppObject a;
+        a.ApplicationBundle = bundle;
+        a.SupportFormat = format;
+        a.ApplicationType = type;
+        return a;
+    };
+    const auto file = [](std::optional<int> fileType, int docType) {
+        QVariantMap m{{QLatin1String(K::docTypeKey), docType}};
+        if (fileType) m.insert(QLatin1String(K::fileTypeKey), *fileType);
+        return QVariant(m);
+    };
+    const QString suite = QLatin1String(qv::kSuitePrefix);
+    const QString outside = QStringLiteral("com.abbyy.FineReader for Quvindra");
+    const QVariant pdfDoc = file(1, 1), jpegPhoto = file(2, 2), pdfCard = file(1, 3), other = file(4, 1),
+                   untyped = file(std::nullopt, 1);
+    struct Case {
+        profiles::QVDisplayAppObject app;
+        QVariantList files;
+        bool outsideValid;
+        bool taken;
+    };
+    const QList<Case> cases = {
+        {app("org.example.viewer", 0), {pdfDoc, jpegPhoto}, false, true},
+        {app("org.example.viewer", 1), {pdfDoc, jpegPhoto}, false, false},
+        {app("org.example.viewer", 1), {pdfDoc, pdfCard}, false, true},
+        {app("org.example.painter", 2), {jpegPhoto}, false, true},
+        {app("org.example.painter", 2), {pdfDoc}, false, false},
+        {app("org.example.cards", 3), {pdfCard}, false, true},
+        {app("org.example.cards", 3), {pdfCard, pdfDoc}, false, false},
+        // File type 4 is taken by nothing.
+        {app("org.example.viewer", 0), {pdfDoc, other}, false, false},
+        // Never-listed entries and type 3 are refused even for contents without a file type.
+        {app(suite + ".ScanToQVDazu", 0), {untyped}, false, false},
+        {app(QLatin1String(qv::kSecondPrefix) + ".MailSendApp", 0), {pdfDoc}, false, false},
+        {app("org.example.viewer", 0, 3), {untyped}, false, false},
+        {app("org.example.viewer", 1), {untyped}, false, true},
+        // Conversions: PDF documents only, the suite's or the outside product's by its validity.
+        {app(suite + ".WordBridge", 0), {pdfDoc}, false, true},
+        {app(suite + ".WordBridge", 0), {pdfDoc}, true, false},
+        {app(suite + ".ExcelBridge", 0), {pdfCard}, false, false},
+        {app(outside + ".WordBridge", 0), {pdfDoc}, true, true},
+        {app(outside + ".WordBridge", 0), {pdfDoc}, false, false},
+        {app(outside + ".PowerPointBridge", 0), {jpegPhoto}, true, false},
+        {app("org.example.viewer", 1), {}, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isAppSupportingAll(c.app, c.files, c.outsideValid), c.taken)
+            << c.app.ApplicationBundle.toStdString() << " format " << c.app.SupportFormat;
+
+    // The outside product is valid with exactly its four applications.
+    QList<QVDisplayAppObjectPtr> four;
+    for (const QString& id :
+         {outside, outside + ".WordBridge", outside + ".ExcelBridge", outside + ".PowerPointBridge"})
+        four << QVDisplayAppObjectPtr::create(app(id, 0));
+    EXPECT_TRUE(isOutsideOcrValid(four));
+    EXPECT_FALSE(isOutsideOcrValid(four.mid(0, 3)));
+    four << QVDisplayAppObjectPtr::create(app("org.example.viewer", 0));
+    EXPECT_FALSE(isOutsideOcrValid(four));
 }
 
 class DetailListScreenshot : public ::testing::Test {
