@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHDetailList.h"
 
 #include "ContentValues.h"
+#include "DetailListSettings.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
@@ -38,10 +39,6 @@
 
 namespace qv::dazu {
 
-// The system's first language is Japanese or Chinese (the home settings' rule; its header clashes
-// with the table's cell types).
-bool isOSJPOrCh();
-
 namespace {
 
 namespace K = db::ItemKey::Text;
@@ -63,6 +60,17 @@ QString path(const char* info, const char* key) {
 
 QString text(const char* key) {
     return routesLocalizer()(QLatin1String(key));
+}
+
+bool isTaxSlot(const QString& identifier) {
+    return identifier.startsWith(QLatin1String("Tax_"));
+}
+
+// A column's header and menu text: the localised title, a tax slot's own name.
+QString columnTitle(const QVHDetailColumn& c) {
+    if (c.titleKey.isEmpty() || c.identifier == QLatin1String(DetailColumnId::PhotoUrl)) return {};
+    if (isTaxSlot(c.identifier)) return c.titleKey;
+    return routesLocalizer()(c.titleKey);
 }
 
 Defaults* defaults() {
@@ -324,7 +332,12 @@ QList<QVHDetailColumn> columns(QVHDetailTableKind kind, bool invoice) {
                data("Comments", "IDS_Metareceipt_comments", r(K::commentsKey), 20)};
         // The receipt type is not stored by this store's receipts: the column shows nothing.
         out[23].keyPath.clear();
-        out[0].required = true;
+        out[0].required = out[6].required = out[8].required = true;
+        out[1].kanaOnly = true;
+        // The tax slots are titled by the user's tax settings.
+        const std::array<detailsettings::TaxColumn, 5> taxes = detailsettings::taxColumns();
+        for (int i = 0; i < 5; ++i)
+            out[10 + i].titleKey = taxes[size_t(i)].name;
         const double width = invoice ? 100 : 120;
         for (QVHDetailColumn& c : out)
             if (c.visibleByDefault) c.defaultWidth = width;
@@ -1131,6 +1144,12 @@ void BaseListViewTableController::restoreLayout(double width) {
                 s.width = std::floor(columns_[logical].defaultShare * room);
         }
     }
+    if (kind_ == QVHDetailTableKind::receipt) {
+        const std::array<detailsettings::TaxColumn, 5> taxes = detailsettings::taxColumns();
+        for (QVHDetailColumnState& state : layout)
+            if (isTaxSlot(state.identifier) && !taxes[size_t(logicalOf(state.identifier) - 10)].shown)
+                state.hidden = true;
+    }
     applyLayout(layout);
     layoutRestored_ = true;
     setSort(QVHDetailColumns::restoreSort(
@@ -1178,22 +1197,44 @@ QMenu* BaseListViewTableController::columnMenu() {
     if (!columnMenu_) {
         columnMenu_ = new QMenu;
         columnMenu_->setObjectName(tableName(kind_) + QStringLiteral("TvMenu"));
-        const bool kana = isOSJPOrCh();
-        for (const QVHDetailColumn& c : columns_) {
-            if (c.tag < 0 || (c.kanaOnly && !kana)) continue;
-            QAction* item = columnMenu_->addAction(text(c.titleKey.toLatin1().constData()));
-            item->setData(c.tag);
-            item->setObjectName(c.identifier);
+        const bool kana = detailsettings::kanaColumnsOffered();
+        // The receipt menu has an order of its own; the others list their columns by tag.
+        QList<int> tags;
+        if (kind_ == QVHDetailTableKind::receipt)
+            tags = {18, 0, 1,  2,  3,  4,  5,  6,  14, 15, 16, 7,  19,
+                    8,  9, 21, 22, 23, 24, 25, 10, 17, 11, 12, 20, 13};
+        else
+            for (const QVHDetailColumn& c : columns_)
+                if (c.tag >= 0) tags << c.tag;
+        for (int tag : tags) {
+            const auto c = std::find_if(columns_.begin(), columns_.end(),
+                                        [tag](const QVHDetailColumn& d) { return d.tag == tag; });
+            if (c == columns_.end() || (c->kanaOnly && !kana)) continue;
+            QAction* item = columnMenu_->addAction(
+                kind_ == QVHDetailTableKind::photo && c->identifier == QLatin1String(DetailColumnId::PhotoUrl)
+                    ? text(c->titleKey.toLatin1().constData())
+                    : columnTitle(*c));
+            item->setData(tag);
+            item->setObjectName(c->identifier);
             item->setCheckable(true);
-            item->setEnabled(!c.required);
-            const QString id = c.identifier;
+            item->setEnabled(!c->required);
+            const QString id = c->identifier;
             connect(item, &QAction::triggered, this,
                     [this, id](bool checked) { setColumnHidden(id, !checked); });
         }
     }
+    const std::array<detailsettings::TaxColumn, 5> taxes = kind_ == QVHDetailTableKind::receipt
+                                                               ? detailsettings::taxColumns()
+                                                               : std::array<detailsettings::TaxColumn, 5>{};
     for (QAction* item : columnMenu_->actions()) {
         const int logical = logicalOf(item->objectName());
         item->setChecked(logical >= 0 && !headerView_->isSectionHidden(logical));
+        // A tax slot is offered only while the tax settings show it.
+        if (isTaxSlot(item->objectName())) {
+            const detailsettings::TaxColumn& tax = taxes[size_t(item->data().toInt() - 21)];
+            item->setVisible(tax.shown);
+            item->setText(tax.name);
+        }
     }
     return columnMenu_;
 }

@@ -16,6 +16,7 @@
 
 #include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
@@ -415,6 +416,43 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     t->placeCells();
     if (auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image)))
         EXPECT_FALSE(again->ImageButton.enabled);
+}
+
+TEST_F(DetailList, ReceiptHeaderMenuFollowsLanguageAndTaxSettings) {
+    Defaults home(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuSetting"));
+    home.setValue("Common", QVariantMap{{"TaxSettings",
+                                         QVariantList{QVariantMap{{"ShowTax", 1}, {"TaxName", "Levy A"}},
+                                                      QVariantMap{{"ShowTax", 0}, {"TaxName", "Levy B"}}}}});
+    const auto shownTaxItems = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (a->objectName().startsWith("Tax_") && a->isVisible()) out << a->text();
+        return out;
+    };
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese);
+        QLocale::setDefault(japanese ? QLocale(QLocale::Japanese, QLocale::Japan)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates));
+        BaseListViewTableController receipt(QVHDetailTableKind::receipt);
+        receipt.restoreLayout(636);
+        QMenu* menu = receipt.columnMenu();
+        EXPECT_EQ(menu->actions().size(), japanese ? 26 : 25);
+        EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("RecType"));
+        EXPECT_EQ(shownTaxItems(menu), QStringList{"Levy A"});
+        // Vendor, date and amount cannot be hidden.
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                EXPECT_EQ(a->isEnabled(),
+                          !QStringList({"Vendor", "ReceiptDate", "Amount"}).contains(a->objectName()))
+                    << a->objectName().toStdString();
+        // A hidden tax slot stays hidden; the shown one can be shown and is titled by its setting.
+        receipt.setColumnHidden("Tax_GST", false);
+        EXPECT_EQ(receipt.tableView()->model()->headerData(10, Qt::Horizontal).toString(),
+                  QStringLiteral("Levy A"));
+        EXPECT_EQ(receipt.stretchingColumn(), QStringLiteral("PaymentMethod"));
+    }
+    QLocale::setDefault(QLocale::c());
+    home.remove("Common");
 }
 
 TEST_F(DetailList, OpenWithListsOnlyApplicationsTakingEveryContent) {
