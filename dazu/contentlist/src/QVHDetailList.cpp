@@ -3,6 +3,7 @@
 #include "ContentValues.h"
 #include "DetailListSettings.h"
 #include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/Options.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/common/CLCommon.h"
@@ -10,12 +11,14 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/NumberHelpers.h"
 #include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHContentDrag.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -330,6 +334,17 @@ QList<QVHDetailColumn> columns(QVHDetailTableKind kind, bool invoice) {
                data("RecType", "IDS_Metareceipt_Type", r(K::descriptionKey), 18, invoice),
                data("Description", "IDS_Metareceipt_Description", r(K::descriptionKey), 19),
                data("Comments", "IDS_Metareceipt_comments", r(K::commentsKey), 20)};
+        const struct {
+            int index;
+            const char* slice;
+        } lookups[] = {{0, "Vendors"},         {2, "Taxtypes"},   {3, "TaxCategorys"},
+                       {4, "Categorys"},       {5, "Categorys"},  {7, "CurrencySigns"},
+                       {15, "PaymentMethods"}, {16, "CardTypes"}, {17, "CardNumbers"}};
+        for (const auto& l : lookups) {
+            out[l.index].compare = C::lookup;
+            out[l.index].optionSlice = QLatin1String(l.slice);
+        }
+        out[5].parentKeyPath = r(K::categoryKey);
         // The receipt type is not stored by this store's receipts: the column shows nothing.
         out[23].keyPath.clear();
         out[0].required = out[6].required = out[8].required = true;
@@ -513,8 +528,19 @@ QString displayText(const QVHDetailColumn& column, const QVariantMap& content) {
     if (column.compare == QVHDetailCompare::region && value.typeId() == QMetaType::QString)
         return QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(value.toString());
     if (column.compare == QVHDetailCompare::amount) {
-        if (const std::optional<double> d = finiteNumber(value)) return QLocale().toString(*d, 'f', 2);
-        return {};
+        const std::optional<double> d = finiteNumber(value);
+        if (!d) return {};
+        const QVariant currency =
+            QVHFileListTableModel::valueAtKeyPath(content, path(K::receiptInfoKey, K::currencySignKey));
+        return amountText(*d, currency.typeId() == QMetaType::QString ? currency.toString() : QString(),
+                          qv::appkit::firstPreferredLanguage(), QLocale());
+    }
+    if (column.compare == QVHDetailCompare::lookup) {
+        if (value.typeId() != QMetaType::QString) return {};
+        QString parent;
+        if (!column.parentKeyPath.isEmpty())
+            parent = QVHFileListTableModel::valueAtKeyPath(content, column.parentKeyPath).toString();
+        return optionName(column.optionSlice, value.toString(), parent).value_or(QString());
     }
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -532,14 +558,69 @@ QString displayText(const QVHDetailColumn& column, const QVariantMap& content) {
     }
 }
 
-QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, QVHDetailCompare compare) {
+std::optional<QString> optionName(const QString& slice, const QString& code, const QString& parentCode) {
+    if (commandContext().isDataSync && commandContext().isDataSync()) return code;
+    const CardReceiptExportContext& c = cardReceiptExportContext();
+    const std::optional<QVariantList> options = c.optionRecords ? c.optionRecords(slice) : std::nullopt;
+    if (!options) return std::nullopt;
+    const auto find = [](const QVariantList& list, const QString& wanted) -> std::optional<QVariantMap> {
+        for (const QVariant& o : list) {
+            const QVariantMap option = values::recordOf(o);
+            const QVariant c = option.value(db::QVOptionsKey::code);
+            if (c.typeId() == QMetaType::QString && c.toString() == wanted) return option;
+        }
+        return std::nullopt;
+    };
+    std::optional<QVariantMap> match;
+    if (parentCode.isEmpty()) {
+        match = find(*options, code);
+    } else {
+        // A subcategory is looked for under categories of the parent's code only.
+        for (const QVariant& o : *options) {
+            const QVariantMap category = values::recordOf(o);
+            const QVariant c = category.value(db::QVOptionsKey::code);
+            if (c.typeId() != QMetaType::QString || c.toString() != parentCode) continue;
+            const QVariant children = category.value(db::QVOptionsKey::children);
+            if (children.typeId() != QMetaType::QVariantList) continue;
+            if ((match = find(children.toList(), code))) break;
+        }
+    }
+    if (!match) return std::nullopt;
+    const QVariant value = match->value(db::QVOptionsKey::value);
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+QString amountText(double amount, const QString& currency, const QString& firstLanguage,
+                   const QLocale& locale) {
+    const int decimals = isOSJPOrKorean(currency, firstLanguage) ? 0 : 2;
+    const QString decimal = getCurrencyDecimalSeparator(locale).value_or(QStringLiteral("."));
+    QString group = locale.groupSeparator();
+    if (group == decimal) group = decimal == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+    // Digits of the rounded magnitude, grouped by three.
+    const QString digits = QString::number(std::abs(amount), 'f', decimals);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? digits : digits.left(point);
+    QString out;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += group;
+        out += whole[i];
+    }
+    if (point >= 0) out += decimal + digits.mid(point + 1);
+    const bool negative = amount < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, QVHDetailCompare compare,
+                       const QVHDetailColumn* column) {
     QList<int> order(contents.size());
     std::iota(order.begin(), order.end(), 0);
     if (sort.keyPath.isEmpty()) return order;
     const auto valueOf = [&](int row) {
         return QVHFileListTableModel::valueAtKeyPath(values::recordOf(contents[row]), sort.keyPath);
     };
-    if (compare == QVHDetailCompare::localized || compare == QVHDetailCompare::region) {
+    if (compare == QVHDetailCompare::localized || compare == QVHDetailCompare::region ||
+        compare == QVHDetailCompare::lookup) {
         // Keys made once per row; numbers inside texts compare by value (A9 before A10).
         QCollator collator;
         collator.setNumericMode(true);
@@ -551,6 +632,15 @@ QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, 
             QString s = v.typeId() == QMetaType::QString ? v.toString() : QString();
             if (compare == QVHDetailCompare::region && !s.isEmpty())
                 s = QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(s);
+            // Options by their names, codes without one by the code.
+            if (compare == QVHDetailCompare::lookup && column && !s.isEmpty()) {
+                const QString parent = column->parentKeyPath.isEmpty()
+                                           ? QString()
+                                           : QVHFileListTableModel::valueAtKeyPath(
+                                                 values::recordOf(contents[row]), column->parentKeyPath)
+                                                 .toString();
+                s = optionName(column->optionSlice, s, parent).value_or(s);
+            }
             keys.push_back(collator.sortKey(standardSortText(s)));
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -805,8 +895,8 @@ void BaseListViewTableController::rearrange() {
     const QVHDetailColumn* sorted = nullptr;
     for (const QVHDetailColumn& c : columns_)
         if (c.keyPath == sort_.keyPath && !c.keyPath.isEmpty()) sorted = &c;
-    const QList<int> order =
-        QVHDetailColumns::sortedOrder(contents_, sort_, sorted ? sorted->compare : QVHDetailCompare::plain);
+    const QList<int> order = QVHDetailColumns::sortedOrder(
+        contents_, sort_, sorted ? sorted->compare : QVHDetailCompare::plain, sorted);
     QVariantList arranged;
     arranged.reserve(order.size());
     for (int i : order)

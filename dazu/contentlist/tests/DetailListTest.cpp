@@ -1,6 +1,7 @@
 // The detail list: the host's split of contents over the four sections and its one selection, the
 // column layouts kept per user with their older keys, the sort orders, and pictures of the list on a
 // virtual X server (skipped without Xvfb). QV_UPDATE_GOLDENS=<names> writes the goldens.
+#include "dazu/contentlist/QVHCardReceiptExport.h"
 #include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSendToApps.h"
@@ -455,6 +456,66 @@ TEST_F(DetailList, ReceiptHeaderMenuFollowsLanguageAndTaxSettings) {
     home.remove("Common");
 }
 
+TEST_F(DetailList, ReceiptCodesShowTheirNamesAndAmountsTheCurrencyStyle) {
+    struct Case {
+        double amount;
+        const char* currency;
+        const char* language;
+        QLocale locale;
+        const char* want;
+    };
+    const QLocale en(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
+    for (const Case& c :
+         {Case{-1234, "JPY", "ja-JP", en, "-1,234"}, Case{-1234, "KRW", "ko-KR", en, "-1,234"},
+          Case{-1234, "JPY", "en-US", en, "-1,234.00"}, Case{1234.5, "USD", "ja-JP", en, "1,234.50"},
+          Case{1234567.5, "EUR", "de-DE", de, "1.234.567,50"}, Case{-0.001, "USD", "en-US", en, "0.00"}})
+        EXPECT_EQ(QVHDetailColumns::amountText(c.amount, c.currency, c.language, c.locale),
+                  QLatin1String(c.want))
+            << c.currency << " " << c.language;
+
+    CardReceiptExportContext saved = cardReceiptExportContext();
+    CardReceiptExportContext fake = saved;
+    const auto option = [](const char* code, const char* value) {
+        return QVariant(QVariantMap{{"code", code}, {"value", value}});
+    };
+    fake.optionRecords = [&](const QString& slice) -> std::optional<QVariantList> {
+        if (slice == "Vendors")
+            return QVariantList{option("v1", "Zeta Market"), option("v2", "Alpha Foods"),
+                                option("v1", "Later Name")};
+        if (slice == "Categorys")
+            return QVariantList{
+                QVariantMap{
+                    {"code", "c1"}, {"value", "Travel"}, {"children", QVariantList{option("s1", "Taxi")}}},
+                QVariantMap{
+                    {"code", "c2"}, {"value", "Meals"}, {"children", QVariantList{option("s2", "Lunch")}}}};
+        return std::nullopt;
+    };
+    setCardReceiptExportContext(fake);
+    EXPECT_EQ(QVHDetailColumns::optionName("Vendors", "v1"), QStringLiteral("Zeta Market"));
+    EXPECT_EQ(QVHDetailColumns::optionName("Vendors", "v9"), std::nullopt);
+    EXPECT_EQ(QVHDetailColumns::optionName("Categorys", "s1", "c1"), QStringLiteral("Taxi"));
+    EXPECT_EQ(QVHDetailColumns::optionName("Categorys", "s1", "c2"), std::nullopt);
+    EXPECT_EQ(QVHDetailColumns::optionName("Taxtypes", "t1"), std::nullopt);
+
+    // Vendors sort by their shown names, unknown codes by the code; the cells show the names.
+    BaseListViewTableController receipt(QVHDetailTableKind::receipt);
+    receipt.restoreLayout(636);
+    const auto rec = [](const char* id, const char* vendor, double amount) {
+        return QVariant(QVariantMap{
+            {"objectId", id},
+            {"docType", 4},
+            {"receiptInfo", QVariantMap{{"vendor", vendor}, {"amount", amount}, {"currencySign", "USD"}}}});
+    };
+    receipt.updateContents({rec("a", "v1", 3), rec("b", "v2", 20), rec("c", "b-code", 1)}, false);
+    EXPECT_EQ(ids(receipt.arrangedObjects()), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(receipt.model()->index(0, 0).data().toString(), QStringLiteral("Alpha Foods"));
+    EXPECT_EQ(receipt.model()->index(1, 0).data().toString(), QString());
+    receipt.sortByColumn(8);
+    EXPECT_EQ(ids(receipt.arrangedObjects()), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(receipt.model()->index(2, 8).data().toString(), QStringLiteral("20.00"));
+    setCardReceiptExportContext(saved);
+}
+
 TEST_F(DetailList, OpenWithListsOnlyApplicationsTakingEveryContent) {
     const auto app = [](const QString& bundle, qint64 format, qint64 type = 2) {
         profiles::QVDisplayAppObject a;
@@ -575,10 +636,17 @@ TEST_F(DetailListScreenshot, FourSectionsPinnedHeaderCollapsedLightDarkArabic) {
             contents << QVariantMap{{"objectId", QStringLiteral("r%1").arg(i)},
                                     {"contentId", "c"},
                                     {"docType", 4},
-                                    {"receiptInfo", QVariantMap{{"vendor", QStringLiteral("Store %1").arg(i)},
-                                                                {"amount", 12.5 * (i + 1)},
+                                    {"receiptInfo", QVariantMap{{"vendor", QStringLiteral("v%1").arg(i)},
+                                                                {"amount", 1200.5 * (i + 1)},
                                                                 {"tax", 1.25 * (i + 1)}}}};
         contents << content("p0", 2, "Holiday");
+        CardReceiptExportContext shown = cardReceiptExportContext();
+        shown.optionRecords = [](const QString& slice) -> std::optional<QVariantList> {
+            if (slice != "Vendors") return std::nullopt;
+            return QVariantList{QVariantMap{{"code", "v0"}, {"value", "Corner Store"}},
+                                QVariantMap{{"code", "v1"}, {"value", "Book Shop"}}};
+        };
+        setCardReceiptExportContext(shown);
         setStored(QStringList{"d1"});
         host.setContentData(contents, QString(), false, false);
         if (c.scrolled) {

@@ -19,6 +19,7 @@
 #include "dazu/contentlist/QVHFileListTableView.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -56,7 +57,7 @@ inline constexpr char isHidden[] = "isHidden";
 } // namespace DetailPlistKey
 
 // How a column's values are ordered.
-enum class QVHDetailCompare { localized, plain, region, amount };
+enum class QVHDetailCompare { localized, plain, region, amount, lookup };
 
 struct QVHDetailColumn {
     QString identifier;
@@ -75,6 +76,10 @@ struct QVHDetailColumn {
     // Listed in the chooser only on a Japanese or Chinese system.
     bool kanaOnly = false;
     QVHDetailCompare compare = QVHDetailCompare::localized;
+    // For a look-up column: the option list whose names the codes stand for ("Vendors"), and for a
+    // subcategory the key path of its category's code.
+    QString optionSlice;
+    QString parentKeyPath;
 };
 
 // One column of a layout: where it stands, how wide it is, whether it shows.
@@ -127,10 +132,22 @@ QVariant firstStoredMap(const QStringList& keys);
 
 // The arranged order of `contents` by `sort` (a stable sort on keys made once per row); `display`
 // gives a column's shown text for region and look-up columns.
-QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, QVHDetailCompare compare);
+QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, QVHDetailCompare compare,
+                       const QVHDetailColumn* column = nullptr);
 
-// The shown text of a value: dates in the short date form, numbers in the locale.
+// The shown text of a value: dates in the short date form, numbers in the locale, option codes as
+// their names, amounts in the receipt's currency style.
 QString displayText(const QVHDetailColumn& column, const QVariantMap& content);
+
+// The name of an option code in the option list `slice` (of the subcategories of `parentCode` when
+// given); the code itself in the data-sync view; none when the list or the code is unknown.
+std::optional<QString> optionName(const QString& slice, const QString& code, const QString& parentCode = {});
+
+// An amount as the receipt table shows it: grouped, "-" before negatives, no currency symbol, no
+// decimals for yen and won on a Japanese or Korean system and two otherwise, the decimal separator
+// "." or "," by the locale.
+QString amountText(double amount, const QString& currency, const QString& firstLanguage,
+                   const QLocale& locale);
 
 } // namespace QVHDetailColumns
 
