@@ -11,7 +11,10 @@
 //   QV_FAKE_EDITOR_RECORD=FILE  writes its pid and then each argument, one a line, to FILE first
 //   QV_FAKE_EDITOR_RESULT=KIND  content (the default), none (no results folder at all), raw (a
 //                               "raw" folder with one ".plist" in the results folder), raw-empty
-//                               (a "raw" folder without one), bad (as --bad-result)
+//                               (a "raw" folder without one), bad (as --bad-result), book (a
+//                               book correction of two pages split left and right: page images,
+//                               raw images "3-1.raw" and "3-2.raw", models, thumbnails and their
+//                               page lists, each page image a copy of QV_FAKE_EDITOR_PAGE)
 //   QV_FAKE_EDITOR_HOLD=FILE    as --exit-when
 
 #include "QVHExchangeData/AEHelper.h"
@@ -43,6 +46,50 @@ static int askForHelp(pid_t home) {
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     return status;
+}
+
+static bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+static QByteArray xmlText(const QString& s) {
+    return s.toHtmlEscaped().toUtf8();
+}
+
+// The results of a book correction in the results folder `results`, as the image-check host
+// leaves them: a page list per page naming that page's files by their full paths.
+static bool writeBookCorrection(const QString& results, const QString& pageImage) {
+    QFile image(pageImage);
+    if (!image.open(QIODevice::ReadOnly)) return false;
+    const QByteArray jpeg = image.readAll();
+    if (!QDir().mkpath(results + QStringLiteral("/pages")) ||
+        !QDir().mkpath(results + QStringLiteral("/raw")))
+        return false;
+    const QString settings = results + QStringLiteral("/settings.plist");
+    if (!writeBytes(settings, "<plist><dict/></plist>")) return false;
+    for (int n = 1; n <= 2; ++n) {
+        const QString pages = results + QStringLiteral("/pages/");
+        const QString result = pages + QStringLiteral("r%1.jpg").arg(n);
+        const QString thumb = pages + QStringLiteral("t%1.jpg").arg(n);
+        const QString model = pages + QStringLiteral("%1.dat").arg(n);
+        const QString raw = pages + QStringLiteral("3-%1.raw").arg(n);
+        if (!writeBytes(result, jpeg) || !writeBytes(thumb, "thumb") || !writeBytes(model, "model") ||
+            !writeBytes(raw, "raw"))
+            return false;
+        const auto entry = [](const char* key, const QString& value) {
+            return "<key>" + QByteArray(key) + "</key><string>" + xmlText(value) + "</string>";
+        };
+        const QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                "<key>Crop Mode</key><integer>3</integer>" +
+                                entry("Scanned Settings", settings) +
+                                "<key>Book Image Info</key><array><dict>" +
+                                entry("Result File Path", result) + entry("Preview Image Path", thumb) +
+                                entry("Book Model Info", model) + entry("Original Image Path", raw) +
+                                "</dict></array></dict></plist>\n";
+        if (!writeBytes(results + QStringLiteral("/raw/%1.plist").arg(n), list)) return false;
+    }
+    return true;
 }
 
 int main(int argc, char** argv) {
@@ -79,6 +126,10 @@ int main(int argc, char** argv) {
                     (kind == QLatin1String("raw") ? QStringLiteral("/1.plist") : QStringLiteral("/1.dat")));
         if (!entry.open(QIODevice::WriteOnly)) return 4;
         entry.write("<plist><dict/></plist>");
+    } else if (kind == QLatin1String("book")) {
+        if (!writeBookCorrection(pathOfURL(sendInfo->tempResultsFolder()),
+                                 qEnvironmentVariable("QV_FAKE_EDITOR_PAGE")))
+            return 4;
     } else if (parser.isSet("bad-result") || kind == QLatin1String("bad")) {
         ensureFolderExists(sendInfo->tempResultsFolder());
         QFile bad(pathOfURL(sendInfo->tempResultContentURL()));

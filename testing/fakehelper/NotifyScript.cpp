@@ -1,6 +1,7 @@
 // The notification script of qvfakehelper (--notify-script FILE): a property list holding an
 // array of steps, run in order on the session bus:
 //   { "post": NAME, "userInfo": { ... } }   posts the distributed notification
+//   { "post": NAME, "userInfoFile": PATH }  the same with the dictionary read from PATH when posted
 //   { "expect": NAME }                      waits for it (at most "timeout" ms, default 30000) and
 //                                           prints "GOT NAME <userInfo as XML plist on one line>"
 //   { "waitFor": PATH }                     waits until a file exists at PATH
@@ -51,8 +52,10 @@ int runNotifyScript(int argc, char** argv, const char* scriptPath) {
         const QVariantMap step = v.toMap();
         const int timeout = step.value("timeout", 30000).toInt();
         if (step.contains("post")) {
-            if (!qv::notify::postNotification(step.value("post").toString(), step.value("userInfo").toMap(),
-                                              &error)) {
+            QVariantMap userInfo = step.value("userInfo").toMap();
+            if (step.contains("userInfoFile"))
+                userInfo = qv::plist::readPlist(step.value("userInfoFile").toString()).toMap();
+            if (!qv::notify::postNotification(step.value("post").toString(), userInfo, &error)) {
                 std::fprintf(stderr, "notify script: %s\n", qPrintable(error));
                 return 2;
             }

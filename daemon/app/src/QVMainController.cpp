@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -123,6 +124,14 @@ QVMainController::~QVMainController() {
     if (g_pMainController == this) g_pMainController = nullptr;
 }
 
+void QVMainController::applicationWillBecomeActive() {
+    QTimer::singleShot(kActivateDelayMs, this, [this] { activate(); });
+}
+
+void QVMainController::activate() {
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive && m_ui) m_ui->setImageConfirmActive();
+}
+
 void QVMainController::init() {
     m_xpc = std::make_unique<QVXPCController>();
     if (const char* retry = std::getenv("QVH_RESIDENT_XPC_RETRY_MS"))
@@ -206,6 +215,12 @@ int64_t QVMainController::construct() {
 }
 
 void QVMainController::applicationDidFinishLaunching() {
+    // The daemon comes to the front (a window of its own was clicked) while the image confirmation
+    // is its window: that program comes forward instead.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) applicationWillBecomeActive();
+        });
     // The network scanners announce themselves on the reception port of the settings.
     if (m_scan) {
         const QVariant stored = m_config ? m_config->commonValue(kComReceptionPort) : QVariant();

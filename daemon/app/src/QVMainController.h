@@ -58,6 +58,11 @@ public:
     // 0 or 0xF0000001.
     int64_t construct();
     void applicationDidFinishLaunching();
+    // The daemon became the active application: 0.3 s later, when it still is, `activate` hands
+    // the front to the image confirmation while that program is the daemon's window.
+    void applicationWillBecomeActive();
+    void activate();
+    static constexpr int kActivateDelayMs = 300;
     // Whether the quit may go on; when it may, the bus link is closed.
     bool applicationShouldTerminate();
     void applicationWillTerminate();

@@ -21,8 +21,10 @@
 #include "WifiDeviceFinder.h"
 #include "qv/device/QVTouchPanelHost.h"
 
+#include "qv/device/QVGannetHost.h"
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVNetworkLoop.h"
+#include "qv/device/QVOverheadLoop.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
@@ -71,6 +73,8 @@ inline constexpr char kEmptyProfileConfigJson[] =
 class QVScanController : public device::QVScanHost,
                          public connection::ConnectionHost,
                          public device::QVTouchPanelHost,
+                         public device::QVGannetHost,
+                         public device::QVOverheadSession,
                          public device::QVNetworkSession {
 public:
     // `usb` may be null: no USB watch then (no bus access in this session).
@@ -163,7 +167,7 @@ public:
     // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open (the
     // end and cancel requests of the panel post the same way and answer nothing).
     uint32_t scanClickForAutoFeed(device::QVDevCtl* device) override;
-    uint32_t scanClickFromPageMekuri(device::QVDevCtl* device);
+    uint32_t scanClickFromPageMekuri(device::QVDevCtl* device) override;
     void scanEnd(device::QVDevCtl* device) override;
     void scanCancel(device::QVDevCtl* device) override;
     // The device a start request names, or null when it has gone since.
@@ -209,12 +213,30 @@ public:
     // Whether a device can scan in v-ozav mode (by its hardware type); false for null.
     static bool isDeviceSupportEScan(const device::QVDevCtl* device);
 
-    // Timer scan hooks of the scan run (which comes later: they record the request).
+    // The timer scan of the overhead scanner: the countdown asks the page loop to arm the scanner
+    // (bit 0 of the flag word) and to scan (bit 1); the loop clears each bit when it acts on it.
     bool isTimerScan() const { return m_bIsTimerScan; }
     void setTimerScanStopFlag(int flag) { m_iTimerScanStopFlag = flag; }
-    void setTimerScanFlagAsLightFlag() { ++m_timerScanLightRequests; }
-    void setTimerScanFlagAsScanStartFlag() { ++m_timerScanStartRequests; }
-    void cancelScan() { ++m_cancelScanRequests; }
+    void setTimerScanFlagAsLightFlag() {
+        ++m_timerScanLightRequests;
+        m_iTimerScanFlag |= kTimerScanFlagLight;
+    }
+    void setTimerScanFlagAsScanStartFlag() {
+        ++m_timerScanStartRequests;
+        m_iTimerScanFlag |= kTimerScanFlagScanStart;
+    }
+    static constexpr int kTimerScanFlagLight = 1;
+    static constexpr int kTimerScanFlagScanStart = 2;
+    std::atomic<int> m_iTimerScanFlag{0};
+    // The overhead scan's checks: a turned page starts the next shot, the glossy-paper check.
+    std::atomic<bool> m_bCheckTurnedPage_AndOn{false};
+    std::atomic<bool> m_bCheckReflection_AndOn{false};
+    // Stops the running scan (the scan run's): 0, the device's code, or 0xF0000001 without a run.
+    int64_t cancelScan() {
+        ++m_cancelScanRequests;
+        QVScanSession* session = scanSession();
+        return session ? session->cancelScan() : int64_t(0xF0000001u);
+    }
 
     // Coordinator-facing state (main thread).
     // The current scanner's type is also read by the button thread (the USB driver's time-outs and
@@ -243,10 +265,12 @@ public:
     int m_iMultiPreCorrection = 0;
     // The continuv-ozav time of the crop scanning setting, in seconds (the timer scan's interval).
     int m_iContinueScanTime = 0;
+    // The continuous-scan setting of the crop scanning setting (0 off).
+    int m_iContinueScanSetting = 0;
     // Timer scan: running, its stop flag (2 = stopped by a cancel), and how often the countdown
     // asked for the scanner's light to blink and for the timed scan to start.
     bool m_bIsTimerScan = false;
-    int m_iTimerScanStopFlag = 0;
+    std::atomic<int> m_iTimerScanStopFlag{0};
     int m_timerScanLightRequests = 0;
     int m_timerScanStartRequests = 0;
     int m_cancelScanRequests = 0;
@@ -269,8 +293,20 @@ public:
         if (m_settingCommands) m_settingCommands->displayErrorOnDevice();
     }
     void occourIMFRErr() { m_bIMFRErrorOccurred = true; }
-    void continueScan() { ++m_continueScanRequests; }
-    void resetStatusWhenCropOrEScanMsgCallBack() { ++m_cropResetRequests; }
+    // Goes on with the interrupted scan of the run.
+    void continueScan() {
+        ++m_continueScanRequests;
+        if (QVScanSession* session = scanSession()) session->continueScan();
+    }
+    void resetStatusWhenCropOrEScanMsgCallBack() {
+        ++m_cropResetRequests;
+        m_bIsCropWndOpened = false;
+    }
+    // The crop step of this scan was opened (the image confirmation or the crop-mode choice): the
+    // error window's end of the scan then leaves the multi-feed pages to it. Cleared at the scan's end.
+    bool isCropWndOpenedBefore() const { return m_bIsCropWndOpened; }
+    void setCropWndOpenStatus(bool opened) { m_bIsCropWndOpened = opened; }
+    bool m_bIsCropWndOpened = false;
     // Drops the sheets that have no image.
     void cleanSheetArray();
     // Pages produced by the scan.
@@ -317,6 +353,7 @@ public:
     void deviceChangeForCloud(bool block, uint8_t hardwareType) override;
     // ConnectionHost (QVScanController_Connection.cpp)
     int deviceChange(int hardwareType, bool connected, int status) override;
+    void setAutoSleepWhenDeviceConnect(int hardwareType) override;
     QVariantMap autoConnectInfo() override;
     bool exitingWithError() override;
     int monitorStatus() override;
@@ -398,6 +435,22 @@ public:
     QString deviceAuthCode(const QString& serialNo) override;
     uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) override;
     bool deviceConnected() override;
+    // --- the overhead scanner's host and its page loop's session (page-loop and status threads)
+    void postMonitorNotification(const std::string& name,
+                                 const std::map<std::string, int64_t>& info) override;
+    int scanIntValueWithType(int type) override { return scanIntValue(type); }
+    bool timerScanMode() override { return m_bIsTimerScan; }
+    std::atomic<int>& timerScanFlag() override { return m_iTimerScanFlag; }
+    bool checkTurnedPage() override { return m_bCheckTurnedPage_AndOn.load(); }
+    void clearCheckTurnedPage() override { m_bCheckTurnedPage_AndOn = false; }
+    bool checkReflection() override { return m_bCheckReflection_AndOn.load(); }
+    int timerScanStopFlag() override { return m_iTimerScanStopFlag; }
+    // The continuous-scan setting of the run's crop settings.
+    uint32_t overheadContinuousScanSetting() override { return uint32_t(m_iContinueScanSetting); }
+    // The lamp's warm-up times (Osprey_CLASSTIME0 and 1) are set by nothing: below 1 the page
+    // loop takes its own default.
+    int classTime(bool) override { return 0; }
+    uint32_t ocrFileIndexForMultiFeed() override { return imageServerFileIndex(); }
     static constexpr int kWindowTypeContinueScan = 5;
     void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
     QVariantMap wifiToolScannerInfo() override;

@@ -66,11 +66,12 @@ void QVScanController::deviceChangeForCloud(bool block, uint8_t hardwareType) {
 
 int QVScanController::deviceChange(int hardwareType, bool connected, int status) {
     if (!m_pUIController) return 0;
-    const int result = m_pUIController->deviceChange(hardwareType, connected, status);
-    // A scanner that connected gets the power settings the user stored for it.
-    if (connected && m_pUIController->m_isUIDeviceConnected)
-        m_pUIController->setAutoSleepWhenDeviceConnect(hardwareType);
-    return result;
+    return m_pUIController->deviceChange(hardwareType, connected, status);
+}
+// A scanner that connected gets the power settings the user stored for it (the connection asks
+// for the models that take them).
+void QVScanController::setAutoSleepWhenDeviceConnect(int hardwareType) {
+    if (m_pUIController) m_pUIController->setAutoSleepWhenDeviceConnect(hardwareType);
 }
 QVariantMap QVScanController::autoConnectInfo() {
     return m_pUIController ? m_pUIController->getAutoConnectInfo() : QVariantMap();

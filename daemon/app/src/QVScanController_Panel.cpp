@@ -15,6 +15,14 @@
 
 namespace qv::resident {
 
+void QVScanController::postMonitorNotification(const std::string& name,
+                                               const std::map<std::string, int64_t>& info) {
+    QVariantMap userInfo;
+    for (const auto& [key, value] : info)
+        userInfo.insert(QString::fromStdString(key), qlonglong(value));
+    postNotification(QString::fromStdString(name), userInfo);
+}
+
 void QVScanController::postNotification(const QString& name, const QVariantMap& info) {
     const int code = GetCommandIDFromNotificationName(name);
     if (code == 0) {

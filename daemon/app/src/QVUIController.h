@@ -38,6 +38,8 @@ class QVXPCController;
 extern QVUIController* g_pUIController;
 
 inline constexpr uint32_t kCoordinatorFailure = 0xF0000001u;
+// The coordinator's window type while the image-confirmation program runs.
+inline constexpr int kWindowTypeImageConfirm = 13;
 // Message number of an unknown error code.
 inline constexpr int kUnknownErrorMessage = 113;
 
@@ -352,8 +354,16 @@ public:
     void showFirmUpdateMessage();
     void showFirmUpdatePopNotification();
     int setFrontProcess() { return 0; } // the daemon has no windows of its own to bring forward
-    // 0, 0xF0000001 for a null task, or the process lookup's error.
+    // Brings the program's windows to the front: 0, 0xF0000001 for a null task or one that does not
+    // run.
     uint32_t setProcessToFrontForTask(const QProcess* task);
+    // Brings an application to the front: the one running with the process id, else (or without an
+    // id, 0) the first running one with the bundle identifier; nothing when neither is given or
+    // none runs.
+    void setApplicationActive(const QString& bundleId, qint64 pid);
+    // While the image-confirmation program is the daemon's window (type 13) and runs, brings it to
+    // the front.
+    void setImageConfirmActive();
     // A mobile device or the cloud service took the scanner over: the open error window becomes
     // the occupied-scanner error.
     void openOccupyErrWindow();

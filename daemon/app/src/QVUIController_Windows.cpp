@@ -11,10 +11,14 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "qv/device/QVDevTypes.h"
+#include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
 
 namespace qv::resident {
 
@@ -280,8 +284,36 @@ uint32_t QVUIController::setProcessToFrontForTask(const QProcess* task) {
         QVLOG_WARN("get process for PID %lld failed.", static_cast<long long>(pid));
         return kCoordinatorFailure;
     }
-    // The program's own windows come forward when it starts; the daemon has nothing to raise.
+    std::string error;
+    if (!qv::workspace::activateProcess(int(pid), &error)) {
+        QVLOG_WARN("process %lld cannot come to the front: %s", static_cast<long long>(pid), error.c_str());
+        return kCoordinatorFailure;
+    }
     return 0;
+}
+
+void QVUIController::setApplicationActive(const QString& bundleId, qint64 pid) {
+    if (bundleId.isEmpty() && pid <= 0) return;
+    // A process id names a process only while it lives.
+    pid_t target = pid > 0 && ::kill(pid_t(pid), 0) == 0 ? pid_t(pid) : 0;
+    if (target == 0 && !bundleId.isEmpty())
+        if (const std::optional<qv::launch::Program> program =
+                qv::launch::Registry::shared().program(bundleId))
+            target = qv::launch::runningPid(*program);
+    if (target == 0) return;
+    std::string error;
+    if (!qv::workspace::activateProcess(int(target), &error))
+        QVLOG_WARN("process %d cannot come to the front: %s", int(target), error.c_str());
+}
+
+void QVUIController::setImageConfirmActive() {
+    if (m_iWindowType != kWindowTypeImageConfirm) return;
+    QVScanSession* session = m_pScanController ? m_pScanController->scanSession() : nullptr;
+    const qint64 pid = session ? session->imageConfirmProcess() : 0;
+    if (pid <= 0) return;
+    std::string error;
+    if (!qv::workspace::activateProcess(int(pid), &error))
+        QVLOG_WARN("the image confirmation cannot come to the front: %s", error.c_str());
 }
 
 void QVUIController::openOccupyErrWindow() {

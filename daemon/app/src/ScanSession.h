@@ -25,6 +25,9 @@ public:
     virtual void scanComplete(bool isLastPage) = 0;
     // The end of the session (main thread).
     virtual void finishScan(int cancelled, bool imfrValidate, bool launchApp) = 0;
+    // Goes on with the interrupted scan; stops the running scan: 0 or the device's code (main thread).
+    virtual void continueScan() = 0;
+    virtual int64_t cancelScan() = 0;
     // The index of the last page file handed to the image-processing server.
     virtual uint32_t imageServerFileIndex() = 0;
 
@@ -36,6 +39,9 @@ public:
     }
     // The crop-mode selection window: the result of opening it; nothing when the session has none.
     virtual std::optional<int64_t> openCropModeSelectionWindow() { return std::nullopt; }
+    // The image-confirmation program the session started and that still runs: its process id, or
+    // 0 (main thread).
+    virtual qint64 imageConfirmProcess() const = 0;
 
     // The network page loops (page-loop thread): whether this batch continues a scan whose scanner
     // job is still open, and a line for the performance log.

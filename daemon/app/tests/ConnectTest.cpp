@@ -189,6 +189,63 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
     scan.setActiveDevice(nullptr);
 }
 
+// A scanner that arrives is made by its model's class (the overhead book scanner on the second
+// driver), and one of the models that take power settings gets those of its record each time it
+// connects.
+TEST(UsbConnect, ArrivingScannersAreMadeByModelAndGetThePowerSettingsOfTheirRecord) {
+    qv::scannersim::SimBus bus;
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    ui.setProgramChecks([] { return false; }, [] { return false; });
+    ASSERT_EQ(ui.construct(), 0);
+    QVScanController scan(&bus);
+    scan.setUIController(&ui);
+    ui.setScanController(&scan);
+    qv::scannersim::SimConfig overhead;
+    overhead.family = qv::scannersim::Family::Overhead;
+    overhead.productId = 0x128E;
+    overhead.productName = "Quvindra Osprey ";
+    overhead.firmware = "0A12";
+    overhead.deviceSerial = 7654321;
+    qv::scannersim::SimConfig sheetFed;
+    sheetFed.family = qv::scannersim::Family::Curlew;
+    sheetFed.productId = 0x132B;
+    sheetFed.productName = "Quvindra Raven  ";
+    sheetFed.firmware = "0H10";
+    sheetFed.deviceSerial = 7654322;
+    auto book = std::make_shared<qv::scannersim::SimScanner>(overhead);
+    auto raven = std::make_shared<qv::scannersim::SimScanner>(sheetFed);
+    scan.usbFilter()->add(overhead.productId, qv::device::QVProductFilter::Slot::Overhead);
+    scan.usbFilter()->add(sheetFed.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    ASSERT_EQ(scan.construct(), 0);
+    auto opened = [&](int type) {
+        const qv::device::QVDevCtl* device = scan.deviceObjectForType(type);
+        return device && device->DeviceOpened();
+    };
+    std::thread([&] { bus.plug(book); }).join();
+    ASSERT_TRUE(waitUntil([&] { return opened(40); }, 10000));
+    EXPECT_EQ(int(scan.m_ucHardWareType), 40);
+    std::thread([&] { bus.unplug(book); }).join();
+    ASSERT_TRUE(waitUntil([&] { return !opened(40); }, 10000));
+
+    std::thread([&] { bus.plug(raven); }).join();
+    ASSERT_TRUE(waitUntil([&] { return opened(16); }, 10000));
+    const QString serial = scan.getCurrentDeviceSerialNumber(16);
+    ASSERT_FALSE(serial.isEmpty());
+    config.devices[serial][kDevDeviceType] = 16;
+    config.devices[serial][kDevPowerOff] = 1;
+    config.devices[serial][kDevPowerOffTime] = 15;
+    std::thread([&] { bus.unplug(raven); }).join();
+    ASSERT_TRUE(waitUntil([&] { return !opened(16); }, 10000));
+    raven->setPowerOff(0xEE, 0xEE);
+    std::thread([&] { bus.plug(raven); }).join();
+    ASSERT_TRUE(waitUntil([&] { return opened(16); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return raven->powerOffValue() != 0xEE; }, 10000))
+        << "the stored power-off setting reached the scanner";
+    scan.setActiveDevice(nullptr);
+}
+
 TEST(UsbConnect, TheScannerAddedByUsbAndTheDetailOfItsSerialNumber) {
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;

@@ -12,9 +12,12 @@ struct QuietSession : QVScanSession {
     void occurScanError(uint32_t) override {}
     void scanComplete(bool) override {}
     void finishScan(int, bool, bool) override {}
+    void continueScan() override {}
+    int64_t cancelScan() override { return 0; }
     uint32_t imageServerFileIndex() override { return 0; }
     bool batchStarting() override { return false; }
     bool isImageServerRunning() override { return false; }
+    qint64 imageConfirmProcess() const override { return 0; }
 };
 
 } // namespace qv::resident::testing

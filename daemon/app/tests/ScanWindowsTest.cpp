@@ -175,9 +175,17 @@ TEST_F(ScanWindowsTest, AlertsAndNotices) {
     alerts.clear();
     ui.m_MonitorStatus = 9;
     ui.setWindowTypeWhenWindowOpen(10);
+    // After the alert the scan run goes on.
+    struct ContinuedSession : qv::resident::testing::QuietSession {
+        int continued = 0;
+        void continueScan() override { ++continued; }
+    } continued;
+    scan.setScanSession(&continued);
     EXPECT_EQ(ui.openCheckGlossyPaperAlert(), 0);
+    scan.setScanSession(nullptr);
     EXPECT_EQ(alerts, QStringList{localizedString("CheckGlossyPaperWarningDetail")});
     EXPECT_EQ(scan.m_continueScanRequests, 1);
+    EXPECT_EQ(continued.continued, 1);
     EXPECT_EQ(ui.m_MonitorStatus, 0u);
     EXPECT_EQ(ui.m_iWindowType, 0);
 

@@ -295,15 +295,25 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
         EXPECT_EQ(scan.m_timerScanLightRequests, s.lights);
         EXPECT_EQ(scan.m_timerScanStartRequests, s.starts);
         EXPECT_EQ(ui.timerScanCountdownRunning(), s.running);
+        // The overhead page loop reads the requests as bits of its flag word (and clears them).
+        EXPECT_EQ(scan.timerScanFlag().load(), (s.lights ? 1 : 0) | (s.starts ? 2 : 0));
     }
     // The profile's interval was taken once; a cancel stops the countdown and the scan.
     scan.m_iContinueScanTime = 9;
     ui.timerScanCountdownStart();
     EXPECT_EQ(ui.m_iTimerScanCountdownTime, 50);
+    // The cancel reaches the scan run.
+    struct CancelledSession : qv::resident::testing::QuietSession {
+        int cancels = 0;
+        int64_t cancelScan() override { return ++cancels, 0; }
+    } session;
+    scan.setScanSession(&session);
     ui.cancelTimerScan();
+    scan.setScanSession(nullptr);
     EXPECT_FALSE(ui.timerScanCountdownRunning());
     EXPECT_EQ(scan.m_iTimerScanStopFlag, 2);
     EXPECT_EQ(scan.m_cancelScanRequests, 1);
+    EXPECT_EQ(session.cancels, 1);
     clock->advance(10);
     ui.timerFireMethod();
     EXPECT_EQ(scan.m_timerScanStartRequests, 1);

@@ -20,7 +20,7 @@ namespace qv::resident::scan {
 
 // The answer of a refused start.
 inline constexpr uint32_t kImgConfirmRefused = 0xF0000001u;
-// The coordinator's window type while the program runs.
+// The coordinator's window type while the program runs (kWindowTypeImageConfirm).
 inline constexpr int kImgConfirmWindowType = 13;
 
 // The scan error of a crop error the program reported: below 8 the code with 0xB0010000's bits

@@ -883,6 +883,9 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     CropSettingsInputs crop;
     crop.hardwareType = hw;
     m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
+    // The overhead scanner's continuous scan and the timer scan's interval come from them.
+    m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;
+    m_ctl.m_iContinueScanTime = m_cropSettings.iContinueScanTime;
 
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -1304,6 +1307,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     if (cancelled == 0) endJob();
     m_ctl.m_uiScannedPageCount = 0;
     m_ctl.m_bScanOrProcessing = false;
+    m_ctl.setCropWndOpenStatus(false);
     m_ctl.m_bIsContentSend = false;
     m_ctl.m_iContentSendCount = 0;
     joinStarter();

@@ -192,7 +192,7 @@ public:
     void doScanFinish();
     // Whether a pass that ended normally asks for more sheets through the continue-scan window.
     bool isNeedOpenContinueScanWindow() const;
-    int64_t cancelScan();
+    int64_t cancelScan() override;
     void sendEndInfoToMonitor(bool cancelled);
     // Asks the server to skip the back face of the sheet in hand.
     void sendSkipScanBackFaceToMonitor();
@@ -239,7 +239,7 @@ public:
     // The crop information of the run, to the server.
     void sendCropInfoToQvhImgMonitor();
     // Goes on with the interrupted scan (a continuation of the same run).
-    void continueScan();
+    void continueScan() override;
     // The work folder's "ResultFiles" folder, where the files wait when the save folder fails.
     QString getTempSavePath() const;
     // The scan's windows while they are open (null otherwise).
@@ -311,7 +311,7 @@ public:
     // The crop step once the server has reported the crop results of the scan.
     void openCropWnd();
     // The running image-confirmation program's process, 0 when none runs.
-    qint64 imageConfirmProcess() const;
+    qint64 imageConfirmProcess() const override;
     // What the program reported as it quit ("RtnCode", "Modified").
     void setCropErrorCode(int64_t code);
     void setCropModifiedStatus(int status);

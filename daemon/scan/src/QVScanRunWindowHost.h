@@ -59,6 +59,7 @@ public:
         return s ? s->availableGeometry() : QRect();
     }
     void continueScanWindowShown(bool shown) override { r.m_ui.m_bContinueScanWindowOpen = shown; }
+    bool cropWindowOpenedBefore() const override { return r.m_ctl.isCropWndOpenedBefore(); }
     bool deviceConnected() const override {
         const device::QVDevCtl* device = r.m_ctl.activeDevice();
         return device && device->DeviceOpened();

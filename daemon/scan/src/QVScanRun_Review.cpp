@@ -29,6 +29,8 @@
 
 namespace qv::resident::scan {
 
+static_assert(kImgConfirmWindowType == kWindowTypeImageConfirm);
+
 namespace {
 
 // The fields of one sheet of the scan controller's sheet list (a plain string is the face of an
@@ -279,6 +281,7 @@ void QVScanRun::openCropWnd() {
         m_bDoBatchStarting = false;
         if (isOverheadGroup(m_ctl.m_ucHardWareType)) endOverheadBatch();
     }
+    m_ctl.setCropWndOpenStatus(true);
     QString type;
     if (method == 3)
         type = QStringLiteral("2");

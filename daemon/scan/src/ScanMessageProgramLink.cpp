@@ -5,6 +5,8 @@
 #include "QVCheckScanMessageController.h"
 #include "QVUIController.h"
 
+#include "qv/workspace/Workspace.h"
+
 namespace qv::resident::scan {
 
 namespace {
@@ -17,6 +19,10 @@ public:
     void setCheckScanMassageOpenning(bool on) override {
         if (m_ui) m_ui->setCheckScanMassageOpenning(on);
     }
+    void setApplicationActive(const QString& bundleId, qint64 pid) override {
+        if (m_ui) m_ui->setApplicationActive(bundleId, pid);
+    }
+    bool isFrontProcess(pid_t pid) const override { return pid > 0 && qv::workspace::frontProcess() == pid; }
 
 private:
     QVUIController* m_ui;

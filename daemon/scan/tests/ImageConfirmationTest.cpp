@@ -18,12 +18,16 @@ static const bool kOnVirtualDisplay = (
 
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/appevents/AppEvents.h"
+#include "qv/launch/Launch.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
+#include <QWidget>
 
 #include <atomic>
 #include <csignal>
@@ -166,6 +170,7 @@ TEST_F(ImageConfirmationFromScan, ProfileWithCutPagesOpensTheProgramAndItsEndFin
     EXPECT_EQ(run->getImageHandleMethodBySettings(), 2);
     ASSERT_GT(run->imageConfirmProcess(), 0);
     EXPECT_EQ(ui.m_iWindowType.load(), kImgConfirmWindowType);
+    EXPECT_TRUE(ctl.isCropWndOpenedBefore());
     // A second start while it runs is refused and leaves it alone.
     const qint64 pid = run->imageConfirmProcess();
     EXPECT_EQ(run->imageConfirmation().launchImgConfirm({crop}, "1"), kImgConfirmRefused);
@@ -185,6 +190,60 @@ TEST_F(ImageConfirmationFromScan, ProfileWithCutPagesOpensTheProgramAndItsEndFin
     EXPECT_EQ(run->imageConfirmProcess(), 0);
     EXPECT_EQ(ui.m_iWindowType.load(), 0);
     EXPECT_EQ(run->lastResult(), 0);
+    EXPECT_TRUE(ctl.isCropWndOpenedBefore());
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    EXPECT_TRUE(waitUntil([&] { return !ctl.isCropWndOpenedBefore(); }, 20000)) << "the scan's end clears it";
+}
+
+TEST_F(ImageConfirmationFromScan, TheRunningProgramOrAnApplicationAskedForComesToTheFront) {
+    scanAndReportCrops(1, "");
+    const qint64 pid = run->imageConfirmProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitUntil([&] { return recordLines().contains("MainWindowBecomeFirstResponds"); }, 20000))
+        << recordLines().join('\n').toStdString();
+    // Another window, of this process, is in front.
+    QWidget other;
+    other.resize(240, 120);
+    other.show();
+    auto otherInFront = [&] {
+        return waitUntil(
+            [&] {
+                return qv::workspace::activateProcess(::getpid()) &&
+                       qv::workspace::frontProcess() == ::getpid();
+            },
+            10000);
+    };
+    ASSERT_TRUE(otherInFront());
+    // Only while the program is the daemon's window.
+    ui.setWindowTypeWhenWindowOpen(12);
+    ui.setImageConfirmActive();
+    EXPECT_EQ(qv::workspace::frontProcess(), ::getpid());
+    ui.setWindowTypeWhenWindowOpen(kImgConfirmWindowType);
+    ui.setImageConfirmActive();
+    EXPECT_EQ(qv::workspace::frontProcess(), pid);
+
+    // An application asked for by its process id, else by its bundle identifier.
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+    qv::launch::Registry::shared().setProgram({"jp.co.quelt.test.confirmation", QV_IMGCONFIRM_PATH, {}, {}});
+    struct Case {
+        QString bundleId;
+        qint64 pid;
+        bool programInFront;
+    };
+    for (const Case& c :
+         {Case{"", 0, false}, Case{"", pid, true}, Case{"", deadPid, false},
+          Case{"jp.co.quelt.test.confirmation", deadPid, true},
+          Case{"jp.co.quelt.test.confirmation", 0, true}, Case{"jp.co.quelt.test.none", 0, false}}) {
+        ASSERT_TRUE(otherInFront());
+        ui.setApplicationActive(c.bundleId, c.pid);
+        EXPECT_EQ(qv::workspace::frontProcess(), c.programInFront ? pid : ::getpid())
+            << c.bundleId.toStdString() << " " << c.pid;
+    }
+    ::kill(pid_t(pid), SIGTERM);
 }
 
 TEST_F(ImageConfirmationFromScan, ACropErrorItReportsFailsTheScan) {

@@ -10,9 +10,13 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/RealEngine.h"
+
+#include "../../state/tests/EngineLibrary.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +54,11 @@ struct Alert {
 
 class AIOcrChecks : public ::testing::Test {
 protected:
+    virtual bool servedByRealEngine() const { return false; }
     void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
         routesLocalizer() = [](const QString& key) -> QString {
             // "%@" formats show their arguments; other keys stand for themselves.
             if (key == QLatin1String(AIOcrText::kBothKindsTitle)) return QStringLiteral("both(%@,%@)");
@@ -70,6 +78,7 @@ protected:
         setCommandContext(c);
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         setCommandContext({});
         routesLocalizer() = nullptr;
     }
@@ -163,6 +172,7 @@ TEST_F(AIOcrChecks, WarningsBeforeAnEditorOrThePreview) {
 class AIOcrEngine : public AIOcrChecks {
 protected:
     static void SetUpTestSuite() {
+        if (qv::testing::realEngineRun()) return;
         int code = -1;
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
@@ -192,6 +202,7 @@ protected:
         return dispatched_;
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         if (original_) qv::redux::QVStore::shared()->replaceDispatchFunction(original_);
         AIOcrChecks::TearDown();
     }
@@ -297,6 +308,55 @@ TEST_F(AIOcrEngine, TheEngineSaysWhetherContentsAreInAIProcessing) {
                                ? QStringList({"IDS_Err_CommandCheckNotMade", "IDS_Err_CommandCheckNotMade"})
                                : QStringList());
     }
+}
+
+// The two requests served by the real engine over a library whose recognition work is done: the
+// question reads the store's AI state, the reset clears the stored errors.
+class AIOcrRealEngine : public AIOcrChecks {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    static void SetUpTestSuite() {}
+    void SetUp() override {
+        AIOcrChecks::SetUp();
+        if (IsSkipped()) return;
+        real.recognitionDone = true;
+        real.start({"Other"});
+        for (const auto& c : real.library->listed())
+            if (c.entity == "Document" && !c.inTrash) docs.push_back(c);
+        ASSERT_EQ(docs.size(), 2u);
+    }
+    void sql(const QString& statement) {
+        ASSERT_EQ(QProcess::execute("sqlite3", {real.library->storePath(), statement}), 0);
+    }
+    std::vector<qv::testing::LibraryContent> docs;
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(AIOcrRealEngine, TheEngineAnswersFromTheStoredAIState) {
+    EXPECT_FALSE(QVHFileListCommonCtl::isHasAIOcrContentInDB());
+    sql("UPDATE Content SET processStatus = processStatus | 1024 WHERE Z_PK = " +
+        real.rowOf(docs[0].objectId));
+    EXPECT_TRUE(QVHFileListCommonCtl::isHasAIOcrContentInDB());
+    EXPECT_TRUE(QVHFileListCommonCtl::getAIOCRDatasByFolderId(real.folders.value("")));
+    EXPECT_FALSE(QVHFileListCommonCtl::getAIOCRDatasByFolderId(real.folders.value("Other")));
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(AIOcrRealEngine, TheResetClearsTheStoredErrorsOnly) {
+    constexpr qint64 kTitleOCR = 0x4;
+    sql(QStringLiteral("UPDATE Content SET reserveInteger2 = %1 WHERE Z_PK = %2")
+            .arg(kErrNetwork | kTitleOCR)
+            .arg(real.rowOf(docs[0].objectId)));
+    sql(QStringLiteral("UPDATE Content SET reserveInteger2 = %1 WHERE Z_PK = %2")
+            .arg(kErrDefault)
+            .arg(real.rowOf(docs[1].objectId)));
+    QVHFileListCommonCtl::resetAIOCRStatus({docs[0].contentId});
+    ASSERT_TRUE(enginetest::until([&] {
+        return real.count("SELECT reserveInteger2 FROM Content WHERE Z_PK = " +
+                          real.rowOf(docs[0].objectId)) == kTitleOCR;
+    }));
+    EXPECT_EQ(real.count("SELECT reserveInteger2 FROM Content WHERE Z_PK = " + real.rowOf(docs[1].objectId)),
+              kErrDefault);
 }
 
 } // namespace

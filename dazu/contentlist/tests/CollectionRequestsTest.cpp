@@ -3,6 +3,8 @@
 // how a refused rename puts the stored title back.
 #include "CollectionTestSupport.h"
 
+#include "../../state/tests/EngineLibrary.h"
+
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
@@ -10,9 +12,12 @@
 #include "QVReduxKit/SharedStore.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/RealEngine.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,7 +42,14 @@ QApplication* const kApp = app();
 
 class ItemRequests : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
+    }
+    virtual bool servedByRealEngine() const { return false; }
     static void SetUpTestSuite() {
+        if (qv::testing::realEngineRun()) return; // the engine's library connects the client
         int code = -1;
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
@@ -269,6 +281,65 @@ TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
         }
         EXPECT_EQ(ctl._bSelFileToSync, k.selFileToSync);
     }
+}
+
+// The star and the title served by the real engine over a library: the stored favourite flag,
+// title and file name follow, read with sqlite3 and on disk.
+class ItemRequestsRealEngine : public ItemRequests {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    void SetUp() override {
+        ItemRequests::SetUp();
+        if (IsSkipped()) return;
+        real.recognitionDone = true;
+        real.start({});
+    }
+    QString stored(const qv::testing::LibraryContent& c, const char* column) const {
+        QProcess p;
+        p.start("sqlite3",
+                {real.library->storePath(), QStringLiteral("SELECT %1 FROM Content WHERE Z_PK = %2")
+                                                .arg(QLatin1String(column), real.rowOf(c.objectId))});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(ItemRequestsRealEngine, TheStarAndARenameChangeTheStoredContent) {
+    std::vector<qv::testing::LibraryContent> docs;
+    for (const auto& c : real.library->listed())
+        if (c.entity == "Document" && !c.inTrash) docs.push_back(c);
+    ASSERT_EQ(docs.size(), 2u);
+    // The one the star is clicked on is no favourite yet; the other one is.
+    if (docs[0].favorite) std::swap(docs[0], docs[1]);
+    ASSERT_TRUE(!docs[0].favorite && docs[1].favorite);
+    QVariantList list;
+    for (const auto& c : docs) {
+        QVariantMap m = content(c.objectId, c.title, 5);
+        m.insert(QLatin1String(K::contentIdKey), c.contentId);
+        m.insert(QLatin1String(K::fullPathKey), c.fullPath);
+        list << m;
+    }
+    QVHSummaryDataViewCtl ctl(env.environment());
+    show(ctl, list);
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    QVHCollectionItemRenderer* a = view.visibleItem({0, 0});
+    const QPoint star = a->favouriteRect().translated(a->frame.topLeft()).center().toPoint();
+    pointer = star;
+    view.updateHover();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, star);
+    ASSERT_TRUE(enginetest::until([&] { return stored(docs[0], "isFavorite") == "1"; }));
+    EXPECT_EQ(stored(docs[1], "isFavorite"), "1");
+
+    view.editTitle({0, 0});
+    ASSERT_NE(view.titleEditor(), nullptr);
+    view.titleEditor()->setText("Gamma");
+    QTest::keyClick(view.titleEditor(), Qt::Key_Return);
+    ASSERT_TRUE(enginetest::until([&] { return stored(docs[0], "title") == "Gamma"; }))
+        << stored(docs[0], "title").toStdString();
+    EXPECT_TRUE(enginetest::until([&] { return QFileInfo::exists(real.home + "/Gamma.pdf"); }));
+    EXPECT_FALSE(QFileInfo::exists(docs[0].fullPath));
+    EXPECT_EQ(stored(docs[1], "title"), docs[1].title);
 }
 
 } // namespace

@@ -383,5 +383,74 @@ TEST_F(SaversRealEngine, AJpegCollectionEditKeepsTheStoredPageAndAddsTheNewOneIn
     EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
 }
 
+// The book correction from the command on: the editor leaves two corrected pages with their
+// work data, the engine replaces the scan by a collection of them and moves the work data into the
+// new content's managed folders.
+TEST_F(SaversRealEngine, ABookCorrectionReplacesTheScanByItsCorrectedPagesWithTheirWorkData) {
+    const auto& book = byTitle("Minutes of the spring meeting");
+    const QString folder = QFileInfo(book.fullPath).path();
+    // The scan's work data as the engine keeps it, with the scan's result beside it unchanged.
+    const auto rawFolder = QVHSendInfoEditing::rawDataFolder(book.contentId);
+    ASSERT_TRUE(rawFolder);
+    ASSERT_TRUE(QDir().mkpath(*rawFolder + "/ResultFiles"));
+    ASSERT_TRUE(qv::plist::writePlist(*rawFolder + "/1.plist", QVariantMap{{"Crop Mode", 3}},
+                                      qv::plist::Format::Xml));
+    ASSERT_TRUE(
+        QFile::copy(book.fullPath, *rawFolder + "/ResultFiles/" + QFileInfo(book.fullPath).fileName()));
+    const QVariantMap selected{{"contentId", book.contentId},
+                               {"docType", book.docType},
+                               {"title", book.title},
+                               {"createDate", book.createDate},
+                               {"modifiedDate", book.createDate},
+                               {"fileType", book.fileType},
+                               {"fullPath", book.fullPath},
+                               {"objectId", book.objectId},
+                               {"processStatus", qint64(0x80000000)},
+                               {"contentManagedPath", *rawFolder}};
+    ASSERT_TRUE(Ctl::validateBeforeCurveMend({selected}, window.get()));
+    qputenv("QV_FAKE_EDITOR_RESULT", "book");
+    qputenv("QV_FAKE_EDITOR_PAGE", QFile::encodeName(byTitle("Garden in March").fullPath));
+    Ctl::curveMend({selected}, nullptr);
+    // The store commits first; the scan's file goes right after it.
+    ASSERT_TRUE(enginetest::until([&] { return !QFileInfo::exists(book.fullPath); }))
+        << alerts->keys().join(", ").toStdString();
+    EXPECT_EQ(rowsOf(book), 0);
+    const QStringList made = sql("select contentId || '|' || fileType from Content where title = '" +
+                                 book.title + "' and docCollection is null;");
+    ASSERT_EQ(made.size(), 1);
+    const QString id = made[0].section('|', 0, 0);
+    EXPECT_EQ(made[0].section('|', 1), "3") << "a collection of the two pages";
+    EXPECT_EQ(
+        sql("select group_concat(p.pageNumber || ':' || p.fileName, ' ') from (select p.pageNumber, "
+            "p.fileName from Content p join Content c on p.docCollection = c.Z_PK where c.contentId = '" +
+            id + "' order by p.pageNumber) p;"),
+        QStringList{QString("1:%1.jpg 2:%1_001.jpg").arg(book.title)});
+    for (const QString& name : {book.title + ".jpg", book.title + "_001.jpg"})
+        EXPECT_TRUE(QFileInfo(folder + '/' + name).isFile()) << name.toStdString();
+    EXPECT_EQ(
+        sql("select group_concat(r.sheetNumber || '-' || r.sheetSide, ' ') from RAWData r join Content c "
+            "on r.content = c.Z_PK where c.contentId = '" +
+            id + "';"),
+        QStringList{"3-1 3-2"});
+    // The work data is the new content's own, and its page lists name only its own files.
+    const QString raw = *QVHSendInfoEditing::rawDataFolder(id);
+    EXPECT_EQ(QDir(raw).entryList(QDir::Files, QDir::Name),
+              QStringList({"1.dat", "1.plist", "2.dat", "2.plist", "3-1.raw", "3-2.raw"}));
+    EXPECT_EQ(QDir(raw + "/ResultFiles").entryList(QDir::Files, QDir::Name),
+              QStringList({"r1.jpg", "r2.jpg"}));
+    const QVariantMap second = qv::plist::readPlist(raw + "/2.plist").toMap();
+    const QVariantMap page = second.value("Book Image Info").toList().value(0).toMap();
+    EXPECT_EQ(page.value("Result File Path").toString(), raw + "/ResultFiles/r2.jpg");
+    EXPECT_EQ(page.value("Original Image Path").toString(), raw + "/3-2.raw");
+    EXPECT_EQ(page.value("Book Model Info").toString(), raw + "/2.dat");
+    EXPECT_FALSE(QFileInfo::exists(*rawFolder)) << "the scan's work data goes with it";
+    EXPECT_TRUE(waitUntil([] { return sendInfoFolders().isEmpty(); }))
+        << sendInfoFolders().join(", ").toStdString();
+    contentarea::settle();
+    EXPECT_FALSE(indicatorShown());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
+}
+
 } // namespace
 } // namespace editortest

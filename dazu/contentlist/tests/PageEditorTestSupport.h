@@ -142,7 +142,8 @@ protected:
         alerts = presenter.get();
         qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
         registerEditors(QStringLiteral(QV_FAKE_EDITOR_PATH));
-        for (const char* v : {"QV_FAKE_EDITOR_RECORD", "QV_FAKE_EDITOR_RESULT", "QV_FAKE_EDITOR_HOLD"})
+        for (const char* v :
+             {"QV_FAKE_EDITOR_RECORD", "QV_FAKE_EDITOR_RESULT", "QV_FAKE_EDITOR_HOLD", "QV_FAKE_EDITOR_PAGE"})
             qunsetenv(v);
     }
     void TearDown() override {

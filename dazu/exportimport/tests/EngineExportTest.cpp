@@ -34,6 +34,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
@@ -66,6 +68,24 @@ bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
         QThread::msleep(1);
     }
     return true;
+}
+
+// The archive's entry names in their order, as zipinfo lists them.
+QStringList entryNames(const QString& archive) {
+    QProcess zipinfo;
+    zipinfo.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
+    EXPECT_TRUE(zipinfo.waitForFinished(60000));
+    EXPECT_EQ(zipinfo.exitCode(), 0);
+    return QString::fromUtf8(zipinfo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// One entry's bytes, as unzip gives them.
+QByteArray entry(const QString& archive, const QString& name) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, name});
+    EXPECT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0) << name.toStdString();
+    return unzip.readAllStandardOutput();
 }
 
 QVFoldersModel slice() {
@@ -138,6 +158,50 @@ TEST(EngineExport, AFolderExportedThroughEveryPageGivesAWholeArchive) {
     EXPECT_EQ(unzip.exitCode(), 0) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("QuvindraDazuExportContent/Mac/ExportInfo.json")))
         << listing.toStdString();
+
+    // The archive's entries: the information record last, one run of entries per content, each
+    // content a record of the store whose page file arrived byte for byte.
+    const QStringList names = entryNames(archive);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.last(), QStringLiteral("QuvindraDazuExportContent/Mac/ExportInfo.json"));
+    QStringList ids;
+    for (const QString& n : names) {
+        const QString id = n.section(u'/', 3, 3);
+        if (n.section(u'/', 2, 2) != QStringLiteral("Contents") || id.isEmpty()) continue;
+        if (ids.isEmpty() || ids.last() != id) {
+            EXPECT_FALSE(ids.contains(id)) << "entries of " << id.toStdString() << " apart";
+            ids << id;
+        }
+    }
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(
+        library->countWithSqlite(QStringLiteral("SELECT count(*) FROM Content WHERE contentId IN ('%1')")
+                                     .arg(ids.join(QStringLiteral("','")))),
+        ids.size());
+    const QJsonObject info =
+        QJsonDocument::fromJson(
+            entry(archive, QStringLiteral("QuvindraDazuExportContent/Mac/ExportInfo.json")))
+            .object();
+    EXPECT_EQ(info.value(QStringLiteral("ExportSummary"))
+                  .toObject()
+                  .value(QStringLiteral("ExportContentNum"))
+                  .toInt(),
+              ids.size());
+    int compared = 0;
+    for (const auto& c : library->contents()) {
+        if (!ids.contains(c.contentId)) continue;
+        const QString page = QStringLiteral("QuvindraDazuExportContent/Mac/Contents/") + c.contentId +
+                             QStringLiteral("/ContentFile/") + QFileInfo(c.fullPath).fileName();
+        ASSERT_TRUE(names.contains(page)) << page.toStdString();
+        QFile original(c.fullPath);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(entry(archive, page), original.readAll()) << page.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, ids.size());
+    // A finished export leaves no continue record behind.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(qv::paths::suiteSupportDir()) +
+                                   QStringLiteral("/ExportInfo/ExportInfo.json")));
 
     end->btnOK->click();
     ASSERT_TRUE(waitUntil([&] { return !wizard->isVisible(); }));

@@ -112,6 +112,7 @@ private:
 
 class DropSidebar : public FolderSidebar {
 public:
+    ~DropSidebar() override { unsubscribeFromStore(); }
     using FolderSidebar::FolderSidebar;
     void runProgressWindow(int wndType, const QString& sessionID) override {
         runs << std::pair{wndType, sessionID};

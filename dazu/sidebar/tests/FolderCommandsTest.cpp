@@ -31,6 +31,7 @@ QApplication& kApp = app();
 // The questions asked and the trash requests sent, recorded.
 class CommandSidebar : public FolderSidebar {
 public:
+    ~CommandSidebar() override { unsubscribeFromStore(); }
     using FolderSidebar::FolderSidebar;
     struct Question {
         QString message;

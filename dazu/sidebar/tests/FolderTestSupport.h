@@ -30,6 +30,7 @@ using namespace qv::dazu;
 
 class FolderSidebar : public RecordingSidebar {
 public:
+    ~FolderSidebar() override { unsubscribeFromStore(); }
     using RecordingSidebar::RecordingSidebar;
     void setProgressInfo(const QVariantMap& info, const QString& sessionID) override {
         progress << std::pair{info, sessionID};

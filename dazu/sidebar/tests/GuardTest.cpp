@@ -15,9 +15,13 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/RealEngine.h"
+
+#include "../../state/tests/EngineLibrary.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +43,17 @@ QApplication* const kApp = [] {
 class SidebarGuards : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        installTaskErrorMessages();
+        if (qv::testing::realEngineRun()) return; // the engine's library connects the client
         int code = -1;
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
-        installTaskErrorMessages();
     }
+    virtual bool servedByRealEngine() const { return false; }
     void SetUp() override {
+        if (qv::testing::realEngineRun() != servedByRealEngine())
+            GTEST_SKIP() << (servedByRealEngine() ? "with the real engine only"
+                                                  : "with the scripted engine only");
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
         alerts = presenter.get();
         qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
@@ -57,6 +66,7 @@ protected:
         setScanning(true);
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         setMainWindowHooks({});
         qv::appkit::AlertPresenter::setCurrent(nullptr);
         setScanning(false);
@@ -202,6 +212,41 @@ TEST_F(SidebarGuards, TheCloudRecognitionTestAsksOncePerCall) {
     EXPECT_FALSE(
         sidebar.isSelectedItemHasAIOCRData(std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap())));
     EXPECT_TRUE(peer->records(kAIData).isEmpty());
+    EXPECT_TRUE(alerts->alerts().isEmpty());
+}
+
+// Both guards answered by the real engine over a library: nothing of a running scan is held by a
+// scan-to application, and a folder holds cloud-recognition contents once the store says so.
+class SidebarGuardsRealEngine : public SidebarGuards {
+protected:
+    bool servedByRealEngine() const override { return true; }
+    void SetUp() override {
+        if (!qv::testing::realEngineRun()) GTEST_SKIP() << "with the real engine only";
+        real.recognitionDone = true;
+        real.start({"Other"});
+        if (HasFatalFailure()) return;
+        SidebarGuards::SetUp(); // after the library, which replaces the support folder
+    }
+    static SidebarNode folder(const QString& objectId) {
+        return std::make_shared<ThreadSafeNSMutableDictionary>(
+            QVariantMap{{QVSidebarItemKey::objectID, objectId}});
+    }
+    enginetest::EngineLibrary real;
+};
+
+TEST_F(SidebarGuardsRealEngine, TheGuardsFollowTheEnginesStore) {
+    EXPECT_FALSE(sidebar.invalidateWhileDirSaveLauncherAndMail());
+    EXPECT_FALSE(sidebar.isSelectedItemHasAIOCRData(folder(real.folders.value(""))));
+    QString row;
+    for (const auto& c : real.library->listed())
+        if (c.entity == "Document" && !c.inTrash) row = real.rowOf(c.objectId);
+    ASSERT_FALSE(row.isEmpty());
+    ASSERT_EQ(QProcess::execute(
+                  "sqlite3", {real.library->storePath(),
+                              "UPDATE Content SET processStatus = processStatus | 1024 WHERE Z_PK = " + row}),
+              0);
+    EXPECT_TRUE(sidebar.isSelectedItemHasAIOCRData(folder(real.folders.value(""))));
+    EXPECT_FALSE(sidebar.isSelectedItemHasAIOCRData(folder(real.folders.value("Other"))));
     EXPECT_TRUE(alerts->alerts().isEmpty());
 }
 

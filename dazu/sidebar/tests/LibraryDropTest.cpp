@@ -38,6 +38,7 @@ constexpr const char* kFileActions[] = {"ACTION_FILE_COPY", "ACTION_FILE_MOVE", 
 
 class LibrarySidebar : public FolderSidebar {
 public:
+    ~LibrarySidebar() override { unsubscribeFromStore(); }
     using FolderSidebar::FolderSidebar;
     void runProgressWindow(int wndType, const QString& sessionID) override {
         runs << std::pair{wndType, sessionID};

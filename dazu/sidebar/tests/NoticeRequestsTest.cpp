@@ -54,6 +54,7 @@ QVariantMap content(const QString& contentID, const QString& objectID, const QVa
 // A sidebar without a store that records its searches; its history holds every period.
 class Sidebar : public sidebartest::RecordingSidebar {
 public:
+    ~Sidebar() override { unsubscribeFromStore(); }
     Sidebar()
         : RecordingSidebar(
               {sidebartest::marked, {}, {}, [] { return qv::redux::StorePtr<qv::redux::StateDict>(); }}) {

@@ -63,6 +63,7 @@ void forgetDefaults() {
 // A sidebar without a store that records what it would dispatch.
 class SearchingSidebar : public RecordingSidebar {
 public:
+    ~SearchingSidebar() override { unsubscribeFromStore(); }
     explicit SearchingSidebar(std::function<bool()> isCondorEZRAdd = {})
         : RecordingSidebar({marked, std::move(isCondorEZRAdd), {}, [] {
                                 return qv::redux::StorePtr<qv::redux::StateDict>();

@@ -27,6 +27,7 @@ SidebarNode item(int kind, const QString& objectID, const QString& name = {}, Si
 
 class SelectingSidebar : public RecordingSidebar {
 public:
+    ~SelectingSidebar() override { unsubscribeFromStore(); }
     SelectingSidebar()
         : RecordingSidebar({marked, {}, {}, [] { return qv::redux::StorePtr<qv::redux::StateDict>(); }}) {}
     void _selectSidebarItem(const SidebarNodeList&, const QVariantMap& selected) override {

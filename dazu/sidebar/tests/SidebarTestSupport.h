@@ -27,6 +27,8 @@ inline QString marked(const QString& key) {
     return QStringLiteral("T:") + key;
 }
 
+// The store's thread calls into a sidebar until it leaves the store, so every class derived from
+// this one leaves it first thing in its own destructor, before any of its parts go.
 class RecordingSidebar : public qv::dazu::QVHSidebarViewCtl {
 public:
     explicit RecordingSidebar(Environment env = {marked, {}, {}, {}}) : QVHSidebarViewCtl(std::move(env)) {}

@@ -55,6 +55,7 @@ void drain() {
 // A sidebar without a store that records its folder requests.
 class Sidebar : public RecordingSidebar {
 public:
+    ~Sidebar() override { unsubscribeFromStore(); }
     Sidebar()
         : RecordingSidebar(
               {marked, [this] { return condor; }, {}, [] { return qv::redux::StorePtr<StateDict>(); }}) {

@@ -2,6 +2,7 @@
 // thickness on the page, against the generator's truth.
 #include "glyphread/Memory.h"
 #include "qv/pagegen/TableLayout.h"
+#include "tables/sel/FrameRecognizer.h"
 #include "tables/sel/LineMask.h"
 #include "tables/sel/Lines.h"
 #include "tables/sel/Segments.h"
@@ -86,6 +87,100 @@ TEST(GlyphreadDrawnLines, EachDrawnVerticalRuleGivesOneLine) {
                 EXPECT_EQ(found, 1) << dpi << " dpi, " << thickness << " px, rule at " << r.x0;
             }
             EXPECT_EQ(int(live.size()), truthCount) << dpi << " dpi, " << thickness << " px";
+            GR_FREE(image);
+        }
+    }
+    read_param_nofile(200);
+}
+
+// The ruled lines of the area search of a drawn table: every rule one live line, its traced ends within
+// 2 working pixels of the truth and its thickness within 1 page pixel.
+TEST(GlyphreadDrawnLines, TheAreaSearchGivesOneLinePerDrawnRule) {
+    for (const int dpi : {200, 400}) {
+        for (const int thickness : {1, 2, 4}) {
+            const std::string what = std::to_string(dpi) + " dpi, " + std::to_string(thickness) + " px";
+            qv::pagegen::TableLayout layout;
+            layout.dpi = dpi;
+            layout.colWidthsMm = {25, 25, 25, 25};
+            layout.rowHeightsMm = {10, 10, 10, 10, 10};
+            layout.thicknessPx = thickness;
+            layout.text = thickness == 2;
+            const qv::pagegen::TablePage page = qv::pagegen::renderTable(layout);
+            STRETCH_IMG_DESC desc{int16_t(page.width), int16_t(page.height), int16_t(page.rowBytes),
+                                  int16_t(dpi), page.bits.data()};
+            int w = 0, h = 0, R = 0, s = 0;
+            uint8_t* image = nullptr;
+            ASSERT_EQ(S_Make100DPIImage(&desc, &w, &h, &image, &R, &s, 200), 0);
+            read_param_nofile(0);
+            read_param_prcs_nofile(0);
+            SIZEX = w, SIZEY = h, STR_SIZE = s, SIZEX_ORG = page.width, SIZEY_ORG = page.height;
+            const int rowBytes = (w + 7) / 8;
+            // The table is component 1; text blobs are left out of the label image.
+            std::vector<int32_t> labels(size_t(w) * h);
+            int x1 = w, y1 = h, x2 = 0, y2 = 0;
+            for (const auto& r : page.rules) {
+                x1 = std::min(x1, int(std::min(r.x0, r.x1)) / s - 2),
+                y1 = std::min(y1, int(std::min(r.y0, r.y1)) / s - 2);
+                x2 = std::max(x2, int(std::max(r.x0, r.x1)) / s + 2),
+                y2 = std::max(y2, int(std::max(r.y0, r.y1)) / s + 2);
+            }
+            for (int y = y1; y <= y2; ++y)
+                for (int x = x1; x <= x2; ++x)
+                    if ((image[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1)
+                        labels[size_t(y) * w + x] = 1;
+            const std::vector<LB32> table = {
+                LB32{}, LB32{1, uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2), 0, 0}};
+            SEL_AREA_WORK work{};
+            ASSERT_EQ(SEL_area_work_alloc(&work, w, h), 0);
+            SEL_AREA_INPUT in{};
+            in.page = page.bits.data(), in.search = image, in.components = table.data(),
+            in.componentCount = 1;
+            in.labelImage = labels.data(), in.dpi = R;
+            SEL_COMMON common{};
+            ASSERT_EQ(SEL_area_lines(&work, &in, 1, &common, 0), 0) << what;
+            SEL_yoko_line_futosa(R * 30 / 100, work.ysegCount, work.ysegs, page.bits.data(), page.rowBytes,
+                                 work.yoko, work.yokoCount);
+            SEL_tate_line_futosa(R / 5, work.tsegCount, work.tsegs, page.bits.data(), page.rowBytes,
+                                 work.tate, work.tateCount);
+            int horizontal = 0, vertical = 0;
+            for (const auto& r : page.rules) {
+                int found = 0;
+                if (r.horizontal) {
+                    ++horizontal;
+                    for (int i = 0; i < work.yokoCount; ++i) {
+                        const YOKO_LINE& l = work.yoko[i];
+                        if (l.state == -1 || std::abs((l.ymin + l.ymax + 1) / 2.0 * s - r.y0) > 2 * s)
+                            continue;
+                        ++found;
+                        EXPECT_LE(std::abs(l.x_left - int(r.x0) / s), 2) << what << ", rule at y " << r.y0;
+                        EXPECT_LE(std::abs(l.x_right - int(r.x1) / s), 2) << what << ", rule at y " << r.y0;
+                        EXPECT_LE(std::abs(l.thickness - r.thicknessPx), 1.0)
+                            << what << ", rule at y " << r.y0;
+                    }
+                } else {
+                    ++vertical;
+                    for (int i = 0; i < work.tateCount; ++i) {
+                        const TATE_LINE& l = work.tate[i];
+                        if (l.state == -1 || std::abs((l.xmin + l.xmax + 1) / 2.0 * s - r.x0) > 2 * s)
+                            continue;
+                        ++found;
+                        EXPECT_LE(std::abs(l.y_top - int(r.y0) / s), 2) << what << ", rule at x " << r.x0;
+                        EXPECT_LE(std::abs(l.y_bottom - int(r.y1) / s), 2) << what << ", rule at x " << r.x0;
+                        EXPECT_LE(std::abs(l.thickness - r.thicknessPx), 1.0)
+                            << what << ", rule at x " << r.x0;
+                    }
+                }
+                EXPECT_EQ(found, 1) << what << ", rule " << r.x0 << "," << r.y0;
+            }
+            int liveY = 0, liveT = 0;
+            for (int i = 0; i < work.yokoCount; ++i)
+                liveY += work.yoko[i].state != -1;
+            for (int i = 0; i < work.tateCount; ++i)
+                liveT += work.tate[i].state != -1;
+            EXPECT_EQ(liveY, horizontal) << what;
+            EXPECT_EQ(liveT, vertical) << what;
+            FreeCmn(&common);
+            SEL_area_work_free(&work);
             GR_FREE(image);
         }
     }

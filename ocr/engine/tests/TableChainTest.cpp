@@ -1,7 +1,8 @@
-// Frames of drawn tables: the ruled lines of a generated table (from its truth) through row pairing,
+// Frames of drawn tables: the ruled lines of a generated table (from the area search) through row pairing,
 // the frame search, the inner edges and the cell output, against the table's true cells.
 #include "glyphread/Memory.h"
 #include "qv/pagegen/TableLayout.h"
+#include "tables/sel/FrameRecognizer.h"
 #include "tables/sel/Frames.h"
 #include "tables/sel/Output.h"
 #include "tables/sel/Touching.h"
@@ -41,46 +42,38 @@ Result framesOf(const TablePage& page, int dpi) {
     uint8_t* image = nullptr;
     EXPECT_EQ(S_Make100DPIImage(&desc, &w, &h, &image, &workDpi, &s, 200), 0);
     SIZEX = w, SIZEY = h, STR_SIZE = s;
-    WAKUMRG = std::max(1, workDpi / 20);
-    LRATE = 0.7;
     const int rowBytes = (w + 7) / 8;
 
-    // Lines and their segments from the truth, in working pixels.
-    std::vector<YOKO_LINE> yoko;
-    std::vector<TATE_LINE> tate;
-    std::vector<YOKO_SENBUN> ysegs;
-    std::vector<TATE_SENBUN> tsegs;
+    // Lines and their segments from the area search of the table component.
+    read_param_nofile(0);
+    read_param_prcs_nofile(0);
+    SIZEX_ORG = page.width, SIZEY_ORG = page.height;
+    std::vector<int32_t> labels(size_t(w) * h);
+    int x1 = w, y1 = h, x2 = 0, y2 = 0;
     for (const auto& r : page.rules) {
-        const int lo = int(std::floor((r.horizontal ? r.y0 : r.x0) - (r.thicknessPx - 1) / 2.0)) / s;
-        const int hi = int(std::ceil((r.horizontal ? r.y0 : r.x0) + (r.thicknessPx - 1) / 2.0)) / s;
-        if (r.horizontal) {
-            YOKO_LINE l{};
-            l.xmin = l.x_left = int(r.x0) / s, l.xmax = l.x_right = int(r.x1) / s, l.ymin = lo, l.ymax = hi;
-            l.y_left = l.y_right = (lo + hi) / 2, l.pair_state = 1, l.thickness = r.thicknessPx;
-            YOKO_SENBUN g{};
-            g.sx = g.x_left = l.xmin, g.ex = g.x_right = l.xmax, g.sy = lo, g.ey = hi,
-            g.line_no = int(yoko.size());
-            yoko.push_back(l), ysegs.push_back(g);
-        } else {
-            TATE_LINE l{};
-            l.xmin = lo, l.xmax = hi, l.ymin = l.y_top = int(r.y0) / s, l.ymax = l.y_bottom = int(r.y1) / s;
-            l.x_top = l.x_bottom = (lo + hi) / 2, l.thickness = r.thicknessPx;
-            TATE_SENBUN g{};
-            g.sx = lo, g.ex = hi, g.sy = g.y_top = l.ymin, g.ey = g.y_bottom = l.ymax,
-            g.line_no = int(tate.size());
-            tate.push_back(l), tsegs.push_back(g);
-        }
+        x1 = std::min(x1, int(std::min(r.x0, r.x1)) / s - 2),
+        y1 = std::min(y1, int(std::min(r.y0, r.y1)) / s - 2);
+        x2 = std::max(x2, int(std::max(r.x0, r.x1)) / s + 2),
+        y2 = std::max(y2, int(std::max(r.y0, r.y1)) / s + 2);
     }
-    auto rank = [](auto& lines, auto key) {
-        std::vector<int> idx(lines.size());
-        for (size_t i = 0; i < idx.size(); ++i)
-            idx[i] = int(i);
-        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return key(lines[a]) < key(lines[b]); });
-        for (size_t k = 0; k < idx.size(); ++k)
-            lines[idx[k]].order = int(k);
-    };
-    rank(yoko, [](const YOKO_LINE& l) { return l.ymin * 100000 + l.xmin; });
-    rank(tate, [](const TATE_LINE& l) { return l.xmin * 100000 + l.ymin; });
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if ((image[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1) labels[size_t(y) * w + x] = 1;
+    const std::vector<LB32> components = {
+        LB32{}, LB32{1, uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2), 0, 0}};
+    SEL_AREA_WORK work{};
+    EXPECT_EQ(SEL_area_work_alloc(&work, w, h), 0);
+    SEL_AREA_INPUT in{};
+    in.page = page.bits.data(), in.search = image, in.components = components.data(), in.componentCount = 1;
+    in.labelImage = labels.data(), in.dpi = workDpi;
+    SEL_COMMON lineCommon{};
+    EXPECT_EQ(SEL_area_lines(&work, &in, 1, &lineCommon, 0), 0);
+    FreeCmn(&lineCommon);
+    std::vector<YOKO_LINE> yoko(work.yoko, work.yoko + work.yokoCount);
+    std::vector<TATE_LINE> tate(work.tate, work.tate + work.tateCount);
+    std::vector<YOKO_SENBUN> ysegs(work.ysegs, work.ysegs + work.ysegCount);
+    std::vector<TATE_SENBUN> tsegs(work.tsegs, work.tsegs + work.tsegCount);
+    SEL_area_work_free(&work);
 
     std::vector<WAKU> frames(kHyouMaxFrames);
     int frameCount = 0, sub = 0;

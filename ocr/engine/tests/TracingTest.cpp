@@ -226,3 +226,42 @@ TEST(GlyphreadTracing, CountingTracerTakesBackTheUpperBranchAtAFork) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlyphreadTracing, UnevenVerticalLinesAreRemovedAndSkewedOnesKept) {
+    struct Case {
+        const char* what;
+        int (*columnAt)(int y);
+        bool segments;
+        int state;
+    };
+    const Case cases[] = {
+        {"straight at 1 degree", [](int y) { return 60 + int(std::lround((y - 20) * std::tan(M_PI / 180))); },
+         true, 0},
+        {"a step every 10 pixels", [](int y) { return 60 + ((y / 10) % 2); }, true, -1},
+        {"uneven but without segments", [](int y) { return 60 + ((y / 10) % 2); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        Request req(120, 700, 2);
+        Bits image(120, 700);
+        for (int y = 20; y <= 619; ++y)
+            image.fill(c.columnAt(y), y, c.columnAt(y), y);
+        std::vector<TATE_SENBUN> segs;
+        for (int sy = 20; sy + 59 <= 619 && c.segments; sy += 60) {
+            TATE_SENBUN s{};
+            s.sy = sy, s.ey = sy + 59;
+            s.sx = c.columnAt(sy + 30) - 3, s.ex = c.columnAt(sy + 30) + 4;
+            segs.push_back(s);
+        }
+        TATE_LINE l{};
+        l.ymin = l.y_top = 20, l.ymax = l.y_bottom = 619;
+        LB32 area{};
+        area.xe = 119, area.ye = 699;
+        SEL_outotsu_tate_tansaku(1, int(segs.size()), segs.data(), image.data.data(), image.rowBytes, &l,
+                                 std::tan(M_PI / 180), &area, 1);
+        EXPECT_EQ(l.state, c.state) << c.what;
+    }
+}
+
+} // namespace

@@ -86,6 +86,27 @@ void loadEnvironment() {
     store(plans, n);
 }
 
+// What entry `e` does at its n-th counted event: the errno of a failure, or 0.
+int apply(Entry& e, uint64_t n, uint64_t at) {
+    if (e.onward.load() ? n < at : n != at) return 0;
+    switch (static_cast<Action>(e.action.load())) {
+    case Action::Kill:
+        std::raise(SIGKILL);
+        std::abort();
+    case Action::Stop:
+        std::raise(SIGSTOP);
+        break;
+    case Action::Fail:
+        return e.errnoValue.load();
+    case Action::None:
+        break;
+    }
+    return 0;
+}
+
+constexpr char kLook[] = "look:";
+constexpr size_t kLookLength = sizeof(kLook) - 1;
+
 } // namespace
 
 void setPlan(const Plan& plan) {
@@ -112,19 +133,21 @@ int beforeChange(const char* what) {
             if (!what || std::strcmp(what, e.what) != 0) continue;
             n = ++e.matched;
         }
-        if (e.onward.load() ? n < at : n != at) continue;
-        switch (static_cast<Action>(e.action.load())) {
-        case Action::Kill:
-            std::raise(SIGKILL);
-            std::abort();
-        case Action::Stop:
-            std::raise(SIGSTOP);
-            break;
-        case Action::Fail:
-            return e.errnoValue.load();
-        case Action::None:
-            break;
-        }
+        if (const int err = apply(e, n, at)) return err;
+    }
+    return 0;
+}
+
+int beforeLook(const char* path) {
+    std::call_once(g_envOnce, loadEnvironment);
+    if (!path) return 0;
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    for (Entry& e : g_entries) {
+        const uint64_t at = e.at.load(std::memory_order_acquire);
+        if (at == 0 || std::strncmp(e.what, kLook, kLookLength) != 0) continue;
+        if (std::strcmp(e.what + kLookLength, name) != 0) continue;
+        if (const int err = apply(e, ++e.matched, at)) return err;
     }
     return 0;
 }

@@ -340,6 +340,10 @@ bool exists(const std::string& path) {
 
 std::optional<struct stat> statItem(const std::string& path, Error* error) {
     struct stat st;
+    if (const int e = faults::beforeLook(path.c_str())) {
+        if (error) *error = fail(e, path);
+        return std::nullopt;
+    }
     if (::lstat(path.c_str(), &st) != 0) {
         if (error) *error = fail(errno, path);
         return std::nullopt;
@@ -371,6 +375,10 @@ std::optional<VolumeInfo> volumeInfo(const std::string& path, Error* error) {
 }
 
 std::optional<std::vector<std::string>> listDir(const std::string& path, Error* error) {
+    if (const int e = faults::beforeLook(path.c_str())) {
+        if (error) *error = fail(e, path);
+        return std::nullopt;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {

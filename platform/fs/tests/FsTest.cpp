@@ -182,6 +182,30 @@ TEST_F(FsTest, FaultPlanFailsTheNthChangeOnly) {
     EXPECT_FALSE(fs::exists(dir + "/h"));
 }
 
+// A look plan fails the lookups and listings of items of one name, from its n-th look on, and
+// never counts as a change.
+TEST_F(FsTest, LookPlanFailsTheLooksAtItemsOfOneNameOnly) {
+    auto b = put("b.pdf", "b");
+    auto other = put("c.pdf", "c");
+    ASSERT_FALSE(fs::makeDir(dir + "/Share"));
+    fs::faults::setPlan({fs::faults::Action::Fail, 2, EIO, true, "look:b.pdf"});
+    EXPECT_TRUE(fs::statItem(b)) << "the first look goes ahead";
+    fs::Error e;
+    EXPECT_FALSE(fs::statItem(b, &e));
+    EXPECT_EQ(e.code, EIO);
+    EXPECT_FALSE(fs::statItem(b, &e)) << "and every later one fails";
+    EXPECT_TRUE(fs::statItem(other));
+    EXPECT_TRUE(fs::exists(b)) << "the item itself is untouched";
+    EXPECT_EQ(fs::faults::changeCount(), 0u);
+    fs::faults::setPlan({fs::faults::Action::Fail, 1, ESTALE, true, "look:Share"});
+    EXPECT_FALSE(fs::listDir(dir + "/Share", &e));
+    EXPECT_EQ(e.code, ESTALE);
+    EXPECT_TRUE(fs::listDir(dir));
+    // A change plan of a name takes no looks.
+    fs::faults::setPlan({fs::faults::Action::Fail, 1, EIO, true, "link"});
+    EXPECT_TRUE(fs::statItem(b));
+}
+
 TEST_F(FsTest, KillPlanKillsBeforeTheNthChange) {
     auto a = put("a", "one");
     pid_t pid = ::fork();

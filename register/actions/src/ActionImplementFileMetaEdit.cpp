@@ -3,6 +3,7 @@
 
 #include "AIController.h"
 #include "ActionImplementFile.h"
+#include "FeedBackController.h"
 #include "TaskInfoFromDazu.h"
 
 #include "DBCancelController.h"
@@ -13,15 +14,18 @@
 #include "LanguageCodes.h"
 #include "MRCCommon.h"
 #include "ScanContentOperate.h"
+#include "SettingsLookups.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
+#include "QVDBManager/Entities.h"
 #include "QVLog/QVLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cstdio>
 
@@ -84,31 +88,25 @@ bool replaceWithCopy(const QString& source, const QString& target) {
     return true;
 }
 
-// Text fields compared as the library holds them: two absent values are equal, absent and present
-// differ.
-bool differs(const crh::OptText& a, const crh::OptText& b) {
-    return a != b;
-}
-
-// Only the domain of an e-mail address counts; an address without one on either side is unchanged.
-bool isEmailChanged(const crh::OptText& before, const crh::OptText& after) {
-    if (!before || !after) return false;
-    const auto at1 = before->find('@'), at2 = after->find('@');
-    if (at1 == std::string::npos || at2 == std::string::npos) return false;
-    const std::string d1 = before->substr(at1 + 1), d2 = after->substr(at2 + 1);
-    return !d1.empty() && !d2.empty() && d1 != d2;
-}
-
-bool isBusinessCardChanged(const crh::BusinessCard& before, const crh::BusinessCard& after) {
-    return differs(before.Company, after.Company) || differs(before.CompanyKana, after.CompanyKana) ||
-           differs(before.CardAddress, after.CardAddress) || isEmailChanged(before.Email, after.Email) ||
-           differs(before.Website, after.Website) || differs(before.ZipCode, after.ZipCode);
-}
-
-bool isReceiptChanged(const crh::Receipt& before, const crh::Receipt& after) {
-    return before.Vendor() != after.Vendor() || before.VendorKana() != after.VendorKana() ||
-           before.ReceiptAddress() != after.ReceiptAddress() ||
-           before.ReceiptPhoneNumber() != after.ReceiptPhoneNumber();
+// Marks the recent contents but the edited one as under feedback and queues them as one batch;
+// false when the marking failed.
+bool startFeedback(const QStringList& ids, QVContentType type, const crh::OptText& editedContentID) {
+    const QString edited = editedContentID ? QString::fromStdString(*editedContentID) : QString();
+    const auto session = std::make_optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    std::vector<FeedbackInfoPtr> infos;
+    for (const QString& id : ids) {
+        if (!edited.isEmpty() && id == edited) continue;
+        infos.push_back(std::make_shared<FeedbackInfo>(FeedbackInfo{session, type, id}));
+    }
+    QVariantMap marked;
+    try {
+        marked = DBContentHandle::setAllContentStatus(ids, edited,
+                                                      int64_t(db::QVContentProcessStatus::feedbacking));
+    } catch (const std::exception&) {
+        return false;
+    }
+    FeedBackController::shared().appendFeedbackInfoAndStartFeedback(infos, marked);
+    return true;
 }
 
 // A region option id as an integer whose base follows its prefix: "0x" hexadecimal, a leading 0
@@ -280,19 +278,41 @@ void ActionImplementFile::metaEditFromDazu() {
         return;
     }
     QDir(tempFolder).removeRecursively();
-    // Corrections the user typed teach the card and receipt hints library.
+    // Corrections the user typed teach the card and receipt hints library, and are passed on to
+    // the recent cards or receipts they may apply to.
     const bool typed = record->value("_inMetaInfoSource").toLongLong() == 0;
+    // The edit stays stored when its feedback cannot be started.
+    auto feedbackFailed = [&] {
+        QVLOG_ERROR("メタデータ編集操作は失敗した");
+        reportError(ActErr_DBCoreDataError);
+    };
     if (cardBefore) {
         const auto [cardAfter, region] = DBContentHandle::getCardInfo(ids.first());
-        if (cardAfter && isBusinessCardChanged(*cardBefore, *cardAfter) && region && typed)
-            AIController::shared().addCardModifiedInfo(cardBefore, cardAfter, regionNumber(*region));
+        if (cardAfter && FeedBackController::isBusinessCardChanged(*cardBefore, *cardAfter)) {
+            if (region && typed)
+                AIController::shared().addCardModifiedInfo(cardBefore, cardAfter, regionNumber(*region));
+            if (isNeedFeedback() && typed)
+                if (const auto recent = DBController::getLatestBusinessCardIds(-14);
+                    recent && !recent->isEmpty())
+                    if (!startFeedback(*recent, QVContentType::Card, cardAfter->ContentID))
+                        return feedbackFailed();
+        }
     }
     if (receiptBefore) {
         const auto [receiptAfter, language] = DBContentHandle::getReceiptInfo(ids.first());
-        if (receiptAfter && isReceiptChanged(*receiptBefore, *receiptAfter) && language &&
-            !language->isEmpty() && typed)
-            AIController::shared().updateReceiptMetaInfo(
-                receiptBefore, receiptAfter, int32_t(getReceiptCountryId(language->toLongLong())));
+        if (receiptAfter && FeedBackController::isReceiptChanged(*receiptBefore, *receiptAfter)) {
+            if (language && !language->isEmpty() && typed)
+                AIController::shared().updateReceiptMetaInfo(
+                    receiptBefore, receiptAfter, int32_t(getReceiptCountryId(language->toLongLong())));
+            const bool vendorChanged = receiptBefore->Vendor() != receiptAfter->Vendor() ||
+                                       receiptBefore->VendorKana() != receiptAfter->VendorKana();
+            const std::string phone = receiptBefore->ReceiptPhoneNumber();
+            if (isNeedFeedback() && typed && vendorChanged && !phone.empty())
+                if (const auto recent = DBController::getLatestReceiptIds(-14, QString::fromStdString(phone));
+                    recent && !recent->isEmpty())
+                    if (!startFeedback(*recent, QVContentType::recepit, receiptAfter->ContentID()))
+                        return feedbackFailed();
+        }
     }
     handOverMetaInfo(ids.first(), kinds);
     if (delegate) delegate->actionFinished(_parameter);

@@ -7,6 +7,7 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "DBTrashHandle.h"
+#include "FeedBackController.h"
 #include "OCRControllerPro.h"
 #include "ScanContentOperate.h"
 #include "SettingsLookups.h"
@@ -31,6 +32,7 @@ ActionErr removalError(ActionErr code, const QStringList& filePaths) {
 // The content leaves the recognition queue, once the store change has committed.
 void withdraw(const QString& contentID, bool learningText) {
     OCRControllerPro::shared().removeOCRInfo({contentID});
+    FeedBackController::shared().removeFeedbackInfo({contentID});
     if (learningText) AIController::shared().removeLearningText(contentID);
 }
 

@@ -7,6 +7,7 @@
 #include "DBContentHandle.h"
 #include "DBController.h"
 #include "DBFolderHandle.h"
+#include "FeedBackController.h"
 #include "FileSynchronize.h"
 #include "OCRControllerPro.h"
 #include "RecognitionEntry.h"
@@ -176,6 +177,7 @@ void ActionImplementFile::doActionFileSyncDel() {
         if (del->value("_isDelSyncedData").toBool()) QVLOG_INFO("removeSyncData");
         QVLOG_INFO("4.学習用テキストを削除する");
         OCRControllerPro::shared().removeOCRInfo({id.toString()});
+        FeedBackController::shared().removeFeedbackInfo({id.toString()});
         AIController::shared().removeLearningText(id.toString());
         QVLOG_INFO("5.処理進捗報告");
         if (delegate) delegate->actionProgress(-1, -1);

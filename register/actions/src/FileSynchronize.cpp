@@ -154,9 +154,9 @@ enum class Presence { There, Gone, Unknown };
 // Gone only on "no such file"; any other failure (no permission, input/output, a stale share)
 // leaves the item as it is recorded.
 Presence presenceOf(const QString& path) {
-    struct stat st {};
-    if (::lstat(local(path).c_str(), &st) == 0) return Presence::There;
-    return errno == ENOENT || errno == ENOTDIR ? Presence::Gone : Presence::Unknown;
+    fs::Error error;
+    if (fs::statItem(local(path), &error)) return Presence::There;
+    return error.code == ENOENT || error.code == ENOTDIR ? Presence::Gone : Presence::Unknown;
 }
 
 // Whether the root's volume is there: a share must be mounted now (a folder that exists is not a

@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <map>
+
 namespace qv::reg {
 
 namespace {
@@ -48,7 +50,7 @@ QString join(const QString& a, const QString& b) {
 ActionErr importOneContent(Data_Content& content, const QString& newID, const QString& work,
                            const IMPED_FolderInfo& folder, bool caseSensitive, int64_t metaInfo,
                            const std::optional<QDateTime>& importDate, ActionErr status,
-                           QVariantList& outFiles, QStringList& failedTags) {
+                           QVariantList& outFiles, QStringList& failedTags, FolderSerials* serials) {
     if (status != ActErr_OK) return status;
     QVLOG_NOTICE("unzip contentInfo.json");
     const auto [code, jsonPath] = ZipHandler::unzipContentJSONFile(content.ExpContentId, work);
@@ -78,7 +80,7 @@ ActionErr importOneContent(Data_Content& content, const QString& newID, const QS
     }
     QVLOG_NOTICE("unzip ImageFile,Managed Files!");
     const auto [unzipped, paths] = ZipHandler::unzipContentFiles(
-        content.ExpContentId, newID, title, caseSensitive, names, folder.newFolderPath, false);
+        content.ExpContentId, newID, title, caseSensitive, names, folder.newFolderPath, false, serials);
     if (unzipped != ActErr_OK) {
         QVLOG_ERROR("DB Import Failed!%lld", qlonglong(unzipped));
         RollbackOperate::rollbackImportFiles(newID, paths);
@@ -93,6 +95,9 @@ ActionErr importOneContent(Data_Content& content, const QString& newID, const QS
         return ActErr_DBCoreDataError;
     }
     outFiles.append(*saved);
+    if (serials)
+        for (const QString& p : paths)
+            serials->add(QFileInfo(p).fileName());
     if (!tags.isEmpty()) {
         for (const QString& t : tags)
             if (!failedTags.contains(t)) failedTags << t;
@@ -165,6 +170,17 @@ ActionErr FolderOperate::contentExpImp_Import(ActionInfo& info, JsonData_ExportI
     bool stopRun = false;
     ActionErr storeError = ActErr_OK;
     QString keptRootName;
+    // Each destination folder's names, read when its first content comes and kept up to date.
+    std::map<QString, FolderSerials> serialsByFolder;
+    auto serialsOf = [&](const QString& folderPath) -> FolderSerials* {
+        auto it = serialsByFolder.find(folderPath);
+        if (it == serialsByFolder.end()) {
+            auto read = FolderSerials::read(folderPath, caseSensitive);
+            if (!read) return nullptr; // the extraction reports the unreadable folder
+            it = serialsByFolder.emplace(folderPath, std::move(*read)).first;
+        }
+        return &it->second;
+    };
 
     auto askStop = [&]() -> bool {
         if (isCancel && isCancel()) {
@@ -292,7 +308,8 @@ ActionErr FolderOperate::contentExpImp_Import(ActionInfo& info, JsonData_ExportI
                     QDir().mkpath(work);
                     status =
                         importOneContent(content, newID, work, record, caseSensitive,
-                                         summary.IsExportMetaInfo, importDate, status, outFiles, failedTags);
+                                         summary.IsExportMetaInfo, importDate, status, outFiles, failedTags,
+                                         status == ActErr_OK ? serialsOf(record.newFolderPath) : nullptr);
                     QDir(QFileInfo(work).path()).removeRecursively();
                     if (status != ActErr_OK) {
                         content.ImpResult = 3;

@@ -233,6 +233,23 @@ bool AIController::addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>&
     return learned;
 }
 
+std::shared_ptr<crh::Receipt>
+AIController::getSuggestedReceiptInfo(const std::shared_ptr<crh::Receipt>& receiptIn, int32_t countryId) {
+    QVLOG_INFO("AIController.getSuggestedReceiptInfo begin");
+    auto suggested = m_suggestion.GetSuggestedReceiptInfo(receiptIn, countryId);
+    QVLOG_INFO("AIController.getSuggestedReceiptInfo end");
+    return suggested;
+}
+
+std::shared_ptr<crh::BusinessCard>
+AIController::getSuggestedCardInfo(const std::shared_ptr<crh::BusinessCard>& cardIn, int32_t) {
+    // The library suggests from the card alone.
+    QVLOG_INFO("AIController.getSuggestedCardInfo begin");
+    auto suggested = m_suggestion.GetSuggestedCardInfo(cardIn);
+    QVLOG_INFO("AIController.getSuggestedCardInfo end");
+    return suggested;
+}
+
 void AIController::addMetaInfoText(const std::optional<QString>& contentId,
                                    const std::optional<QString>& text, int64_t languageCode) {
     if (languageCode == 0) return;
@@ -251,7 +268,21 @@ void AIController::updateMetaInfoText(const std::optional<QString>& contentId,
     QVLOG_INFO("AIController.updateMetaInfoText end");
 }
 
+namespace {
+void addOrUpdateMetaInfo(int64_t contentType, const QString& objID, bool bAdd);
+}
+
 void updateMetaInfo(int64_t contentType, const QString& objID) {
+    addOrUpdateMetaInfo(contentType, objID, false);
+}
+
+void AddOrUpdateMetaInfo(int64_t contentType, const QString& contentID, bool bAdd) {
+    if (const auto objID = DBContentHandle::getObjIDByContentID(contentID))
+        addOrUpdateMetaInfo(contentType, *objID, bAdd);
+}
+
+namespace {
+void addOrUpdateMetaInfo(int64_t contentType, const QString& objID, bool bAdd) {
     if (contentType < 1 || contentType > 4) return;
     const DBContentHandle::MetaInfoText info = DBContentHandle::getMetaInfo(objID);
     if (!info.ocrLanguage || info.ocrLanguage->isEmpty() || !info.text || !info.contentId) return;
@@ -260,7 +291,11 @@ void updateMetaInfo(int64_t contentType, const QString& objID) {
     const int64_t languageCode = ocrCode == 9999    ? getAILangCodeFromLocalLanguage()
                                  : contentType == 3 ? convertReceiptOCRCodeToAILangCode(ocrCode)
                                                     : convertOCRCodeToAILangCode(ocrCode);
-    AIController::shared().updateMetaInfoText(info.contentId, info.text, languageCode);
+    if (bAdd)
+        AIController::shared().addMetaInfoText(info.contentId, info.text, languageCode);
+    else
+        AIController::shared().updateMetaInfoText(info.contentId, info.text, languageCode);
 }
+} // namespace
 
 } // namespace qv::reg

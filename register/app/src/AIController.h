@@ -72,6 +72,13 @@ public:
     bool addCardModifiedInfo(const std::shared_ptr<crh::BusinessCard>& cardBefore,
                              const std::shared_ptr<crh::BusinessCard>& cardAfter, int32_t countryId);
 
+    // What the library suggests for a recognised receipt or card from the corrections it learned;
+    // the record itself when it has nothing to suggest.
+    std::shared_ptr<crh::Receipt> getSuggestedReceiptInfo(const std::shared_ptr<crh::Receipt>& receiptIn,
+                                                          int32_t countryId);
+    std::shared_ptr<crh::BusinessCard> getSuggestedCardInfo(const std::shared_ptr<crh::BusinessCard>& cardIn,
+                                                            int32_t countryId);
+
 private:
     AIController();
     ~AIController();
@@ -86,5 +93,7 @@ private:
 // Hands the stored metadata text of the content (1 document, 2 business card, 3 receipt, 4 photo)
 // to the search assistant, in the language its recognition language maps to.
 void updateMetaInfo(int64_t contentType, const QString& objID);
+// The same for the content with the identifier, added as new text when `bAdd` is set.
+void AddOrUpdateMetaInfo(int64_t contentType, const QString& contentID, bool bAdd);
 
 } // namespace qv::reg

@@ -6,6 +6,7 @@
 #include "DBController.h"
 #include "EngineTypes.h"
 #include "ExtFileHander.h"
+#include "FeedBackController.h"
 #include "FolderOperate.h"
 #include "LanguageCodes.h"
 #include "NotificationController.h"
@@ -13,6 +14,7 @@
 #include "ProcessLock.h"
 #include "RawDataWatcher.h"
 #include "TaskInfoFromDazu.h"
+#include "TaskManagerFileSync.h"
 #include "TaskManagerTypeChange.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -156,6 +158,9 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
         ZipHandler::setDiskFullAfterContents(full.toLongLong());
     if (const QByteArray pause = qgetenv("QVH_TEST_PAUSE_AFTER_CONTENTS"); !pause.isEmpty())
         FolderOperate::setPauseAfterContents(pause.toLongLong());
+    // A folder update's n-th item held, after its progress report, until its cancel.
+    if (const QByteArray hold = qgetenv("QVH_TEST_HOLD_SYNC_ITEM"); !hold.isEmpty())
+        TaskManagerFileSync::setHoldAtItem(hold.toLongLong());
     // A clock that moves on by the given milliseconds at each reading, so that the progress of
     // long runs can be followed however fast the machine is.
     if (const QByteArray step = qgetenv("QVH_TEST_CLOCK_STEP_MS"); !step.isEmpty()) {
@@ -310,6 +315,10 @@ void AppDelegate::checkAllContentStatus() {
         const QString progress = OCRControllerPro::getOCRProgressPlistPath();
         if (!progress.isEmpty() && QFileInfo::exists(progress)) QFile::remove(progress);
     }
+    // Contents whose feedback an earlier run left unfinished are fed back again.
+    if (const std::vector<FeedbackInfoPtr> feedback = DBController::getAllFeedbackContentInfos();
+        !feedback.empty())
+        FeedBackController::shared().appendFeedbackInfosToFeedbackList(feedback, std::nullopt, true);
     QVLOG_INFO("checkAllContentStatus end");
     initAIController();
 }

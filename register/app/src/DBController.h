@@ -14,7 +14,11 @@
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
+#include "FeedbackInfo.h"
 #include "OCRInfo.h"
+
+#include "CardReceiptHints/CardRecords.h"
+#include "CardReceiptHints/Receipt.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -94,6 +98,30 @@ public:
     // recognition is under way (an earlier run ended before it); empty when none or the store
     // cannot be read.
     static std::vector<OCRInfoPtr> getAllOCRingContentOCRInfos();
+    // The contents outside the trash whose feedback an earlier run left unfinished, as feedback
+    // entries without batch; empty when none or the store cannot be read.
+    static std::vector<FeedbackInfoPtr> getAllFeedbackContentInfos();
+    // The span of `days` days (as a rule negative) that ends at the start of tomorrow: from the
+    // start of the day `days` days after tomorrow, in local time; both absent when out of range.
+    static std::pair<std::optional<QDateTime>, std::optional<QDateTime>>
+    getDateRange(int64_t days, const QDateTime& now = QDateTime::currentDateTime());
+    // The business cards, or the receipts with the given phone number (none: those without one),
+    // created in the span of getDateRange(), from a scan, fully processed, outside the trash and
+    // not being synchronised, newest first; none when the store cannot be read.
+    static std::optional<QStringList>
+    getLatestBusinessCardIds(int64_t days, const QDateTime& now = QDateTime::currentDateTime());
+    static std::optional<QStringList>
+    getLatestReceiptIds(int64_t days, const std::optional<QString>& currentReceiptPhoneNumber,
+                        const QDateTime& now = QDateTime::currentDateTime());
+    // A suggestion of the card and receipt hints library written into the stored card: company,
+    // its reading, address, e-mail and website (an absent field clears the stored one). A receipt
+    // takes the suggested vendor and its reading, and nothing without a vendor. Failures are logged.
+    static void updateBusinessCard(const std::optional<QString>& contentId,
+                                   const std::shared_ptr<crh::BusinessCard>& suggestedCardInfo);
+    static void updateReceipt(const std::optional<QString>& contentId,
+                              const std::shared_ptr<crh::Receipt>& receipt);
+    // The data-sync state of the contents becomes `status`; the saved changes, none on failure.
+    static std::optional<QVariantMap> updateDataSyncStatus(const QStringList& contentIDs, int64_t status);
     // The contents outside the trash, and outside any collection, whose cloud recognition is under
     // way, as the user interface reads them; none when the store cannot be read.
     static std::optional<QVariantList> getDatasInAIOCR();

@@ -37,8 +37,14 @@ std::vector<OCRInfoPtr> DBController::getAllOCRingContentOCRInfos() {
         out = stack->syncSearchForUI([](ObjectContext& c) {
             std::vector<OCRInfoPtr> list;
             // The status is tested on the fetched contents: title extraction alone is no recognition.
+            // The store narrows the rows by their status bits; the test on each content decides.
+            const auto underWay = Predicate::andPredicate(
+                {notInTrash(),
+                 Predicate::orPredicate(
+                     {Predicate::bitTest(QStringLiteral("processStatus"), PS::summaryExtracting),
+                      Predicate::bitTest(QStringLiteral("processStatus"), PS::metaExtracting)})});
             for (const auto& content :
-                 c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(notInTrash()))) {
+                 c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(underWay))) {
                 if (!content) continue;
                 const int64_t status = integerOf(*content, "processStatus");
                 if (!(status & (PS::summaryExtracting | PS::metaExtracting))) continue;

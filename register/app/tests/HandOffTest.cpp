@@ -608,3 +608,185 @@ TEST_F(HandOff, APlugInWithAResultFileGetsTheScansPlist) {
     // The hand-over goes with the plug-in.
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(args[0]); }, 10000));
 }
+
+// An office scan goes to its helper with a result plist naming the scanned PDF and the document to
+// make of it in the save folder. The helper's report decides the end: documents made are
+// registered with their files; nothing made, a document outside the folder it was given, or a
+// cancel register nothing; a document that cannot be registered is reported to the daemon as 10.
+TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
+    struct Case {
+        const char* what;
+        int contentType;
+        const char* report;   // "made", "none", "outside", "no document", "cancel"
+        qint64 code;          // the daemon's final answer; -1: the registration error
+        const char* contents; // rows of the store afterwards
+    } cases[] = {
+        {"a document made", 1, "made", 0, "1"},
+        {"a receipt's document", 3, "made", 0, "2"},
+        {"nothing made", 1, "none", 35, "2"},
+        {"a document outside its folder", 1, "outside", 35, "2"},
+        {"cancelled in the helper", 1, "cancel", 0, "2"},
+        {"a document the helper did not write", 1, "no document", -1, "2"},
+    };
+    const QString report = dir + "/report.plist";
+    const QString outside = dir + "/elsewhere.docx";
+    QString before = "0";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        homeApp.reset();
+        QFile::remove(go);
+        QFile::remove(record);
+        QFile::remove(report);
+        registry = {};
+        const bool cancel = QByteArray(c.report) == "cancel";
+        const QString name = cancel ? "WordCancelClose" : "WordDoChange";
+        standIn("WordBridge", suiteId(".WordBridge"),
+                {QVariantMap{{"waitFor", go}}, QVariantMap{{"post", name}, {"userInfoFile", report}},
+                 QVariantMap{{"expect", name + "_RE"}}, QVariantMap{{"exit", 0}}});
+        start();
+        Answers answers({name + "_RE"});
+        const QString id = QStringLiteral("O%1").arg(n++);
+        auto dev =
+            daemon(scanMessages(id, {{"ScanFormat", 7}, {"ScanMode", 0}, {"ContentType", c.contentType}}));
+        const QVariantMap launched = waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
+        EXPECT_EQ(launched.value("AppName"), "OfficeChangeLaunch");
+        EXPECT_EQ(launched.value("AppBundleID"), suiteId(".WordBridge"));
+        const QStringList args = startedWith("WordBridge");
+        ASSERT_FALSE(args.isEmpty());
+        const QString plist = args.last();
+        EXPECT_EQ(run("plistutil", {"-i", plist, "-f", "xml"}), 0);
+        const QVariantMap handed = qv::plist::readPlist(plist).toMap();
+        EXPECT_EQ(handed.value("LaunchMode").toLongLong(), 6);
+        const QVariantList files = handed.value("Files").toList();
+        ASSERT_EQ(files.size(), 1);
+        const QString src = files[0].toMap().value("SrcPath").toString();
+        const QString des = files[0].toMap().value("DesPath").toString();
+        EXPECT_EQ(run("cmp", {fixture, src}), 0) << "the scanned PDF is handed over";
+        EXPECT_EQ(des, home + "/Bill.docx");
+        EXPECT_FALSE(QFileInfo::exists(des));
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), before)
+            << "nothing is registered before the helper reports";
+
+        QVariantMap userInfo;
+        const QByteArray kind = c.report;
+        if (kind == "made" || kind == "outside") {
+            const QString made = kind == "made" ? des : outside;
+            writeFile(made, "a document made of the scan");
+            userInfo = {{"ErrorCode", 0},
+                        {"FilesDic", QVariantList{QVariantMap{{"SrcPath", src}, {"DesPath", made}}}}};
+        } else if (kind == "no document") {
+            userInfo = {{"ErrorCode", 0}, {"FilesDic", QVariantList{QVariantMap{{"SrcPath", src}}}}};
+        } else if (kind == "none") {
+            userInfo = {{"ErrorCode", 1}};
+        }
+        ASSERT_TRUE(qv::plist::writePlist(report, userInfo, qv::plist::Format::Xml));
+        // A report from any other process is not the helper's.
+        if (kind == "made")
+            qv::notify::postNotification(
+                name, {{"ErrorCode", 0},
+                       {"FilesDic", QVariantList{QVariantMap{{"SrcPath", src}, {"DesPath", fixture}}}}});
+        letStandInsSpeak();
+        EXPECT_EQ(answers.codes(name + "_RE"), QList<qint64>{0});
+        if (c.code < 0) {
+            const QVariantMap error = waitFor(*dev, "SCAN_REGISTER_ERROR");
+            EXPECT_EQ(error.value("ERROR_CODE").toLongLong(), 10);
+            waitUntil([] { return false; }, 1000);
+            EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty())
+                << "a failed registration never ends as a success";
+        } else {
+            const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
+            EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), c.code);
+        }
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), c.contents);
+        if (kind == "made") {
+            // Registered as a document with the helper's file, where it made it; its PDF is gone.
+            EXPECT_EQ(sql("SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1"), "Bill.docx");
+            EXPECT_EQ(sql("SELECT Z_ENT = (SELECT Z_ENT FROM Content ORDER BY Z_PK LIMIT 1) FROM Content "
+                          "ORDER BY Z_PK DESC LIMIT 1"),
+                      "1");
+            EXPECT_FALSE(QFileInfo::exists(src));
+            const QVariantList added =
+                qv::reg::testing::withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
+            ASSERT_EQ(added.size(), 1) << "announced once, with the registered content";
+            EXPECT_EQ(added[0].toMap().value("INFO").toList().size(), 1);
+            QFile::remove(des);
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(src)) << "a scan made into no document keeps its PDF";
+            EXPECT_TRUE(withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD").isEmpty());
+        }
+        if (kind == "outside") EXPECT_TRUE(QFileInfo::exists(outside));
+        before = c.contents;
+    }
+}
+
+// A scan saved as files only that the quick menu's user keeps in the library: its contents are
+// registered (into the home folder for scan mode 0, where the chosen folder has them for mode 6),
+// announced once and the scan handed on; a content whose file has gone answers 10 and registers
+// nothing.
+TEST_F(HandOff, AScanSavedAsFilesIsRegisteredWhenTheQuickMenuKeepsItInTheLibrary) {
+    const QString saved = user.documents + "/Saved";
+    const QString other = user.documents + "/Other";
+    struct Case {
+        const char* what;
+        qint64 mode;
+        QString folder; // the chosen save folder
+        QString placed; // where the content's file is afterwards; empty: nothing registered
+        bool fileGone;  // the saved file is removed before the choice
+        qint64 answer;
+        const char* contents;
+    } cases[] = {
+        {"into the home folder", 0, saved, home + "/Bill.pdf", false, 0, "1"},
+        {"into a new folder", 6, other, other + "/Bill.pdf", false, 0, "2"},
+        {"its file gone", 0, saved, "", true, 10, "2"},
+    };
+    QDir().mkpath(saved);
+    QDir().mkpath(other);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        homeApp.reset();
+        QFile::remove(go);
+        QFile::remove(record);
+        registry = {};
+        const QString id = QStringLiteral("K%1").arg(n++);
+        const QVariantMap handOff{{"ScanMode", 5},
+                                  {"ExtAppPath", "ActionPicker"},
+                                  {"NotRegisterToDazu", 1},
+                                  {"SaveFolderPath", saved}};
+        QVariantMap choice = scanInfo(id, handOff);
+        choice.insert("ScanMode", c.mode);
+        choice.insert("NotRegisterToDazu", 0);
+        choice.insert("SaveFolderPath", c.folder);
+        standIn(QStringLiteral("QMKeep%1").arg(n), suiteId(".ActionPicker"),
+                {QVariantMap{{"waitFor", go}}, QVariantMap{{"post", "QMDoExtApp"}, {"userInfo", choice}},
+                 QVariantMap{{"expect", "QMDoExtApp_RE"}}, QVariantMap{{"post", "QMClose"}},
+                 QVariantMap{{"exit", 0}}});
+        start();
+        Answers answers({"QMDoExtApp_RE"});
+        const QString before = sql("SELECT count(*) FROM Content");
+        auto dev = daemon(scanMessages(id, handOff));
+        waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
+        ASSERT_EQ(run("cmp", {fixture, saved + "/Bill.pdf"}), 0) << "saved as a file at scan time";
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), before);
+        if (c.fileGone) QFile::remove(saved + "/Bill.pdf");
+        letStandInsSpeak();
+        EXPECT_EQ(answers.codes("QMDoExtApp_RE"), QList<qint64>{c.answer});
+        const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
+        EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), 0);
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), c.contents);
+        const QVariantList added = withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
+        if (c.placed.isEmpty()) {
+            EXPECT_TRUE(added.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(run("cmp", {fixture, c.placed}), 0);
+        EXPECT_FALSE(QFileInfo::exists(saved + "/Bill.pdf")) << "one file, where the choice put it";
+        EXPECT_EQ(sql("SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1"), "Bill.pdf");
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added[0].toMap().value("INFO").toList().size(), 1);
+        QFile::remove(c.placed);
+    }
+}

@@ -98,3 +98,33 @@ TEST(LanguageCodes, CurrencySettingAndTitleFormatter) {
     EXPECT_EQ(getCurrencyFormatterForTitle("EUR", "de", QLocale(QLocale::German)).format(12.5),
               QString("12,50"));
 }
+
+TEST(LanguageCodes, AmountsAsTheReceiptsLocaleWritesThem) {
+    const QLocale english = receiptLocale(1014), french = receiptLocale(1005), japanese = receiptLocale(1015);
+    EXPECT_EQ(receiptLocale(1000), english); // the default code
+    const QString frenchGroup = french.groupSeparator();
+    struct Case {
+        QString text;
+        QLocale locale;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,200", english, 1200},
+        {"1,234,567.25 USD", english, 1234567.25},
+        {"12,5", english, 12},  // no group of three: the number ends at the comma
+        {"1,2345", english, 1}, // nor of four
+        {"1200.50", english, 1200.5},
+        {" -3.5", english, -3.5},
+        {".5", english, 0.5},
+        {"abc", english, 0},
+        {"", english, 0},
+        {"1" + frenchGroup + "200,50", french, 1200.5},
+        {"12,5", french, 12.5},
+        {"1,200", french, 1.2},         // a French comma is the decimal separator
+        {"1\uFF0C200", japanese, 1200}, // a full-width comma between groups
+        {"1,200", japanese, 1200},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(amountFromText(c.text, c.locale), c.value)
+            << c.text.toStdString() << " in " << c.locale.name().toStdString();
+}

@@ -324,6 +324,13 @@ TEST_F(MonitorSlots, AStartThatNeverRegistersGivesUpAfterSixtyChecksAndARelaunch
     EXPECT_EQ(controller.slotPid(0), 0);
     advance(600, 0);
     EXPECT_EQ(delegate.ends[0], 0) << "an asked end is no accident";
+
+    // A server that ends before it registers is not waited for any longer.
+    writeFile(dir + "/QvhImgMonitor", "#!/bin/sh\nexit 1\n");
+    clock->sleeps = 0;
+    EXPECT_FALSE(controller.launchOCRProcess2());
+    EXPECT_LT(clock->sleeps, 60);
+    EXPECT_FALSE(controller.hasCheckTimer(1));
 }
 
 // ---- hand-over folders ----

@@ -3,6 +3,7 @@
 // cannot be made takes every copy back; a title never names a place outside the folder.
 #include "Connection/ExtQMController.h"
 
+#include "ScanContentOperate.h"
 #include "SendToLibrary.h"
 
 #include <QDir>
@@ -55,6 +56,36 @@ TEST(QMSaveFolder, CopiesTakeTheNextSerialsAndOriginalsGoOnlyOnceAllAreMade) {
     EXPECT_EQ(qm._newSaveFilePaths,
               (QStringList{to + "/Bill_001.pdf", to + "/Bill_002.pdf", to + "/Memo.pdf"}));
     EXPECT_EQ(qm.filesToShow(), qm._newSaveFilePaths);
+    // Moved, they are the scan's files: its records name them where they went.
+    EXPECT_EQ(qm._actionInfoList[0]->imagePaths(), (QStringList{to + "/Bill_001.pdf", to + "/Bill_002.pdf"}));
+    EXPECT_EQ(qm._actionInfoList[1]->imagePaths(), QStringList{to + "/Memo.pdf"});
+}
+
+// The document an office helper is to make of each content of a scan: the title with the office
+// extension in the save folder, numbered past the files there and the names the scan already took.
+TEST(QMSaveFolder, OfficeDocumentsAreNamedApartInTheSaveFolder) {
+    const QString base = qv::reg::testing::sendToLibrary().base + "/office-names";
+    const QString pdf = file(base + "/office", "Bill.pdf");
+    file(base + "/save", "Bill.docx");
+    auto r = record("Bill", {pdf});
+    r->_saveFolderPath = base + "/save";
+    const struct {
+        QStringList used;
+        const char* expected;
+    } cases[] = {
+        {{}, "Bill_001.docx"}, {{"Bill_001.docx"}, "Bill_002.docx"}, {{"bill_001.DOCX"}, "Bill_002.docx"}};
+    for (const auto& c : cases) {
+        const auto [code, dic] = OfficeOperate::getPDFToTmpNewName(*r, c.used, "docx");
+        ASSERT_EQ(code, ActErr_OK);
+        EXPECT_EQ(dic.value("SrcPath").toString(), pdf);
+        EXPECT_EQ(dic.value("DesPath").toString(), base + "/save/" + c.expected);
+    }
+    r->_title = "a/b";
+    EXPECT_EQ(OfficeOperate::getPDFToTmpNewName(*r, {}, "docx").first, ActErr_InfoError)
+        << "a title never names a place outside the folder";
+    r->_title = "Bill";
+    r->_saveFolderPath = base + "/gone";
+    EXPECT_EQ(OfficeOperate::getPDFToTmpNewName(*r, {}, "docx").first, ActErr_FolderNotExist);
 }
 
 TEST(QMSaveFolder, AFailedCopyLeavesBothFoldersAsTheyWere) {

@@ -8,6 +8,7 @@
 #include "TaskVocabulary.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/LibraryFixture.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -579,4 +581,122 @@ TEST_F(CorrectionLearning, OnlyCorrectionsTheUserTypedTeachTheCardAndReceiptHint
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
         return f.startsWith("/ReceiptDic/");
     })) << files.join(' ').toStdString();
+}
+
+namespace {
+
+// Both cards of the library were scanned yesterday at the same address; the one the user corrects
+// is the first.
+class FeedbackRun : public CorrectionLearning {
+protected:
+    static constexpr qint64 kFinished = 0x80000000, kFeedbacking = 0x40;
+    qint64 otherStatus = kFinished;
+    QString edited, other;
+    void prepareLibrary() override {
+        CorrectionLearning::prepareLibrary();
+        edited = first("BusinessCard", 2).contentId;
+        for (const auto& c : contents)
+            if (c.entity == "BusinessCard" && c.contentId != edited && !c.inTrash) other = c.contentId;
+        ASSERT_FALSE(other.isEmpty());
+        ASSERT_EQ(run("sqlite3", {user.store,
+                                  "UPDATE Content SET company = 'Acme', zipCode = '100-0001', address = '1-2 "
+                                  "Chiyoda', website = 'www.acme.example', email = 'x@acme.example', "
+                                  "ocrLanguage = '1', region = "
+                                  "(SELECT MAX(Z_PK) FROM Region), createDate = strftime('%s','now') - "
+                                  "978307200 - 86400 WHERE Z_ENT = 'BusinessCard'; UPDATE Content SET "
+                                  "processStatus = " +
+                                      QString::number(otherStatus) + " WHERE contentId = '" + other +
+                                      "'; UPDATE Content SET ocrLanguage = '1001', receiptPhoneNumber = "
+                                      "'555-0100', createDate = strftime('%s','now') - 978307200 - 86400 "
+                                      "WHERE Z_ENT = 'Receipt'"}),
+                  0);
+    }
+    QString card(const QString& contentId) const {
+        return qv::reg::testing::sqlText(
+            user.store,
+            "SELECT ifnull(company, '') || '|' || processStatus || '|' || ifnull(reserveInteger1, 0) FROM "
+            "Content WHERE contentId = '" +
+                contentId + "'");
+    }
+    QStringList notices() const {
+        QStringList out;
+        for (const QFileInfo& f : QDir(user.suite + "/Notice").entryInfoList({"*.plist"}, QDir::Files)) {
+            const QVariantMap n = qv::plist::readPlist(f.filePath()).toMap();
+            const QVariantMap fb = n.value("MetaInfo_Feedback").toMap();
+            if (!fb.isEmpty())
+                out << fb.value("fileCount").toString() + "/" + fb.value("contentType").toString();
+        }
+        return out;
+    }
+};
+
+// The other card is left marked as an engine killed during its feedback leaves it.
+class FeedbackResumption : public FeedbackRun {
+protected:
+    void prepareLibrary() override {
+        otherStatus = kFinished | kFeedbacking;
+        FeedbackRun::prepareLibrary();
+    }
+};
+
+} // namespace
+
+TEST_F(FeedbackRun, ACorrectedCardUpdatesTheRecentCardWhoseSuggestionNowDiffers) {
+    auto peer = home({edit("card", first("BusinessCard", 2).objectId,
+                           {{"BusinessCard", QVariantMap{{"company", "Acme Group"}}}}, 0)});
+    EXPECT_EQ(replyOf(*peer, "card").value("ERROR_CODE").toLongLong(), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !withAction(peer->records(), "ACTION_DAZU_METAINFO_FEEDBACK").isEmpty(); }, 30000))
+        << card(other).toStdString();
+    // The edited card keeps its own edit and was never marked; the other takes the suggestion and
+    // ends finished.
+    EXPECT_EQ(card(edited), "Acme Group|2147483648|0");
+    EXPECT_EQ(card(other), "Acme Group|2147483648|0");
+    EXPECT_EQ(notices(), QStringList{"1/2"});
+    const QVariantList marked = withAction(peer->records(), "ACTION_CONTENT_STATUS_CHANGE");
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].toMap().value("INFO").toMap(), (QVariantMap{{other, kFeedbacking}}));
+    const QVariantList changed = withAction(peer->records(), "ACTION_CONTENT_INFO_CHANGE");
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(changed.last().toMap().value("ISARRAY").toBool());
+    EXPECT_EQ(changed.last().toMap().value("INFO").toList().size(), 1);
+    const QVariantList progress = withAction(peer->records(), "ACTION_FEEDBACK");
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_FALSE(progress.last().toMap().value("FEEDBACK_STATUS").toBool());
+    EXPECT_FALSE(QFileInfo::exists(user.suite + "/ProgressInfo/Feedback.plist"));
+    // The search assistant holds the new text of the updated card.
+    EXPECT_TRUE(qv::reg::testing::sqlText(user.suite + "/Assistant/QVAssistant.sqlite",
+                                          "SELECT text FROM MetaInfoText WHERE contentId = '" + other + "'")
+                    .contains("Acme Group"));
+}
+
+TEST_F(FeedbackResumption, AFeedbackLeftUnfinishedIsFinishedAtTheNextStart) {
+    ASSERT_TRUE(waitUntil([&] { return card(other).endsWith("|2147483648|0"); }, 30000))
+        << card(other).toStdString();
+    // Nothing was learned, so nothing changed but the state; the run leaves no notice and no progress file.
+    EXPECT_EQ(card(other), "Acme|2147483648|0");
+    EXPECT_EQ(notices(), QStringList{});
+    EXPECT_TRUE(
+        waitUntil([&] { return !QFileInfo::exists(user.suite + "/ProgressInfo/Feedback.plist"); }, 30000));
+}
+
+TEST_F(FeedbackRun, ACorrectedVendorUpdatesTheRecentReceiptWithTheSamePhoneNumber) {
+    const auto& edited = first("Receipt", 1);
+    QString otherReceipt;
+    for (const auto& c : contents)
+        if (c.entity == "Receipt" && c.contentId != edited.contentId && !c.inTrash)
+            otherReceipt = c.contentId;
+    ASSERT_FALSE(otherReceipt.isEmpty());
+    auto peer = home(
+        {edit("receipt", edited.objectId,
+              {{"Receipt", QVariantMap{{"vendor", "Corner Bakery"}, {"IsUsingOptionNameKey", true}}}}, 0)});
+    EXPECT_EQ(replyOf(*peer, "receipt").value("ERROR_CODE").toLongLong(), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !withAction(peer->records(), "ACTION_DAZU_METAINFO_FEEDBACK").isEmpty(); }, 30000));
+    EXPECT_EQ(
+        qv::reg::testing::sqlText(user.store, "SELECT v.value || '|' || c.processStatus FROM Content c JOIN "
+                                              "Vendor v ON v.Z_PK = c.vendor WHERE c.contentId = '" +
+                                                  otherReceipt + "'"),
+        "Corner Bakery|2147483648");
+    EXPECT_EQ(notices(), QStringList{"1/3"});
 }

@@ -35,11 +35,13 @@
 using qv::reg::testing::Engine;
 using qv::reg::testing::finalReply;
 using qv::reg::testing::homeApplication;
+using qv::reg::testing::messagesFile;
 using qv::reg::testing::run;
 using qv::reg::testing::sqlRows;
 using qv::reg::testing::treeHash;
 using qv::reg::testing::UserHome;
 using qv::testing::BusPeer;
+using qv::testing::waitUntil;
 
 namespace {
 
@@ -75,7 +77,8 @@ protected:
     QString anyObjectId;
     QString mountTable; // a mount table for the engine (network volumes), empty for the real one
     std::unique_ptr<Engine> engine;
-    bool heldToPermissions = false; // the next start's engine obeys the folders' mode bits
+    bool heldToPermissions = false;           // the next start's engine obeys the folders' mode bits
+    QMap<QString, QString> engineEnvironment; // more of the next start's engine's environment
 
     void SetUp() override {
         QString error;
@@ -98,6 +101,8 @@ protected:
     void start() {
         QProcessEnvironment extra;
         if (!mountTable.isEmpty()) extra.insert("QV_TEST_MOUNTINFO", mountTable);
+        for (auto it = engineEnvironment.begin(); it != engineEnvironment.end(); ++it)
+            extra.insert(it.key(), it.value());
         engine = std::make_unique<Engine>(user, extra, heldToPermissions);
         ASSERT_TRUE(engine->serving());
     }
@@ -802,6 +807,79 @@ TEST_F(FolderSync, AFileThatCannotBeLookedAtIsKeptAndReported) {
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept.first().toMap().value("ITEM").toString(), locked);
     EXPECT_EQ(kept.first().toMap().value("ERROR_CODE").toLongLong(), code(qv::reg::ActErr_FileAccessError));
+}
+
+// Input/output errors and a stale share's answer are no proof that an item has gone: a file and a
+// folder the engine cannot look at for them are kept and reported, while the file really gone
+// leaves the store.
+TEST_F(FolderSync, AFileOrFolderThatAnswersAnIoOrStaleErrorIsKeptAndReported) {
+    addWatched({"a.pdf", "gone.pdf", "io.pdf", "Stale/s.pdf"});
+    ASSERT_TRUE(QFile::remove(watched + "/gone.pdf"));
+    const QString io = one("SELECT contentId FROM Content WHERE fileName = 'io.pdf'");
+    const QString staleRow = folderRowAt(watched + "/Stale");
+    ASSERT_FALSE(io.isEmpty());
+    ASSERT_FALSE(staleRow.isEmpty());
+    engine.reset();
+    engineEnvironment["QV_FS_FAULT"] =
+        QString("errno:%1@1+/look:io.pdf,errno:%2@1+/look:Stale").arg(EIO).arg(ESTALE);
+    start();
+    const QStringList storedBefore = filesBelow(watched);
+    const QVariantMap reply = sync("ACTION_FOLDER_UPDATE_DEL", "del", nullptr, folderRowAt(watched));
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    EXPECT_EQ(reply.value("FILES").toList().size(), 1);
+    EXPECT_TRUE(reply.value("FOLDERS").toList().isEmpty());
+    QStringList expected = storedBefore;
+    expected.removeAll(watched + "/gone.pdf");
+    EXPECT_EQ(filesBelow(watched), expected);
+    EXPECT_EQ(folderRowAt(watched + "/Stale"), staleRow);
+    QMap<QString, qint64> kept;
+    for (const QVariant& item : reply.value("ERROR_ITEMS").toList())
+        kept.insert(item.toMap().value("ITEM").toString(), item.toMap().value("ERROR_CODE").toLongLong());
+    const qint64 access = code(qv::reg::ActErr_FileAccessError);
+    EXPECT_EQ(kept.value(io, -1), access);
+    EXPECT_EQ(kept.size(), 2) << QStringList(kept.keys()).join(", ").toStdString();
+    for (const char* f : {"a.pdf", "io.pdf", "Stale/s.pdf"})
+        EXPECT_TRUE(QFileInfo(watched + '/' + f).isFile()) << f;
+}
+
+// The home application cancels on the progress report of the 2nd of 4 deletions (the engine holds
+// that item, after its report, until the cancel has come): that item ends, none starts after it,
+// and the reply gives the two.
+TEST_F(FolderSync, ACancelOverTheBusAtTheSecondOfFourDeletionsEndsWithTheFirstTwo) {
+    addWatched({"c1.pdf", "c2.pdf", "c3.pdf", "c4.pdf"});
+    engine.reset();
+    engineEnvironment["QVH_TEST_HOLD_SYNC_ITEM"] = "2";
+    start();
+    for (const char* f : {"c1.pdf", "c2.pdf", "c3.pdf", "c4.pdf"})
+        ASSERT_TRUE(QFile::remove(watched + '/' + f));
+    const QString contents = "SELECT contentId FROM Content WHERE fileName LIKE 'c_.pdf'";
+    const QStringList before = sql(contents);
+    ASSERT_EQ(before.size(), 4);
+    QVariantMap m = request("ACTION_FOLDER_UPDATE_DEL", "del", {{"PROCESSSESSIONID", "del-p"}});
+    m.insert("OBJECTID", objectId("Folder", folderRowAt(watched)));
+    const QVariantMap cancel = request("ACTION_CONFIRM_CANCEL", "del", {{"CONFIRM_CANCEL", true}});
+    BusPeer home("QuvindraDazuMain",
+                 {"--name", qv::xpc::QVXPC_PROCESS_DAZU, "--send-file",
+                  QString(qv::xpc::QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({m}), "--on",
+                  QStringLiteral("ACTION_FOLDER_UPDATE_DEL_RE[COMPLETE_COUNT=2] sendfile %1 %2")
+                      .arg(qv::xpc::QVXPC_PROCESS_DBREGISTE, messagesFile({cancel}))},
+                 QString());
+    ASSERT_TRUE(home.ready());
+    const QVariantMap reply = finalReply(home, "del", 120000);
+    EXPECT_EQ(reply.value("ERROR_CODE"), 0);
+    QStringList replied;
+    for (const QVariant& f : reply.value("FILES").toList())
+        for (const QVariant& c : f.toMap().value("Content").toMap().value("deleted").toList())
+            replied << c.toMap().value("contentId").toString();
+    const QStringList after = sql(contents);
+    EXPECT_EQ(replied.size(), 2);
+    EXPECT_EQ(after.size(), 2);
+    for (const QString& id : replied) {
+        EXPECT_TRUE(before.contains(id)) << id.toStdString();
+        EXPECT_FALSE(after.contains(id)) << id.toStdString();
+    }
+    const Progress progress = progressOf(home, "del");
+    EXPECT_EQ(progress.value(progress.size() - 1), (std::pair<qint64, qint64>{2, 4})) << "no 3rd item ran";
 }
 
 TEST_F(FolderSync, WhatHasGoneLeavesTheStoreContentsFirstAndAnUnmountedShareLosesNothing) {

@@ -5,6 +5,9 @@
 
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/Predicate.h"
 #include "QVLog/QVLog.h"
 
 #include <charconv>
@@ -61,66 +64,100 @@ template <typename T, typename F> auto readByObjID(const char* label, const QStr
     }
 }
 
-} // namespace
+using CardInfo = std::pair<std::shared_ptr<crh::BusinessCard>, std::optional<QString>>;
+using ReceiptInfo = std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>;
 
-std::pair<std::shared_ptr<crh::BusinessCard>, std::optional<QString>>
-DBContentHandle::getCardInfo(const QString& objID) {
-    return readByObjID<QVBusinessCardMO>("getCardInfo(byObjId:)", objID, [](const QVBusinessCardMO& c) {
-        auto card = std::make_shared<crh::BusinessCard>();
-        card->CountryName = optText(c, "countryName");
-        card->FirstName = optText(c, "firstName");
-        card->FirstNameKana = optText(c, "firstNameKana");
-        card->FamilyName = optText(c, "familyName");
-        card->FamilyNameKana = optText(c, "familyNameKana");
-        card->Company = optText(c, "company");
-        card->CompanyKana = optText(c, "companyKana");
-        card->Department = optText(c, "department");
-        card->JobTitle = optText(c, "jobTitle");
-        card->ZipCode = optText(c, "zipCode");
-        card->CardAddress = optText(c, "address");
-        card->CardPhoneNumber = optText(c, "phoneNumber");
-        card->MobilePhone = optText(c, "mobilePhone");
-        card->FAXNumber = optText(c, "faxNumber");
-        card->Email = optText(c, "email");
-        card->Website = optText(c, "website");
-        card->Memo = optText(c, "memo");
-        card->BusinessCardDate = dateOf(c, "cardDate");
-        card->ContentID = optText(c, "contentId");
-        std::optional<QString> region;
-        if (const ObjectPtr r = c.object(QStringLiteral("region"))) {
-            const QVariant id = r->value(QStringLiteral("optionID"));
-            if (!id.isNull()) region = id.toString();
-        }
-        return std::make_pair(card, region);
-    });
+CardInfo cardOf(const QVBusinessCardMO& c) {
+    auto card = std::make_shared<crh::BusinessCard>();
+    card->CountryName = optText(c, "countryName");
+    card->FirstName = optText(c, "firstName");
+    card->FirstNameKana = optText(c, "firstNameKana");
+    card->FamilyName = optText(c, "familyName");
+    card->FamilyNameKana = optText(c, "familyNameKana");
+    card->Company = optText(c, "company");
+    card->CompanyKana = optText(c, "companyKana");
+    card->Department = optText(c, "department");
+    card->JobTitle = optText(c, "jobTitle");
+    card->ZipCode = optText(c, "zipCode");
+    card->CardAddress = optText(c, "address");
+    card->CardPhoneNumber = optText(c, "phoneNumber");
+    card->MobilePhone = optText(c, "mobilePhone");
+    card->FAXNumber = optText(c, "faxNumber");
+    card->Email = optText(c, "email");
+    card->Website = optText(c, "website");
+    card->Memo = optText(c, "memo");
+    card->BusinessCardDate = dateOf(c, "cardDate");
+    card->ContentID = optText(c, "contentId");
+    std::optional<QString> region;
+    if (const ObjectPtr r = c.object(QStringLiteral("region"))) {
+        const QVariant id = r->value(QStringLiteral("optionID"));
+        if (!id.isNull()) region = id.toString();
+    }
+    return std::make_pair(card, region);
 }
 
-std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>
-DBContentHandle::getReceiptInfo(const QString& objID) {
-    return readByObjID<QVReceiptMO>("getReceiptInfo(byObjId:)", objID, [](const QVReceiptMO& r) {
-        auto receipt = std::make_shared<crh::Receipt>();
-        receipt->setVendor(optionText(r, "vendor"));
-        receipt->setVendorKana(text(r, "vendorKana"));
-        receipt->setTaxType(optionText(r, "taxType"));
-        receipt->setTaxCategory(optionText(r, "taxCategory"));
-        receipt->setCategory(optionText(r, "category"));
-        receipt->setSubcategory(optionText(r, "subcategory"));
-        receipt->setReceiptDate(dateOf(r, "receiptDate"));
-        receipt->setAmount(numberText(r.doubleValue(QStringLiteral("amount"))));
-        receipt->setTax(numberText(r.doubleValue(QStringLiteral("tax"))));
-        receipt->setPaymentMethod(optionText(r, "paymentMethod"));
-        receipt->setCardType(optionText(r, "cardType"));
-        receipt->setCardNumber(optionText(r, "cardNumber"));
-        receipt->setComments(text(r, "comments"));
-        receipt->setCurrencySign(optionText(r, "currencySign"));
-        receipt->setReceiptAddress(text(r, "receiptAddress"));
-        receipt->setReceiptPhoneNumber(text(r, "receiptPhoneNumber"));
-        receipt->setContentID(text(r, "contentId"));
-        std::optional<QString> language;
-        const QVariant ocrLanguage = r.value(QStringLiteral("ocrLanguage"));
-        if (!ocrLanguage.isNull()) language = ocrLanguage.toString();
-        return std::make_pair(receipt, language);
-    });
+ReceiptInfo receiptOf(const QVReceiptMO& r) {
+    auto receipt = std::make_shared<crh::Receipt>();
+    receipt->setVendor(optionText(r, "vendor"));
+    receipt->setVendorKana(text(r, "vendorKana"));
+    receipt->setTaxType(optionText(r, "taxType"));
+    receipt->setTaxCategory(optionText(r, "taxCategory"));
+    receipt->setCategory(optionText(r, "category"));
+    receipt->setSubcategory(optionText(r, "subcategory"));
+    receipt->setReceiptDate(dateOf(r, "receiptDate"));
+    receipt->setAmount(numberText(r.doubleValue(QStringLiteral("amount"))));
+    receipt->setTax(numberText(r.doubleValue(QStringLiteral("tax"))));
+    receipt->setPaymentMethod(optionText(r, "paymentMethod"));
+    receipt->setCardType(optionText(r, "cardType"));
+    receipt->setCardNumber(optionText(r, "cardNumber"));
+    receipt->setComments(text(r, "comments"));
+    receipt->setCurrencySign(optionText(r, "currencySign"));
+    receipt->setReceiptAddress(text(r, "receiptAddress"));
+    receipt->setReceiptPhoneNumber(text(r, "receiptPhoneNumber"));
+    receipt->setContentID(text(r, "contentId"));
+    std::optional<QString> language;
+    const QVariant ocrLanguage = r.value(QStringLiteral("ocrLanguage"));
+    if (!ocrLanguage.isNull()) language = ocrLanguage.toString();
+    return std::make_pair(receipt, language);
+}
+
+// The first content with the identifier, when every content with it is of entity T.
+template <typename T, typename F>
+auto readByContentID(const char* label, const QString& contentID, F&& fill) {
+    using Result = std::invoke_result_t<F, const T&>;
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack || contentID.isEmpty()) return Result{};
+    try {
+        return stack->syncSearchForUI([&](ObjectContext& c) {
+            const auto found = c.fetchObjects(FetchRequest::forClass<QVContentMO>(
+                Predicate::equal(ItemKey::contentIdKey.key(), contentID)));
+            if (found.empty()) return Result{};
+            for (const ObjectPtr& o : found)
+                if (!std::dynamic_pointer_cast<T>(o)) return Result{};
+            return fill(*std::dynamic_pointer_cast<T>(found.front()));
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s: %s", label, e.what());
+        return Result{};
+    }
+}
+
+} // namespace
+
+CardInfo DBContentHandle::getCardInfo(const QString& objID) {
+    return readByObjID<QVBusinessCardMO>("getCardInfo(byObjId:)", objID, cardOf);
+}
+
+CardInfo DBContentHandle::getCardInfoByContentID(const QString& contentID) {
+    return readByContentID<QVBusinessCardMO>("getCardInfo(contentID:)", contentID, cardOf);
+}
+
+ReceiptInfo DBContentHandle::getReceiptInfo(const QString& objID) {
+    return readByObjID<QVReceiptMO>("getReceiptInfo(byObjId:)", objID, receiptOf);
+}
+
+ReceiptInfo DBContentHandle::getReceiptInfoByContentID(const QString& contentID) {
+    return readByContentID<QVReceiptMO>("getReceiptInfo(contentID:)", contentID, receiptOf);
 }
 
 namespace {

@@ -89,6 +89,14 @@ public:
     // `mayFinish` is false. The saved changes as the user interface reads them; none when the
     // content is gone, the store is not open or nothing was saved. Throws DBOcrResultError.
     static std::optional<QVariantMap> finishOCRProcessStatus(const QString& contentID, bool mayFinish = true);
+    // The whole process status of the content with the identifier becomes `status`. The saved
+    // changes; none when the content is gone or nothing was saved. Throws DBOcrResultError.
+    static std::optional<QVariantMap> setFeedbackStatus(const QString& contentID, int64_t status);
+    // Every listed content but `selContentID` gets the process status `status`; one that was
+    // synchronised is marked unsynchronised. Content id -> status for each listed id but
+    // `selContentID`, also when the store is not open. Throws DBOcrResultError.
+    static QVariantMap setAllContentStatus(const QStringList& contentIDs, const QString& selContentID,
+                                           int64_t status);
     // The new content of a type change without raw data, made in `t` beside the old one (never
     // changed here) from the old record, the recognition result and the new files; `_outContent`
     // receives the saved changes. Throws DBContentError (27) when the old content is gone or a
@@ -153,6 +161,12 @@ public:
     getCardInfo(const QString& objID);
     static std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>
     getReceiptInfo(const QString& objID);
+    // The same of the content with the identifier (the first found); absent unless every content
+    // with it is a business card, or a receipt.
+    static std::pair<std::shared_ptr<crh::BusinessCard>, std::optional<QString>>
+    getCardInfoByContentID(const QString& contentID);
+    static std::pair<std::shared_ptr<crh::Receipt>, std::optional<QString>>
+    getReceiptInfoByContentID(const QString& contentID);
     // The one-line metadata text the search assistant keeps of a content (its title and the fields
     // of its kind), its OCR language and its content id; all absent for no content. Never throws.
     struct MetaInfoText {

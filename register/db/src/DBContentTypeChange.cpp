@@ -75,16 +75,6 @@ std::optional<QString> item(const ExtractResult& r, const char* key) {
     return v.toString();
 }
 
-// The leading number of an amount text; grouping separators between digits ("1,200") keep their value.
-double amountOf(const QString& text) {
-    static const QRegularExpression grouping(QStringLiteral("(?<=\\d)[,\\x{FF0C}](?=\\d{3}(\\D|$))"));
-    static const QRegularExpression leading(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    QString plain = text;
-    plain.remove(grouping);
-    const auto m = leading.match(plain);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
-
 std::optional<QDateTime> dateOf(const std::optional<QString>& y, const std::optional<QString>& m,
                                 const std::optional<QString>& d) {
     const QDate date = QLocale(QStringLiteral("en_US_POSIX"))
@@ -132,8 +122,9 @@ struct ReceiptOptions {
 };
 
 void writeReceipt(ManagedObject& c, const ExtractResult& r, const ReceiptOptions& o) {
-    if (const auto v = item(r, "9")) c.setValue("amount", amountOf(*v));
-    if (const auto v = item(r, "8")) c.setValue("tax", amountOf(*v));
+    const QLocale locale = receiptLocale(c.stringValue(QStringLiteral("ocrLanguage")).toLongLong());
+    if (const auto v = item(r, "9")) c.setValue("amount", amountFromText(*v, locale));
+    if (const auto v = item(r, "8")) c.setValue("tax", amountFromText(*v, locale));
     const auto y = item(r, "2"), m = item(r, "3"), d = item(r, "4");
     if (y && m && d) {
         const auto date = dateOf(y, m, d);

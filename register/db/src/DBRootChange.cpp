@@ -7,6 +7,7 @@
 #include "DBFolderFrame.h"
 #include "DBFolderHandle.h"
 #include "EngineTypes.h"
+#include "FeedBackController.h"
 #include "FileNames.h"
 #include "OCRControllerPro.h"
 
@@ -94,7 +95,10 @@ DBContextMethod::changeRoot_Parent2Child(TransactionContext& t, QVFolderMO& oldF
                 if (l) out.tagIDs << l->stringObjectID();
         }
         deleteEnumerated(t, items, out.delContentIds, nullptr, out.delFolderIDs);
-        if (!out.delContentIds.isEmpty()) OCRControllerPro::shared().removeOCRInfo(out.delContentIds);
+        if (!out.delContentIds.isEmpty()) {
+            OCRControllerPro::shared().removeOCRInfo(out.delContentIds);
+            FeedBackController::shared().removeFeedbackInfo(out.delContentIds);
+        }
         // N leaves the old home before the old home record goes.
         N->setValue("name", kHomeName);
         N->setObject("parentFolder", nullptr);

@@ -6,6 +6,7 @@
 #include "DBFolderFrame.h"
 #include "DBFolderHandle.h"
 #include "EngineTypes.h"
+#include "FeedBackController.h"
 #include "FileNames.h"
 #include "OCRControllerPro.h"
 
@@ -178,6 +179,7 @@ QStringList DBFolderHandle::removeUserFolder(ActionInfo& info) {
         &info);
     if (!contentIDs.isEmpty()) {
         OCRControllerPro::shared().removeOCRInfo(contentIDs);
+        FeedBackController::shared().removeFeedbackInfo(contentIDs);
         if (info.value("_isDelSyncedData").toBool()) QVLOG_INFO("removeSyncData");
     }
     QVLOG_INFO("removeUserFolder End");

@@ -74,13 +74,6 @@ void applyStatus(ManagedObject& c, const ExtractResult& r, bool isNewContent) {
     if (!isNewContent) c.setValue(QStringLiteral("modifiedDate"), QDateTime::currentDateTimeUtc());
 }
 
-// The leading decimal number of a text; 0 when it has none.
-double leadingNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const auto m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
-
 // Year, month and day items read as one date ("yyyy MM dd"); none when one is missing. The outer
 // optional is empty when the items are not all there, the inner one when they do not parse.
 std::optional<std::optional<QDateTime>> dateOfItems(const ExtractResult& r, const char* y, const char* m,
@@ -194,8 +187,11 @@ void DBContextMethod::OCRContent_Receipt(TransactionContext& t, const ExtractRes
         c.setValue(QStringLiteral("receiptDate"), QVariant());
         c.setValue(QStringLiteral("ocrLanguage"), lang);
         applyStatus(c, r, isNewContent);
-        if (const auto amount = item(r, "9")) c.setValue(QStringLiteral("amount"), leadingNumber(*amount));
-        if (const auto tax = item(r, "8")) c.setValue(QStringLiteral("tax"), leadingNumber(*tax));
+        // Amounts as the receipt's language writes them ("1,200" is twelve hundred in English).
+        const QLocale locale = receiptLocale(lang.toLongLong());
+        if (const auto amount = item(r, "9"))
+            c.setValue(QStringLiteral("amount"), amountFromText(*amount, locale));
+        if (const auto tax = item(r, "8")) c.setValue(QStringLiteral("tax"), amountFromText(*tax, locale));
         if (const auto date = dateOfItems(r, "2", "3", "4")) setDate(c, "receiptDate", *date);
         setText(c, "receiptPhoneNumber", item(r, "12"));
         setText(c, "receiptAddress", item(r, "13"));

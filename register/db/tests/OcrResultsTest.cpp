@@ -160,7 +160,7 @@ TEST(OcrResults, ReceiptItems) {
     const Case cases[] = {
         {"thousands separator, no tax",
          {{"9", "1,234"}, {"2", "2024"}, {"3", "3"}, {"4", "5"}, {"24", "30"}, {"RECEIPTTYPE", 1}},
-         1,
+         1234,
          0,
          QDate(2024, 3, 5),
          "30",

@@ -524,34 +524,35 @@ QString withExtension(const QString& base, const QString& ext) {
     return ext.isEmpty() ? base : base + u'.' + ext;
 }
 
+// The titles a name counts for, with their serial: its base name itself with 0, and for a base
+// "title_007" also "title" with 7. A serial is written as the suffix writes it: "001" to "999",
+// then "1000" on without leading zeros; "01", "0001" or "12a" are no serials.
+template <class F> void serialsOfName(const QString& name, F&& each) {
+    const QString base = splitExtension(name).first;
+    each(base, int64_t(0));
+    const qsizetype cut = base.lastIndexOf(u'_');
+    if (cut < 0) return;
+    const QString digits = base.mid(cut + 1);
+    if (digits.size() < 3 ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return;
+    if (digits.size() >= 10) {
+        QV_LOG_WARN(QStringLiteral("連続数字は999999999を超えましたて,濾過"));
+        return;
+    }
+    const int64_t n = digits.toLongLong();
+    if (FileUtility::serialSuffix(n) == QLatin1Char('_') + digits) each(base.left(cut), n);
+}
+
 // The highest serial of the title among the names: the title itself is 0, "title_007" 7; -1 when
-// none counts. A serial is written as the suffix writes it: "001" to "999", then "1000" on
-// without leading zeros; "01", "0001" or "12a" are no serials.
+// none counts.
 int64_t maxSerialAmong(const QString& title, const QStringList& names, bool caseSensitive) {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     int64_t max = -1;
-    for (const QString& name : names) {
-        const QString base = splitExtension(name).first;
-        if (base.compare(title, cs) == 0) {
-            QVLOG_DEBUG("同名ファイル");
-            max = std::max<int64_t>(max, 0);
-            continue;
-        }
-        if (base.size() <= title.size() + 1 || !base.startsWith(title, cs) || base[title.size()] != u'_') {
-            QVLOG_DEBUG("非同名Titleファイル");
-            continue;
-        }
-        const QString digits = base.mid(title.size() + 1);
-        if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(),
-                                              [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-            continue;
-        if (digits.size() >= 10) {
-            QV_LOG_WARN(QStringLiteral("連続数字は999999999を超えましたて,濾過"));
-            continue;
-        }
-        const int64_t n = digits.toLongLong();
-        if (FileUtility::serialSuffix(n) == QLatin1Char('_') + digits) max = std::max(max, n);
-    }
+    for (const QString& name : names)
+        serialsOfName(name, [&](const QString& counted, int64_t n) {
+            if (counted.compare(title, cs) == 0) max = std::max(max, n);
+        });
     return max;
 }
 
@@ -613,17 +614,26 @@ QStringList FileUtility::getRegisteredSubNamesInFolder(const QString& desFolderP
     return out;
 }
 
-QStringList FileUtility::getSubFileAndFolderNamesWithTitle(const QString& title, const QString& desFolderPath,
-                                                           bool isCaseSensitive) {
-    QStringList names;
+namespace {
+
+// The store's file and folder names in the folder; none when the store cannot tell.
+QStringList registeredNamesIn(const QString& folderPath) {
     if (const auto lookups = storeLookups(); lookups.registeredFileNames) {
         try {
-            names = lookups.registeredFileNames(desFolderPath);
+            return lookups.registeredFileNames(folderPath);
         } catch (const std::exception& e) {
-            QVLOG_WARN("registered names of %s not read: %s", qUtf8Printable(desFolderPath), e.what());
+            QVLOG_WARN("registered names of %s not read: %s", qUtf8Printable(folderPath), e.what());
         } catch (...) {
         }
     }
+    return {};
+}
+
+} // namespace
+
+QStringList FileUtility::getSubFileAndFolderNamesWithTitle(const QString& title, const QString& desFolderPath,
+                                                           bool isCaseSensitive) {
+    const QStringList names = registeredNamesIn(desFolderPath);
     const Qt::CaseSensitivity cs = isCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QStringList out;
     for (const QString& name : names)
@@ -660,6 +670,33 @@ int64_t FileUtility::getMaxSNUnderDesFolderWithNoActualFolder(const QString& tit
     return maxSerialAmong(
         title, newFileNames + getSubFileAndFolderNamesWithTitle(title, desFolderPath, systemCaseSensitive),
         systemCaseSensitive);
+}
+
+std::optional<FolderSerials> FolderSerials::read(const QString& folderPath, bool isCaseSensitive) {
+    const auto names = namesOnDisk(folderPath);
+    if (!names) return std::nullopt;
+    FolderSerials serials(isCaseSensitive);
+    for (const QString& name : *names + registeredNamesIn(folderPath))
+        serials.add(name);
+    return serials;
+}
+
+QString FolderSerials::keyOf(const QString& title) const {
+    return caseSensitive ? title : title.toCaseFolded();
+}
+
+int64_t FolderSerials::maxSerial(const QString& title) const {
+    return highest.value(keyOf(title), -1);
+}
+
+void FolderSerials::add(const QString& fileName) {
+    serialsOfName(fileName, [this](const QString& title, int64_t n) {
+        const QString key = keyOf(title);
+        if (const auto it = highest.find(key); it != highest.end())
+            *it = std::max(*it, n);
+        else
+            highest.insert(key, n);
+    });
 }
 
 QString FileUtility::getNewFileName(const QString& srcFilePath, const QString& desFolderPath,

@@ -659,11 +659,10 @@ std::pair<ActionErr, QString> ZipHandler::unzipSearchInfoJSONFile(const QString&
     return unzipRecord(oldContentID, {QStringLiteral("/SearchInfo.json")}, desFolderPath, true);
 }
 
-std::pair<ActionErr, QStringList> ZipHandler::unzipContentFiles(const QString& oldContentID,
-                                                                const QString& newContentID,
-                                                                const QString& title, bool isCaseSensitive,
-                                                                const QStringList& contentFileNames,
-                                                                const QString& desFolderPath, bool) {
+std::pair<ActionErr, QStringList>
+ZipHandler::unzipContentFiles(const QString& oldContentID, const QString& newContentID, const QString& title,
+                              bool isCaseSensitive, const QStringList& contentFileNames,
+                              const QString& desFolderPath, bool, const FolderSerials* serials) {
     const auto it = g_offsets.constFind(oldContentID);
     if (it == g_offsets.constEnd()) {
         QV_LOG_ERROR(oldContentID + QStringLiteral(" has no corresponding value"));
@@ -705,7 +704,8 @@ std::pair<ActionErr, QStringList> ZipHandler::unzipContentFiles(const QString& o
                 results.push_back(d);
         }
     }
-    const auto highest = FileUtility::getMaxSNUnderDesFolder(title, desFolderPath, isCaseSensitive);
+    const auto highest = serials ? std::optional(serials->maxSerial(title))
+                                 : FileUtility::getMaxSNUnderDesFolder(title, desFolderPath, isCaseSensitive);
     if (!highest) {
         QV_LOG_ERROR(QStringLiteral("目標フォルダ読み取り失敗、連番情報を獲得失敗"));
         return fail(ActErr_FolderAccessError);

@@ -543,6 +543,15 @@ TEST_F(FileHandlerTest, SerialNumbersAndCustomNames) {
             put(folder.mid(dir.size() + 1) + "/" + f);
         EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder(c.title, folder, c.caseSensitive), c.expected)
             << c.files.join(' ').toStdString();
+        // A run's kept listing answers the same, read once or name by name.
+        const auto kept = FolderSerials::read(folder, c.caseSensitive.value_or(true));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->maxSerial(c.title), c.expected) << c.files.join(' ').toStdString();
+        auto added = FolderSerials::read(dir + QStringLiteral("/serials1"), c.caseSensitive.value_or(true));
+        ASSERT_TRUE(added);
+        for (const QString& f : c.files)
+            added->add(f);
+        EXPECT_EQ(added->maxSerial(c.title), c.expected) << c.files.join(' ').toStdString();
     }
 
     QDir().mkpath(dir + "/custom");
@@ -594,6 +603,17 @@ TEST_F(FileHandlerTest, FreeNamesCountWhatTheStoreRegisters) {
     EXPECT_EQ(
         FileUtility::getMaxSNUnderDesFolderWithNoActualFolder("Invoice", folder, false, {"Invoice.pdf"}), 9);
     EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", dir + "/absent", true), std::nullopt);
+    // A run's kept listing counts the store's names too, and each name added since.
+    auto kept = FolderSerials::read(folder, true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->maxSerial("Invoice"), 4);
+    EXPECT_EQ(FolderSerials::read(folder, false)->maxSerial("INVOICE"), 9);
+    kept->add("Invoice_011.pdf");
+    kept->add("Invoice_2024_001.pdf");
+    EXPECT_EQ(kept->maxSerial("Invoice"), 11);
+    EXPECT_EQ(kept->maxSerial("Invoice_2024"), 1);
+    EXPECT_EQ(kept->maxSerial("invoice"), 9); // the store's invoice_009.pdf alone
+    EXPECT_FALSE(FolderSerials::read(dir + "/absent", true));
     EXPECT_EQ(FileUtility::getSubFileAndFolderNamesWithTitle("invoice", folder, false),
               (QStringList{"Invoice_004.pdf", "invoice_009.pdf"}));
     EXPECT_EQ(FileUtility::getRegisteredSubNamesInFolder(folder, false),

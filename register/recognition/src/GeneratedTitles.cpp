@@ -49,14 +49,12 @@ QString dateText(const QVariantMap& fields, int year, int month, int day, const 
 }
 
 // An amount in the receipt's currency; the text as recognised when no currency is known.
-QString amountText(const QVariantMap& fields, int number, const char* key) {
+QString amountText(const QVariantMap& fields, int number, const char* key, const QLocale& locale) {
     const auto amount = item(fields, number);
     if (!amount) return label(key);
     const auto currency = item(fields, 10);
     if (!currency) return *amount;
-    bool ok = false;
-    const double value = amount->toDouble(&ok);
-    return getCurrencyFormatterForTitle(*currency).format(ok ? value : 0.0);
+    return getCurrencyFormatterForTitle(*currency).format(amountFromText(*amount, locale));
 }
 
 bool isTerms(const QString& text) {
@@ -112,8 +110,8 @@ QString createFileNameForReceipt(const QString& format, const TitleContext& cont
         {"PaymentMethod", [&] { return itemOrLabel(m, 5, "title_part_PaymentMethod"); }},
         {"CardType", [&] { return itemOrLabel(m, 6, "title_part_CardType"); }},
         {"CardNum", [&] { return itemOrLabel(m, 7, "title_part_CardNum"); }},
-        {"Tax", [&] { return amountText(m, 8, "title_part_Tax"); }},
-        {"Amount", [&] { return amountText(m, 9, "title_part_Amount"); }},
+        {"Tax", [&] { return amountText(m, 8, "title_part_Tax", context.amountLocale); }},
+        {"Amount", [&] { return amountText(m, 9, "title_part_Amount", context.amountLocale); }},
         {"Currency", [&] { return itemOrLabel(m, 10, "title_part_Currency"); }},
         {"ScanDate", [&] { return context.scanDate ? *context.scanDate : label("title_part_ScanDate"); }},
         {"RefNO", [&] { return itemOrLabel(m, 18, "title_part_Refno"); }},

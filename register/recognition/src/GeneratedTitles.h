@@ -6,6 +6,7 @@
 // passed the file-name clean-up (no "/" or ":", no leading ".") and the 64-unit cut. None is made
 // unique in its folder: the content rename owns collisions.
 
+#include <QLocale>
 #include <QString>
 #include <QVariantMap>
 
@@ -21,6 +22,8 @@ struct TitleContext {
     QString receiptDateFormat = QStringLiteral("yyyyMMdd");
     // A receipt recognised as an invoice: "Terms" and "DueDate" give text.
     bool isInvoice = false;
+    // The locale the recognised amounts are written in.
+    QLocale amountLocale = QLocale(QLocale::English, QLocale::UnitedStates);
 };
 
 // `metaData` maps the decimal item number ("1" ... "24") to the recognised text.

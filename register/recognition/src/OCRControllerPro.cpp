@@ -14,6 +14,8 @@
 #include "NotificationController.h"
 #include "SettingsLookups.h"
 
+#include "Connection/ProcessController.h"
+
 #include "register/files/ContentLock.h"
 
 #include "QVDBManager/Entities.h"
@@ -38,11 +40,7 @@
 #include <cstdio>
 #include <deque>
 #include <future>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace qv::reg {
 
@@ -51,8 +49,7 @@ using namespace qv::xpc;
 namespace {
 
 constexpr int kLaunchTries = 5;
-constexpr auto kLaunchBound = std::chrono::seconds(60);
-constexpr auto kLaunchPoll = std::chrono::milliseconds(50);
+constexpr auto kEndPoll = std::chrono::milliseconds(50);
 constexpr auto kEndBound = std::chrono::seconds(10);
 constexpr int kDeliveryTries = 3;
 constexpr auto kDeliveryBound = std::chrono::seconds(15);
@@ -68,25 +65,6 @@ const QStringList& dazu() {
 
 QVariantMap bundleInfo() {
     return qv::plist::readPlist(engineBundleInfoPath()).toMap();
-}
-
-// The server program: the bundle information's "OCRProcessPath", else the one beside the engine.
-QString monitorProgram() {
-    const QVariant configured = bundleInfo().value(QStringLiteral("OCRProcessPath"));
-    if (configured.typeId() == QMetaType::QString && !configured.toString().isEmpty())
-        return configured.toString();
-    if (const char* override = std::getenv("QVH_IMGMONITOR_PATH"); override && *override)
-        return QString::fromLocal8Bit(override);
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/QvhImgMonitor");
-}
-
-pid_t spawnProgram(const QString& program, const QString& argument) {
-    QByteArray path = QFile::encodeName(program);
-    QByteArray arg = argument.toLocal8Bit();
-    char* argv[] = {path.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) != 0) return 0;
-    return pid;
 }
 
 // Hands a message to a slot's program and waits for the bus's verdict; a message the bus could not
@@ -125,8 +103,7 @@ std::optional<int64_t> numberAt(const QVariantMap& m, const char* key) {
 } // namespace
 
 struct OCRControllerPro::Slot {
-    int number = 1;
-    const char* mode = "2";
+    int number = 1; // 1 or 2: the launcher's slot of the same number
     const char* name = QVXPC_PROCESS_IMGPROCESS_DB;
     std::mutex lock; // guards contentID and completeCount
     std::optional<QString> contentID;
@@ -135,7 +112,6 @@ struct OCRControllerPro::Slot {
     pid_t pid = 0;        // the running program (queue only)
     bool ending = false;  // its end was asked for (queue only)
     uint64_t handOff = 0; // the contents handed to the program so far (queue only)
-    std::vector<std::thread> watchers;
 
     std::optional<QString> content() {
         std::lock_guard g(lock);
@@ -157,6 +133,16 @@ struct OCRControllerPro::State {
     std::vector<OCRErrorInfo> errors;
     Slot monitors[2];
     qv::SerialQueue queue{"ExtractOCRResult"};
+    // Starts, watches, ends and reaps the slots' programs.
+    ProcessController processes;
+    // Hears the launcher's check timers.
+    struct Ends : ProcessControllerDelegate {
+        std::function<void(int number)> ended;
+        void processIsTerminatedAccident() override { ended(1); }
+        void process2IsTerminatedAccident() override { ended(2); }
+        // The quick menu's run hears its program's end from the reaping itself.
+        void process3IsTerminatedAccident() override {}
+    } ends;
 };
 
 namespace {
@@ -179,11 +165,30 @@ void OCRControllerPro::shutdownIfMade() {
 
 OCRControllerPro::OCRControllerPro() : d(std::make_unique<State>()) {
     d->monitors[1].number = 2;
-    d->monitors[1].mode = "5";
     d->monitors[1].name = QVXPC_PROCESS_IMGPROCESS_DB2;
+    // A slot's program is known to have ended as soon as it is reaped; the launcher's check timer
+    // tells the same later, for a program whose end was not heard.
+    QObject::connect(&ChildTerminations::shared(), &ChildTerminations::terminated,
+                     &ChildTerminations::shared(), [this](pid_t pid, int) {
+                         d->queue.async([this, pid] {
+                             for (Slot& slot : d->monitors)
+                                 if (slot.pid == pid) slotEnded(slot, pid);
+                         });
+                     });
+    d->ends.ended = [this](int number) {
+        d->queue.async([this, number] {
+            Slot& slot = d->monitors[number - 1];
+            if (slot.pid > 0 && !ChildTerminations::isRunning(slot.pid)) slotEnded(slot, slot.pid);
+        });
+    };
+    d->processes.setDelegate(&d->ends);
 }
 
 OCRControllerPro::~OCRControllerPro() = default;
+
+ProcessController& OCRControllerPro::launcher() {
+    return d->processes;
+}
 
 void OCRControllerPro::flush() {
     d->queue.sync([] {});
@@ -283,38 +288,20 @@ void OCRControllerPro::removeOCRInfoAndTerminateImgMonitor(size_t index) {
 bool OCRControllerPro::launchSlot(Slot& slot) {
     QVLOG_INFO("OCR高速化-launchImgMonitor%d", slot.number);
     slot.launching = true;
-    const QString program = monitorProgram();
+    ProcessController& p = d->processes;
+    const int index = slot.number - 1;
     bool launched = false;
+    // Each try ends and reaps the program of the try before it.
     for (int attempt = 0; attempt < kLaunchTries && !launched; ++attempt) {
-        const pid_t pid = spawnProgram(program, QLatin1String(slot.mode));
-        if (pid <= 0) {
-            QVLOG_ERROR("image monitor %s could not be started", qUtf8Printable(program));
-            continue;
-        }
-        auto exited = std::make_shared<std::atomic<bool>>(false);
-        slot.watchers.emplace_back([this, &slot, pid, exited] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            *exited = true;
-            d->queue.async([this, &slot, pid] { slotEnded(slot, pid); });
-        });
-        // Finished launching: the program has registered on the bus under the slot's name.
-        const auto deadline = std::chrono::steady_clock::now() + kLaunchBound;
-        while (std::chrono::steady_clock::now() < deadline && !*exited) {
-            if (QVXPCService::registeredProcessID(QLatin1String(slot.name)) == pid) {
-                launched = true;
-                break;
-            }
-            std::this_thread::sleep_for(kLaunchPoll);
-        }
-        if (!launched && !*exited) ::kill(pid, SIGKILL);
-        if (launched) {
-            slot.pid = pid;
-            slot.ending = false;
-        }
+        launched = index == 0 ? p.launchOCRProcess() : p.launchOCRProcess2();
+        if (!launched) QVLOG_ERROR("image monitor %d could not be started", slot.number);
     }
+    // A program that ended right after it registered has left the slot already.
+    const pid_t pid = launched ? p.slotPid(index) : 0;
+    launched = pid > 0;
     if (launched) {
+        slot.pid = pid;
+        slot.ending = false;
         QVLOG_INFO("OCR高速化-launchImgMonitor%dSuccess", slot.number);
         if (!deliverToSlot(slot.name, ocrStartInfo())) {
             // A program that never heard its start would never answer.
@@ -322,6 +309,10 @@ bool OCRControllerPro::launchSlot(Slot& slot) {
             ::kill(slot.pid, SIGKILL);
             launched = false;
         }
+    } else if (index == 0) {
+        p.terminateProcess();
+    } else {
+        p.terminateProcess2();
     }
     slot.launching = false;
     return launched;
@@ -437,8 +428,12 @@ void OCRControllerPro::watchForResult(Slot& slot, const OCRInfo& info) {
 void OCRControllerPro::forceTerminate(Slot& slot, const OCRInfo& info) {
     QVLOG_INFO("forceTerminateImgMonitor%d", slot.number);
     if (slot.pid > 0) {
+        // Its reaping, heard afterwards, starts the next program for what waits.
         slot.ending = true;
-        ::kill(slot.pid, SIGTERM);
+        if (slot.number == 1)
+            d->processes.terminateProcess();
+        else
+            d->processes.terminateProcess2();
     }
     slot.launching = false;
     removeWorkingPath(info);
@@ -448,6 +443,10 @@ void OCRControllerPro::forceTerminate(Slot& slot, const OCRInfo& info) {
 void OCRControllerPro::slotEnded(Slot& slot, pid_t pid) {
     if (slot.pid != pid) return; // a try that never registered, or a program already replaced
     slot.pid = 0;
+    if (slot.number == 1)
+        d->processes.processIsTerminated();
+    else
+        d->processes.process2IsTerminated();
     if (slot.ending) {
         // A program told to finish or stopped: the next one starts for what waits.
         takeWork(slot);
@@ -698,13 +697,7 @@ void OCRControllerPro::sendOCRProgress(const OCRInfo& info) {
          QVariantList{QVariantMap{{QStringLiteral("COMPLETE_COUNT"), qint64(d->completeCount)},
                                   {QStringLiteral("TOTAL_COUNT"), qint64(d->totalCount)}}}}};
     NotificationController::sendProgressMessage(progress);
-    const QString path = getOCRProgressPlistPath();
-    const QString temporary = path + QStringLiteral(".new");
-    if (!qv::plist::writePlist(temporary, progress, qv::plist::Format::Xml) ||
-        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        QVLOG_ERROR("progress file not written");
-    }
+    if (!writeProgressPlist(getOCRProgressPlistPath(), progress)) QVLOG_ERROR("progress file not written");
 }
 
 void OCRControllerPro::allOCRFinished() {
@@ -810,19 +803,16 @@ void OCRControllerPro::endSlots() {
             }
     });
     NotificationController::flush();
+    // Each program gets the bound to end by itself; one still there is ended and reaped.
+    const auto deadline = std::chrono::steady_clock::now() + kEndBound;
     for (Slot& slot : d->monitors) {
         pid_t pid = 0;
         d->queue.sync([&] { pid = slot.pid; });
-        const auto deadline = std::chrono::steady_clock::now() + kEndBound;
-        while (pid > 0 && std::chrono::steady_clock::now() < deadline && ::kill(pid, 0) == 0) {
-            std::this_thread::sleep_for(kLaunchPoll);
-            d->queue.sync([&] { pid = slot.pid; });
-        }
-        if (pid > 0) ::kill(pid, SIGKILL);
-        for (std::thread& t : slot.watchers)
-            if (t.joinable()) t.join();
-        slot.watchers.clear();
+        while (pid > 0 && ChildTerminations::isRunning(pid) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(kEndPoll);
     }
+    d->processes.terminateProcess();
+    d->processes.terminateProcess2();
     // The working folders of the contents the programs held.
     d->queue.sync([this] {
         for (Slot& slot : d->monitors)

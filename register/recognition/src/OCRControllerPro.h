@@ -30,6 +30,7 @@ class SerialQueue;
 namespace qv::reg {
 
 struct ActionInfo_TYPECHANGE;
+class ProcessController;
 
 inline constexpr char kOCRSettingFileName[] = "QvhImgOCRSettings.plist";
 
@@ -130,9 +131,10 @@ private:
     struct State;
     std::unique_ptr<State> d;
 
+    // The launcher whose slots hold the server's programs.
+    ProcessController& launcher();
     void takeWork(Slot& slot);
     bool launchSlot(Slot& slot);
-    void watchSlot(Slot& slot, pid_t pid);
     void slotEnded(Slot& slot, pid_t pid);
     std::optional<QVariantMap> prepareForStartOCR(const OCRInfoPtr& info);
     void oneContentFinished(Slot& slot, const QByteArray& data);

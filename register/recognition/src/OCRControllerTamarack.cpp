@@ -23,6 +23,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -33,7 +34,6 @@ using namespace qv::xpc;
 namespace {
 
 constexpr int kLaunchTries = 5;
-constexpr auto kRegisterBound = std::chrono::seconds(10);
 constexpr int64_t kNoResults = 97;
 
 struct Tamarack {
@@ -74,12 +74,13 @@ void sendToSlot3(const QVariantMap& message) {
         });
 }
 
-// Stops following the program; the message ends it.
-void releaseProgram(std::optional<int64_t> smok) {
+// Stops following the program; the message ends it. The launcher's slot lets it go as an expected end.
+void releaseProgram(ProcessController& controller, std::optional<int64_t> smok) {
     Tamarack& t = tamarack();
     if (t.pid <= 0) return;
     t.finishing = true;
     t.released = t.pid;
+    if (controller.slotPid(2) == t.pid) controller.process3IsTerminated();
     if (smok)
         sendToSlot3({{"EventClass", QStringLiteral("smec")},
                      {"EventID", QStringLiteral("smei")},
@@ -87,24 +88,17 @@ void releaseProgram(std::optional<int64_t> smok) {
     t.pid = 0;
 }
 
-// Starts the program and waits, off the main thread, until it is registered under the slot's name.
-pid_t startProgram() {
-    const QString program = ProcessController::monitorProgram();
+// Starts the program in the launcher's third slot and waits, off the main thread, until it is
+// registered under the slot's name. Starts of overlapping runs take turns: each ends and reaps the
+// program still in the slot before its own starts.
+pid_t startProgram(ProcessController& controller) {
+    static std::mutex oneAtATime;
+    const std::lock_guard turn(oneAtATime);
     for (int attempt = 0; attempt < kLaunchTries; ++attempt) {
-        QString error;
-        const pid_t pid = ChildTerminations::spawn(program, {QStringLiteral("7")}, &error);
-        if (pid <= 0) {
-            QVLOG_ERROR("slot 3 not started: %s", qUtf8Printable(error));
-            continue;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + kRegisterBound;
-        while (std::chrono::steady_clock::now() < deadline && ChildTerminations::isRunning(pid)) {
-            if (QVXPCService::registeredProcessID(QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3)) == pid)
-                return pid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ChildTerminations::terminateAndReap(pid, 500);
+        if (controller.launchTAMARACKProcess()) return controller.slotPid(2);
+        QVLOG_ERROR("slot 3 not started");
     }
+    controller.terminateProcess3();
     return 0;
 }
 
@@ -117,13 +111,13 @@ void OCRControllerPro::startTAMARACK(const QString& tamarackSettingPlist, Tamara
     t.callback = std::move(callback);
     // Nothing of an earlier run carries over.
     t.clear();
-    releaseProgram(2); // an earlier run's program goes
+    releaseProgram(launcher(), 2); // an earlier run's program goes
     const uint64_t run = ++t.run;
     const pid_t earlier = std::exchange(t.released, 0);
-    std::thread([run, earlier, tamarackSettingPlist] {
+    std::thread([this, run, earlier, tamarackSettingPlist] {
         // One program holds the slot's name at a time.
         if (earlier > 0) ChildTerminations::terminateAndReap(earlier, 2000);
-        const pid_t pid = startProgram();
+        const pid_t pid = startProgram(launcher());
         qv::mainQueueAsync([run, pid, tamarackSettingPlist] {
             Tamarack& t = tamarack();
             if (run != t.run || t.canceled) {
@@ -161,7 +155,7 @@ void OCRControllerPro::cancelTAMARACK() {
     Tamarack& t = tamarack();
     t.canceled = true;
     t.clear();
-    releaseProgram(2);
+    releaseProgram(launcher(), 2);
 }
 
 bool OCRControllerPro::isTamarackProgram(pid_t pid) {
@@ -186,9 +180,9 @@ void OCRControllerPro::oneContentFinishedWithImgMonitor3(const std::optional<QBy
     // Without an end status the run can never end: the quick menu is told it failed.
     if (!qv::plist::variantIsNumber(statusValue)) return fail("TAMARACK failed!");
     const int64_t status = qv::plist::variantAsInteger(statusValue).value_or(-1);
-    const auto finishJob = [&t] {
+    const auto finishJob = [this, &t] {
         if (t.callback) t.callback(t.actions);
-        releaseProgram(1);
+        releaseProgram(launcher(), 1);
     };
     if (status == kNoResults) {
         finishJob();
@@ -198,7 +192,7 @@ void OCRControllerPro::oneContentFinishedWithImgMonitor3(const std::optional<QBy
     if (status != 0) {
         QVLOG_ERROR("TAMARACK failed!");
         t.clear();
-        releaseProgram(std::nullopt);
+        releaseProgram(launcher(), std::nullopt);
         postOutcome(status);
         return;
     }

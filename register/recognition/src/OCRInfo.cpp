@@ -77,6 +77,10 @@ std::shared_ptr<OCRInfo> OCRInfo::fromTaskEntry(const QVariantMap& entry) {
     info->_isNeedAIOCRAfterReg = flag(entry, "_isNeedAIOCRAfterReg");
     info->_searchType = integer(entry, "_searchType");
     info->_titletype = integer(entry, "_titletype");
+    // An office document is recognised from the scanned file it was made of.
+    info->_isOCROfOfficeFile = flag(entry, "_isOCROfOfficeFile");
+    for (const QVariant& v : entry.value(QStringLiteral("_fileList")).toList())
+        if (v.typeId() == QMetaType::QString) info->_fileList << v.toString();
     if (entry.contains(QStringLiteral("_aiPageConsume")))
         info->_aiPageConsume = integer(entry, "_aiPageConsume");
     return info;

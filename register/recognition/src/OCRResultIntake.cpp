@@ -1,7 +1,9 @@
 // Both sides of one content's exchange with the image-processing server: the page-information
 // message that starts its recognition, and the intake and storing of the result it sends back.
 
+#include "LanguageCodes.h"
 #include "OCRControllerPro.h"
+#include "SettingsLookups.h"
 
 #include "DBCancelController.h"
 #include "DBContentHandle.h"
@@ -129,6 +131,9 @@ std::optional<QString> OCRControllerPro::createTitleForExtractResult(const OCRIn
     context.receiptDateFormat = Common::getDateFormat(*settingPath, int64_t(QVContentType::recepit), false)
                                     .value_or(QStringLiteral("yyyyMMdd"));
     context.isInvoice = ocrInfo._isInvoice != 0;
+    if (receipt)
+        context.amountLocale =
+            receiptLocale(getOCRLanguageFromScanSettingFile(QVContentType::recepit, *settingPath));
     return receipt ? createFileNameForReceipt(format.toString(), context, result._metaDataInfo)
                    : createFileNameForBusinessCard(format.toString(), context, result._metaDataInfo);
 }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using namespace qv::xpc;
@@ -70,7 +72,8 @@ protected:
     using Document = std::vector<std::vector<std::string>>; // the lines of each page
 
     // The scan daemon hands over each document as one PDF with the profile's document settings.
-    void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
+    void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents,
+                   const QString& scanID = "R1") {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
         ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
@@ -85,7 +88,7 @@ protected:
             ASSERT_TRUE(writeScannedPdf(pdf, documents[n]));
             messages << QVariantMap{
                 {"ACTION", "SCAN"},
-                {"ScanID", "R1"},
+                {"ScanID", scanID},
                 {"ContentType", 1},
                 {"ScanFormat", 1},
                 {"Title", QStringLiteral("Recognised scan %1").arg(n + 1)},
@@ -102,9 +105,10 @@ protected:
                 {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", pdf}, {"TotalPage", pages}}}}};
         }
         messages << QVariantMap{{"ACTION", "SCAN"},
-                                {"ScanID", "R1"},
+                                {"ScanID", scanID},
                                 {"LastContent", 1},
                                 {"SendContentCount", int(documents.size())}};
+        daemon.reset();
         daemon = std::make_unique<BusPeer>(
             "QvhResident",
             QStringList{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
@@ -209,6 +213,54 @@ TEST_F(RecognitionProgram, ARecognitionTheEngineLeftUnfinishedEndsAtTheNextStart
     EXPECT_EQ(sqlText(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
     EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
     EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
+}
+
+// The server's program is killed while it holds a content: the engine sees the end at once, reaps
+// the program and closes the content as recognised without a text; the next scan's content gets a
+// new program, started only once the killed one is gone, and is recognised.
+TEST_F(RecognitionProgram, AKilledServerProgramIsSeenReapedAndReplaced) {
+    startScan({{"Get Title", 0}, {"Resolution", 200}}, {{{"Harbour warehouse inventory"},
+                                                         {"Marmalade jars counted twice"},
+                                                         {"Lighthouse keeper rota"},
+                                                         {"Orchard pruning schedule"}}});
+    if (HasFatalFailure()) return;
+    pid_t killed = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            killed = QVXPCService::registeredProcessID(QVXPC_PROCESS_IMGPROCESS_DB);
+            return killed > 0 && !workingFolders().isEmpty();
+        },
+        kWaitMs));
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    const QString procEntry = QStringLiteral("/proc/%1").arg(killed);
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 1 && runEnded(); }, kWaitMs));
+    // Reaped: not even a zombie is left.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(procEntry); }, 20000));
+    const QString first = sqlText(store, "SELECT contentId FROM Content");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(sqlText(store, "SELECT processStatus FROM Content"), "2147483648");
+    EXPECT_EQ(sqlText(assistant, "SELECT count(*) FROM LearningText"), "0");
+    EXPECT_TRUE(workingFolders().isEmpty());
+
+    startScan({{"Get Title", 0}, {"Resolution", 200}}, {{{"Apricot ladders stored"}}}, "R2");
+    if (HasFatalFailure()) return;
+    pid_t replacement = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            replacement = QVXPCService::registeredProcessID(QVXPC_PROCESS_IMGPROCESS_DB);
+            return replacement > 0 && replacement != killed;
+        },
+        kWaitMs));
+    EXPECT_FALSE(QFileInfo::exists(procEntry));
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
+    const QString second =
+        sqlText(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 1' AND contentId <> '" +
+                           first + "'");
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
 }
 
 // The server would drop the job without an answer: the content's recognition ends at once as

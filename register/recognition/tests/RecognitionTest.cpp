@@ -351,3 +351,32 @@ TEST(RecognitionQueue, TheListReplacesOlderEntriesAndDropsASessionsEntries) {
 }
 
 } // namespace
+
+// The progress names the kind of the content at the head: a document, a card, a receipt, then the
+// run's end.
+TEST(RecognitionQueue, TheProgressPassesThroughTheStateOfEachKind) {
+    std::vector<qint64> states;
+    NotificationController::setSender([&](const QString&, const QVariantMap& m) {
+        if (m.value("ACTION") == "ACTION_FILE_DROWOUT_DEAL")
+            states.push_back(m.value("DROWOUT_STATE_TYPE").toLongLong());
+    });
+    auto entry = [](const char* id, const char* session, QVContentType type) {
+        auto e = std::make_shared<OCRInfo>();
+        e->_contentID = QString::fromLatin1(id);
+        e->_sessionID = QString::fromLatin1(session);
+        e->_contentType = type;
+        e->_ocrSource = OCRSource::FromImport;
+        return e;
+    };
+    OCRControllerPro& queue = OCRControllerPro::shared();
+    queue.appendOCRInfoToOCRList({entry("D", "S1", QVContentType::Doc), entry("C", "S2", QVContentType::Card),
+                                  entry("R", "S3", QVContentType::recepit)});
+    for (const char* session : {"S1", "S2", "S3"}) {
+        queue.ocrShouldCanceled(QString::fromLatin1(session));
+        queue.flush();
+        queue.flush();
+    }
+    NotificationController::flush();
+    EXPECT_EQ(states, (std::vector<qint64>{1, 2, 3, 0}));
+    NotificationController::setSender({});
+}

@@ -106,32 +106,11 @@ void ActionImplementFile::scanAdd() {
         finish();
         return;
     }
-    FileJournal* journal = engineJournal();
-    if (!journal) {
-        reportError(ActErr_DBCoreDataError);
-        return;
-    }
     if (_cancelAction) {
         if (delegate) delegate->actionWasCanceled(_parameter);
         return;
     }
-    // The files and the content record go together: the placed files are journalled, the store
-    // change commits with the journal row, and a failure or a kill leaves neither.
-    const ScanFileFacts facts = DBContentHandle::probe(*info);
-    FileTransaction files(*journal, QStringLiteral("scan add"));
-    ActionErr code = ContentOperate::planAllFileFromScan(*info, files);
-    bool inManagedFolder = true;
-    if (code == ActErr_OK) {
-        QVLOG_INFO("3.DBにコンテンツ情報新規登録");
-        code = files.run([&](db::TransactionContext& t) {
-            if (info->_contentType >= kContentDocument && info->_contentType <= kContentPhoto)
-                inManagedFolder = DBContentHandle::addContent(t, *info, facts);
-        });
-    }
-    if (code == ActErr_OK && !inManagedFolder) bookmarkPlacedFiles(info->imagePaths(), info->_contentID);
-    if (code != ActErr_OK) {
-        removeEmptyManagedFolders(info->_contentID);
-        QVLOG_ERROR("ScanAdd操作は異常失敗した");
+    if (const ActionErr code = placeAndStore(*info); code != ActErr_OK) {
         reportError(code);
         return;
     }
@@ -153,6 +132,30 @@ void ActionImplementFile::scanAdd() {
     QVLOG_INFO("5.OCR処理タスクリストに追加");
     if (delegate) delegate->actionWillDoOCR(QVariantList{makeScanOCRInfo(*info)});
     finish();
+}
+
+ActionErr ActionImplementFile::placeAndStore(ActionInfo_SCAN& info, ContentOperate::SavedPages savedPages) {
+    FileJournal* journal = engineJournal();
+    if (!journal) return ActErr_DBCoreDataError;
+    // The files and the content record go together: the placed files are journalled, the store
+    // change commits with the journal row, and a failure or a kill leaves neither.
+    const ScanFileFacts facts = DBContentHandle::probe(info);
+    FileTransaction files(*journal, QStringLiteral("scan add"));
+    ActionErr code = ContentOperate::planAllFileFromScan(info, files, savedPages);
+    bool inManagedFolder = true;
+    if (code == ActErr_OK) {
+        QVLOG_INFO("3.DBにコンテンツ情報新規登録");
+        code = files.run([&](db::TransactionContext& t) {
+            if (info._contentType >= kContentDocument && info._contentType <= kContentPhoto)
+                inManagedFolder = DBContentHandle::addContent(t, info, facts);
+        });
+    }
+    if (code == ActErr_OK && !inManagedFolder) bookmarkPlacedFiles(info.imagePaths(), info._contentID);
+    if (code != ActErr_OK) {
+        removeEmptyManagedFolders(info._contentID);
+        QVLOG_ERROR("ScanAdd操作は異常失敗した");
+    }
+    return code;
 }
 
 void ActionImplementFile::scanUndo() {

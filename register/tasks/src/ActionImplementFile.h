@@ -5,6 +5,7 @@
 // (ScanCancel, ScanRegisterErrorRe); on the home queue the home application's file requests that
 // change or read only the store. Reports through its delegate.
 
+#include "ScanContentOperate.h"
 #include "TaskInfoScan.h"
 #include "TaskManager.h"
 
@@ -28,6 +29,12 @@ public:
     void doActionFileSyncDel() override;
     // A scanned content brought in line with its files after its send-to program ended.
     void doActionScanEdit() override;
+    // A content of a scan whose files went through another program first: a scan saved as files
+    // only that the quick menu's user chose to keep in the library (into the home folder with
+    // `isDazuSaved`), and an office scan's converted document, registered as a document
+    // (ActionImplementFileOffice.cpp). True when the content is in the store.
+    bool doActionFromQM(bool isDazuSaved) override;
+    bool doActionOffice() override;
 
 private:
     void searchFromDazu();
@@ -53,6 +60,11 @@ private:
     void scanAdd();
     void qvmScanAdd(const QVariantMap& fileNameInfo, const QString& markOCR);
     void scanUndo();
+    // Places the record's files and stores its content in one journalled change; ActErr_OK, or
+    // the failure's code with nothing left of either.
+    static ActionErr placeAndStore(ActionInfo_SCAN& info,
+                                   ContentOperate::SavedPages savedPages = ContentOperate::SavedPages::Copy);
+    bool reportFailed(ActionErr code);
     void finish();
     void reportError(ActionErr code);
 

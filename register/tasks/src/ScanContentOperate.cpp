@@ -189,7 +189,8 @@ ActionErr ContentOperate::checkScanValue(ActionInfo_SCAN& info) {
     return ActErr_OK;
 }
 
-ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t) {
+ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t,
+                                              SavedPages savedPages) {
     QVLOG_INFO("ContentOperate addAllFileFromScan start.");
     const QString save = QDir::cleanPath(*info._saveFolderPath);
     if (save.size() > FileHandler::kMaxFolderLength) {
@@ -280,9 +281,18 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
     int32_t counter = 1;
     for (const auto& s : pages) {
         if (s->imgPath.isEmpty()) continue;
+        if (savedPages != SavedPages::Copy && QFileInfo(s->imgPath).isFile() &&
+            QDir::cleanPath(QFileInfo(s->imgPath).absolutePath()) == save)
+            continue; // already in the save folder under its name: registered where it is
         const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(),
                                                                   *info._title, int32_t(sn) + counter);
         ++counter;
+        if (savedPages == SavedPages::Move && QFileInfo(s->imgPath).isFile()) {
+            const QString dst = joined(save, name);
+            t.move(s->imgPath, dst);
+            s->imgPath = dst;
+            continue;
+        }
         if (!planCopyIfExists(t, s->imgPath, save, name)) {
             QVLOG_ERROR("実際ファイルのハードリンクを作成失敗");
             return ActErr_FileNotExist;
@@ -564,6 +574,28 @@ void RollbackOperate::rollbackScanAdd(const ActionInfo_SCAN& info, bool isCopyIm
     }
     FileHandler::deleteManagedFileByContentID(info._contentID);
     QVLOG_INFO("RollbackOperate rollbackScanAdd end.");
+}
+
+std::pair<ActionErr, QVariantMap> OfficeOperate::getPDFToTmpNewName(const ActionInfo_SCAN& actionInfo,
+                                                                    const QStringList& usedNames,
+                                                                    const QString& ext) {
+    const auto pages = actionInfo._scanData.value_or(ScanDataList());
+    if (pages.empty() || !pages.front() || pages.front()->imgPath.isEmpty() || !actionInfo._saveFolderPath ||
+        !actionInfo._title || actionInfo._title->isEmpty() || !checkFileNameValid(*actionInfo._title) ||
+        ext.isEmpty())
+        return {ActErr_InfoError, {}};
+    const QString folder = QDir::cleanPath(*actionInfo._saveFolderPath);
+    if (!QFileInfo(folder).isDir()) return {ActErr_FolderNotExist, {}};
+    const QString& title = *actionInfo._title;
+    for (int n = 0; n < 1000; ++n) {
+        const QString name =
+            (n == 0 ? title : QStringLiteral("%1_%2").arg(title).arg(n, 3, 10, QLatin1Char('0'))) + u'.' +
+            ext;
+        const QString path = joined(folder, name);
+        if (usedNames.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(path)) continue;
+        return {ActErr_OK, {{"SrcPath", pages.front()->imgPath}, {"DesPath", path}}};
+    }
+    return {ActErr_FileNameSuccessionFail, {}};
 }
 
 } // namespace qv::reg

@@ -69,6 +69,16 @@ struct ScanToFolderPlan {
     QStringList filePathsNeedOpen;
 };
 
+// The files of an office scan's hand-over to its helper.
+class OfficeOperate {
+public:
+    // The document the helper is to make of the record's scanned PDF: {"SrcPath": the PDF,
+    // "DesPath": the title with `ext` in the record's save folder, numbered "_001", "_002", ...
+    // past the names in use there and in `usedNames`}.
+    static std::pair<ActionErr, QVariantMap>
+    getPDFToTmpNewName(const ActionInfo_SCAN& actionInfo, const QStringList& usedNames, const QString& ext);
+};
+
 class ContentOperate {
 public:
     // ---- a browser-started scan's results for the web service ----
@@ -112,7 +122,12 @@ public:
     static ActionErr checkScanValue(ActionInfo_SCAN& info);
     // Plans every file of the record into `t` and rewrites the record's paths to their places.
     // Folders the files go into are made here; nothing else changes until the plan runs.
-    static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t);
+    // The page files reach the save folder as copies under the title's next serials (a scan's
+    // working files) or moved there under them (files saved earlier elsewhere); with either of the
+    // last two, files already in the save folder stay where they are.
+    enum class SavedPages { Copy, Move, InPlace };
+    static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t,
+                                         SavedPages savedPages = SavedPages::Copy);
     // The record of a content of the older scan manager names its content, pages and an existing
     // save folder.
     static ActionErr checkManagerConnectValue(const ActionInfo_SCAN& info);

@@ -226,6 +226,24 @@ void TaskController::finishScanByLastContentRule(TaskManagerScan& task, int64_t 
         task.scanTaskFinishedAfterReceivedLastContent();
 }
 
+void TaskController::setTaskInfoAfterOffice(const QVariantMap& taskInfo) {
+    if (_taskListScan.empty()) return;
+    if (auto* task = dynamic_cast<TaskManagerScan*>(_taskListScan.back().get()))
+        task->setTaskInfoAfterOffice(taskInfo);
+}
+
+void TaskController::newTaskOffice(const QVariantMap& taskInfo) {
+    if (_taskListScan.empty()) return;
+    auto* task = dynamic_cast<TaskManagerScan*>(_taskListScan.back().get());
+    if (!task || task->hasEnded()) return;
+    task->_lastContent = true;
+    if (qv::plist::variantIsPlainNumber(taskInfo.value("ScanMode")) &&
+        qv::plist::variantAsInteger(taskInfo.value("ScanMode")) == kScanModeActionPicker)
+        task->scanTaskFinishedAfterReceivedLastContentForQM();
+    else
+        task->scanTaskFinishedAfterReceivedLastContent();
+}
+
 void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
     QV_ASSERT_GUI_THREAD();
     if (!scanInfo) return;

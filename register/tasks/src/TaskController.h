@@ -37,6 +37,10 @@ public:
     void newTaskTypeChange(const QVariantMap& fileInfo);
     void newTaskFromDataConvert(const QVariantMap& userInfo);
     void newTaskScanEdit(const QVariantMap& taskInfo);
+    // The office helper's report for the newest scan: its converted records and documents, then
+    // the scan's end ({"ScanMode", "FINISHEDACTIONS", "FilesAfterOffice"}). Nothing without a scan.
+    void setTaskInfoAfterOffice(const QVariantMap& taskInfo);
+    void newTaskOffice(const QVariantMap& taskInfo);
     void newTaskDataSync(const QVariantMap& taskInfo);
 
     void occuredTaskError(TaskType taskType, TaskError errorCode,

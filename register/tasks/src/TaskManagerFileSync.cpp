@@ -16,7 +16,9 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace qv::reg {
 
@@ -41,6 +43,9 @@ ActionInfoPtr record(const char* className, int64_t updateType) {
     r->set("_inUpdateType", qint64(updateType));
     return r;
 }
+
+// The item of setHoldAtItem.
+std::atomic<int64_t> g_holdAtItem{0};
 
 enum UpdateType : int64_t {
     Update_Folder = 0,
@@ -172,6 +177,10 @@ void TaskManagerFileSync::startNextAction() {
     });
 }
 
+void TaskManagerFileSync::setHoldAtItem(int64_t item) {
+    g_holdAtItem = item;
+}
+
 void TaskManagerFileSync::actionProgress(int64_t finishedCount, int64_t) {
     auto self = shared_from_this();
     qv::mainQueueAsync([self, finishedCount] {
@@ -184,6 +193,12 @@ void TaskManagerFileSync::actionProgress(int64_t finishedCount, int64_t) {
         if (m._processsessionID) progress.insert("PROCESSSESSIONID", *m._processsessionID);
         NotificationController::sendProgressMessage(progress);
     });
+    // The test hold: on the item's own queue, bounded.
+    if (finishedCount == -1 && ++progressed_ == g_holdAtItem.load()) {
+        QVLOG_NOTICE("folder update item held until its cancel");
+        for (int i = 0; i < 120000 / 5 && !canceled_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void TaskManagerFileSync::actionFinished(const QVariant& finishItem) {

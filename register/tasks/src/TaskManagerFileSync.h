@@ -46,6 +46,10 @@ public:
     QVariantMap convertFileSyncInfoToDictionary(ActionErr withErrorCode) const;
     // A cancel of the session while its scan runs (the task is not listed yet): the scan stops.
     static void cancelScanOf(const QString& sessionID);
+    // For the program's tests: the `item`-th executor (1-based) of each task, once it has reported
+    // its progress, waits for the task's cancel before it ends, so that a cancel the home
+    // application sends on that report comes while exactly that item runs. 0 holds none.
+    static void setHoldAtItem(int64_t item);
 
 private:
     TaskType kind() const { return isDelete_ ? TaskType::FileSyncDel : TaskType::FileSync; }
@@ -55,6 +59,7 @@ private:
     bool isDelete_;
     std::atomic<bool> canceled_{false};
     bool ended_ = false;
+    std::atomic<int64_t> progressed_{0}; // executors that reported their progress
 };
 
 } // namespace qv::reg

@@ -1,6 +1,7 @@
 #include "TaskManagerScan.h"
 
 #include "ActionImplementFile.h"
+#include "Connection/ExtOfficeController.h"
 #include "Connection/ExtQMController.h"
 #include "Connection/ProcessController.h"
 #include "Connection/SDKController.h"
@@ -166,6 +167,15 @@ void TaskManagerScan::resolveRegisterErrorRe(const QVariantMap& message) {
     const auto needDelete = boolOf(message, "NeedDelete");
     const auto invalid = integerOf(message, "IsSaveFolderInvalid");
     if (needDelete != false) {
+        // The office documents made for the scan and the PDFs they were made of go too.
+        for (const QVariant& v : _dicForOfficeArr)
+            for (const char* key : {"SrcPath", "DesPath"})
+                if (const QString p = v.toMap().value(QLatin1String(key)).toString();
+                    !p.isEmpty() && QFileInfo(p).isFile())
+                    try {
+                        FileUtility::deleteItem(p);
+                    } catch (const FileError&) {
+                    }
         clearActions();
         _removeStreakErrorContentID.clear();
         if (!_finishedDataInfo.empty()) {
@@ -273,6 +283,20 @@ void TaskManagerScan::removeAction(const QVariant& item) {
 
 void TaskManagerScan::actionFinished(const QVariant& finishItem) {
     auto self = shared_from_this();
+    if (const auto record = finishItem.value<ActionInfoScanPtr>();
+        record && isOfficeFormat(record->_scanFormat)) {
+        // The document its office helper is to make, named apart from the scan's others.
+        const auto [code, dic] = OfficeOperate::getPDFToTmpNewName(
+            *record, _outValidNames, ExtOfficeController::officeExtension(record->_scanFormat));
+        if (code != ActErr_OK) {
+            QVLOG_ERROR("validNameForOffice Error!code:%lld info:%s", qlonglong(code),
+                        qUtf8Printable(record->_contentID));
+            occuredActionError(code, int64_t(FileActionType::ScanAdd), finishItem);
+            return;
+        }
+        if (dic.contains("DesPath")) _outValidNames << QFileInfo(dic.value("DesPath").toString()).fileName();
+        _dicForOfficeArr << dic;
+    }
     qv::mainQueueAsync([self, finishItem] {
         const auto record = finishItem.value<ActionInfoScanPtr>();
         if (record) self->_finishedDataInfo.push_back(record);
@@ -283,7 +307,8 @@ void TaskManagerScan::actionFinished(const QVariant& finishItem) {
         if (wasFirst && !self->_actionList.empty()) self->startNextAction();
         if (!record) return;
         if (record->_removeStreakError) self->_removeStreakErrorContentID << record->_contentID;
-        if (record->_notRegisterToDazu == 0)
+        // An office scan's contents are registered once their documents are made.
+        if (record->_notRegisterToDazu == 0 && !isOfficeFormat(record->_scanFormat))
             NotificationController::sendMessage(kDazu,
                                                 convertOneFinishedDataToDictionary(record->_outContent));
         if (int64_t(self->_finishedDataInfo.size()) == self->_contentCount && self->_lastContent) {
@@ -454,6 +479,8 @@ void TaskManagerScan::setLastContentInfo(const QVariantMap& param) {
     const QVariant mode = param.value(QStringLiteral("ScanMode"));
     if (!qv::plist::variantIsNumber(mode)) return;
     const int64_t m = qv::plist::variantAsInteger(mode).value_or(-1);
+    if (const auto format = integerOf(param, "ScanFormat"); format && isOfficeFormat(*format))
+        _extOfficeController = std::make_shared<ExtOfficeController>(param);
     if (m == kScanModeActionPicker)
         _extQMController = std::make_shared<ExtQMController>(param);
     else if ((m >= 1 && m <= 4) || m == 7)
@@ -466,10 +493,68 @@ void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForOffice() {
         scanTaskFinalFinished(0, 2, std::nullopt);
         return;
     }
-    // No office-document program is connected in this build: the files stay in the office folder.
+    if (_extOfficeController && !_finishedDataInfo.empty()) {
+        std::weak_ptr<TaskManagerScan> weak = shared_from_this();
+        _extOfficeController->registerErrorHandler = [weak] {
+            // The scan now waits for the daemon's answer to the error.
+            if (const auto self = weak.lock()) {
+                self->waitingForAnswer_ = true;
+                self->watchDaemon();
+            }
+        };
+        _extOfficeController->launchOfficeApp(
+            _finishedDataInfo, _dicForOfficeArr,
+            [weak](int64_t code, int64_t launchResult, const std::vector<ActionInfoScanPtr>& records) {
+                qv::mainQueueAsync([weak, code, launchResult, records] {
+                    const auto self = weak.lock();
+                    if (!self || self->ended_) return;
+                    self->_finishedDataInfo = records;
+                    if (code != 0 || launchResult == 1) {
+                        QVLOG_NOTICE("★★★ launchOfficeApp failed or change all failed!");
+                        self->scanTaskFinalFinished(code != 0 ? code : int64_t(TskErr_LaunchExtAppError), 0,
+                                                    std::nullopt);
+                    } else if (launchResult == 2) {
+                        QVLOG_NOTICE("★★★ launchOfficeApp cancel or close!");
+                        self->scanTaskFinalFinished(0, 0, std::nullopt);
+                    } else if (!self->waitingForAnswer_) {
+                        // A helper that ended without a report: nothing more is coming.
+                        self->scanTaskFinalFinished(0, 0, std::nullopt);
+                    }
+                });
+            });
+        return;
+    }
     showScanFilesIfNecessary();
     if (!_finishedDataInfo.empty()) TaskController::shared().userNotificationForTask(*this);
     scanTaskFinalFinished(0, 0, std::nullopt);
+}
+
+void TaskManagerScan::setTaskInfoAfterOffice(const QVariantMap& taskInfo) {
+    const QVariant actions = taskInfo.value("FINISHEDACTIONS");
+    if (actions.typeId() == QMetaType::QVariantList) {
+        std::vector<ActionInfoScanPtr> records;
+        bool all = true;
+        for (const QVariant& v : actions.toList()) {
+            const auto r = v.value<ActionInfoScanPtr>();
+            if (!r) all = false;
+            records.push_back(r);
+        }
+        if (all) _finishedDataInfo = records;
+    }
+    const QVariant files = taskInfo.value("FilesAfterOffice");
+    if (files.typeId() != QMetaType::QVariantList) return;
+    QStringList sources;
+    for (const QVariant& e : files.toList()) {
+        if (e.typeId() != QMetaType::QVariantMap) return;
+        sources << e.toMap().value("SrcPath").toString();
+    }
+    QVariantList updated;
+    for (const QVariant& mine : _dicForOfficeArr) {
+        const QString src = mine.toMap().value("SrcPath").toString();
+        const qsizetype at = sources.indexOf(src);
+        updated << (at >= 0 ? files.toList().at(at) : mine);
+    }
+    if (!updated.isEmpty()) _dicForOfficeArr = updated;
 }
 
 void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForQM() {

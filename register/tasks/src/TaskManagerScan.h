@@ -13,6 +13,7 @@
 
 namespace qv::reg {
 
+class ExtOfficeController;
 class ExtQMController;
 class SDKController;
 
@@ -32,6 +33,13 @@ public:
     // The connection of the program the scan is handed to, made from its closing information.
     std::shared_ptr<SDKController> _sdkController;
     std::shared_ptr<ExtQMController> _extQMController;
+    std::shared_ptr<ExtOfficeController> _extOfficeController;
+    // An office scan's documents to make: one {"SrcPath", "DesPath"} per content, and the document
+    // names taken so far (written by the reporting executor before the main queue hears of it).
+    QVariantList _dicForOfficeArr;
+    QStringList _outValidNames;
+    // The office helper's report: its converted records and documents.
+    void setTaskInfoAfterOffice(const QVariantMap& taskInfo);
 
     void resolveTask(HandleObjType objectType, const QVariantMap& actionParam,
                      Completion completionHandler) override;

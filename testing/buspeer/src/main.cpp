@@ -26,6 +26,7 @@
 #include "Script.h"
 #include "StoreSearch.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/appevents/WireData.h"
 #include "qv/notify/DistributedNotifications.h"
@@ -123,8 +124,7 @@ void waitForSends() {
 void leave(int code) {
     waitForSends();
     std::fflush(stdout);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    qv::mainQueueAsync([code] { QCoreApplication::exit(code); });
 }
 
 // Runs on the bus's receive queue, one message at a time.

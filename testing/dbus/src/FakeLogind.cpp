@@ -8,7 +8,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <unistd.h>
@@ -90,8 +93,77 @@ public:
     bool active() const { return isActive; }
 };
 
+// The fake's objects live on a thread of their own, which serves their bus connection. Work for
+// that thread goes through a queue under a standard mutex, and Qt only wakes the thread by a
+// slot's name: every hand-off is one the thread checker sees.
+class FakeLogindRunner : public QObject {
+    Q_OBJECT
+public:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    size_t done = 0;
+
+public Q_SLOTS:
+    void drain() {
+        std::unique_lock lock(mutex);
+        while (!tasks.empty()) {
+            std::function<void()> task = std::move(tasks.front());
+            tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            ++done;
+            changed.notify_all();
+        }
+    }
+};
+
+class FakeLogindThread : public QThread {
+public:
+    std::mutex mutex;
+    std::condition_variable ready;
+    FakeLogindRunner* runner = nullptr;
+    size_t queued = 0;
+
+    // Runs `task` on the thread and returns once it has run.
+    void runTask(std::function<void()> task) {
+        FakeLogindRunner* r = waitForRunner();
+        size_t ticket = 0;
+        {
+            std::lock_guard lock(r->mutex);
+            r->tasks.push_back(std::move(task));
+            ticket = ++queued;
+        }
+        QMetaObject::invokeMethod(r, "drain", Qt::QueuedConnection);
+        std::unique_lock lock(r->mutex);
+        r->changed.wait(lock, [&] { return r->done >= ticket; });
+    }
+
+protected:
+    void run() override {
+        FakeLogindRunner own;
+        {
+            std::lock_guard lock(mutex);
+            runner = &own;
+        }
+        ready.notify_all();
+        exec();
+        own.drain();
+        std::lock_guard lock(mutex);
+        runner = nullptr;
+    }
+
+private:
+    FakeLogindRunner* waitForRunner() {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return runner != nullptr; });
+        return runner;
+    }
+};
+
 struct FakeLogind::Impl {
-    QThread thread;
+    FakeLogindThread thread;
     FakeLogindObject* object = nullptr;
     FakeSessionObject* session = nullptr;
     bool valid = false;
@@ -101,39 +173,31 @@ FakeLogind::FakeLogind() : d(std::make_unique<Impl>()) {
     const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     if (address.isEmpty()) return;
     d->thread.start();
-    d->object = new FakeLogindObject;
-    d->object->moveToThread(&d->thread);
-    d->session = new FakeSessionObject;
-    d->session->moveToThread(&d->thread);
-    QMetaObject::invokeMethod(
-        d->object,
-        [this, address] {
-            QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), kConnectionName);
-            d->valid =
-                bus.isConnected() &&
-                bus.registerObject(kPath, d->object,
-                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                bus.registerService(kService);
-        },
-        Qt::BlockingQueuedConnection);
+    const QString busAddress = QString::fromUtf8(address);
+    d->thread.runTask([this, busAddress] {
+        d->object = new FakeLogindObject;
+        d->session = new FakeSessionObject;
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, kConnectionName);
+        d->valid = bus.isConnected() &&
+                   bus.registerObject(kPath, d->object,
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+                   bus.registerService(kService);
+    });
 }
 
 FakeLogind::~FakeLogind() {
     if (d->object) {
-        QMetaObject::invokeMethod(
-            d->object,
-            [this] {
-                QDBusConnection bus(kConnectionName);
-                bus.unregisterService(kService);
-                bus.unregisterObject(kPath);
-                bus.unregisterObject(kSessionPath);
-                delete d->object;
-                d->object = nullptr;
-                delete d->session;
-                d->session = nullptr;
-                QDBusConnection::disconnectFromBus(kConnectionName);
-            },
-            Qt::BlockingQueuedConnection);
+        d->thread.runTask([this] {
+            QDBusConnection bus(kConnectionName);
+            bus.unregisterService(kService);
+            bus.unregisterObject(kPath);
+            bus.unregisterObject(kSessionPath);
+            delete d->object;
+            d->object = nullptr;
+            delete d->session;
+            d->session = nullptr;
+            QDBusConnection::disconnectFromBus(kConnectionName);
+        });
     }
     d->thread.quit();
     d->thread.wait();
@@ -164,24 +228,20 @@ int FakeLogind::inhibitorsTaken(const QString& mode) const {
 
 void FakeLogind::prepareForSleep(bool start) {
     if (!d->object) return;
-    QMetaObject::invokeMethod(
-        d->object, [this, start] { Q_EMIT d->object->PrepareForSleep(start); }, Qt::BlockingQueuedConnection);
+    d->thread.runTask([this, start] { Q_EMIT d->object->PrepareForSleep(start); });
 }
 
 void FakeLogind::setSessionActive(bool active) {
     if (!d->session) return;
-    QMetaObject::invokeMethod(
-        d->session,
-        [this, active] {
-            d->session->isActive = active;
-            QDBusMessage changed =
-                QDBusMessage::createSignal(kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                           QStringLiteral("PropertiesChanged"));
-            changed << QStringLiteral("org.freedesktop.login1.Session")
-                    << QVariantMap{{QStringLiteral("Active"), active}} << QStringList();
-            QDBusConnection(kConnectionName).send(changed);
-        },
-        Qt::BlockingQueuedConnection);
+    d->thread.runTask([this, active] {
+        d->session->isActive = active;
+        QDBusMessage changed =
+            QDBusMessage::createSignal(kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.freedesktop.login1.Session")
+                << QVariantMap{{QStringLiteral("Active"), active}} << QStringList();
+        QDBusConnection(kConnectionName).send(changed);
+    });
 }
 
 } // namespace qv::testing

@@ -9,6 +9,7 @@
 // answered with the log line "The simulated scanner's control ran <command>.":
 //   unplug, plug   the scanner leaves the bus, and comes back
 //   plug-second    a second scanner, of another model, arrives
+//   plug-overhead  an overhead book scanner arrives
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
 //   auth-window 1  the daemon's authorisation window counts as open (0: closed again)
@@ -18,6 +19,7 @@
 #include "SimulatedScanner.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/device/QVDevCtlGannet.h"
 #include "qv/scannersim/ScannerSim.h"
 
 #include <QDir>
@@ -139,6 +141,16 @@ private:
             config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 1;
             second_ = std::make_shared<scannersim::SimScanner>(config);
             bus_.bus.plug(second_);
+        } else if (command == QLatin1String("plug-overhead")) {
+            scannersim::SimConfig config;
+            config.family = scannersim::Family::Overhead;
+            config.productId = device::QVDevCtlGannet::kProductIdB;
+            config.productName = device::QVDevCtlGannet::kProductName;
+            config.firmware = "0A12";
+            config.locationId = 0x02300000;
+            config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 2;
+            overhead_ = std::make_shared<scannersim::SimScanner>(config);
+            bus_.bus.plug(overhead_);
         } else if (command == QLatin1String("jam")) {
             jam_ = true;
         } else if (command.startsWith(QLatin1String("auth-window ")) && ui_) {
@@ -151,7 +163,7 @@ private:
     }
 
     LoggedBus& bus_;
-    std::shared_ptr<scannersim::SimScanner> scanner_, second_;
+    std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_;
     QVUIController* ui_ = nullptr;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

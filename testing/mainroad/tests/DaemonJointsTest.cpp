@@ -254,4 +254,14 @@ TEST_F(DaemonAdmission, NoScannerIsAddedWhileTheAuthorisationWindowIsOpenABatchR
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
+TEST_F(DaemonAdmission, AnOverheadScannerThatArrivesIsOpenedOnItsOwnDriver) {
+    startProgramsWithSimulatedScanner();
+    if (HasFatalFailure()) return;
+    command("unplug");
+    command("plug-overhead");
+    ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
+        << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtlCurlew.h"
 #include "qv/device/QVDevCtlFalcon.h"
+#include "qv/device/QVDevCtlGannet.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVDevCtlPetrel.h"
 #include "qv/device/QVDevCtlThrush.h"
@@ -108,6 +109,9 @@ std::unique_ptr<device::QVDevCtl> QVUsbConnection::makeDevice(DeviceClass device
     // The touch-panel models, told their product id.
     case DeviceClass::Falcon:
         return std::make_unique<device::QVDevCtlFalcon>(host, clock);
+    // The overhead scanner, on the second driver.
+    case DeviceClass::Gannet:
+        return std::make_unique<device::QVDevCtlGannet>(host, clock);
     default:
         return nullptr;
     }

@@ -41,21 +41,23 @@ public:
     std::atomic<int> autoConnectStarts{0};
     std::atomic<int> autoConnectStops{0};
     std::atomic<int> absoluteErrors{0};
-    bool releaseForSleep = true;
+    // The answers below are read from the power and button threads: atomics, so that a test's
+    // change reaches them.
+    std::atomic<bool> releaseForSleep{true};
     std::function<void()> replay;
-    int monitor = 0;
-    int cloud = 0;
-    bool cloudEnabled = false;
-    bool wifiOpen = false;
-    bool mobile = false;
+    std::atomic<int> monitor{0};
+    std::atomic<int> cloud{0};
+    std::atomic<bool> cloudEnabled{false};
+    std::atomic<bool> wifiOpen{false};
+    std::atomic<bool> mobile{false};
     std::vector<QVariantMap> wifiReports;
     std::vector<QVariantMap> wifiDisconnects;
     QVariantMap stored; // the auto-connect information
-    bool canAdd = true;
-    bool batchRunning = false;
-    bool uiConnected = true;
-    bool wizardWifi = false;
-    bool exiting = false;
+    std::atomic<bool> canAdd{true};
+    std::atomic<bool> batchRunning{false};
+    std::atomic<bool> uiConnected{true};
+    std::atomic<bool> wizardWifi{false};
+    std::atomic<bool> exiting{false};
 
     int deviceChange(int hardwareType, bool connected, int status) override {
         std::lock_guard l(m);

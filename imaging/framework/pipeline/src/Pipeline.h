@@ -5,6 +5,7 @@
 #include "Internal.h"
 
 #include <QvSvcImgFrmwk/QvSvcPipeline.h>
+#include <kelvatitle/KelvaTitle.h>
 #include <ocrhub/OcrResults.h>
 
 #include <cstdint>
@@ -78,21 +79,9 @@ int32_t SaveOCRResultFile(_OcrPageResults* results, const char* path);
 int32_t LoadOCRResultFile(const char* path, _OcrPageResults* results);
 
 // ---- Title, card and receipt files and extraction ----
-// Title result of the title library: ten title candidates, then ten date candidates.
-struct KelvaTitleCandidate {
-    int32_t left, up, right, down;
-    int32_t score;
-    wchar_t* text;
-};
-struct KelvaDateCandidate {
-    int32_t left, up, right, down;
-    int32_t score;
-    int32_t year, month, day;
-};
-struct KELVATITLERES {
-    KelvaTitleCandidate* titles[10];
-    KelvaDateCandidate* dates[10];
-};
+// Title result of the title library (its own record): the title candidates are item lines with their
+// rectangle, score and text; the date candidates add year, month and day.
+using ::KELVATITLERES;
 
 // The three files are UTF-8 text, written whole through a temporary file and a rename: 0, 1 when memory
 // runs out, kQvErrResultFile when the file cannot be written.

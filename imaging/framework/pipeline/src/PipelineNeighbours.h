@@ -71,12 +71,13 @@ OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, in
 
 // Title library.
 int KelvaTitleSetLanguage(int32_t language, int32_t initial) QVFW_WEAK;
-int KelvaTitleGetTitle(_OcrPageResults* results, KELVAIMG* image, qvfw::KELVATITLERES* title) QVFW_WEAK;
-int KelvaTitleDelResult(qvfw::KELVATITLERES* title) QVFW_WEAK;
+int KelvaTitleGetTitle(_OcrPageResults* results, KELVAIMG* image, KELVATITLERES* title) QVFW_WEAK;
+int KelvaTitleDelResult(KELVATITLERES* title) QVFW_WEAK;
 int KelvaTitleGetDoctyp_DoubleSide(_OcrPageResults* face, _OcrPageResults* back, KELVAIMG* faceImage,
-                                   KELVAIMG* backImage, int32_t* faceParam, int32_t* backParam, void* work,
-                                   void* result, uint8_t setLanguage) QVFW_WEAK;
-int KelvaTitleDelDoctypResult(void* result) QVFW_WEAK;
+                                   KELVAIMG* backImage, KELVAIMGINFO* faceInfo, KELVAIMGINFO* backInfo,
+                                   KELVADOCTYPPRM* parameters, KELVADOCTYPRES* result,
+                                   uint8_t keywordCheck) QVFW_WEAK;
+int KelvaTitleDelDoctypResult(KELVADOCTYPRES* result) QVFW_WEAK;
 
 // Stitching library (64-bit status: lowest byte 1 or bits 24 to 31 set is a failure).
 struct SCANIMAGE {

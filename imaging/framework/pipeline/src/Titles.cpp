@@ -178,18 +178,20 @@ int32_t SaveDocumentTitleInfo(int32_t width, int32_t height, int32_t resolution,
                          : double(resolution) / recognitionResolution;
     auto scaled = [f](int32_t v) { return int32_t(v * f); };
     for (int i = 0; title != nullptr && i < 10; ++i) {
-        const KelvaTitleCandidate* t = title->titles[i];
+        const _ItemLineResults* t = title->titleCandidates[i];
         if (t == nullptr) break;
-        const KelvaDateCandidate* d = title->dates[i];
-        const KelvaDateCandidate none{};
+        const _ItemLineResults* d = title->dateCandidates[i];
+        const _ItemLineResults none{};
         if (d == nullptr) d = &none;
         char buf[256];
-        std::snprintf(buf, sizeof buf, "%d\t%d\t%d\t", i + 1, t->score, d->score);
+        std::snprintf(buf, sizeof buf, "%d\t%d\t%d\t", i + 1, t->titleScore, d->dateScore);
         text += buf;
-        AppendUtf8(text, t->text, kFieldChars);
+        AppendUtf8(text, t->pstrTitle, kFieldChars);
+        const _OcrRect& tr = t->line.rect;
+        const _OcrRect& dr = d->line.rect;
         std::snprintf(buf, sizeof buf, "\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", d->year, d->month,
-                      d->day, scaled(t->left), scaled(t->up), scaled(t->right), scaled(t->down),
-                      scaled(d->left), scaled(d->up), scaled(d->right), scaled(d->down));
+                      d->day, scaled(tr.left), scaled(tr.top), scaled(tr.right), scaled(tr.bottom),
+                      scaled(dr.left), scaled(dr.top), scaled(dr.right), scaled(dr.bottom));
         text += buf;
     }
     return WriteWhole(path, text) ? 0 : kQvErrResultFile;
@@ -315,14 +317,15 @@ int32_t ExtnXferQvImgGetTitle(QVIMG* image, ImageDescriptionExHandle desc, QcImg
     }
     for (wchar_t* t : res->pTitle)
         if (t != nullptr) t[0] = 0;
-    for (int i = 0; i < 10 && title->titles[i] != nullptr; ++i) {
-        DeleteTABandRETURN(title->titles[i]->text);
-        if (i < 4 && res->pTitle[i] != nullptr && title->titles[i]->text != nullptr) {
-            std::wcsncpy(res->pTitle[i], title->titles[i]->text, kTitleChars);
+    for (int i = 0; i < 10 && title->titleCandidates[i] != nullptr; ++i) {
+        wchar_t* text = title->titleCandidates[i]->pstrTitle;
+        DeleteTABandRETURN(text);
+        if (i < 4 && res->pTitle[i] != nullptr && text != nullptr) {
+            std::wcsncpy(res->pTitle[i], text, kTitleChars);
             res->pTitle[i][kTitleChars] = 0;
         }
     }
-    const KelvaDateCandidate* date = title->dates[0];
+    const _ItemLineResults* date = title->dateCandidates[0];
     res->nYear = date != nullptr ? date->year : 0;
     res->nMonth = date != nullptr ? date->month : 0;
     res->nDay = date != nullptr ? date->day : 0;
@@ -377,17 +380,15 @@ int32_t ExtnXferQvImgJudgeDocumentTypeEx(QVIMG* face, ImageDescriptionExHandle h
         *judged = requested;
         return 0;
     }
-    struct DoctypResult {
-        int32_t first;
-        int32_t reserved;
-        void* buffer;
-    } result{1, 0, nullptr};
-    uint8_t work[256] = {};
-    int32_t fp = frontParam, bp = backParam;
+    // Room for the top entry only: the type is what the framework uses.
+    KELVADOCTYPENTRY top{};
+    KELVADOCTYPRES result{1, 0, &top, nullptr, 0, 0};
+    KELVADOCTYPPRM work{};
+    KELVAIMGINFO fp{frontParam, {0, 0}}, bp{backParam, {0, 0}};
     const int r = &KelvaTitleGetDoctyp_DoubleSide != nullptr
                       ? KelvaTitleGetDoctyp_DoubleSide(faceResults, hasBack ? backResults : nullptr,
                                                        &faceView, hasBack ? &backView : nullptr, &fp,
-                                                       hasBack ? &bp : nullptr, work, &result, setLanguage)
+                                                       hasBack ? &bp : nullptr, &work, &result, setLanguage)
                       : -1;
     if (r < 0) {
         QVFW_LOG(kFn, uint32_t(r), "ExtnXferQvImgJudgeDocumentTypeEx() Failed.");

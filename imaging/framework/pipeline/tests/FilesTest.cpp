@@ -27,15 +27,23 @@ std::string Folder() {
 }
 
 TEST(ResultFiles, TitleFileStopsAtTheFirstEmptySlot) {
-    qvfw::KelvaTitleCandidate t1{10, 20, 30, 40, 80, const_cast<wchar_t*>(L"Angebot \u00fcber 3 \u00c4pfel")};
-    qvfw::KelvaTitleCandidate t2{0, 0, 0, 0, 50, nullptr};
-    qvfw::KelvaTitleCandidate t4{0, 0, 0, 0, 10, const_cast<wchar_t*>(L"never")};
-    qvfw::KelvaDateCandidate d2{1, 2, 3, 4, 60, 2025, 1, 31};
+    auto item = [](_OcrRect rect, int score, const wchar_t* text) {
+        _ItemLineResults l{};
+        l.line.rect = rect;
+        l.titleScore = l.dateScore = score;
+        l.pstrTitle = const_cast<wchar_t*>(text);
+        return l;
+    };
+    _ItemLineResults t1 = item({10, 20, 30, 40}, 80, L"Angebot \u00fcber 3 \u00c4pfel");
+    _ItemLineResults t2 = item({0, 0, 0, 0}, 50, nullptr);
+    _ItemLineResults t4 = item({0, 0, 0, 0}, 10, L"never");
+    _ItemLineResults d2 = item({1, 2, 3, 4}, 60, nullptr);
+    d2.year = 2025, d2.month = 1, d2.day = 31;
     qvfw::KELVATITLERES title{};
-    title.titles[0] = &t1;
-    title.titles[1] = &t2;
-    title.titles[3] = &t4;
-    title.dates[1] = &d2;
+    title.titleCandidates[0] = &t1;
+    title.titleCandidates[1] = &t2;
+    title.titleCandidates[3] = &t4;
+    title.dateCandidates[1] = &d2;
     const std::string path = Folder() + "/title.tsv";
     ASSERT_EQ(qvfw::SaveDocumentTitleInfo(2480, 3508, 300, 3, 150, &title, path.c_str()), 0);
     EXPECT_EQ(ReadText(path), "0\t0\t3\t2480\t3508\t300\n"

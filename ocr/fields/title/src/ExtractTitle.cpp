@@ -23,11 +23,6 @@ int32_t g_iniTitleScoreThresshold = 75;
 int32_t g_iDateDicSize = 0;
 DateDicEntry* g_pDateDic = nullptr;
 
-// The date service of the title library; without it no line holds a date.
-extern "C" __attribute__((weak)) int MatchingDate(const wchar_t*, int32_t*) {
-    return 0;
-}
-
 namespace {
 
 constexpr size_t kPathField = 256; // the instance's path fields, terminating zero included
@@ -170,29 +165,41 @@ bool CExtractTitle::setModuleDirectory(const std::string& directory) {
 }
 
 int CExtractTitle::initialize() {
+    LogMsg("in  - initialize");
     g_iLogMode = 0;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&MatchingDate), &info) == 0 || info.dli_fname == nullptr) return -1;
-    const std::string file = info.dli_fname;
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return -1;
-    // A folder too long for the path fields keeps the defaults: no settings are read from a cut path.
-    setModuleDirectory(file.substr(0, slash + 1));
+    LogModeInit();
+    char path[256] = {};
+    getModulePath(nullptr, path, sizeof(path));
+    if (std::strchr(path, '/') == nullptr) return -1;
+    // The settings and dictionaries are the library's resources; a folder too long for the path
+    // fields keeps the defaults and reads nothing from a cut path.
+    const std::string folder = libraryFolder();
+    if (!folder.empty()) setModuleDirectory(folder);
+    LogMsg("out - initialize");
     return 0;
 }
 
 int CExtractTitle::finalize() {
     UnLoadKeywordDic();
     UnLoadDoctypDic();
+    m_receiptExpressions.clear();
+    m_receiptSubExpressions.clear();
     return 0;
 }
 
 void CExtractTitle::UnLoadKeywordDic() {
+    for (KeywordList& list : m_keywords)
+        FreeKeyword(list);
     m_keywordMatchPath.clear();
     m_keywordUnmatchPath.clear();
 }
 
-void CExtractTitle::UnLoadDoctypDic() {}
+void CExtractTitle::UnLoadDoctypDic() {
+    LogMsg("in  - UnLoadDoctypDic");
+    m_doctypNodes.clear();
+    m_doctypNodes.shrink_to_fit();
+    LogMsg("out - UnLoadDoctypDic");
+}
 
 int CExtractTitle::setLanguage(int language, int languageNumber) {
     m_language = language;
@@ -255,14 +262,27 @@ int CExtractTitle::LoadDics(int group) {
     std::free(g_pDateDic);
     g_pDateDic = dic;
     g_iDateDicSize = 8;
+    selectDateFormat(0);
+    m_receiptExpressions.clear();
+    m_receiptSubExpressions.clear();
+    for (const char* folder : {"en", "fr", "es", "pt", "de", "it", "ru"}) {
+        const std::string base = m_moduleDir + "DTDic/" + folder + "/";
+        LoadDoctypRegularExpressionDic(base + "extracttitle_doctypRecipt.dic", m_receiptExpressions);
+        LoadDoctypRegularExpressionDic(base + "extracttitle_doctypRecipt_sub.dic", m_receiptSubExpressions);
+    }
     return 0;
 }
 
 int CExtractTitle::LoadDicsForCJK() {
-    const char* folder = g_wLangID == 8 ? "ja" : g_wLangID == 9 ? "cht" : g_wLangID == 10 ? "chs" : "ko";
+    const char* folder = m_language == 8 ? "ja" : m_language == 9 ? "cht" : m_language == 10 ? "chs" : "ko";
     const std::string titleDic = m_moduleDir + "TitleDic/" + folder + "/";
-    m_keywordMatchPath = titleDic + "keyword_match.txt";
-    m_keywordUnmatchPath = titleDic + "keyword_unmatch.txt";
+    // A missing keyword file leaves its lists empty: the lines then get no keyword marks.
+    LoadKeywordDic(titleDic + "keyword_match.txt", titleDic + "keyword_unmatch.txt");
+    const std::string dtDic = m_moduleDir + "DTDic/" + folder + "/";
+    LoadDoctypDic(dtDic + "extracttitle_doctyp.dic", 1300, 100);
+    m_receiptExpressions.clear();
+    LoadDoctypRegularExpressionDic(dtDic + "extracttitle_doctypRecipt.dic", m_receiptExpressions);
+    selectDateFormat(m_language);
     const int cp = getcodepage(g_wLangID);
     const uint16_t one = charCode(L'一', cp), bar = charCode(L'ー', cp);
     m_excludeChars.clear();
@@ -365,12 +385,38 @@ int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KEL
         const double yr = pageImage->nYReso == 0 ? 300 : pageImage->nYReso;
         const double w = pageImage->nWidth * 25.4 / xr, h = pageImage->nHeight * 25.4 / yr;
         const double shortSide = std::min(w, h), longSide = std::max(w, h);
-        if (shortSide < g_iniTitleMinSizeShortSide || longSide < g_iniTitleMinSizeLongSide) return 0;
+        if (shortSide < g_iniTitleMinSizeShortSide || longSide < g_iniTitleMinSizeLongSide) {
+            LogMsg("Non target image size.");
+            return 0;
+        }
     }
-    if (OcrPageResultToKELVATITLERES(page, result) != 0) return -1;
-    if (calcScoreDate(pageImage, result) != 0) return -1;
-    if (calcScoreTitle(pageImage, result, tables, analysis) != 0) return -1;
+    int64_t start = 0, conversion = 0, date = 0, title = 0;
+    GetTimeCounter(&start);
+    auto step = [](const char* name, auto&& run) {
+        LogMsg((std::string("in  - ") + name).c_str());
+        int64_t t0 = 0, t1 = 0;
+        GetTimeCounter(&t0);
+        const int rc = run();
+        GetTimeCounter(&t1);
+        LogMsg((std::string("out - ") + name).c_str());
+        return std::make_pair(rc, t1 - t0);
+    };
+    auto r = step("OcrPageResultToKELVATITLERES", [&] { return OcrPageResultToKELVATITLERES(page, result); });
+    conversion = r.second;
+    if (r.first != 0) return -1;
+    r = step("calcScoreDate", [&] { return calcScoreDate(pageImage, result); });
+    date = r.second;
+    if (r.first != 0) return -1;
+    r = step("calcScoreTitle", [&] { return calcScoreTitle(pageImage, result, tables, analysis); });
+    title = r.second;
+    if (r.first != 0) return -1;
     if (copyTextTitle(result) != 0) return -1;
+    int64_t end = 0;
+    GetTimeCounter(&end);
+    const _proc_time times{static_cast<uint32_t>(start), static_cast<uint32_t>(end),
+                           static_cast<uint32_t>(conversion), static_cast<uint32_t>(date),
+                           static_cast<uint32_t>(title)};
+    LogProcTime(&times);
     return 0;
 }
 
@@ -395,6 +441,6 @@ void FreeTitleResult(KELVATITLERES* result) {
         std::free(date->pstrTitle);
         std::free(date);
     }
-    std::free(result->reserved);
+    std::free(result->pRecognizedInfo);
     std::memset(result, 0, sizeof(*result));
 }

@@ -2,6 +2,7 @@
 // page's OCR result. One instance per process, driven by the library's flat interface.
 #pragma once
 
+#include "Services.h"
 #include "kelvatitle/KelvaTitle.h"
 
 #include <cstddef>
@@ -27,6 +28,17 @@ extern DateDicEntry* g_pDateDic;
 
 using ItemList = std::vector<_ItemLineResults*>;
 
+// A title keyword: literal nodes and wildcards; a list of keywords of one anchoring.
+using Keyword = std::vector<EPT_DP_NODE>;
+using KeywordList = std::vector<Keyword>;
+// The best keyword match so far: its node count, the candidate chosen per line position and its
+// average candidate distance.
+struct CANDIDATE_CHAR {
+    int32_t nodes = 0;
+    std::map<int, int> positions;
+    uint32_t average = 0;
+};
+
 class CExtractTitle {
 public:
     CExtractTitle();
@@ -48,6 +60,43 @@ public:
     int copyTextTitle(KELVATITLERES* result);
     int TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
     int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);
+
+    // Title keywords.
+    int LoadKeywordDic(const std::string& matchPath, const std::string& unmatchPath);
+    int LoadKeywordDic(const std::string& path, KeywordList& start, KeywordList& end, KeywordList& both,
+                       KeywordList& part);
+    static int FreeKeyword(KeywordList& list);
+    bool MatchCheckStart(const _OcrLineResults* line, const KeywordList& list,
+                         CANDIDATE_CHAR* candidate) const;
+    bool MatchCheckEnd(const _OcrLineResults* line, const KeywordList& list, CANDIDATE_CHAR* candidate) const;
+    bool MatchCheckBoth(const _OcrLineResults* line, const KeywordList& list,
+                        CANDIDATE_CHAR* candidate) const;
+    bool MatchCheckPart(const _OcrLineResults* line, const KeywordList& list,
+                        CANDIDATE_CHAR* candidate) const;
+    static int candChar(int32_t code, const _OcrCharResults* character, uint32_t* distance);
+    wchar_t* CreateOcrResultString(_OcrLineResults* line) const;
+    int cloneLineResultsWithOutSpaceAndSymbols(const _OcrLineResults* source,
+                                               _OcrLineResults* destination) const;
+    bool isRejectSymbolOfLanguage(wchar_t c) const;
+    // The eight lists: match start, end, both, part, then the same for unmatch.
+    KeywordList m_keywords[8];
+
+    // Document types.
+    int calcScoreDocTyp(const _KELVAIMG* frontImage, const _KELVAIMG* backImage,
+                        const KELVAIMGINFO* frontInfo, const KELVAIMGINFO* backInfo,
+                        const KELVADOCTYPPRM* parameters, KELVADOCTYPRES* result, int* lineDirection);
+    int LoadDoctypDic(const std::string& path, int expectedFirst, int expectedSecond);
+    int LoadDoctypRegularExpressionDic(const std::string& path, std::vector<std::wstring>& list);
+    int extractDoctypKeyword(_OcrPageResults* frontOcr);
+    int extractDoctypKeywordRecipt(_OcrPageResults* frontOcr, int currentType);
+    int matchDoctypeKeyword(ItemList& lines, int count);
+    int matchDoctypeKeywordForCJK(ItemList& lines, int count);
+    std::wstring convDicFittingString(const std::wstring& text) const;
+    std::wstring convDicFittingStringForCJK(const std::wstring& text) const;
+    std::vector<EPT_DP_NODE> m_doctypNodes;
+    std::vector<std::wstring> m_receiptExpressions, m_receiptSubExpressions;
+    int matchDateForCJK(ItemList& list, int count);
+    int matchingDocLangAndOCR(_KELVAIMG* image);
 
     // The folder the settings and dictionaries are read from, with its trailing slash. A folder too
     // long for the instance's field is refused and leaves the previous one.
@@ -82,6 +131,14 @@ private:
     std::string m_keywordMatchPath, m_keywordUnmatchPath;
 };
 
+// The pieces a receipt expression searches: at most limit characters, ending just after the piece's
+// last blank when it has one.
+std::vector<std::wstring> splitSearchKey(const std::wstring& text, size_t limit);
+
+// Single-byte characters to their full-width Shift_JIS forms and back; unchanged outside code page 932.
+unsigned int _mbbtombc(unsigned int code);
+unsigned int _mbctombb(unsigned int code);
+
 // Symbol tests of the scoring steps.
 bool isAllSymbolCustom(wchar_t c);
 bool isAllSymbol(wchar_t c);
@@ -89,7 +146,6 @@ bool isRejectSymbolForCJK(wchar_t c);
 bool isTitleSpace(wchar_t c);
 
 // Multibyte forms of the bigram checks: code page 932 (Shift_JIS) or 949 (EUC-KR) of g_wLangID.
-int getcodepage(int languageId);
 // Writes at most limit bytes including the terminating zero; cuts only between characters. Returns the
 // bytes written without the zero, or -1 when the text cannot be converted.
 int wcs2mbs(char* target, const wchar_t* source, size_t limit);

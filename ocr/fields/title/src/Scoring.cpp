@@ -230,6 +230,114 @@ void measureStrokes(_ItemLineResults* l, const _KELVAIMG* image) {
     std::free(cut.pData);
 }
 
+// One text column of the analysis tables: double quotes doubled, UTF-8, Base64, in double quotes.
+std::string csvText(const wchar_t* text) {
+    std::string utf8;
+    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        const int copies = c == '"' ? 2 : 1;
+        for (int k = 0; k < copies; ++k) {
+            if (c < 0x80) {
+                utf8.push_back(static_cast<char>(c));
+            } else if (c < 0x800) {
+                utf8.push_back(static_cast<char>(0xC0 | c >> 6));
+                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
+            } else if (c < 0x10000) {
+                utf8.push_back(static_cast<char>(0xE0 | c >> 12));
+                utf8.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
+            } else {
+                utf8.push_back(static_cast<char>(0xF0 | c >> 18));
+                utf8.push_back(static_cast<char>(0x80 | (c >> 12 & 63)));
+                utf8.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
+            }
+        }
+    }
+    size_t n = 0;
+    char* encoded = base64_encode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), &n);
+    std::string out = "\"" + std::string(encoded != nullptr ? encoded : "") + "\"";
+    std::free(encoded);
+    return out;
+}
+
+std::string csvRect(const _OcrRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::string lineTable(const ItemList& list) {
+    std::string out;
+    for (const _ItemLineResults* l : list) {
+        const int score = l->titleScore == -1 ? -1 : l->titleScore / 1000;
+        const int values[] = {l->charHeight,
+                              l->posX,
+                              l->posY,
+                              l->isolation,
+                              l->keyword,
+                              l->lowConfidence,
+                              l->symbol,
+                              l->thicknessV,
+                              l->thicknessH,
+                              std::max(l->thicknessV, l->thicknessH),
+                              l->featureZero,
+                              l->line.fontsize,
+                              0};
+        out += "," + std::to_string(l->blockIndex) + "," + std::to_string(l->index) + "," +
+               csvRect(l->line.rect) + "," + csvText(l->pstrTitle) + "," + std::to_string(l->dateScore) +
+               "," + std::to_string(l->year) + "," + std::to_string(l->month) + "," + std::to_string(l->day) +
+               "," + std::to_string(score);
+        for (int v : values)
+            out += "," + std::to_string(v);
+        // The bigram filter's counters and text belong to the first row; the filter is not bound, so
+        // they are 0, 0 and an empty text there as on every other row.
+        out += ",0,0," + csvText(nullptr);
+        char confidence[32];
+        std::snprintf(confidence, sizeof confidence, ",%f\n", l->line.confidence);
+        out += confidence;
+    }
+    return out;
+}
+
+std::string characterTable(const ItemList& list) {
+    std::string out;
+    for (const _ItemLineResults* l : list) {
+        if (l->pstrTitle == nullptr || l->line.charCount <= 0 || l->line.arrayCharResults == nullptr)
+            continue;
+        for (int c = 0; c < l->line.charCount; ++c) {
+            const _OcrCharResults& ch = l->line.arrayCharResults[c];
+            out += "," + std::to_string(l->index) + "," + std::to_string(c) + "," + csvRect(ch.rect) + "," +
+                   std::to_string(ch.inText);
+            int columns = 0;
+            auto column = [&](int32_t code) {
+                const wchar_t text[2] = {static_cast<wchar_t>(code), 0};
+                out += "," + csvText(text);
+                ++columns;
+            };
+            if (ch.candidates[0] == 0) {
+                column(ch.code);
+            } else {
+                for (int k = 0; k < 10 && ch.candidates[k] != 0; ++k)
+                    column(ch.candidates[k]);
+            }
+            for (; columns < 10; ++columns)
+                out += "," + csvText(nullptr);
+            char confidence[32];
+            std::snprintf(confidence, sizeof confidence, ",%f\n", l->line.confidence);
+            out += confidence;
+        }
+    }
+    return out;
+}
+
+std::string blockTable(const KELVATITLERES* result) {
+    std::string out;
+    for (int i = 0; i < result->itemLineCount; ++i) {
+        const _ItemLineResults& l = result->arrayItemLineResults[i];
+        out += "," + std::to_string(l.index) + "," + csvRect(l.line.rect) + "," + csvText(l.pstrTitle) + "\n";
+    }
+    return out;
+}
 } // namespace
 
 int CExtractTitle::addWeighted(int score, double feature, double weight) const {
@@ -256,6 +364,41 @@ int CExtractTitle::matchDate(ItemList& list, int count) {
     return matches;
 }
 
+int CExtractTitle::matchDateForCJK(ItemList& list, int count) {
+    EPT_DP_FORMAT* formats = nullptr;
+    int formatCount = 0;
+    if (ept_initDateFormat(&formats, &formatCount) != 0) return -1;
+    int matches = 0;
+    for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i) {
+        _ItemLineResults* l = list[static_cast<size_t>(i)];
+        int confidence = 0, year = 0, month = 0, day = 0;
+        if (l->line.charCount > 0 && l->line.arrayCharResults != nullptr) {
+            const EPT_TEXT text{&l->line, 0, static_cast<uint32_t>(l->line.charCount)};
+            std::vector<uint16_t> work(static_cast<size_t>(l->line.charCount), 0);
+            uint32_t start = 0, length = 0;
+            if (ept_getDpMatch(&text, &start, &length, work.data(), &confidence, &year, &month, &day, formats,
+                               formatCount, m_language) != 0) {
+                ept_freeDpFormat(formats, formatCount);
+                return -1;
+            }
+        }
+        // Only an accepted date counts: the confidence alone may come from a refused path.
+        if (confidence > 0 && month > 0) {
+            l->dateScore += confidence / 2;
+            l->year = year;
+            l->month = month;
+            l->day = day;
+            ++matches;
+        } else {
+            l->dateScore = 0;
+            l->year = l->month = l->day = 0;
+        }
+        l->dateZero = 0;
+    }
+    ept_freeDpFormat(formats, formatCount);
+    return matches;
+}
+
 int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* result) {
     if (result == nullptr) return -1;
     ItemList list;
@@ -276,7 +419,7 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     for (size_t i = 0; i < top(n, 5); ++i)
         list[i]->dateScore += kBonus[i];
     sortByDate(list, list.size());
-    if (matchDate(list, n) < 0) return -1;
+    if ((isCJK() ? matchDateForCJK(list, n) : matchDate(list, n)) < 0) return -1;
     sortByDate(list, list.size());
     for (size_t i = 0; i < top(n, 3); ++i) {
         const _ItemLineResults* l = list[i];
@@ -294,17 +437,6 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     return 0;
 }
 
-// The date-character service of the title library; this fallback knows the plain forms: digits, kanji
-// numerals, the date and weekday kanji, spaces, look-alike letters of digits and the symbols.
-const wchar_t* __attribute__((weak)) checkDateChar(const wchar_t* text) {
-    if (text == nullptr || *text == 0) return nullptr;
-    const wchar_t c = *text;
-    static const wchar_t kDateChars[] = L"〇一二三四五六七八九十年月日火水木金土OolI";
-    const bool date = (c >= L'0' && c <= L'9') || (c >= L'０' && c <= L'９') ||
-                      std::wcschr(kDateChars, c) != nullptr || isTitleSpace(c) || isAllSymbol(c);
-    return date ? text + 1 : nullptr;
-}
-
 int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs,
                                        int& known) {
     pairs = known = 0;
@@ -312,24 +444,38 @@ int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*
     for (size_t i = 0; i < top(n, 10); ++i) {
         _ItemLineResults* l = list[i];
         if (l->line.charCount <= 0 || l->line.arrayCharResults == nullptr) continue;
-        // The line without spaces, rejected symbols and unreadable codes, read by first candidates.
-        std::wstring text;
-        for (int c = 0; c < l->line.charCount; ++c) {
-            const _OcrCharResults& ch = l->line.arrayCharResults[c];
-            const auto code = static_cast<wchar_t>(ch.code);
-            if (ch.code <= 0 || isTitleSpace(code) || isRejectSymbolForCJK(code)) continue;
-            text.push_back(ch.candidates[0] > 0 ? static_cast<wchar_t>(ch.candidates[0]) : code);
-        }
-        if (text.size() <= 1 || static_cast<int>(text.size()) >= m_charCount) {
+        // The line without spaces and rejected symbols, checked against the title keywords.
+        _OcrLineResults copy{};
+        if (cloneLineResultsWithOutSpaceAndSymbols(&l->line, &copy) != 0) return -1;
+        if (copy.charCount <= 1 || copy.charCount >= m_charCount) {
+            std::free(copy.arrayCharResults);
             l->titleScore = -1;
             ++excluded;
             continue;
         }
+        CANDIDATE_CHAR chosen;
+        bool hit = MatchCheckStart(&copy, m_keywords[0], &chosen);
+        hit = MatchCheckEnd(&copy, m_keywords[1], nullptr) || hit;
+        hit = MatchCheckBoth(&copy, m_keywords[2], nullptr) || hit;
+        hit = MatchCheckPart(&copy, m_keywords[3], nullptr) || hit;
+        bool miss = MatchCheckStart(&copy, m_keywords[4], nullptr);
+        miss = MatchCheckEnd(&copy, m_keywords[5], nullptr) || miss;
+        miss = MatchCheckBoth(&copy, m_keywords[6], nullptr) || miss;
+        miss = MatchCheckPart(&copy, m_keywords[7], nullptr) || miss;
+        std::wstring text;
+        for (int c = 0; c < copy.charCount; ++c) {
+            const _OcrCharResults& ch = copy.arrayCharResults[c];
+            const auto at = chosen.positions.find(c);
+            const int32_t code = at != chosen.positions.end() ? ch.candidates[at->second]
+                                 : ch.candidates[0] > 0       ? ch.candidates[0]
+                                                              : ch.code;
+            if (code > 0) text.push_back(static_cast<wchar_t>(code));
+        }
+        std::free(copy.arrayCharResults);
         std::free(l->pstrTitle);
         l->pstrTitle = dupText(text);
         if (l->pstrTitle == nullptr) return -1;
-        // No keyword list is loaded: neither a match nor an unmatch mark.
-        const int m = 0, o = 0;
+        const int m = hit ? 100 : 0, o = miss ? 100 : 0;
         bool onlyDates = true;
         for (const wchar_t* p = l->pstrTitle; *p != 0;) {
             const wchar_t* next = checkDateChar(p);
@@ -377,8 +523,7 @@ int CExtractTitle::RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES
 }
 
 int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
-                                  std::map<std::string, std::string>* /*tables*/,
-                                  ANALYZEIMAGETABLE* analysis) {
+                                  std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis) {
     if (result == nullptr) return -1;
     const int N = result->itemLineCount;
     ItemList list;
@@ -507,6 +652,11 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         analysis->bigramKnown = known;
         analysis->language = m_language;
     }
+    std::string lines, characters;
+    if (tables != nullptr) {
+        lines = lineTable(list);
+        characters = characterTable(list);
+    }
 
     // One candidate per block: the best line of a block of several lines stands for the whole block.
     if (result->itemBlockCount != N) {
@@ -564,6 +714,11 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
     for (size_t i = 0; i < top(n, 10); ++i) {
         if (list[i]->titleScore < threshold) break;
         result->titleCandidates[i] = list[i];
+    }
+    if (tables != nullptr) {
+        tables->emplace("AnalyzeLineTable.csv", lines);
+        tables->emplace("AnalyzeCharacterTable.csv", characters);
+        tables->emplace("AnalyzeBlockTable.csv", blockTable(result));
     }
     return 0;
 }

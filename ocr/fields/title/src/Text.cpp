@@ -91,3 +91,69 @@ const char* CharNextExA(int codePage, const char* position) {
         return position + 2;
     return position + 1;
 }
+
+namespace {
+
+// Shift_JIS code of one wide character, 0 when it has none.
+unsigned int sjisOf(wchar_t c) {
+    iconv_t cd = iconv_open("CP932", "WCHAR_T");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    unsigned char out[4] = {};
+    char* in = reinterpret_cast<char*>(&c);
+    size_t inLeft = sizeof(c);
+    char* o = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof(out);
+    const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    const size_t n = sizeof(out) - outLeft;
+    return !ok ? 0 : n == 2 ? static_cast<unsigned int>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
+}
+
+// Full-width forms of the single bytes: ASCII 0x20 to 0x7E, then the half-width katakana 0xA1 to 0xDF
+// with the number of forms (voiced and semi-voiced) that follow each full-width code.
+struct WidthTables {
+    unsigned int mbb[95] = {};
+    unsigned int mbc[63] = {};
+    int forms[63] = {};
+    WidthTables() {
+        for (int i = 0; i < 95; ++i)
+            mbb[i] = sjisOf(i == 0 ? L'\u3000' : static_cast<wchar_t>(0xFF00 + i));
+        static const wchar_t kKana[] = L"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツ"
+                                       L"テトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+        static const wchar_t kVoiced[] = L"カキクケコサシスセソタチツテト";
+        static const wchar_t kHalfVoiced[] = L"ハヒフヘホ";
+        for (int i = 0; i < 63; ++i) {
+            mbc[i] = sjisOf(kKana[i]);
+            forms[i] = std::wcschr(kHalfVoiced, kKana[i]) != nullptr ? 3
+                       : std::wcschr(kVoiced, kKana[i]) != nullptr   ? 2
+                                                                     : 1;
+        }
+    }
+};
+
+const WidthTables& widthTables() {
+    static const WidthTables tables;
+    return tables;
+}
+
+} // namespace
+
+unsigned int _mbbtombc(unsigned int code) {
+    if (getcodepage(g_wLangID) != 932) return code;
+    const WidthTables& t = widthTables();
+    if (code >= 0x20 && code <= 0x7E && t.mbb[code - 0x20] != 0) return t.mbb[code - 0x20];
+    if (code >= 0xA1 && code <= 0xDF && t.mbc[code - 0xA1] != 0) return t.mbc[code - 0xA1];
+    return code;
+}
+
+unsigned int _mbctombb(unsigned int code) {
+    if (getcodepage(g_wLangID) != 932) return code;
+    const WidthTables& t = widthTables();
+    for (int i = 0; i < 95; ++i)
+        if (t.mbb[i] == code) return 0x20 + static_cast<unsigned int>(i);
+    if (code <= 0x8396)
+        for (int i = 0; i < 63; ++i)
+            if (t.mbc[i] != 0 && code >= t.mbc[i] && code < t.mbc[i] + static_cast<unsigned int>(t.forms[i]))
+                return 0xA1 + static_cast<unsigned int>(i);
+    return code;
+}

@@ -16,21 +16,6 @@
 
 namespace {
 
-// Dates in the form "YYYY-MM-DD" anywhere in a text, standing in for the library's date service.
-int ScriptedMatchingDate(const wchar_t* text, int32_t* date) {
-    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p)
-        if (std::swscanf(p, L"%4d-%2d-%2d", &date[0], &date[1], &date[2]) == 3) return 1;
-    return 0;
-}
-
-} // namespace
-
-extern "C" int MatchingDate(const wchar_t* text, int32_t* date) {
-    return ScriptedMatchingDate(text, date);
-}
-
-namespace {
-
 struct Line {
     _OcrRect rect;
     const wchar_t* text;

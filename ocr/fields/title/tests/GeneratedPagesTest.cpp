@@ -65,7 +65,10 @@ bool generate(GeneratedPage& g, bool japanese, uint32_t seed) {
     const int year = 2000 + static_cast<int>(rng() % 25), month = 1 + static_cast<int>(rng() % 12),
               day = 1 + static_cast<int>(rng() % 28);
     char date[32];
-    std::snprintf(date, sizeof(date), "%04d-%02d-%02d", year, month, day);
+    if (japanese)
+        std::snprintf(date, sizeof(date), "%04d\xE5\xB9\xB4%d\xE6\x9C\x88%d\xE6\x97\xA5", year, month, day);
+    else
+        std::snprintf(date, sizeof(date), "%04d-%02d-%02d", year, month, day);
     head.givenLines = {japanese ? "御見積書 第" + std::to_string(seed) + "号"
                                 : "Quarterly Report " + std::to_string(seed)};
     auto title = render(head);
@@ -105,11 +108,11 @@ bool generate(GeneratedPage& g, bool japanese, uint32_t seed) {
         }
         truth.emplace_back(box, t);
     }
-    // Candidate noise: for a share of characters the truth is at rank 2 to 4. The date line is read
-    // clean: the date matcher here reads the line's text, not its candidates.
+    // Candidate noise: for a share of characters the truth is at rank 2 to 4. An English date line is
+    // read clean: its matcher reads the line's text, while the Japanese one reads the candidates.
     std::uniform_int_distribution<int> share(0, 99);
     for (const auto& [box, t] : truth) {
-        const bool clean = box.top == g.dateTop;
+        const bool clean = !japanese && box.top == g.dateTop;
         std::vector<_OcrCharResults> cs;
         std::wstring read;
         for (size_t c = 0; c < t.size(); ++c) {
@@ -120,8 +123,10 @@ bool generate(GeneratedPage& g, bool japanese, uint32_t seed) {
             ch.confidence = 800;
             const bool noisy = !clean && t[c] != L' ' && share(rng) < 10;
             const int rank = noisy ? 1 + static_cast<int>(rng() % 3) : 0;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 4; ++k) {
                 ch.candidates[k] = k == rank ? t[c] : t[c] + 1 + k;
+                ch.candidateScores[k] = static_cast<uint16_t>(150 + 300 * k); // best first
+            }
             ch.code = ch.candidates[0];
             read.push_back(static_cast<wchar_t>(ch.code));
             cs.push_back(ch);
@@ -149,15 +154,8 @@ bool generate(GeneratedPage& g, bool japanese, uint32_t seed) {
     return true;
 }
 
-// The date service for the generated dates.
-extern "C" int MatchingDate(const wchar_t* text, int32_t* date) {
-    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p)
-        if (std::swscanf(p, L"%4d-%2d-%2d", &date[0], &date[1], &date[2]) == 3) return 1;
-    return 0;
-}
-
 struct Figures {
-    int pages = 0, titles = 0, datePages = 0, dates = 0;
+    int pages = 0, titles = 0, datePages = 0, dates = 0, years = 0;
 };
 
 Figures run(bool japanese) {
@@ -180,14 +178,17 @@ Figures run(bool japanese) {
         if (r.titleCandidates[0] != nullptr && r.titleCandidates[0]->line.rect.top == g.titleTop) ++f.titles;
         if (g.dateTop >= 0) {
             ++f.datePages;
-            if (r.dateCandidates[0] != nullptr && r.dateCandidates[0]->line.rect.top == g.dateTop &&
-                r.dateCandidates[0]->year == g.dateYear)
+            // The Japanese year is read from the recognised codes, so a noised digit changes it; the date
+            // line is found through the candidates all the same.
+            if (r.dateCandidates[0] != nullptr && r.dateCandidates[0]->line.rect.top == g.dateTop) {
                 ++f.dates;
+                if (r.dateCandidates[0]->year == g.dateYear) ++f.years;
+            }
         }
         FreeTitleResult(&r);
     }
-    std::printf("%s: pages %d, title first %d, pages with a date %d, date first %d\n",
-                japanese ? "Japanese" : "English", f.pages, f.titles, f.datePages, f.dates);
+    std::printf("%s: pages %d, title first %d, pages with a date %d, date first %d, year right %d\n",
+                japanese ? "Japanese" : "English", f.pages, f.titles, f.datePages, f.dates, f.years);
     return f;
 }
 
@@ -197,6 +198,7 @@ TEST(GeneratedPages, TitleAndDateFirst) {
         ASSERT_EQ(f.pages, 50);
         EXPECT_GE(f.titles * 100, f.pages * (japanese ? 85 : 90)) << japanese;
         EXPECT_GE(f.dates * 100, f.datePages * 95) << japanese;
+        EXPECT_GE(f.years * 100, f.dates * (japanese ? 50 : 95)) << japanese;
     }
 }
 

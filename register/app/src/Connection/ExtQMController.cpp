@@ -1,9 +1,11 @@
 #include "Connection/ExtQMController.h"
 #include "Connection/ExtFileHander.h"
+#include "Connection/LaunchedNotifications.h"
 #include "Connection/ProcessController.h"
 #include "Connection/QMSettings.h"
 #include "Connection/QMStartFiles.h"
 
+#include "ActionImplementFile.h"
 #include "DBContentHandle.h"
 #include "FileNames.h"
 #include "LogText.h"
@@ -179,24 +181,9 @@ void ExtQMController::listen() {
 }
 
 void ExtQMController::observe(const QString& name, const std::function<void(const QVariant&)>& handler) {
-    QString error;
-    const auto token = qv::notify::addObserver(
-        name,
-        [this, name, handler](const qv::notify::DistributedNotification& n) {
-            // Only the quick menu the engine launched speaks for this scan, and only while it listens.
-            if (!listening_ || n.posterPid <= 0 || n.posterPid != _launchPID) {
-                QVLOG_WARN("%s from process %lld ignored: not the quick menu of this scan",
-                           qUtf8Printable(name), qlonglong(n.posterPid));
-                return;
-            }
-            QVLOG_INFO("%s %s", qUtf8Printable(name), qUtf8Printable(describeForLog(n.userInfo)));
-            handler(n.userInfo.isEmpty() ? QVariant() : QVariant(n.userInfo));
-        },
-        &error);
-    if (token)
+    if (const auto token = observeLaunchedProgram(
+            name, [this] { return listening_; }, [this] { return _launchPID; }, "the quick menu", handler))
         tokens_.push_back(token);
-    else
-        QVLOG_ERROR("%s not observed: %s", qUtf8Printable(name), qUtf8Printable(error));
 }
 
 void ExtQMController::reply(const QString& name, int64_t code) {
@@ -390,11 +377,6 @@ void ExtQMController::extQMDoExtAppCallBack(const QVariant& userInfo) {
         QVLOG_NOTICE("★★★ QM Profile save folder has no access!");
         return doExtAppFailed(TskErr_FolderAccessError);
     }
-    if (*n == 0 && *o == 1) {
-        // Contents saved as files only are not registered afterwards by this engine.
-        QVLOG_ERROR("★★★ QM registering files saved without the library is not available");
-        return doExtAppFailed(TskErr_DBProcess);
-    }
 
     if (*_extAppPath == actionPickerPath()) updateNewQMSetPlist(q);
     _scanInfoQMLast = q;
@@ -414,6 +396,10 @@ void ExtQMController::extQMDoExtAppCallBack(const QVariant& userInfo) {
         }
     }
     if (*n == 0 && *o == 0) updateScanInfo(d);
+    if (*n == 0 && *o == 1) {
+        const TaskError registered = registerSavedFiles(*mode, d);
+        if (registered != TskErr_OK) return doExtAppFailed(registered);
+    }
     if (infoChange_) {
         QVLOG_NOTICE("★★★ QM finisdedDataInfo change by QM callback scanInfo !");
         infoChange_(q);
@@ -454,6 +440,7 @@ bool ExtQMController::checkProfileSaveFolderAccess(int64_t scanMode,
 ActionErr ExtQMController::saveFilesToNewSaveFolder(int64_t notRegisterToDazu, const QString& folder) {
     QStringList copies;
     QStringList moved; // originals to remove once every copy is made
+    std::vector<std::pair<std::shared_ptr<ScanData>, QString>> placed;
     const auto fail = [&](ActionErr code) {
         deleteQuietly(copies);
         return code;
@@ -500,11 +487,16 @@ ActionErr ExtQMController::saveFilesToNewSaveFolder(int64_t notRegisterToDazu, c
             const ActionErr copied = FileHandler::copyFileWithoutLengthCheck(s->imgPath, dest);
             if (copied != ActErr_OK) return fail(copied);
             copies << dest;
+            placed.emplace_back(s, dest);
             if (custom) registered << (caseSensitive ? name : name.toLower());
             if (notRegisterToDazu != 0) moved << s->imgPath;
         }
     }
     deleteQuietly(moved);
+    // Moved files are the scan's files now: the records name them where they went.
+    if (notRegisterToDazu != 0)
+        for (const auto& [page, path] : placed)
+            page->imgPath = path;
     _newSaveFilePaths << copies;
     return ActErr_OK;
 }
@@ -565,6 +557,95 @@ QVariantMap ExtQMController::convertFinishedDatasToDictionary(const QVariantList
             {"ISARRAY", true},
             {"INFO", contentsInfo},
             {"ERROR_CODE", 0}};
+}
+
+// ---- registering a scan saved as files only ----
+
+namespace {
+
+// Collects the recognition entries of the contents registered for the quick menu's choice.
+class RecognitionEntries : public ActionImplementDelegate {
+public:
+    explicit RecognitionEntries(QString scanID) : scanID_(std::move(scanID)) {}
+    QVariantList entries;
+    void actionWillDoOCR(const std::optional<QVariantList>& infoList) override {
+        for (const QVariant& v : infoList.value_or(QVariantList())) {
+            QVariantMap e = v.toMap();
+            if (e.value("_contentType").toString() == u"Photo") continue;
+            e.insert("_sessionID", scanID_);
+            entries << e;
+        }
+    }
+    void actionProgress(int64_t, int64_t) override {}
+    void actionProgressWithData(int64_t, int64_t, const std::optional<QVariantMap>&) override {}
+    void occuredActionError(ActionErr, int64_t, const QVariant&) override {}
+    void contentRegisterFinished(const QVariant&) override {}
+    void actionFinished(const QVariant&) override {}
+    void cancelFinished(ActionErr, const QVariant&) override {}
+    void errorHandleFinished(ActionErr, const QVariant&) override {}
+    void actionWasCanceled(const QVariant&) override {}
+    void actionWasPaused(const QVariant&) override {}
+
+private:
+    QString scanID_;
+};
+
+} // namespace
+
+TaskError ExtQMController::registerSavedFiles(int64_t scanMode, const QVariantMap& d) {
+    const bool useAI = integerOf(d, "IsUseAI") == 1;
+    const bool home = scanMode == int64_t(ExtType::NotExt);
+    const auto folder = textOf(d, "SaveFolderPath");
+    RecognitionEntries recognition(textOf(_scanInfo, "ScanID").value_or(QString()));
+    QVariantList contents;
+    QStringList registeredIDs;
+    bool partial = false;
+    for (const auto& r : _actionInfoList) {
+        bool missing = false;
+        for (const auto& s : r->_scanData.value_or(ScanDataList()))
+            if (s && !s->imgPath.isEmpty() && !QFileInfo::exists(s->imgPath)) missing = true;
+        // Each content is registered from a copy of its record: one that fails leaves its record
+        // as it was.
+        const auto c = r->deepCopy();
+        c->_notRegisterToDazu = 0;
+        c->_scanMode = scanMode;
+        if (folder &&
+            (scanMode == int64_t(ExtType::CloudAppSyncExt) || scanMode == int64_t(ExtType::SaveToDocuments)))
+            c->_saveFolderPath = *folder;
+        if (useAI && c->_ocrLanguage != kNoOcrLanguage && c->_contentType != kContentPhoto &&
+            (c->_titleType == 1 || c->_titleType == 2 || c->_searchType != 0))
+            c->_isNeedAIOCRAfterReg = true;
+        bool done = false;
+        if (!missing) {
+            ActionImplementFile executor(int64_t(FileActionType::ScanAdd));
+            executor.delegate = &recognition;
+            executor._parameter = QVariant::fromValue(c);
+            done = executor.doActionFromQM(home);
+        }
+        if (!done) {
+            QVLOG_ERROR("★★★ QM registering content %s failed", qUtf8Printable(r->_contentID));
+            if (contents.isEmpty()) return TskErr_DBProcess;
+            partial = true;
+            break;
+        }
+        *r = *c;
+        contents << r->_outContent;
+        registeredIDs << r->_contentID;
+    }
+    NotificationController::sendMessage({QLatin1String(qv::xpc::QVXPC_PROCESS_DAZU)},
+                                        convertFinishedDatasToDictionary(contents));
+    std::vector<OCRInfoPtr> entries;
+    for (const QVariant& v : recognition.entries)
+        if (auto e = OCRInfo::fromTaskEntry(v.toMap())) entries.push_back(e);
+    if (!entries.empty()) {
+        OCRControllerPro::shared().appendOCRInfoToOCRList(entries);
+        OCRControllerPro::shared().startOCR();
+    }
+    if (home) {
+        const auto notice = TaskController::createRegistedFileInfos(registeredIDs);
+        QTimer::singleShot(100, context_.get(), [notice] { ProcessController::launchDazuProcess(notice); });
+    }
+    return partial ? TskErr_DBProcess : TskErr_OK;
 }
 
 // ---- image processing ----

@@ -75,6 +75,11 @@ public:
     ActionErr saveFilesToNewSaveFolder(int64_t notRegisterToDazu, const QString& saveFolderPath);
     // The scan's stored contents record the chosen application; the home application hears of it.
     void updateScanInfo(const QVariantMap& scanInfoFromQM);
+    // A scan saved as files only that the user now keeps in the library: each content registered
+    // in order (into the home folder for scan mode 0, else where its files are), the registered
+    // ones announced and queued for recognition, the home application opened for mode 0.
+    // TskErr_DBProcess when a content could not be registered.
+    TaskError registerSavedFiles(int64_t scanMode, const QVariantMap& scanInfoFromQM);
     QStringList filesToShow() const;
     void showScanFilesInDoc();
     void notifyResidentToCloseWaitWnd();

@@ -425,7 +425,8 @@ bool ProcessController::launchSlot(int index) {
     for (long waited = 1;; ++waited) {
         clock_->sleepMillis(1000);
         if (slotIsRunning(index)) break;
-        if (waited >= kLaunchChecks) return false;
+        // A program that ended before it registered will not register any more.
+        if (waited >= kLaunchChecks || !ChildTerminations::isRunning(pid)) return false;
         QVLOG_INFO("--------- sleep time : %ld second(s) ---------", waited);
     }
     startTimer(index);

@@ -1,4 +1,5 @@
 #include "Connection/SDKController.h"
+#include "Connection/LaunchedNotifications.h"
 #include "Connection/ProcessController.h"
 
 #include "LogText.h"
@@ -302,26 +303,12 @@ void SDKController::setHomeOpener(HomeOpener opener) {
 }
 
 void SDKController::observe(const QString& name, const std::function<void(const QVariant&)>& handler) {
-    QString error;
-    const auto token = qv::notify::addObserver(
-        name,
-        [this, name, handler](const qv::notify::DistributedNotification& n) {
-            // Only the program the engine launched speaks for this scan, and only while it is awaited.
-            if (!waiting_ || n.posterPid <= 0 || n.posterPid != _launchPID) {
-                QVLOG_WARN("%s from process %lld ignored: not the program of this scan", qUtf8Printable(name),
-                           qlonglong(n.posterPid));
-                return;
-            }
-            QVLOG_INFO("%s %s", qUtf8Printable(name), qUtf8Printable(describeForLog(n.userInfo)));
-            handler(n.userInfo.isEmpty() ? QVariant() : QVariant(n.userInfo));
-        },
-        &error);
-    if (token) {
+    const auto token = observeLaunchedProgram(
+        name, [this] { return waiting_; }, [this] { return _launchPID; }, "the program", handler);
+    if (token)
         tokens_.push_back(token);
-    } else {
+    else
         observeFailed_ = true;
-        QVLOG_ERROR("%s not observed: %s", qUtf8Printable(name), qUtf8Printable(error));
-    }
 }
 
 void SDKController::reply(const QString& name, const QVariantMap& userInfo) {

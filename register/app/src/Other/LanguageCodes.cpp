@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 namespace qv::reg {
 
@@ -111,6 +112,66 @@ int64_t convertAICodeToReceiptOCRLangCode(int64_t aiLangCode) {
                                ? QString()
                                : QLocale::territoryToCode(locale.territory());
     return convertAICodeToReceiptOCRLangCode(aiLangCode, region);
+}
+
+QLocale receiptLocale(int64_t receiptOcrCode) {
+    static const std::array<std::pair<int64_t, const char*>, 15> kLocales{{
+        {1001, "en_AU"},
+        {1002, "en_CA"},
+        {1003, "fr_CA"},
+        {1004, "zh_CN"},
+        {1005, "fr_FR"},
+        {1006, "nl_NL"},
+        {1007, "it_IT"},
+        {1008, "ru_RU"},
+        {1009, "en_SG"},
+        {1010, "ko_KR"},
+        {1011, "es_ES"},
+        {1012, "zh_TW"},
+        {1013, "en_GB"},
+        {1014, "en_US"},
+        {1015, "ja_JP"},
+    }};
+    for (const auto& [code, name] : kLocales)
+        if (code == receiptOcrCode) return QLocale(QLatin1String(name));
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+double amountFromText(const QString& text, const QLocale& locale) {
+    const QString group = locale.groupSeparator(), decimal = locale.decimalPoint();
+    QString digits;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) digits += text[i++];
+    auto isDigit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
+    // A separator between a digit and a group of exactly three digits.
+    auto groupsThree = [&](qsizetype after) {
+        return isDigit(after) && isDigit(after + 1) && isDigit(after + 2) && !isDigit(after + 3);
+    };
+    bool whole = false;
+    while (i < text.size()) {
+        if (isDigit(i)) {
+            digits += text[i++];
+            whole = true;
+        } else if (whole && !group.isEmpty() && text.mid(i, group.size()) == group &&
+                   groupsThree(i + group.size())) {
+            i += group.size();
+        } else if (whole && text[i] == QChar(0xFF0C) && groupsThree(i + 1)) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (text.mid(i, decimal.size()) == decimal && isDigit(i + decimal.size())) {
+        digits += u'.';
+        i += decimal.size();
+        while (isDigit(i))
+            digits += text[i++];
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? value : 0.0;
 }
 
 int64_t getReceiptCountryId(int64_t ocrLanguage) {

@@ -32,6 +32,14 @@ int64_t getReceiptCountryId(int64_t ocrLanguage);
 // "0x0409" ... → position in the address parser's country list; unknown → 0.
 int convertCountryIdToCountryCode(const QString& countryId);
 
+// The locale a receipt recognised in the receipt OCR language writes its amounts in; English of
+// the United States for the default and unknown codes.
+QLocale receiptLocale(int64_t receiptOcrCode);
+// The leading number of an amount text as the locale writes it: its group separators between a
+// digit and three digits (and a full-width comma there) are skipped, its decimal separator starts
+// the fraction; 0 when the text has no number.
+double amountFromText(const QString& text, const QLocale& locale);
+
 // Recognition languages a request may name: 1 to 4, 10 to 17, 99, 100, 200 to 202, 300 to 310
 // but 303, and 9999; receipt recognition languages: 1000 to 1016 and 9999.
 bool isOCRLanguage(int64_t value);

@@ -88,6 +88,12 @@ std::optional<QString> writeNumberedPlist(const QString& folder, const QVariantM
     return std::nullopt;
 }
 
+bool writeProgressPlist(const QString& path, const QVariantMap& progress) {
+    bool ok = false;
+    const QByteArray data = qv::plist::toPlistData(progress, qv::plist::Format::Xml, &ok);
+    return ok && replaceContent(path, data);
+}
+
 std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo) {
     const QString folder = noticeFolder();
     if (!ensureFolder(folder)) {

@@ -24,6 +24,10 @@ std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo);
 // The path of the log; absent only when the folder cannot be made.
 std::optional<QString> writeOcrErrorLog(const QByteArray& logData);
 
+// A progress dictionary as the plist at `path`, arriving whole through a temporary file and a
+// rename; false when it could not be written.
+bool writeProgressPlist(const QString& path, const QVariantMap& progress);
+
 // The quick menu's exchanges in the log: one line per key of the dictionary, secrets masked.
 enum class QMLogTypeString { scanInfoSend, scanInfoReceived, infoForQMSend };
 const char* rawValue(QMLogTypeString type);

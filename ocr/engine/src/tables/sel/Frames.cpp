@@ -436,6 +436,10 @@ int SEL_hyou(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount,
                 SEL_ireko(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount, frames,
                           yoko, &req, 0, level - 1, value, tateSegCount, tateSegs, pieceHeight, image,
                           rowBytes, reserved, subCounter, common, components, componentCount);
+            if (made < 0) {
+                GR_FREE(byColumn);
+                return -made;
+            }
             nested = made > 0;
         }
         if (!nested && *frameCount < kHyouMaxFrames) {
@@ -447,6 +451,10 @@ int SEL_hyou(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount,
                     SEL_ireko_sp(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount,
                                  frames, yoko, &req, 0, level - 1, value, tateSegCount, tateSegs, pieceHeight,
                                  image, rowBytes, reserved, subCounter, common, components, componentCount);
+                if (made < 0) {
+                    GR_FREE(byColumn);
+                    return -made;
+                }
                 if (made > 0) {
                     frames[at].subframe_count = made;
                     for (int k = at + 1; k < *frameCount; ++k)
@@ -483,24 +491,30 @@ int SEL_ireko(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount
     if (r.bottom_order - r.top_order <= 1) return 0;
     const int W = WAKUMRG;
     const int before = *frameCount;
+    int failed = 0; // a code of the nested search ends the walk
     int u = r.top, v = 1;
-    for (int o = r.top_order; o < r.bottom_order; ++o) {
+    for (int o = r.top_order; o < r.bottom_order && failed == 0; ++o) {
         for (int i = 0; i < yokoCount; ++i) {
             YOKO_LINE& l = yoko[i];
             if (l.order != o + 1 || l.state == -1 || l.double_mark != 0) continue;
             if (u == r.top && i == r.bottom) break;
             if (!(l.xmin <= r.x1 + W && l.xmax >= r.x2 - W)) continue;
             int fromHeights = 0, fromWidths = 0;
-            if (size_suitei_forHYOU(components, componentCount, r.x1, r.y1, r.x2, r.y2, &fromHeights,
-                                    &fromWidths) != 0)
+            const int estimate = size_suitei_forHYOU(components, componentCount, r.x1, r.y1, r.x2, r.y2,
+                                                     &fromHeights, &fromWidths);
+            if (estimate == kHyouErrMemory) {
+                failed = estimate;
                 break;
+            }
+            if (estimate != 0) break;
             if (r.x2 - r.x1 < 2 * fromWidths || r.y2 - r.y1 < 2 * fromWidths) break;
             l.state = 2;
             if (i != r.bottom) l.pair_state = 0;
             S_tate_check(yokoCount, tateCount, tate, yokoSegs, u, i);
-            SEL_hyou(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount, frames, yoko,
-                     u, i, r.x2, r.x1, level, v, tateSegCount, tateSegs, pieceHeight, image, rowBytes,
-                     reserved, subCounter, common, components, componentCount);
+            failed = SEL_hyou(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount,
+                              frames, yoko, u, i, r.x2, r.x1, level, v, tateSegCount, tateSegs, pieceHeight,
+                              image, rowBytes, reserved, subCounter, common, components, componentCount);
+            if (failed != 0) break;
             if (i != r.bottom) u = i;
             ++v;
         }
@@ -509,7 +523,7 @@ int SEL_ireko(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount
         if (yoko[i].state != -1) yoko[i].double_mark = 0;
     for (int i = 0; i < tateCount; ++i)
         if (tate[i].state != -1) tate[i].double_mark = 0;
-    return *frameCount - before;
+    return failed != 0 ? -failed : *frameCount - before;
 }
 
 int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount, int yokoSegCount,
@@ -525,7 +539,8 @@ int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCo
     int u = r.top, v = 1;
     int right = r.x2, left = r.x1; // the columns of the sub-table's rows
     bool side = false;
-    for (int o = r.top_order + 1; o <= r.bottom_order; ++o) {
+    int failed = 0; // a code of the nested search ends the walk
+    for (int o = r.top_order + 1; o <= r.bottom_order && failed == 0; ++o) {
         for (int i = 0; i < yokoCount; ++i) {
             YOKO_LINE& l = yoko[i];
             if (l.order != o || l.state == -1 || l.double_mark != 0) continue;
@@ -546,9 +561,10 @@ int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCo
             if (!isBottom) l.pair_state = 0;
             S_tate_check(yokoCount, tateCount, tate, yokoSegs, u, i);
             const int had = *frameCount;
-            SEL_hyou(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount, frames, yoko,
-                     u, i, right, left, level, v, tateSegCount, tateSegs, pieceHeight, image, rowBytes,
-                     reserved, subCounter, common, components, componentCount);
+            failed = SEL_hyou(page, tateCount, tate, yokoCount, yokoSegCount, yokoSegs, tilt, frameCount,
+                              frames, yoko, u, i, right, left, level, v, tateSegCount, tateSegs, pieceHeight,
+                              image, rowBytes, reserved, subCounter, common, components, componentCount);
+            if (failed != 0) break;
             if (!isBottom) u = i;
             if (*frameCount == had) ++v;
         }
@@ -557,7 +573,7 @@ int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCo
         if (yoko[i].state != -1) yoko[i].double_mark = 0;
     for (int i = 0; i < tateCount; ++i)
         if (tate[i].state != -1) tate[i].double_mark = 0;
-    return *frameCount - before;
+    return failed != 0 ? -failed : *frameCount - before;
 }
 
 namespace {

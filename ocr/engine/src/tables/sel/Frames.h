@@ -57,20 +57,23 @@ void S_ywk_use_y_n(const YOKO_LINE* yoko, int yokoCount, const TATE_LINE* tate, 
                    int* bottom);
 
 // Appends the frames between the lines top and bottom (at most kHyouMaxFrames in all); rows with
-// spanning lines inside them become nested frames while level is above 0. Returns 0.
+// spanning lines inside them become nested frames while level is above 0. Returns 0, or 10 when a
+// work array (also of a nested search) cannot be allocated.
 int SEL_hyou(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount, int yokoSegCount,
              const YOKO_SENBUN* yokoSegs, double tilt, int* frameCount, WAKU* frames, YOKO_LINE* yoko,
              int top, int bottom, int rightLimit, int leftLimit, int level, int value, int tateSegCount,
              const TATE_SENBUN* tateSegs, int pieceHeight, const uint8_t* image, int rowBytes, int reserved,
              int* subCounter, SEL_COMMON* common, const LB32* components, int componentCount);
-// The nested rows inside requests[index]; returns how many frames it appended.
+// The nested rows inside requests[index]; returns how many frames it appended, or minus the code of a
+// nested search that failed.
 int SEL_ireko(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount, int yokoSegCount,
               const YOKO_SENBUN* yokoSegs, double tilt, int* frameCount, WAKU* frames, YOKO_LINE* yoko,
               const SEL_IREKO_REQ* requests, int index, int level, int value, int tateSegCount,
               const TATE_SENBUN* tateSegs, int pieceHeight, const uint8_t* image, int rowBytes, int reserved,
               int* subCounter, SEL_COMMON* common, const LB32* components, int componentCount);
 // The second nested-row search inside requests[index]: inner lines reaching into the frame from one
-// side make rows of a sub-table on that side. Returns how many frames it appended.
+// side make rows of a sub-table on that side. Returns how many frames it appended, or minus the code
+// of a nested search that failed.
 int SEL_ireko_sp(const uint8_t* page, int tateCount, TATE_LINE* tate, int yokoCount, int yokoSegCount,
                  const YOKO_SENBUN* yokoSegs, double tilt, int* frameCount, WAKU* frames, YOKO_LINE* yoko,
                  const SEL_IREKO_REQ* requests, int index, int level, int value, int tateSegCount,

@@ -21,9 +21,14 @@ struct Steps {
     int up = 0, down = 0, notches = 0;
 };
 
-// The walk of S_yoko_tsk; with steps, it also counts moves up and down and bridged notches.
+// The walk of S_yoko_tsk; with steps, it also counts moves up and down and bridged notches. With
+// vertical, the same walk down or up the columns: x is then the row, y the column, and up and down
+// are left and right.
 int traceRow(int startX, int endX, int startY, int lowY, int highY, int* outX, int* outY, int d, int g,
-             const uint8_t* image, int rowBytes, Steps* steps) {
+             const uint8_t* image, int rowBytes, Steps* steps, bool vertical = false) {
+    auto black = [&](const uint8_t* img, int rb, int a, int c) {
+        return vertical ? ::black(img, rb, c, a) : ::black(img, rb, a, c);
+    };
     if (d != 1 && d != -1) d = 1;
     Steps local;
     Steps& count = steps ? *steps : local;
@@ -32,7 +37,9 @@ int traceRow(int startX, int endX, int startY, int lowY, int highY, int* outX, i
         *outX = startX, *outY = startY;
         return startX;
     }
-    const int lastRow = SIZEY > 0 ? SIZEY - 1 : highY;
+    const int lastRow = vertical    ? (SIZEX > 0 ? std::min(SIZEX, rowBytes * 8) : rowBytes * 8) - 1
+                        : SIZEY > 0 ? SIZEY - 1
+                                    : highY;
     int x = startX, y = startY, h = 0;
     bool forked = false, saved = false, lastNotch = false;
     int forkX = 0, forkY = 0, savedX = 0, savedY = 0;
@@ -97,6 +104,50 @@ int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, 
     const int x = traceRow(startX, endX, startY, lowY, highY, outX, outY, d, g, image, rowBytes, &steps);
     *up = steps.up, *down = steps.down, *notches = steps.notches;
     return x;
+}
+
+int SEL_outotsu_tate_tsk(int startY, int endY, int startX, int lowX, int highX, int* outY, int* outX, int d,
+                         int g, const uint8_t* image, int rowBytes, int* left, int* right, int* notches) {
+    Steps steps;
+    const int y =
+        traceRow(startY, endY, startX, lowX, highX, outY, outX, d, g, image, rowBytes, &steps, true);
+    *left = steps.up, *right = steps.down, *notches = steps.notches;
+    return y;
+}
+
+void SEL_outotsu_tate_tansaku(int, int segmentCount, TATE_SENBUN* segments, const uint8_t* image,
+                              int rowBytes, TATE_LINE* lines, double tilt, const LB32*, int lineCount) {
+    const double skew = std::fabs(tilt);
+    for (int i = 0; i < lineCount; ++i) {
+        TATE_LINE& l = lines[i];
+        if (l.state == -1 || l.double_mark == 2) continue;
+        long traced = 0, totalA = 0, totalB = 0, totalNotches = 0;
+        bool any = false;
+        for (int k = 0; k < segmentCount; ++k) {
+            const TATE_SENBUN& s = segments[k];
+            if (s.line_no != i) continue;
+            any = true;
+            if ((s.kind & 0x7FFFFFFFu) == 1 || s.cancel == -1) continue;
+            int x = 0, y = 0, lo = 0, hi = 0;
+            S_tate_tsk_st(s.sx, s.ex, s.sy, s.ey, &x, &y, &lo, &hi, image, rowBytes);
+            int by = 0, bx = 0, ty = 0, tx = 0;
+            Steps down, up;
+            traceRow(y, s.ey, x, s.sx, s.ex, &by, &bx, +1, KASURE_WAKU, image, rowBytes, &down, true);
+            traceRow(y, s.sy, x, s.sx, s.ex, &ty, &tx, -1, KASURE_WAKU, image, rowBytes, &up, true);
+            traced += by - ty;
+            const double allowance = (s.ey - s.sy) * skew;
+            if (allowance > s.ex - s.sx) continue; // steps of a slanted piece are not counted
+            int stepsA = down.up + up.down, stepsB = down.down + up.up;
+            if (tilt < 0)
+                stepsB = std::max(0, stepsB - int(allowance + 0.5));
+            else
+                stepsA = std::max(0, stepsA - int(allowance + 0.5));
+            totalA += stepsA, totalB += stepsB;
+            totalNotches += down.notches + up.notches;
+        }
+        if (!any) continue;
+        if (traced > 0 && traced < 25 * (totalA + totalB + totalNotches)) l.state = -1;
+    }
 }
 
 void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image,
@@ -237,5 +288,52 @@ void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int 
         S_tate_tsk(s.sx, s.ex, x, y, std::max(int(area->ys), int(s.sy - 0.7 * h)), -1, &s.x_top, &s.y_top,
                    KASURE_WAKU, image, rowBytes);
         if (double(std::min(s.ey, s.y_bottom) - std::max(s.sy, s.y_top) + 1) >= 0.7 * h) s.valid = 1;
+    }
+}
+
+void S_yoko_tansaku(int a, int count, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes) {
+    const int lastColumn = SIZEX > 0 ? std::min(SIZEX, rowBytes * 8) : rowBytes * 8;
+    for (int i = 0; i < count; ++i) {
+        YOKO_SENBUN& s = segments[i];
+        if (s.used != 0) continue;
+        int x = 0, y = 0, low = 0, high = 0;
+        S_yoko_tsk_st(a, s.sx, s.ex, s.sy, s.ey, &x, &y, &low, &high, image, rowBytes);
+        // As for vertical segments, a trace reaches at most 70 % of the segment's length beyond it.
+        const int reach = int(0.7 * (s.ex - s.sx));
+        S_yoko_tsk(x, std::min(lastColumn, s.ex + reach + 1), y, low, high, &s.x_right, &s.y_right, +1,
+                   KASURE_WAKU, image, rowBytes);
+        S_yoko_tsk(x, std::max(-1, s.sx - reach - 1), y, low, high, &s.x_left, &s.y_left, -1, KASURE_WAKU,
+                   image, rowBytes);
+        if (double(std::min(s.ex, s.x_right) - s.x_left + 1) >= 0.7 * (s.ex - s.sx)) s.valid = 1;
+        s.sx = s.x_left, s.ex = s.x_right;
+    }
+}
+
+int S_yoko_tsk_no_lmt_ts(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum, const uint8_t* image,
+                         int rowBytes) {
+    for (int i = 0; i < count; ++i) {
+        YOKO_LINE& l = lines[i];
+        if (l.kind != 1) continue;
+        int x = 0, y = 0, low = 0, high = 0;
+        S_yoko_tsk_st(2, l.x_right, l.x_right + KASURE_WAKU, l.ymin, l.ymax, &x, &y, &low, &high, image,
+                      rowBytes);
+        l.y_right = y, l.xmax = l.x_right;
+        // The left range is given reversed, so no column is scanned.
+        l.xmin = l.x_left, l.y_left = l.ymax - (l.ymax - l.ymin + 1) / 2;
+        *lengthSum += l.x_right - l.x_left;
+        *driftSum += l.y_left - l.y_right;
+    }
+    return 0;
+}
+
+void S_tate_tsk_no_lmt_ts(int count, int a, TATE_LINE* lines, const uint8_t* image, int rowBytes, int) {
+    (void)a;
+    for (int i = 0; i < count; ++i) {
+        TATE_LINE& l = lines[i];
+        if (l.kind != 1) continue;
+        int x = 0, y = 0, left = 0, right = 0;
+        S_tate_tsk_st(l.xmin, l.xmax, l.ymax, l.ymax + KASURE_WAKU, &x, &y, &left, &right, image, rowBytes);
+        l.x_bottom = x, l.y_bottom = l.ymax;
+        l.x_top = l.xmax - (l.xmax - l.xmin + 2) / 2, l.y_top = l.ymin;
     }
 }

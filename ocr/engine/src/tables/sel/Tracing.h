@@ -32,6 +32,16 @@ void S_tate_tsk_st(int x1, int x2, int y1, int y2, int* outX, int* outY, int* ou
                    const uint8_t* image, int rowBytes);
 // Traces every vertical segment up and down; valid = 1 when the trace covers 70 % of its height.
 void S_tate_tansaku(int count, TATE_SENBUN* segments, const uint8_t* image, int rowBytes, const LB32* area);
+// Traces every horizontal segment not marked used to both sides, at most 70 % of its length beyond it
+// (start window a); the
+// traced ends become the segment's ends; valid = 1 when the trace covers 70 % of its former length.
+void S_yoko_tansaku(int a, int count, YOKO_SENBUN* segments, const uint8_t* image, int rowBytes);
+// The end search of dotted lines (kind 1), by start points instead of tracing; the sums as in
+// S_yoko_tsk_no_lmt.
+int S_yoko_tsk_no_lmt_ts(int count, YOKO_LINE* lines, int* lengthSum, int* driftSum, const uint8_t* image,
+                         int rowBytes);
+// The vertical twin for dotted lines; the last argument is not read.
+void S_tate_tsk_no_lmt_ts(int count, int a, TATE_LINE* lines, const uint8_t* image, int rowBytes, int unused);
 }
 
 extern "C" {
@@ -44,4 +54,10 @@ int SEL_outotsu_yoko_tsk(int startX, int endX, int startY, int lowY, int highY, 
 // segment search.
 void SEL_outotsu_yoko_tansaku(int a, int segmentCount, YOKO_SENBUN* segments, const uint8_t* image,
                               int rowBytes, YOKO_LINE* lines, double tilt, const LB32* area, int lineCount);
+// The vertical twins: the walk of S_tate_tsk counting moves left and right and bridged notches, and
+// the removal of uneven vertical lines (lines without segments are kept).
+int SEL_outotsu_tate_tsk(int startY, int endY, int startX, int lowX, int highX, int* outY, int* outX, int d,
+                         int g, const uint8_t* image, int rowBytes, int* left, int* right, int* notches);
+void SEL_outotsu_tate_tansaku(int a, int segmentCount, TATE_SENBUN* segments, const uint8_t* image,
+                              int rowBytes, TATE_LINE* lines, double tilt, const LB32* area, int lineCount);
 }

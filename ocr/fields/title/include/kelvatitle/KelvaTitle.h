@@ -77,8 +77,68 @@ typedef struct _KELVATITLERES {
     int32_t wideLineCount;
     int32_t averageCharHeight;
     int32_t reserved3;
-    void* reserved; // owned buffer of the flat interface
+    char* pRecognizedInfo; // owned recognised-information text of the flat interface
 } KELVATITLERES;
+
+// What the scanner side knows of one side of a sheet: the scan depth (1, 8, 24 or 32; -1 unknown)
+// and two carried values.
+typedef struct KELVAIMGINFO {
+    int32_t depth;
+    int32_t reserved[2];
+} KELVAIMGINFO;
+
+// Document-type parameters: handed on, never read.
+typedef struct KELVADOCTYPPRM {
+    int32_t reserved[4];
+} KELVADOCTYPPRM;
+
+// One ranked document type: type, score, and 1 on the entry the keyword check moved to the front.
+typedef struct KELVADOCTYPENTRY {
+    int32_t type;
+    int32_t score;
+    int32_t marker;
+} KELVADOCTYPENTRY;
+
+// The document-type result; the entries are the caller's storage of `capacity` entries.
+typedef struct KELVADOCTYPRES {
+    int32_t capacity;
+    int32_t reserved0;
+    KELVADOCTYPENTRY* entries;
+    void* auxiliary; // freed by KelvaTitleDelDoctypResult; never allocated by the library
+    int32_t keywordFlag;
+    int32_t reserved1;
+} KELVADOCTYPRES;
+
+// Document types reported.
+enum {
+    KELVA_DOCTYPE_RECEIPT = 1,
+    KELVA_DOCTYPE_CARD = 2,
+    KELVA_DOCTYPE_PHOTO = 3,
+    KELVA_DOCTYPE_OTHER = 999
+};
+
+#define KELVATITLE_EXPORT __attribute__((visibility("default")))
+
+KELVATITLE_EXPORT int KelvaTitleInitialize(void);
+KELVATITLE_EXPORT int KelvaTitleFinalize(void);
+KELVATITLE_EXPORT int KelvaTitleSetLanguage(int32_t languageId, int32_t languageIndex);
+KELVATITLE_EXPORT int KelvaTitleGetTitle(_OcrPageResults* ocrPage, _KELVAIMG* image,
+                                         KELVATITLERES* titleResult);
+KELVATITLE_EXPORT int KelvaTitleDelResult(KELVATITLERES* titleResult);
+KELVATITLE_EXPORT int KelvaTitleGetDoctyp(_OcrPageResults* ocrPage, _KELVAIMG* image,
+                                          KELVADOCTYPPRM* parameters, KELVADOCTYPRES* docResult);
+KELVATITLE_EXPORT int KelvaTitleGetDoctyp_DoubleSide(_OcrPageResults* frontOcr, _OcrPageResults* backOcr,
+                                                     _KELVAIMG* frontImage, _KELVAIMG* backImage,
+                                                     KELVAIMGINFO* frontInfo, KELVAIMGINFO* backInfo,
+                                                     KELVADOCTYPPRM* parameters, KELVADOCTYPRES* docResult,
+                                                     uint8_t keywordCheck);
+KELVATITLE_EXPORT int KelvaTitleDelDoctypResult(KELVADOCTYPRES* docResult);
+KELVATITLE_EXPORT int KelvaTitleDelOCRResult(_OcrPageResults* ocrPage);
+KELVATITLE_EXPORT int extractImageTitle(_KELVAIMG* image, _OcrPageResults* ocrPage);
+KELVATITLE_EXPORT int isBusinessCardSize(const _KELVAIMG* image);
+KELVATITLE_EXPORT int cloneTitleResult(KELVATITLERES* destination, const KELVATITLERES* source);
+KELVATITLE_EXPORT int __setlocale(int32_t languageId);
+KELVATITLE_EXPORT int getcodepage(int32_t languageId);
 
 // The scoring weights and the counters of one extraction, handed to the caller.
 typedef struct ANALYZEIMAGETABLE {
@@ -126,7 +186,9 @@ static_assert(offsetof(KELVATITLERES, arrayItemLineResults) == 72 &&
               offsetof(KELVATITLERES, titleCandidates) == 80);
 static_assert(offsetof(KELVATITLERES, dateCandidates) == 160 &&
               offsetof(KELVATITLERES, wideLineHeightSum) == 240);
-static_assert(offsetof(KELVATITLERES, averageCharHeight) == 248 && offsetof(KELVATITLERES, reserved) == 256);
+static_assert(offsetof(KELVATITLERES, averageCharHeight) == 248 &&
+              offsetof(KELVATITLERES, pRecognizedInfo) == 256);
 static_assert(offsetof(ANALYZEIMAGETABLE, fontSize) == 96 && offsetof(ANALYZEIMAGETABLE, bigramPairs) == 112);
 static_assert(offsetof(ANALYZEIMAGETABLE, language) == 120);
+static_assert(sizeof(KELVADOCTYPRES) == 32 && offsetof(KELVADOCTYPRES, keywordFlag) == 24);
 #endif

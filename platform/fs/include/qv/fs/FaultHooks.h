@@ -13,6 +13,10 @@
 //   QV_FS_FAULT=errno:18@2,kill@7   several entries, comma-separated
 //   QV_FS_FAULT=stop@2/journal commit   SIGSTOP before the 2nd change named "journal commit"
 //   QV_FS_FAULT=count         nothing fails; changes are counted
+//   QV_FS_FAULT=errno:5@1+/look:b.pdf   every look at an item named "b.pdf" fails with EIO
+// Looks (the item lookups and folder listings of qv/fs/Fs.h) are not changes and never count as
+// one; only an entry named "look:<name>" takes part, counting the looks at items of that last
+// component.
 // Code outside platform/fs that makes changes of its own (the file journal's commits) announces
 // them with beforeChange() so that they take part in the count.
 
@@ -39,5 +43,8 @@ QV_FS_EXPORT uint64_t changeCount();
 // Counts one change; returns the errno the plan gives this change (0: go ahead). A kill does not
 // return; a stop returns once the process is continued.
 QV_FS_EXPORT int beforeChange(const char* what);
+
+// Passes one look at `path`; returns the errno the plan gives it (0: go ahead).
+QV_FS_EXPORT int beforeLook(const char* path);
 
 } // namespace qv::fs::faults

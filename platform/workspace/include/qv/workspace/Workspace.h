@@ -66,4 +66,14 @@ QV_WORKSPACE_EXPORT int launchApplication(const std::string& desktopId, const st
 QV_WORKSPACE_EXPORT bool revealInFileManager(const std::vector<std::string>& paths,
                                              std::string* error = nullptr);
 
+// The running applications' windows on the X display (DISPLAY). A process's windows are the
+// viewable top-level windows whose _NET_WM_PID names it.
+// Brings the process to the front: asks the window manager to activate its first window
+// (_NET_ACTIVE_WINDOW), or, without one, raises that window and gives it the input focus. False
+// with `error` when there is no display or the process has no viewable window on it.
+QV_WORKSPACE_EXPORT bool activateProcess(int pid, std::string* error = nullptr);
+// The process whose window is in front (the window manager's active window, else the window with
+// the input focus), or 0 when no display or no window of a known process is.
+QV_WORKSPACE_EXPORT int frontProcess();
+
 } // namespace qv::workspace

@@ -212,4 +212,25 @@ public:
     static bool isOnlyCaseConversion(const QString& oldString, const QString& newString);
 };
 
+// The highest serial number of every title among one folder's names, read once from the disk and
+// the store and kept up to date with the names added since: the answer of
+// FileUtility::getMaxSNUnderDesFolder for a run that puts many contents into one folder, without
+// listing the folder again for each of them.
+class FolderSerials {
+public:
+    // None when the folder cannot be read.
+    static std::optional<FolderSerials> read(const QString& folderPath, bool isCaseSensitive);
+    // -1 when the title is not used.
+    int64_t maxSerial(const QString& title) const;
+    // A name now in the folder.
+    void add(const QString& fileName);
+
+private:
+    explicit FolderSerials(bool isCaseSensitive) : caseSensitive(isCaseSensitive) {}
+    QString keyOf(const QString& title) const;
+
+    bool caseSensitive;
+    QHash<QString, int64_t> highest;
+};
+
 } // namespace qv::reg

@@ -23,6 +23,8 @@
 
 namespace qv::reg {
 
+class FolderSerials;
+
 // One entry of a content as the reader indexes it: its full name and its position (the entry's
 // index in the archive plus one; 0 stands for no entry).
 struct zipData {
@@ -61,11 +63,12 @@ public:
                                                                  const QString& desFolderPath);
     // Extracts the content's files into the destination under the title's next serial numbers and
     // its managed files into the new id's managed folders; (error, document paths). A failure
-    // removes what it wrote.
+    // removes what it wrote. With `serials` (the destination's, kept by a run that fills it) the
+    // folder is not listed again; the caller adds the names once the content is kept.
     static std::pair<ActionErr, QStringList>
     unzipContentFiles(const QString& oldContentID, const QString& newContentID, const QString& title,
                       bool isCaseSensitive, const QStringList& contentFileNames, const QString& desFolderPath,
-                      bool isNewDBFolder);
+                      bool isNewDBFolder, const FolderSerials* serials = nullptr);
     // The error of an extraction code (0, or a negative code of the archive layer).
     static ActionErr getActionErr(int error);
     static const QHash<QString, std::vector<zipData>>& allContentFileOffSetInfo();

@@ -13,6 +13,7 @@
 #include "qv/device/GannetPrimitives.h"
 #include "qv/device/GannetShading.h"
 #include "qv/device/QVDevCtlGrebe.h"
+#include "qv/device/QVGannetHost.h"
 #include "qv/device/QVOverheadLoop.h"
 
 #include <atomic>
@@ -69,22 +70,6 @@ struct Gannet_SENSE {
     uint8_t senseKey;
     uint8_t senseCode;
     uint8_t senseQualifier;
-};
-
-// What the overhead scanner needs of the scan session beyond the common host: the page-turn option,
-// the page-turn scan start and the monitor notifications. A host without it has the option off.
-class QVGannetHost {
-public:
-    virtual ~QVGannetHost() = default;
-    virtual bool checkTurnedPage() { return false; }
-    virtual uint32_t scanClickFromPageMekuri(QVDevCtl* device) = 0;
-    virtual void postMonitorNotification(const std::string& name,
-                                         const std::map<std::string, int64_t>& info) = 0;
-    // The stop button while the continuous-scan window is open: its scan setting of type 12.
-    virtual bool continueScanWindowOpen() { return false; }
-    virtual int scanIntValueWithType(int /*type*/) { return 0; }
-    virtual bool autoSleepNotification() { return false; }
-    virtual int autoSleepDeviceType() { return 0; }
 };
 
 // Commands to the camera command thread and its published detection status.
