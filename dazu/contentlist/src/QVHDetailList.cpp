@@ -14,6 +14,7 @@
 #include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHContentDrag.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
+#include "dazu/contentlist/QVHDataSyncButtonLook.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
 #include "dazu/state/FileActions.h"
@@ -1087,6 +1088,25 @@ void BaseListViewTableController::fillCell(QVHFileListTableCell& cell, int row) 
         card->ImageButton_favorite.toolTip =
             text(favorite ? "IDS_ToBeNotFavorite_Button_Tooltip" : "IDS_ToBeFavorite_Button_Tooltip");
         card->updateMouseOver();
+    } else if (auto* sync = qobject_cast<ImageChangeCellView_sync*>(&cell)) {
+        sync->_strContentID = values::textOf(content, K::contentIdKey);
+        sync->_imageRow = row;
+        sync->_btnaction = action;
+        const qint64 status = values::integerOf(content, K::dataSyncStatusKey).value_or(0);
+        sync->setSyncStatus(status);
+        QVHDataSyncLookInputs inputs;
+        inputs.isDark = QVHCommon::isDarkMode();
+        inputs.localize = [](const QString& key) { return routesLocalizer()(key); };
+        const QVHDataSyncButtonLook look = summaryLook(status, inputs);
+        sync->syncButton.image = dataSyncLookIcon(look);
+        sync->syncButton.toolTip = look.toolTip;
+        // No sending from the trash, of a file kind the service does not take, or while processed.
+        const std::optional<qint64> fileType = values::integerOf(content, K::fileTypeKey);
+        const bool refused = trash || (fileType && *fileType != 1 && *fileType != 2 && *fileType != 3) ||
+                             isInProcessing(content);
+        sync->syncButton.enabled = !refused;
+        sync->syncButton.hidden = refused;
+        sync->updateMouseOver();
     } else if (auto* photo = qobject_cast<PhotosCellView*>(&cell)) {
         photo->_dicFileInfo = content;
     }
@@ -1129,8 +1149,21 @@ void BaseListViewTableController::cellButtonPressed(const QString& objectId, car
     case cardactionType::address:
         openmap(values::textOf(info, K::addressKey));
         break;
-    case cardactionType::sync:
+    case cardactionType::sync: {
+        const qint64 status = values::integerOf(content, K::dataSyncStatusKey).value_or(0);
+        // Sending or sent already: nothing to do.
+        if (status == 1 || status == 2 || isInProcessing(content)) return;
+        if (syncDispatch) {
+            syncDispatch(objectId);
+        } else if (const auto store = redux::QVStore::shared()) {
+            try {
+                store->dispatch(QVFileActionCreator::dataSync({objectId}, true));
+            } catch (...) {
+                table_->viewport()->update();
+            }
+        }
         break;
+    }
     }
 }
 

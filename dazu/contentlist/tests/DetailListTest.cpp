@@ -404,6 +404,21 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     EXPECT_TRUE(docs->_favoriteoid.isEmpty());
     EXPECT_EQ(selectedIds(docs), QStringList{"fav"});
 
+    // Sync: sending or sent states do nothing, every other one sends.
+    QStringList synced;
+    docs->syncDispatch = [&](const QString& id) { synced << id; };
+    QVariantList states;
+    for (qint64 st : {0, 1, 2, 100, 1000}) {
+        QVariantMap m = content(QStringLiteral("s%1").arg(st), 1);
+        m.insert(QLatin1String(K::dataSyncStatusKey), st);
+        states << m;
+    }
+    docs->updateContents(states, false);
+    for (qint64 st : {0, 1, 2, 100, 1000})
+        docs->cellButtonPressed(QStringLiteral("s%1").arg(st), cardactionType::sync, true);
+    EXPECT_EQ(synced, (QStringList{"s0", "s100", "s1000"}));
+    docs->updateContents({fav, busy}, false);
+
     // Drags.
     EXPECT_TRUE(docs->mayDrag({fav}));
     EXPECT_FALSE(docs->mayDrag({fav, busy}));

@@ -254,6 +254,8 @@ public:
     void cellButtonPressed(const QString& objectId, cardactionType action, bool value);
     // Sends a favourite change; true when it was sent (the shared store's dispatch by default).
     std::function<bool(const QString& objectId, bool favorite)> favoriteDispatch;
+    // Sends a content to the data-sync service (the shared store's dispatch by default).
+    std::function<void(const QString& objectId)> syncDispatch;
     // Whether the selected contents may be dragged out: not in the trash, none in processing.
     bool mayDrag(const QVariantList& selected) const;
 
