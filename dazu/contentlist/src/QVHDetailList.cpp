@@ -2,6 +2,7 @@
 
 #include "ContentValues.h"
 #include "DetailListSettings.h"
+#include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Options.h"
 #include "QVDispatch/NotificationCenter.h"
@@ -242,17 +243,21 @@ std::optional<double> finiteNumber(const QVariant& v) {
 // The rows of one section: the shown texts made by the column's rule.
 class QVHDetailTableModel : public QVHFileListTableModel {
 public:
-    QVHDetailTableModel(const QList<QVHDetailColumn>& columns, QObject* parent)
-        : QVHFileListTableModel(parent), defs_(columns) {}
+    QVHDetailTableModel(QVHDetailTableKind kind, const QList<QVHDetailColumn>& columns, QObject* parent)
+        : QVHFileListTableModel(parent), kind_(kind), defs_(columns) {}
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || index.column() >= defs_.size())
             return QVHFileListTableModel::data(index, role);
         const QVHDetailColumn& c = defs_[index.column()];
         if (c.keyPath.isEmpty()) return {};
-        return QVHDetailColumns::displayText(c, contentAt(index.row()));
+        const QVariantMap content = contentAt(index.row());
+        if (const std::optional<QString> shown = QVHDetailColumns::processingText(kind_, c, content))
+            return *shown;
+        return QVHDetailColumns::displayText(c, content);
     }
 
 private:
+    QVHDetailTableKind kind_;
     QList<QVHDetailColumn> defs_;
 };
 
@@ -559,6 +564,36 @@ QString displayText(const QVHDetailColumn& column, const QVariantMap& content) {
     }
 }
 
+std::optional<QString> processingText(QVHDetailTableKind kind, const QVHDetailColumn& column,
+                                      const QVariantMap& content) {
+    if (kind != QVHDetailTableKind::card && kind != QVHDetailTableKind::document) return std::nullopt;
+    if (!isInProcessing(content)) return std::nullopt;
+    using S = db::QVContentProcessStatus;
+    const qint64 state = values::integerOf(content, K::processStatusKey).value_or(0);
+    const auto has = [state](qint64 bit) { return (state & bit) != 0; };
+    const bool card = kind == QVHDetailTableKind::card;
+    if (column.identifier != QLatin1String(card ? "Name" : "Title")) return QString();
+    if (has(S::feedbacking)) return text("IDS_State_Feedbacking");
+    if (card) {
+        if (has(S::AIOCRExtracting)) return text("IDS_OMBRA_AIOCR_Handle_Title");
+        if (has(S::fromScan) || has(S::fromImport) || has(S::fromTypeChange) || has(S::fromUserFolder))
+            return QString();
+        return text("IDS_State_Recogning");
+    }
+    if (has(S::fromImport) || (has(S::fromTypeChange) && !has(S::AIOCRExtracting)) || has(S::fromUserFolder))
+        return values::textOf(content, K::titleKey);
+    if (has(S::AIOCRExtracting)) return text("IDS_OMBRA_AIOCR_Handle_Title");
+    if (has(S::fromScan)) {
+        // A scanned document is titled by its scan time until it is recognised.
+        const QVariant date =
+            QVHFileListTableModel::valueAtKeyPath(content, path(K::scanInfoKey, K::createDateKey));
+        if (date.typeId() != QMetaType::QDateTime) return QString();
+        return QLocale(QStringLiteral("en_US_POSIX"))
+            .toString(date.toDateTime(), QStringLiteral("yyyyMMddHHmmss"));
+    }
+    return text("IDS_State_Recogning");
+}
+
 std::optional<QString> optionName(const QString& slice, const QString& code, const QString& parentCode) {
     if (commandContext().isDataSync && commandContext().isDataSync()) return code;
     const CardReceiptExportContext& c = cardReceiptExportContext();
@@ -771,7 +806,7 @@ BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind
     table_->verticalHeader()->setMinimumSectionSize(1);
     table_->verticalHeader()->setDefaultSectionSize(kRowHeight + 2);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    model_ = new QVHDetailTableModel(columns_, table_);
+    model_ = new QVHDetailTableModel(kind_, columns_, table_);
     QList<QVHFileListTableModel::Column> modelColumns;
     for (const QVHDetailColumn& c : columns_)
         modelColumns << QVHFileListTableModel::Column{

@@ -531,6 +531,46 @@ TEST_F(DetailList, ReceiptCodesShowTheirNamesAndAmountsTheCurrencyStyle) {
     setCardReceiptExportContext(saved);
 }
 
+TEST_F(DetailList, ContentsInProcessingShowPlaceholders) {
+    const auto saved = routesLocalizer();
+    routesLocalizer() = [](const QString& key) { return key; };
+    const QList<QVHDetailColumn> docColumns = QVHDetailColumns::columns(QVHDetailTableKind::document);
+    const QList<QVHDetailColumn> cardColumns = QVHDetailColumns::columns(QVHDetailTableKind::card);
+    const qint64 feedback = 0x40, ai = 0x400, scan = 0x10000, import = 0x40000, typeChange = 0x400000;
+    const QDateTime scanned(QDate(2026, 12, 29), QTime(14, 5, 9), QTimeZone::utc());
+    const auto doc = [&](qint64 state) {
+        return QVariantMap{{"title", "Minutes"},
+                           {"processStatus", state},
+                           {"scanInfo", QVariantMap{{"createDate", scanned}}}};
+    };
+    struct Case {
+        QVHDetailTableKind kind;
+        int column;
+        QVariantMap content;
+        std::optional<QString> want;
+    };
+    const QList<Case> cases = {
+        {QVHDetailTableKind::document, 0, doc(feedback | ai | scan), "IDS_State_Feedbacking"},
+        {QVHDetailTableKind::document, 0, doc(import | ai), "Minutes"},
+        {QVHDetailTableKind::document, 0, doc(typeChange | ai), "IDS_OMBRA_AIOCR_Handle_Title"},
+        {QVHDetailTableKind::document, 0, doc(scan), "20261229140509"},
+        {QVHDetailTableKind::document, 0, doc(0), "IDS_State_Recogning"},
+        {QVHDetailTableKind::document, 2, doc(scan), ""},
+        {QVHDetailTableKind::document, 0, doc(0x80000000LL | scan), std::nullopt},
+        {QVHDetailTableKind::card, 0, doc(ai), "IDS_OMBRA_AIOCR_Handle_Title"},
+        {QVHDetailTableKind::card, 0, doc(scan), ""},
+        {QVHDetailTableKind::card, 0, doc(0), "IDS_State_Recogning"},
+        {QVHDetailTableKind::card, 2, doc(feedback), ""},
+        {QVHDetailTableKind::photo, 1, doc(0), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QList<QVHDetailColumn>& cols = c.kind == QVHDetailTableKind::card ? cardColumns : docColumns;
+        EXPECT_EQ(QVHDetailColumns::processingText(c.kind, cols[c.column], c.content), c.want)
+            << int(c.kind) << " " << c.content.value("processStatus").toLongLong();
+    }
+    routesLocalizer() = saved;
+}
+
 TEST_F(DetailList, OpenWithListsOnlyApplicationsTakingEveryContent) {
     const auto app = [](const QString& bundle, qint64 format, qint64 type = 2) {
         profiles::QVDisplayAppObject a;

@@ -139,6 +139,12 @@ QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, 
 // their names, amounts in the receipt's currency style.
 QString displayText(const QVHDetailColumn& column, const QVariantMap& content);
 
+// The placeholder a content in processing shows in a card or document column (the photo and
+// receipt tables show their values): feedback, AI reading, recognising, a scanned document's scan
+// time as 14 digits; none when the column shows its value.
+std::optional<QString> processingText(QVHDetailTableKind kind, const QVHDetailColumn& column,
+                                      const QVariantMap& content);
+
 // The name of an option code in the option list `slice` (of the subcategories of `parentCode` when
 // given); the code itself in the data-sync view; none when the list or the code is unknown.
 std::optional<QString> optionName(const QString& slice, const QString& code, const QString& parentCode = {});
