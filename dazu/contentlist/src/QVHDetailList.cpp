@@ -865,6 +865,13 @@ BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind
 }
 
 BaseListViewTableController::~BaseListViewTableController() {
+    // The table outlives nothing of this controller: its signals and events stop reaching it first.
+    if (table_) {
+        table_->viewport()->removeEventFilter(this);
+        table_->selectionModel()->disconnect(this);
+        headerView_->disconnect(this);
+        table_->fillCell = nullptr;
+    }
     delete header_.data();
     delete floating_.data();
     delete table_.data();
@@ -1413,8 +1420,19 @@ void BaseListViewTableController::setColumnHidden(const QString& identifier, boo
 ListViewController::ListViewController() = default;
 
 ListViewController::~ListViewController() {
-    for (BaseListViewTableController* s : sections_)
-        if (s) s->saveLayout();
+    if (scrollView_) {
+        scrollView_->reflectScrolled = nullptr;
+        scrollView_->viewport()->removeEventFilter(this);
+        if (scrollView_->widget()) scrollView_->widget()->removeEventFilter(this);
+    }
+    if (root_) root_->removeEventFilter(this);
+    // The sections take their tables and headers out of the stack before the stack goes.
+    for (BaseListViewTableController*& s : sections_) {
+        if (!s) continue;
+        s->saveLayout();
+        delete s;
+        s = nullptr;
+    }
     delete root_.data();
 }
 
