@@ -433,12 +433,17 @@ QString QVMonitorConfigController::getUnusedAppSettingsFolder(const QVariantList
     for (int i = 1; i <= kMaxAppSettingsFolder; ++i) {
         const QString name = QString::fromLatin1(kAppSettingsFolderFormat).arg(i, 5, 10, QLatin1Char('0'));
         const QString path = prefix + QLatin1Char('/') + name;
-        if (used.contains(name) || QFileInfo::exists(path)) continue;
-        if (create && !QDir().mkpath(path)) {
-            QVLOG_WARN("getAppSettingsFolder_Failed to create GenerateFolderAsPath.");
-            return QString();
+        if (used.contains(name)) continue;
+        if (!create) {
+            if (QFileInfo::exists(path)) continue;
+            return path;
         }
-        return path;
+        // The folder is reserved by creating it: mkdir fails for a name another caller took in the
+        // meantime, so two callers never share one.
+        if (QDir().mkpath(prefix) && QDir().mkdir(path)) return path;
+        if (QFileInfo::exists(path)) continue;
+        QVLOG_WARN("getAppSettingsFolder_Failed to create GenerateFolderAsPath.");
+        return QString();
     }
     return QString();
 }

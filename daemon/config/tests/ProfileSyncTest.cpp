@@ -147,6 +147,22 @@ TEST(AppSettingsFolders, TakeTheFirstNameNobodyOfTheUserHolds) {
     EXPECT_TRUE(QVMonitorConfigController::getUnusedAppSettingsFolder(profiles, "", true).isEmpty());
 }
 
+TEST(AppSettingsFolders, CallersAtOnceNeverShareAFolder) {
+    const QString prefix = QVMonitorConfigController::getAppSettingsFolderPrefix();
+    QDir(prefix).removeRecursively();
+    constexpr int kCallers = 8;
+    std::vector<QString> got(kCallers);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back(
+            [&got, i] { got[i] = QVMonitorConfigController::getUnusedAppSettingsFolder({}, "me", true); });
+    for (std::thread& t : callers)
+        t.join();
+    const QSet<QString> distinct(got.begin(), got.end());
+    EXPECT_EQ(distinct.size(), kCallers);
+    EXPECT_FALSE(distinct.contains(QString()));
+}
+
 class Imports : public ProfileSync {
 protected:
     ConfigEnvironment environment() override {

@@ -1,5 +1,6 @@
 // The newer table pipeline's region preparation, per-direction line images, candidate parameters,
 // label maps and ruled lines.
+#include "CellMatch.h"
 #include "memctl/AllocFailHook.h"
 #include "tables/TableSettings.h"
 #include "tables/pipeline/CandMerge.h"
@@ -1712,6 +1713,49 @@ TEST(GlyphreadTablePipeline, RuledLineDriverFailuresLeaveTheLinesWithTheCaller) 
     EXPECT_GT(failures, 5);
     Lines h, v;
     EXPECT_EQ(ExtractKeisen(nullptr, &h.count, &h.lines, &v.count, &v.lines), 2);
+}
+
+// Cells from the rules found on the page, read back against the truth cells.
+TEST(GlyphreadTablePipeline, CellsFromFoundRulesMatchTheTruth) {
+    struct Case {
+        const char* name;
+        std::vector<double> cols, rows;
+        std::vector<qv::pagegen::TableSpan> spans;
+        bool text;
+    } cases[] = {
+        {"plain", {35, 30, 40}, {9, 9, 9, 9}, {}, false},
+        {"spans", {30, 30, 30, 30}, {10, 10, 10, 10}, {{0, 0, 1, 4}, {1, 1, 2, 2}, {3, 0, 1, 2}}, false},
+        {"text", {40, 30, 30}, {10, 10, 10}, {}, true},
+    };
+    int truth = 0, matched = 0;
+    for (int dpi : {200, 300})
+        for (const Case& c : cases) {
+            qv::pagegen::TableLayout layout;
+            layout.dpi = dpi;
+            layout.colWidthsMm = c.cols;
+            layout.rowHeightsMm = c.rows;
+            layout.spans = c.spans;
+            layout.text = c.text;
+            layout.thicknessPx = dpi == 200 ? 2 : 3;
+            const qv::pagegen::TablePage t = qv::pagegen::renderTable(layout);
+            Page pg = pageOf(t, 0);
+            Found f = extract(pg, dpi);
+            ASSERT_EQ(f.rc, 0) << c.name;
+            cellmatch::CellRun r;
+            r.run(f.horz, f.vert, dpi);
+            ASSERT_EQ(r.rc, 0) << c.name;
+            const cellmatch::Match m = cellmatch::matchCells(t.cells, r.cells, r.cellCount);
+            printf("%s %d: truth %d found %d matched %d\n", c.name, dpi, m.truth, m.found, m.matched);
+            truth += m.truth, matched += m.matched;
+            EXPECT_LE(m.found, m.truth + 1) << c.name << " " << dpi;
+            for (size_t i = 0; i < t.cells.size(); ++i)
+                if (m.foundOf[i] >= 0 && t.cells[i].cols * t.cells[i].rows > 1) {
+                    EXPECT_EQ(r.grid.cellGrid[m.foundOf[i]].columnSpan, t.cells[i].cols) << c.name;
+                    EXPECT_EQ(r.grid.cellGrid[m.foundOf[i]].rowSpan, t.cells[i].rows) << c.name;
+                }
+        }
+    printf("cells from found rules: %d of %d\n", matched, truth);
+    EXPECT_GE(100 * matched, 97 * truth);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "PlistutilRead.h"
 #include "QVMonitorConfigController.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/store/ProfileCommonReducer.h"
+#include "qv/profiles/store/ProfileStoreClient.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/plist/QtPlist.h"
@@ -331,4 +333,65 @@ TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
         EXPECT_TRUE(after.contains(key)) << key;
     EXPECT_EQ(deviceIn(after, kRaven).value("Profiles").toList().last().toMap().value("LCDDisplay").toInt(),
               0);
+}
+
+TEST_F(DaemonSeam, StartUpFillsTheCommonSliceFromTheDaemon) {
+    writeFixture();
+    if (HasFatalFailure()) return;
+    Daemon daemon;
+    ASSERT_TRUE(daemon.start());
+
+    QVTaskController tc(qv::dazu::qvCommunicateClient());
+    struct Reports {
+        std::mutex mutex;
+        QList<std::pair<qv::redux::ActionStatus, QVariant>> list;
+    };
+    auto reports = std::make_shared<Reports>();
+    const auto record = [reports](qv::redux::ActionStatus status) {
+        return [reports, status](const QVariant& v) {
+            std::lock_guard lock(reports->mutex);
+            reports->list.append({status, v});
+        };
+    };
+    ProfileStoreFlags::bScanFromDazu = false;
+    const auto action = ProfileStoreClient::initAction(
+        0,
+        [&tc](auto handler, auto errorHandler) {
+            tc.XPCProfileOpen(
+                [handler](const ProfileOpenResult& r) { handler(ProfileStoreClient::profileOpenState(r)); },
+                [errorHandler](const QVXPCError& e) { errorHandler(qint64(e.code)); });
+        },
+        {}, nullptr);
+    dynamic_cast<const qv::redux::PromiseAction&>(*action).promise()(
+        record(qv::redux::ActionStatus::Pending), record(qv::redux::ActionStatus::Fulfilled),
+        record(qv::redux::ActionStatus::Rejected));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard lock(reports->mutex);
+            return !reports->list.isEmpty() && reports->list.last().first != qv::redux::ActionStatus::Pending;
+        },
+        kDaemonWaitMs));
+    QList<std::pair<qv::redux::ActionStatus, QVariant>> got;
+    {
+        std::lock_guard lock(reports->mutex);
+        got = reports->list;
+    }
+    ASSERT_EQ(got.size(), 2);
+    ASSERT_EQ(got[1].first, qv::redux::ActionStatus::Fulfilled);
+
+    // The reports folded by the common reducer: the daemon's scanners and profiles, the scan window.
+    ProfileCommonReducer reducer;
+    qv::redux::StateDict tree{{"ProfileCommon", QVariantMap{}}};
+    for (const auto& [status, payload] : got)
+        tree =
+            *reducer
+                 .handleAction(tree, qv::redux::StatusChangedAction(ProfileActionType::Init, "ProfileCommon",
+                                                                    payload, QVariant(), false, status))
+                 .state;
+    const QVariantMap slice = tree.value("ProfileCommon").toMap();
+    EXPECT_EQ(devicesFrom(slice.value("Devices")).value_or(QList<QVDevice>{}).size(), 2);
+    EXPECT_FALSE(profilesFrom(slice.value("Profiles")).value_or(QList<QVProfile>{}).isEmpty());
+    EXPECT_TRUE(deviceFrom(slice.value("SelectDevice")));
+    EXPECT_EQ(QVProfileCommon::getCurrentWindowID(tree).first, QVProfileWndID::Scan);
+    EXPECT_EQ(slice.value("ShouldShowScanMessage"), QVariant(true));
 }

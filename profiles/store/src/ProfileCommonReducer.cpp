@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace qv::profiles {
 
@@ -81,31 +82,18 @@ std::optional<qint64> integerOf(const QVariant& v) {
     return v.toLongLong();
 }
 
-// The add-profile window's slice from the selected scanner and all profiles.
-StateDict updateStateForOpenAdd(StateDict tree) {
-    const auto slice = QVProfileCommon::getCommonState(tree);
-    if (!slice) return tree;
-    const auto device = deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
-    const auto profiles = profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES)));
-    if (!device || !profiles) return tree;
-    AddProfileState s;
-    s.qvDisplayObject = NSProfileMethods::shared().createDisplayObjectWithoutTemplate(device->DeviceType);
-    if (!s.qvDisplayObject) s.qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
-    s.qvDisplayObjectCopy = s.qvDisplayObject->copy();
-    if (!s.qvDisplayObjectCopy) s.qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
-    s.nAutoDocType = initialDocType(*s.qvDisplayObject);
-    s.qvDevice = *device;
-    s.qvAllProfiles = *profiles;
-    s.qvSelectProfiles = deviceProfileList(*device, *profiles);
-    tree.insert(QStringLiteral("AddProfile"), QVariant::fromValue(s));
-    return tree;
-}
-
 bool isRejected(const std::optional<ActionStatus>& s) {
     return s == ActionStatus::Rejected;
 }
 
 } // namespace
+
+ProfileOwnerCheck ProfileCommonReducer::ownerCheck(const StateDict& tree) const {
+    const auto account = env_->cloudAccountID();
+    return [tree, account](const QString& user, qint64 destination) {
+        return QVProfileCommon::isProfileCreateByUser(tree, user, destination, std::nullopt, account);
+    };
+}
 
 StateTree ProfileCommonReducer::initialState(const StateTree& state, const Action&) const {
     StateDict tree = state.value_or(StateDict{});
@@ -202,6 +190,7 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                                          [env] { env->setScanShowMessage(); }};
             }
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, *n != 3);
+            tree = env_->initScanView(std::move(tree));
             if (*n == 3) {
                 const auto device = deviceFrom(QVProfileCommon::getCommonState(tree)
                                                    .value_or(QVariantMap{})
@@ -216,6 +205,7 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                     p.openID = W::DeleteProfileWnd;
                     p.param = qint64(W::Scan);
                 } else {
+                    tree = window_states::openEdit(std::move(tree), ownerCheck(tree));
                     p.openID = W::EditProfile;
                 }
                 tree = updateWndStatus(std::move(tree), p);
@@ -227,8 +217,40 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     case T::wndAction: {
         if (payload.userType() != qMetaTypeId<WndActionParam>()) break;
         const WndActionParam p = payload.value<WndActionParam>();
-        if (p.action == QVProfileWndAction::open && p.openID == W::AddProfile)
-            tree = updateStateForOpenAdd(std::move(tree));
+        switch (p.action) {
+        case QVProfileWndAction::open:
+            switch (p.openID) {
+            case W::Detail:
+            case W::DetailOther:
+            case W::DetailTitle:
+            case W::DetailFileFormat:
+            case W::DetailNetworkInfoWnd:
+            case W::OfficeDetailFileFormat:
+                tree = window_states::openDetail(std::move(tree), p);
+                break;
+            case W::AddProfile:
+                tree = window_states::openAdd(std::move(tree));
+                break;
+            case W::EditProfile:
+                tree = window_states::openEdit(std::move(tree), ownerCheck(tree));
+                break;
+            default:
+                break;
+            }
+            break;
+        case QVProfileWndAction::close:
+            if (p.closeID == W::DeleteProfileWnd)
+                tree = window_states::editFromDeleteWnd(std::move(tree), ownerCheck(tree),
+                                                        QVProfileCommon::getCommonData(tree));
+            else
+                tree = window_states::closeDetail(std::move(tree), p);
+            break;
+        case QVProfileWndAction::save:
+            tree = window_states::detailOK(std::move(tree), p);
+            break;
+        default:
+            break;
+        }
         tree = updateWndStatus(std::move(tree), p);
     } break;
     case T::syncData:
@@ -307,18 +329,39 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         auto env = env_;
         effects << ProfileEffect{QStringLiteral("startMerge"),
                                  [env, deviceID, data] { env->startMerge(deviceID, 1, data); }};
+        tree = window_states::setScanWait(std::move(tree), false);
         break;
     }
     case T::showErrorMsg:
         tree = handlerError(std::move(tree), payload, false, effects);
         break;
     case T::applyEdit:
-    case T::saveScanDevice:
     case T::deleteProfile:
     case T::copyProfile:
+        // The edit window waits from the request's pending report to its end.
+        if (status == ActionStatus::Pending)
+            tree = window_states::setEditWait(std::move(tree), true);
+        else if (status == ActionStatus::Fulfilled) {
+            tree = window_states::setEditWait(std::move(tree), false);
+            if (*type == T::deleteProfile)
+                tree = updateCommonStateForDeleteProfile(std::move(tree), payload, effects);
+        } else if (isRejected(status)) {
+            tree = window_states::setEditWait(std::move(tree), false);
+            tree = handlerError(std::move(tree), payload, false, effects);
+        }
+        break;
+    case T::saveScanDevice:
     case T::updateNewProfile:
-        // The result steps of these requests come with the save and delete rows.
         if (isRejected(status)) tree = handlerError(std::move(tree), payload, false, effects);
+        break;
+    case T::updateCloudProfile:
+        if (status == ActionStatus::Pending) {
+            const auto w = payload.userType() == qMetaTypeId<QVProfileWndID>()
+                               ? std::optional(payload.value<QVProfileWndID>())
+                               : (integerOf(payload) ? profileWndID(*integerOf(payload)) : std::nullopt);
+            if (w == W::EditProfile) tree = window_states::setEditWait(std::move(tree), true);
+            if (w == W::Scan) tree = window_states::setScanWait(std::move(tree), true);
+        }
         break;
     case T::changeDevice:
         if (status == ActionStatus::Pending)
@@ -340,10 +383,14 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         }
         break;
     case T::deviceStateChange:
-        if (status == ActionStatus::Pending)
+        if (status == ActionStatus::Pending) {
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, false);
-        else if (status == ActionStatus::Fulfilled)
+            tree = updateDeviceStatusWithDevs(std::move(tree), payload);
+        } else if (status == ActionStatus::Fulfilled)
             tree = setCommonValue(std::move(tree), COMMON_KEY_SHOULDSHOWSCANMESSAGE, true);
+        break;
+    case T::deviceOn:
+        tree = updateDeviceOn(std::move(tree), payload, effects);
         break;
     case T::cloudSyncState: {
         if (payload.typeId() != QMetaType::QVariantList) break;
@@ -375,6 +422,186 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     }
     out.state = std::move(tree);
     return out;
+}
+
+bool ProfileCommonReducer::isAcceptedCode(qint64 code) {
+    return code == 0 || isAcceptedWithWarning(code);
+}
+
+bool ProfileCommonReducer::isAcceptedWithWarning(qint64 code) {
+    return code == 16 || code == 19 || code == 25;
+}
+
+StateDict ProfileCommonReducer::updateCommonStateForDeleteProfile(StateDict tree, const QVariant& payload,
+                                                                  QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantList) return tree;
+    const QVariantList parts = payload.toList();
+    if (parts.size() < 3 || parts.size() > 4 || parts[1].typeId() != QMetaType::QVariantMap ||
+        parts[2].typeId() != QMetaType::QVariantList)
+        return tree;
+    const auto code = integerOf(parts[0]);
+    const QVariantList triple = parts[2].toList();
+    if (!code || triple.size() != 3 || triple[0].typeId() != QMetaType::QString) return tree;
+    const QString deletedID = triple[0].toString();
+    const auto mainProfiles = profilesFrom(triple[1]);
+    const auto allProfiles = profilesFrom(triple[2]);
+    if (!mainProfiles || !allProfiles) return tree;
+    const QVariantMap cloud = parts.size() == 4 ? parts[3].toMap() : QVariantMap{};
+    const bool cloudUsable = cloud.value(QStringLiteral("CloudUsable"), true).toBool();
+    const bool mailEmpty = cloud.value(QStringLiteral("MailEmpty"), false).toBool();
+
+    if (!isAcceptedCode(*code)) return handlerError(std::move(tree), *code, false, effects);
+    const QVariantMap data = parts[1].toMap();
+    const auto device = deviceFrom(data.value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    if (data.isEmpty() || !device) return tree;
+    tree.insert(kCommon, data);
+    const auto mine = ownerCheck(tree);
+
+    const QString kEdit = QStringLiteral("EditProfile");
+    if (tree.value(kEdit).userType() == qMetaTypeId<EditProfileState>()) {
+        EditProfileState e = tree.value(kEdit).value<EditProfileState>();
+        const auto f = profileIndex(*mainProfiles, deletedID);
+        const auto g = profileIndex(*allProfiles, deletedID);
+        if (f && g) {
+            qsizetype at = *f == mainProfiles->size() - 1 ? *f - 1 : *f;
+            QList<QVProfile> main = *mainProfiles;
+            main.removeAt(*f);
+            const qint64 mode = QVProfileCommon::getDeviceMode(tree);
+            const bool single = mode == 2 || mode == 3;
+            if ((single || device->DeviceType == 51) && at >= 0 && at < main.size() &&
+                !mine(main[at].UserID, main[at].Destination))
+                --at;
+            QList<QVProfile> all = *allProfiles;
+            if (!QVProfileCommon::checkProfileUsed(tree, deletedID, device->DeviceSerialNo)) all.removeAt(*g);
+            e.mainProfile = main;
+            e.qvAllProfiles = all;
+            if (at >= 0 && at < main.size()) {
+                QVProfile p = main[at];
+                const QVDestination kind = NSProfileMethods::distinguishProfileType(p);
+                const bool cloudKind =
+                    kind == QVDestination::Destination_Service || kind == QVDestination::Destination_QVCloud;
+                if (cloudKind && mine(p.UserID, qint64(kind))) {
+                    if (device->DeviceType == 17 || device->DeviceType == 19 || device->DeviceType == 51) {
+                        auto env = env_;
+                        effects << ProfileEffect{QStringLiteral("setScanAddEditCheck"),
+                                                 [env] { env->setScanAddEditCheck(); }};
+                    }
+                    if (!cloudUsable) {
+                        const QList<QVProfile> replacement =
+                            single ? filterCurrentUserProfile(main, mine) : main;
+                        const auto other = selectProfileForDeleted(replacement, at, [&](const QVProfile& q) {
+                            return mine(q.UserID, q.Destination);
+                        });
+                        if (other) p = *other;
+                    }
+                }
+                if (p.Destination == 2 && p.QCloudConfig.ExternalService == QLatin1String("Quvindra Mail"))
+                    p.EmailAddressIsEmpty = mailEmpty ? 1 : 0;
+                e.bCreateByUser = mine(p.UserID, p.Destination);
+                e.selectProfileID = p.ProfileID;
+                auto shown = NSProfileMethods::shared().profileST2DisplayObject(e.qvDevice.DeviceType, p,
+                                                                                false, false);
+                if (!shown) shown = QSharedPointer<QVDisplayObject>::create();
+                e.qvDisplayObject = shown;
+                e.uiError = UIError{QVProfileCommon::checkProfileByApp(p, *shown), {}};
+                if (auto copy = shown->copy()) e.qvDisplayObjectCopy = copy;
+                e.nAutoDocType = initialDocType(*shown);
+            }
+            e.bProfileChanged = false;
+            tree.insert(kEdit, QVariant::fromValue(e));
+        }
+    }
+    if (isAcceptedWithWarning(*code)) {
+        auto env = env_;
+        const qint64 n = *code;
+        effects << ProfileEffect{QStringLiteral("QVprofileSyncFailed"), [env, n] {
+                                     env->postNotification(QStringLiteral("QVprofileSyncFailed"),
+                                                           {{QStringLiteral("Error Code"), n}});
+                                 }};
+    }
+    auto env = env_;
+    effects << ProfileEffect{QStringLiteral("setEditAutoSelAfterDelete"),
+                             [env] { env->setEditAutoSelAfterDelete(); }};
+    return tree;
+}
+
+StateDict ProfileCommonReducer::updateDeviceStatus(StateDict tree, const QVariant& state) {
+    const auto n = integerOf(state);
+    if (!n) return tree;
+    tree = setCommonValue(std::move(tree), COMMON_KEY_DEVICE_STATUS, *n);
+    return window_states::setScanDeviceState(std::move(tree), *n, std::nullopt);
+}
+
+StateDict ProfileCommonReducer::updateDeviceStatusWithDevs(StateDict tree, const QVariant& payload) {
+    QVariant state, devicesValue, deviceValue;
+    if (payload.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = payload.toMap();
+        state = m.value(QStringLiteral("State"));
+        devicesValue = m.value(QLatin1String(COMMON_KEY_DEVICES));
+        deviceValue = m.value(QStringLiteral("Device"));
+    } else if (payload.typeId() == QMetaType::QVariantList && payload.toList().size() == 3) {
+        const QVariantList l = payload.toList();
+        state = l[0];
+        devicesValue = l[1];
+        deviceValue = l[2];
+    }
+    const auto n = integerOf(state);
+    if (!n) return tree;
+    const auto devices = devicesValue.isValid() ? devicesFrom(devicesValue) : std::nullopt;
+    const auto device = deviceValue.isValid() ? deviceFrom(deviceValue) : std::nullopt;
+    tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
+        slice.insert(QLatin1String(COMMON_KEY_DEVICE_STATUS), *n);
+        if (devices && device) {
+            slice.insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(*devices));
+            slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*device));
+        }
+    });
+    return window_states::setScanDeviceState(std::move(tree), *n, devices);
+}
+
+StateDict ProfileCommonReducer::updateDeviceOn(StateDict tree, const QVariant& payload,
+                                               QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantMap) return tree;
+    const QVariantMap m = payload.toMap();
+    const auto devices = devicesFrom(m.value(QLatin1String(COMMON_KEY_DEVICES)));
+    const QVariant selectValue = m.value(QLatin1String(COMMON_KEY_SELECTDEVICE));
+    const auto window = integerOf(m.value(QStringLiteral("WindowID")));
+    const QVariant profilesValue = m.value(QLatin1String(COMMON_KEY_PROFILES));
+    const auto profiles = profilesValue.isValid() ? profilesFrom(profilesValue) : std::nullopt;
+    if (!devices || !window || selectValue.typeId() != QMetaType::QVariantMap ||
+        (profilesValue.isValid() && !profiles))
+        return tree;
+    const QVSelectDevice select = QVSelectDevice::from(selectValue.toMap());
+    NSProfileMethods& engine = NSProfileMethods::shared();
+    if (*window != qint64(W::Scan) && *window != qint64(W::none)) {
+        engine.selDeviceForDevOn.reset();
+        return tree;
+    }
+    const auto on = std::find_if(devices->begin(), devices->end(), [&](const QVDevice& d) {
+        return d.DeviceSerialNo == select.DeviceSerialNo;
+    });
+    if (on == devices->end()) return tree;
+    // The engine answers for the scanner being switched on while the scan window's slice is rebuilt;
+    // this runs on the store's queue only.
+    engine.selDeviceForDevOn = *on;
+    std::printf("$$$$ _updateDeviceOnToScanView:%s $$$$\n", qPrintable(on->DeviceSerialNo));
+    std::fflush(stdout);
+    tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
+        slice.insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(*devices));
+        slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*on));
+        slice.insert(QLatin1String(COMMON_KEY_DEVICE_STATUS), select.State);
+        if (profiles) slice.insert(QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(*profiles));
+        if (select.State != 6) {
+            auto env = env_;
+            effects << ProfileEffect{
+                QStringLiteral("mergeForDeviceOn"),
+                [env, w = *window, list = *devices, serial = on->DeviceSerialNo, state = select.State,
+                 common = slice] { env->mergeForDeviceOn(w, list, serial, state, common); }};
+        }
+    });
+    if (*window == qint64(W::Scan)) tree = env_->initScanView(std::move(tree));
+    engine.selDeviceForDevOn.reset();
+    return tree;
 }
 
 bool ProfileCommonReducer::shouldMergeCloudProfiles(qint64 windowID, const QList<QVDevice>& devices,

@@ -2,8 +2,13 @@
 
 #include "QVLog/QVLog.h"
 
+#include "qv/Clock.h"
+#include "qv/plist/QtPlist.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include <thread>
 
 namespace qv::profiles {
 
@@ -77,13 +82,104 @@ qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction&
     if (action.type == QLatin1String(ProfileActionType::Init) &&
         action.payload.contains(QStringLiteral("WindowID")))
         payload = action.payload.value(QStringLiteral("WindowID"));
+    if (action.promise && action.type == QLatin1String(ProfileActionType::DeviceStateChange)) {
+        // The state change carries no work of its own: the reducer sees it pending, then fulfilled,
+        // both with the record.
+        return qv::redux::makeAction<qv::redux::PromiseAction>(
+            action.type, action.reducer, QVariant(), QVariant(), false,
+            [payload](const auto& progress, const auto& resolve, const auto&) {
+                progress(payload);
+                resolve(payload);
+            });
+    }
     return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
+}
+
+QVariantMap ProfileStoreClient::profileOpenState(const ProfileOpenResult& r) {
+    QVariantMap m;
+    const auto put = [&m](const char* key, const auto& value) {
+        if (value) m.insert(QString::fromLatin1(key), QVariant::fromValue(*value));
+    };
+    put(COMMON_KEY_PROFILES, r.Profiles);
+    put(COMMON_KEY_TEMPLATES, r.Templates);
+    put(COMMON_KEY_ICONLIST, r.IconList);
+    put(COMMON_KEY_DEVICES, r.Devices);
+    put(COMMON_KEY_SELECTDEVICE, r.SelectDevice);
+    put(COMMON_KEY_DEVICE_STATUS, r.DeviceStatus);
+    put(COMMON_KEY_COMMON, r.Common);
+    put(COMMON_KEY_RESERVEDAPP, r.ReservedApp);
+    put(COMMON_KEY_EXTAPPSETTINGS, r.ExtAppSettings);
+    put("Error Code", r.ErrorCode);
+    return m;
+}
+
+void ProfileStoreClient::setProfileOpen(ProfileOpen profileOpen, std::function<void()> waitForDaemon) {
+    profileOpen_ = std::move(profileOpen);
+    waitForDaemon_ = std::move(waitForDaemon);
+}
+
+qv::redux::ActionPtr ProfileStoreClient::initAction(qint64 openRequest, ProfileOpen profileOpen,
+                                                    std::function<void()> waitForDaemon,
+                                                    std::shared_ptr<qv::Clock> clock) {
+    if (!clock) clock = qv::Clock::shared();
+    using Callback = qv::redux::PromiseAction::Callback;
+    return qv::redux::makeAction<qv::redux::PromiseAction>(
+        QString::fromLatin1(ProfileActionType::Init), QString::fromLatin1(kProfileCommonKey), QVariant(),
+        QVariant(), false, [=](const Callback& progress, const Callback& resolve, const Callback& fail) {
+            const QVProfileWndID current =
+                QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first;
+            if (waitForDaemon) waitForDaemon();
+            // One request at a time.
+            if (ProfileStoreFlags::bScanFromDazu.exchange(true)) return;
+            const auto report = [](const Callback& callback, const QVariant& value) {
+                try {
+                    callback(value);
+                } catch (...) {
+                    QVLOG_ERROR("the profile windows' start-up result was not dispatched");
+                }
+            };
+            // The windows that wait hear of the end first; the pause runs off the caller's thread.
+            const auto failAfterPause = [=](const QVariant& error) {
+                ProfileStoreFlags::bScanFromDazu = false;
+                if (current == QVProfileWndID::none) {
+                    report(fail, error);
+                    return;
+                }
+                report(progress, true);
+                std::thread([=] {
+                    clock->sleepMicros(500000);
+                    report(fail, error);
+                }).detach();
+            };
+            profileOpen(
+                [=](const QVariantMap& reply) {
+                    const QVariant code = reply.value(QStringLiteral("Error Code"));
+                    if (!reply.isEmpty() && qv::plist::variantIsInteger(code) && code.toLongLong() != 0) {
+                        failAfterPause(code.toLongLong());
+                        return;
+                    }
+                    report(progress, reply);
+                    std::thread([=] {
+                        clock->sleepMicros(500000);
+                        report(resolve, openRequest);
+                        ProfileStoreFlags::bScanFromDazu = false;
+                    }).detach();
+                },
+                failAfterPause);
+        });
 }
 
 std::optional<QString> ProfileStoreClient::dispatch(const ProfileStoreAction& action) {
     const auto store = ProfileStore::shared();
     if (!store) return QStringLiteral("the profile store does not exist");
     try {
+        if (profileOpen_ && action.promise && action.type == QLatin1String(ProfileActionType::Init)) {
+            const QVariant request = action.payload.contains(QStringLiteral("WindowID"))
+                                         ? action.payload.value(QStringLiteral("WindowID"))
+                                         : action.payload.value(QStringLiteral("WindowNumber"));
+            store->dispatch(initAction(request.toLongLong(), profileOpen_, waitForDaemon_, nullptr));
+            return std::nullopt;
+        }
         store->dispatch(toStoreAction(action));
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());

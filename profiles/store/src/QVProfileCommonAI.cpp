@@ -7,6 +7,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/ProfileMethods.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QFile>
 #include <QUuid>
@@ -49,6 +50,23 @@ QList<QVTemplate> fileTemplates(const QString& path) {
 }
 
 } // namespace
+
+QString QVProfileCommon::getSwitchTitle(const QVDisplayObject& displayObject) {
+    if (!displayObject.Destination) return {};
+    QString service;
+    switch (NSProfileMethods::distinguishProfileType(displayObject)) {
+    case QVDestination::Destination_Service:
+    case QVDestination::Destination_QVCloud:
+        service = QStringLiteral("Quvindra Cloud");
+        break;
+    case QVDestination::Destination_Folder:
+        service = QStringLiteral("Quvindra Zove");
+        break;
+    default:
+        return {};
+    }
+    return qv::strings::localizedString("IDS_Title_SwitchAI").replace(QLatin1String("%@"), service);
+}
 
 QString QVProfileCommon::builtInTemplateFile() {
     return QString::fromStdString(

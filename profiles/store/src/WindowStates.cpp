@@ -1,5 +1,7 @@
 #include "qv/profiles/store/WindowStates.h"
 
+#include "qv/profiles/Lookups.h"
+
 namespace qv::profiles {
 
 qint64 initialDocType(const QVDisplayObject& displayObject) {
@@ -32,5 +34,213 @@ std::optional<QVProfile> selectProfileForDeleted(const QList<QVProfile>& mainPro
     if (didIndex < mainProfile.size()) return mainProfile[didIndex];
     return std::nullopt;
 }
+
+namespace window_states {
+
+namespace {
+
+const QString kCommonKey = QString::fromLatin1(kProfileCommonKey);
+const QString kScanView = QStringLiteral("ScanView");
+const QString kAddProfile = QStringLiteral("AddProfile");
+const QString kEditProfile = QStringLiteral("EditProfile");
+const QString kDetailWindow = QStringLiteral("DetailWindow");
+
+bool isSingleMode(const QVDevice& d) {
+    return d.DeviceMode == 2 || d.DeviceMode == 3;
+}
+
+QSharedPointer<QVDisplayObject> copyOrEmpty(const QSharedPointer<QVDisplayObject>& object) {
+    auto copy = object ? object->copy() : QSharedPointer<QVDisplayObject>();
+    return copy ? copy : QSharedPointer<QVDisplayObject>::create();
+}
+
+EditProfileState freshEditState() {
+    EditProfileState e;
+    e.qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
+    e.qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
+    return e;
+}
+
+// The chosen profile shown on scanner `device`.
+void applyDisplaySetup(EditProfileState& e, const QVProfile& p, const QVDevice& device,
+                       const ProfileOwnerCheck& mine) {
+    auto shown = NSProfileMethods::shared().profileST2DisplayObject(device.DeviceType, p, false, false);
+    if (!shown) shown = QSharedPointer<QVDisplayObject>::create();
+    e.qvDisplayObject = shown;
+    e.uiError = UIError{QVProfileCommon::checkProfileByApp(p, *shown), {}};
+    e.qvDisplayObjectCopy = copyOrEmpty(shown);
+    e.bCreateByUser = mine && mine(p.UserID, p.Destination);
+    e.nAutoDocType = initialDocType(*shown);
+}
+
+CreatedByUser ownerCheck(const ProfileOwnerCheck& mine) {
+    return [mine](const QString& user, qint64 destination) { return mine && mine(user, destination); };
+}
+
+struct CommonParts {
+    QVDevice device;
+    QList<QVProfile> profiles;
+};
+std::optional<CommonParts> selectedAndAll(const StateDict& tree) {
+    const auto slice = QVProfileCommon::getCommonState(tree);
+    if (!slice) return std::nullopt;
+    const auto device = deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    const auto profiles = profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES)));
+    if (!device || !profiles) return std::nullopt;
+    return CommonParts{*device, *profiles};
+}
+
+template <class S, class F> StateDict modifySlice(StateDict tree, const QString& key, F&& change) {
+    auto found = tree.find(key);
+    if (found == tree.end() || found->userType() != qMetaTypeId<S>()) return tree;
+    S s = found->value<S>();
+    change(s);
+    *found = QVariant::fromValue(s);
+    return tree;
+}
+
+// Runs `change` on the add or the edit window's display fields, named by `activeID`.
+template <class F> StateDict modifyOpener(StateDict tree, QVProfileWndID activeID, F&& change) {
+    if (activeID == QVProfileWndID::AddProfile)
+        return modifySlice<AddProfileState>(std::move(tree), kAddProfile, [&](AddProfileState& s) {
+            change(s.qvDisplayObject, s.bProfileChanged, s.nAutoDocType);
+        });
+    if (activeID == QVProfileWndID::EditProfile)
+        return modifySlice<EditProfileState>(std::move(tree), kEditProfile, [&](EditProfileState& s) {
+            change(s.qvDisplayObject, s.bProfileChanged, s.nAutoDocType);
+        });
+    return tree;
+}
+
+} // namespace
+
+StateDict openAdd(StateDict tree) {
+    const auto parts = selectedAndAll(tree);
+    if (!parts) return tree;
+    AddProfileState s;
+    s.qvDisplayObject =
+        NSProfileMethods::shared().createDisplayObjectWithoutTemplate(parts->device.DeviceType);
+    if (!s.qvDisplayObject) s.qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
+    s.qvDisplayObjectCopy = copyOrEmpty(s.qvDisplayObject);
+    s.nAutoDocType = initialDocType(*s.qvDisplayObject);
+    s.qvDevice = parts->device;
+    s.qvAllProfiles = parts->profiles;
+    s.qvSelectProfiles = deviceProfileList(parts->device, parts->profiles);
+    tree.insert(kAddProfile, QVariant::fromValue(s));
+    return tree;
+}
+
+StateDict openEdit(StateDict tree, const ProfileOwnerCheck& mine) {
+    const auto parts = selectedAndAll(tree);
+    if (!parts || tree.value(kScanView).userType() != qMetaTypeId<ScanViewState>()) return tree;
+    const ScanViewState scan = tree.value(kScanView).value<ScanViewState>();
+    QVDevice device = parts->device;
+    EditProfileState e = freshEditState();
+    const QList<QVProfile> candidates =
+        isSingleMode(device) ? filterCurrentUserProfile(scan.profiles, ownerCheck(mine)) : scan.profiles;
+    if (!candidates.isEmpty()) {
+        auto chosen = findProfile(candidates, device.CurrentProfileID);
+        if (!chosen) {
+            chosen = candidates.first();
+            device.CurrentProfileID = chosen->ProfileID;
+        }
+        applyDisplaySetup(e, *chosen, device, mine);
+    }
+    e.selectProfileID = device.CurrentProfileID;
+    e.qvAllProfiles = parts->profiles;
+    e.mainProfile = isSingleMode(device) ? sortProfile(scan.profiles, ownerCheck(mine)) : scan.profiles;
+    e.qvDevice = device;
+    tree.insert(kEditProfile, QVariant::fromValue(e));
+    return tree;
+}
+
+StateDict editFromDeleteWnd(StateDict tree, const ProfileOwnerCheck& mine,
+                            const std::optional<QVComSetting>& common) {
+    const auto parts = selectedAndAll(tree);
+    if (!parts || tree.value(kEditProfile).userType() != qMetaTypeId<EditProfileState>()) return tree;
+    const EditProfileState old = tree.value(kEditProfile).value<EditProfileState>();
+    EditProfileState e = freshEditState();
+    e.qvAllProfiles = parts->profiles;
+    e.mainProfile = sortProfile(deviceProfileList(parts->device, parts->profiles), ownerCheck(mine));
+    if (findProfile(filterCurrentUserProfile(e.mainProfile, ownerCheck(mine)), old.selectProfileID)) {
+        e.selectProfileID = old.selectProfileID;
+    } else if (common) {
+        const auto owned = std::find_if(e.mainProfile.begin(), e.mainProfile.end(),
+                                        [&](const QVProfile& p) { return p.UserID == common->UserID; });
+        if (owned != e.mainProfile.end()) e.selectProfileID = owned->ProfileID;
+    }
+    if (const auto shown = findProfile(parts->profiles, e.selectProfileID))
+        applyDisplaySetup(e, *shown, parts->device, mine);
+    e.qvDevice = parts->device;
+    tree.insert(kEditProfile, QVariant::fromValue(e));
+    return tree;
+}
+
+StateDict openDetail(StateDict tree, const WndActionParam& p) {
+    if (!QVProfileCommon::getCommonState(tree)) return tree;
+    DetailProfileState d;
+    d.msgMode = DetailMessageButtons{QStringLiteral("IDS_MSG_YES"), QStringLiteral("IDS_MSG_NO")};
+    if (p.activeID == QVProfileWndID::EditProfile) {
+        if (tree.value(kEditProfile).userType() != qMetaTypeId<EditProfileState>()) return tree;
+        const auto e = tree.value(kEditProfile).value<EditProfileState>();
+        d.displayObject = e.qvDisplayObject;
+        d.docType = e.nAutoDocType;
+        d.deviceType = e.qvDevice.DeviceType;
+        d.profileInfo = findProfile(e.qvAllProfiles, e.selectProfileID).value_or(QVProfile());
+    } else if (p.activeID == QVProfileWndID::AddProfile) {
+        if (tree.value(kAddProfile).userType() != qMetaTypeId<AddProfileState>()) return tree;
+        const auto a = tree.value(kAddProfile).value<AddProfileState>();
+        d.displayObject = a.qvDisplayObject;
+        d.docType = a.nAutoDocType;
+        d.deviceType = a.qvDevice.DeviceType;
+        d.profileInfo = a.selectTemplate.Profile;
+    } else {
+        return tree;
+    }
+    if (!d.displayObject) d.displayObject = QSharedPointer<QVDisplayObject>::create();
+    d.displayObjectCopy = copyOrEmpty(d.displayObject);
+    d.profileWndID = p.activeID;
+    tree.insert(kDetailWindow, QVariant::fromValue(d));
+    return tree;
+}
+
+StateDict closeDetail(StateDict tree, const WndActionParam& p) {
+    if (tree.value(kDetailWindow).userType() != qMetaTypeId<DetailProfileState>()) return tree;
+    const auto d = tree.value(kDetailWindow).value<DetailProfileState>();
+    return modifyOpener(
+        std::move(tree), p.activeID,
+        [&](QSharedPointer<QVDisplayObject>& shown, bool&, qint64&) { shown = d.displayObjectCopy; });
+}
+
+StateDict detailOK(StateDict tree, const WndActionParam& p) {
+    if (tree.value(kDetailWindow).userType() != qMetaTypeId<DetailProfileState>()) return tree;
+    const auto d = tree.value(kDetailWindow).value<DetailProfileState>();
+    return modifyOpener(std::move(tree), p.activeID,
+                        [&](QSharedPointer<QVDisplayObject>& shown, bool& changed, qint64& autoDocType) {
+                            shown = d.displayObject;
+                            changed = true;
+                            const qint64 type = shown && shown->DocType ? shown->DocType->value : 0;
+                            if (type != autoDocType && type == 1) autoDocType = 1;
+                        });
+}
+
+StateDict setEditWait(StateDict tree, bool show) {
+    return modifySlice<EditProfileState>(std::move(tree), kEditProfile,
+                                         [&](EditProfileState& s) { s.bWaitControlShow = show; });
+}
+
+StateDict setScanWait(StateDict tree, bool show) {
+    return modifySlice<ScanViewState>(std::move(tree), kScanView,
+                                      [&](ScanViewState& s) { s.bWaitControllerShow = show; });
+}
+
+StateDict setScanDeviceState(StateDict tree, qint64 state, const std::optional<QList<QVDevice>>& devices) {
+    return modifySlice<ScanViewState>(std::move(tree), kScanView, [&](ScanViewState& s) {
+        s.deviceState = state;
+        if (devices) s.devices = *devices;
+    });
+}
+
+} // namespace window_states
 
 } // namespace qv::profiles

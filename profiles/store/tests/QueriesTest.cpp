@@ -7,6 +7,7 @@
 
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,18 @@ TEST(ProfileCommonQueries, LogNameOfTheBuiltInEntriesWithoutAStore) {
     EXPECT_FALSE(sdk);
     EXPECT_EQ(QVProfileCommon::getAppNameForLog(305, 1, nullptr), "ShowFinder");
     EXPECT_EQ(QVProfileCommon::getAppNameForLog(9999, 0, nullptr), "Non");
+}
+
+TEST(Queries, SwitchTitleNamesTheServiceOfTheDestination) {
+    const QString format = qv::strings::localizedString("IDS_Title_SwitchAI");
+    ASSERT_TRUE(format.contains("%@"));
+    const std::pair<qint64, QString> rows[] = {
+        {0, "Quvindra Zove"}, {1, ""}, {2, "Quvindra Cloud"}, {3, "Quvindra Cloud"}, {4, ""}};
+    for (const auto& [destination, service] : rows) {
+        QVDisplayObject object;
+        object.Destination = ControlPtr::create();
+        object.Destination->value = destination;
+        const QString expected = service.isEmpty() ? QString() : QString(format).replace("%@", service);
+        EXPECT_EQ(QVProfileCommon::getSwitchTitle(object), expected) << destination;
+    }
 }

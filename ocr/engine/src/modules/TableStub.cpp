@@ -1,25 +1,13 @@
-// The table module as linked here: the older recognizer's requests run; the newer pipeline's entries
-// exist so that the engine binds them and answer that the module found nothing.
+// The table module as linked here: the older recognizer's requests and the newer pipeline's
+// entries, bound into the module's name table.
 #include "compat/NameTables.h"
 #include "modules/LinkedModules.h"
 #include "tables/TableSettings.h"
 #include "tables/label/TableLabel.h"
+#include "tables/pipeline/TableMain2.h"
 #include "tables/sel/TableDriver.h"
 
 #include <cstdint>
-#include <initializer_list>
-
-namespace {
-
-constexpr int32_t kNothingFound = 8;
-
-int32_t nothingFound(void) {
-    return kNothingFound;
-}
-
-void nothingToFree(void) {}
-
-} // namespace
 
 namespace glyphread::modules {
 
@@ -32,10 +20,11 @@ void bindTableModule() {
     bindModuleFunction(Module::Table, "TableMain", compat::toFarProc(TableMain));
     bindModuleFunction(Module::Table, "TableMain1", compat::toFarProc(TableMain1));
     bindModuleFunction(Module::Table, "FreeHYOUALL", compat::toFarProc(FreeHYOUALL));
-    for (const char* name : {"TableMain2", "KeisenMain", "CellMain"})
-        bindModuleFunction(Module::Table, name, compat::toFarProc(nothingFound));
-    for (const char* name : {"FreeKeisen", "FreeGrid"})
-        bindModuleFunction(Module::Table, name, compat::toFarProc(nothingToFree));
+    bindModuleFunction(Module::Table, "TableMain2", compat::toFarProc(TableMain2));
+    bindModuleFunction(Module::Table, "KeisenMain", compat::toFarProc(KeisenMain));
+    bindModuleFunction(Module::Table, "FreeKeisen", compat::toFarProc(FreeKeisen));
+    bindModuleFunction(Module::Table, "CellMain", compat::toFarProc(CellMain));
+    bindModuleFunction(Module::Table, "FreeGrid", compat::toFarProc(FreeGrid));
     bindModuleFunction(Module::Table, "newlb_xy2_api", compat::toFarProc(newlb_xy2_api));
     tables::bindTableSettings();
 }

@@ -150,6 +150,7 @@ uint16_t charCode(wchar_t c, int codePage) {
 CExtractTitle::CExtractTitle() = default;
 
 CExtractTitle::~CExtractTitle() {
+    UnloadBigramModule();
     UnLoadKeywordDic();
     UnLoadDoctypDic();
     m_excludeChars.clear();
@@ -181,6 +182,7 @@ int CExtractTitle::initialize() {
 
 int CExtractTitle::finalize() {
     UnLoadKeywordDic();
+    UnloadBigramModule();
     UnLoadDoctypDic();
     m_receiptExpressions.clear();
     m_receiptSubExpressions.clear();
@@ -215,6 +217,7 @@ int CExtractTitle::setLanguage(int language, int languageNumber) {
     else if (languageNumber == 11)
         group = 5;
     UnLoadKeywordDic();
+    UnloadBigramModule();
     if (!isCJK()) {
         LoadValues();
         if (LoadDics(group) != 0) return -1;
@@ -282,6 +285,7 @@ int CExtractTitle::LoadDicsForCJK() {
     LoadDoctypDic(dtDic + "extracttitle_doctyp.dic", 1300, 100);
     m_receiptExpressions.clear();
     LoadDoctypRegularExpressionDic(dtDic + "extracttitle_doctypRecipt.dic", m_receiptExpressions);
+    if (usesBigramFilter()) LoadBigramModule();
     selectDateFormat(m_language);
     const int cp = getcodepage(g_wLangID);
     const uint16_t one = charCode(L'一', cp), bar = charCode(L'ー', cp);

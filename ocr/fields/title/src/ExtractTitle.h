@@ -39,6 +39,26 @@ struct CANDIDATE_CHAR {
     uint32_t average = 0;
 };
 
+// The bigram library bound at run time: its handle and four functions, all null when unbound.
+struct BigramModule {
+    void* handle = nullptr;
+    int32_t (*end)() = nullptr;
+    int32_t (*setLanguage)(int32_t) = nullptr;
+    double (*probability)(uint32_t, uint32_t) = nullptr;
+    double (*inverseProbability)(uint32_t, uint32_t) = nullptr;
+    bool bound() const { return handle != nullptr; }
+};
+// Loads the library file and looks up its four functions; the binding is complete or left empty.
+bool bindBigramModule(const std::string& file, BigramModule& module);
+// Ends the models, closes the library and clears the binding; nothing when unbound.
+void unbindBigramModule(BigramModule& module);
+// The 16-bit code the bigram models know for the multibyte character at `character`.
+int16_t CharToShort(const char* character, int languageId);
+// Whether the multibyte character at `character` takes part in bigram checks.
+bool IsBigramChar(const char* character, int languageId);
+bool CheckExcludeChars(uint16_t first, uint16_t second,
+                       const std::map<uint16_t, std::set<uint16_t>>& exclusions);
+
 class CExtractTitle {
 public:
     CExtractTitle();
@@ -60,6 +80,14 @@ public:
     int copyTextTitle(KELVATITLERES* result);
     int TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
     int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);
+    // Marks the top candidates -1 when the first one's character pairs are mostly unknown to the
+    // bigram model; the pair count and the known pairs, and an empty text, for the line table.
+    int BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known,
+                               std::wstring& text);
+    // Japanese and Korean with the bigram library bound and its models of the language loaded.
+    bool selectBigramLanguage() const;
+    // The character pairs of every title text of the result and how many the model knows.
+    void countBigramPairs(const KELVATITLERES* result, int& pairs, int& known) const;
 
     // Title keywords.
     int LoadKeywordDic(const std::string& matchPath, const std::string& unmatchPath);
@@ -114,6 +142,10 @@ public:
         m_bigramRatio = 50;
     int m_bandTop = 0, m_bandBottom = 100;
     std::map<uint16_t, std::set<uint16_t>> m_excludeChars;
+    BigramModule m_bigram;
+    // Binds the bigram library beside the title library's own file; unbinding ends its models first.
+    void LoadBigramModule();
+    void UnloadBigramModule() { unbindBigramModule(m_bigram); }
 
 private:
     void LoadValues();
@@ -138,6 +170,9 @@ std::vector<std::wstring> splitSearchKey(const std::wstring& text, size_t limit)
 // Single-byte characters to their full-width Shift_JIS forms and back; unchanged outside code page 932.
 unsigned int _mbbtombc(unsigned int code);
 unsigned int _mbctombb(unsigned int code);
+// The same under a given code page rather than that of g_wLangID.
+unsigned int mbbtombcOfCodePage(int codePage, unsigned int code);
+unsigned int mbctombbOfCodePage(int codePage, unsigned int code);
 
 // Symbol tests of the scoring steps.
 bool isAllSymbolCustom(wchar_t c);

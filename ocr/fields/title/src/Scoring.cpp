@@ -266,9 +266,10 @@ std::string csvRect(const _OcrRect& r) {
            std::to_string(r.bottom);
 }
 
-std::string lineTable(const ItemList& list) {
+std::string lineTable(const ItemList& list, int filterPairs, int filterKnown, const wchar_t* filterText) {
     std::string out;
     for (const _ItemLineResults* l : list) {
+        const bool first = l == list.front();
         const int score = l->titleScore == -1 ? -1 : l->titleScore / 1000;
         const int values[] = {l->charHeight,
                               l->posX,
@@ -289,9 +290,10 @@ std::string lineTable(const ItemList& list) {
                "," + std::to_string(score);
         for (int v : values)
             out += "," + std::to_string(v);
-        // The bigram filter's counters and text belong to the first row; the filter is not bound, so
-        // they are 0, 0 and an empty text there as on every other row.
-        out += ",0,0," + csvText(nullptr);
+        // The bigram filter's counters and text belong to the first row; the others have 0, 0 and "".
+        out += first ? "," + std::to_string(filterPairs) + "," + std::to_string(filterKnown) + "," +
+                           csvText(filterText)
+                     : ",0,0," + csvText(nullptr);
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, ",%f\n", l->line.confidence);
         out += confidence;
@@ -437,7 +439,7 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     return 0;
 }
 
-int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs,
+int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs,
                                        int& known) {
     pairs = known = 0;
     int excluded = 0;
@@ -499,6 +501,86 @@ int CExtractTitle::TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* /*
         sortByScore(list, list.size());
         n = std::max(n - excluded, 0);
     }
+    countBigramPairs(result, pairs, known);
+    // A page whose title texts hardly ever pair like real text has no title.
+    if (known < m_bigramJudgement && pairs > 0 && known * 100 / pairs < m_bigramRatio) {
+        for (_ItemLineResults* l : list)
+            l->titleScore = -1;
+        n = 0;
+    }
+    return 0;
+}
+
+bool CExtractTitle::selectBigramLanguage() const {
+    return usesBigramFilter() && m_bigram.bound() && m_bigram.setLanguage(m_language == 11 ? 2 : 1) == 0;
+}
+
+void CExtractTitle::countBigramPairs(const KELVATITLERES* result, int& pairs, int& known) const {
+    if (result == nullptr || !selectBigramLanguage()) return;
+    const bool korean = m_language == 11;
+    const int codePage = getcodepage(m_language);
+    for (int i = 0; i < result->itemLineCount; ++i) {
+        const wchar_t* title = result->arrayItemLineResults[i].pstrTitle;
+        if (title == nullptr || *title == 0) continue;
+        char text[300];
+        if (wcs2mbs(text, title, sizeof(text)) <= 0) continue;
+        const char* previous = text;
+        for (const char* current = CharNextExA(codePage, previous); *current != 0;
+             previous = current, current = CharNextExA(codePage, current)) {
+            const auto first = static_cast<uint16_t>(CharToShort(previous, m_language));
+            const auto second = static_cast<uint16_t>(CharToShort(current, m_language));
+            if (!IsBigramChar(previous, m_language) || !IsBigramChar(current, m_language) ||
+                CheckExcludeChars(first, second, m_excludeChars)) {
+                pairs += korean ? 2 : 1;
+                continue;
+            }
+            if (korean) {
+                pairs += 2;
+                known += (m_bigram.probability(first, second) != 0) +
+                         (m_bigram.inverseProbability(second, first) != 0);
+            } else {
+                pairs += 1;
+                known += m_bigram.probability(first, second) != 0;
+            }
+        }
+    }
+}
+
+int CExtractTitle::BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES* /*result*/, int& pairs,
+                                          int& known, std::wstring& text) {
+    pairs = known = 0;
+    text.clear();
+    if (n <= 0 || list.empty() || list[0]->keywordMatch >= 1 || list[0]->pstrTitle == nullptr ||
+        !selectBigramLanguage())
+        return 0;
+    const bool korean = m_language == 11;
+    const int codePage = getcodepage(m_language);
+    char mb[300];
+    int zero = 0;
+    if (wcs2mbs(mb, list[0]->pstrTitle, sizeof(mb)) > 0) {
+        const char* previous = mb;
+        for (const char* current = CharNextExA(codePage, previous); *current != 0;
+             previous = current, current = CharNextExA(codePage, current)) {
+            const auto first = static_cast<uint16_t>(CharToShort(previous, m_language));
+            const auto second = static_cast<uint16_t>(CharToShort(current, m_language));
+            if (CheckExcludeChars(first, second, m_excludeChars)) {
+                ++zero;
+                continue;
+            }
+            if (korean) {
+                pairs += 2;
+                zero += (m_bigram.probability(first, second) == 0) +
+                        (m_bigram.inverseProbability(second, first) == 0);
+            } else {
+                pairs += 1;
+                zero += m_bigram.probability(first, second) == 0;
+            }
+        }
+    }
+    if (pairs > 0 && zero * 100 / pairs > m_bigramThreshold)
+        for (size_t i = 0; i < top(n, 10); ++i)
+            list[i]->titleScore = -1;
+    known = pairs > 0 ? pairs - zero : 0;
     return 0;
 }
 
@@ -647,6 +729,9 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         sortByScore(list, top(n, 10));
     }
     if (isCJK()) RectangleSameLineForCJK(list, n, result);
+    int filterPairs = 0, filterKnown = 0;
+    std::wstring filterText;
+    if (usesBigramFilter()) BigramFilterlingForCJK(list, n, result, filterPairs, filterKnown, filterText);
     if (analysis != nullptr) {
         analysis->bigramPairs = pairs;
         analysis->bigramKnown = known;
@@ -654,7 +739,7 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
     }
     std::string lines, characters;
     if (tables != nullptr) {
-        lines = lineTable(list);
+        lines = lineTable(list, filterPairs, filterKnown, filterText.c_str());
         characters = characterTable(list);
     }
 

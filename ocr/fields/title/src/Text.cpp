@@ -139,15 +139,23 @@ const WidthTables& widthTables() {
 } // namespace
 
 unsigned int _mbbtombc(unsigned int code) {
-    if (getcodepage(g_wLangID) != 932) return code;
+    return mbbtombcOfCodePage(getcodepage(g_wLangID), code);
+}
+
+unsigned int _mbctombb(unsigned int code) {
+    return mbctombbOfCodePage(getcodepage(g_wLangID), code);
+}
+
+unsigned int mbbtombcOfCodePage(int codePage, unsigned int code) {
+    if (codePage != 932) return code;
     const WidthTables& t = widthTables();
     if (code >= 0x20 && code <= 0x7E && t.mbb[code - 0x20] != 0) return t.mbb[code - 0x20];
     if (code >= 0xA1 && code <= 0xDF && t.mbc[code - 0xA1] != 0) return t.mbc[code - 0xA1];
     return code;
 }
 
-unsigned int _mbctombb(unsigned int code) {
-    if (getcodepage(g_wLangID) != 932) return code;
+unsigned int mbctombbOfCodePage(int codePage, unsigned int code) {
+    if (codePage != 932) return code;
     const WidthTables& t = widthTables();
     for (int i = 0; i < 95; ++i)
         if (t.mbb[i] == code) return 0x20 + static_cast<unsigned int>(i);

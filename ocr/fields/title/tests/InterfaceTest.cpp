@@ -1,16 +1,19 @@
 // The title library as the image framework uses it: the flat interface of the shipped library with its
 // shipped settings and dictionaries, on hand-made OCR results and generated page images.
+#include "kelvabigrm/BigramModelFile.h"
 #include "kelvatitle/KelvaTitle.h"
 
 #include "qv/Paths.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -336,4 +339,74 @@ TEST_F(TitleLibrary, KeywordChecksOverruleTheImages) {
     _OcrPageResults none{};
     const Page photo(89, 127, Content::Block);
     EXPECT_EQ(judge(&none, photo, 24).type, 3);
+}
+
+namespace {
+
+// The JIS X 0208 code of a character, as a Japanese bigram model stores it.
+uint16_t jisOf(wchar_t c) {
+    iconv_t cd = iconv_open("EUC-JP", "WCHAR_T");
+    unsigned char out[4] = {};
+    char* in = reinterpret_cast<char*>(&c);
+    char* o = reinterpret_cast<char*>(out);
+    size_t inLeft = sizeof(c), outLeft = sizeof(out);
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    return static_cast<uint16_t>(((out[0] & 0x7F) << 8) | (out[1] & 0x7F));
+}
+
+// A Japanese model that knows every adjacent pair of the texts, each with probability 1.
+std::string modelKnowing(const std::vector<std::wstring>& texts) {
+    std::map<uint16_t, std::vector<kelvabigrm::ModelPair>> pairs;
+    for (const std::wstring& t : texts)
+        for (size_t i = 0; i + 1 < t.size(); ++i)
+            pairs[jisOf(t[i])].push_back({jisOf(t[i + 1]), 0});
+    std::vector<kelvabigrm::ModelFirst> firsts;
+    for (auto& [code, list] : pairs)
+        firsts.push_back({code, 0, list});
+    return kelvabigrm::modelFileBytes(firsts);
+}
+
+} // namespace
+
+// The bigram library beside the title library filters Japanese titles whose pairs the model does not
+// know; without a model the filter is skipped.
+TEST(TitleLibraryBigram, UnknownPairsRejectTheTitle) {
+    const std::string shipped = qv::paths::resourceDir("KELVATITLE");
+    const std::string share = std::string(std::getenv("HOME")) + "/bigram-share";
+    std::filesystem::create_directories(share + "/KELVABIGRM/DIC");
+    std::filesystem::create_directory_symlink(shipped, share + "/KELVATITLE");
+    const std::string model = share + "/KELVABIGRM/DIC/bigram41.bpr";
+    setenv("QV_SHARE_DIR", share.c_str(), 1);
+    struct Case {
+        const char* what;
+        const char* model; // null: no model file
+        bool titled;
+    } cases[] = {
+        {"known pairs", "known", true},
+        {"empty model", "empty", false},
+        {"no model", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(model);
+        if (c.model != nullptr)
+            std::ofstream(model, std::ios::binary)
+                << (std::string(c.model) == "known" ? modelKnowing({L"御見積書"})
+                                                    : kelvabigrm::modelFileBytes({}));
+        ASSERT_EQ(KelvaTitleInitialize(), 0);
+        ASSERT_EQ(KelvaTitleSetLanguage(8, 8), 0);
+        Ocr ocr({L"御見積書"}, true);
+        ocr.ocrLines[0].rect.bottom = ocr.ocrLines[0].rect.top + 150;
+        ocr.ocrLines[0].rect.right = ocr.ocrLines[0].rect.left + 600;
+        _KELVAIMG layout{nullptr, 1, 0, 2480, 3508, 310, 310 * 3508, 300, 300, 0, 0, 2479, 3507};
+        ocr.page.analyzeImage = &layout;
+        KELVATITLERES title{};
+        ASSERT_EQ(KelvaTitleGetTitle(&ocr.page, nullptr, &title), 0) << c.what;
+        EXPECT_EQ(title.titleCandidates[0] != nullptr, c.titled) << c.what;
+        if (c.titled && title.titleCandidates[0] != nullptr)
+            EXPECT_STREQ(title.titleCandidates[0]->pstrTitle, L"御見積書") << c.what;
+        EXPECT_EQ(KelvaTitleDelResult(&title), 0);
+        EXPECT_EQ(KelvaTitleFinalize(), 0);
+    }
+    unsetenv("QV_SHARE_DIR");
 }

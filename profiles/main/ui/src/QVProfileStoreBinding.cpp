@@ -2,11 +2,30 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/Clock.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include <QPointer>
 
 namespace qv::profiles {
+
+namespace {
+
+// Waits up to ten seconds, one second apart on `clock`, for the scan daemon to hold its bus name.
+void waitForResident(const std::shared_ptr<qv::Clock>& clock) {
+    const auto program = qv::launch::Registry::shared().program(QString::fromLatin1(qv::kSuitePrefix) +
+                                                                QStringLiteral(".QvhResident"));
+    for (int i = 0; program && i < 10; ++i) {
+        if (program && qv::launch::runningPid(*program) > 0) return;
+        clock->sleepMicros(1000000);
+    }
+    QVLOG_ERROR("QVResident is not launched!");
+}
+
+} // namespace
 
 // What the common reducer reads of the application and what its effects do (GUI thread).
 class QVProfileStoreBinding::Environment : public ProfileReducerEnvironment {
@@ -23,6 +42,21 @@ public:
     }
     void cloudUpdateDevice(const QVDevice& device, qint64 scannerType, const QString& modelColor) override {
         host_.cloudUpdateDevice(device, scannerType, modelColor);
+    }
+    void mergeForDeviceOn(qint64 windowID, const QList<QVDevice>& devices, const QString& serialNo,
+                          qint64 deviceState, const QVariantMap& newCommonState) override {
+        if (!ProfileCommonReducer::shouldMergeCloudProfiles(windowID, devices, serialNo, host_.useQcloud(),
+                                                            host_.isWizardRunning(),
+                                                            host_.isWifiToolRunning()))
+            return;
+        const auto store = ProfileStore::shared();
+        if (!store) return;
+        try {
+            store->dispatch(ProfileCommonReducer::mergeCloudProfileAction(
+                serialNo, deviceState, newCommonState, qv::Clock::shared()));
+        } catch (...) {
+            QVLOG_ERROR("the cloud merge of %s did not start", qPrintable(serialNo));
+        }
     }
     void saveAllForQCloud(const QList<QVProfile>& profiles, const QList<QVDevice>& devices,
                           const std::optional<QVComSetting>& common) override {
@@ -65,6 +99,13 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
     controller_ = std::make_unique<QVProfileMainController>(ProfileStore::shared() ? store_.get() : nullptr,
                                                             host, tasks, client);
     env_->controller = controller_.get();
+    store_->setProfileOpen(
+        [&tasks](auto handler, auto errorHandler) {
+            tasks.XPCProfileOpen(
+                [handler](const ProfileOpenResult& r) { handler(ProfileStoreClient::profileOpenState(r)); },
+                [errorHandler](const QVXPCError& error) { errorHandler(qint64(error.code)); });
+        },
+        [] { waitForResident(qv::Clock::shared()); });
     gate_->controller = controller_.get();
 }
 

@@ -253,4 +253,134 @@ typedef struct tagEK_CELL_LINE_INFO {
     int32_t capacity;
 } EK_CELL_LINE_INFO;
 
+// ---- Cells and the cell grid ------------------------------------------------------------------
+
+// Working values of the cell stage, derived from the resolution and the table settings at each call.
+typedef struct tagHR_CELL_PARAM {
+    int32_t spanMargin;
+    int32_t endTolerance;
+    int32_t reachTolerance;
+    int32_t groupTolerance;
+    int32_t overlapTolerance;
+    int32_t spare;
+    int32_t keepPaths;
+    int32_t maxLineWidth;
+    int32_t cellMargin;
+    int32_t shortLength;
+    int32_t longLength;
+    int32_t maxPoints;
+} HR_CELL_PARAM;
+
+typedef struct tagHR_RECT16 {
+    uint16_t left;
+    uint16_t top;
+    uint16_t right;
+    uint16_t bottom;
+} HR_RECT16;
+
+// One corner of a cell outline: its grid column and row and its pixel position.
+typedef struct tagHR_CELL_POINT {
+    uint16_t column;
+    uint16_t row;
+    uint16_t x;
+    uint16_t y;
+} HR_CELL_POINT;
+
+// The vertical and horizontal line that form one corner (two zeros follow).
+typedef struct tagHR_CELL_POINT_LINE {
+    int16_t vertLine;
+    int16_t horzLine;
+    int16_t zero1;
+    int16_t zero2;
+} HR_CELL_POINT_LINE;
+
+typedef struct tagHR_CELL {
+    uint16_t left; // interior rectangle
+    uint16_t top;
+    uint16_t right;
+    uint16_t bottom;
+    HR_RECT16* outAreas; // parts of the rectangle that belong to other cells
+    int16_t outAreaCount;
+    int16_t reserved;
+    int32_t leftLine; // vertical line indices
+    int32_t topLine;  // horizontal line indices
+    int32_t rightLine;
+    int32_t bottomLine;
+    double leftWidth;
+    double topWidth;
+    double rightWidth;
+    double bottomWidth;
+    HR_CELL_POINT_LINE* pointLines;
+    int32_t pointCount; // corners, clockwise
+    HR_CELL_POINT* points;
+    int32_t originColumn;
+    int32_t originRow;
+    int32_t originPath;
+} HR_CELL;
+
+// The grid span of one ruled line; -1 for an end not found.
+typedef struct tagCELL_GRID_LINE {
+    int32_t layer;
+    int32_t areaIndex;
+    int32_t column1;
+    int32_t row1;
+    int32_t column2;
+    int32_t row2;
+    int32_t valid;
+} CELL_GRID_LINE;
+
+typedef struct tagCELL_GRID_POS {
+    int32_t column;
+    int32_t row;
+} CELL_GRID_POS;
+
+// A run of grid boxes; also the grid rectangle of one table block.
+typedef struct tagCELL_GRID_RUN {
+    int32_t column;
+    int32_t row;
+    int32_t columnSpan;
+    int32_t rowSpan;
+} CELL_GRID_RUN;
+
+typedef struct tagCELL_GRID_IDX {
+    int32_t pointCount;
+    CELL_GRID_POS* gridPoints;
+    int32_t boxCount;
+    CELL_GRID_POS* boxes; // named by their top-left intersection
+    int32_t minColumn;
+    int32_t minRow;
+    int32_t columnSpan;
+    int32_t rowSpan;
+    int32_t leftLine;
+    int32_t topLine;
+    int32_t rightLine;
+    int32_t bottomLine;
+    int32_t outAreaCount;
+    CELL_GRID_RUN* outAreas;
+    int32_t layer;
+    int32_t firstLayer;
+    int32_t parent;
+    int32_t areaIndex;
+    int32_t tableIndex;
+    int32_t hasChild;
+    int32_t sortSource;
+    int32_t inArea;
+} CELL_GRID_IDX;
+
+// The caller's grid record; every pointer is owned by it and released by FreeGridInfo.
+typedef struct tagCELL_GRID_INFO {
+    int32_t rowCount;
+    int32_t* rowY;
+    int32_t columnCount;
+    int32_t* columnX;
+    int32_t horzLineCount;
+    CELL_GRID_LINE* horzLineGrid;
+    int32_t vertLineCount;
+    CELL_GRID_LINE* vertLineGrid;
+    int32_t cellCount;
+    CELL_GRID_IDX* cellGrid;
+    int32_t tableCount;
+    CELL_GRID_RUN* tables;
+} CELL_GRID_INFO;
+
 } // extern "C"

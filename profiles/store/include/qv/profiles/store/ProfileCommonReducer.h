@@ -42,6 +42,9 @@ public:
     virtual QString newUuid() const;
     // "AccountID" of the cloud information, when there is one.
     virtual std::optional<QString> cloudAccountID() const { return std::nullopt; }
+    // Rebuilds the scan window's slice from the common slice; the scan window's reducer plugs in here.
+    // Without a scan window the tree stays as it is.
+    virtual qv::redux::StateDict initScanView(qv::redux::StateDict tree) const { return tree; }
     // Effects.
     virtual void setScanShowMessage() {}
     virtual void postNotification(const QString& /*name*/, const QVariantMap& /*info*/) {}
@@ -50,6 +53,15 @@ public:
     // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
     virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/,
                             const QVariantMap& /*commonData*/) {}
+    // A scanner was switched on while `windowID` is current: starts the cloud merge of its profiles
+    // when the window, the scanner and the application allow one.
+    virtual void mergeForDeviceOn(qint64 /*windowID*/, const QList<QVDevice>& /*devices*/,
+                                  const QString& /*serialNo*/, qint64 /*deviceState*/,
+                                  const QVariantMap& /*newCommonState*/) {}
+    // The edit window selects the profile the deletion chose on its own; the scan window re-checks its
+    // add and edit state (a cloud profile was chosen on a cloud-capable scanner).
+    virtual void setEditAutoSelAfterDelete() {}
+    virtual void setScanAddEditCheck() {}
     // Hands merged profiles and scanners to the scan daemon, which keeps them.
     virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
                                   const std::optional<QVComSetting>& /*common*/) {}
@@ -88,10 +100,33 @@ public:
                                                         const QVariantMap& newCommonState,
                                                         std::shared_ptr<qv::Clock> clock);
 
+    // The scanner state stored in the common slice and the scan window's slice; anything but an
+    // integer changes nothing.
+    static qv::redux::StateDict updateDeviceStatus(qv::redux::StateDict tree, const QVariant& state);
+    // A scanner's state change: (state, scanners, selected scanner) as a dictionary ("State",
+    // "Devices", "Device") or a list; the lists replace the stored ones only when both are given.
+    static qv::redux::StateDict updateDeviceStatusWithDevs(qv::redux::StateDict tree,
+                                                           const QVariant& payload);
+    // A scanner switched on: ("Devices", "SelectDevice", optional "Profiles", "WindowID").
+    qv::redux::StateDict updateDeviceOn(qv::redux::StateDict tree, const QVariant& payload,
+                                        QList<ProfileEffect>& effects) const;
+
+    // The daemon's answer to a deletion: (code, saved common data, (deleted id, main profiles, all
+    // profiles), optional cloud answers {"CloudUsable", "MailEmpty"} that the request resolved for
+    // the profile shown next). Stores the common data and chooses the edit window's next profile.
+    qv::redux::StateDict updateCommonStateForDeleteProfile(qv::redux::StateDict tree, const QVariant& payload,
+                                                           QList<ProfileEffect>& effects) const;
+    // Result codes of a save: folded into the state; folded with the sync warning.
+    static bool isAcceptedCode(qint64 code);
+    static bool isAcceptedWithWarning(qint64 code);
+
     // Cloud scanner types of the device types 17, 19 and 51 (3, 9, 11); 0 for the others.
     static qint64 cloudScannerType(qint64 deviceType);
 
 private:
+    // Whether the current user made a profile, over the tree being reduced and the cloud account.
+    std::function<bool(const QString&, qint64)> ownerCheck(const qv::redux::StateDict& tree) const;
+
     std::shared_ptr<ProfileReducerEnvironment> env_;
 };
 

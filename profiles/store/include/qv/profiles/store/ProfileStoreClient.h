@@ -4,11 +4,19 @@
 // the controller's actions, the queries over the current state, and the effects of each reduction run
 // on the GUI thread after the new state is published.
 
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileStoreAccess.h"
 
+#include <QVariantMap>
+
+#include <functional>
 #include <mutex>
+
+namespace qv {
+class Clock;
+}
 
 namespace qv::profiles {
 
@@ -34,10 +42,27 @@ public:
     // payload dictionary.
     static qv::redux::ActionPtr toStoreAction(const ProfileStoreAction& action);
 
+    // Asks the scan daemon for the windows' state: the reply as the common slice's entries (with
+    // "Error Code"), or the error's code when the request cannot be sent.
+    using ProfileOpen = std::function<void(std::function<void(const QVariantMap& reply)> handler,
+                                           std::function<void(const QVariant& error)> errorHandler)>;
+    // The windows' start-up action: it waits for the daemon (`waitForDaemon`, bounded by its owner),
+    // asks it once at a time, and reports the reply pending, then, half a second later on `clock`,
+    // fulfilled with the open request; a reply with an error code and a failed request reject.
+    static qv::redux::ActionPtr initAction(qint64 openRequest, ProfileOpen profileOpen,
+                                           std::function<void()> waitForDaemon,
+                                           std::shared_ptr<qv::Clock> clock);
+    // The reply of the daemon's profile open as entries of the common slice (with "Error Code").
+    static QVariantMap profileOpenState(const ProfileOpenResult& reply);
+    // With a daemon request set, the controller's start-up actions ask the daemon.
+    void setProfileOpen(ProfileOpen profileOpen, std::function<void()> waitForDaemon);
+
 private:
     struct Pending;
     std::shared_ptr<ProfileReducerEnvironment> env_;
     std::shared_ptr<Pending> pending_;
+    ProfileOpen profileOpen_;
+    std::function<void()> waitForDaemon_;
     qv::redux::UnsubscriberPtr effectListener_;
 };
 

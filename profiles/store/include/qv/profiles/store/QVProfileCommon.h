@@ -9,6 +9,7 @@
 #include "qv/profiles/Applications.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/Device.h"
+#include "qv/profiles/Lookups.h"
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/Template.h"
 
@@ -91,6 +92,47 @@ public:
     static Languages getLocalLanguage(const std::optional<QString>& localization);
     static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
 
+    // ---- profiles shared between scanners ----
+    // The scanner list after the selected scanner's profiles were copied, deleted or saved: with
+    // sharing on (the slice's common ProfileSync 1, a Harrier or Merlin selected) every Harrier and
+    // Merlin takes what its kind can hold of `mainTemp`; else the selected scanner's record replaces
+    // its entry.
+    static QList<QVDevice> profileCopyDeleteSaveForSync(const QVariantMap& state,
+                                                        const QVDevice& selectDevice,
+                                                        const QList<QVProfile>& mainTemp,
+                                                        const QList<QVProfile>& allTemp,
+                                                        const QList<QVDevice>& devices,
+                                                        const QList<QVProfileSimple>& selDevProfiles);
+    // The scanner list after `addProfiles` were imported into the selected scanner: the other
+    // Harriers and Merlins append what they can hold; Merlins and single-mode Harriers re-sorted.
+    static QList<QVDevice> updateDeviceInfoForSync(const QList<QVDevice>& devices,
+                                                   const QList<QVProfile>& allProfiles,
+                                                   const QVDevice& selectDevice,
+                                                   const QList<QVProfile>& addProfiles,
+                                                   const CreatedByUser& mine);
+
+    // ---- network folder ----
+    // Checks a network-folder address ("smb://server/folder/...") and stores its server, folder path
+    // and the server's IPv4 address into the display object's network-folder record; 0 when stored,
+    // 75 when the server or the folder path is not acceptable (nothing stored). When the address gives
+    // no path, the add and edit windows' folder field (`folderFieldText`) is read instead.
+    // `resolve` finds the server's address (the suite's resolver unless given); an unknown server
+    // leaves the address empty and still succeeds.
+    static qint64 setNetworkInfo(QVProfileWndID profileWndID, const QString& saveFolderForNP,
+                                 QVDisplayObject& qvDisplayObject,
+                                 const std::function<QString()>& folderFieldText = {},
+                                 const std::function<QString(const QString&)>& resolve = {});
+    // Runs the program at `launchPath` with `arguments` (no shell) and gives its standard output,
+    // trimmed; "" when there is no such program, its output is no UTF-8, or it has not finished
+    // within `timeoutMs` (it is killed then).
+    static QString getOsInfoByCommand(const QString& launchPath, const QStringList& arguments,
+                                      int timeoutMs = 5000);
+
+    // The network address of a folder on a mounted SMB share (a cifs mount or the desktop's SMB
+    // mount): "smb://server/share/..." without the user name; the folder itself when it lies on
+    // another network volume or its share cannot be read; "" for a folder on no network volume.
+    static QString getFolderPathByVolumes(const QString& folderPath);
+
     // ---- AI profile ----
     // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of
     // the daemon's built-in Template.plist at `templateFile`; owned by the common settings' user, with
@@ -99,6 +141,9 @@ public:
                                   qint64 firstDeviceType);
     // The daemon's built-in template file.
     static QString builtInTemplateFile();
+    // The title of the AI switch of the file-format settings: it names the service doing the AI work
+    // for the display object's destination; "" for the shared and network folder kinds.
+    static QString getSwitchTitle(const QVDisplayObject& displayObject);
     // "isShowAddAIProfileWindow" of the daemon's preferences, -1 when there is none.
     static qint64 getCurrentShowAddAIProfileWindow();
 

@@ -1,0 +1,55 @@
+#pragma once
+
+// The operation log of the profile windows: each addition, edit, copy or deletion becomes usage
+// records (the statistics file of profile changes) and "Func_ChangeProfile_End" usage events. The
+// records and events leave through a sink, which the home application connects to its information
+// gathering (and its consent).
+
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include <QDateTime>
+
+namespace qv::profiles {
+
+class ProfileLogSink {
+public:
+    virtual ~ProfileLogSink() = default;
+    // One usage record of the profile changes' statistics file.
+    virtual void writeGatherInfo(const QVariantMap& record) = 0;
+    // One usage event.
+    virtual void sendProfileDatalog(const QString& eventName, const QVariantMap& event) = 0;
+    // The event with the profile's per-document-type values added for the scanner type.
+    virtual QVariantMap profileSettingsForEvent(const QVProfile& /*profile*/, const QVariantMap& event,
+                                                qint64 /*deviceType*/) {
+        return event;
+    }
+    // The "ProfileSetting_" entries of a deleted profile (old: a new default profile); nothing skips it.
+    virtual std::optional<QVariantMap>
+    profileSettingsForDelete(qint64 /*deviceType*/, const QVProfile& /*old*/, const QVProfile& /*deleted*/) {
+        return QVariantMap{};
+    }
+};
+
+namespace profile_log {
+
+enum Operation : qint64 { opAdd = 0, opDelete = 1, opEdit = 2, opCopy = 3 };
+
+// The model code events carry; -1 for an unlisted type.
+qint64 getScannerModel(const QVDevice& selDevice);
+// The model name records carry; nothing for an unlisted type.
+std::optional<QString> deviceNameForLog(const QVDevice& selDevice);
+// "yy/MM/dd HH:mm:ss" and "yyMMddHHmmss" in the C locale and the calendar year, local time.
+QString operateDate(const QDateTime& date);
+QString profileDate(const QDateTime& date);
+
+// Records and sends one operation. For a deletion `logProfiles` are the deleted profiles and `state`
+// gives the selected scanner and the common settings; otherwise `logProfile` at `profileType` (0
+// before, 1 after) with its settings `returnDict`. `isShowAIControl` answers whether AI settings show.
+void showProfileLog(ProfileLogSink& sink, const StateTree& state, qint64 actionType, qint64 profileCount,
+                    const QList<QVProfile>& logProfiles, const QVProfile& logProfile,
+                    const QVariantMap& returnDict, qint64 profileType, const QDateTime& logDate,
+                    const QString& logAppName, const QVDevice& selDevice, bool isShowAIControl);
+
+} // namespace profile_log
+
+} // namespace qv::profiles

@@ -1,0 +1,162 @@
+#include "qv/profiles/store/ProfileOperationLog.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/profiles/Vocabulary.h"
+
+#include <QLocale>
+
+namespace qv::profiles::profile_log {
+
+namespace {
+
+const QString kEvent = QStringLiteral("Func_ChangeProfile_End");
+
+bool isAuklet(const QVDevice& d) {
+    if (d.DeviceType != 32 || d.DeviceSerialNo.size() < 3) return false;
+    const QString head = d.DeviceSerialNo.left(3);
+    return QString::compare(head, QLatin1String("D2A"), Qt::CaseSensitive) >= 0 &&
+           QString::compare(head, QLatin1String("ZZZ"), Qt::CaseSensitive) <= 0;
+}
+
+void copyEntry(QVariantMap& to, const QVariantMap& from, const QString& key) {
+    if (from.contains(key)) to.insert(key, from.value(key));
+}
+
+qint64 aiValue(const QVProfile& p, bool isShowAIControl) {
+    return isShowAIControl && p.DocType != 4 && p.Destination != 4 ? p.UseAISettings : 0;
+}
+
+} // namespace
+
+qint64 getScannerModel(const QVDevice& selDevice) {
+    switch (selDevice.DeviceType) {
+    case 16:
+        return 1;
+    case 17:
+        return 3;
+    case 18:
+        return 11;
+    case 19:
+        return 4;
+    case 23:
+        return 7;
+    case 30:
+        return 8;
+    case 31:
+        return 9;
+    case 32:
+        return isAuklet(selDevice) ? 13 : 2;
+    case 40:
+        return 10;
+    case 50:
+        return 5;
+    case 51:
+        return 6;
+    case 52:
+        return 12;
+    default:
+        return -1;
+    }
+}
+
+std::optional<QString> deviceNameForLog(const QVDevice& selDevice) {
+    if (getScannerModel(selDevice) < 0) return std::nullopt;
+    if (isAuklet(selDevice)) return QStringLiteral("Auklet");
+    return getDeviceNameForLog(QVDeviceType(selDevice.DeviceType));
+}
+
+QString operateDate(const QDateTime& date) {
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yy/MM/dd HH:mm:ss"));
+}
+
+QString profileDate(const QDateTime& date) {
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyMMddHHmmss"));
+}
+
+void showProfileLog(ProfileLogSink& sink, const StateTree& state, qint64 actionType, qint64 profileCount,
+                    const QList<QVProfile>& logProfiles, const QVProfile& logProfile,
+                    const QVariantMap& returnDict, qint64 profileType, const QDateTime& logDate,
+                    const QString& logAppName, const QVDevice& selDevice, bool isShowAIControl) {
+    QVariantMap info{{QStringLiteral("OperateType"), actionType},
+                     {QStringLiteral("ProfileCount"), profileCount},
+                     {QStringLiteral("OperateDate"), operateDate(logDate)}};
+    const QVariantMap starter{{QStringLiteral("ScannerModel"), getScannerModel(selDevice)},
+                              {QStringLiteral("Operation"), actionType}};
+
+    if (actionType == opDelete) {
+        const auto slice = QVProfileCommon::getCommonState(state);
+        const auto device =
+            slice ? deviceFrom(slice->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+        const auto common = QVProfileCommon::getCommonData(state);
+        if (!device || !common) {
+            QVLOG_ERROR("comSetting is nil.");
+            return;
+        }
+        for (qsizetype k = 1; k <= logProfiles.size(); ++k) {
+            const QVProfile& p = logProfiles[k - 1];
+            const auto app = std::find_if(
+                common->ExtensionAppList.begin(), common->ExtensionAppList.end(),
+                [&](const QVExtApplication& a) { return a.ApplicationCommand == p.ApplicationID; });
+            if (app != common->ExtensionAppList.end() && app->ApplicationType == 1) continue;
+            auto record = sink.profileSettingsForDelete(device->DeviceType, QVProfile(), p);
+            if (!record) continue;
+            copyEntry(*record, info, QStringLiteral("OperateDate"));
+            copyEntry(*record, info, QStringLiteral("OperateType"));
+            record->insert(QStringLiteral("ProfileID"), p.ProfileID);
+            record->insert(QStringLiteral("ProfileCount"), profileCount - k);
+            record->insert(QStringLiteral("Version"), QStringLiteral("06"));
+            record->insert(QStringLiteral("ChangeType"), qint64(2));
+            record->insert(QStringLiteral("TemplateID"), p.TemplateID);
+            record->insert(QStringLiteral("OperateID"), QString());
+            record->insert(QStringLiteral("ProfileType"), qint64(1));
+            record->insert(QStringLiteral("ProfileSetting_AppName"),
+                           p.Destination != 0 ? QString()
+                                              : QVProfileCommon::getAppNameForLog(
+                                                    p.ApplicationID, p.NotRegisterToDazu, nullptr));
+            if (const auto name = deviceNameForLog(*device))
+                record->insert(QStringLiteral("DeviceName"), *name);
+            else
+                record->remove(QStringLiteral("DeviceName"));
+            sink.writeGatherInfo(*record);
+
+            QVariantMap event = starter;
+            event.insert(QStringLiteral("ProfileID"), p.ProfileID);
+            event.insert(QStringLiteral("ChangeProfileID"), QString());
+            event.insert(QStringLiteral("ProfileState"), qint64(1));
+            event.insert(QStringLiteral("DocumentTypeSetting"), p.DocType);
+            event.insert(QStringLiteral("QuvindraAI"), aiValue(p, isShowAIControl));
+            sink.sendProfileDatalog(kEvent, sink.profileSettingsForEvent(p, event, selDevice.DeviceType));
+        }
+        return;
+    }
+
+    info.insert(QStringLiteral("ProfileDate"), profileDate(logDate));
+    info.insert(QStringLiteral("ProfileType"), profileType);
+    info.insert(QStringLiteral("ProfileSetting_AppName"), logAppName);
+    if (const auto name = deviceNameForLog(selDevice)) info.insert(QStringLiteral("DeviceName"), *name);
+
+    const QVProfile& p = logProfile;
+    const QString changeID = actionType == opCopy
+                                 ? QString()
+                                 : p.ProfileID + u'_' + info.value(QStringLiteral("ProfileDate")).toString();
+    QVariantMap record = returnDict;
+    for (const char* key : {"OperateDate", "OperateType", "ProfileCount", "ProfileType",
+                            "ProfileSetting_AppName", "DeviceName"})
+        copyEntry(record, info, QString::fromLatin1(key));
+    record.insert(QStringLiteral("ProfileID"), p.ProfileID);
+    record.insert(QStringLiteral("Version"), QStringLiteral("06"));
+    record.insert(QStringLiteral("ChangeType"), qint64(2));
+    record.insert(QStringLiteral("TemplateID"), p.TemplateID);
+    record.insert(QStringLiteral("OperateID"), changeID);
+    sink.writeGatherInfo(record);
+
+    QVariantMap event = starter;
+    event.insert(QStringLiteral("ProfileID"), p.ProfileID);
+    event.insert(QStringLiteral("ChangeProfileID"), changeID);
+    event.insert(QStringLiteral("ProfileState"), profileType);
+    event.insert(QStringLiteral("DocumentTypeSetting"), p.DocType);
+    event.insert(QStringLiteral("QuvindraAI"), aiValue(p, isShowAIControl));
+    sink.sendProfileDatalog(kEvent, sink.profileSettingsForEvent(p, event, selDevice.DeviceType));
+}
+
+} // namespace qv::profiles::profile_log

@@ -1,0 +1,119 @@
+// The profile windows' start-up action: one daemon request at a time, its reply pending then
+// fulfilled after the pause, and every failure a rejection.
+#include "qv/profiles/store/ProfileStoreClient.h"
+
+#include "QVReduxKit/Action.h"
+#include "qv/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace qv::profiles;
+
+namespace {
+
+class PauseClock : public qv::Clock {
+public:
+    uint64_t nowMicros() override { return 0; }
+    void sleepMicros(uint64_t micros) override { slept += micros; }
+    bool waitUntilMicros(uint64_t, const std::atomic<bool>&) override { return true; }
+    void wakeAll() override {}
+    std::atomic<uint64_t> slept{0};
+};
+
+// The callbacks' reports, in order; waits for a given count.
+struct Reports {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList lines;
+    void add(const QString& line) {
+        std::lock_guard lock(mutex);
+        lines << line;
+        changed.notify_all();
+    }
+    QStringList waitFor(int count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return lines.size() >= count; });
+        return lines;
+    }
+    // The reports up to the rejection; a window that waits hears "pending true" first.
+    QStringList waitForRejection() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !lines.isEmpty() && lines.last().startsWith("rejected"); });
+        QStringList out = lines;
+        if (out.size() == 2 && out.first() == "pending true") out.removeFirst();
+        return out;
+    }
+};
+
+QString text(const QVariant& v) {
+    if (v.typeId() == QMetaType::QVariantMap) return "reply:" + v.toMap().value("Tag").toString();
+    return v.toString();
+}
+
+// Runs the start-up body with a daemon that answers `reply` (or fails with `error`).
+void run(Reports& reports, const std::optional<QVariantMap>& reply, const QVariant& error,
+         const std::shared_ptr<PauseClock>& clock, int* requests = nullptr, bool* waited = nullptr) {
+    const auto action = ProfileStoreClient::initAction(
+        4,
+        [&](auto handler, auto errorHandler) {
+            if (requests) ++*requests;
+            if (reply)
+                handler(*reply);
+            else
+                errorHandler(error);
+        },
+        [waited] {
+            if (waited) *waited = true;
+        },
+        clock);
+    const auto* promise = dynamic_cast<const qv::redux::PromiseAction*>(action.get());
+    ASSERT_TRUE(promise);
+    ASSERT_EQ(action->type(), ProfileActionType::Init);
+    promise->promise()([&](const QVariant& v) { reports.add("pending " + text(v)); },
+                       [&](const QVariant& v) { reports.add("fulfilled " + text(v)); },
+                       [&](const QVariant& v) { reports.add("rejected " + text(v)); });
+}
+
+} // namespace
+
+TEST(InitAction, ReplyErrorAndOneRequestAtATime) {
+    ProfileStoreFlags::bScanFromDazu = false;
+    auto clock = std::make_shared<PauseClock>();
+    {
+        Reports r;
+        bool waited = false;
+        run(r, QVariantMap{{"Tag", "ok"}, {"Error Code", qint64(0)}}, {}, clock, nullptr, &waited);
+        EXPECT_EQ(r.waitFor(2), QStringList({"pending reply:ok", "fulfilled 4"}));
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(clock->slept, 500000u);
+    }
+    // The flag is cleared after the fulfilment; wait for it before the next request.
+    while (ProfileStoreFlags::bScanFromDazu)
+        std::this_thread::yield();
+    {
+        Reports r;
+        run(r, QVariantMap{{"Tag", "bad"}, {"Error Code", qint64(3)}}, {}, clock);
+        EXPECT_EQ(r.waitForRejection(), QStringList({"rejected 3"}));
+        EXPECT_FALSE(ProfileStoreFlags::bScanFromDazu);
+    }
+    {
+        Reports r;
+        run(r, std::nullopt, qint64(1003), clock);
+        EXPECT_EQ(r.waitForRejection(), QStringList({"rejected 1003"}));
+        EXPECT_FALSE(ProfileStoreFlags::bScanFromDazu);
+    }
+    {
+        // A request under way: the second start-up sends nothing and reports nothing.
+        ProfileStoreFlags::bScanFromDazu = true;
+        Reports r;
+        int requests = 0;
+        run(r, QVariantMap{{"Tag", "x"}}, {}, clock, &requests);
+        EXPECT_EQ(requests, 0);
+        EXPECT_TRUE(r.lines.isEmpty());
+        ProfileStoreFlags::bScanFromDazu = false;
+    }
+}

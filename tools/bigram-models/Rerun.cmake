@@ -1,0 +1,12 @@
+# Runs the bigram model generator into OUTPUT and compares every file with the build's models in BUILT.
+file(REMOVE_RECURSE ${OUTPUT})
+execute_process(COMMAND ${GENERATOR} ${OUTPUT} --ipadic ${IPADIC} --korean ${KOREAN} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "generator failed: ${rc}")
+endif()
+foreach(f RAVOda.plist ocrdic/DIC/bigram41.bpr ocrdic/DICKR/bigramkr.bpr ocrdic/DICKR/invbigramkr.bpr)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILT}/${f} ${OUTPUT}/${f} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${f} differs from the build's")
+  endif()
+endforeach()

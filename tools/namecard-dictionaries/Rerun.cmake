@@ -1,0 +1,10 @@
+# Runs a one-source generator into OUTPUT and compares the result with the build's file BUILT.
+file(REMOVE ${OUTPUT})
+execute_process(COMMAND ${GENERATOR} ${SOURCE} ${OUTPUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "generator failed: ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILT} ${OUTPUT} RESULT_VARIABLE diff)
+if(NOT diff EQUAL 0)
+  message(FATAL_ERROR "${OUTPUT} differs from ${BUILT}")
+endif()
