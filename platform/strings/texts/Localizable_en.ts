@@ -9115,6 +9115,45 @@
         <translation>Show in the file manager</translation>
     </message>
     <message>
+        <source>OK_BUTTON</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>STF_TITLE</source>
+        <translation>Save to Folder</translation>
+    </message>
+    <message>
+        <source>STF_OPEN_ERR</source>
+        <translation>Save to Folder opens by itself when a scan is sent to a folder. It cannot be started on its own.</translation>
+    </message>
+    <message>
+        <source>STM_TITLE</source>
+        <translation>Send by Mail</translation>
+    </message>
+    <message>
+        <source>STM_OPEN_ERR</source>
+        <translation>Send by Mail opens by itself when a scan is sent by mail. It cannot be started on its own.</translation>
+    </message>
+    <message>
+        <source>STP_TITLE</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>STP_OPEN_ERR</source>
+        <translation>Print opens by itself when a scan is sent to the printer. It cannot be started on its own.</translation>
+    </message>
+    <message>
+        <source>STP_LAUNCHER_NAME</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>STP_BUNDLE_MISSING</source>
+        <translation>The print component cannot be found. Install the suite again, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_name</source>
+        <translation>Name</translation>
+    </message>
     <message>
         <source>IDS_tablecard_namekana</source>
         <translation>Name (Reading)</translation>
@@ -9266,43 +9305,6 @@
     <message>
         <source>IDS_tablereceipt_cardnumber</source>
         <translation>Card Number</translation>
-    </message>
-        <source>OK_BUTTON</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>STF_TITLE</source>
-        <translation>Save to Folder</translation>
-    </message>
-    <message>
-        <source>STF_OPEN_ERR</source>
-        <translation>Save to Folder opens by itself when a scan is sent to a folder. It cannot be started on its own.</translation>
-    </message>
-    <message>
-        <source>STM_TITLE</source>
-        <translation>Send by Mail</translation>
-    </message>
-    <message>
-        <source>STM_OPEN_ERR</source>
-        <translation>Send by Mail opens by itself when a scan is sent by mail. It cannot be started on its own.</translation>
-    </message>
-    <message>
-        <source>STP_TITLE</source>
-        <translation>Print</translation>
-    </message>
-    <message>
-        <source>STP_OPEN_ERR</source>
-        <translation>Print opens by itself when a scan is sent to the printer. It cannot be started on its own.</translation>
-    </message>
-    <message>
-        <source>STP_LAUNCHER_NAME</source>
-        <translation>Print</translation>
-    </message>
-    <message>
-        <source>STP_BUNDLE_MISSING</source>
-        <translation>The print component cannot be found. Install the suite again, then try again.</translation>
-        <source>IDS_tablecard_name</source>
-        <translation>Name</translation>
     </message>
     <message>
         <source>IDS_Metareceipt_Type</source>
