@@ -2,6 +2,7 @@
 
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHContentTableList.h"
+#include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
 #include "dazu/sidebar/QVIndexListVC.h"
@@ -79,7 +80,7 @@ ContentListFactories& contentListFactories() {
         };
         f.summary = [] { return std::make_unique<QVHSummaryDataViewCtl>(); };
         f.thumbnail = [] { return std::make_unique<QVHThumbnailViewCtl>(); };
-        f.detail = [] { return std::make_unique<QVHContentTableList>(); };
+        f.detail = [] { return std::make_unique<ListViewController>(); };
         return f;
     }();
     return factories;

@@ -75,11 +75,7 @@ bool extAppAllowed(const QVariantList& s, int applicationCount) {
 }
 
 int defaultApplicationCount(const QVariantList& selection) {
-    if (selection.isEmpty()) return 0;
-    int count = 0;
-    for (const QVDisplayAppObjectPtr& app : getApplicationFileList())
-        if (app && isAppSupportingAll(*app, selection)) ++count;
-    return count;
+    return int(applicationsSupportingAll(selection).size());
 }
 
 void fillDefaults(RightClickMenuContext& c) {

@@ -357,39 +357,107 @@ QList<QVDisplayAppObjectPtr> getApplicationFileList() {
                                                                             false, {}, {});
 }
 
-bool isAppSupportingAll(const QVDisplayAppObject& app, const QVariantList& arrSelectedFiles) {
+namespace {
+
+// The outside OCR product made for the suite: its main application and its three conversions.
+constexpr char kOutsideOcr[] = "com.abbyy.FineReader for Quvindra";
+constexpr const char* kConversionTails[] = {".WordBridge", ".ExcelBridge", ".PowerPointBridge"};
+
+QString suiteId(const char* prefix, const char* tail) {
+    return QLatin1String(prefix) + QLatin1String(tail);
+}
+
+// The suite's send-to, drag-to and cloud-storage entries: never offered to open a content with.
+bool isNeverListed(const QString& bundle) {
+    static const QStringList ids = [] {
+        QStringList out{QLatin1String(kOutsideOcr), QStringLiteral("iCloud Drive")};
+        for (const char* tail :
+             {".ScanToQVDazu", ".QBOBridge", ".HandOffTeams", ".HandOffSlack", ".HandOffApp",
+              ".HandOffOneNote", ".HandOffSharePointOnline", ".HandOffNotion"})
+            out << suiteId(qv::kSuitePrefix, tail);
+        for (const char* tail : {".PrintSendApp", ".MailSendApp", ".DirSaveLauncher", ".SalesforceBridge"})
+            out << suiteId(qv::kSecondPrefix, tail);
+        return out;
+    }();
+    return ids.contains(bundle);
+}
+
+bool isOutsideConversion(const QString& bundle) {
+    for (const char* tail : kConversionTails)
+        if (bundle == suiteId(kOutsideOcr, tail)) return true;
+    return false;
+}
+
+bool isSuiteConversion(const QString& bundle) {
+    for (const char* tail : kConversionTails)
+        if (bundle == suiteId(qv::kSuitePrefix, tail)) return true;
+    return false;
+}
+
+} // namespace
+
+bool isOutsideOcrValid(const QList<QVDisplayAppObjectPtr>& apps) {
+    if (apps.size() != 4) return false;
+    QStringList wanted{QLatin1String(kOutsideOcr)};
+    for (const char* tail : kConversionTails)
+        wanted << suiteId(kOutsideOcr, tail);
+    for (const QVDisplayAppObjectPtr& app : apps)
+        if (!app || !wanted.removeOne(app->ApplicationBundle)) return false;
+    return wanted.isEmpty();
+}
+
+bool isAppSupportingAll(const QVDisplayAppObject& app, const QVariantList& arrSelectedFiles,
+                        bool outsideOcrValid) {
+    const QString& bundle = app.ApplicationBundle;
+    // Entries that are never offered are refused first, so that contents without a file type do
+    // not let them through.
+    if (!arrSelectedFiles.isEmpty() && (isNeverListed(bundle) || app.ApplicationType == 3)) return false;
     for (const QVariant& item : arrSelectedFiles) {
         const QVariantMap record = recordOf(item);
-        const auto fileType = asInteger(record.value(QLatin1String(Key::fileTypeKey))).value_or(0);
-        const auto docType = asInteger(record.value(QLatin1String(Key::docTypeKey))).value_or(0);
+        const std::optional<qint64> fileType = asInteger(record.value(QLatin1String(Key::fileTypeKey)));
+        if (!fileType) continue;
+        const std::optional<qint64> docType = asInteger(record.value(QLatin1String(Key::docTypeKey)));
+        const bool pdfDocument = *fileType == 1 && docType == 1;
+        if (isOutsideConversion(bundle)) {
+            if (!pdfDocument || !outsideOcrValid) return false;
+        } else if (isSuiteConversion(bundle)) {
+            if (!pdfDocument || outsideOcrValid) return false;
+        } else if (*fileType == 4) {
+            return false;
+        }
         switch (app.SupportFormat) {
         case 0: // all
         case 6: // all and the office formats
             break;
         case 1: // PDF
-            if (fileType != 1) return false;
+            if (*fileType != 1) return false;
             break;
-        case 2: // JPEG
-            if (fileType != 2 && fileType != kFileTypeJpegCollection) return false;
+        case 2: // JPEG: anything but a PDF
+            if (*fileType == 1) return false;
             break;
-        case 3: // the card formats
-        case 4:
-        case 5:
+        default: // the card formats
             if (docType != 3) return false;
             break;
-        default:
-            return false;
         }
     }
     return true;
+}
+
+QList<QVDisplayAppObjectPtr> applicationsSupportingAll(const QVariantList& arrSelectedFiles) {
+    QList<QVDisplayAppObjectPtr> out;
+    if (arrSelectedFiles.isEmpty()) return out;
+    const QList<QVDisplayAppObjectPtr> apps = getApplicationFileList();
+    const bool valid = isOutsideOcrValid(apps);
+    for (const QVDisplayAppObjectPtr& app : apps)
+        if (app && isAppSupportingAll(*app, arrSelectedFiles, valid)) out << app;
+    return out;
 }
 
 int setExtAppMenu(QMenu* appMenu, const QVariantList& arrSelectedFiles) {
     if (!appMenu) return 0;
     appMenu->clear();
     int count = 0;
-    for (const QVDisplayAppObjectPtr& app : getApplicationFileList()) {
-        if (!app || !isAppSupportingAll(*app, arrSelectedFiles)) continue;
+    for (const QVDisplayAppObjectPtr& app : applicationsSupportingAll(arrSelectedFiles)) {
         QAction* item = appMenu->addAction(app->ApplicationName);
         if (!app->ApplicationIcon.isEmpty() && QFileInfo::exists(app->ApplicationIcon)) {
             QImageReader reader(app->ApplicationIcon);

@@ -14,6 +14,7 @@
 #include "dazu/contentlist/QVHContentTableList.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
 #include "dazu/contentlist/QVHDataSyncCommands.h"
+#include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHRightClickMenu.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 
@@ -344,10 +345,19 @@ TEST_F(WiredViews, ATableGetsTheSameMenuPreparedForADetailList) {
     EXPECT_FALSE(item(Tag::kDataSyncRemove)->isVisible());
 }
 
-TEST_F(WiredViews, TheDetailListOfTheContentAreaIsTheWiredContentTable) {
+TEST_F(WiredViews, TheDetailListOfTheContentAreaIsTheStackedTablesEachWired) {
     std::unique_ptr<QVHDetailListChild> list = contentListFactories().detail();
-    auto* detail = dynamic_cast<QVHContentTableList*>(list.get());
-    ASSERT_TRUE(detail);
+    auto* host = dynamic_cast<ListViewController*>(list.get());
+    ASSERT_TRUE(host);
+    for (QVHDetailTableKind kind : kDetailSectionOrder) {
+        host->view();
+        EXPECT_TRUE(host->section(kind)->tableView()->tableMenu());
+    }
+}
+
+TEST_F(WiredViews, TheOneColumnContentTableIsWired) {
+    auto owned = std::make_unique<QVHContentTableList>();
+    QVHContentTableList* detail = owned.get();
     QWidget* shown = detail->tableView();
     ASSERT_EQ(shown, detail->table());
     QVHFileListTableView& t = *detail->table();

@@ -9150,5 +9150,165 @@
         <source>STP_BUNDLE_MISSING</source>
         <translation>The print component cannot be found. Install the suite again, then try again.</translation>
     </message>
+    <message>
+        <source>IDS_tablecard_name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_namekana</source>
+        <translation>Name (Reading)</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_company</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_companykana</source>
+        <translation>Company (Reading)</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_department</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_jobtitle</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_zip</source>
+        <translation>ZIP Code</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_country</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_tel</source>
+        <translation>Tel.</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_mobile</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_email</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_url</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>IDS_tablecard_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_tabledoc_title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>IDS_tabledoc_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_tablephotos_Thumbnail</source>
+        <translation>Thumbnail</translation>
+    </message>
+    <message>
+        <source>IDS_tablephotos_title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>IDS_tablephotos_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_vendor</source>
+        <translation>Vendor</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_vendorkana</source>
+        <translation>Vendor (Reading)</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_taxtype</source>
+        <translation>Tax Type</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_taxcategory</source>
+        <translation>Tax Category</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_category</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_subcategory</source>
+        <translation>Subcategory</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceiptinvoice_date</source>
+        <translation>Invoice Date</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_currency</source>
+        <translation>Currency</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_amount</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_tax</source>
+        <translation>Tax</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_tax_gst</source>
+        <translation>GST</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_tax_pst</source>
+        <translation>PST</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_tax_hst</source>
+        <translation>HST</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_tax_qst</source>
+        <translation>QST</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_tax_other</source>
+        <translation>Other Tax</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_paymentmethod</source>
+        <translation>Payment Method</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_cardtype</source>
+        <translation>Card Type</translation>
+    </message>
+    <message>
+        <source>IDS_tablereceipt_cardnumber</source>
+        <translation>Card Number</translation>
+    </message>
+    <message>
+        <source>IDS_Metareceipt_Type</source>
+        <translation>Type</translation>
+    </message>
 </context>
 </TS>

@@ -101,9 +101,17 @@ void cancelExtAppWait();
 // The applications the menu offers: the user's own ("Application List" of the home settings' "Common")
 // and the extension applications of the ExtAppList slice (none without the slice or its list).
 QList<QVDisplayAppObjectPtr> getApplicationFileList();
-// The application supports every selected content: by its format (all, PDF, JPEG, the card
-// formats) against each content's file type and document type.
-bool isAppSupportingAll(const QVDisplayAppObject& app, const QVariantList& arrSelectedFiles);
+// The application list holds exactly the outside OCR product's four applications.
+bool isOutsideOcrValid(const QList<QVDisplayAppObjectPtr>& apps);
+// The application takes every selected content: the suite's send-to, drag-to and storage entries
+// and type-3 extensions never; the PDF conversions only for PDF documents (the outside product's
+// while it is valid, the suite's otherwise); nothing takes a content of file type 4; then by its
+// format (0 all, 1 PDF, 2 anything but a PDF, other: business cards only). A content without a
+// file type passes the format checks.
+bool isAppSupportingAll(const QVDisplayAppObject& app, const QVariantList& arrSelectedFiles,
+                        bool outsideOcrValid);
+// The applications of the list that take every selected content, in list order (none for none).
+QList<QVDisplayAppObjectPtr> applicationsSupportingAll(const QVariantList& arrSelectedFiles);
 // Fills the menu with one item per application that supports every selected content: its name,
 // its icon at 16 by 16 when the file is a valid image, its description as tool tip and the record
 // as the item's data (a QVDisplayAppObjectPtr). The number of items.

@@ -1,0 +1,722 @@
+// The detail list: the host's split of contents over the four sections and its one selection, the
+// column layouts kept per user with their older keys, the sort orders, and pictures of the list on a
+// virtual X server (skipped without Xvfb). QV_UPDATE_GOLDENS=<names> writes the goldens.
+#include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/contentlist/QVHDetailList.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
+#include "dazu/contentlist/QVHSendToApps.h"
+#include "qv/SuiteIdentifiers.h"
+
+#include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/strings/LocalizedString.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qv::dazu {
+namespace {
+
+namespace K = db::ItemKey::Text;
+using qv::testing::VirtualDisplay;
+
+QVariantMap content(const QString& id, int type, const QString& title = {}, bool withContentId = true) {
+    QVariantMap m{{QLatin1String(K::objectIdKey), id},
+                  {QLatin1String(K::titleKey), title.isEmpty() ? id : title}};
+    if (type >= 0) m.insert(QLatin1String(K::docTypeKey), type);
+    if (withContentId) m.insert(QLatin1String(K::contentIdKey), QStringLiteral("c-") + id);
+    return m;
+}
+
+QStringList ids(const QVariantList& contents) {
+    QStringList out;
+    for (const QVariant& v : contents)
+        out << v.toMap().value(QLatin1String(K::objectIdKey)).toString();
+    return out;
+}
+
+QStringList stored() {
+    return QVHSelectionDefaults::shared().ids(QStringLiteral("SelectedContens"));
+}
+
+// Stores a selection as another writer would, so the views' mirror reads it again.
+void setStored(const QVariant& value) {
+    Defaults::standard()->setValue(QStringLiteral("SelectedContens"), value);
+    QVHSelectionDefaults::shared().storedElsewhere(QStringLiteral("SelectedContens"));
+}
+
+// Records the selection notifications.
+struct Posts {
+    Posts() {
+        for (const char* name : {"MetaViewUpdate", "updateContentSelState"})
+            tokens << NotificationCenter::defaultCenter().addObserver(
+                QLatin1String(name), nullptr, [this](const Notification& n) { log << n; });
+    }
+    ~Posts() {
+        for (ObserverToken t : tokens)
+            NotificationCenter::defaultCenter().removeObserver(t);
+    }
+    int count(const char* name) const {
+        return int(std::count_if(log.begin(), log.end(),
+                                 [&](const Notification& n) { return n.name == QLatin1String(name); }));
+    }
+    QVariant lastObject(const char* name) const {
+        for (auto it = log.rbegin(); it != log.rend(); ++it)
+            if (it->name == QLatin1String(name)) return it->userInfo.value(QStringLiteral("object"));
+        return {};
+    }
+    QList<ObserverToken> tokens;
+    QList<Notification> log;
+};
+
+QStringList selectedIds(BaseListViewTableController* s) {
+    return ids(s->tableView()->getSelectedFiles());
+}
+
+class DetailList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::testing::testApp("qvdazucontentlist_detail_tests");
+        for (const QString& key : Defaults::standard()->dictionaryRepresentation().keys())
+            Defaults::standard()->remove(key);
+    }
+};
+
+TEST_F(DetailList, HostSplitsContentsAndKeepsOneSelection) {
+    ListViewController host;
+    host.view()->resize(700, 500);
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    BaseListViewTableController* cards = host.section(QVHDetailTableKind::card);
+    BaseListViewTableController* receipts = host.section(QVHDetailTableKind::receipt);
+    BaseListViewTableController* photos = host.section(QVHDetailTableKind::photo);
+    const QVariantList mixed = {content("d1", 1), content("k1", 3),    content("r1", 4), content("p1", 2),
+                                content("z0", 0), content("none", -1), content("d2", 1)};
+
+    // Empty: the blank section, no section, an empty selection told, the stored one kept.
+    setStored(QStringList{"d1"});
+    {
+        Posts posts;
+        host.setContentData({}, QString(), false, false);
+        EXPECT_FALSE(host.blankView()->isHidden());
+        for (QVHDetailTableKind k : kDetailSectionOrder)
+            EXPECT_TRUE(host.section(k)->header()->isHidden());
+        EXPECT_EQ(posts.lastObject("MetaViewUpdate"), QVariant(QVariantList()));
+        EXPECT_EQ(stored(), QStringList{"d1"});
+    }
+
+    // One type: only its section.
+    host.setContentData({content("k1", 3), content("k2", 3)}, QString(), false, false);
+    EXPECT_TRUE(host.blankView()->isHidden());
+    EXPECT_TRUE(docs->header()->isHidden());
+    EXPECT_FALSE(cards->header()->isHidden());
+    EXPECT_EQ(cards->rowCount(), 2);
+
+    // Types 0 and none are listed nowhere; a selection over two sections keeps the first.
+    setStored(QStringList{"p1", "k1"});
+    {
+        // The sections without the selection do not tell an empty one after it.
+        Posts posts;
+        host.setContentData(mixed, QString(), false, false);
+        EXPECT_EQ(posts.lastObject("updateContentSelState").toMap().value("selectCount"),
+                  QVariant(qint64(1)));
+    }
+    EXPECT_EQ(docs->rowCount() + cards->rowCount() + receipts->rowCount() + photos->rowCount(), 5);
+    EXPECT_EQ(stored(), QStringList{"k1"});
+    EXPECT_EQ(selectedIds(cards), QStringList{"k1"});
+    EXPECT_TRUE(selectedIds(photos).isEmpty());
+    EXPECT_EQ(host.hasSelContentsVC(), cards);
+
+    // A search without a selection selects the first row of the first section.
+    setStored(QStringList());
+    host.setContentData({content("k1", 3), content("r1", 4)}, QStringLiteral("##ActionType-File-search##"),
+                        false, false);
+    EXPECT_EQ(selectedIds(cards), QStringList{"k1"});
+    EXPECT_EQ(stored(), QStringList{"k1"});
+
+    // Ids not listed yet are stored, then selected by the next fill.
+    host.selecteFilesAndScrollToSelectedFile({"r9"});
+    EXPECT_EQ(stored(), QStringList{"r9"});
+    host.setContentData({content("k1", 3), content("r1", 4), content("r9", 4)}, QString(), false, false);
+    EXPECT_EQ(selectedIds(receipts), QStringList{"r9"});
+    EXPECT_TRUE(selectedIds(cards).isEmpty());
+
+    // A mistyped stored selection counts as none.
+    setStored(QStringLiteral("r9"));
+    host.setContentData(mixed, QString(), false, false);
+    EXPECT_EQ(docs->rowCount(), 2);
+    EXPECT_TRUE(stored().isEmpty());
+
+    // A click in the card table clears the document table and tells once.
+    host.selecteFilesAndScrollToSelectedFile({"d2"});
+    EXPECT_EQ(selectedIds(docs), QStringList{"d2"});
+    Posts posts;
+    QTest::mouseClick(cards->tableView()->viewport(), Qt::LeftButton, {},
+                      QPoint(30, cards->tableView()->rowViewportPosition(0) + 5));
+    EXPECT_EQ(selectedIds(cards), QStringList{"k1"});
+    EXPECT_TRUE(selectedIds(docs).isEmpty());
+    EXPECT_EQ(stored(), QStringList{"k1"});
+    EXPECT_EQ(posts.count("MetaViewUpdate"), 1);
+    EXPECT_EQ(posts.count("updateContentSelState"), 1);
+    EXPECT_EQ(ids(posts.lastObject("MetaViewUpdate").toList()), QStringList{"k1"});
+}
+
+TEST_F(DetailList, SectionBodyHeightCollapseAndSameSelection) {
+    ListViewController host;
+    host.view()->resize(700, 500);
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    const int header = docs->adjustConstraint(0);
+    EXPECT_GT(header, 0);
+    EXPECT_EQ(docs->adjustConstraint(3), 3 * 24 + header);
+
+    QVariantMap a = content("a", 1);
+    a.insert(QLatin1String(K::modifiedDateKey), QDateTime::fromSecsSinceEpoch(1000, QTimeZone::utc()));
+    a.insert(QLatin1String(K::processStatusKey), qint64(0x80000000));
+    setStored(QStringList{"a"});
+    host.setContentData({a, content("b", 1)}, QString(), false, false);
+    EXPECT_EQ(docs->tableView()->height(), 2 * 24 + header);
+    {
+        // The same contents again: told only when a date or state changed.
+        Posts posts;
+        host.setContentData({a, content("b", 1)}, QString(), false, false);
+        EXPECT_EQ(posts.count("MetaViewUpdate"), 0);
+        a.insert(QLatin1String(K::modifiedDateKey), QDateTime::fromSecsSinceEpoch(2000, QTimeZone::utc()));
+        host.setContentData({a, content("b", 1)}, QString(), false, false);
+        EXPECT_EQ(posts.count("MetaViewUpdate"), 1);
+    }
+
+    // Collapse runs to 0 and back; the floating copy's button acts as the real one.
+    docs->floatingHeader()->disclosureButton()->click();
+    EXPECT_TRUE(docs->isCollapsed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return docs->tableView()->height() == 0; }));
+    docs->header()->disclosureButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return docs->tableView()->height() == 2 * 24 + header; }));
+    EXPECT_FALSE(docs->isCollapsed());
+    EXPECT_EQ(selectedIds(docs), QStringList{"a"});
+}
+
+TEST_F(DetailList, LayoutsRestoreFromNewestKeyAndKeepOneStretchingColumn) {
+    const auto width = [](BaseListViewTableController& s, const char* id) {
+        for (const QVHDetailColumnState& c : s.currentLayout())
+            if (c.identifier == QLatin1String(id)) return c.width;
+        return -1.0;
+    };
+    // First start.
+    {
+        BaseListViewTableController card(QVHDetailTableKind::card), doc(QVHDetailTableKind::document),
+            receipt(QVHDetailTableKind::receipt);
+        card.restoreLayout(942);
+        doc.restoreLayout(840);
+        receipt.restoreLayout(636);
+        EXPECT_EQ(width(card, "Name"), 200);
+        EXPECT_EQ(width(card, "Company"), 400);
+        EXPECT_EQ(width(doc, "Title"), 600);
+        EXPECT_EQ(card.stretchingColumn(), QStringLiteral("Department"));
+        EXPECT_EQ(doc.stretchingColumn(), QStringLiteral("Date"));
+        QStringList shown;
+        for (const QVHDetailColumnState& c : receipt.currentLayout())
+            if (!c.hidden && c.identifier != QLatin1String("imagebutton")) shown << c.identifier;
+        EXPECT_EQ(shown, (QStringList{"Vendor", "ReceiptDate", "Amount", "Tax", "PaymentMethod"}));
+        EXPECT_EQ(width(receipt, "Vendor"), 120);
+    }
+    const auto record = [](const char* id, double size, int index, bool hidden, double total) {
+        return QVariantMap{{"ItemName", id},
+                           {"ItemSize", size},
+                           {"Index", index},
+                           {"isHidden", hidden},
+                           {"Totalsize", total}};
+    };
+    Defaults& d = *Defaults::standard();
+    // Only an older key: applied, and the next save writes the newest, leaving the old one.
+    const QVariantList old = {record("Title", 200, 0, false, 1000), record("ScanDate", 300, 1, false, 1000),
+                              record("Bogus", 50, 2, false, 1000), record("Date", qQNaN(), 7, false, 1000)};
+    d.setValue("DocTableViewInfo_V2", old);
+    {
+        BaseListViewTableController doc(QVHDetailTableKind::document);
+        doc.restoreLayout(800);
+        EXPECT_EQ(width(doc, "Title"), 160); // scaled by 800 / 1000
+        EXPECT_EQ(doc.currentLayout()[1].identifier, QStringLiteral("ScanDate"));
+        doc.setColumnHidden("DocumentMemo", false);
+        EXPECT_TRUE(d.value("DocTableViewInfo_V3").toList().size() == doc.columnDefs().size());
+        EXPECT_EQ(d.value("DocTableViewInfo_V2").toList().first(), old.first()); // left as it was
+        EXPECT_FALSE(d.isStored("DocTableViewInfo_DataSync"));
+        // After every toggle and move one stretching column stands before the buttons.
+        for (const char* id : {"DocumentMemo", "ScanDate"}) {
+            doc.setColumnHidden(id, true);
+            EXPECT_EQ(doc.stretchingColumn(), QStringLiteral("Date"));
+        }
+        doc.setColumnHidden("Title", true); // required: stays
+        EXPECT_FALSE(doc.currentLayout()[0].hidden);
+        QHeaderView* h = doc.tableView()->horizontalHeader();
+        const int image = doc.columnDefs().size() - 2;
+        h->moveSection(h->visualIndex(image), 0); // refused
+        EXPECT_EQ(h->visualIndex(image), doc.columnDefs().size() - 2);
+        h->moveSection(h->visualIndex(0), h->visualIndex(2)); // Title after Date
+        EXPECT_EQ(doc.stretchingColumn(), QStringLiteral("Title"));
+        int stretching = 0;
+        for (int i = 0; i < h->count(); ++i)
+            stretching += h->sectionResizeMode(i) == QHeaderView::Stretch;
+        EXPECT_EQ(stretching, 1);
+    }
+    // Not scaled up when wider; an empty newest list gives the defaults though an older one holds one.
+    {
+        BaseListViewTableController doc(QVHDetailTableKind::document);
+        d.setValue("DocTableViewInfo_V3", QVariantList{record("Title", 200, 0, false, 1000)});
+        doc.restoreLayout(1200);
+        EXPECT_EQ(width(doc, "Title"), 200);
+        d.setValue("ReceiptTableViewInfo_V4", QVariantList{record("Vendor", 300, 0, false, 636)});
+        d.setValue("ReceiptTableViewInfo_V5", QVariantList());
+        BaseListViewTableController receipt(QVHDetailTableKind::receipt);
+        receipt.restoreLayout(636);
+        EXPECT_EQ(width(receipt, "Vendor"), 120);
+    }
+    // The data-sync view reads and writes its own keys only.
+    d.setValue("isDataSync", true);
+    {
+        BaseListViewTableController doc(QVHDetailTableKind::document);
+        doc.restoreLayout(840);
+        EXPECT_EQ(width(doc, "Title"), 600);
+        doc.setColumnHidden("ScanDate", false);
+        EXPECT_TRUE(d.isStored("DocTableViewInfo_DataSync"));
+        EXPECT_EQ(d.value("DocTableViewInfo_V3").toList().size(), 1);
+    }
+    d.remove("isDataSync");
+}
+
+TEST_F(DetailList, SortOrders) {
+    using S = QVHDetailSort;
+    // Defaults, and stored orders that are missing a key or name no column.
+    struct Case {
+        QVHDetailTableKind kind;
+        QVariant stored;
+        S want;
+    };
+    const QList<Case> cases = {
+        {QVHDetailTableKind::card, {}, S{"businessCardInfo.company", true}},
+        {QVHDetailTableKind::document, {}, S{"documentInfo.documentDate", false}},
+        {QVHDetailTableKind::photo, {}, S{"photoInfo.photoDate", false}},
+        {QVHDetailTableKind::receipt, {}, S{"receiptInfo.vendor", true}},
+        {QVHDetailTableKind::receipt,
+         QVariantMap{{"ItemName", "receiptInfo.amount"}, {"ascendingSort", false}},
+         S{"receiptInfo.amount", false}},
+        {QVHDetailTableKind::receipt, QVariantMap{{"ItemName", "receiptInfo.amount"}},
+         S{"receiptInfo.vendor", true}},
+        {QVHDetailTableKind::document, QVariantMap{{"ascendingSort", true}},
+         S{"documentInfo.documentDate", false}},
+        {QVHDetailTableKind::document, QVariantMap{{"ItemName", "password"}, {"ascendingSort", true}},
+         S{"documentInfo.documentDate", false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QVHDetailColumns::restoreSort(c.kind, QVHDetailColumns::columns(c.kind), c.stored), c.want);
+
+    // Texts with numbers by value; plain values by value, absent first.
+    const auto order = [](const QVariantList& values, const char* key, QVHDetailCompare compare,
+                          bool ascending = true) {
+        QVariantList contents;
+        for (int i = 0; i < values.size(); ++i)
+            contents << QVariantMap{{"objectId", QString::number(i)},
+                                    {"receiptInfo", QVariantMap{{key, values[i]}}}};
+        QStringList out;
+        for (int i : QVHDetailColumns::sortedOrder(
+                 contents, S{QStringLiteral("receiptInfo.") + key, ascending}, compare))
+            out << values[i].toString();
+        return out;
+    };
+    EXPECT_EQ(order({"A10", "a9", "B1"}, "vendor", QVHDetailCompare::localized),
+              (QStringList{"a9", "A10", "B1"}));
+    EXPECT_EQ(order({12.5, 3, 100}, "amount", QVHDetailCompare::amount, false),
+              (QStringList{"100", "12.5", "3"}));
+    EXPECT_EQ(order({QDateTime::fromSecsSinceEpoch(20), QVariant(), QDateTime::fromSecsSinceEpoch(10)},
+                    "receiptDate", QVHDetailCompare::plain)
+                  .size(),
+              3);
+
+    // A header click re-sorts, keeps the selection on its rows and is found again next time.
+    BaseListViewTableController doc(QVHDetailTableKind::document);
+    doc.restoreLayout(800);
+    doc.updateContents({content("x", 1, "B2"), content("y", 1, "b10"), content("z", 1, "a")}, false);
+    doc.updateSavedSelection({"y"}, true);
+    doc.sortByColumn(0);
+    EXPECT_EQ(ids(doc.arrangedObjects()), (QStringList{"z", "x", "y"}));
+    EXPECT_EQ(selectedIds(&doc), QStringList{"y"});
+    doc.sortByColumn(0);
+    EXPECT_EQ(ids(doc.arrangedObjects()), (QStringList{"y", "x", "z"}));
+    BaseListViewTableController again(QVHDetailTableKind::document);
+    again.restoreLayout(800);
+    EXPECT_EQ(again.sort(), (S{"title", false}));
+}
+
+TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcessing) {
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    bool trash = false;
+    t->services().folderType = [&trash] {
+        FolderType f;
+        f.bInTrash = trash;
+        return f;
+    };
+    QList<std::pair<QString, bool>> sent;
+    bool accept = true;
+    docs->favoriteDispatch = [&](const QString& id, bool favorite) {
+        sent.push_back({id, favorite});
+        return accept;
+    };
+    QVariantMap busy = content("busy", 1, "B");
+    busy.insert(QLatin1String(K::processStatusKey), qint64(1));
+    QVariantMap fav = content("fav", 1, "A");
+    fav.insert(QLatin1String(K::isFavoriteKey), true);
+    setStored(QStringList{"fav"});
+    host.setContentData({fav, busy}, QString(), false, false);
+    const int image = int(docs->columnDefs().size()) - 2;
+    t->placeCells();
+    auto* star = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image));
+    ASSERT_TRUE(star);
+    // The cell was built for row 0; the rows are re-sorted before the click: it still acts on its content.
+    docs->sortByColumn(0);
+    docs->sortByColumn(0);
+    ASSERT_EQ(docs->itemIndexes({"fav"}), QList<int>{1});
+    star->pressButton(0);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], std::pair(QStringLiteral("fav"), false));
+    EXPECT_EQ(docs->_favoriteoid, QStringList{"fav"});
+    // A refused dispatch queues nothing.
+    accept = false;
+    docs->cellButtonPressed("fav", cardactionType::favorite, false);
+    EXPECT_EQ(docs->_favoriteoid, QStringList{"fav"});
+    // A content in processing takes no favourite.
+    docs->cellButtonPressed("busy", cardactionType::favorite, true);
+    EXPECT_EQ(sent.size(), 2);
+    // The next update refreshes that one row and keeps the selection.
+    docs->updateContents({fav, busy}, false);
+    EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+    EXPECT_EQ(selectedIds(docs), QStringList{"fav"});
+
+    // Sync: sending or sent states do nothing, every other one sends.
+    QStringList synced;
+    docs->syncDispatch = [&](const QString& id) { synced << id; };
+    QVariantList states;
+    for (qint64 st : {0, 1, 2, 100, 1000}) {
+        QVariantMap m = content(QStringLiteral("s%1").arg(st), 1);
+        m.insert(QLatin1String(K::dataSyncStatusKey), st);
+        states << m;
+    }
+    docs->updateContents(states, false);
+    for (qint64 st : {0, 1, 2, 100, 1000})
+        docs->cellButtonPressed(QStringLiteral("s%1").arg(st), cardactionType::sync, true);
+    EXPECT_EQ(synced, (QStringList{"s0", "s100", "s1000"}));
+    docs->updateContents({fav, busy}, false);
+
+    // Drags.
+    EXPECT_TRUE(docs->mayDrag({fav}));
+    EXPECT_FALSE(docs->mayDrag({fav, busy}));
+    EXPECT_FALSE(docs->mayDrag({}));
+    trash = true;
+    EXPECT_FALSE(docs->mayDrag({fav}));
+    // Read-only stars in the trash.
+    t->viewport()->update();
+    t->placeCells();
+    host.setContentData({fav}, QString(), false, false);
+    t->placeCells();
+    if (auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image)))
+        EXPECT_FALSE(again->ImageButton.enabled);
+}
+
+TEST_F(DetailList, ReceiptHeaderMenuFollowsLanguageAndTaxSettings) {
+    Defaults home(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuSetting"));
+    home.setValue("Common", QVariantMap{{"TaxSettings",
+                                         QVariantList{QVariantMap{{"ShowTax", 1}, {"TaxName", "Levy A"}},
+                                                      QVariantMap{{"ShowTax", 0}, {"TaxName", "Levy B"}}}}});
+    const auto shownTaxItems = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (a->objectName().startsWith("Tax_") && a->isVisible()) out << a->text();
+        return out;
+    };
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese);
+        QLocale::setDefault(japanese ? QLocale(QLocale::Japanese, QLocale::Japan)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates));
+        BaseListViewTableController receipt(QVHDetailTableKind::receipt);
+        receipt.restoreLayout(636);
+        QMenu* menu = receipt.columnMenu();
+        EXPECT_EQ(menu->actions().size(), japanese ? 26 : 25);
+        EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("RecType"));
+        EXPECT_EQ(shownTaxItems(menu), QStringList{"Levy A"});
+        // Vendor, date and amount cannot be hidden.
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                EXPECT_EQ(a->isEnabled(),
+                          !QStringList({"Vendor", "ReceiptDate", "Amount"}).contains(a->objectName()))
+                    << a->objectName().toStdString();
+        // A hidden tax slot stays hidden; the shown one can be shown and is titled by its setting.
+        receipt.setColumnHidden("Tax_GST", false);
+        EXPECT_EQ(receipt.tableView()->model()->headerData(10, Qt::Horizontal).toString(),
+                  QStringLiteral("Levy A"));
+        EXPECT_EQ(receipt.stretchingColumn(), QStringLiteral("PaymentMethod"));
+    }
+    QLocale::setDefault(QLocale::c());
+    home.remove("Common");
+}
+
+TEST_F(DetailList, ReceiptCodesShowTheirNamesAndAmountsTheCurrencyStyle) {
+    struct Case {
+        double amount;
+        const char* currency;
+        const char* language;
+        QLocale locale;
+        const char* want;
+    };
+    const QLocale en(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
+    for (const Case& c :
+         {Case{-1234, "JPY", "ja-JP", en, "-1,234"}, Case{-1234, "KRW", "ko-KR", en, "-1,234"},
+          Case{-1234, "JPY", "en-US", en, "-1,234.00"}, Case{1234.5, "USD", "ja-JP", en, "1,234.50"},
+          Case{1234567.5, "EUR", "de-DE", de, "1.234.567,50"}, Case{-0.001, "USD", "en-US", en, "0.00"}})
+        EXPECT_EQ(QVHDetailColumns::amountText(c.amount, c.currency, c.language, c.locale),
+                  QLatin1String(c.want))
+            << c.currency << " " << c.language;
+
+    CardReceiptExportContext saved = cardReceiptExportContext();
+    CardReceiptExportContext fake = saved;
+    const auto option = [](const char* code, const char* value) {
+        return QVariant(QVariantMap{{"code", code}, {"value", value}});
+    };
+    fake.optionRecords = [&](const QString& slice) -> std::optional<QVariantList> {
+        if (slice == "Vendors")
+            return QVariantList{option("v1", "Zeta Market"), option("v2", "Alpha Foods"),
+                                option("v1", "Later Name")};
+        if (slice == "Categorys")
+            return QVariantList{
+                QVariantMap{
+                    {"code", "c1"}, {"value", "Travel"}, {"children", QVariantList{option("s1", "Taxi")}}},
+                QVariantMap{
+                    {"code", "c2"}, {"value", "Meals"}, {"children", QVariantList{option("s2", "Lunch")}}}};
+        return std::nullopt;
+    };
+    setCardReceiptExportContext(fake);
+    EXPECT_EQ(QVHDetailColumns::optionName("Vendors", "v1"), QStringLiteral("Zeta Market"));
+    EXPECT_EQ(QVHDetailColumns::optionName("Vendors", "v9"), std::nullopt);
+    EXPECT_EQ(QVHDetailColumns::optionName("Categorys", "s1", "c1"), QStringLiteral("Taxi"));
+    EXPECT_EQ(QVHDetailColumns::optionName("Categorys", "s1", "c2"), std::nullopt);
+    EXPECT_EQ(QVHDetailColumns::optionName("Taxtypes", "t1"), std::nullopt);
+
+    // Vendors sort by their shown names, unknown codes by the code; the cells show the names.
+    BaseListViewTableController receipt(QVHDetailTableKind::receipt);
+    receipt.restoreLayout(636);
+    const auto rec = [](const char* id, const char* vendor, double amount) {
+        return QVariant(QVariantMap{
+            {"objectId", id},
+            {"docType", 4},
+            {"receiptInfo", QVariantMap{{"vendor", vendor}, {"amount", amount}, {"currencySign", "USD"}}}});
+    };
+    receipt.updateContents({rec("a", "v1", 3), rec("b", "v2", 20), rec("c", "b-code", 1)}, false);
+    EXPECT_EQ(ids(receipt.arrangedObjects()), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(receipt.model()->index(0, 0).data().toString(), QStringLiteral("Alpha Foods"));
+    EXPECT_EQ(receipt.model()->index(1, 0).data().toString(), QString());
+    receipt.sortByColumn(8);
+    EXPECT_EQ(ids(receipt.arrangedObjects()), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(receipt.model()->index(2, 8).data().toString(), QStringLiteral("20.00"));
+    setCardReceiptExportContext(saved);
+}
+
+TEST_F(DetailList, ContentsInProcessingShowPlaceholders) {
+    const auto saved = routesLocalizer();
+    routesLocalizer() = [](const QString& key) { return key; };
+    const QList<QVHDetailColumn> docColumns = QVHDetailColumns::columns(QVHDetailTableKind::document);
+    const QList<QVHDetailColumn> cardColumns = QVHDetailColumns::columns(QVHDetailTableKind::card);
+    const qint64 feedback = 0x40, ai = 0x400, scan = 0x10000, import = 0x40000, typeChange = 0x400000;
+    const QDateTime scanned(QDate(2026, 12, 29), QTime(14, 5, 9), QTimeZone::utc());
+    const auto doc = [&](qint64 state) {
+        return QVariantMap{{"title", "Minutes"},
+                           {"processStatus", state},
+                           {"scanInfo", QVariantMap{{"createDate", scanned}}}};
+    };
+    struct Case {
+        QVHDetailTableKind kind;
+        int column;
+        QVariantMap content;
+        std::optional<QString> want;
+    };
+    const QList<Case> cases = {
+        {QVHDetailTableKind::document, 0, doc(feedback | ai | scan), "IDS_State_Feedbacking"},
+        {QVHDetailTableKind::document, 0, doc(import | ai), "Minutes"},
+        {QVHDetailTableKind::document, 0, doc(typeChange | ai), "IDS_OMBRA_AIOCR_Handle_Title"},
+        {QVHDetailTableKind::document, 0, doc(scan), "20261229140509"},
+        {QVHDetailTableKind::document, 0, doc(0), "IDS_State_Recogning"},
+        {QVHDetailTableKind::document, 2, doc(scan), ""},
+        {QVHDetailTableKind::document, 0, doc(0x80000000LL | scan), std::nullopt},
+        {QVHDetailTableKind::card, 0, doc(ai), "IDS_OMBRA_AIOCR_Handle_Title"},
+        {QVHDetailTableKind::card, 0, doc(scan), ""},
+        {QVHDetailTableKind::card, 0, doc(0), "IDS_State_Recogning"},
+        {QVHDetailTableKind::card, 2, doc(feedback), ""},
+        {QVHDetailTableKind::photo, 1, doc(0), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QList<QVHDetailColumn>& cols = c.kind == QVHDetailTableKind::card ? cardColumns : docColumns;
+        EXPECT_EQ(QVHDetailColumns::processingText(c.kind, cols[c.column], c.content), c.want)
+            << int(c.kind) << " " << c.content.value("processStatus").toLongLong();
+    }
+    routesLocalizer() = saved;
+}
+
+TEST_F(DetailList, OpenWithListsOnlyApplicationsTakingEveryContent) {
+    const auto app = [](const QString& bundle, qint64 format, qint64 type = 2) {
+        profiles::QVDisplayAppObject a;
+        a.ApplicationBundle = bundle;
+        a.SupportFormat = format;
+        a.ApplicationType = type;
+        return a;
+    };
+    const auto file = [](std::optional<int> fileType, int docType) {
+        QVariantMap m{{QLatin1String(K::docTypeKey), docType}};
+        if (fileType) m.insert(QLatin1String(K::fileTypeKey), *fileType);
+        return QVariant(m);
+    };
+    const QString suite = QLatin1String(qv::kSuitePrefix);
+    const QString outside = QStringLiteral("com.abbyy.FineReader for Quvindra");
+    const QVariant pdfDoc = file(1, 1), jpegPhoto = file(2, 2), pdfCard = file(1, 3), other = file(4, 1),
+                   untyped = file(std::nullopt, 1);
+    struct Case {
+        profiles::QVDisplayAppObject app;
+        QVariantList files;
+        bool outsideValid;
+        bool taken;
+    };
+    const QList<Case> cases = {
+        {app("org.example.viewer", 0), {pdfDoc, jpegPhoto}, false, true},
+        {app("org.example.viewer", 1), {pdfDoc, jpegPhoto}, false, false},
+        {app("org.example.viewer", 1), {pdfDoc, pdfCard}, false, true},
+        {app("org.example.painter", 2), {jpegPhoto}, false, true},
+        {app("org.example.painter", 2), {pdfDoc}, false, false},
+        {app("org.example.cards", 3), {pdfCard}, false, true},
+        {app("org.example.cards", 3), {pdfCard, pdfDoc}, false, false},
+        // File type 4 is taken by nothing.
+        {app("org.example.viewer", 0), {pdfDoc, other}, false, false},
+        // Never-listed entries and type 3 are refused even for contents without a file type.
+        {app(suite + ".ScanToQVDazu", 0), {untyped}, false, false},
+        {app(QLatin1String(qv::kSecondPrefix) + ".MailSendApp", 0), {pdfDoc}, false, false},
+        {app("org.example.viewer", 0, 3), {untyped}, false, false},
+        {app("org.example.viewer", 1), {untyped}, false, true},
+        // Conversions: PDF documents only, the suite's or the outside product's by its validity.
+        {app(suite + ".WordBridge", 0), {pdfDoc}, false, true},
+        {app(suite + ".WordBridge", 0), {pdfDoc}, true, false},
+        {app(suite + ".ExcelBridge", 0), {pdfCard}, false, false},
+        {app(outside + ".WordBridge", 0), {pdfDoc}, true, true},
+        {app(outside + ".WordBridge", 0), {pdfDoc}, false, false},
+        {app(outside + ".PowerPointBridge", 0), {jpegPhoto}, true, false},
+        {app("org.example.viewer", 1), {}, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isAppSupportingAll(c.app, c.files, c.outsideValid), c.taken)
+            << c.app.ApplicationBundle.toStdString() << " format " << c.app.SupportFormat;
+
+    // The outside product is valid with exactly its four applications.
+    QList<QVDisplayAppObjectPtr> four;
+    for (const QString& id :
+         {outside, outside + ".WordBridge", outside + ".ExcelBridge", outside + ".PowerPointBridge"})
+        four << QVDisplayAppObjectPtr::create(app(id, 0));
+    EXPECT_TRUE(isOutsideOcrValid(four));
+    EXPECT_FALSE(isOutsideOcrValid(four.mid(0, 3)));
+    four << QVDisplayAppObjectPtr::create(app("org.example.viewer", 0));
+    EXPECT_FALSE(isOutsideOcrValid(four));
+}
+
+class DetailListScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("QT_FONT_DPI", "96");
+        qputenv("QT_SCALE_FACTOR", "1");
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        qv::testing::testApp("qvdazucontentlist_detail_tests");
+        saved_ = routesLocalizer();
+        routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        QCursor::setPos(QPoint(4000, 4000));
+        for (const QString& key : Defaults::standard()->dictionaryRepresentation().keys())
+            Defaults::standard()->remove(key);
+    }
+    void TearDown() override {
+        routesLocalizer() = saved_;
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    std::function<QString(const QString&)> saved_;
+};
+
+TEST_F(DetailListScreenshot, FourSectionsPinnedHeaderCollapsedLightDarkArabic) {
+    struct Case {
+        bool dark, arabic, scrolled;
+        const char* golden;
+    };
+    for (const Case& c :
+         {Case{false, false, false, "detail-list-light"}, Case{true, false, false, "detail-list-dark"},
+          Case{false, true, false, "detail-list-arabic"}, Case{false, false, true, "detail-list-pinned"}}) {
+        SCOPED_TRACE(c.golden);
+        QApplication::setPalette(qv::testing::windowPalette(c.dark));
+        QApplication::setLayoutDirection(c.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        ListViewController host;
+        QWidget* view = host.view();
+        view->resize(640, c.scrolled ? 260 : 420);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QVariantList contents;
+        for (int i = 0; i < 4; ++i) {
+            QVariantMap d = content(QStringLiteral("d%1").arg(i), 1, QStringLiteral("Minutes %1").arg(i + 1));
+            d.insert("documentInfo", QVariantMap{{"documentDate", QDateTime(QDate(2026, 3, 1 + i),
+                                                                            QTime(9, 0), QTimeZone::utc())}});
+            contents << d;
+        }
+        for (int i = 0; i < 3; ++i)
+            contents << QVariantMap{
+                {"objectId", QStringLiteral("k%1").arg(i)},
+                {"contentId", "c"},
+                {"docType", 3},
+                {"businessCardInfo", QVariantMap{{"fullName", QStringLiteral("Person %1").arg(i)},
+                                                 {"company", QStringLiteral("Company %1").arg(char('A' + i))},
+                                                 {"department", "Sales"}}}};
+        for (int i = 0; i < 2; ++i)
+            contents << QVariantMap{{"objectId", QStringLiteral("r%1").arg(i)},
+                                    {"contentId", "c"},
+                                    {"docType", 4},
+                                    {"receiptInfo", QVariantMap{{"vendor", QStringLiteral("v%1").arg(i)},
+                                                                {"amount", 1200.5 * (i + 1)},
+                                                                {"tax", 1.25 * (i + 1)}}}};
+        contents << content("p0", 2, "Holiday");
+        CardReceiptExportContext shown = cardReceiptExportContext();
+        shown.optionRecords = [](const QString& slice) -> std::optional<QVariantList> {
+            if (slice != "Vendors") return std::nullopt;
+            return QVariantList{QVariantMap{{"code", "v0"}, {"value", "Corner Store"}},
+                                QVariantMap{{"code", "v1"}, {"value", "Book Shop"}}};
+        };
+        setCardReceiptExportContext(shown);
+        setStored(QStringList{"d1"});
+        host.setContentData(contents, QString(), false, false);
+        if (c.scrolled) {
+            host.section(QVHDetailTableKind::receipt)->disclose();
+            QTest::qWaitFor(
+                [&] { return host.section(QVHDetailTableKind::receipt)->tableView()->height() == 0; });
+            host.scrollView()->verticalScrollBar()->setValue(60);
+        }
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        host.reflectScrolled();
+        EXPECT_EQ(host.section(QVHDetailTableKind::document)->floatingHeader()->isVisible(), c.scrolled);
+        qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+    }
+}
+
+} // namespace
+} // namespace qv::dazu
