@@ -4,6 +4,7 @@
 // dark, over the detail list, and the summary list, compared with the goldens in tests/goldens. Skipped
 // without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "WindowTestSupport.h"
+#include "dazu/contentlist/QVHFileListTableView.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
@@ -123,13 +124,15 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
         // the search has ended, the list shows the contents and the bar counts them; and they still
         // do once the events of the moment are served.
         const QString count = QStringLiteral("%1 items, ").arg(titles_.size());
+        // The detail tables (one per document type, keeping the summary's selection) hold a row for
+        // every content.
         auto detailShown = [&] {
-            if (shownCount(window) != count + QStringLiteral("0 selected")) return false;
-            const QStringList texts = visibleTexts();
-            if (!texts.contains(QStringLiteral("Fixture"))) return false;
-            for (const QString& title : titles_)
-                if (!texts.contains(title)) return false;
-            return true;
+            if (!shownCount(window).startsWith(count)) return false;
+            if (!visibleTexts().contains(QStringLiteral("Fixture"))) return false;
+            int rows = 0;
+            for (const QVHFileListTableView* table : window.findChildren<QVHFileListTableView*>())
+                if (table->isVisible() && table->model()) rows += table->model()->rowCount();
+            return rows == titles_.size();
         };
         // The summary takes a search's result a moment after the bar counts it and draws only the
         // rows in sight: its layout must hold every content and the rows drawn be the library's (one
