@@ -250,7 +250,9 @@ TEST(SettingFormRules, SaveChecksOfFoldersAndNetworkFolders) {
         const SaveCheck c = saveFolderCheck(*d, {}, env);
         EXPECT_EQ(c.uiError, r.error) << r.path.value_or("<none>").left(20).toStdString();
         EXPECT_EQ(c.ok, r.error == 0);
-        if (r.error == 16) EXPECT_EQ(c.arguments, QVariantList{*r.path});
+        if (r.error == 16) {
+            EXPECT_EQ(c.arguments, QVariantList{*r.path});
+        }
     }
     // The not-registered check passes an empty path without a folder test.
     env.notRegisterToDazuCheck = [](const QVDisplayObject&) { return true; };
