@@ -4,7 +4,9 @@
 #include "qv/profiles/settingform/FormPlacement.h"
 
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVSwitcher.h"
+#include "dazu/common/UI/QVTabBtn.h"
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
@@ -12,6 +14,7 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/appkit/Appearance.h"
 #include "qv/volumes/Volumes.h"
 
 #include "QVLog/QVLog.h"
@@ -93,9 +96,7 @@ QVProfileContentController::~QVProfileContentController() {
     unsubscribeFromStore();
 }
 
-bool QVProfileContentController::isArabic() const {
-    return firstPreferredLocalization().contains(QLatin1String("ar"));
-}
+bool QVProfileContentController::isArabic() const { return qv::appkit::isArabicOC(); }
 
 void QVProfileContentController::buildControls() {
     profileContentView = new QWidget(this);
@@ -103,6 +104,7 @@ void QVProfileContentController::buildControls() {
     auto* v = profileContentView;
     labelProfileDescription = label(v, "IDS_TITLE_DESCRIPTION");
     labelDocumentType = label(v, "IDS_TITLE_AUTODOCTYPE");
+    labelDocumentType->setWordWrap(false);
     labelScanSetting = label(v, "IDS_TITLE_SCANSETTING");
     labelStorageDestination = label(v, "IDS_TITLE_SCAN_DESTINATION");
     labelDestinationType = label(v, "IDS_TITLE_TYPE");
@@ -132,7 +134,13 @@ void QVProfileContentController::buildControls() {
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     scanSettingTabView = new QWidget(v);
     scanSettingTabView->setObjectName(QStringLiteral("scanSettingTabView"));
-    scanSettingTabView->setAutoFillBackground(true);
+    tabView = new qv::dazu::QVBorderTabView(scanSettingTabView);
+    tabView->setObjectName(QStringLiteral("tabView"));
+    for (const char* key : {"IDS_DOCTYPE_DOCUMENT_SIMPLE", "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
+                            "IDS_DOCTYPE_PHOTO_SIMPLE", "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"})
+        tabView->addTabViewItem(new qv::dazu::QVTabViewItem(localizedString(key), new QWidget));
+    connect(tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
+            [this](qv::dazu::QVTabViewItem* item) { tabSelected(tabView->indexOfTabViewItem(item)); });
     popDestination = new QComboBox(v);
     popDestination->setObjectName(QStringLiteral("popDestination"));
     popDestination->setToolTip(localizedString("IDS_TOOLTIP_NOTREGISTERTOHOME"));
@@ -234,6 +242,7 @@ void QVProfileContentController::loadViewData() {
     }
     QVControlSetting::setPopButton(popDestination, *d.DestinationUI, bCreateByUser, false);
 
+    loadScanSettingView();
     updateControl();
     recalculateKeyLoop();
 
@@ -246,6 +255,31 @@ void QVProfileContentController::loadViewData() {
         else
             showSettingError(uiError.errCode, toArgs(uiError.errInfo), reply);
     }
+}
+
+// The tab of the document type on show: Document for a network folder; the tab bar hidden for an
+// unclassified profile and the whole area for another user's profile.
+void QVProfileContentController::loadScanSettingView() {
+    const auto& d = *qvDisplayObject;
+    loadingTabs_ = true;
+    const qint64 type = val(d.Destination) == 4 ? 1 : nAutoDocType;
+    if (type >= 1 && type <= 5) tabView->selectTabViewItemAt(int(type - 1));
+    tabView->segmentedControl()->setVisible(val(d.DocType) != 5);
+    loadingTabs_ = false;
+}
+
+// A tab clicked: the store is told which document type the user looks at. In Auto the unclassified
+// tab cannot be chosen.
+void QVProfileContentController::tabSelected(int index) {
+    if (loadingTabs_ || index < 0) return;
+    if (val(qvDisplayObject->DocType) == 0 && index == 4) {
+        loadingTabs_ = true;
+        tabView->selectTabViewItemAt(int(nAutoDocType - 1));
+        loadingTabs_ = false;
+        return;
+    }
+    if (index + 1 == nAutoDocType) return;
+    dispatch(creator().updateDocType(index + 1));
 }
 
 void QVProfileContentController::updateControl() {
@@ -294,7 +328,7 @@ void QVProfileContentController::updateControlPostion() {
 
     // Stacked from the top down (y up): the name block, document type, AI row, scan settings and
     // destination.
-    const double left = 20, fieldX = 150, fieldW = width - fieldX - 20;
+    const double left = 20, fieldX = 190, fieldW = width - fieldX - 20;
     double top = height - 20;
     auto row = [&](QWidget* w, double x, double w_, double hh, double gap) {
         const double y = top - gap - hh;
@@ -340,6 +374,8 @@ void QVProfileContentController::updateControlPostion() {
     } else {
         top = row(scanSettingTabView, left, width - 2 * left, h.scanTab, 2);
     }
+    tabView->setGeometry(0, 0, scanSettingTabView->width(), scanSettingTabView->height());
+    tabView->updateSegmentFrame();
     top = row(labelStorageDestination, left, fieldW, 17, 0);
     const double popY = row(popDestination, fieldX, 240, 24, 0);
     place(labelDestinationType, left, popY - 3, fieldX - left - 8, 20, height);

@@ -4,6 +4,7 @@
 #include "qv/profiles/settingform/CloudRequestService.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/profiles/LocalizedString.h"
@@ -185,7 +186,7 @@ protected:
         QTest::qWait(50);
         QApplication::processEvents();
     }
-    QImage shot() { return form_->grab(QRect(0, 0, form_->width(), 520)).toImage(); }
+    QImage shot() { return form_->grab().toImage(); }
 
     const int answer_ = 1; // the second button unless a test says otherwise
     qv::appkit::RecordingAlertPresenter* alerts_ = nullptr;
@@ -325,6 +326,28 @@ TEST_F(SettingForm, TheServiceItemChecksTheAccountFirst) {
     settle();
     EXPECT_TRUE(heardNow().isEmpty()); // the form dispatched no change of its own
     EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::EditProfile).IndicatorCount(), 0);
+}
+
+TEST_F(SettingForm, ATabClickTellsTheStoreOnce) {
+    auto* form = open(QVProfileWndID::AddProfile, [&] {
+        AddProfileState s;
+        s.qvDisplayObject = displayObject(0, 4, 0);
+        s.qvDisplayObjectCopy = s.qvDisplayObject->copy();
+        return QVariant::fromValue(s);
+    }());
+    form->tabView->selectTabViewItemAt(2);
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.first().slice, "AddProfile");
+    EXPECT_EQ(h.first().type, A::UpdateDocType);
+    EXPECT_EQ(h.first().payload.number, 3);
+    settle();
+    EXPECT_EQ(heardNow().size(), 1); // the reload selects the same tab without a second dispatch
+    EXPECT_EQ(form->nAutoDocType, 3);
+    // Auto refuses the unclassified tab.
+    form->tabView->selectTabViewItemAt(4);
+    settle();
+    EXPECT_EQ(heardNow().size(), 1);
+    EXPECT_EQ(form->tabView->indexOfTabViewItem(form->tabView->selectedTabViewItem()), 2);
 }
 
 TEST_F(SettingForm, Screenshots) {

@@ -23,8 +23,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 namespace qv::dazu {
+class QVBorderTabView;
 class QVSwitcher;
-}
+} // namespace qv::dazu
 
 namespace qv::profiles::settingform {
 
@@ -71,6 +72,8 @@ public:
     QLabel* descAISwitch = nullptr;
     QPushButton* btnHelp = nullptr;
     QWidget* scanSettingTabView = nullptr;
+    // The scan settings' tabs, one per document type from Document to Unclassified.
+    qv::dazu::QVBorderTabView* tabView = nullptr;
     QStackedWidget* appSettingTabView = nullptr;
     QWidget* tabFolderItem = nullptr;
     QWidget* tabInternetItem = nullptr;
@@ -114,6 +117,8 @@ protected:
 
 private:
     void buildControls();
+    void loadScanSettingView();
+    void tabSelected(int index);
     void dispatch(const qv::redux::ActionPtr& action);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     void showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply);
@@ -126,6 +131,7 @@ private:
     void fetchCloudSettingsForDocType();
     bool isArabic() const;
     bool mirrored_ = false;
+    bool loadingTabs_ = false;
     QStringList keyLoop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
