@@ -9,22 +9,31 @@ qv::redux::ActionPtr AddEditActionCreator::make(const char* type, AddEditPayload
                                                         QVariant::fromValue(std::move(payload)));
 }
 
-qv::redux::ActionPtr AddEditActionCreator::updateForControl(qint64 controlID, const QSharedPointer<QVDisplayObject>& d) const {
+qv::redux::ActionPtr AddEditActionCreator::updateForControl(qint64 controlID,
+                                                            const QSharedPointer<QVDisplayObject>& d) const {
     return make(UpdateControl, {controlID, d, {}});
 }
-qv::redux::ActionPtr AddEditActionCreator::updateForDocType(qint64 docType, const QSharedPointer<QVDisplayObject>& d) const {
+qv::redux::ActionPtr AddEditActionCreator::updateForDocType(qint64 docType,
+                                                            const QSharedPointer<QVDisplayObject>& d) const {
     return make(UpdateForDocType, {docType, d, {}});
 }
-qv::redux::ActionPtr AddEditActionCreator::updateDocType(qint64 docType) const { return make(UpdateDocType, {docType, {}, {}}); }
-qv::redux::ActionPtr AddEditActionCreator::updateDisplayObject(const QSharedPointer<QVDisplayObject>& d) const {
+qv::redux::ActionPtr AddEditActionCreator::updateDocType(qint64 docType) const {
+    return make(UpdateDocType, {docType, {}, {}});
+}
+qv::redux::ActionPtr
+AddEditActionCreator::updateDisplayObject(const QSharedPointer<QVDisplayObject>& d) const {
     return make(UpdateDisplayObject, {0, d, {}});
 }
 qv::redux::ActionPtr AddEditActionCreator::updateErrorCode(qint64 code, const QVariantList& arguments) const {
     return make(UpdateErrorCode, {code, {}, arguments});
 }
 
-AddEditActionCreator AddEditActionCreator::addActionCreator() { return AddEditActionCreator(QStringLiteral("AddProfile")); }
-AddEditActionCreator AddEditActionCreator::editActionCreator() { return AddEditActionCreator(QStringLiteral("EditProfile")); }
+AddEditActionCreator AddEditActionCreator::addActionCreator() {
+    return AddEditActionCreator(QStringLiteral("AddProfile"));
+}
+AddEditActionCreator AddEditActionCreator::editActionCreator() {
+    return AddEditActionCreator(QStringLiteral("EditProfile"));
+}
 AddEditActionCreator AddEditActionCreator::forWindow(QVProfileWndID id) {
     return id == QVProfileWndID::EditProfile ? editActionCreator() : addActionCreator();
 }

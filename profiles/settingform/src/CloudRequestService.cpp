@@ -10,7 +10,8 @@ namespace qv::profiles::settingform {
 
 namespace {
 std::unique_ptr<QVCloudRequestService>& sharedSlot() {
-    static std::unique_ptr<QVCloudRequestService> service = std::make_unique<UnavailableCloudRequestService>();
+    static std::unique_ptr<QVCloudRequestService> service =
+        std::make_unique<UnavailableCloudRequestService>();
     return service;
 }
 
@@ -43,7 +44,9 @@ void QVCloudRequestService::request(const QString& name, const QVariantMap& para
     });
 }
 
-QVCloudRequestService& QVCloudRequestService::shared() { return *sharedSlot(); }
+QVCloudRequestService& QVCloudRequestService::shared() {
+    return *sharedSlot();
+}
 
 void QVCloudRequestService::setShared(std::unique_ptr<QVCloudRequestService> service) {
     sharedSlot() = service ? std::move(service) : std::make_unique<UnavailableCloudRequestService>();

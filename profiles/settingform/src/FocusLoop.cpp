@@ -9,22 +9,39 @@ constexpr qint64 Falcon = 17, Kestrel = 18, Condor = 19, Heroni = 23, Plover = 5
 
 void scanSettings(QStringList& out, const KeyLoopInput& in) {
     if (in.nAutoDocType == 4) {
-        out << "chkAutoHosei" << "chkRedEyeHosei" << "chkFadingHosei" << "popScanSide";
+        out << "chkAutoHosei"
+            << "chkRedEyeHosei"
+            << "chkFadingHosei"
+            << "popScanSide";
         const qint64 d = in.deviceType;
         if (d == Falcon || d == Kestrel || d == Condor || d == Heroni || d == Harrier || d == Merlin)
             out << "tab.btnHelp";
         out << "popRotation";
     } else {
-        out << "popColor" << "popScanSide" << "popQuality" << "popRotation" << "popFileFormat" << "btnFormatOption"
+        out << "popColor"
+            << "popScanSide"
+            << "popQuality"
+            << "popRotation"
+            << "popFileFormat"
+            << "btnFormatOption"
             << "txtTitlePath";
     }
-    out << "btnAdvanced" << "popFeed" << "btnOption";
-    if (in.deviceType == Plover) out << "popFeedForHawthorn" << "btnOptionForHawthorn";
+    out << "btnAdvanced"
+        << "popFeed"
+        << "btnOption";
+    if (in.deviceType == Plover)
+        out << "popFeedForHawthorn"
+            << "btnOptionForHawthorn";
 }
 
 void docTypeAndAI(QStringList& out, const KeyLoopInput& in) {
-    out << "btnProfileIcon" << "txtProfileName" << "explanationView" << "popDocType";
-    if (in.aiShown) out << "uesAISwitch" << "btnHelp";
+    out << "btnProfileIcon"
+        << "txtProfileName"
+        << "explanationView"
+        << "popDocType";
+    if (in.aiShown)
+        out << "uesAISwitch"
+            << "btnHelp";
 }
 } // namespace
 
@@ -42,9 +59,11 @@ QStringList keyLoopNames(const KeyLoopInput& in) {
                 }
                 out << "tabView.currentTabButton";
             }
-            out << "tab.btnServiceChange" << "tab.btnFolderSetting";
+            out << "tab.btnServiceChange"
+                << "tab.btnFolderSetting";
             scanSettings(out, in);
-            out << "saveScanDataAfterCheck" << "saveScanDataOnlyImage";
+            out << "saveScanDataAfterCheck"
+                << "saveScanDataOnlyImage";
         } else {
             if (in.docType == 0) {
                 if (!in.segmentSelected) {
@@ -57,19 +76,27 @@ QStringList keyLoopNames(const KeyLoopInput& in) {
             out << "popDestination";
             if (in.destination == 2) {
                 out << "btnServiceChange"
-                    << (in.externalService == QLatin1String(kMailService) ? "btnMailSetting" : "internet.btnFolderSetting")
-                    << "saveScanDataAfterCheck" << "saveScanDataOnlyImage";
+                    << (in.externalService == QLatin1String(kMailService) ? "btnMailSetting"
+                                                                          : "internet.btnFolderSetting")
+                    << "saveScanDataAfterCheck"
+                    << "saveScanDataOnlyImage";
             } else if (in.destination == 4) {
-                out << "txtFilePathForNP" << "folder.btnFolderSetting";
+                out << "txtFilePathForNP"
+                    << "folder.btnFolderSetting";
             } else {
-                if (in.notRegisterToDazu != 1) out << "tokenLabels" << "btnTagAdd";
-                out << "txtFilePath" << "folder.btnFolderSetting";
+                if (in.notRegisterToDazu != 1)
+                    out << "tokenLabels"
+                        << "btnTagAdd";
+                out << "txtFilePath"
+                    << "folder.btnFolderSetting";
                 if (in.dataSyncShown) out << "chkDataSync";
-                out << "popApplications" << "btnAppSetting";
+                out << "popApplications"
+                    << "btnAppSetting";
             }
         }
     }
-    out << "window.btnHelp" << "btnCancel" << last;
+    out << "window.btnHelp"
+        << "btnCancel" << last;
     return out;
 }
 

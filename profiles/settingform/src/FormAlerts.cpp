@@ -6,13 +6,14 @@
 namespace qv::profiles::settingform {
 
 namespace {
-template <class Code> bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+template <class Code>
+bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     const auto code = QVProfileError::codeFromRaw<Code>(raw);
     if (!code) return false;
     QVProfileError e;
     e.value = *code;
-    QVProfileMessage::showMessage(window, e, arguments, QVProfileMessage::AlertStyle::Warning,
-                                  reply ? std::move(reply) : [](int) {});
+    QVProfileMessage::showMessage(
+        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {});
     return true;
 }
 } // namespace
@@ -27,8 +28,8 @@ bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) 
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
 }
 void showPlainAlert(QWidget* window, const char* key) {
-    QVProfileMessage::showAlertSheetMessage(localizedString(key), QVProfileMessage::AlertStyle::Warning, {}, window,
-                                            [](int) {});
+    QVProfileMessage::showAlertSheetMessage(localizedString(key), QVProfileMessage::AlertStyle::Warning, {},
+                                            window, [](int) {});
 }
 
 } // namespace qv::profiles::settingform

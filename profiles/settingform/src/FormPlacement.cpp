@@ -17,11 +17,15 @@ bool among(qint64 device, std::initializer_list<qint64> list) {
 SectionHeights sectionHeights(const PlacementInput& in) {
     SectionHeights out;
     if (in.editOrAddWindow)
-        out.contentHeight = in.destinationKind == 4 ? kContentHeightNP : in.aiOffered ? kContentHeightAI : kContentHeightNoAI;
+        out.contentHeight = in.destinationKind == 4 ? kContentHeightNP
+                            : in.aiOffered          ? kContentHeightAI
+                                                    : kContentHeightNoAI;
     const bool photo = in.nAutoDocType == 4;
     switch (in.destinationKind) {
     case 3:
-        out.scanTab = in.deviceType == Plover ? 407 : (photo && among(in.deviceType, {Harrier, Condor, Falcon})) ? 387 : 367;
+        out.scanTab = in.deviceType == Plover                                      ? 407
+                      : (photo && among(in.deviceType, {Harrier, Condor, Falcon})) ? 387
+                                                                                   : 367;
         out.destinationTab = kDestinationTabCloud;
         break;
     case 2: {
@@ -35,9 +39,10 @@ SectionHeights sectionHeights(const PlacementInput& in) {
         break;
     }
     default:
-        out.scanTab = in.deviceType == Plover                                                      ? 350
-                      : (photo && among(in.deviceType, {Harrier, Merlin, Condor, Falcon, Kestrel, Heroni})) ? 330
-                                                                                                  : 310;
+        out.scanTab = in.deviceType == Plover ? 350
+                      : (photo && among(in.deviceType, {Harrier, Merlin, Condor, Falcon, Kestrel, Heroni}))
+                          ? 330
+                          : 310;
         out.tagsHidden = in.notRegisterToDazu == 1 || in.destinationValue == 4;
         out.destinationTab = out.tagsHidden ? kDestinationTabNoTags : kDestinationTabTags;
         break;
@@ -51,7 +56,8 @@ ScanTabRows scanTabRows(const ScanTabInput& in) {
     if (in.cloud)
         out.tabHeight = (photo && among(in.deviceType, {Harrier, Condor, Falcon})) ? 340 : 320;
     else
-        out.tabHeight = (photo && among(in.deviceType, {Harrier, Merlin, Condor, Falcon, Kestrel, Heroni})) ? 285 : 265;
+        out.tabHeight =
+            (photo && among(in.deviceType, {Harrier, Merlin, Condor, Falcon, Kestrel, Heroni})) ? 285 : 265;
     out.cloudSubviewHeight = in.cloud ? 58 : 0;
     if (in.formatTextFittedWidth > in.formatTextRoom) {
         out.formatTextHeight = 40;

@@ -7,6 +7,7 @@
 #include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "dazu/common/UI/QVTabBtn.h"
+#include "qv/appkit/Appearance.h"
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
@@ -14,7 +15,6 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileStore.h"
-#include "qv/appkit/Appearance.h"
 #include "qv/volumes/Volumes.h"
 
 #include "QVLog/QVLog.h"
@@ -34,11 +34,14 @@ namespace {
 constexpr qint64 kSettingName = 1, kExplanation = 2, kDestination = 5;
 constexpr int kFormWidth = 560;
 
-qint64 val(const ControlPtr& c) { return c ? c->value : 0; }
+qint64 val(const ControlPtr& c) {
+    return c ? c->value : 0;
+}
 
 QVariantList toArgs(const QStringList& list) {
     QVariantList out;
-    for (const QString& s : list) out << s;
+    for (const QString& s : list)
+        out << s;
     return out;
 }
 
@@ -59,7 +62,9 @@ void selectTag(QComboBox* pop, qint64 tag) {
         if (itemTag(pop, i) == tag) pop->setCurrentIndex(i);
 }
 
-qint64 selectedTag(const QComboBox* pop) { return itemTag(pop, pop->currentIndex()); }
+qint64 selectedTag(const QComboBox* pop) {
+    return itemTag(pop, pop->currentIndex());
+}
 
 // The text of `key` with each "%@" taking the next argument.
 QString formatted(const char* key, const QStringList& arguments) {
@@ -74,7 +79,8 @@ QList<CloudService>& QVProfileContentController::serviceList() {
 }
 
 std::function<QString(const QVDisplayObject&, qint64)>& QVProfileContentController::profileNameBuilder() {
-    static std::function<QString(const QVDisplayObject&, qint64)> builder = [](const QVDisplayObject& d, qint64) {
+    static std::function<QString(const QVDisplayObject&, qint64)> builder = [](const QVDisplayObject& d,
+                                                                               qint64) {
         return d.SettingName ? d.SettingName->strValue.value_or(QString()) : QString();
     };
     return builder;
@@ -96,7 +102,9 @@ QVProfileContentController::~QVProfileContentController() {
     unsubscribeFromStore();
 }
 
-bool QVProfileContentController::isArabic() const { return qv::appkit::isArabicOC(); }
+bool QVProfileContentController::isArabic() const {
+    return qv::appkit::isArabicOC();
+}
 
 void QVProfileContentController::buildControls() {
     profileContentView = new QWidget(this);
@@ -136,8 +144,9 @@ void QVProfileContentController::buildControls() {
     scanSettingTabView->setObjectName(QStringLiteral("scanSettingTabView"));
     tabView = new qv::dazu::QVBorderTabView(scanSettingTabView);
     tabView->setObjectName(QStringLiteral("tabView"));
-    for (const char* key : {"IDS_DOCTYPE_DOCUMENT_SIMPLE", "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
-                            "IDS_DOCTYPE_PHOTO_SIMPLE", "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"})
+    for (const char* key :
+         {"IDS_DOCTYPE_DOCUMENT_SIMPLE", "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
+          "IDS_DOCTYPE_PHOTO_SIMPLE", "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"})
         tabView->addTabViewItem(new qv::dazu::QVTabViewItem(localizedString(key), new QWidget));
     connect(tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
             [this](qv::dazu::QVTabViewItem* item) { tabSelected(tabView->indexOfTabViewItem(item)); });
@@ -169,8 +178,10 @@ void QVProfileContentController::viewDidLoad() {
     QVProfileBaseViewController::viewDidLoad();
 }
 
-std::pair<QVariant, QVariant> QVProfileContentController::pickState(const QVariant& oldState, const QVariant& newState) {
-    const QString key = profileWndID == QVProfileWndID::AddProfile ? QStringLiteral("AddProfile") : QStringLiteral("EditProfile");
+std::pair<QVariant, QVariant> QVProfileContentController::pickState(const QVariant& oldState,
+                                                                    const QVariant& newState) {
+    const QString key = profileWndID == QVProfileWndID::AddProfile ? QStringLiteral("AddProfile")
+                                                                   : QStringLiteral("EditProfile");
     auto pick = [&](const QVariant& s) {
         const StateDict d = s.value<StateDict>();
         return d.contains(key) ? d.value(key) : QVariant();
@@ -185,18 +196,21 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
         if (!newValue.canConvert<AddProfileState>()) return;
         const auto s = newValue.value<AddProfileState>();
         // The form edits a copy: the slice's display object is never changed in place.
-        qvDisplayObject = s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
+        qvDisplayObject =
+            s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
         qvOldDisplayObject = s.qvDisplayObjectCopy ? s.qvDisplayObjectCopy->copy() : qvDisplayObject->copy();
         nAutoDocType = s.nAutoDocType;
         selectProfile = s.selectTemplate.Profile;
         selectDevice = s.qvDevice;
         uiError = s.uiError;
         selTemplate = s.selectTemplate;
-        oldUIError = oldValue.canConvert<AddProfileState>() ? oldCode(oldValue.value<AddProfileState>()) : UIError{};
+        oldUIError =
+            oldValue.canConvert<AddProfileState>() ? oldCode(oldValue.value<AddProfileState>()) : UIError{};
     } else {
         if (!newValue.canConvert<EditProfileState>()) return;
         const auto s = newValue.value<EditProfileState>();
-        qvDisplayObject = s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
+        qvDisplayObject =
+            s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
         qvOldDisplayObject = s.qvDisplayObjectCopy ? s.qvDisplayObjectCopy->copy() : qvDisplayObject->copy();
         nAutoDocType = s.nAutoDocType;
         bCreateByUser = s.bCreateByUser;
@@ -209,7 +223,8 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
         selectDevice = s.qvDevice;
         mainProfile = s.mainProfile;
         uiError = s.uiError;
-        oldUIError = oldValue.canConvert<EditProfileState>() ? oldCode(oldValue.value<EditProfileState>()) : UIError{};
+        oldUIError =
+            oldValue.canConvert<EditProfileState>() ? oldCode(oldValue.value<EditProfileState>()) : UIError{};
     }
     loadViewData();
 }
@@ -226,7 +241,8 @@ void QVProfileContentController::loadViewData() {
     if (profileWndID == QVProfileWndID::AddProfile &&
         nameIsGenerated(nProfileNameChanged, selTemplate.Profile.ApplicationID)) {
         const QString shown = txtDisplaySvc->text();
-        if (val(d.Destination) == 3 && val(d.DocType) == 5 && shown != localizedString("IDS_TITLE_UNSELECTED"))
+        if (val(d.Destination) == 3 && val(d.DocType) == 5 &&
+            shown != localizedString("IDS_TITLE_UNSELECTED"))
             name = formatted("IDS_NAME_AUTO_SERVICE", {shown});
         else
             name = profileNameBuilder()(d, nAutoDocType);
@@ -294,7 +310,8 @@ void QVProfileContentController::updateControl() {
     QVControlSetting::updateControlState(labelDocumentType, *d.DocType, mine);
     QVControlSetting::updateControlState(labelDestinationType, *d.Destination, mine);
     QVControlSetting::updateControlState(labelTip, *d.DocType, mine);
-    descAISwitch->setText(formatted("IDS_Desc_SwitchAI", {formatted("IDS_Title_FormatAI", {QVControlSetting::getFileNameTitle(d)})}));
+    descAISwitch->setText(formatted(
+        "IDS_Desc_SwitchAI", {formatted("IDS_Title_FormatAI", {QVControlSetting::getFileNameTitle(d)})}));
     const bool aiShown = mine && !d.UseAISettings->isHidden;
     uesAISwitch->setVisible(aiShown);
     uesAISwitch->setEnabled(mine && d.UseAISettings->isEnable);
@@ -311,7 +328,8 @@ void QVProfileContentController::updateControlPostion() {
     if (!bCreateByUser) return;
     const auto& d = *qvDisplayObject;
     PlacementInput in;
-    in.editOrAddWindow = profileWndID == QVProfileWndID::AddProfile || profileWndID == QVProfileWndID::EditProfile;
+    in.editOrAddWindow =
+        profileWndID == QVProfileWndID::AddProfile || profileWndID == QVProfileWndID::EditProfile;
     in.destinationKind = qint64(NSProfileMethods::distinguishProfileType(d));
     in.destinationValue = val(d.Destination);
     in.notRegisterToDazu = val(d.NotRegisterToDazu);
@@ -321,7 +339,8 @@ void QVProfileContentController::updateControlPostion() {
     const SectionHeights h = sectionHeights(in);
 
     // Width: the superview's, 15 narrower in a right-to-left interface.
-    const int width = (parentWidget() ? parentWidget()->width() : kFormWidth) - (isArabic() ? int(kArabicWidthReduction) : 0);
+    const int width = (parentWidget() ? parentWidget()->width() : kFormWidth) -
+                      (isArabic() ? int(kArabicWidthReduction) : 0);
     const double height = h.contentHeight.value_or(profileContentView->height());
     profileContentView->resize(width, int(height));
     resize(width, int(height));
@@ -352,7 +371,8 @@ void QVProfileContentController::updateControlPostion() {
         place(uesAISwitch, fieldX + 26 + labelW, top - 4 - 20, 50, 20, height);
         place(btnHelp, fieldX + 26 + labelW + 60, top - 2 - 22, 22, 22, height);
         const double room = (fieldX + 200) - (fieldX + 24);
-        const double descH = aiDescriptionHeight(descAISwitch->sizeHint().width(), std::max(room, fieldW - 24));
+        const double descH =
+            aiDescriptionHeight(descAISwitch->sizeHint().width(), std::max(room, fieldW - 24));
         place(descAISwitch, fieldX + 24, top - 6 - 17 - 2 - descH, fieldW - 24, descH, height);
         anchor = top - 6 - 17 - 2 - descH;
         if (isArabic()) {
@@ -387,7 +407,9 @@ void QVProfileContentController::updateControlPostion() {
         mirrored_ = true;
         for (QObject* o : profileContentView->children())
             if (auto* w = qobject_cast<QWidget*>(o)) {
-                if (w == imgAIIcon || w == uesAISwitch || w == labelAISwitch || w == btnHelp || w == descAISwitch) continue;
+                if (w == imgAIIcon || w == uesAISwitch || w == labelAISwitch || w == btnHelp ||
+                    w == descAISwitch)
+                    continue;
                 w->move(int(mirroredX(w->x(), w->width(), width)), w->y());
             }
         labelDestinationType->setAlignment(Qt::AlignLeft);
@@ -414,7 +436,8 @@ void QVProfileContentController::recalculateKeyLoop() {
         if (n == QLatin1String("|")) break;
         if (auto* w = profileContentView->findChild<QWidget*>(n)) chain << w;
     }
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void QVProfileContentController::dispatch(const qv::redux::ActionPtr& action) {
@@ -429,11 +452,13 @@ void QVProfileContentController::dispatch(const qv::redux::ActionPtr& action) {
     }
 }
 
-void QVProfileContentController::showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply) {
+void QVProfileContentController::showSettingError(qint64 raw, const QVariantList& arguments,
+                                                  std::function<void(int)> reply) {
     showSettingErrorAlert(window(), raw, arguments, std::move(reply));
 }
 
-void QVProfileContentController::showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply) {
+void QVProfileContentController::showUIError(qint64 raw, const QVariantList& arguments,
+                                             std::function<void(int)> reply) {
     showUIErrorAlert(window(), raw, arguments, std::move(reply));
 }
 
@@ -463,7 +488,8 @@ void QVProfileContentController::docTypeAction() {
     qvOldDisplayObject = qvDisplayObject->copy();
     nProfileNameChanged |= NAMEAUTO;
     const bool ae = NSProfileMethods::shared().getDeviceIsAE() == 1;
-    const DocTypeChoice c = chooseDocType(*qvDisplayObject, *qvOldDisplayObject, chosen, nAutoDocType, ae, serviceList());
+    const DocTypeChoice c =
+        chooseDocType(*qvDisplayObject, *qvOldDisplayObject, chosen, nAutoDocType, ae, serviceList());
     auto alive = alive_;
     switch (c.step) {
     case DocTypeStep::Unchanged:
@@ -522,8 +548,8 @@ void QVProfileContentController::docTypeAction() {
 }
 
 void QVProfileContentController::runDocTypeRules(qint64 newType) {
-    const UIError e = NSProfileMethods::shared().updateForDocTypeChangeWithEScan(*qvDisplayObject, selectProfile,
-                                                                               selectDevice.DeviceType);
+    const UIError e = NSProfileMethods::shared().updateForDocTypeChangeWithEScan(
+        *qvDisplayObject, selectProfile, selectDevice.DeviceType);
     if (e.errCode != 0) {
         auto alive = alive_;
         showSettingError(e.errCode, toArgs(e.errInfo), [this, alive](int r) {
@@ -582,7 +608,9 @@ void QVProfileContentController::uesAISwitchAction() {
     auto& d = *qvDisplayObject;
     d.UseAISettings->value = uesAISwitch->isOn() ? 1 : 0;
     auto alive = alive_;
-    auto send = [this] { dispatch(creator().updateForControl(qint64(QVControlID::kUseAISettings), qvDisplayObject)); };
+    auto send = [this] {
+        dispatch(creator().updateForControl(qint64(QVControlID::kUseAISettings), qvDisplayObject));
+    };
     if (!uesAISwitch->isOn()) {
         showSettingError(50, {}, [this, alive, send](int r) {
             if (!*alive) return;
@@ -620,7 +648,9 @@ void QVProfileContentController::uesAISwitchAction() {
     }
 }
 
-void QVProfileContentController::clickMsgRadioAction(int state) { nMsgAIState = state; }
+void QVProfileContentController::clickMsgRadioAction(int state) {
+    nMsgAIState = state;
+}
 
 void QVProfileContentController::setAISettingsOff() {
     settingform::setAISettingsOff(*qvDisplayObject);
@@ -645,7 +675,8 @@ void QVProfileContentController::destinationAction() {
             QString::fromLatin1(cloud_requests::kAccountInfo), {}, [self, wnd, chosen](const CloudReply& r) {
                 QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
                 if (!self) return;
-                const qint64 result = !r.issued || r.timedOut || !r.success ? 3 : r.userInfo.value("result").toLongLong();
+                const qint64 result =
+                    !r.issued || r.timedOut || !r.success ? 3 : r.userInfo.value("result").toLongLong();
                 self->afterAccountCheck(result, chosen);
             });
         return;
@@ -658,12 +689,14 @@ void QVProfileContentController::destinationAction() {
         return;
     case DestinationStep::Direct: {
         qvOldDisplayObject = qvDisplayObject->copy();
-        const UIError e = NSProfileMethods::shared().updateForDestinationValueChange(chosen, *qvDisplayObject);
+        const UIError e =
+            NSProfileMethods::shared().updateForDestinationValueChange(chosen, *qvDisplayObject);
         if (e.errCode != 0) {
             auto alive = alive_;
             showSettingError(e.errCode, toArgs(e.errInfo), [this, alive](int r) {
                 if (!*alive) return;
-                dispatch(creator().updateForControl(kDestination, r == kFirstButton ? qvDisplayObject : qvOldDisplayObject));
+                dispatch(creator().updateForControl(kDestination, r == kFirstButton ? qvDisplayObject
+                                                                                    : qvOldDisplayObject));
             });
             return;
         }
@@ -723,7 +756,9 @@ void QVProfileContentController::destinationReply(int response, bool networkFold
         selectTag(popDestination, val(qvDisplayObject->DestinationUI));
         return;
     }
-    if (chosen == 5) NSProfileMethods::shared().viewRefreshForDestinationChangeForNP(*qvDisplayObject, selectDevice.DeviceType);
+    if (chosen == 5)
+        NSProfileMethods::shared().viewRefreshForDestinationChangeForNP(*qvDisplayObject,
+                                                                        selectDevice.DeviceType);
     if (!networkFolder && chosen == 2) {
         dispatch(creator().updateDocType(1));
     }
@@ -734,12 +769,16 @@ void QVProfileContentController::destinationReply(int response, bool networkFold
 
 bool QVProfileContentController::saveFolderCheck() {
     SaveCheckEnv env;
-    env.access = [](const QString& path, int mode) { return qv::volumes::accessCheck()(path.toStdString(), mode); };
-    env.notRegisterToDazuCheck = [](const QVDisplayObject& d) { return NSProfileMethods::shared().isNotRegisterToDazuCheck(d); };
+    env.access = [](const QString& path, int mode) {
+        return qv::volumes::accessCheck()(path.toStdString(), mode);
+    };
+    env.notRegisterToDazuCheck = [](const QVDisplayObject& d) {
+        return NSProfileMethods::shared().isNotRegisterToDazuCheck(d);
+    };
     env.joinedShortNames = [](const QList<qint64>& types) {
-        static const char* keys[] = {"IDS_DOCTYPE_AUTO_SIMPLE", "IDS_DOCTYPE_DOCUMENT_SIMPLE",
+        static const char* keys[] = {"IDS_DOCTYPE_AUTO_SIMPLE",         "IDS_DOCTYPE_DOCUMENT_SIMPLE",
                                      "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
-                                     "IDS_DOCTYPE_PHOTO_SIMPLE", "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"};
+                                     "IDS_DOCTYPE_PHOTO_SIMPLE",        "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"};
         const bool ae = NSProfileMethods::shared().getDeviceIsAE() == 1;
         QStringList names;
         for (qint64 t : types)
@@ -771,7 +810,9 @@ bool QVProfileContentController::saveFolderCheck() {
     return false;
 }
 
-ServiceNameCheck QVProfileContentController::serviceNameCheck() const { return settingform::serviceNameCheck(*qvDisplayObject); }
+ServiceNameCheck QVProfileContentController::serviceNameCheck() const {
+    return settingform::serviceNameCheck(*qvDisplayObject);
+}
 
 void QVProfileContentController::createUserFolder(qint64 notRegisterToDazu) {
     if (!createsUserFolder(*qvDisplayObject, notRegisterToDazu)) return;

@@ -18,8 +18,12 @@ constexpr qint64 kDestFolder = 0, kDestService = 2, kDestCloud = 3, kDestNP = 4;
 constexpr qint64 kUIServicePopup = 2, kUINetworkFolder = 5, kUIRegisterToDazu = 4;
 constexpr qint64 kPhoto = 4, kReceipt = 3, kUnclassified = 5;
 
-qint64 val(const ControlPtr& c) { return c ? c->value : 0; }
-std::optional<QString> str(const ControlPtr& c) { return c ? c->strValue : std::nullopt; }
+qint64 val(const ControlPtr& c) {
+    return c ? c->value : 0;
+}
+std::optional<QString> str(const ControlPtr& c) {
+    return c ? c->strValue : std::nullopt;
+}
 
 qint64 profileType(const QVDisplayObject& d) {
     const qint64 v = val(d.Destination);
@@ -124,8 +128,8 @@ bool autoServicesLackAI(const QVDisplayObject& d, const QList<CloudService>& ser
     return anyNamed && allLack;
 }
 
-DocTypeChoice chooseDocType(QVDisplayObject& d, const QVDisplayObject& old, qint64 newType, qint64 nAutoDocType,
-                            bool deviceIsAE, const QList<CloudService>& services) {
+DocTypeChoice chooseDocType(QVDisplayObject& d, const QVDisplayObject& old, qint64 newType,
+                            qint64 nAutoDocType, bool deviceIsAE, const QList<CloudService>& services) {
     DocTypeChoice out{DocTypeStep::Unchanged, nAutoDocType};
     if (newType == val(d.DocType)) return out;
     setValue(d.DocType, newType);
@@ -212,7 +216,8 @@ AIOnStep aiOnStep(const QVDisplayObject& d, qint64 nAutoDocType, const QList<Clo
             pdfBlocked = detail && detail->PDFSearchable && !detail->PDFSearchable->canSave;
         } else {
             for (const auto& detail : d.DocDetails)
-                if (detail && detail->PDFSearchable && !detail->PDFSearchable->canSave) return AIOnStep::AskNonPDF;
+                if (detail && detail->PDFSearchable && !detail->PDFSearchable->canSave)
+                    return AIOnStep::AskNonPDF;
         }
     }
     return (!pdfBlocked && currentFileFormatIsPDF(d, nAutoDocType)) ? AIOnStep::AskPDF : AIOnStep::AskNonPDF;
@@ -271,7 +276,9 @@ void setAISettingsOff(QVDisplayObject& d) {
     methodCustom(d);
 }
 
-void applyServiceAIOK(QVDisplayObject& d) { setValue(d.UseAISettings, 0); }
+void applyServiceAIOK(QVDisplayObject& d) {
+    setValue(d.UseAISettings, 0);
+}
 
 DestinationStep destinationStep(qint64 current, qint64 chosen) {
     if (chosen == current) return DestinationStep::Unchanged;
@@ -331,7 +338,8 @@ SaveCheck saveFolderCheck(QVDisplayObject& d, const QString& pathForNP, const Sa
         const auto [ok, list] = saveFolderCheckForService(d, dest);
         if (ok) return out;
         out.unselectedDocTypes = list;
-        if (dest == kDestService || (!list.isEmpty() && *std::min_element(list.begin(), list.end()) == kUnclassified))
+        if (dest == kDestService ||
+            (!list.isEmpty() && *std::min_element(list.begin(), list.end()) == kUnclassified))
             return fail(63); // destinationForFreeeEmpty
         const qint64 smallest = list.isEmpty() ? 1 : *std::min_element(list.begin(), list.end());
         out.selectTab = int(smallest - 1);
@@ -392,7 +400,8 @@ ServiceNameCheck serviceNameCheck(const QVDisplayObject& d) {
     }
     QList<qint64> list;
     for (const auto& detail : d.DocDetails)
-        if (detail && detail->QCloudConfig && str(detail->QCloudConfig->ExternalService) == QStringLiteral("none"))
+        if (detail && detail->QCloudConfig &&
+            str(detail->QCloudConfig->ExternalService) == QStringLiteral("none"))
             list << val(detail->DocType);
     out.unselectionDocType = filterByProfileType(list, val(d.DocType));
     out.isSelectedService = out.unselectionDocType.isEmpty();

@@ -60,6 +60,7 @@ TEST(CloudRequestService, AnswersOnceOnTheGuiThread) {
     // The shipped service issues nothing.
     QVCloudRequestService::setShared(nullptr);
     bool notIssued = false;
-    QVCloudRequestService::shared().request("answered", {}, [&](const CloudReply& r) { notIssued = !r.issued; });
+    QVCloudRequestService::shared().request("answered", {},
+                                            [&](const CloudReply& r) { notIssued = !r.issued; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return notIssued; }, 10000));
 }

@@ -16,10 +16,10 @@ TEST(FormPlacement, SectionHeightsByDestinationScannerAndTab) {
         double content, scan;
     };
     const Row rows[] = {
-        {4, Other, 1, true, 650, 310},   {0, Other, 1, true, 850, 310},   {0, Other, 1, false, 790, 310},
-        {3, Plover, 1, true, 850, 407},  {0, Plover, 1, true, 850, 350},  {2, Plover, 4, true, 850, 312},
-        {3, Merlin, 4, true, 850, 367},  {0, Merlin, 4, true, 850, 330},  {2, Merlin, 4, true, 850, 312},
-        {3, Harrier, 4, true, 850, 387}, {2, Condor, 4, true, 850, 332},  {0, Kestrel, 4, true, 850, 330},
+        {4, Other, 1, true, 650, 310},   {0, Other, 1, true, 850, 310},  {0, Other, 1, false, 790, 310},
+        {3, Plover, 1, true, 850, 407},  {0, Plover, 1, true, 850, 350}, {2, Plover, 4, true, 850, 312},
+        {3, Merlin, 4, true, 850, 367},  {0, Merlin, 4, true, 850, 330}, {2, Merlin, 4, true, 850, 312},
+        {3, Harrier, 4, true, 850, 387}, {2, Condor, 4, true, 850, 332}, {0, Kestrel, 4, true, 850, 330},
         {0, Kestrel, 1, true, 850, 310}, {3, Falcon, 1, true, 850, 367},
     };
     for (const Row& r : rows) {
@@ -63,9 +63,14 @@ TEST(FormPlacement, DestinationTabAndTheMailLayout) {
 }
 
 TEST(FormPlacement, ScanTabSizesAndRows) {
-    struct Row { bool cloud; qint64 device, tab; double height; };
-    for (const Row& r : {Row{true, Kestrel, 4, 320}, Row{true, Falcon, 4, 340}, Row{true, Falcon, 1, 320},
-                         Row{false, Merlin, 4, 285}, Row{false, Other, 4, 265}, Row{false, Kestrel, 1, 265}}) {
+    struct Row {
+        bool cloud;
+        qint64 device, tab;
+        double height;
+    };
+    for (const Row& r :
+         {Row{true, Kestrel, 4, 320}, Row{true, Falcon, 4, 340}, Row{true, Falcon, 1, 320},
+          Row{false, Merlin, 4, 285}, Row{false, Other, 4, 265}, Row{false, Kestrel, 1, 265}}) {
         ScanTabInput in;
         in.cloud = r.cloud;
         in.deviceType = r.device;

@@ -14,8 +14,8 @@ using namespace qv::profiles::settingform;
 namespace {
 
 // A display object with one detail per listed type; `format`, `resolution` the same in each.
-QSharedPointer<QVDisplayObject> profile(qint64 destination, qint64 docType, QList<qint64> types = {1, 2, 3, 4, 5},
-                                        qint64 format = 1) {
+QSharedPointer<QVDisplayObject> profile(qint64 destination, qint64 docType,
+                                        QList<qint64> types = {1, 2, 3, 4, 5}, qint64 format = 1) {
     auto d = QSharedPointer<QVDisplayObject>::create();
     d->Destination->value = destination;
     d->DocType->value = docType;
@@ -55,7 +55,10 @@ TEST(SettingFormRules, NameIsCutToThirtyTwoUnitsWithoutSplittingACharacter) {
 }
 
 TEST(SettingFormRules, FormShowsSettingErrorsAndTheMissingApplicationOnce) {
-    struct Row { qint64 code, old; bool shown; };
+    struct Row {
+        qint64 code, old;
+        bool shown;
+    };
     for (const Row& r : {Row{1, 0, true}, Row{54, 0, true}, Row{92, 0, true}, Row{60, 0, false},
                          Row{55, 0, false}, Row{12, 12, false}, Row{0, 5, false}})
         EXPECT_EQ(formShowsError(r.code, r.old), r.shown) << r.code << " after " << r.old;
@@ -152,7 +155,8 @@ TEST(SettingFormRules, AIAnswersRewriteTheConfigurations) {
 
     // PDF confirmation, not-change choice and Yes: method 3, PDFSearchable kept, photo resolution kept.
     auto p = profile(0, 0);
-    for (const auto& detail : p->DocDetails) detail->PDFSearchable->value = 0;
+    for (const auto& detail : p->DocDetails)
+        detail->PDFSearchable->value = 0;
     applyAIOnPDFAnswer(*p, true, 1);
     EXPECT_EQ(p->UseAISettings->value, 1);
     EXPECT_EQ(detailOfType(*p, 1)->TextOCRMethod->value, 3);
@@ -196,10 +200,14 @@ TEST(SettingFormRules, TurningAIOnChoosesItsConfirmation) {
 }
 
 TEST(SettingFormRules, DestinationChoiceSteps) {
-    struct Row { qint64 cur, chosen; DestinationStep step; };
-    for (const Row& r : {Row{0, 0, DestinationStep::Unchanged}, Row{0, 2, DestinationStep::CheckAccountThenAsk},
-                         Row{2, 0, DestinationStep::AskService}, Row{0, 5, DestinationStep::AskNetworkFolder},
-                         Row{5, 4, DestinationStep::AskNetworkFolder}, Row{0, 4, DestinationStep::Direct}})
+    struct Row {
+        qint64 cur, chosen;
+        DestinationStep step;
+    };
+    for (const Row& r :
+         {Row{0, 0, DestinationStep::Unchanged}, Row{0, 2, DestinationStep::CheckAccountThenAsk},
+          Row{2, 0, DestinationStep::AskService}, Row{0, 5, DestinationStep::AskNetworkFolder},
+          Row{5, 4, DestinationStep::AskNetworkFolder}, Row{0, 4, DestinationStep::Direct}})
         EXPECT_EQ(destinationStep(r.cur, r.chosen), r.step) << r.cur << "->" << r.chosen;
 
     auto d = profile(0, 1);
@@ -223,10 +231,13 @@ TEST(SettingFormRules, SaveChecksOfFoldersAndNetworkFolders) {
         accessed << path;
         return mode != R_OK || readable;
     };
-    env.setNetworkInfo = [](const QString& p, QVDisplayObject&) -> qint64 { return p.contains("bad") ? 75 : 0; };
+    env.setNetworkInfo = [](const QString& p, QVDisplayObject&) -> qint64 {
+        return p.contains("bad") ? 75 : 0;
+    };
     env.joinedShortNames = [](const QList<qint64>& types) {
         QStringList names;
-        for (qint64 t : types) names << QString::number(t);
+        for (qint64 t : types)
+            names << QString::number(t);
         return names.join(QStringLiteral(" / "));
     };
     auto folderWith = [](std::optional<QString> path) {
@@ -234,7 +245,11 @@ TEST(SettingFormRules, SaveChecksOfFoldersAndNetworkFolders) {
         d->Destination->strValue = path;
         return d;
     };
-    struct Row { std::optional<QString> path; bool readable; qint64 error; };
+    struct Row {
+        std::optional<QString> path;
+        bool readable;
+        qint64 error;
+    };
     const QString p180 = "/" + QString(179, QLatin1Char('a'));
     const Row rows[] = {
         {p180, true, 0},
@@ -261,7 +276,10 @@ TEST(SettingFormRules, SaveChecksOfFoldersAndNetworkFolders) {
     EXPECT_TRUE(accessed.isEmpty());
     env.notRegisterToDazuCheck = {};
 
-    struct NP { QString url, field; qint64 error; };
+    struct NP {
+        QString url, field;
+        qint64 error;
+    };
     for (const NP& r : {NP{"SMB://host/share", "host/share", 0}, NP{"smb://host/share", "/local/share", 65},
                         NP{"afp://host/share", "host/share", 66}, NP{"", "x", 13},
                         NP{"smb://bad/share", "bad/share", 75}}) {
@@ -313,9 +331,11 @@ TEST(SettingFormRules, ServiceNameCheckAndUserFolder) {
 TEST(SettingFormRules, ReceiptResetKeepsDateAndVendorAndOfficeBecomesPDF) {
     auto d = profile(0, 0, {1, 3}, 7);
     auto receipt = detailOfType(*d, 3);
-    const QList<UIInfo> used = {UIInfo(5, 3, {}, QStringLiteral("Amount")), UIInfo(2, 9, {}, QStringLiteral("Vendor")),
+    const QList<UIInfo> used = {UIInfo(5, 3, {}, QStringLiteral("Amount")),
+                                UIInfo(2, 9, {}, QStringLiteral("Vendor")),
                                 UIInfo(1, 8, {}, QStringLiteral("ReceiptDate"))};
-    const QList<UIInfo> usable = {UIInfo(4, 0, {}, QStringLiteral("Tax")), UIInfo(3, 0, {}, QStringLiteral("Memo"))};
+    const QList<UIInfo> usable = {UIInfo(4, 0, {}, QStringLiteral("Tax")),
+                                  UIInfo(3, 0, {}, QStringLiteral("Memo"))};
     receipt->TypFNUseItem->content = QVariantMap{{"ReceiptUsedItems", QVariant::fromValue(used)},
                                                  {"ReceiptUseableItems", QVariant::fromValue(usable)}};
     receipt->FileNamingMethod->value = 2;
@@ -329,7 +349,8 @@ TEST(SettingFormRules, ReceiptResetKeepsDateAndVendorAndOfficeBecomesPDF) {
     EXPECT_EQ(u[1].value, 2);
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ((QList<qint64>{s[0].identifier, s[1].identifier, s[2].identifier}), (QList<qint64>{3, 4, 5}));
-    for (const UIInfo& i : s) EXPECT_EQ(i.value, 0);
+    for (const UIInfo& i : s)
+        EXPECT_EQ(i.value, 0);
     EXPECT_FALSE(receipt->TypFNUseTime->isEnable);
 
     EXPECT_TRUE(officeToPDF(*d));

@@ -61,7 +61,8 @@ constexpr char kSeed[] = "test-seed";
 // reducers do (the display object dispatched becomes the slice's).
 qv::redux::ReducerPtr<StateDict> recordingReducer(const QString& key) {
     return qv::redux::Reducer<StateDict>::make(
-        key, [key](const std::optional<StateDict>& s, const qv::redux::Action& a) -> std::optional<StateDict> {
+        key,
+        [key](const std::optional<StateDict>& s, const qv::redux::Action& a) -> std::optional<StateDict> {
             StateDict d = s.value_or(StateDict{});
             if (a.type() == kSeed) {
                 d[key] = a.payload();
@@ -75,7 +76,8 @@ qv::redux::ReducerPtr<StateDict> recordingReducer(const QString& key) {
             }
             auto apply = [&](auto state) {
                 if (p.displayObject) state.qvDisplayObject = p.displayObject->copy();
-                if (a.type() == A::UpdateForDocType || a.type() == A::UpdateDocType) state.nAutoDocType = p.number;
+                if (a.type() == A::UpdateForDocType || a.type() == A::UpdateDocType)
+                    state.nAutoDocType = p.number;
                 if (a.type() == A::UpdateErrorCode) state.uiError = UIError{p.number, {}};
                 d[key] = QVariant::fromValue(state);
             };
@@ -89,7 +91,8 @@ qv::redux::ReducerPtr<StateDict> recordingReducer(const QString& key) {
 
 QList<UIInfo> items(std::initializer_list<std::pair<qint64, const char*>> list) {
     QList<UIInfo> out;
-    for (const auto& [v, t] : list) out << UIInfo(v, v, QString::fromLatin1(t));
+    for (const auto& [v, t] : list)
+        out << UIInfo(v, v, QString::fromLatin1(t));
     return out;
 }
 
@@ -98,7 +101,8 @@ QSharedPointer<QVDisplayObject> displayObject(qint64 destination, qint64 destina
     auto d = QSharedPointer<QVDisplayObject>::create();
     d->SettingName->strValue = QStringLiteral("Receipts of the week");
     d->Explanation->strValue = QStringLiteral("Scans the receipts of the week.");
-    d->DocType->content = items({{0, "Auto"}, {1, "Document"}, {2, "Business card"}, {3, "Receipt"}, {4, "Photo"}});
+    d->DocType->content =
+        items({{0, "Auto"}, {1, "Document"}, {2, "Business card"}, {3, "Receipt"}, {4, "Photo"}});
     d->DocType->value = docType;
     d->DestinationUI->content =
         items({{0, "Folder"}, {4, "Registered folder"}, {2, "Cloud service"}, {5, "Network folder"}});
@@ -126,8 +130,9 @@ protected:
         static bool installed = false;
         if (!installed) {
             installed = true;
-            ProfileStore::appendProfileReducers(ProfileStore::shared().get(),
-                                                {recordingReducer("EditProfile"), recordingReducer("AddProfile")});
+            ProfileStore::appendProfileReducers(
+                ProfileStore::shared().get(),
+                {recordingReducer("EditProfile"), recordingReducer("AddProfile")});
             ProfileStore::registry().queue()->sync([] {});
         }
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), answer_);
@@ -145,7 +150,8 @@ protected:
     }
 
     void seed(const QString& slice, const QVariant& state) {
-        ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(QString(kSeed), slice, state));
+        ProfileStore::shared()->dispatch(
+            qv::redux::makeAction<qv::redux::BaseAction>(QString(kSeed), slice, state));
     }
     EditProfileState editState(QSharedPointer<QVDisplayObject> d, bool mine = true) {
         EditProfileState s;
@@ -249,7 +255,8 @@ TEST_F(SettingForm, AnErrorIsShownOnceAndItsAnswerClearsIt) {
 }
 
 TEST_F(SettingForm, AnotherUsersProfileIsReadOnly) {
-    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1), false)));
+    auto* form =
+        open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1), false)));
     EXPECT_TRUE(form->txtProfileName->isReadOnly());
     EXPECT_FALSE(form->btnProfileIcon->isEnabled());
     EXPECT_TRUE(form->popDocType->isHidden());
@@ -306,7 +313,8 @@ TEST_F(SettingForm, TheCloudFetchClosesItsIndicatorOnEveryPath) {
     delete host_;
     host_ = nullptr;
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QVProfileIndicator::Shared(QVProfileWndID::EditProfile).IndicatorCount() == 0; }, 10000));
+        [&] { return QVProfileIndicator::Shared(QVProfileWndID::EditProfile).IndicatorCount() == 0; },
+        10000));
 }
 
 TEST_F(SettingForm, TheServiceItemChecksTheAccountFirst) {
@@ -355,8 +363,10 @@ TEST_F(SettingForm, Screenshots) {
         const char* name;
         qint64 destination, destinationUI, docType;
     };
-    for (const Shot& s : {Shot{"form-folder", 0, 4, 1}, Shot{"form-cloud", 3, 3, 0}, Shot{"form-network-folder", 4, 5, 1}}) {
-        open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(s.destination, s.destinationUI, s.docType))));
+    for (const Shot& s :
+         {Shot{"form-folder", 0, 4, 1}, Shot{"form-cloud", 3, 3, 0}, Shot{"form-network-folder", 4, 5, 1}}) {
+        open(QVProfileWndID::EditProfile,
+             QVariant::fromValue(editState(displayObject(s.destination, s.destinationUI, s.docType))));
         QApplication::processEvents();
         qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), s.name);
         delete host_;

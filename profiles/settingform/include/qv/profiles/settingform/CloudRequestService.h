@@ -25,7 +25,7 @@ inline constexpr char kUsePolicyVersion[] = "checkUsePolicyVersion";
 } // namespace cloud_requests
 
 struct CloudReply {
-    bool issued = true;   // false: the request was not queued (nothing was sent)
+    bool issued = true; // false: the request was not queued (nothing was sent)
     bool timedOut = false;
     bool success = false;
     qint64 fileError = 0; // non-zero: the cloud-information file was unusable
@@ -49,7 +49,8 @@ public:
 
 protected:
     // Queues the request; false when it could not be. `done` may be called from any thread, once.
-    virtual bool issue(const QString& name, const QVariantMap& parameters, std::function<void(CloudReply)> done) = 0;
+    virtual bool issue(const QString& name, const QVariantMap& parameters,
+                       std::function<void(CloudReply)> done) = 0;
 };
 
 // The service until the cloud client is in the program: nothing is issued.
@@ -70,7 +71,8 @@ public:
     QList<std::pair<QString, QVariantMap>> requests() const;
 
 protected:
-    bool issue(const QString& name, const QVariantMap& parameters, std::function<void(CloudReply)> done) override;
+    bool issue(const QString& name, const QVariantMap& parameters,
+               std::function<void(CloudReply)> done) override;
 
 private:
     mutable std::mutex mutex_;

@@ -12,7 +12,9 @@
 namespace qv::profiles::settingform {
 
 // The y of a rectangle of `height` at y-up `y` in a container of `containerHeight`, y down.
-inline double flipY(double y, double height, double containerHeight) { return containerHeight - y - height; }
+inline double flipY(double y, double height, double containerHeight) {
+    return containerHeight - y - height;
+}
 
 inline constexpr double kContentHeightNP = 650, kContentHeightAI = 850, kContentHeightNoAI = 790;
 inline constexpr double kArabicWidthReduction = 15, kArabicAIShift = 30;
@@ -46,7 +48,9 @@ struct SectionHeights {
 SectionHeights sectionHeights(const PlacementInput& in);
 
 // The use-AI row's description: two lines when its fitted width exceeds the room.
-inline double aiDescriptionHeight(double fittedWidth, double available) { return fittedWidth > available ? 34 : 17; }
+inline double aiDescriptionHeight(double fittedWidth, double available) {
+    return fittedWidth > available ? 34 : 17;
+}
 // Mirrored x: from the left-to-right frame each pass, so that repeated layouts are stable.
 inline double mirroredX(double x, double width, double containerWidth, double shift = 0) {
     return containerWidth - shift - x - width;
@@ -62,7 +66,7 @@ struct ScanTabInput {
 };
 struct ScanTabRows {
     double tabHeight = 265;
-    double cloudSubviewHeight = 0; // 58 for a cloud profile, hidden otherwise
+    double cloudSubviewHeight = 0;                    // 58 for a cloud profile, hidden otherwise
     double formatTextHeight = 25, formatTextGap = 12; // 40 and 6 when the text needs two lines
     bool hintTwoLines = false;
     double hintHeight = 13;

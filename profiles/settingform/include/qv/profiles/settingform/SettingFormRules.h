@@ -60,13 +60,13 @@ QSharedPointer<QVDisplayModeDetail> detailOfType(const QVDisplayObject& displayO
 
 // The document-type choice: what the choice asks first, before the rules engine is run.
 enum class DocTypeStep {
-    Unchanged,         // the same type: nothing
-    AskReceiptAE,      // an AE scanner's folder profile leaves the receipt type
-    AskOfficeToAuto,   // Auto while the Document configuration saves an office format
-    AskService,        // any change of a service profile
-    AskServiceAI,      // a cloud profile with AI on whose services cannot take the AI results
-    DispatchCloud,     // a cloud profile: dispatched as it is
-    RunRules           // the rules engine fits the profile, then it is dispatched
+    Unchanged,       // the same type: nothing
+    AskReceiptAE,    // an AE scanner's folder profile leaves the receipt type
+    AskOfficeToAuto, // Auto while the Document configuration saves an office format
+    AskService,      // any change of a service profile
+    AskServiceAI,    // a cloud profile with AI on whose services cannot take the AI results
+    DispatchCloud,   // a cloud profile: dispatched as it is
+    RunRules         // the rules engine fits the profile, then it is dispatched
 };
 struct DocTypeChoice {
     DocTypeStep step = DocTypeStep::Unchanged;
@@ -81,12 +81,14 @@ DocTypeChoice chooseDocType(QVDisplayObject& displayObject, const QVDisplayObjec
 bool currentFileFormatIsPDF(const QVDisplayObject& displayObject, qint64 nAutoDocType);
 enum class AIOnStep { AskServiceLacksAI, AskPDF, AskNonPDF };
 // Turning AI on: the alert to show (the display object already holds AI on).
-AIOnStep aiOnStep(const QVDisplayObject& displayObject, qint64 nAutoDocType, const QList<CloudService>& services);
+AIOnStep aiOnStep(const QVDisplayObject& displayObject, qint64 nAutoDocType,
+                  const QList<CloudService>& services);
 // The answers. `nMsgAIState` 1 keeps the text-recognition method, 2 chooses one click.
 void applyAIOnPDFAnswer(QVDisplayObject& displayObject, bool yes, int nMsgAIState);
 void applyAIOnNonPDFAnswer(QVDisplayObject& displayObject, bool yes);
 // `paperDefault`/`pdfDefault`: the cloud's default OCR languages of a document type.
-void applyAIOffAnswer(QVDisplayObject& displayObject, bool yes, const std::function<qint64(qint64)>& paperDefault,
+void applyAIOffAnswer(QVDisplayObject& displayObject, bool yes,
+                      const std::function<qint64(qint64)>& paperDefault,
                       const std::function<qint64(qint64)>& pdfDefault);
 // AI off from the cloud-use window: the OCR languages stay.
 void setAISettingsOff(QVDisplayObject& displayObject);
@@ -108,9 +110,9 @@ bool pathTooLong(const QString& path);
 
 struct SaveCheck {
     bool ok = true;
-    qint64 uiError = 0;      // QVUIErrorCode raw value of the alert, 0 for none
-    QVariantList arguments;  // of the alert
-    int selectTab = -1;      // the scan-setting tab to turn to, -1 for none
+    qint64 uiError = 0;     // QVUIErrorCode raw value of the alert, 0 for none
+    QVariantList arguments; // of the alert
+    int selectTab = -1;     // the scan-setting tab to turn to, -1 for none
     QList<qint64> unselectedDocTypes;
 };
 struct SaveCheckEnv {
@@ -124,7 +126,8 @@ struct SaveCheckEnv {
 };
 // `pathForNP` is the network-folder path field's text.
 SaveCheck saveFolderCheck(QVDisplayObject& displayObject, const QString& pathForNP, const SaveCheckEnv& env);
-std::pair<bool, QList<qint64>> saveFolderCheckForService(const QVDisplayObject& displayObject, qint64 destinationType);
+std::pair<bool, QList<qint64>> saveFolderCheckForService(const QVDisplayObject& displayObject,
+                                                         qint64 destinationType);
 struct ServiceNameCheck {
     bool isSelectedService = true;
     qint64 destinationType = 0;
