@@ -731,6 +731,9 @@ void QVProfileContentController::afterAccountCheck(qint64 result, qint64 chosen)
         selectTag(popDestination, chosen);
         askDestinationChange(chosen, false);
         return;
+    case 1: // not signed in
+        showCloudCommunicationAlert(window(), 1, toAccountPage);
+        return;
     case 2:
         showCloudCommunicationAlert(window(), 3, toAccountPage);
         return;

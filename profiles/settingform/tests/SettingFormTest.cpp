@@ -318,22 +318,58 @@ TEST_F(SettingForm, TheCloudFetchClosesItsIndicatorOnEveryPath) {
 }
 
 TEST_F(SettingForm, TheServiceItemChecksTheAccountFirst) {
+    struct Row {
+        qint64 result;
+        const char* key;     // of a message
+        const char* message; // of a plain alert
+    };
+    for (const Row& r : {Row{1, "IDS_MSG_NOT_ACTIVATE_PROFILEWND", nullptr},
+                         Row{2, "IDS_MSG_NOT_AGREE_QVCLOUD_PROFILEWND", nullptr},
+                         Row{3, nullptr, "IDS_MSG_CLOUD_COMMUNICATION_FAILED"},
+                         Row{4, nullptr, "IDS_MSG_CLOUDINFOPLIST_ERROR"}}) {
+        auto scripted = std::make_unique<ScriptedCloudRequestService>();
+        CloudReply reply;
+        reply.success = true;
+        reply.userInfo = {{"result", r.result}};
+        scripted->script(cloud_requests::kAccountInfo, {true, true, reply});
+        QVCloudRequestService::setShared(std::move(scripted));
+        auto* form =
+            open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1))));
+        const qsizetype before = alerts_->alerts().size();
+        form->popDestination->setCurrentIndex(2); // the service item
+        form->destinationAction();
+        EXPECT_EQ(itemTag(form->popDestination, form->popDestination->currentIndex()), 4); // back at once
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before; }, 10000));
+        const auto& alert = alerts_->alerts().last();
+        if (r.key)
+            EXPECT_EQ(alert.key, r.key);
+        else
+            EXPECT_EQ(alert.message, localizedString(r.message));
+        settle();
+        EXPECT_TRUE(heardNow().isEmpty()) << r.result; // the form dispatched no change of its own
+        EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::EditProfile).IndicatorCount(), 0);
+        delete host_;
+        host_ = nullptr;
+    }
+    // Signed in and agreed: the change is confirmed, Document dispatched first, then the destination.
     auto scripted = std::make_unique<ScriptedCloudRequestService>();
-    CloudReply notAgreed;
-    notAgreed.success = true;
-    notAgreed.userInfo = {{"result", 2}};
-    scripted->script(cloud_requests::kAccountInfo, {true, true, notAgreed});
+    CloudReply fine;
+    fine.success = true;
+    fine.userInfo = {{"result", 0}};
+    scripted->script(cloud_requests::kAccountInfo, {true, true, fine});
     QVCloudRequestService::setShared(std::move(scripted));
     alerts_->setAnswer(0);
-    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1))));
-    form->popDestination->setCurrentIndex(2); // the service item
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 3))));
+    form->popDestination->setCurrentIndex(2);
     form->destinationAction();
-    EXPECT_EQ(itemTag(form->popDestination, form->popDestination->currentIndex()), 4); // back at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts_->alerts().isEmpty(); }, 10000));
-    EXPECT_EQ(alerts_->alerts().first().key, "IDS_MSG_NOT_AGREE_QVCLOUD_PROFILEWND");
-    settle();
-    EXPECT_TRUE(heardNow().isEmpty()); // the form dispatched no change of its own
-    EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::EditProfile).IndicatorCount(), 0);
+    const auto h = waitHeard(2);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_DESTINATION_CHANGE");
+    EXPECT_EQ(h[0].type, A::UpdateDocType);
+    EXPECT_EQ(h[0].payload.number, 1);
+    EXPECT_EQ(h[1].type, A::UpdateControl);
+    EXPECT_EQ(h[1].payload.number, 5);
+    EXPECT_EQ(h[1].payload.displayObject->Destination->value, 2);
+    EXPECT_EQ(form->nProfileNameChanged & NAMEAUTO, NAMEAUTO);
 }
 
 TEST_F(SettingForm, ATabClickTellsTheStoreOnce) {
