@@ -34,7 +34,7 @@ TEST(CloudRequestService, AnswersOnceOnTheGuiThread) {
     QList<std::pair<QString, CloudReply>> got;
     auto record = [&](const QString& name) {
         return [&got, name](const CloudReply& r) {
-            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
             got.append({name, r});
         };
     };
