@@ -370,10 +370,12 @@ void QVProfileContentController::updateControlPostion() {
         place(labelAISwitch, fieldX + 26, top - 6 - 17, labelW, 17, height);
         place(uesAISwitch, fieldX + 26 + labelW, top - 4 - 20, 50, 20, height);
         place(btnHelp, fieldX + 26 + labelW + 60, top - 2 - 22, 22, 22, height);
-        const double room = (fieldX + 200) - (fieldX + 24);
+        // The description takes the room from the icon's right edge to the document-type pop-up's,
+        // on two lines when it does not fit on one.
+        const double room = popDocType->geometry().right() + 1 - (fieldX + 24);
         const double descH =
-            aiDescriptionHeight(descAISwitch->sizeHint().width(), std::max(room, fieldW - 24));
-        place(descAISwitch, fieldX + 24, top - 6 - 17 - 2 - descH, fieldW - 24, descH, height);
+            aiDescriptionHeight(descAISwitch->fontMetrics().horizontalAdvance(descAISwitch->text()), room);
+        place(descAISwitch, fieldX + 24, top - 6 - 17 - 2 - descH, room, descH, height);
         anchor = top - 6 - 17 - 2 - descH;
         if (isArabic()) {
             for (QWidget* w : {static_cast<QWidget*>(imgAIIcon), static_cast<QWidget*>(uesAISwitch),
@@ -402,16 +404,17 @@ void QVProfileContentController::updateControlPostion() {
     top = popY;
     row(appSettingTabView, left, width - 2 * left, h.destinationTab, 5);
 
-    // Right to left: every direct subview mirrored once, from its left-to-right frame.
-    if (isArabic() && !mirrored_) {
-        mirrored_ = true;
-        for (QObject* o : profileContentView->children())
-            if (auto* w = qobject_cast<QWidget*>(o)) {
-                if (w == imgAIIcon || w == uesAISwitch || w == labelAISwitch || w == btnHelp ||
-                    w == descAISwitch)
-                    continue;
-                w->move(int(mirroredX(w->x(), w->width(), width)), w->y());
-            }
+    // Right to left: every direct subview mirrored from the left-to-right frame this pass placed, so
+    // that repeated layouts give the same frames (the AI row has its own shifted mirror above; hidden
+    // views are placed when they show).
+    if (isArabic()) {
+        for (QObject* o : profileContentView->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isHidden() || w == imgAIIcon || w == uesAISwitch || w == labelAISwitch ||
+                w == btnHelp || w == descAISwitch)
+                continue;
+            w->move(int(mirroredX(w->x(), w->width(), width)), w->y());
+        }
         labelDestinationType->setAlignment(Qt::AlignLeft);
     }
 }

@@ -394,6 +394,22 @@ TEST_F(SettingForm, ATabClickTellsTheStoreOnce) {
     EXPECT_EQ(form->tabView->indexOfTabViewItem(form->tabView->selectedTabViewItem()), 2);
 }
 
+TEST_F(SettingForm, ArabicMirrorsOnceAndNarrowsTheContent) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1))));
+    EXPECT_EQ(form->width(), form->parentWidget()->width() - 15);
+    const QRect name = form->txtProfileName->geometry();
+    EXPECT_LT(name.x(), form->width() - name.right()); // the name field now stands on the left
+    const QRect help = form->btnHelp->geometry();
+    form->updateControlPostion(); // a second pass gives the same frames
+    EXPECT_EQ(form->txtProfileName->geometry(), name);
+    EXPECT_EQ(form->btnHelp->geometry(), help);
+    EXPECT_EQ(form->btnHelp->layoutDirection(), Qt::RightToLeft);
+    qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), "form-arabic");
+    QLocale::setDefault(before);
+}
+
 TEST_F(SettingForm, Screenshots) {
     struct Shot {
         const char* name;

@@ -130,7 +130,6 @@ private:
     void destinationReply(int response, bool networkFolder);
     void fetchCloudSettingsForDocType();
     bool isArabic() const;
-    bool mirrored_ = false;
     bool loadingTabs_ = false;
     QStringList keyLoop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
