@@ -15,20 +15,55 @@ std::unique_ptr<QVCloudRequestService>& sharedSlot() {
     return service;
 }
 
+// The answers waiting for the GUI thread, kept under a lock and run there by name, so that nothing
+// of a reply is handed between threads but through this queue.
+class ReplyPump : public QObject {
+    Q_OBJECT
+public:
+    static ReplyPump& shared() {
+        static ReplyPump* pump = [] {
+            auto* p = new ReplyPump;
+            p->moveToThread(QCoreApplication::instance()->thread());
+            return p;
+        }();
+        return *pump;
+    }
+    void post(QVCloudRequestService::Reply reply, CloudReply r) {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.append({std::move(reply), std::move(r)});
+        }
+        QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);
+    }
+    Q_INVOKABLE void run() {
+        QList<std::pair<QVCloudRequestService::Reply, CloudReply>> now;
+        {
+            std::lock_guard lock(mutex_);
+            now.swap(waiting_);
+        }
+        for (auto& [reply, r] : now)
+            reply(r);
+    }
+
+private:
+    std::mutex mutex_;
+    QList<std::pair<QVCloudRequestService::Reply, CloudReply>> waiting_;
+};
+
 // The one answer of a request: whichever of reply and time-out comes first.
 struct Pending {
     std::atomic<bool> answered{false};
-    QVCloudRequestService::Reply reply;
+    QVCloudRequestService::Reply reply; // set before the request is issued, read once after
     void answer(const CloudReply& r) {
         if (answered.exchange(true)) return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [reply = reply, r] { reply(r); }, Qt::QueuedConnection);
+        ReplyPump::shared().post(reply, r);
     }
 };
 } // namespace
 
 void QVCloudRequestService::request(const QString& name, const QVariantMap& parameters, Reply reply,
                                     std::chrono::milliseconds timeout) {
+    ReplyPump::shared(); // made on the GUI thread
     auto pending = std::make_shared<Pending>();
     pending->reply = std::move(reply);
     if (!issue(name, parameters, [pending](CloudReply r) { pending->answer(r); })) {
@@ -76,3 +111,5 @@ bool ScriptedCloudRequestService::issue(const QString& name, const QVariantMap& 
 }
 
 } // namespace qv::profiles::settingform
+
+#include "CloudRequestService.moc"
