@@ -284,6 +284,45 @@ TEST_F(SettingForm, AServiceProfilesTypeChangeAsksAndNoRestores) {
     EXPECT_EQ(form->nProfileNameChanged & NAMEAUTO, NAMEAUTO);
 }
 
+TEST_F(SettingForm, TheServiceAIAlertTurnsAIOffBeforeTheType) {
+    QVProfileContentController::serviceList() = {{QStringLiteral("Plain"), {}, false, false}};
+    auto d = displayObject(3, 3, 1);
+    d->UseAISettings->value = 1;
+    d->DocDetails[0]->QCloudConfig->ExternalService->strValue = QStringLiteral("Plain");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    form->popDocType->setCurrentIndex(0); // Auto
+    form->docTypeAction();
+    ASSERT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_EQ(alerts_->alerts().first().key, "IDS_ERRMSG_CPSP_ServiceChange");
+    const auto h = waitHeard(2);
+    EXPECT_EQ(h[0].type, A::UpdateControl);
+    EXPECT_EQ(h[0].payload.number, qint64(QVControlID::kUseAISettings));
+    EXPECT_EQ(h[0].payload.displayObject->UseAISettings->value, 0);
+    EXPECT_EQ(h[1].type, A::UpdateForDocType);
+    EXPECT_EQ(h[1].payload.number, 1); // Auto shows the Document settings
+    QVProfileContentController::serviceList().clear();
+}
+
+TEST_F(SettingForm, ClickingTheAISwitchOffAndNoKeepsAI) {
+    auto d = displayObject(3, 3, 1);
+    d->UseAISettings->value = 1;
+    for (const auto& detail : d->DocDetails)
+        detail->Resolutions->value = 4;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    ASSERT_TRUE(form->uesAISwitch->isOn());
+    QTest::mouseClick(form->uesAISwitch, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts_->alerts().isEmpty(); }, 10000));
+    EXPECT_EQ(alerts_->alerts().first().key, "IDS_MSG_UPDATEDATA_FOR_AIOFFCHANGE");
+    const auto h = waitHeard(1);
+    const auto& sent = *h.first().payload.displayObject;
+    EXPECT_EQ(sent.UseAISettings->value, 1);
+    for (const auto& detail : sent.DocDetails) {
+        EXPECT_EQ(detail->Resolutions->value, 3);
+        EXPECT_EQ(detail->PaperLagOcr->value, 99);
+    }
+    EXPECT_EQ(d->DocDetails[0]->Resolutions->value, 4); // the slice's own object untouched
+}
+
 TEST_F(SettingForm, TheCloudFetchClosesItsIndicatorOnEveryPath) {
     alerts_->setAnswer(0); // Yes
     auto scripted = std::make_unique<ScriptedCloudRequestService>();
