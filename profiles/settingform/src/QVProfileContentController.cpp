@@ -12,6 +12,7 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -70,6 +71,17 @@ qint64 selectedTag(const QComboBox* pop) {
 QString formatted(const char* key, const QStringList& arguments) {
     return qv::dazu::formatWithArguments(localizedString(key), arguments);
 }
+
+// A pop-up whose menu is validated just before it shows.
+class ValidatedPopUp : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aboutToShow;
+    void showPopup() override {
+        if (aboutToShow) aboutToShow();
+        QComboBox::showPopup();
+    }
+};
 
 } // namespace
 
@@ -150,7 +162,9 @@ void QVProfileContentController::buildControls() {
         tabView->addTabViewItem(new qv::dazu::QVTabViewItem(localizedString(key), new QWidget));
     connect(tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
             [this](qv::dazu::QVTabViewItem* item) { tabSelected(tabView->indexOfTabViewItem(item)); });
-    popDestination = new QComboBox(v);
+    auto* destination = new ValidatedPopUp(v);
+    destination->aboutToShow = [this] { validateDestinationMenu(); };
+    popDestination = destination;
     popDestination->setObjectName(QStringLiteral("popDestination"));
     popDestination->setToolTip(localizedString("IDS_TOOLTIP_NOTREGISTERTOHOME"));
     appSettingTabView = new QStackedWidget(v);
@@ -164,6 +178,7 @@ void QVProfileContentController::buildControls() {
     appSettingTabView->addWidget(tabFolderItem);
     appSettingTabView->addWidget(tabInternetItem);
 
+    connect(btnHelp, &QPushButton::clicked, this, [this] { helpAction(); });
     connect(txtProfileName, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
     connect(explanationView, &QPlainTextEdit::textChanged, this, [this] { textViewDidChangeSelection(); });
     connect(popDocType, qOverload<int>(&QComboBox::activated), this, [this] { docTypeAction(); });
@@ -417,6 +432,23 @@ void QVProfileContentController::updateControlPostion() {
         }
         labelDestinationType->setAlignment(Qt::AlignLeft);
     }
+}
+
+void QVProfileContentController::validateDestinationMenu() {
+    const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+    if (!prunesDestinationMenu(profileWndID == QVProfileWndID::EditProfile, bCreateByUser,
+                               val(qvOldDisplayObject->Destination), val(qvDisplayObject->Destination),
+                               mainProfile, common ? common->UserID : QString()))
+        return;
+    for (const char* key : {"IDS_DESTINATION_SERVICE", "IDS_R_DESTINATIONNETWORKFOLDER"}) {
+        const int i = popDestination->findText(localizedString(key));
+        if (i >= 0) popDestination->removeItem(i);
+    }
+}
+
+void QVProfileContentController::helpAction() {
+    QVHelp::openURLInBrowser(selectDevice.DeviceType, formHelpTopic(val(qvDisplayObject->Destination)), 0,
+                             false, {}, {});
 }
 
 void QVProfileContentController::recalculateKeyLoop() {

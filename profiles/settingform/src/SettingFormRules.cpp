@@ -313,6 +313,22 @@ void applyDestinationChoice(QVDisplayObject& d, qint64 chosen, bool networkFolde
     setValue(d.DestinationUI, chosen);
 }
 
+QString formHelpTopic(qint64 destinationValue) {
+    return destinationValue == 0 || destinationValue == 1 || destinationValue == 4
+               ? QStringLiteral("ope_screen_profile_edit")
+               : QStringLiteral("ope_screen_profile_edit_qcloud");
+}
+
+bool prunesDestinationMenu(bool editWindow, bool mine, qint64 oldDestination, qint64 newDestination,
+                           const QList<QVProfile>& mainProfile, const QString& userID) {
+    const auto local = [](qint64 d) { return d == kDestFolder || d == 1; };
+    if (!editWindow || !mine || !local(oldDestination) || !local(newDestination)) return false;
+    const auto own = std::count_if(mainProfile.begin(), mainProfile.end(), [&](const QVProfile& p) {
+        return p.Destination == kDestFolder && !userID.isEmpty() && p.UserID == userID;
+    });
+    return own == 1;
+}
+
 bool isSmbURL(const QString& path) {
     static const QRegularExpression smb(QStringLiteral("^smb://"), QRegularExpression::CaseInsensitiveOption);
     return smb.match(path).hasMatch();

@@ -358,3 +358,32 @@ TEST(SettingFormRules, ReceiptResetKeepsDateAndVendorAndOfficeBecomesPDF) {
     EXPECT_EQ(detailOfType(*d, 1)->FileSplit->value, 0);
     EXPECT_FALSE(officeToPDF(*d));
 }
+
+TEST(SettingFormRules, DestinationMenuPruningAndHelpTopic) {
+    auto folder = [](const char* user, qint64 destination = 0) {
+        QVProfile p;
+        p.UserID = QString::fromLatin1(user);
+        p.Destination = destination;
+        return p;
+    };
+    const QList<QVProfile> one = {folder("me"), folder("other"), folder("me", 2)};
+    const QList<QVProfile> two = {folder("me"), folder("me")};
+    struct Row {
+        bool edit, mine;
+        qint64 from, to;
+        QList<QVProfile> list;
+        bool prunes;
+    };
+    for (const Row& r : {Row{true, true, 0, 0, one, true}, Row{true, true, 0, 1, one, true},
+                         Row{true, true, 0, 0, two, false}, Row{false, true, 0, 0, one, false},
+                         Row{true, false, 0, 0, one, false}, Row{true, true, 0, 4, one, false},
+                         Row{true, true, 2, 0, one, false}})
+        EXPECT_EQ(prunesDestinationMenu(r.edit, r.mine, r.from, r.to, r.list, "me"), r.prunes)
+            << r.edit << r.mine << r.from << r.to << r.list.size();
+    EXPECT_FALSE(prunesDestinationMenu(true, true, 0, 0, one, QString())); // no common settings
+
+    for (qint64 d : {0, 1, 4})
+        EXPECT_EQ(formHelpTopic(d), "ope_screen_profile_edit");
+    for (qint64 d : {2, 3})
+        EXPECT_EQ(formHelpTopic(d), "ope_screen_profile_edit_qcloud");
+}

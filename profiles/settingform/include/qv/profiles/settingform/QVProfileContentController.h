@@ -97,6 +97,9 @@ public:
     void uesAISwitchAction();
     void destinationAction();
     void clickMsgRadioAction(int state);
+    // The destination menu, validated before it shows (the edit window may drop two items).
+    void validateDestinationMenu();
+    void helpAction();
     void setAISettingsOff();
 
     // Checks before saving, for the hosting window.

@@ -102,6 +102,14 @@ DestinationStep destinationStep(qint64 current, qint64 chosen);
 // refresh the caller runs): the persisted pair for `chosen`.
 void applyDestinationChoice(QVDisplayObject& displayObject, qint64 chosen, bool networkFolderReply);
 
+// The form's help topic for the Destination model's value.
+QString formHelpTopic(qint64 destinationValue);
+// Whether the edit window's destination menu loses its service and network-folder items before it
+// shows: the user's profile changing from a local folder to a local folder, with exactly one folder
+// profile of the user in the main list.
+bool prunesDestinationMenu(bool editWindow, bool mine, qint64 oldDestination, qint64 newDestination,
+                           const QList<QVProfile>& mainProfile, const QString& userID);
+
 // Checks before saving.
 // Matches "smb://" in any case.
 bool isSmbURL(const QString& path);
