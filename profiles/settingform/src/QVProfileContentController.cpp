@@ -9,6 +9,7 @@
 #include "dazu/common/UI/QVTabBtn.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/profiles/ControlSetting.h"
+#include "qv/profiles/Example.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
@@ -20,6 +21,7 @@
 
 #include "QVLog/QVLog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +162,30 @@ void QVProfileContentController::buildControls() {
          {"IDS_DOCTYPE_DOCUMENT_SIMPLE", "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
           "IDS_DOCTYPE_PHOTO_SIMPLE", "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"})
         tabView->addTabViewItem(new qv::dazu::QVTabViewItem(localizedString(key), new QWidget));
+    // One set of scan-setting controls, moved into the tab on show.
+    scanSettingContent = new QWidget(tabView->tabViewItems().front()->view());
+    int y = 12;
+    for (auto [pop, name, key] : {std::tuple{&popColor, "popColor", "IDS_TITLE_COLORMODE"},
+                                  std::tuple{&popScanSide, "popScanSide", "IDS_TITLE_SCANSIDE"},
+                                  std::tuple{&popQuality, "popQuality", "IDS_TITLE_RESOLUTIONS"},
+                                  std::tuple{&popRotation, "popRotation", "IDS_TITLE_MUKIHOSEI"},
+                                  std::tuple{&popFileFormat, "popFileFormat", "IDS_TITLE_FILEFORMAT"}}) {
+        auto* caption = label(scanSettingContent, key);
+        caption->setGeometry(12, y + 3, 150, 18);
+        *pop = new QComboBox(scanSettingContent);
+        (*pop)->setObjectName(QString::fromLatin1(name));
+        (*pop)->setGeometry(170, y, 240, 24);
+        if (*pop == popColor || *pop == popQuality || *pop == popFileFormat) photoHidden << caption << *pop;
+        y += 32;
+    }
+    txtTitlePath = new QLabel(scanSettingContent);
+    txtTitlePath->setObjectName(QStringLiteral("txtTitlePath"));
+    txtTitlePath->setGeometry(170, y + 4, 300, 18);
+    photoHidden << txtTitlePath;
+    chkAutoHosei = new QCheckBox(localizedString("IDS_TITLE_AUTOHOSEI"), scanSettingContent);
+    chkAutoHosei->setObjectName(QStringLiteral("chkAutoHosei"));
+    chkAutoHosei->setGeometry(12, 12, 300, 20);
+    scanSettingContent->resize(520, y + 30);
     connect(tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
             [this](qv::dazu::QVTabViewItem* item) { tabSelected(tabView->indexOfTabViewItem(item)); });
     auto* destination = new ValidatedPopUp(v);
@@ -297,6 +323,49 @@ void QVProfileContentController::loadScanSettingView() {
     if (type >= 1 && type <= 5) tabView->selectTabViewItemAt(int(type - 1));
     tabView->segmentedControl()->setVisible(val(d.DocType) != 5);
     loadingTabs_ = false;
+    loadScanSettingTab();
+}
+
+// The settings of the document type on show, filled from its detail.
+void QVProfileContentController::loadScanSettingTab() {
+    if (auto* item = tabView->selectedTabViewItem()) scanSettingContent->setParent(item->view());
+    scanSettingContent->show();
+    const auto& d = *qvDisplayObject;
+    const qint64 type = val(d.Destination) == 4 ? 1 : nAutoDocType;
+    const auto detail = detailOfType(d, type);
+    if (!detail) return;
+    const bool tamarack = selectDevice.DeviceType == 51 || selectDevice.DeviceType == 52;
+    QVControlSetting::setPopButton(popColor, *detail->ColorMode, bCreateByUser, tamarack);
+    QVControlSetting::setPopButton(popScanSide, *detail->ButtonDefination, bCreateByUser, tamarack);
+    QVControlSetting::setPopButton(popQuality, *detail->Resolutions, bCreateByUser, tamarack);
+    if (const auto format =
+            shownFileFormat(val(d.Destination), val(detail->FileFormat), val(detail->FileSplit))) {
+        if (*format == val(detail->FileFormat))
+            QVControlSetting::setPopButton(popFileFormat, *detail->FileFormat, bCreateByUser, tamarack);
+        else // single or split PDF, shown also for another user's profile
+            QVControlSetting::setNewPopButton(popFileFormat, *detail->FileFormat, *format, true, tamarack);
+    }
+    QVControlSetting::setPopButton(popRotation, *detail->MukiHosei, bCreateByUser, tamarack);
+    selectTag(popRotation, shownRotation(val(detail->ButtonDefination), val(detail->MukiHosei)));
+
+    const QString title = QVExample::getExampleFileName(d, *detail);
+    txtTitlePath->setText(title);
+    const double maxWidth = 300;
+    const TitlePathFit fit =
+        fitTitlePath(title, txtTitlePath->fontMetrics().horizontalAdvance(title), maxWidth);
+    txtTitlePath->resize(int(fit.width), txtTitlePath->height());
+    txtTitlePath->setToolTip(fit.toolTip);
+
+    // The photo tab: corrections in place of colour, quality, format and the title path.
+    const bool photo = !detail->AutoHosei->isHidden && type == 4;
+    chkAutoHosei->setVisible(photo);
+    chkAutoHosei->setChecked(detail->AutoHosei->value == 1);
+    for (QWidget* w : photoHidden) {
+        if (photo)
+            w->hide();
+        else if (qobject_cast<QLabel*>(w))
+            w->show(); // the pop-ups follow their models
+    }
 }
 
 // A tab clicked: the store is told which document type the user looks at. In Auto the unclassified

@@ -313,6 +313,36 @@ void applyDestinationChoice(QVDisplayObject& d, qint64 chosen, bool networkFolde
     setValue(d.DestinationUI, chosen);
 }
 
+std::optional<qint64> shownFileFormat(qint64 destination, qint64 fileFormat, qint64 fileSplit) {
+    if (destination != kDestFolder && destination != 1) return fileFormat;
+    if (fileFormat != 1) return fileFormat;
+    if (fileSplit == 0) return 5; // single PDF
+    if (fileSplit == 1) return 6; // split PDF
+    return std::nullopt;
+}
+
+qint64 shownRotation(qint64 buttonDefination, qint64 mukiHosei) {
+    if (buttonDefination != 2) return mukiHosei;
+    switch (mukiHosei) {
+    case 7:
+    case 4:
+        return 7;
+    case 2:
+    case 5:
+        return 5;
+    case 3:
+    case 6:
+        return 3;
+    default:
+        return mukiHosei;
+    }
+}
+
+TitlePathFit fitTitlePath(const QString& text, double fittedWidth, double maxWidth) {
+    if (fittedWidth > maxWidth) return {maxWidth, text};
+    return {fittedWidth + 2, QString()};
+}
+
 QString formHelpTopic(qint64 destinationValue) {
     return destinationValue == 0 || destinationValue == 1 || destinationValue == 4
                ? QStringLiteral("ope_screen_profile_edit")

@@ -387,3 +387,26 @@ TEST(SettingFormRules, DestinationMenuPruningAndHelpTopic) {
     for (qint64 d : {2, 3})
         EXPECT_EQ(formHelpTopic(d), "ope_screen_profile_edit_qcloud");
 }
+
+TEST(SettingFormRules, ScanSettingTabShowsFormatRotationAndTitle) {
+    struct Format {
+        qint64 destination, format, split;
+        std::optional<qint64> shown;
+    };
+    for (const Format& r : {Format{0, 1, 0, 5}, Format{1, 1, 1, 6}, Format{0, 1, 2, std::nullopt},
+                            Format{0, 2, 0, 2}, Format{2, 1, 0, 1}, Format{4, 1, 1, 1}})
+        EXPECT_EQ(shownFileFormat(r.destination, r.format, r.split), r.shown)
+            << r.destination << "/" << r.split;
+    struct Rotation {
+        qint64 side, muki, shown;
+    };
+    for (const Rotation& r : {Rotation{2, 2, 5}, Rotation{2, 5, 5}, Rotation{2, 4, 7}, Rotation{2, 7, 7},
+                              Rotation{2, 6, 3}, Rotation{2, 1, 1}, Rotation{1, 2, 2}})
+        EXPECT_EQ(shownRotation(r.side, r.muki), r.shown) << r.side << "/" << r.muki;
+    const TitlePathFit cut = fitTitlePath("a long example name", 300, 200);
+    EXPECT_EQ(cut.width, 200);
+    EXPECT_EQ(cut.toolTip, "a long example name");
+    const TitlePathFit fits = fitTitlePath("short", 50, 200);
+    EXPECT_EQ(fits.width, 52);
+    EXPECT_TRUE(fits.toolTip.isEmpty());
+}

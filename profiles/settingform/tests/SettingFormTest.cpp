@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -114,6 +116,16 @@ QSharedPointer<QVDisplayObject> displayObject(qint64 destination, qint64 destina
         auto detail = QSharedPointer<QVDisplayModeDetail>::create();
         detail->DocType->value = t;
         detail->FileFormat->value = 1;
+        detail->FileFormat->content = items({{1, "PDF"}, {5, "Single PDF"}, {6, "Split PDF"}, {2, "JPEG"}});
+        detail->ColorMode->content = items({{1, "Colour"}, {2, "Grey"}});
+        detail->ColorMode->value = 1;
+        detail->ButtonDefination->content = items({{1, "Duplex"}, {2, "Simplex"}});
+        detail->ButtonDefination->value = 1;
+        detail->Resolutions->content = items({{1, "Low"}, {2, "Normal"}, {3, "High"}});
+        detail->Resolutions->value = 2;
+        detail->MukiHosei->content = items(
+            {{0, "Off"}, {1, "Auto"}, {3, "180"}, {5, "90 right"}, {7, "90 left"}, {2, "90 right (both)"}});
+        detail->AutoHosei->isHidden = t != 4;
         detail->QCloudConfig->ExternalService->strValue = QStringLiteral("none");
         d->DocDetails << detail;
     }
@@ -447,6 +459,33 @@ TEST_F(SettingForm, ArabicMirrorsOnceAndNarrowsTheContent) {
     EXPECT_EQ(form->btnHelp->layoutDirection(), Qt::RightToLeft);
     qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), "form-arabic");
     QLocale::setDefault(before);
+}
+
+TEST_F(SettingForm, TheScanSettingTabShowsTheDetailOnShow) {
+    auto d = displayObject(0, 4, 1);
+    auto document = d->DocDetails[0];
+    document->FileSplit->value = 0;        // PDF without split
+    document->ButtonDefination->value = 2; // simplex
+    document->MukiHosei->value = 2;        // a duplex rotation
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d, false)));
+    EXPECT_EQ(itemTag(form->popFileFormat, form->popFileFormat->currentIndex()),
+              5); // single PDF, read-only too
+    auto mine = editState(d);
+    seed("EditProfile", QVariant::fromValue(mine));
+    settle();
+    EXPECT_EQ(itemTag(form->popRotation, form->popRotation->currentIndex()), 5);
+    EXPECT_FALSE(form->txtTitlePath->text().isEmpty());
+    EXPECT_FALSE(form->popColor->isHidden());
+    // The photo tab: no colour, quality, format or title path; scan side and rotation stay.
+    mine.nAutoDocType = 4;
+    seed("EditProfile", QVariant::fromValue(mine));
+    settle();
+    EXPECT_TRUE(form->chkAutoHosei->isVisibleTo(form));
+    for (QWidget* w : {static_cast<QWidget*>(form->popColor), static_cast<QWidget*>(form->popQuality),
+                       static_cast<QWidget*>(form->popFileFormat), static_cast<QWidget*>(form->txtTitlePath)})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(form->popScanSide->isHidden());
+    EXPECT_FALSE(form->popRotation->isHidden());
 }
 
 TEST_F(SettingForm, Screenshots) {

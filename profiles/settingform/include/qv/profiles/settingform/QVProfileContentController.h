@@ -16,6 +16,7 @@
 
 #include <QPointer>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,13 @@ public:
     QStackedWidget* appSettingTabView = nullptr;
     QWidget* tabFolderItem = nullptr;
     QWidget* tabInternetItem = nullptr;
+    // The scan settings of the document type on show, in the selected tab.
+    QWidget* scanSettingContent = nullptr;
+    QComboBox *popColor = nullptr, *popScanSide = nullptr, *popQuality = nullptr, *popRotation = nullptr,
+              *popFileFormat = nullptr;
+    QLabel* txtTitlePath = nullptr;
+    QCheckBox* chkAutoHosei = nullptr;
+    QList<QWidget*> photoHidden; // the captions and controls the photo tab hides
     // The folder pane's network-folder path and the internet pane's shown service.
     QLineEdit* txtFilePathForNP = nullptr;
     QLabel* txtDisplaySvc = nullptr;
@@ -121,6 +129,7 @@ protected:
 private:
     void buildControls();
     void loadScanSettingView();
+    void loadScanSettingTab();
     void tabSelected(int index);
     void dispatch(const qv::redux::ActionPtr& action);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }

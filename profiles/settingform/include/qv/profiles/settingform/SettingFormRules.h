@@ -110,6 +110,20 @@ QString formHelpTopic(qint64 destinationValue);
 bool prunesDestinationMenu(bool editWindow, bool mine, qint64 oldDestination, qint64 newDestination,
                            const QList<QVProfile>& mainProfile, const QString& userID);
 
+// The scan-setting tab.
+// The file format the tab's pop-up shows for a folder profile: PDF shows as single PDF without split
+// and split PDF with it; other formats and other destinations as they are. Nothing: left unchanged.
+std::optional<qint64> shownFileFormat(qint64 destination, qint64 fileFormat, qint64 fileSplit);
+// The rotation item of a simplex scan: a duplex rotation shows as its simplex case.
+qint64 shownRotation(qint64 buttonDefination, qint64 mukiHosei);
+// The title path's width and tool tip: cut to `maxWidth` with the whole text as tool tip when wider,
+// else its own width plus 2 and no tool tip.
+struct TitlePathFit {
+    double width;
+    QString toolTip;
+};
+TitlePathFit fitTitlePath(const QString& text, double fittedWidth, double maxWidth);
+
 // Checks before saving.
 // Matches "smb://" in any case.
 bool isSmbURL(const QString& path);
