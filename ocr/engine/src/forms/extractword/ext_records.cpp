@@ -14,19 +14,27 @@ template <typename T> void release(T*& p) {
     p = nullptr;
 }
 
-// Replaces every non-null character pointer of the occurrences by a fresh copy.
-int32_t copyChars(EXT_EXTRACT_INFO* extracts, uint32_t count) {
+// Replaces every non-null character pointer of the occurrences by a fresh copy. Once a copy
+// fails, the slots not yet copied are cleared instead: every slot left set is then owned, so
+// ext_free_char_info can release the half-copied occurrences without touching page characters.
+void copyChars(EXT_EXTRACT_INFO* extracts, uint32_t count, bool& failed) {
     for (uint32_t e = 0; e < count && extracts; ++e) {
         EXT_EXTRACT_INFO& x = extracts[e];
         for (uint32_t i = 0; i < x.num && x.chars; ++i) {
             if (!x.chars[i]) continue;
-            auto* copy = static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
-            if (!copy) return 0x10001;
-            std::memcpy(copy, x.chars[i], sizeof(tagCharColor));
+            auto* copy = failed ? nullptr : static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
+            if (copy) std::memcpy(copy, x.chars[i], sizeof(tagCharColor));
+            else failed = true;
             x.chars[i] = copy;
         }
     }
-    return 0;
+}
+
+void copyDefinitions(EXT_ITEM_DEF* items, int32_t itemCount, EXT_DATA_DEF* datas, int32_t dataCount, bool& failed) {
+    for (int32_t i = 0; i < itemCount && items; ++i)
+        copyChars(items[i].extracts, items[i].extractCount, failed);
+    for (int32_t i = 0; i < dataCount && datas; ++i)
+        copyChars(datas[i].extracts, datas[i].extractCount, failed);
 }
 
 void freeCharSlots(EXT_EXTRACT_INFO* extracts, uint32_t count) {
@@ -188,19 +196,16 @@ int32_t vumo_ocr_ext_FreeKeyWord(EXT_KEYWORD* groups, int32_t count) {
 }
 
 int32_t ext_SetAllocCharInfo(EXT_ITEM_DEF* items, int32_t itemCount, EXT_DATA_DEF* datas, int32_t dataCount) {
-    for (int32_t i = 0; i < itemCount && items; ++i)
-        if (int32_t r = copyChars(items[i].extracts, items[i].extractCount)) return r;
-    for (int32_t i = 0; i < dataCount && datas; ++i)
-        if (int32_t r = copyChars(datas[i].extracts, datas[i].extractCount)) return r;
-    return 0;
+    bool failed = false;
+    copyDefinitions(items, itemCount, datas, dataCount, failed);
+    return failed ? 0x10001 : 0;
 }
 
 int32_t ext_copy_char_info(EXT_KEYWORD* groups, int32_t count) {
+    bool failed = false;
     for (int32_t g = 0; g < count && groups; ++g)
-        if (int32_t r = ext_SetAllocCharInfo(groups[g].items, groups[g].itemCount, groups[g].datas,
-                                             groups[g].dataCount))
-            return r;
-    return 0;
+        copyDefinitions(groups[g].items, groups[g].itemCount, groups[g].datas, groups[g].dataCount, failed);
+    return failed ? 0x10001 : 0;
 }
 
 int32_t ext_free_char_info(EXT_KEYWORD* groups, int32_t count) {
