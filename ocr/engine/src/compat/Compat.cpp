@@ -5,8 +5,8 @@
 #include "compat/ShiftJis.h"
 
 #include <cstring>
-#include <iterator>
 #include <ctime>
+#include <iterator>
 
 namespace {
 

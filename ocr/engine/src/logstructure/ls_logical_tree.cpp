@@ -2,8 +2,8 @@
 // characters into strings.
 #include <cstring>
 
-#include "glyphread/Memory.h"
 #include "forms/logstructure/LogicalApi.h"
+#include "glyphread/Memory.h"
 #include "logstructure/LsRoutines.h"
 
 namespace {
@@ -96,7 +96,6 @@ int32_t pushDecided(LogicalTree* tree, LogicalNode* node, NodeInfo* info, bool m
     }
     return LS_OK;
 }
-
 
 } // namespace
 

@@ -188,8 +188,9 @@ TEST(TuningValues, SetByNameFromText) {
     for (const Case& c : cases) {
         EXPECT_EQ(set_extract_word_param(c.name, c.value), c.result) << c.name << " " << c.value;
         if (c.real) {
-            const double v = std::string(c.name) == "g_word_character_interval_margin" ? g_word_character_interval_margin
-                                                                                       : g_word_unnecessary_overlap_multi;
+            const double v = std::string(c.name) == "g_word_character_interval_margin"
+                                 ? g_word_character_interval_margin
+                                 : g_word_unnecessary_overlap_multi;
             EXPECT_EQ(v, c.expected) << c.value;
         } else {
             EXPECT_EQ(g_word_margin, int32_t(c.expected)) << c.value;
@@ -226,7 +227,8 @@ std::vector<int32_t> graph(int32_t n, std::initializer_list<std::pair<int, int>>
     return a;
 }
 
-std::vector<std::vector<int32_t>> cliques(int32_t n, const std::vector<int32_t>& a, int32_t limit, bool max = false) {
+std::vector<std::vector<int32_t>> cliques(int32_t n, const std::vector<int32_t>& a, int32_t limit,
+                                          bool max = false) {
     int32_t count = -1;
     int32_t* table = nullptr;
     const int32_t r = max ? ext_clique2limit_max(n, a.data(), &count, &table)
@@ -241,7 +243,8 @@ using Rows = std::vector<std::vector<int32_t>>;
 
 TEST(Cliques, OrderOfTheSearch) {
     EXPECT_EQ(cliques(4, graph(4, {}), 1000000), (Rows{{3}, {1}, {2}, {0}}));
-    EXPECT_EQ(cliques(4, graph(4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}), 1000000), (Rows{{3, 0, 1, 2}}));
+    EXPECT_EQ(cliques(4, graph(4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}), 1000000),
+              (Rows{{3, 0, 1, 2}}));
     EXPECT_EQ(cliques(4, graph(4, {{0, 1}, {1, 2}, {2, 3}}), 1000000), (Rows{{2, 3}, {2, 1}, {0, 1}}));
     const auto triangles = graph(6, {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}});
     EXPECT_EQ(cliques(6, triangles, 1000000), (Rows{{5, 4, 3}, {1, 0, 2}}));
@@ -331,16 +334,17 @@ TEST(CharacterLists, JapaneseRanges) {
     struct {
         uint32_t code;
         int32_t japanese;
-    } cases[] = {{0xA5, 0}, {0xA6, 1}, {0xDD, 1}, {0xDE, 0}, {0x829E, 0}, {0x829F, 1}, {0x82A0, 1},
-                 {0x82F2, 1}, {0x82F3, 0}, {0x833F, 0}, {0x8340, 1}, {0x8396, 1}, {0x8397, 0},
-                 {0x889E, 0}, {0x889F, 1}, {0xFC4B, 1}, {0xFC4C, 0}, {0x824F, 0}, {0x8140, 0}, {0x41, 0}};
+    } cases[] = {{0xA5, 0},   {0xA6, 1},   {0xDD, 1},   {0xDE, 0},   {0x829E, 0}, {0x829F, 1}, {0x82A0, 1},
+                 {0x82F2, 1}, {0x82F3, 0}, {0x833F, 0}, {0x8340, 1}, {0x8396, 1}, {0x8397, 0}, {0x889E, 0},
+                 {0x889F, 1}, {0xFC4B, 1}, {0xFC4C, 0}, {0x824F, 0}, {0x8140, 0}, {0x41, 0}};
     for (auto c : cases)
         EXPECT_EQ(ext_CheckJapaneseCode(c.code), c.japanese) << std::hex << c.code;
 }
 
 // A result whose characters are engine-allocated and listed in one row, as re-recognition gives.
 struct Result {
-    VUMOOCR_LAYOUT_STRUCTURE* r = static_cast<VUMOOCR_LAYOUT_STRUCTURE*>(GR_CALLOC(1, sizeof(VUMOOCR_LAYOUT_STRUCTURE)));
+    VUMOOCR_LAYOUT_STRUCTURE* r =
+        static_cast<VUMOOCR_LAYOUT_STRUCTURE*>(GR_CALLOC(1, sizeof(VUMOOCR_LAYOUT_STRUCTURE)));
     explicit Result(const std::vector<tagCharColor>& chars) {
         r->chars = static_cast<tagCharColor**>(GR_CALLOC(chars.size() + 1, sizeof(tagCharColor*)));
         r->rows = static_cast<tagRowColor**>(GR_CALLOC(1, sizeof(tagRowColor*)));
@@ -379,8 +383,8 @@ TEST(CharacterLists, DeletingEnglishAndEquivalentCharacters) {
     EXPECT_EQ(english.codes(), (std::vector<uint16_t>{a, ka}));
     english.expectRowsConsistent();
 
-    Result same({charAt(0x8260, 0, 0, 9, 9), charAt('A', 0, 0, 9, 9), charAt('A', 0, 0, 9, 10), charAt(0x8260, 0, 0, 9, 9),
-                 charAt('B', 0, 0, 9, 9)});
+    Result same({charAt(0x8260, 0, 0, 9, 9), charAt('A', 0, 0, 9, 9), charAt('A', 0, 0, 9, 10),
+                 charAt(0x8260, 0, 0, 9, 9), charAt('B', 0, 0, 9, 9)});
     EXPECT_EQ(ext_DeleteEquivalentCharacter(same.r), 0);
     EXPECT_EQ(same.codes(), (std::vector<uint16_t>{0x8260, 'A', 'B'}));
     same.expectRowsConsistent();
@@ -428,8 +432,11 @@ TEST(CharacterLists, AddedCharactersAreListedAfterTheResult) {
 
 TEST(CharacterLists, OtherCharacterBetweenTwoRectangles) {
     const VUMOOCR_AREA a{0, 0, 40, 20}, b{60, 0, 100, 20};
-    for (auto [between, expected] : {std::pair{code("："), 0}, {uint16_t(':'), 0}, {code("「"), 0},
-                                      {uint16_t('-'), 1}, {code("円"), 1}}) {
+    for (auto [between, expected] : {std::pair{code("："), 0},
+                                     {uint16_t(':'), 0},
+                                     {code("「"), 0},
+                                     {uint16_t('-'), 1},
+                                     {code("円"), 1}}) {
         Result r({charAt(between, 45, 5, 55, 15)});
         EXPECT_EQ(ext_CheckOtherCharacter(r.r, a, b), expected) << between;
     }
@@ -487,6 +494,8 @@ struct V1Template {
         classes[0].flags = uint64_t(150) << 32 | 0x04;
         classes[0].dataCands = &exp;
         classes[0].dataCandCount = 1;
+        classes[1].dataCands = &exp;
+        classes[1].dataCandCount = 1;
         t.nodes = nodes;
         t.nodeCount = 3;
         t.classes = classList;
@@ -520,11 +529,11 @@ TEST(KeywordDefinitions, VersionOneTemplate) {
     EXPECT_STREQ(d.parts[1].pattern, "99");
     EXPECT_EQ(d.parts[1].maximum, 6);
     EXPECT_EQ(g[2].itemCount + g[2].dataCount, 0);
-    for (int k : {3, 4}) {
+    for (int k : {3, 4}) { // class groups: data definitions only, no node
         EXPECT_EQ(g[k].itemCount, 0);
-        EXPECT_EQ(k == 3 ? g[k].dataCount : 1, 1);
+        ASSERT_EQ(g[k].dataCount, 1);
+        EXPECT_EQ(g[k].datas[0].node_id, 0);
     }
-    EXPECT_EQ(g[3].datas[0].node_id, 0);
     EXPECT_EQ(g[3].datas[0].mode, 1);
     EXPECT_EQ(g[3].datas[0].distance_margin, 150);
     uint16_t* codes = nullptr;

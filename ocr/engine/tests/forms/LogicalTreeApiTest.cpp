@@ -94,7 +94,8 @@ LogicalTree* buildTree(std::mt19937& rng, int32_t n) {
                     for (int32_t ch = 0; ch < s->charCount; ++ch) {
                         if (rng() % 3 == 0) continue; // a null slot
                         s->chars[ch] = make<tagCharColor>();
-                        *s->chars[ch] = charAt(uint16_t('0' + ch), uint16_t(10 * ch), 0, uint16_t(10 * ch + 9), 9, 'x');
+                        *s->chars[ch] =
+                            charAt(uint16_t('0' + ch), uint16_t(10 * ch), 0, uint16_t(10 * ch + 9), 9, 'x');
                     }
                     if (s->charCount > 0 && rng() % 2) {
                         s->rowCount = 1;
@@ -114,7 +115,8 @@ LogicalTree* buildTree(std::mt19937& rng, int32_t n) {
                     strings.push_back(s);
                 }
                 cand->strings[k] = s;
-                LogicalNode** owners = static_cast<LogicalNode**>(GR_REALLOC(s->owners, size_t(s->ownerCount + 1) * sizeof(LogicalNode*)));
+                LogicalNode** owners = static_cast<LogicalNode**>(
+                    GR_REALLOC(s->owners, size_t(s->ownerCount + 1) * sizeof(LogicalNode*)));
                 s->owners = owners;
                 s->owners[s->ownerCount++] = node;
             }
@@ -122,7 +124,8 @@ LogicalTree* buildTree(std::mt19937& rng, int32_t n) {
         if (cands > 0) { // the chosen candidate's strings, in an array of the node's own
             node->stringCount = node->candidates[0]->stringCount;
             node->strings = array<LogicalString>(size_t(node->stringCount));
-            std::memcpy(node->strings, node->candidates[0]->strings, sizeof(LogicalString*) * size_t(node->stringCount));
+            std::memcpy(node->strings, node->candidates[0]->strings,
+                        sizeof(LogicalString*) * size_t(node->stringCount));
         }
     }
     t->stringCount = uint32_t(strings.size());
@@ -161,7 +164,8 @@ void expectSameShape(const LogicalTree* a, const LogicalTree* b) {
         for (int32_t c = 0; c < x->candidateCount; ++c) {
             ASSERT_EQ(x->candidates[c]->stringCount, y->candidates[c]->stringCount);
             for (int32_t k = 0; k < x->candidates[c]->stringCount; ++k)
-                EXPECT_EQ(indexOfString(a, x->candidates[c]->strings[k]), indexOfString(b, y->candidates[c]->strings[k]));
+                EXPECT_EQ(indexOfString(a, x->candidates[c]->strings[k]),
+                          indexOfString(b, y->candidates[c]->strings[k]));
         }
         ASSERT_EQ(x->stringCount, y->stringCount);
         if (x->stringCount) EXPECT_NE(x->strings, y->strings);
@@ -234,7 +238,8 @@ TEST(LogicalTrees, LookUpsComparePointers) {
     EXPECT_EQ(indexOfNode(t, t->nodes[3]), 3);
     EXPECT_EQ(indexOfNode(t, &stranger), -1);
     EXPECT_EQ(indexOfNode(t, nullptr), -1);
-    if (t->stringCount > 0) EXPECT_EQ(indexOfString(t, t->strings[t->stringCount - 1]), int32_t(t->stringCount - 1));
+    if (t->stringCount > 0)
+        EXPECT_EQ(indexOfString(t, t->strings[t->stringCount - 1]), int32_t(t->stringCount - 1));
     LogicalString empty{};
     EXPECT_EQ(indexOfChar(&empty, nullptr), -1);
     EXPECT_EQ(indexOfRow(&empty, nullptr), -1);
@@ -249,19 +254,28 @@ TEST(LogicalTrees, ForeignReferencesFailTheClone) {
     LogicalRow otherRow{};
     // Each case puts one reference outside the tree's tables; the clone is null and the sanitizer
     // build shows nothing of the partial copy is left.
-    const std::vector<std::pair<const char*, void (*)(LogicalTree*, LogicalNode*, LogicalString*, tagCharColor*, LogicalRow*)>> cases = {
-        {"root", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*, LogicalRow*) { t->root = o; }},
-        {"parent", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*, LogicalRow*) { t->nodes[1]->parent = o; }},
-        {"child", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*, LogicalRow*) { t->nodes[0]->children[0] = o; }},
-        {"candidate string", [](LogicalTree* t, LogicalNode*, LogicalString* s, tagCharColor*, LogicalRow*) {
-             t->nodes[0]->candidates[0]->strings[0] = s; }},
-        {"node string", [](LogicalTree* t, LogicalNode*, LogicalString* s, tagCharColor*, LogicalRow*) { t->nodes[0]->strings[0] = s; }},
-        {"owner", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*, LogicalRow*) { t->strings[0]->owners[0] = o; }},
-        {"row character", [](LogicalTree* t, LogicalNode*, LogicalString*, tagCharColor* c, LogicalRow*) {
-             t->strings[0]->rows[0]->chars[0] = c; }},
-        {"character row", [](LogicalTree* t, LogicalNode*, LogicalString*, tagCharColor*, LogicalRow* r) {
-             t->strings[0]->chars[0]->row = reinterpret_cast<tagRowColor*>(r); }},
-    };
+    const std::vector<std::pair<const char*, void (*)(LogicalTree*, LogicalNode*, LogicalString*,
+                                                      tagCharColor*, LogicalRow*)>>
+        cases = {
+            {"root",
+             [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*, LogicalRow*) { t->root = o; }},
+            {"parent", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*,
+                          LogicalRow*) { t->nodes[1]->parent = o; }},
+            {"child", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*,
+                         LogicalRow*) { t->nodes[0]->children[0] = o; }},
+            {"candidate string", [](LogicalTree* t, LogicalNode*, LogicalString* s, tagCharColor*,
+                                    LogicalRow*) { t->nodes[0]->candidates[0]->strings[0] = s; }},
+            {"node string", [](LogicalTree* t, LogicalNode*, LogicalString* s, tagCharColor*,
+                               LogicalRow*) { t->nodes[0]->strings[0] = s; }},
+            {"owner", [](LogicalTree* t, LogicalNode* o, LogicalString*, tagCharColor*,
+                         LogicalRow*) { t->strings[0]->owners[0] = o; }},
+            {"row character", [](LogicalTree* t, LogicalNode*, LogicalString*, tagCharColor* c,
+                                 LogicalRow*) { t->strings[0]->rows[0]->chars[0] = c; }},
+            {"character row",
+             [](LogicalTree* t, LogicalNode*, LogicalString*, tagCharColor*, LogicalRow* r) {
+                 t->strings[0]->chars[0]->row = reinterpret_cast<tagRowColor*>(r);
+             }},
+        };
     for (const auto& [name, spoil] : cases) {
         // A tree of the shape every case needs: a child of the root, a candidate whose first
         // string has a row over a first character.
@@ -269,7 +283,8 @@ TEST(LogicalTrees, ForeignReferencesFailTheClone) {
         for (;;) {
             t = buildTree(rng, 4);
             LogicalNode* r = t->nodes[0];
-            if (r->childCount > 0 && r->candidateCount > 0 && t->strings[0]->rows && t->strings[0]->chars[0]) break;
+            if (r->childCount > 0 && r->candidateCount > 0 && t->strings[0]->rows && t->strings[0]->chars[0])
+                break;
             freeTree(t);
         }
         LogicalNode* root = t->nodes[0];
@@ -331,8 +346,9 @@ TEST(LogicalTrees, FreeArraysWithNullEntries) {
 // ---- Entries by template version -----------------------------------------------------------
 
 int32_t gCalls = 0;
-int32_t recordV2(VUMOOCR_BITMAP**, VUMOOCR_RECOGNIZE_PARAM*, VUMOOCR_LAYOUT_STRUCTURE*, ExtendMetaLogicalTree*,
-                 LogicalTree*** trees, int32_t* count, void* p, int32_t a, int32_t b) {
+int32_t recordV2(VUMOOCR_BITMAP**, VUMOOCR_RECOGNIZE_PARAM*, VUMOOCR_LAYOUT_STRUCTURE*,
+                 ExtendMetaLogicalTree*, LogicalTree*** trees, int32_t* count, void* p, int32_t a,
+                 int32_t b) {
     ++gCalls;
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(a + b, 0);
@@ -363,13 +379,18 @@ TEST(ExtendedEntries, DispatchByVersion) {
         bool v1, v2;
         int32_t result;
         int32_t calls;
-    } cases[] = {{3, true, true, 0, 0}, {2, true, false, 0, 0}, {1, false, true, 0, 0}, {2, false, true, 5, 1}, {1, true, false, 6, 1}};
+    } cases[] = {{3, true, true, 0, 0},
+                 {2, true, false, 0, 0},
+                 {1, false, true, 0, 0},
+                 {2, false, true, 5, 1},
+                 {1, true, false, 6, 1}};
     for (auto c : cases) {
         ExtendMetaLogicalTree t{c.version, c.v1 ? &v1 : nullptr, c.v2 ? &v2 : nullptr};
         trees = &marker;
         count = 9;
         gCalls = 0;
-        EXPECT_EQ(vumo_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, &t), c.result);
+        EXPECT_EQ(vumo_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, &t),
+                  c.result);
         EXPECT_EQ(gCalls, c.calls);
         if (c.calls == 0) {
             EXPECT_EQ(trees, &marker); // outputs untouched
@@ -379,7 +400,8 @@ TEST(ExtendedEntries, DispatchByVersion) {
     }
     ExtendMetaLogicalTree one{1, &v1, nullptr};
     LogicalTree tree{};
-    EXPECT_EQ(vumo_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, &tree, &one), 0x10000);
+    EXPECT_EQ(vumo_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, &tree, &one),
+              0x10000);
     routes = saved;
 }
 
@@ -450,7 +472,8 @@ TEST(Templates, IdsAndNamesOfAddedNodes) {
     ASSERT_NE(t.s->root->attribute.relation, nullptr);
     const std::string amount = sjis("金額");
     Recognised item({10, 10, 90, 30}, amount.c_str()), data({100, 10, 190, 30}, nullptr);
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &item.node, &data.node, 0), 0);
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &item.node, &data.node, 0),
+              0);
     ASSERT_NE(t.node(10), nullptr);
     ASSERT_NE(t.node(11), nullptr);
     EXPECT_EQ(t.node(11)->name, amount + "(Data)");
@@ -466,13 +489,16 @@ TEST(Templates, IdsAndNamesOfAddedNodes) {
     EXPECT_EQ(alone->metaNodeId, 21);
     EXPECT_EQ(alone->name, amount + "(Data)");
     EXPECT_EQ(alone->strings[0]->charFlag, 0);
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &item.node, &data.node, 0), 0);
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &item.node, &data.node, 0),
+              0);
     EXPECT_NE(t.node(20), nullptr);
     EXPECT_EQ(t.s->nodes[t.s->nodeCount - 1]->metaNodeId, 21);
     // An item line without text cannot make an item node.
     Recognised blank({0, 0, 5, 5}, nullptr);
-    EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &blank.node, &data.node, 0), 0x10000);
-    EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, nullptr, &item.node, &data.node, 0), 0);
+    EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &blank.node, &data.node, 0),
+              0x10000);
+    EXPECT_EQ(
+        vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, nullptr, &item.node, &data.node, 0), 0);
     expectTablesConsistent(t.s);
 }
 
@@ -489,7 +515,8 @@ struct Grid {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) {
                 tagCellColor& cell = cells[r * 4 + c];
-                cell.area = {uint16_t(400 * c), uint16_t(150 * r), uint16_t(400 * c + 400), uint16_t(150 * r + 150)};
+                cell.area = {uint16_t(400 * c), uint16_t(150 * r), uint16_t(400 * c + 400),
+                             uint16_t(150 * r + 150)};
                 cell.leftLine = &v[c];
                 cell.rightLine = &v[c + 1];
                 cell.topLine = &h[r];
@@ -501,7 +528,8 @@ struct Grid {
     }
     tagCellColor* at(int r, int c) { return &cells[r * 4 + c]; }
     static VUMOOCR_AREA inside(int r, int c) {
-        return {uint16_t(400 * c + 20), uint16_t(150 * r + 20), uint16_t(400 * c + 200), uint16_t(150 * r + 60)};
+        return {uint16_t(400 * c + 20), uint16_t(150 * r + 20), uint16_t(400 * c + 200),
+                uint16_t(150 * r + 60)};
     }
 };
 
@@ -511,22 +539,22 @@ TEST(Templates, RelativeCellPositions) {
         tagCellColor *item, *data;
         int32_t rows, columns, relation;
     } cases[] = {
-        {g.at(0, 1), g.at(2, 1), 2, 0, 8},    // same column, data below
-        {g.at(3, 1), g.at(1, 1), -2, 0, 8},   //   data above
-        {g.at(1, 0), g.at(1, 3), 0, 3, 8},    // same row, data to the right
-        {g.at(1, 3), g.at(1, 1), 0, -2, 8},   //   to the left
-        {g.at(0, 0), g.at(1, 1), 1, 1, 8},    // diagonal
-        {g.at(2, 2), g.at(2, 2), 0, 0, 4},
-        {nullptr, nullptr, 0, 0, 0},
-        {nullptr, g.at(0, 0), 0, 0, 1},
-        {g.at(0, 0), nullptr, 0, 0, 2},
+        {g.at(0, 1), g.at(2, 1), 2, 0, 8},  // same column, data below
+        {g.at(3, 1), g.at(1, 1), -2, 0, 8}, //   data above
+        {g.at(1, 0), g.at(1, 3), 0, 3, 8},  // same row, data to the right
+        {g.at(1, 3), g.at(1, 1), 0, -2, 8}, //   to the left
+        {g.at(0, 0), g.at(1, 1), 1, 1, 8},  // diagonal
+        {g.at(2, 2), g.at(2, 2), 0, 0, 4},  {nullptr, nullptr, 0, 0, 0},
+        {nullptr, g.at(0, 0), 0, 0, 1},     {g.at(0, 0), nullptr, 0, 0, 2},
     };
     for (const Case& c : cases) {
         int32_t rows = 99, columns = 99, relation = 99;
         ASSERT_EQ(LS_Position_VUMOOCR_CELL_COLOR(&g.layout, c.item, c.data, &rows, &columns, &relation), 0);
         EXPECT_EQ(relation, c.relation);
-        EXPECT_EQ(rows, c.rows) << (c.item ? c.item - g.cells : -1) << " " << (c.data ? c.data - g.cells : -1);
-        EXPECT_EQ(columns, c.columns) << (c.item ? c.item - g.cells : -1) << " " << (c.data ? c.data - g.cells : -1);
+        EXPECT_EQ(rows, c.rows) << (c.item ? c.item - g.cells : -1) << " "
+                                << (c.data ? c.data - g.cells : -1);
+        EXPECT_EQ(columns, c.columns)
+            << (c.item ? c.item - g.cells : -1) << " " << (c.data ? c.data - g.cells : -1);
     }
     // A data cell whose lower-right corner lies inside the item cell.
     tagCellColor big{}, small{};
@@ -550,7 +578,8 @@ TEST(Templates, LearnedRangesOfATuple) {
     Template t;
     const std::string label = sjis("日付");
     Recognised item(Grid::inside(3, 0), label.c_str()), data(Grid::inside(1, 0), nullptr);
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(&g.layout, t.s, &item.node, &data.node, 0), 0);
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(&g.layout, t.s, &item.node, &data.node, 0),
+              0);
     for (const VUMOOCR_META_ATTRIBUTE* a : {&t.node(11)->attribute, &t.node(11)->strings[0]->attribute,
                                             &t.node(11)->strings[0]->dataCands[0].attribute}) {
         const VUMOOCR_META_PARAM_RELATION* r = a->relation;
@@ -564,7 +593,9 @@ TEST(Templates, LearnedRangesOfATuple) {
     EXPECT_EQ(t.node(10)->attribute.relation->inverse_cell_limit, 0); // the item keeps the defaults
     // Rectangles in no cell: relation 0, only the offsets are learned.
     Recognised farItem({1700, 700, 1750, 720}, label.c_str()), farData({3000, 700, 3100, 720}, nullptr);
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(&g.layout, t.s, &farItem.node, &farData.node, 0), 0);
+    ASSERT_EQ(
+        vumo_ocr_meta_logical_structure_partial_adding_tuple(&g.layout, t.s, &farItem.node, &farData.node, 0),
+        0);
     const VUMOOCR_META_PARAM_RELATION* r = t.node(21)->attribute.relation;
     EXPECT_EQ(r->right_reach, 1400); // 3100 - 1700
     EXPECT_EQ(r->inverse_cell_limit, 0);
@@ -579,8 +610,10 @@ TEST(Templates, GraftingAndDeleting) {
     const std::string a = sjis("品名"), b = sjis("数量");
     Recognised ia({0, 0, 10, 10}, a.c_str()), ib({0, 0, 10, 10}, b.c_str()), d({20, 0, 30, 10}, nullptr);
     ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &ia.node, &d.node, 0), 0);
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, second.s, &ib.node, &d.node, 0), 0);
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, second.s, &ia.node, &d.node, 10), 0);
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, second.s, &ib.node, &d.node, 0),
+              0);
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, second.s, &ia.node, &d.node, 10),
+              0);
     ASSERT_EQ(vumo_ocr_meta_logical_structure_add_subtree(t.s, second.s, 10), 0);
     // The second structure's nodes moved under node 10 with their IDs raised by 20.
     EXPECT_EQ(second.s->nodeCount, 0);
@@ -598,7 +631,8 @@ TEST(Templates, GraftingAndDeleting) {
     expectTablesConsistent(t.s);
     // A graft onto an ID the structure lacks changes neither.
     Template third;
-    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, third.s, &ib.node, &d.node, 0), 0);
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, third.s, &ib.node, &d.node, 0),
+              0);
     EXPECT_EQ(vumo_ocr_meta_logical_structure_add_subtree(t.s, third.s, 999), 0x10000);
     EXPECT_EQ(third.s->nodeCount, 3);
 }
@@ -643,13 +677,18 @@ TEST(Templates, RandomEditSequencesKeepTheTables) {
             switch (rng() % 7) {
             case 0:
             case 1:
-                EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &item.node, &data.node, n->metaNodeId), 0);
+                EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, t.s, &item.node,
+                                                                               &data.node, n->metaNodeId),
+                          0);
                 break;
             case 2:
-                EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_one_node(t.s, &item.node, n->metaNodeId, rng() % 2, rng() % 2), 0);
+                EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_one_node(
+                              t.s, &item.node, n->metaNodeId, rng() % 2, rng() % 2),
+                          0);
                 break;
             case 3: {
-                auto* s = static_cast<VUMOOCR_META_LOGICAL_STRING*>(GR_CALLOC(1, sizeof(VUMOOCR_META_LOGICAL_STRING)));
+                auto* s = static_cast<VUMOOCR_META_LOGICAL_STRING*>(
+                    GR_CALLOC(1, sizeof(VUMOOCR_META_LOGICAL_STRING)));
                 s->node = n;
                 EXPECT_EQ(vumo_ocr_meta_logical_structure_add_string(t.s, n, s), 0);
                 EXPECT_EQ(vumo_ocr_meta_logical_structure_add_logical_item(s, names[0].c_str()), 0);
@@ -657,14 +696,19 @@ TEST(Templates, RandomEditSequencesKeepTheTables) {
             }
             case 4:
                 if (n->stringCount > 0)
-                    EXPECT_EQ(vumo_ocr_meta_logical_structure_delete_string(t.s, n, n->strings[rng() % uint32_t(n->stringCount)]), 0);
+                    EXPECT_EQ(vumo_ocr_meta_logical_structure_delete_string(
+                                  t.s, n, n->strings[rng() % uint32_t(n->stringCount)]),
+                              0);
                 break;
             case 5:
-                if (n != t.s->root) EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_delete_node(t.s, n->metaNodeId), 0);
+                if (n != t.s->root)
+                    EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_delete_node(t.s, n->metaNodeId), 0);
                 break;
             case 6: {
                 Template other;
-                EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, other.s, &item.node, &data.node, 0), 0);
+                EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, other.s, &item.node,
+                                                                               &data.node, 0),
+                          0);
                 EXPECT_EQ(vumo_ocr_meta_logical_structure_add_subtree(t.s, other.s, n->metaNodeId), 0);
                 break;
             }
@@ -684,13 +728,18 @@ TEST(Templates, MemoryExhaustionStaysReleasable) {
             Template t;
             Template other;
             Recognised item(Grid::inside(0, 0), label.c_str()), data(Grid::inside(1, 0), nullptr);
-            EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, other.s, &item.node, &data.node, 0), 0);
+            EXPECT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, other.s, &item.node,
+                                                                           &data.node, 0),
+                      0);
             glyphread::memctl::failNthAllocation(n);
             int32_t r = 0;
             VUMOOCR_META_LOGICAL_STRUCTURE* fresh = nullptr;
-            if (which == 0) r = vumo_ocr_meta_logical_structure_partial_adding_tuple(&g.layout, t.s, &item.node, &data.node, 0);
+            if (which == 0)
+                r = vumo_ocr_meta_logical_structure_partial_adding_tuple(&g.layout, t.s, &item.node,
+                                                                         &data.node, 0);
             if (which == 1) r = vumo_ocr_meta_logical_structure_make_root_node(&fresh, &t.defaults);
-            if (which == 2) r = vumo_ocr_meta_logical_structure_partial_adding_one_node(t.s, &data.node, 0, 0, 1);
+            if (which == 2)
+                r = vumo_ocr_meta_logical_structure_partial_adding_one_node(t.s, &data.node, 0, 0, 1);
             glyphread::memctl::failNthAllocation(0);
             LS_Delete_MetaLogicalStructure(fresh);
             if (r == 0) break;
@@ -745,7 +794,8 @@ TEST(NodeInformation, FlatViewOfAVersionOneTemplate) {
     EXPECT_EQ(attrs[1].foreside_cllique[1], &attrs[1]);
     EXPECT_EQ(attrs[1].backside_cllique[0], nullptr); // not in the template
     ASSERT_EQ(lists[1].data_string_no, 3);
-    EXPECT_EQ(std::vector<uint16_t>(lists[1].data_strings, lists[1].data_strings + 3), (std::vector<uint16_t>{0, 0, 1}));
+    EXPECT_EQ(std::vector<uint16_t>(lists[1].data_strings, lists[1].data_strings + 3),
+              (std::vector<uint16_t>{0, 0, 1}));
     EXPECT_EQ(lists[1].item_string_no, 0);
     EXPECT_EQ(strs[0].node_no, 1);
     EXPECT_EQ(strs[0].max_char_no, 12);
@@ -762,13 +812,15 @@ TEST(NodeInformation, FlatViewOfAVersionOneTemplate) {
     EXPECT_EQ(children, nullptr);
     LS_Free_NodeAttribute(&t, &parents, &children, &attrs, &strs, &conversion, &lists);
     t.nodeCount = 0;
-    EXPECT_EQ(LS_Read_NodeAttribute(&t, &parents, &children, &attrs, &strs, &conversion, &lists, &pairs), 0x10001);
+    EXPECT_EQ(LS_Read_NodeAttribute(&t, &parents, &children, &attrs, &strs, &conversion, &lists, &pairs),
+              0x10001);
     EXPECT_EQ(attrs, nullptr);
     // Memory exhaustion: 0x10001 with every output null.
     t.nodeCount = 2;
     for (int64_t n = 1;; ++n) {
         glyphread::memctl::failNthAllocation(n);
-        const int32_t r = LS_Read_NodeAttribute(&t, &parents, &children, &attrs, &strs, &conversion, &lists, &pairs);
+        const int32_t r =
+            LS_Read_NodeAttribute(&t, &parents, &children, &attrs, &strs, &conversion, &lists, &pairs);
         glyphread::memctl::failNthAllocation(0);
         if (r == 0) {
             LS_Free_NodeAttribute(&t, &parents, &children, &attrs, &strs, &conversion, &lists);
@@ -819,10 +871,13 @@ TEST(NodeInformation, LayerMatrices) {
     ASSERT_EQ(a->child_no, 1);
     EXPECT_EQ(a->children[0], b);
     // b: one item and one data set under a's two item sets: 3 x 3.
+    // One layer: the per-layer arrays have a single entry, so no higher matrix exists.
+    EXPECT_EQ(GR_MSIZE(b->matrices), sizeof(float**));
     ASSERT_EQ(b->rows[0], 3u);
     ASSERT_EQ(b->columns[0], 3);
     float** m = b->matrices[0];
-    const float expected[3][3] = {{1000000.0f, 1000000.0f, 2.5f}, {1000000.0f, 1000000.0f, 2.5f}, {7.5f, 7.5f, 0.6666667f}};
+    const float expected[3][3] = {
+        {1000000.0f, 1000000.0f, 2.5f}, {1000000.0f, 1000000.0f, 2.5f}, {7.5f, 7.5f, 0.6666667f}};
     for (int r = 0; r < 3; ++r)
         for (int j = 0; j < 3; ++j)
             EXPECT_FLOAT_EQ(m[r][j], expected[r][j]) << r << "," << j;

@@ -83,7 +83,8 @@ GR_API void ext_ItemMatchMeasures(const int32_t* k_pat, uint32_t length, float* 
 GR_API void* ext_Calloc(size_t count, size_t size);
 GR_API void* vumo_ocr_ext_Calloc(size_t count, size_t size);
 GR_API int32_t ext_FreeResult(VUMOOCR_LAYOUT_STRUCTURE* result);
-GR_API int32_t ext_FreeCharInfo(EXT_ITEM_DEF* items, int32_t itemCount, EXT_DATA_DEF* datas, int32_t dataCount);
+GR_API int32_t ext_FreeCharInfo(EXT_ITEM_DEF* items, int32_t itemCount, EXT_DATA_DEF* datas,
+                                int32_t dataCount);
 GR_API int32_t ext_FreeItem(EXT_ITEM_DEF* items, int32_t count);
 GR_API int32_t ext_FreeData(EXT_DATA_DEF* datas, int32_t count);
 GR_API int32_t ext_FreeKeyWord(EXT_KEYWORD* groups, int32_t count);
@@ -113,9 +114,10 @@ GR_API int32_t ext_AddOcrCharacter(VUMOOCR_LAYOUT_STRUCTURE** result, VUMOOCR_LA
                                    tagCharColor*** chars, uint32_t* count);
 GR_API int32_t ext_DeleteEnglishCharacter(VUMOOCR_LAYOUT_STRUCTURE* result);
 GR_API int32_t ext_DeleteEquivalentCharacter(VUMOOCR_LAYOUT_STRUCTURE* result);
-GR_API int32_t ext_DeleteDuplicateCharacter(VUMOOCR_LAYOUT_STRUCTURE** result, VUMOOCR_LAYOUT_STRUCTURE** added,
-                                            int32_t sameRectangle);
-GR_API int32_t ext_CheckOtherCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, VUMOOCR_AREA a, VUMOOCR_AREA b);
+GR_API int32_t ext_DeleteDuplicateCharacter(VUMOOCR_LAYOUT_STRUCTURE** result,
+                                            VUMOOCR_LAYOUT_STRUCTURE** added, int32_t sameRectangle);
+GR_API int32_t ext_CheckOtherCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, VUMOOCR_AREA a,
+                                       VUMOOCR_AREA b);
 GR_API void reduceArea(VUMOOCR_AREA* rect, int32_t factor, int32_t width, int32_t height);
 
 // ---- Keyword definitions -------------------------------------------------------------------
@@ -128,7 +130,8 @@ GR_API int32_t ext_set_VUMOOCR_EX_KEYWORD2_ver2(const VUMOOCR_META_LOGICAL_STRUC
                                                 EXT_EX_KEYWORD** groups, int32_t* nodeCount,
                                                 int32_t* classCount, void* unused);
 // Every distinct code of the groups' item texts, in order of first occurrence.
-GR_API int32_t ext_MakeCategory(const EXT_KEYWORD* groups, int32_t count, uint16_t** codes, int32_t* codeCount);
+GR_API int32_t ext_MakeCategory(const EXT_KEYWORD* groups, int32_t count, uint16_t** codes,
+                                int32_t* codeCount);
 // Releases extended groups (definitions, parts, occurrences) and the array.
 GR_API int32_t LS_ext_Free_Ex_Keyword(EXT_EX_KEYWORD* groups, int32_t count);
 

@@ -107,7 +107,8 @@ int32_t ext_DeleteEquivalentCharacter(VUMOOCR_LAYOUT_STRUCTURE* result) {
         const uint16_t full = HalfToFull(c->code);
         for (uint32_t j = i + 1; j < result->charCount; ++j) {
             tagCharColor* d = result->chars[j];
-            if (d && d->code != 0 && sameArea(c->imageArea, d->imageArea) && HalfToFull(d->code) == full) erase(d);
+            if (d && d->code != 0 && sameArea(c->imageArea, d->imageArea) && HalfToFull(d->code) == full)
+                erase(d);
         }
     }
     compact(result);
@@ -129,8 +130,10 @@ int32_t ext_DeleteDuplicateCharacter(VUMOOCR_LAYOUT_STRUCTURE** result, VUMOOCR_
         for (uint32_t k = 0; k < r->charCount && r->chars && !duplicate; ++k) {
             const tagCharColor* o = r->chars[k];
             if (!o) continue;
-            if (sameRectangle == 0 && sameArea(o->imageArea, c->imageArea)) duplicate = true;
-            else if (touches(o->imageArea, c->imageArea) && HalfToFull(o->code) == full) duplicate = true;
+            if (sameRectangle == 0 && sameArea(o->imageArea, c->imageArea))
+                duplicate = true;
+            else if (touches(o->imageArea, c->imageArea) && HalfToFull(o->code) == full)
+                duplicate = true;
         }
         if (duplicate) {
             GR_FREE(c);

@@ -10,13 +10,13 @@ namespace {
 struct Search {
     int32_t n;
     const int32_t* adjacency;
-    int32_t* clique;   // the partial clique, n slots
-    int32_t* store;    // found cliques, n + 1 values each (members, -1, size last)
-    int32_t capacity;  // rows the store has room for
-    int32_t found;     // rows stored
-    int32_t limit;     // most rows
-    int32_t largest;   // largest size found
-    bool keepLargest;  // the "_max" form
+    int32_t* clique;  // the partial clique, n slots
+    int32_t* store;   // found cliques, n + 1 values each (members, -1, size last)
+    int32_t capacity; // rows the store has room for
+    int32_t found;    // rows stored
+    int32_t limit;    // most rows
+    int32_t largest;  // largest size found
+    bool keepLargest; // the "_max" form
 };
 
 bool connected(const Search& s, int32_t i, int32_t j) {
@@ -103,7 +103,8 @@ int32_t extend(Search& s, int32_t* entries, int32_t m, int32_t e, int32_t depth)
     return 0;
 }
 
-int32_t run(int32_t n, const int32_t* adjacency, int32_t* count, int32_t** table, int32_t limit, bool keepLargest) {
+int32_t run(int32_t n, const int32_t* adjacency, int32_t* count, int32_t** table, int32_t limit,
+            bool keepLargest) {
     if (!count || !table) return 0x10000;
     *count = 0;
     *table = nullptr;
@@ -163,7 +164,8 @@ int32_t ext_estimate3(int32_t n, const int32_t* store, int32_t count, int32_t* o
     return 0;
 }
 
-int32_t ext_clique2limit(int32_t n, const int32_t* adjacency, int32_t* count, int32_t** table, int32_t limit) {
+int32_t ext_clique2limit(int32_t n, const int32_t* adjacency, int32_t* count, int32_t** table,
+                         int32_t limit) {
     return run(n, adjacency, count, table, limit, false);
 }
 

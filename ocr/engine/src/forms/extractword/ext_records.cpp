@@ -23,14 +23,17 @@ void copyChars(EXT_EXTRACT_INFO* extracts, uint32_t count, bool& failed) {
         for (uint32_t i = 0; i < x.num && x.chars; ++i) {
             if (!x.chars[i]) continue;
             auto* copy = failed ? nullptr : static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
-            if (copy) std::memcpy(copy, x.chars[i], sizeof(tagCharColor));
-            else failed = true;
+            if (copy)
+                std::memcpy(copy, x.chars[i], sizeof(tagCharColor));
+            else
+                failed = true;
             x.chars[i] = copy;
         }
     }
 }
 
-void copyDefinitions(EXT_ITEM_DEF* items, int32_t itemCount, EXT_DATA_DEF* datas, int32_t dataCount, bool& failed) {
+void copyDefinitions(EXT_ITEM_DEF* items, int32_t itemCount, EXT_DATA_DEF* datas, int32_t dataCount,
+                     bool& failed) {
     for (int32_t i = 0; i < itemCount && items; ++i)
         copyChars(items[i].extracts, items[i].extractCount, failed);
     for (int32_t i = 0; i < dataCount && datas; ++i)

@@ -18,9 +18,11 @@ int32_t firstWord(const char* text, char** out) {
     auto* w = static_cast<char*>(GR_CALLOC(n + 1, 1));
     if (!w) return kNoMemory;
     size_t i = 0;
-    while (text[i] == ' ') ++i;
+    while (text[i] == ' ')
+        ++i;
     size_t k = 0;
-    while (text[i] && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') w[k++] = text[i++];
+    while (text[i] && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+        w[k++] = text[i++];
     *out = w;
     return 0;
 }
@@ -32,7 +34,8 @@ struct DataSource {
 };
 
 // One definition per element of the expression.
-int32_t makeData(const VUMOOCR_HIER_REGULAR_EXP& exp, const DataSource& src, int32_t nodeId, EXT_DATA_DEF& d) {
+int32_t makeData(const VUMOOCR_HIER_REGULAR_EXP& exp, const DataSource& src, int32_t nodeId,
+                 EXT_DATA_DEF& d) {
     d.company_ratio = 500;
     d.node_id = nodeId;
     if (src.charFlag & 0x01) d.one_cell = 1;
@@ -117,19 +120,25 @@ int32_t convertV1(const VUMOOCR_KEYWORD* t, EXT_KEYWORD** out, int32_t* nodeCoun
         if (!node || (node->nodeType != 0 && node->nodeType != 1)) continue;
         int32_t total = 0;
         for (int32_t j = 0; j < node->stringCount && node->strings; ++j)
-            if (node->strings[j]) total += node->nodeType == 0 ? node->strings[j]->itemCandCount : node->strings[j]->dataCandCount;
-        if (int32_t r = allocate(groups[i], node->nodeType == 0 ? total : 0, node->nodeType == 1 ? total : 0)) return r;
+            if (node->strings[j])
+                total +=
+                    node->nodeType == 0 ? node->strings[j]->itemCandCount : node->strings[j]->dataCandCount;
+        if (int32_t r = allocate(groups[i], node->nodeType == 0 ? total : 0, node->nodeType == 1 ? total : 0))
+            return r;
         int32_t next = 0;
         for (int32_t j = 0; j < node->stringCount && node->strings; ++j) {
             const MetaLogicalString* s = node->strings[j];
             if (!s) continue;
             if (node->nodeType == 0) {
                 for (int32_t c = 0; c < s->itemCandCount; ++c)
-                    if (int32_t r = makeItem(s->itemCands[c], uint32_t(s->flag), node->id, groups[i].items[next++])) return r;
+                    if (int32_t r =
+                            makeItem(s->itemCands[c], uint32_t(s->flag), node->id, groups[i].items[next++]))
+                        return r;
             } else {
                 const DataSource src{uint32_t(s->flag), s->data_merge_param};
                 for (int32_t c = 0; c < s->dataCandCount; ++c)
-                    if (int32_t r = makeData(s->dataCands[c], src, node->id, groups[i].datas[next++])) return r;
+                    if (int32_t r = makeData(s->dataCands[c], src, node->id, groups[i].datas[next++]))
+                        return r;
             }
         }
     }
@@ -146,8 +155,8 @@ int32_t convertV1(const VUMOOCR_KEYWORD* t, EXT_KEYWORD** out, int32_t* nodeCoun
 
 // Both version-2 converters; extended = the shorter records with thresholds from the attributes.
 template <typename Group>
-int32_t convertV2(const VUMOOCR_META_LOGICAL_STRUCTURE* t, Group** out, int32_t* nodeCount, int32_t* classCount,
-                  bool extended) {
+int32_t convertV2(const VUMOOCR_META_LOGICAL_STRUCTURE* t, Group** out, int32_t* nodeCount,
+                  int32_t* classCount, bool extended) {
     if (!out) return 0x10000;
     *out = nullptr;
     if (nodeCount) *nodeCount = 0;
@@ -166,8 +175,11 @@ int32_t convertV2(const VUMOOCR_META_LOGICAL_STRUCTURE* t, Group** out, int32_t*
         if (!node || (node->nodeType != 0 && node->nodeType != 1)) continue;
         int32_t total = 0;
         for (int32_t j = 0; j < node->stringCount && node->strings; ++j)
-            if (node->strings[j]) total += node->nodeType == 0 ? node->strings[j]->itemCandCount : node->strings[j]->dataCandCount;
-        if (int32_t r = allocate(groups[i], node->nodeType == 0 ? total : 0, node->nodeType == 1 ? total : 0)) return r;
+            if (node->strings[j])
+                total +=
+                    node->nodeType == 0 ? node->strings[j]->itemCandCount : node->strings[j]->dataCandCount;
+        if (int32_t r = allocate(groups[i], node->nodeType == 0 ? total : 0, node->nodeType == 1 ? total : 0))
+            return r;
         int32_t next = 0;
         for (int32_t j = 0; j < node->stringCount && node->strings; ++j) {
             const VUMOOCR_META_LOGICAL_STRING* s = node->strings[j];
@@ -176,18 +188,21 @@ int32_t convertV2(const VUMOOCR_META_LOGICAL_STRUCTURE* t, Group** out, int32_t*
                 for (int32_t c = 0; c < s->itemCandCount; ++c) {
                     const VUMOOCR_META_LOGICAL_ITEM& cand = s->itemCands[c];
                     EXT_ITEM_DEF& item = groups[i].items[next++];
-                    if (int32_t r = makeItem(cand.text, uint32_t(s->charFlag), node->metaNodeId, item)) return r;
+                    if (int32_t r = makeItem(cand.text, uint32_t(s->charFlag), node->metaNodeId, item))
+                        return r;
                     if (!extended) continue;
                     if (const VUMOOCR_META_PARAM_STRING* p = cand.attribute.string) {
                         item.clique_rate = p->clique_rate;
                         item.answer_rate = p->clique_rate_min;
                     }
-                    if (const VUMOOCR_META_PARAM_RELATION* rel = cand.attribute.relation) item.kind = rel->keyword;
+                    if (const VUMOOCR_META_PARAM_RELATION* rel = cand.attribute.relation)
+                        item.kind = rel->keyword;
                     item.extracts = nullptr;
                     item.extractCount = 0;
                 }
             } else {
-                const DataSource src{uint32_t(s->charFlag), s->attribute.string ? s->attribute.string->data_merge_param : 0};
+                const DataSource src{uint32_t(s->charFlag),
+                                     s->attribute.string ? s->attribute.string->data_merge_param : 0};
                 for (int32_t c = 0; c < s->dataCandCount; ++c) {
                     const VUMOOCR_META_LOGICAL_DATA& cand = s->dataCands[c];
                     EXT_DATA_DEF& d = groups[i].datas[next++];

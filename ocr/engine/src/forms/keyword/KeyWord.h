@@ -41,19 +41,19 @@ typedef struct tagKW_MATCH_POSITION {
 // consistency estimation makes of them. A word read from a list or built from a definition holds
 // only its length and codes; the rest stays zero until the matching steps fill it.
 typedef struct tagKW_MATCH_INFO {
-    int32_t pos_no;              // the keyword length
-    KW_MATCH_POSITION* pos;      // pos_no records
-    int32_t label_total;         // labels of all positions
-    int32_t best_size;           // longest match found (reset before the vertical pass)
-    uint16_t* labels;            // every position's labels, in position order
-    int32_t* label_cand;         // the candidate index of each listed label
-    int32_t* cand_status;        // per candidate: 1 accepted
-    int32_t* cand_score;         // per candidate: matched positions; 0 or below = dropped
-    int32_t* cand_work[8];       // four filled with -1 when made, four zeroed
-    VUMOOCR_AREA* cand_area;     // per candidate
-    VUMOOCR_AREA* cand_kw_area;  // per candidate: the keyword area
+    int32_t pos_no;             // the keyword length
+    KW_MATCH_POSITION* pos;     // pos_no records
+    int32_t label_total;        // labels of all positions
+    int32_t best_size;          // longest match found (reset before the vertical pass)
+    uint16_t* labels;           // every position's labels, in position order
+    int32_t* label_cand;        // the candidate index of each listed label
+    int32_t* cand_status;       // per candidate: 1 accepted
+    int32_t* cand_score;        // per candidate: matched positions; 0 or below = dropped
+    int32_t* cand_work[8];      // four filled with -1 when made, four zeroed
+    VUMOOCR_AREA* cand_area;    // per candidate
+    VUMOOCR_AREA* cand_kw_area; // per candidate: the keyword area
     int32_t cand_no;
-    uint32_t label_option;       // from the item definition
+    uint32_t label_option; // from the item definition
 } KW_MATCH_INFO;
 
 #ifdef __cplusplus

@@ -19,7 +19,16 @@ int letterOf(uint16_t c) {
 
 bool looksAlikeInBothCases(int letter) {
     switch ('A' + letter) {
-    case 'C': case 'K': case 'O': case 'P': case 'S': case 'U': case 'V': case 'W': case 'X': case 'Z':
+    case 'C':
+    case 'K':
+    case 'O':
+    case 'P':
+    case 'S':
+    case 'U':
+    case 'V':
+    case 'W':
+    case 'X':
+    case 'Z':
         return true;
     default:
         return false;

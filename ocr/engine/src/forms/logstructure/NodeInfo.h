@@ -43,7 +43,8 @@ typedef struct tagLS_NODE_STRINGS {
 // template has no node (nothing is left then).
 GR_API int32_t LS_Read_NodeAttribute(const VUMOOCR_KEYWORD* tmpl, uint16_t** parents, uint16_t** children,
                                      LS_NODE_ATTRIBUTE** attributes, LS_STRING_ATTRIBUTE** strings,
-                                     uint16_t** conversion, LS_NODE_STRINGS** nodeStrings, int32_t* pairCount);
+                                     uint16_t** conversion, LS_NODE_STRINGS** nodeStrings,
+                                     int32_t* pairCount);
 GR_API int32_t LS_Free_NodeAttribute(const VUMOOCR_KEYWORD* tmpl, uint16_t** parents, uint16_t** children,
                                      LS_NODE_ATTRIBUTE** attributes, LS_STRING_ATTRIBUTE** strings,
                                      uint16_t** conversion, LS_NODE_STRINGS** nodeStrings);

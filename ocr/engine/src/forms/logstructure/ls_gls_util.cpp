@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kNoMemory = 0x10001;
 constexpr int32_t kAbsent = 0x10000;
-constexpr int32_t kFar = 1000;     // a distance no walk reached
+constexpr int32_t kFar = 1000;      // a distance no walk reached
 constexpr int32_t kStepCells = 100; // neighbours followed from one cell
 
 using Node = VUMOOCR_META_LOGICAL_NODE;
@@ -134,7 +134,8 @@ int32_t copyExpression(const VUMOOCR_HIER_REGULAR_EXP& from, VUMOOCR_HIER_REGULA
     if (!exp) return kNoMemory;
     *out = exp;
     if (from.elementCount <= 0 || !from.elements) return 0;
-    exp->elements = static_cast<VUMOOCR_REGULAR_EXP*>(GR_CALLOC(size_t(from.elementCount), sizeof(VUMOOCR_REGULAR_EXP)));
+    exp->elements =
+        static_cast<VUMOOCR_REGULAR_EXP*>(GR_CALLOC(size_t(from.elementCount), sizeof(VUMOOCR_REGULAR_EXP)));
     if (!exp->elements) return kNoMemory;
     exp->elementCount = from.elementCount;
     for (int32_t e = 0; e < from.elementCount; ++e) {
@@ -242,8 +243,8 @@ const tagCellColor* bestCell(const VUMOOCR_LAYOUT_STRUCTURE* t, const VUMOOCR_AR
 
 enum class Walk { Up, Left };
 
-void walk(const VUMOOCR_LAYOUT_STRUCTURE* t, const tagCellColor* target, const tagCellColor* start, int32_t depth,
-          int32_t* best, Walk dir) {
+void walk(const VUMOOCR_LAYOUT_STRUCTURE* t, const tagCellColor* target, const tagCellColor* start,
+          int32_t depth, int32_t* best, Walk dir) {
     if (start == target) {
         if (depth < *best) *best = depth;
         return;
@@ -263,8 +264,9 @@ void walk(const VUMOOCR_LAYOUT_STRUCTURE* t, const tagCellColor* target, const t
                 fits = dir == Walk::Up ? (c->leftLine == start->leftLine || c->rightLine == start->rightLine)
                                        : (c->topLine == start->topLine || c->bottomLine == start->bottomLine);
             } else {
-                fits = dir == Walk::Up ? (c->area.left < start->area.right && start->area.left < c->area.right)
-                                       : (c->area.top < start->area.bottom && start->area.top < c->area.bottom);
+                fits = dir == Walk::Up
+                           ? (c->area.left < start->area.right && start->area.left < c->area.right)
+                           : (c->area.top < start->area.bottom && start->area.top < c->area.bottom);
             }
             if (fits) next[n++] = c;
         }
@@ -273,7 +275,8 @@ void walk(const VUMOOCR_LAYOUT_STRUCTURE* t, const tagCellColor* target, const t
         walk(t, target, next[i], depth + 1, best, dir);
 }
 
-int32_t walkDistance(const VUMOOCR_LAYOUT_STRUCTURE* t, const tagCellColor* target, const tagCellColor* start, Walk dir) {
+int32_t walkDistance(const VUMOOCR_LAYOUT_STRUCTURE* t, const tagCellColor* target, const tagCellColor* start,
+                     Walk dir) {
     int32_t best = kFar;
     walk(t, target, start, 0, &best, dir);
     return best;
@@ -356,7 +359,8 @@ int32_t LS_Delete_MetaLogicalString(VUMOOCR_META_LOGICAL_STRING* string) {
     return 0;
 }
 
-int32_t LS_Delete_MetaLogicalNode(VUMOOCR_META_LOGICAL_STRUCTURE* structure, VUMOOCR_META_LOGICAL_NODE* node) {
+int32_t LS_Delete_MetaLogicalNode(VUMOOCR_META_LOGICAL_STRUCTURE* structure,
+                                  VUMOOCR_META_LOGICAL_NODE* node) {
     if (!node) return 0;
     while (node->childCount > 0 && node->children) {
         Node* child = node->children[0];
@@ -414,14 +418,15 @@ int32_t LS_FindMetaNodeID(const VUMOOCR_META_LOGICAL_STRUCTURE* structure, int32
     uint32_t largest = 0;
     for (int32_t i = 0; structure && i < structure->nodeCount && structure->nodes; ++i) {
         const Node* n = structure->nodes[i];
-        if (n && n->flags == 0 && n->nodeType == 0 && uint32_t(n->metaNodeId) > largest) largest = uint32_t(n->metaNodeId);
+        if (n && n->flags == 0 && n->nodeType == 0 && uint32_t(n->metaNodeId) > largest)
+            largest = uint32_t(n->metaNodeId);
     }
     *id = int32_t(largest / 10 * 10 + 10);
     return 0;
 }
 
 int32_t vumo_ocr_meta_logical_structure_make_root_node(VUMOOCR_META_LOGICAL_STRUCTURE** out,
-                                                      const VUMOOCR_META_ATTRIBUTE* attribute) {
+                                                       const VUMOOCR_META_ATTRIBUTE* attribute) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!out) return kAbsent;
     *out = nullptr;
@@ -455,7 +460,7 @@ int32_t LS_Add_SubTree_MetaLogicalNodeTable(VUMOOCR_META_LOGICAL_STRUCTURE* stru
 }
 
 int32_t vumo_ocr_meta_logical_structure_add_subtree(VUMOOCR_META_LOGICAL_STRUCTURE* structure,
-                                                   VUMOOCR_META_LOGICAL_STRUCTURE* second, int32_t nodeId) {
+                                                    VUMOOCR_META_LOGICAL_STRUCTURE* second, int32_t nodeId) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!structure || !second) return kAbsent;
     Node* target = findLast(structure, nodeId);
@@ -476,7 +481,8 @@ int32_t vumo_ocr_meta_logical_structure_add_subtree(VUMOOCR_META_LOGICAL_STRUCTU
     // The grafted nodes lose their references to the second structure's classes, which go.
     for (int32_t i = 1; i < second->nodeCount && second->nodes; ++i) {
         Node* n = second->nodes[i];
-        if (n && n->dataClass && indexIn(second->classes, second->classCount, n->dataClass) >= 0) n->dataClass = nullptr;
+        if (n && n->dataClass && indexIn(second->classes, second->classCount, n->dataClass) >= 0)
+            n->dataClass = nullptr;
     }
     if (root) {
         GR_FREE(root->children);
@@ -509,7 +515,8 @@ int32_t vumo_ocr_meta_logical_structure_add_subtree(VUMOOCR_META_LOGICAL_STRUCTU
 }
 
 int32_t vumo_ocr_meta_logical_structure_add_string(VUMOOCR_META_LOGICAL_STRUCTURE* structure,
-                                                  VUMOOCR_META_LOGICAL_NODE* node, VUMOOCR_META_LOGICAL_STRING* string) {
+                                                   VUMOOCR_META_LOGICAL_NODE* node,
+                                                   VUMOOCR_META_LOGICAL_STRING* string) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!structure || !node || !string) return kAbsent;
     if (int32_t r = append(node->strings, node->stringCount, string)) return r;
@@ -517,8 +524,8 @@ int32_t vumo_ocr_meta_logical_structure_add_string(VUMOOCR_META_LOGICAL_STRUCTUR
 }
 
 int32_t vumo_ocr_meta_logical_structure_delete_string(VUMOOCR_META_LOGICAL_STRUCTURE* structure,
-                                                     VUMOOCR_META_LOGICAL_NODE* node,
-                                                     VUMOOCR_META_LOGICAL_STRING* string) {
+                                                      VUMOOCR_META_LOGICAL_NODE* node,
+                                                      VUMOOCR_META_LOGICAL_STRING* string) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!structure || !node || !string) return kAbsent;
     if (indexIn(node->strings, node->stringCount, string) < 0) return kAbsent;
@@ -529,14 +536,15 @@ int32_t vumo_ocr_meta_logical_structure_delete_string(VUMOOCR_META_LOGICAL_STRUC
     return 0;
 }
 
-int32_t vumo_ocr_meta_logical_structure_add_logical_item(VUMOOCR_META_LOGICAL_STRING* string, const char* text) {
+int32_t vumo_ocr_meta_logical_structure_add_logical_item(VUMOOCR_META_LOGICAL_STRING* string,
+                                                         const char* text) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!string || !text) return kAbsent;
     return addItemCandidate(string, text);
 }
 
 int32_t vumo_ocr_meta_logical_structure_add_logical_data(VUMOOCR_META_LOGICAL_STRING* string,
-                                                        const VUMOOCR_HIER_REGULAR_EXP* exp) {
+                                                         const VUMOOCR_HIER_REGULAR_EXP* exp) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!string || !exp) return kAbsent;
     VUMOOCR_META_LOGICAL_DATA* d = addDataSlot(string);
@@ -554,9 +562,12 @@ int32_t vumo_ocr_meta_logical_structure_add_logical_data(VUMOOCR_META_LOGICAL_ST
 QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_default_attribute, VUMOOCR_META_LOGICAL_STRUCTURE,
                   defaultAttribute)
 QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_node_attribute, VUMOOCR_META_LOGICAL_NODE, attribute)
-QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_string_attribute, VUMOOCR_META_LOGICAL_STRING, attribute)
-QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_logical_item_attribute, VUMOOCR_META_LOGICAL_ITEM, attribute)
-QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_logical_data_attribute, VUMOOCR_META_LOGICAL_DATA, attribute)
+QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_string_attribute, VUMOOCR_META_LOGICAL_STRING,
+                  attribute)
+QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_logical_item_attribute, VUMOOCR_META_LOGICAL_ITEM,
+                  attribute)
+QV_EDIT_ATTRIBUTE(vumo_ocr_meta_logical_structure_edit_logical_data_attribute, VUMOOCR_META_LOGICAL_DATA,
+                  attribute)
 #undef QV_EDIT_ATTRIBUTE
 
 // ---- Partial adding ---------------------------------------------------------------------------
@@ -635,8 +646,10 @@ int32_t LS_Add_MetaLogicalNode_Tuple(VUMOOCR_META_LOGICAL_STRUCTURE* structure, 
     if (r) {
         // Nothing is linked into the structure yet: give back what was made.
         if (itemNode && indexIn(itemNode->children, itemNode->childCount, dataNode) >= 0) dataNode = nullptr;
-        if (itemNode && indexIn(itemNode->strings, itemNode->stringCount, itemString) >= 0) itemString = nullptr;
-        if (dataNode && indexIn(dataNode->strings, dataNode->stringCount, dataString) >= 0) dataString = nullptr;
+        if (itemNode && indexIn(itemNode->strings, itemNode->stringCount, itemString) >= 0)
+            itemString = nullptr;
+        if (dataNode && indexIn(dataNode->strings, dataNode->stringCount, dataString) >= 0)
+            dataString = nullptr;
         if (itemNode) LS_Delete_MetaLogicalNode(nullptr, itemNode);
         if (dataNode) LS_Delete_MetaLogicalNode(nullptr, dataNode);
         GR_FREE(itemNode);
@@ -670,8 +683,8 @@ int32_t LS_Add_MetaLogicalNode_Tuple(VUMOOCR_META_LOGICAL_STRUCTURE* structure, 
 }
 
 int32_t LS_Compare_Attribute_MetaLogicalNode_Tuple(const VUMOOCR_LAYOUT_STRUCTURE* cells,
-                                                   VUMOOCR_META_LOGICAL_NODE* dataNode, const LogicalNode* item,
-                                                   const LogicalNode* data) {
+                                                   VUMOOCR_META_LOGICAL_NODE* dataNode,
+                                                   const LogicalNode* item, const LogicalNode* data) {
     const LogicalString* i = firstLine(item);
     const LogicalString* d = firstLine(data);
     if (!i || !d) return kAbsent;
@@ -686,7 +699,8 @@ int32_t LS_Compare_Attribute_MetaLogicalNode_Tuple(const VUMOOCR_LAYOUT_STRUCTUR
     if (dataNode->stringCount > 0 && dataNode->strings && dataNode->strings[0]) {
         MString* s = dataNode->strings[0];
         learn(s->attribute, inCells, rows, columns, i->area, d->area);
-        if (s->dataCandCount > 0 && s->dataCands) learn(s->dataCands[0].attribute, inCells, rows, columns, i->area, d->area);
+        if (s->dataCandCount > 0 && s->dataCands)
+            learn(s->dataCands[0].attribute, inCells, rows, columns, i->area, d->area);
     }
     return 0;
 }
@@ -712,17 +726,17 @@ int32_t LS_Test_Add_MetaLogicalNode_Tuple(VUMOOCR_META_LOGICAL_STRUCTURE* struct
 }
 
 int32_t vumo_ocr_meta_logical_structure_partial_adding_one_node(VUMOOCR_META_LOGICAL_STRUCTURE* structure,
-                                                               const LogicalNode* node, int32_t parentId,
-                                                               uint32_t flags, uint32_t nodeType) {
+                                                                const LogicalNode* node, int32_t parentId,
+                                                                uint32_t flags, uint32_t nodeType) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     Node* discarded = nullptr;
     return LS_Add_MetaLogicalNode_OneNode(structure, node, &discarded, parentId, flags, nodeType);
 }
 
 int32_t vumo_ocr_meta_logical_structure_partial_adding_tuple(const VUMOOCR_LAYOUT_STRUCTURE* cells,
-                                                            VUMOOCR_META_LOGICAL_STRUCTURE* structure,
-                                                            const LogicalNode* item, const LogicalNode* data,
-                                                            int32_t parentId) {
+                                                             VUMOOCR_META_LOGICAL_STRUCTURE* structure,
+                                                             const LogicalNode* item, const LogicalNode* data,
+                                                             int32_t parentId) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     Node* dataNode = nullptr;
     int32_t r = LS_Add_MetaLogicalNode_Tuple(structure, item, data, nullptr, &dataNode, parentId);
@@ -731,7 +745,7 @@ int32_t vumo_ocr_meta_logical_structure_partial_adding_tuple(const VUMOOCR_LAYOU
 }
 
 int32_t vumo_ocr_meta_logical_structure_partial_delete_node(VUMOOCR_META_LOGICAL_STRUCTURE* structure,
-                                                           int32_t nodeId) {
+                                                            int32_t nodeId) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!structure) return kAbsent;
     for (int32_t i = 0; i < structure->nodeCount && structure->nodes; ++i) {
@@ -758,15 +772,17 @@ int32_t LS_Search_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE* cells, VUMO
     return 0;
 }
 
-int32_t LS_Position_Top_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE* cells, const VUMOOCR_CELL_COLOR* target,
-                                           const VUMOOCR_CELL_COLOR* start, int32_t depth, int32_t* best) {
+int32_t LS_Position_Top_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE* cells,
+                                           const VUMOOCR_CELL_COLOR* target, const VUMOOCR_CELL_COLOR* start,
+                                           int32_t depth, int32_t* best) {
     if (!best || !start) return kAbsent;
     walk(cells, target, start, depth, best, Walk::Up);
     return 0;
 }
 
-int32_t LS_Position_Left_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE* cells, const VUMOOCR_CELL_COLOR* target,
-                                            const VUMOOCR_CELL_COLOR* start, int32_t depth, int32_t* best) {
+int32_t LS_Position_Left_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE* cells,
+                                            const VUMOOCR_CELL_COLOR* target, const VUMOOCR_CELL_COLOR* start,
+                                            int32_t depth, int32_t* best) {
     if (!best || !start) return kAbsent;
     walk(cells, target, start, depth, best, Walk::Left);
     return 0;
@@ -782,12 +798,14 @@ int32_t LS_Position_UpperLeft_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE*
     const tagCellColor* r = bestCell(cells, {b->area.left, a->area.top, b->area.right, a->area.bottom});
     int32_t rowsQ = kFar, colsQ = kFar, rowsR = kFar, colsR = kFar;
     if (q) {
-        rowsQ = a->area.top < q->area.bottom ? walkDistance(cells, a, q, Walk::Up) : -walkDistance(cells, q, a, Walk::Up);
+        rowsQ = a->area.top < q->area.bottom ? walkDistance(cells, a, q, Walk::Up)
+                                             : -walkDistance(cells, q, a, Walk::Up);
         colsQ = b->area.left < q->area.right ? -walkDistance(cells, b, q, Walk::Left)
                                              : walkDistance(cells, q, b, Walk::Left);
     }
     if (r) {
-        rowsR = b->area.top < r->area.bottom ? walkDistance(cells, b, r, Walk::Up) : -walkDistance(cells, r, b, Walk::Up);
+        rowsR = b->area.top < r->area.bottom ? walkDistance(cells, b, r, Walk::Up)
+                                             : -walkDistance(cells, r, b, Walk::Up);
         colsR = a->area.left < r->area.right ? -walkDistance(cells, a, r, Walk::Left)
                                              : walkDistance(cells, r, a, Walk::Left);
     }
@@ -826,7 +844,8 @@ int32_t LS_Position_VUMOOCR_CELL_COLOR(const VUMOOCR_LAYOUT_STRUCTURE* cells, co
         LS_Position_UpperLeft_VUMOOCR_CELL_COLOR(cells, a, b, rows, columns);
     } else {
         *rows = 0;
-        *columns = B.left < A.right ? -walkDistance(cells, b, a, Walk::Left) : walkDistance(cells, a, b, Walk::Left);
+        *columns =
+            B.left < A.right ? -walkDistance(cells, b, a, Walk::Left) : walkDistance(cells, a, b, Walk::Left);
     }
     return 0;
 }

@@ -59,8 +59,7 @@ private:
 };
 
 // Copies a pointer list by position: null entries stay null, a pointer outside the table fails.
-template <typename T>
-bool mapList(T* const* from, int64_t n, T** copies, const Positions& pos, T*** out) {
+template <typename T> bool mapList(T* const* from, int64_t n, T** copies, const Positions& pos, T*** out) {
     *out = nullptr;
     if (n <= 0 || !from) return true;
     *out = newArray<T>(n);
@@ -92,7 +91,8 @@ bool cloneChar(const tagCharColor* from, tagCharColor** out) {
     return true;
 }
 
-bool cloneString(const LogicalString* from, LogicalString* to, const Positions& nodes, LogicalNode** nodeCopies) {
+bool cloneString(const LogicalString* from, LogicalString* to, const Positions& nodes,
+                 LogicalNode** nodeCopies) {
     to->areaFlag = from->areaFlag;
     to->area = from->area;
     if (!copyText(from->text, &to->text)) return false;
@@ -281,8 +281,8 @@ int32_t indexOfRow(const LogicalString* string, const LogicalRow* row) {
 }
 
 int32_t vumo_ocr_recognize_logical_tree(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
-                                        VUMOOCR_LAYOUT_STRUCTURE* layout, LogicalTree*** trees, int32_t* count,
-                                        VUMOOCR_KEYWORD* tmpl) {
+                                        VUMOOCR_LAYOUT_STRUCTURE* layout, LogicalTree*** trees,
+                                        int32_t* count, VUMOOCR_KEYWORD* tmpl) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (trees) *trees = nullptr;
     if (count) *count = 0;
@@ -295,7 +295,8 @@ int32_t vumo_ocr_extended_recognize_logical_tree(VUMOOCR_BITMAP** bitmap, VUMOOC
                                                  int32_t* count, ExtendMetaLogicalTree* tmpl) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!tmpl) return 0;
-    if (tmpl->version == 1 && tmpl->v1) return vumo_ocr_recognize_logical_tree(bitmap, param, layout, trees, count, tmpl->v1);
+    if (tmpl->version == 1 && tmpl->v1)
+        return vumo_ocr_recognize_logical_tree(bitmap, param, layout, trees, count, tmpl->v1);
     if (tmpl->version == 2 && tmpl->v2) {
         auto* recognize = lsRecognitionRoutes().recognizeV2;
         return recognize ? recognize(bitmap, param, layout, tmpl, trees, count, nullptr, 0, 0) : kAbsent;
@@ -303,7 +304,8 @@ int32_t vumo_ocr_extended_recognize_logical_tree(VUMOOCR_BITMAP** bitmap, VUMOOC
     return 0;
 }
 
-int32_t vumo_ocr_extended_partial_recognize_logical_tree(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+int32_t vumo_ocr_extended_partial_recognize_logical_tree(VUMOOCR_BITMAP** bitmap,
+                                                         VUMOOCR_RECOGNIZE_PARAM* param,
                                                          VUMOOCR_LAYOUT_STRUCTURE* layout, LogicalTree* tree,
                                                          ExtendMetaLogicalTree* tmpl) {
     glyphread::EntryLock lock(glyphread::engineMutex());
@@ -317,8 +319,8 @@ int32_t vumo_ocr_extended_partial_recognize_logical_tree(VUMOOCR_BITMAP** bitmap
 }
 
 int32_t vumo_ocr_extended_recognize_data_area(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
-                                              VUMOOCR_LAYOUT_STRUCTURE* layout, LogicalTree** trees, int32_t count,
-                                              ExtendMetaLogicalTree* tmpl) {
+                                              VUMOOCR_LAYOUT_STRUCTURE* layout, LogicalTree** trees,
+                                              int32_t count, ExtendMetaLogicalTree* tmpl) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!tmpl) return 0;
     const auto& r = lsRecognitionRoutes();
@@ -329,13 +331,15 @@ int32_t vumo_ocr_extended_recognize_data_area(VUMOOCR_BITMAP** bitmap, VUMOOCR_R
     return 0;
 }
 
-int32_t vumo_ocr_extended_rearrange_logical_tree(ExtendMetaLogicalTree* tmpl, int32_t mode, LogicalTree** trees,
-                                                 int32_t count) {
+int32_t vumo_ocr_extended_rearrange_logical_tree(ExtendMetaLogicalTree* tmpl, int32_t mode,
+                                                 LogicalTree** trees, int32_t count) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!tmpl) return 0;
     const auto& r = lsRecognitionRoutes();
-    if (tmpl->version == 1 && tmpl->v1) return r.rearrangeV1 ? r.rearrangeV1(tmpl->v1, mode, trees, count) : kAbsent;
-    if (tmpl->version == 2 && tmpl->v2) return r.rearrangeV2 ? r.rearrangeV2(tmpl, mode, trees, count) : kAbsent;
+    if (tmpl->version == 1 && tmpl->v1)
+        return r.rearrangeV1 ? r.rearrangeV1(tmpl->v1, mode, trees, count) : kAbsent;
+    if (tmpl->version == 2 && tmpl->v2)
+        return r.rearrangeV2 ? r.rearrangeV2(tmpl, mode, trees, count) : kAbsent;
     return 0;
 }
 

@@ -90,7 +90,8 @@ int32_t LS_Make_NodeInfo(const OldMetaLogicalParams* meta, LogicalParams*, LS_TA
     return 0;
 }
 
-int32_t LS_Init_NodeInfo2(LS_NODE_INFO* ancestor, LS_NODE_INFO* node, int32_t rows, int32_t columns, int32_t layer) {
+int32_t LS_Init_NodeInfo2(LS_NODE_INFO* ancestor, LS_NODE_INFO* node, int32_t rows, int32_t columns,
+                          int32_t layer) {
     if (!ancestor || !node || !node->matrices || !node->rows || !node->columns || layer < 0) return 0x10000;
     float**& m = node->matrices[layer];
     const uint32_t height = uint32_t(rows + 1);
@@ -130,7 +131,8 @@ int32_t LS_Init_NodeInfo(const OldMetaLogicalParams* meta, LogicalParams*, LS_TA
         if (!node || !node->next) continue;
         LS_NODE_INFO* ancestor = node->next->next;
         for (int32_t k = 1; ancestor && k < layers; ++k, ancestor = ancestor->next)
-            if (int32_t r = LS_Init_NodeInfo2(ancestor, node, ancestor->item_set_no, setCount(node), k)) return r;
+            if (int32_t r = LS_Init_NodeInfo2(ancestor, node, ancestor->item_set_no, setCount(node), k))
+                return r;
     }
     return 0;
 }

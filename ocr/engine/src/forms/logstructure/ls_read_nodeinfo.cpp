@@ -15,8 +15,8 @@ int32_t positionOf(const VUMOOCR_KEYWORD* t, const MetaLogicalNode* n) {
 }
 
 // The relation list as pointers to the attribute records of the same nodes.
-bool relationList(const VUMOOCR_KEYWORD* t, MetaLogicalNode* const* from, int32_t count, LS_NODE_ATTRIBUTE* records,
-                  uint16_t* outCount, LS_NODE_ATTRIBUTE*** out) {
+bool relationList(const VUMOOCR_KEYWORD* t, MetaLogicalNode* const* from, int32_t count,
+                  LS_NODE_ATTRIBUTE* records, uint16_t* outCount, LS_NODE_ATTRIBUTE*** out) {
     *out = nullptr;
     *outCount = 0;
     if (count <= 0 || !from) return true;
@@ -35,8 +35,8 @@ bool relationList(const VUMOOCR_KEYWORD* t, MetaLogicalNode* const* from, int32_
 extern "C" {
 
 int32_t LS_Free_NodeAttribute(const VUMOOCR_KEYWORD* tmpl, uint16_t** parents, uint16_t** children,
-                              LS_NODE_ATTRIBUTE** attributes, LS_STRING_ATTRIBUTE** strings, uint16_t** conversion,
-                              LS_NODE_STRINGS** nodeStrings) {
+                              LS_NODE_ATTRIBUTE** attributes, LS_STRING_ATTRIBUTE** strings,
+                              uint16_t** conversion, LS_NODE_STRINGS** nodeStrings) {
     const int32_t n = tmpl && tmpl->nodes ? tmpl->nodeCount : 0;
     if (parents) {
         GR_FREE(*parents);
@@ -84,8 +84,8 @@ int32_t LS_Free_NodeAttribute(const VUMOOCR_KEYWORD* tmpl, uint16_t** parents, u
 }
 
 int32_t LS_Read_NodeAttribute(const VUMOOCR_KEYWORD* t, uint16_t** parents, uint16_t** children,
-                              LS_NODE_ATTRIBUTE** attributes, LS_STRING_ATTRIBUTE** strings, uint16_t** conversion,
-                              LS_NODE_STRINGS** nodeStrings, int32_t* pairCount) {
+                              LS_NODE_ATTRIBUTE** attributes, LS_STRING_ATTRIBUTE** strings,
+                              uint16_t** conversion, LS_NODE_STRINGS** nodeStrings, int32_t* pairCount) {
     *parents = *children = *conversion = nullptr;
     *attributes = nullptr;
     *strings = nullptr;
@@ -101,7 +101,8 @@ int32_t LS_Read_NodeAttribute(const VUMOOCR_KEYWORD* t, uint16_t** parents, uint
     for (int32_t i = 0; i < n; ++i)
         if (t->nodes[i]) s += t->nodes[i]->stringCount;
     *attributes = static_cast<LS_NODE_ATTRIBUTE*>(GR_CALLOC(size_t(n), sizeof(LS_NODE_ATTRIBUTE)));
-    *strings = static_cast<LS_STRING_ATTRIBUTE*>(GR_CALLOC(size_t(s > 0 ? s : 1), sizeof(LS_STRING_ATTRIBUTE)));
+    *strings =
+        static_cast<LS_STRING_ATTRIBUTE*>(GR_CALLOC(size_t(s > 0 ? s : 1), sizeof(LS_STRING_ATTRIBUTE)));
     *conversion = static_cast<uint16_t*>(GR_CALLOC(size_t(n), sizeof(uint16_t)));
     *nodeStrings = static_cast<LS_NODE_STRINGS*>(GR_CALLOC(size_t(n), sizeof(LS_NODE_STRINGS)));
     if (!*attributes || !*strings || !*conversion || !*nodeStrings) return fail();
@@ -111,7 +112,8 @@ int32_t LS_Read_NodeAttribute(const VUMOOCR_KEYWORD* t, uint16_t** parents, uint
         int32_t entries = 0;
         for (int32_t k = 0; k < node->stringCount && node->strings; ++k)
             if (node->strings[k])
-                entries += node->nodeType == 0 ? node->strings[k]->itemCandCount : node->strings[k]->dataCandCount;
+                entries +=
+                    node->nodeType == 0 ? node->strings[k]->itemCandCount : node->strings[k]->dataCandCount;
         if (entries <= 0) continue;
         auto* list = static_cast<uint16_t*>(GR_CALLOC(size_t(entries), sizeof(uint16_t)));
         if (!list) return fail();
@@ -160,9 +162,12 @@ int32_t LS_Read_NodeAttribute(const VUMOOCR_KEYWORD* t, uint16_t** parents, uint
         const MetaLogicalNode* node = t->nodes[i];
         LS_NODE_ATTRIBUTE& a = (*attributes)[i];
         if (!node) continue;
-        if (!relationList(t, node->backward, node->backwardCount, *attributes, &a.backside_cllique_no, &a.backside_cllique) ||
-            !relationList(t, node->foreside, node->foresideCount, *attributes, &a.foreside_cllique_no, &a.foreside_cllique) ||
-            !relationList(t, node->eliminate, node->eliminateCount, *attributes, &a.elimination_node_no, &a.elimination_node) ||
+        if (!relationList(t, node->backward, node->backwardCount, *attributes, &a.backside_cllique_no,
+                          &a.backside_cllique) ||
+            !relationList(t, node->foreside, node->foresideCount, *attributes, &a.foreside_cllique_no,
+                          &a.foreside_cllique) ||
+            !relationList(t, node->eliminate, node->eliminateCount, *attributes, &a.elimination_node_no,
+                          &a.elimination_node) ||
             !relationList(t, node->nearNodes, node->nearCount, *attributes, &a.near_no, &a.near_node))
             return fail();
         if (node->name) {
