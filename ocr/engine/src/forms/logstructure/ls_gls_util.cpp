@@ -647,8 +647,10 @@ int32_t LS_Add_MetaLogicalNode_Tuple(VUMOOCR_META_LOGICAL_STRUCTURE* structure, 
         // Nothing is linked into the structure yet: give back what was made. The item node's
         // release takes the data node and the strings already linked to their nodes.
         const bool dataLinked = itemNode && indexIn(itemNode->children, itemNode->childCount, dataNode) >= 0;
-        if (itemNode && indexIn(itemNode->strings, itemNode->stringCount, itemString) >= 0) itemString = nullptr;
-        if (dataNode && indexIn(dataNode->strings, dataNode->stringCount, dataString) >= 0) dataString = nullptr;
+        if (itemNode && indexIn(itemNode->strings, itemNode->stringCount, itemString) >= 0)
+            itemString = nullptr;
+        if (dataNode && indexIn(dataNode->strings, dataNode->stringCount, dataString) >= 0)
+            dataString = nullptr;
         if (itemNode) LS_Delete_MetaLogicalNode(nullptr, itemNode);
         if (dataNode && !dataLinked) {
             LS_Delete_MetaLogicalNode(nullptr, dataNode);
