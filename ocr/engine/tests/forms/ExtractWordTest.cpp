@@ -165,6 +165,19 @@ TEST(ExtractionRecords, CopyStopsAtFirstFailureAndStaysReleasable) {
     }
 }
 
+TEST(ExtractionRecords, TuplesReleaseOnlyTheirViews) {
+    EXT_ITEM_DEF source{};
+    auto* lists = static_cast<EXT_TUPLE_LIST*>(GR_CALLOC(2, sizeof(EXT_TUPLE_LIST)));
+    lists[0].tuples = static_cast<EXT_TUPLE**>(GR_CALLOC(2, sizeof(EXT_TUPLE*)));
+    lists[0].count = 2;
+    lists[0].tuples[1] = static_cast<EXT_TUPLE*>(GR_CALLOC(1, sizeof(EXT_TUPLE)));
+    lists[0].tuples[1]->item = static_cast<EXT_ITEM_DEF*>(GR_CALLOC(1, sizeof(EXT_ITEM_DEF)));
+    lists[0].tuples[1]->item->keyword = source.keyword; // a view: borrowed
+    EXPECT_EQ(ext_FreeTuple(lists, 2), 0);
+    EXPECT_EQ(ext_FreeTuple(nullptr, 3), 0);
+    EXPECT_EQ(ext_FreeResult(nullptr), 0);
+}
+
 // ---- Tuning values -------------------------------------------------------------------------
 
 TEST(TuningValues, SetByNameFromText) {

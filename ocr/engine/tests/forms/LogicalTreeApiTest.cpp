@@ -629,6 +629,12 @@ TEST(Templates, GraftingAndDeleting) {
     EXPECT_EQ(t.s->nodeCount, 3);
     EXPECT_EQ(t.node(40), nullptr);
     expectTablesConsistent(t.s);
+    // A second structure of a root alone leaves the target as it was and is still emptied.
+    Template bare;
+    ASSERT_EQ(vumo_ocr_meta_logical_structure_add_subtree(t.s, bare.s, 10), 0);
+    EXPECT_EQ(t.s->nodeCount, 3);
+    EXPECT_EQ(bare.s->root, nullptr);
+    EXPECT_EQ(bare.s->nodeCount, 0);
     // A graft onto an ID the structure lacks changes neither.
     Template third;
     ASSERT_EQ(vumo_ocr_meta_logical_structure_partial_adding_tuple(nullptr, third.s, &ib.node, &d.node, 0),
@@ -924,6 +930,45 @@ TEST(NodeInformation, MemoryExhaustionStaysReleasable) {
         EXPECT_EQ(r, 0x10001);
         ASSERT_LT(n, 100);
     }
+}
+
+TEST(NodeInformation, VersionTwoDecisionStateIsReset) {
+    LogicalWorkExtractInfo info{};
+    info.t_matrix = 3.0f;
+    info.t_flaglineage = 4;
+    LogicalWorkExtractInfo* infos[1] = {&info};
+    LogicalWorkExtractInfoSet set{};
+    set.items = infos;
+    set.item_no = 1;
+    LogicalWorkExtractInfoSet* sets[1] = {&set};
+    LogicalWorkCandidate cand{};
+    cand.sets = sets;
+    cand.set_no = 1;
+    LogicalWorkCandidate* levels[1] = {&cand};
+    void* held[1] = {&info};
+    LogicalWorkNode node{};
+    node.levels = levels;
+    node.level_no = 1;
+    node.node_info.decision_mark = 2;
+    node.node_info.booking_item = held;
+    node.node_info.booking_item_no = 1;
+    node.node_info.posterior_prob = 0.5f;
+    node.node_info.cand_itemset = held; // kept
+    node.node_info.cand_itemset_no = 1;
+    LogicalWorkNode* nodes[1] = {&node};
+    LogicalWorkTree tree{};
+    tree.nodes = nodes;
+    tree.node_no = 1;
+    MetaLogicalTree2 tmpl{};
+    tmpl.nodeCount = 1;
+    EXPECT_EQ(LS_Make_NodeInfo2(&tmpl, nullptr, &tree), 0);
+    EXPECT_EQ(node.node_info.decision_mark, 0);
+    EXPECT_EQ(node.node_info.booking_item, nullptr);
+    EXPECT_EQ(node.node_info.booking_item_no, 0);
+    EXPECT_EQ(node.node_info.posterior_prob, 0.0f);
+    EXPECT_EQ(node.node_info.cand_itemset, held);
+    EXPECT_FLOAT_EQ(info.t_matrix, 1000000.0f);
+    EXPECT_EQ(info.t_flaglineage, 0);
 }
 
 TEST(NodeInformation, KeywordGroupsForRecognition) {
