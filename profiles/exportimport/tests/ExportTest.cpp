@@ -214,6 +214,7 @@ TEST_F(ExportTest, ApplicationResolution) {
 
 TEST_F(ExportTest, FailuresReturnTheirCodesAndLeaveNoWorkingFolder) {
     const QVProfile p = profileNamed(QStringLiteral("A"));
+    QFile::remove(archive());
     // The archive's folder does not exist: the container cannot be written.
     EXPECT_EQ(methods().exportProfiles(17, 0, home() + QStringLiteral("/missing/out.qvmp"), {p}).errCode, 26);
     EXPECT_TRUE(errorLines().filter(QStringLiteral("faild to zipFile!") + home() + QStringLiteral("/missing/out.qvmp")).size() == 1);
