@@ -65,15 +65,15 @@ bool isInteger(const QVariant& v) {
 }
 
 bool isProfileIDName(const QString& id) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{32}\\z"));
     return re.match(id).hasMatch();
 }
 bool isSettingsFolderName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{5}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9]{5}\\z"));
     return re.match(name).hasMatch();
 }
 bool isBundleID(const QString& bundle) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+\\z"));
     return re.match(bundle).hasMatch();
 }
 

@@ -64,7 +64,7 @@ bool addEntry(::zipFile zip, const QFileInfo& file, const QString& name) {
 const QRegularExpression& treeNamePattern() {
     static const QRegularExpression re(QStringLiteral(
         "^QuvindraDazuExportProfile/(Mac/(ProfileInfo/(Info|Profiles|ProfileExtraInfos/([0-9A-Fa-f]{32}/"
-        "([A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+\\.AppSettings\\.plist)?)?)?)?)?$"));
+        "([A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+\\.AppSettings\\.plist)?)?)?)?)?\\z"));
     return re;
 }
 
