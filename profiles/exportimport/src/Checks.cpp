@@ -79,9 +79,11 @@ QString ProfileExportImport::updateProfileName(const QList<QVProfile>& existing,
 }
 
 QString ProfileExportImport::saveFolderCheckAndRest(const QVProfile& profile, bool& isSyncFolder) const {
-    const QFileInfo folder(expandTilde(profile.SaveFolder));
+    // A folder that can be used is kept, with "~" standing for this user's home folder.
+    const QString expanded = expandTilde(profile.SaveFolder);
+    const QFileInfo folder(expanded);
     if (!profile.SaveFolder.isEmpty() && folder.isDir() && folder.isReadable() && folder.isWritable())
-        return profile.SaveFolder;
+        return expanded;
     const qint64 app = profile.ApplicationID;
     if (app == 300 || app == 302 || app == 303 || app == 306)
         if (const auto sync = m_engine.getSyncFolderPath(app)) {

@@ -14,6 +14,12 @@
 #include <memory>
 #include <set>
 
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace qv::profiles::exportimport::testing {
 
 // A profile id as the suite makes them.
