@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QUuid>
@@ -124,6 +125,10 @@ NSProfileMethods& ExportImportTest::engine() {
         env.languageInfoWithID = [this](int id) -> std::optional<QVariantMap> {
             if (!languages.count(id)) return std::nullopt;
             return QVariantMap{{QStringLiteral("ID"), id}};
+        };
+        env.applicationAt = [this](const QString& location) -> std::optional<InstalledApplication> {
+            if (!installedApps.contains(location)) return std::nullopt;
+            return InstalledApplication{QFileInfo(location).fileName(), QString()};
         };
         env.syncFolder = [this](qint64) { return syncFolder; };
         env.mergeAppProfile = [this](const QVariantMap& p, const QVariantMap& s, qint64 t, qint64 ae, bool en) {

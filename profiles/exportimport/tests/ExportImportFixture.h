@@ -77,6 +77,8 @@ protected:
     std::optional<QVariantMap> cloudInfo;
     bool actionPicker = false;
     QStringList knownPrograms;
+    // Applications the desktop lists, by location.
+    QStringList installedApps{QStringLiteral("/opt/ext"), QStringLiteral("/opt/custom")};
     // The merge: the profile as given with "Merged" = device type, unless unset.
     std::function<std::optional<QVariantMap>(const QVariantMap&, const QVariantMap&, qint64, qint64, bool)> merge;
     std::function<std::optional<QVariantMap>(const QVariantMap&, const QVariantMap&, const QString&, qint64)>
