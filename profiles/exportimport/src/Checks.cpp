@@ -19,7 +19,8 @@ namespace {
 // An archive's version is lower than `threshold` (numeric order: "3.10.0" is not below "3.4.0").
 bool versionBelow(const std::optional<QString>& version, const char* threshold) {
     if (!version || version->isEmpty()) return false;
-    return QVersionNumber::fromString(version->trimmed()) < QVersionNumber::fromString(QLatin1String(threshold));
+    return QVersionNumber::fromString(version->trimmed()) <
+           QVersionNumber::fromString(QLatin1String(threshold));
 }
 
 // The configuration in force for document types 1 to 4.
@@ -45,7 +46,8 @@ QString regionCode(const NSProfileMethods& engine) {
 
 // Rule E of the long-page check.
 void longPageRuleE(QVProfile& profile) {
-    if (const QVConfig* config = configInForce(profile); config && config->Resolutions != 4 && profile.ContinueScan == 2)
+    if (const QVConfig* config = configInForce(profile);
+        config && config->Resolutions != 4 && profile.ContinueScan == 2)
         profile.LongPageSizeScan = 1;
 }
 // Rule R: by the receipt configuration.
@@ -56,8 +58,10 @@ void longPageRuleR(QVProfile& profile) {
 
 } // namespace
 
-QString ProfileExportImport::updateProfileName(const QList<QVProfile>& existing, const QVProfile& profile) const {
-    const bool cloud = NSProfileMethods::distinguishProfileType(profile) == QVDestination::Destination_Service;
+QString ProfileExportImport::updateProfileName(const QList<QVProfile>& existing,
+                                               const QVProfile& profile) const {
+    const bool cloud =
+        NSProfileMethods::distinguishProfileType(profile) == QVDestination::Destination_Service;
     const auto common = stateCommon();
     QSet<QString> taken;
     for (const QVProfile& p : existing) {
@@ -91,8 +95,9 @@ QString ProfileExportImport::saveFolderCheckAndRest(const QVProfile& profile, bo
             return *sync;
         }
     const auto common = m_engine.getCommonData();
-    const QString root = common && !common->Folder.RootFolder.isEmpty() ? common->Folder.RootFolder
-                                                                        : QStringLiteral("~/Documents/Quvindra Zove folder");
+    const QString root = common && !common->Folder.RootFolder.isEmpty()
+                             ? common->Folder.RootFolder
+                             : QStringLiteral("~/Documents/Quvindra Zove folder");
     return expandTilde(root);
 }
 
@@ -123,7 +128,8 @@ void ProfileExportImport::profileInfoCheckAndReset(const QVDevice& target, qint6
         if ((srcDeviceType == 17 || srcDeviceType == 19) && t == 51 && profile.ContinueScan == 2 &&
             profile.PageSizeCode == 0)
             profile.DocumentUnite = 1;
-        if (target.AEDevice == 0 && profile.ProfileIcon == QLatin1String("093")) profile.ProfileIcon = QStringLiteral("001");
+        if (target.AEDevice == 0 && profile.ProfileIcon == QLatin1String("093"))
+            profile.ProfileIcon = QStringLiteral("001");
     } else {
         profile.UserID = common->UserID;
         profile.UserName = common->UserName;
@@ -131,7 +137,8 @@ void ProfileExportImport::profileInfoCheckAndReset(const QVDevice& target, qint6
     }
 
     // 4. Name clash.
-    const bool cloud = NSProfileMethods::distinguishProfileType(profile) == QVDestination::Destination_Service;
+    const bool cloud =
+        NSProfileMethods::distinguishProfileType(profile) == QVDestination::Destination_Service;
     const auto stateData = stateCommon();
     const bool clash = cloud ? nameExistForCloud(existing, profile.SettingName, std::nullopt,
                                                  [&](const QString& user, qint64 destination) {
@@ -167,7 +174,8 @@ void ProfileExportImport::profileInfoCheckAndReset(const QVDevice& target, qint6
     if (t == 51) {
         if (target.AEDevice == 1 && profile.DocType == 3) {
             const bool old = versionBelow(dazuVersion, "3.5.0");
-            const bool newSource = srcDeviceType == 51 || srcDeviceType == 52 || (srcDeviceType == 19 && srcAE == 1);
+            const bool newSource =
+                srcDeviceType == 51 || srcDeviceType == 52 || (srcDeviceType == 19 && srcAE == 1);
             if (old || !newSource) longPageRuleR(profile);
             longPageRuleE(profile);
         } else if (profile.DocType != 0) {
@@ -207,19 +215,21 @@ void ProfileExportImport::profileInfoCheckAndReset(const QVDevice& target, qint6
             if (value == 99 || value == 1000 || value == 9999) continue;
             qint64 id = value;
             if (c.DocType == 3 && value >= 1001 && value <= 1016) id = receiptLanguage(value);
-            const bool known = id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max() &&
+            const bool known = id >= std::numeric_limits<int>::min() &&
+                               id <= std::numeric_limits<int>::max() &&
                                m_engine.environment().languageInfoWithID &&
                                m_engine.environment().languageInfoWithID(int(id)).has_value();
             if (known) continue;
-            QVLOG_WARN("PaperLagOcr And PDFLagOcr is changed! old value: %s", qPrintable(QString::number(value)));
+            QVLOG_WARN("PaperLagOcr And PDFLagOcr is changed! old value: %s",
+                       qPrintable(QString::number(value)));
             c.PaperLagOcr = c.PDFLagOcr = m_engine.getDefaultLagOCR(c.DocType);
         }
     }
 }
 
-void ProfileExportImport::profileInfoCheckAndResetForNP(const QVDevice& target, const QList<QVProfile>& existing,
-                                                        QVProfile& profile,
-                                                        const std::optional<QVComSetting>& commonSetting) const {
+void ProfileExportImport::profileInfoCheckAndResetForNP(
+    const QVDevice& target, const QList<QVProfile>& existing, QVProfile& profile,
+    const std::optional<QVComSetting>& commonSetting) const {
     const std::optional<QVComSetting> common = commonSetting ? commonSetting : stateCommon();
     if (!common) return;
     profile.UserID = common->UserID;

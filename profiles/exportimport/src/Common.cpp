@@ -36,7 +36,8 @@ ExportImportEnvironment defaultExportImportEnvironment() {
     };
     env.cloudInfo = [] { return std::optional<QVariantMap>(); };
     env.programKnown = [](const QString& location) {
-        return !location.isEmpty() && !qv::launch::Registry::shared().bundleIdOfExecutable(location).isEmpty();
+        return !location.isEmpty() &&
+               !qv::launch::Registry::shared().bundleIdOfExecutable(location).isEmpty();
     };
     env.actionPickerPresent = [] {
         return qv::launch::Registry::shared().program(applicationBundleNewQM()).has_value();
@@ -48,7 +49,8 @@ ExportImportEnvironment defaultExportImportEnvironment() {
     return env;
 }
 
-QVariantMap changeNotice(const QVProfile& profile, qint64 modifyType, const std::optional<QString>& newValue) {
+QVariantMap changeNotice(const QVProfile& profile, qint64 modifyType,
+                         const std::optional<QString>& newValue) {
     QVariantMap notice{{QStringLiteral("SettingName"), profile.SettingName},
                        {QStringLiteral("ProfileIcon"), profile.ProfileIcon},
                        {QStringLiteral("ModifyType"), modifyType}};
@@ -75,6 +77,11 @@ ProfileExportImport::ProfileExportImport(NSProfileMethods& engine, ExportImportE
     fill(m_env.createDefaultProfile, fallback.createDefaultProfile);
 }
 
+ProfileExportImport& ProfileExportImport::shared() {
+    static ProfileExportImport instance;
+    return instance;
+}
+
 std::optional<QVComSetting> ProfileExportImport::stateCommon() const {
     const auto state = m_env.commonState();
     if (!state) return std::nullopt;
@@ -91,7 +98,9 @@ bool ProfileExportImport::isMine(const QString& userID, qint64 destination,
                                  const std::optional<QVComSetting>& common) const {
     const auto cloud = m_env.cloudInfo();
     const QString account = cloud ? cloud->value(QStringLiteral("AccountID")).toString() : QString();
-    auto same = [&](const QString& other) { return !other.isEmpty() && userID.compare(other, Qt::CaseInsensitive) == 0; };
+    auto same = [&](const QString& other) {
+        return !other.isEmpty() && userID.compare(other, Qt::CaseInsensitive) == 0;
+    };
     if (destination == 2) return same(QString(account).remove(u'-'));
     if (destination == 3 || destination > 4) return same(account) || (common && same(common->UserID));
     return common && !common->UserID.isEmpty() && userID.compare(common->UserID, Qt::CaseInsensitive) == 0;
@@ -99,7 +108,8 @@ bool ProfileExportImport::isMine(const QString& userID, qint64 destination,
 
 QList<QVProfile> ProfileExportImport::sortForTarget(const QList<QVProfile>& profiles) const {
     const auto common = stateCommon();
-    return sortProfile(profiles, [&](const QString& user, qint64 destination) { return isMine(user, destination, common); });
+    return sortProfile(
+        profiles, [&](const QString& user, qint64 destination) { return isMine(user, destination, common); });
 }
 
 void ProfileExportImport::clearCredentials(QVProfile& profile) {
@@ -133,8 +143,8 @@ QString ProfileExportImport::makeWorkingFolder() const {
 void ProfileExportImport::deleteTempWorkingFolder(const QString& folderPath) {
     const QFileInfo info(folderPath);
     if (!info.exists() && !info.isSymLink()) return;
-    const bool removed = info.isDir() && !info.isSymLink() ? QDir(folderPath).removeRecursively()
-                                                           : QFile::remove(folderPath);
+    const bool removed =
+        info.isDir() && !info.isSymLink() ? QDir(folderPath).removeRecursively() : QFile::remove(folderPath);
     if (!removed) QVLOG_ERROR("delete folder failed!%s", qPrintable(folderPath));
 }
 

@@ -10,7 +10,8 @@
 
 namespace qv::profiles::exportimport {
 
-QVProfile ProfileExportImport::getcurrentProDisplayObject(const QVProfile& profile, const QVDevice& selDevice) const {
+QVProfile ProfileExportImport::getcurrentProDisplayObject(const QVProfile& profile,
+                                                          const QVDevice& selDevice) const {
     QSharedPointer<QVDisplayAppObject> app;
     for (const auto& a : m_engine.getDisplayAppObjects())
         if (a && a->ApplicationCommand == profile.ApplicationID) {
@@ -24,9 +25,11 @@ QVProfile ProfileExportImport::getcurrentProDisplayObject(const QVProfile& profi
     const auto settings = m_engine.getExtAppSettingByBundleID(app->ApplicationBundle);
     if (!merge || !settings) return profile; // shown as stored rather than as a blank profile
     const bool english = !m_engine.eScanModeSupportCheck(selDevice.DeviceType);
-    const auto answer = merge(profile.toDict(), *settings, selDevice.DeviceType, m_engine.getDeviceIsAE(), english);
+    const auto answer =
+        merge(profile.toDict(), *settings, selDevice.DeviceType, m_engine.getDeviceIsAE(), english);
     if (!answer || answer->value(QStringLiteral("ProfileData")).typeId() != QMetaType::QVariantMap) {
-        QVLOG_WARN("the application settings could not be merged into profile %s", qPrintable(profile.ProfileID));
+        QVLOG_WARN("the application settings could not be merged into profile %s",
+                   qPrintable(profile.ProfileID));
         return profile;
     }
     return QVProfile().load(answer->value(QStringLiteral("ProfileData")).toMap());
@@ -50,7 +53,8 @@ void ProfileExportImport::updateTemplateInfoFromTemplateScanning(QVTemplate& tem
         for (auto it = all.cbegin(); it != all.cend(); ++it) {
             if (it.value().typeId() != QMetaType::QVariantMap) continue;
             const QVariantMap entry = it.value().toMap();
-            if (entry.contains(QStringLiteral("ProfileName"))) names.insert(it.key(), entry.value(QStringLiteral("ProfileName")));
+            if (entry.contains(QStringLiteral("ProfileName")))
+                names.insert(it.key(), entry.value(QStringLiteral("ProfileName")));
             if (entry.contains(QStringLiteral("ProfileDescription")))
                 descriptions.insert(it.key(), entry.value(QStringLiteral("ProfileDescription")));
         }
@@ -63,18 +67,22 @@ void ProfileExportImport::updateTemplateInfoFromTemplateScanning(QVTemplate& tem
     templateInfo.ShortDescription = descriptions;
 }
 
-std::optional<QVTemplate> ProfileExportImport::createTemplateWithExtAppTemplate(qint64 T, const QVTemplate& defTemplate,
-                                                                                qint64 appID, const QString& appLocation,
-                                                                                const QVariantMap& extAppSetting) const {
+std::optional<QVTemplate>
+ProfileExportImport::createTemplateWithExtAppTemplate(qint64 T, const QVTemplate& defTemplate, qint64 appID,
+                                                      const QString& appLocation,
+                                                      const QVariantMap& extAppSetting) const {
     QVTemplate result;
     QVProfile working = defTemplate.Profile;
     if (!working.SaveFolder.isEmpty()) {
         const auto common = m_engine.getCommonData();
-        const QString root = common && !common->Folder.RootFolder.isEmpty() ? common->Folder.RootFolder
-                                                                            : QStringLiteral("~/Documents/Quvindra Zove folder");
+        const QString root = common && !common->Folder.RootFolder.isEmpty()
+                                 ? common->Folder.RootFolder
+                                 : QStringLiteral("~/Documents/Quvindra Zove folder");
         working.SaveFolder = expandTilde(root);
     }
-    const auto in = [T](std::initializer_list<qint64> list) { return std::find(list.begin(), list.end(), T) != list.end(); };
+    const auto in = [T](std::initializer_list<qint64> list) {
+        return std::find(list.begin(), list.end(), T) != list.end();
+    };
     if (!in({17, 18, 19, 32, 50, 51, 52}))
         for (QVConfig& c : working.Configs)
             if (c.DocType == 4) c.AutoHosei = c.RedEyeHosei = c.FadingHosei = 0;
@@ -83,7 +91,8 @@ std::optional<QVTemplate> ProfileExportImport::createTemplateWithExtAppTemplate(
     const auto& env = m_engine.environment();
     if (kind == QVDestination::Destination_Service || kind == QVDestination::Destination_QVCloud) {
         for (QVConfig& c : working.Configs) {
-            if (env.defaultSearchPDFLagOCRForCloud) c.PDFLagOcr = env.defaultSearchPDFLagOCRForCloud(c.DocType);
+            if (env.defaultSearchPDFLagOCRForCloud)
+                c.PDFLagOcr = env.defaultSearchPDFLagOCRForCloud(c.DocType);
             if (env.defaultLagOCRForCloud) c.PaperLagOcr = env.defaultLagOCRForCloud(c.DocType);
         }
     } else {
@@ -93,8 +102,9 @@ std::optional<QVTemplate> ProfileExportImport::createTemplateWithExtAppTemplate(
                 if (c.DocType == 2) c.ButtonDefination = 2;
         const QVariant info = extAppSetting.value(QStringLiteral("Info"));
         const QVariant ifVersion = info.toMap().value(QStringLiteral("IFVersion"));
-        const bool integer = ifVersion.typeId() == QMetaType::Int || ifVersion.typeId() == QMetaType::LongLong ||
-                             ifVersion.typeId() == QMetaType::UInt || ifVersion.typeId() == QMetaType::ULongLong;
+        const bool integer =
+            ifVersion.typeId() == QMetaType::Int || ifVersion.typeId() == QMetaType::LongLong ||
+            ifVersion.typeId() == QMetaType::UInt || ifVersion.typeId() == QMetaType::ULongLong;
         if (info.typeId() == QMetaType::QVariantMap && integer && ifVersion.toLongLong() > 18) {
             const qint64 region = env.dateFormatRegionCode ? env.dateFormatRegionCode() : 0;
             const qint64 format = region == 2 ? 6 : region == 1 ? 3 : 0;
@@ -110,7 +120,8 @@ std::optional<QVTemplate> ProfileExportImport::createTemplateWithExtAppTemplate(
     QVProfile profile = QVProfile().load(*made);
     const QString fileName = QFileInfo(appLocation).completeBaseName();
     if (profile.SettingName.trimmed().isEmpty()) profile.SettingName = fileName;
-    if (profile.ProfileIcon.isEmpty()) profile.ProfileIcon = NSProfileMethods::getTemplateIcon(defTemplate.Icon);
+    if (profile.ProfileIcon.isEmpty())
+        profile.ProfileIcon = NSProfileMethods::getTemplateIcon(defTemplate.Icon);
     result.Icon = profile.ProfileIcon;
     profile.ApplicationID = appID;
     result.Profile = profile;

@@ -41,7 +41,8 @@ const QStringList& removedKeys() {
 const QStringList& markerGroup(int group) {
     static const QList<QStringList> groups{
         {QStringLiteral("Document Unite")},
-        {QStringLiteral("CS Process Mode"), QStringLiteral("CS Page Size Code"), QStringLiteral("CS Sepa Page Size Code")},
+        {QStringLiteral("CS Process Mode"), QStringLiteral("CS Page Size Code"),
+         QStringLiteral("CS Sepa Page Size Code")},
         {QStringLiteral("Mixed Paper Size Scan With Multifeed")},
         {QStringLiteral("ReduceStraightLine")},
         {QStringLiteral("Continue Scan For ReturnPath"), QStringLiteral("AutoScan")},
@@ -79,7 +80,8 @@ struct Collected {
 
 // Resolves the profile's application against the common settings; true when it is an extension
 // application of type 1 whose settings folder travels with the profile.
-void resolveApplication(const QVProfile& profile, QVariantMap& dict, const QVComSetting& common, Collected& out) {
+void resolveApplication(const QVProfile& profile, QVariantMap& dict, const QVComSetting& common,
+                        Collected& out) {
     const qint64 n = profile.ApplicationID;
     if (n == 0) return;
     for (const QVCustomApplication& app : common.ApplicationList)
@@ -92,7 +94,8 @@ void resolveApplication(const QVProfile& profile, QVariantMap& dict, const QVCom
             if (!containsRecord(out.extension, app)) out.extension.append(app.toDict());
             if (app.ApplicationType == 1 && !profile.AppSettingsFolder.isEmpty()) {
                 dict.insert(QStringLiteral("AppSettingsFolder"), profile.AppSettingsFolder);
-                out.settingsFiles.append({n, profile.AppSettingsFolder, app.ApplicationBundle, profile.ProfileID});
+                out.settingsFiles.append(
+                    {n, profile.AppSettingsFolder, app.ApplicationBundle, profile.ProfileID});
             }
             return;
         }
@@ -107,7 +110,8 @@ void resolveApplication(const QVProfile& profile, QVariantMap& dict, const QVCom
             return;
         }
     if (n == 10000) {
-        if (!containsRecord(out.predefine, actionPickerClassic())) out.predefine.append(actionPickerClassic().toDict());
+        if (!containsRecord(out.predefine, actionPickerClassic()))
+            out.predefine.append(actionPickerClassic().toDict());
         return;
     }
     if (n == 304 || n == 305 || n == 307) return;
@@ -152,10 +156,13 @@ void ProfileExportImport::resetValueForExportProfile(qint64 t, QVariantMap& prof
         for (const QString& key : markerGroup(group))
             profile.insert(key, qint64(-1));
     };
-    const auto in = [t](std::initializer_list<qint64> list) { return std::find(list.begin(), list.end(), t) != list.end(); };
+    const auto in = [t](std::initializer_list<qint64> list) {
+        return std::find(list.begin(), list.end(), t) != list.end();
+    };
     if (!in({17, 19, 31, 32, 50, 51})) set(1);
     int step = 4;
-    if (t == 17 || in({18, 19, 50, 51, 52})) step = 6;
+    if (t == 17 || in({18, 19, 50, 51, 52}))
+        step = 6;
     else if (t == 23 || t == 40) {
         set(2);
         step = t == 23 ? 5 : 4;
@@ -228,7 +235,8 @@ UIError ProfileExportImport::exportProfiles(qint64 deviceType, qint64 AEDevice, 
     bool anyAI = false;
     for (QVProfile copy : exportProfiles) {
         anyAI = anyAI || copy.UseAISettings == 1;
-        if (!copy.SaveFolder.isEmpty() && copy.Destination != 4) copy.SaveFolder = abbreviateTilde(copy.SaveFolder);
+        if (!copy.SaveFolder.isEmpty() && copy.Destination != 4)
+            copy.SaveFolder = abbreviateTilde(copy.SaveFolder);
         QVariantMap dict = copy.toDict();
         for (const QString& key : removedKeys())
             dict.remove(key);
@@ -273,8 +281,8 @@ UIError ProfileExportImport::exportProfiles(qint64 deviceType, qint64 AEDevice, 
         if (!QFileInfo(source).isFile()) continue;
         const QString targetFolder = extraFolder + u'/' + record.profileID;
         // Names from the settings become folders only when they are what a reader accepts.
-        if (!isExportTreeName(QStringLiteral("%1/%2/%3/%4").arg(QLatin1String(kArchiveRoot), kExtra,
-                                                                record.profileID, name))) {
+        if (!isExportTreeName(QStringLiteral("%1/%2/%3/%4")
+                                  .arg(QLatin1String(kArchiveRoot), kExtra, record.profileID, name))) {
             QVLOG_WARN("appSettings File not exported, unusable name: %s", qPrintable(source));
             continue;
         }

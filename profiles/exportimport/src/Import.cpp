@@ -26,9 +26,12 @@ bool depthWithin(const QByteArray& text, int cap) {
     bool inString = false, escaped = false;
     for (char ch : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
         } else if (ch == '"') {
             inString = true;
         } else if (ch == '[' || ch == '{') {
@@ -42,7 +45,8 @@ bool depthWithin(const QByteArray& text, int cap) {
 
 std::optional<QVariant> readJSON(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxJSONBytes) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxJSONBytes)
+        return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty() || !depthWithin(bytes, kMaxJSONDepth)) return std::nullopt;
     return NSProfileMethods::getFoundationObj(QString::fromUtf8(bytes));
@@ -102,8 +106,10 @@ void upgradeProfile(QVariantMap& profile, qint64 version) {
         QVariantMap config = c.toMap();
         const qint64 docType = config.value(QStringLiteral("DocType")).toLongLong();
         bool stop = false;
-        if (docType == 3 && version <= 4) config.insert(split, qint64(1));
-        else if (docType == 2 && version <= 6) config.insert(split, qint64(1));
+        if (docType == 3 && version <= 4)
+            config.insert(split, qint64(1));
+        else if (docType == 2 && version <= 6)
+            config.insert(split, qint64(1));
         else if (docType == 4) {
             if (!config.contains(QStringLiteral("AutoHosei")))
                 for (const char* key : {"AutoHosei", "RedEyeHosei", "FadingHosei"})
@@ -131,8 +137,10 @@ QVProfile merged(const NSProfileMethods& engine, const QVariantMap& dict, const 
     const auto& merge = engine.environment().mergeAppProfile;
     if (!merge) return fallback;
     const bool english = !engine.eScanModeSupportCheck(target.DeviceType);
-    const auto answer = merge(dict, appSettings.value_or(QVariantMap()), target.DeviceType, target.AEDevice, english);
-    if (!answer || answer->value(QStringLiteral("ProfileData")).typeId() != QMetaType::QVariantMap) return fallback;
+    const auto answer =
+        merge(dict, appSettings.value_or(QVariantMap()), target.DeviceType, target.AEDevice, english);
+    if (!answer || answer->value(QStringLiteral("ProfileData")).typeId() != QMetaType::QVariantMap)
+        return fallback;
     return QVProfile().load(answer->value(QStringLiteral("ProfileData")).toMap());
 }
 
@@ -152,7 +160,8 @@ ProfileArchiveReader::~ProfileArchiveReader() {
     if (!folder.isEmpty()) ProfileExportImport::deleteTempWorkingFolder(folder);
 }
 
-UIError ProfileArchiveReader::getProfilesFromBackUpFile(qint64 targetDeviceType, const QString& backUpFilePath,
+UIError ProfileArchiveReader::getProfilesFromBackUpFile(qint64 targetDeviceType,
+                                                        const QString& backUpFilePath,
                                                         QList<QVProfile>& profilesOut, qint64& oldDeviceType,
                                                         QString& dazuVersion, qint64& iDeviceAESrc) {
     const QString work = m_methods.makeWorkingFolder();
@@ -190,8 +199,10 @@ UIError ProfileArchiveReader::getProfilesFromBackUpFile(qint64 targetDeviceType,
     iDeviceAESrc = isInteger(ae) ? ae.toLongLong() : 0;
 
     const qint64 archiveVersion = version.toLongLong();
-    if (m_methods.getProfileVersion() < archiveVersion) return fail(QVSettingErrorCode::errUppVersionBackUpFile);
-    if ((oldDeviceType == 40) != (targetDeviceType == 40)) return fail(QVSettingErrorCode::unMatchedBackUpFileForDevice);
+    if (m_methods.getProfileVersion() < archiveVersion)
+        return fail(QVSettingErrorCode::errUppVersionBackUpFile);
+    if ((oldDeviceType == 40) != (targetDeviceType == 40))
+        return fail(QVSettingErrorCode::unMatchedBackUpFileForDevice);
 
     QList<QVProfile> loaded;
     for (QVariant& p : rawProfiles) {
@@ -209,11 +220,9 @@ UIError ProfileArchiveReader::getProfilesFromBackUpFile(qint64 targetDeviceType,
     return {};
 }
 
-QList<QVariantMap> ProfileArchiveReader::importProfilesFromFile(QVDevice& targetDevice, qint64 oldDeviceType,
-                                                                qint64 iDeviceAESrc, QVComSetting& commonSetting,
-                                                                QList<QVProfile>& profiles,
-                                                                const QList<QVProfile>& profilesIn,
-                                                                const QString& dazuVersion) {
+QList<QVariantMap> ProfileArchiveReader::importProfilesFromFile(
+    QVDevice& targetDevice, qint64 oldDeviceType, qint64 iDeviceAESrc, QVComSetting& commonSetting,
+    QList<QVProfile>& profiles, const QList<QVProfile>& profilesIn, const QString& dazuVersion) {
     QList<QVariantMap> notices;
     const QVariant folderValue = m_importInfo.value(QStringLiteral("FolderPath"));
     const QVariant appsValue = m_importInfo.value(QStringLiteral("ApplicationsInfo"));
@@ -231,7 +240,8 @@ QList<QVariantMap> ProfileArchiveReader::importProfilesFromFile(QVDevice& target
     QList<QVProfile> nameCheck;
     for (const QVProfile& p : toProfiles(targetDevice.Profiles, profiles))
         if (m_methods.isMine(p.UserID, p.Destination, commonSetting)) nameCheck.append(p);
-    const QString extraFolder = work + u'/' + QLatin1String(kArchiveRoot) + QStringLiteral("/ProfileExtraInfos");
+    const QString extraFolder =
+        work + u'/' + QLatin1String(kArchiveRoot) + QStringLiteral("/ProfileExtraInfos");
     const QString settingsRoot = m_methods.env().appSettingsRoot();
 
     for (QVProfile profile : profilesIn) {
@@ -255,7 +265,8 @@ QList<QVariantMap> ProfileArchiveReader::importProfilesFromFile(QVDevice& target
                                                commonSetting, sync, dazuVersion);
             // D. Notices.
             if (profile.SaveFolder != notedFolder)
-                notices.append(changeNotice(profile, 1, sync ? std::optional<QString>(profile.SaveFolder) : std::nullopt));
+                notices.append(changeNotice(
+                    profile, 1, sync ? std::optional<QString>(profile.SaveFolder) : std::nullopt));
             if ((notedApp == 401 || notedApp == 402) && profile.ApplicationID != notedApp)
                 notices.append(changeNotice(profile, 2));
 
@@ -284,21 +295,25 @@ QList<QVariantMap> ProfileArchiveReader::importProfilesFromFile(QVDevice& target
                         profile.ApplicationID = local->ApplicationCommand;
                         if (local->ApplicationType == 1 && !profile.AppSettingsFolder.isEmpty()) {
                             // The settings file of the archive goes into a settings folder of this user.
-                            const QString name = ext->ApplicationBundle + QStringLiteral(".AppSettings.plist");
+                            const QString name =
+                                ext->ApplicationBundle + QStringLiteral(".AppSettings.plist");
                             const QString source = extraFolder + u'/' + archiveProfileID + u'/' + name;
                             QString folder = profile.AppSettingsFolder;
-                            bool ok = isProfileIDName(archiveProfileID) && isBundleID(ext->ApplicationBundle) &&
-                                      !settingsRoot.isEmpty();
-                            if (ok && (!isSettingsFolderName(folder) || QFileInfo::exists(settingsRoot + u'/' + folder))) {
+                            bool ok = isProfileIDName(archiveProfileID) &&
+                                      isBundleID(ext->ApplicationBundle) && !settingsRoot.isEmpty();
+                            if (ok && (!isSettingsFolderName(folder) ||
+                                       QFileInfo::exists(settingsRoot + u'/' + folder))) {
                                 QVariantList all = dictsOf(profiles);
-                                const QString fresh = m_methods.env().unusedAppSettingsFolder(all, commonSetting.UserID);
+                                const QString fresh =
+                                    m_methods.env().unusedAppSettingsFolder(all, commonSetting.UserID);
                                 if (!fresh.isEmpty()) folder = QFileInfo(fresh).fileName();
                                 ok = isSettingsFolderName(folder);
                             }
                             if (ok) {
                                 profile.AppSettingsFolder = folder;
                                 const QString targetFolder = settingsRoot + u'/' + folder;
-                                ok = QDir().mkpath(targetFolder) && QFile::copy(source, targetFolder + u'/' + name);
+                                ok = QDir().mkpath(targetFolder) &&
+                                     QFile::copy(source, targetFolder + u'/' + name);
                             }
                             if (!ok) QVLOG_ERROR("copy appSettings file failed!%s", qPrintable(source));
                         }
@@ -327,8 +342,10 @@ QList<QVariantMap> ProfileArchiveReader::importProfilesFromFile(QVDevice& target
                     // kept
                 } else if (byCommand(predefineApps, id)) {
                     if (notedApp == 9999 || notedApp == 10000) {
-                        if (m_methods.env().actionPickerPresent()) profile.ApplicationID = 10000;
-                        else drop();
+                        if (m_methods.env().actionPickerPresent())
+                            profile.ApplicationID = 10000;
+                        else
+                            drop();
                     }
                 } else if (!(id == 304 || id == 305 || notedApp == 307)) {
                     drop();
@@ -357,7 +374,8 @@ QVariantMap ProfileExportImport::importProfilesFromDevice(qint64 deviceTypeSrc, 
                                                           QVDevice& targetDevice,
                                                           const QList<QVProfile>& profilesIn) const {
     const auto state = m_env.commonState();
-    if (!state || !state->contains(QStringLiteral("Common")) || !state->contains(QStringLiteral("Profiles"))) return {};
+    if (!state || !state->contains(QStringLiteral("Common")) || !state->contains(QStringLiteral("Profiles")))
+        return {};
     const auto common = stateCommon();
     if (!common) return {};
     QList<QVProfile> all = stateProfiles();
@@ -380,10 +398,11 @@ QVariantMap ProfileExportImport::importProfilesFromDevice(qint64 deviceTypeSrc, 
                 profile = merged(m_engine, dict, profile, appSettings, targetDevice);
             }
             bool sync = false;
-            profileInfoCheckAndReset(targetDevice, deviceTypeSrc, iDeviceAESrc, nameCheck, profile, std::nullopt, sync,
-                                     QString());
+            profileInfoCheckAndReset(targetDevice, deviceTypeSrc, iDeviceAESrc, nameCheck, profile,
+                                     std::nullopt, sync, QString());
             if (profile.SaveFolder != expandTilde(source.SaveFolder) && profile.Destination != 2)
-                notices.append(changeNotice(profile, 1, sync ? std::optional<QString>(profile.SaveFolder) : std::nullopt));
+                notices.append(changeNotice(
+                    profile, 1, sync ? std::optional<QString>(profile.SaveFolder) : std::nullopt));
 
             auto drop = [&] {
                 profile.ApplicationID = 0;
@@ -391,17 +410,23 @@ QVariantMap ProfileExportImport::importProfilesFromDevice(qint64 deviceTypeSrc, 
             };
             const qint64 sourceID = source.ApplicationID;
             if (sourceID == 401 || sourceID == 402) {
-                if (targetDevice.AEDevice != 0) profile.ApplicationID = sourceID;
-                else drop();
+                if (targetDevice.AEDevice != 0)
+                    profile.ApplicationID = sourceID;
+                else
+                    drop();
             } else if (sourceID == 9999 || sourceID == 10000) {
-                if (m_env.actionPickerPresent()) profile.ApplicationID = 10000;
-                else drop();
+                if (m_env.actionPickerPresent())
+                    profile.ApplicationID = 10000;
+                else
+                    drop();
             } else if (sourceID == 304 || sourceID == 305 || sourceID == 307) {
                 if (profile.ApplicationID == 0) drop();
             } else if (sourceID != 0) {
                 if (const auto ext = byCommand(common->ExtensionAppList, sourceID)) {
-                    if (QFileInfo::exists(ext->ApplicationLocation)) profile.ApplicationID = sourceID;
-                    else drop();
+                    if (QFileInfo::exists(ext->ApplicationLocation))
+                        profile.ApplicationID = sourceID;
+                    else
+                        drop();
                 } else if (const auto custom = byCommand(common->ApplicationList, sourceID);
                            custom && QFileInfo::exists(custom->ApplicationLocation)) {
                     profile.ApplicationID = sourceID;

@@ -54,8 +54,10 @@ bool addEntry(::zipFile zip, const QFileInfo& file, const QString& name) {
         if (!in.open(QIODevice::ReadOnly)) ok = false;
         while (ok && !in.atEnd()) {
             const QByteArray chunk = in.read(64 * 1024);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) ok = false;
-            else if (zipWriteInFileInZip(zip, chunk.constData(), unsigned(chunk.size())) != ZIP_OK) ok = false;
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                ok = false;
+            else if (zipWriteInFileInZip(zip, chunk.constData(), unsigned(chunk.size())) != ZIP_OK)
+                ok = false;
         }
     }
     return zipCloseFileInZip(zip) == ZIP_OK && ok;
@@ -171,7 +173,8 @@ bool unpackArchive(const QString& archivePath, const QString& destination, const
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
         std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(archive.get(), e.index, 0));
         if (!in) return false;
-        const int fd = ::open(native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         char buffer[64 * 1024];
         zip_uint64_t written = 0;

@@ -19,7 +19,8 @@ QVDevice deviceOf(qint64 type, qint64 ae = 0, qint64 mode = 0) {
 class ChecksTest : public ExportImportTest {
 protected:
     QVProfile check(QVProfile p, const QVDevice& target, qint64 srcType = 17, qint64 srcAE = 0,
-                    const std::optional<QString>& version = std::nullopt, const QList<QVProfile>& existing = {}) {
+                    const std::optional<QString>& version = std::nullopt,
+                    const QList<QVProfile>& existing = {}) {
         bool sync = false;
         methods().profileInfoCheckAndReset(target, srcType, srcAE, existing, p, std::nullopt, sync, version);
         return p;
@@ -47,26 +48,43 @@ TEST_F(ChecksTest, TheTwelveSteps) {
         std::function<void(const QVProfile&)> expect;
     };
     const QList<Case> cases{
-        {"owner of a local profile", deviceOf(17), 17, 0, {}, [](QVProfile&) {},
+        {"owner of a local profile",
+         deviceOf(17),
+         17,
+         0,
+         {},
+         [](QVProfile&) {},
          [](const QVProfile& p) {
              EXPECT_EQ(p.UserID, QStringLiteral("me"));
              EXPECT_EQ(p.UserName, QStringLiteral("Ann"));
              EXPECT_EQ(p.UserColor, 3);
          }},
-        {"cloud profile, shared Harrier: the account colour", deviceOf(51, 0, 2), 17, 0, {},
+        {"cloud profile, shared Harrier: the account colour",
+         deviceOf(51, 0, 2),
+         17,
+         0,
+         {},
          [](QVProfile& p) { p.Destination = 2; },
          [](const QVProfile& p) {
              EXPECT_EQ(p.UserID, QStringLiteral("other"));
              EXPECT_EQ(p.UserName, QStringLiteral("Ann"));
              EXPECT_EQ(p.UserColor, 5);
          }},
-        {"cloud profile, single mode: the cloud information", deviceOf(17), 17, 0, {},
+        {"cloud profile, single mode: the cloud information",
+         deviceOf(17),
+         17,
+         0,
+         {},
          [](QVProfile& p) { p.Destination = 2; },
          [](const QVProfile& p) {
              EXPECT_EQ(p.UserName, QStringLiteral("Cloud Cat"));
              EXPECT_EQ(p.UserColor, 9);
          }},
-        {"Falcon cloud profile to Harrier unites documents", deviceOf(51), 19, 0, {},
+        {"Falcon cloud profile to Harrier unites documents",
+         deviceOf(51),
+         19,
+         0,
+         {},
          [](QVProfile& p) {
              p.Destination = 2;
              p.ContinueScan = 2;
@@ -74,27 +92,48 @@ TEST_F(ChecksTest, TheTwelveSteps) {
              p.DocumentUnite = 0;
          },
          [](const QVProfile& p) { EXPECT_EQ(p.DocumentUnite, 1); }},
-        {"icon 093 on a scanner of the other kind", deviceOf(17, 0), 17, 0, {},
+        {"icon 093 on a scanner of the other kind",
+         deviceOf(17, 0),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.Destination = 2;
              p.ProfileIcon = QStringLiteral("093");
          },
          [](const QVProfile& p) { EXPECT_EQ(p.ProfileIcon, QStringLiteral("001")); }},
-        {"icon 093 kept on an AE scanner", deviceOf(17, 1), 17, 0, {},
+        {"icon 093 kept on an AE scanner",
+         deviceOf(17, 1),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.Destination = 2;
              p.ProfileIcon = QStringLiteral("093");
          },
          [](const QVProfile& p) { EXPECT_EQ(p.ProfileIcon, QStringLiteral("093")); }},
-        {"new id of 32 hexadecimal digits", deviceOf(17), 17, 0, {}, [](QVProfile&) {},
+        {"new id of 32 hexadecimal digits",
+         deviceOf(17),
+         17,
+         0,
+         {},
+         [](QVProfile&) {},
          [&base](const QVProfile& p) {
              EXPECT_NE(p.ProfileID, base.ProfileID);
              EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(p.ProfileID).hasMatch());
          }},
-        {"a missing save folder becomes the root folder", deviceOf(17), 17, 0, {},
+        {"a missing save folder becomes the root folder",
+         deviceOf(17),
+         17,
+         0,
+         {},
          [](QVProfile& p) { p.SaveFolder = QStringLiteral("/nowhere/at/all"); },
          [this](const QVProfile& p) { EXPECT_EQ(p.SaveFolder, home() + QStringLiteral("/Root")); }},
-        {"custom size within the limits", deviceOf(19), 17, 0, {},
+        {"custom size within the limits",
+         deviceOf(19),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.PageSizeCode = 99;
              p.CustomPagesize = QVPageSize{{}, 360, 1, 216};
@@ -103,7 +142,11 @@ TEST_F(ChecksTest, TheTwelveSteps) {
              ASSERT_TRUE(p.CustomPagesize);
              EXPECT_EQ(p.PageSizeCode, 99);
          }},
-        {"custom size outside the limits (-12)", deviceOf(19), 17, 0, {},
+        {"custom size outside the limits (-12)",
+         deviceOf(19),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.PageSizeCode = 99;
              p.CustomPagesize = QVPageSize{{}, 360, 1, 217};
@@ -112,16 +155,22 @@ TEST_F(ChecksTest, TheTwelveSteps) {
              EXPECT_FALSE(p.CustomPagesize);
              EXPECT_EQ(p.PageSizeCode, 0);
          }},
-        {"custom size for a model without limits (-13)", deviceOf(77), 17, 0, {},
+        {"custom size for a model without limits (-13)",
+         deviceOf(77),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.PageSizeCode = 99;
              p.CustomPagesize = QVPageSize{{}, 100, 1, 100};
          },
          [](const QVProfile& p) { EXPECT_FALSE(p.CustomPagesize); }},
         {"paper tilt below 3.4.0, automatic size", deviceOf(51), 17, 0, QStringLiteral("3.3.9"),
-         [](QVProfile& p) { p.PageSizeCode = 0; }, [](const QVProfile& p) { EXPECT_EQ(p.PaperTiltCorrection, 1); }},
+         [](QVProfile& p) { p.PageSizeCode = 0; },
+         [](const QVProfile& p) { EXPECT_EQ(p.PaperTiltCorrection, 1); }},
         {"paper tilt below 3.4.0, fixed size", deviceOf(52), 17, 0, QStringLiteral("3.3.9"),
-         [](QVProfile& p) { p.PageSizeCode = 1; }, [](const QVProfile& p) { EXPECT_EQ(p.PaperTiltCorrection, 0); }},
+         [](QVProfile& p) { p.PageSizeCode = 1; },
+         [](const QVProfile& p) { EXPECT_EQ(p.PaperTiltCorrection, 0); }},
         {"paper tilt kept for 3.10.0 (version order)", deviceOf(51), 17, 0, QStringLiteral("3.10.0"),
          [](QVProfile&) {}, [](const QVProfile& p) { EXPECT_EQ(p.PaperTiltCorrection, 5); }},
         {"paper tilt kept on other models", deviceOf(17), 17, 0, QStringLiteral("3.0.0"), [](QVProfile&) {},
@@ -132,22 +181,36 @@ TEST_F(ChecksTest, TheTwelveSteps) {
              p.Configs[2].Resolutions = 5;
          },
          [](const QVProfile& p) { EXPECT_EQ(p.LongPageSizeScan, 1); }},
-        {"long page, AE receipt, very high resolution: rule R gives 0", deviceOf(51, 1), 17, 0, {},
+        {"long page, AE receipt, very high resolution: rule R gives 0",
+         deviceOf(51, 1),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.DocType = 3;
              p.Configs[2].Resolutions = 4;
              p.ContinueScan = 2;
          },
          [](const QVProfile& p) { EXPECT_EQ(p.LongPageSizeScan, 0); }},
-        {"long page, AE receipt from a Harrier: rule E alone", deviceOf(51, 1), 51, 0, QStringLiteral("3.5.0"),
+        {"long page, AE receipt from a Harrier: rule E alone", deviceOf(51, 1), 51, 0,
+         QStringLiteral("3.5.0"),
          [](QVProfile& p) {
              p.DocType = 3;
              p.Configs[2].Resolutions = 5;
          },
          [](const QVProfile& p) { EXPECT_EQ(p.LongPageSizeScan, 7); }},
-        {"long page, document, continuous scan: rule E", deviceOf(51), 17, 0, {},
-         [](QVProfile& p) { p.ContinueScan = 2; }, [](const QVProfile& p) { EXPECT_EQ(p.LongPageSizeScan, 1); }},
-        {"long page, automatic type with a very high resolution", deviceOf(51), 17, 0, {},
+        {"long page, document, continuous scan: rule E",
+         deviceOf(51),
+         17,
+         0,
+         {},
+         [](QVProfile& p) { p.ContinueScan = 2; },
+         [](const QVProfile& p) { EXPECT_EQ(p.LongPageSizeScan, 1); }},
+        {"long page, automatic type with a very high resolution",
+         deviceOf(51),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.DocType = 0;
              p.ContinueScan = 2;
@@ -161,7 +224,11 @@ TEST_F(ChecksTest, TheTwelveSteps) {
          }},
         {"unit layout kept from 4.0.0", deviceOf(17), 17, 0, QStringLiteral("4.0.0"), [](QVProfile&) {},
          [](const QVProfile& p) { EXPECT_EQ(p.FixedPositionUnite, 1); }},
-        {"OCR languages: receipt 1004 is language 2, 1007 is not there", deviceOf(17), 17, 0, {},
+        {"OCR languages: receipt 1004 is language 2, 1007 is not there",
+         deviceOf(17),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.Configs[2].PaperLagOcr = 1004;
              p.Configs[0].PaperLagOcr = 5;
@@ -174,7 +241,11 @@ TEST_F(ChecksTest, TheTwelveSteps) {
              EXPECT_EQ(p.Configs[0].PDFLagOcr, engine().getDefaultLagOCR(1));
              EXPECT_EQ(p.Configs[1].PaperLagOcr, 99);
          }},
-        {"OCR languages of cloud profiles are left", deviceOf(17), 17, 0, {},
+        {"OCR languages of cloud profiles are left",
+         deviceOf(17),
+         17,
+         0,
+         {},
          [](QVProfile& p) {
              p.Destination = 2;
              p.Configs[2].PaperLagOcr = 1007;
@@ -199,18 +270,19 @@ TEST_F(ChecksTest, AISettingsOffWhenNotOffered) {
         {false, 1, 1, {2, 2, 1, 2}, {3, 2, 3, 2}, 0}, // the configuration in force 2 -> 1 -> 3
         {false, 0, 1, {2, 2, 2, 2}, {3, 3, 3, 2}, 0}, // the first three
         {false, 4, 1, {2, 1, 2, 2}, {2, 3, 2, 2}, 0}, // photo keeps its methods but loses AI
-        {true, 1, 1, {2, 1, 1, 2}, {2, 1, 1, 2}, 1},
-        {true, 1, 0, {2, 1, 1, 2}, {2, 3, 3, 2}, 0},
+        {true, 1, 1, {2, 1, 1, 2}, {2, 1, 1, 2}, 1},  {true, 1, 0, {2, 1, 1, 2}, {2, 3, 3, 2}, 0},
         {false, 1, 2, {1, 1, 1, 1}, {1, 1, 1, 1}, 2}, // another value is left alone
     };
     for (const auto& c : cases) {
         showAI = c.shown;
         QVProfile p = profileNamed(QStringLiteral("AI"), c.docType);
         p.UseAISettings = c.useAI;
-        for (int i = 0; i < 4; ++i) p.Configs[i].TextOCRMethod = c.before[i];
+        for (int i = 0; i < 4; ++i)
+            p.Configs[i].TextOCRMethod = c.before[i];
         const QVProfile out = check(p, deviceOf(17));
         QList<qint64> methodsAfter;
-        for (const QVConfig& cfg : out.Configs) methodsAfter.append(cfg.TextOCRMethod);
+        for (const QVConfig& cfg : out.Configs)
+            methodsAfter.append(cfg.TextOCRMethod);
         EXPECT_EQ(methodsAfter, c.after) << c.shown << "/" << c.docType << "/" << c.useAI;
         EXPECT_EQ(out.UseAISettings, c.useAIAfter);
     }
@@ -274,7 +346,8 @@ TEST_F(ChecksTest, FreeNamesWithinThirtyTwoUnits) {
         return p;
     };
     const QString thirtyOne(31, u'a');
-    const QString emojiAtCut = QString(27, u'b') + QStringLiteral("\U0001F600") + QStringLiteral("c"); // 30 units
+    const QString emojiAtCut =
+        QString(27, u'b') + QStringLiteral("\U0001F600") + QStringLiteral("c"); // 30 units
     const struct {
         QString name;
         QList<QVProfile> existing;
@@ -294,8 +367,9 @@ TEST_F(ChecksTest, FreeNamesWithinThirtyTwoUnits) {
     // Another user's profile of the same name is no clash.
     QVProfile theirs = profileNamed(QStringLiteral("Scan"));
     theirs.UserID = QStringLiteral("other");
-    EXPECT_EQ(check(profileNamed(QStringLiteral("Scan")), deviceOf(17), 17, 0, std::nullopt, {theirs}).SettingName,
-              QStringLiteral("Scan"));
+    EXPECT_EQ(
+        check(profileNamed(QStringLiteral("Scan")), deviceOf(17), 17, 0, std::nullopt, {theirs}).SettingName,
+        QStringLiteral("Scan"));
 }
 
 } // namespace

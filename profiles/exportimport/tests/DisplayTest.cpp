@@ -20,8 +20,9 @@ protected:
         custom.ApplicationCommand = 120;
         custom.ApplicationLocation = QStringLiteral("/opt/custom");
         common.ApplicationList = {custom};
-        extSettings = {{QStringLiteral("org.example.ext"),
-                        QVariantMap{{"Launch", QVariantMap{{"ProfileName", "Ext"}}}, {"Info", QVariantMap{{"IFVersion", 12}}}}}};
+        extSettings = {
+            {QStringLiteral("org.example.ext"), QVariantMap{{"Launch", QVariantMap{{"ProfileName", "Ext"}}},
+                                                            {"Info", QVariantMap{{"IFVersion", 12}}}}}};
     }
 };
 
@@ -66,7 +67,8 @@ TEST_F(DisplayTest, TemplatesFromApplicationTemplates) {
     def.Profile = profileNamed(QStringLiteral("Default"));
     def.Profile.ProfileIcon.clear();
     const QVariantMap settings{{"Info", QVariantMap{{"IFVersion", 19}}},
-                               {"Languages", QVariantMap{{"en", QVariantMap{{"ProfileName", "Ext EN"}}}, {"ja", "not a dictionary"}}}};
+                               {"Languages", QVariantMap{{"en", QVariantMap{{"ProfileName", "Ext EN"}}},
+                                                         {"ja", "not a dictionary"}}}};
     const struct {
         qint64 region, ifVersion, format;
     } cases[] = {{2, 19, 6}, {1, 19, 3}, {0, 19, 0}, {2, 18, 9}};
@@ -75,8 +77,10 @@ TEST_F(DisplayTest, TemplatesFromApplicationTemplates) {
         QVariantMap s = settings;
         s.insert("Info", QVariantMap{{"IFVersion", c.ifVersion}});
         QVTemplate seeded = def;
-        for (QVConfig& cfg : seeded.Profile.Configs) cfg.TypFNDateFormat = 9;
-        const auto t = methods().createTemplateWithExtAppTemplate(17, seeded, 230, QStringLiteral("/opt/Sorter Pro.app"), s);
+        for (QVConfig& cfg : seeded.Profile.Configs)
+            cfg.TypFNDateFormat = 9;
+        const auto t = methods().createTemplateWithExtAppTemplate(17, seeded, 230,
+                                                                  QStringLiteral("/opt/Sorter Pro.app"), s);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->TemplateID, 100);
         EXPECT_EQ(t->Profile.ApplicationID, 230);
@@ -91,18 +95,25 @@ TEST_F(DisplayTest, TemplatesFromApplicationTemplates) {
     }
     // Photo corrections off on a Raven, kept on a Falcon; business cards simplex on a Robin.
     QVTemplate seeded = def;
-    for (QVConfig& cfg : seeded.Profile.Configs) cfg.AutoHosei = cfg.RedEyeHosei = cfg.FadingHosei = 1;
-    const auto raven = methods().createTemplateWithExtAppTemplate(16, seeded, 230, QStringLiteral("/opt/a.app"), settings);
-    const auto falcon = methods().createTemplateWithExtAppTemplate(17, seeded, 230, QStringLiteral("/opt/a.app"), settings);
-    const auto robin = methods().createTemplateWithExtAppTemplate(32, seeded, 230, QStringLiteral("/opt/a.app"), settings);
+    for (QVConfig& cfg : seeded.Profile.Configs)
+        cfg.AutoHosei = cfg.RedEyeHosei = cfg.FadingHosei = 1;
+    const auto raven =
+        methods().createTemplateWithExtAppTemplate(16, seeded, 230, QStringLiteral("/opt/a.app"), settings);
+    const auto falcon =
+        methods().createTemplateWithExtAppTemplate(17, seeded, 230, QStringLiteral("/opt/a.app"), settings);
+    const auto robin =
+        methods().createTemplateWithExtAppTemplate(32, seeded, 230, QStringLiteral("/opt/a.app"), settings);
     ASSERT_TRUE(raven && falcon && robin);
-    EXPECT_EQ(raven->Profile.Configs[3].AutoHosei + raven->Profile.Configs[3].RedEyeHosei + raven->Profile.Configs[3].FadingHosei, 0);
+    EXPECT_EQ(raven->Profile.Configs[3].AutoHosei + raven->Profile.Configs[3].RedEyeHosei +
+                  raven->Profile.Configs[3].FadingHosei,
+              0);
     EXPECT_EQ(falcon->Profile.Configs[3].AutoHosei, 1);
     EXPECT_EQ(robin->Profile.Configs[1].ButtonDefination, 2);
     EXPECT_EQ(falcon->Profile.Configs[1].ButtonDefination, def.Profile.Configs[1].ButtonDefination);
     // A failed merge makes no template.
     createDefault = nullptr;
-    EXPECT_FALSE(methods().createTemplateWithExtAppTemplate(17, def, 230, QStringLiteral("/opt/a.app"), settings));
+    EXPECT_FALSE(
+        methods().createTemplateWithExtAppTemplate(17, def, 230, QStringLiteral("/opt/a.app"), settings));
 }
 
 } // namespace

@@ -73,11 +73,14 @@ void writeRawArchive(const QString& path, const QList<RawEntry>& entries) {
         auto* copy = static_cast<char*>(malloc(size_t(std::max<qsizetype>(e.data.size(), 1))));
         memcpy(copy, e.data.constData(), size_t(e.data.size()));
         zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(e.data.size()), 1);
-        const zip_int64_t index = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0) << e.name.constData();
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        const mode_t mode = e.symlink ? (S_IFLNK | 0777) : (e.name.endsWith('/') ? (S_IFDIR | 0755) : (S_IFREG | 0644));
-        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+        const mode_t mode =
+            e.symlink ? (S_IFLNK | 0777) : (e.name.endsWith('/') ? (S_IFDIR | 0755) : (S_IFREG | 0644));
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(mode) << 16);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -131,9 +134,8 @@ NSProfileMethods& ExportImportTest::engine() {
             return InstalledApplication{QFileInfo(location).fileName(), QString()};
         };
         env.syncFolder = [this](qint64) { return syncFolder; };
-        env.mergeAppProfile = [this](const QVariantMap& p, const QVariantMap& s, qint64 t, qint64 ae, bool en) {
-            return merge ? merge(p, s, t, ae, en) : std::nullopt;
-        };
+        env.mergeAppProfile = [this](const QVariantMap& p, const QVariantMap& s, qint64 t, qint64 ae,
+                                     bool en) { return merge ? merge(p, s, t, ae, en) : std::nullopt; };
         env.dateFormatRegionCode = [this] { return dateRegion(); };
         env.localString = [](const QString& key) { return key; };
         env.homeDir = [] { return QDir::homePath(); };
@@ -145,7 +147,9 @@ NSProfileMethods& ExportImportTest::engine() {
 ProfileExportImport& ExportImportTest::methods() {
     if (!m_methods) {
         ExportImportEnvironment env;
-        env.commonState = [this] { return haveState ? std::optional<QVariantMap>(stateSlice()) : std::nullopt; };
+        env.commonState = [this] {
+            return haveState ? std::optional<QVariantMap>(stateSlice()) : std::nullopt;
+        };
         env.profileVersionSetting = [this] { return profileVersion; };
         env.dazuVersion = [] { return QStringLiteral("5.2.0"); };
         env.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
@@ -153,7 +157,8 @@ ProfileExportImport& ExportImportTest::methods() {
         env.cloudInfo = [this] { return cloudInfo; };
         env.programKnown = [this](const QString& location) { return knownPrograms.contains(location); };
         env.actionPickerPresent = [this] { return actionPicker; };
-        env.createDefaultProfile = [this](const QVariantMap& p, const QVariantMap& s, const QString& l, qint64 t) {
+        env.createDefaultProfile = [this](const QVariantMap& p, const QVariantMap& s, const QString& l,
+                                          qint64 t) {
             return createDefault ? createDefault(p, s, l, t) : std::nullopt;
         };
         m_methods = std::make_unique<ProfileExportImport>(engine(), env);

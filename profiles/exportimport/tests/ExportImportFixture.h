@@ -61,13 +61,15 @@ protected:
     QString settingsRoot();
     // Files below the home folder, outside the work folder, as relative paths.
     QStringList filesOutsideWork() const;
-    QStringList workEntries() const { return QDir(workBase()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList workEntries() const {
+        return QDir(workBase()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
     // Fake answers, read when the objects are made.
     QVComSetting common;
     QList<QVProfile> stateProfiles;
     bool haveState = true;
-    QVariantMap extSettings;            // bundle id -> settings
+    QVariantMap extSettings; // bundle id -> settings
     std::set<int> languages{1, 2, 10, 12};
     bool showAI = true;
     QString region = QStringLiteral("US");
@@ -80,7 +82,8 @@ protected:
     // Applications the desktop lists, by location.
     QStringList installedApps{QStringLiteral("/opt/ext"), QStringLiteral("/opt/custom")};
     // The merge: the profile as given with "Merged" = device type, unless unset.
-    std::function<std::optional<QVariantMap>(const QVariantMap&, const QVariantMap&, qint64, qint64, bool)> merge;
+    std::function<std::optional<QVariantMap>(const QVariantMap&, const QVariantMap&, qint64, qint64, bool)>
+        merge;
     std::function<std::optional<QVariantMap>(const QVariantMap&, const QVariantMap&, const QString&, qint64)>
         createDefault;
     std::function<qint64()> dateRegion = [] { return qint64(0); };

@@ -13,7 +13,8 @@ namespace {
 const QString kPrefix = QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/");
 
 QVariant entryJSON(const QString& archive, const QString& name) {
-    const ToolRun run = runTool(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), archive, kPrefix + name});
+    const ToolRun run =
+        runTool(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), archive, kPrefix + name});
     EXPECT_EQ(run.status, 0);
     return QJsonDocument::fromJson(run.out).toVariant();
 }
@@ -56,7 +57,8 @@ TEST_F(ExportTest, TenProfilesThreeApplicationsTwoSettingsFiles) {
         profiles.append(p);
     }
     // Two of the extension profiles bring a settings file; a third names a folder without one.
-    for (int i : {1, 5, 9}) profiles[i].AppSettingsFolder = QStringLiteral("0000%1").arg(i);
+    for (int i : {1, 5, 9})
+        profiles[i].AppSettingsFolder = QStringLiteral("0000%1").arg(i);
     for (int i : {1, 5}) {
         const QString folder = settingsRoot() + QStringLiteral("/0000%1").arg(i);
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -69,20 +71,31 @@ TEST_F(ExportTest, TenProfilesThreeApplicationsTwoSettingsFiles) {
         QFile old(archive());
         ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/old/stale")));
         QFile(home() + QStringLiteral("/old/stale/file")).open(QIODevice::WriteOnly);
-        ASSERT_EQ(runTool(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-r"), QStringLiteral("-q"), archive(), QStringLiteral(".")},
-                          home() + QStringLiteral("/old")).status, 0);
+        ASSERT_EQ(runTool(QStringLiteral("/usr/bin/zip"),
+                          {QStringLiteral("-r"), QStringLiteral("-q"), archive(), QStringLiteral(".")},
+                          home() + QStringLiteral("/old"))
+                      .status,
+                  0);
     }
 
     ASSERT_EQ(methods().exportProfiles(17, 0, archive(), profiles), UIError());
-    EXPECT_EQ(runTool(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-t"), QStringLiteral("-q"), archive()}).status, 0);
-    const QStringList listed = QString::fromUtf8(runTool(QStringLiteral("/usr/bin/zipinfo"), {QStringLiteral("-1"), archive()}).out)
-                                   .split(u'\n', Qt::SkipEmptyParts);
-    QStringList expected{QStringLiteral("QuvindraDazuExportProfile/"), QStringLiteral("QuvindraDazuExportProfile/Mac/"),
-                         kPrefix, kPrefix + QStringLiteral("Info"), kPrefix + QStringLiteral("ProfileExtraInfos/"),
+    EXPECT_EQ(
+        runTool(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-t"), QStringLiteral("-q"), archive()})
+            .status,
+        0);
+    const QStringList listed =
+        QString::fromUtf8(runTool(QStringLiteral("/usr/bin/zipinfo"), {QStringLiteral("-1"), archive()}).out)
+            .split(u'\n', Qt::SkipEmptyParts);
+    QStringList expected{QStringLiteral("QuvindraDazuExportProfile/"),
+                         QStringLiteral("QuvindraDazuExportProfile/Mac/"),
+                         kPrefix,
+                         kPrefix + QStringLiteral("Info"),
+                         kPrefix + QStringLiteral("ProfileExtraInfos/"),
                          kPrefix + QStringLiteral("Profiles")};
     for (int i : {1, 5}) {
         expected << kPrefix + QStringLiteral("ProfileExtraInfos/%1/").arg(profiles[i].ProfileID)
-                 << kPrefix + QStringLiteral("ProfileExtraInfos/%1/org.example.sorter.AppSettings.plist").arg(profiles[i].ProfileID);
+                 << kPrefix + QStringLiteral("ProfileExtraInfos/%1/org.example.sorter.AppSettings.plist")
+                                  .arg(profiles[i].ProfileID);
     }
     QStringList sortedListed = listed;
     sortedListed.sort();
@@ -96,7 +109,8 @@ TEST_F(ExportTest, TenProfilesThreeApplicationsTwoSettingsFiles) {
     EXPECT_EQ(info.value("DazuVersion").toString(), QStringLiteral("5.2.0"));
     EXPECT_EQ(info.value("DeviceType").toLongLong(), 17);
     const QVariantMap commonInfo = info.value("Common").toMap();
-    EXPECT_EQ(commonInfo.keys(), (QStringList{"Application List", "Extension App List", "Predefine App List"}));
+    EXPECT_EQ(commonInfo.keys(),
+              (QStringList{"Application List", "Extension App List", "Predefine App List"}));
     EXPECT_EQ(commonInfo.value("Application List").toList().size(), 1);
     EXPECT_EQ(commonInfo.value("Extension App List").toList().size(), 1);
 
@@ -110,14 +124,16 @@ TEST_F(ExportTest, TenProfilesThreeApplicationsTwoSettingsFiles) {
             EXPECT_FALSE(p.contains(QLatin1String(key))) << key;
         EXPECT_EQ(p.value("Save Folder").toString(), QStringLiteral("~/Documents"));
         EXPECT_EQ(p.value("SNetworkFolderInfo").toMap().value("IsRequestAuth").toLongLong(), 0);
-        EXPECT_EQ(p.value("AppSettingsFolder").toString(), i == 1 || i == 5 || i == 9 ? profiles[i].AppSettingsFolder : QString());
+        EXPECT_EQ(p.value("AppSettingsFolder").toString(),
+                  i == 1 || i == 5 || i == 9 ? profiles[i].AppSettingsFolder : QString());
         for (const QVariant& c : p.value("Configs").toList())
             EXPECT_FALSE(c.toMap().contains("QCloudConfig"));
     }
     // No secret leaves, in the archive's bytes or in any entry's text.
     QFile bytes(archive());
     ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
-    const QByteArray all = bytes.readAll() + runTool(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), archive()}).out;
+    const QByteArray all =
+        bytes.readAll() + runTool(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), archive()}).out;
     for (const char* secret : {"netuser-planted", "netpass-planted", "pdfpass-planted", "secret label"})
         EXPECT_FALSE(all.contains(secret)) << secret;
     EXPECT_TRUE(workEntries().isEmpty());
@@ -139,11 +155,20 @@ TEST_F(ExportTest, MarkersByDeviceType) {
         qint64 type, ae;
         QList<int> groups;
     } cases[] = {
-        {16, 0, {1, 4, 5, 6, 7, 8, 9}}, {17, 0, {5, 6, 7, 8}},          {18, 0, {1, 5, 6, 7, 8, 9}},
-        {19, 0, {5, 6, 7, 8}},          {19, 1, {5, 6, 7}},             {23, 0, {1, 2, 4, 5, 6, 7, 8, 9}},
-        {30, 0, {1, 3, 4, 5, 6, 7, 8, 9}}, {31, 0, {3, 4, 5, 6, 7, 8, 9}}, {32, 0, {3, 4, 5, 6, 7, 8}},
-        {40, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {50, 0, {7, 8}},          {51, 0, {5}},
-        {52, 0, {1, 5, 9}},             {99, 0, {1, 3, 4, 5, 6, 7, 8, 9}},
+        {16, 0, {1, 4, 5, 6, 7, 8, 9}},
+        {17, 0, {5, 6, 7, 8}},
+        {18, 0, {1, 5, 6, 7, 8, 9}},
+        {19, 0, {5, 6, 7, 8}},
+        {19, 1, {5, 6, 7}},
+        {23, 0, {1, 2, 4, 5, 6, 7, 8, 9}},
+        {30, 0, {1, 3, 4, 5, 6, 7, 8, 9}},
+        {31, 0, {3, 4, 5, 6, 7, 8, 9}},
+        {32, 0, {3, 4, 5, 6, 7, 8}},
+        {40, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {50, 0, {7, 8}},
+        {51, 0, {5}},
+        {52, 0, {1, 5, 9}},
+        {99, 0, {1, 3, 4, 5, 6, 7, 8, 9}},
     };
     for (const auto& c : cases) {
         QVariantMap dict{{QStringLiteral("RPP"), qint64(1)}, {QStringLiteral("Other"), qint64(4)}};
@@ -187,9 +212,16 @@ TEST_F(ExportTest, ApplicationResolution) {
         const char* list; // the one list written, or none
         qint64 writtenID;
     } cases[] = {
-        {0, nullptr, 0},    {150, "Application List", 150}, {210, "Extension App List", 210},
-        {300, "CloudService App List", 300}, {4, "Predefine App List", 4}, {10000, "Predefine App List", 10000},
-        {304, nullptr, 304}, {305, nullptr, 305}, {307, nullptr, 307}, {888, nullptr, 0},
+        {0, nullptr, 0},
+        {150, "Application List", 150},
+        {210, "Extension App List", 210},
+        {300, "CloudService App List", 300},
+        {4, "Predefine App List", 4},
+        {10000, "Predefine App List", 10000},
+        {304, nullptr, 304},
+        {305, nullptr, 305},
+        {307, nullptr, 307},
+        {888, nullptr, 0},
     };
     for (const auto& c : cases) {
         QVProfile p = profileNamed(QStringLiteral("A"));
@@ -199,17 +231,35 @@ TEST_F(ExportTest, ApplicationResolution) {
         const QVariantMap lists = info.value("Common").toMap();
         EXPECT_EQ(lists.keys(), c.list ? QStringList{QLatin1String(c.list)} : QStringList()) << c.app;
         if (c.app == 10000) {
-            EXPECT_EQ(lists.value("Predefine App List").toList().value(0).toMap().value("Application Name").toString(),
+            EXPECT_EQ(lists.value("Predefine App List")
+                          .toList()
+                          .value(0)
+                          .toMap()
+                          .value("Application Name")
+                          .toString(),
                       QStringLiteral("ActionPickerClassic"));
         }
-        EXPECT_EQ(entryJSON(archive(), QStringLiteral("Profiles")).toList().value(0).toMap().value("Application ID").toLongLong(),
-                  c.writtenID) << c.app;
+        EXPECT_EQ(entryJSON(archive(), QStringLiteral("Profiles"))
+                      .toList()
+                      .value(0)
+                      .toMap()
+                      .value("Application ID")
+                      .toLongLong(),
+                  c.writtenID)
+            << c.app;
     }
     // Two profiles of one application give one record.
     QVProfile a = profileNamed(QStringLiteral("A")), b = profileNamed(QStringLiteral("B"));
     a.ApplicationID = b.ApplicationID = 210;
     ASSERT_EQ(methods().exportProfiles(17, 0, archive(), {a, b}), UIError());
-    EXPECT_EQ(entryJSON(archive(), QStringLiteral("Info")).toMap().value("Common").toMap().value("Extension App List").toList().size(), 1);
+    EXPECT_EQ(entryJSON(archive(), QStringLiteral("Info"))
+                  .toMap()
+                  .value("Common")
+                  .toMap()
+                  .value("Extension App List")
+                  .toList()
+                  .size(),
+              1);
 }
 
 TEST_F(ExportTest, FailuresReturnTheirCodesAndLeaveNoWorkingFolder) {
@@ -217,7 +267,10 @@ TEST_F(ExportTest, FailuresReturnTheirCodesAndLeaveNoWorkingFolder) {
     QFile::remove(archive());
     // The archive's folder does not exist: the container cannot be written.
     EXPECT_EQ(methods().exportProfiles(17, 0, home() + QStringLiteral("/missing/out.qvmp"), {p}).errCode, 26);
-    EXPECT_TRUE(errorLines().filter(QStringLiteral("faild to zipFile!") + home() + QStringLiteral("/missing/out.qvmp")).size() == 1);
+    EXPECT_TRUE(
+        errorLines()
+            .filter(QStringLiteral("faild to zipFile!") + home() + QStringLiteral("/missing/out.qvmp"))
+            .size() == 1);
     EXPECT_TRUE(workEntries().isEmpty());
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/missing")));
 
@@ -238,8 +291,10 @@ TEST_F(ExportTest, ProfileVersionFromThePreferences) {
         QVariant setting;
         qint64 version;
     } cases[] = {
-        {QStringLiteral("12"), 12}, {QStringLiteral("+12"), 12}, {QStringLiteral("-3"), -3}, {QStringLiteral(""), 7},
-        {QStringLiteral("12 "), 7}, {QStringLiteral("1.5"), 7},  {QStringLiteral("8a"), 7},  {QVariant(), 7},
+        {QStringLiteral("12"), 12}, {QStringLiteral("+12"), 12},
+        {QStringLiteral("-3"), -3}, {QStringLiteral(""), 7},
+        {QStringLiteral("12 "), 7}, {QStringLiteral("1.5"), 7},
+        {QStringLiteral("8a"), 7},  {QVariant(), 7},
         {QVariant(qint64(9)), 7},
     };
     for (const auto& c : cases) {
@@ -272,7 +327,12 @@ TEST_F(ExportTest, SaveFolderAbbreviationComparesWholeComponents) {
         p.SaveFolder = c.folder;
         p.Destination = c.destination;
         ASSERT_EQ(exportOne(p), UIError());
-        EXPECT_EQ(entryJSON(archive(), QStringLiteral("Profiles")).toList().value(0).toMap().value("Save Folder").toString(),
+        EXPECT_EQ(entryJSON(archive(), QStringLiteral("Profiles"))
+                      .toList()
+                      .value(0)
+                      .toMap()
+                      .value("Save Folder")
+                      .toString(),
                   c.written);
     }
 }

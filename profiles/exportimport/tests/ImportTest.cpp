@@ -25,8 +25,9 @@ QVProfile profileByName(const QList<QVProfile>& profiles, const QString& name) {
 QStringList noticeTexts(const QList<QVariantMap>& notices) {
     QStringList out;
     for (const QVariantMap& n : notices)
-        out << QStringLiteral("%1:%2%3").arg(n.value("SettingName").toString(), n.value("ModifyType").toString(),
-                                             n.contains("NewValue") ? u'=' + n.value("NewValue").toString() : QString());
+        out << QStringLiteral("%1:%2%3").arg(
+            n.value("SettingName").toString(), n.value("ModifyType").toString(),
+            n.contains("NewValue") ? u'=' + n.value("NewValue").toString() : QString());
     out.sort();
     return out;
 }
@@ -80,18 +81,25 @@ protected:
         for (const QVProfile& p : profiles)
             profileDicts.append(p.toDict());
         const QVariantMap info{
-            {"ExportFileVersion", 10}, {"DazuVersion", "5.0.0"}, {"ProfileVersion", 7}, {"ExportTime", "20260101000000"},
-            {"DeviceType", 17}, {"AEDevice", 0},
+            {"ExportFileVersion", 10},
+            {"DazuVersion", "5.0.0"},
+            {"ProfileVersion", 7},
+            {"ExportTime", "20260101000000"},
+            {"DeviceType", 17},
+            {"AEDevice", 0},
             {"Common", QVariantMap{{"Extension App List", QVariantList{ext.toDict(), gone.toDict()}},
                                    {"Application List", QVariantList{known.toDict(), unknown.toDict()}},
                                    {"CloudService App List", QVariantList{cloud.toDict()}},
                                    {"Predefine App List", QVariantList{picker.toDict()}}}}};
-        QList<RawEntry> entries{{"QuvindraDazuExportProfile/", {}}, {"QuvindraDazuExportProfile/Mac/", {}}, {kPrefix, {}},
+        QList<RawEntry> entries{{"QuvindraDazuExportProfile/", {}},
+                                {"QuvindraDazuExportProfile/Mac/", {}},
+                                {kPrefix, {}},
                                 {kPrefix + "Info", QJsonDocument::fromVariant(info).toJson()},
                                 {kPrefix + "Profiles", QJsonDocument::fromVariant(profileDicts).toJson()},
                                 {kPrefix + "ProfileExtraInfos/", {}}};
         if (!withFile.isEmpty())
-            entries.append({kPrefix + "ProfileExtraInfos/" + withFile.toLatin1() + "/org.example.sorter.AppSettings.plist",
+            entries.append({kPrefix + "ProfileExtraInfos/" + withFile.toLatin1() +
+                                "/org.example.sorter.AppSettings.plist",
                             "<plist>settings</plist>"});
         writeRawArchive(path(), entries);
     }
@@ -151,7 +159,8 @@ TEST_F(ImportTest, FromAnArchiveStepsAToF) {
     ASSERT_EQ(reader.getProfilesFromBackUpFile(51, path(), read, device, version, ae), UIError());
     ASSERT_EQ(read.size(), given.size());
     const QString work = reader.importInfo().value("FolderPath").toString();
-    const QList<QVariantMap> notices = reader.importProfilesFromFile(target, device, ae, local, all, read, version);
+    const QList<QVariantMap> notices =
+        reader.importProfilesFromFile(target, device, ae, local, all, read, version);
 
     EXPECT_FALSE(QFileInfo::exists(work));
     ASSERT_EQ(all.size(), given.size() + 1);
@@ -168,7 +177,8 @@ TEST_F(ImportTest, FromAnArchiveStepsAToF) {
     EXPECT_EQ(sorted.ApplicationID, 205);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{5}$")).match(sorted.AppSettingsFolder).hasMatch());
     EXPECT_NE(sorted.AppSettingsFolder, QStringLiteral("00003"));
-    QFile copied(settingsRoot() + u'/' + sorted.AppSettingsFolder + QStringLiteral("/org.example.sorter.AppSettings.plist"));
+    QFile copied(settingsRoot() + u'/' + sorted.AppSettingsFolder +
+                 QStringLiteral("/org.example.sorter.AppSettings.plist"));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("<plist>settings</plist>"));
     EXPECT_EQ(profileByName(all, "Gone app").ApplicationID, 0);
@@ -185,12 +195,14 @@ TEST_F(ImportTest, FromAnArchiveStepsAToF) {
     // D. Notices.
     const QString root = home() + QStringLiteral("/Root");
     EXPECT_EQ(noticeTexts(notices),
-              (QStringList{"Gone app:2", "Lost folder:1", "Synced:1=" + home() + "/Sync", "Unknown id:2", "Unknown program:2"}));
+              (QStringList{"Gone app:2", "Lost folder:1", "Synced:1=" + home() + "/Sync", "Unknown id:2",
+                           "Unknown program:2"}));
     // F. The second twin was renamed; the target lists the user's profiles first.
     EXPECT_FALSE(byName(all, "Twin_(1)").isEmpty());
     ASSERT_EQ(target.Profiles.size(), given.size() + 1);
     EXPECT_EQ(target.Profiles.last().ID, existingOther.ProfileID);
-    for (const QVProfileSimple& s : target.Profiles) EXPECT_EQ(s.LCDDisplay, 1);
+    for (const QVProfileSimple& s : target.Profiles)
+        EXPECT_EQ(s.LCDDisplay, 1);
 }
 
 TEST_F(ImportTest, ActionPickerMissingAndNoContext) {
@@ -245,7 +257,8 @@ TEST_F(ImportTest, FromAnotherScanner) {
     target.AEDevice = 0;
     target.Profiles = {QVProfileSimple{{}, existing.ProfileID, 1}};
 
-    const QVariantMap result = methods().importProfilesFromDevice(19, 0, target, {ae, cloud, np, twin, twin, sorterProfile});
+    const QVariantMap result =
+        methods().importProfilesFromDevice(19, 0, target, {ae, cloud, np, twin, twin, sorterProfile});
     EXPECT_EQ(result.keys(), (QStringList{"addedProfiles", "modifiedProfiles", "profiles"}));
     QList<QVProfile> added;
     for (const QVariant& v : result.value("addedProfiles").toList())

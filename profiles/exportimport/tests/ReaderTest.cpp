@@ -19,13 +19,17 @@ QByteArray json(const QVariant& v) {
 }
 
 QList<RawEntry> tree(const QByteArray& info, const QByteArray& profiles) {
-    return {{"QuvindraDazuExportProfile/", {}}, {"QuvindraDazuExportProfile/Mac/", {}}, {kPrefix, {}},
-            {kPrefix + "Info", info}, {kPrefix + "Profiles", profiles}, {kPrefix + "ProfileExtraInfos/", {}}};
+    return {{"QuvindraDazuExportProfile/", {}},
+            {"QuvindraDazuExportProfile/Mac/", {}},
+            {kPrefix, {}},
+            {kPrefix + "Info", info},
+            {kPrefix + "Profiles", profiles},
+            {kPrefix + "ProfileExtraInfos/", {}}};
 }
 
 QVariantMap infoOf(qint64 version, qint64 device) {
-    return {{"ExportFileVersion", 10}, {"DazuVersion", "4.1.0"}, {"ProfileVersion", version},
-            {"ExportTime", "20260101000000"}, {"DeviceType", device}, {"Common", QVariantMap()}};
+    return {{"ExportFileVersion", 10},        {"DazuVersion", "4.1.0"}, {"ProfileVersion", version},
+            {"ExportTime", "20260101000000"}, {"DeviceType", device},   {"Common", QVariantMap()}};
 }
 
 class ReaderTest : public ExportImportTest {
@@ -95,7 +99,8 @@ TEST_F(ReaderTest, ResultCodes) {
         {"Info an array", "[]", one, 17, 21},
         {"no ProfileVersion", infoWithout("ProfileVersion"), one, 17, 21},
         {"no Common", infoWithout("Common"), one, 17, 21},
-        {"DeviceType a string", json(QVariantMap(infoOf(7, 17)).insert("DeviceType", "17").value()), one, 17, 21},
+        {"DeviceType a string", json(QVariantMap(infoOf(7, 17)).insert("DeviceType", "17").value()), one, 17,
+         21},
         {"Profiles an object", json(infoOf(7, 17)), "{}", 17, 21},
         {"a profile not an object", json(infoOf(7, 17)), "[1]", 17, 21},
     };
@@ -131,7 +136,9 @@ TEST_F(ReaderTest, OlderProfilesAreBroughtUpToDate) {
         {7, 1, 1, 2, true, 0, 1, 0}, {7, 1, 0, 2, true, 0, 1, 1}, {7, 1, 1, 1, true, 0, 1, 1},
     };
     for (const auto& c : cases) {
-        QVariantMap config{{"DocType", c.docType}, {"File Split", 0}, {"File naming method", c.naming},
+        QVariantMap config{{"DocType", c.docType},
+                           {"File Split", 0},
+                           {"File naming method", c.naming},
                            {"Use File index digits", 1}};
         if (c.hasAutoHosei) config.insert("AutoHosei", 1);
         QVariantMap profile = profileNamed("Old").toDict();
@@ -161,9 +168,12 @@ TEST_F(ReaderTest, HostileArchivesChangeNothing) {
     };
     QList<std::pair<const char*, std::function<void()>>> corpus;
     corpus.append({"absolute name", [&] { writeRawArchive(path(), with({{"/tmp/x165-escape", "x"}})); }});
-    corpus.append({"dot-dot", [&] { writeRawArchive(path(), with({{kPrefix + "../../../../escape", "x"}})); }});
+    corpus.append({"dot-dot", [&] {
+                       writeRawArchive(path(), with({{kPrefix + "../../../../escape", "x"}}));
+                   }});
     corpus.append({"link entry", [&] {
-                       writeRawArchive(path(), with({{kPrefix + "ProfileExtraInfos/" + newID().toLatin1() + "/org.example.a.AppSettings.plist",
+                       writeRawArchive(path(), with({{kPrefix + "ProfileExtraInfos/" + newID().toLatin1() +
+                                                          "/org.example.a.AppSettings.plist",
                                                       "/etc/passwd", true}}));
                    }});
     corpus.append({"name outside the tree", [&] { writeRawArchive(path(), with({{"evil.sh", "x"}})); }});
@@ -173,12 +183,14 @@ TEST_F(ReaderTest, HostileArchivesChangeNothing) {
     corpus.append({"10,001 entries", [&] {
                        QList<RawEntry> many = tree(info, profiles);
                        for (int i = 0; many.size() <= 10000; ++i)
-                           many.append({kPrefix + "ProfileExtraInfos/" + QByteArray::number(i).rightJustified(32, '0') + "/", {}});
+                           many.append({kPrefix + "ProfileExtraInfos/" +
+                                            QByteArray::number(i).rightJustified(32, '0') + "/",
+                                        {}});
                        writeRawArchive(path(), many);
                    }});
-    corpus.append({"JSON nested 10,000 deep", [&] {
-                       writeRawArchive(path(), tree(QByteArray(10000, '[') + QByteArray(10000, ']'), profiles));
-                   }});
+    corpus.append(
+        {"JSON nested 10,000 deep",
+         [&] { writeRawArchive(path(), tree(QByteArray(10000, '[') + QByteArray(10000, ']'), profiles)); }});
     // Byte patches of a good archive: the declared size, the CRC, the central directory.
     auto patched = [&](const std::function<void(QByteArray&)>& patch) {
         writeRawArchive(path(), tree(info, profiles));
@@ -206,9 +218,11 @@ TEST_F(ReaderTest, HostileArchivesChangeNothing) {
                        patched([&](QByteArray& b) {
                            const qsizetype c = centralOf(b, kPrefix + "Info");
                            ASSERT_GE(c, 0);
-                           for (int i = 0; i < 4; ++i) b[c + 24 + i] = char(0xfe);
+                           for (int i = 0; i < 4; ++i)
+                               b[c + 24 + i] = char(0xfe);
                            const qsizetype l = localOf(b, kPrefix + "Info");
-                           for (int i = 0; i < 4; ++i) b[l + 22 + i] = char(0xfe);
+                           for (int i = 0; i < 4; ++i)
+                               b[l + 22 + i] = char(0xfe);
                        });
                    }});
     corpus.append({"bad CRC", [&] {
@@ -220,9 +234,7 @@ TEST_F(ReaderTest, HostileArchivesChangeNothing) {
                            b[l + 14] = char(b[l + 14] ^ 0x5a);
                        });
                    }});
-    corpus.append({"truncated central directory", [&] {
-                       patched([&](QByteArray& b) { b.chop(40); });
-                   }});
+    corpus.append({"truncated central directory", [&] { patched([&](QByteArray& b) { b.chop(40); }); }});
 
     const QStringList before = filesOutsideWork();
     for (const auto& [what, make] : corpus) {
@@ -237,17 +249,22 @@ TEST_F(ReaderTest, HostileArchivesChangeNothing) {
 
 TEST(ArchiveNames, OnlyTheExportTree) {
     const QString id = QStringLiteral("0123456789ABCDEF0123456789abcdef");
-    for (const QString& good : {QStringLiteral("QuvindraDazuExportProfile/"), QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/Info"),
-                                QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/") + id + u'/',
-                                QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/") + id +
-                                    QStringLiteral("/org.example.app.AppSettings.plist")})
+    for (const QString& good :
+         {QStringLiteral("QuvindraDazuExportProfile/"),
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/Info"),
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/") + id + u'/',
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/") + id +
+              QStringLiteral("/org.example.app.AppSettings.plist")})
         EXPECT_TRUE(isExportTreeName(good)) << qPrintable(good);
-    for (const QString& bad : {QStringLiteral("./QuvindraDazuExportProfile/"), QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/Info/"),
-                               QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/../Info"),
-                               QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/") + id +
-                                   QStringLiteral("/../../x.AppSettings.plist"),
-                               QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/1234/a.b.AppSettings.plist"),
-                               QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/Info\n")})
+    for (const QString& bad :
+         {QStringLiteral("./QuvindraDazuExportProfile/"),
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/Info/"),
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/../Info"),
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/") + id +
+              QStringLiteral("/../../x.AppSettings.plist"),
+          QStringLiteral(
+              "QuvindraDazuExportProfile/Mac/ProfileInfo/ProfileExtraInfos/1234/a.b.AppSettings.plist"),
+          QStringLiteral("QuvindraDazuExportProfile/Mac/ProfileInfo/Info\n")})
         EXPECT_FALSE(isExportTreeName(bad)) << qPrintable(bad);
 }
 

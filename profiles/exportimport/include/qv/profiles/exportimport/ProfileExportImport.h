@@ -61,12 +61,16 @@ struct ExportImportEnvironment {
 ExportImportEnvironment defaultExportImportEnvironment();
 
 // A notice of a profile whose save folder (1) or send-to application (2) had to change.
-QVariantMap changeNotice(const QVProfile& profile, qint64 modifyType, const std::optional<QString>& newValue = {});
+QVariantMap changeNotice(const QVProfile& profile, qint64 modifyType,
+                         const std::optional<QString>& newValue = {});
 
 class ProfileExportImport {
 public:
     explicit ProfileExportImport(NSProfileMethods& engine = NSProfileMethods::shared(),
                                  ExportImportEnvironment env = defaultExportImportEnvironment());
+    // The home application's one instance, over the engine's shared instance and the built-in
+    // answers; the export and import window reaches the operations through it.
+    static ProfileExportImport& shared();
 
     NSProfileMethods& engine() const { return m_engine; }
     const ExportImportEnvironment& env() const { return m_env; }
@@ -90,7 +94,8 @@ public:
                                   const std::optional<QVComSetting>& commonSetting, bool& isSyncFolder,
                                   const std::optional<QString>& dazuVersion) const;
     void profileInfoCheckAndResetForNP(const QVDevice& target, const QList<QVProfile>& existing,
-                                       QVProfile& profile, const std::optional<QVComSetting>& commonSetting) const;
+                                       QVProfile& profile,
+                                       const std::optional<QVComSetting>& commonSetting) const;
     QString updateProfileName(const QList<QVProfile>& existing, const QVProfile& profile) const;
     QString saveFolderCheckAndRest(const QVProfile& profile, bool& isSyncFolder) const;
 
@@ -100,10 +105,12 @@ public:
 
     // ---- the profile as it will be scanned, and application templates ----
     QVProfile getcurrentProDisplayObject(const QVProfile& profile, const QVDevice& selDevice) const;
-    std::optional<QVTemplate> createTemplateWithExtAppTemplate(qint64 deviceType, const QVTemplate& defTemplate,
-                                                               qint64 appID, const QString& appLocation,
+    std::optional<QVTemplate> createTemplateWithExtAppTemplate(qint64 deviceType,
+                                                               const QVTemplate& defTemplate, qint64 appID,
+                                                               const QString& appLocation,
                                                                const QVariantMap& extAppSetting) const;
-    static void updateTemplateInfoFromTemplateScanning(QVTemplate& templateInfo, const QVariantMap& extAppSetting);
+    static void updateTemplateInfoFromTemplateScanning(QVTemplate& templateInfo,
+                                                       const QVariantMap& extAppSetting);
 
     // Shared by the imports.
     std::optional<QVComSetting> stateCommon() const;
@@ -129,12 +136,13 @@ public:
     ProfileArchiveReader& operator=(const ProfileArchiveReader&) = delete;
 
     UIError getProfilesFromBackUpFile(qint64 targetDeviceType, const QString& backUpFilePath,
-                                      QList<QVProfile>& profilesOut, qint64& oldDeviceType, QString& dazuVersion,
-                                      qint64& iDeviceAESrc);
+                                      QList<QVProfile>& profilesOut, qint64& oldDeviceType,
+                                      QString& dazuVersion, qint64& iDeviceAESrc);
     // The change notices; `targetDevice`, `commonSetting` and `profiles` grow.
-    QList<QVariantMap> importProfilesFromFile(QVDevice& targetDevice, qint64 oldDeviceType, qint64 iDeviceAESrc,
-                                              QVComSetting& commonSetting, QList<QVProfile>& profiles,
-                                              const QList<QVProfile>& profilesIn, const QString& dazuVersion);
+    QList<QVariantMap> importProfilesFromFile(QVDevice& targetDevice, qint64 oldDeviceType,
+                                              qint64 iDeviceAESrc, QVComSetting& commonSetting,
+                                              QList<QVProfile>& profiles, const QList<QVProfile>& profilesIn,
+                                              const QString& dazuVersion);
 
     // "ProfilesInfo", "ApplicationsInfo", "FolderPath" of the latest successful read.
     const QVariantMap& importInfo() const { return m_importInfo; }
