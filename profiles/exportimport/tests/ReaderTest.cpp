@@ -5,6 +5,8 @@
 
 #include "../src/ProfileArchive.h"
 
+#include "QVLog/QVLog.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -236,6 +238,8 @@ TEST_F(ReaderTest, HostileArchivesChangeNothing) {
                    }});
     corpus.append({"truncated central directory", [&] { patched([&](QByteArray& b) { b.chop(40); }); }});
 
+    writeRawArchive(path(), tree(info, profiles)); // the archive's own file is no change
+    QVLOG_WARN("the hostile corpus starts");       // nor the logging framework's own settings
     const QStringList before = filesOutsideWork();
     for (const auto& [what, make] : corpus) {
         make();
