@@ -100,6 +100,10 @@ bool packFolder(const QString& folder, const QString& archivePath) {
                                            QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
+    // The archive gets the mode of a file the user creates, not the temporary file's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     const QString temp = QFile::decodeName(pattern);
     ::zipFile zip = zipOpen64(pattern.constData(), APPEND_STATUS_CREATE);
