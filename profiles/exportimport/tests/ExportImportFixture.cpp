@@ -70,9 +70,13 @@ void writeRawArchive(const QString& path, const QList<RawEntry>& entries) {
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
     for (const RawEntry& e : entries) {
-        auto* copy = static_cast<char*>(malloc(size_t(std::max<qsizetype>(e.data.size(), 1))));
-        memcpy(copy, e.data.constData(), size_t(e.data.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(e.data.size()), 1);
+        // The archive owns a copy of the data (an empty entry needs none).
+        char* copy = nullptr;
+        if (!e.data.isEmpty()) {
+            copy = static_cast<char*>(malloc(size_t(e.data.size())));
+            memcpy(copy, e.data.constData(), size_t(e.data.size()));
+        }
+        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(e.data.size()), copy ? 1 : 0);
         const zip_int64_t index =
             zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0) << e.name.constData();
