@@ -284,6 +284,24 @@ TEST_F(ExportTest, FailuresReturnTheirCodesAndLeaveNoWorkingFolder) {
     EXPECT_EQ(errorLines().filter(QStringLiteral("failed to create export folder!")).size(), 1);
     EXPECT_FALSE(QFile::exists(archive()));
     ASSERT_TRUE(QFile::remove(workBase()));
+
+    // A settings file cannot be copied: two profiles of one id bring the same file.
+    QVExtApplication ext;
+    ext.ApplicationType = 1;
+    ext.ApplicationBundle = QStringLiteral("org.example.twice");
+    ext.ApplicationCommand = 206;
+    common.ExtensionAppList = {ext};
+    QVProfile twice = profileNamed(QStringLiteral("Twice"));
+    twice.ApplicationID = 206;
+    twice.AppSettingsFolder = QStringLiteral("00042");
+    const QString source = settingsRoot() + QStringLiteral("/00042/org.example.twice.AppSettings.plist");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(source).absolutePath()));
+    QFile(source).open(QIODevice::WriteOnly);
+    clearLogLines();
+    EXPECT_EQ(methods().exportProfiles(17, 0, archive(), {twice, twice}).errCode, 25);
+    EXPECT_EQ(errorLines().filter(QStringLiteral("failed to copy appSettings File!") + source).size(), 1);
+    EXPECT_TRUE(workEntries().isEmpty());
+    EXPECT_FALSE(QFile::exists(archive()));
 }
 
 TEST_F(ExportTest, ProfileVersionFromThePreferences) {
