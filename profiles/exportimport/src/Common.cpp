@@ -96,14 +96,12 @@ QList<QVProfile> ProfileExportImport::stateProfiles() const {
 
 bool ProfileExportImport::isMine(const QString& userID, qint64 destination,
                                  const std::optional<QVComSetting>& common) const {
-    const auto cloud = m_env.cloudInfo();
-    const QString account = cloud ? cloud->value(QStringLiteral("AccountID")).toString() : QString();
-    auto same = [&](const QString& other) {
-        return !other.isEmpty() && userID.compare(other, Qt::CaseInsensitive) == 0;
-    };
-    if (destination == 2) return same(QString(account).remove(u'-'));
-    if (destination == 3 || destination > 4) return same(account) || (common && same(common->UserID));
-    return common && !common->UserID.isEmpty() && userID.compare(common->UserID, Qt::CaseInsensitive) == 0;
+    std::optional<QString> account;
+    if (const auto cloud = m_env.cloudInfo();
+        cloud && cloud->value(QStringLiteral("AccountID")).typeId() == QMetaType::QString)
+        account = cloud->value(QStringLiteral("AccountID")).toString();
+    return QVProfileCommon::isProfileCreateByUser(std::nullopt, userID, destination,
+                                                  common ? common : stateCommon(), account);
 }
 
 QList<QVProfile> ProfileExportImport::sortForTarget(const QList<QVProfile>& profiles) const {
