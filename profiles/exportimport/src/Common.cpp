@@ -42,7 +42,7 @@ ExportImportEnvironment defaultExportImportEnvironment() {
     env.actionPickerPresent = [] {
         return qv::launch::Registry::shared().program(applicationBundleNewQM()).has_value();
     };
-    // The configuration tools' merge is not part of this build yet: no template is made.
+    // The configuration tools' merge is not in this build yet: no template is made.
     env.createDefaultProfile = [](const QVariantMap&, const QVariantMap&, const QString&, qint64) {
         return std::optional<QVariantMap>();
     };
