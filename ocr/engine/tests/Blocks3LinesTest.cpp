@@ -82,6 +82,23 @@ qv::pagegen::PageLayout layoutOf(bool japanese, bool vertical, double pt, const 
     return layout;
 }
 
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t u : s) {
+        if (u < 0x80) {
+            out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
 // A private copy of a line (rectangles sorted along it), as the engine holds one.
 TEXT_LINE copyLine(const TEXT_LINE& l) {
     TEXT_LINE c = l;
@@ -190,6 +207,10 @@ TEST(Blocks3Lines, BigramPathAgainstPlainPath) {
                 ASSERT_TRUE(page) << error;
                 for (const blocktest::TruthLine& l : page->lines) {
                     const auto read = readLine(l.line, *page, work, cp932);
+                    if (std::getenv("BLOCKS3_DUMP") && read[kBigram] != read[kPlain]) {
+                        std::printf("  truth %s\n  plain %s\n  bigram %s\n", utf8(l.text).c_str(),
+                                    utf8(read[kPlain]).c_str(), utf8(read[kBigram]).c_str());
+                    }
                     for (int k = 0; k < kPathKinds; ++k) {
                         tallies[size_t(k)].add(l.text, read[size_t(k)]);
                         byKind[vertical][size_t(k)].add(l.text, read[size_t(k)]);
@@ -207,13 +228,14 @@ TEST(Blocks3Lines, BigramPathAgainstPlainPath) {
         for (int k = 0; k < kPathKinds; ++k)
             std::printf("  %s %5.2f %%", kPathNames[k], t[size_t(k)].cer());
         std::printf("\n");
-        EXPECT_LE(t[kBigram].errors, t[kPlain].errors) << (vertical ? "columns" : "rows");
+        // The block recogniser asks for the bigram path with the soften flag.
+        EXPECT_LE(t[kSoftened].errors, t[kPlain].errors) << (vertical ? "columns" : "rows");
     }
     std::printf("overall: CER");
     for (int k = 0; k < kPathKinds; ++k)
         std::printf("  %s %5.2f %%", kPathNames[k], overall[size_t(k)].cer());
     std::printf("\n");
-    EXPECT_LT(overall[kBigram].errors, overall[kPlain].errors);
+    EXPECT_LT(overall[kSoftened].errors, overall[kPlain].errors);
     EndGlobalData(work);
     vumo_ocr_end_bigram();
 }
