@@ -34,9 +34,11 @@ struct Lattice {
 };
 
 // The line cut, segmented and recognised as the block recogniser does before its path search.
-bool buildLattice(const blocktest::TruthLine& l, const blocktest::BlockPage& page, GlobalData* work, Lattice& out) {
+bool buildLattice(const blocktest::TruthLine& l, const blocktest::BlockPage& page, GlobalData* work,
+                  Lattice& out) {
     TEXT_LINE line = l.line;
-    line.rects = static_cast<RECT_NODE*>(GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
+    line.rects =
+        static_cast<RECT_NODE*>(GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
     int c = 0;
     for (const RECT_NODE* r = l.line.rects; r && c < l.line.count; r = r->next)
         line.rects[c++] = *r;
@@ -71,8 +73,8 @@ bool buildLattice(const blocktest::TruthLine& l, const blocktest::BlockPage& pag
     out.segs.resize(size_t(n));
     out.rows.assign(size_t(n) * kCandidateRowWords, 0);
     if (!error)
-        error = get_result_all2(out.segs.data(), n, out.rows.data(), &line, 10, page.bits.data(), page.imageWidth(),
-                                0, size, nullptr, nullptr, work);
+        error = get_result_all2(out.segs.data(), n, out.rows.data(), &line, 10, page.bits.data(),
+                                page.imageWidth(), 0, size, nullptr, nullptr, work);
     GR_FREE(line.rects);
     line.rects = nullptr;
     out.line = line;
@@ -169,10 +171,12 @@ int main(int argc, char** argv) {
                 p.push_back(runAll(false));
             }
         }
-        std::printf("Japanese %-7s %zu lines: search_path_bigram %.3f ms/line (CER %.2f %%)   search_path %.3f ms/line "
+        std::printf("Japanese %-7s %zu lines: search_path_bigram %.3f ms/line (CER %.2f %%)   search_path "
+                    "%.3f ms/line "
                     "(CER %.2f %%)   ratio %.2f\n",
-                    vertical ? "columns" : "rows", lattices.size(), qv::bench::medianOf(a) / lines, bigram.cer(),
-                    qv::bench::medianOf(p) / lines, plain.cer(), qv::bench::medianOf(a) / qv::bench::medianOf(p));
+                    vertical ? "columns" : "rows", lattices.size(), qv::bench::medianOf(a) / lines,
+                    bigram.cer(), qv::bench::medianOf(p) / lines, plain.cer(),
+                    qv::bench::medianOf(a) / qv::bench::medianOf(p));
     }
     EndGlobalData(work);
     vumo_ocr_end_bigram();

@@ -55,7 +55,9 @@ public:
         if (iconv(cd_, &ip, &il, &op, &ol) == size_t(-1)) return 0;
         const size_t n = sizeof out - ol;
         if (n == 1) return static_cast<unsigned char>(out[0]);
-        if (n == 2) return static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
+        if (n == 2)
+            return static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                         static_cast<unsigned char>(out[1]));
         return 0;
     }
 
@@ -143,11 +145,15 @@ int main(int argc, char** argv) {
             if (n > 1) kept.emplace_back(next, n);
         }
         putLe(out, it->first, 2);
-        putLe(out, static_cast<uint32_t>(stored(static_cast<double>(it->second) / static_cast<double>(total))), 4);
+        putLe(out,
+              static_cast<uint32_t>(stored(static_cast<double>(it->second) / static_cast<double>(total))), 4);
         putLe(out, static_cast<uint32_t>(kept.size()), 2);
         for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
             putLe(out, k->first, 2);
-            putLe(out, static_cast<uint32_t>(stored(static_cast<double>(k->second) / static_cast<double>(following))), 4);
+            putLe(out,
+                  static_cast<uint32_t>(
+                      stored(static_cast<double>(k->second) / static_cast<double>(following))),
+                  4);
         }
     }
     std::error_code ec;

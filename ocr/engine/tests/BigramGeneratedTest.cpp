@@ -37,7 +37,8 @@ TEST(BigramGenerated, LoadsUnderShiftJis) {
     }
     EXPECT_EQ(at, bytes.size());
     ASSERT_TRUE(stored.count(0x2422)); // あ
-    std::printf("generated model: %zu first characters, %zu pairs, %zu bytes\n", stored.size(), pairs, bytes.size());
+    std::printf("generated model: %zu first characters, %zu pairs, %zu bytes\n", stored.size(), pairs,
+                bytes.size());
 
     const uint32_t saved = glyphread::gCharSet;
     glyphread::gCharSet = glyphread::kCharSetShiftJis;

@@ -19,8 +19,8 @@
 
 using glyphread::bigram::forwardModel;
 using glyphread::bigram::inverseModel;
-using glyphread::testing::ModelEntry;
 using glyphread::testing::modelBytes;
+using glyphread::testing::ModelEntry;
 using glyphread::testing::scaledLog;
 using glyphread::testing::writeModel;
 
@@ -54,7 +54,7 @@ TEST_F(BigramModelTest, ShiftJisModelIsLookedUpUnderShiftJisCodes) {
     uint8_t info[8] = {};
     ASSERT_EQ(isBigramLoaded(info), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(info), 7), "bpr_ver");
-    EXPECT_NEAR(getUnigramProbability(0x82A0), 0.5, 1e-5);       // あ
+    EXPECT_NEAR(getUnigramProbability(0x82A0), 0.5, 1e-5);         // あ
     EXPECT_NEAR(getBigramProbability(0x82A0, 0x82A2), 0.25, 1e-5); // あい
     EXPECT_NEAR(getBigramProbability(0x82A2, 0x82A0), 0.6, 1e-5);  // いあ
     EXPECT_EQ(getBigramProbability(0x2422, 0x2424), 0.0);          // stored codes are not the keys
@@ -109,7 +109,8 @@ TEST_F(BigramModelTest, CutAndDamagedFilesAreRefused) {
         {"repeated entry", damaged([](auto& e, auto&) { e[2].code = 0x2422; }), VUMOOCR_ERR_BADFILE},
         {"repeated successor", damaged([](auto& e, auto&) { e[0].successors[1].code = 0x2424; }),
          VUMOOCR_ERR_BADFILE},
-        {"entry count too large", damaged([&](auto&, std::string& b) { b = whole, b[12] = 4; }), VUMOOCR_ERR_READ},
+        {"entry count too large", damaged([&](auto&, std::string& b) { b = whole, b[12] = 4; }),
+         VUMOOCR_ERR_READ},
         {"successor count too large", damaged([&](auto&, std::string& b) {
              b = whole, b[kBigramHeaderBytes + 6] = static_cast<char>(0xFF), b[kBigramHeaderBytes + 7] = 0x7F;
          }),
@@ -139,7 +140,8 @@ TEST_F(BigramModelTest, CutAndDamagedFilesAreRefused) {
 TEST_F(BigramModelTest, OtherCodePagesKeepTheStoredCodes) {
     // Codes outside JIS X 0208 rows are fine where codes are kept (here EUC-KR Hangul).
     glyphread::gCharSet = glyphread::kCharSetEucKr;
-    const std::string f = writeModel("kr", modelBytes({{0xB0A1, scaledLog(0.1), {{0xB0A2, scaledLog(0.4)}}}}));
+    const std::string f =
+        writeModel("kr", modelBytes({{0xB0A1, scaledLog(0.1), {{0xB0A2, scaledLog(0.4)}}}}));
     ASSERT_EQ(vumo_ocr_init_bigram(f.c_str(), f.c_str(), nullptr), 0u);
     EXPECT_NEAR(getBigramProbability(0xB0A1, 0xB0A2), 0.4, 1e-5);
     EXPECT_NEAR(getInvBigramProbability(0xB0A1, 0xB0A2), 0.4, 1e-5);
@@ -177,8 +179,8 @@ TEST_F(BigramModelTest, LoadingByCodePage) {
     for (const auto& c : cases) {
         vumo_ocr_end_bigram();
         glyphread::gCharSet = c.charSet;
-        SCOPED_TRACE(::testing::Message() << "code page " << c.charSet << " paths " << !!c.forward << !!c.inverse
-                                          << !!c.third);
+        SCOPED_TRACE(::testing::Message()
+                     << "code page " << c.charSet << " paths " << !!c.forward << !!c.inverse << !!c.third);
         EXPECT_EQ(vumo_ocr_init_bigram(c.forward, c.inverse, c.third), c.error);
         EXPECT_EQ(forwardModel != nullptr, c.forwardLoaded);
         EXPECT_EQ(inverseModel != nullptr, c.inverseLoaded);
@@ -228,11 +230,10 @@ struct Korean : BigramModelTest {
     // Unigrams: 0xB0A1 rare, 0xB0A2 rare, 0xB0A3 and 0xB0A4 common.
     void load() {
         glyphread::gCharSet = glyphread::kCharSetEucKr;
-        const std::string f =
-            writeModel("post", modelBytes({{0xB0A1, scaledLog(0.001), {}},
-                                           {0xB0A2, scaledLog(0.002), {}},
-                                           {0xB0A3, scaledLog(0.2), {}},
-                                           {0xB0A4, scaledLog(0.3), {}}}));
+        const std::string f = writeModel("post", modelBytes({{0xB0A1, scaledLog(0.001), {}},
+                                                             {0xB0A2, scaledLog(0.002), {}},
+                                                             {0xB0A3, scaledLog(0.2), {}},
+                                                             {0xB0A4, scaledLog(0.3), {}}}));
         ASSERT_EQ(vumo_ocr_init_bigram(f.c_str(), f.c_str(), nullptr), 0u);
     }
     static VUMOOCR_CHAR element(std::initializer_list<std::pair<uint16_t, uint16_t>> cands) {
@@ -252,7 +253,8 @@ TEST_F(Korean, RareFirstCandidateYieldsToTheFirstCommonCloseOne) {
         uint16_t first;
     } cases[] = {
         // Candidates 1 (rare) and 2 (common, ratio 0.95): 2 comes to the front.
-        {"first common close", element({{0xB0A1, 950}, {0xB0A2, 960}, {0xB0A3, 1000}, {0xB0A4, 1010}}), 0xB0A3},
+        {"first common close", element({{0xB0A1, 950}, {0xB0A2, 960}, {0xB0A3, 1000}, {0xB0A4, 1010}}),
+         0xB0A3},
         // The common one is farther than the ratio allows (950 / 1050 < 0.91).
         {"too far", element({{0xB0A1, 950}, {0xB0A2, 960}, {0xB0A3, 1050}, {0xB0A4, 1060}}), 0xB0A1},
         // An empty slot ends the search.
@@ -260,7 +262,8 @@ TEST_F(Korean, RareFirstCandidateYieldsToTheFirstCommonCloseOne) {
         // A common first candidate stays.
         {"common first", element({{0xB0A4, 950}, {0xB0A3, 951}}), 0xB0A4},
         // The fifth candidate is beyond the four examined.
-        {"fifth", element({{0xB0A1, 950}, {0xB0A2, 951}, {0xB0A2, 952}, {0xB0A2, 953}, {0xB0A2, 954}, {0xB0A4, 955}}),
+        {"fifth",
+         element({{0xB0A1, 950}, {0xB0A2, 951}, {0xB0A2, 952}, {0xB0A2, 953}, {0xB0A2, 954}, {0xB0A4, 955}}),
          0xB0A1},
     };
     for (const auto& c : cases) {
@@ -334,8 +337,8 @@ extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const
     Free_Recog_Result(&t->held, &t->resultSize);
     InitResultBuffer(&t->held, &t->resultSize, 0, 0, static_cast<uint16_t>(n));
     for (size_t i = 0; i < pass.text.size(); ++i)
-        t->held.chars[i].cand[0] = {pass.text[i] == u'\n' ? uint16_t(VUMOOCR_CODE_LINE_END) : uint16_t(pass.text[i]),
-                                    100};
+        t->held.chars[i].cand[0] = {
+            pass.text[i] == u'\n' ? uint16_t(VUMOOCR_CODE_LINE_END) : uint16_t(pass.text[i]), 100};
     t->held.chars[n - 1].cand[0].code = VUMOOCR_CODE_END;
     t->resultKind = kResultAreaText;
     *count = static_cast<uint16_t>(n);
@@ -375,8 +378,9 @@ struct Orientation : BigramModelTest {
 
 TEST_F(Orientation, DecisionOverScriptedPasses) {
     // あい is probable, いう is not.
-    const std::string f = writeModel("orient", modelBytes({{0x2422, scaledLog(0.3), {{0x2424, scaledLog(0.5)}}},
-                                                           {0x2424, scaledLog(0.3), {{0x2426, scaledLog(0.01)}}}}));
+    const std::string f =
+        writeModel("orient", modelBytes({{0x2422, scaledLog(0.3), {{0x2424, scaledLog(0.5)}}},
+                                         {0x2424, scaledLog(0.3), {{0x2426, scaledLog(0.01)}}}}));
     ASSERT_EQ(vumo_ocr_init_bigram(f.c_str(), nullptr, nullptr), 0u);
     const std::u16string likely = u"\x82A0\x82A2\x82A0\x82A2\n\x82A0\x82A2";
     const std::u16string unlikely = u"\x82A2\x82A4\x82A2\x82A4\n\x82A2\x82A4";
@@ -409,7 +413,8 @@ TEST_F(Orientation, DecisionOverScriptedPasses) {
 }
 
 TEST_F(Orientation, TextProbabilityCountsLinesAndCharacters) {
-    const std::string f = writeModel("prob", modelBytes({{0x2422, scaledLog(0.3), {{0x2424, scaledLog(0.5)}}}}));
+    const std::string f =
+        writeModel("prob", modelBytes({{0x2422, scaledLog(0.3), {{0x2424, scaledLog(0.5)}}}}));
     gHorizontal = {0, u"\x82A0\x82A2 \xFFFD\x82A0\x82A2\n\x82A0"};
     VUMOOCR_PARAM param{};
     double p = 0;

@@ -61,8 +61,8 @@ struct Lattice {
     static std::string describe(const SEGINFO* s) {
         std::string out;
         for (; s; s = s->next)
-            out += std::to_string(s->first) + "-" + std::to_string(s->last) + ":" + std::to_string(candCode(s->row[0])) +
-                   " ";
+            out += std::to_string(s->first) + "-" + std::to_string(s->last) + ":" +
+                   std::to_string(candCode(s->row[0])) + " ";
         return out;
     }
 };
@@ -83,7 +83,8 @@ protected:
         glyphread::gCharSet = saved_;
     }
     SEGINFO* search(Lattice& l, int32_t soften = 0) {
-        return search_path_bigram(l.segs.data(), static_cast<int32_t>(l.segs.size()), 0, &l.line, soften, &work_);
+        return search_path_bigram(l.segs.data(), static_cast<int32_t>(l.segs.size()), 0, &l.line, soften,
+                                  &work_);
     }
     uint32_t saved_ = 0;
     ThreadSharedData thread_{};
@@ -94,10 +95,12 @@ constexpr uint16_t kA = 0x88A0, kB = 0x88A1, kC = 0x88A2, kD = 0x88A3; // kanji:
 
 TEST_F(BigramPath, CandidateLessSegmentPassesItsBestPredecessorsCostThrough) {
     // Cells 0 1 2 3; cell 2 has no candidates. Into it: 0-0 then 1-1 (100 + 100 - 100) or 0-1 (60).
-    Lattice l({{0, 0, {{kA, 100}}}, {1, 1, {{kB, 100}}}, {0, 1, {{kC, 30}}}, {2, 2, {}}, {3, 3, {{kD, 100}}}});
+    Lattice l(
+        {{0, 0, {{kA, 100}}}, {1, 1, {{kB, 100}}}, {0, 1, {{kC, 30}}}, {2, 2, {}}, {3, 3, {{kD, 100}}}});
     const SEGINFO* first = search(l);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Lattice::describe(first), "0-1:" + std::to_string(kC) + " 2-2:0 3-3:" + std::to_string(kD) + " ");
+    EXPECT_EQ(Lattice::describe(first),
+              "0-1:" + std::to_string(kC) + " 2-2:0 3-3:" + std::to_string(kD) + " ");
     EXPECT_EQ(l.at(2, 2).dist, 60);
     EXPECT_EQ(l.at(2, 2).prev, &l.at(0, 1));
     // The next segment adds its cost and takes its position bonus (100 without rows): 100 + 60 - 100.
@@ -116,7 +119,11 @@ TEST_F(BigramPath, CostsUnderTheBonusAndSaturatedCosts) {
         // 5 + 10 - 100 would be negative: the floor is 1.
         {"cost under bonus", {{0, 0, {{kA, 10}}}, {1, 1, {{kB, 5}}}}, 0, "0-0 1-1", 1},
         // 40000 x 2 cells saturates at 65535; kept modulo 65536 it would be 14464 and win.
-        {"saturated", {{0, 0, {{kA, 10000}}}, {1, 1, {{kB, 10000}}}, {0, 1, {{kC, 40000}}}}, 0, "0-0 1-1", 19900},
+        {"saturated",
+         {{0, 0, {{kA, 10000}}}, {1, 1, {{kB, 10000}}}, {0, 1, {{kC, 40000}}}},
+         0,
+         "0-0 1-1",
+         19900},
         // ル weighs 0.6; softened (0.6 + 1) / 2.
         {"weight", {{0, 0, {{0x838B, 1000}}}}, 0, "0-0", 600},
         {"softened weight", {{0, 0, {{0x838B, 1000}}}}, 1, "0-0", 800},
@@ -139,14 +146,17 @@ TEST_F(BigramPath, CostsUnderTheBonusAndSaturatedCosts) {
 
 TEST_F(BigramPath, ProbablePairChoosesTheCandidateAndMovesItToTheFront) {
     // う (0x82A4) reads best alone; after あ the pair あえ is probable.
-    const auto lattice = [] { return Lattice({{0, 0, {{0x82A0, 100}}}, {1, 1, {{0x82A4, 100}, {0x82A6, 110}}}}); };
+    const auto lattice = [] {
+        return Lattice({{0, 0, {{0x82A0, 100}}}, {1, 1, {{0x82A4, 100}, {0x82A6, 110}}}});
+    };
     Lattice plain = lattice();
     ASSERT_NE(search(plain), nullptr);
     // No forward model: the bigram term is 0, the first candidate stays.
     EXPECT_EQ(candCode(plain.at(1, 1).row[0]), 0x82A4);
     EXPECT_EQ(plain.at(1, 1).dist, 100);
 
-    const std::string f = writeModel("path", modelBytes({{0x2422, scaledLog(0.3), {{0x2428, scaledLog(0.9)}}}}));
+    const std::string f =
+        writeModel("path", modelBytes({{0x2422, scaledLog(0.3), {{0x2428, scaledLog(0.9)}}}}));
     ASSERT_EQ(vumo_ocr_init_bigram(f.c_str(), nullptr, nullptr), 0u);
     Lattice l = lattice();
     const SEGINFO* first = search(l);
@@ -181,17 +191,16 @@ TEST_F(BigramPath, BandsFromThePositionTable) {
         int32_t cls, valid;
         int16_t left, top, right, bottom;
     } cases[] = {
-        {'a', 2, 1, 95, 50, 129, 79},  // x-height letter
-        {'A', 1, 1, 95, 59, 129, 79},  // capital: the lower two thirds
-        {'g', 2, 1, 95, 50, 129, 70},  // descender
-        {'j', 2, 1, 95, 57, 129, 72},  // j
-        {'\'', 3, 1, 85, 55, 119, 95}, // right in its cell, mark at the top
-        {'-', 3, 1, 95, 45, 129, 85},  // hyphen
-        {'.', 3, 1, 85, 35, 119, 75},  // right in its cell, mark at the bottom
-        {'(', 3, 1, 100, 59, 139, 79}, // left in its cell
-        {' ', -1, 0, 95, 0, 129, 0},   // space: no usable row
-        {0x7F, -1, 0, 95, 0, 129, 0},
-        {0, -1, 0, 95, 0, 129, 0}, // a kanji's half-width code
+        {'a', 2, 1, 95, 50, 129, 79},                             // x-height letter
+        {'A', 1, 1, 95, 59, 129, 79},                             // capital: the lower two thirds
+        {'g', 2, 1, 95, 50, 129, 70},                             // descender
+        {'j', 2, 1, 95, 57, 129, 72},                             // j
+        {'\'', 3, 1, 85, 55, 119, 95},                            // right in its cell, mark at the top
+        {'-', 3, 1, 95, 45, 129, 85},                             // hyphen
+        {'.', 3, 1, 85, 35, 119, 75},                             // right in its cell, mark at the bottom
+        {'(', 3, 1, 100, 59, 139, 79},                            // left in its cell
+        {' ', -1, 0, 95, 0, 129, 0},                              // space: no usable row
+        {0x7F, -1, 0, 95, 0, 129, 0},  {0, -1, 0, 95, 0, 129, 0}, // a kanji's half-width code
     };
     for (const auto& c : cases) {
         DpCharNode n{};
@@ -240,9 +249,10 @@ namespace {
 TEST_F(BigramPath, KoreanSegmentCostsFollowProbablePairs) {
     // After a common syllable read surely, a close candidate that often follows it costs 0.8 times.
     glyphread::gCharSet = glyphread::kCharSetEucKr;
-    const std::string f = writeModel("korean", modelBytes({{0xB0A1, scaledLog(0.2),
-                                                            {{0xB0A2, scaledLog(0.5)}, {0xB0A3, scaledLog(0.005)}}},
-                                                           {0xB0A4, scaledLog(0.004), {{0xB0A2, scaledLog(0.5)}}}}));
+    const std::string f = writeModel(
+        "korean",
+        modelBytes({{0xB0A1, scaledLog(0.2), {{0xB0A2, scaledLog(0.5)}, {0xB0A3, scaledLog(0.005)}}},
+                    {0xB0A4, scaledLog(0.004), {{0xB0A2, scaledLog(0.5)}}}}));
     const struct {
         const char* what;
         bool model;

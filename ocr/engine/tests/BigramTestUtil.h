@@ -55,7 +55,8 @@ inline std::string modelBytes(const std::vector<ModelEntry>& entries) {
 inline std::string writeModel(const std::string& name, const std::string& bytes) {
     static const std::string folder = qv::testing::makeTempDir("bigram");
     const std::string path = folder + "/" + name + ".bpr";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

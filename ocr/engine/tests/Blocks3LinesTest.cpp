@@ -180,7 +180,8 @@ std::array<std::u32string, kPathKinds> readLine(const TEXT_LINE& source, const b
         for (const SEGINFO* p = path; p; p = p->next, ++i)
             std::copy(p->row, p->row + kLineCandidates, result.cands + size_t(i) * kLineCandidates);
         work->prevCode = work->prevCodeCopy = 0;
-        EXPECT_EQ(glyphread::checks::checkBlock(&result, 1, page.page.height, page.bits.data(), width, work), 0);
+        EXPECT_EQ(glyphread::checks::checkBlock(&result, 1, page.page.height, page.bits.data(), width, work),
+                  0);
         out[size_t(k)] = textOf(result, cp932);
         GR_FREE(result.rects);
         GR_FREE(result.cands);
@@ -190,7 +191,8 @@ std::array<std::u32string, kPathKinds> readLine(const TEXT_LINE& source, const b
 }
 
 TEST(Blocks3Lines, BigramPathAgainstPlainPath) {
-    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+    if (!linestest::FullSet::ready)
+        GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
     ASSERT_EQ(vumo_ocr_init_bigram(GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
     blocktest::Cp932 cp932;
     GlobalData* work = InitGlobalData();
@@ -203,7 +205,8 @@ TEST(Blocks3Lines, BigramPathAgainstPlainPath) {
             std::array<linestest::Tally, kPathKinds> tallies;
             for (const char* font : {kTrainingFont, kHeldOutFont}) {
                 std::string error;
-                auto page = blocktest::renderBlock(layoutOf(true, vertical, pt, font, pageNumber++), cp932, &error);
+                auto page =
+                    blocktest::renderBlock(layoutOf(true, vertical, pt, font, pageNumber++), cp932, &error);
                 ASSERT_TRUE(page) << error;
                 for (const blocktest::TruthLine& l : page->lines) {
                     const auto read = readLine(l.line, *page, work, cp932);
@@ -218,7 +221,8 @@ TEST(Blocks3Lines, BigramPathAgainstPlainPath) {
                     }
                 }
             }
-            std::printf("Japanese %-7s %4.1f pt: %3d lines, CER", vertical ? "columns" : "rows", pt, tallies[0].lines);
+            std::printf("Japanese %-7s %4.1f pt: %3d lines, CER", vertical ? "columns" : "rows", pt,
+                        tallies[0].lines);
             for (int k = 0; k < kPathKinds; ++k)
                 std::printf("  %s %5.2f %%", kPathNames[k], tallies[size_t(k)].cer());
             std::printf("\n");
@@ -263,12 +267,13 @@ struct Block {
     TEXT_LINE* first() { return lines.empty() ? nullptr : lines[0]; }
 };
 
-using Recogniser = uint16_t (*)(TEXT_LINE*, int32_t, const uint8_t*, int16_t, int32_t, int32_t, void*, int32_t*,
-                                EqPitchCallback, int32_t, GlobalData*);
+using Recogniser = uint16_t (*)(TEXT_LINE*, int32_t, const uint8_t*, int16_t, int32_t, int32_t, void*,
+                                int32_t*, EqPitchCallback, int32_t, GlobalData*);
 
 struct EqPitchLines : ::testing::Test {
     void SetUp() override {
-        if (!linestest::FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+        if (!linestest::FullSet::ready)
+            GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
         work = InitGlobalData();
         ASSERT_NE(work, nullptr);
         allCategories = work->thread->categoryMask;
@@ -289,7 +294,8 @@ struct EqPitchLines : ::testing::Test {
     }
     uint16_t run(Recogniser r, Block& b, const blocktest::BlockPage& p, int32_t* error,
                  EqPitchCallback callback = nullptr) {
-        return r(b.first(), 1, p.bits.data(), int16_t(p.imageWidth()), 0, 10, nullptr, error, callback, 0, work);
+        return r(b.first(), 1, p.bits.data(), int16_t(p.imageWidth()), 0, 10, nullptr, error, callback, 0,
+                 work);
     }
     GlobalData* work = nullptr;
     uint32_t allCategories = 0;
@@ -334,8 +340,8 @@ TEST_F(EqPitchLines, FixedPitchRowsAreReadByTheComb) {
                 for (size_t i = 0; i < b.lines.size(); ++i)
                     four.add(p->lines[i].text, textOf(*b.lines[i], cp932));
         }
-        std::printf("%-30s %3d lines: rec_block3 CER %5.2f %%, rec_block4 CER %5.2f %%\n", kind.what, three.lines,
-                    three.cer(), four.cer());
+        std::printf("%-30s %3d lines: rec_block3 CER %5.2f %%, rec_block4 CER %5.2f %%\n", kind.what,
+                    three.lines, three.cer(), four.cer());
         EXPECT_LE(three.cer(), kind.goal) << kind.what;
         if (kind.checked) EXPECT_LE(four.cer(), 3.0) << kind.what;
     }
@@ -416,8 +422,8 @@ TEST_F(EqPitchLines, EveryFailedAllocationIsReported) {
             ASSERT_EQ(chars, 0) << n;
             ASSERT_EQ(error, 1) << n;
         }
-        std::printf("%s: each of %lld allocations failed in turn\n", r == rec_block3 ? "rec_block3" : "rec_block4",
-                    static_cast<long long>(n - 1));
+        std::printf("%s: each of %lld allocations failed in turn\n",
+                    r == rec_block3 ? "rec_block3" : "rec_block4", static_cast<long long>(n - 1));
     }
 }
 

@@ -1,9 +1,9 @@
 // The comb model of equal-pitch lines on built projections and rectangle lists: comb means, the
 // table of combs by cell count, refinement, cutting and merging by a comb, end joins, the regularity
 // check, duplicate combs, and the line and box services of the block recognisers.
+#include "segment/eqpitch/EqPitch.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
-#include "segment/eqpitch/EqPitch.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST(EqPitch, CombMeans) {
     };
     for (const auto& c : cases) {
         int32_t cells = 0;
-        EXPECT_FLOAT_EQ(make_avekushi(p.data(), 10, c.phase, &cells, c.pitch), c.mean) << c.pitch << " " << c.phase;
+        EXPECT_FLOAT_EQ(make_avekushi(p.data(), 10, c.phase, &cells, c.pitch), c.mean)
+            << c.pitch << " " << c.phase;
         EXPECT_EQ(cells, c.cells) << c.pitch << " " << c.phase;
     }
 }
@@ -156,15 +157,30 @@ TEST(EqPitch, CuttingAndMergingByAComb) {
         int32_t phase;
         std::vector<std::array<int16_t, 4>> pieces, cells;
     } cases[] = {
-        {"one long rectangle", rectList({{0, 2, 30, 20}}), 10.0f, 0,
+        {"one long rectangle",
+         rectList({{0, 2, 30, 20}}),
+         10.0f,
+         0,
          {{0, 2, 10, 20}, {10, 2, 10, 20}, {20, 2, 10, 20}},
          {{0, 2, 10, 20}, {10, 2, 10, 20}, {20, 2, 10, 20}}},
-        {"starts after the first cut", rectList({{15, 2, 20, 20}}), 10.0f, 0, {{15, 2, 20, 20}}, {{15, 2, 20, 20}}},
-        {"two rectangles in one cell", rectList({{0, 4, 4, 10}, {5, 2, 4, 12}, {12, 3, 7, 15}}), 10.0f, 0,
+        {"starts after the first cut",
+         rectList({{15, 2, 20, 20}}),
+         10.0f,
+         0,
+         {{15, 2, 20, 20}},
+         {{15, 2, 20, 20}}},
+        {"two rectangles in one cell",
+         rectList({{0, 4, 4, 10}, {5, 2, 4, 12}, {12, 3, 7, 15}}),
+         10.0f,
+         0,
          {{0, 4, 4, 10}, {5, 2, 4, 12}, {12, 3, 7, 15}},
          {{0, 2, 9, 12}, {12, 3, 7, 15}}},
         // A cell no piece falls into gets no number.
-        {"empty cell", rectList({{0, 0, 8, 10}, {31, 0, 8, 10}}), 10.0f, 0, {{0, 0, 8, 10}, {31, 0, 8, 10}},
+        {"empty cell",
+         rectList({{0, 0, 8, 10}, {31, 0, 8, 10}}),
+         10.0f,
+         0,
+         {{0, 0, 8, 10}, {31, 0, 8, 10}},
          {{0, 0, 8, 10}, {31, 0, 8, 10}}},
     };
     for (auto c : cases) {
@@ -225,7 +241,8 @@ TEST(EqPitch, RegularityCheckAndDuplicates) {
     } cases[] = {
         {"regular", checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}, {45, 0, 10, 16}, {65, 0, 10, 16}}, 1.0f), 1},
         // Centres 10, 30, 50, 80 at half mean height 8: distances 20, 20, 30.
-        {"irregular", checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}, {45, 0, 10, 16}, {75, 0, 10, 16}}, 1.0f), 255},
+        {"irregular", checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}, {45, 0, 10, 16}, {75, 0, 10, 16}}, 1.0f),
+         255},
         // Two cells: no distances to compare.
         {"two cells", checkOf({{5, 0, 10, 16}, {75, 0, 10, 16}}, 1.0f), 1},
         {"mean above 2", checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}}, 2.5f), 255},

@@ -61,8 +61,8 @@ bool engineCode(uint16_t stored, uint16_t* code) {
 template <typename T> bool sortDescendingUnique(T* table, uint16_t count) {
     if (count == 0) return true;
     std::sort(table, table + count, [](const T& a, const T& b) { return a.code > b.code; });
-    return std::adjacent_find(table, table + count, [](const T& a, const T& b) { return a.code == b.code; }) ==
-           table + count;
+    return std::adjacent_find(table, table + count,
+                              [](const T& a, const T& b) { return a.code == b.code; }) == table + count;
 }
 
 // Bisection in a table sorted by code, descending.
@@ -379,8 +379,9 @@ __attribute__((weak)) uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IM
     return 8;
 }
 
-uint32_t calc_probability_recog(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param, VUMOOCR_RESULT* result,
-                                double* probability, int32_t* lines, int32_t* chars, GlobalData* work) {
+uint32_t calc_probability_recog(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param,
+                                VUMOOCR_RESULT* result, double* probability, int32_t* lines, int32_t* chars,
+                                GlobalData* work) {
     *probability = 0.0;
     *lines = *chars = 0;
     std::memset(result, 0, sizeof *result);
@@ -422,8 +423,8 @@ uint32_t calc_probability(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param
     return rc;
 }
 
-int32_t detect_orientation_recognize(VUMOOCR_PARAM* param, const VUMOOCR_IMAGE* image, VUMOOCR_RESULT* results,
-                                     uint32_t* error, GlobalData* work) {
+int32_t detect_orientation_recognize(VUMOOCR_PARAM* param, const VUMOOCR_IMAGE* image,
+                                     VUMOOCR_RESULT* results, uint32_t* error, GlobalData* work) {
     uint32_t scratch = 0;
     if (!error) error = &scratch;
     *error = 0;

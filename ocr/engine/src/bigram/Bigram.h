@@ -77,8 +77,9 @@ uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE* image, const VUMO
 // Recognises the area into `result` (its chars array is allocated here, the caller frees it with
 // GR_FREE) and gives the mean forward probability of the neighbouring codes of its text, its lines
 // and characters.
-uint32_t calc_probability_recog(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param, VUMOOCR_RESULT* result,
-                                double* probability, int32_t* lines, int32_t* chars, GlobalData* work);
+uint32_t calc_probability_recog(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param,
+                                VUMOOCR_RESULT* result, double* probability, int32_t* lines, int32_t* chars,
+                                GlobalData* work);
 // The same with a result record of its own.
 uint32_t calc_probability(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param, double* probability,
                           int32_t* lines, int32_t* chars, GlobalData* work);
@@ -87,6 +88,6 @@ uint32_t calc_probability(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param
 // the horizontal one; the caller frees their chars arrays. The parameter block's option bit 24 is
 // inverted and its first byte set per pass, as the passes need; the thread's mode and category words
 // are restored on every way out.
-int32_t detect_orientation_recognize(VUMOOCR_PARAM* param, const VUMOOCR_IMAGE* image, VUMOOCR_RESULT* results,
-                                     uint32_t* error, GlobalData* work);
+int32_t detect_orientation_recognize(VUMOOCR_PARAM* param, const VUMOOCR_IMAGE* image,
+                                     VUMOOCR_RESULT* results, uint32_t* error, GlobalData* work);
 }

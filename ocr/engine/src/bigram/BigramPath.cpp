@@ -53,7 +53,8 @@ double languageTerm(const DpCharNode& previous, const DpCharNode& node) {
         p = std::min<double>(kMaxTerm, 10.0 + t * 190.0 / 500.0);
     }
     double cls = 0.0;
-    if (previous.charClass >= 0 && node.charClass >= 0) cls = getChrClsWeight(previous.charClass, node.charClass);
+    if (previous.charClass >= 0 && node.charClass >= 0)
+        cls = getChrClsWeight(previous.charClass, node.charClass);
     return std::min<double>(kMaxTerm, p + cls);
 }
 

@@ -287,7 +287,8 @@ SEGINFO* search_path(SEGINFO* segments, int32_t count, int32_t direction, const 
                 cost = weightedCost(&s, ownScore, w);
             } else if (codePage == glyphread::kCharSetEucKr) {
                 cost = weightedCost(
-                    &s, ownScore, koreanBigramContext(koreanContext(wBase, codeAt(&r, 0), codeAt(&s, 0)), &r, &s));
+                    &s, ownScore,
+                    koreanBigramContext(koreanContext(wBase, codeAt(&r, 0), codeAt(&s, 0)), &r, &s));
             }
             const int64_t sum = static_cast<int64_t>(r.dist) + cost;
             if (!best || sum < bestSum) {

@@ -17,7 +17,8 @@ int32_t lineWidth(const TEXT_LINE* line) {
 }
 
 // Mean and cells of a comb of the line's projection.
-float combMean(const TEXT_LINE* line, const uint16_t* projection, int32_t phase, double pitch, int32_t* cells) {
+float combMean(const TEXT_LINE* line, const uint16_t* projection, int32_t phase, double pitch,
+               int32_t* cells) {
     return make_avekushi(projection, lineWidth(line), phase, cells, static_cast<float>(pitch));
 }
 
@@ -40,7 +41,8 @@ int32_t make_hist_line_H(const TEXT_LINE* line, const uint8_t* image, int32_t wi
     for (int32_t x = line->left; x <= line->right; ++x) {
         uint16_t n = 0;
         for (int32_t y = line->top; y <= line->bottom; ++y)
-            n = static_cast<uint16_t>(n + ((image[static_cast<size_t>(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1));
+            n = static_cast<uint16_t>(
+                n + ((image[static_cast<size_t>(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1));
         hist[x - line->left] = n;
     }
     return 0;
@@ -116,7 +118,8 @@ PitchCandidate* make_sep(const TEXT_LINE* line, const uint16_t* projection, int3
                 table[cells] = {mean, static_cast<float>(w), b, cells, 0};
         }
     }
-    std::stable_sort(table, table + n, [](const PitchCandidate& a, const PitchCandidate& b) { return a.mean < b.mean; });
+    std::stable_sort(table, table + n,
+                     [](const PitchCandidate& a, const PitchCandidate& b) { return a.mean < b.mean; });
     *count = n;
     return table;
 }

@@ -54,7 +54,8 @@ void free_eq(EqWork& w) {
 
 bool allocReading(Reading& r) {
     r.segs = static_cast<SEGINFO*>(GR_CALLOC(kSegRoom, sizeof(SEGINFO)));
-    r.rows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(kSegRoom) * kCandidateRowWords, sizeof(uint32_t)));
+    r.rows = static_cast<uint32_t*>(
+        GR_CALLOC(static_cast<size_t>(kSegRoom) * kCandidateRowWords, sizeof(uint32_t)));
     return r.segs && r.rows;
 }
 
@@ -87,7 +88,8 @@ int32_t chooseCombs(EqWork& w, const TEXT_LINE* line, int32_t h, PitchCandidate*
     w.table = nullptr;
     for (int32_t i = 0; i < k; ++i)
         make_sep_saikyu(line, w.hist, &combs[i]);
-    std::stable_sort(combs, combs + k, [](const PitchCandidate& a, const PitchCandidate& b) { return a.mean < b.mean; });
+    std::stable_sort(combs, combs + k,
+                     [](const PitchCandidate& a, const PitchCandidate& b) { return a.mean < b.mean; });
     return k;
 }
 
@@ -115,7 +117,8 @@ void restoreLine(EqWork& w, TEXT_LINE* line, RECT_NODE* rects, int16_t count) {
 int32_t readComb(EqWork& w, TEXT_LINE* line, int32_t h, const Args& a) {
     Reading& r = w.current;
     const int32_t cells = seg_char_pre(r.segs, line->rects);
-    int32_t error = get_result_all2(r.segs, cells, r.rows, line, a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
+    int32_t error =
+        get_result_all2(r.segs, cells, r.rows, line, a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
     if (error) return error;
     int32_t total = cells;
     if (cells > 1) {
@@ -133,8 +136,8 @@ int32_t readComb(EqWork& w, TEXT_LINE* line, int32_t h, const Args& a) {
             r.segs[total].last = static_cast<int16_t>(firstCell + 1);
             GR_FREE(w.joined);
             w.joined = nullptr;
-            e = get_result_all2(&r.segs[total], 1, r.rows + static_cast<size_t>(total) * kCandidateRowWords, line,
-                                a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
+            e = get_result_all2(&r.segs[total], 1, r.rows + static_cast<size_t>(total) * kCandidateRowWords,
+                                line, a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
             ++total;
             return e;
         };
@@ -280,7 +283,8 @@ int32_t finishLine(TEXT_LINE* line, Reading& r, int32_t h, const Args& a) {
         e.certainty = static_cast<int32_t>(1000.0 * calc_certainty(row));
         const RECT_NODE& b = rects[j];
         e.rect = {static_cast<uint16_t>(b.x + a.ox), static_cast<uint16_t>(b.y + a.oy),
-                  static_cast<uint16_t>(b.x + b.width - 1 + a.ox), static_cast<uint16_t>(b.y + b.height - 1 + a.oy)};
+                  static_cast<uint16_t>(b.x + b.width - 1 + a.ox),
+                  static_cast<uint16_t>(b.y + b.height - 1 + a.oy)};
     }
     const int32_t go = k > 0 ? a.callback(records, k) : 1;
     GR_FREE(records);
@@ -392,13 +396,15 @@ Args makeArgs(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t
 
 extern "C" {
 
-uint16_t rec_block3(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t width, int32_t, int32_t n,
-                    void*, int32_t* error, EqPitchCallback callback, int32_t origin, GlobalData* work) {
+uint16_t rec_block3(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t width, int32_t,
+                    int32_t n, void*, int32_t* error, EqPitchCallback callback, int32_t origin,
+                    GlobalData* work) {
     return recBlock(first, makeArgs(first, direction, image, width, n, callback, origin, work, false), error);
 }
 
-uint16_t rec_block4(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t width, int32_t, int32_t n,
-                    void*, int32_t* error, EqPitchCallback callback, int32_t origin, GlobalData* work) {
+uint16_t rec_block4(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t width, int32_t,
+                    int32_t n, void*, int32_t* error, EqPitchCallback callback, int32_t origin,
+                    GlobalData* work) {
     return recBlock(first, makeArgs(first, direction, image, width, n, callback, origin, work, true), error);
 }
 
