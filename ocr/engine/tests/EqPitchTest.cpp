@@ -2,6 +2,7 @@
 // table of combs by cell count, refinement, cutting and merging by a comb, end joins, the regularity
 // check, duplicate combs, and the line and box services of the block recognisers.
 #include "segment/eqpitch/EqPitch.h"
+#include "api/ThreadData.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 
@@ -336,6 +337,34 @@ TEST(EqPitch, BoxInformationIsSavedAndPutBack) {
     EXPECT_EQ(first[0].spaceLeft, -1);
     EXPECT_EQ(first[1].spaceTop, 7);
     EXPECT_EQ(second[0].spaceBottom, 99);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EqPitch, LinesWithoutACombOrWithoutABox) {
+    ThreadSharedData thread{};
+    thread.optionWord = 0x8007; // no code checks
+    GlobalData work{};
+    work.thread = &thread;
+    std::vector<uint8_t> image(8 * 40, 0);
+    for (bool emptyBox : {false, true}) {
+        // Rectangles of no height give no pitch to try.
+        TEXT_LINE* line = oneRectLine(2, 5, 20, 0);
+        if (emptyBox) line->right = int16_t(line->left - 1);
+        int32_t error = -1;
+        EXPECT_EQ(rec_block3(line, 1, image.data(), 64, 0, 10, nullptr, &error, nullptr, 0, &work), 0);
+        if (emptyBox) {
+            EXPECT_EQ(error, 8);
+        } else {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(line->count, 0);
+            EXPECT_EQ(line->rects, nullptr);
+        }
+        Free_Line2_Element(line);
+        GR_FREE(line);
+    }
 }
 
 } // namespace
