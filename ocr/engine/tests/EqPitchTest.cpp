@@ -368,3 +368,64 @@ TEST(EqPitch, LinesWithoutACombOrWithoutABox) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EqPitch, NarrowEndCellsAreOfferedAloneAndJoined) {
+    // H 20: a cell narrower than 4 pixels is narrow.
+    using Cells = std::vector<std::array<int16_t, 4>>;
+    const struct {
+        const char* what;
+        Cells cells;
+        std::vector<std::array<int16_t, 2>> segments; // first, last
+        std::array<int16_t, 4> join;                  // the first join's box
+    } cases[] = {
+        {"narrow first",
+         {{0, 8, 3, 4}, {10, 0, 10, 20}, {22, 0, 10, 20}},
+         {{0, 0}, {1, 1}, {2, 2}, {0, 1}},
+         {0, 0, 19, 19}},
+        {"narrow last",
+         {{0, 0, 10, 20}, {12, 0, 10, 20}, {24, 16, 2, 4}},
+         {{0, 0}, {1, 1}, {2, 2}, {1, 2}},
+         {12, 0, 25, 19}},
+        {"both narrow",
+         {{0, 8, 3, 4}, {10, 0, 10, 20}, {24, 16, 2, 4}},
+         {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {1, 2}},
+         {0, 0, 19, 19}},
+        {"two cells, both narrow", {{0, 8, 3, 4}, {10, 0, 3, 20}}, {{0, 0}, {1, 1}, {0, 1}}, {0, 0, 12, 19}},
+        {"wide cells", {{0, 0, 10, 20}, {12, 0, 10, 20}}, {{0, 0}, {1, 1}}, {}},
+        {"one narrow cell", {{0, 8, 3, 4}}, {{0, 0}}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<RECT_NODE> rects(c.cells.size());
+        for (size_t i = 0; i < rects.size(); ++i) {
+            rects[i] = RECT_NODE{};
+            rects[i].x = c.cells[i][0], rects[i].y = c.cells[i][1];
+            rects[i].width = c.cells[i][2], rects[i].height = c.cells[i][3];
+            rects[i].next = i + 1 < rects.size() ? &rects[i + 1] : nullptr;
+        }
+        std::vector<SEGINFO> segs(rects.size() + 2);
+        int32_t error = -1;
+        const int32_t n = eqpitch_segments(rects.data(), 20, segs.data(), &error);
+        EXPECT_EQ(error, 0) << c.what;
+        ASSERT_EQ(size_t(n), c.segments.size()) << c.what;
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(segs[size_t(i)].first, c.segments[size_t(i)][0]) << c.what << " " << i;
+            EXPECT_EQ(segs[size_t(i)].last, c.segments[size_t(i)][1]) << c.what << " " << i;
+        }
+        if (size_t(n) > rects.size()) {
+            const SEGINFO& j = segs[rects.size()];
+            EXPECT_EQ((std::array<int16_t, 4>{j.left, j.top, j.right, j.bottom}), c.join) << c.what;
+        }
+    }
+    // Memory for a join.
+    auto rects = rectList({{0, 8, 3, 4}, {10, 0, 10, 20}});
+    std::vector<SEGINFO> segs(4);
+    int32_t error = 0;
+    glyphread::memctl::failNthAllocation(1);
+    EXPECT_EQ(eqpitch_segments(rects.data(), 20, segs.data(), &error), 0);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(error, 1);
+}
+
+} // namespace

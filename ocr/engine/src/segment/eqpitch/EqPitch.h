@@ -81,6 +81,11 @@ void lineRectsChange(TEXT_LINE* first);
 void boxInformationChange(TEXT_LINE* first, int16_t (*saved)[4]);
 void boxInformationReload(TEXT_LINE* first, int16_t (*saved)[4]);
 
+// One segment per cell, then the joins of a narrow end cell (narrower than 0.2 x h) with its
+// neighbour; their number (the array has room for two more than the cells). 0 with error 1 when
+// memory runs out.
+int32_t eqpitch_segments(const RECT_NODE* cells, int32_t h, SEGINFO* segments, int32_t* error);
+
 // Links the destination array in order and copies geometry and cell number of the source list.
 void cpyrects(RECT_NODE* destination, const RECT_NODE* source, int32_t count);
 // One linked rectangle per path segment with its box (and reference box); null on memory failure.

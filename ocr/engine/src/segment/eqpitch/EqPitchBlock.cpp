@@ -35,8 +35,7 @@ struct EqWork {
     uint16_t* hist = nullptr;
     PitchCandidate* table = nullptr;
     Reading current, best;
-    RECT_NODE* cells = nullptr;  // the line's cells under the comb being tried
-    RECT_NODE* joined = nullptr; // an edge join's box
+    RECT_NODE* cells = nullptr; // the line's cells under the comb being tried
 };
 
 void free_eq(EqWork& w) {
@@ -48,7 +47,6 @@ void free_eq(EqWork& w) {
         *r = Reading{};
     }
     GR_FREE(w.cells);
-    GR_FREE(w.joined);
     w = EqWork{};
 }
 
@@ -116,38 +114,12 @@ void restoreLine(EqWork& w, TEXT_LINE* line, RECT_NODE* rects, int16_t count) {
 // Recognises the line's cells and the edge joins and searches the path; the reading's score.
 int32_t readComb(EqWork& w, TEXT_LINE* line, int32_t h, const Args& a) {
     Reading& r = w.current;
-    const int32_t cells = seg_char_pre(r.segs, line->rects);
-    int32_t error =
-        get_result_all2(r.segs, cells, r.rows, line, a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
+    int32_t error = 0;
+    const int32_t total = eqpitch_segments(line->rects, h, r.segs, &error);
     if (error) return error;
-    int32_t total = cells;
-    if (cells > 1) {
-        const double narrow = 0.2 * h;
-        const RECT_NODE* c = line->rects;
-        const RECT_NODE* last = c + cells - 1;
-        bool firstJoined = false;
-        auto join = [&](const RECT_NODE* p, const RECT_NODE* q, int16_t firstCell) -> int32_t {
-            int32_t e = 0;
-            w.joined = make_hashi_data(p, q, &e);
-            if (e) return e;
-            w.joined->next = nullptr;
-            seg_char_pre(&r.segs[total], w.joined);
-            r.segs[total].first = firstCell;
-            r.segs[total].last = static_cast<int16_t>(firstCell + 1);
-            GR_FREE(w.joined);
-            w.joined = nullptr;
-            e = get_result_all2(&r.segs[total], 1, r.rows + static_cast<size_t>(total) * kCandidateRowWords,
-                                line, a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
-            ++total;
-            return e;
-        };
-        if (c[0].width < narrow) {
-            if ((error = join(&c[0], &c[1], 0))) return error;
-            firstJoined = true;
-        }
-        if (last->width < narrow && !(cells == 2 && firstJoined))
-            if ((error = join(last - 1, last, static_cast<int16_t>(cells - 2)))) return error;
-    }
+    error =
+        get_result_all2(r.segs, total, r.rows, line, a.n, a.image, a.width, 0, h, nullptr, nullptr, a.work);
+    if (error) return error;
     r.path = search_path(r.segs, total, a.direction, line, a.work);
     r.chosen = 0;
     int64_t sum = 0;
@@ -395,6 +367,32 @@ Args makeArgs(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t
 } // namespace
 
 extern "C" {
+
+int32_t eqpitch_segments(const RECT_NODE* cells, int32_t h, SEGINFO* segments, int32_t* error) {
+    *error = 0;
+    const int32_t n = seg_char_pre(segments, cells);
+    if (n < 2) return n;
+    const RECT_NODE* beforeLast = cells;
+    while (beforeLast->next->next)
+        beforeLast = beforeLast->next;
+    const double narrow = 0.2 * h;
+    int32_t total = n;
+    auto join = [&](const RECT_NODE* left, int32_t first) {
+        RECT_NODE* box = make_hashi_data(left, left->next, error);
+        if (!box) return false;
+        box->next = nullptr;
+        seg_char_pre(&segments[total], box);
+        GR_FREE(box);
+        segments[total].first = static_cast<int16_t>(first);
+        segments[total].last = static_cast<int16_t>(first + 1);
+        ++total;
+        return true;
+    };
+    const bool firstNarrow = cells->width < narrow;
+    if (firstNarrow && !join(cells, 0)) return 0;
+    if (beforeLast->next->width < narrow && !(n == 2 && firstNarrow) && !join(beforeLast, n - 2)) return 0;
+    return total;
+}
 
 uint16_t rec_block3(TEXT_LINE* first, int32_t direction, const uint8_t* image, int16_t width, int32_t,
                     int32_t n, void*, int32_t* error, EqPitchCallback callback, int32_t origin,
