@@ -340,8 +340,9 @@ TEST_F(EqPitchLines, FixedPitchRowsAreReadByTheComb) {
                 for (size_t i = 0; i < b.lines.size(); ++i)
                     four.add(p->lines[i].text, textOf(*b.lines[i], cp932));
         }
-        std::printf("%-30s %3d lines: rec_block3 CER %5.2f %%, rec_block4 CER %5.2f %%\n", kind.what,
-                    three.lines, three.cer(), four.cer());
+        std::printf("%-30s %3d lines: rec_block3 CER %5.2f %%", kind.what, three.lines, three.cer());
+        if (kind.checked) std::printf(", rec_block4 CER %5.2f %%", four.cer());
+        std::printf("\n");
         EXPECT_LE(three.cer(), kind.goal) << kind.what;
         if (kind.checked) EXPECT_LE(four.cer(), 3.0) << kind.what;
     }
