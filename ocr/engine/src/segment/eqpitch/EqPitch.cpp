@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -231,10 +230,9 @@ RECT_NODE* com_rects(TEXT_LINE* line, RECT_NODE* pieces, int32_t phase, float pi
     }
     // Cell numbers in list order.
     float cut = static_cast<float>(pieces->x) + pitch - static_cast<float>(phase);
-    int32_t cell = 0, pieceCount = 0;
+    int32_t cell = 0;
     bool taken = false;
     for (RECT_NODE* r = pieces; r; r = r->next) {
-        ++pieceCount;
         while (static_cast<int32_t>(cut) <= r->x && pitch > 0) {
             cut += pitch;
             if (taken) {
@@ -252,12 +250,13 @@ RECT_NODE* com_rects(TEXT_LINE* line, RECT_NODE* pieces, int32_t phase, float pi
         *error = 1;
         return nullptr;
     }
-    std::vector<bool> seen(static_cast<size_t>(cells), false);
+    // Cell numbers never decrease along the list: a cell's first piece starts its box.
+    int32_t filled = -1;
     for (RECT_NODE* r = pieces; r; r = r->next) {
         RECT_NODE& c = out[r->parent];
-        if (!seen[static_cast<size_t>(r->parent)]) {
+        if (r->parent != filled) {
             c = *r;
-            seen[static_cast<size_t>(r->parent)] = true;
+            filled = r->parent;
             continue;
         }
         const int32_t x1 = std::min<int32_t>(c.x, r->x), y1 = std::min<int32_t>(c.y, r->y);
@@ -275,7 +274,6 @@ RECT_NODE* com_rects(TEXT_LINE* line, RECT_NODE* pieces, int32_t phase, float pi
     }
     free_pieces(pieces);
     line->count = static_cast<int16_t>(cells);
-    (void)pieceCount;
     return out;
 }
 
