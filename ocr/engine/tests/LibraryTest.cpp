@@ -24,6 +24,8 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "vumo_ocr_init",
                              "vumo_ocr_end",
                              "vumo_ocr_init_mqdf",
+                             "vumo_ocr_init_bigram",
+                             "vumo_ocr_end_bigram",
                              "vumo_ocr_init_bayes",
                              "vumo_ocr_char",
                              "vumo_ocr_char4",
@@ -54,10 +56,11 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "LS_Read_NodeAttribute",
                              "LS_Init_NodeInfo"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
-    for (const char* name : {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData",
-                             "get_result2", "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd",
-                             "LS_Make_SubCell", "LS2_Make_MetaLogicalParams", "LS_Make_Set_BarCordCheck",
-                             "LS_Make_Extend_Meta_Logical_Tree", "LS_Free_SubTable"})
+    for (const char* name :
+         {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData", "get_result2",
+          "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd", "LS_Make_SubCell",
+          "LS2_Make_MetaLogicalParams", "LS_Make_Set_BarCordCheck", "LS_Make_Extend_Meta_Logical_Tree",
+          "LS_Free_SubTable", "loadBigram", "search_path_bigram", "rec_block3", "ocr_text_entry3"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     dlclose(lib);
 }
