@@ -423,6 +423,35 @@ TEST_F(SettingForm, TheServiceItemChecksTheAccountFirst) {
     EXPECT_EQ(form->nProfileNameChanged & NAMEAUTO, NAMEAUTO);
 }
 
+TEST_F(SettingForm, ToTheRegisteredFolderAsksOnlyForALongHead) {
+    for (const int head : {64, 70}) {
+        auto d = displayObject(0, 0, 1);
+        d->NotRegisterToDazu->value = 1;
+        d->DocDetails[0]->FileNamingMethod->value = 2;
+        d->DocDetails[0]->FileNameHead->strValue = QString(head, QLatin1Char('h'));
+        auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+        const qsizetype alertsBefore = alerts_->alerts().size();
+        const qsizetype heardBefore = heardNow().size();
+        form->popDestination->setCurrentIndex(1); // the registered folder
+        form->destinationAction();
+        const auto h = waitHeard(heardBefore + 1);
+        const auto& sent = *h.last().payload.displayObject;
+        EXPECT_EQ(h.last().type, A::UpdateControl);
+        if (head == 64) {
+            EXPECT_EQ(alerts_->alerts().size(), alertsBefore);
+            EXPECT_EQ(sent.DestinationUI->value, 4);
+            EXPECT_EQ(sent.NotRegisterToDazu->value, 0);
+        } else { // asked, and No restores the profile as it was
+            ASSERT_EQ(alerts_->alerts().size(), alertsBefore + 1);
+            EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_INVALIDFILENAMEHEAD");
+            EXPECT_EQ(sent.DestinationUI->value, 0);
+            EXPECT_EQ(sent.DocDetails[0]->FileNameHead->strValue->size(), 70);
+        }
+        delete host_;
+        host_ = nullptr;
+    }
+}
+
 TEST_F(SettingForm, ATabClickTellsTheStoreOnce) {
     auto* form = open(QVProfileWndID::AddProfile, [&] {
         AddProfileState s;
