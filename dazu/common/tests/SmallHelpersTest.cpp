@@ -110,10 +110,11 @@ TEST(Dates, StoredUtcDatesAreShownInLocalTime) {
     tzset();
     const QDateTime utc(QDate(2026, 3, 29), QTime(12, 0), Qt::UTC); // 14:00 summer time
     EXPECT_EQ(CovnDateToStringForFormatter(utc), "20260329140000");
-    EXPECT_EQ(CovnDateToStringDashSeparator(QDateTime(QDate(2026, 3, 28), QTime(23, 30), Qt::UTC)), "2026-03-29");
+    EXPECT_EQ(CovnDateToStringDashSeparator(QDateTime(QDate(2026, 3, 28), QTime(23, 30), Qt::UTC)),
+              "2026-03-29");
     const QLocale locale;
-    EXPECT_EQ(CovnDateToStringWithTime(utc), locale.toString(QDate(2026, 3, 29), QLocale::ShortFormat) + u' ' +
-                                                 locale.toString(QTime(14, 0), QLocale::ShortFormat));
+    EXPECT_EQ(CovnDateToStringWithTime(utc), locale.toString(QDate(2026, 3, 29), QLocale::ShortFormat) +
+                                                 u' ' + locale.toString(QTime(14, 0), QLocale::ShortFormat));
     if (oldTz.isNull())
         qunsetenv("TZ");
     else
