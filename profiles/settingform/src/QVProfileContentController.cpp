@@ -166,7 +166,7 @@ void QVProfileContentController::buildControls() {
     scanSettingContent = new QWidget(tabView->tabViewItems().front()->view());
     int y = 12;
     for (auto [pop, name, key] : {std::tuple{&popColor, "popColor", "IDS_TITLE_COLORMODE"},
-                                  std::tuple{&popScanSide, "popScanSide", "IDS_TITLE_SCANSIDE"},
+                                  std::tuple{&popScanSide, "popScanSide", "IDS_TITLE_BUTTONDEFINATION"},
                                   std::tuple{&popQuality, "popQuality", "IDS_TITLE_RESOLUTIONS"},
                                   std::tuple{&popRotation, "popRotation", "IDS_TITLE_MUKIHOSEI"},
                                   std::tuple{&popFileFormat, "popFileFormat", "IDS_TITLE_FILEFORMAT"}}) {
