@@ -186,7 +186,7 @@ int textBlockStage(const Passes& p) {
         if (link_same_gyou_orient_tb(p.lines)) return 1;
         const int v = check_same_gyou_tb(p.lines, &error);
         if (error) return int(error);
-        uint16_t dir = v + (v >= 2 ? 1 : 0) < t ? 2 : 1;
+        uint16_t dir = ryouiki::lineDirectionFromChains(t, v);
         if (p.order == Order::TextBlockLines && p.direction == 0) dir = 1;
         if (p.order == Order::TextBlockLines && p.direction == 1) dir = 2;
         setLineDirections(p.lines, dir);

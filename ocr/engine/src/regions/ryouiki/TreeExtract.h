@@ -29,3 +29,13 @@ GR_API int check_same_childlen(const Elemset* set);
 GR_API int MergeDan4(Elemset* blocks, const Elemset* separators);
 
 GR_END_C
+
+#ifdef __cplusplus
+namespace ryouiki {
+// The writing direction the text-block orders give every line from the chain counts of the lines
+// in their own directions (t) and all set vertical (v): 2 vertical, 1 horizontal.
+inline uint16_t lineDirectionFromChains(int t, int v) {
+    return v + (v >= 2 ? 1 : 0) < t ? 2 : 1;
+}
+} // namespace ryouiki
+#endif
