@@ -7,6 +7,7 @@
 #include "lineexe/SizeHisto.h"
 #include "lineexe/Slant.h"
 #include "regions/ryouiki/Bases.h"
+#include "regions/ryouiki/Photographs.h"
 #include "regions/ryouiki/TreeExtract.h"
 
 #include <algorithm>
@@ -119,6 +120,22 @@ int dropEnclosingFrame(const VUMOOCR_IMAGE& record, LB* labels, int* count, int 
     return kept == 0 ? 0 : merge(labels, uint16_t(kept), merged, mergedCount);
 }
 
+int fillResults(RyouikiList* list, uint8_t direction, const AnalysisSets& sets, bool withText, int withChildren) {
+    const int32_t regions = withText ? sets.regionCount() : sets.regionCount() - sets.blocks.count;
+    if (regions > kListCapacity) return kInconsistent;
+    list->count = 0;
+    list->capacity = int16_t(regions);
+    list->records = static_cast<RyouikiResult*>(GR_CALLOC(size_t(std::max(regions, int32_t(1))), sizeof(RyouikiResult)));
+    if (!list->records) return 1;
+    const int rc = AllResultNew(list, direction, withText ? &sets.blocks : nullptr, &sets.figures, &sets.tables,
+                                &sets.ruledLines, &sets.frames, &sets.underlines, nullptr, 0, withChildren);
+    if (rc) {
+        GR_FREE(list->records);
+        *list = RyouikiList{nullptr, 0, 0};
+    }
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
@@ -227,20 +244,301 @@ int doc_segment_tb(const uint8_t* image, int width, int height, uint8_t directio
                       &sets.frames, &sets.underlines, frequentHeight, imageRecord,
                       textBlock,    source,        scale};
     if (const int rc = doc_analyze_tb(image, width, height, direction, labels, labelCount, &call)) return rc;
-    const int32_t regions = sets.regionCount();
-    if (regions > kListCapacity) return kInconsistent;
-    list->count = 0;
-    list->capacity = int16_t(regions);
-    list->records = static_cast<RyouikiResult*>(GR_CALLOC(size_t(std::max(regions, int32_t(1))), sizeof(RyouikiResult)));
-    if (!list->records) return 1;
-    if (AllResultNew(list, direction, &sets.blocks, &sets.figures, &sets.tables, &sets.ruledLines, &sets.frames,
-                     &sets.underlines, nullptr, 0, withChildren)) {
-        GR_FREE(list->records);
-        list->records = nullptr;
-        list->count = list->capacity = 0;
-        return 1;
-    }
+    return fillResults(list, direction, sets, true, withChildren);
+}
+
+// The text/figure separation and the frame/figure discrimination are built with the separation of
+// large areas; until then these answer that the page holds text only.
+__attribute__((weak)) int TextFabFigSep(const LB*, uint16_t, LB*, uint16_t, const uint8_t*, int, KeisenList* keisen,
+                                        AreaSet* areas, int, int, int* frequentSize) {
+    if (keisen) keisen->count = 0;
+    for (int e = 0; areas && e < 5; ++e)
+        areas->entry[e] = AreaEntry{int16_t(e), 0, nullptr};
+    if (frequentSize) *frequentSize = 0;
     return 0;
+}
+
+__attribute__((weak)) int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
+                                               const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas,
+                                               int height, int resolution, int* frequentSize, int, int) {
+    return TextFabFigSep(labels, labelCount, rects, rectCount, image, width, keisen, areas, height, resolution,
+                         frequentSize);
+}
+
+__attribute__((weak)) int FameFigDis(const LB*, uint16_t, AreaSet*, LB*, uint16_t* innerCount, int, int, int, int,
+                                     int) {
+    if (innerCount) *innerCount = 0;
+    return 0;
+}
+
+} // extern "C"
+
+namespace {
+
+ryouiki::SeparationSteps& steps() {
+    static ryouiki::SeparationSteps s{TextFabFigSep, TextFabFigSepNoTable, FameFigDis};
+    return s;
+}
+
+enum class Variant { Tree, NoTree, SeparatorsOut, LayoutOut };
+
+struct PageCall {
+    const uint8_t* image;
+    int width, height;
+    uint8_t direction;
+    const LB* labels;
+    uint16_t labelCount;
+    int16_t resolution;
+    DocAnalyzeSets* sets;
+    Variant variant;
+    int optionA = 0, optionB = 0;
+    bool layout() const { return variant == Variant::LayoutOut; }
+};
+
+// The labels the analysis works on: specks dropped, or, for the layout entry, the noise filter.
+int filterLabels(const PageCall& c, Owned<LB>& out, int* count) {
+    GR_FREE(out.p);
+    out.p = static_cast<LB*>(GR_MALLOC(sizeof(LB) * std::max<size_t>(c.labelCount, 1)));
+    if (!out.p) return 1;
+    if (c.layout()) {
+        *count = setLabelDataNoiseRemoved(c.labels, c.labelCount, out.p, 3, 5000);
+        return 0;
+    }
+    *count = 0;
+    for (uint16_t i = 0; i < c.labelCount; ++i)
+        if (largerThanSpeck(c.labels[i])) out.p[(*count)++] = c.labels[i];
+    return 0;
+}
+
+// The layout entry's option B: large labels whose ink fills more than a sixth of their box go,
+// unless that would leave none.
+void dropDenseLabels(LB* labels, int* count, int upper, int resolution) {
+    const int t = 20 * std::max(upper, resolution / 20);
+    const auto dense = [t](const LB& l) {
+        if (l.xe - l.xs < t || l.ye - l.ys < t) return false;
+        const uint64_t p = l.area == 0xFFFF ? l.value : l.area;
+        return p != 0 && 6 * p > uint64_t(widthOf(l)) * uint64_t(heightOf(l));
+    };
+    int kept = 0;
+    for (int i = 0; i < *count; ++i)
+        kept += dense(labels[i]) ? 0 : 1;
+    if (kept == 0) return;
+    int k = 0;
+    for (int i = 0; i < *count; ++i)
+        if (!dense(labels[i])) labels[k++] = labels[i];
+    *count = k;
+}
+
+// The work of one cycle, released at its end.
+struct CycleBuffers {
+    KeisenList* keisen = nullptr;
+    AreaSet* areas = nullptr;
+    ~CycleBuffers() {
+        if (keisen) GR_FREE(keisen->lines);
+        Free_doc_analyze(nullptr, nullptr, nullptr, nullptr, keisen, areas, nullptr);
+    }
+};
+
+// Steps 1 to 6 of the page analysis: the cycles of separation, separators and bases.
+int runCycles(const PageCall& c, Elemset* separators, bool* stopped) {
+    DocAnalyzeSets& s = *c.sets;
+    for (Elemset* e : {s.bases, s.figures, s.tables, s.ruledLines, s.frames, s.underlines})
+        InitElemset(e);
+    if (c.labelCount == 0 && !c.layout()) return kNoLabel;
+    Owned<LB> copy;
+    int count = 0;
+    if (filterLabels(c, copy, &count)) return 1;
+    if (count == 0 && !c.layout()) return kNoLabel;
+
+    int frequent = 0, upper = 0;
+    if (count > 0) {
+        uint16_t* histogram = nullptr;
+        int largest = 0, peak = 0, lower = 0, error = 0;
+        if (size_histo_LB(copy.p, uint16_t(count), &histogram, &largest, &peak, 1)) return 1;
+        frequent = most_freq3(histogram, largest, peak, &lower, &upper, &error);
+        GR_FREE(histogram);
+        if (error) return error;
+    }
+    Owned<LB> underlines;
+    int underlineCount = 0;
+    if (const int rc = rm_underline_rect(&copy.p, &count, frequent, &underlines.p, &underlineCount)) return rc;
+    if (c.layout() && c.optionB != 0) dropDenseLabels(copy.p, &count, upper, c.resolution);
+    Owned<LB> merged;
+    uint16_t mergedCount = 0;
+    if (const int rc = merge(copy.p, uint16_t(count), merged, &mergedCount)) return rc;
+    if (s.frequentHeight) *s.frequentHeight = uint16_t(frequent);
+
+    const bool quickFrames = c.layout() && c.optionB == 0 && c.optionA != 0;
+    int k = 0;
+    for (int cycle = 0;; ++cycle) {
+        Owned<LB> cycleCopy;
+        int cycleCount = 0;
+        if (filterLabels(c, cycleCopy, &cycleCount)) return 1;
+        CycleBuffers work;
+        work.keisen = static_cast<KeisenList*>(GR_CALLOC(1, sizeof(KeisenList)));
+        work.areas = static_cast<AreaSet*>(GR_CALLOC(1, sizeof(AreaSet)));
+        if (!work.keisen || !work.areas) return 1;
+        int x = 0;
+        int rc = c.layout() ? steps().textFigureNoTable(cycleCopy.p, uint16_t(cycleCount), merged.p, mergedCount,
+                                                         c.image, c.width, work.keisen, work.areas, c.height,
+                                                         c.resolution, &x, c.optionA, frequent)
+                            : steps().textFigure(cycleCopy.p, uint16_t(cycleCount), merged.p, mergedCount, c.image,
+                                                 c.width, work.keisen, work.areas, c.height, c.resolution, &x);
+        if (rc) return rc;
+        Owned<LB> inner;
+        inner.p = static_cast<LB*>(GR_MALLOC(sizeof(LB) * std::max(cycleCount, 1)));
+        if (!inner.p) return 1;
+        uint16_t innerCount = 0;
+        rc = steps().frameFigure(cycleCopy.p, uint16_t(cycleCount), work.areas, inner.p, &innerCount, c.direction,
+                                 c.resolution, c.width, c.height, quickFrames ? 0 : 30);
+        if (rc == kNoLabel) {
+            *stopped = true;
+            return 0;
+        }
+        if (rc) return rc;
+        if (mergedCount > 0 && x > 0) DeleteAbnomalyArea(merged.p, &mergedCount, c.resolution, x);
+        const uint16_t frames = work.areas->entry[AREA_FRAMES].count;
+        if (quickFrames && innerCount == 1 && work.areas->entry[AREA_UNDECIDED].count == 1 &&
+            std::abs(int(inner.p[0].xs) - int(work.areas->entry[AREA_UNDECIDED].areas[0].xs)) <= 4)
+            k = k < 2 ? k + 1 : 3;
+        if (const int prc = CopyPhotodatToFigarea(work.areas); prc != 0 && prc != kNoLabel) return prc;
+        rc = big2etc(work.areas, work.keisen, underlines.p, uint16_t(underlineCount), separators, s.figures,
+                     s.tables, s.ruledLines, s.frames, s.underlines, c.width, c.height);
+        if (rc) return rc;
+        if ((rc = lbl2base(merged.p, mergedCount, c.width, c.height, separators, s.bases))) return rc;
+        std::swap(merged.p, inner.p);
+        mergedCount = innerCount;
+        GR_FREE(underlines.p);
+        underlines.p = nullptr;
+        underlineCount = 0;
+        if (frames == 0) return 0;
+        const int lastCycle = c.layout() ? (quickFrames ? k + 3 : 9) : ryouiki::kMaxAnalysisCycles - 2;
+        if (cycle > lastCycle) return 0;
+    }
+}
+
+int analyze(PageCall& c) {
+    DocAnalyzeSets& s = *c.sets;
+    Elemset own;
+    InitElemset(&own);
+    Elemset* separators = c.variant == Variant::SeparatorsOut ? s.separators : &own;
+    if (separators != &own) InitElemset(separators);
+    bool stopped = false;
+    int rc = runCycles(c, separators, &stopped);
+    if (rc == 0 && !stopped && c.variant == Variant::Tree)
+        rc = tree_extract(s.bases, s.characters, s.lines, s.blocks, separators, c.resolution);
+    if (rc == 0 && c.variant == Variant::LayoutOut) {
+        // The separators join the caller's set; the elements move with them.
+        for (uint16_t i = 0; rc == 0 && i < own.count; ++i)
+            if (AddElemset(s.separators, own.items[i])) rc = 1;
+        if (rc == 0) {
+            GR_FREE(own.items);
+            InitElemset(&own);
+        } else {
+            // Those already added belong to the caller's set now.
+            for (uint16_t i = 0; i < own.count; ++i)
+                for (uint16_t j = 0; j < s.separators->count; ++j)
+                    if (s.separators->items[j] == own.items[i]) own.items[i] = nullptr;
+            uint16_t kept = 0;
+            for (uint16_t i = 0; i < own.count; ++i)
+                if (own.items[i]) own.items[kept++] = own.items[i];
+            own.count = kept;
+        }
+    }
+    if (separators == &own) DelElemset(&own);
+    return rc;
+}
+
+DocAnalyzeSets setsOf(AnalysisSets& a, Elemset* bases, uint16_t* frequent, Elemset* separators) {
+    return {bases ? bases : &a.bases, &a.characters, &a.lines, &a.blocks, &a.figures, &a.tables, &a.ruledLines,
+            &a.frames, &a.underlines, frequent, separators};
+}
+
+// The front ends that hand the bases out: their own set first, deleted again on failure.
+int segmentBasesOut(PageCall& c, AnalysisSets& a, RyouikiList* list, Elemset** baseSet, Elemset* callerSeparators) {
+    if (baseSet) *baseSet = nullptr;
+    auto* bases = static_cast<Elemset*>(GR_MALLOC(sizeof(Elemset)));
+    if (!bases) {
+        if (callerSeparators) DelElemset(callerSeparators);
+        return 0x10001;
+    }
+    InitElemset(bases);
+    DocAnalyzeSets s = setsOf(a, bases, c.sets ? c.sets->frequentHeight : nullptr, callerSeparators);
+    c.sets = &s;
+    int rc = analyze(c);
+    if (rc == 0) rc = fillResults(list, c.direction, a, false, 0);
+    if (rc) {
+        DelElemset(bases);
+        GR_FREE(bases);
+        if (callerSeparators) DelElemset(callerSeparators);
+        return rc;
+    }
+    if (baseSet) *baseSet = bases;
+    return 0;
+}
+
+} // namespace
+
+ryouiki::SeparationSteps ryouiki::setSeparationSteps(const SeparationSteps* replacement) {
+    const SeparationSteps previous = steps();
+    steps() = replacement ? *replacement : SeparationSteps{TextFabFigSep, TextFabFigSepNoTable, FameFigDis};
+    return previous;
+}
+
+extern "C" {
+
+int doc_analyze(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels, uint16_t labelCount,
+                int16_t resolution, DocAnalyzeSets* sets) {
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::Tree};
+    return analyze(c);
+}
+
+int doc_analyze_no_tree_extract(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels,
+                                uint16_t labelCount, int16_t resolution, DocAnalyzeSets* sets) {
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::NoTree};
+    return analyze(c);
+}
+
+int doc_analyze_etc_out(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels,
+                        uint16_t labelCount, int16_t resolution, DocAnalyzeSets* sets) {
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::SeparatorsOut};
+    return analyze(c);
+}
+
+int doc_analyze_no_tree_extract_etc_out(const uint8_t* image, int width, int height, uint8_t direction,
+                                        const LB* labels, uint16_t labelCount, int16_t resolution,
+                                        DocAnalyzeSets* sets, int optionA, int optionB) {
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::LayoutOut,
+               optionA, optionB};
+    return analyze(c);
+}
+
+int doc_segment(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list, const LB* labels,
+                VUMOOCR_IMAGE, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight) {
+    AnalysisSets a;
+    DocAnalyzeSets s = setsOf(a, nullptr, frequentHeight, nullptr);
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, &s, Variant::Tree};
+    if (const int rc = analyze(c)) return rc;
+    return fillResults(list, direction, a, true, 0);
+}
+
+int doc_segment_baseset_out(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
+                            const LB* labels, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight,
+                            Elemset** baseSet) {
+    AnalysisSets a;
+    DocAnalyzeSets s = setsOf(a, nullptr, frequentHeight, nullptr);
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, &s, Variant::NoTree};
+    return segmentBasesOut(c, a, list, baseSet, nullptr);
+}
+
+int doc_segment_out(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
+                    const LB* labels, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight,
+                    Elemset** baseSet, Elemset* separators, int optionA, int optionB) {
+    AnalysisSets a;
+    DocAnalyzeSets s = setsOf(a, nullptr, frequentHeight, separators);
+    PageCall c{image, width, height, direction, labels, labelCount, resolution, &s, Variant::LayoutOut,
+               optionA, optionB};
+    return segmentBasesOut(c, a, list, baseSet, separators);
 }
 
 } // extern "C"
