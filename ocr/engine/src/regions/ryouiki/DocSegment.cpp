@@ -396,7 +396,11 @@ int runCycles(const PageCall& c, Elemset* separators, bool* stopped) {
             return 0;
         }
         if (rc) return rc;
-        if (mergedCount > 0 && x > 0) DeleteAbnomalyArea(merged.p, &mergedCount, c.resolution, x);
+        if (mergedCount > 0 && x > 0) {
+            // 8 only says the list had nothing to judge.
+            if (const int drc = DeleteAbnomalyArea(merged.p, &mergedCount, c.resolution, x); drc != 0 && drc != kNoLabel)
+                return drc;
+        }
         const uint16_t frames = work.areas->entry[AREA_FRAMES].count;
         if (quickFrames && innerCount == 1 && work.areas->entry[AREA_UNDECIDED].count == 1 &&
             std::abs(int(inner.p[0].xs) - int(work.areas->entry[AREA_UNDECIDED].areas[0].xs)) <= 4)
