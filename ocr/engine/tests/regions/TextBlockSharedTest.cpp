@@ -1,0 +1,142 @@
+#include "RegionsTestUtil.h"
+
+#include "regions/ryouiki/TextBlockShared.h"
+
+#include <string>
+
+using namespace regions_test;
+
+namespace {
+
+TEST(RegionTextBlockShared, DefaultsReachTheParameterBlock) {
+    TbParams p = GetTbParams();
+    EXPECT_DOUBLE_EQ(p.moji_pitch_max, 1.0);
+    EXPECT_DOUBLE_EQ(p.dan_moji_pitch_margin, 0.25);
+    EXPECT_DOUBLE_EQ(p.gyou_hist_waku_margin, 0.4);
+    EXPECT_DOUBLE_EQ(p.comb_dan_size_margin, 0.15);
+    EXPECT_EQ(p.remove_noise_size, 3);
+    EXPECT_EQ(p.remove_noise_ratio, 10);
+    EXPECT_EQ(p.remove_contact_frame_noise_size, 5);
+    EXPECT_EQ(p.remove_contact_frame_noise_distance, 1);
+    EXPECT_EQ(p.max_danset_num, 1000);
+    EXPECT_EQ(p.min_hand_distance, 1500);
+    EXPECT_EQ(p.use_handtype_check, 0);
+    EXPECT_EQ(p.use_histogram_moji_num, 5);
+    // A change is read by the next call.
+    g_tb_use_handtype_check = 2;
+    g_tb_gyou_size_margin = 0.35;
+    p = GetTbParams();
+    g_tb_use_handtype_check = 0;
+    g_tb_gyou_size_margin = 0.2;
+    EXPECT_EQ(p.use_handtype_check, 2);
+    EXPECT_DOUBLE_EQ(p.gyou_size_margin, 0.35);
+}
+
+TEST(RegionTextBlockShared, NoiseBases) {
+    attach();
+    const TbParams params = GetTbParams();
+    // An area of 200 x 100: the inner frame is (1, 1, 199, 99).
+    const TbRect area{300, 40, 499, 139};
+    struct Case {
+        const char* name;
+        uint16_t xs, ys, xe, ye;
+        bool noise;
+    } const cases[] = {
+        {"1 wide", 50, 20, 50, 60, true},      {"1 high", 20, 50, 60, 50, true},
+        {"3 x 3", 50, 50, 52, 52, true},       {"4 x 3", 50, 50, 53, 52, false},
+        {"4 x 60 inside", 50, 20, 53, 79, false}, {"4 x 60 on the border", 0, 20, 3, 79, true},
+        {"40 x 40 on the border", 0, 20, 39, 59, false}, {"inverted", 60, 20, 50, 30, true},
+    };
+    OwnedSet bases;
+    for (const Case& c : cases)
+        bases.add(rect(ELEM_BASE, c.xs, c.ys, c.xe, c.ye));
+    for (const Case& c : cases) {
+        Element* e = rect(ELEM_BASE, c.xs, c.ys, c.xe, c.ye);
+        const TbRect frame{1, 1, 199, 99};
+        EXPECT_EQ(IsErrorNoise(e, &frame, &params), c.noise ? 1 : 0) << c.name;
+        DelElement(e);
+    }
+    ASSERT_EQ(RemoveNoiseBase(&bases.set, &area, &params), 0);
+    std::string kept;
+    for (uint16_t i = 0; i < bases.set.count; ++i)
+        kept += std::to_string(bases[i]->xs) + "," + std::to_string(bases[i]->ye) + ";";
+    EXPECT_EQ(kept, "50,52;50,79;0,59;");
+}
+
+TEST(RegionTextBlockShared, LineAndBlockParameters) {
+    attach();
+    OwnedSet bases, chars, lines, blocks;
+    Element* d = blocks.add(rect(ELEM_DAN, 0, 0, 0, 0));
+    // Two rows of four characters 40 wide, centres 50 apart; one character split in two pieces that
+    // overlap along the row count as one position.
+    for (int r = 0; r < 2; ++r) {
+        Element* l = lines.add(rect(ELEM_GYOU, 0, 0, 0, 0));
+        AddElemset(&d->child, l);
+        for (int c = 3; c >= 0; --c) {
+            const uint16_t x = uint16_t(100 + 50 * c), y = uint16_t(100 + 60 * r);
+            Element* m = chars.add(rect(ELEM_MOJI, 0, 0, 0, 0));
+            AddElemset(&l->child, m);
+            AddElemset(&m->child, bases.add(rect(ELEM_BASE, x, y, uint16_t(x + 39), uint16_t(y + 19))));
+            AddElemset(&m->child, bases.add(rect(ELEM_BASE, x, uint16_t(y + 22), uint16_t(x + 39), uint16_t(y + 39))));
+        }
+    }
+    SetDanParam(d, 1);
+    EXPECT_EQ(d->dir, 1);
+    EXPECT_EQ(d->size, 40);
+    EXPECT_EQ(d->pitch, 50);
+    EXPECT_EQ(d->xs, 100);
+    EXPECT_EQ(d->ye, 100 + 60 + 39);
+    EXPECT_EQ(d->child.items[0]->child.items[0]->xs, 100); // sorted along the row
+    // A line that is neither horizontal nor vertical has no pitch.
+    Element* l = d->child.items[1];
+    l->dir = 0;
+    EXPECT_EQ(GetMojiPitch(l), -1);
+    l->dir = 2;
+    EXPECT_EQ(GetMojiPitch(l), 0); // all the characters overlap down the column
+}
+
+TEST(RegionTextBlockShared, RecognitionSourceRectangles) {
+    VUMOOCR_IMAGE source{};
+    source.rowBytes = 1250; // 10,000 pixels
+    source.rows = 14000;
+    TbArea context{};
+    context.area = {13, 20, 2000, 3000};
+    context.source = &source;
+    context.scale = 2;
+    TbRect mapped{};
+    ASSERT_EQ(MapToRecognitionSource(&context, TbRect{10, 10, 19, 29}, &mapped), 0);
+    EXPECT_EQ(mapped.xs, 2 * (10 + 8));
+    EXPECT_EQ(mapped.ye, 2 * (29 + 20));
+    // Past 65,535 the rectangle is outside any source: no wrapped position.
+    context.scale = 3;
+    EXPECT_EQ(MapToRecognitionSource(&context, TbRect{22000, 10, 22010, 20}, &mapped), 1);
+    // Past the source's own edge.
+    EXPECT_EQ(MapToRecognitionSource(&context, TbRect{3330, 10, 3340, 20}, &mapped), 1);
+    context.scale = 0;
+    ASSERT_EQ(MapToRecognitionSource(&context, TbRect{22000, 10, 22010, 20}, &mapped), 0);
+    EXPECT_EQ(mapped.xs, 22000);
+}
+
+TEST(RegionTextBlockShared, FreeingKeepsTheBases) {
+    attach();
+    OwnedSet bases;
+    Elemset lines;
+    InitElemset(&lines);
+    Element* l = CreateElement(ELEM_GYOU, ELEM_FREE, 0);
+    AddElemset(&lines, l);
+    Element* m = CreateElement(ELEM_MOJI, ELEM_FREE, 0);
+    AddElemset(&l->child, m);
+    AddElemset(&m->child, bases.add(rect(ELEM_BASE, 1, 1, 9, 9)));
+    Element* twin = CreateElement(ELEM_MOJI, ELEM_FREE, 0);
+    AddElemset(&twin->child, bases[0]);
+    EXPECT_EQ(IsSameMoji(m, twin), 1);
+    AddElemset(&twin->child, bases.add(rect(ELEM_BASE, 11, 1, 19, 9)));
+    EXPECT_EQ(IsSameMoji(m, twin), 0);
+    DelElement(twin);
+    FreeElemsetMemory(&lines, ELEM_BASE);
+    EXPECT_EQ(lines.count, 0);
+    EXPECT_EQ(lines.items, nullptr);
+    EXPECT_EQ(bases.set.count, 2); // LSan checks that the line and character are gone
+}
+
+} // namespace
