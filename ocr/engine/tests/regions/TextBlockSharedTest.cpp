@@ -140,3 +140,53 @@ TEST(RegionTextBlockShared, FreeingKeepsTheBases) {
 }
 
 } // namespace
+
+#include "regions/ryouiki/PrintedType.h"
+
+namespace {
+
+DistanceRow tableRow(uint16_t code, double mean, double deviation, int32_t upper, int32_t threshold) {
+    return DistanceRow{code, {}, mean, deviation, 0, upper, 0, 0, threshold, 0};
+}
+
+TEST(RegionPrintedType, DistancesAgainstTheRows) {
+    static_assert(sizeof(DistanceRow) == 48);
+    const DistanceRow a = tableRow(0x0041, 530.32, 120.56, 852, 809);
+    const DistanceRow none = tableRow(0x8140, 0, 0, 0, -1);
+    struct Case {
+        const char* name;
+        int given;    // dd_check_katsuji on the row passed in
+        int fallback; // dd_check_katsuji_general
+        int looked;   // dd_is_katsuji through the table
+        DistanceRow row;
+        uint32_t distance;
+    } const cases[] = {
+        {"A 809", 1, 1, 1, a, 809},   {"A 810", -1, 1, -1, a, 810},   {"A 1013", 0, -1, 0, a, 1013},
+        {"A 1012", -1, -1, -1, a, 1012}, // 530.32 + 4 x 120.56 = 1012.56
+        {"blank 978", 1, 1, 1, none, 978}, {"blank 979", -1, -1, -1, none, 979}, {"blank 1111", -1, 0, 0, none, 1111},
+    };
+    for (const Case& c : cases) {
+        if (c.row.threshold != -1) EXPECT_EQ(dd_check_katsuji(int(c.distance), c.row), c.given) << c.name;
+        EXPECT_EQ(dd_check_katsuji_general(c.distance, c.row), c.fallback) << c.name;
+        EXPECT_EQ(dd_is_katsuji(c.row.code, c.distance), c.looked) << c.name;
+    }
+    // The bands of the fallback thresholds, and a row that is present but unusable.
+    struct Band {
+        uint32_t code, distance;
+        int expected;
+    } const bands[] = {{0x9000, 1374, 1}, {0x9000, 1553, -1}, {0x9000, 1554, 0}, {0x9FF9, 1542, 1},
+                       {0xE000, 1641, 0}, {0xEAA1, 1250, -1}, {0xF040, 1200, 1}, {0x1F040, 1301, 0}};
+    for (const Band& b : bands)
+        EXPECT_EQ(dd_is_katsuji(b.code, b.distance), b.expected) << std::hex << b.code << " " << std::dec << b.distance;
+    // Only the low 16 bits of the distance count.
+    EXPECT_EQ(dd_is_katsuji(0x0041, 0x10000 + 809), 1);
+}
+
+TEST(RegionPrintedType, TheTableIsSortedAndUnique) {
+    ASSERT_GT(distance_distribution_count, 0);
+    ASSERT_LE(distance_distribution_count, 4299);
+    for (int i = 1; i < distance_distribution_count; ++i)
+        EXPECT_LT(distance_distribution[i - 1].code, distance_distribution[i].code) << i;
+}
+
+} // namespace
