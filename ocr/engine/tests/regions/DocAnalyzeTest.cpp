@@ -26,6 +26,8 @@ struct Script {
     // When set, every cycle finds one frame round the first rectangle it is given and hands that
     // rectangle back as the frame's inside.
     bool endless = false;
+    // When set, every rectangle is a figure.
+    bool allFigures = false;
 };
 Script script;
 
@@ -33,6 +35,17 @@ int textFigure(const LB*, uint16_t, LB* rects, uint16_t rectCount, const uint8_t
                AreaSet* areas, int, int, int* frequentSize) {
     *frequentSize = 40;
     keisen->count = 0;
+    if (script.allFigures) {
+        AreaEntry& figures = areas->entry[AREA_FIGURES];
+        figures.areas = static_cast<AreaRec*>(GR_CALLOC(std::max<size_t>(rectCount, 1), sizeof(AreaRec)));
+        if (!figures.areas) return 1;
+        for (uint16_t i = 0; i < rectCount; ++i) {
+            figures.areas[figures.count++] = AreaRec{rects[i].xs, rects[i].ys, rects[i].xe, rects[i].ye, i, 0};
+            rects[i].xe = rects[i].xs;
+            rects[i].ye = rects[i].ys;
+        }
+        return 0;
+    }
     int large = 0;
     for (uint16_t i = 0; i < rectCount; ++i)
         large += rects[i].xe - rects[i].xs > 300 ? 1 : 0;
@@ -219,6 +232,28 @@ TEST(RegionDocAnalyze, CyclesAreBounded) {
         }
         EXPECT_EQ(script.cycles, c.cycles) << c.name;
         EXPECT_EQ(script.depth, c.depth) << c.name;
+    }
+}
+
+// More regions than the list's 16-bit capacity fail instead of wrapping the count.
+TEST(RegionDocAnalyze, TooManyRegionsFail) {
+    for (int n : {32767, 32768}) {
+        Scripted s;
+        script.allFigures = true;
+        std::vector<LB> labels;
+        for (int i = 0; i < n; ++i)
+            labels.push_back(label(10 * (i % 200), 10 * (i / 200), 10 * (i % 200) + 5, 10 * (i / 200) + 5));
+        List out;
+        uint16_t f = 0;
+        const int rc = doc_segment(nullptr, 2000, 2000, 2, &out.list, labels.data(), VUMOOCR_IMAGE{},
+                                   uint16_t(labels.size()), 300, &f);
+        if (n == 32767) {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(out.count(RYOU_FIGURE), 32767);
+        } else {
+            EXPECT_EQ(rc, 14);
+            EXPECT_EQ(out.list.records, nullptr);
+        }
     }
 }
 
