@@ -36,7 +36,8 @@ double iou(const Rect4& a, const Rect4& b) {
     const int iy = std::min(a[3], b[3]) - std::max(a[1], b[1]) + 1;
     if (ix <= 0 || iy <= 0) return 0;
     const double inter = double(ix) * iy;
-    return inter / (double(a[2] - a[0] + 1) * (a[3] - a[1] + 1) + double(b[2] - b[0] + 1) * (b[3] - b[1] + 1) - inter);
+    return inter / (double(a[2] - a[0] + 1) * (a[3] - a[1] + 1) +
+                    double(b[2] - b[0] + 1) * (b[3] - b[1] + 1) - inter);
 }
 
 int recalled(const ColumnPage& p, const std::vector<Rect4>& found) {
@@ -80,9 +81,10 @@ std::vector<Rect4> segment(const Input& in, bool textBlocks) {
     const auto n = uint16_t(in.labels.size());
     const int rc = textBlocks ? doc_segment_tb(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(), n,
                                                int16_t(in.page.dpi), &f, in.record, 0, 0, 0, nullptr, 0)
-                              : doc_segment(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(), in.record, n,
-                                            int16_t(in.page.dpi), &f);
-    if (rc != 0) std::fprintf(stderr, "%s: status %d over %zu labels\n", in.name.c_str(), rc, in.labels.size());
+                              : doc_segment(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(),
+                                            in.record, n, int16_t(in.page.dpi), &f);
+    if (rc != 0)
+        std::fprintf(stderr, "%s: status %d over %zu labels\n", in.name.c_str(), rc, in.labels.size());
     std::vector<Rect4> out = rc == 0 ? textRegions(list) : std::vector<Rect4>{};
     release(list);
     return out;
@@ -128,16 +130,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         Input in;
-        in.name = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") + (l.vertical ? " vertical" : "") +
-                  ", " + std::to_string(columns) + " columns";
+        in.name = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
+                  (l.vertical ? " vertical" : "") + ", " + std::to_string(columns) + " columns";
         in.page = std::move(*p);
         LB* table = nullptr;
         uint16_t count = 0;
         int bandCount = 0;
         int* bands = nullptr;
         const BitCanvas& c = in.page.page;
-        if (GetLabelData(&table, &count, c.bits.data(), c.rowBytes * 8, c.height, c.rowBytes, &bandCount, &bands,
-                         nullptr) != 0)
+        if (GetLabelData(&table, &count, c.bits.data(), c.rowBytes * 8, c.height, c.rowBytes, &bandCount,
+                         &bands, nullptr) != 0)
             return 1;
         in.labels.assign(table, table + count);
         GR_FREE(table);
@@ -154,21 +156,23 @@ int main(int argc, char** argv) {
     int blocks = 0, ours = 0, oursTb = 0, theirs = 0;
     for (const Input& in : inputs) {
         std::vector<Rect4> a, b, t;
-        qv::bench::compareInterleaved(
-            (in.name + ", doc_segment").c_str(), reps, [&] { a = segment(in, false); }, [&] { t = peer(api, in); },
-            "doc_segment", "AnalyseLayout", 1);
-        qv::bench::compareInterleaved(
-            (in.name + ", doc_segment_tb").c_str(), reps, [&] { b = segment(in, true); }, [&] { t = peer(api, in); },
-            "doc_segment_tb", "AnalyseLayout", 1);
+        qv::bench::compareInterleaved((in.name + ", doc_segment").c_str(), reps,
+                                      [&] { a = segment(in, false); }, [&] { t = peer(api, in); },
+                                      "doc_segment", "AnalyseLayout", 1);
+        qv::bench::compareInterleaved((in.name + ", doc_segment_tb").c_str(), reps,
+                                      [&] { b = segment(in, true); }, [&] { t = peer(api, in); },
+                                      "doc_segment_tb", "AnalyseLayout", 1);
         const int n = int(in.page.blocks.size());
         blocks += n;
         ours += recalled(in.page, a);
         oursTb += recalled(in.page, b);
         theirs += recalled(in.page, t);
-        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, AnalyseLayout %d; recognitions 0 / 0 / 0\n", n,
-                    recalled(in.page, a), recalled(in.page, b), recalled(in.page, t));
+        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, AnalyseLayout %d; recognitions "
+                    "0 / 0 / 0\n",
+                    n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, t));
     }
-    std::printf("block recall at IoU 0.8 over %zu pages: doc_segment %d/%d, doc_segment_tb %d/%d, AnalyseLayout %d/%d\n",
+    std::printf("block recall at IoU 0.8 over %zu pages: doc_segment %d/%d, doc_segment_tb %d/%d, "
+                "AnalyseLayout %d/%d\n",
                 inputs.size(), ours, blocks, oursTb, blocks, theirs, blocks);
     for (Input& in : inputs)
         pixDestroy(&in.pix);

@@ -5,7 +5,8 @@
 
 namespace qv::pagegen {
 
-std::optional<ColumnPage> renderColumns(const PageLayout& layout, int columns, int gutterPx, std::string* error) {
+std::optional<ColumnPage> renderColumns(const PageLayout& layout, int columns, int gutterPx,
+                                        std::string* error) {
     if (columns < 1 || columns > 3 || gutterPx < 0) {
         if (error) *error = "one to three columns and a gutter of 0 or more pixels";
         return std::nullopt;
@@ -46,8 +47,8 @@ std::optional<ColumnPage> renderColumns(const PageLayout& layout, int columns, i
                 const int px = x0 + x, py = y0 + y;
                 if (px >= out.page.width || py >= out.page.height) continue;
                 out.page.set(px, py);
-                block.box = {std::min(block.box[0], px), std::min(block.box[1], py), std::max(block.box[2], px),
-                             std::max(block.box[3], py)};
+                block.box = {std::min(block.box[0], px), std::min(block.box[1], py),
+                             std::max(block.box[2], px), std::max(block.box[3], py)};
             }
         for (const LineTruth& l : page->lines) {
             double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
@@ -57,8 +58,8 @@ std::optional<ColumnPage> renderColumns(const PageLayout& layout, int columns, i
                 x2 = std::max(x2, p[0]);
                 y2 = std::max(y2, p[1]);
             }
-            block.lines.push_back({x0 + int(std::floor(x1)), y0 + int(std::floor(y1)), x0 + int(std::ceil(x2)),
-                                   y0 + int(std::ceil(y2))});
+            block.lines.push_back({x0 + int(std::floor(x1)), y0 + int(std::floor(y1)),
+                                   x0 + int(std::ceil(x2)), y0 + int(std::ceil(y2))});
         }
         if (block.box[2] < 0 || block.lines.empty()) {
             if (error) *error = "a column holds no text";

@@ -21,13 +21,16 @@ struct Page {
         b->ye = uint16_t(y + (rows - 1) * step + size - 1);
         for (int r = 0; r < rows; ++r) {
             const int ly = y + r * step;
-            Element* l = lines.add(rect(ELEM_GYOU, uint16_t(x), uint16_t(ly), uint16_t(x + (count - 1) * pitch + size - 1),
-                                        uint16_t(ly + size - 1), 1));
+            Element* l =
+                lines.add(rect(ELEM_GYOU, uint16_t(x), uint16_t(ly),
+                               uint16_t(x + (count - 1) * pitch + size - 1), uint16_t(ly + size - 1), 1));
             AddElemset(&b->child, l);
             for (int c = 0; c < count; ++c) {
                 const uint16_t cx = uint16_t(x + c * pitch);
-                Element* m = chars.add(rect(ELEM_MOJI, cx, uint16_t(ly), uint16_t(cx + size - 1), uint16_t(ly + size - 1)));
-                Element* base = bases.add(rect(ELEM_BASE, cx, uint16_t(ly), uint16_t(cx + size - 1), uint16_t(ly + size - 1)));
+                Element* m = chars.add(
+                    rect(ELEM_MOJI, cx, uint16_t(ly), uint16_t(cx + size - 1), uint16_t(ly + size - 1)));
+                Element* base = bases.add(
+                    rect(ELEM_BASE, cx, uint16_t(ly), uint16_t(cx + size - 1), uint16_t(ly + size - 1)));
                 AddElemset(&m->child, base);
                 AddElemset(&l->child, m);
             }
@@ -41,8 +44,8 @@ struct Page {
         std::string s;
         for (uint16_t i = 0; i < blocks.set.count; ++i) {
             const Element* b = blocks.set.items[i];
-            s += "[" + std::to_string(b->xs) + "," + std::to_string(b->ys) + "," + std::to_string(b->xe) + "," +
-                 std::to_string(b->ye) + "]";
+            s += "[" + std::to_string(b->xs) + "," + std::to_string(b->ys) + "," + std::to_string(b->xe) +
+                 "," + std::to_string(b->ye) + "]";
         }
         return s;
     }
@@ -55,11 +58,31 @@ TEST(RegionBlockMerge, PairsJoinOrStayApart) {
         uint16_t blocks;
     } const cases[] = {
         // A row and a column meeting at a corner cover less than 40 % of their union box.
-        {"corner overlap", [](Page& p) { p.block(100, 100, 1, 12); p.block(560, 100, 12, 1); }, 2},
+        {"corner overlap",
+         [](Page& p) {
+             p.block(100, 100, 1, 12);
+             p.block(560, 100, 12, 1);
+         },
+         2},
         // A strip over most of another block's area is joined.
-        {"wide overlap", [](Page& p) { p.block(100, 100, 6, 12); p.block(100, 320, 4, 12); }, 1},
-        {"inside", [](Page& p) { p.block(100, 100, 6, 12); p.block(300, 200, 1, 2); }, 1},
-        {"side by side", [](Page& p) { p.block(100, 100, 4, 5); p.block(350, 100, 4, 5); }, 1},
+        {"wide overlap",
+         [](Page& p) {
+             p.block(100, 100, 6, 12);
+             p.block(100, 320, 4, 12);
+         },
+         1},
+        {"inside",
+         [](Page& p) {
+             p.block(100, 100, 6, 12);
+             p.block(300, 200, 1, 2);
+         },
+         1},
+        {"side by side",
+         [](Page& p) {
+             p.block(100, 100, 4, 5);
+             p.block(350, 100, 4, 5);
+         },
+         1},
         {"vertical rule between",
          [](Page& p) {
              p.block(100, 100, 4, 5);
@@ -89,11 +112,31 @@ TEST(RegionBlockMerge, PairsJoinOrStayApart) {
              s->order = 1;
          },
          1},
-        {"far apart", [](Page& p) { p.block(100, 100, 4, 5); p.block(800, 100, 4, 5); }, 2},
+        {"far apart",
+         [](Page& p) {
+             p.block(100, 100, 4, 5);
+             p.block(800, 100, 4, 5);
+         },
+         2},
         // A column of line numbers beside its text, one number a line.
-        {"line numbers", [](Page& p) { p.block(300, 100, 6, 10); p.block(200, 100, 6, 1); }, 1},
-        {"line numbers, one short", [](Page& p) { p.block(300, 100, 6, 10); p.block(200, 100, 5, 1); }, 2},
-        {"numbers too wide", [](Page& p) { p.block(300, 100, 6, 10); p.block(160, 100, 6, 3, 40, 30); }, 2},
+        {"line numbers",
+         [](Page& p) {
+             p.block(300, 100, 6, 10);
+             p.block(200, 100, 6, 1);
+         },
+         1},
+        {"line numbers, one short",
+         [](Page& p) {
+             p.block(300, 100, 6, 10);
+             p.block(200, 100, 5, 1);
+         },
+         2},
+        {"numbers too wide",
+         [](Page& p) {
+             p.block(300, 100, 6, 10);
+             p.block(160, 100, 6, 3, 40, 30);
+         },
+         2},
     };
     for (const Case& c : cases) {
         Page p;

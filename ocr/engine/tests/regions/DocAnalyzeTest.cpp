@@ -14,10 +14,12 @@ LB label(int xs, int ys, int xe, int ye) {
     return LB{1, uint16_t(xs), uint16_t(ys), uint16_t(xe), uint16_t(ye), 0, 0};
 }
 
-void grid(std::vector<LB>& out, int x, int y, int rows, int count, int size = 40, int pitch = 46, int step = 70) {
+void grid(std::vector<LB>& out, int x, int y, int rows, int count, int size = 40, int pitch = 46,
+          int step = 70) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < count; ++c)
-            out.push_back(label(x + c * pitch, y + r * step, x + c * pitch + size - 1, y + r * step + size - 1));
+            out.push_back(
+                label(x + c * pitch, y + r * step, x + c * pitch + size - 1, y + r * step + size - 1));
 }
 
 struct Script {
@@ -40,7 +42,8 @@ int textFigure(const LB*, uint16_t, LB* rects, uint16_t rectCount, const uint8_t
         figures.areas = static_cast<AreaRec*>(GR_CALLOC(std::max<size_t>(rectCount, 1), sizeof(AreaRec)));
         if (!figures.areas) return 1;
         for (uint16_t i = 0; i < rectCount; ++i) {
-            figures.areas[figures.count++] = AreaRec{rects[i].xs, rects[i].ys, rects[i].xe, rects[i].ye, i, 0};
+            figures.areas[figures.count++] =
+                AreaRec{rects[i].xs, rects[i].ys, rects[i].xe, rects[i].ye, i, 0};
             rects[i].xe = rects[i].xs;
             rects[i].ye = rects[i].ys;
         }
@@ -67,23 +70,24 @@ int textFigure(const LB*, uint16_t, LB* rects, uint16_t rectCount, const uint8_t
     return 0;
 }
 
-int textFigureNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount, const uint8_t* image,
-                      int width, KeisenList* keisen, AreaSet* areas, int height, int resolution, int* frequentSize, int,
-                      int) {
+int textFigureNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
+                      const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas, int height,
+                      int resolution, int* frequentSize, int, int) {
     return textFigure(labels, labelCount, rects, rectCount, image, width, keisen, areas, height, resolution,
                       frequentSize);
 }
 
 // Undecided areas become frames; the labels strictly inside them are handed back.
-int frameFigure(const LB* components, uint16_t componentCount, AreaSet* areas, LB* inner, uint16_t* innerCount, int,
-                int, int, int, int depth) {
+int frameFigure(const LB* components, uint16_t componentCount, AreaSet* areas, LB* inner,
+                uint16_t* innerCount, int, int, int, int, int depth) {
     ++script.cycles;
     script.depth = depth;
     *innerCount = 0;
     AreaEntry& undecided = areas->entry[AREA_UNDECIDED];
     AreaEntry& frames = areas->entry[AREA_FRAMES];
     frames.count = 0;
-    frames.areas = static_cast<AreaRec*>(GR_CALLOC(size_t(std::max<int>(undecided.count, 1)), sizeof(AreaRec)));
+    frames.areas =
+        static_cast<AreaRec*>(GR_CALLOC(size_t(std::max<int>(undecided.count, 1)), sizeof(AreaRec)));
     if (!frames.areas) return 1;
     for (uint16_t a = 0; a < undecided.count; ++a) {
         AreaRec f = undecided.areas[a];
@@ -148,7 +152,8 @@ TEST(RegionDocAnalyze, SpecksGiveNothing) {
     Elemset separators;
     InitElemset(&separators);
     Elemset* bases = nullptr;
-    EXPECT_EQ(doc_segment_out(nullptr, 1000, 1000, 2, &out.list, specks.data(), 2, 300, &f, &bases, &separators, 0, 0),
+    EXPECT_EQ(doc_segment_out(nullptr, 1000, 1000, 2, &out.list, specks.data(), 2, 300, &f, &bases,
+                              &separators, 0, 0),
               0);
     ASSERT_NE(bases, nullptr);
     EXPECT_EQ(bases->count, 0);
@@ -223,8 +228,9 @@ TEST(RegionDocAnalyze, CyclesAreBounded) {
             Elemset separators;
             InitElemset(&separators);
             Elemset* bases = nullptr;
-            ASSERT_EQ(doc_segment_out(nullptr, 1000, 1000, 2, &out.list, labels.data(), uint16_t(labels.size()), 300,
-                                      &f, &bases, &separators, c.optionA, c.optionB),
+            ASSERT_EQ(doc_segment_out(nullptr, 1000, 1000, 2, &out.list, labels.data(),
+                                      uint16_t(labels.size()), 300, &f, &bases, &separators, c.optionA,
+                                      c.optionB),
                       0);
             EXPECT_EQ(separators.count, c.cycles) << c.name; // one frame a cycle
             releaseBases(bases);
@@ -278,11 +284,15 @@ TEST(RegionDocAnalyze, AllocationFailuresDeleteEverySet) {
                 uint16_t f = 0;
                 const auto n = uint16_t(labels.size());
                 switch (entry) {
-                case 0: return doc_segment(nullptr, 1000, 1000, 2, &out.list, labels.data(), VUMOOCR_IMAGE{}, n, 300, &f);
-                case 1: return doc_segment_baseset_out(nullptr, 1000, 1000, 2, &out.list, labels.data(), n, 300, &f, &bases);
+                case 0:
+                    return doc_segment(nullptr, 1000, 1000, 2, &out.list, labels.data(), VUMOOCR_IMAGE{}, n,
+                                       300, &f);
+                case 1:
+                    return doc_segment_baseset_out(nullptr, 1000, 1000, 2, &out.list, labels.data(), n, 300,
+                                                   &f, &bases);
                 default:
-                    return doc_segment_out(nullptr, 1000, 1000, 2, &out.list, labels.data(), n, 300, &f, &bases,
-                                           &separators, 0, 0);
+                    return doc_segment_out(nullptr, 1000, 1000, 2, &out.list, labels.data(), n, 300, &f,
+                                           &bases, &separators, 0, 0);
                 }
             },
             [&](int rc, int k) {

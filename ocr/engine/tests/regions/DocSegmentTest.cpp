@@ -1,9 +1,9 @@
 #include "RegionsTestUtil.h"
 
 #include "glyphread/Label.h"
-#include "regions/ryouiki/DocSegment.h"
 #include "qv/pagegen/LayoutElements.h"
 #include "qv/pagegen/PageGen.h"
+#include "regions/ryouiki/DocSegment.h"
 
 #include <algorithm>
 #include <string>
@@ -38,15 +38,17 @@ struct List {
 int segment(List& out, const std::vector<LB>& labels, const VUMOOCR_IMAGE& record, int width, int height,
             uint8_t direction = 2, int withChildren = 1, uint16_t* frequent = nullptr) {
     uint16_t f = 0;
-    return doc_segment_tb(nullptr, width, height, direction, &out.list, labels.data(), uint16_t(labels.size()),
-                          int16_t(record.resolution), frequent ? frequent : &f, record, 0, withChildren, 0, nullptr,
-                          0);
+    return doc_segment_tb(nullptr, width, height, direction, &out.list, labels.data(),
+                          uint16_t(labels.size()), int16_t(record.resolution), frequent ? frequent : &f,
+                          record, 0, withChildren, 0, nullptr, 0);
 }
 
-void grid(std::vector<LB>& out, int x, int y, int rows, int count, int size = 40, int pitch = 46, int step = 70) {
+void grid(std::vector<LB>& out, int x, int y, int rows, int count, int size = 40, int pitch = 46,
+          int step = 70) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < count; ++c)
-            out.push_back(label(x + c * pitch, y + r * step, x + c * pitch + size - 1, y + r * step + size - 1));
+            out.push_back(
+                label(x + c * pitch, y + r * step, x + c * pitch + size - 1, y + r * step + size - 1));
 }
 
 TEST(RegionDocSegment, LabelFilters) {
@@ -158,13 +160,14 @@ TEST(RegionDocSegment, AllocationFailuresDeleteEverySet) {
     grid(labels, 100, 400, 1, 2);
     const VUMOOCR_IMAGE r = areaRecord(300, 1000, 1000);
     List out;
-    const int runs = sweepAllocationFailures([&] { out.release(); }, [&] { return segment(out, labels, r, 1000, 1000); },
-                                             [&](int rc, int k) {
-                                                 if (rc >= 0) {
-                                                     EXPECT_EQ(rc, 1) << k;
-                                                     EXPECT_EQ(out.list.records, nullptr) << k;
-                                                 }
-                                             });
+    const int runs =
+        sweepAllocationFailures([&] { out.release(); }, [&] { return segment(out, labels, r, 1000, 1000); },
+                                [&](int rc, int k) {
+                                    if (rc >= 0) {
+                                        EXPECT_EQ(rc, 1) << k;
+                                        EXPECT_EQ(out.list.records, nullptr) << k;
+                                    }
+                                });
     EXPECT_GT(runs, 10);
 }
 

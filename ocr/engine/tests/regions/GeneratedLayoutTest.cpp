@@ -3,8 +3,8 @@
 #include "RegionsTestUtil.h"
 
 #include "glyphread/Label.h"
-#include "regions/ryouiki/DocSegment.h"
 #include "qv/pagegen/ColumnPage.h"
+#include "regions/ryouiki/DocSegment.h"
 
 #include <cstdio>
 #include <string>
@@ -60,8 +60,9 @@ struct Tally {
                 ++found;
                 rightDirection += match->attr1 == (p.vertical ? 1 : 0) ? 1 : 0;
             } else {
-                if (getenv("SHOW_MISSED")) std::printf("  missed %s block %d,%d-%d,%d best IoU %.2f\n", what.c_str(), b.box[0], b.box[1],
-                            b.box[2], b.box[3], best);
+                if (getenv("SHOW_MISSED"))
+                    std::printf("  missed %s block %d,%d-%d,%d best IoU %.2f\n", what.c_str(), b.box[0],
+                                b.box[1], b.box[2], b.box[3], best);
             }
         }
         for (int i = 0; i < list.count; ++i) {
@@ -86,9 +87,10 @@ struct Tally {
     }
     void print(const char* name) const {
         if (lines) std::printf("%s: line recall %d/%d\n", name, linesFound, lines);
-        std::printf("%s: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, regions across a gutter %d\n", name,
-                    pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection, std::max(found, 1),
-                    crossings);
+        std::printf(
+            "%s: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, regions across a gutter %d\n", name,
+            pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection, std::max(found, 1),
+            crossings);
     }
 };
 
@@ -113,8 +115,8 @@ std::optional<ColumnPage> makePage(int i, std::string* what) {
     l.marginInch = 0.5;
     l.seed = uint32_t(i + 1);
     const int columns = 1 + (i / 6) % 3;
-    *what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") + (l.vertical ? " vertical" : "") +
-            " " + std::to_string(columns) + " col";
+    *what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
+            (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col";
     std::string error;
     auto p = renderColumns(l, columns, l.dpi / 3, &error);
     EXPECT_TRUE(p) << error;
@@ -138,23 +140,23 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
         record.area = {0, 0, uint16_t(w - 1), uint16_t(h - 1)};
         uint16_t f = 0;
         List a;
-        ASSERT_EQ(doc_segment(p->page.bits.data(), w, h, 2, &a.list, labels.data(), record, uint16_t(labels.size()),
-                              int16_t(p->dpi), &f),
+        ASSERT_EQ(doc_segment(p->page.bits.data(), w, h, 2, &a.list, labels.data(), record,
+                              uint16_t(labels.size()), int16_t(p->dpi), &f),
                   0)
             << what;
         page.add(*p, a.list, "page " + what);
         List b;
-        ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &b.list, labels.data(), uint16_t(labels.size()),
-                                 int16_t(p->dpi), &f, record, 0, 1, 0, nullptr, 0),
+        ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &b.list, labels.data(),
+                                 uint16_t(labels.size()), int16_t(p->dpi), &f, record, 0, 1, 0, nullptr, 0),
                   0)
             << what;
         lineMode.add(*p, b.list, "line mode " + what);
         lineMode.addLines(*p, b.list);
         if (getenv("SHOW_REGIONS") && i == atoi(getenv("SHOW_REGIONS"))) {
             for (int k = 0; k < b.list.count && k < 30; ++k)
-                std::printf("region %d: %d,%d-%d,%d kind %d dir %d lines %u\n", k, b.list.records[k].xs, b.list.records[k].ys,
-                            b.list.records[k].xe, b.list.records[k].ye, b.list.records[k].kind, b.list.records[k].attr1,
-                            b.list.records[k].childCount);
+                std::printf("region %d: %d,%d-%d,%d kind %d dir %d lines %u\n", k, b.list.records[k].xs,
+                            b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye,
+                            b.list.records[k].kind, b.list.records[k].attr1, b.list.records[k].childCount);
             std::printf("regions %d\n", b.list.count);
         }
     }
@@ -202,26 +204,30 @@ TEST(RegionGeneratedLayout, LayoutTreeKeepsGuttersOfWhiteSpace) {
         const int w = p->page.rowBytes * 8, h = p->page.height;
         SpaceRectList space{};
         space.area = SpaceRect{0, 0, 0, uint16_t(w - 1), uint16_t(h - 1), 0, 0};
-        space.rects = static_cast<SpaceRect*>(GR_MALLOC(sizeof(SpaceRect) * std::max<size_t>(mergedCount, 1)));
+        space.rects =
+            static_cast<SpaceRect*>(GR_MALLOC(sizeof(SpaceRect) * std::max<size_t>(mergedCount, 1)));
         for (uint16_t k = 0; k < mergedCount; ++k)
-            space.rects[space.count++] = SpaceRect{0, merged[k].xs, merged[k].ys, merged[k].xe, merged[k].ye, 0, 0};
+            space.rects[space.count++] =
+                SpaceRect{0, merged[k].xs, merged[k].ys, merged[k].xe, merged[k].ye, 0, 0};
         th_wnum = 4 * mergedCount + 100;
         ASSERT_EQ(generate_emptyrects_p(&space, 60, 4 * l.dpi), 0);
         OwnedSet separators, bases, chars, lines, blockSet;
         for (uint32_t k = mergedCount; k < space.count; ++k) {
             const SpaceRect& r = space.rects[k];
-            separators.add(rect(r.xe - r.xs > r.ye - r.ys ? ELEM_RULE_H : ELEM_RULE_V, r.xs, r.ys, r.xe, r.ye, 0,
-                                ELEM_FIXED));
+            separators.add(rect(r.xe - r.xs > r.ye - r.ys ? ELEM_RULE_H : ELEM_RULE_V, r.xs, r.ys, r.xe, r.ye,
+                                0, ELEM_FIXED));
         }
         GR_FREE(space.rects);
         ASSERT_EQ(lbl2base(merged.data(), mergedCount, w, h, &separators.set, &bases.set), 0);
-        ASSERT_EQ(tree_extract3(&bases.set, &chars.set, &lines.set, &blockSet.set, &separators.set, 400), 0u) << i;
+        ASSERT_EQ(tree_extract3(&bases.set, &chars.set, &lines.set, &blockSet.set, &separators.set, 400), 0u)
+            << i;
         ++pages;
         for (uint16_t k = 0; k < blockSet.set.count; ++k) {
             const Element* b = blockSet[k];
             int met = 0;
             for (const ColumnBlock& c : p->blocks)
-                met += c.box[0] <= b->xe && b->xs <= c.box[2] && c.box[1] <= b->ye && b->ys <= c.box[3] ? 1 : 0;
+                met +=
+                    c.box[0] <= b->xe && b->xs <= c.box[2] && c.box[1] <= b->ye && b->ys <= c.box[3] ? 1 : 0;
             crossings += met > 1 ? 1 : 0;
             ++blocks;
         }
@@ -229,7 +235,8 @@ TEST(RegionGeneratedLayout, LayoutTreeKeepsGuttersOfWhiteSpace) {
         DelElemset(&lines.set);
         DelElemset(&chars.set);
     }
-    std::printf("layout tree: %d pages, %d blocks, %d across a gutter of 75 pixels\n", pages, blocks, crossings);
+    std::printf("layout tree: %d pages, %d blocks, %d across a gutter of 75 pixels\n", pages, blocks,
+                crossings);
     EXPECT_EQ(crossings, 0);
 }
 

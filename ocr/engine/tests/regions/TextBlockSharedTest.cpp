@@ -42,10 +42,14 @@ TEST(RegionTextBlockShared, NoiseBases) {
         uint16_t xs, ys, xe, ye;
         bool noise;
     } const cases[] = {
-        {"1 wide", 50, 20, 50, 60, true},      {"1 high", 20, 50, 60, 50, true},
-        {"3 x 3", 50, 50, 52, 52, true},       {"4 x 3", 50, 50, 53, 52, false},
-        {"4 x 60 inside", 50, 20, 53, 79, false}, {"4 x 60 on the border", 0, 20, 3, 79, true},
-        {"40 x 40 on the border", 0, 20, 39, 59, false}, {"inverted", 60, 20, 50, 30, true},
+        {"1 wide", 50, 20, 50, 60, true},
+        {"1 high", 20, 50, 60, 50, true},
+        {"3 x 3", 50, 50, 52, 52, true},
+        {"4 x 3", 50, 50, 53, 52, false},
+        {"4 x 60 inside", 50, 20, 53, 79, false},
+        {"4 x 60 on the border", 0, 20, 3, 79, true},
+        {"40 x 40 on the border", 0, 20, 39, 59, false},
+        {"inverted", 60, 20, 50, 30, true},
     };
     OwnedSet bases;
     for (const Case& c : cases)
@@ -77,7 +81,8 @@ TEST(RegionTextBlockShared, LineAndBlockParameters) {
             Element* m = chars.add(rect(ELEM_MOJI, 0, 0, 0, 0));
             AddElemset(&l->child, m);
             AddElemset(&m->child, bases.add(rect(ELEM_BASE, x, y, uint16_t(x + 39), uint16_t(y + 19))));
-            AddElemset(&m->child, bases.add(rect(ELEM_BASE, x, uint16_t(y + 22), uint16_t(x + 39), uint16_t(y + 39))));
+            AddElemset(&m->child,
+                       bases.add(rect(ELEM_BASE, x, uint16_t(y + 22), uint16_t(x + 39), uint16_t(y + 39))));
         }
     }
     SetDanParam(d, 1);
@@ -161,9 +166,13 @@ TEST(RegionPrintedType, DistancesAgainstTheRows) {
         DistanceRow row;
         uint32_t distance;
     } const cases[] = {
-        {"A 809", 1, 1, 1, a, 809},   {"A 810", -1, 1, -1, a, 810},   {"A 1013", 0, -1, 0, a, 1013},
+        {"A 809", 1, 1, 1, a, 809},
+        {"A 810", -1, 1, -1, a, 810},
+        {"A 1013", 0, -1, 0, a, 1013},
         {"A 1012", -1, -1, -1, a, 1012}, // 530.32 + 4 x 120.56 = 1012.56
-        {"blank 978", 1, 1, 1, none, 978}, {"blank 979", -1, -1, -1, none, 979}, {"blank 1111", -1, 0, 0, none, 1111},
+        {"blank 978", 1, 1, 1, none, 978},
+        {"blank 979", -1, -1, -1, none, 979},
+        {"blank 1111", -1, 0, 0, none, 1111},
     };
     for (const Case& c : cases) {
         if (c.row.threshold != -1) EXPECT_EQ(dd_check_katsuji(int(c.distance), c.row), c.given) << c.name;
@@ -177,7 +186,8 @@ TEST(RegionPrintedType, DistancesAgainstTheRows) {
     } const bands[] = {{0x9000, 1374, 1}, {0x9000, 1553, -1}, {0x9000, 1554, 0}, {0x9FF9, 1542, 1},
                        {0xE000, 1641, 0}, {0xEAA1, 1250, -1}, {0xF040, 1200, 1}, {0x1F040, 1301, 0}};
     for (const Band& b : bands)
-        EXPECT_EQ(dd_is_katsuji(b.code, b.distance), b.expected) << std::hex << b.code << " " << std::dec << b.distance;
+        EXPECT_EQ(dd_is_katsuji(b.code, b.distance), b.expected)
+            << std::hex << b.code << " " << std::dec << b.distance;
     // Only the low 16 bits of the distance count.
     EXPECT_EQ(dd_is_katsuji(0x0041, 0x10000 + 809), 1);
 }

@@ -45,8 +45,8 @@ struct Tree {
         std::string s;
         for (uint16_t i = 0; i < blocks.set.count; ++i) {
             const Element* b = blocks.set.items[i];
-            s += "[" + std::to_string(b->xs) + "," + std::to_string(b->ys) + "," + std::to_string(b->xe) + "," +
-                 std::to_string(b->ye) + " lines " + std::to_string(b->child.count) + " dir " +
+            s += "[" + std::to_string(b->xs) + "," + std::to_string(b->ys) + "," + std::to_string(b->xe) +
+                 "," + std::to_string(b->ye) + " lines " + std::to_string(b->child.count) + " dir " +
                  std::to_string(b->dir) + "]";
         }
         return s;
@@ -117,15 +117,18 @@ TEST(RegionTreeExtract, LineModeFollowsTheDirectionChoice) {
         uint8_t choice;
         uint16_t lines, dir;
     } const cases[] = {
-        {false, 0, 6, 1},  {false, 1, 12, 2}, {false, 2, 6, 1}, // rows; choice 1 reads them as columns
-        {true, 0, 12, 1},  {true, 1, 6, 2},   {true, 2, 6, 2},
+        {false, 0, 6, 1}, {false, 1, 12, 2}, {false, 2, 6, 1}, // rows; choice 1 reads them as columns
+        {true, 0, 12, 1}, {true, 1, 6, 2},   {true, 2, 6, 2},
     };
     for (const Case& c : cases) {
         std::vector<LB> labels;
         textColumn(labels, c.vertical ? 900 : 100, 100, 6, 12, 40, 46, 70, c.vertical);
         Tree t(labels);
-        ASSERT_EQ(tree_extract2_line_mode(&t.bases, &t.chars, &t.lines, &t.blocks, &t.separators, 300, c.choice), 0);
-        const std::string what = std::string(c.vertical ? "columns" : "rows") + " choice " + std::to_string(c.choice);
+        ASSERT_EQ(
+            tree_extract2_line_mode(&t.bases, &t.chars, &t.lines, &t.blocks, &t.separators, 300, c.choice),
+            0);
+        const std::string what =
+            std::string(c.vertical ? "columns" : "rows") + " choice " + std::to_string(c.choice);
         EXPECT_EQ(t.lines.set.count, c.lines) << what;
         for (uint16_t i = 0; i < t.lines.set.count; ++i)
             EXPECT_EQ(t.lines[i]->dir, c.dir) << what;
@@ -154,7 +157,8 @@ TEST(RegionTreeExtract, SharedChildrenAreFound) {
     for (const Case& c : cases) {
         OwnedSet lines, blocks;
         Element* a = lines.add(rect(ELEM_GYOU, 10, 10, 200, 50));
-        Element* b = lines.add(c.sameRect ? rect(ELEM_GYOU, 10, 10, 200, 50) : rect(ELEM_GYOU, 10, 60, 200, 100));
+        Element* b =
+            lines.add(c.sameRect ? rect(ELEM_GYOU, 10, 10, 200, 50) : rect(ELEM_GYOU, 10, 60, 200, 100));
         Element* b1 = blocks.add(rect(ELEM_DAN, 10, 10, 200, 100));
         Element* b2 = blocks.add(rect(ELEM_DAN, 10, 10, 200, 100));
         AddElemset(&b1->child, a);
@@ -184,12 +188,15 @@ TEST(RegionTreeExtract, AllocationFailuresAreReported) {
             },
             [&] {
                 switch (order) {
-                case 0: return int(pageOrder(*t));
-                case 1: return tree_extract2(&t->bases, &t->chars, &t->lines, &t->blocks, &t->separators, 300);
+                case 0:
+                    return int(pageOrder(*t));
+                case 1:
+                    return tree_extract2(&t->bases, &t->chars, &t->lines, &t->blocks, &t->separators, 300);
                 case 2:
-                    return tree_extract2_line_mode(&t->bases, &t->chars, &t->lines, &t->blocks, &t->separators, 300,
-                                                   2);
-                default: return int(layoutOrder(*t));
+                    return tree_extract2_line_mode(&t->bases, &t->chars, &t->lines, &t->blocks,
+                                                   &t->separators, 300, 2);
+                default:
+                    return int(layoutOrder(*t));
                 }
             },
             [&](int rc, int k) {

@@ -106,11 +106,16 @@ int measureBlock(const Element* block, Measure* m) {
 // A one-sided frame refuses when its named edge crosses u.
 bool edgeCrosses(const Element* s, int side, const Box& u) {
     switch (side) {
-    case 1: return inRange(s->xs, u.xs, u.xe) && rangesMeet(s->ys, s->ye, u.ys, u.ye);
-    case 2: return inRange(s->xe, u.xs, u.xe) && rangesMeet(s->ys, s->ye, u.ys, u.ye);
-    case 4: return inRange(s->ys, u.ys, u.ye) && rangesMeet(s->xs, s->xe, u.xs, u.xe);
-    case 8: return inRange(s->ye, u.ys, u.ye) && rangesMeet(s->xs, s->xe, u.xs, u.xe);
-    default: return false;
+    case 1:
+        return inRange(s->xs, u.xs, u.xe) && rangesMeet(s->ys, s->ye, u.ys, u.ye);
+    case 2:
+        return inRange(s->xe, u.xs, u.xe) && rangesMeet(s->ys, s->ye, u.ys, u.ye);
+    case 4:
+        return inRange(s->ys, u.ys, u.ye) && rangesMeet(s->xs, s->xe, u.xs, u.xe);
+    case 8:
+        return inRange(s->ye, u.ys, u.ye) && rangesMeet(s->xs, s->xe, u.xs, u.xe);
+    default:
+        return false;
     }
 }
 
@@ -192,7 +197,8 @@ Verdict pairTest(const Measure& mi, const Measure& mj, const Elemset* separators
     const bool xOverlap = a.xs <= b.xe && b.xs <= a.xe;
     const bool yOverlap = a.ys <= b.ye && b.ys <= a.ye;
     if (xOverlap && yOverlap) {
-        const Box inter{std::max(a.xs, b.xs), std::max(a.ys, b.ys), std::min(a.xe, b.xe), std::min(a.ye, b.ye)};
+        const Box inter{std::max(a.xs, b.xs), std::max(a.ys, b.ys), std::min(a.xe, b.xe),
+                        std::min(a.ye, b.ye)};
         const int64_t covered = a.area() + b.area() - inter.area();
         if (covered <= int64_t(0.4 * double(unionOf(a, b).area()))) return Verdict::Refuse;
         if (contains(b, a)) return Verdict::AcceptTakeOuter;

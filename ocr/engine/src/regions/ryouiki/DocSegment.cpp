@@ -100,8 +100,8 @@ int excludedSeparators(const VUMOOCR_IMAGE& record, Elemset* separators) {
 }
 
 // An area filled by one large frame: its tallest labels go, so the text inside becomes bases.
-int dropEnclosingFrame(const VUMOOCR_IMAGE& record, LB* labels, int* count, int tallest,
-                       Owned<LB>& merged, uint16_t* mergedCount) {
+int dropEnclosingFrame(const VUMOOCR_IMAGE& record, LB* labels, int* count, int tallest, Owned<LB>& merged,
+                       uint16_t* mergedCount) {
     int mx = 9, my = 9;
     if (*mergedCount > 0) {
         mx = my = 0;
@@ -120,15 +120,18 @@ int dropEnclosingFrame(const VUMOOCR_IMAGE& record, LB* labels, int* count, int 
     return kept == 0 ? 0 : merge(labels, uint16_t(kept), merged, mergedCount);
 }
 
-int fillResults(RyouikiList* list, uint8_t direction, const AnalysisSets& sets, bool withText, int withChildren) {
+int fillResults(RyouikiList* list, uint8_t direction, const AnalysisSets& sets, bool withText,
+                int withChildren) {
     const int32_t regions = withText ? sets.regionCount() : sets.regionCount() - sets.blocks.count;
     if (regions > kListCapacity) return kInconsistent;
     list->count = 0;
     list->capacity = int16_t(regions);
-    list->records = static_cast<RyouikiResult*>(GR_CALLOC(size_t(std::max(regions, int32_t(1))), sizeof(RyouikiResult)));
+    list->records =
+        static_cast<RyouikiResult*>(GR_CALLOC(size_t(std::max(regions, int32_t(1))), sizeof(RyouikiResult)));
     if (!list->records) return 1;
-    const int rc = AllResultNew(list, direction, withText ? &sets.blocks : nullptr, &sets.figures, &sets.tables,
-                                &sets.ruledLines, &sets.frames, &sets.underlines, nullptr, 0, withChildren);
+    const int rc =
+        AllResultNew(list, direction, withText ? &sets.blocks : nullptr, &sets.figures, &sets.tables,
+                     &sets.ruledLines, &sets.frames, &sets.underlines, nullptr, 0, withChildren);
     if (rc) {
         GR_FREE(list->records);
         *list = RyouikiList{nullptr, 0, 0};
@@ -196,9 +199,10 @@ int remove_line_noise(const LB* label, const VUMOOCR_IMAGE* record) {
     return 0;
 }
 
-int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, const LB* labels, uint16_t labelCount,
-                   DocAnalyzeTb* call) {
-    for (Elemset* s : {call->bases, call->figures, call->tables, call->ruledLines, call->frames, call->underlines})
+int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, const LB* labels,
+                   uint16_t labelCount, DocAnalyzeTb* call) {
+    for (Elemset* s :
+         {call->bases, call->figures, call->tables, call->ruledLines, call->frames, call->underlines})
         InitElemset(s);
     if (labelCount == 0) return kNoLabel;
     Owned<LB> copy;
@@ -206,18 +210,21 @@ int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, con
     if (!copy.p) return 1;
     int count = 0;
     for (uint16_t i = 0; i < labelCount; ++i)
-        if (largerThanSpeck(labels[i]) && !remove_line_noise(&labels[i], &call->image)) copy.p[count++] = labels[i];
+        if (largerThanSpeck(labels[i]) && !remove_line_noise(&labels[i], &call->image))
+            copy.p[count++] = labels[i];
     if (count == 0) return kNoLabel;
     int frequent = 0, tallest = 0;
     if (const int rc = frequentHeightOf(copy.p, uint16_t(count), &frequent, &tallest)) return rc;
     if (call->frequentHeight) *call->frequentHeight = uint16_t(frequent);
     Owned<LB> underlines;
     int underlineCount = 0;
-    if (const int rc = rm_underline_rect(&copy.p, &count, frequent, &underlines.p, &underlineCount)) return rc;
+    if (const int rc = rm_underline_rect(&copy.p, &count, frequent, &underlines.p, &underlineCount))
+        return rc;
     Owned<LB> merged;
     uint16_t mergedCount = 0;
     if (const int rc = merge(copy.p, uint16_t(count), merged, &mergedCount)) return rc;
-    if (const int rc = dropEnclosingFrame(call->image, copy.p, &count, tallest, merged, &mergedCount)) return rc;
+    if (const int rc = dropEnclosingFrame(call->image, copy.p, &count, tallest, merged, &mergedCount))
+        return rc;
 
     Elemset separators;
     InitElemset(&separators);
@@ -225,8 +232,8 @@ int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, con
     if (rc == 0) rc = lbl2base(merged.p, mergedCount, width, height, &separators, call->bases);
     if (rc == 0) {
         if (call->textBlock == 0)
-            rc = tree_extract2_line_mode(call->bases, call->characters, call->lines, call->blocks, &separators,
-                                         call->resolution, direction);
+            rc = tree_extract2_line_mode(call->bases, call->characters, call->lines, call->blocks,
+                                         &separators, call->resolution, direction);
         else
             rc = kInconsistent; // the recognised-seed text-block pass is not part of this build yet
     }
@@ -236,21 +243,20 @@ int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, con
 
 int doc_segment_tb(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
                    const LB* labels, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight,
-                   VUMOOCR_IMAGE imageRecord, int, int withChildren, int textBlock, const VUMOOCR_IMAGE* source,
-                   int scale) {
+                   VUMOOCR_IMAGE imageRecord, int, int withChildren, int textBlock,
+                   const VUMOOCR_IMAGE* source, int scale) {
     AnalysisSets sets;
-    DocAnalyzeTb call{resolution,   &sets.bases,   &sets.characters, &sets.lines,
-                      &sets.blocks, &sets.figures, &sets.tables,     &sets.ruledLines,
-                      &sets.frames, &sets.underlines, frequentHeight, imageRecord,
-                      textBlock,    source,        scale};
+    DocAnalyzeTb call{resolution,     &sets.bases,  &sets.characters, &sets.lines,  &sets.blocks,
+                      &sets.figures,  &sets.tables, &sets.ruledLines, &sets.frames, &sets.underlines,
+                      frequentHeight, imageRecord,  textBlock,        source,       scale};
     if (const int rc = doc_analyze_tb(image, width, height, direction, labels, labelCount, &call)) return rc;
     return fillResults(list, direction, sets, true, withChildren);
 }
 
 // The text/figure separation and the frame/figure discrimination are built with the separation of
 // large areas; until then these answer that the page holds text only.
-__attribute__((weak)) int TextFabFigSep(const LB*, uint16_t, LB*, uint16_t, const uint8_t*, int, KeisenList* keisen,
-                                        AreaSet* areas, int, int, int* frequentSize) {
+__attribute__((weak)) int TextFabFigSep(const LB*, uint16_t, LB*, uint16_t, const uint8_t*, int,
+                                        KeisenList* keisen, AreaSet* areas, int, int, int* frequentSize) {
     if (keisen) keisen->count = 0;
     for (int e = 0; areas && e < 5; ++e)
         areas->entry[e] = AreaEntry{int16_t(e), 0, nullptr};
@@ -258,15 +264,16 @@ __attribute__((weak)) int TextFabFigSep(const LB*, uint16_t, LB*, uint16_t, cons
     return 0;
 }
 
-__attribute__((weak)) int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
-                                               const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas,
-                                               int height, int resolution, int* frequentSize, int, int) {
-    return TextFabFigSep(labels, labelCount, rects, rectCount, image, width, keisen, areas, height, resolution,
-                         frequentSize);
+__attribute__((weak)) int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects,
+                                               uint16_t rectCount, const uint8_t* image, int width,
+                                               KeisenList* keisen, AreaSet* areas, int height, int resolution,
+                                               int* frequentSize, int, int) {
+    return TextFabFigSep(labels, labelCount, rects, rectCount, image, width, keisen, areas, height,
+                         resolution, frequentSize);
 }
 
-__attribute__((weak)) int FameFigDis(const LB*, uint16_t, AreaSet*, LB*, uint16_t* innerCount, int, int, int, int,
-                                     int) {
+__attribute__((weak)) int FameFigDis(const LB*, uint16_t, AreaSet*, LB*, uint16_t* innerCount, int, int, int,
+                                     int, int) {
     if (innerCount) *innerCount = 0;
     return 0;
 }
@@ -361,7 +368,8 @@ int runCycles(const PageCall& c, Elemset* separators, bool* stopped) {
     }
     Owned<LB> underlines;
     int underlineCount = 0;
-    if (const int rc = rm_underline_rect(&copy.p, &count, frequent, &underlines.p, &underlineCount)) return rc;
+    if (const int rc = rm_underline_rect(&copy.p, &count, frequent, &underlines.p, &underlineCount))
+        return rc;
     if (c.layout() && c.optionB != 0) dropDenseLabels(copy.p, &count, upper, c.resolution);
     Owned<LB> merged;
     uint16_t mergedCount = 0;
@@ -379,18 +387,19 @@ int runCycles(const PageCall& c, Elemset* separators, bool* stopped) {
         work.areas = static_cast<AreaSet*>(GR_CALLOC(1, sizeof(AreaSet)));
         if (!work.keisen || !work.areas) return 1;
         int x = 0;
-        int rc = c.layout() ? steps().textFigureNoTable(cycleCopy.p, uint16_t(cycleCount), merged.p, mergedCount,
-                                                         c.image, c.width, work.keisen, work.areas, c.height,
-                                                         c.resolution, &x, c.optionA, frequent)
-                            : steps().textFigure(cycleCopy.p, uint16_t(cycleCount), merged.p, mergedCount, c.image,
-                                                 c.width, work.keisen, work.areas, c.height, c.resolution, &x);
+        int rc = c.layout()
+                     ? steps().textFigureNoTable(cycleCopy.p, uint16_t(cycleCount), merged.p, mergedCount,
+                                                 c.image, c.width, work.keisen, work.areas, c.height,
+                                                 c.resolution, &x, c.optionA, frequent)
+                     : steps().textFigure(cycleCopy.p, uint16_t(cycleCount), merged.p, mergedCount, c.image,
+                                          c.width, work.keisen, work.areas, c.height, c.resolution, &x);
         if (rc) return rc;
         Owned<LB> inner;
         inner.p = static_cast<LB*>(GR_MALLOC(sizeof(LB) * std::max(cycleCount, 1)));
         if (!inner.p) return 1;
         uint16_t innerCount = 0;
-        rc = steps().frameFigure(cycleCopy.p, uint16_t(cycleCount), work.areas, inner.p, &innerCount, c.direction,
-                                 c.resolution, c.width, c.height, quickFrames ? 0 : 30);
+        rc = steps().frameFigure(cycleCopy.p, uint16_t(cycleCount), work.areas, inner.p, &innerCount,
+                                 c.direction, c.resolution, c.width, c.height, quickFrames ? 0 : 30);
         if (rc == kNoLabel) {
             *stopped = true;
             return 0;
@@ -398,7 +407,8 @@ int runCycles(const PageCall& c, Elemset* separators, bool* stopped) {
         if (rc) return rc;
         if (mergedCount > 0 && x > 0) {
             // 8 only says the list had nothing to judge.
-            if (const int drc = DeleteAbnomalyArea(merged.p, &mergedCount, c.resolution, x); drc != 0 && drc != kNoLabel)
+            if (const int drc = DeleteAbnomalyArea(merged.p, &mergedCount, c.resolution, x);
+                drc != 0 && drc != kNoLabel)
                 return drc;
         }
         const uint16_t frames = work.areas->entry[AREA_FRAMES].count;
@@ -454,12 +464,22 @@ int analyze(PageCall& c) {
 }
 
 DocAnalyzeSets setsOf(AnalysisSets& a, Elemset* bases, uint16_t* frequent, Elemset* separators) {
-    return {bases ? bases : &a.bases, &a.characters, &a.lines, &a.blocks, &a.figures, &a.tables, &a.ruledLines,
-            &a.frames, &a.underlines, frequent, separators};
+    return {bases ? bases : &a.bases,
+            &a.characters,
+            &a.lines,
+            &a.blocks,
+            &a.figures,
+            &a.tables,
+            &a.ruledLines,
+            &a.frames,
+            &a.underlines,
+            frequent,
+            separators};
 }
 
 // The front ends that hand the bases out: their own set first, deleted again on failure.
-int segmentBasesOut(PageCall& c, AnalysisSets& a, RyouikiList* list, Elemset** baseSet, Elemset* callerSeparators) {
+int segmentBasesOut(PageCall& c, AnalysisSets& a, RyouikiList* list, Elemset** baseSet,
+                    Elemset* callerSeparators) {
     if (baseSet) *baseSet = nullptr;
     auto* bases = static_cast<Elemset*>(GR_MALLOC(sizeof(Elemset)));
     if (!bases) {
@@ -491,14 +511,15 @@ ryouiki::SeparationSteps ryouiki::setSeparationSteps(const SeparationSteps* repl
 
 extern "C" {
 
-int doc_analyze(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels, uint16_t labelCount,
-                int16_t resolution, DocAnalyzeSets* sets) {
+int doc_analyze(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels,
+                uint16_t labelCount, int16_t resolution, DocAnalyzeSets* sets) {
     PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::Tree};
     return analyze(c);
 }
 
-int doc_analyze_no_tree_extract(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels,
-                                uint16_t labelCount, int16_t resolution, DocAnalyzeSets* sets) {
+int doc_analyze_no_tree_extract(const uint8_t* image, int width, int height, uint8_t direction,
+                                const LB* labels, uint16_t labelCount, int16_t resolution,
+                                DocAnalyzeSets* sets) {
     PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::NoTree};
     return analyze(c);
 }
@@ -512,13 +533,14 @@ int doc_analyze_etc_out(const uint8_t* image, int width, int height, uint8_t dir
 int doc_analyze_no_tree_extract_etc_out(const uint8_t* image, int width, int height, uint8_t direction,
                                         const LB* labels, uint16_t labelCount, int16_t resolution,
                                         DocAnalyzeSets* sets, int optionA, int optionB) {
-    PageCall c{image, width, height, direction, labels, labelCount, resolution, sets, Variant::LayoutOut,
+    PageCall c{image,   width,  height, direction, labels, labelCount, resolution, sets, Variant::LayoutOut,
                optionA, optionB};
     return analyze(c);
 }
 
-int doc_segment(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list, const LB* labels,
-                VUMOOCR_IMAGE, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight) {
+int doc_segment(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
+                const LB* labels, VUMOOCR_IMAGE, uint16_t labelCount, int16_t resolution,
+                uint16_t* frequentHeight) {
     AnalysisSets a;
     DocAnalyzeSets s = setsOf(a, nullptr, frequentHeight, nullptr);
     PageCall c{image, width, height, direction, labels, labelCount, resolution, &s, Variant::Tree};
@@ -527,8 +549,8 @@ int doc_segment(const uint8_t* image, int width, int height, uint8_t direction, 
 }
 
 int doc_segment_baseset_out(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
-                            const LB* labels, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight,
-                            Elemset** baseSet) {
+                            const LB* labels, uint16_t labelCount, int16_t resolution,
+                            uint16_t* frequentHeight, Elemset** baseSet) {
     AnalysisSets a;
     DocAnalyzeSets s = setsOf(a, nullptr, frequentHeight, nullptr);
     PageCall c{image, width, height, direction, labels, labelCount, resolution, &s, Variant::NoTree};
@@ -540,7 +562,7 @@ int doc_segment_out(const uint8_t* image, int width, int height, uint8_t directi
                     Elemset** baseSet, Elemset* separators, int optionA, int optionB) {
     AnalysisSets a;
     DocAnalyzeSets s = setsOf(a, nullptr, frequentHeight, separators);
-    PageCall c{image, width, height, direction, labels, labelCount, resolution, &s, Variant::LayoutOut,
+    PageCall c{image,   width,  height, direction, labels, labelCount, resolution, &s, Variant::LayoutOut,
                optionA, optionB};
     return segmentBasesOut(c, a, list, baseSet, separators);
 }

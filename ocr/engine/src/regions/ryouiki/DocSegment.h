@@ -24,9 +24,9 @@ typedef struct tagDocAnalyzeTb {
     Elemset* ruledLines;
     Elemset* frames;
     Elemset* underlines;
-    uint16_t* frequentHeight; // receives the most frequent label height; may be null
-    VUMOOCR_IMAGE image;      // resolution, area rectangle and excluded areas
-    int textBlock;            // 0: line-mode tree; otherwise the recognised-seed text-block pass
+    uint16_t* frequentHeight;    // receives the most frequent label height; may be null
+    VUMOOCR_IMAGE image;         // resolution, area rectangle and excluded areas
+    int textBlock;               // 0: line-mode tree; otherwise the recognised-seed text-block pass
     const VUMOOCR_IMAGE* source; // recognition source, or null for the area image
     int scale;                   // area pixels to source pixels; 0 recognises in the area image
 } DocAnalyzeTb;
@@ -44,7 +44,8 @@ GR_API int remove_line_noise(const LB* label, const VUMOOCR_IMAGE* imageRecord);
 // Copies the labels wider or higher than the threshold (raised for crowded lists) to output.
 GR_API int setLabelDataNoiseRemoved(const LB* labels, int count, LB* output, int minimum, int limit);
 GR_API void Free_Ryou_New(AreaSet* areas);
-GR_API void Free_doc_analyze(void* b1, void* b2, void* b3, void* p, KeisenList* keisen, AreaSet* areas, void* q);
+GR_API void Free_doc_analyze(void* b1, void* b2, void* b3, void* p, KeisenList* keisen, AreaSet* areas,
+                             void* q);
 
 GR_END_C
 
@@ -58,12 +59,13 @@ GR_API int doc_segment(const uint8_t* image, int width, int height, uint8_t dire
 // The non-text regions only; on success *baseSet receives the bases (the caller deletes them and
 // frees the record). 0x10001 when the base set cannot be allocated.
 GR_API int doc_segment_baseset_out(const uint8_t* image, int width, int height, uint8_t direction,
-                                   RyouikiList* list, const LB* labels, uint16_t labelCount, int16_t resolution,
-                                   uint16_t* frequentHeight, Elemset** baseSet);
+                                   RyouikiList* list, const LB* labels, uint16_t labelCount,
+                                   int16_t resolution, uint16_t* frequentHeight, Elemset** baseSet);
 // As above with the separators added to the caller's set and the two options of the layout entry.
 GR_API int doc_segment_out(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
-                           const LB* labels, uint16_t labelCount, int16_t resolution, uint16_t* frequentHeight,
-                           Elemset** baseSet, Elemset* separators, int optionA, int optionB);
+                           const LB* labels, uint16_t labelCount, int16_t resolution,
+                           uint16_t* frequentHeight, Elemset** baseSet, Elemset* separators, int optionA,
+                           int optionB);
 
 // The sets of one page analysis; separators is the caller's set for the variants that hand it out.
 typedef struct tagDocAnalyzeSets {
@@ -85,8 +87,9 @@ GR_API int doc_analyze(const uint8_t* image, int width, int height, uint8_t dire
 GR_API int doc_analyze_no_tree_extract(const uint8_t* image, int width, int height, uint8_t direction,
                                        const LB* labels, uint16_t labelCount, int16_t resolution,
                                        DocAnalyzeSets* sets);
-GR_API int doc_analyze_etc_out(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels,
-                               uint16_t labelCount, int16_t resolution, DocAnalyzeSets* sets);
+GR_API int doc_analyze_etc_out(const uint8_t* image, int width, int height, uint8_t direction,
+                               const LB* labels, uint16_t labelCount, int16_t resolution,
+                               DocAnalyzeSets* sets);
 GR_API int doc_analyze_no_tree_extract_etc_out(const uint8_t* image, int width, int height, uint8_t direction,
                                                const LB* labels, uint16_t labelCount, int16_t resolution,
                                                DocAnalyzeSets* sets, int optionA, int optionB);
@@ -100,8 +103,9 @@ namespace ryouiki {
 // without table detection) and the frame/figure discrimination. The defaults are the engine's
 // entries; tests script them to reach the cycle rules.
 struct SeparationSteps {
-    int (*textFigure)(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount, const uint8_t* image,
-                      int width, KeisenList* keisen, AreaSet* areas, int height, int resolution, int* frequentSize);
+    int (*textFigure)(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
+                      const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas, int height,
+                      int resolution, int* frequentSize);
     int (*textFigureNoTable)(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
                              const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas, int height,
                              int resolution, int* frequentSize, int tableMode, int fallbackSize);

@@ -10,7 +10,8 @@ struct Fallback {
     int threshold, upper;
 };
 
-constexpr Fallback kFallbacks[] = {{0x889F, 978, 1110}, {0x9FF9, 1374, 1553}, {0xEAA1, 1542, 1640}, {0x10000, 1200, 1300}};
+constexpr Fallback kFallbacks[] = {
+    {0x889F, 978, 1110}, {0x9FF9, 1374, 1553}, {0xEAA1, 1542, 1640}, {0x10000, 1200, 1300}};
 
 bool usable(const DistanceRow& r) {
     return r.threshold != -1 && r.mean >= 0.01 && r.deviation >= 0.01;
@@ -47,8 +48,9 @@ int dd_check_katsuji_general(uint32_t distance, DistanceRow row) {
 int dd_is_katsuji(uint32_t code, uint32_t distance) {
     DistanceRow key{};
     key.code = uint16_t(code);
-    const auto* row = static_cast<const DistanceRow*>(std::bsearch(
-        &key, distance_distribution, size_t(distance_distribution_count), sizeof(DistanceRow), dd_code_compare));
+    const auto* row = static_cast<const DistanceRow*>(std::bsearch(&key, distance_distribution,
+                                                                   size_t(distance_distribution_count),
+                                                                   sizeof(DistanceRow), dd_code_compare));
     if (row && usable(*row)) return dd_check_katsuji(int(uint16_t(distance)), *row);
     return dd_check_katsuji_general(distance, key);
 }

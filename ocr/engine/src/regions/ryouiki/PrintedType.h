@@ -37,8 +37,8 @@ GR_API int dd_check_katsuji_general(uint32_t distance, DistanceRow row);
 GR_API int dd_code_compare(const void* lhs, const void* rhs);
 
 // Recognises the element's rectangle as one character into the buffer; the recognition status.
-GR_API uint32_t RecogChar(const VUMOOCR_IMAGE* source, int scale, const Element* e, VUMOOCR_ONECHAR* candidates,
-                          const TbArea* context);
+GR_API uint32_t RecogChar(const VUMOOCR_IMAGE* source, int scale, const Element* e,
+                          VUMOOCR_ONECHAR* candidates, const TbArea* context);
 
 GR_END_C
 

@@ -175,7 +175,8 @@ int GetMojiPitch(Element* line) {
     if (line->dir != 1 && line->dir != 2) return -1;
     Elemset& kids = line->child;
     const bool rows = line->dir == 1;
-    if (kids.count > 1) std::qsort(kids.items, kids.count, sizeof(Element*), rows ? Compare_Left : Compare_Up);
+    if (kids.count > 1)
+        std::qsort(kids.items, kids.count, sizeof(Element*), rows ? Compare_Left : Compare_Up);
     for (uint16_t i = 0; i < kids.count; ++i)
         kids.items[i]->flag = 1;
     long sum = 0;
@@ -188,7 +189,8 @@ int GetMojiPitch(Element* line) {
         for (uint16_t j = i + 1; j < kids.count; ++j) {
             Element* o = kids.items[j];
             if (o->flag != 1) continue;
-            if (rows ? rangesMeet(o->xs, o->xe, head->xs, head->xe) : rangesMeet(o->ys, o->ye, head->ys, head->ye))
+            if (rows ? rangesMeet(o->xs, o->xe, head->xs, head->xe)
+                     : rangesMeet(o->ys, o->ye, head->ys, head->ye))
                 o->flag = 0;
         }
         const int c = rows ? centre(head->xs, head->xe) : centre(head->ys, head->ye);

@@ -211,10 +211,18 @@ void linkBlocks(const Passes& p, BlockLink how) {
     Elemset* b = p.blocks;
     const bool tb = p.textBlock();
     switch (how) {
-    case BlockLink::Same: tb ? (void)link_same_dan_tb(b) : (void)link_same_dan(b); break;
-    case BlockLink::Same2: tb ? link_same_dan2_tb(b) : (void)link_same_dan2(b); break;
-    case BlockLink::Small2: tb ? link_small_dan2_tb(b) : link_small_dan2(b); break;
-    case BlockLink::Near: tb ? (void)link_near_dan_tb(b) : (void)link_near_dan(b); break;
+    case BlockLink::Same:
+        tb ? (void)link_same_dan_tb(b) : (void)link_same_dan(b);
+        break;
+    case BlockLink::Same2:
+        tb ? link_same_dan2_tb(b) : (void)link_same_dan2(b);
+        break;
+    case BlockLink::Small2:
+        tb ? link_small_dan2_tb(b) : link_small_dan2(b);
+        break;
+    case BlockLink::Near:
+        tb ? (void)link_near_dan_tb(b) : (void)link_near_dan(b);
+        break;
     case BlockLink::Small:
         if (!tb) {
             link_small_dan(b);
@@ -264,8 +272,8 @@ int blockLoop(const Passes& p, BlockLink how, bool withDivision, bool checked, u
 }
 
 int run(Passes& p) {
-    const int made = p.textBlock() ? base2moji_tb(p.bases, p.characters, p.resolution)
-                                   : base2moji(p.bases, p.characters);
+    const int made =
+        p.textBlock() ? base2moji_tb(p.bases, p.characters, p.resolution) : base2moji(p.bases, p.characters);
     // Bases that did not become characters would be lost from the tree: report it.
     if (made) return 1;
     ZeroElemset(p.lines);
