@@ -200,3 +200,142 @@ TEST(RegionPrintedType, TheTableIsSortedAndUnique) {
 }
 
 } // namespace
+
+namespace {
+
+// A character of two bases, rows 40..45 and 48..60, in a line of a block.
+struct Cut {
+    OwnedSet bases, chars;
+    Element* m;
+    Cut() {
+        attach();
+        m = chars.add(rect(ELEM_MOJI, 10, 40, 30, 60, 1));
+        AddElemset(&m->child, bases.add(rect(ELEM_BASE, 10, 40, 30, 45)));
+        AddElemset(&m->child, bases.add(rect(ELEM_BASE, 10, 48, 30, 60)));
+    }
+};
+
+TEST(RegionTextBlockDivide, ChildrenCutAtARow) {
+    struct Case {
+        int cut;
+        int cutChildren;
+        const char* kept;  // rows of the character's bases after the cut
+        const char* split; // rows of the new sibling's bases
+        int bases;
+    } const cases[] = {
+        {50, 1, "40-45 48-50", "51-60", 3},
+        {48, 1, "40-45", "49-60", 2},  // the one-row piece 48..48 is dropped
+        {50, 0, "40-45 48-60", "", 2}, // a straddling base without leave to cut: nothing changes
+        {45, 0, "40-45", "48-60", 2},
+        {70, 1, "40-45 48-60", "", 2}, // beyond every child
+    };
+    for (const Case& c : cases) {
+        Cut t;
+        ASSERT_EQ(DivideElem_EachLowElem(&t.chars.set, t.m, c.cut, 1, 0, c.cutChildren, &t.bases.set), 0)
+            << c.cut;
+        const auto rows = [](const Element* e) {
+            std::string s;
+            for (uint16_t i = 0; i < e->child.count; ++i)
+                s += (i ? " " : "") + std::to_string(e->child.items[i]->ys) + "-" +
+                     std::to_string(e->child.items[i]->ye);
+            return s;
+        };
+        EXPECT_EQ(rows(t.m), c.kept) << c.cut;
+        if (*c.split) {
+            ASSERT_EQ(t.chars.set.count, 2) << c.cut;
+            EXPECT_EQ(rows(t.chars[1]), c.split) << c.cut;
+            EXPECT_EQ(t.chars[1]->ys, t.chars[1]->child.items[0]->ys); // rectangles follow the children
+        } else {
+            EXPECT_EQ(t.chars.set.count, 1) << c.cut;
+        }
+        EXPECT_EQ(t.bases.set.count, c.bases) << c.cut;
+    }
+}
+
+// A block of one line of four characters 40 wide, 50 apart from x = 100.
+// The blocks own their lines, as the division primitives expect.
+struct Block {
+    OwnedSet bases, chars, blocks;
+    Element* d;
+    Block() {
+        attach();
+        d = blocks.add(rect(ELEM_DAN, 0, 0, 0, 0, 1));
+        Element* l = rect(ELEM_GYOU, 0, 0, 0, 0, 1);
+        AddElemset(&d->child, l);
+        for (int c = 0; c < 4; ++c) {
+            const uint16_t x = uint16_t(100 + 50 * c);
+            Element* m = chars.add(rect(ELEM_MOJI, x, 100, uint16_t(x + 39), 139));
+            AddElemset(&m->child, bases.add(rect(ELEM_BASE, x, 100, uint16_t(x + 39), 139)));
+            AddElemset(&l->child, m);
+        }
+        SetDanParam(d, 1);
+    }
+    ~Block() {
+        for (uint16_t i = 0; i < blocks.set.count; ++i)
+            for (uint16_t k = 0; k < blocks[i]->child.count; ++k)
+                DelElement(blocks[i]->child.items[k]);
+    }
+};
+
+TEST(RegionTextBlockDivide, BlocksSplitIntoOneLineBlocks) {
+    Block b;
+    ASSERT_EQ(DivideElem_Each2LowElem(&b.blocks.set, b.d, 245, 2, 3), 0);
+    ASSERT_EQ(b.blocks.set.count, 2);
+    EXPECT_EQ(b.d->xe, 239);
+    EXPECT_EQ(b.blocks[1]->xs, 250);
+    EXPECT_EQ(b.blocks[1]->child.count, 1);
+    EXPECT_EQ(b.blocks[1]->child.items[0]->child.count, 1);
+    EXPECT_EQ(b.d->child.items[0]->child.count, 3);
+    EXPECT_EQ(b.d->pitch, 50);
+    // Beyond every character, or through one, nothing changes.
+    for (int cut : {500, 120}) {
+        Block c;
+        ASSERT_EQ(DivideElem_Each2LowElem(&c.blocks.set, c.d, cut, 2, 3), 0);
+        EXPECT_EQ(c.blocks.set.count, 1) << cut;
+        EXPECT_EQ(c.d->child.items[0]->child.count, 4) << cut;
+    }
+    // A rectangle inside one character straddles every cut.
+    Block r;
+    Element* inside = rect(ELEM_BASE, 160, 110, 170, 120);
+    ASSERT_EQ(DivideContactElem_Each2LowElem(&r.blocks.set, r.d, inside), 0);
+    EXPECT_EQ(r.blocks.set.count, 1);
+    DelElement(inside);
+    // One around the middle two characters leaves them in the block, the others outside.
+    Block m;
+    Element* middle = rect(ELEM_BASE, 145, 90, 245, 150);
+    ASSERT_EQ(DivideContactElem_Each2LowElem(&m.blocks.set, m.d, middle), 0);
+    EXPECT_EQ(m.blocks.set.count, 3);
+    EXPECT_EQ(m.d->xs, 150);
+    EXPECT_EQ(m.d->xe, 239);
+    DelElement(middle);
+}
+
+TEST(RegionTextBlockDivide, Unions) {
+    Block a, b;
+    // Move b's block into a's set, then join it: its line lies beside a's and merges into it.
+    Element* other = b.d;
+    other->xs = 400;
+    ASSERT_EQ(AddElemset(&a.blocks.set, other), 0);
+    b.blocks.set.count = 0; // a's set owns it now
+    GR_FREE(b.blocks.set.items);
+    b.blocks.set.items = nullptr;
+    OwnedSet separators;
+    ASSERT_EQ(UniteElem_UniteLowElem(a.d, &a.blocks.set, 1, &separators.set), 0);
+    EXPECT_EQ(a.blocks.set.count, 1);
+    ASSERT_EQ(a.d->child.count, 1);
+    EXPECT_EQ(a.d->child.items[0]->child.count, 8);
+    // A character made of two bases becomes two characters.
+    Cut t;
+    Element* l = rect(ELEM_GYOU, 10, 40, 30, 60, 2);
+    AddElemset(&l->child, t.m);
+    t.chars.set.count = 0;
+    GR_FREE(t.chars.set.items);
+    t.chars.set.items = nullptr;
+    ASSERT_EQ(AnalyzeMojiToBase(l, t.m), 0);
+    ASSERT_EQ(l->child.count, 2);
+    EXPECT_EQ(l->child.items[1]->ys, 48);
+    FreeElemsetMemory(&l->child, ELEM_BASE);
+    DelElement(l);
+}
+
+} // namespace

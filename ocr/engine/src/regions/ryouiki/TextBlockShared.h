@@ -100,3 +100,24 @@ GR_API int Compare_Num(const void* lhs, const void* rhs);
 GR_API int MapToRecognitionSource(const TbArea* context, TbRect rect, TbRect* mapped);
 
 GR_END_C
+
+GR_BEGIN_C
+
+// Division and union of the text-block tree. Axis 1 compares rows, any other value columns; modes
+// 0 and 3 keep the children ending at or before the cut, 1 and 2 those starting at or after it.
+// A division that cannot be made cleanly leaves the element as it was and returns 0.
+GR_API int DivideElem_EachLowElem(Elemset* set, Element* e, int cut, int axis, int mode, int cutChildren,
+                                  Elemset* bases);
+GR_API int DivideElem_Each2LowElem(Elemset* blocks, Element* e, int cut, int axis, int mode);
+GR_API int DivideContactElem_EachLowElem(Elemset* set, Element* e, const Element* r);
+GR_API int DivideContactElem_Each2LowElem(Elemset* blocks, Element* e, const Element* r);
+GR_API int DivideContactDan_EachGyou(Elemset* set, Element* e, const Element* r);
+GR_API int DivideContactDan_EachMoji(Elemset* blocks, Element* e, Element* r);
+GR_API int AnalyzeMojiToBase(Element* line, Element* character);
+GR_API int UniteMojiset(Elemset* source, Elemset* destination);
+GR_API int UniteElem_UniteLowElem(Element* d, Elemset* blocks, int index, const Elemset* separators);
+GR_API int UniteElem_NotUniteLowElem(Element* d, Elemset* blocks, int index, const Elemset* separators);
+GR_API int CheckIntegAreaElement(const Element* line, const Element* character, const Element* r);
+GR_API int IsOverlap(const Element* a, const Element* b, double margin);
+
+GR_END_C
