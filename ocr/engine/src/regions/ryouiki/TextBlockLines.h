@@ -1,0 +1,41 @@
+// Line creation in the blocks of the text-block tree: rows or columns from black-pixel profiles or
+// from the characters' own extents, the characters distributed over them, and the divisions of
+// blocks whose lines differ in size, gap or character pitch.
+#pragma once
+
+#include "glyphread/GrExport.h"
+#include "regions/ryouiki/TextBlockShared.h"
+
+#include <stdint.h>
+
+GR_BEGIN_C
+
+// One line candidate along an axis: start and end rows, or start and end columns.
+typedef struct tagTbSpan {
+    int32_t start, end;
+} TbSpan;
+
+GR_API int CreateGyouset(Elemset* blocks, Elemset* bases, uint8_t direction, const TbArea* context,
+                         const TbParams* params);
+GR_API int CreateGyou(Elemset* blocks, Element* block, Elemset* bases, uint8_t direction,
+                      const TbArea* context, const TbParams* params);
+GR_API int GetAverageMoji(const Element* block, const Element** character);
+// columnCount and rowCount hold the capacities on entry and the counts on return.
+GR_API int GetHistgram(const Element* block, TbSpan* columns, int* columnCount, TbSpan* rows, int* rowCount,
+                       double margin, const VUMOOCR_IMAGE* image);
+GR_API int GetProjection(Element* block, TbSpan* columns, int* columnCount, TbSpan* rows, int* rowCount);
+GR_API void GetMojiCount(Element* block, int* columns, int* rows);
+GR_API int IsHistogramInMargin(const TbSpan* spans, int count, int size, double margin);
+GR_API int GetGyouList(int origin, const int32_t* profile, int length, TbSpan* spans, int capacity, int size,
+                       double margin, int minimumLength);
+GR_API int CreateGyouUniteMoji(Element* block, Elemset* blocks, Elemset* bases, const TbSpan* spans,
+                               int count, int direction);
+GR_API int DivideMoji_OnMultiGyou(Element* block, Elemset* blocks, Elemset* bases, const TbSpan* spans,
+                                  int count, int direction);
+GR_API int DivideDan_DifferentGyouSize(Elemset* blocks, Element* block, const TbSpan* spans, int count,
+                                       int axis, double margin);
+GR_API int DivideDan_DifferentGyouPitch(Elemset* blocks, Element* block, double margin);
+GR_API int DivideDan_DifferentMojiPitch(Elemset* blocks, Element* block, double margin);
+GR_API int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* block, double margin);
+
+GR_END_C

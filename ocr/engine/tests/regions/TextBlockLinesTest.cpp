@@ -1,0 +1,172 @@
+#include "RegionsTestUtil.h"
+
+#include "regions/ryouiki/TextBlockLines.h"
+
+#include <string>
+
+using namespace regions_test;
+
+namespace {
+
+struct Box {
+    int xs, ys, xe, ye;
+};
+
+// Blocks as the growth step leaves them: one line holding every character, each of one base. The
+// blocks own their lines and characters; the bases are the base set's.
+struct Tree {
+    OwnedSet bases;
+    Elemset blocks{0, nullptr};
+    std::vector<uint8_t> bits;
+    TbArea context{};
+    Tree() { attach(); }
+    ~Tree() { FreeElemsetMemory(&blocks, ELEM_BASE); }
+    Element* block(const std::vector<Box>& chars, bool inLines = false, int lineStep = 0) {
+        Element* d = CreateElement(ELEM_DAN, ELEM_FREE, 0);
+        AddElemset(&blocks, d);
+        Element* l = nullptr;
+        int lastY = -1;
+        for (const Box& b : chars) {
+            if (!l || (inLines && (lineStep ? b.ys >= lastY + lineStep : false))) {
+                l = CreateElement(ELEM_GYOU, ELEM_FREE, 1);
+                AddElemset(&d->child, l);
+                lastY = b.ys;
+            }
+            Element* m = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, uint16_t(b.xs), uint16_t(b.ys),
+                                           uint16_t(b.xe), uint16_t(b.ye));
+            AddElemset(&m->child, bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe),
+                                                 uint16_t(b.ye))));
+            AddElemset(&l->child, m);
+        }
+        SetDanParam(d, inLines ? 1 : 0);
+        return d;
+    }
+    // Paints the characters into the area image.
+    void paint(int width, int height, const std::vector<Box>& chars) {
+        const int rowBytes = (width + 7) / 8;
+        bits.assign(size_t(rowBytes) * height, 0);
+        for (const Box& b : chars)
+            for (int y = b.ys; y <= b.ye; ++y)
+                for (int x = b.xs; x <= b.xe; ++x)
+                    bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        context.image.resolution = 300;
+        context.image.rowBytes = uint16_t(rowBytes);
+        context.image.rows = uint16_t(height);
+        context.image.bits = bits.data();
+    }
+};
+
+std::vector<Box> rows(int count, int perRow, int y0, int step, int size = 40, int pitch = 50) {
+    std::vector<Box> out;
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < perRow; ++c)
+            out.push_back(
+                {100 + c * pitch, y0 + r * step, 100 + c * pitch + size - 1, y0 + r * step + size - 1});
+    return out;
+}
+
+TEST(RegionTextBlockLines, ProfileRuns) {
+    TbSpan spans[8];
+    // Threshold (int)(10 x 0.4) = 4: runs above it.
+    const int32_t inner[] = {0, 9, 9, 9, 0, 0, 9, 9, 2, 0};
+    ASSERT_EQ(GetGyouList(100, inner, 10, spans, 8, 10, 0.4, 1), 2);
+    EXPECT_EQ(spans[0].start, 101);
+    EXPECT_EQ(spans[0].end, 104); // the first position at or below the threshold
+    EXPECT_EQ(spans[1].start, 106);
+    EXPECT_EQ(spans[1].end, 108);
+    const int32_t toTheEnd[] = {0, 0, 9, 9, 9};
+    ASSERT_EQ(GetGyouList(0, toTheEnd, 5, spans, 8, 10, 0.4, 1), 1);
+    EXPECT_EQ(spans[0].end, 4); // closes at the last coordinate
+    const int32_t speck[] = {0, 9, 0, 0, 9, 9, 9, 0};
+    EXPECT_EQ(GetGyouList(0, speck, 8, spans, 8, 10, 0.4, 2), 1); // a run of length 1 is dropped
+    EXPECT_EQ(spans[0].start, 4);
+    EXPECT_EQ(spans[1].start, 0);
+    // Span lengths against a size.
+    const TbSpan good[] = {{0, 39}, {50, 81}}, bad[] = {{0, 39}, {50, 110}};
+    EXPECT_EQ(IsHistogramInMargin(good, 2, 40, 0.4), 1);
+    EXPECT_EQ(IsHistogramInMargin(bad, 2, 40, 0.4), 0);
+    EXPECT_EQ(IsHistogramInMargin(nullptr, 0, 40, 0.4), 1);
+    EXPECT_EQ(IsHistogramInMargin(good, 2, 1, 0.4), 0); // lo = 0
+}
+
+TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
+    struct Case {
+        const char* name;
+        std::vector<Box> chars;
+        uint8_t choice;
+        uint16_t lines, dir, perLine;
+    } const cases[] = {
+        {"three rows of twenty", rows(3, 20, 100, 70), 2, 3, 1, 20},
+        {"a column of four",
+         {{100, 100, 139, 139}, {100, 150, 139, 189}, {100, 200, 139, 239}, {100, 250, 139, 289}},
+         2,
+         1,
+         2,
+         4},
+        {"rows only", rows(3, 20, 100, 70), 0, 3, 1, 20},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        t.paint(1200, 400, c.chars);
+        Element* d = t.block(c.chars);
+        const TbParams params = GetTbParams();
+        ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, c.choice, &t.context, &params), 0) << c.name;
+        ASSERT_EQ(t.blocks.count, 1) << c.name;
+        ASSERT_EQ(d->child.count, c.lines) << c.name;
+        EXPECT_EQ(d->dir, c.dir) << c.name;
+        for (uint16_t i = 0; i < d->child.count; ++i)
+            EXPECT_EQ(d->child.items[i]->child.count, c.perLine) << c.name << " line " << i;
+        EXPECT_EQ(t.bases.set.count, c.chars.size()) << c.name;
+    }
+}
+
+TEST(RegionTextBlockLines, DifferentGapsDivide) {
+    // Rows at gaps 10, 10 and 30: hi = (int)(1.5 x 10) + 1 = 16, the cut in the middle of the 30.
+    std::vector<Box> chars;
+    for (int y : {100, 150, 200, 270})
+        for (int c = 0; c < 5; ++c)
+            chars.push_back({100 + 50 * c, y, 139 + 50 * c, y + 39});
+    Tree t;
+    Element* d = t.block(chars, true, 45);
+    ASSERT_EQ(d->child.count, 4);
+    ASSERT_EQ(DivideDan_DifferentGyouPitch(&t.blocks, d, 0.5), 0);
+    ASSERT_EQ(t.blocks.count, 2);
+    EXPECT_EQ(d->ye, 239);
+    EXPECT_EQ(t.blocks.items[1]->ys, 270);
+    EXPECT_EQ(t.blocks.items[1]->child.count, 1); // the part comes back with one line
+    // Even gaps stay together.
+    std::vector<Box> even;
+    for (int y : {100, 150, 200, 250})
+        for (int c = 0; c < 5; ++c)
+            even.push_back({100 + 50 * c, y, 139 + 50 * c, y + 39});
+    Tree u;
+    Element* e = u.block(even, true, 45);
+    ASSERT_EQ(DivideDan_DifferentGyouPitch(&u.blocks, e, 0.5), 0);
+    EXPECT_EQ(u.blocks.count, 1);
+}
+
+TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
+    Tree t;
+    std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};
+    Element* d = t.block(chars);
+    d->xs = 100;
+    d->xe = 239;
+    const TbSpan spans[] = {{100, 139}, {150, 189}};
+    ASSERT_EQ(DivideMoji_OnMultiGyou(d, &t.blocks, &t.bases.set, spans, 2, 1), 0);
+    const Elemset& line = d->child.items[0]->child;
+    ASSERT_EQ(line.count, 4);
+    // The middle character is cut at 139 + (150 - 139) / 2 = 144; so is its base.
+    EXPECT_EQ(line.items[1]->ye, 144);
+    EXPECT_EQ(line.items[3]->ys, 145);
+    EXPECT_EQ(line.items[3]->ye, 170);
+    EXPECT_EQ(t.bases.set.count, 4);
+    // A span as thin as a rule makes no line; the characters that met no span leave the tree.
+    const TbSpan thin[] = {{195, 196}};
+    Tree r;
+    Element* e = r.block({{100, 195, 400, 196}, {100, 300, 139, 339}});
+    ASSERT_EQ(CreateGyouUniteMoji(e, &r.blocks, &r.bases.set, thin, 1, 1), 0);
+    EXPECT_EQ(e->child.count, 0);
+    EXPECT_EQ(r.bases.set.count, 2);
+}
+
+} // namespace
