@@ -170,3 +170,93 @@ TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
 }
 
 } // namespace
+
+namespace {
+
+// A block of rows of characters (width w, height h, pitch apart), lines and parameters set.
+Element* rowsBlock(Tree& t, int x, int y, int rowCount, int perRow, int w, int h, int pitch = 50,
+                   int step = 70) {
+    std::vector<Box> chars;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < perRow; ++c)
+            chars.push_back({x + c * pitch, y + r * step, x + c * pitch + w - 1, y + r * step + h - 1});
+    return t.block(chars, true, step > h ? h + 1 : 1);
+}
+
+TEST(RegionTextBlockUnion, MergeByLineSize) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int neighbourHeight;
+        uint16_t blocks;
+    } const cases[] = {{30, 1}, {35, 1}, {36, 2}, {25, 1}, {24, 2}};
+    for (const Case& c : cases) {
+        Tree t;
+        Element* d = rowsBlock(t, 100, 100, 1, 5, 30, 30, 40);
+        // Two character widths to the right of the block.
+        rowsBlock(t, 100 + 4 * 40 + 30 + 60, 100, 1, 5, 30, c.neighbourHeight, 40);
+        ASSERT_EQ(d->size, 30);
+        ASSERT_EQ(UniteDanset_NotUniteGyou(d, &t.blocks, nullptr, &params), 0);
+        EXPECT_EQ(t.blocks.count, c.blocks) << c.neighbourHeight;
+        if (c.blocks == 1) EXPECT_EQ(d->child.count, 2) << c.neighbourHeight; // lines appended, not merged
+    }
+    // The whole pass: the taller block takes in the other from its side (30 lies within 30 .. 42).
+    Tree both;
+    rowsBlock(both, 100, 100, 1, 5, 30, 30, 40);
+    rowsBlock(both, 100 + 4 * 40 + 30 + 60, 100, 1, 5, 30, 36, 40);
+    ASSERT_EQ(MergeDanset(&both.blocks, nullptr, &params), 0);
+    EXPECT_EQ(both.blocks.count, 1);
+    // Three character widths away stays apart.
+    Tree far;
+    rowsBlock(far, 100, 100, 1, 5, 30, 30, 40);
+    rowsBlock(far, 100 + 4 * 40 + 30 + 91, 100, 1, 5, 30, 30, 40);
+    ASSERT_EQ(MergeDanset(&far.blocks, nullptr, &params), 0);
+    EXPECT_EQ(far.blocks.count, 2);
+}
+
+TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
+    const TbParams params = GetTbParams();
+    Tree t;
+    Element* d = rowsBlock(t, 100, 100, 2, 4, 40, 40);
+    rowsBlock(t, 100 + 4 * 50, 100, 2, 4, 40, 40); // the rows go on after one pitch
+    ASSERT_EQ(UniteDanset_NearDan(&t.blocks, d, nullptr, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    ASSERT_EQ(d->child.count, 2);
+    EXPECT_EQ(d->child.items[0]->child.count, 8); // merged line by line
+    EXPECT_EQ(d->xe, 100 + 7 * 50 + 39);
+    // A separator in the union keeps them apart; so do rows out of line.
+    Tree s;
+    Element* e = rowsBlock(s, 100, 100, 2, 4, 40, 40);
+    rowsBlock(s, 100 + 4 * 50, 100, 2, 4, 40, 40);
+    OwnedSet separators;
+    separators.add(rect(ELEM_FIGURE, 292, 80, 296, 300));
+    ASSERT_EQ(UniteDanset_NearDan(&s.blocks, e, &separators.set, &params), 0);
+    EXPECT_EQ(s.blocks.count, 2);
+    Tree o;
+    Element* f = rowsBlock(o, 100, 100, 2, 4, 40, 40);
+    rowsBlock(o, 100 + 4 * 50, 125, 2, 4, 40, 40);
+    ASSERT_EQ(UniteDanset_NearDan(&o.blocks, f, nullptr, &params), 0);
+    EXPECT_EQ(o.blocks.count, 2);
+}
+
+TEST(RegionTextBlockUnion, SingleCharacterBesideALine) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int height;
+        uint8_t choice;
+        uint16_t blocks;
+    } const cases[] = {{40, 2, 1}, {46, 2, 1}, {60, 2, 2}, {40, 1, 2}};
+    for (const Case& c : cases) {
+        Tree t;
+        Element* d = rowsBlock(t, 100, 100, 1, 4, 40, 40);
+        Element* g = t.block({{300, 100, 339, 100 + c.height - 1}});
+        ASSERT_EQ(UniteDanset_SingleDan(&t.blocks, d, nullptr, c.choice, &params), 0);
+        EXPECT_EQ(t.blocks.count, c.blocks) << c.height << " choice " << int(c.choice);
+        if (c.blocks == 2) {
+            EXPECT_EQ(g->dir, c.choice == 1 ? 0 : 1);
+        } else {
+            EXPECT_EQ(d->child.items[0]->child.count, 5);
+        }
+    }
+}
+
+} // namespace

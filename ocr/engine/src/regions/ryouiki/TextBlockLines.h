@@ -39,3 +39,22 @@ GR_API int DivideDan_DifferentMojiPitch(Elemset* blocks, Element* block, double 
 GR_API int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* block, double margin);
 
 GR_END_C
+
+GR_BEGIN_C
+
+// The union passes over the blocks after line creation.
+GR_API int IsCombinationDan(const Element* a, const Element* b, const Elemset* separators, int pitchTest,
+                            const TbParams* params);
+GR_API int GetGyouPitch(Element* k, Element* l, int unused);
+GR_API int DivideDanset_OverlapEtcset(Elemset* blocks, Element* d, const Elemset* obstacles);
+GR_API int DivideDanset_OverlapDanset(Elemset* blocks, Element* d, const Elemset* separators,
+                                      const TbParams* params);
+GR_API int UniteDanset_NearDan(Elemset* blocks, Element* d, const Elemset* separators,
+                               const TbParams* params);
+GR_API int UniteDanset_SingleDan(Elemset* blocks, Element* d, const Elemset* separators, uint8_t direction,
+                                 const TbParams* params);
+GR_API int UniteDanset_NotUniteGyou(Element* d, Elemset* blocks, const Elemset* separators,
+                                    const TbParams* params);
+GR_API int MergeDanset(Elemset* blocks, const Elemset* separators, const TbParams* params);
+
+GR_END_C
