@@ -260,3 +260,73 @@ TEST(RegionTextBlockUnion, SingleCharacterBesideALine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegionTextBlockConsolidate, CandidatesMeltIntoOneBlock) {
+    const TbParams params = GetTbParams();
+    Tree t;
+    // Two candidates grown from neighbouring seeds share the third and fourth characters' bases.
+    Element* a =
+        t.block({{100, 100, 129, 139}, {140, 100, 169, 139}, {180, 100, 209, 139}, {220, 100, 249, 139}});
+    Element* b = t.block({{260, 100, 289, 139}, {300, 100, 329, 139}});
+    Element* shared1 = CreateElement(ELEM_MOJI, ELEM_FREE, 0);
+    AddElemset(&shared1->child, a->child.items[0]->child.items[2]->child.items[0]);
+    CopyElementArea(a->child.items[0]->child.items[2], shared1);
+    AddElemset(&b->child.items[0]->child, shared1);
+    Elemset one{1, &b};
+    AreaElemset(&b->child);
+    AreaElemset(&one);
+    // A block far away stays on its own.
+    t.block({{900, 100, 929, 139}, {940, 100, 969, 139}});
+    ASSERT_EQ(UniteDanset(&t.blocks, &params), 0);
+    ASSERT_EQ(t.blocks.count, 2);
+    EXPECT_EQ(t.blocks.items[0]->child.items[0]->child.count, 6); // the shared character once
+    EXPECT_EQ(t.blocks.items[0]->xs, 100);
+    EXPECT_EQ(t.blocks.items[0]->xe, 329);
+    EXPECT_EQ(t.bases.set.count, 8);
+}
+
+TEST(RegionTextBlockConsolidate, OddSizedCharactersExplode) {
+    Tree t;
+    std::vector<Box> chars;
+    for (int c = 0; c < 20; ++c)
+        chars.push_back({100 + 40 * c, 100, 129 + 40 * c, 139});
+    Element* d = t.block(chars);
+    // One character 70 wide made of two bases.
+    Element* wide = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, 1000, 100, 1069, 139);
+    AddElemset(&wide->child, t.bases.add(rect(ELEM_BASE, 1000, 100, 1029, 139)));
+    AddElemset(&wide->child, t.bases.add(rect(ELEM_BASE, 1040, 100, 1069, 139)));
+    AddElemset(&d->child.items[0]->child, wide);
+    int w = 0, h = 0;
+    ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(d->child.items[0]->child.count, 22);
+}
+
+TEST(RegionTextBlockConsolidate, BlocksSplitAboveASeparator) {
+    Tree t;
+    std::vector<Box> chars;
+    for (int r = 0; r < 4; ++r)
+        chars.push_back({100, 100 + 50 * r, 139, 139 + 50 * r}); // a column of four
+    t.block(chars);
+    OwnedSet separators;
+    separators.add(rect(ELEM_FIGURE, 90, 245, 300, 400)); // meets the fourth character only
+    ASSERT_EQ(DivideDanset_OverlapEtcsetOrOtherDan(&t.blocks, &separators.set), 0);
+    ASSERT_EQ(t.blocks.count, 2);
+    EXPECT_EQ(t.blocks.items[0]->ye, 239);
+    EXPECT_EQ(t.blocks.items[1]->ys, 250);
+    // Pitches of 0 everywhere: no block is odd.
+    Tree z;
+    z.block({{100, 100, 139, 139}, {150, 100, 189, 139}});
+    z.block({{120, 100, 159, 139}, {170, 100, 209, 139}});
+    int px = -1, py = -1;
+    ASSERT_EQ(GetDansetTruePitch(&z.blocks, &px, &py, 0.25), 0);
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(py, 0);
+    ASSERT_EQ(DivideDanset_DifferentMojiPitch(&z.blocks, &z.blocks, 0.25), 0);
+    EXPECT_EQ(z.blocks.count, 2);
+}
+
+} // namespace

@@ -58,3 +58,18 @@ GR_API int UniteDanset_NotUniteGyou(Element* d, Elemset* blocks, const Elemset* 
 GR_API int MergeDanset(Elemset* blocks, const Elemset* separators, const TbParams* params);
 
 GR_END_C
+
+GR_BEGIN_C
+
+// Consolidation of the candidate blocks of the growth step into disjoint one-line blocks.
+GR_API int UniteDanset(Elemset* blocks, const TbParams* params);
+GR_API int DivideConntactDan_DifferentMojiPitch(Elemset* blocks, const TbParams* params);
+GR_API int GetDansetTruePitch(const Elemset* group, int* pitchX, int* pitchY, double margin);
+GR_API int DivideDanset_DifferentMojiPitch(Elemset* blocks, const Elemset* group, double margin);
+GR_API int DivideDanset_DifferentMojiSize(Element* block, int* width, int* height, double margin);
+GR_API int UniteConntactMojiInDan(Element* block, int width, int height);
+GR_API int DivideDanset_OverlapEtcsetOrOtherDan(Elemset* blocks, const Elemset* separators);
+GR_API int DivideDanOverlapOtherElem(Elemset* blocks, int index, const Element* obstacle);
+GR_API void SetDivideOrOverlapIndex(const Elemset* blocks, int i, int j, int* divided, int* obstacle);
+
+GR_END_C
