@@ -330,3 +330,79 @@ TEST(RegionTextBlockConsolidate, BlocksSplitAboveASeparator) {
 }
 
 } // namespace
+
+namespace {
+
+struct Seeded {
+    OwnedSet bases;
+    Element* block = nullptr;
+    Seeded(const std::vector<Box>& boxes, int seed) {
+        attach();
+        for (const Box& b : boxes)
+            bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe), uint16_t(b.ye)));
+        for (uint16_t i = 0; i < bases.set.count; ++i)
+            bases[i]->flag = 1;
+        block = CreateSingleDanFromBase(bases[seed]);
+        bases[seed]->flag = 0;
+    }
+    ~Seeded() { FreeElementMemory(block, ELEM_BASE); }
+    int characters() const { return block->child.items[0]->child.count; }
+};
+
+TEST(RegionTextBlockGrowth, AnEvenLineIsCollectedAtItsFirstPitch) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        const char* name;
+        int shift; // of the seventh character
+        int collected;
+    } const cases[] = {{"even", 0, 8}, {"within the widening", 4, 8}, {"beyond it", 6, 6}};
+    for (const Case& c : cases) {
+        std::vector<Box> boxes;
+        for (int i = 0; i < 8; ++i) {
+            const int x = 100 + 50 * i + (i >= 6 ? c.shift : 0);
+            boxes.push_back({x, 100, x + 39, 139});
+        }
+        Seeded s(boxes, 0);
+        ASSERT_EQ(CreateDan(s.block, &s.bases.set, nullptr, &params), 0) << c.name;
+        EXPECT_EQ(s.characters(), c.collected) << c.name;
+        EXPECT_EQ(s.block->pitch_x, 50) << c.name;
+        EXPECT_EQ(s.block->pitch_y, 0) << c.name;
+    }
+    // Grown from the middle, both ways.
+    std::vector<Box> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back({100 + 50 * i, 100, 139 + 50 * i, 139});
+    Seeded mid(boxes, 2);
+    ASSERT_EQ(CreateDan(mid.block, &mid.bases.set, nullptr, &params), 0);
+    EXPECT_EQ(mid.characters(), 5);
+    EXPECT_EQ(mid.block->xs, 100);
+    EXPECT_EQ(mid.block->xe, 339);
+    // A first neighbour farther than a character width is not taken; a lone character has no pitch.
+    Seeded lone({{100, 100, 139, 139}, {190, 100, 229, 139}}, 0);
+    ASSERT_EQ(CreateDan(lone.block, &lone.bases.set, nullptr, &params), 0);
+    EXPECT_EQ(lone.characters(), 1);
+    EXPECT_EQ(lone.block->pitch_x, 0);
+}
+
+TEST(RegionTextBlockGrowth, Intervals) {
+    attach();
+    Element* a = rect(ELEM_BASE, 100, 100, 139, 139);
+    struct Case {
+        Box b;
+        int direction, gap;
+    } const cases[] = {
+        {{150, 100, 189, 139}, TB_RIGHT, 10},  {{150, 100, 189, 139}, TB_LEFT, -1},
+        {{150, 100, 189, 139}, TB_DOWN, -1},   {{100, 150, 139, 189}, TB_DOWN, 9 + 1},
+        {{100, 40, 139, 79}, TB_UP, 20},       {{120, 120, 160, 160}, TB_RIGHT, 0},
+        {{150, 100, 189, 139}, TB_CENTRE, 50}, {{150, 150, 189, 189}, TB_RIGHT, -1},
+    };
+    for (const Case& c : cases) {
+        Element* b = rect(ELEM_BASE, uint16_t(c.b.xs), uint16_t(c.b.ys), uint16_t(c.b.xe), uint16_t(c.b.ye));
+        EXPECT_EQ(GetElemInterval(a, b, c.direction), c.gap)
+            << c.b.xs << "," << c.b.ys << " d " << c.direction;
+        DelElement(b);
+    }
+    DelElement(a);
+}
+
+} // namespace

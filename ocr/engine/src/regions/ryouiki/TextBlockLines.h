@@ -73,3 +73,30 @@ GR_API int DivideDanOverlapOtherElem(Elemset* blocks, int index, const Element* 
 GR_API void SetDivideOrOverlapIndex(const Elemset* blocks, int i, int j, int* divided, int* obstacle);
 
 GR_END_C
+
+GR_BEGIN_C
+
+// Growth of a block from its seed character, base by base, in the four directions.
+#define TB_UP 0
+#define TB_DOWN 1
+#define TB_RIGHT 2
+#define TB_LEFT 3
+#define TB_CENTRE 5
+
+GR_API Element* CreateSingleDanFromBase(Element* base);
+GR_API Element* CreateSingleDanFromMoji(const Element* character);
+GR_API int GetElemInterval(const Element* a, const Element* b, int direction);
+GR_API int IsInclude(const Element* window, const Element* e, int direction, double margin);
+GR_API int GetNearElemIndex(const Element* e, const Elemset* set, int direction);
+GR_API int GetNearElemDirection(const Element* block, const Elemset* bases, int* horizontal, int* vertical);
+GR_API int AddBaseToDanAsMoji(Element* block, const Elemset* set, int index, const Elemset* separators);
+GR_API int AddBaseToDanAsBase(Element* block, int character, const Elemset* set, int index,
+                              const Elemset* separators);
+GR_API int AreaElement(Element* e);
+GR_API int IsSingleElemset(const Element* e);
+GR_API int CopyDanset(Element** copy, const Element* block);
+GR_API int CreateDanSingleDirection(int character, Element* block, Elemset* bases, const Elemset* separators,
+                                    uint16_t* pitch, int direction, const TbParams* params);
+GR_API int CreateDan(Element* block, Elemset* bases, const Elemset* separators, const TbParams* params);
+
+GR_END_C
