@@ -125,6 +125,7 @@ TEST(AfterScanWriteBack, LaunchMarksReachTheSettingsFile) {
     ASSERT_TRUE(qv::plist::writePlist(
         getQMSettingFileName(),
         QVariantMap{{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{customEntry, extEntry}}}}},
+                    {"FavoriteMode", QVariantList{}},
                     {"LastConnect App Info", QVariantMap{{"Application Command", 120}}}},
         qv::plist::Format::Xml));
     InMemoryMonitorConfig config;

@@ -61,14 +61,6 @@ private:
     int m_fd = -1;
 };
 
-QVariantMap defaultUI() {
-    return {{"Favorite Mode", 0},     {"Selected Group", 0},   {"Window Width", 958},
-            {"Window Height", 736},   {"Operation View Width", 188}, {"Icon Size", 48},
-            {"Show Recommend", 1},    {"Show Description", 0}, {"Show Balloon", 1},
-            {"Selected View", 1},     {"Selected AppType", 0}, {"Selected AppCommand", 0},
-            {"Selected AppBundleID", QString()}};
-}
-
 int uiInt(const char* key, int defaultValue) {
     if (!g_haveUI) return defaultValue;
     return getIntValueFromDict(g_dictUI, key, defaultValue);
@@ -100,20 +92,19 @@ bool boolOf(const QVariant& value, bool defaultValue) {
 // Marks every entry of the type and key (a command number for custom applications, a bundle
 // identifier otherwise) in one list; true when one was found.
 bool markLaunched(QVariantList& list, int type, const QVariant& key, bool increment) {
-    bool found = false;
     for (QVariant& item : list) {
         QVariantMap entry = item.toMap();
-        if (getIntValueFromDict(entry, "Application Type", 0) != type) continue;
-        const bool same = type == 2 ? getIntValueFromDict(entry, "Application Command", -1) == key.toInt()
-                                    : getStringFromDict(entry, "Application Bundle")
-                                              .compare(key.toString(), Qt::CaseInsensitive) == 0;
+        if (getIntValueFromDict(entry, "Application Type", 1) != type) continue;
+        const bool same = type == 2   ? getIntValueFromDict(entry, "Application Command", -1) == key.toInt()
+                          : type == 1 ? getStringFromDict(entry, "Application Bundle")
+                                                .compare(key.toString(), Qt::CaseInsensitive) == 0
+                                      : true;
         if (!same) continue;
-        const int times = getIntValueFromDict(entry, "Launch Times", 0);
-        entry.insert("Launch Times", increment ? qMin(3, times + 1) : 3);
+        entry.insert("Launch Times", increment ? getIntValueFromDict(entry, "Launch Times", -1) + 1 : 3);
         item = entry;
-        found = true;
+        return true; // later matches in the list are left alone
     }
-    return found;
+    return false;
 }
 
 } // namespace
@@ -143,22 +134,45 @@ void releaseAppData() {
 
 int restoreQMApps(bool fresh, bool defaults) {
     if (fresh) {
-        // The groups keep their places and lose their entries.
-        for (QVariant& g : g_arrGroupList) {
-            QVariantMap group = g.toMap();
-            group.insert("AppList", QVariantList());
-            g = group;
+        if (defaults) {
+            g_arrGroupList.clear();
+            for (int i = 0; i < g_arrQMConfig.size(); ++i)
+                g_arrGroupList << QVariantMap{{"groupIndex", i + 1},
+                                              {"groupName", g_arrQMConfig.at(i).toMap().value("Label").toString()},
+                                              {"AppList", QVariantList()},
+                                              {"Show group", true},
+                                              {"Show all Apps", true}};
+        } else {
+            for (QVariant& g : g_arrGroupList) {
+                QVariantMap group = g.toMap();
+                group.insert("AppList", QVariantList());
+                g = group;
+            }
         }
         g_arrFavoriteList.clear();
     }
-    if (defaults) {
-        g_dictUI = defaultUI();
-        g_haveUI = true;
-    }
+    if (!defaults) return kQMOk;
+    int homeGroup = 0;
+    for (int i = 0; i < g_arrQMConfig.size() && homeGroup == 0; ++i)
+        for (const QVariant& id : listOf(g_arrQMConfig.at(i).toMap().value("AppList")))
+            if (id.toString() == qv::kHomeAppBundleId) homeGroup = i + 1;
+    const QVariantMap home{{"GroupIndex", homeGroup},
+                           {"Application Bundle", qv::kHomeAppBundleId},
+                           {"Application Type", 1},
+                           {"Application Location", "/Applications/QuvindraDazuMain.app"},
+                           {"Show app", 1},
+                           {"Favorite", 0},
+                           {"Launch Times", 3}};
+    g_dicRecommendApp.clear();
     for (const char* key : kRecommendKeys)
-        if (!g_dicRecommendApp.contains(key)) g_dicRecommendApp.insert(key, QVariantList());
-    g_arrGroupListForOrignalValue = g_arrGroupList;
-    g_arrFavoriteListForOrignalValue = g_arrFavoriteList;
+        g_dicRecommendApp.insert(key, QVariantList{home});
+    g_dicLastConnectAppInfo.clear();
+    f_isAddFront = 1;
+    g_isShowSaveFolder = 1;
+    g_isCreateProfile = 1;
+    g_isDeleteScanFiles = 0;
+    g_dictUI = {{"Favorite Mode", 0}, {"Window Width", 958}, {"Window Height", 736}, {"Operation View Width", 188}};
+    g_haveUI = true;
     return kQMOk;
 }
 
@@ -213,7 +227,30 @@ int saveQMSettingFile() {
     QVariantMap file;
     const int loaded = loadPlist(path, &file);
     if (loaded != kQMOk && loaded != kQMNoFile) return loaded;
-    const QVariantList& groups = g_arrGroupListForOrignalValue.isEmpty() ? g_arrGroupList : g_arrGroupListForOrignalValue;
+    // The displayed lists are merged into the full ones, which are written.
+    if (!g_arrGroupListForOrignalValue.isEmpty()) {
+        for (qsizetype i = 0; i < g_arrGroupListForOrignalValue.size() && i < g_arrGroupList.size(); ++i) {
+            QVariantMap full = g_arrGroupListForOrignalValue.at(i).toMap();
+            const QVariantMap shown = g_arrGroupList.at(i).toMap();
+            full.insert("Show group", shown.value("Show group", true));
+            full.insert("Show all Apps", shown.value("Show all Apps", true));
+            QVariantList fullApps = listOf(full.value("AppList"));
+            QVariantList shownApps = listOf(shown.value("AppList"));
+            replaceMemoryAppListByShowAppList(fullApps, shownApps);
+            sortMemoryAppListByShowAppList(fullApps, shownApps);
+            full.insert("AppList", fullApps);
+            g_arrGroupListForOrignalValue[i] = full;
+        }
+        g_arrGroupList = g_arrGroupListForOrignalValue;
+    }
+    QVariantList favourites = g_arrFavoriteList;
+    if (!g_arrFavoriteListForOrignalValue.isEmpty()) {
+        QVariantList shown = g_arrFavoriteList;
+        replaceMemoryAppListByShowAppList(g_arrFavoriteListForOrignalValue, shown);
+        sortMemoryAppListByShowAppList(g_arrFavoriteListForOrignalValue, shown);
+        favourites = g_arrFavoriteListForOrignalValue;
+    }
+    const QVariantList& groups = g_arrGroupList;
     QVariantList storedGroups;
     for (const QVariant& g : groups) {
         const QVariantMap group = g.toMap();
@@ -222,9 +259,7 @@ int saveQMSettingFile() {
                                     {"AppList", withoutAppInfo(listOf(group.value("AppList")))}};
     }
     file.insert("Groups", storedGroups);
-    file.insert("FavoriteMode", withoutAppInfo(g_arrFavoriteListForOrignalValue.isEmpty()
-                                                   ? g_arrFavoriteList
-                                                   : g_arrFavoriteListForOrignalValue));
+    file.insert("FavoriteMode", withoutAppInfo(favourites));
     QVariantMap recommend;
     for (auto it = g_dicRecommendApp.cbegin(); it != g_dicRecommendApp.cend(); ++it)
         recommend.insert(it.key(), withoutAppInfo(listOf(it.value())));
@@ -347,8 +382,8 @@ int setAppLauchTimes(int type, const QVariant& key, bool increment) {
     if (path.isEmpty()) return kQMCannotMake;
     SettingsLock lock;
     QVariantMap file;
-    const int loaded = loadPlist(path, &file);
-    if (loaded != kQMOk) return loaded;
+    if (loadPlist(path, &file) != kQMOk) return kQMNoFile;
+    if (file.value("FavoriteMode").typeId() != QMetaType::QVariantList) return kQMNoValue;
     bool found = false;
     QVariantList groups = listOf(file.value("Groups"));
     for (QVariant& g : groups) {
@@ -370,9 +405,9 @@ int setAppLauchTimes(int type, const QVariant& key, bool increment) {
             it.value() = list;
         }
     }
-    if (!found) return kQMNoValue;
+    Q_UNUSED(found);
     file.insert("Groups", groups);
-    if (file.contains("FavoriteMode")) file.insert("FavoriteMode", favourites);
+    file.insert("FavoriteMode", favourites);
     if (file.contains("Recommend Apps")) file.insert("Recommend Apps", recommend);
     return overwritePlist(path, file);
 }

@@ -67,8 +67,14 @@ TEST_F(SettingsFile, ImportModes) {
         const QVariantMap saved = readBack(getQMSettingFileName());
         EXPECT_EQ(saved.contains("Recommend Apps"), c.savedAtOnce) << c.name;
         if (c.savedAtOnce) {
+            // The defaults: view settings, the four flags, and every recommendation list holding
+            // only the home application, as seen.
             EXPECT_EQ(saved.value("UI").toMap().value("Window Width").toInt(), 958) << c.name;
-            EXPECT_EQ(saved.value("Add Order").toInt(), c.content.value("Add Order", 1).toInt()) << c.name;
+            EXPECT_EQ(saved.value("Add Order").toInt(), 1) << c.name;
+            const QVariantList photo = saved.value("Recommend Apps").toMap().value("Photo").toList();
+            ASSERT_EQ(photo.size(), 1) << c.name;
+            EXPECT_EQ(photo.at(0).toMap().value("Application Bundle").toString(), "jp.co.quelt.QuvindraDazu");
+            EXPECT_EQ(photo.at(0).toMap().value("Launch Times").toInt(), 3);
         }
     }
     int* none = nullptr;
@@ -139,13 +145,13 @@ TEST_F(SettingsFile, SaveDropsRecordsAndKeepsOthersKeys) {
     ASSERT_EQ(importQMSetting(&mode), 0);
     ASSERT_EQ(g_arrGroupList.size(), 1);
     // The record held in memory is never written.
-    QVariantMap group = g_arrGroupListForOrignalValue.at(0).toMap();
+    QVariantMap group = g_arrGroupList.at(0).toMap();
     QVariantList apps = group.value("AppList").toList();
     QVariantMap first = apps.at(0).toMap();
     first.insert("APP_INFO", QVariantMap{{"in memory", 1}});
     apps[0] = first;
     group.insert("AppList", apps);
-    g_arrGroupListForOrignalValue[0] = group;
+    g_arrGroupList[0] = group;
     g_arrFavoriteList = {first};
     // Another program writes the file meanwhile; its change survives the save.
     QVariantMap now = qv::plist::readPlist(getQMSettingFileName()).toMap();
@@ -167,20 +173,26 @@ TEST_F(SettingsFile, SaveDropsRecordsAndKeepsOthersKeys) {
 TEST_F(SettingsFile, LaunchMarksOnTheFile) {
     writeSettings({{"UI", QVariantMap{}},
                    {"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{entry(1, "org.example.Editor"),
-                                                                                entry(2, 104, 1)}}}}},
+                                                                                entry(2, 104, 1),
+                                                                                entry(1, "org.example.Editor")}}}}},
                    {"FavoriteMode", QVariantList{entry(1, "ORG.example.editor", 2)}},
                    {"Recommend Apps", QVariantMap{{"Document", QVariantList{entry(2, 104)}}}}});
     EXPECT_EQ(setExtAppLaunchedForNew(""), -50);
     EXPECT_EQ(setCustAppLaunchedForNew(-1), -50);
     EXPECT_EQ(setExtAppLaunchedForNew("org.example.Editor"), 0);
     EXPECT_EQ(setCustAppLaunchedForNew(104), 0);
-    EXPECT_EQ(setCustAppLaunchedForNew(105), -8);
+    EXPECT_EQ(setCustAppLaunchedForNew(105), 0);
     const QVariantMap saved = readBack(getQMSettingFileName());
     const QVariantList apps = saved.value("Groups").toList().at(0).toMap().value("AppList").toList();
     EXPECT_EQ(apps.at(0).toMap().value("Launch Times").toInt(), 3);
     EXPECT_EQ(apps.at(1).toMap().value("Launch Times").toInt(), 3);
+    EXPECT_EQ(apps.at(2).toMap().value("Launch Times").toInt(), 0); // only the first match
     EXPECT_EQ(saved.value("FavoriteMode").toList().at(0).toMap().value("Launch Times").toInt(), 3);
     EXPECT_EQ(saved.value("Recommend Apps").toMap().value("Document").toList().at(0).toMap().value("Launch Times").toInt(), 3);
+    // A file without favourites is not rewritten; no file at all is -4.
+    writeSettings({{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{entry(2, 104)}}}}}});
+    EXPECT_EQ(setCustAppLaunchedForNew(104), -8);
+    EXPECT_EQ(readBack(getQMSettingFileName()).value("Groups").toList().at(0).toMap().value("AppList").toList().at(0).toMap().value("Launch Times").toInt(), 0);
     QFile::remove(getQMSettingFileName());
     EXPECT_EQ(setCustAppLaunchedForNew(104), -4);
 }
