@@ -181,7 +181,11 @@ int importQMSetting(int* importMode) {
     QVariantMap file;
     const int loaded = loadPlist(getQMSettingFileName(), &file);
     if (loaded != kQMOk && loaded != kQMNoFile) return kQMCannotMake;
+    // The configuration and the service list stay; what the file holds is loaded afresh.
+    const QVariantList config = g_arrQMConfig, services = g_arrISVAppList;
     releaseAppData();
+    g_arrQMConfig = config;
+    g_arrISVAppList = services;
     const bool haveFile = loaded == kQMOk;
     if (haveFile) {
         if (file.value("Recommend Apps").typeId() == QMetaType::QVariantMap)

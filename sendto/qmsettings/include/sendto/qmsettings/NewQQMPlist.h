@@ -154,3 +154,15 @@ QV_QMSETTINGS_EXPORT QString getCloudAppPath(int kind);
 // iCloud Drive does not exist on this system: none, so the target is not offered.
 QV_QMSETTINGS_EXPORT QString getiCloudSyncPath();
 QV_QMSETTINGS_EXPORT QString getSyncFolderForICloud();
+
+// ---- list assembly
+// Loads the quick-menu data: the group configuration (shipped with the quick menu, in its
+// resources folder), the home application's send-to, cloud and custom applications, the
+// partner-service list and the settings file; keeps what is installed and merges it into the
+// stored groups, favourites and recommendations. Without `addOrder` the result is saved.
+QV_QMSETTINGS_EXPORT int initAppData(unsigned char* addOrder, bool restore, int mode);
+QV_QMSETTINGS_EXPORT QString qmGroupSettingFileName();
+QV_QMSETTINGS_EXPORT int getQMGroupSettingInfo(QVariantList* groups, int* version);
+QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* customs);
+QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
+QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
