@@ -73,7 +73,8 @@ TEST_F(SyncClientTest, SyncFolderCodes) {
 
     // A root on a network mount is refused (6005 for the candidate), so there is no folder (6002).
     const std::string mounts = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                               "21 20 0:40 / " + root.toStdString() + " rw - cifs //nas/share rw\n";
+                               "21 20 0:40 / " +
+                               root.toStdString() + " rw - cifs //nas/share rw\n";
     const auto realMounts = qv::volumes::mountInfoReader();
     qv::volumes::mountInfoReader() = [mounts] { return mounts; };
     out = "untouched";

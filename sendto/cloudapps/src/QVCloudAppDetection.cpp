@@ -272,7 +272,8 @@ bool QVCloudFileData::getString(QString* out, quint32 length) {
 }
 
 bool QVCloudFileInfo::load(const QByteArray& section) {
-    QVCloudFileData data(reinterpret_cast<const unsigned char*>(section.constData()), quint32(section.size()));
+    QVCloudFileData data(reinterpret_cast<const unsigned char*>(section.constData()),
+                         quint32(section.size()));
     unsigned char key = 0;
     while (data.getByte(&key)) {
         if (!isValidKey(key)) continue;
@@ -345,7 +346,8 @@ bool QVCCloudApp::isInstalledByInstallationLocation(const QString& bundleId) {
 }
 
 std::optional<QString> QVCCloudApp::pathOfFileRecordingSyncPaths() const {
-    const QString plistPath = QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + strBundleId() + ".plist";
+    const QString plistPath =
+        QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + strBundleId() + ".plist";
     if (QFileInfo(plistPath).isFile()) {
         const QVariantMap plist = qv::plist::readPlist(plistPath).toMap();
         const QVariant settings = plist.value(CloudAppSettingPlistKey_Setting);
@@ -435,8 +437,10 @@ bool QVCCloudApp::startWatchOfSyncPaths() {
                 }
             }
             if (changed) {
-                const QVariantMap info{{CloudAppInfoKey_ID, m_cloudAppID}, {CloudAppInfoKey_CurrentSyncPaths, now}};
-                QMetaObject::invokeMethod(this, [this, info] { emit syncPathsDidChange(info); }, Qt::QueuedConnection);
+                const QVariantMap info{{CloudAppInfoKey_ID, m_cloudAppID},
+                                       {CloudAppInfoKey_CurrentSyncPaths, now}};
+                QMetaObject::invokeMethod(
+                    this, [this, info] { emit syncPathsDidChange(info); }, Qt::QueuedConnection);
             }
             QThread::msleep(100);
         }
@@ -560,9 +564,9 @@ QString QVCGoogleDriveCloudApp::strBundleId() const {
     return isNew() ? GOOGLEDRIVE_APP_BUNDLE_ID_NEW : GOOGLEDRIVE_APP_BUNDLE_ID;
 }
 QString QVCGoogleDriveCloudApp::defaultPathOfCloudClientSetting() const {
-    const QStringList candidates = isNew() ? QStringList{supportPath(GOOGLEDRIVE_DB_FILE_PATH_NEW)}
-                                           : QStringList{supportPath(GOOGLEDRIVE_DB_FILE_PATH2),
-                                                         supportPath(GOOGLEDRIVE_DB_FILE_PATH)};
+    const QStringList candidates =
+        isNew() ? QStringList{supportPath(GOOGLEDRIVE_DB_FILE_PATH_NEW)}
+                : QStringList{supportPath(GOOGLEDRIVE_DB_FILE_PATH2), supportPath(GOOGLEDRIVE_DB_FILE_PATH)};
     for (const QString& c : candidates)
         if (isFile(c)) return c;
     return candidates.first();
@@ -613,7 +617,8 @@ std::optional<QStringList> QVCGoogleDriveCloudApp::getSyncPathsFromOldFilePath(c
 std::optional<QStringList> QVCGoogleDriveCloudApp::getSyncPathsFromFilePath(const QString& path) const {
     return isNew() ? getSyncPathsFromNewFilePath(path) : getSyncPathsFromOldFilePath(path);
 }
-std::optional<QStringList> QVCGoogleDriveCloudApp::normalizePathsForSyncFolderPaths(const QStringList& paths) const {
+std::optional<QStringList>
+QVCGoogleDriveCloudApp::normalizePathsForSyncFolderPaths(const QStringList& paths) const {
     return QVCCommonFunc::normalizeSyncFolderPaths(paths);
 }
 

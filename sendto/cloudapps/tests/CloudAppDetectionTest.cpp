@@ -107,7 +107,8 @@ TEST_F(CloudApps, DropboxHostFile) {
     } cases[] = {
         {"one line", "6b3c0e7e1f\n", false},
         {"two lines", "6b3c0e7e1f\n" + root.toUtf8().toBase64() + "\n", true},
-        {"line breaks inside the Base64", "x\n" + root.toUtf8().toBase64().insert(4, " ").insert(9, "\t"), true},
+        {"line breaks inside the Base64", "x\n" + root.toUtf8().toBase64().insert(4, " ").insert(9, "\t"),
+         true},
         {"a stray star", "x\n*" + root.toUtf8().toBase64(), false},
     };
     for (const Case& c : cases) {
@@ -151,7 +152,8 @@ TEST_F(CloudApps, CloudSettingPlistRedirects) {
     writeFile(home() + "/.dropbox/host.db", "x\n" + root.toUtf8().toBase64());
     const QString redirected = home() + "/elsewhere/host.db";
     writeFile(redirected, "x\n" + folder("Other").toUtf8().toBase64());
-    const QString plistPath = QString::fromStdString(qv::paths::suiteSupportDir()) + "/com.getdropbox.dropbox.plist";
+    const QString plistPath =
+        QString::fromStdString(qv::paths::suiteSupportDir()) + "/com.getdropbox.dropbox.plist";
     QDir().mkpath(QFileInfo(plistPath).path());
     auto withPlist = [&](const QVariantMap& plist) {
         EXPECT_TRUE(qv::plist::writePlist(plistPath, plist, qv::plist::Format::Xml));
@@ -159,9 +161,10 @@ TEST_F(CloudApps, CloudSettingPlistRedirects) {
     };
     auto setting = [](const QString& path) { return QVariantMap{{"PathOfCloudClientSetting", path}}; };
     // Only missing paths: no settings file at all, so none.
-    EXPECT_EQ(withPlist({{"Version", "1"},
-                         {"QVOCloudClientSettings", QVariantList{setting("~/missing.db"), setting("/nope")}}}),
-              std::nullopt);
+    EXPECT_EQ(
+        withPlist({{"Version", "1"},
+                   {"QVOCloudClientSettings", QVariantList{setting("~/missing.db"), setting("/nope")}}}),
+        std::nullopt);
     // The first existing one, with "~" expanded; entries that are not dictionaries are skipped.
     EXPECT_EQ(withPlist({{"Version", "1"},
                          {"QVOCloudClientSettings",
@@ -236,7 +239,8 @@ TEST_F(CloudApps, GoogleDriveOldClient) {
     const QString db = support() + "/Google/Drive/user_default/sync_config.db";
     makeDatabase(db, "create table data(entry_key text, data_value text);"
                      "insert into data values('other', '/tmp');"
-                     "insert into data values('local_sync_root_path', '" + root + "');");
+                     "insert into data values('local_sync_root_path', '" +
+                         root + "');");
     EXPECT_EQ(QVCloudAppDetection().arrSyncFolderPathsOfCloudApp(3), QStringList{root + "/Quvindra"});
     // A database path naming a folder gives none; a statement on a database without the table
     // gives none as well.

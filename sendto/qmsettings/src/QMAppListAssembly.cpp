@@ -31,7 +31,8 @@ QVariantList listOf(const QVariant& value) {
 }
 
 QString homeAppLocation() {
-    if (const auto program = qv::launch::Registry::shared().program(qv::kHomeAppBundleId)) return program->executable;
+    if (const auto program = qv::launch::Registry::shared().program(qv::kHomeAppBundleId))
+        return program->executable;
     return "/Applications/QuvindraDazuMain.app";
 }
 
@@ -50,9 +51,9 @@ void removeFirst(QVariantList& list, const QString& id) {
 }
 
 const QStringList& fineReaderIds() {
-    static const QStringList ids{"com.abbyy.FineReader for Quvindra.WordBridge",
-                                 "com.abbyy.FineReader for Quvindra.ExcelBridge",
-                                 "com.abbyy.FineReader for Quvindra.PowerPointBridge", "com.abbyy.FineReader for Quvindra"};
+    static const QStringList ids{
+        "com.abbyy.FineReader for Quvindra.WordBridge", "com.abbyy.FineReader for Quvindra.ExcelBridge",
+        "com.abbyy.FineReader for Quvindra.PowerPointBridge", "com.abbyy.FineReader for Quvindra"};
     return ids;
 }
 
@@ -85,8 +86,8 @@ int addEntry(QVariantList& list, const QVariantMap& source, bool custom, bool la
 }
 
 // A configured group: its listed applications, in the stored order, new ones added.
-void mergeAppListFor(QVariantList& group, const QStringList& ids, QVariantList& extensions, bool fresh, bool silent,
-                     bool settingsFound, int number) {
+void mergeAppListFor(QVariantList& group, const QStringList& ids, QVariantList& extensions, bool fresh,
+                     bool silent, bool settingsFound, int number) {
     QVariantList picked;
     for (const QString& id : ids)
         moveFirst(extensions, picked, id);
@@ -119,8 +120,8 @@ void mergeAppListFor(QVariantList& group, const QStringList& ids, QVariantList& 
 }
 
 // The collecting group: custom applications and the earlier manager's applications.
-void mergeAppList(QVariantList& group, QVariantList& customs, QVariantList& candidates, bool fresh, bool silent,
-                  bool settingsFound, int number) {
+void mergeAppList(QVariantList& group, QVariantList& customs, QVariantList& candidates, bool fresh,
+                  bool silent, bool settingsFound, int number) {
     for (qsizetype i = group.size() - 1; i >= 0; --i) {
         QVariantMap entry = group.at(i).toMap();
         QVariantList& pool = getIntValueFromDict(entry, "Application Type", 1) == 2 ? customs : candidates;
@@ -148,7 +149,8 @@ void mergeAppList(QVariantList& group, QVariantList& customs, QVariantList& cand
 }
 
 // Recommendations and favourites take the new records; entries without one go.
-void mergeAppListForRecommend(QVariantList& list, const QVariantList& customs, const QVariantList& extensions) {
+void mergeAppListForRecommend(QVariantList& list, const QVariantList& customs,
+                              const QVariantList& extensions) {
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         const QVariantMap entry = list.at(i).toMap();
         QVariant record;
@@ -173,7 +175,8 @@ void mergeAppListForRecommend(QVariantList& list, const QVariantList& customs, c
 
 QString keyOf(const QVariantMap& entry) {
     const int type = getIntValueFromDict(entry, "Application Type", 1);
-    return type == 2 ? QString::number(getIntValueFromDict(entry, "Application Command", -1)) : bundleOf(entry).toLower();
+    return type == 2 ? QString::number(getIntValueFromDict(entry, "Application Command", -1))
+                     : bundleOf(entry).toLower();
 }
 
 // The earlier quick menu's favourites and order (`mergeQMAppSetting`).
@@ -183,8 +186,10 @@ void mergeQMAppSetting() {
     f_isAddFront = getIntValueFromDict(old, "Add Order", 1) != 0;
     const QVariantList customize = listOf(old.value("Customize"));
     auto same = [](const QVariantMap& a, const QVariantMap& b) {
-        return getIntValueFromDict(a, "Application Type", 1) == getIntValueFromDict(b, "Application Type", 1) &&
-               getIntValueFromDict(a, "Application Command", -1) == getIntValueFromDict(b, "Application Command", -1) &&
+        return getIntValueFromDict(a, "Application Type", 1) ==
+                   getIntValueFromDict(b, "Application Type", 1) &&
+               getIntValueFromDict(a, "Application Command", -1) ==
+                   getIntValueFromDict(b, "Application Command", -1) &&
                bundleOf(a).compare(bundleOf(b), Qt::CaseInsensitive) == 0;
     };
     auto applyFavourites = [&](QVariantList& list) {
@@ -216,10 +221,11 @@ void mergeQMAppSetting() {
     QHash<QString, int> order;
     for (int i = 0; i < customize.size(); ++i)
         order.insert(keyOf(customize.at(i).toMap()), i);
-    std::stable_sort(g_arrFavoriteList.begin(), g_arrFavoriteList.end(), [&](const QVariant& a, const QVariant& b) {
-        const QString ka = keyOf(a.toMap()), kb = keyOf(b.toMap());
-        return order.contains(ka) && order.contains(kb) && order.value(ka) < order.value(kb);
-    });
+    std::stable_sort(g_arrFavoriteList.begin(), g_arrFavoriteList.end(),
+                     [&](const QVariant& a, const QVariant& b) {
+                         const QString ka = keyOf(a.toMap()), kb = keyOf(b.toMap());
+                         return order.contains(ka) && order.contains(kb) && order.value(ka) < order.value(kb);
+                     });
     for (QVariant& g : g_arrGroupList) {
         QVariantMap group = g.toMap();
         QVariantList unknown, known;
@@ -253,10 +259,12 @@ int getQMGroupSettingInfo(QVariantList* groups, int* version) {
 int loadR10u10File(QVariantList* extensions, QVariantList* customs) {
     if (!extensions || !customs) return kQMNoArgument;
     QVariantMap settings;
-    if (loadPlist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QuvindraDazuSetting.plist", &settings) != kQMOk)
+    if (loadPlist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QuvindraDazuSetting.plist", &settings) !=
+        kQMOk)
         return kQMNoFile;
     const QVariantMap common = settings.value("Common").toMap();
-    if (common.isEmpty() || !common.contains("Extension App List") || !common.contains("CloudService App List"))
+    if (common.isEmpty() || !common.contains("Extension App List") ||
+        !common.contains("CloudService App List"))
         return kQMNoValue;
     const QVariantList custom = listOf(common.value("Application List"));
     if (!custom.isEmpty()) *customs = custom;
@@ -274,9 +282,15 @@ int loadR10u10File(QVariantList* extensions, QVariantList* customs) {
         for (const QString& id : fineReaderIds())
             removeFirst(rest, id);
     rest += listOf(common.value("CloudService App List"));
-    QStringList front{suite(".Quvindra.DirSaveLauncher"), suite(".Quvindra.ZODAvu"), suite(".Quvindra.VEZUvo"),
-                      "com.getdropbox.dropbox", "com.evernote.Evernote", "com.google.GoogleDrive", "iCloud Drive",
-                      "com.microsoft.OneDrive", "com.microsoft.OneDrive-mac"};
+    QStringList front{suite(".Quvindra.DirSaveLauncher"),
+                      suite(".Quvindra.ZODAvu"),
+                      suite(".Quvindra.VEZUvo"),
+                      "com.getdropbox.dropbox",
+                      "com.evernote.Evernote",
+                      "com.google.GoogleDrive",
+                      "iCloud Drive",
+                      "com.microsoft.OneDrive",
+                      "com.microsoft.OneDrive-mac"};
     front += fineReaderIds();
     front += QStringList{suite(".WordBridge"), suite(".ExcelBridge"), suite(".PowerPointBridge"),
                          suite(".SearchablePDFBridge")};
@@ -293,7 +307,8 @@ int loadR10u10File(QVariantList* extensions, QVariantList* customs) {
 
 int getQVCloudAppList(QVariantList* services) {
     QVariantMap file;
-    if (!services || loadPlist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QvhISVServiceInfo.plist", &file) != kQMOk)
+    if (!services ||
+        loadPlist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QvhISVServiceInfo.plist", &file) != kQMOk)
         return kQMCannotMake;
     if (file.value("Service").typeId() != QMetaType::QVariantList) return kQMCannotMake;
     *services = file.value("Service").toList();
@@ -313,7 +328,8 @@ bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup) {
     else if (command == 306)
         found = getSyncFolderForICloud();
     else if (bundleLookup)
-        found = qv::config::QVSyncClientSetting::isInstalledByInstallationLocation(QString(), QStringList{id});
+        found =
+            qv::config::QVSyncClientSetting::isInstalledByInstallationLocation(QString(), QStringList{id});
     if (found.isEmpty()) return false;
     entry.insert("Application Location", found);
     return true;
@@ -380,9 +396,10 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     g_arrFavoriteListForOrignalValue.clear();
 
     // Identifiers of earlier releases.
-    const std::pair<const char*, const char*> renamed[] = {{".Quvindra.DirSavePlugin", ".Quvindra.DirSaveLauncher"},
-                                                           {".Quvindra.MailSendLauncher", ".Quvindra.ZODAvu"},
-                                                           {".Quvindra.PrintSendLauncher", ".Quvindra.VEZUvo"}};
+    const std::pair<const char*, const char*> renamed[] = {
+        {".Quvindra.DirSavePlugin", ".Quvindra.DirSaveLauncher"},
+        {".Quvindra.MailSendLauncher", ".Quvindra.ZODAvu"},
+        {".Quvindra.PrintSendLauncher", ".Quvindra.VEZUvo"}};
     for (QVariant& e : extensions) {
         QVariantMap entry = e.toMap();
         if (!entry.contains("Application Bundle")) break;
@@ -391,7 +408,8 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
         e = entry;
     }
     // A partner service takes the place of the local client of the same service.
-    const std::pair<const char*, int> replaced[] = {{"Dropbox", 300}, {"GoogleDrive", 302}, {"OneDrive", 303}, {"Evernote", 301}};
+    const std::pair<const char*, int> replaced[] = {
+        {"Dropbox", 300}, {"GoogleDrive", 302}, {"OneDrive", 303}, {"Evernote", 301}};
     for (qsizetype s = services.size() - 1; s >= 0; --s) {
         const QString name = getStringFromDict(services.at(s).toMap(), "name");
         for (const auto& [service, command] : replaced) {
@@ -405,7 +423,8 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     }
     // What is not installed goes.
     for (qsizetype i = customs.size() - 1; i >= 0; --i)
-        if (!isFileExist(getStringFromDict(customs.at(i).toMap(), "Application Location"))) customs.removeAt(i);
+        if (!isFileExist(getStringFromDict(customs.at(i).toMap(), "Application Location")))
+            customs.removeAt(i);
     for (qsizetype i = extensions.size() - 1; i >= 0; --i) {
         QVariantMap entry = extensions.at(i).toMap();
         if (!checkExtensionAppExist(entry, silent))
@@ -448,8 +467,9 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     mergeAppListForRecommend(g_arrFavoriteList, customs, extensions);
 
     for (qsizetype n = 0; n < g_arrQMConfig.size(); ++n) {
-        QVariantMap group = n < g_arrGroupList.size() ? g_arrGroupList.at(n).toMap()
-                                                      : QVariantMap{{"groupIndex", int(n + 1)}, {"AppList", QVariantList()}};
+        QVariantMap group = n < g_arrGroupList.size()
+                                ? g_arrGroupList.at(n).toMap()
+                                : QVariantMap{{"groupIndex", int(n + 1)}, {"AppList", QVariantList()}};
         QVariantList apps = listOf(group.value("AppList"));
         QStringList ids;
         for (const QVariant& id : listOf(g_arrQMConfig.at(n).toMap().value("AppList")))

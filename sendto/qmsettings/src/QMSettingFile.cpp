@@ -137,11 +137,12 @@ int restoreQMApps(bool fresh, bool defaults) {
         if (defaults) {
             g_arrGroupList.clear();
             for (int i = 0; i < g_arrQMConfig.size(); ++i)
-                g_arrGroupList << QVariantMap{{"groupIndex", i + 1},
-                                              {"groupName", g_arrQMConfig.at(i).toMap().value("Label").toString()},
-                                              {"AppList", QVariantList()},
-                                              {"Show group", true},
-                                              {"Show all Apps", true}};
+                g_arrGroupList << QVariantMap{
+                    {"groupIndex", i + 1},
+                    {"groupName", g_arrQMConfig.at(i).toMap().value("Label").toString()},
+                    {"AppList", QVariantList()},
+                    {"Show group", true},
+                    {"Show all Apps", true}};
         } else {
             for (QVariant& g : g_arrGroupList) {
                 QVariantMap group = g.toMap();
@@ -156,13 +157,11 @@ int restoreQMApps(bool fresh, bool defaults) {
     for (int i = 0; i < g_arrQMConfig.size() && homeGroup == 0; ++i)
         for (const QVariant& id : listOf(g_arrQMConfig.at(i).toMap().value("AppList")))
             if (id.toString() == qv::kHomeAppBundleId) homeGroup = i + 1;
-    const QVariantMap home{{"GroupIndex", homeGroup},
-                           {"Application Bundle", qv::kHomeAppBundleId},
-                           {"Application Type", 1},
-                           {"Application Location", "/Applications/QuvindraDazuMain.app"},
-                           {"Show app", 1},
-                           {"Favorite", 0},
-                           {"Launch Times", 3}};
+    const QVariantMap home{
+        {"GroupIndex", homeGroup}, {"Application Bundle", qv::kHomeAppBundleId},
+        {"Application Type", 1},   {"Application Location", "/Applications/QuvindraDazuMain.app"},
+        {"Show app", 1},           {"Favorite", 0},
+        {"Launch Times", 3}};
     g_dicRecommendApp.clear();
     for (const char* key : kRecommendKeys)
         g_dicRecommendApp.insert(key, QVariantList{home});
@@ -171,7 +170,8 @@ int restoreQMApps(bool fresh, bool defaults) {
     g_isShowSaveFolder = 1;
     g_isCreateProfile = 1;
     g_isDeleteScanFiles = 0;
-    g_dictUI = {{"Favorite Mode", 0}, {"Window Width", 958}, {"Window Height", 736}, {"Operation View Width", 188}};
+    g_dictUI = {
+        {"Favorite Mode", 0}, {"Window Width", 958}, {"Window Height", 736}, {"Operation View Width", 188}};
     g_haveUI = true;
     return kQMOk;
 }
@@ -290,18 +290,32 @@ void mergeQMSetting() {
 
 // ---- view settings
 
-bool isShowRecommend() { return uiInt("Show Recommend", 1) == 1; }
-void setShowRecommend(bool show) { setUI("Show Recommend", show ? 1 : 0); }
-bool isShowDescription() { return uiInt("Show Description", 0) == 1; }
+bool isShowRecommend() {
+    return uiInt("Show Recommend", 1) == 1;
+}
+void setShowRecommend(bool show) {
+    setUI("Show Recommend", show ? 1 : 0);
+}
+bool isShowDescription() {
+    return uiInt("Show Description", 0) == 1;
+}
 void setShowDescription(bool show) {
     if (!g_haveUI) return;
     setUI("Show Description", show ? 1 : 0);
     saveQMSettingFile();
 }
-bool isFavoiteMode() { return uiInt("Favorite Mode", 0) == 1; }
-int getFavoiteMode() { return uiInt("Favorite Mode", 0); }
-void setFavoriteMode(bool favourites) { setUI("Favorite Mode", favourites ? 1 : 0); }
-int getSelectedGroup() { return uiInt("Favorite Mode", 0) == 2 ? uiInt("Selected Group", 0) : 0; }
+bool isFavoiteMode() {
+    return uiInt("Favorite Mode", 0) == 1;
+}
+int getFavoiteMode() {
+    return uiInt("Favorite Mode", 0);
+}
+void setFavoriteMode(bool favourites) {
+    setUI("Favorite Mode", favourites ? 1 : 0);
+}
+int getSelectedGroup() {
+    return uiInt("Favorite Mode", 0) == 2 ? uiInt("Selected Group", 0) : 0;
+}
 void setSelectedGroup(int group) {
     setUI("Favorite Mode", 2);
     setUI("Selected Group", group);
@@ -315,9 +329,15 @@ void setIconSize(int size) {
     setUI("Icon Size", size >= 32 && size <= 64 ? size : 48);
     saveQMSettingFile();
 }
-int getWindowWidth() { return uiInt("Window Width", 958); }
-int getWindowHeight() { return uiInt("Window Height", 736); }
-int getToolbarWidth() { return uiInt("Operation View Width", 188); }
+int getWindowWidth() {
+    return uiInt("Window Width", 958);
+}
+int getWindowHeight() {
+    return uiInt("Window Height", 736);
+}
+int getToolbarWidth() {
+    return uiInt("Operation View Width", 188);
+}
 void setWindowSize(int width, int height, int toolbarWidth) {
     setUI("Window Width", width);
     setUI("Window Height", height);
@@ -328,10 +348,18 @@ void setRegisterToDazu(bool on) {
     setUI("RegisterToDazu", on ? 1 : 0);
     saveQMSettingFile();
 }
-bool isRegisterToQVDazu() { return false; }
-bool isRecommendViewSelected() { return uiInt("Selected View", 1) == 1; }
-int getFocusAppType() { return uiInt("Selected AppType", 0); }
-int getFocusAppCommand() { return uiInt("Selected AppType", 0) == 2 ? uiInt("Selected AppCommand", 0) : 0; }
+bool isRegisterToQVDazu() {
+    return false;
+}
+bool isRecommendViewSelected() {
+    return uiInt("Selected View", 1) == 1;
+}
+int getFocusAppType() {
+    return uiInt("Selected AppType", 0);
+}
+int getFocusAppCommand() {
+    return uiInt("Selected AppType", 0) == 2 ? uiInt("Selected AppCommand", 0) : 0;
+}
 QString getFocusAppBundle() {
     if (!g_haveUI || uiInt("Selected AppType", 0) != 1) return {};
     return getStringFromDict(g_dictUI, "Selected AppBundleID");
@@ -364,20 +392,42 @@ int getNumberTempKey(const QString& key) {
     saveQMSettingFile();
     return value;
 }
-int setCustomizeClosed() { return setNumberKey("Customize Closed", 1); }
-bool isCustomizeClosed() { return getNumberTempKey("Customize Closed") == 1; }
-int setShowBalloon(bool show) { return setNumberKey("Show Balloon", show ? 1 : 0); }
-bool isShowBalloon() { return uiInt("Show Balloon", 1) == 1; }
+int setCustomizeClosed() {
+    return setNumberKey("Customize Closed", 1);
+}
+bool isCustomizeClosed() {
+    return getNumberTempKey("Customize Closed") == 1;
+}
+int setShowBalloon(bool show) {
+    return setNumberKey("Show Balloon", show ? 1 : 0);
+}
+bool isShowBalloon() {
+    return uiInt("Show Balloon", 1) == 1;
+}
 int getUIKeyValue(const QString& key, int defaultValue) {
     return g_haveUI ? getIntValueFromDict(g_dictUI, key, defaultValue) : defaultValue;
 }
-void setAddFront(bool on) { f_isAddFront = on; }
-void setShowFolder(bool on) { g_isShowSaveFolder = on; }
-void setCreateProfile(bool on) { g_isCreateProfile = on; }
-void setDeleteScanFiles(bool on) { g_isDeleteScanFiles = on; }
-bool isShowSaveFolder() { return g_isShowSaveFolder; }
-bool isCreateProfile() { return g_isCreateProfile; }
-bool isDeleteScanFiles() { return g_isDeleteScanFiles; }
+void setAddFront(bool on) {
+    f_isAddFront = on;
+}
+void setShowFolder(bool on) {
+    g_isShowSaveFolder = on;
+}
+void setCreateProfile(bool on) {
+    g_isCreateProfile = on;
+}
+void setDeleteScanFiles(bool on) {
+    g_isDeleteScanFiles = on;
+}
+bool isShowSaveFolder() {
+    return g_isShowSaveFolder;
+}
+bool isCreateProfile() {
+    return g_isCreateProfile;
+}
+bool isDeleteScanFiles() {
+    return g_isDeleteScanFiles;
+}
 
 // ---- launch marks
 
@@ -433,7 +483,8 @@ bool sameEntry(const QVariantMap& a, const QVariantMap& b) {
     const int type = getIntValueFromDict(a, "Application Type", 0);
     if (type != getIntValueFromDict(b, "Application Type", 0)) return false;
     if (type == 2)
-        return getIntValueFromDict(a, "Application Command", -1) == getIntValueFromDict(b, "Application Command", -2);
+        return getIntValueFromDict(a, "Application Command", -1) ==
+               getIntValueFromDict(b, "Application Command", -2);
     return getStringFromDict(a, "Application Bundle")
                .compare(getStringFromDict(b, "Application Bundle"), Qt::CaseInsensitive) == 0;
 }

@@ -49,7 +49,8 @@ int deleteFile(const QString& path) {
     if (path.isEmpty()) return kQMNoArgument;
     if (!isFileExist(path)) return kQMDeleteMissing;
     const QFileInfo info(path);
-    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+    const bool removed =
+        info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
     if (removed && !isFileExist(path)) return kQMOk;
     QVLOG_ERROR("Delete file failed.[%d, %s]", errno, qUtf8Printable(path));
     return kQMDeleteFailed;
@@ -73,7 +74,8 @@ QString getDestFileName(const QString& source, const QString& destination, bool 
     const QString extension = info.suffix();
     QString candidate;
     for (int n = 0; n <= 998; ++n) {
-        candidate = QDir(folder).filePath(base + QString::number(n).rightJustified(3, u'0') + u'.' + extension);
+        candidate =
+            QDir(folder).filePath(base + QString::number(n).rightJustified(3, u'0') + u'.' + extension);
         if (!isFileExist(candidate)) return candidate;
     }
     return candidate;
@@ -133,7 +135,8 @@ int getIntValueFromDict(const QVariantMap& dictionary, const QString& key, int d
     return value ? int(*value) : defaultValue;
 }
 
-int getIntFromDict(const QVariantMap& dictionary, const QString& key, int defaultValue, int minimum, int maximum) {
+int getIntFromDict(const QVariantMap& dictionary, const QString& key, int defaultValue, int minimum,
+                   int maximum) {
     const int value = getIntValueFromDict(dictionary, key, defaultValue);
     return value >= minimum && value <= maximum ? value : defaultValue;
 }
@@ -145,8 +148,8 @@ QString getStringFromDict(const QVariantMap& dictionary, const QString& key) {
 
 QString helpLanguageCodeFor(const QString& language) {
     static const std::pair<const char*, const char*> table[] = {
-        {"en", "en"}, {"fr", "fr"}, {"pt", "pt"}, {"ru", "ru"},           {"ko", "hn"},
-        {"ja", "jp"}, {"de", "de"}, {"it", "al"}, {"es", "es"},           {"zh-Hans", "zh"},
+        {"en", "en"},      {"fr", "fr"}, {"pt", "pt"}, {"ru", "ru"}, {"ko", "hn"},
+        {"ja", "jp"},      {"de", "de"}, {"it", "al"}, {"es", "es"}, {"zh-Hans", "zh"},
         {"zh-Hant", "zt"}, {"nl", "nl"}, {"pl", "pl"}, {"ar", "ar"}};
     for (const auto& [prefix, code] : table)
         if (language.startsWith(QLatin1String(prefix))) return code;
@@ -160,23 +163,36 @@ QString GetHelpLanguageCode() {
 
 QString getDeviceHelpName(int device) {
     switch (device) {
-    case 16: return "raven";
-    case 17: return "falcon";
-    case 18: return "kestrel";
-    case 19: return "condor";
-    case 23: return "heroni";
-    case 30: return "finch";
-    case 31: return "finchi";
-    case 32: return "robin";
-    case 40: return "osprey";
-    case 50: return "plover";
-    case 52: return "merlin";
-    default: return "harrier";
+    case 16:
+        return "raven";
+    case 17:
+        return "falcon";
+    case 18:
+        return "kestrel";
+    case 19:
+        return "condor";
+    case 23:
+        return "heroni";
+    case 30:
+        return "finch";
+    case 31:
+        return "finchi";
+    case 32:
+        return "robin";
+    case 40:
+        return "osprey";
+    case 50:
+        return "plover";
+    case 52:
+        return "merlin";
+    default:
+        return "harrier";
     }
 }
 
 QString helpAddress(int device, const QString& topic, bool osFlag, const QString& anchor) {
-    QString address = QString(kManualAddress) + "quvindra_help/" + GetHelpLanguageCode() + "/pc/topic/" + topic + ".html";
+    QString address =
+        QString(kManualAddress) + "quvindra_help/" + GetHelpLanguageCode() + "/pc/topic/" + topic + ".html";
     if (device != -1) address += "?model=" + getDeviceHelpName(device).toLower();
     if (osFlag) address += (device != -1 ? "&" : "?") + QString("os=mac");
     if (!anchor.isEmpty()) address += u'#' + anchor;
@@ -185,7 +201,8 @@ QString helpAddress(int device, const QString& topic, bool osFlag, const QString
 
 bool OpenUrlInBrowser(int device, const QString& topic, bool osFlag, const QString& anchor) {
     std::string error;
-    const bool opened = qv::workspace::openWithDefaultApplications({helpAddress(device, topic, osFlag, anchor).toStdString()}, &error);
+    const bool opened = qv::workspace::openWithDefaultApplications(
+        {helpAddress(device, topic, osFlag, anchor).toStdString()}, &error);
     if (!opened) QVLOG_ERROR("open help failed: %s", error.c_str());
     return opened;
 }
@@ -200,10 +217,14 @@ int getErrType(const QVariantMap* reply) {
 
 int getCloudServiceKind(int command) {
     switch (command) {
-    case 300: return 1;
-    case 302: return 3;
-    case 303: return 4;
-    default: return 0;
+    case 300:
+        return 1;
+    case 302:
+        return 3;
+    case 303:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -224,7 +245,8 @@ QString getCloudAppPath(int kind) {
             return {};
     }
     for (const Client& c : clients)
-        if (c.kind == kind) return QVSyncClientSetting::isInstalledByInstallationLocation(QString(), c.bundleIds);
+        if (c.kind == kind)
+            return QVSyncClientSetting::isInstalledByInstallationLocation(QString(), c.bundleIds);
     return {};
 }
 

@@ -45,9 +45,9 @@ QStringList homeDocumentTargets() {
 
 // Targets whose attributes come from the fixed rules, not an info plist.
 QStringList withoutInfoPlist() {
-    return QStringList{"com.apple.iPhoto", "com.apple.Photos", "com.getdropbox.dropbox", "com.google.GoogleDrive",
-                       "com.microsoft.OneDrive", "com.evernote.Evernote", "iCloud Drive",
-                       suite(".QuvindraDazu"), suite(".QM.Save2Document")} +
+    return QStringList{"com.apple.iPhoto",       "com.apple.Photos",       "com.getdropbox.dropbox",
+                       "com.google.GoogleDrive", "com.microsoft.OneDrive", "com.evernote.Evernote",
+                       "iCloud Drive",           suite(".QuvindraDazu"),   suite(".QM.Save2Document")} +
            homeDocumentTargets();
 }
 
@@ -119,7 +119,8 @@ QSharedPointer<QQMQVInfo> QQMQVInfo::initWithCustApp(const QVariantMap& custom) 
     info->Description = getStringFromDict(custom, "Application Description");
     info->AppLocation = getStringFromDict(custom, "Application Location");
     const int format = getIntValueFromDict(custom, "Support Format", 0);
-    info->FileFormat = info->FileFormatForCard = info->FileFormatForReceipt = info->FileFormatForPhoto = format;
+    info->FileFormat = info->FileFormatForCard = info->FileFormatForReceipt = info->FileFormatForPhoto =
+        format;
     if (format == 3 || format == 5) info->SupportDocType = 2;
     info->ActionPickerClassic = 1;
     info->CommandID = getIntValueFromDict(custom, "Application Command", -1);
@@ -151,14 +152,16 @@ void QQMQVInfo::loadLabelDesc(const QVariantMap& plist) {
     const QVariantMap languages = dictOf(plist, "Languages");
     const QVariantMap language = dictOf(languages, systemLanguage().toUtf8().constData());
     for (const QString& candidate :
-         {getStringFromDict(language, "ActionPickerClassicLabel"), getStringFromDict(launch, "ActionPickerClassicLabel"),
-          getStringFromDict(language, "Label"), getStringFromDict(launch, "Label"), getStringFromDict(plist, "Label")})
+         {getStringFromDict(language, "ActionPickerClassicLabel"),
+          getStringFromDict(launch, "ActionPickerClassicLabel"), getStringFromDict(language, "Label"),
+          getStringFromDict(launch, "Label"), getStringFromDict(plist, "Label")})
         if (!candidate.isEmpty()) {
             Label = candidate;
             break;
         }
     if (Description.isEmpty()) {
-        const QString apc = dictString("ActionPickerClassicDescription", language, "ActionPickerClassicDescription", launch);
+        const QString apc =
+            dictString("ActionPickerClassicDescription", language, "ActionPickerClassicDescription", launch);
         Description = apc.isEmpty() ? dictString("Description", language, "Description", launch) : apc;
     }
 }
@@ -168,7 +171,9 @@ int QQMQVInfo::loadQV(const QVariantMap& plist, const QString& bundleId) {
     if (plist.isEmpty()) return -2;
     if (rangedInt(plist, "LaunchBundle", 0, 1, 1) == 1) {
         const QString launchId = getStringFromDict(plist, "LaunchBundleID");
-        if (qv::config::QVSyncClientSetting::isInstalledByInstallationLocation(QString(), QStringList{launchId}).isEmpty()) {
+        if (qv::config::QVSyncClientSetting::isInstalledByInstallationLocation(QString(),
+                                                                               QStringList{launchId})
+                .isEmpty()) {
             QVLOG_ERROR("%s doesn't exist.", qUtf8Printable(launchId));
             return -9;
         }
@@ -182,7 +187,8 @@ int QQMQVInfo::loadQV(const QVariantMap& plist, const QString& bundleId) {
     if (b3rdParty && version >= 10 && version <= 14)
         ActionPickerClassic = 0;
     else
-        ActionPickerClassic = dictInt("ActionPickerClassic", launch, "ActionPickerClassic", application, 0, 1, 1);
+        ActionPickerClassic =
+            dictInt("ActionPickerClassic", launch, "ActionPickerClassic", application, 0, 1, 1);
     Bundle = dictString("Bundle", launch, "Bundle", application);
     BundleSetting = dictString("BundleSetting", launch, "BundleSetting", application);
     if (qv::plist::variantIsNumber(launch.value("SupportFileFormat"))) {
@@ -239,14 +245,17 @@ void QQMQVInfo::handleSpecialQVItems() {
     const QString id = szBundleID;
     if (!SettingFile.isEmpty() && !QDir::isAbsolutePath(SettingFile))
         SettingFile = QDir(getPrefsPath()).filePath(SettingFile);
-    const QStringList fixedLabels = QStringList{"com.apple.Photos", "com.getdropbox.dropbox", "com.google.GoogleDrive",
-                                                "com.microsoft.OneDrive", "com.evernote.Evernote", "iCloud Drive",
-                                                suite(".QuvindraDazu"), suite(".QM.Save2Document")} +
-                                    homeDocumentTargets();
+    const QStringList fixedLabels =
+        QStringList{"com.apple.Photos",       "com.getdropbox.dropbox",  "com.google.GoogleDrive",
+                    "com.microsoft.OneDrive", "com.evernote.Evernote",   "iCloud Drive",
+                    suite(".QuvindraDazu"),   suite(".QM.Save2Document")} +
+        homeDocumentTargets();
     if (!fixedLabels.contains(id) && isBlankText(Label) && !AppLocation.isEmpty())
         Label = QFileInfo(AppLocation).completeBaseName();
     if (Description.isEmpty()) Description = Label;
-    const QStringList office{suite(".WordBridge"), suite(".ExcelBridge"), suite(".PowerPointBridge"),
+    const QStringList office{suite(".WordBridge"),
+                             suite(".ExcelBridge"),
+                             suite(".PowerPointBridge"),
                              "com.abbyy.FineReader for Quvindra.WordBridge",
                              "com.abbyy.FineReader for Quvindra.ExcelBridge",
                              "com.abbyy.FineReader for Quvindra.PowerPointBridge"};
@@ -262,29 +271,44 @@ void QQMQVInfo::handleSpecialQVItems() {
                               suite(".HandOffSharePointOnline"), suite(".HandOffNotion")};
     const QStringList clients{"com.getdropbox.dropbox", "com.google.GoogleDrive", "com.microsoft.OneDrive",
                               "com.evernote.Evernote", "iCloud Drive"};
-    const QStringList offered = QStringList{"com.apple.iPhoto", "com.apple.Photos", suite(".QuvindraDazu"),
-                                            suite(".QM.Save2Document"), "com.abbyy.FineReader for Quvindra",
+    const QStringList offered = QStringList{"com.apple.iPhoto",
+                                            "com.apple.Photos",
+                                            suite(".QuvindraDazu"),
+                                            suite(".QM.Save2Document"),
+                                            "com.abbyy.FineReader for Quvindra",
                                             suite(".QBOBridge")} +
                                 clients + homeDocumentTargets() + handOff;
     if (offered.contains(id)) ActionPickerClassic = 1;
-    const QStringList office2 = QStringList{suite(".QuvindraDazu"), suite(".QM.Save2Document"),
-                                            suite(".Quvindra.DirSaveLauncher")} +
-                                clients + handOff;
+    const QStringList office2 =
+        QStringList{suite(".QuvindraDazu"), suite(".QM.Save2Document"), suite(".Quvindra.DirSaveLauncher")} +
+        clients + handOff;
     if (office2.contains(id)) bSupportOffice = true;
     if (DisableScanButton == 1) ActionPickerClassic = 0;
     if (Bundle.isEmpty() || BundleSetting.isEmpty()) Bundle.clear(), BundleSetting.clear();
     static const std::pair<const char*, const char*> icons[] = {
-        {".QuvindraDazu", "save_QVH_mac"}, {".QM.Save2Document", "icn_File"},
-        {".QuvindraDazu.document", "save_doc_mac"}, {".QuvindraDazu.card", "save_bizcard_mac"},
-        {".QuvindraDazu.receipt", "save_receipt_mac"}, {".QuvindraDazu.photo", "save_photo_mac"},
-        {"com.evernote.Evernote", "Evernote"}, {"com.getdropbox.dropbox", "Dropbox"},
-        {"com.google.GoogleDrive", "Drive"}, {"com.microsoft.OneDrive", "OneDrive"},
-        {"iCloud Drive", "icn_iCloud"}, {".Quvindra.DirSaveLauncher", "icn_Folder"},
-        {".Quvindra.ZODAvu", "icn_Mail"}, {".Quvindra.VEZUvo", "icn_Print"},
-        {".HandOffTeams", "icn_Teams"}, {".HandOffApp", "dragto"},
-        {".HandOffOneNote", "icn_Nor2"}, {".HandOffSharePointOnline", "icn_SharePoint"},
-        {".HandOffNotion", "icn_Nor"}, {".QBOBridge", "icn_QuickBooks"},
-        {".WordBridge", "icn_QVH_W"}, {".ExcelBridge", "icn_QVH_X"}, {".PowerPointBridge", "icn_QVH_P"}};
+        {".QuvindraDazu", "save_QVH_mac"},
+        {".QM.Save2Document", "icn_File"},
+        {".QuvindraDazu.document", "save_doc_mac"},
+        {".QuvindraDazu.card", "save_bizcard_mac"},
+        {".QuvindraDazu.receipt", "save_receipt_mac"},
+        {".QuvindraDazu.photo", "save_photo_mac"},
+        {"com.evernote.Evernote", "Evernote"},
+        {"com.getdropbox.dropbox", "Dropbox"},
+        {"com.google.GoogleDrive", "Drive"},
+        {"com.microsoft.OneDrive", "OneDrive"},
+        {"iCloud Drive", "icn_iCloud"},
+        {".Quvindra.DirSaveLauncher", "icn_Folder"},
+        {".Quvindra.ZODAvu", "icn_Mail"},
+        {".Quvindra.VEZUvo", "icn_Print"},
+        {".HandOffTeams", "icn_Teams"},
+        {".HandOffApp", "dragto"},
+        {".HandOffOneNote", "icn_Nor2"},
+        {".HandOffSharePointOnline", "icn_SharePoint"},
+        {".HandOffNotion", "icn_Nor"},
+        {".QBOBridge", "icn_QuickBooks"},
+        {".WordBridge", "icn_QVH_W"},
+        {".ExcelBridge", "icn_QVH_X"},
+        {".PowerPointBridge", "icn_QVH_P"}};
     for (const auto& [key, icon] : icons) {
         const QString full = key[0] == '.' ? suite(key) : QString(key);
         if (full == id) {
@@ -293,8 +317,8 @@ void QQMQVInfo::handleSpecialQVItems() {
         }
     }
     if (id == suite(".QuvindraDazu") || homeDocumentTargets().contains(id)) RegisterToDazu = 1;
-    if (id == suite(".QM.Save2Document") || id == "com.getdropbox.dropbox" || id == "com.google.GoogleDrive" ||
-        id == "com.microsoft.OneDrive")
+    if (id == suite(".QM.Save2Document") || id == "com.getdropbox.dropbox" ||
+        id == "com.google.GoogleDrive" || id == "com.microsoft.OneDrive")
         RegisterToDazu = 2;
 }
 
@@ -306,7 +330,9 @@ int QQMQVInfo::checkSaveFolder(const QString& resultPlistPath) const {
     loadPlist(resultPlistPath, &result);
     const QStringList files = result.value("FILES").toStringList();
     if (files.isEmpty()) return -7;
-    if (QFileInfo(files.first()).absolutePath().compare(QDir(SaveFolder).absolutePath(), Qt::CaseInsensitive) == 0)
+    if (QFileInfo(files.first())
+            .absolutePath()
+            .compare(QDir(SaveFolder).absolutePath(), Qt::CaseInsensitive) == 0)
         return 0;
     qint64 total = 0;
     for (const QString& f : files) {
@@ -338,8 +364,10 @@ int QQMQVInfo::moveToSaveFolder(const QString& resultPlistPath) const {
 
 QQMGroupInfo QQMGroupInfo::initWithGroupInfo(const QVariantMap& info) {
     QQMGroupInfo group;
-    if (qv::plist::variantIsNumber(info.value("groupIndex"))) group.GroupIndex = info.value("groupIndex").toInt();
-    if (info.value("groupName").typeId() == QMetaType::QString) group.GroupName = info.value("groupName").toString();
+    if (qv::plist::variantIsNumber(info.value("groupIndex")))
+        group.GroupIndex = info.value("groupIndex").toInt();
+    if (info.value("groupName").typeId() == QMetaType::QString)
+        group.GroupName = info.value("groupName").toString();
     if (const auto b = qv::plist::variantAsBool(info.value("Show group"))) group.Expand = *b;
     if (const auto b = qv::plist::variantAsBool(info.value("Show all Apps"))) group.ShowAllTools = *b;
     if (info.value("AppList").typeId() == QMetaType::QVariantList) {

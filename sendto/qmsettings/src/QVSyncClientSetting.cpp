@@ -93,7 +93,8 @@ bool QVSyncClientSetting::isInstalledByInstallationLocation(const QString& path,
     return g_resolver && !bundleId.isEmpty() && !g_resolver(bundleId).isEmpty();
 }
 
-QString QVSyncClientSetting::isInstalledByInstallationLocation(const QString& path, const QStringList& bundleIds) {
+QString QVSyncClientSetting::isInstalledByInstallationLocation(const QString& path,
+                                                               const QStringList& bundleIds) {
     if (path.isEmpty() && bundleIds.isEmpty()) return {};
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isFile() && info.isExecutable()) return path;

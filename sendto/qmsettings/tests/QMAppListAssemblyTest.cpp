@@ -37,12 +37,15 @@ protected:
         qv::launch::Registry::shared().setProgram({"jp.co.quelt.QuvindraDazu", "/bin/true", {}, {}});
         // Groups: the home targets; office and viewer programs; the collecting group; the cloud group.
         const QVariantList groups{
-            QVariantMap{{"AppList", QVariantList{"jp.co.quelt.QuvindraDazu", "jp.co.quelt.QM.Save2Document"}}},
-            QVariantMap{{"AppList", QVariantList{kWord, kExcel, kPowerPoint, "org.example.Viewer", "org.example.Broken"}}},
+            QVariantMap{
+                {"AppList", QVariantList{"jp.co.quelt.QuvindraDazu", "jp.co.quelt.QM.Save2Document"}}},
+            QVariantMap{{"AppList", QVariantList{kWord, kExcel, kPowerPoint, "org.example.Viewer",
+                                                 "org.example.Broken"}}},
             QVariantMap{{"AppList", QVariantList{}}},
             QVariantMap{{"AppList", QVariantList{"com.getdropbox.dropbox"}}}};
         ASSERT_TRUE(qv::plist::writePlist(root + "/share/ActionPicker/NewQMGroupSetting.plist",
-                                          QVariantMap{{"GroupVersion", 3}, {"Groups", groups}}, qv::plist::Format::Xml));
+                                          QVariantMap{{"GroupVersion", 3}, {"Groups", groups}},
+                                          qv::plist::Format::Xml));
         // A Dropbox client with its folder.
         qv::launch::Registry::shared().setProgram({"com.getdropbox.dropbox", "/bin/true", {}, {}});
         QDir().mkpath(QDir::homePath() + "/Dropbox");
@@ -61,27 +64,35 @@ protected:
         QDir().mkpath(app);
         QFile f(app + "/send.plist");
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(readable ? qv::plist::toPlistData(QVariantMap{{"Launch", QVariantMap{{"ActionPickerClassic", 1}, {"Label", bundle}}}},
-                                                  qv::plist::Format::Xml)
-                         : QByteArray("<plist><dict>"));
-        return {{"Application Bundle", bundle}, {"Application Command", 0}, {"Application Location", app},
+        f.write(readable
+                    ? qv::plist::toPlistData(
+                          QVariantMap{{"Launch", QVariantMap{{"ActionPickerClassic", 1}, {"Label", bundle}}}},
+                          qv::plist::Format::Xml)
+                    : QByteArray("<plist><dict>"));
+        return {{"Application Bundle", bundle},
+                {"Application Command", 0},
+                {"Application Location", app},
                 {"Application Plist Location", "send.plist"}};
     }
     void homeSettings(const QVariantList& extensions) {
-        const QVariantList cloud{QVariantMap{{"Application Bundle", "com.getdropbox.dropbox"}, {"Application Command", 300}}};
-        ASSERT_TRUE(qv::plist::writePlist(
-            getPrefsPath() + "/jp.co.quelt.QuvindraDazuSetting.plist",
-            QVariantMap{{"Common", QVariantMap{{"Extension App List", extensions}, {"CloudService App List", cloud},
-                                               {"Application List", QVariantList{}}}}},
-            qv::plist::Format::Xml));
+        const QVariantList cloud{
+            QVariantMap{{"Application Bundle", "com.getdropbox.dropbox"}, {"Application Command", 300}}};
+        ASSERT_TRUE(
+            qv::plist::writePlist(getPrefsPath() + "/jp.co.quelt.QuvindraDazuSetting.plist",
+                                  QVariantMap{{"Common", QVariantMap{{"Extension App List", extensions},
+                                                                     {"CloudService App List", cloud},
+                                                                     {"Application List", QVariantList{}}}}},
+                                  qv::plist::Format::Xml));
     }
     // Bundle identifiers and launch times of one group of the written file.
     static QStringList group(int index) {
         QStringList out;
         const QVariantMap file = qv::plist::readPlist(getQMSettingFileName()).toMap();
-        for (const QVariant& e : file.value("Groups").toList().value(index).toMap().value("AppList").toList()) {
+        for (const QVariant& e :
+             file.value("Groups").toList().value(index).toMap().value("AppList").toList()) {
             const QVariantMap entry = e.toMap();
-            out << entry.value("Application Bundle").toString() + u'/' + entry.value("Launch Times").toString();
+            out << entry.value("Application Bundle").toString() + u'/' +
+                       entry.value("Launch Times").toString();
         }
         return out;
     }
@@ -105,15 +116,25 @@ TEST_F(Assembly, FirstLoadDropsUnreadableAndPlacesEverything) {
 
 TEST_F(Assembly, PartnerServiceReplacesTheLocalClient) {
     homeSettings({sendTo("org.example.Viewer")});
-    ASSERT_TRUE(qv::plist::writePlist(servicesFile(),
-                                      QVariantMap{{"Service", QVariantList{QVariantMap{{"name", "Dropbox"}, {"group", 0},
-                                                                                       {"display_service_name", "Dropbox"}}}}},
-                                      qv::plist::Format::Xml));
+    ASSERT_TRUE(qv::plist::writePlist(
+        servicesFile(),
+        QVariantMap{
+            {"Service", QVariantList{QVariantMap{
+                            {"name", "Dropbox"}, {"group", 0}, {"display_service_name", "Dropbox"}}}}},
+        qv::plist::Format::Xml));
     ASSERT_EQ(initAppData(nullptr, false, 0), 0);
     // The service lands in the group at position 3 for service group 0; the client is gone.
     EXPECT_EQ(group(3), QStringList{"Dropbox/3"});
-    const QVariantMap service = qv::plist::readPlist(getQMSettingFileName()).toMap().value("Groups").toList().at(3).toMap()
-                                    .value("AppList").toList().at(0).toMap();
+    const QVariantMap service = qv::plist::readPlist(getQMSettingFileName())
+                                    .toMap()
+                                    .value("Groups")
+                                    .toList()
+                                    .at(3)
+                                    .toMap()
+                                    .value("AppList")
+                                    .toList()
+                                    .at(0)
+                                    .toMap();
     EXPECT_EQ(service.value("Application Type").toInt(), 3);
 }
 
@@ -123,7 +144,8 @@ TEST_F(Assembly, NewApplicationsFirstAndUninstalledOnesGone) {
     ASSERT_EQ(initAppData(nullptr, false, 0), 0);
     // The viewer becomes a favourite and a recommendation for documents.
     QVariantMap file = qv::plist::readPlist(getQMSettingFileName()).toMap();
-    QVariantMap viewerEntry = file.value("Groups").toList().at(1).toMap().value("AppList").toList().at(0).toMap();
+    QVariantMap viewerEntry =
+        file.value("Groups").toList().at(1).toMap().value("AppList").toList().at(0).toMap();
     viewerEntry.insert("Favorite", 1);
     file.insert("FavoriteMode", QVariantList{viewerEntry});
     QVariantMap recommend = file.value("Recommend Apps").toMap();
@@ -135,7 +157,8 @@ TEST_F(Assembly, NewApplicationsFirstAndUninstalledOnesGone) {
     releaseAppData();
     homeSettings({viewer, sendTo(kPowerPoint), sendTo(kWord), sendTo(kExcel)});
     ASSERT_EQ(initAppData(nullptr, false, 0), 0);
-    EXPECT_EQ(group(1), (QStringList{kWord + "/0", kExcel + "/0", kPowerPoint + "/0", "org.example.Viewer/3"}));
+    EXPECT_EQ(group(1),
+              (QStringList{kWord + "/0", kExcel + "/0", kPowerPoint + "/0", "org.example.Viewer/3"}));
     file = qv::plist::readPlist(getQMSettingFileName()).toMap();
     EXPECT_EQ(file.value("FavoriteMode").toList().size(), 1);
 
@@ -153,7 +176,8 @@ TEST_F(Assembly, NewApplicationsFirstAndUninstalledOnesGone) {
 TEST_F(Assembly, EarlierQuickMenuFileIsImported) {
     homeSettings({sendTo(kWord), sendTo("org.example.Viewer"), sendTo(kExcel)});
     const QVariantList customize{
-        QVariantMap{{"Application Type", 1}, {"Application Bundle", "org.example.viewer"}, {"Favorite", true}},
+        QVariantMap{
+            {"Application Type", 1}, {"Application Bundle", "org.example.viewer"}, {"Favorite", true}},
         QVariantMap{{"Application Type", 1}, {"Application Bundle", kWord}, {"Favorite", false}}};
     ASSERT_EQ(overwritePlist(getOldQMSettingFileName(), {{"Add Order", 0}, {"Customize", customize}}), 0);
     ASSERT_EQ(initAppData(nullptr, false, 0), 0);

@@ -28,7 +28,8 @@ void writeSettings(const QVariantMap& content) {
 }
 
 QVariantMap entry(int type, const QVariant& key, int launchTimes = 0) {
-    QVariantMap e{{"Application Type", type}, {"Show app", 1}, {"Favorite", 0}, {"Launch Times", launchTimes}};
+    QVariantMap e{
+        {"Application Type", type}, {"Show app", 1}, {"Favorite", 0}, {"Launch Times", launchTimes}};
     e.insert(type == 2 ? "Application Command" : "Application Bundle", key);
     return e;
 }
@@ -135,12 +136,13 @@ TEST_F(SettingsFile, SaveDropsRecordsAndKeepsOthersKeys) {
     const QVariantMap lastConnect{{"Application Bundle", "org.example.Editor"},
                                   {"Application Command", 0},
                                   {"Application GroupIndex", 2}};
-    writeSettings({{"UI", QVariantMap{{"Icon Size", 40}}},
-                   {"LastConnect App Info", lastConnect},
-                   {"Daemon Own Key", 7},
-                   {"Groups", QVariantList{QVariantMap{{"Show group", true},
-                                                       {"Show all Apps", false},
-                                                       {"AppList", QVariantList{entry(1, "org.example.Editor")}}}}}});
+    writeSettings(
+        {{"UI", QVariantMap{{"Icon Size", 40}}},
+         {"LastConnect App Info", lastConnect},
+         {"Daemon Own Key", 7},
+         {"Groups", QVariantList{QVariantMap{{"Show group", true},
+                                             {"Show all Apps", false},
+                                             {"AppList", QVariantList{entry(1, "org.example.Editor")}}}}}});
     int mode = -1;
     ASSERT_EQ(importQMSetting(&mode), 0);
     ASSERT_EQ(g_arrGroupList.size(), 1);
@@ -172,9 +174,9 @@ TEST_F(SettingsFile, SaveDropsRecordsAndKeepsOthersKeys) {
 
 TEST_F(SettingsFile, LaunchMarksOnTheFile) {
     writeSettings({{"UI", QVariantMap{}},
-                   {"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{entry(1, "org.example.Editor"),
-                                                                                entry(2, 104, 1),
-                                                                                entry(1, "org.example.Editor")}}}}},
+                   {"Groups", QVariantList{QVariantMap{
+                                  {"AppList", QVariantList{entry(1, "org.example.Editor"), entry(2, 104, 1),
+                                                           entry(1, "org.example.Editor")}}}}},
                    {"FavoriteMode", QVariantList{entry(1, "ORG.example.editor", 2)}},
                    {"Recommend Apps", QVariantMap{{"Document", QVariantList{entry(2, 104)}}}}});
     EXPECT_EQ(setExtAppLaunchedForNew(""), -50);
@@ -188,11 +190,30 @@ TEST_F(SettingsFile, LaunchMarksOnTheFile) {
     EXPECT_EQ(apps.at(1).toMap().value("Launch Times").toInt(), 3);
     EXPECT_EQ(apps.at(2).toMap().value("Launch Times").toInt(), 0); // only the first match
     EXPECT_EQ(saved.value("FavoriteMode").toList().at(0).toMap().value("Launch Times").toInt(), 3);
-    EXPECT_EQ(saved.value("Recommend Apps").toMap().value("Document").toList().at(0).toMap().value("Launch Times").toInt(), 3);
+    EXPECT_EQ(saved.value("Recommend Apps")
+                  .toMap()
+                  .value("Document")
+                  .toList()
+                  .at(0)
+                  .toMap()
+                  .value("Launch Times")
+                  .toInt(),
+              3);
     // A file without favourites is not rewritten; no file at all is -4.
     writeSettings({{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{entry(2, 104)}}}}}});
     EXPECT_EQ(setCustAppLaunchedForNew(104), -8);
-    EXPECT_EQ(readBack(getQMSettingFileName()).value("Groups").toList().at(0).toMap().value("AppList").toList().at(0).toMap().value("Launch Times").toInt(), 0);
+    EXPECT_EQ(readBack(getQMSettingFileName())
+                  .value("Groups")
+                  .toList()
+                  .at(0)
+                  .toMap()
+                  .value("AppList")
+                  .toList()
+                  .at(0)
+                  .toMap()
+                  .value("Launch Times")
+                  .toInt(),
+              0);
     QFile::remove(getQMSettingFileName());
     EXPECT_EQ(setCustAppLaunchedForNew(104), -4);
 }
@@ -235,7 +256,8 @@ TEST_F(SettingsFile, RecommendationsAndDragMerge) {
     g_arrGroupListForOrignalValue = {QVariantMap{{"AppList", full}}};
     ASSERT_EQ(saveQMSettingFile(), 0);
     QStringList written;
-    for (const QVariant& e : readBack(getQMSettingFileName()).value("Groups").toList().at(0).toMap().value("AppList").toList())
+    for (const QVariant& e :
+         readBack(getQMSettingFileName()).value("Groups").toList().at(0).toMap().value("AppList").toList())
         written << e.toMap().value("Application Bundle").toString();
     EXPECT_EQ(written, order);
 }

@@ -85,9 +85,10 @@ TEST(Utilities, PlistWritesKeepTheOldFileOnFailure) {
 
 TEST(Utilities, HelpLanguageCodesAndAddresses) {
     const std::pair<const char*, const char*> languages[] = {
-        {"en-GB", "en"}, {"fr", "fr"}, {"pt-BR", "pt"}, {"ru", "ru"}, {"ko-KR", "hn"}, {"ja-JP", "jp"},
-        {"de", "de"}, {"it-IT", "al"}, {"es", "es"}, {"zh-Hans-CN", "zh"}, {"zh-Hant-TW", "zt"},
-        {"nl", "nl"}, {"pl", "pl"}, {"ar-EG", "ar"}, {"sv", "en"}, {"", "en"}};
+        {"en-GB", "en"}, {"fr", "fr"},         {"pt-BR", "pt"},      {"ru", "ru"},
+        {"ko-KR", "hn"}, {"ja-JP", "jp"},      {"de", "de"},         {"it-IT", "al"},
+        {"es", "es"},    {"zh-Hans-CN", "zh"}, {"zh-Hant-TW", "zt"}, {"nl", "nl"},
+        {"pl", "pl"},    {"ar-EG", "ar"},      {"sv", "en"},         {"", "en"}};
     for (const auto& [language, code] : languages)
         EXPECT_EQ(helpLanguageCodeFor(language), code) << language;
     QLocale::setDefault(QLocale("it_IT"));

@@ -1,6 +1,6 @@
 // Entry records from info plists made in the test, and the save-folder step's limits.
-#include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
+#include "sendto/qmsettings/NewQQMPlist.h"
 
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
@@ -17,8 +17,10 @@ QVariantMap extEntry(const QVariantMap& plist, const QString& name = "Viewer") {
     const QString app = QString::fromStdString(qv::testing::makeTempDir("app")) + u'/' + name + ".app";
     QDir().mkpath(app);
     EXPECT_TRUE(qv::plist::writePlist(app + "/send.plist", plist, qv::plist::Format::Xml));
-    return {{"Application Type", 1}, {"Application Bundle", "org.example." + name},
-            {"Application Location", app}, {"Application Plist Location", "send.plist"}};
+    return {{"Application Type", 1},
+            {"Application Bundle", "org.example." + name},
+            {"Application Location", app},
+            {"Application Plist Location", "send.plist"}};
 }
 
 TEST(EntryRecord, InfoPlistVersionsAndFormats) {
@@ -29,23 +31,46 @@ TEST(EntryRecord, InfoPlistVersionsAndFormats) {
         int document, card, photo;
         int offered;
     } cases[] = {
-        {"SupportFileFormat 5", {{"Launch", QVariantMap{{"SupportFileFormat", 5}, {"ActionPickerClassic", 1}}}}, 0, 0, 0, 1},
+        {"SupportFileFormat 5",
+         {{"Launch", QVariantMap{{"SupportFileFormat", 5}, {"ActionPickerClassic", 1}}}},
+         0,
+         0,
+         0,
+         1},
         {"SupportFileFormat 2", {{"Launch", QVariantMap{{"SupportFileFormat", 2}}}}, 2, 2, 2, 0},
         {"IFVersion 9: version 1, no DisableScanButton",
-         {{"Info", QVariantMap{{"IFVersion", 9}}}, {"Launch", launch},
-          {"Scanning", QVariantMap{{"Format", 2}}}, {"ScanningCard", QVariantMap{{"Format", 1}}}},
-         2, 2, 2, 1},
+         {{"Info", QVariantMap{{"IFVersion", 9}}},
+          {"Launch", launch},
+          {"Scanning", QVariantMap{{"Format", 2}}},
+          {"ScanningCard", QVariantMap{{"Format", 1}}}},
+         2,
+         2,
+         2,
+         1},
         {"IFVersion 12 reads DisableScanButton",
-         {{"Info", QVariantMap{{"IFVersion", 12}}}, {"Launch", launch}, {"Scanning", QVariantMap{{"Format", 1}}}},
-         1, 1, 1, 0},
+         {{"Info", QVariantMap{{"IFVersion", 12}}},
+          {"Launch", launch},
+          {"Scanning", QVariantMap{{"Format", 1}}}},
+         1,
+         1,
+         1,
+         0},
         {"IFVersion 15: formats per kind",
-         {{"Info", QVariantMap{{"IFVersion", 15}}}, {"Launch", QVariantMap{{"ActionPickerClassic", 1}}},
-          {"Scanning", QVariantMap{{"Format", 2}}}, {"ScanningCard", QVariantMap{{"Format", 1}}},
+         {{"Info", QVariantMap{{"IFVersion", 15}}},
+          {"Launch", QVariantMap{{"ActionPickerClassic", 1}}},
+          {"Scanning", QVariantMap{{"Format", 2}}},
+          {"ScanningCard", QVariantMap{{"Format", 1}}},
           {"ScanningPhoto", QVariantMap{{"Format", 7}}}},
-         2, 1, 0, 1},
+         2,
+         1,
+         0,
+         1},
         {"wrong types read as defaults",
          {{"Info", "x"}, {"Launch", QVariantMap{{"ActionPickerClassic", "1"}}}, {"Scanning", QVariantList{}}},
-         0, 0, 0, 0},
+         0,
+         0,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         int error = -1;
@@ -61,8 +86,9 @@ TEST(EntryRecord, InfoPlistVersionsAndFormats) {
 TEST(EntryRecord, LabelsBundlesAndRefusals) {
     int error = -1;
     auto info = QQMQVInfo::initWithExtApp(
-        extEntry({{"Launch", QVariantMap{{"Label", "   "}, {"Bundle", "Settings.bundle"}, {"BundleSetting", ""}}}},
-                 "Scan Tidy"),
+        extEntry(
+            {{"Launch", QVariantMap{{"Label", "   "}, {"Bundle", "Settings.bundle"}, {"BundleSetting", ""}}}},
+            "Scan Tidy"),
         &error);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(info->Label, "Scan Tidy");
@@ -77,7 +103,8 @@ TEST(EntryRecord, LabelsBundlesAndRefusals) {
     f.close();
     QQMQVInfo::initWithExtApp(broken, &error);
     EXPECT_EQ(error, -7);
-    QQMQVInfo::initWithExtApp(extEntry({{"LaunchBundle", 1}, {"LaunchBundleID", "org.example.Absent"}}), &error);
+    QQMQVInfo::initWithExtApp(extEntry({{"LaunchBundle", 1}, {"LaunchBundleID", "org.example.Absent"}}),
+                              &error);
     EXPECT_EQ(error, -9);
     // The home application accepts Office documents, so it is never covered.
     auto home = QQMQVInfo::initWithExtApp({{"Application Bundle", "jp.co.quelt.QuvindraDazu"}}, &error);
@@ -89,7 +116,8 @@ TEST(EntryRecord, LabelsBundlesAndRefusals) {
     info->setbCover(true);
     EXPECT_TRUE(info->bCover);
     // Custom applications: format 3 or 5 means business cards.
-    auto custom = QQMQVInfo::initWithCustApp({{"Application Name", "Cards"}, {"Support Format", 5}, {"Application Command", 101}});
+    auto custom = QQMQVInfo::initWithCustApp(
+        {{"Application Name", "Cards"}, {"Support Format", 5}, {"Application Command", 101}});
     EXPECT_EQ(custom->SupportDocType, 2);
     EXPECT_EQ(custom->CommandID, 101);
     EXPECT_TRUE(custom->isSupportQM());
@@ -131,9 +159,12 @@ TEST(EntryRecord, SaveFolderLimit) {
 }
 
 TEST(EntryRecord, GroupRecord) {
-    const QQMGroupInfo g = QQMGroupInfo::initWithGroupInfo(
-        {{"groupIndex", 3}, {"groupName", "Office"}, {"Show group", false}, {"Show all Apps", "no"},
-         {"AppList", QVariantList{QVariantMap{}, QVariantMap{}}}});
+    const QQMGroupInfo g =
+        QQMGroupInfo::initWithGroupInfo({{"groupIndex", 3},
+                                         {"groupName", "Office"},
+                                         {"Show group", false},
+                                         {"Show all Apps", "no"},
+                                         {"AppList", QVariantList{QVariantMap{}, QVariantMap{}}}});
     EXPECT_EQ(g.GroupIndex, 3);
     EXPECT_EQ(g.GroupName, "Office");
     EXPECT_FALSE(g.Expand);

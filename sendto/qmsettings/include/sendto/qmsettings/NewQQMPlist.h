@@ -132,20 +132,25 @@ QV_QMSETTINGS_EXPORT QString getFilePrefix(const QString& path);
 QV_QMSETTINGS_EXPORT bool isFileExist(const QString& path);
 QV_QMSETTINGS_EXPORT int deleteFile(const QString& path);
 QV_QMSETTINGS_EXPORT int createDirectory(const QString& path);
-QV_QMSETTINGS_EXPORT QString getDestFileName(const QString& source, const QString& destination, bool isFolder);
-QV_QMSETTINGS_EXPORT QString copyFileToPath(const QString& source, const QString& folder, int* code, bool move);
+QV_QMSETTINGS_EXPORT QString getDestFileName(const QString& source, const QString& destination,
+                                             bool isFolder);
+QV_QMSETTINGS_EXPORT QString copyFileToPath(const QString& source, const QString& folder, int* code,
+                                            bool move);
 QV_QMSETTINGS_EXPORT int loadPlist(const QString& path, QVariantMap* out);
 // Written to a temporary file renamed over the old one, so a failed write keeps the old file.
 QV_QMSETTINGS_EXPORT int overwritePlist(const QString& path, const QVariantMap& dictionary);
-QV_QMSETTINGS_EXPORT int getIntValueFromDict(const QVariantMap& dictionary, const QString& key, int defaultValue);
+QV_QMSETTINGS_EXPORT int getIntValueFromDict(const QVariantMap& dictionary, const QString& key,
+                                             int defaultValue);
 QV_QMSETTINGS_EXPORT int getIntFromDict(const QVariantMap& dictionary, const QString& key, int defaultValue,
                                         int minimum, int maximum);
 QV_QMSETTINGS_EXPORT QString getStringFromDict(const QVariantMap& dictionary, const QString& key);
 QV_QMSETTINGS_EXPORT QString GetHelpLanguageCode();
 QV_QMSETTINGS_EXPORT QString helpLanguageCodeFor(const QString& language);
 QV_QMSETTINGS_EXPORT QString getDeviceHelpName(int device);
-QV_QMSETTINGS_EXPORT QString helpAddress(int device, const QString& topic, bool osFlag, const QString& anchor);
-QV_QMSETTINGS_EXPORT bool OpenUrlInBrowser(int device, const QString& topic, bool osFlag, const QString& anchor);
+QV_QMSETTINGS_EXPORT QString helpAddress(int device, const QString& topic, bool osFlag,
+                                         const QString& anchor);
+QV_QMSETTINGS_EXPORT bool OpenUrlInBrowser(int device, const QString& topic, bool osFlag,
+                                           const QString& anchor);
 QV_QMSETTINGS_EXPORT int getErrType(const QVariantMap* reply);
 
 // ---- cloud-storage targets
