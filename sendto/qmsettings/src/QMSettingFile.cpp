@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -543,4 +545,67 @@ void sortMemoryAppListByShowAppList(QVariantList& full, QVariantList& shown) {
     std::sort(positions.begin(), positions.end());
     for (qsizetype i = 0; i < shown.size() && i < positions.size(); ++i)
         full[positions.at(i)] = shown.at(i);
+}
+
+namespace {
+// Applies `change` to every copy of the entry in the displayed and full lists.
+void changeEverywhere(const QVariantMap& target, const std::function<void(QVariantMap&)>& change) {
+    auto apply = [&](QVariantList& list) {
+        for (QVariant& item : list) {
+            QVariantMap entry = item.toMap();
+            if (!sameEntry(entry, target)) continue;
+            change(entry);
+            item = entry;
+        }
+    };
+    for (QVariantList* groups : {&g_arrGroupList, &g_arrGroupListForOrignalValue})
+        for (QVariant& g : *groups) {
+            QVariantMap group = g.toMap();
+            QVariantList apps = listOf(group.value("AppList"));
+            apply(apps);
+            group.insert("AppList", apps);
+            g = group;
+        }
+    apply(g_arrFavoriteList);
+    apply(g_arrFavoriteListForOrignalValue);
+    for (auto it = g_dicRecommendApp.begin(); it != g_dicRecommendApp.end(); ++it) {
+        QVariantList list = listOf(it.value());
+        apply(list);
+        it.value() = list;
+    }
+}
+
+void removeFrom(QVariantList& list, const QVariantMap& target) {
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (sameEntry(list.at(i).toMap(), target)) list.removeAt(i);
+}
+} // namespace
+
+void setShowApp(const QVariantMap& entry) {
+    const QVariant show = entry.value("Show app");
+    changeEverywhere(entry, [&](QVariantMap& e) { e.insert("Show app", show); });
+}
+
+void setFavorite(const QVariantMap& entry) {
+    const int favourite = getIntValueFromDict(entry, "Favorite", 0);
+    changeEverywhere(entry, [&](QVariantMap& e) { e.insert("Favorite", favourite); });
+    removeFrom(g_arrFavoriteList, entry);
+    removeFrom(g_arrFavoriteListForOrignalValue, entry);
+    if (favourite == 1) {
+        g_arrFavoriteList << entry;
+        if (!g_arrFavoriteListForOrignalValue.isEmpty()) g_arrFavoriteListForOrignalValue << entry;
+    }
+}
+
+void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex) {
+    for (QVariant& g : g_arrGroupList) {
+        QVariantMap group = g.toMap();
+        if (getIntValueFromDict(group, "groupIndex", 0) != groupIndex) continue;
+        QVariantList apps = listOf(group.value("AppList"));
+        QVariantList shown = entries;
+        replaceMemoryAppListByShowAppList(apps, shown);
+        sortMemoryAppListByShowAppList(apps, shown);
+        group.insert("AppList", apps);
+        g = group;
+    }
 }

@@ -171,3 +171,10 @@ QV_QMSETTINGS_EXPORT int getQMGroupSettingInfo(QVariantList* groups, int* versio
 QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* customs);
 QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
 QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
+
+// The customisation window's changes of one entry: shown or not, favourite or not. The entry's
+// copies in the groups, the favourites and the recommendations follow.
+QV_QMSETTINGS_EXPORT void setShowApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void setFavorite(const QVariantMap& entry);
+// A group's entries in the order the user dragged them into.
+QV_QMSETTINGS_EXPORT void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex);
