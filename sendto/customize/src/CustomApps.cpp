@@ -136,7 +136,9 @@ int DeleteAppListItem(int index, QVariantList& list) {
 bool isValidAppLocation(const QString& location) {
     const QFileInfo info(location);
     if (location.isEmpty() || !info.isAbsolute() || !info.isFile()) return false;
-    return location.endsWith(".desktop") || info.isExecutable();
+    // Any execute bit (a check of access rights would pass every file for root).
+    return location.endsWith(".desktop") ||
+           (info.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)) != 0;
 }
 
 CustomTextFormatter::State CustomTextFormatter::validate(QString& input, int& pos) const {
