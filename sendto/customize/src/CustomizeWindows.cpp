@@ -424,9 +424,12 @@ int CustomAppListWndController::readConfig(bool reload) {
     m_tblApp->setRowCount(int(m_arrAppList.size()));
     const char* keys[] = {"Application Name", "Application Description", "Application Location"};
     for (int r = 0; r < m_arrAppList.size(); ++r)
-        for (int c = 0; c < 3; ++c)
-            m_tblApp->setItem(r, c,
-                              new QTableWidgetItem(m_arrAppList.at(r).toMap().value(keys[c]).toString()));
+        for (int c = 0; c < 3; ++c) {
+            QString text = m_arrAppList.at(r).toMap().value(keys[c]).toString();
+            // A path reads left to right also in a right-to-left window.
+            if (c == 2) text.prepend(QChar(0x200E));
+            m_tblApp->setItem(r, c, new QTableWidgetItem(text));
+        }
     m_tblApp->clearSelection();
     if (m_TabelViewChangeIndex < 0 || m_TabelViewChangeIndex >= m_arrAppList.size()) {
         m_btnEdit->setEnabled(false);

@@ -250,8 +250,12 @@ void QQMQVInfo::handleSpecialQVItems() {
                     "com.microsoft.OneDrive", "com.evernote.Evernote",   "iCloud Drive",
                     suite(".QuvindraDazu"),   suite(".QM.Save2Document")} +
         homeDocumentTargets();
-    if (!fixedLabels.contains(id) && isBlankText(Label) && !AppLocation.isEmpty())
+    if (fixedLabels.contains(id)) {
+        // The quick menu's string table names these targets; its key stands in without one.
+        if (isBlankText(Label)) Label = id + ".Label";
+    } else if (isBlankText(Label) && !AppLocation.isEmpty()) {
         Label = QFileInfo(AppLocation).completeBaseName();
+    }
     if (Description.isEmpty()) Description = Label;
     const QStringList office{suite(".WordBridge"),
                              suite(".ExcelBridge"),
