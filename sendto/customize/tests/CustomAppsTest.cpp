@@ -2,6 +2,7 @@
 #include "CustomApps.h"
 
 #include "qv/defaults/Defaults.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QApplication>
@@ -79,7 +80,8 @@ TEST(CustomApps, FormatterPasteAndBeep) {
     static int argc = 1;
     static char name[] = "formatter";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!qv::testing::VirtualDisplay::shared().ok() && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication* application = qApp ? nullptr : new QApplication(argc, argv);
     Q_UNUSED(application);
     struct Case {

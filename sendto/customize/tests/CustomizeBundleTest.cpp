@@ -1,5 +1,5 @@
 // The customisation bundle loaded with dlopen, as its hosts load it, and driven through its windows
-// with clicks and keys (offscreen).
+// with clicks and keys on a private X server.
 #include "sendto/customize/NewCustomBundle.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 
@@ -8,6 +8,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QApplication>
@@ -34,8 +35,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "customize-host";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* instance = new QApplication(argc, argv);
+    // The windows run on a private X server; without Xvfb, offscreen.
+    if (!qv::testing::VirtualDisplay::shared().ok() && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication* instance = qApp ? qApp : new QApplication(argc, argv);
     return *instance;
 }
 
