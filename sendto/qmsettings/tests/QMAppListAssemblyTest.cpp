@@ -17,6 +17,20 @@
 
 namespace {
 
+// The installed clients are desktop entries in the test's own data folder, there before the first
+// look-up of the program.
+class DesktopEntries : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString folder = QString::fromStdString(qv::paths::dataHome()) + "/applications";
+        QDir().mkpath(folder);
+        QFile entry(folder + "/com.getdropbox.dropbox.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Dropbox\nExec=/bin/true\n");
+    }
+};
+const auto* const kDesktopEntries = ::testing::AddGlobalTestEnvironment(new DesktopEntries);
+
 const QString kWord = "jp.co.quelt.WordBridge";
 const QString kExcel = "jp.co.quelt.ExcelBridge";
 const QString kPowerPoint = "jp.co.quelt.PowerPointBridge";
@@ -46,8 +60,8 @@ protected:
         ASSERT_TRUE(qv::plist::writePlist(root + "/share/ActionPicker/NewQMGroupSetting.plist",
                                           QVariantMap{{"GroupVersion", 3}, {"Groups", groups}},
                                           qv::plist::Format::Xml));
-        // A Dropbox client with its folder.
-        qv::launch::Registry::shared().setProgram({"com.getdropbox.dropbox", "/bin/true", {}, {}});
+        // A Dropbox client (its desktop entry, written before the program's first look-up) with its
+        // folder.
         QDir().mkpath(QDir::homePath() + "/Dropbox");
         QDir().mkpath(QDir::homePath() + "/.dropbox");
         QFile host(QDir::homePath() + "/.dropbox/host.db");
