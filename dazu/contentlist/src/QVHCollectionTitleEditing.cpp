@@ -6,7 +6,7 @@
 #include "QVDBManager/Entities.h"
 #include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 
 #include <QKeyEvent>
 #include <QTimer>

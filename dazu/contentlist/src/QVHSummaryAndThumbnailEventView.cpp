@@ -5,7 +5,7 @@
 #include "dazu/contentlist/QVHCollectionSyncPicture.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHThumbnailLoader.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/QVHCommon.h"

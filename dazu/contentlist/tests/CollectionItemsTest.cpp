@@ -6,7 +6,7 @@
 #include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 
 #include "qv/testing/WidgetApp.h"
 
