@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -321,7 +322,8 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
     auto fields = [](QWidget* body) {
         QWidgetList views;
         for (QWidget* field : body->findChildren<QWidget*>())
-            if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QVHBasicInfoDoctypePopup*>(field)) &&
+            if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QVHBasicInfoDoctypePopup*>(field) ||
+                 qobject_cast<QAbstractSpinBox*>(field)) &&
                 (field->focusPolicy() & Qt::TabFocus))
                 views << field;
         return views;
