@@ -302,17 +302,25 @@ std::optional<QString> codeOfName(const QVariantList& listEntries, const QString
     return std::nullopt;
 }
 
-std::function<bool(const redux::ActionPtr&)>& optionDispatcher() {
-    static std::function<bool(const redux::ActionPtr&)> dispatcher = [](const redux::ActionPtr& action) {
-        const auto store = redux::QVStore::shared();
-        if (!store) {
-            qWarning() << "Failed to get store!";
-            return false;
-        }
-        store->dispatch(action);
-        return true;
-    };
-    return dispatcher;
+namespace {
+bool dispatchToStore(const redux::ActionPtr& action) {
+    const auto store = redux::QVStore::shared();
+    if (!store) {
+        qWarning() << "Failed to get store!";
+        return false;
+    }
+    store->dispatch(action);
+    return true;
+}
+} // namespace
+
+OptionRequests& optionRequests() {
+    static OptionRequests requests{
+        [](const QString& kind, const std::optional<QString>& parentId, const QString& name) {
+            return dispatchToStore(QVOptionKindActionCreator::add(kind, parentId, name, true));
+        },
+        [](const QVariantMap& request) { return dispatchToStore(QVOptionKindActionCreator::listmanager(request)); }};
+    return requests;
 }
 
 bool insertTmpData(int tag, const QString& value, const QString& parent) {
@@ -333,7 +341,7 @@ bool insertTmpData(int tag, const QString& value, const QString& parent) {
             if (code.typeId() == QMetaType::QString) parentId = code.toString();
         }
     }
-    return optionDispatcher()(QVOptionKindActionCreator::add(kind, parentId, value, true));
+    return optionRequests().add(kind, parentId, value);
 }
 
 bool hideOption(const QString& kind, const QVariantMap& entry) {
@@ -342,7 +350,7 @@ bool hideOption(const QString& kind, const QVariantMap& entry) {
     const QVariantMap change{{QStringLiteral("changeFlag"), 2}, {kCode, id.toString()},
                              {QStringLiteral("isHidden"), true}};
     const QVariantMap request{{QStringLiteral("Differences"), QVariantMap{{kind, QVariantList{change}}}}};
-    return optionDispatcher()(QVOptionKindActionCreator::listmanager(request));
+    return optionRequests().listmanager(request);
 }
 
 } // namespace receiptoptions

@@ -14,7 +14,6 @@
 #include "dazu/meta/QVHMetaInfoTableBaseVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
-#include "QVReduxKit/Action.h"
 #include "QVReduxKit/Store.h"
 #include "qv/appkit/Appearance.h"
 
@@ -58,8 +57,13 @@ QString nameOfCode(const QVariantList& entries, const QString& code);
 // The code of the visible option named `name`, if any.
 std::optional<QString> codeOfName(const QVariantList& entries, const QString& name);
 
-// Sends the option-kind requests; the store by default. False when nothing could be sent.
-std::function<bool(const redux::ActionPtr&)>& optionDispatcher();
+// Where the option requests go: the option-kind actions through the store by default. Each answers
+// false when nothing could be sent.
+struct OptionRequests {
+    std::function<bool(const QString& kind, const std::optional<QString>& parentId, const QString& name)> add;
+    std::function<bool(const QVariantMap& request)> listmanager;
+};
+OptionRequests& optionRequests();
 // Asks for a new option named `value` of the tag's kind (tag 4: a sub-category of `parent`).
 // Nothing for an empty value, a tag of no kind or a parent name two categories share.
 bool insertTmpData(int tag, const QString& value, const QString& parent);
