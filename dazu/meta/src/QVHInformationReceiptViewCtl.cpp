@@ -125,6 +125,14 @@ QVHGrayCellView* grayCell(const QString& text) {
     return cell;
 }
 
+// The receipt date as a date; the due date as the text of its seconds since 2001.
+QVariantMap dateAttributes(int item, const QDate& picked) {
+    if (item == date) return {{storedKey(item), QDateTime(picked, QTime(0, 0))}};
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    const double seconds = double(reference.secsTo(QDateTime(picked, QTime(0, 0))));
+    return {{storedKey(item), numberTextForm(seconds)}};
+}
+
 } // namespace
 
 // ---- option lists ------------------------------------------------------------------------------
@@ -665,8 +673,13 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
         const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
         // An unset date opens on today, and picking today counts as a change.
         cell->inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
-        cell->_docdatevalue->setDate(cell->inidatevalue);
-        if (missing) cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
+        if (missing) {
+            // Shown blank; the calendar opens on today.
+            cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
+            cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
+        } else {
+            cell->_docdatevalue->setDate(cell->inidatevalue);
+        }
         cell->setProperty("missingDate", missing);
         // With several contents only the date can be edited, and only while they agree.
         const bool dateEditable = editable && !_dataDidEidt;
@@ -678,11 +691,32 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
         cell->resttext = [self](const QString&) {
             if (self) self->restoreStoredValues();
         };
+        // A date typed into the field is reported when the field is left.
+        QPointer<QVHMetaDoctableCellView> picker(cell);
+        cell->_docdatevalue->resignForReceipt = [self, picker, item](const QVHDateReport& report) {
+            if (!self || !picker) return;
+            const QStringList targets = report.objectIds.isEmpty() ? self->_arrObjectids : report.objectIds;
+            if (targets == self->_arrObjectids) return self->setDateChange(item, report.date);
+            // The date belongs to the contents shown before; this pane, which shows others now,
+            // waits for nothing.
+            if (targets.isEmpty() || !report.date.isValid()) return;
+            metaInfoEditSender()(targets, {{QStringLiteral("Receipt"), dateAttributes(item, report.date)}});
+        };
         cells_[item] = cell;
         return cell;
     }
     const QString stored = detail.typeId() == QMetaType::QString ? detail.toString() : QString();
-    if (!IsOnlyContentbesel) return grayCell(displayValue(item, stored));
+    if (!IsOnlyContentbesel) {
+        // A shared amount shows as the amount fields do.
+        if (isNumberItem(item)) {
+            bool ok = false;
+            const double value = stored.toDouble(&ok);
+            QVRNumberFormatter shown;
+            shown.bJPOrKorean = isOSJPOrKorean(_strCurrency);
+            return grayCell(ok ? shown.stringForObjectValue(value) : QString());
+        }
+        return grayCell(displayValue(item, stored));
+    }
     if (isOptionItem(item)) {
         auto* cell = new QVHComboboxTableCellView;
         cell->setObjectName(QStringLiteral("comboboxcell"));
@@ -931,12 +965,11 @@ void QVHInformationReceiptViewCtl::setDateChange(int item, const QDate& picked) 
     auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item));
     if (!cell) return;
     const bool missing = cell->property("missingDate").toBool();
+    // An unset date left blank is no change; one picked (today included) is.
+    if (missing && picked == cell->_docdatevalue->minimumDate()) return;
     if (!missing && picked == cell->inidatevalue) return;
     if (_arrObjectids.isEmpty()) return;
-    if (item == date) return send({{storedKey(item), QDateTime(picked, QTime(0, 0))}});
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    const double seconds = double(reference.secsTo(QDateTime(picked, QTime(0, 0))));
-    send({{storedKey(item), numberTextForm(seconds)}});
+    send(dateAttributes(item, picked));
 }
 
 void QVHInformationReceiptViewCtl::setDoctypeChangeData(const QString& text) {

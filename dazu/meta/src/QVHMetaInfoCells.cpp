@@ -180,7 +180,10 @@ void QVHMetaDoctableCellView::showDateSetAction() {
     };
     // The shown date is set with the picking detached: it reports nothing.
     _datePopover->isDelegate = false;
-    _datePopover->DateSet->setSelectedDate(_docdatevalue->date());
+    // A field shown blank (no date stored) opens the calendar on its starting day.
+    const bool blank = _docdatevalue->date() == _docdatevalue->minimumDate() &&
+                       !_docdatevalue->specialValueText().isEmpty();
+    _datePopover->DateSet->setSelectedDate(blank ? inidatevalue : _docdatevalue->date());
     _datePopover->isDelegate = true;
 
     // An overlay in the cell's window over the button's upper edge (under it when no room).

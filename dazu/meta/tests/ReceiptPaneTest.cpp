@@ -5,6 +5,7 @@
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
@@ -425,6 +426,11 @@ TEST_F(ReceiptPane, EditsSendOneReceiptChange) {
                                             QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch())}}},
         {"an unset date picked as today counts", [](auto& p) { p.setDateChange(date, QDate::currentDate()); },
          {{"receiptDate", QDateTime(QDate::currentDate(), QTime(0, 0))}}},
+        {"an unset date left blank sends nothing",
+         [](auto& p) {
+             p.setDateChange(date, qobject_cast<QVHMetaDoctableCellView*>(p.cellOf(date))->_docdatevalue->minimumDate());
+         },
+         {}},
     };
     for (const Case& c : cases) {
         edits.clear();
@@ -540,6 +546,14 @@ TEST_F(ReceiptPane, ClicksAndKeys) {
     EXPECT_EQ(pane._idoubleclickitem, comments);
     pane.tableviewClick(0, pane.rowOfItem(comments));
     EXPECT_EQ(pane._idoubleclickitem, -1);
+    // An unset date shows blank and its calendar opens on today.
+    auto* dateCell = cell<QVHMetaDoctableCellView>(date);
+    ASSERT_TRUE(dateCell);
+    EXPECT_EQ(dateCell->_docdatevalue->text().trimmed(), "");
+    dateCell->showDateSetAction();
+    EXPECT_EQ(dateCell->_datePopover->DateSet->selectedDate(), QDate::currentDate());
+    dateCell->_datePopover->hide();
+    EXPECT_TRUE(edits.size() == 1);
     // The amount field reads the user's locale and refuses what is no amount.
     auto* amountCell = cell<QVHMetaViewNumbertableCellView>(amount);
     ASSERT_TRUE(amountCell);
