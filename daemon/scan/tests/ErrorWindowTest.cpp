@@ -191,6 +191,24 @@ TEST(ErrorWindow, CloseBoxStopsOnceAndCropCodesKeepTheirDecisions) {
     EXPECT_EQ(host2.calls.last(), "end 3 keep");
 }
 
+// Codes whose head line carries the code itself read as sentences from the shipped English table:
+// the code in place of its placeholder, never a key or a bare placeholder.
+TEST(ErrorWindow, HeadLinesThatCarryTheirCodeReadFromTheShippedTable) {
+    app();
+    RecordingHost host;
+    for (const int code : {152, 12296, 12297, 16385}) {
+        QVErrorMessageWndController w(nullptr, &host, kModeError);
+        ErrorKeyInputs in;
+        in.code = code;
+        in.hardwareType = host.type;
+        w.onOpen(in);
+        const QString head = w.headLine();
+        EXPECT_TRUE(head.contains(QString::number(code))) << code << ": " << head.toStdString();
+        EXPECT_FALSE(head.contains(u'%')) << code << ": " << head.toStdString();
+        EXPECT_TRUE(head.endsWith(u'.')) << code << ": " << head.toStdString();
+    }
+}
+
 TEST(ErrorWindow, ThumbnailsAndTheEnlargedPage) {
     app();
     Texts texts;

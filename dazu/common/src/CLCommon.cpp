@@ -237,10 +237,12 @@ const QDateTime& referenceDate() {
     static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return date;
 }
+// Dates are read from the store in UTC; the user sees them on the clock of the computer.
 QString formatted(const QDateTime& date, QLocale::FormatType dateStyle, bool withTime) {
     const QLocale locale;
-    QString text = locale.toString(date.date(), dateStyle);
-    if (withTime) text += u' ' + locale.toString(date.time(), QLocale::ShortFormat);
+    const QDateTime local = date.toLocalTime();
+    QString text = locale.toString(local.date(), dateStyle);
+    if (withTime) text += u' ' + locale.toString(local.time(), QLocale::ShortFormat);
     return text;
 }
 } // namespace
@@ -258,11 +260,11 @@ QString CovnDateToStringTimeNone(const QDateTime& date) {
 }
 
 QString CovnDateToStringForFormatter(const QDateTime& date) {
-    return QLocale::c().toString(date, QStringLiteral("yyyyMMddHHmmss"));
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMddHHmmss"));
 }
 
 QString CovnDateToStringDashSeparator(const QDateTime& date) {
-    return QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd"));
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd"));
 }
 
 std::optional<QDateTime> dateFromString(const QString& text) {

@@ -23,6 +23,8 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <sys/stat.h>
 
 using namespace qv::dazu;
@@ -99,6 +101,25 @@ TEST(Dates, SecondsSinceTheReferenceDateAndTheFixedFormats) {
     const QDateTime d(QDate(2024, 3, 5), QTime(7, 8, 9));
     EXPECT_EQ(CovnDateToStringForFormatter(d), "20240305070809");
     EXPECT_EQ(CovnDateToStringDashSeparator(d), "2024-03-05");
+}
+
+// A date stored in UTC is shown on the computer's clock, also on the day summer time begins.
+TEST(Dates, StoredUtcDatesAreShownInLocalTime) {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QDateTime utc(QDate(2026, 3, 29), QTime(12, 0), Qt::UTC); // 14:00 summer time
+    EXPECT_EQ(CovnDateToStringForFormatter(utc), "20260329140000");
+    EXPECT_EQ(CovnDateToStringDashSeparator(QDateTime(QDate(2026, 3, 28), QTime(23, 30), Qt::UTC)),
+              "2026-03-29");
+    const QLocale locale;
+    EXPECT_EQ(CovnDateToStringWithTime(utc), locale.toString(QDate(2026, 3, 29), QLocale::ShortFormat) +
+                                                 u' ' + locale.toString(QTime(14, 0), QLocale::ShortFormat));
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 TEST(Receipts, TermsAndCurrencyLanguages) {

@@ -76,12 +76,20 @@
         <translation>Make room on the disk, then scan again.</translation>
     </message>
     <message>
+        <source>00000098</source>
+        <translation>The scanned pages could not be saved because access to the folder was denied (error %1).</translation>
+    </message>
+    <message>
+        <source>00004001</source>
+        <translation>The scan could not start because its settings could not be written (error %1).</translation>
+    </message>
+    <message>
         <source>00003008</source>
-        <translation>The registration program ended unexpectedly.</translation>
+        <translation>The registration program ended unexpectedly (error %1).</translation>
     </message>
     <message>
         <source>00003009</source>
-        <translation>The image-processing program ended unexpectedly.</translation>
+        <translation>The image-processing program ended unexpectedly (error %1).</translation>
     </message>
     <message>
         <source>00003013</source>
@@ -6622,11 +6630,11 @@
     </message>
     <message>
         <source>IDS_State_ScanInfoUpdate_Title</source>
-        <translation>%d sheet scanned</translation>
+        <translation>Sheets scanned: %d</translation>
     </message>
     <message>
         <source>IDS_State_ScanInfosUpdate_Title</source>
-        <translation>%d sheets scanned</translation>
+        <translation>Sheets scanned: %d</translation>
     </message>
     <message>
         <source>IDS_State_ScanStart_Title</source>
