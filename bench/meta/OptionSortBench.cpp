@@ -25,11 +25,12 @@ int main(int argc, char** argv) {
     const QDateTime day(QDate(2026, 3, 1), QTime(9, 0));
     for (int i = 0; i < 10000; ++i) {
         static const char* kinds[] = {"Super Mart", "corner cafe", "City Taxi", "Book House", "Fuel Stop"};
-        options << QVariantMap{{"code", QString::number(i)},
-                               {"value", QStringLiteral("%1 %2").arg(QLatin1String(kinds[(i * 7) % 5])).arg(9999 - i)},
-                               {"sequence", i % 3},
-                               {"modifiedDate", day.addDays(i % 2)},
-                               {"isHidden", i % 50 == 0}};
+        options << QVariantMap{
+            {"code", QString::number(i)},
+            {"value", QStringLiteral("%1 %2").arg(QLatin1String(kinds[(i * 7) % 5])).arg(9999 - i)},
+            {"sequence", i % 3},
+            {"modifiedDate", day.addDays(i % 2)},
+            {"isHidden", i % 50 == 0}};
     }
     std::printf("vendor options: 10,000 sorted and filtered, %d repetitions, medians [min-max]\n", reps);
     qsizetype oursCount = 0, peerCount = 0;
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
                 const QVariantMap a = x.toMap(), b = y.toMap();
                 const QString an = a.value("value").toString(), bn = b.value("value").toString();
                 if (an.isEmpty() != bn.isEmpty()) return an.isEmpty();
-                const QDateTime ad = a.value("modifiedDate").toDateTime(), bd = b.value("modifiedDate").toDateTime();
+                const QDateTime ad = a.value("modifiedDate").toDateTime(),
+                                bd = b.value("modifiedDate").toDateTime();
                 if (ad != bd) return ad > bd;
                 const qint64 as = a.value("sequence").toLongLong(), bs = b.value("sequence").toLongLong();
                 if (as != bs) return as < bs;
@@ -53,10 +55,12 @@ int main(int argc, char** argv) {
             QVariantList out;
             for (const QVariant& e : sorted)
                 if (!e.toMap().value("isHidden").toBool())
-                    out << QVariantMap{{"objectId", e.toMap().value("code")}, {"value", e.toMap().value("value")}};
+                    out << QVariantMap{{"objectId", e.toMap().value("code")},
+                                       {"value", e.toMap().value("value")}};
             peerCount = out.size();
         },
         "ours (sort keys made once)", "QCollator::compare per comparison");
-    if (oursCount != peerCount) std::printf("counts differ: %lld against %lld\n", (long long)oursCount, (long long)peerCount);
+    if (oursCount != peerCount)
+        std::printf("counts differ: %lld against %lld\n", (long long)oursCount, (long long)peerCount);
     return 0;
 }

@@ -32,7 +32,8 @@ QVRDataFormatter::QVRDataFormatter(int maxLength, QObject* parent)
     : QValidator(parent), maxLength_(maxLength) {}
 
 QVRDataFormatter::QVRDataFormatter(int maxLength, bool hasEnterKey, bool hasOtherCharacter, QObject* parent)
-    : QValidator(parent), maxLength_(maxLength), hasEnterKey_(hasEnterKey), hasOtherCharacter_(hasOtherCharacter) {}
+    : QValidator(parent), maxLength_(maxLength), hasEnterKey_(hasEnterKey),
+      hasOtherCharacter_(hasOtherCharacter) {}
 
 QVRDataFormatter* QVRDataFormatter::lettersOnly(int maxLength, QObject* parent) {
     return new QVRDataFormatter(maxLength, false, false, parent);
@@ -84,8 +85,9 @@ QValidator::State QVRDataFormatter::validate(QString& input, int& pos) const {
         ++tail;
     const QString inserted = input.mid(head, input.size() - head - tail);
     // A one-line editor shows no line break, so one typed or pasted is refused whole.
-    if (!hasEnterKey_ && (inserted.contains(QLatin1Char('\n')) || inserted.contains(QLatin1Char('\r')) ||
-                          inserted.contains(QChar::LineSeparator) || inserted.contains(QChar::ParagraphSeparator)))
+    if (!hasEnterKey_ &&
+        (inserted.contains(QLatin1Char('\n')) || inserted.contains(QLatin1Char('\r')) ||
+         inserted.contains(QChar::LineSeparator) || inserted.contains(QChar::ParagraphSeparator)))
         return Invalid;
     if (!hasOtherCharacter_ && !allAsciiLetters(inserted)) return Invalid;
     if (maxLength_ > 0 && input.size() > maxLength_) {

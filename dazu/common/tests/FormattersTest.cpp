@@ -71,7 +71,8 @@ TEST(NumberFormatter, KeystrokesOfAnAmount) {
         EXPECT_EQ(f->isPartialStringValid(c.text), c.accepted) << c.name;
         QString text = c.text;
         int pos = 0;
-        EXPECT_EQ(f->validate(text, pos), c.accepted ? QValidator::Acceptable : QValidator::Invalid) << c.name;
+        EXPECT_EQ(f->validate(text, pos), c.accepted ? QValidator::Acceptable : QValidator::Invalid)
+            << c.name;
     }
 }
 
@@ -119,7 +120,8 @@ TEST(NumberFormatter, SeparatorOfLocalesUsingNeither) {
     EXPECT_EQ(amountDecimalSeparator(kArabicEgypt), ".");
     EXPECT_EQ(amountDecimalSeparator(kGermany), ",");
     EXPECT_EQ(amountDecimalSeparator(kUS), ".");
-    EXPECT_TRUE(amounts(kArabicEgypt, true)->isPartialStringValid(arabicDigits("12") + "." + arabicDigits("5")));
+    EXPECT_TRUE(
+        amounts(kArabicEgypt, true)->isPartialStringValid(arabicDigits("12") + "." + arabicDigits("5")));
     EXPECT_EQ(switchArabicToLocal(arabicDigits("1a2")), "1a2");
     EXPECT_EQ(switchArabicToLocal(""), "");
     EXPECT_EQ(parseAmount("1.234,5", kGermany), 1234.5);

@@ -24,10 +24,10 @@
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
+#include "dazu/contentlist/QVHCollectionViewCtl.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
-#include "dazu/contentlist/QVHCollectionViewCtl.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 #include <QApplication>

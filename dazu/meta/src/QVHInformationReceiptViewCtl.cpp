@@ -58,8 +58,15 @@ QString headerText(const char* key) {
 
 bool isOptionItem(int item) {
     switch (item) {
-    case vendor: case taxType: case taxCategory: case category: case subcategory: case currency:
-    case paymentMethod: case cardType: case cardNumber:
+    case vendor:
+    case taxType:
+    case taxCategory:
+    case category:
+    case subcategory:
+    case currency:
+    case paymentMethod:
+    case cardType:
+    case cardNumber:
         return true;
     }
     return false;
@@ -83,7 +90,9 @@ bool differs(const QVariant& detail) {
 // White space at both ends removed; line breaks stay.
 QString trimBlanks(const QString& text) {
     qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c.isSpace(); };
+    const auto blank = [](QChar c) {
+        return c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c.isSpace();
+    };
     while (start < end && blank(text[start]))
         ++start;
     while (end > start && blank(text[end - 1]))
@@ -141,52 +150,77 @@ namespace receiptoptions {
 
 QString sliceOf(int item) {
     switch (item) {
-    case vendor: return QStringLiteral("Vendors");
-    case taxType: return QStringLiteral("Taxtypes");
-    case taxCategory: return QStringLiteral("TaxCategorys");
+    case vendor:
+        return QStringLiteral("Vendors");
+    case taxType:
+        return QStringLiteral("Taxtypes");
+    case taxCategory:
+        return QStringLiteral("TaxCategorys");
     case category:
-    case subcategory: return QStringLiteral("Categorys");
-    case currency: return QStringLiteral("CurrencySigns");
-    case paymentMethod: return QStringLiteral("PaymentMethods");
-    case cardType: return QStringLiteral("CardTypes");
-    case cardNumber: return QStringLiteral("CardNumbers");
+    case subcategory:
+        return QStringLiteral("Categorys");
+    case currency:
+        return QStringLiteral("CurrencySigns");
+    case paymentMethod:
+        return QStringLiteral("PaymentMethods");
+    case cardType:
+        return QStringLiteral("CardTypes");
+    case cardNumber:
+        return QStringLiteral("CardNumbers");
     }
     return {};
 }
 
 QString kindOf(int item) {
     switch (item) {
-    case vendor: return QStringLiteral("Vendor");
-    case taxType: return QStringLiteral("TaxType");
-    case taxCategory: return QStringLiteral("TaxCategory");
+    case vendor:
+        return QStringLiteral("Vendor");
+    case taxType:
+        return QStringLiteral("TaxType");
+    case taxCategory:
+        return QStringLiteral("TaxCategory");
     case category:
-    case subcategory: return QStringLiteral("Category");
-    case currency: return QStringLiteral("CurrencySign");
-    case paymentMethod: return QStringLiteral("PaymentMethod");
-    case cardType: return QStringLiteral("CardType");
-    case cardNumber: return QStringLiteral("CardNumber");
+    case subcategory:
+        return QStringLiteral("Category");
+    case currency:
+        return QStringLiteral("CurrencySign");
+    case paymentMethod:
+        return QStringLiteral("PaymentMethod");
+    case cardType:
+        return QStringLiteral("CardType");
+    case cardNumber:
+        return QStringLiteral("CardNumber");
     }
     return {};
 }
 
 int tagOf(int item) {
     switch (item) {
-    case vendor: return 0;
-    case taxType: return 1;
-    case taxCategory: return 2;
-    case category: return 3;
-    case subcategory: return 4;
-    case currency: return 6;
-    case paymentMethod: return 9;
-    case cardType: return 10;
-    case cardNumber: return 11;
+    case vendor:
+        return 0;
+    case taxType:
+        return 1;
+    case taxCategory:
+        return 2;
+    case category:
+        return 3;
+    case subcategory:
+        return 4;
+    case currency:
+        return 6;
+    case paymentMethod:
+        return 9;
+    case cardType:
+        return 10;
+    case cardNumber:
+        return 11;
     }
     return -1;
 }
 
 QString kindOfTag(int tag) {
-    for (int item : {int(vendor), int(taxType), int(taxCategory), int(category), int(subcategory), int(currency),
-                     int(paymentMethod), int(cardType), int(cardNumber)})
+    for (int item : {int(vendor), int(taxType), int(taxCategory), int(category), int(subcategory),
+                     int(currency), int(paymentMethod), int(cardType), int(cardNumber)})
         if (tagOf(item) == tag) return kindOf(item);
     return {};
 }
@@ -327,7 +361,9 @@ OptionRequests& optionRequests() {
         [](const QString& kind, const std::optional<QString>& parentId, const QString& name) {
             return dispatchToStore(QVOptionKindActionCreator::add(kind, parentId, name, true));
         },
-        [](const QVariantMap& request) { return dispatchToStore(QVOptionKindActionCreator::listmanager(request)); }};
+        [](const QVariantMap& request) {
+            return dispatchToStore(QVOptionKindActionCreator::listmanager(request));
+        }};
     return requests;
 }
 
@@ -355,8 +391,8 @@ bool insertTmpData(int tag, const QString& value, const QString& parent) {
 bool hideOption(const QString& kind, const QVariantMap& entry) {
     const QVariant id = entry.value(kObjectId);
     if (id.typeId() != QMetaType::QString || kind.isEmpty()) return false;
-    const QVariantMap change{{QStringLiteral("changeFlag"), 2}, {kCode, id.toString()},
-                             {QStringLiteral("isHidden"), true}};
+    const QVariantMap change{
+        {QStringLiteral("changeFlag"), 2}, {kCode, id.toString()}, {QStringLiteral("isHidden"), true}};
     const QVariantMap request{{QStringLiteral("Differences"), QVariantMap{{kind, QVariantList{change}}}}};
     return optionRequests().listmanager(request);
 }
@@ -389,12 +425,14 @@ void QVHInformationReceiptViewCtl::viewDidLoad() {
     tableView->clickedevent = [this](int column, int row) { tableviewClick(column, row); };
     QPointer<QVHInformationReceiptViewCtl> self(this);
     auto& center = NotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserver(QStringLiteral("ResetMetaCell"), nullptr, [self](const Notification&) {
-        if (self && self->isViewdidshow) self->reseteditable();
-    }));
-    observers_.push_back(center.addObserver(QStringLiteral("RecognizeState"), nullptr, [self](const Notification& n) {
-        if (self) self->recognizeSingleItem(n);
-    }));
+    observers_.push_back(
+        center.addObserver(QStringLiteral("ResetMetaCell"), nullptr, [self](const Notification&) {
+            if (self && self->isViewdidshow) self->reseteditable();
+        }));
+    observers_.push_back(
+        center.addObserver(QStringLiteral("RecognizeState"), nullptr, [self](const Notification& n) {
+            if (self) self->recognizeSingleItem(n);
+        }));
     qv::appkit::addObserverForThemeChange(this);
     subscribeOptionLists();
 }
@@ -404,16 +442,17 @@ void QVHInformationReceiptViewCtl::subscribeOptionLists() {
     if (!store) return;
     std::weak_ptr<QPointer<QVHInformationReceiptViewCtl>> weak = self_;
     // New options show in the open lists without a restart.
-    unsubscriber_ = store->subscribe(redux::makeListener([weak](const QVariant& oldState, const QVariant& newState) {
-        const auto asMap = [](const QVariant& v) -> std::optional<QVariantMap> {
-            if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
-            return v.toMap();
-        };
-        const auto before = asMap(oldState), after = asMap(newState);
-        qv::mainQueueAsync([weak, before, after] {
-            if (const auto self = weak.lock(); self && *self) (*self)->handleChange(before, after);
-        });
-    }));
+    unsubscriber_ =
+        store->subscribe(redux::makeListener([weak](const QVariant& oldState, const QVariant& newState) {
+            const auto asMap = [](const QVariant& v) -> std::optional<QVariantMap> {
+                if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+                return v.toMap();
+            };
+            const auto before = asMap(oldState), after = asMap(newState);
+            qv::mainQueueAsync([weak, before, after] {
+                if (const auto self = weak.lock(); self && *self) (*self)->handleChange(before, after);
+            });
+        }));
 }
 
 std::optional<double> QVHInformationReceiptViewCtl::heightOfRow(int row) const {
@@ -449,7 +488,8 @@ qint64 QVHInformationReceiptViewCtl::mapRowWithMultiTax(qint64 row, bool aEMode,
     }
     if (row > base + n) row -= n;
     if (aEMode && isInvoice) return row;
-    static const std::vector<int> extendedReceipt{0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    static const std::vector<int> extendedReceipt{0,  1,  2,  3,  4,  5,  6,  7,  8,
+                                                  11, 12, 13, 14, 15, 16, 17, 18, 19};
     static const std::vector<int> plain{1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 17, 18, 19};
     const auto& list = aEMode ? extendedReceipt : plain;
     return row >= 0 && row < qint64(list.size()) ? list[size_t(row)] : 0;
@@ -494,13 +534,14 @@ bool QVHInformationReceiptViewCtl::iseditable() const {
 }
 
 void QVHInformationReceiptViewCtl::layStatusMask() {
-    const char* key = _contentStatus.isOCR            ? "IDS_State_Recogning"
-                      : _contentStatus.isfeedbacking  ? "IDS_State_Feedbacking"
+    const char* key = _contentStatus.isOCR               ? "IDS_State_Recogning"
+                      : _contentStatus.isfeedbacking     ? "IDS_State_Feedbacking"
                       : _contentStatus.isAIOCRExtracting ? "IDS_OMBRA_AIOCR_Handle_Title"
-                                                      : nullptr;
+                                                         : nullptr;
     if (!key) return;
-    const QColor color = QVHCommon::isDarkMode() ? QColor::fromRgbF(60 / 255.0, 56 / 255.0, 55 / 255.0, 0.5)
-                                                 : QColor::fromRgbF(241 / 255.0, 241 / 255.0, 241 / 255.0, 0.5);
+    const QColor color = QVHCommon::isDarkMode()
+                             ? QColor::fromRgbF(60 / 255.0, 56 / 255.0, 55 / 255.0, 0.5)
+                             : QColor::fromRgbF(241 / 255.0, 241 / 255.0, 241 / 255.0, 0.5);
     QVHMaskView* mask = QVHMaskView::maskView(rect(), color, std::nullopt, std::nullopt, localizedText(key));
     mask->setObjectName(QStringLiteral("receiptStatusMask"));
     mask->setParent(this);
@@ -538,8 +579,9 @@ void QVHInformationReceiptViewCtl::setdata(const QVariantList& rows, const QVHCo
     myContentArray = rows;
     kanaRow = rowOfItem(vendorKana) >= 0;
     const QVariant currencyDetail = storedDetail(currency);
-    _strCurrency = currencyDetail.typeId() == QMetaType::QString ? displayValue(currency, currencyDetail.toString())
-                                                                 : QString();
+    _strCurrency = currencyDetail.typeId() == QMetaType::QString
+                       ? displayValue(currency, currencyDetail.toString())
+                       : QString();
     if (QVHMetaInfoStackItemContainer* container = stackItemContainer()) {
         for (QVHMetaInfoStackItemHeader* header : {container->header, container->floatingHeader})
             if (auto* vc = dynamic_cast<QVHMetaInfoHeaderVC*>(header); vc && vc->headerTextField)
@@ -568,9 +610,11 @@ QString QVHInformationReceiptViewCtl::displayValue(int item, const QString& stor
         for (const QVariant& c : O::optionsOf(O::sliceOf(category))) {
             const QVariantMap m = c.toMap();
             const QVariant v = m.value(kValue);
-            if (v.typeId() != QMetaType::QString || !sameText(v.toString(), strCategoryValueForload)) continue;
+            if (v.typeId() != QMetaType::QString || !sameText(v.toString(), strCategoryValueForload))
+                continue;
             const QVariant children = m.value(QStringLiteral("children"));
-            if (children.typeId() == QMetaType::QVariantList) shown = O::nameOfCode(children.toList(), stored);
+            if (children.typeId() == QMetaType::QVariantList)
+                shown = O::nameOfCode(children.toList(), stored);
             break;
         }
         return shown;
@@ -589,20 +633,33 @@ QValidator* QVHInformationReceiptViewCtl::inputFormatter(int item, QObject* pare
         return f;
     };
     switch (item) {
-    case vendor: case vendorKana: case category: case subcategory:
+    case vendor:
+    case vendorKana:
+    case category:
+    case subcategory:
         return new QVRDataFormatter(80, parent);
-    case taxType: case taxCategory: case paymentMethod: case cardType:
+    case taxType:
+    case taxCategory:
+    case paymentMethod:
+    case cardType:
         return new QVRDataFormatter(40, parent);
     case currency:
         return QVRDataFormatter::lettersOnly(3, parent);
-    case amount: case tax: case taxGST: case taxPST: case taxHST: case taxQST: case taxOther: {
+    case amount:
+    case tax:
+    case taxGST:
+    case taxPST:
+    case taxHST:
+    case taxQST:
+    case taxOther: {
         auto* f = new QVRNumberFormatter(parent);
         f->bJPOrKorean = isOSJPOrKorean(_strCurrency);
         return f;
     }
     case cardNumber:
         return whole(4);
-    case comments: case description:
+    case comments:
+    case description:
         return QVRDataFormatter::withLineBreaks(256, parent);
     case refInvNo:
         return new QVRDataFormatter(21, parent);
@@ -610,7 +667,9 @@ QValidator* QVHInformationReceiptViewCtl::inputFormatter(int item, QObject* pare
         return whole(3);
     case paymentAccount:
         return new QVRDataFormatter(100, parent);
-    case type: case date: case duedate:
+    case type:
+    case date:
+    case duedate:
         return new QVRNoEditFormatter(parent);
     }
     return nullptr;
@@ -667,7 +726,8 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
     }
     if (isDateItem(item)) {
         auto* cell = new QVHMetaDoctableCellView;
-        cell->setObjectName(item == date ? QStringLiteral("receiptdatecell") : QStringLiteral("receiptduedatecell"));
+        cell->setObjectName(item == date ? QStringLiteral("receiptdatecell")
+                                         : QStringLiteral("receiptduedatecell"));
         cell->rowKey = key;
         const QDateTime stored = detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime();
         const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
@@ -875,8 +935,10 @@ void QVHInformationReceiptViewCtl::send(const QVariantMap& attributes) {
     }
     // Read-only until the pane is filled again or the edit is refused.
     for (auto& [item, cell] : cells_) {
-        if (auto* combo = qobject_cast<QVHComboboxTableCellView*>(cell.data())) combo->label->setReadOnly(true);
-        if (auto* text = qobject_cast<QVHMetaViewtableCellView*>(cell.data())) text->textField->setReadOnly(true);
+        if (auto* combo = qobject_cast<QVHComboboxTableCellView*>(cell.data()))
+            combo->label->setReadOnly(true);
+        if (auto* text = qobject_cast<QVHMetaViewtableCellView*>(cell.data()))
+            text->textField->setReadOnly(true);
         if (auto* d = qobject_cast<QVHMetaDoctableCellView*>(cell.data())) d->setEnabled(false);
     }
 }
@@ -900,7 +962,8 @@ void QVHInformationReceiptViewCtl::setOptionChange(int item, const QString& text
         parent = categoryCell ? categoryCell->label->text() : QString();
     }
     // A name in the list goes as its option's code; a new one as a name the store adds as an option.
-    const std::optional<QString> code = trimmed.isEmpty() ? std::nullopt : O::codeOfName(cell->arrdatasource(), trimmed);
+    const std::optional<QString> code =
+        trimmed.isEmpty() ? std::nullopt : O::codeOfName(cell->arrdatasource(), trimmed);
     if (code && item != subcategory && item != category) {
         attributes.insert(key, *code);
     } else {
@@ -911,7 +974,8 @@ void QVHInformationReceiptViewCtl::setOptionChange(int item, const QString& text
         if (item == subcategory) attributes.insert(storedKey(category), parent);
     }
     if (item == category && !code)
-        if (auto* sub = qobject_cast<QVHComboboxTableCellView*>(cellOf(subcategory))) sub->setArrdatasource({});
+        if (auto* sub = qobject_cast<QVHComboboxTableCellView*>(cellOf(subcategory)))
+            sub->setArrdatasource({});
     send(attributes);
 }
 
@@ -924,7 +988,8 @@ void QVHInformationReceiptViewCtl::setTextChange(int item, const QString& text) 
     auto* cell = qobject_cast<QVHMetaViewtableCellView*>(cellOf(item));
     if (!cell) return;
     QString trimmed = trimBlanks(text);
-    if (auto* f = qobject_cast<const QVRDataFormatter*>(cell->textField->validator())) trimmed = f->objectValue(trimmed);
+    if (auto* f = qobject_cast<const QVRDataFormatter*>(cell->textField->validator()))
+        trimmed = f->objectValue(trimmed);
     if (sameText(trimmed, cell->strinivalue) || _arrObjectids.isEmpty()) return;
     QVariantMap attributes{{storedKey(item), trimmed}};
     if (item != comments) attributes.insert(kUsingOptionName, true);
@@ -993,8 +1058,8 @@ void QVHInformationReceiptViewCtl::setDoctypeChangeData(const QString& text) {
 void QVHInformationReceiptViewCtl::handleChange(const std::optional<QVariantMap>& oldState,
                                                 const std::optional<QVariantMap>& newState) {
     if (!oldState || !newState) return;
-    for (int item : {int(vendor), int(taxType), int(taxCategory), int(category), int(currency), int(paymentMethod),
-                     int(cardType), int(cardNumber)}) {
+    for (int item : {int(vendor), int(taxType), int(taxCategory), int(category), int(currency),
+                     int(paymentMethod), int(cardType), int(cardNumber)}) {
         const QString slice = O::sliceOf(item);
         const auto before = sliceAs<QVMetasModel>(*oldState, slice);
         const auto after = sliceAs<QVMetasModel>(*newState, slice);
@@ -1008,7 +1073,8 @@ void QVHInformationReceiptViewCtl::handleChange(const std::optional<QVariantMap>
                 cell->setArrdatasource(item == currency ? O::currencyFilter(entries) : O::filter(entries));
             if (item != category) return;
             auto* categoryCell = qobject_cast<QVHComboboxTableCellView*>(self->cellOf(category));
-            if (auto* sub = qobject_cast<QVHComboboxTableCellView*>(self->cellOf(subcategory)); sub && categoryCell)
+            if (auto* sub = qobject_cast<QVHComboboxTableCellView*>(self->cellOf(subcategory));
+                sub && categoryCell)
                 sub->setArrdatasource(O::subcategoryFilter(entries, categoryCell->label->text()));
         });
     }
@@ -1032,9 +1098,9 @@ void QVHInformationReceiptViewCtl::recognizeSingleItem(const Notification& note)
     if (!cell) return;
     const QRect area(cell->mapTo(tableView, QPoint(0, 0)), cell->size());
     if (!qvhMaskView(tableView)) {
-        QVHMaskView* mask = QVHMaskView::maskView(area, QVHCommon::isDarkMode() ? DarkModeSubBgColor() : QColor(Qt::white),
-                                                  std::nullopt, QFont(QFont().family(), 12),
-                                                  localizedText("IDS_State_Recogning"));
+        QVHMaskView* mask = QVHMaskView::maskView(
+            area, QVHCommon::isDarkMode() ? DarkModeSubBgColor() : QColor(Qt::white), std::nullopt,
+            QFont(QFont().family(), 12), localizedText("IDS_State_Recogning"));
         mask->setObjectName(QStringLiteral("receiptItemMask"));
         mask->setParent(tableView);
         mask->setGeometry(area);
@@ -1044,8 +1110,8 @@ void QVHInformationReceiptViewCtl::recognizeSingleItem(const Notification& note)
     const bool arabic = qv::appkit::isArabicOC();
     for (QObject* child : tableView->children())
         if (auto* mask = qobject_cast<QVHMaskView*>(child)) {
-            mask->textAlignment = arabic ? QVHMaskView::MaskViewTextAlignment::right
-                                         : QVHMaskView::MaskViewTextAlignment::left;
+            mask->textAlignment =
+                arabic ? QVHMaskView::MaskViewTextAlignment::right : QVHMaskView::MaskViewTextAlignment::left;
             mask->update();
         }
     if (makeVisible) {

@@ -181,8 +181,8 @@ void QVHMetaDoctableCellView::showDateSetAction() {
     // The shown date is set with the picking detached: it reports nothing.
     _datePopover->isDelegate = false;
     // A field shown blank (no date stored) opens the calendar on its starting day.
-    const bool blank = _docdatevalue->date() == _docdatevalue->minimumDate() &&
-                       !_docdatevalue->specialValueText().isEmpty();
+    const bool blank =
+        _docdatevalue->date() == _docdatevalue->minimumDate() && !_docdatevalue->specialValueText().isEmpty();
     _datePopover->DateSet->setSelectedDate(blank ? inidatevalue : _docdatevalue->date());
     _datePopover->isDelegate = true;
 

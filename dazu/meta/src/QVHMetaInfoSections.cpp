@@ -14,9 +14,9 @@
 
 #include <QFileInfo>
 
-#include <cmath>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <cmath>
 
 namespace qv::dazu {
 
@@ -613,30 +613,54 @@ bool isItem(qint64 raw) {
 
 QString storedKey(int item) {
     switch (item) {
-    case vendor: return QLatin1String(K::vendorKey);
-    case vendorKana: return QLatin1String(K::vendorKanaKey);
-    case taxType: return QLatin1String(K::taxTypeKey);
-    case taxCategory: return QLatin1String(K::taxCategoryKey);
-    case category: return QLatin1String(K::categoryKey);
-    case subcategory: return QLatin1String(K::subcategoryKey);
-    case date: return QLatin1String(K::receiptDateKey);
-    case refInvNo: return QLatin1String(K::refnumKey);
-    case terms: return QLatin1String(K::termsKey);
-    case duedate: return QLatin1String(K::duedateKey);
-    case currency: return QLatin1String(K::currencySignKey);
-    case description: return QLatin1String(K::descriptionKey);
-    case amount: return QLatin1String(K::amountKey);
-    case tax: return QLatin1String(K::taxKey);
-    case paymentMethod: return QLatin1String(K::paymentMethodKey);
-    case paymentAccount: return QLatin1String(K::paymentAccountKey);
-    case cardType: return QLatin1String(K::cardTypeKey);
-    case cardNumber: return QLatin1String(K::cardNumberKey);
-    case comments: return QLatin1String(K::commentsKey);
-    case taxGST: return QLatin1String(K::gstKey);
-    case taxPST: return QLatin1String(K::pstKey);
-    case taxHST: return QLatin1String(K::hstKey);
-    case taxQST: return QLatin1String(K::qstKey);
-    case taxOther: return QLatin1String(K::othertaxKey);
+    case vendor:
+        return QLatin1String(K::vendorKey);
+    case vendorKana:
+        return QLatin1String(K::vendorKanaKey);
+    case taxType:
+        return QLatin1String(K::taxTypeKey);
+    case taxCategory:
+        return QLatin1String(K::taxCategoryKey);
+    case category:
+        return QLatin1String(K::categoryKey);
+    case subcategory:
+        return QLatin1String(K::subcategoryKey);
+    case date:
+        return QLatin1String(K::receiptDateKey);
+    case refInvNo:
+        return QLatin1String(K::refnumKey);
+    case terms:
+        return QLatin1String(K::termsKey);
+    case duedate:
+        return QLatin1String(K::duedateKey);
+    case currency:
+        return QLatin1String(K::currencySignKey);
+    case description:
+        return QLatin1String(K::descriptionKey);
+    case amount:
+        return QLatin1String(K::amountKey);
+    case tax:
+        return QLatin1String(K::taxKey);
+    case paymentMethod:
+        return QLatin1String(K::paymentMethodKey);
+    case paymentAccount:
+        return QLatin1String(K::paymentAccountKey);
+    case cardType:
+        return QLatin1String(K::cardTypeKey);
+    case cardNumber:
+        return QLatin1String(K::cardNumberKey);
+    case comments:
+        return QLatin1String(K::commentsKey);
+    case taxGST:
+        return QLatin1String(K::gstKey);
+    case taxPST:
+        return QLatin1String(K::pstKey);
+    case taxHST:
+        return QLatin1String(K::hstKey);
+    case taxQST:
+        return QLatin1String(K::qstKey);
+    case taxOther:
+        return QLatin1String(K::othertaxKey);
     }
     return {};
 }
@@ -677,8 +701,11 @@ std::vector<ReceiptField> receiptFields(const QVHReceiptSectionSwitches& sw, boo
     f.push_back({taxCategory, localizedText("IDS_Metareceipt_taxcategory"), FieldKind::text});
     f.push_back({category, localizedText("IDS_Metareceipt_category"), FieldKind::text});
     f.push_back({subcategory, localizedText("IDS_Metareceipt_subcategory"), FieldKind::text});
-    f.push_back({date, localizedText(inv ? "IDS_MetaInvoice_date" : "IDS_Metareceipt_date"), FieldKind::date});
-    if (ae) f.push_back({refInvNo, localizedText(inv ? "IDS_MetaInvoice_no" : "IDS_Metareceipt_Refno"), FieldKind::text});
+    f.push_back(
+        {date, localizedText(inv ? "IDS_MetaInvoice_date" : "IDS_Metareceipt_date"), FieldKind::date});
+    if (ae)
+        f.push_back(
+            {refInvNo, localizedText(inv ? "IDS_MetaInvoice_no" : "IDS_Metareceipt_Refno"), FieldKind::text});
     if (inv) {
         f.push_back({terms, localizedText("IDS_MetaInvoice_Terms"), FieldKind::terms});
         f.push_back({duedate, localizedText("IDS_MetaInvoice_Duedate"), FieldKind::duedate});
@@ -775,8 +802,8 @@ QVHReceiptSectionData receiptSectionData(const QVariantList& files, const QVHRec
     const QVariantMap first = files.first().toMap();
     const bool invoice = integerOf(first, K::doctypeStatusKey).value_or(0) == qint64(1);
     out.isInvoice = sw.extended && invoice;
-    const QString typeText = localizedText(invoice ? "IDS_Meta_BasicInfo_Doctype_Invoice"
-                                                   : "IDS_Meta_BasicInfo_Doctype_Receipt");
+    const QString typeText =
+        localizedText(invoice ? "IDS_Meta_BasicInfo_Doctype_Invoice" : "IDS_Meta_BasicInfo_Doctype_Receipt");
     const std::vector<ReceiptField> fields = receiptFields(sw, invoice);
     const QString syncKey = QLatin1String(K::dataSyncStatusKey);
     const auto taxSettingsEntry = [&] {
@@ -789,7 +816,8 @@ QVHReceiptSectionData receiptSectionData(const QVariantList& files, const QVHRec
     if (files.size() == 1) {
         out.onlyOne = true;
         for (const ReceiptField& f : fields)
-            out.rows << receiptRow(f, f.item == type ? std::optional<QVariant>(typeText) : oneDetail(first, f));
+            out.rows << receiptRow(f,
+                                   f.item == type ? std::optional<QVariant>(typeText) : oneDetail(first, f));
         if (const auto id = textOf(first, K::objectIdKey)) out.objectIds << *id;
         if (isSyncing(first)) out.fileInfo.insert(syncKey, true);
         taxSettingsEntry();

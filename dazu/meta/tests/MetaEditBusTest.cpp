@@ -258,7 +258,7 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
         // The content list posts the changed content again: the pane can be edited again.
         content.insert("modifiedDate", QDateTime::currentDateTime());
         select(content);
-            EXPECT_FALSE(pane->_dataDidEidt) << step.name;
+        EXPECT_FALSE(pane->_dataDidEidt) << step.name;
     }
 }
 

@@ -9,11 +9,11 @@
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "qv/defaults/Defaults.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>

@@ -245,27 +245,38 @@ TEST_F(MetaScreenshot, TheReceiptPane) {
     const auto provider = mainStoreStateProvider();
     mainStoreStateProvider() = []() -> std::optional<QVariantMap> {
         return QVariantMap{
-            {"Vendors", optionSlice({QVariantMap{{"code", "v-1"}, {"value", "Corner bakery"}, {"sequence", 1}},
-                                     QVariantMap{{"code", "v-2"}, {"value", "Harbour fish"}, {"sequence", 2}},
-                                     QVariantMap{{"code", "v-3"}, {"value", "Night market"}, {"sequence", 3}}})},
+            {"Vendors",
+             optionSlice({QVariantMap{{"code", "v-1"}, {"value", "Corner bakery"}, {"sequence", 1}},
+                          QVariantMap{{"code", "v-2"}, {"value", "Harbour fish"}, {"sequence", 2}},
+                          QVariantMap{{"code", "v-3"}, {"value", "Night market"}, {"sequence", 3}}})},
             {"CurrencySigns", optionSlice({QVariantMap{{"code", "c-1"}, {"value", "EUR"}}})},
             {"PaymentMethods", optionSlice({QVariantMap{{"code", "p-1"}, {"value", "Card"}}})}};
     };
     homeFlags().isCondorEZRAdd = [] { return true; };
     const QDateTime day(QDate(2026, 3, 14), QTime(9, 30));
-    const QVariantMap invoice{
-        {"docType", 4},
-        {"objectId", "x-qvstore://s/Content/r1"},
-        {"title", "Fish order"},
-        {"reserveInteger0", 1},
-        {"receiptInfo", QVariantMap{{"vendor", "v-2"}, {"currencySign", "c-1"}, {"paymentMethod", "p-1"},
-                                    {"receiptDate", day}, {"amount", 1234.5}, {"tax", 98.76}, {"gst", 12.0},
-                                    {"hst", 3.5}, {"reserveText43", "INV-7"}, {"reserveText44", "30"},
-                                    {"comments", "Weekly delivery"}}}};
+    const QVariantMap invoice{{"docType", 4},
+                              {"objectId", "x-qvstore://s/Content/r1"},
+                              {"title", "Fish order"},
+                              {"reserveInteger0", 1},
+                              {"receiptInfo", QVariantMap{{"vendor", "v-2"},
+                                                          {"currencySign", "c-1"},
+                                                          {"paymentMethod", "p-1"},
+                                                          {"receiptDate", day},
+                                                          {"amount", 1234.5},
+                                                          {"tax", 98.76},
+                                                          {"gst", 12.0},
+                                                          {"hst", 3.5},
+                                                          {"reserveText43", "INV-7"},
+                                                          {"reserveText44", "30"},
+                                                          {"comments", "Weekly delivery"}}}};
     const QVariantList two{
-        QVariantMap{{"docType", 4}, {"objectId", "x-qvstore://s/Content/r2"}, {"title", "Bread"},
+        QVariantMap{{"docType", 4},
+                    {"objectId", "x-qvstore://s/Content/r2"},
+                    {"title", "Bread"},
                     {"receiptInfo", QVariantMap{{"vendor", "v-1"}, {"amount", 4.2}, {"receiptDate", day}}}},
-        QVariantMap{{"docType", 4}, {"objectId", "x-qvstore://s/Content/r3"}, {"title", "Rolls"},
+        QVariantMap{{"docType", 4},
+                    {"objectId", "x-qvstore://s/Content/r3"},
+                    {"title", "Rolls"},
                     {"receiptInfo", QVariantMap{{"vendor", "v-1"}, {"amount", 2.8}, {"receiptDate", day}}}}};
     enum class Extra { none, vendorList, recognizing };
     struct Case {
@@ -282,7 +293,8 @@ TEST_F(MetaScreenshot, TheReceiptPane) {
                           Case{{invoice}, false, false, Extra::recognizing, "receipt-recognizing"}}) {
         appearance(c.dark, c.arabic);
         QVHMetaInfoVC host;
-        host._taxSettingsArray = QList<qv::profiles::QVTaxSettings>{taxLine("GST"), taxLine("PST"), taxLine("HST")};
+        host._taxSettingsArray =
+            QList<qv::profiles::QVTaxSettings>{taxLine("GST"), taxLine("PST"), taxLine("HST")};
         (*host._taxSettingsArray)[1].ShowTax = 0;
         host.resize(340, 1100);
         host.show();

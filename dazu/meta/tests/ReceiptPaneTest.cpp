@@ -13,7 +13,6 @@
 #include "dazu/state/Models.h"
 #include "qv/defaults/Defaults.h"
 
-
 #include <QApplication>
 #include <QTest>
 
@@ -99,12 +98,13 @@ TEST(ReceiptSection, OneContent) {
         const char* shown;
     };
     for (const Terms t : {Terms{"30", "30"}, Terms{"1234", ""}, Terms{"ab", ""}}) {
-        const auto d = receiptSectionData(
-            {receipt(2,
-                     {{"reserveText44", t.stored}, {"reserveText42", QString::number(dueSeconds, 'f', 0)},
-                      {"amount", 12.5}, {"gst", 1e16}},
-                     {{"reserveInteger0", 1}, {"reserveInteger1", 1}})},
-            extended);
+        const auto d = receiptSectionData({receipt(2,
+                                                   {{"reserveText44", t.stored},
+                                                    {"reserveText42", QString::number(dueSeconds, 'f', 0)},
+                                                    {"amount", 12.5},
+                                                    {"gst", 1e16}},
+                                                   {{"reserveInteger0", 1}, {"reserveInteger1", 1}})},
+                                          extended);
         EXPECT_TRUE(d.isInvoice);
         EXPECT_EQ(rowOf(d.rows, type).value("detail"), "IDS_Meta_BasicInfo_Doctype_Invoice");
         EXPECT_EQ(rowOf(d.rows, date).value("name"), "IDS_MetaInvoice_date");
@@ -116,12 +116,13 @@ TEST(ReceiptSection, OneContent) {
         EXPECT_EQ(d.fileInfo.value("reserveInteger1"), true);
     }
     // A due date that is no number has no detail.
-    const auto bad = receiptSectionData({receipt(3, {{"reserveText42", "soon"}}, {{"reserveInteger0", 1}})}, extended);
+    const auto bad =
+        receiptSectionData({receipt(3, {{"reserveText42", "soon"}}, {{"reserveInteger0", 1}})}, extended);
     EXPECT_FALSE(rowOf(bad.rows, duedate).contains("detail"));
     // Tax entries 0 and 2 shown: the GST line under entry 0's name, then the HST line.
-    const QVHReceiptSectionSwitches taxes{false, false,
-                                          QList<QVTaxSettings>{taxSetting("Goods", 1), taxSetting("Prov", 0),
-                                                               taxSetting("Harmonised", 1)}};
+    const QVHReceiptSectionSwitches taxes{
+        false, false,
+        QList<QVTaxSettings>{taxSetting("Goods", 1), taxSetting("Prov", 0), taxSetting("Harmonised", 1)}};
     const auto t = receiptSectionData({receipt(4, {{"hst", 2.25}})}, taxes);
     EXPECT_EQ(itemsOf(t.rows).mid(8, 3).join(','), "14,100,102");
     EXPECT_EQ(rowOf(t.rows, taxGST).value("name"), "Goods");
@@ -149,16 +150,17 @@ TEST(ReceiptSection, SeveralContents) {
     // content (syncing) is not read.
     {
         QVariantMap a, b;
-        for (const char* key : {"vendor", "taxType", "taxCategory", "category", "subcategory", "currencySign",
-                                "paymentMethod", "cardType", "cardNumber", "comments", "reserveText43",
-                                "reserveText45", "reserveText41"}) {
+        for (const char* key :
+             {"vendor", "taxType", "taxCategory", "category", "subcategory", "currencySign", "paymentMethod",
+              "cardType", "cardNumber", "comments", "reserveText43", "reserveText45", "reserveText41"}) {
             a.insert(key, "a");
             b.insert(key, "b");
         }
         a.insert("amount", 1.0), b.insert("amount", 2.0);
         a.insert("tax", 1.0), b.insert("tax", 2.0);
         a.insert("receiptDate", kNoon), b.insert("receiptDate", kNoon.addDays(1));
-        const auto d = receiptSectionData({receipt(1, a), receipt(2, b), receipt(3, {}, {{"reserveInteger1", 1}})}, sw);
+        const auto d =
+            receiptSectionData({receipt(1, a), receipt(2, b), receipt(3, {}, {{"reserveInteger1", 1}})}, sw);
         EXPECT_TRUE(d.objectIds.isEmpty());
         for (const QVariant& r : d.rows)
             if (r.toMap().value("item").toInt() != type) EXPECT_TRUE(isMulti(r.toMap().value("detail")));
@@ -200,7 +202,8 @@ protected:
             return true;
         };
         dispatcher = O::optionRequests();
-        O::optionRequests().add = [this](const QString& kind, const std::optional<QString>& parent, const QString& name) {
+        O::optionRequests().add = [this](const QString& kind, const std::optional<QString>& parent,
+                                         const QString& name) {
             requests.push_back({{"kind", kind}, {"name", name}});
             if (parent) requests.back().insert("parent", *parent);
             return true;
@@ -279,9 +282,13 @@ TEST_F(ReceiptPane, RowsLayoutsAndHeights) {
     pane._taxSettingsArray = QList<QVTaxSettings>{taxSetting("G", 1), taxSetting("P", 0), taxSetting("H", 1)};
     pane._visibleMultiTaxCount = pane.getVisibleMultiTaxCount();
     ASSERT_EQ(pane._visibleMultiTaxCount, 2);
-    for (const Case& c : {Case{"extended invoice", true, true, {{0, 0}, {14, 14}, {15, 100}, {16, 102}, {17, 15}, {21, 19}}},
-                          Case{"extended receipt", true, false, {{8, 8}, {9, 11}, {10, 12}, {13, 100}, {14, 102}, {15, 15}}},
-                          Case{"not extended", false, false, {{0, 1}, {7, 11}, {9, 14}, {10, 100}, {11, 102}, {12, 15}, {15, 19}}}})
+    for (const Case& c :
+         {Case{"extended invoice", true, true, {{0, 0}, {14, 14}, {15, 100}, {16, 102}, {17, 15}, {21, 19}}},
+          Case{"extended receipt", true, false, {{8, 8}, {9, 11}, {10, 12}, {13, 100}, {14, 102}, {15, 15}}},
+          Case{"not extended",
+               false,
+               false,
+               {{0, 1}, {7, 11}, {9, 14}, {10, 100}, {11, 102}, {12, 15}, {15, 19}}}})
         for (const auto& [row, item] : c.rowToItem)
             EXPECT_EQ(pane.mapRowWithMultiTax(row, c.ae, c.invoice), item) << c.name << " row " << row;
     EXPECT_EQ(pane.getMultiTaxVisibleOffset(0), 1);
@@ -348,9 +355,9 @@ TEST_F(ReceiptPane, OptionListsAndRequests) {
     ASSERT_EQ(offered.size(), 3);
     EXPECT_EQ(offered[1].toMap(), (QVariantMap{{"objectId", "v-1"}, {"value", "Corner bakery"}}));
     // Currencies: JPY offered, "usd" and "EURO" not; codes of letters A to Z only.
-    const QVariantList currencies = O::currencyFilter(
-        {QVariantMap{{"code", "c1"}, {"value", "JPY"}}, QVariantMap{{"code", "c2"}, {"value", "usd"}},
-         QVariantMap{{"code", "c3"}, {"value", "EURO"}}});
+    const QVariantList currencies = O::currencyFilter({QVariantMap{{"code", "c1"}, {"value", "JPY"}},
+                                                       QVariantMap{{"code", "c2"}, {"value", "usd"}},
+                                                       QVariantMap{{"code", "c3"}, {"value", "EURO"}}});
     ASSERT_EQ(currencies.size(), 1);
     EXPECT_EQ(currencies[0].toMap().value("value"), "JPY");
     for (const char* bad : {"@[A", "usd", "EURO", "U1"})
@@ -358,8 +365,9 @@ TEST_F(ReceiptPane, OptionListsAndRequests) {
     EXPECT_TRUE(O::isCurrencyValueOK(""));
 
     // Add requests: none for an empty value, a tag of no kind, or a parent two categories share.
-    slice("Categorys", {QVariantMap{{"code", "c-1"}, {"value", "Food"}}, QVariantMap{{"code", "c-2"}, {"value", "Twice"}},
-                        QVariantMap{{"code", "c-3"}, {"value", "Twice"}}});
+    slice("Categorys",
+          {QVariantMap{{"code", "c-1"}, {"value", "Food"}}, QVariantMap{{"code", "c-2"}, {"value", "Twice"}},
+           QVariantMap{{"code", "c-3"}, {"value", "Twice"}}});
     for (int tag : {5, 7, 8, 12, -1})
         EXPECT_FALSE(O::insertTmpData(tag, "x", {})) << tag;
     EXPECT_FALSE(O::insertTmpData(0, "", {}));
@@ -374,8 +382,10 @@ TEST_F(ReceiptPane, OptionListsAndRequests) {
     EXPECT_FALSE(O::hideOption("Vendor", {{"value", "Corner bakery"}}));
     ASSERT_TRUE(O::hideOption("Vendor", {{"objectId", "v-1"}}));
     EXPECT_EQ(requests.back().value("listmanager").toMap(),
-              (QVariantMap{{"Differences", QVariantMap{{"Vendor", QVariantList{QVariantMap{
-                                                                      {"changeFlag", 2}, {"code", "v-1"}, {"isHidden", true}}}}}}}));
+              (QVariantMap{
+                  {"Differences",
+                   QVariantMap{{"Vendor", QVariantList{QVariantMap{
+                                              {"changeFlag", 2}, {"code", "v-1"}, {"isHidden", true}}}}}}}));
 
     // Display values: an unknown code shows nothing, a hidden vendor still its name, the data-sync
     // view the stored value.
@@ -389,10 +399,16 @@ TEST_F(ReceiptPane, OptionListsAndRequests) {
 
 TEST_F(ReceiptPane, EditsSendOneReceiptChange) {
     slice("Vendors", kVendors);
-    slice("Categorys", {QVariantMap{{"code", "c-1"}, {"value", "Food"},
-                                    {"children", QVariantList{QVariantMap{{"code", "s-1"}, {"value", "Bread"}}}}}});
-    const QVariantList files{receipt(1, {{"vendor", "v-1"}, {"category", "c-1"}, {"subcategory", "s-1"},
-                                         {"amount", 12.5}, {"comments", "kept"}},
+    slice("Categorys",
+          {QVariantMap{{"code", "c-1"},
+                       {"value", "Food"},
+                       {"children", QVariantList{QVariantMap{{"code", "s-1"}, {"value", "Bread"}}}}}});
+    const QVariantList files{receipt(1,
+                                     {{"vendor", "v-1"},
+                                      {"category", "c-1"},
+                                      {"subcategory", "s-1"},
+                                      {"amount", 12.5},
+                                      {"comments", "kept"}},
                                      {{"reserveInteger0", 1}})};
     struct Case {
         const char* name;
@@ -400,21 +416,29 @@ TEST_F(ReceiptPane, EditsSendOneReceiptChange) {
         QVariantMap sent; // empty: nothing is sent
     };
     const std::vector<Case> cases = {
-        {"a known vendor goes as its code", [](auto& p) { p.setOptionChange(vendor, "  Harbour fish "); },
+        {"a known vendor goes as its code",
+         [](auto& p) { p.setOptionChange(vendor, "  Harbour fish "); },
          {}},
         {"the shown vendor sends nothing", [](auto& p) { p.setOptionChange(vendor, "Corner bakery "); }, {}},
-        {"a new vendor as a name", [](auto& p) { p.setOptionChange(vendor, "New shop"); },
+        {"a new vendor as a name",
+         [](auto& p) { p.setOptionChange(vendor, "New shop"); },
          {{"vendor", "New shop"}, {"IsUsingOptionNameKey", true}}},
-        {"spaces only clear", [](auto& p) { p.setOptionChange(vendor, " \t "); },
+        {"spaces only clear",
+         [](auto& p) { p.setOptionChange(vendor, " \t "); },
          {{"vendor", ""}, {"IsUsingOptionNameKey", true}}},
-        {"a category with an empty subcategory", [](auto& p) { p.setOptionChange(category, "Drinks"); },
+        {"a category with an empty subcategory",
+         [](auto& p) { p.setOptionChange(category, "Drinks"); },
          {{"category", "Drinks"}, {"subcategory", ""}, {"IsUsingOptionNameKey", true}}},
-        {"a subcategory with the shown category", [](auto& p) { p.setOptionChange(subcategory, "Rolls"); },
+        {"a subcategory with the shown category",
+         [](auto& p) { p.setOptionChange(subcategory, "Rolls"); },
          {{"category", "Food"}, {"subcategory", "Rolls"}, {"IsUsingOptionNameKey", true}}},
         {"a currency that is no code is refused", [](auto& p) { p.setOptionChange(currency, "@[A"); }, {}},
-        {"comments as text", [](auto& p) { p.setTextChange(comments, " new note "); }, {{"comments", "new note"}}},
+        {"comments as text",
+         [](auto& p) { p.setTextChange(comments, " new note "); },
+         {{"comments", "new note"}}},
         {"unchanged comments", [](auto& p) { p.setTextChange(comments, "kept"); }, {}},
-        {"a reference number", [](auto& p) { p.setTextChange(refInvNo, "A-7"); },
+        {"a reference number",
+         [](auto& p) { p.setTextChange(refInvNo, "A-7"); },
          {{"reserveText43", "A-7"}, {"IsUsingOptionNameKey", true}}},
         {"an amount", [](auto& p) { p.setNumberChange(amount, 3.5); }, {{"amount", 3.5}}},
         {"an unchanged amount", [](auto& p) { p.setNumberChange(amount, 12.5); }, {}},
@@ -422,13 +446,16 @@ TEST_F(ReceiptPane, EditsSendOneReceiptChange) {
         {"terms 30.0", [](auto& p) { p.setNumberChange(terms, 30.0); }, {{"reserveText44", "30"}}},
         {"a due date as seconds since 2001",
          [](auto& p) { p.setDateChange(duedate, QDate(2001, 1, 2)); },
-         {{"reserveText42", QString::number(QDateTime(QDate(2001, 1, 2), QTime(0, 0)).toSecsSinceEpoch() -
-                                            QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch())}}},
-        {"an unset date picked as today counts", [](auto& p) { p.setDateChange(date, QDate::currentDate()); },
+         {{"reserveText42",
+           QString::number(QDateTime(QDate(2001, 1, 2), QTime(0, 0)).toSecsSinceEpoch() -
+                           QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch())}}},
+        {"an unset date picked as today counts",
+         [](auto& p) { p.setDateChange(date, QDate::currentDate()); },
          {{"receiptDate", QDateTime(QDate::currentDate(), QTime(0, 0))}}},
         {"an unset date left blank sends nothing",
          [](auto& p) {
-             p.setDateChange(date, qobject_cast<QVHMetaDoctableCellView*>(p.cellOf(date))->_docdatevalue->minimumDate());
+             p.setDateChange(
+                 date, qobject_cast<QVHMetaDoctableCellView*>(p.cellOf(date))->_docdatevalue->minimumDate());
          },
          {}},
     };
@@ -447,7 +474,8 @@ TEST_F(ReceiptPane, EditsSendOneReceiptChange) {
             continue;
         }
         ASSERT_EQ(edits.size(), 1) << c.name;
-        EXPECT_EQ(edits[0].toMap().value("ids").toStringList(), QStringList{"x-qvstore://s/Content/r1"}) << c.name;
+        EXPECT_EQ(edits[0].toMap().value("ids").toStringList(), QStringList{"x-qvstore://s/Content/r1"})
+            << c.name;
         EXPECT_EQ(receiptEdit(), c.sent) << c.name;
         // While the edit is in flight further edits wait for the refill.
         pane.setTextChange(comments, "again");
@@ -494,7 +522,8 @@ TEST_F(ReceiptPane, CellsOfSeveralContentsAndOddRows) {
 
     // A tax line whose title matches none of the first five names gets no value cell.
     pane.reset();
-    QVHReceiptSectionData d = receiptSectionData({receipt(3)}, {false, false, QList<QVTaxSettings>{taxSetting("G", 1)}});
+    QVHReceiptSectionData d =
+        receiptSectionData({receipt(3)}, {false, false, QList<QVTaxSettings>{taxSetting("G", 1)}});
     QVariantList rows = d.rows;
     for (QVariant& r : rows) {
         QVariantMap m = r.toMap();
@@ -508,7 +537,8 @@ TEST_F(ReceiptPane, CellsOfSeveralContentsAndOddRows) {
     EXPECT_NE(pane.cellOf(tax), nullptr);
     // A tax line named like a built-in row still edits its own field.
     pane.reset();
-    d = receiptSectionData({receipt(3)}, {false, false, QList<QVTaxSettings>{taxSetting("IDS_Metareceipt_tax", 1)}});
+    d = receiptSectionData({receipt(3)},
+                           {false, false, QList<QVTaxSettings>{taxSetting("IDS_Metareceipt_tax", 1)}});
     pane.IsOnlyContentbesel = true;
     pane._arrObjectids = d.objectIds;
     pane.setdata(d.rows, {}, d.fileInfo);
@@ -587,7 +617,8 @@ TEST_F(ReceiptPane, RecognizingOneItem) {
     QVHMaskView* mask = qvhMaskView(pane.tableView);
     ASSERT_TRUE(mask);
     EXPECT_EQ(mask->textAlignment, QVHMaskView::MaskViewTextAlignment::right);
-    EXPECT_EQ(mask->geometry().topLeft(), pane.tableView->viewAt(1, pane.rowOfItem(vendor))->mapTo(pane.tableView, QPoint()));
+    EXPECT_EQ(mask->geometry().topLeft(),
+              pane.tableView->viewAt(1, pane.rowOfItem(vendor))->mapTo(pane.tableView, QPoint()));
     post({{"object", 4}, {"isRecognizing", false}});
     EXPECT_EQ(qvhMaskView(pane.tableView), nullptr);
 }

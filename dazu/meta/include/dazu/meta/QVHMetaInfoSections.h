@@ -122,7 +122,8 @@ struct QVHReceiptSectionData {
     bool isInvoice = false; // the first content is an invoice
 };
 // Empty `files` give an empty result (no rows).
-QVHReceiptSectionData receiptSectionData(const QVariantList& files, const QVHReceiptSectionSwitches& switches);
+QVHReceiptSectionData receiptSectionData(const QVariantList& files,
+                                         const QVHReceiptSectionSwitches& switches);
 // A stored amount as the rows hold it: the shortest text that reads back to the value ("0.0",
 // "12.5", "1e+16").
 QString receiptNumberText(double value);
