@@ -10,6 +10,7 @@
 
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/UI/QVRNumberFormatter.h"
 #include "dazu/state/Models.h"
 #include "qv/defaults/Defaults.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace qv::dazu;
 using namespace qv::dazu::receiptitem;
@@ -621,4 +623,58 @@ TEST_F(ReceiptPane, RecognizingOneItem) {
               pane.tableView->viewAt(1, pane.rowOfItem(vendor))->mapTo(pane.tableView, QPoint()));
     post({{"object", 4}, {"isRecognizing", false}});
     EXPECT_EQ(qvhMaskView(pane.tableView), nullptr);
+}
+
+TEST_F(ReceiptPane, SeveralDatesTypeCellAndOptionChanges) {
+    // Two receipts on different days: the date is grey and a click on it opens nothing.
+    fill({receipt(1, {{"receiptDate", kNoon}}), receipt(2, {{"receiptDate", kNoon.addDays(2)}})});
+    EXPECT_FALSE(pane._bDtIseditable);
+    pane.tableviewClick(1, pane.rowOfItem(date));
+    EXPECT_EQ(pane._idoubleclickitem, -1);
+    pane.tableviewClick(1, pane.rowOfItem(vendor));
+    EXPECT_EQ(pane._idoubleclickitem, -1);
+
+    // The kind of one receipt is a pop-up, but not in the trash or the data-sync view.
+    fill({receipt(1)});
+    EXPECT_NE(cell<QVHTypetableCellView>(type), nullptr);
+    showTrash();
+    fill({receipt(1)});
+    EXPECT_EQ(cell<QVHTypetableCellView>(type), nullptr);
+    clearModes();
+    qv::Defaults::standard()->setValue(QLatin1String(MainWindowDefaultsKey::isDataSync), true);
+    fill({receipt(1)});
+    EXPECT_EQ(cell<QVHTypetableCellView>(type), nullptr);
+    clearModes();
+
+    // The yen keeps no decimals for a Japanese user; other currencies keep two.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    pane._strCurrency = "JPY";
+    std::unique_ptr<QValidator> yen(pane.inputFormatter(amount, nullptr));
+    pane._strCurrency = "USD";
+    std::unique_ptr<QValidator> dollar(pane.inputFormatter(amount, nullptr));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(qobject_cast<QVRNumberFormatter*>(yen.get()));
+    EXPECT_TRUE(qobject_cast<QVRNumberFormatter*>(yen.get())->bJPOrKorean);
+    EXPECT_FALSE(qobject_cast<QVRNumberFormatter*>(dollar.get())->bJPOrKorean);
+    EXPECT_EQ(pane.inputFormatter(12345, nullptr), nullptr);
+
+    // Option slices that change show in the open lists; a new version with equal entries changes
+    // nothing.
+    slice("Vendors", kVendors, 1);
+    fill({receipt(1)});
+    auto* vendorCell = cell<QVHComboboxTableCellView>(vendor);
+    ASSERT_TRUE(vendorCell);
+    const qsizetype before = vendorCell->arrdatasource().size();
+    const QVariantMap old = state;
+    slice("Vendors", kVendors, 2);
+    pane.handleChange(old, state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vendorCell->arrdatasource().size(), before);
+    QVariantList more = kVendors;
+    more << QVariantMap{{"code", "v-9"}, {"value", "New stall"}, {"sequence", 0}};
+    const QVariantMap unchanged = state;
+    slice("Vendors", more, 3);
+    pane.handleChange(unchanged, state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vendorCell->arrdatasource().size(), before + 1);
 }
