@@ -678,3 +678,21 @@ TEST_F(ReceiptPane, SeveralDatesTypeCellAndOptionChanges) {
     QCoreApplication::processEvents();
     EXPECT_EQ(vendorCell->arrdatasource().size(), before + 1);
 }
+
+TEST_F(ReceiptPane, CancelRestoresTheStoredValues) {
+    fill({receipt(1, {{"receiptDate", kNoon}, {"comments", "kept"}})});
+    auto* dateCell = cell<QVHMetaDoctableCellView>(date);
+    ASSERT_TRUE(dateCell);
+    dateCell->_docdatevalue->setDate(kNoon.date().addDays(3));
+    dateCell->cancelOperation();
+    auto* comment = cell<QVHMetaViewtableCellView>(comments);
+    ASSERT_TRUE(comment);
+    comment->textField->setText("typed");
+    comment->cancelOperation();
+    EXPECT_TRUE(edits.isEmpty());
+    ASSERT_TRUE(cell<QVHMetaDoctableCellView>(date));
+    EXPECT_EQ(cell<QVHMetaDoctableCellView>(date)->_docdatevalue->date(), kNoon.date());
+    EXPECT_EQ(cell<QVHMetaViewtableCellView>(comments)->textField->text(), "kept");
+    EXPECT_FALSE(pane._dataDidCancel);
+    EXPECT_FALSE(pane._dataDidEidt);
+}
