@@ -6,6 +6,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/appkit/Appearance.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace qv::dazu {
@@ -24,6 +25,13 @@ void QVHFolderListTextField::textDidEndEditing() {
         QLatin1String(CellNotification::UpdateFolderName), this,
         {{QLatin1String(CellNotification::EditCellView), QVariant::fromValue(cellView)},
          {QLatin1String(CellNotification::EditedName), text()}});
+}
+
+// The Return that ends the edit stays with the field: passed on to the sidebar, it would open the
+// row's name for editing again.
+void QVHFolderListTextField::keyPressEvent(QKeyEvent* event) {
+    QLineEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
 }
 
 QColor SidebarItemDelegate::separatorColor(bool dark) {

@@ -4,6 +4,9 @@
 #include "FolderTestSupport.h"
 
 #include "QVDBManager/FolderOperations.h"
+#include "qv/appkit/OutlineAdapter.h"
+
+#include <QTest>
 
 using namespace sidebartest;
 
@@ -89,6 +92,25 @@ TEST_F(FolderStoreRun, CreateRenameMoveDeleteKeepTheTreeOpenedRowsAndSelection) 
     EXPECT_EQ(names(find("Level 2")), QStringList{"Zulu"});
     EXPECT_EQ(engine->added(), QStringList{"Fresh"});
     EXPECT_EQ(engine->renamed(), (QList<QStringList>{{store.id("Fresh"), "Zulu"}}));
+}
+
+// A name typed in place and ended by Return is sent once, and its field goes with the edit: the
+// reloaded rows show the new name, not a field left over them.
+TEST_F(FolderStoreRun, ANameTypedInPlaceAndEndedByReturnLeavesNoFieldBehind) {
+    makeLibrary();
+    FolderSidebar& s = open();
+    ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("Library"); }));
+    expand(find("Library"));
+    const QModelIndex side = find("Side");
+    s.slidebarView()->setCurrentIndex(side);
+    s.editSidebarItem(element(side), s.outline()->rowForItem(side));
+    ASSERT_TRUE(waitUntil([&] { return editing(); }));
+    QVHFolderListTextField* field = openField();
+    field->setText("Renamed");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return names(find("Library")).contains("Renamed"); }));
+    ASSERT_TRUE(waitUntil([&] { return !editing(); })) << "a field stays over the renamed row";
+    EXPECT_EQ(engine->renamed(), (QList<QStringList>{{store.id("Side"), "Renamed"}}));
 }
 
 } // namespace

@@ -24,6 +24,8 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "vumo_ocr_init",
                              "vumo_ocr_end",
                              "vumo_ocr_init_mqdf",
+                             "vumo_ocr_init_bigram",
+                             "vumo_ocr_end_bigram",
                              "vumo_ocr_init_bayes",
                              "vumo_ocr_char",
                              "vumo_ocr_char4",
@@ -36,12 +38,29 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "LS_Make_LogicalString",
                              "LS_Push_Char",
                              "LS_Push_CharColor",
-                             "LS_Free_LogicalTrees"})
+                             "LS_Free_LogicalTrees",
+                             "HalfToFull",
+                             "FullToHalf",
+                             "vumo_ocr_ext_FreeKeyWord",
+                             "vumo_ocr_ext_Calloc",
+                             "ext_clique2limit",
+                             "reduceArea",
+                             "ext_set_VUMOOCR_KEYWORD2_ver2",
+                             "set_extract_word_param",
+                             "vumo_ocr_recognize_logical_tree",
+                             "vumo_ocr_free_logical_tree",
+                             "makeCloneTree",
+                             "vumo_ocr_extended_recognize_logical_tree",
+                             "vumo_ocr_meta_logical_structure_make_root_node",
+                             "vumo_ocr_meta_logical_structure_partial_adding_tuple",
+                             "LS_Read_NodeAttribute",
+                             "LS_Init_NodeInfo"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
-    for (const char* name : {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData",
-                             "get_result2", "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd",
-                             "LS_Make_SubCell", "LS2_Make_MetaLogicalParams", "LS_Make_Set_BarCordCheck",
-                             "LS_Make_Extend_Meta_Logical_Tree", "LS_Free_SubTable"})
+    for (const char* name :
+         {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData", "get_result2",
+          "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd", "LS_Make_SubCell",
+          "LS2_Make_MetaLogicalParams", "LS_Make_Set_BarCordCheck", "LS_Make_Extend_Meta_Logical_Tree",
+          "LS_Free_SubTable", "loadBigram", "search_path_bigram", "rec_block3", "ocr_text_entry3"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     dlclose(lib);
 }

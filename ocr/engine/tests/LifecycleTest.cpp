@@ -1,7 +1,9 @@
+#include "BigramTestUtil.h"
 #include "DictTestUtil.h"
 #include "api/Engine.h"
 #include "api/EngineParams.h"
 #include "api/ThreadData.h"
+#include "bigram/Bigram.h"
 #include "compat/NameTables.h"
 #include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
@@ -264,7 +266,12 @@ TEST_F(EngineLifecycle, MqdfLoadsForJapaneseAndInitialisationDiscardsALeftOne) {
     EXPECT_EQ(vumo_ocr_end_mqdf(), 0u);
     EXPECT_EQ(glyphread::gPsd.mqdf.classCount, 0);
     ASSERT_EQ(vumo_ocr_init_mqdf(mqdf.c_str()), 0u);
+    // The engine's end also releases the bigram model.
+    const std::string bigram = glyphread::testing::writeModel(
+        "life", glyphread::testing::modelBytes({{0x2422, glyphread::testing::scaledLog(0.5), {}}}));
+    ASSERT_EQ(vumo_ocr_init_bigram(bigram.c_str(), nullptr, nullptr), 0u);
     EXPECT_EQ(vumo_ocr_end(), 0u);
+    EXPECT_EQ(isBigramLoaded(nullptr), 0);
     EXPECT_EQ(glyphread::gPsd.mqdf.classCount, 0);
     EXPECT_EQ(glyphread::gPsd.mqdf.byCode[0x88A0], nullptr);
     // Engine parameters set before are back at their defaults after an initialisation.

@@ -270,6 +270,9 @@ GR_API uint32_t vumo_ocr_init(uint32_t options, VUMOOCR_DICINFO dictionaries);
 GR_API uint32_t vumo_ocr_end(void);
 GR_API uint32_t vumo_ocr_init_mqdf(const char* path);
 GR_API uint32_t vumo_ocr_end_mqdf(void);
+// Character bigram models: by code page a forward model, an inverse model, both or none.
+GR_API uint32_t vumo_ocr_init_bigram(const char* forwardPath, const char* inversePath, const char* thirdPath);
+GR_API uint32_t vumo_ocr_end_bigram(void);
 // Internal codes: 0, 1 no memory, 4 cannot open, 5 file too short (or k outside 0..20).
 GR_API int32_t vumo_ocr_init_bayes(const char* path, int32_t k);
 GR_API uint32_t vumo_ocr_bayes_paramset(const uint64_t* parameter);

@@ -113,6 +113,7 @@ uint32_t initGlobalization(const char* codePage, const VUMOOCR_INITPARAM* option
         AttachProcess();
     }
     if (uint32_t e = PrmChkInit(codePage, options, d)) return e;
+    vumo_ocr_end_bigram(); // models read under another code page
     gPsd.vectorUnit = isSSE2Available();
 
     static constexpr struct {
@@ -185,6 +186,7 @@ uint32_t endEngine() {
     endRegionPlugin();
     gCharSet = 0;
     releaseDictionarySet(); // the dictionary set, the fast detail dictionary and the MQDF eigenspace
+    vumo_ocr_end_bigram();
     if (gPsd.languageModule == 1) FreeLangDLL();
     gPsd.languageModule = 0;
     DbgOcr_End();

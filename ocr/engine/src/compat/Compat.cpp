@@ -1,8 +1,12 @@
 // Folders, fixed answers, rectangles, path splitting and Shift JIS classes of the compatibility layer.
 #include "glyphread/Compat.h"
 
+#include "codes/HalfFull.h"
+#include "compat/ShiftJis.h"
+
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -38,7 +42,7 @@ constexpr uint16_t kFullWidthKana[63] = {
     0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B};
 
 bool isLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return glyphread::compat::isShiftJisLeadByte(c);
 }
 
 bool isTrailByte(unsigned int code) {
@@ -47,6 +51,14 @@ bool isTrailByte(unsigned int code) {
 }
 
 } // namespace
+
+namespace glyphread::compat {
+
+bool isShiftJisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+} // namespace glyphread::compat
 
 extern "C" {
 
@@ -86,8 +98,24 @@ BOOL IsBadWritePtr(void*, size_t) {
 BOOL IsDBCSLeadByte(BYTE) {
     return 0;
 }
-unsigned int _mbctombb(unsigned int) {
-    return 0;
+unsigned int _mbctombb(unsigned int c) {
+    if (c < 0x100 || c > 0xFFFF) return c;
+    const auto code = static_cast<uint16_t>(c);
+    // The code tables' full-to-half conversions, each taken only where _mbbtombc widens the result
+    // back to the same code; the few forms those tables narrow differently (the full-width space,
+    // circumflex, grave and overline) are found in _mbbtombc's own rows.
+    using Narrow = uint16_t (*)(uint16_t);
+    constexpr Narrow kNarrow[] = {zcdtohcd_num, zcdtohcd_alph_upper, zcdtohcd_alph_lower, zcdtohcd_symbol,
+                                  zcdtohcd_katakana};
+    for (Narrow narrow : kNarrow) {
+        const uint16_t half = narrow(code);
+        if (half != 0 && half < 0x100 && _mbbtombc(half) == c) return half;
+    }
+    for (unsigned int i = 0; i < std::size(kFullWidthAscii); ++i)
+        if (kFullWidthAscii[i] == code) return 0x20 + i;
+    for (unsigned int i = 0; i < std::size(kFullWidthKana); ++i)
+        if (kFullWidthKana[i] == code) return 0xA1 + i;
+    return c;
 }
 BYTE _BitScanReverse(DWORD*, DWORD) {
     return 0;

@@ -159,6 +159,8 @@ GR_API int32_t LS_Push_Char(char** text, tagCharColor* const* chars, int32_t cou
 // Copies the records (null records leave null entries; count 0 gives a null array).
 GR_API int32_t LS_Push_CharColor(tagCharColor*** copies, tagCharColor* const* chars, int32_t count);
 GR_API int32_t LS_Free_LogicalTree(LogicalTree** slot);
+// Releases a string with everything it owns (characters by the array's recorded size).
+void LS_Free_LogicalString(LogicalString* string);
 GR_API int32_t LS_Free_LogicalTrees(LogicalTree*** trees, int32_t count);
 // The character count of a string from an extract: count x rate + 0.01 in single precision, truncated.
 int32_t LS_String_CharCount(uint32_t count, float rate);

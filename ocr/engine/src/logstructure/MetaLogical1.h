@@ -106,11 +106,19 @@ typedef struct tagEXT_EXTRACT_INFO {
     float density;
 } EXT_EXTRACT_INFO;
 
-// An item definition of a keyword group: its keyword and the occurrences found for it.
+// An item definition of a keyword group: its keyword, how it is searched, and the occurrences
+// found for it.
 typedef struct tagEXT_ITEM_DEF {
     char* keyword;
+    int32_t tate_flag;   // 1: also searched in vertical writing
+    int32_t multi_flag;  // nonzero: the multi-candidate estimation
+    int32_t clique_rate; // thousandths of the keyword length the estimation needs
+    int32_t answer_rate; // thousandths a candidate must match after estimation
     EXT_EXTRACT_INFO* extracts;
     uint32_t extractCount;
+    int32_t node_id; // Meta_Node_ID of the template node
+    int32_t kind;    // 0 plain; nonzero: labels cut left and right; 4 no Japanese character
+    int32_t label_option;
 } EXT_ITEM_DEF;
 
 #ifdef __cplusplus

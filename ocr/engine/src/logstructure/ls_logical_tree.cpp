@@ -2,6 +2,7 @@
 // characters into strings.
 #include <cstring>
 
+#include "forms/logstructure/LogicalApi.h"
 #include "glyphread/Memory.h"
 #include "logstructure/LsRoutines.h"
 
@@ -96,7 +97,11 @@ int32_t pushDecided(LogicalTree* tree, LogicalNode* node, NodeInfo* info, bool m
     return LS_OK;
 }
 
-void freeString(LogicalString* s) {
+} // namespace
+
+extern "C" {
+
+void LS_Free_LogicalString(LogicalString* s) {
     if (!s) return;
     GR_FREE(s->text);
     for (size_t i = 0, n = entriesOf(s->chars, sizeof(tagCharColor*)); i < n; ++i)
@@ -113,10 +118,6 @@ void freeString(LogicalString* s) {
     GR_FREE(s->owners);
     GR_FREE(s);
 }
-
-} // namespace
-
-extern "C" {
 
 int32_t LS_String_CharCount(uint32_t count, float rate) {
     return int32_t(float(count) * rate + 0.01f);
@@ -309,27 +310,8 @@ int32_t LS_Add_LogicalTree(LogicalTree* tree, SubTable* table) {
 
 int32_t LS_Free_LogicalTree(LogicalTree** slot) {
     if (!slot || !*slot) return LS_OK;
-    LogicalTree* tree = *slot;
-    for (int32_t i = 0; i < tree->nodeCount && tree->nodes; ++i) {
-        LogicalNode* node = tree->nodes[i];
-        if (!node) continue;
-        GR_FREE(node->children);
-        GR_FREE(node->name);
-        GR_FREE(node->className);
-        for (int32_t c = 0; c < node->candidateCount && node->candidates; ++c) {
-            if (!node->candidates[c]) continue;
-            GR_FREE(node->candidates[c]->strings);
-            GR_FREE(node->candidates[c]);
-        }
-        GR_FREE(node->candidates);
-        GR_FREE(node->strings);
-        GR_FREE(node);
-    }
-    GR_FREE(tree->nodes);
-    for (uint32_t i = 0; i < tree->stringCount && tree->strings; ++i)
-        freeString(tree->strings[i]);
-    GR_FREE(tree->strings);
-    GR_FREE(tree);
+    freeLogicalTree(*slot);
+    GR_FREE(*slot);
     *slot = nullptr;
     return LS_OK;
 }

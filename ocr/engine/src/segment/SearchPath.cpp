@@ -2,6 +2,7 @@
 
 #include "api/Engine.h"
 #include "api/ThreadData.h"
+#include "bigram/Bigram.h"
 #include "glyphread/Memory.h"
 
 #include <algorithm>
@@ -76,6 +77,21 @@ double koreanContext(double w, uint16_t u, uint16_t v) {
         if (v == 0xA3DD || v == 0x5D) w *= 1.5;
     }
     if ((u == 0x30 || u == 0x4F || u == 0x6F) && (v == 'I' || v == 'l' || v == '|')) w *= 2.0;
+    return w;
+}
+
+// Korean context by the bigram model: after a common, surely read character r, a close candidate of
+// s that often follows it makes s cheaper.
+double koreanBigramContext(double w, const SEGINFO* r, const SEGINFO* s) {
+    if (!r->row || !s->row) return w;
+    const uint16_t u = candCode(r->row[0]);
+    const uint16_t rDistance = candDistance(r->row[0]);
+    if (!(getUnigramProbability(u) > 0.005) || rDistance > 1099) return w;
+    for (int k = 0; k < 5; ++k) {
+        const uint16_t dk = candDistance(s->row[k]);
+        if (dk == 0) continue;
+        if (rDistance > 0.91 * dk && getBigramProbability(u, candCode(s->row[k])) > 0.01) return w * 0.8;
+    }
     return w;
 }
 
@@ -270,7 +286,9 @@ SEGINFO* search_path(SEGINFO* segments, int32_t count, int32_t direction, const 
                 if (codeAt(&r, 0) == kCodeKanjiOne && codeAt(&s, 0) == kCodeKanjiOne) w *= 3.0;
                 cost = weightedCost(&s, ownScore, w);
             } else if (codePage == glyphread::kCharSetEucKr) {
-                cost = weightedCost(&s, ownScore, koreanContext(wBase, codeAt(&r, 0), codeAt(&s, 0)));
+                cost = weightedCost(
+                    &s, ownScore,
+                    koreanBigramContext(koreanContext(wBase, codeAt(&r, 0), codeAt(&s, 0)), &r, &s));
             }
             const int64_t sum = static_cast<int64_t>(r.dist) + cost;
             if (!best || sum < bestSum) {

@@ -32,7 +32,7 @@ struct Decisions {
     tagCharColor* dataChars[2] = {&chars[2], &chars[3]};
     EXT_EXTRACT_INFO itemExt{}, dataExt{};
     char keyword[8] = "No\x82\xA0";
-    EXT_ITEM_DEF def{keyword, nullptr, 0};
+    EXT_ITEM_DEF def{.keyword = keyword};
     ItemSet item{};
     DataSet data{};
     ItemSet* items[1] = {&item};

@@ -28,6 +28,9 @@ public:
     // Ends the edit (once).
     void textDidEndEditing();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool ended_ = false;
 };
