@@ -13,6 +13,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/FileReducer.h"
 #include "dazu/state/Models.h"
 #include "dazu/state/SmallSlices.h"
@@ -201,7 +202,7 @@ TEST(MetaEditBus, TheRealEngineStoresARename) {
 }
 
 // Receipt edits of the pane reach the real engine, which takes them as they are sent and writes
-// them into the store: a comment, an amount, a vendor that is not an option yet and a date.
+// them into the store: a comment, an amount, a vendor that is not an option yet and the kind.
 TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
     QString error;
     auto library =
@@ -249,7 +250,12 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
          "select count(*) from Content where amount = 12.5;"},
         {"new vendor", [&] { pane->setOptionChange(receiptitem::vendor, "Harbour fish"); },
          "select count(*) from Content c join Vendor o on c.vendor = o.Z_PK where o.value = 'Harbour fish';"},
+        {"kind", [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
+         QStringLiteral("select count(*) from Content where reserveInteger0 = 1 and contentId = '%1';")
+             .arg(target->contentId)},
     };
+    for (const Step& step : steps)
+        ASSERT_EQ(count(step.check), "0") << step.name;
     for (const Step& step : steps) {
         step.edit();
         ASSERT_TRUE(pane->_dataDidEidt) << step.name;
