@@ -862,6 +862,23 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
         cells_[item] = cell;
         return cell;
     }
+    if (item == comments || item == description) {
+        auto* cell = new QVHMetaViewMultilinetableCellView;
+        cell->setObjectName(QStringLiteral("receiptmultilinecell"));
+        cell->rowKey = key;
+        cell->maxLength = 256;
+        cell->strinivalue = stored;
+        cell->setText(stored);
+        cell->textField->setReadOnly(!editable || _dataDidEidt);
+        cell->settext = [self, item](const QString&, const QString& value) {
+            if (self) self->setTextChange(item, value);
+        };
+        cell->resttext = [self](const QString&) {
+            if (self) self->restoreStoredValues();
+        };
+        cells_[item] = cell;
+        return cell;
+    }
     auto* cell = new QVHMetaViewtableCellView;
     cell->setObjectName(QStringLiteral("receipttextcell"));
     cell->rowKey = key;
@@ -940,6 +957,8 @@ void QVHInformationReceiptViewCtl::send(const QVariantMap& attributes) {
         if (auto* text = qobject_cast<QVHMetaViewtableCellView*>(cell.data()))
             text->textField->setReadOnly(true);
         if (auto* d = qobject_cast<QVHMetaDoctableCellView*>(cell.data())) d->setEnabled(false);
+        if (auto* lines = qobject_cast<QVHMetaViewMultilinetableCellView*>(cell.data()))
+            lines->textField->setReadOnly(true);
     }
 }
 
@@ -985,12 +1004,18 @@ void QVHInformationReceiptViewCtl::setTextChange(int item, const QString& text) 
         return redrawItem(item);
     }
     if (_dataDidEidt || !iseditable() || !IsOnlyContentbesel) return;
-    auto* cell = qobject_cast<QVHMetaViewtableCellView*>(cellOf(item));
-    if (!cell) return;
+    QString initial;
     QString trimmed = trimBlanks(text);
-    if (auto* f = qobject_cast<const QVRDataFormatter*>(cell->textField->validator()))
-        trimmed = f->objectValue(trimmed);
-    if (sameText(trimmed, cell->strinivalue) || _arrObjectids.isEmpty()) return;
+    if (auto* line = qobject_cast<QVHMetaViewtableCellView*>(cellOf(item))) {
+        initial = line->strinivalue;
+        if (auto* f = qobject_cast<const QVRDataFormatter*>(line->textField->validator()))
+            trimmed = f->objectValue(trimmed);
+    } else if (auto* lines = qobject_cast<QVHMetaViewMultilinetableCellView*>(cellOf(item))) {
+        initial = lines->strinivalue;
+    } else {
+        return;
+    }
+    if (sameText(trimmed, initial) || _arrObjectids.isEmpty()) return;
     QVariantMap attributes{{storedKey(item), trimmed}};
     if (item != comments) attributes.insert(kUsingOptionName, true);
     send(attributes);

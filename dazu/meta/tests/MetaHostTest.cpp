@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -323,7 +324,7 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
         QWidgetList views;
         for (QWidget* field : body->findChildren<QWidget*>())
             if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QVHBasicInfoDoctypePopup*>(field) ||
-                 qobject_cast<QAbstractSpinBox*>(field)) &&
+                 qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QPlainTextEdit*>(field)) &&
                 (field->focusPolicy() & Qt::TabFocus))
                 views << field;
         return views;

@@ -336,7 +336,7 @@ TEST_F(ReceiptPane, StatusMaskAndEditability) {
     showTrash();
     fill({receipt(1)});
     EXPECT_FALSE(pane.iseditable());
-    EXPECT_TRUE(cell<QVHMetaViewtableCellView>(comments)->textField->isReadOnly());
+    EXPECT_TRUE(cell<QVHMetaViewMultilinetableCellView>(comments)->textField->isReadOnly());
 }
 
 TEST_F(ReceiptPane, OptionListsAndRequests) {
@@ -501,7 +501,7 @@ TEST_F(ReceiptPane, EditsSendOneReceiptChange) {
     metaInfoEditSender() = [](const QStringList&, const QVariantMap&) { return false; };
     pane.setTextChange(comments, "refused");
     EXPECT_FALSE(pane._dataDidEidt);
-    EXPECT_EQ(cell<QVHMetaViewtableCellView>(comments)->textField->text(), "kept");
+    EXPECT_EQ(cell<QVHMetaViewMultilinetableCellView>(comments)->text(), "kept");
 }
 
 TEST_F(ReceiptPane, CellsOfSeveralContentsAndOddRows) {
@@ -685,14 +685,35 @@ TEST_F(ReceiptPane, CancelRestoresTheStoredValues) {
     ASSERT_TRUE(dateCell);
     dateCell->_docdatevalue->setDate(kNoon.date().addDays(3));
     dateCell->cancelOperation();
-    auto* comment = cell<QVHMetaViewtableCellView>(comments);
+    auto* comment = cell<QVHMetaViewMultilinetableCellView>(comments);
     ASSERT_TRUE(comment);
-    comment->textField->setText("typed");
+    comment->textField->setPlainText("typed");
     comment->cancelOperation();
     EXPECT_TRUE(edits.isEmpty());
     ASSERT_TRUE(cell<QVHMetaDoctableCellView>(date));
     EXPECT_EQ(cell<QVHMetaDoctableCellView>(date)->_docdatevalue->date(), kNoon.date());
-    EXPECT_EQ(cell<QVHMetaViewtableCellView>(comments)->textField->text(), "kept");
+    EXPECT_EQ(cell<QVHMetaViewMultilinetableCellView>(comments)->text(), "kept");
     EXPECT_FALSE(pane._dataDidCancel);
     EXPECT_FALSE(pane._dataDidEidt);
+}
+
+TEST_F(ReceiptPane, CommentsOfSeveralLines) {
+    pane.QWidget::show();
+    QCoreApplication::processEvents();
+    fill({receipt(1, {{"comments", QString(250, 'c')}})});
+    auto* comment = cell<QVHMetaViewMultilinetableCellView>(comments);
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(pane.heightOfRow(pane.rowOfItem(comments)), 48.0);
+    // Return starts a new line; a paste past 256 units keeps what fits.
+    comment->textField->setFocus();
+    comment->textField->moveCursor(QTextCursor::End);
+    QTest::keyClick(comment->textField, Qt::Key_Return);
+    comment->textField->insertPlainText("0123456789");
+    EXPECT_EQ(comment->text(), QString(250, 'c') + "\n01234");
+    EXPECT_EQ(comment->textField->textCursor().position(), 256);
+    EXPECT_TRUE(edits.isEmpty());
+    // Leaving the field commits it once, lines kept.
+    comment->textcommit();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(receiptEdit(), (QVariantMap{{"comments", QString(250, 'c') + "\n01234"}}));
 }
