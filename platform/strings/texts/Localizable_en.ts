@@ -3137,6 +3137,10 @@
         <translation>Accept the terms of use of Quvindra Cloud to use this profile.</translation>
     </message>
     <message>
+        <source>IDS_MSG_NOT_ACTIVATE_PROFILEWND</source>
+        <translation>Sign in to Quvindra Cloud to use this profile.</translation>
+    </message>
+    <message>
         <source>IDS_MSG_NOT_FIRMUPDATE</source>
         <translation>The firmware is up to date.</translation>
     </message>
