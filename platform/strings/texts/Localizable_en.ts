@@ -8759,6 +8759,14 @@
         <translation>Receipt</translation>
     </message>
     <message>
+        <source>IDS_MetaTitle_ReceiptView</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_ReceiptInvoiceView</source>
+        <translation>Receipt/Invoice</translation>
+    </message>
+    <message>
         <source>IDS_MetaTitle_TagInfo</source>
         <translation>Tags</translation>
     </message>
