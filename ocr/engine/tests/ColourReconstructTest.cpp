@@ -235,7 +235,9 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
                         dpi, r.ink[0], r.ink[1], r.ink[2], share, double(plain) / double(chars.size()),
                         chars.size());
             // At 150 dpi the strokes are one to two pixels wide and the estimate falls short (reported).
-            if (dpi >= 200) EXPECT_GE(share, 0.90) << dpi;
+            if (dpi >= 200) {
+                EXPECT_GE(share, 0.90) << dpi;
+            }
             COLOR_PALETTE_destroy(&palette);
         }
 }
