@@ -25,7 +25,7 @@ struct Dir {
         path = mkdtemp(t.data());
     }
     ~Dir() {
-        for (const char* f : {"/reserved_color.pal", "/listing.html"})
+        for (const char* f : {"/reserved_color.pal", "/listing.html", "/a.ppm", "/a.pbm"})
             std::remove((path + f).c_str());
         rmdir(path.c_str());
     }
@@ -73,6 +73,17 @@ TEST(ColourDump, ElementLineInShiftJis) {
     EXPECT_EQ(0u, text.rfind("<HTML><BODY><pre><font size=3 face=\"", 0));
     EXPECT_NE(std::string::npos, text.find("</font></pre></BODY></HTML>\n"));
     COLOR_PALETTE_destroy(&palette);
+}
+
+TEST(ColourDump, ImageWriters) {
+    Dir dir;
+    const uint8_t bgr[8] = {1, 2, 3, 4, 5, 6, 0, 0};
+    ASSERT_EQ(0, writeppm((dir.path + "/a.ppm").c_str(), bgr, 2, 1, 8));
+    EXPECT_EQ("P3\n2 1 255\n3 2 1 6 5 4 ", readAll(dir.path + "/a.ppm"));
+    const uint8_t bits[6] = {0xAA, 0x55, 0xF0, 0x0F, 0x33, 0xCC};
+    ASSERT_EQ(0, writepbm4x((dir.path + "/a.pbm").c_str(), bits, 8, 15, 1, 2, 2));
+    EXPECT_EQ(std::string("P4\n8 2\n\x0F\xCC", 9), readAll(dir.path + "/a.pbm"));
+    EXPECT_EQ(1, writepbm4((dir.path + "/missing/a.pbm").c_str(), bits, 16, 3, 2));
 }
 
 } // namespace

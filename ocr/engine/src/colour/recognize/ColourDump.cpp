@@ -237,4 +237,38 @@ int PrintColorCount(tagCellColor* page, int elementCount, const char* path, int 
     GR_FREE(table);
     return 0;
 }
+
+int writeppm(const char* path, const uint8_t* pixels, int width, int height, int rowBytes) {
+    FILE* f = path ? std::fopen(path, "wb") : nullptr;
+    if (!f) return 1;
+    std::fprintf(f, "P3\n%d %d %d\n", width, height, 255);
+    for (int y = 0; pixels && y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = pixels + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3;
+            std::fprintf(f, "%d %d %d ", p[2], p[1], p[0]);
+        }
+    std::fclose(f);
+    return 0;
+}
+
+int writepbm4(const char* path, const uint8_t* bits, int width, int height, int rowBytes) {
+    FILE* f = path ? std::fopen(path, "wb") : nullptr;
+    if (!f) return 1;
+    std::fprintf(f, "P4\n%d %d\n", width, height);
+    for (int y = 0; bits && y < height; ++y)
+        std::fwrite(bits + static_cast<size_t>(y) * rowBytes, 1, static_cast<size_t>((width + 7) / 8), f);
+    std::fclose(f);
+    return 0;
+}
+
+int writepbm4x(const char* path, const uint8_t* bits, int x0, int x1, int y0, int y1, int rowBytes) {
+    FILE* f = path ? std::fopen(path, "wb") : nullptr;
+    if (!f) return 1;
+    std::fprintf(f, "P4\n%d %d\n", x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = y0; bits && y <= y1; ++y)
+        std::fwrite(bits + static_cast<size_t>(y) * rowBytes + x0 / 8, 1,
+                    static_cast<size_t>((x1 - x0 + 8) / 8), f);
+    std::fclose(f);
+    return 0;
+}
 }

@@ -14,4 +14,9 @@ int PrintHyouRectColor(tagCellColor* page, const char* path);
 // memory runs out.
 int PrintColorCount(tagCellColor* page, int elementCount, const char* path, int target,
                     COLOR_PALETTE* palette);
+// Image writers; 1 when the file cannot be opened, else 0. Pixels are blue, green, red bytes.
+int writeppm(const char* path, const uint8_t* pixels, int width, int height, int rowBytes);
+int writepbm4(const char* path, const uint8_t* bits, int width, int height, int rowBytes);
+// The rows y0..y1 from byte x0 / 8 on; x0 should lie on a byte boundary.
+int writepbm4x(const char* path, const uint8_t* bits, int x0, int x1, int y0, int y1, int rowBytes);
 }
