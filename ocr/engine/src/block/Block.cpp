@@ -1,0 +1,477 @@
+#include "block/Block.h"
+
+#include "api/Engine.h"
+#include "api/EngineParams.h"
+#include "bigram/BigramPath.h"
+#include "block/Regions.h"
+#include "checks/Baseline.h"
+#include "checks/Checks.h"
+#include "codes/CodeTables.h"
+#include "glyphread/Memory.h"
+#include "lineexe/SizeHisto.h"
+#include "match/Candidates.h"
+#include "recog/Classify.h"
+#include "segment/Cutting.h"
+#include "segment/Lattice.h"
+#include "segment/SearchPath.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+// Korean context substitution of one character; the Korean checks give it, none does yet.
+__attribute__((weak)) void change_char_kor(const int16_t*, const int16_t*, CharCandidate*, int32_t, int32_t,
+                                           int32_t, const uint8_t*, int32_t, int32_t, GlobalData*) {}
+}
+
+namespace {
+
+constexpr uint16_t kModeNoChecks = 0x8000;
+
+bool japanese() { return (glyphread::gCharSet & glyphread::kCharSetShiftJis) != 0; }
+
+bool checksOn(const GlobalData* work) { return japanese() && !(work->thread->optionWord & kModeNoChecks); }
+
+int32_t lineCount(const TEXT_LINE* l) {
+    int32_t n = 0;
+    for (; l; l = l->next)
+        ++n;
+    return n;
+}
+
+// The simple-layout groups of the block's lines, one pair per line.
+uint16_t* groupLines(const TEXT_LINE* lines, int32_t vertical, int32_t count) {
+    auto* marks = static_cast<BlockMark*>(GR_CALLOC(static_cast<size_t>(count) + 1, sizeof(BlockMark)));
+    if (!marks) return nullptr;
+    if (vertical)
+        simple_layout(lines, marks);
+    else
+        simple_layout_H(lines, marks);
+    auto* groups = static_cast<uint16_t*>(GR_CALLOC(2 * static_cast<size_t>(count), sizeof(uint16_t)));
+    if (groups)
+        for (int32_t i = 0; i < count; ++i) {
+            groups[2 * i] = static_cast<uint16_t>(marks[i].line);
+            groups[2 * i + 1] = static_cast<uint16_t>(std::clamp<int32_t>(marks[i].block, 0, count - 1));
+        }
+    GR_FREE(marks);
+    return groups;
+}
+
+bool allocTables(const TEXT_LINE* lines, int32_t vertical, uint16_t** widths, uint16_t** heights,
+                 uint16_t** groups, int32_t* count) {
+    *count = lineCount(lines);
+    *widths = static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(*count) + 1, sizeof(uint16_t)));
+    *heights = static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(*count) + 1, sizeof(uint16_t)));
+    *groups = *widths && *heights ? groupLines(lines, vertical, *count) : nullptr;
+    if (*widths && *heights && *groups) return true;
+    free_block_freq(*heights, *widths, *groups);
+    *widths = *heights = *groups = nullptr;
+    return false;
+}
+
+// The most frequent length of the run's rectangles, sizes between half and twice the average
+// weighted 2 and their neighbours 1.
+uint16_t modeLength(const TEXT_LINE* first, int32_t from, int32_t to, int32_t average, bool heights) {
+    const int32_t top = 2 * std::max(average, 1) + 2;
+    std::vector<int32_t> hist(static_cast<size_t>(top) + 2, 0);
+    int32_t i = 0;
+    for (const TEXT_LINE* l = first; l && i <= to; l = l->next, ++i) {
+        if (i < from) continue;
+        for (const RECT_NODE* r = l->rects; r; r = r->next) {
+            const int32_t v = heights ? r->height : r->width;
+            if (2 * v < average || v > 2 * average || v <= 0 || v > top) continue;
+            hist[static_cast<size_t>(v)] += 2;
+            hist[static_cast<size_t>(v - 1)] += 1;
+            hist[static_cast<size_t>(v + 1)] += 1;
+        }
+    }
+    int32_t best = 0;
+    for (int32_t v = 1; v <= top; ++v)
+        if (hist[static_cast<size_t>(v)] > hist[static_cast<size_t>(best)]) best = v;
+    return static_cast<uint16_t>(best ? best : std::max(average, 1));
+}
+
+struct LineBuffers {
+    SEGINFO* segs = nullptr;
+    uint32_t* preRows = nullptr;
+    uint32_t* mergedRows = nullptr;
+    VUMOOCR_CHAR* records = nullptr;
+};
+
+void freeLine(LineBuffers& b) {
+    GR_FREE(b.preRows);
+    GR_FREE(b.mergedRows);
+    GR_FREE(b.records);
+    b.preRows = b.mergedRows = nullptr;
+    b.records = nullptr;
+}
+
+struct Call {
+    int32_t direction;
+    const uint8_t* image;
+    int32_t width, height, n;
+    uint16_t* counters;
+    BlockCallback callback;
+    int32_t ox, oy;
+    const CategoryCodes* codes;
+    VUMOOCR_RECOG_REGION* regions;
+    GlobalData* work;
+};
+
+// The path's characters become the line's rectangles and candidates.
+int32_t writeLine(TEXT_LINE* line, SEGINFO* path, const Call& c) {
+    int32_t count = 0;
+    for (const SEGINFO* s = path; s; s = s->next)
+        ++count;
+    if (count > kMaxSegments) return 8;
+    uint32_t* cands = nullptr;
+    RECT_NODE* rects = nullptr;
+    if (count > 0) {
+        cands = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(c.n), sizeof(uint32_t)));
+        rects = static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(count), sizeof(RECT_NODE)));
+        if (!cands || !rects) {
+            GR_FREE(cands);
+            GR_FREE(rects);
+            return 1;
+        }
+    }
+    int32_t i = 0;
+    for (const SEGINFO* s = path; s; s = s->next, ++i) {
+        std::memcpy(cands + static_cast<size_t>(i) * static_cast<size_t>(c.n), s->row,
+                    sizeof(uint32_t) * static_cast<size_t>(c.n));
+        RECT_NODE& r = rects[i];
+        r.x = s->left;
+        r.y = s->top;
+        r.width = static_cast<int16_t>(s->right - s->left + 1);
+        r.height = static_cast<int16_t>(s->bottom - s->top + 1);
+        r.spaceLeft = s->space[0];
+        r.spaceTop = s->space[1];
+        r.spaceRight = s->space[2];
+        r.spaceBottom = s->space[3];
+        r.prev = i > 0 ? &rects[i - 1] : nullptr;
+        r.next = i + 1 < count ? &rects[i + 1] : nullptr;
+    }
+    GR_FREE(line->rects);
+    GR_FREE(line->cands);
+    line->rects = rects;
+    line->cands = cands;
+    line->count = static_cast<int16_t>(count);
+    return 0;
+}
+
+// Reports the line's characters; -1 when the callback asked to stop.
+int32_t report(const TEXT_LINE* line, LineBuffers& b, const Call& c) {
+    if (!c.callback) return 0;
+    int32_t k = 0;
+    for (int32_t j = 0; j < line->count; ++j) {
+        const uint16_t code = candCode(line->cands[static_cast<size_t>(j) * static_cast<size_t>(c.n)]);
+        if (code != 0xFFFD && code != 0xFFFF) ++k;
+    }
+    if (k == 0) return 0;
+    b.records = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(static_cast<size_t>(k), sizeof(VUMOOCR_CHAR)));
+    if (!b.records) return 1;
+    k = 0;
+    for (int32_t j = 0; j < line->count; ++j) {
+        const uint32_t* row = line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n);
+        if (candCode(row[0]) == 0xFFFD || candCode(row[0]) == 0xFFFF) continue;
+        VUMOOCR_CHAR& e = b.records[k++];
+        uint32_t ten[kLineCandidates] = {};
+        for (int32_t w = 0; w < kLineCandidates && w < c.n; ++w) {
+            ten[w] = row[w];
+            e.cand[w] = {candCode(row[w]), candDistance(row[w])};
+        }
+        e.certainty = static_cast<int32_t>(1000.0 * calc_certainty(ten));
+        const RECT_NODE& r = line->rects[j];
+        e.rect = {static_cast<uint16_t>(r.x + c.ox), static_cast<uint16_t>(r.y + c.oy),
+                  static_cast<uint16_t>(r.x + r.width - 1 + c.ox), static_cast<uint16_t>(r.y + r.height - 1 + c.oy)};
+    }
+    const int32_t go = c.callback(b.records, k);
+    GR_FREE(b.records);
+    b.records = nullptr;
+    return go == 0 ? -1 : 0;
+}
+
+int32_t classify(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, int32_t size, const Call& c) {
+    if (count <= 0) return 0;
+    return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr, c.codes, c.work);
+}
+
+// One line: its characters in *chars; -1 when the callback stopped.
+int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights, int32_t group, LineBuffers& b,
+                  const Call& c, int32_t* chars) {
+    *chars = 0;
+    const bool vertical = c.direction == 2;
+    std::memset(b.segs, 0, sizeof(SEGINFO) * kMaxSegments);
+    int32_t error = divide_contact(line, vertical ? 1 : 0, 0, reinterpret_cast<const int16_t*>(heights), group,
+                                   c.image, c.width, c.height, c.counters);
+    if (error) return error;
+    line->rects = sort_rects(line->rects, vertical ? 1 : 0, &error);
+    if (error) return error;
+    if (vertical && line->rects) {
+        int32_t holes = 0;
+        auto* completed = static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(line->count) + 1, sizeof(RECT_NODE)));
+        if (!completed) return 1;
+        comple_hole(line->rects, H, &holes, completed);
+        GR_FREE(line->rects);
+        line->rects = holes > 0 ? completed : nullptr;
+        if (holes == 0) GR_FREE(completed);
+        line->count = static_cast<int16_t>(holes);
+    }
+    if (line->count > kMaxSegments) return 8;
+    const int32_t nPre = line->rects ? seg_char_pre(b.segs, line->rects) : 0;
+    b.preRows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(nPre) * kCandidateRowWords + 1, sizeof(uint32_t)));
+    if (!b.preRows) return 1;
+    const int32_t maxH = calc_max_height(line);
+    int32_t S = maxH;
+    if (vertical) {
+        const int32_t w = line->right - line->left;
+        if (3 * (w + 1) < 2 * maxH && 3 * W < 2 * maxH) S = w < W ? W : w + 1;
+    }
+    const int32_t size = vertical ? S : maxH;
+    if ((error = classify(b.segs, nPre, b.preRows, line, vertical ? S : maxH, c))) return error;
+    int32_t nMerged = 0;
+    if (nPre > 0) {
+        nMerged = seg_char(b.segs + nPre, line->rects, vertical ? 1 : 0, S, maxH, nPre, &error, c.work);
+        if (error) return error;
+    }
+    if (nMerged > 0) {
+        b.mergedRows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(nMerged) * kCandidateRowWords, sizeof(uint32_t)));
+        if (!b.mergedRows) return 1;
+        if ((error = classify(b.segs + nPre, nMerged, b.mergedRows, line, size, c))) return error;
+    }
+    const int32_t total = nPre + nMerged;
+    SEGINFO* path = nullptr;
+    if (total > 0) {
+        if (japanese() && ENGPRM_isUseBigramForStringRecogDp())
+            path = search_path_bigram(b.segs, total, vertical ? 1 : 0, line, 1, c.work);
+        if (!path) path = search_path(b.segs, total, c.direction, line, c.work);
+    }
+    if (c.regions && !vertical && japanese() && path &&
+        extractRecogRegion(path, b.segs, total, c.regions))
+        return 1;
+    if ((error = writeLine(line, path, c))) return error;
+    freeLine(b);
+    const int32_t rc = report(line, b, c);
+    if (rc) return rc;
+    *chars = line->count;
+    return 0;
+}
+
+// The after-loop corrections of every character of the block.
+int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
+    ThreadSharedData* t = c.work->thread;
+    const bool vertical = c.direction == 2;
+    const size_t n = static_cast<size_t>(count);
+    auto* models = static_cast<BaselineModel*>(GR_CALLOC(2 * n + 2, sizeof(BaselineModel)));
+    if (!models) return 1;
+    BaselineModel* first = models;
+    BaselineModel* second = models + n + 1;
+    int32_t error = 0;
+    if (!vertical) {
+        error = makeline_all(lines, first, count, 0);
+        if (!error) getspace_baseline_all(lines, first, c.height, 0);
+        if (!error && japanese()) error = makeline_all(lines, second, count, 1);
+        if (!error && japanese()) getspace_baseline_all(lines, second, c.height, 1);
+    }
+    const bool checks = checksOn(c.work);
+    if (!error && checks) c.work->prevCode = c.work->prevCodeCopy;
+    int32_t threshold = 0;
+    const bool korean = (glyphread::gCharSet & glyphread::kCharSetEucKr) != 0;
+    for (TEXT_LINE* line = lines; line && !error; line = line->next) {
+        const int32_t maxH = calc_max_height(line);
+        if (!checks && korean) {
+            int32_t maxGap = 0, maxCount = 0;
+            int32_t* hist = make_space_hist(line, &maxGap, &maxCount);
+            if (!hist) {
+                error = 1;
+                break;
+            }
+            if (maxGap > 0) {
+                int32_t sum = 0;
+                for (int32_t i = 0; i <= maxGap; ++i)
+                    sum += hist[i];
+                if (hanbetsu(hist, maxGap + 1, sum, &threshold) || threshold < 0) error = 1;
+            }
+            GR_FREE(hist);
+            if (error) break;
+        }
+        for (int32_t j = 0; j < line->count && !error; ++j) {
+            auto* cands = reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n));
+            const RECT_NODE& r = line->rects[j];
+            const int16_t box[4] = {r.x, r.y, static_cast<int16_t>(r.x + r.width - 1),
+                                    static_cast<int16_t>(r.y + r.height - 1)};
+            const int16_t ref[4] = {r.spaceLeft, r.spaceTop, r.spaceRight, r.spaceBottom};
+            if (checks) {
+                change_char(box, ref, cands, vertical ? 2 : 1, c.n, maxH, c.image, c.width, c.height, c.work);
+                if (vertical) {
+                    int32_t last = c.n - 1;
+                    while (last >= 0 && cands[last].code == 0)
+                        --last;
+                    for (int32_t k = 0; k <= last; ++k)
+                        cands[k].code = tcd2ycd(cands[k].code);
+                }
+            } else if (korean) {
+                change_char_kor(box, ref, cands, 1, c.n, maxH, c.image, c.width, threshold, c.work);
+            }
+            int kept = 0;
+            error = compress_cand(cands, c.n, &kept);
+            if (checks) t->categoryMask |= t->extraCategoryMask;
+        }
+    }
+    t->categoryMask &= ~t->extraCategoryMask;
+    if (!error && !vertical) {
+        error = change_daisyou(lines, first, 0, c.work);
+        if (!error && japanese()) error = change_daisyou_jp(lines, second, c.work);
+        for (TEXT_LINE* line = lines; line && !error; line = line->next)
+            for (int32_t j = 0; j < line->count && !error; ++j) {
+                int kept = 0;
+                error = compress_cand(
+                    reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n)),
+                    c.n, &kept);
+            }
+    }
+    GR_FREE(models);
+    return error;
+}
+
+} // namespace
+
+extern "C" {
+
+void free_block_freq(uint16_t* heights, uint16_t* widths, uint16_t* groups) {
+    GR_FREE(heights);
+    GR_FREE(widths);
+    GR_FREE(groups);
+}
+
+void crfree_(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void* h, void* i) {
+    for (void* p : {a, b, c, d, e, f, g, h, i})
+        if (p) GR_FREE(p);
+}
+
+int32_t calc_block_freq(const TEXT_LINE* lines, int32_t vertical, uint16_t** widths, uint16_t** heights,
+                        uint16_t** groups) {
+    int32_t count = 0;
+    if (!allocTables(lines, vertical, widths, heights, groups, &count)) return 1;
+    for (int32_t from = 0; from < count;) {
+        const uint16_t g = (*groups)[2 * from + 1];
+        int32_t to = from;
+        while (to + 1 < count && (*groups)[2 * (to + 1) + 1] == g)
+            ++to;
+        int16_t average = 1;
+        if (vertical)
+            ave_width_block(lines, &average, from, to);
+        else
+            ave_height_block(lines, &average, from, to);
+        (*heights)[g] = modeLength(lines, from, to, average, true);
+        (*widths)[g] = modeLength(lines, from, to, average, false);
+        from = to + 1;
+    }
+    return 0;
+}
+
+int32_t set_block_freq(const TEXT_LINE* lines, int32_t vertical, uint16_t** widths, uint16_t** heights,
+                       uint16_t** groups, int16_t heightHint, int16_t widthHint) {
+    int32_t count = 0;
+    if (!allocTables(lines, vertical, widths, heights, groups, &count)) return 1;
+    for (int32_t i = 0; i <= count; ++i) {
+        (*heights)[i] = static_cast<uint16_t>(heightHint);
+        (*widths)[i] = static_cast<uint16_t>(widthHint);
+    }
+    return 0;
+}
+
+int32_t* make_space_hist(const TEXT_LINE* line, int32_t* maxGap, int32_t* maxCount) {
+    *maxGap = 0;
+    *maxCount = 0;
+    const RECT_NODE* r = line ? line->rects : nullptr;
+    if (!r || !r->next) return static_cast<int32_t*>(GR_CALLOC(1, sizeof(int32_t)));
+    for (const RECT_NODE* p = r; p->next; p = p->next)
+        *maxGap = std::max(*maxGap, p->next->x - (p->x + p->width));
+    auto* hist = static_cast<int32_t*>(GR_CALLOC(static_cast<size_t>(*maxGap) + 1, sizeof(int32_t)));
+    if (!hist) return nullptr;
+    for (const RECT_NODE* p = r; p->next; p = p->next) {
+        const int32_t gap = p->next->x - (p->x + p->width);
+        if (gap >= 0) *maxCount = std::max(*maxCount, ++hist[gap]);
+    }
+    return hist;
+}
+
+int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, int32_t width, int32_t height,
+                   int32_t n, uint16_t* counters, int32_t* error, BlockCallback callback, int32_t origin,
+                   int16_t heightHint, int16_t widthHint, const CategoryCodes* categoryCodes,
+                   VUMOOCR_RECOG_REGION* regions, uint32_t labelSwitch, GlobalData* work) {
+    int32_t scratch = 0;
+    if (!error) error = &scratch;
+    *error = 0;
+    (void)labelSwitch;
+    if (!lines || !image || !counters || !work || !work->thread || n < 1 || n > kCandidateRowWords) {
+        *error = 14;
+        return 0;
+    }
+    ThreadSharedData* t = work->thread;
+    const bool vertical = direction == 2;
+    if (checksOn(work)) work->prevCode = work->prevCodeCopy = 0;
+    uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
+    int32_t rc = heightHint ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
+                            : calc_block_freq(lines, vertical, &widths, &heights, &groups);
+    LineBuffers b;
+    const int32_t count = lineCount(lines);
+    if (!rc) {
+        b.segs = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
+        if (!b.segs) rc = 1;
+    }
+    const Call c{direction,
+                 image,
+                 width,
+                 height,
+                 n,
+                 counters,
+                 callback,
+                 static_cast<int32_t>(static_cast<uint32_t>(origin) & 0xFFFF),
+                 static_cast<int32_t>(static_cast<uint32_t>(origin) >> 16),
+                 categoryCodes,
+                 regions,
+                 work};
+    int32_t total = 0, i = 0;
+    for (TEXT_LINE* line = lines; line && !rc; line = line->next, ++i) {
+        if (checksOn(work)) t->categoryMask |= t->extraCategoryMask;
+        const int32_t g = groups[2 * i + 1];
+        int32_t chars = 0;
+        rc = recogLine(line, heights[g], widths[g], heights, g, b, c, &chars);
+        freeLine(b);
+        total += chars;
+    }
+    if (!rc) rc = correctBlock(lines, count, c);
+    t->categoryMask &= ~t->extraCategoryMask;
+    GR_FREE(b.segs);
+    free_block_freq(heights, widths, groups);
+    if (rc) {
+        *error = rc < 0 ? 0 : rc;
+        return 0;
+    }
+    if ((glyphread::gCharSet & glyphread::kCharSetAscii) && ENGPRM_isUseOnlineLexicon()) {
+        if (GR_MSIZE(lines) < sizeof(TEXT_LINE)) return 0;
+        total = 0;
+        for (const TEXT_LINE* l = lines; l; l = l->next)
+            total += l->count;
+    }
+    return static_cast<int16_t>(total);
+}
+
+int16_t rec_block2_alpha_numeric(TEXT_LINE* lines, int32_t* error) {
+    if (!lines || GR_MSIZE(lines) < sizeof(TEXT_LINE)) return 0;
+    *error = 0;
+    int32_t total = 0;
+    for (const TEXT_LINE* l = lines; l; l = l->next)
+        total += l->count;
+    return static_cast<int16_t>(total);
+}
+
+int16_t rec_block2_ANKS(TEXT_LINE* lines, int32_t* error) { return rec_block2_alpha_numeric(lines, error); }
+
+int32_t get_result_all2_alphaNumeric(void) { return 0; }
+
+int32_t get_result_all2_ANKS(void) { return 0; }
+}
