@@ -1,0 +1,351 @@
+// Recognition regions of alphanumeric runs on built paths, the code classes behind them, and the
+// parts of block recognition that need no dictionary: block tables, gap histograms, counters,
+// argument checks, blocks of rejected specks and oversized lines.
+#include "api/Engine.h"
+#include "api/ThreadData.h"
+#include "block/Block.h"
+#include "block/Regions.h"
+#include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A path of characters, each with one candidate row; certainty follows from the distance gap
+// between the first and second word.
+struct Path {
+    std::vector<SEGINFO> segs;
+    std::vector<uint32_t> rows;
+    // code, confident: a clear winner or two equally good candidates.
+    explicit Path(std::initializer_list<std::pair<uint16_t, bool>> chars) {
+        segs.resize(chars.size());
+        rows.assign(chars.size() * kCandidateRowWords, 0);
+        int16_t x = 10;
+        size_t i = 0;
+        for (auto [code, confident] : chars) {
+            SEGINFO& s = segs[i];
+            s.first = s.last = int16_t(i);
+            s.left = x;
+            s.right = int16_t(x + 19);
+            s.top = 10;
+            s.bottom = 29;
+            s.space[0] = s.left;
+            s.space[1] = 5;
+            s.space[2] = s.right;
+            s.space[3] = 34;
+            uint32_t* row = &rows[i * kCandidateRowWords];
+            row[0] = makeCand(code, 200);
+            row[1] = makeCand(uint16_t(code ^ 1), confident ? 2000 : 200);
+            x = int16_t(x + 30);
+            ++i;
+        }
+        link();
+    }
+    // Rows and links point into this object: relinked after every copy.
+    void link() {
+        for (size_t k = 0; k < segs.size(); ++k) {
+            segs[k].row = &rows[k * kCandidateRowWords];
+            segs[k].next = k + 1 < segs.size() ? &segs[k + 1] : nullptr;
+            segs[k].onPath = 1;
+        }
+    }
+    std::vector<int> flags() const {
+        std::vector<int> f;
+        for (const SEGINFO& s : segs)
+            f.push_back(s.region);
+        return f;
+    }
+};
+
+constexpr uint16_t kKanji = 0x8A7B, kKanji2 = 0x8CEA, kA = 0x41, kB = 0x62, k3 = 0x33, k4 = 0x34;
+constexpr uint16_t kLongVowel = 0x815B, kHira = 0x82A0;
+
+struct Regions : ::testing::Test {
+    void TearDown() override { freeRecogRegion(&record); }
+    int32_t extract(Path& p) {
+        p.link();
+        return extractRecogRegion(&p.segs[0], p.segs.data(), int32_t(p.segs.size()), &record);
+    }
+    VUMOOCR_RECOG_REGION record{};
+};
+
+TEST_F(Regions, RunsWithALetterBecomeAreas) {
+    const struct {
+        const char* what;
+        Path path;
+        int areas;
+        std::vector<int> flags;
+    } cases[] = {
+        {"two letters between kanji", Path{{kKanji, true}, {kA, true}, {kB, true}, {kKanji2, true}}, 1, {0, 1, 1, 0}},
+        {"one letter between kanji", Path{{kKanji, true}, {kA, true}, {kKanji2, true}}, 0, {0, 0, 0}},
+        {"two digits, no letter", Path{{kKanji, true}, {k3, true}, {k4, true}, {kKanji2, true}}, 0, {0, 1, 1, 0}},
+        {"long vowel after a confident kanji", Path{{kKanji, true}, {kLongVowel, true}, {kA, true}, {kKanji2, true}},
+         1, {0, 1, 1, 0}},
+        {"long vowel after a doubtful kanji", Path{{kKanji, false}, {kLongVowel, true}, {kA, true}, {kKanji2, true}},
+         0, {0, 0, 0, 0}},
+        {"doubtful hiragana joins two runs", Path{{kA, true}, {kB, true}, {kHira, false}, {kA, true}, {kB, true}}, 1,
+         {1, 1, 1, 1, 1}},
+        {"confident hiragana parts two runs", Path{{kA, true}, {kB, true}, {kHira, true}, {kA, true}, {kB, true}}, 2,
+         {1, 1, 0, 1, 1}},
+        {"two runs", Path{{kA, true}, {kB, true}, {kKanji, true}, {k3, true}, {kA, true}}, 2, {1, 1, 0, 1, 1}},
+    };
+    for (auto c : cases) {
+        freeRecogRegion(&record);
+        EXPECT_EQ(extract(c.path), 0) << c.what;
+        EXPECT_EQ(record.wordCount, c.areas) << c.what;
+        EXPECT_EQ(c.path.flags(), c.flags) << c.what;
+    }
+}
+
+TEST_F(Regions, AreaWideningInsideAndAtTheLineEnd) {
+    // Characters 20 wide at 30-pixel steps, top 10, bottom 29, space area 5..34.
+    Path inside{{kKanji, true}, {kA, true}, {kB, true}, {kKanji2, true}};
+    ASSERT_EQ(extract(inside), 0);
+    ASSERT_EQ(record.wordCount, 1);
+    const VUMOOCR_RECOG_WORD& w = record.words[0];
+    // Left moves up to 4 towards the previous character, right up to 4 towards the next, and the
+    // box grows 2 above and below within the space area.
+    EXPECT_EQ(w.left, 40 - 4);
+    EXPECT_EQ(w.right, 89 + 4);
+    EXPECT_EQ(w.top, 8);
+    EXPECT_EQ(w.bottom, 31);
+
+    freeRecogRegion(&record);
+    Path atEnd{{kKanji, true}, {kA, true}, {kB, true}};
+    ASSERT_EQ(extract(atEnd), 0);
+    ASSERT_EQ(record.wordCount, 1);
+    EXPECT_EQ(record.words[0].left, 36);
+    EXPECT_EQ(record.words[0].right, 89);
+    EXPECT_EQ(record.words[0].top, 10);
+    EXPECT_EQ(record.words[0].bottom, 29);
+}
+
+TEST_F(Regions, AnAreaThatCannotBeAddedEmptiesTheRecord) {
+    record.domainIndex = 3;
+    record.kind = 2;
+    Path first{{kA, true}, {kB, true}, {kKanji, true}};
+    ASSERT_EQ(extract(first), 0);
+    ASSERT_EQ(record.wordCount, 1);
+    Path second{{kA, true}, {kB, true}, {kKanji, true}, {kA, true}, {kB, true}};
+    glyphread::memctl::failNthAllocation(1);
+    EXPECT_EQ(extract(second), 1);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(record.words, nullptr);
+    EXPECT_EQ(record.wordCount, 0);
+    EXPECT_EQ(record.domainIndex, 0);
+    EXPECT_EQ(record.kind, 0);
+}
+
+TEST(CodeClasses, CheckANSCodeByPosition) {
+    const struct {
+        uint32_t code;
+        int32_t certainty, position, expected;
+    } cases[] = {
+        {0x8169, 900, 1, 1}, // opening bracket before a run
+        {0x816B, 900, 1, 0}, // listed before a run
+        {0x82A0, 750, 2, 1}, // doubtful hiragana
+        {0x82A0, 800, 2, 0}, // confident hiragana
+        {0x889F, 799, 3, 1}, // doubtful kanji
+        {0xB1, 900, 2, 0},   // confident half-width katakana
+        {0x8141, 900, 2, 0}, // comma inside a run
+        {0x8141, 900, 1, 1}, // comma may stand before one
+        {0x8142, 900, 3, 0}, // full stop after a run
+        {0x0A, 100, 2, 0},   // line end
+        {0x41, 900, 0, 0},   // position outside 1..3
+        {0x41, 900, 4, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckANSCode(c.code, c.certainty, c.position), c.expected)
+            << std::hex << c.code << " " << std::dec << c.certainty << " " << c.position;
+}
+
+TEST(CodeClasses, Predicates) {
+    EXPECT_TRUE(isAlphaCode(0x40) && isAlphaCode(0x7A) && isAlphaCode(0x8260) && isAlphaCode(0x829A));
+    EXPECT_FALSE(isAlphaCode(0x5B) || isAlphaCode(0x829B) || isAlphaCode(0x30));
+    EXPECT_TRUE(isNumCode(0x30) && isNumCode(0x8258) && !isNumCode(0x8259));
+    EXPECT_TRUE(isSymbolCode(0x21) && isSymbolCode(0x8197) && isSymbolCode(0x7E));
+    EXPECT_FALSE(isSymbolCode(0x8198) || isSymbolCode(0x41) || isSymbolCode(0x8100));
+    EXPECT_TRUE(isControlCode(10) && isControlCode(0xFFFD) && !isControlCode(13));
+    EXPECT_TRUE(isKanjiCode(0x889F) && !isKanjiCode(0x889E));
+    EXPECT_TRUE(isHiraCode(0x829F) && isHiraCode(0x82F1) && !isHiraCode(0x82F2));
+    EXPECT_FALSE(nearAlphaNumSymbolCode(0x8160) || nearAlphaNumSymbolCode(0x82A0) || nearAlphaNumSymbolCode(11));
+    EXPECT_TRUE(nearAlphaNumSymbolCode(0x8340));
+    for (uint32_t c : {0x00B0u, 0x815Bu, 0x815Cu, 0x815Du, 0x817Cu, 0x88EAu})
+        EXPECT_TRUE(possibleAlphaNumSymbolCode(c));
+    EXPECT_FALSE(possibleAlphaNumSymbolCode(0x815E));
+}
+
+// ---- Block recognition without a dictionary ---------------------------------------------------
+
+// Rectangles of size w x h every step pixels along a horizontal line, ink in the image.
+struct SpeckBlock {
+    int32_t width, height, stride;
+    std::vector<uint8_t> image;
+    std::vector<TEXT_LINE*> lines;
+    SpeckBlock(int32_t w, int32_t h) : width(w), height(h), stride((w + 7) / 8), image(size_t(stride) * h, 0) {}
+    ~SpeckBlock() {
+        for (TEXT_LINE* l : lines) {
+            GR_FREE(l->rects);
+            GR_FREE(l->cands);
+            GR_FREE(l);
+        }
+    }
+    void ink(int32_t x, int32_t y) { image[size_t(y) * stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8)); }
+    TEXT_LINE* addLine(int32_t y, int32_t count, int32_t size, int32_t step) {
+        auto* l = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
+        l->rects = static_cast<RECT_NODE*>(GR_CALLOC(size_t(count), sizeof(RECT_NODE)));
+        l->count = int16_t(count);
+        l->direction = 1;
+        for (int32_t i = 0; i < count; ++i) {
+            RECT_NODE& r = l->rects[i];
+            r.x = int16_t(4 + i * step);
+            r.y = int16_t(y);
+            r.width = r.height = int16_t(size);
+            r.next = i + 1 < count ? &l->rects[i + 1] : nullptr;
+            r.prev = i ? &l->rects[i - 1] : nullptr;
+            for (int32_t yy = 0; yy < size; ++yy)
+                for (int32_t xx = 0; xx < size; ++xx)
+                    ink(r.x + xx, y + yy);
+        }
+        l->left = 4;
+        l->right = int16_t(4 + (count - 1) * step + size - 1);
+        l->top = int16_t(y);
+        l->bottom = int16_t(y + size - 1);
+        if (!lines.empty()) lines.back()->next = l;
+        lines.push_back(l);
+        return l;
+    }
+};
+
+int gCalls = 0;
+int32_t countCalls(VUMOOCR_CHAR*, int32_t) { return ++gCalls, 1; }
+
+struct BlockFlow : ::testing::Test {
+    void SetUp() override {
+        saved = glyphread::gCharSet;
+        glyphread::gCharSet = glyphread::kCharSetShiftJis;
+        thread.categoryMask = 0x8FFFF;
+        work.thread = &thread;
+    }
+    void TearDown() override { glyphread::gCharSet = saved; }
+    int16_t run(SpeckBlock& b, int32_t n, int32_t* error, BlockCallback cb = nullptr, int16_t hint = 0) {
+        counters.assign(size_t(std::max(b.width, b.height)) + 1, 0);
+        return rec_block2(b.lines[0], 1, b.image.data(), b.width, b.height, n, counters.data(), error, cb, 0,
+                          hint, hint, nullptr, nullptr, 0, &work);
+    }
+    ThreadSharedData thread{};
+    GlobalData work{};
+    uint32_t saved = 0;
+    std::vector<uint16_t> counters;
+};
+
+TEST_F(BlockFlow, RejectedSpecksCallNoCallback) {
+    // Specks of 2 x 2 give a character size below 5, so every hypothesis is rejected.
+    SpeckBlock b(200, 40);
+    b.addLine(5, 6, 2, 12);
+    b.addLine(20, 4, 2, 12);
+    gCalls = 0;
+    int32_t error = -1;
+    const int16_t chars = run(b, 10, &error, countCalls);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(gCalls, 0);
+    EXPECT_GT(chars, 0);
+    for (const TEXT_LINE* l : b.lines)
+        for (int i = 0; i < l->count; ++i)
+            EXPECT_EQ(candCode(l->cands[size_t(i) * 10]), 0xFFFD);
+}
+
+TEST_F(BlockFlow, CandidateCountOutsideTheRowIsRefused) {
+    SpeckBlock b(100, 20);
+    b.addLine(5, 3, 2, 12);
+    for (int32_t n : {0, 71, -1}) {
+        int32_t error = -1;
+        EXPECT_EQ(run(b, n, &error), 0);
+        EXPECT_EQ(error, 14) << n;
+    }
+    int32_t error = -1;
+    run(b, 70, &error);
+    EXPECT_EQ(error, 0);
+}
+
+TEST_F(BlockFlow, MoreThan3500RectanglesInALine) {
+    for (int32_t count : {3500, 3501}) {
+        SpeckBlock b(4 + count * 5 + 8, 12);
+        b.addLine(4, count, 2, 5);
+        int32_t error = -1;
+        const int16_t chars = run(b, 10, &error);
+        if (count == 3501) {
+            EXPECT_EQ(chars, 0);
+            EXPECT_EQ(error, 8);
+        } else {
+            // Merged hypotheses come on top of 3500 pre-segments: the buffer is full.
+            EXPECT_EQ(error, 8);
+        }
+    }
+}
+
+TEST(BlockTables, HintsSetEveryGroup) {
+    SpeckBlock b(400, 200);
+    b.addLine(5, 5, 8, 20);
+    b.addLine(60, 5, 30, 40);
+    uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
+    ASSERT_EQ(set_block_freq(b.lines[0], 0, &widths, &heights, &groups, 17, 13), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(heights[groups[2 * i + 1]], 17);
+        EXPECT_EQ(widths[groups[2 * i + 1]], 13);
+    }
+    free_block_freq(heights, widths, groups);
+    ASSERT_EQ(calc_block_freq(b.lines[0], 0, &widths, &heights, &groups), 0);
+    EXPECT_EQ(heights[groups[1]], 8);
+    free_block_freq(heights, widths, groups);
+}
+
+TEST(BlockTables, SpaceHistogram) {
+    SpeckBlock b(400, 40);
+    TEXT_LINE* l = b.addLine(5, 4, 4, 10); // x 4, 12, 20, 60: gaps of 4, 4 and 36
+    l->rects[1].x = 12;
+    l->rects[2].x = 20;
+    l->rects[3].x = 60;
+    int32_t maxGap = -1, maxCount = -1;
+    int32_t* h = make_space_hist(l, &maxGap, &maxCount);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(maxGap, 36);
+    EXPECT_EQ(maxCount, 2);
+    EXPECT_EQ(h[4], 2);
+    EXPECT_EQ(h[36], 1);
+    GR_FREE(h);
+    l->rects[0].next = nullptr;
+    h = make_space_hist(l, &maxGap, &maxCount);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(maxGap, 0);
+    EXPECT_EQ(h[0], 0);
+    GR_FREE(h);
+}
+
+TEST(BlockTables, SubEngineCounters) {
+    SpeckBlock b(400, 60);
+    b.addLine(5, 3, 4, 10);
+    b.addLine(15, 1, 4, 10);
+    b.addLine(25, 5, 4, 10);
+    b.lines[1]->count = 0;
+    int32_t error = -1;
+    EXPECT_EQ(rec_block2_alpha_numeric(b.lines[0], &error), 8);
+    EXPECT_EQ(error, 0);
+    error = -1;
+    EXPECT_EQ(rec_block2_ANKS(b.lines[0], &error), 8);
+    EXPECT_EQ(error, 0);
+    // A first line that is not a line record leaves the error alone.
+    auto* small = static_cast<TEXT_LINE*>(GR_MALLOC(8));
+    error = -1;
+    EXPECT_EQ(rec_block2_alpha_numeric(small, &error), 0);
+    EXPECT_EQ(error, -1);
+    GR_FREE(small);
+    EXPECT_EQ(get_result_all2_alphaNumeric(), 0);
+    EXPECT_EQ(get_result_all2_ANKS(), 0);
+}
+
+} // namespace
