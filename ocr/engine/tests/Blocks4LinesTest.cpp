@@ -3,9 +3,11 @@
 // one, and the callback, origin and allocation-failure paths.
 #include "BlockTestUtil.h"
 #include "LinesTestUtil.h"
+#include "TouchingRow.h"
 
 #include "api/Engine.h"
 #include "api/ThreadData.h"
+#include "bigram/Bigram.h"
 #include "block/Block.h"
 #include "codes/CodeTables.h"
 #include "memctl/AllocFailHook.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -87,6 +90,23 @@ struct Block {
     }
     TEXT_LINE* first() { return lines.empty() ? nullptr : lines[0]; }
 };
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t u : s) {
+        if (u < 0x80) {
+            out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
 
 // Latin text keeps its case: only full-width forms become ASCII.
 std::u32string strictLatin(const std::u32string& s) {
@@ -194,6 +214,8 @@ TEST_F(BlockLines, ReadingBlocks) {
 }
 
 TEST_F(BlockLines, BigramPathOffAndOn) {
+    const char* model = std::getenv("GLYPHREAD_BIGRAM_MODEL");
+    ASSERT_EQ(vumo_ocr_init_bigram(model ? model : GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
     int n = 50;
     for (Kind kind : {Kind::Rows, Kind::Columns})
         for (const char* font : {kTrainingFont, kHeldOutFont}) {
@@ -212,6 +234,39 @@ TEST_F(BlockLines, BigramPathOffAndOn) {
             std::printf("%-16s %-13s 10.5 pt: CER bigram path off %5.2f %%, on %5.2f %%\n", name(kind),
                         font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", tallies[0].cer(), tallies[1].cer());
         }
+    vumo_ocr_end_bigram();
+}
+
+TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
+    // Marked pairs touch, set in the training font. The matcher's distances make 200 a threshold of
+    // 300 on this code page.
+    const char* const rows[] = {"ba[rn] [cl]ip 20[11] mo[rn]ing", "[rn]ew mo[de]l [ol]d [11]30",
+                                "ca[rt] fi[rm] 4[07] wa[rm]", "[cl]ear bu[rn] [mi]nd 1[98]6"};
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "200");
+    const uint16_t options = work->thread->optionWord;
+    StrictTally tallies[2];
+    for (const char* row : rows) {
+        std::string error;
+        auto p = blocktest::touchingRow(row, kTrainingFont, 14, cp932, &error);
+        ASSERT_TRUE(p) << error;
+        ASSERT_EQ(p->lines.size(), 1u);
+        work->thread->categoryMask = kLatinCategories;
+        for (int on = 0; on < 2; ++on) {
+            work->thread->optionWord = uint16_t(on ? options | 0x0100 : options & ~0x0100);
+            Block b(*p);
+            int32_t error2 = -1;
+            EXPECT_GT(run(b, *p, &error2), 0);
+            EXPECT_EQ(error2, 0);
+            tallies[on].add(p->lines[0].text, textOf(*b.lines[0]));
+            if (std::getenv("BLOCKS4_DUMP"))
+                std::printf("  %s: %s\n", on ? "on " : "off", utf8(textOf(*b.lines[0])).c_str());
+        }
+    }
+    work->thread->optionWord = options;
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "");
+    std::printf("Latin rows with touching pairs, 14 pt: CER separation off %5.2f %%, on %5.2f %%\n",
+                tallies[0].cer(), tallies[1].cer());
+    EXPECT_LT(tallies[1].errors, tallies[0].errors);
 }
 
 int gCalls = 0;

@@ -14,6 +14,7 @@
 #include "segment/Cutting.h"
 #include "segment/Lattice.h"
 #include "segment/SearchPath.h"
+#include "segment/TouchSplit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,7 @@ __attribute__((weak)) void change_char_kor(const int16_t*, const int16_t*, CharC
 namespace {
 
 constexpr uint16_t kModeNoChecks = 0x8000;
+constexpr uint16_t kModeSeparateTouching = 0x0100;
 
 bool japanese() { return (glyphread::gCharSet & glyphread::kCharSetShiftJis) != 0; }
 
@@ -94,17 +96,37 @@ uint16_t modeLength(const TEXT_LINE* first, int32_t from, int32_t to, int32_t av
 
 struct LineBuffers {
     SEGINFO* segs = nullptr;
+    SEGINFO* second = nullptr; // the hypotheses after separating touching letters and digits
     uint32_t* preRows = nullptr;
     uint32_t* mergedRows = nullptr;
+    SEGINFO* before = nullptr; // the line's components before and after dividing touching characters
+    SEGINFO* after = nullptr;
+    int32_t beforeCount = 0, afterCount = 0;
+    SEGINFO* saved = nullptr; // the first lattice, its rows behind it
+    uint32_t* savedRows = nullptr;
+    uint32_t* secondRows = nullptr;
     VUMOOCR_CHAR* records = nullptr;
 };
 
 void freeLine(LineBuffers& b) {
-    GR_FREE(b.preRows);
-    GR_FREE(b.mergedRows);
-    GR_FREE(b.records);
-    b.preRows = b.mergedRows = nullptr;
-    b.records = nullptr;
+    for (void** p : {reinterpret_cast<void**>(&b.preRows), reinterpret_cast<void**>(&b.mergedRows),
+                     reinterpret_cast<void**>(&b.before), reinterpret_cast<void**>(&b.after),
+                     reinterpret_cast<void**>(&b.saved), reinterpret_cast<void**>(&b.savedRows),
+                     reinterpret_cast<void**>(&b.secondRows), reinterpret_cast<void**>(&b.records)}) {
+        GR_FREE(*p);
+        *p = nullptr;
+    }
+    b.beforeCount = b.afterCount = 0;
+}
+
+// The line's rectangles as a list of segments.
+SEGINFO* segmentsOf(const TEXT_LINE* line, int32_t* count) {
+    *count = 0;
+    for (const RECT_NODE* r = line->rects; r; r = r->next)
+        ++*count;
+    auto* list = static_cast<SEGINFO*>(GR_CALLOC(static_cast<size_t>(*count) + 1, sizeof(SEGINFO)));
+    if (list && *count) rects2seg(line->rects, list, *count);
+    return list;
 }
 
 struct Call {
@@ -117,6 +139,7 @@ struct Call {
     const CategoryCodes* codes;
     VUMOOCR_RECOG_REGION* regions;
     GlobalData* work;
+    bool separate; // separation of touching letters and digits (horizontal lines)
 };
 
 // The path's characters become the line's rectangles and candidates.
@@ -197,15 +220,98 @@ int32_t classify(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, 
     return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr, c.codes, c.work);
 }
 
+SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c) {
+    SEGINFO* path = nullptr;
+    if (japanese() && ENGPRM_isUseBigramForStringRecogDp())
+        path = search_path_bigram(segs, count, c.direction == 2 ? 1 : 0, line, 1, c.work);
+    return path ? path : search_path(segs, count, c.direction, line, c.work);
+}
+
+const SEGINFO* sameEdges(const SEGINFO* saved, int32_t count, const SEGINFO& s) {
+    for (int32_t i = 0; i < count; ++i)
+        if (saved[i].left == s.left && saved[i].right == s.right) return &saved[i];
+    return nullptr;
+}
+
+// Separation of touching letters and digits under poor path characters: the line's rectangles are
+// cut again, the new lattice takes over the rows of unchanged hypotheses and its path is searched
+// again. *again stays null when nothing was cut.
+int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t H, int32_t maxH, LineBuffers& b,
+                         const Call& c, SEGINFO** again, int32_t* count) {
+    *again = nullptr;
+    for (int32_t i = 0; i < total; ++i)
+        b.segs[i].status = kSegOffFirstPath;
+    for (SEGINFO* s = path; s; s = s->next)
+        s->status = kSegOnFirstPath;
+    b.saved = static_cast<SEGINFO*>(GR_CALLOC(static_cast<size_t>(total), sizeof(SEGINFO)));
+    b.savedRows = static_cast<uint32_t*>(
+        GR_CALLOC(static_cast<size_t>(total) * kCandidateRowWords, sizeof(uint32_t)));
+    if (!b.saved || !b.savedRows) return 1;
+    for (int32_t i = 0; i < total; ++i) {
+        b.saved[i] = b.segs[i];
+        b.saved[i].row = b.savedRows + static_cast<size_t>(i) * kCandidateRowWords;
+        std::memcpy(b.saved[i].row, b.segs[i].row, sizeof(uint32_t) * kCandidateRowWords);
+        b.saved[i].next = i + 1 < total ? &b.saved[i + 1] : nullptr;
+    }
+    int32_t error = 0;
+    const int32_t cut = divide_contact_alph(line, path, b.before, b.after, c.image, c.width, b.beforeCount,
+                                            b.afterCount, H, &error);
+    if (cut < 0) return error ? error : 1;
+    if (cut == 0) return 0;
+    if (line->count > kMaxSegments) return 8;
+    std::memset(b.second, 0, sizeof(SEGINFO) * kMaxSegments);
+    const int32_t mPre = line->rects ? seg_char_pre(b.second, line->rects) : 0;
+    int32_t mMerged = 0;
+    if (mPre > 0) {
+        mMerged = seg_char(b.second + mPre, line->rects, 0, maxH, maxH, mPre, &error, c.work);
+        if (error) return error;
+    }
+    const int32_t m = mPre + mMerged;
+    auto statusOf = [&](SEGINFO& s) {
+        const SEGINFO* e = sameEdges(b.saved, total, s);
+        s.status = e ? e->status : kSegUnclassified;
+    };
+    for (int32_t i = 0; i < m; ++i)
+        statusOf(b.second[i]);
+    b.secondRows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(m) * kCandidateRowWords + 1, sizeof(uint32_t)));
+    if (!b.secondRows) return 1;
+    if (mPre > 0 && (error = get_result_all2_saibunri(b.second, mPre, b.secondRows, line, c.n, c.image, c.width, 0,
+                                                      maxH, b.saved, nullptr, c.codes, c.work)))
+        return error;
+    if (mMerged > 0 &&
+        (error = get_result_all2_saibunri(b.second + mPre, mMerged, b.secondRows + static_cast<size_t>(mPre) * kCandidateRowWords,
+                                          line, c.n, c.image, c.width, 0, maxH, b.saved, nullptr, c.codes, c.work)))
+        return error;
+    for (int32_t i = 0; i < m; ++i) {
+        SEGINFO& s = b.second[i];
+        if (const SEGINFO* e = sameEdges(b.saved, total, s)) {
+            s.status = e->status;
+            continue;
+        }
+        s.status = kSegUnclassified;
+        for (int32_t k = 0; k < total; ++k)
+            if (candCode(b.saved[k].row[0]) == candCode(s.row[0]) && candDistance(b.saved[k].row[0]) <= 999 &&
+                candDistance(s.row[0]) <= 999) {
+                s.status = kSegDuplicate;
+                break;
+            }
+    }
+    *count = m;
+    *again = m > 0 ? findPath(b.second, m, line, c) : nullptr;
+    return 0;
+}
+
 // One line: its characters in *chars; -1 when the callback stopped.
 int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights, int32_t group, LineBuffers& b,
                   const Call& c, int32_t* chars) {
     *chars = 0;
     const bool vertical = c.direction == 2;
     std::memset(b.segs, 0, sizeof(SEGINFO) * kMaxSegments);
+    if (c.separate && !(b.before = segmentsOf(line, &b.beforeCount))) return 1;
     int32_t error = divide_contact(line, vertical ? 1 : 0, 0, reinterpret_cast<const int16_t*>(heights), group,
                                    c.image, c.width, c.height, c.counters);
     if (error) return error;
+    if (c.separate && !(b.after = segmentsOf(line, &b.afterCount))) return 1;
     line->rects = sort_rects(line->rects, vertical ? 1 : 0, &error);
     if (error) return error;
     if (vertical && line->rects) {
@@ -241,14 +347,17 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
         if ((error = classify(b.segs + nPre, nMerged, b.mergedRows, line, size, c))) return error;
     }
     const int32_t total = nPre + nMerged;
-    SEGINFO* path = nullptr;
-    if (total > 0) {
-        if (japanese() && ENGPRM_isUseBigramForStringRecogDp())
-            path = search_path_bigram(b.segs, total, vertical ? 1 : 0, line, 1, c.work);
-        if (!path) path = search_path(b.segs, total, c.direction, line, c.work);
+    SEGINFO* path = total > 0 ? findPath(b.segs, total, line, c) : nullptr;
+    SEGINFO* lattice = b.segs;
+    int32_t latticeCount = total;
+    if (c.separate && path) {
+        int32_t m = 0;
+        SEGINFO* again = nullptr;
+        if ((error = separateTouching(line, path, total, H, maxH, b, c, &again, &m))) return error;
+        if (again) path = again, lattice = b.second, latticeCount = m;
     }
     if (c.regions && !vertical && japanese() && path &&
-        extractRecogRegion(path, b.segs, total, c.regions))
+        extractRecogRegion(path, lattice, latticeCount, c.regions))
         return 1;
     if ((error = writeLine(line, path, c))) return error;
     freeLine(b);
@@ -420,7 +529,9 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
     const int32_t count = lineCount(lines);
     if (!rc) {
         b.segs = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
-        if (!b.segs) rc = 1;
+        if (!vertical && (t->optionWord & kModeSeparateTouching))
+            b.second = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
+        if (!b.segs || (!vertical && (t->optionWord & kModeSeparateTouching) && !b.second)) rc = 1;
     }
     const Call c{direction,
                  image,
@@ -433,7 +544,8 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
                  static_cast<int32_t>(static_cast<uint32_t>(origin) >> 16),
                  categoryCodes,
                  regions,
-                 work};
+                 work,
+                 !vertical && (t->optionWord & kModeSeparateTouching) != 0};
     int32_t total = 0, i = 0;
     for (TEXT_LINE* line = lines; line && !rc; line = line->next, ++i) {
         if (checksOn(work)) t->categoryMask |= t->extraCategoryMask;
@@ -446,6 +558,7 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
     if (!rc) rc = correctBlock(lines, count, c);
     t->categoryMask &= ~t->extraCategoryMask;
     GR_FREE(b.segs);
+    GR_FREE(b.second);
     free_block_freq(heights, widths, groups);
     if (rc) {
         *error = rc < 0 ? 0 : rc;
