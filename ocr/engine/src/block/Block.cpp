@@ -3,6 +3,7 @@
 #include "api/Engine.h"
 #include "api/EngineParams.h"
 #include "bigram/BigramPath.h"
+#include "block/LangPath.h"
 #include "block/Regions.h"
 #include "checks/Baseline.h"
 #include "checks/Checks.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr uint16_t kModeNoChecks = 0x8000;
 constexpr uint16_t kModeSeparateTouching = 0x0100;
+constexpr uint16_t kModeLanguageSegments = 0x0080;
 
 bool japanese() { return (glyphread::gCharSet & glyphread::kCharSetShiftJis) != 0; }
 
@@ -140,10 +142,14 @@ struct Call {
     VUMOOCR_RECOG_REGION* regions;
     GlobalData* work;
     bool separate; // separation of touching letters and digits (horizontal lines)
+    const LangPathParam* lang = nullptr; // the language-path recogniser's parameters
 };
 
 // The path's characters become the line's rectangles and candidates.
-int32_t writeLine(TEXT_LINE* line, SEGINFO* path, const Call& c) {
+int32_t writeLine(TEXT_LINE* line, const SEGINFO* path, int32_t n) {
+    const struct {
+        int32_t n;
+    } c{n};
     int32_t count = 0;
     for (const SEGINFO* s = path; s; s = s->next)
         ++count;
@@ -217,12 +223,13 @@ int32_t report(const TEXT_LINE* line, LineBuffers& b, const Call& c) {
 
 int32_t classify(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, int32_t size, const Call& c) {
     if (count <= 0) return 0;
-    return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr, c.codes, c.work);
+    return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr, c.lang ? nullptr : c.codes,
+                           c.work);
 }
 
 SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c) {
     SEGINFO* path = nullptr;
-    if (japanese() && ENGPRM_isUseBigramForStringRecogDp())
+    if (!c.lang && japanese() && ENGPRM_isUseBigramForStringRecogDp())
         path = search_path_bigram(segs, count, c.direction == 2 ? 1 : 0, line, 1, c.work);
     return path ? path : search_path(segs, count, c.direction, line, c.work);
 }
@@ -301,10 +308,17 @@ int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t 
     return 0;
 }
 
-// One line: its characters in *chars; -1 when the callback stopped.
+// The chosen path of one line and the lattice it came from (alive until the buffers are freed).
+struct LineResult {
+    SEGINFO* lattice = nullptr;
+    int32_t count = 0;
+    int32_t chars = 0;
+};
+
+// One line: its first path written and reported; -1 when the callback stopped.
 int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights, int32_t group, LineBuffers& b,
-                  const Call& c, int32_t* chars) {
-    *chars = 0;
+                  const Call& c, LineResult* out) {
+    *out = LineResult{};
     const bool vertical = c.direction == 2;
     std::memset(b.segs, 0, sizeof(SEGINFO) * kMaxSegments);
     if (c.separate && !(b.before = segmentsOf(line, &b.beforeCount))) return 1;
@@ -334,8 +348,10 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
         const int32_t w = line->right - line->left;
         if (3 * (w + 1) < 2 * maxH && 3 * W < 2 * maxH) S = w < W ? W : w + 1;
     }
+    // The language-path recogniser classifies with the line's tallest rectangle in both directions.
+    if (c.lang) S = maxH;
     const int32_t size = vertical ? S : maxH;
-    if ((error = classify(b.segs, nPre, b.preRows, line, vertical ? S : maxH, c))) return error;
+    if ((error = classify(b.segs, nPre, b.preRows, line, size, c))) return error;
     int32_t nMerged = 0;
     if (nPre > 0) {
         nMerged = seg_char(b.segs + nPre, line->rects, vertical ? 1 : 0, S, maxH, nPre, &error, c.work);
@@ -359,11 +375,13 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
     if (c.regions && !vertical && japanese() && path &&
         extractRecogRegion(path, lattice, latticeCount, c.regions))
         return 1;
-    if ((error = writeLine(line, path, c))) return error;
-    freeLine(b);
+    copy_LangSeg2Line(lattice, path, latticeCount, c.n, &error, line, c.lang, nullptr, c.work);
+    if (error) return error;
+    out->lattice = lattice;
+    out->count = latticeCount;
     const int32_t rc = report(line, b, c);
     if (rc) return rc;
-    *chars = line->count;
+    out->chars = line->count;
     return 0;
 }
 
@@ -389,7 +407,7 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
     const bool korean = (glyphread::gCharSet & glyphread::kCharSetEucKr) != 0;
     for (TEXT_LINE* line = lines; line && !error; line = line->next) {
         const int32_t maxH = calc_max_height(line);
-        if (!checks && korean) {
+        if (!checks && korean && !c.lang) {
             int32_t maxGap = 0, maxCount = 0;
             int32_t* hist = make_space_hist(line, &maxGap, &maxCount);
             if (!hist) {
@@ -411,8 +429,14 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
             const int16_t box[4] = {r.x, r.y, static_cast<int16_t>(r.x + r.width - 1),
                                     static_cast<int16_t>(r.y + r.height - 1)};
             const int16_t ref[4] = {r.spaceLeft, r.spaceTop, r.spaceRight, r.spaceBottom};
-            if (checks) {
+            if (checks && c.lang) {
+                RECT_NODE one = r;
+                one.next = j + 1 < line->count ? &line->rects[j + 1] : nullptr;
+                change_char2(&one, cands, vertical ? 2 : 1, c.n, maxH, c.image, c.width, c.height, c.work);
+            } else if (checks) {
                 change_char(box, ref, cands, vertical ? 2 : 1, c.n, maxH, c.image, c.width, c.height, c.work);
+            }
+            if (checks) {
                 if (vertical) {
                     int32_t last = c.n - 1;
                     while (last >= 0 && cands[last].code == 0)
@@ -420,11 +444,11 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
                     for (int32_t k = 0; k <= last; ++k)
                         cands[k].code = tcd2ycd(cands[k].code);
                 }
-            } else if (korean) {
+            } else if (korean && !c.lang) {
                 change_char_kor(box, ref, cands, 1, c.n, maxH, c.image, c.width, threshold, c.work);
             }
             int kept = 0;
-            error = compress_cand(cands, c.n, &kept);
+            error = c.lang ? compress_cand2(cands, c.n, &kept) : compress_cand(cands, c.n, &kept);
             if (checks) t->categoryMask |= t->extraCategoryMask;
         }
     }
@@ -435,18 +459,210 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
         for (TEXT_LINE* line = lines; line && !error; line = line->next)
             for (int32_t j = 0; j < line->count && !error; ++j) {
                 int kept = 0;
-                error = compress_cand(
-                    reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n)),
-                    c.n, &kept);
+                auto* cands =
+                    reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n));
+                error = c.lang ? compress_cand2(cands, c.n, &kept) : compress_cand(cands, c.n, &kept);
             }
     }
     GR_FREE(models);
     return error;
 }
 
+// The line after the target as context: a copy of its rectangles and candidates.
+void freeCopy(TEXT_LINE* copy) {
+    if (!copy) return;
+    GR_FREE(copy->rects);
+    GR_FREE(copy->cands);
+    copy->rects = nullptr;
+    copy->cands = nullptr;
+}
+
 } // namespace
 
 extern "C" {
+
+int32_t LangSegTotal = 0;
+
+void copy_LangSeg2Line(SEGINFO* lattice, SEGINFO* path, int32_t count, int32_t n, int32_t* error, TEXT_LINE* line,
+                       const LangPathParam*, int16_t* counter, GlobalData* work) {
+    *error = 0;
+    if (work && work->thread && (work->thread->optionWord & kModeLanguageSegments) && lattice && count > 0) {
+        for (SEGINFO* s = path; s; s = s->next)
+            s->status = kSegOnPathLanguage;
+        for (int32_t i = 0; i < count; ++i) {
+            int kept = 0;
+            if (lattice[i].row) {
+                if (int e = compress_cand(reinterpret_cast<CharCandidate*>(lattice[i].row), n, &kept)) {
+                    *error = e;
+                    return;
+                }
+            }
+            if (lattice[i].status != kSegOnPathLanguage) lattice[i].status = kSegOffPathLanguage;
+        }
+        copy_LangSeg(lattice, count, &LangSegTotal, error);
+        if (*error) return;
+    }
+    if ((*error = writeLine(line, path, n))) return;
+    if (counter) *counter = static_cast<int16_t>(*counter + line->count);
+}
+
+int32_t copyStringCandRects(const TEXT_LINE* line, TEXT_LINE* copy) {
+    *copy = *line;
+    copy->next = nullptr;
+    copy->rects = nullptr;
+    copy->cands = nullptr;
+    const size_t count = line->count > 0 && line->rects ? static_cast<size_t>(line->count) : 0;
+    if (count == 0) {
+        copy->count = 0;
+        return 0;
+    }
+    copy->rects = static_cast<RECT_NODE*>(GR_CALLOC(count, sizeof(RECT_NODE)));
+    copy->cands = static_cast<uint32_t*>(GR_CALLOC(count * kLineCandidates, sizeof(uint32_t)));
+    if (!copy->rects || !copy->cands) {
+        freeCopy(copy);
+        return 1;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        copy->rects[i] = line->rects[i];
+        copy->rects[i].prev = i > 0 ? &copy->rects[i - 1] : nullptr;
+        copy->rects[i].next = i + 1 < count ? &copy->rects[i + 1] : nullptr;
+    }
+    if (line->cands) std::memcpy(copy->cands, line->cands, count * kLineCandidates * sizeof(uint32_t));
+    return 0;
+}
+
+void tmpresPre_Free(uint32_t** a, uint32_t** b, uint32_t** c, uint32_t** d) {
+    for (uint32_t** p : {a, b, c, d})
+        if (p && *p) {
+            GR_FREE(*p);
+            *p = nullptr;
+        }
+}
+
+SEGINFO* search_path_lang(const TEXT_LINE* before, TEXT_LINE* target, const TEXT_LINE* after, SEGINFO* lattice,
+                          int32_t count, int32_t n, int32_t vertical, LangPathParam* params, int32_t* error,
+                          int16_t* counter, GlobalData* work) {
+    params->postProcess = 1;
+    TEXT_LINE copies[3] = {};
+    TEXT_LINE* chain[3] = {nullptr, nullptr, nullptr};
+    if (before && copyStringCandRects(before, &copies[0])) {
+        *error = 1;
+        return nullptr;
+    }
+    if (after && copyStringCandRects(after, &copies[2])) {
+        freeCopy(&copies[0]);
+        *error = 1;
+        return nullptr;
+    }
+    copies[1] = *target;
+    copies[1].next = nullptr;
+    copies[1].rects = nullptr;
+    copies[1].cands = nullptr;
+    copies[1].count = 0;
+    int32_t k = 0;
+    if (before) chain[k++] = &copies[0];
+    chain[k++] = &copies[1];
+    if (after) chain[k++] = &copies[2];
+    for (int32_t i = 0; i + 1 < k; ++i)
+        chain[i]->next = chain[i + 1];
+    SEGINFO* path = search_path_forLang(lattice, count, vertical, chain[0], &copies[1], 0, params, work);
+    if (path) copy_LangSeg2Line(lattice, path, count, n, error, target, params, counter, work);
+    for (TEXT_LINE& c : copies)
+        freeCopy(&c);
+    return path;
+}
+
+int16_t rec_block5sp(TEXT_LINE* lines, int32_t direction, int32_t n, uint16_t* counters, int32_t* error,
+                     int32_t origin, int16_t heightHint, int16_t widthHint, LangPathParam* params,
+                     VUMOOCR_RECOG_REGION* regions, GlobalData* work) {
+    int32_t scratch = 0;
+    if (!error) error = &scratch;
+    *error = 0;
+    if (!lines || !params || !params->image || !counters || !work || !work->thread || n < 1 ||
+        n > kCandidateRowWords) {
+        *error = 14;
+        return 0;
+    }
+    ThreadSharedData* t = work->thread;
+    const bool vertical = direction == 2;
+    const bool separate = !vertical && (t->optionWord & kModeSeparateTouching) != 0;
+    if (checksOn(work)) work->prevCode = work->prevCodeCopy = 0;
+    uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
+    int32_t rc = heightHint ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
+                            : calc_block_freq(lines, vertical, &widths, &heights, &groups);
+    if (rc) {
+        *error = rc;
+        return 0;
+    }
+    // The lattice of a line lives one line longer, for its language pass.
+    LineBuffers cur, prev;
+    cur.segs = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
+    prev.segs = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
+    if (separate) {
+        cur.second = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
+        prev.second = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO)));
+    }
+    const auto release = [&] {
+        for (LineBuffers* b : {&cur, &prev}) {
+            freeLine(*b);
+            GR_FREE(b->segs);
+            GR_FREE(b->second);
+        }
+        free_block_freq(heights, widths, groups);
+    };
+    if (!cur.segs || !prev.segs || (separate && (!cur.second || !prev.second))) {
+        release();
+        *error = 1;
+        return 0;
+    }
+    const Call c{direction,
+                 params->image,
+                 params->imageWidth,
+                 params->imageHeight,
+                 n,
+                 counters,
+                 params->callback,
+                 static_cast<int32_t>(static_cast<uint32_t>(origin) & 0xFFFF),
+                 static_cast<int32_t>(static_cast<uint32_t>(origin) >> 16),
+                 nullptr,
+                 regions,
+                 work,
+                 separate,
+                 params};
+    // Every line takes the size group of the first line.
+    const int32_t g = groups[1];
+    int16_t written = 0;
+    TEXT_LINE *beforePrev = nullptr, *previous = nullptr;
+    LineResult prevResult;
+    for (TEXT_LINE* line = lines; line && !rc; line = line->next) {
+        if (checksOn(work)) t->categoryMask |= t->extraCategoryMask;
+        LineResult r;
+        rc = recogLine(line, heights[g], widths[g], heights, g, cur, c, &r);
+        if (rc) break;
+        if (previous)
+            search_path_lang(beforePrev, previous, line, prevResult.lattice, prevResult.count, n, vertical ? 1 : 0,
+                             params, &rc, &written, work);
+        if (rc) break;
+        freeLine(prev);
+        std::swap(cur, prev);
+        prevResult = r;
+        beforePrev = previous;
+        previous = line;
+    }
+    if (!rc && previous)
+        search_path_lang(beforePrev, previous, nullptr, prevResult.lattice, prevResult.count, n, vertical ? 1 : 0,
+                         params, &rc, &written, work);
+    if (!rc) rc = correctBlock(lines, lineCount(lines), c);
+    t->categoryMask &= ~t->extraCategoryMask;
+    release();
+    if (rc) {
+        // A failure other than an oversized line gives the request's regions back.
+        if (rc > 0 && rc != 8 && regions) freeRecogRegion(regions);
+        *error = rc < 0 ? 0 : rc;
+        return 0;
+    }
+    return written;
+}
 
 void free_block_freq(uint16_t* heights, uint16_t* widths, uint16_t* groups) {
     GR_FREE(heights);
@@ -550,10 +766,10 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
     for (TEXT_LINE* line = lines; line && !rc; line = line->next, ++i) {
         if (checksOn(work)) t->categoryMask |= t->extraCategoryMask;
         const int32_t g = groups[2 * i + 1];
-        int32_t chars = 0;
-        rc = recogLine(line, heights[g], widths[g], heights, g, b, c, &chars);
+        LineResult r;
+        rc = recogLine(line, heights[g], widths[g], heights, g, b, c, &r);
         freeLine(b);
-        total += chars;
+        total += r.chars;
     }
     if (!rc) rc = correctBlock(lines, count, c);
     t->categoryMask &= ~t->extraCategoryMask;
