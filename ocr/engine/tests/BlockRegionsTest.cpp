@@ -8,6 +8,8 @@
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 
+#include "BlockFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -181,46 +183,6 @@ TEST(CodeClasses, Predicates) {
 
 // ---- Block recognition without a dictionary ---------------------------------------------------
 
-// Rectangles of size w x h every step pixels along a horizontal line, ink in the image.
-struct SpeckBlock {
-    int32_t width, height, stride;
-    std::vector<uint8_t> image;
-    std::vector<TEXT_LINE*> lines;
-    SpeckBlock(int32_t w, int32_t h) : width(w), height(h), stride((w + 7) / 8), image(size_t(stride) * h, 0) {}
-    ~SpeckBlock() {
-        for (TEXT_LINE* l : lines) {
-            GR_FREE(l->rects);
-            GR_FREE(l->cands);
-            GR_FREE(l);
-        }
-    }
-    void ink(int32_t x, int32_t y) { image[size_t(y) * stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8)); }
-    TEXT_LINE* addLine(int32_t y, int32_t count, int32_t size, int32_t step) {
-        auto* l = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
-        l->rects = static_cast<RECT_NODE*>(GR_CALLOC(size_t(count), sizeof(RECT_NODE)));
-        l->count = int16_t(count);
-        l->direction = 1;
-        for (int32_t i = 0; i < count; ++i) {
-            RECT_NODE& r = l->rects[i];
-            r.x = int16_t(4 + i * step);
-            r.y = int16_t(y);
-            r.width = r.height = int16_t(size);
-            r.next = i + 1 < count ? &l->rects[i + 1] : nullptr;
-            r.prev = i ? &l->rects[i - 1] : nullptr;
-            for (int32_t yy = 0; yy < size; ++yy)
-                for (int32_t xx = 0; xx < size; ++xx)
-                    ink(r.x + xx, y + yy);
-        }
-        l->left = 4;
-        l->right = int16_t(4 + (count - 1) * step + size - 1);
-        l->top = int16_t(y);
-        l->bottom = int16_t(y + size - 1);
-        if (!lines.empty()) lines.back()->next = l;
-        lines.push_back(l);
-        return l;
-    }
-};
-
 int gCalls = 0;
 int32_t countCalls(VUMOOCR_CHAR*, int32_t) { return ++gCalls, 1; }
 
@@ -232,7 +194,7 @@ struct BlockFlow : ::testing::Test {
         work.thread = &thread;
     }
     void TearDown() override { glyphread::gCharSet = saved; }
-    int16_t run(SpeckBlock& b, int32_t n, int32_t* error, BlockCallback cb = nullptr, int16_t hint = 0) {
+    int16_t run(blocktest::SpeckBlock& b, int32_t n, int32_t* error, BlockCallback cb = nullptr, int16_t hint = 0) {
         counters.assign(size_t(std::max(b.width, b.height)) + 1, 0);
         return rec_block2(b.lines[0], 1, b.image.data(), b.width, b.height, n, counters.data(), error, cb, 0,
                           hint, hint, nullptr, nullptr, 0, &work);
@@ -245,7 +207,7 @@ struct BlockFlow : ::testing::Test {
 
 TEST_F(BlockFlow, RejectedSpecksCallNoCallback) {
     // Specks of 2 x 2 give a character size below 5, so every hypothesis is rejected.
-    SpeckBlock b(200, 40);
+    blocktest::SpeckBlock b(200, 40);
     b.addLine(5, 6, 2, 12);
     b.addLine(20, 4, 2, 12);
     gCalls = 0;
@@ -260,7 +222,7 @@ TEST_F(BlockFlow, RejectedSpecksCallNoCallback) {
 }
 
 TEST_F(BlockFlow, CandidateCountOutsideTheRowIsRefused) {
-    SpeckBlock b(100, 20);
+    blocktest::SpeckBlock b(100, 20);
     b.addLine(5, 3, 2, 12);
     for (int32_t n : {0, 71, -1}) {
         int32_t error = -1;
@@ -274,7 +236,7 @@ TEST_F(BlockFlow, CandidateCountOutsideTheRowIsRefused) {
 
 TEST_F(BlockFlow, MoreThan3500RectanglesInALine) {
     for (int32_t count : {3500, 3501}) {
-        SpeckBlock b(4 + count * 5 + 8, 12);
+        blocktest::SpeckBlock b(4 + count * 5 + 8, 12);
         b.addLine(4, count, 2, 5);
         int32_t error = -1;
         const int16_t chars = run(b, 10, &error);
@@ -289,7 +251,7 @@ TEST_F(BlockFlow, MoreThan3500RectanglesInALine) {
 }
 
 TEST(BlockTables, HintsSetEveryGroup) {
-    SpeckBlock b(400, 200);
+    blocktest::SpeckBlock b(400, 200);
     b.addLine(5, 5, 8, 20);
     b.addLine(60, 5, 30, 40);
     uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
@@ -305,7 +267,7 @@ TEST(BlockTables, HintsSetEveryGroup) {
 }
 
 TEST(BlockTables, SpaceHistogram) {
-    SpeckBlock b(400, 40);
+    blocktest::SpeckBlock b(400, 40);
     TEXT_LINE* l = b.addLine(5, 4, 4, 10); // x 4, 12, 20, 60: gaps of 4, 4 and 36
     l->rects[1].x = 12;
     l->rects[2].x = 20;
@@ -327,7 +289,7 @@ TEST(BlockTables, SpaceHistogram) {
 }
 
 TEST(BlockTables, SubEngineCounters) {
-    SpeckBlock b(400, 60);
+    blocktest::SpeckBlock b(400, 60);
     b.addLine(5, 3, 4, 10);
     b.addLine(15, 1, 4, 10);
     b.addLine(25, 5, 4, 10);

@@ -566,6 +566,7 @@ SEGINFO* search_path_lang(const TEXT_LINE* before, TEXT_LINE* target, const TEXT
     for (int32_t i = 0; i + 1 < k; ++i)
         chain[i]->next = chain[i + 1];
     SEGINFO* path = search_path_forLang(lattice, count, vertical, chain[0], &copies[1], 0, params, work);
+    if (!path && langSearchRanOutOfMemory()) *error = 1;
     if (path) copy_LangSeg2Line(lattice, path, count, n, error, target, params, counter, work);
     for (TEXT_LINE& c : copies)
         freeCopy(&c);

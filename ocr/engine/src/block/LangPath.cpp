@@ -23,7 +23,7 @@ uint32_t* LangSegCand = nullptr;
 
 __attribute__((weak)) int32_t apiform_area(TEXT_LINE*, FormResult*, const int16_t*, int32_t, int32_t, int32_t,
                                            int32_t, int32_t, int32_t) {
-    return 1;
+    return 3;
 }
 
 __attribute__((weak)) int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput*, int32_t, int32_t, int32_t*) {
@@ -34,6 +34,9 @@ __attribute__((weak)) int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalI
 namespace {
 
 constexpr uint16_t kModeHalfWide = 0x0010;
+
+// Set when the last language search gave up because memory ran out.
+thread_local bool tOutOfMemory = false;
 
 struct KthSeg;
 
@@ -168,6 +171,7 @@ int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* lin
     if (!segs || !entries) {
         GR_FREE(segs);
         GR_FREE(entries);
+        tOutOfMemory = true;
         return 1;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -252,6 +256,7 @@ int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* lin
         PathTrace t{int32_t(std::min<int64_t>(ends[p].cost, INT_MAX)), int32_t(steps.size()), nullptr};
         t.segs = static_cast<SEGINFO**>(GR_MALLOC(sizeof(SEGINFO*) * steps.size()));
         if (!t.segs) {
+            tOutOfMemory = true;
             rc = 1;
             break;
         }
@@ -280,8 +285,10 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
     if (!(params->options[1] & (1u << 23)))
         for (SEGINFO* s = path; s; s = s->next) {
             int kept = 0;
-            if (int e = compress_cand(reinterpret_cast<CharCandidate*>(s->row), kCandidateRowWords, &kept))
+            if (int e = compress_cand(reinterpret_cast<CharCandidate*>(s->row), kCandidateRowWords, &kept)) {
+                tOutOfMemory = tOutOfMemory || e == 1;
                 return *error = e;
+            }
         }
     int32_t count = 0;
     for (const SEGINFO* s = path; s; s = s->next)
@@ -291,6 +298,7 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
     if (!rects || !cands) {
         GR_FREE(rects);
         GR_FREE(cands);
+        tOutOfMemory = true;
         return *error = 1;
     }
     const TEXT_LINE* pointsLine = chain;
@@ -349,13 +357,17 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
         e = change_daisyou_forEval(chain, first.data(), 0, work);
         if (!e) e = change_daisyou_jp_forEval(chain, second.data(), work);
     }
-    if (e) return *error = e;
+    if (e) {
+        tOutOfMemory = tOutOfMemory || e == 1;
+        return *error = e;
+    }
     FormResult form{};
     const int16_t area[4] = {0, 0, int16_t(params->area[2] - params->area[0]), int16_t(params->area[3] - params->area[1])};
     const int32_t flag = (glyphread::gCharSet & glyphread::kCharSetShiftJis) && !(params->options[1] & (1u << 31)) ? 0 : 1;
-    if (apiform_area(chain, &form, area, vertical ? 2 : 1, params->formatHeight, params->formatWidth, 0,
-                     flag, (params->options[1] >> 30) & 1) != 0) {
-        int32_t code = 1;
+    if (const int32_t f = apiform_area(chain, &form, area, vertical ? 2 : 1, params->formatHeight,
+                                       params->formatWidth, 0, flag, (params->options[1] >> 30) & 1)) {
+        tOutOfMemory = tOutOfMemory || f == 1;
+        int32_t code = f;
         *error = int32_t(MakeErrCode(&code, 0x20000));
         return *error;
     }
@@ -367,6 +379,7 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
     input->elements = elements > 0 ? static_cast<LANG_ELEMENT*>(GR_CALLOC(size_t(elements), sizeof(LANG_ELEMENT))) : nullptr;
     if (elements > 0 && !input->elements) {
         GR_FREE(form.records);
+        tOutOfMemory = true;
         return *error = 1;
     }
     const int32_t ox = params->area[0] & ~7, oy = params->area[1];
@@ -389,6 +402,7 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
 
 SEGINFO* search_path_forLang(SEGINFO* segments, int32_t count, int32_t vertical, TEXT_LINE* chain,
                              TEXT_LINE* current, int32_t, const LangPathParam* params, GlobalData* work) {
+    tOutOfMemory = false;
     if (!segments || count <= 0 || !params || !work) return nullptr;
     for (int32_t i = 0; i < count; ++i)
         segments[i].onPath = 0;
@@ -431,6 +445,12 @@ SEGINFO* search_path_forLang(SEGINFO* segments, int32_t count, int32_t vertical,
     }
     trace_list_free_(traces, kLangPaths);
     return chosen;
+}
+
+int32_t langSearchRanOutOfMemory(void) {
+    const bool r = tOutOfMemory;
+    tOutOfMemory = false;
+    return r ? 1 : 0;
 }
 
 void free_LangSeg(void) {

@@ -90,6 +90,9 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
                         TEXT_LINE* chain, TEXT_LINE* current, const LangPathParam* params, GlobalData* work);
 SEGINFO* search_path_forLang(SEGINFO* segments, int32_t count, int32_t vertical, TEXT_LINE* chain,
                              TEXT_LINE* current, int32_t unused, const LangPathParam* params, GlobalData* work);
+// 1 when the last search gave none because memory ran out (then cleared): the block recogniser
+// reports that as a failure instead of keeping the first path.
+int32_t langSearchRanOutOfMemory(void);
 
 // Appends count hypotheses to the language-segment list of *total records; error 1 when memory runs
 // out or the total would be 0 or above 2^31 (the list is then unchanged).
