@@ -9,6 +9,7 @@
 #include "api/ThreadData.h"
 #include "bigram/Bigram.h"
 #include "block/Block.h"
+#include "block/LangPath.h"
 #include "codes/CodeTables.h"
 #include "memctl/AllocFailHook.h"
 #include "segment/SearchPath.h"
@@ -155,6 +156,15 @@ struct BlockLines : ::testing::Test {
         return rec_block2(b.first(), direction, p.bits.data(), p.imageWidth(), p.page.height, 10, counters.data(),
                           error, callback, origin, 0, 0, nullptr, nullptr, 0, work);
     }
+    LangPathParam paramsFor(const blocktest::BlockPage& p) {
+        LangPathParam params{};
+        params.evaluate = 1;
+        params.image = p.bits.data();
+        params.imageWidth = int16_t(p.imageWidth());
+        params.imageHeight = int16_t(p.page.height);
+        counters.assign(size_t(std::max(p.page.width, p.page.height)) + 16, 0);
+        return params;
+    }
     std::u32string textOf(const TEXT_LINE& l) {
         std::u32string s;
         for (int i = 0; i < l.count && l.cands; ++i) {
@@ -269,6 +279,37 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
     EXPECT_LT(tallies[1].errors, tallies[0].errors);
 }
 
+TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
+    // With the library's own formatter and evaluation every language search gives none: each line
+    // keeps its first path, and no character counts as written by a language pass.
+    int n = 120;
+    for (Kind kind : {Kind::Rows, Kind::Columns, Kind::Latin}) {
+        auto p = page(kind, 10.5, 300, kind == Kind::Latin ? kLatinFont : kTrainingFont, n++);
+        ASSERT_TRUE(p);
+        linestest::Tally two, five;
+        {
+            Block b(*p);
+            int32_t error = -1;
+            run(b, *p, &error);
+            EXPECT_EQ(error, 0);
+            for (size_t i = 0; i < b.lines.size(); ++i)
+                two.add(p->lines[i].text, textOf(*b.lines[i]));
+        }
+        Block b(*p);
+        LangPathParam params = paramsFor(*p);
+        int32_t error = -1;
+        const int16_t written = rec_block5sp(b.first(), kind == Kind::Columns ? 2 : 1, 10, counters.data(), &error, 0,
+                                             0, 0, &params, nullptr, work);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(written, 0);
+        for (size_t i = 0; i < b.lines.size(); ++i)
+            five.add(p->lines[i].text, textOf(*b.lines[i]));
+        std::printf("%-16s 10.5 pt: CER rec_block2 %5.2f %%, rec_block5sp %5.2f %%\n", name(kind), two.cer(),
+                    five.cer());
+        EXPECT_LE(five.cer(), two.cer() + 1.0) << name(kind);
+    }
+}
+
 int gCalls = 0;
 std::vector<VUMOOCR_CHAR> gFirst;
 int32_t stopOnSecond(VUMOOCR_CHAR* chars, int32_t count) {
@@ -326,6 +367,23 @@ TEST_F(BlockLines, EveryFailedAllocationIsReported) {
         ASSERT_EQ(error, 1) << n;
     }
     std::printf("rec_block2: each of %lld allocations failed in turn\n", static_cast<long long>(n - 1));
+    // The language-path recogniser: its first passes (the library's evaluation keeps them).
+    LangPathParam params = paramsFor(*p);
+    for (n = 1;; ++n) {
+        Block b(*p);
+        int32_t error = -1;
+        glyphread::memctl::failNthAllocation(n);
+        rec_block5sp(b.first(), 1, 10, counters.data(), &error, 0, 0, 0, &params, nullptr, work);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(error, 0);
+            EXPECT_GT(b.lines[0]->count, 0);
+            break;
+        }
+        ASSERT_EQ(error, 1) << n;
+    }
+    std::printf("rec_block5sp: each of %lld allocations failed in turn\n", static_cast<long long>(n - 1));
 }
 
 } // namespace
