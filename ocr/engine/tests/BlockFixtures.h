@@ -14,7 +14,8 @@ struct SpeckBlock {
     int32_t width, height, stride;
     std::vector<uint8_t> image;
     std::vector<TEXT_LINE*> lines;
-    SpeckBlock(int32_t w, int32_t h) : width(w), height(h), stride((w + 7) / 8), image(size_t(stride) * h, 0) {}
+    SpeckBlock(int32_t w, int32_t h)
+        : width(w), height(h), stride((w + 7) / 8), image(size_t(stride) * h, 0) {}
     ~SpeckBlock() {
         for (TEXT_LINE* l : lines) {
             GR_FREE(l->rects);

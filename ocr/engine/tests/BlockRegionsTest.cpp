@@ -82,18 +82,35 @@ TEST_F(Regions, RunsWithALetterBecomeAreas) {
         int areas;
         std::vector<int> flags;
     } cases[] = {
-        {"two letters between kanji", Path{{kKanji, true}, {kA, true}, {kB, true}, {kKanji2, true}}, 1, {0, 1, 1, 0}},
+        {"two letters between kanji",
+         Path{{kKanji, true}, {kA, true}, {kB, true}, {kKanji2, true}},
+         1,
+         {0, 1, 1, 0}},
         {"one letter between kanji", Path{{kKanji, true}, {kA, true}, {kKanji2, true}}, 0, {0, 0, 0}},
-        {"two digits, no letter", Path{{kKanji, true}, {k3, true}, {k4, true}, {kKanji2, true}}, 0, {0, 1, 1, 0}},
-        {"long vowel after a confident kanji", Path{{kKanji, true}, {kLongVowel, true}, {kA, true}, {kKanji2, true}},
-         1, {0, 1, 1, 0}},
-        {"long vowel after a doubtful kanji", Path{{kKanji, false}, {kLongVowel, true}, {kA, true}, {kKanji2, true}},
-         0, {0, 0, 0, 0}},
-        {"doubtful hiragana joins two runs", Path{{kA, true}, {kB, true}, {kHira, false}, {kA, true}, {kB, true}}, 1,
+        {"two digits, no letter",
+         Path{{kKanji, true}, {k3, true}, {k4, true}, {kKanji2, true}},
+         0,
+         {0, 1, 1, 0}},
+        {"long vowel after a confident kanji",
+         Path{{kKanji, true}, {kLongVowel, true}, {kA, true}, {kKanji2, true}},
+         1,
+         {0, 1, 1, 0}},
+        {"long vowel after a doubtful kanji",
+         Path{{kKanji, false}, {kLongVowel, true}, {kA, true}, {kKanji2, true}},
+         0,
+         {0, 0, 0, 0}},
+        {"doubtful hiragana joins two runs",
+         Path{{kA, true}, {kB, true}, {kHira, false}, {kA, true}, {kB, true}},
+         1,
          {1, 1, 1, 1, 1}},
-        {"confident hiragana parts two runs", Path{{kA, true}, {kB, true}, {kHira, true}, {kA, true}, {kB, true}}, 2,
+        {"confident hiragana parts two runs",
+         Path{{kA, true}, {kB, true}, {kHira, true}, {kA, true}, {kB, true}},
+         2,
          {1, 1, 0, 1, 1}},
-        {"two runs", Path{{kA, true}, {kB, true}, {kKanji, true}, {k3, true}, {kA, true}}, 2, {1, 1, 0, 1, 1}},
+        {"two runs",
+         Path{{kA, true}, {kB, true}, {kKanji, true}, {k3, true}, {kA, true}},
+         2,
+         {1, 1, 0, 1, 1}},
     };
     for (auto c : cases) {
         freeRecogRegion(&record);
@@ -174,7 +191,8 @@ TEST(CodeClasses, Predicates) {
     EXPECT_TRUE(isControlCode(10) && isControlCode(0xFFFD) && !isControlCode(13));
     EXPECT_TRUE(isKanjiCode(0x889F) && !isKanjiCode(0x889E));
     EXPECT_TRUE(isHiraCode(0x829F) && isHiraCode(0x82F1) && !isHiraCode(0x82F2));
-    EXPECT_FALSE(nearAlphaNumSymbolCode(0x8160) || nearAlphaNumSymbolCode(0x82A0) || nearAlphaNumSymbolCode(11));
+    EXPECT_FALSE(nearAlphaNumSymbolCode(0x8160) || nearAlphaNumSymbolCode(0x82A0) ||
+                 nearAlphaNumSymbolCode(11));
     EXPECT_TRUE(nearAlphaNumSymbolCode(0x8340));
     for (uint32_t c : {0x00B0u, 0x815Bu, 0x815Cu, 0x815Du, 0x817Cu, 0x88EAu})
         EXPECT_TRUE(possibleAlphaNumSymbolCode(c));
@@ -184,7 +202,9 @@ TEST(CodeClasses, Predicates) {
 // ---- Block recognition without a dictionary ---------------------------------------------------
 
 int gCalls = 0;
-int32_t countCalls(VUMOOCR_CHAR*, int32_t) { return ++gCalls, 1; }
+int32_t countCalls(VUMOOCR_CHAR*, int32_t) {
+    return ++gCalls, 1;
+}
 
 struct BlockFlow : ::testing::Test {
     void SetUp() override {
@@ -194,7 +214,8 @@ struct BlockFlow : ::testing::Test {
         work.thread = &thread;
     }
     void TearDown() override { glyphread::gCharSet = saved; }
-    int16_t run(blocktest::SpeckBlock& b, int32_t n, int32_t* error, BlockCallback cb = nullptr, int16_t hint = 0) {
+    int16_t run(blocktest::SpeckBlock& b, int32_t n, int32_t* error, BlockCallback cb = nullptr,
+                int16_t hint = 0) {
         counters.assign(size_t(std::max(b.width, b.height)) + 1, 0);
         return rec_block2(b.lines[0], 1, b.image.data(), b.width, b.height, n, counters.data(), error, cb, 0,
                           hint, hint, nullptr, nullptr, 0, &work);

@@ -33,7 +33,9 @@ constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.
 constexpr uint32_t kLatinCategories = 0x1380;
 
 enum class Kind { Rows, Columns, Latin };
-const char* name(Kind k) { return k == Kind::Rows ? "Japanese rows" : k == Kind::Columns ? "Japanese columns" : "Latin rows"; }
+const char* name(Kind k) {
+    return k == Kind::Rows ? "Japanese rows" : k == Kind::Columns ? "Japanese columns" : "Latin rows";
+}
 
 qv::pagegen::PageLayout layoutOf(Kind kind, double pt, int dpi, const char* font, int lines, int n) {
     qv::pagegen::PageLayout layout;
@@ -73,7 +75,8 @@ struct Block {
             *line = l.line;
             line->next = nullptr;
             line->cands = nullptr;
-            line->rects = static_cast<RECT_NODE*>(GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
+            line->rects = static_cast<RECT_NODE*>(
+                GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
             int i = 0;
             for (const RECT_NODE* r = l.line.rects; r && i < l.line.count; r = r->next)
                 line->rects[i++] = *r;
@@ -142,7 +145,8 @@ struct BlockLines : ::testing::Test {
         work->thread->categoryMask = allCategories;
         EndGlobalData(work);
     }
-    std::unique_ptr<blocktest::BlockPage> page(Kind kind, double pt, int dpi, const char* font, int n, int lines = 10) {
+    std::unique_ptr<blocktest::BlockPage> page(Kind kind, double pt, int dpi, const char* font, int n,
+                                               int lines = 10) {
         std::string error;
         auto p = blocktest::renderBlock(layoutOf(kind, pt, dpi, font, lines, n), cp932, &error);
         EXPECT_TRUE(p) << error;
@@ -153,8 +157,8 @@ struct BlockLines : ::testing::Test {
                 int32_t origin = 0) {
         counters.assign(size_t(std::max(p.page.width, p.page.height)) + 16, 0);
         const int32_t direction = b.first() && b.first()->direction == 2 ? 2 : 1;
-        return rec_block2(b.first(), direction, p.bits.data(), p.imageWidth(), p.page.height, 10, counters.data(),
-                          error, callback, origin, 0, 0, nullptr, nullptr, 0, work);
+        return rec_block2(b.first(), direction, p.bits.data(), p.imageWidth(), p.page.height, 10,
+                          counters.data(), error, callback, origin, 0, 0, nullptr, nullptr, 0, work);
     }
     LangPathParam paramsFor(const blocktest::BlockPage& p) {
         LangPathParam params{};
@@ -212,13 +216,14 @@ TEST_F(BlockLines, ReadingBlocks) {
                 strict.add(p->lines[i].text, read);
                 if (pt >= 10.5) fromTen.add(p->lines[i].text, read), latinFromTen.add(p->lines[i].text, read);
             }
-            std::printf("%-16s %-13s %4.1f pt %d dpi: %2d lines, CER %5.2f %%", name(pg.kind), pg.fontName, pt,
-                        dpi, t.lines, pg.kind == Kind::Latin ? strict.cer() : t.cer());
+            std::printf("%-16s %-13s %4.1f pt %d dpi: %2d lines, CER %5.2f %%", name(pg.kind), pg.fontName,
+                        pt, dpi, t.lines, pg.kind == Kind::Latin ? strict.cer() : t.cer());
             std::printf("\n");
         }
         const double cer = pg.kind == Kind::Latin ? latinFromTen.cer() : fromTen.cer();
         const double goal = pg.kind == Kind::Latin ? 3.0 : pg.heldOut ? 5.0 : 2.0;
-        std::printf("%-16s %-13s from 10.5 pt: CER %5.2f %% (goal %.0f %%)\n", name(pg.kind), pg.fontName, cer, goal);
+        std::printf("%-16s %-13s from 10.5 pt: CER %5.2f %% (goal %.0f %%)\n", name(pg.kind), pg.fontName,
+                    cer, goal);
         EXPECT_LE(cer, goal) << name(pg.kind) << " " << pg.fontName;
     }
 }
@@ -242,7 +247,8 @@ TEST_F(BlockLines, BigramPathOffAndOn) {
                     tallies[on].add(p->lines[i].text, textOf(*b.lines[i]));
             }
             std::printf("%-16s %-13s 10.5 pt: CER bigram path off %5.2f %%, on %5.2f %%\n", name(kind),
-                        font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", tallies[0].cer(), tallies[1].cer());
+                        font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", tallies[0].cer(),
+                        tallies[1].cer());
         }
     vumo_ocr_end_bigram();
 }
@@ -298,8 +304,8 @@ TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
         Block b(*p);
         LangPathParam params = paramsFor(*p);
         int32_t error = -1;
-        const int16_t written = rec_block5sp(b.first(), kind == Kind::Columns ? 2 : 1, 10, counters.data(), &error, 0,
-                                             0, 0, &params, nullptr, work);
+        const int16_t written = rec_block5sp(b.first(), kind == Kind::Columns ? 2 : 1, 10, counters.data(),
+                                             &error, 0, 0, 0, &params, nullptr, work);
         EXPECT_EQ(error, 0);
         EXPECT_EQ(written, 0);
         for (size_t i = 0; i < b.lines.size(); ++i)

@@ -1,10 +1,10 @@
 // The language path: the k-best paths of built lattices, the language-segment list, and the
 // language-path block recogniser on speck blocks read by a scripted recogniser, with a plain text
 // formatter and an evaluation by table of this test's own.
+#include "block/LangPath.h"
 #include "api/Engine.h"
 #include "api/ThreadData.h"
 #include "block/Block.h"
-#include "block/LangPath.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 
@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -25,7 +25,9 @@ namespace {
 std::vector<std::string> gSeen;
 bool gFormatFails = false;
 // Lower is better: the evaluation prefers texts of more characters.
-int32_t scoreOf(const std::string& text) { return -int32_t(text.size()); }
+int32_t scoreOf(const std::string& text) {
+    return -int32_t(text.size());
+}
 
 } // namespace
 
@@ -33,8 +35,8 @@ extern "C" {
 
 // A plain formatter: every character of every line in order, a line feed after each line, the end
 // record last.
-int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                     int32_t) {
+int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t*, int32_t, int32_t, int32_t, int32_t,
+                     int32_t, int32_t) {
     if (gFormatFails) return 3;
     size_t count = 1;
     for (const TEXT_LINE* l = lines; l; l = l->next)
@@ -46,7 +48,8 @@ int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t*, int32_t,
         for (int i = 0; i < l->count; ++i) {
             VUMOOCR_CHAR& c = out->records[k++];
             c.cand[0].code = candCode(l->cands[size_t(i) * kLineCandidates]);
-            c.rect = {uint16_t(l->rects[i].x), uint16_t(l->rects[i].y), uint16_t(l->rects[i].x + l->rects[i].width - 1),
+            c.rect = {uint16_t(l->rects[i].x), uint16_t(l->rects[i].y),
+                      uint16_t(l->rects[i].x + l->rects[i].width - 1),
                       uint16_t(l->rects[i].y + l->rects[i].height - 1)};
         }
         out->records[k++].cand[0].code = 10;
@@ -61,9 +64,12 @@ int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput* input, int32_t, 
     std::string text;
     for (int i = 0; i < input->count; ++i) {
         const uint16_t c = input->elements[i].cand[0].code;
-        if (c == 10) text += '|';
-        else if (c != 0xFFFE && c < 0x80) text += char(c);
-        else if (c != 0xFFFE) text += '?';
+        if (c == 10)
+            text += '|';
+        else if (c != 0xFFFE && c < 0x80)
+            text += char(c);
+        else if (c != 0xFFFE)
+            text += '?';
     }
     gSeen.push_back(text);
     *score = scoreOf(text);
@@ -117,7 +123,8 @@ TEST(KBestPaths, CheapestFirstEqualCostsInOrder) {
     const TEXT_LINE line = tallLine();
     PathTrace traces[kLangPaths];
     trace_list_initailize(traces, kLangPaths);
-    ASSERT_EQ(kthdp_search_path(lat.segs.data(), int32_t(lat.segs.size()), &line, traces, kLangPaths, nullptr), 0);
+    ASSERT_EQ(
+        kthdp_search_path(lat.segs.data(), int32_t(lat.segs.size()), &line, traces, kLangPaths, nullptr), 0);
     EXPECT_EQ(codesOf(traces[0]), "abc");
     EXPECT_EQ(traces[0].cost, 300);
     // The two paths of equal cost are both kept, in the order the programme made them.
@@ -162,7 +169,8 @@ TEST(KBestPaths, RejectedFirstCandidateAndLongPaths) {
         for (int i = 0; i < cells; ++i)
             big.segs[size_t(i)].row = big.rows[size_t(i)].data();
         trace_list_initailize(traces, kLangPaths);
-        EXPECT_EQ(kthdp_search_path(big.segs.data(), cells, &line, traces, kLangPaths, nullptr), cells > 200 ? 1 : 0);
+        EXPECT_EQ(kthdp_search_path(big.segs.data(), cells, &line, traces, kLangPaths, nullptr),
+                  cells > 200 ? 1 : 0);
         trace_list_free_(traces, kLangPaths);
     }
 }
@@ -252,7 +260,8 @@ TEST_F(LanguageFixture, LanguageSegmentListRenumbersAndKeepsItsRecordsOnFailure)
 // Narrow rectangles 4 x 10 at 6-pixel steps: single ones read 'a', 'b', ... at 300, neighbouring
 // pairs read 'A', 'B', ... at 200 (400 for two cells), so the cheapest path takes the pairs while
 // the evaluation prefers the single letters. Three rectangles give three paths (abk, Ak, aB).
-int32_t scripted(int32_t left, int32_t, int32_t right, int32_t, uint32_t* row, int32_t* error, GlobalData*, void*) {
+int32_t scripted(int32_t left, int32_t, int32_t right, int32_t, uint32_t* row, int32_t* error, GlobalData*,
+                 void*) {
     *error = 0;
     const bool single = right - left + 1 <= 5;
     const uint16_t code = uint16_t((single ? 'a' : 'A') + ((left - 4) / 6) % 26);

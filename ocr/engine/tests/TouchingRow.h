@@ -18,7 +18,7 @@ namespace blocktest {
 // A row set by HarfBuzz in `font` at `pt` and 300 dpi in which every pair of characters written in
 // brackets is moved together until the two touch. The page holds the row's truth.
 inline std::unique_ptr<BlockPage> touchingRow(const std::string& marked, const char* font, double pt,
-                                                  Cp932& cp932, std::string* error) {
+                                              Cp932& cp932, std::string* error) {
     std::string text;
     std::vector<bool> joinNext; // per character: moved against the next one
     for (char32_t u : decode(marked)) {

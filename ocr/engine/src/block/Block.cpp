@@ -33,9 +33,13 @@ constexpr uint16_t kModeNoChecks = 0x8000;
 constexpr uint16_t kModeSeparateTouching = 0x0100;
 constexpr uint16_t kModeLanguageSegments = 0x0080;
 
-bool japanese() { return (glyphread::gCharSet & glyphread::kCharSetShiftJis) != 0; }
+bool japanese() {
+    return (glyphread::gCharSet & glyphread::kCharSetShiftJis) != 0;
+}
 
-bool checksOn(const GlobalData* work) { return japanese() && !(work->thread->optionWord & kModeNoChecks); }
+bool checksOn(const GlobalData* work) {
+    return japanese() && !(work->thread->optionWord & kModeNoChecks);
+}
 
 int32_t lineCount(const TEXT_LINE* l) {
     int32_t n = 0;
@@ -141,15 +145,13 @@ struct Call {
     const CategoryCodes* codes;
     VUMOOCR_RECOG_REGION* regions;
     GlobalData* work;
-    bool separate; // separation of touching letters and digits (horizontal lines)
+    bool separate;                       // separation of touching letters and digits (horizontal lines)
     const LangPathParam* lang = nullptr; // the language-path recogniser's parameters
 };
 
 // The path's characters become the line's rectangles and candidates.
 int32_t writeLine(TEXT_LINE* line, const SEGINFO* path, int32_t n) {
-    const struct {
-        int32_t n;
-    } c{n};
+    const struct { int32_t n; } c{n};
     int32_t count = 0;
     for (const SEGINFO* s = path; s; s = s->next)
         ++count;
@@ -157,7 +159,8 @@ int32_t writeLine(TEXT_LINE* line, const SEGINFO* path, int32_t n) {
     uint32_t* cands = nullptr;
     RECT_NODE* rects = nullptr;
     if (count > 0) {
-        cands = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(c.n), sizeof(uint32_t)));
+        cands = static_cast<uint32_t*>(
+            GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(c.n), sizeof(uint32_t)));
         rects = static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(count), sizeof(RECT_NODE)));
         if (!cands || !rects) {
             GR_FREE(cands);
@@ -213,7 +216,8 @@ int32_t report(const TEXT_LINE* line, LineBuffers& b, const Call& c) {
         e.certainty = static_cast<int32_t>(1000.0 * calc_certainty(ten));
         const RECT_NODE& r = line->rects[j];
         e.rect = {static_cast<uint16_t>(r.x + c.ox), static_cast<uint16_t>(r.y + c.oy),
-                  static_cast<uint16_t>(r.x + r.width - 1 + c.ox), static_cast<uint16_t>(r.y + r.height - 1 + c.oy)};
+                  static_cast<uint16_t>(r.x + r.width - 1 + c.ox),
+                  static_cast<uint16_t>(r.y + r.height - 1 + c.oy)};
     }
     const int32_t go = c.callback(b.records, k);
     GR_FREE(b.records);
@@ -223,8 +227,8 @@ int32_t report(const TEXT_LINE* line, LineBuffers& b, const Call& c) {
 
 int32_t classify(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, int32_t size, const Call& c) {
     if (count <= 0) return 0;
-    return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr, c.lang ? nullptr : c.codes,
-                           c.work);
+    return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr,
+                           c.lang ? nullptr : c.codes, c.work);
 }
 
 SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c) {
@@ -243,16 +247,16 @@ const SEGINFO* sameEdges(const SEGINFO* saved, int32_t count, const SEGINFO& s) 
 // Separation of touching letters and digits under poor path characters: the line's rectangles are
 // cut again, the new lattice takes over the rows of unchanged hypotheses and its path is searched
 // again. *again stays null when nothing was cut.
-int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t H, int32_t maxH, LineBuffers& b,
-                         const Call& c, SEGINFO** again, int32_t* count) {
+int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t H, int32_t maxH,
+                         LineBuffers& b, const Call& c, SEGINFO** again, int32_t* count) {
     *again = nullptr;
     for (int32_t i = 0; i < total; ++i)
         b.segs[i].status = kSegOffFirstPath;
     for (SEGINFO* s = path; s; s = s->next)
         s->status = kSegOnFirstPath;
     b.saved = static_cast<SEGINFO*>(GR_CALLOC(static_cast<size_t>(total), sizeof(SEGINFO)));
-    b.savedRows = static_cast<uint32_t*>(
-        GR_CALLOC(static_cast<size_t>(total) * kCandidateRowWords, sizeof(uint32_t)));
+    b.savedRows =
+        static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(total) * kCandidateRowWords, sizeof(uint32_t)));
     if (!b.saved || !b.savedRows) return 1;
     for (int32_t i = 0; i < total; ++i) {
         b.saved[i] = b.segs[i];
@@ -280,14 +284,16 @@ int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t 
     };
     for (int32_t i = 0; i < m; ++i)
         statusOf(b.second[i]);
-    b.secondRows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(m) * kCandidateRowWords + 1, sizeof(uint32_t)));
+    b.secondRows =
+        static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(m) * kCandidateRowWords + 1, sizeof(uint32_t)));
     if (!b.secondRows) return 1;
-    if (mPre > 0 && (error = get_result_all2_saibunri(b.second, mPre, b.secondRows, line, c.n, c.image, c.width, 0,
-                                                      maxH, b.saved, nullptr, c.codes, c.work)))
+    if (mPre > 0 && (error = get_result_all2_saibunri(b.second, mPre, b.secondRows, line, c.n, c.image,
+                                                      c.width, 0, maxH, b.saved, nullptr, c.codes, c.work)))
         return error;
     if (mMerged > 0 &&
-        (error = get_result_all2_saibunri(b.second + mPre, mMerged, b.secondRows + static_cast<size_t>(mPre) * kCandidateRowWords,
-                                          line, c.n, c.image, c.width, 0, maxH, b.saved, nullptr, c.codes, c.work)))
+        (error = get_result_all2_saibunri(b.second + mPre, mMerged,
+                                          b.secondRows + static_cast<size_t>(mPre) * kCandidateRowWords, line,
+                                          c.n, c.image, c.width, 0, maxH, b.saved, nullptr, c.codes, c.work)))
         return error;
     for (int32_t i = 0; i < m; ++i) {
         SEGINFO& s = b.second[i];
@@ -316,21 +322,22 @@ struct LineResult {
 };
 
 // One line: its first path written and reported; -1 when the callback stopped.
-int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights, int32_t group, LineBuffers& b,
-                  const Call& c, LineResult* out) {
+int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights, int32_t group,
+                  LineBuffers& b, const Call& c, LineResult* out) {
     *out = LineResult{};
     const bool vertical = c.direction == 2;
     std::memset(b.segs, 0, sizeof(SEGINFO) * kMaxSegments);
     if (c.separate && !(b.before = segmentsOf(line, &b.beforeCount))) return 1;
-    int32_t error = divide_contact(line, vertical ? 1 : 0, 0, reinterpret_cast<const int16_t*>(heights), group,
-                                   c.image, c.width, c.height, c.counters);
+    int32_t error = divide_contact(line, vertical ? 1 : 0, 0, reinterpret_cast<const int16_t*>(heights),
+                                   group, c.image, c.width, c.height, c.counters);
     if (error) return error;
     if (c.separate && !(b.after = segmentsOf(line, &b.afterCount))) return 1;
     line->rects = sort_rects(line->rects, vertical ? 1 : 0, &error);
     if (error) return error;
     if (vertical && line->rects) {
         int32_t holes = 0;
-        auto* completed = static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(line->count) + 1, sizeof(RECT_NODE)));
+        auto* completed =
+            static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(line->count) + 1, sizeof(RECT_NODE)));
         if (!completed) return 1;
         comple_hole(line->rects, H, &holes, completed);
         GR_FREE(line->rects);
@@ -340,7 +347,8 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
     }
     if (line->count > kMaxSegments) return 8;
     const int32_t nPre = line->rects ? seg_char_pre(b.segs, line->rects) : 0;
-    b.preRows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(nPre) * kCandidateRowWords + 1, sizeof(uint32_t)));
+    b.preRows = static_cast<uint32_t*>(
+        GR_CALLOC(static_cast<size_t>(nPre) * kCandidateRowWords + 1, sizeof(uint32_t)));
     if (!b.preRows) return 1;
     const int32_t maxH = calc_max_height(line);
     int32_t S = maxH;
@@ -358,7 +366,8 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
         if (error) return error;
     }
     if (nMerged > 0) {
-        b.mergedRows = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(nMerged) * kCandidateRowWords, sizeof(uint32_t)));
+        b.mergedRows = static_cast<uint32_t*>(
+            GR_CALLOC(static_cast<size_t>(nMerged) * kCandidateRowWords, sizeof(uint32_t)));
         if (!b.mergedRows) return 1;
         if ((error = classify(b.segs + nPre, nMerged, b.mergedRows, line, size, c))) return error;
     }
@@ -424,7 +433,8 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
             if (error) break;
         }
         for (int32_t j = 0; j < line->count && !error; ++j) {
-            auto* cands = reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n));
+            auto* cands = reinterpret_cast<CharCandidate*>(line->cands +
+                                                           static_cast<size_t>(j) * static_cast<size_t>(c.n));
             const RECT_NODE& r = line->rects[j];
             const int16_t box[4] = {r.x, r.y, static_cast<int16_t>(r.x + r.width - 1),
                                     static_cast<int16_t>(r.y + r.height - 1)};
@@ -459,8 +469,8 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
         for (TEXT_LINE* line = lines; line && !error; line = line->next)
             for (int32_t j = 0; j < line->count && !error; ++j) {
                 int kept = 0;
-                auto* cands =
-                    reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) * static_cast<size_t>(c.n));
+                auto* cands = reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) *
+                                                                                 static_cast<size_t>(c.n));
                 error = c.lang ? compress_cand2(cands, c.n, &kept) : compress_cand(cands, c.n, &kept);
             }
     }
@@ -483,8 +493,8 @@ extern "C" {
 
 int32_t LangSegTotal = 0;
 
-void copy_LangSeg2Line(SEGINFO* lattice, SEGINFO* path, int32_t count, int32_t n, int32_t* error, TEXT_LINE* line,
-                       const LangPathParam*, int16_t* counter, GlobalData* work) {
+void copy_LangSeg2Line(SEGINFO* lattice, SEGINFO* path, int32_t count, int32_t n, int32_t* error,
+                       TEXT_LINE* line, const LangPathParam*, int16_t* counter, GlobalData* work) {
     *error = 0;
     if (work && work->thread && (work->thread->optionWord & kModeLanguageSegments) && lattice && count > 0) {
         for (SEGINFO* s = path; s; s = s->next)
@@ -539,9 +549,9 @@ void tmpresPre_Free(uint32_t** a, uint32_t** b, uint32_t** c, uint32_t** d) {
         }
 }
 
-SEGINFO* search_path_lang(const TEXT_LINE* before, TEXT_LINE* target, const TEXT_LINE* after, SEGINFO* lattice,
-                          int32_t count, int32_t n, int32_t vertical, LangPathParam* params, int32_t* error,
-                          int16_t* counter, GlobalData* work) {
+SEGINFO* search_path_lang(const TEXT_LINE* before, TEXT_LINE* target, const TEXT_LINE* after,
+                          SEGINFO* lattice, int32_t count, int32_t n, int32_t vertical, LangPathParam* params,
+                          int32_t* error, int16_t* counter, GlobalData* work) {
     params->postProcess = 1;
     TEXT_LINE copies[3] = {};
     TEXT_LINE* chain[3] = {nullptr, nullptr, nullptr};
@@ -589,8 +599,9 @@ int16_t rec_block5sp(TEXT_LINE* lines, int32_t direction, int32_t n, uint16_t* c
     const bool separate = !vertical && (t->optionWord & kModeSeparateTouching) != 0;
     if (checksOn(work)) work->prevCode = work->prevCodeCopy = 0;
     uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
-    int32_t rc = heightHint ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
-                            : calc_block_freq(lines, vertical, &widths, &heights, &groups);
+    int32_t rc = heightHint
+                     ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
+                     : calc_block_freq(lines, vertical, &widths, &heights, &groups);
     if (rc) {
         *error = rc;
         return 0;
@@ -641,8 +652,8 @@ int16_t rec_block5sp(TEXT_LINE* lines, int32_t direction, int32_t n, uint16_t* c
         rc = recogLine(line, heights[g], widths[g], heights, g, cur, c, &r);
         if (rc) break;
         if (previous)
-            search_path_lang(beforePrev, previous, line, prevResult.lattice, prevResult.count, n, vertical ? 1 : 0,
-                             params, &rc, &written, work);
+            search_path_lang(beforePrev, previous, line, prevResult.lattice, prevResult.count, n,
+                             vertical ? 1 : 0, params, &rc, &written, work);
         if (rc) break;
         freeLine(prev);
         std::swap(cur, prev);
@@ -651,8 +662,8 @@ int16_t rec_block5sp(TEXT_LINE* lines, int32_t direction, int32_t n, uint16_t* c
         previous = line;
     }
     if (!rc && previous)
-        search_path_lang(beforePrev, previous, nullptr, prevResult.lattice, prevResult.count, n, vertical ? 1 : 0,
-                         params, &rc, &written, work);
+        search_path_lang(beforePrev, previous, nullptr, prevResult.lattice, prevResult.count, n,
+                         vertical ? 1 : 0, params, &rc, &written, work);
     if (!rc) rc = correctBlock(lines, lineCount(lines), c);
     t->categoryMask &= ~t->extraCategoryMask;
     release();
@@ -740,8 +751,9 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
     const bool vertical = direction == 2;
     if (checksOn(work)) work->prevCode = work->prevCodeCopy = 0;
     uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
-    int32_t rc = heightHint ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
-                            : calc_block_freq(lines, vertical, &widths, &heights, &groups);
+    int32_t rc = heightHint
+                     ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
+                     : calc_block_freq(lines, vertical, &widths, &heights, &groups);
     LineBuffers b;
     const int32_t count = lineCount(lines);
     if (!rc) {
@@ -799,9 +811,15 @@ int16_t rec_block2_alpha_numeric(TEXT_LINE* lines, int32_t* error) {
     return static_cast<int16_t>(total);
 }
 
-int16_t rec_block2_ANKS(TEXT_LINE* lines, int32_t* error) { return rec_block2_alpha_numeric(lines, error); }
+int16_t rec_block2_ANKS(TEXT_LINE* lines, int32_t* error) {
+    return rec_block2_alpha_numeric(lines, error);
+}
 
-int32_t get_result_all2_alphaNumeric(void) { return 0; }
+int32_t get_result_all2_alphaNumeric(void) {
+    return 0;
+}
 
-int32_t get_result_all2_ANKS(void) { return 0; }
+int32_t get_result_all2_ANKS(void) {
+    return 0;
+}
 }

@@ -47,15 +47,15 @@ extern int32_t LangSegTotal;
 // Writes the path into the line (the first n words of each row); with language segmentation the
 // whole lattice is appended to the language-segment list first. counter (may be null) counts the
 // characters written.
-void copy_LangSeg2Line(SEGINFO* lattice, SEGINFO* path, int32_t count, int32_t n, int32_t* error, TEXT_LINE* line,
-                       const LangPathParam* params, int16_t* counter, GlobalData* work);
+void copy_LangSeg2Line(SEGINFO* lattice, SEGINFO* path, int32_t count, int32_t n, int32_t* error,
+                       TEXT_LINE* line, const LangPathParam* params, int16_t* counter, GlobalData* work);
 int32_t copyStringCandRects(const TEXT_LINE* line, TEXT_LINE* copy);
 void tmpresPre_Free(uint32_t** a, uint32_t** b, uint32_t** c, uint32_t** d);
 // Decides the target line a second time by the language model with its neighbours as context; the
 // chosen path, or null (the line keeps its first path).
-SEGINFO* search_path_lang(const TEXT_LINE* before, TEXT_LINE* target, const TEXT_LINE* after, SEGINFO* lattice,
-                          int32_t count, int32_t n, int32_t vertical, LangPathParam* params, int32_t* error,
-                          int16_t* counter, GlobalData* work);
+SEGINFO* search_path_lang(const TEXT_LINE* before, TEXT_LINE* target, const TEXT_LINE* after,
+                          SEGINFO* lattice, int32_t count, int32_t n, int32_t vertical, LangPathParam* params,
+                          int32_t* error, int16_t* counter, GlobalData* work);
 // Block recognition with the language path: characters written by the language passes.
 int16_t rec_block5sp(TEXT_LINE* lines, int32_t direction, int32_t n, uint16_t* counters, int32_t* error,
                      int32_t origin, int16_t heightHint, int16_t widthHint, LangPathParam* params,

@@ -26,7 +26,8 @@ __attribute__((weak)) int32_t apiform_area(TEXT_LINE*, FormResult*, const int16_
     return 3;
 }
 
-__attribute__((weak)) int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput*, int32_t, int32_t, int32_t*) {
+__attribute__((weak)) int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput*, int32_t, int32_t,
+                                                int32_t*) {
     return 1;
 }
 }
@@ -66,15 +67,17 @@ struct PathStep {
     int32_t seg, cand, place;
 };
 
-bool inAny(uint16_t d, std::initializer_list<uint16_t> codes) { return std::find(codes.begin(), codes.end(), d) != codes.end(); }
+bool inAny(uint16_t d, std::initializer_list<uint16_t> codes) {
+    return std::find(codes.begin(), codes.end(), d) != codes.end();
+}
 
 bool isLetterCode(uint16_t d) {
     return (d >= 0x40 && d <= 0x5A) || (d >= 0x61 && d <= 0x7A) || (d >= 0x8260 && d <= 0x829A);
 }
 
 // Points of candidate distance D of a segment with first code d, box and cell count.
-int32_t points(uint16_t d, int32_t D, int32_t cells, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mark,
-               const TEXT_LINE* line, const GlobalData* work) {
+int32_t points(uint16_t d, int32_t D, int32_t cells, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+               int16_t mark, const TEXT_LINE* line, const GlobalData* work) {
     const uint16_t mode = work && work->thread ? work->thread->optionWord : 0;
     const double K = (mode & kModeHalfWide) ? 1.5 : 3.0;
     int64_t p = int64_t(cells) * D;
@@ -91,7 +94,8 @@ int32_t points(uint16_t d, int32_t D, int32_t cells, int16_t x1, int16_t y1, int
             p = int64_t(double(p) * 0.85);
         if (d == 0x838B || d == 0xD9) p = int64_t(double(p) * 0.6);
         if (inAny(d, {0x838A, 0xD8, 0x82A2, 0x82C9})) p = int64_t(double(p) * 0.8);
-        if (inAny(d, {0xAF, 0xC2, 0x8362, 0x8363, 0x8364, 0xC2DE, 0x82AF, 0x89BB})) p = int64_t(double(p) * 0.8);
+        if (inAny(d, {0xAF, 0xC2, 0x8362, 0x8363, 0x8364, 0xC2DE, 0x82AF, 0x89BB}))
+            p = int64_t(double(p) * 0.8);
         if (inAny(d, {0xCA, 0x836E, 0x836F, 0x8370, 0xCADE, 0xCADF})) p = int64_t(double(p) * 0.8);
         if (mode & 0x0100) {
             if (inAny(d, {'M', 'W', 'w', 0x826C, 0x8276, 0x8297})) p = int64_t(double(p) * 0.8);
@@ -163,11 +167,12 @@ SEGINFO* output_traceSegInfo(int32_t place, PathTrace* traces, int32_t k) {
     return t.segs[0];
 }
 
-int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* line, PathTrace* traces, int32_t k,
-                          const GlobalData* work) {
+int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* line, PathTrace* traces,
+                          int32_t k, const GlobalData* work) {
     if (count <= 0 || k <= 0) return 0;
     auto* segs = static_cast<KthSeg*>(GR_CALLOC(static_cast<size_t>(count), sizeof(KthSeg)));
-    auto* entries = static_cast<KthEntry*>(GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(k), sizeof(KthEntry)));
+    auto* entries = static_cast<KthEntry*>(
+        GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(k), sizeof(KthEntry)));
     if (!segs || !entries) {
         GR_FREE(segs);
         GR_FREE(entries);
@@ -199,7 +204,8 @@ int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* lin
         q.kept = std::min(q.candCount, kPerSegment);
         for (int32_t j = 0; j < k; ++j) {
             const bool rejected = q.candCount == 0 || q.cands[0].code == 0xFFFF || j >= q.kept;
-            q.entries[j] = {&q, nullptr, 0, j, j, rejected ? 65535 : getpnt3(q.source, q.cands, j, line, work), q.index};
+            q.entries[j] = {
+                &q, nullptr, 0, j, j, rejected ? 65535 : getpnt3(q.source, q.cands, j, line, work), q.index};
         }
         E = std::max<int32_t>(E, q.last);
     }
@@ -212,7 +218,8 @@ int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* lin
             for (int32_t s = 0; s < i; ++s) {
                 if (segs[s].last != r.first - 1) continue;
                 for (int32_t m = 0; m < segs[s].kept; ++m)
-                    combos.push_back({&r, &segs[s], m, 0, l, r.entries[l].cost + segs[s].entries[m].cost, r.index});
+                    combos.push_back(
+                        {&r, &segs[s], m, 0, l, r.entries[l].cost + segs[s].entries[m].cost, r.index});
             }
         sortEntries(combos, segs);
         const int32_t n = std::min<int32_t>(int32_t(combos.size()), k);
@@ -294,7 +301,8 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
     for (const SEGINFO* s = path; s; s = s->next)
         ++count;
     auto* rects = static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(count) + 1, sizeof(RECT_NODE)));
-    auto* cands = static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(n) + 1, sizeof(uint32_t)));
+    auto* cands = static_cast<uint32_t*>(
+        GR_CALLOC(static_cast<size_t>(count) * static_cast<size_t>(n) + 1, sizeof(uint32_t)));
     if (!rects || !cands) {
         GR_FREE(rects);
         GR_FREE(cands);
@@ -309,13 +317,14 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
         r.y = s->top;
         r.width = int16_t(s->right - s->left + 1);
         r.height = int16_t(s->bottom - s->top + 1);
-        r.spaceLeft = s->space[0], r.spaceTop = s->space[1], r.spaceRight = s->space[2], r.spaceBottom = s->space[3];
+        r.spaceLeft = s->space[0], r.spaceTop = s->space[1], r.spaceRight = s->space[2],
+        r.spaceBottom = s->space[3];
         r.prev = i > 0 ? &rects[i - 1] : nullptr;
         r.next = i + 1 < count ? &rects[i + 1] : nullptr;
         for (int32_t c = 0; c < n; ++c) {
             const int32_t pnt = getpnt2(s, c, pointsLine, work);
-            cands[size_t(i) * size_t(n) + size_t(c)] =
-                makeCand(candCode(s->row[std::min(c, kCandidateRowWords - 1)]), uint16_t(std::min(pnt, 0xFFFF)));
+            cands[size_t(i) * size_t(n) + size_t(c)] = makeCand(
+                candCode(s->row[std::min(c, kCandidateRowWords - 1)]), uint16_t(std::min(pnt, 0xFFFF)));
         }
     }
     GR_FREE(current->rects);
@@ -341,8 +350,8 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
         for (int32_t j = 0; j < l->count && !e && l->cands; ++j) {
             auto* slice = reinterpret_cast<CharCandidate*>(l->cands + size_t(j) * size_t(n));
             if (checks) {
-                change_char2_forEval(&l->rects[j], slice, vertical ? 2 : 1, n, size, params->image, params->imageWidth,
-                                     params->imageHeight, work);
+                change_char2_forEval(&l->rects[j], slice, vertical ? 2 : 1, n, size, params->image,
+                                     params->imageWidth, params->imageHeight, work);
                 if (vertical)
                     for (int32_t c = 0; c < n; ++c)
                         if (slice[c].code) slice[c].code = tcd2ycd(slice[c].code);
@@ -362,8 +371,10 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
         return *error = e;
     }
     FormResult form{};
-    const int16_t area[4] = {0, 0, int16_t(params->area[2] - params->area[0]), int16_t(params->area[3] - params->area[1])};
-    const int32_t flag = (glyphread::gCharSet & glyphread::kCharSetShiftJis) && !(params->options[1] & (1u << 31)) ? 0 : 1;
+    const int16_t area[4] = {0, 0, int16_t(params->area[2] - params->area[0]),
+                             int16_t(params->area[3] - params->area[1])};
+    const int32_t flag =
+        (glyphread::gCharSet & glyphread::kCharSetShiftJis) && !(params->options[1] & (1u << 31)) ? 0 : 1;
     if (const int32_t f = apiform_area(chain, &form, area, vertical ? 2 : 1, params->formatHeight,
                                        params->formatWidth, 0, flag, (params->options[1] >> 30) & 1)) {
         tOutOfMemory = tOutOfMemory || f == 1;
@@ -376,7 +387,9 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
         ++end;
     if (end > 0) form.records[end - 1].cand[0].code = 0xFFFE, --end;
     const int32_t elements = std::min<int32_t>(end + 1, form.count);
-    input->elements = elements > 0 ? static_cast<LANG_ELEMENT*>(GR_CALLOC(size_t(elements), sizeof(LANG_ELEMENT))) : nullptr;
+    input->elements = elements > 0
+                          ? static_cast<LANG_ELEMENT*>(GR_CALLOC(size_t(elements), sizeof(LANG_ELEMENT)))
+                          : nullptr;
     if (elements > 0 && !input->elements) {
         GR_FREE(form.records);
         tOutOfMemory = true;
@@ -424,7 +437,8 @@ SEGINFO* search_path_forLang(SEGINFO* segments, int32_t count, int32_t vertical,
                 failed = true;
                 break;
             }
-            const int32_t e = ExecLangProc3Evlu(params->options, &input, traces[place].count, vertical ? 2 : 1, &score);
+            const int32_t e =
+                ExecLangProc3Evlu(params->options, &input, traces[place].count, vertical ? 2 : 1, &score);
             const int32_t u = UnlockLang();
             GR_FREE(input.elements);
             if (e || u) {

@@ -71,8 +71,8 @@ extern uint32_t* LangSegCand;
 
 // Text forming and language evaluation: given by the text-recognition and language-module layers;
 // the library's own forms fail, so every language search keeps the first path.
-int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction, int32_t height,
-                     int32_t width, int32_t unused, int32_t spaceFlag, int32_t englishWord);
+int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction,
+                     int32_t height, int32_t width, int32_t unused, int32_t spaceFlag, int32_t englishWord);
 int32_t ExecLangProc3Evlu(const uint32_t* options, const LangEvalInput* input, int32_t segments,
                           int32_t direction, int32_t* score);
 
@@ -81,15 +81,16 @@ int32_t getpnt3(const SEGINFO* segment, const CharCandidate* cands, int32_t inde
 int32_t getpnt2(const SEGINFO* segment, int32_t index, const TEXT_LINE* line, const GlobalData* work);
 // Up to k cheapest paths into traces (sorted by cost); 0, or 1 on failure or a path over 200
 // segments.
-int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* line, PathTrace* traces, int32_t k,
-                          const GlobalData* work);
+int32_t kthdp_search_path(SEGINFO* segments, int32_t count, const TEXT_LINE* line, PathTrace* traces,
+                          int32_t k, const GlobalData* work);
 SEGINFO* output_traceSegInfo(int32_t place, PathTrace* traces, int32_t k);
 void trace_list_initailize(PathTrace* traces, int32_t n);
 void trace_list_free_(PathTrace* traces, int32_t n);
 int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t* error, int32_t vertical,
                         TEXT_LINE* chain, TEXT_LINE* current, const LangPathParam* params, GlobalData* work);
 SEGINFO* search_path_forLang(SEGINFO* segments, int32_t count, int32_t vertical, TEXT_LINE* chain,
-                             TEXT_LINE* current, int32_t unused, const LangPathParam* params, GlobalData* work);
+                             TEXT_LINE* current, int32_t unused, const LangPathParam* params,
+                             GlobalData* work);
 // 1 when the last search gave none because memory ran out (then cleared): the block recogniser
 // reports that as a failure instead of keeping the first path.
 int32_t langSearchRanOutOfMemory(void);

@@ -11,23 +11,21 @@
 
 namespace {
 
-constexpr uint16_t kSymbols[] = {0x8143, 0x8144, 0x8146, 0x8147, 0x8148, 0x8149, 0x814D, 0x814F,
-                                 0x8151, 0x815C, 0x815D, 0x815E, 0x815F, 0x8162, 0x8165, 0x8166,
-                                 0x8167, 0x8168, 0x8169, 0x816A, 0x816B, 0x816C, 0x816D, 0x816E,
-                                 0x816F, 0x8170, 0x8171, 0x8172, 0x817B, 0x8181, 0x8183, 0x8184,
-                                 0x818F, 0x8190, 0x8193, 0x8194, 0x8195, 0x8196, 0x8197};
+constexpr uint16_t kSymbols[] = {
+    0x8143, 0x8144, 0x8146, 0x8147, 0x8148, 0x8149, 0x814D, 0x814F, 0x8151, 0x815C, 0x815D, 0x815E, 0x815F,
+    0x8162, 0x8165, 0x8166, 0x8167, 0x8168, 0x8169, 0x816A, 0x816B, 0x816C, 0x816D, 0x816E, 0x816F, 0x8170,
+    0x8171, 0x8172, 0x817B, 0x8181, 0x8183, 0x8184, 0x818F, 0x8190, 0x8193, 0x8194, 0x8195, 0x8196, 0x8197};
 
 // Codes that may not stand before an alphanumeric run.
 constexpr uint16_t kNotBefore[] = {
-    0x816B, 0x8173, 0x8175, 0x8177, 0x8179, 0x8182, 0x8185, 0x8186, 0x8188, 0x818F, 0x8190, 0x8191,
-    0x8192, 0x8194, 0x8198, 0x8199, 0x819A, 0x819B, 0x819C, 0x819D, 0x819E, 0x819F, 0x81A0, 0x81A1,
-    0x81A3, 0x81A4, 0x81A5, 0x81A6, 0x81A7, 0x81A8, 0x81A9, 0x81B8, 0x81B9, 0x81BA, 0x81BB, 0x81BC,
-    0x81BD, 0x81BE, 0x81BF, 0x81C8, 0x81C9, 0x81CA, 0x81CB, 0x81CC, 0x81CD, 0x81CE, 0x81DD, 0x81DE,
-    0x81DF, 0x81E0, 0x81E1, 0x81E2, 0x81E3, 0x81E4, 0x81E5, 0x81E6, 0x81E7, 0x81E8, 0x81F2, 0x81F4,
-    0x8740, 0x8741, 0x8742, 0x8743, 0x8744, 0x8745, 0x8746, 0x8747, 0x8748, 0x8749, 0x874A, 0x874B,
-    0x874C, 0x874D, 0x874E, 0x874F, 0x8750, 0x8751, 0x8752, 0x8753, 0x877E, 0x8784, 0x878A, 0x878B,
-    0x878C, 0x878D, 0x878E, 0x879F, 0x8790, 0x8791, 0x8792, 0x8793, 0x8794, 0x8795, 0x8796, 0x8797,
-    0x8798, 0x8799, 0x879A, 0x879B, 0x879C, 0x00A2};
+    0x816B, 0x8173, 0x8175, 0x8177, 0x8179, 0x8182, 0x8185, 0x8186, 0x8188, 0x818F, 0x8190, 0x8191, 0x8192,
+    0x8194, 0x8198, 0x8199, 0x819A, 0x819B, 0x819C, 0x819D, 0x819E, 0x819F, 0x81A0, 0x81A1, 0x81A3, 0x81A4,
+    0x81A5, 0x81A6, 0x81A7, 0x81A8, 0x81A9, 0x81B8, 0x81B9, 0x81BA, 0x81BB, 0x81BC, 0x81BD, 0x81BE, 0x81BF,
+    0x81C8, 0x81C9, 0x81CA, 0x81CB, 0x81CC, 0x81CD, 0x81CE, 0x81DD, 0x81DE, 0x81DF, 0x81E0, 0x81E1, 0x81E2,
+    0x81E3, 0x81E4, 0x81E5, 0x81E6, 0x81E7, 0x81E8, 0x81F2, 0x81F4, 0x8740, 0x8741, 0x8742, 0x8743, 0x8744,
+    0x8745, 0x8746, 0x8747, 0x8748, 0x8749, 0x874A, 0x874B, 0x874C, 0x874D, 0x874E, 0x874F, 0x8750, 0x8751,
+    0x8752, 0x8753, 0x877E, 0x8784, 0x878A, 0x878B, 0x878C, 0x878D, 0x878E, 0x879F, 0x8790, 0x8791, 0x8792,
+    0x8793, 0x8794, 0x8795, 0x8796, 0x8797, 0x8798, 0x8799, 0x879A, 0x879B, 0x879C, 0x00A2};
 
 // Codes that may not stand inside a run.
 constexpr uint16_t kNotInside[] = {0x8141, 0x8145, 0x8160, 0x8163, 0x8164, 0x817D, 0x817E, 0x8180, 0x8182,
@@ -46,23 +44,35 @@ template <size_t N> bool listed(const uint16_t (&list)[N], uint32_t code) {
     return std::find(list, list + N, static_cast<uint16_t>(code)) != list + N;
 }
 
-bool inRange(uint32_t c, uint32_t lo, uint32_t hi) { return c >= lo && c <= hi; }
+bool inRange(uint32_t c, uint32_t lo, uint32_t hi) {
+    return c >= lo && c <= hi;
+}
 
-uint16_t bestCode(const SEGINFO* s) { return s->row ? candCode(s->row[0]) : 0xFFFF; }
+uint16_t bestCode(const SEGINFO* s) {
+    return s->row ? candCode(s->row[0]) : 0xFFFF;
+}
 
 int32_t certaintyOf(const SEGINFO* s) {
     return s->row ? static_cast<int32_t>(1000.0 * calc_certainty(s->row)) : 0;
 }
 
-bool isLetter(uint32_t c) { return inRange(c, 0x40, 0x5A) || inRange(c, 0x61, 0x7A) || inRange(c, 0x8260, 0x829A); }
+bool isLetter(uint32_t c) {
+    return inRange(c, 0x40, 0x5A) || inRange(c, 0x61, 0x7A) || inRange(c, 0x8260, 0x829A);
+}
 
 // The class whose runs are marked: letters, digits and symbols.
-bool isAlnumClass(uint32_t c) { return isLetter(c) || isNumCode(c) || isSymbolCode(c); }
+bool isAlnumClass(uint32_t c) {
+    return isLetter(c) || isNumCode(c) || isSymbolCode(c);
+}
 
-bool flagged(const SEGINFO* s) { return s && s->region == 1; }
+bool flagged(const SEGINFO* s) {
+    return s && s->region == 1;
+}
 
 // A neighbour counts as flagged only when it is itself of the alphanumeric class.
-bool flaggedAlnum(const SEGINFO* s) { return s && isAlnumClass(bestCode(s)) && s->region == 1; }
+bool flaggedAlnum(const SEGINFO* s) {
+    return s && isAlnumClass(bestCode(s)) && s->region == 1;
+}
 
 } // namespace
 
@@ -97,9 +107,13 @@ int32_t isControlCode(uint32_t code) {
     return inRange(code, 10, 12) || inRange(code, 0xFFFD, 0xFFFF) ? 1 : 0;
 }
 
-int32_t isKanjiCode(uint32_t code) { return (code & 0xFFFF) >= 0x889F ? 1 : 0; }
+int32_t isKanjiCode(uint32_t code) {
+    return (code & 0xFFFF) >= 0x889F ? 1 : 0;
+}
 
-int32_t isHiraCode(uint32_t code) { return inRange(code & 0xFFFF, 0x829F, 0x82F1) ? 1 : 0; }
+int32_t isHiraCode(uint32_t code) {
+    return inRange(code & 0xFFFF, 0x829F, 0x82F1) ? 1 : 0;
+}
 
 int32_t nearAlphaNumSymbolCode(uint32_t code) {
     code &= 0xFFFF;
@@ -122,17 +136,22 @@ int32_t CheckANSCode(uint32_t code, int32_t certainty, int32_t position) {
         return certainty < 800 ? 1 : 0;
     if (inRange(code, 10, 12)) return 0;
     switch (position) {
-    case 1: return listed(kNotBefore, code) ? 0 : 1;
-    case 2: return listed(kNotInside, code) ? 0 : 1;
-    case 3: return listed(kNotAfter, code) ? 0 : 1;
-    default: return 0;
+    case 1:
+        return listed(kNotBefore, code) ? 0 : 1;
+    case 2:
+        return listed(kNotInside, code) ? 0 : 1;
+    case 3:
+        return listed(kNotAfter, code) ? 0 : 1;
+    default:
+        return 0;
     }
 }
 
 int32_t addRegionArea(VUMOOCR_RECOG_REGION* regions, const int16_t* rect) {
     if (!regions || !rect || regions->wordCount < 0 || regions->wordCount == INT32_MAX) return 1;
     const size_t count = static_cast<size_t>(regions->wordCount);
-    auto* grown = static_cast<VUMOOCR_RECOG_WORD*>(GR_REALLOC(regions->words, (count + 1) * sizeof(VUMOOCR_RECOG_WORD)));
+    auto* grown = static_cast<VUMOOCR_RECOG_WORD*>(
+        GR_REALLOC(regions->words, (count + 1) * sizeof(VUMOOCR_RECOG_WORD)));
     if (!grown) return 1;
     VUMOOCR_RECOG_WORD& w = grown[count];
     std::memset(&w, 0, sizeof w);
@@ -175,7 +194,8 @@ int32_t searchPathBetweenSpecifiedChars(const SEGINFO* hypotheses, int32_t hypot
         }
         int64_t best = -1;
         for (int32_t j = 0; j < i; ++j)
-            if (cost[j] >= 0 && work[j].last == work[i].first - 1 && (best < 0 || cost[j] < best)) best = cost[j];
+            if (cost[j] >= 0 && work[j].last == work[i].first - 1 && (best < 0 || cost[j] < best))
+                best = cost[j];
         if (best >= 0) cost[i] = best + own;
     }
     for (int32_t i = 0; i < m; ++i)
@@ -201,7 +221,8 @@ int32_t setFlagForSpecifiedChar(SEGINFO* path, SEGINFO* hypotheses, int32_t hypo
                 if (x < 800 || certaintyOf(n) < 800) {
                     int32_t found = 0;
                     // A failed search leaves both unflagged.
-                    if (searchPathBetweenSpecifiedChars(hypotheses, hypothesisCount, q, 2, &found) == 0 && found)
+                    if (searchPathBetweenSpecifiedChars(hypotheses, hypothesisCount, q, 2, &found) == 0 &&
+                        found)
                         q->region = n->region = 1;
                 }
                 done = true;
