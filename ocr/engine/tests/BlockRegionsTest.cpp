@@ -6,6 +6,7 @@
 #include "block/Block.h"
 #include "block/Regions.h"
 #include "glyphread/Memory.h"
+#include "match/Candidates.h"
 #include "memctl/AllocFailHook.h"
 
 #include "BlockFixtures.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -269,6 +272,46 @@ TEST_F(BlockFlow, MoreThan3500RectanglesInALine) {
             EXPECT_EQ(error, 8);
         }
     }
+}
+
+TEST(BlockTables, VerticalCharacterSize) {
+    const struct {
+        int32_t w, W, maxH, S;
+    } cases[] = {{9, 12, 30, 12}, {9, 8, 30, 10}, {9, 12, 15, 15}, {19, 12, 30, 30}};
+    for (const auto& c : cases)
+        EXPECT_EQ(vertical_char_size(c.w, c.W, c.maxH), c.S) << c.w << " " << c.W << " " << c.maxH;
+}
+
+std::vector<std::pair<int, int32_t>> gKorean; // line top, threshold
+} // namespace
+extern "C" void change_char_kor(const int16_t* box, const int16_t*, CharCandidate*, int32_t, int32_t, int32_t,
+                                const uint8_t*, int32_t, int32_t threshold, GlobalData*) {
+    gKorean.push_back({box[1], threshold});
+}
+namespace {
+
+TEST_F(BlockFlow, KoreanSplitThresholdCarriesOverLinesWithoutGaps) {
+    glyphread::gCharSet = glyphread::kCharSetEucKr;
+    blocktest::SpeckBlock b(300, 60);
+    b.addLine(5, 4, 2, 2); // touching specks: no positive gap
+    TEXT_LINE* gaps = b.addLine(20, 6, 2, 4);
+    b.addLine(35, 4, 2, 2); // again none: keeps the line before's threshold
+    // Gaps of 2, 2, 2 and 20, 20 along the second line.
+    for (int i = 4; i < 6; ++i)
+        gaps->rects[i].x = int16_t(gaps->rects[i].x + 18 * (i - 3));
+    gKorean.clear();
+    int32_t error = -1;
+    run(b, 10, &error);
+    EXPECT_EQ(error, 0);
+    std::map<int, std::set<int32_t>> byLine;
+    for (auto [top, t] : gKorean)
+        byLine[top].insert(t);
+    ASSERT_EQ(byLine.size(), 3u);
+    EXPECT_EQ(byLine[5], std::set<int32_t>{0});
+    ASSERT_EQ(byLine[20].size(), 1u);
+    const int32_t t = *byLine[20].begin();
+    EXPECT_GT(t, 0);
+    EXPECT_EQ(byLine[35], std::set<int32_t>{t});
 }
 
 TEST(BlockTables, HintsSetEveryGroup) {

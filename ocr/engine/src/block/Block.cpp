@@ -351,11 +351,7 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
         GR_CALLOC(static_cast<size_t>(nPre) * kCandidateRowWords + 1, sizeof(uint32_t)));
     if (!b.preRows) return 1;
     const int32_t maxH = calc_max_height(line);
-    int32_t S = maxH;
-    if (vertical) {
-        const int32_t w = line->right - line->left;
-        if (3 * (w + 1) < 2 * maxH && 3 * W < 2 * maxH) S = w < W ? W : w + 1;
-    }
+    int32_t S = vertical ? vertical_char_size(line->right - line->left, W, maxH) : maxH;
     // The language-path recogniser classifies with the line's tallest rectangle in both directions.
     if (c.lang) S = maxH;
     const int32_t size = vertical ? S : maxH;
@@ -492,6 +488,11 @@ void freeCopy(TEXT_LINE* copy) {
 extern "C" {
 
 int32_t LangSegTotal = 0;
+
+int32_t vertical_char_size(int32_t w, int32_t W, int32_t maxH) {
+    if (3 * (w + 1) < 2 * maxH && 3 * W < 2 * maxH) return w < W ? W : w + 1;
+    return maxH;
+}
 
 void copy_LangSeg2Line(SEGINFO* lattice, SEGINFO* path, int32_t count, int32_t n, int32_t* error,
                        TEXT_LINE* line, const LangPathParam*, int16_t* counter, GlobalData* work) {

@@ -25,6 +25,10 @@ void crfree_(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void
 // Histogram of the gaps between consecutive rectangles (maxGap + 1 entries); null without memory.
 int32_t* make_space_hist(const TEXT_LINE* line, int32_t* maxGap, int32_t* maxCount);
 
+// The character size of a vertical line w + 1 wide (right - left = w) in a group of width W whose
+// tallest rectangle is maxH: narrow lines of tall pieces take the wider of the two widths.
+int32_t vertical_char_size(int32_t w, int32_t W, int32_t maxH);
+
 // Characters recognised in the block, 0 on failure or when the callback stopped (error 0).
 int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, int32_t width, int32_t height,
                    int32_t n, uint16_t* counters, int32_t* error, BlockCallback callback, int32_t origin,
