@@ -6,6 +6,7 @@
 #include "block/Block.h"
 #include "block/Regions.h"
 #include "glyphread/Memory.h"
+#include "glyphread/VumoOcr.h"
 #include "match/Candidates.h"
 #include "memctl/AllocFailHook.h"
 
@@ -271,6 +272,42 @@ TEST_F(BlockFlow, MoreThan3500RectanglesInALine) {
             // Merged hypotheses come on top of 3500 pre-segments: the buffer is full.
             EXPECT_EQ(error, 8);
         }
+    }
+}
+
+std::vector<VUMOOCR_CHAR> gReported;
+int32_t keepReported(VUMOOCR_CHAR* chars, int32_t count) {
+    gReported.assign(chars, chars + count);
+    return 1;
+}
+
+TEST_F(BlockFlow, PreCutLinesKeepTheServiceRowsInPlace) {
+    thread.optionWord |= 0x8000; // no code checks on the made-up rows
+    for (int32_t direction : {1, 2}) {
+        blocktest::SpeckBlock b(200, 200);
+        TEXT_LINE* l = b.addLine(20, 3, 16, 24);
+        l->direction = int16_t(direction);
+        if (direction == 2)
+            for (int i = 0; i < 3; ++i)
+                std::swap(l->rects[i].x, l->rects[i].y);
+        // The service's rows: n = 10 words per rectangle.
+        l->cands = static_cast<uint32_t*>(GR_CALLOC(3 * 10, sizeof(uint32_t)));
+        const uint16_t codes[3] = {0x41, 0xFFFD, 0x42};
+        for (int i = 0; i < 3; ++i)
+            l->cands[i * 10] = makeCand(codes[i], 300);
+        uint32_t* const cands = l->cands;
+        gReported.clear();
+        int32_t error = -1;
+        const int16_t chars = rec_block2_yoko(l, direction, b.image.data(), b.width, b.height, 10, nullptr,
+                                              &error, keepReported, 7 << 16 | 5, 0, 0, nullptr, &work);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(chars, 3);
+        EXPECT_EQ(l->cands, cands);
+        ASSERT_EQ(gReported.size(), 2u); // the rejected one is not reported
+        EXPECT_EQ(gReported[0].cand[0].code, 0x41);
+        EXPECT_EQ(gReported[0].rect.left, l->rects[0].x + 5);
+        EXPECT_EQ(gReported[0].rect.top, l->rects[0].y + 7);
+        EXPECT_EQ(gReported[1].cand[0].code, 0x42);
     }
 }
 

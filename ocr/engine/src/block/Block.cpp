@@ -147,6 +147,7 @@ struct Call {
     GlobalData* work;
     bool separate;                       // separation of touching letters and digits (horizontal lines)
     const LangPathParam* lang = nullptr; // the language-path recogniser's parameters
+    bool preCut = false;                 // lines cut and recognised by the line-cutting service
 };
 
 // The path's characters become the line's rectangles and candidates.
@@ -412,7 +413,7 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
     const bool korean = (glyphread::gCharSet & glyphread::kCharSetEucKr) != 0;
     for (TEXT_LINE* line = lines; line && !error; line = line->next) {
         const int32_t maxH = calc_max_height(line);
-        if (!checks && korean && !c.lang) {
+        if (!checks && korean && !c.lang && !c.preCut) {
             int32_t maxGap = 0, maxCount = 0;
             int32_t* hist = make_space_hist(line, &maxGap, &maxCount);
             if (!hist) {
@@ -439,7 +440,7 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
                 RECT_NODE one = r;
                 one.next = j + 1 < line->count ? &line->rects[j + 1] : nullptr;
                 change_char2(&one, cands, vertical ? 2 : 1, c.n, maxH, c.image, c.width, c.height, c.work);
-            } else if (checks) {
+            } else if (checks && !(c.preCut && c.codes && !vertical)) {
                 change_char(box, ref, cands, vertical ? 2 : 1, c.n, maxH, c.image, c.width, c.height, c.work);
             }
             if (checks) {
@@ -450,7 +451,7 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
                     for (int32_t k = 0; k <= last; ++k)
                         cands[k].code = tcd2ycd(cands[k].code);
                 }
-            } else if (korean && !c.lang) {
+            } else if (korean && !c.lang && !c.preCut) {
                 change_char_kor(box, ref, cands, 1, c.n, maxH, c.image, c.width, threshold, c.work);
             }
             int kept = 0;
@@ -462,7 +463,7 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
     if (!error && !vertical) {
         error = change_daisyou(lines, first, 0, c.work);
         if (!error && japanese()) error = change_daisyou_jp(lines, second, c.work);
-        for (TEXT_LINE* line = lines; line && !error; line = line->next)
+        for (TEXT_LINE* line = lines; line && !error && !c.preCut; line = line->next)
             for (int32_t j = 0; j < line->count && !error; ++j) {
                 int kept = 0;
                 auto* cands = reinterpret_cast<CharCandidate*>(line->cands + static_cast<size_t>(j) *
@@ -675,6 +676,106 @@ int16_t rec_block5sp(TEXT_LINE* lines, int32_t direction, int32_t n, uint16_t* c
         return 0;
     }
     return written;
+}
+
+int16_t rec_block2_yoko(TEXT_LINE* lines, int32_t direction, const uint8_t* image, int32_t width,
+                        int32_t height, int32_t n, void*, int32_t* error, BlockCallback callback,
+                        int32_t origin, int16_t heightHint, int16_t widthHint,
+                        const CategoryCodes* categoryCodes, GlobalData* work) {
+    int32_t scratch = 0;
+    if (!error) error = &scratch;
+    *error = 0;
+    if (!lines || !image || !work || !work->thread || n < 1 || n > kCandidateRowWords) {
+        *error = 14;
+        return 0;
+    }
+    ThreadSharedData* t = work->thread;
+    const bool vertical = direction == 2;
+    if (checksOn(work)) work->prevCode = work->prevCodeCopy = 0;
+    uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
+    int32_t rc = heightHint
+                     ? set_block_freq(lines, vertical, &widths, &heights, &groups, heightHint, widthHint)
+                     : calc_block_freq(lines, vertical, &widths, &heights, &groups);
+    LineBuffers b;
+    if (!rc && !(b.segs = static_cast<SEGINFO*>(GR_CALLOC(kMaxSegments, sizeof(SEGINFO))))) rc = 1;
+    const Call c{direction,
+                 image,
+                 width,
+                 height,
+                 n,
+                 nullptr,
+                 callback,
+                 static_cast<int32_t>(static_cast<uint32_t>(origin) & 0xFFFF),
+                 static_cast<int32_t>(static_cast<uint32_t>(origin) >> 16),
+                 categoryCodes,
+                 nullptr,
+                 work,
+                 false,
+                 nullptr,
+                 true};
+    int32_t total = 0;
+    for (TEXT_LINE* line = lines; line && !rc; line = line->next) {
+        if (checksOn(work)) t->categoryMask |= t->extraCategoryMask;
+        std::memset(b.segs, 0, sizeof(SEGINFO) * kMaxSegments);
+        if (!line->rects || line->count <= 0 || !line->cands) continue;
+        sort_rects_kai(line->rects, vertical ? 1 : 0, line->count, nullptr);
+        if (line->count > kMaxSegments) {
+            rc = 8;
+            break;
+        }
+        const int32_t nPre = seg_char_pre(b.segs, line->rects);
+        const int32_t maxH = calc_max_height(line);
+        // The service's rows: n words per rectangle, read in place in both directions.
+        if ((rc = get_result_all2_yoko(b.segs, nPre, line->cands, line, n, image, width, 0, maxH, nullptr,
+                                       categoryCodes, work)))
+            break;
+        SEGINFO* path = search_path(b.segs, nPre, direction, line, work);
+        if (t->optionWord & kModeLanguageSegments) {
+            // The language-segment list takes 70-word rows: the n-word rows are widened first.
+            b.savedRows = static_cast<uint32_t*>(
+                GR_CALLOC(static_cast<size_t>(nPre) * kCandidateRowWords + 1, sizeof(uint32_t)));
+            if (!b.savedRows) {
+                rc = 1;
+                break;
+            }
+            for (SEGINFO* s = path; s; s = s->next)
+                s->status = kSegOnPathLanguage;
+            for (int32_t i = 0; i < nPre; ++i) {
+                uint32_t* wide = b.savedRows + static_cast<size_t>(i) * kCandidateRowWords;
+                std::memcpy(wide, b.segs[i].row, sizeof(uint32_t) * static_cast<size_t>(n));
+                b.segs[i].row = wide;
+                if (b.segs[i].status != kSegOnPathLanguage) b.segs[i].status = kSegOffPathLanguage;
+            }
+            copy_LangSeg(b.segs, nPre, &LangSegTotal, &rc);
+            if (rc) break;
+        }
+        int32_t k = 0;
+        for (const SEGINFO* s = path; s && k < line->count; s = s->next, ++k) {
+            RECT_NODE& r = line->rects[k];
+            r.x = s->left;
+            r.y = s->top;
+            r.width = static_cast<int16_t>(s->right - s->left + 1);
+            r.height = static_cast<int16_t>(s->bottom - s->top + 1);
+            r.spaceLeft = s->space[0];
+            r.spaceTop = s->space[1];
+            r.spaceRight = s->space[2];
+            r.spaceBottom = s->space[3];
+        }
+        line->count = static_cast<int16_t>(k);
+        freeLine(b);
+        if ((rc = report(line, b, c))) break;
+        total += k;
+    }
+    freeLine(b);
+    if (!rc) rc = correctBlock(lines, lineCount(lines), c);
+    t->categoryMask &= ~t->extraCategoryMask;
+    GR_FREE(b.segs);
+    free_block_freq(heights, widths, groups);
+    if (rc) {
+        *error = rc < 0 ? 0 : rc;
+        return 0;
+    }
+    return static_cast<int16_t>(total);
 }
 
 void free_block_freq(uint16_t* heights, uint16_t* widths, uint16_t* groups) {

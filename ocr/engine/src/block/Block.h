@@ -35,6 +35,13 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
                    int16_t heightHint, int16_t widthHint, const CategoryCodes* categoryCodes,
                    VUMOOCR_RECOG_REGION* regions, uint32_t labelSwitch, GlobalData* work);
 
+// The variant for lines the line-cutting service has cut and recognised: each line's candidate
+// array holds n words per rectangle; its characters are chosen in place.
+int16_t rec_block2_yoko(TEXT_LINE* lines, int32_t direction, const uint8_t* image, int32_t width,
+                        int32_t height, int32_t n, void* unused, int32_t* error, BlockCallback callback,
+                        int32_t origin, int16_t heightHint, int16_t widthHint,
+                        const CategoryCodes* categoryCodes, GlobalData* work);
+
 // Counters of the alphanumeric and ANKS sub-engines: the lines' characters.
 int16_t rec_block2_alpha_numeric(TEXT_LINE* lines, int32_t* error);
 int16_t rec_block2_ANKS(TEXT_LINE* lines, int32_t* error);
