@@ -246,6 +246,22 @@ TEST_F(BlockFlow, RejectedSpecksCallNoCallback) {
             EXPECT_EQ(candCode(l->cands[size_t(i) * 10]), 0xFFFD);
 }
 
+TEST_F(BlockFlow, AFailedBlockGivesTheRegionsBack) {
+    blocktest::SpeckBlock b(4 + 3501 * 5 + 8, 12);
+    b.addLine(4, 3501, 2, 5);
+    VUMOOCR_RECOG_REGION regions{};
+    const int16_t area[4] = {1, 2, 3, 4};
+    ASSERT_EQ(addRegionArea(&regions, area), 0);
+    counters.assign(size_t(b.width) + 1, 0);
+    int32_t error = -1;
+    EXPECT_EQ(rec_block2(b.lines[0], 1, b.image.data(), b.width, b.height, 10, counters.data(), &error,
+                         nullptr, 0, 0, 0, nullptr, &regions, 0, &work),
+              0);
+    EXPECT_EQ(error, 8);
+    EXPECT_EQ(regions.words, nullptr);
+    EXPECT_EQ(regions.wordCount, 0);
+}
+
 TEST_F(BlockFlow, CandidateCountOutsideTheRowIsRefused) {
     blocktest::SpeckBlock b(100, 20);
     b.addLine(5, 3, 2, 12);

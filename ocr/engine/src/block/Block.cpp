@@ -892,6 +892,8 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
     GR_FREE(b.second);
     free_block_freq(heights, widths, groups);
     if (rc) {
+        // A failed block gives the request's recognition regions back.
+        if (rc > 0 && regions) freeRecogRegion(regions);
         *error = rc < 0 ? 0 : rc;
         return 0;
     }
