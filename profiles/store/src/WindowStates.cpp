@@ -35,6 +35,37 @@ std::optional<QVProfile> selectProfileForDeleted(const QList<QVProfile>& mainPro
     return std::nullopt;
 }
 
+DetailProfileState DetailProfileState::make(UIError errorData, QSharedPointer<QVDisplayObject> displayObject,
+                                            QVProfileWndID profileWndID, qint64 docType, qint64 deviceType,
+                                            QVProfile profileInfo, qint64 sheetWndID,
+                                            DetailMessageButtons msgMode, bool bWaitControlShow) {
+    DetailProfileState d;
+    d.errorData = std::move(errorData);
+    d.displayObject = displayObject ? displayObject : QSharedPointer<QVDisplayObject>::create();
+    d.displayObjectCopy = d.displayObject->copy();
+    d.profileWndID = profileWndID;
+    d.docType = docType;
+    d.deviceType = deviceType;
+    d.profileInfo = std::move(profileInfo);
+    d.sheetWndID = sheetWndID;
+    d.msgMode = std::move(msgMode);
+    d.bWaitControlShow = bWaitControlShow;
+    return d;
+}
+
+DetailProfileState DetailProfileState::fresh() {
+    return make(UIError{}, QSharedPointer<QVDisplayObject>::create(), QVProfileWndID::none, 1, 0, QVProfile(), 0,
+                DetailMessageButtons{QStringLiteral("IDS_MSG_YES"), QStringLiteral("IDS_MSG_NO")}, false);
+}
+
+bool operator==(const DetailProfileState& a, const DetailProfileState& b) {
+    const bool sameObject = a.displayObject == b.displayObject ||
+                            (a.displayObject && b.displayObject && a.displayObject->isEqual(b.displayObject.get()));
+    return sameObject && a.profileWndID == b.profileWndID && a.docType == b.docType &&
+           a.deviceType == b.deviceType && a.profileInfo == b.profileInfo && a.sheetWndID == b.sheetWndID &&
+           a.bWaitControlShow == b.bWaitControlShow;
+}
+
 namespace window_states {
 
 namespace {

@@ -74,12 +74,31 @@ struct DetailProfileState {
     QSharedPointer<QVDisplayObject> displayObject;
     QSharedPointer<QVDisplayObject> displayObjectCopy;
     QVProfileWndID profileWndID = QVProfileWndID::none;
-    qint64 docType = 0;
+    qint64 docType = 1;
     qint64 deviceType = 0;
     QVProfile profileInfo;
     qint64 sheetWndID = 0;
     DetailMessageButtons msgMode;
     bool bWaitControlShow = false;
+    // The undo points of the detail reducer, always deep copies: the object a cancelled sheet goes back
+    // to, and the one a declined warning goes back to. They travel in the slice so that every reducer
+    // registered under the key sees the same ones.
+    QSharedPointer<QVDisplayObject> snapshot;
+    QSharedPointer<QVDisplayObject> errorCopy;
+    // The most characters the file-name pane's custom-name field takes; 0 until a rule sets it. The
+    // pane installs its formatter with it when it redraws.
+    qint64 fileNameLimit = 0;
+
+    // A state from its fields; the copy of the display object is taken here.
+    static DetailProfileState make(UIError errorData, QSharedPointer<QVDisplayObject> displayObject,
+                                   QVProfileWndID profileWndID, qint64 docType, qint64 deviceType,
+                                   QVProfile profileInfo, qint64 sheetWndID, DetailMessageButtons msgMode,
+                                   bool bWaitControlShow);
+    // The state of a window opened on nothing: an empty display object, Document, no scanner, no sheet.
+    static DetailProfileState fresh();
+
+    // The pending error, the copies and the limit are not part of a state's identity.
+    friend bool operator==(const DetailProfileState& a, const DetailProfileState& b);
 };
 
 // The document type a window starts with: the display object's own, Document (1) for Auto (0).
