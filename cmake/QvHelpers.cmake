@@ -319,3 +319,21 @@ function(qv_add_engine_bench)
   add_dependencies(${B_NAME} QvhRegister ${B_DEPENDS})
   target_compile_definitions(${B_NAME} PRIVATE QV_REGISTER_PATH="$<TARGET_FILE:QvhRegister>" ${B_DEFINITIONS})
 endfunction()
+
+# qv_join_target_later(target SOURCES src... [INCLUDE dir])
+# Adds the current folder's sources (and a public include folder) to a library that a folder read
+# later defines: the calls run when the parent folder has been read.
+function(qv_join_target_later target)
+  cmake_parse_arguments(A "" "INCLUDE" "SOURCES" ${ARGN})
+  set(_abs)
+  foreach(_s IN LISTS A_SOURCES)
+    list(APPEND _abs ${CMAKE_CURRENT_SOURCE_DIR}/${_s})
+  endforeach()
+  get_filename_component(_parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  get_filename_component(_top ${_parent} DIRECTORY)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY ${_top} CALL target_sources ${target} PRIVATE ${_abs})")
+  if(A_INCLUDE)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY ${_top} CALL target_include_directories ${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${A_INCLUDE})")
+  endif()
+endfunction()

@@ -54,13 +54,14 @@ DetailProfileState DetailProfileState::make(UIError errorData, QSharedPointer<QV
 }
 
 DetailProfileState DetailProfileState::fresh() {
-    return make(UIError{}, QSharedPointer<QVDisplayObject>::create(), QVProfileWndID::none, 1, 0, QVProfile(), 0,
-                DetailMessageButtons{QStringLiteral("IDS_MSG_YES"), QStringLiteral("IDS_MSG_NO")}, false);
+    return make(UIError{}, QSharedPointer<QVDisplayObject>::create(), QVProfileWndID::none, 1, 0, QVProfile(),
+                0, DetailMessageButtons{QStringLiteral("IDS_MSG_YES"), QStringLiteral("IDS_MSG_NO")}, false);
 }
 
 bool operator==(const DetailProfileState& a, const DetailProfileState& b) {
-    const bool sameObject = a.displayObject == b.displayObject ||
-                            (a.displayObject && b.displayObject && a.displayObject->isEqual(b.displayObject.get()));
+    const bool sameObject =
+        a.displayObject == b.displayObject ||
+        (a.displayObject && b.displayObject && a.displayObject->isEqual(b.displayObject.get()));
     return sameObject && a.profileWndID == b.profileWndID && a.docType == b.docType &&
            a.deviceType == b.deviceType && a.profileInfo == b.profileInfo && a.sheetWndID == b.sheetWndID &&
            a.bWaitControlShow == b.bWaitControlShow;

@@ -21,7 +21,9 @@ constexpr qint64 kDocumentOfficeChange = 46;
 constexpr qint64 kSlowSearchableRegistered = 51;
 constexpr qint64 kSlowSearchableUnregistered = 52;
 
-qint64 valueOf(const ControlPtr& control) { return control ? control->value : 0; }
+qint64 valueOf(const ControlPtr& control) {
+    return control ? control->value : 0;
+}
 
 ObjectPtr deepCopy(const ObjectPtr& object) {
     ObjectPtr copy = object ? object->copy() : ObjectPtr();
@@ -40,7 +42,8 @@ QString serviceName(const QSharedPointer<QVCloudConfigObject>& config) {
 // The service a cloud kind's detail belongs to: the profile's for a service, the detail's own for the
 // cloud.
 QString serviceFor(QVDestination kind, const QVDisplayObject& object, const QVDisplayModeDetail& detail) {
-    return serviceName(kind == QVDestination::Destination_Service ? object.QCloudConfig : detail.QCloudConfig);
+    return serviceName(kind == QVDestination::Destination_Service ? object.QCloudConfig
+                                                                  : detail.QCloudConfig);
 }
 
 QSharedPointer<QVDisplayModeDetail> detailOf(const ObjectPtr& object, qint64 docType) {
@@ -74,7 +77,8 @@ using Body = std::function<void(Step&)>;
 
 // The body of an action, with the preparation it needs done; none when the payload is not of the
 // type's shape.
-std::optional<Body> bodyFor(Types type, const Action& action, const std::shared_ptr<DetailCloudRules>& cloud) {
+std::optional<Body> bodyFor(Types type, const Action& action,
+                            const std::shared_ptr<DetailCloudRules>& cloud) {
     NSProfileMethods& rules = NSProfileMethods::shared();
     switch (type) {
     case Types::ActionChange: {
@@ -93,8 +97,9 @@ std::optional<Body> bodyFor(Types type, const Action& action, const std::shared_
                 else if (cloudKind(kind) && p.control == QVControlID::kTextOCRMethod)
                     e = cloud->controlAction(p.control, *d, QString(), s.working.get());
                 else
-                    e = rules.updateDisplayObjectForAll(*s.working, p.docType, p.control, s.state.deviceType,
-                                                        s.state.profileInfo)
+                    e = rules
+                            .updateDisplayObjectForAll(*s.working, p.docType, p.control, s.state.deviceType,
+                                                       s.state.profileInfo)
                             .errCode;
             }
             if (e != 0) s.renewErrorCopy();
@@ -172,12 +177,14 @@ std::optional<Body> bodyFor(Types type, const Action& action, const std::shared_
             const QVDestination kind = NSProfileMethods::distinguishProfileType(*p->object);
             s.working = deepCopy(p->object);
             s.takeSnapshot(s.working);
-            const UIError e = cloudKind(kind)
-                                  ? cloud->controlValueChange(p->control, p->value, p->docType, *s.working,
-                                                              s.state.deviceType)
-                                  : rules.updateForControlValueChange(p->control, p->value, p->docType, *s.working,
-                                                                      s.state.deviceType, s.state.profileInfo);
-            if (e.errCode != 0) s.renewErrorCopy();
+            const UIError e =
+                cloudKind(kind)
+                    ? cloud->controlValueChange(p->control, p->value, p->docType, *s.working,
+                                                s.state.deviceType)
+                    : rules.updateForControlValueChange(p->control, p->value, p->docType, *s.working,
+                                                        s.state.deviceType, s.state.profileInfo);
+            if (e.errCode != 0)
+                s.renewErrorCopy();
             else if (const auto d = detailOf(s.working, p->docType))
                 s.refreshLimit(p->docType, valueOf(d->FileIndexDigits));
             s.state.errorData = e;
@@ -196,9 +203,10 @@ std::optional<Body> bodyFor(Types type, const Action& action, const std::shared_
             const QVProfile& profile = s.state.profileInfo;
             QVDisplayObject& o = *s.working;
             const UIError e = cloudKind(kind) ? cloud->controlValueChange(p->control, p->value, t, o, dev)
-                              : t == 1 ? rules.updateForDocument(p->control, p->value, o, dev, profile)
-                              : t == 4 ? rules.updateForPhoto(p->control, p->value, o, dev, profile)
-                                       : rules.updateForReceiptOrBCard(t, p->control, p->value, o, dev, profile);
+                              : t == 1        ? rules.updateForDocument(p->control, p->value, o, dev, profile)
+                              : t == 4
+                                  ? rules.updateForPhoto(p->control, p->value, o, dev, profile)
+                                  : rules.updateForReceiptOrBCard(t, p->control, p->value, o, dev, profile);
             if (e.errCode == 0 || e.errCode == kSlowNamingAuto || e.errCode == kSlowSearchableRegistered) {
                 rules.updateDisplayObjectForAll(o, t, p->control, dev, profile);
                 if (const auto d = detailOf(s.working, t); d && valueOf(d->FileNamingMethod) == 2)
@@ -228,7 +236,8 @@ std::optional<Body> bodyFor(Types type, const Action& action, const std::shared_
                 s.working = accepted;
                 if (answered == kInvalidDigitsHead || answered == kDocTypeOfficeChange ||
                     answered == kDocumentOfficeChange)
-                    if (const auto d = detailOf(s.working, type)) s.refreshLimit(type, valueOf(d->FileIndexDigits));
+                    if (const auto d = detailOf(s.working, type))
+                        s.refreshLimit(type, valueOf(d->FileIndexDigits));
                 s.state.errorData = e;
                 s.state.docType = type;
             } else {
@@ -253,8 +262,9 @@ std::optional<Body> bodyFor(Types type, const Action& action, const std::shared_
         if (!p) return std::nullopt;
         return Body([p, &rules](Step& s) {
             s.working = deepCopy(p->object);
-            rules.updateForTypFNUseItemChange(static_cast<QVTypFNUseItemChangeType>(p->changeKind), p->docType,
-                                              *s.working, s.state.profileInfo, s.state.deviceType, p->oldItems);
+            rules.updateForTypFNUseItemChange(static_cast<QVTypFNUseItemChangeType>(p->changeKind),
+                                              p->docType, *s.working, s.state.profileInfo, s.state.deviceType,
+                                              p->oldItems);
             s.state.errorData.errCode = 0;
             s.publish();
         });
@@ -298,7 +308,8 @@ qint64 fileNameLimit(const QVDisplayModeDetail& detail, qint64 digits) {
     return base - digits;
 }
 
-UIError DetailWindowReducer::searchPDFAndFileNamingMethodCheck(qint64 docType, const QVDisplayObject* oldObject,
+UIError DetailWindowReducer::searchPDFAndFileNamingMethodCheck(qint64 docType,
+                                                               const QVDisplayObject* oldObject,
                                                                const QVDisplayObject* newObject) {
     if (!oldObject || !newObject) return {};
     const auto o = findDetail(oldObject->DocDetails, QString::number(docType));
@@ -307,7 +318,7 @@ UIError DetailWindowReducer::searchPDFAndFileNamingMethodCheck(qint64 docType, c
     if (valueOf(n->PaperLagOcr) == valueOf(o->PaperLagOcr) || valueOf(o->PaperLagOcr) != kNoOcr) return {};
     if (valueOf(o->PDFSearchable) != valueOf(n->PDFSearchable) && valueOf(n->PDFSearchable) == 1)
         return UIError{valueOf(newObject->NotRegisterToDazu) == 1 ? kSlowSearchableUnregistered
-                                                                    : kSlowSearchableRegistered,
+                                                                  : kSlowSearchableRegistered,
                        {}};
     if (valueOf(o->FileNamingMethod) != valueOf(n->FileNamingMethod))
         return UIError{valueOf(n->FileNamingMethod) == kFileNamingAuto ? kSlowNamingAuto : 0, {}};
@@ -327,7 +338,8 @@ StateTree DetailWindowReducer::initialState(const StateTree& state, const Action
 }
 
 StateTree DetailWindowReducer::handleAction(const StateTree& state, const Action& action) const {
-    if (!state || action.type() == QLatin1String(qv::redux::ActionTypes::Init)) return initialState(state, action);
+    if (!state || action.type() == QLatin1String(qv::redux::ActionTypes::Init))
+        return initialState(state, action);
     const auto type = fromRawString<DetailProfileActionTypes>(action.type());
     if (!type) return state;
     const auto body = bodyFor(*type, action, cloud_);
@@ -346,8 +358,9 @@ StateTree DetailWindowReducer::handleAction(const StateTree& state, const Action
 qv::redux::ReducerPtr<StateDict> DetailWindowReducer::reducer(const QString& name) const {
     DetailWindowReducer self = *this;
     return qv::redux::Reducer<StateDict>::make(
-        name, [self](const StateTree& state, const Action& action) { return self.handleAction(state, action); },
-        {}, [self](const StateTree& state, const Action& action) { return self.initialState(state, action); });
+        name,
+        [self](const StateTree& state, const Action& action) { return self.handleAction(state, action); }, {},
+        [self](const StateTree& state, const Action& action) { return self.initialState(state, action); });
 }
 
 } // namespace qv::profiles

@@ -25,7 +25,8 @@ struct ScriptedCloud : DetailCloudRules {
         calls << QString::number(qint64(control)) + ":" + service;
         return answer;
     }
-    UIError controlValueChange(QVControlID control, qint64, qint64, QVDisplayObject& object, qint64) override {
+    UIError controlValueChange(QVControlID control, qint64, qint64, QVDisplayObject& object,
+                               qint64) override {
         calls << QString::number(qint64(control)) + ":value";
         object.ContinueScan->value = 7; // the rules changed the object
         return UIError{answer, {"arg"}};
@@ -93,8 +94,8 @@ TEST_F(DetailReducer, InitialState) {
     }
     // A none tree stays none, whatever the action.
     EXPECT_FALSE(reducer.handleAction(std::nullopt, init));
-    EXPECT_FALSE(reducer.handleAction(std::nullopt, *makeDetailAction(T::DoctypeChange,
-                                                                      DetailDoctypeChange{3, form(0)})));
+    EXPECT_FALSE(reducer.handleAction(std::nullopt,
+                                      *makeDetailAction(T::DoctypeChange, DetailDoctypeChange{3, form(0)})));
 }
 
 TEST_F(DetailReducer, ActionsOfAnotherShapeChangeNothing) {
@@ -203,7 +204,9 @@ TEST_F(DetailReducer, ReceiptValueErrorCopy) {
         const auto next = send(T::ReceiptValueChange, DetailReceiptValueChange{object, 1, C::kPDFSearchable});
         EXPECT_EQ(next.errorData, (UIError{r.code, {"arg"}}));
         EXPECT_EQ(bool(next.errorCopy), r.renews) << r.code;
-        if (r.renews) EXPECT_EQ(next.errorCopy->ContinueScan->value, 4); // from before the rule
+        if (r.renews) {
+            EXPECT_EQ(next.errorCopy->ContinueScan->value, 4); // from before the rule
+        }
         EXPECT_EQ(next.displayObject->ContinueScan->value, 7);
         EXPECT_EQ(object->ContinueScan->value, 4); // the sender's object is never changed
     }
@@ -248,7 +251,8 @@ TEST_F(DetailReducer, AnsweringAWarning) {
     auto before = form(2);
     before->ContinueScan->value = 2;
     cloud->answer = 45;
-    EXPECT_EQ(send(T::ColorModeChange, DetailColorModeChange{before, 3, 1, C::kFileFormat}).errorData.errCode, 45);
+    EXPECT_EQ(send(T::ColorModeChange, DetailColorModeChange{before, 3, 1, C::kFileFormat}).errorData.errCode,
+              45);
 
     // Declined: the object from before the change, no code.
     const auto declined = send(T::ErrorChange, DetailErrorChange{false, form(2), false});
@@ -271,10 +275,10 @@ TEST(DetailReducerCheck, SlowPerformanceAfterTheFirstLanguage) {
     struct Row {
         qint64 oldLang, newLang, oldSearch, newSearch, notRegister, oldNaming, newNaming, code;
     };
-    for (const Row& r : {Row{9999, 1, 0, 1, 1, 1, 1, 52}, Row{9999, 1, 0, 1, 0, 1, 1, 51},
-                         Row{9999, 1, 0, 0, 0, 1, 0, 31}, Row{9999, 1, 0, 0, 0, 0, 1, 0},
-                         Row{9999, 1, 1, 1, 0, 1, 1, 0}, Row{5, 1, 0, 1, 1, 1, 0, 0},
-                         Row{9999, 9999, 0, 1, 1, 1, 0, 0}}) {
+    for (const Row& r :
+         {Row{9999, 1, 0, 1, 1, 1, 1, 52}, Row{9999, 1, 0, 1, 0, 1, 1, 51}, Row{9999, 1, 0, 0, 0, 1, 0, 31},
+          Row{9999, 1, 0, 0, 0, 0, 1, 0}, Row{9999, 1, 1, 1, 0, 1, 1, 0}, Row{5, 1, 0, 1, 1, 1, 0, 0},
+          Row{9999, 9999, 0, 1, 1, 1, 0, 0}}) {
         auto o = form(0, {3});
         auto n = form(0, {3});
         detailIn(o, 3).PaperLagOcr->value = r.oldLang;
@@ -287,8 +291,9 @@ TEST(DetailReducerCheck, SlowPerformanceAfterTheFirstLanguage) {
         EXPECT_EQ(DetailWindowReducer::searchPDFAndFileNamingMethodCheck(3, o.get(), n.get()).errCode, r.code)
             << r.oldLang << "/" << r.newLang << " " << r.newSearch << " " << r.newNaming;
     }
-    EXPECT_EQ(DetailWindowReducer::searchPDFAndFileNamingMethodCheck(2, form(0, {3}).get(), form(0, {3}).get()),
-              UIError{});
+    EXPECT_EQ(
+        DetailWindowReducer::searchPDFAndFileNamingMethodCheck(2, form(0, {3}).get(), form(0, {3}).get()),
+        UIError{});
 }
 
 TEST_F(DetailReducer, FileNameLimitFollowsTheDigits) {
@@ -296,9 +301,9 @@ TEST_F(DetailReducer, FileNameLimitFollowsTheDigits) {
         T type;
         qint64 format, digits, headUnits, limit, code;
     };
-    for (const Row& r : {Row{T::DigitsChange, 7, 5, 10, 245, 0}, Row{T::DigitsChange, 1, 5, 10, 246, 0},
-                         Row{T::UseFileNameDigitsChange, 2, 3, 10, 248, 0},
-                         Row{T::DigitsChange, 1, 5, 250, 100, 34}}) {
+    for (const Row& r :
+         {Row{T::DigitsChange, 7, 5, 10, 245, 0}, Row{T::DigitsChange, 1, 5, 10, 246, 0},
+          Row{T::UseFileNameDigitsChange, 2, 3, 10, 248, 0}, Row{T::DigitsChange, 1, 5, 250, 100, 34}}) {
         DetailProfileState s = state();
         s.fileNameLimit = 100;
         s.errorCopy.reset();
@@ -309,11 +314,14 @@ TEST_F(DetailReducer, FileNameLimitFollowsTheDigits) {
         d.FileNamingMethod->value = 2;
         d.FileNameHead->strValue = QString(int(r.headUnits), 'a');
         d.FileIndexDigits->value = r.digits;
-        const auto next = send(r.type, DetailDigitsChange{object, 1, r.type == T::DigitsChange ? r.digits : 1});
+        const auto next =
+            send(r.type, DetailDigitsChange{object, 1, r.type == T::DigitsChange ? r.digits : 1});
         EXPECT_EQ(next.errorData.errCode, r.code);
         EXPECT_EQ(next.fileNameLimit, r.limit);
         EXPECT_EQ(bool(next.errorCopy), r.code != 0);
-        if (r.code) EXPECT_EQ(detailIn(next.errorCopy, 1).FileNameHead->strValue->size(), 250);
+        if (r.code) {
+            EXPECT_EQ(detailIn(next.errorCopy, 1).FileNameHead->strValue->size(), 250);
+        }
     }
 }
 

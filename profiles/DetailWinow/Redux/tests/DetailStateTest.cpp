@@ -22,8 +22,7 @@ TEST(DetailState, EqualityLeavesOutTheErrorTheCopiesAndTheLimit) {
     EXPECT_TRUE(a == b);
 
     for (auto change : std::initializer_list<std::function<void(DetailProfileState&)>>{
-             [](DetailProfileState& s) { s.sheetWndID = 2; },
-             [](DetailProfileState& s) { s.docType = 3; },
+             [](DetailProfileState& s) { s.sheetWndID = 2; }, [](DetailProfileState& s) { s.docType = 3; },
              [](DetailProfileState& s) { s.deviceType = 52; },
              [](DetailProfileState& s) { s.profileWndID = QVProfileWndID::EditProfile; },
              [](DetailProfileState& s) { s.bWaitControlShow = true; },
@@ -39,8 +38,8 @@ TEST(DetailState, EqualityLeavesOutTheErrorTheCopiesAndTheLimit) {
 TEST(DetailState, BuildingKeepsACopyOfTheObject) {
     auto object = QSharedPointer<QVDisplayObject>::create();
     object->ContinueScan->value = 1;
-    const auto s = DetailProfileState::make(UIError{}, object, QVProfileWndID::AddProfile, 3, 52, QVProfile(), 0,
-                                            DetailMessageButtons{"IDS_MSG_YES", "IDS_MSG_NO"}, false);
+    const auto s = DetailProfileState::make(UIError{}, object, QVProfileWndID::AddProfile, 3, 52, QVProfile(),
+                                            0, DetailMessageButtons{"IDS_MSG_YES", "IDS_MSG_NO"}, false);
     object->ContinueScan->value = 0;
     EXPECT_EQ(s.displayObject, object);
     EXPECT_EQ(s.displayObjectCopy->ContinueScan->value, 1);

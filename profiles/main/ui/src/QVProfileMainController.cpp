@@ -178,7 +178,8 @@ QVProfileWndControllerBase* QVProfileMainController::wndControlerByID(QVProfileW
     case W::DeleteProfileWnd:
         if (!deleteProfileWndController()->window()) {
             delete deleteProfileWndController_.data();
-            deleteProfileWndController_ = new QVCheckQcloudProfileController(this);
+            deleteProfileWndController_ =
+                QVProfileWindowFactory::makeController<QVCheckQcloudProfileController>(this);
         }
         return deleteProfileWndController_;
     case W::DetailNetworkInfoWnd:

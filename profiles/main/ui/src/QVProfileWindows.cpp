@@ -1,7 +1,41 @@
 // The profile windows' controllers as the entry controller drives them.
 #include "qv/profiles/main/QVProfileWindows.h"
 
+#include <QHash>
+
+#include <mutex>
+
 namespace qv::profiles {
+
+namespace {
+std::mutex& makersLock() {
+    static std::mutex lock;
+    return lock;
+}
+QHash<QString, QVProfileWindowFactory::Maker>& makers() {
+    static QHash<QString, QVProfileWindowFactory::Maker> table;
+    return table;
+}
+} // namespace
+
+void QVProfileWindowFactory::install(const QString& slot, Maker maker) {
+    std::lock_guard lock(makersLock());
+    makers().insert(slot, std::move(maker));
+}
+
+void QVProfileWindowFactory::uninstall(const QString& slot) {
+    std::lock_guard lock(makersLock());
+    makers().remove(slot);
+}
+
+QVProfileWndControllerBase* QVProfileWindowFactory::make(const QString& slot, QObject* parent) {
+    Maker maker;
+    {
+        std::lock_guard lock(makersLock());
+        maker = makers().value(slot);
+    }
+    return maker ? maker(parent) : nullptr;
+}
 
 QVProfileWndControllerBase::QVProfileWndControllerBase(QString title, QObject* parent)
     : QVProfileBaseWindowController(parent), title_(std::move(title)) {}

@@ -171,7 +171,7 @@ private:
     void releaseZQWindow(QVProfileWndControllerBase* window);
 
     template <class T> T* lazy(QPointer<T>& slot) {
-        if (!slot) slot = new T(this);
+        if (!slot) slot = QVProfileWindowFactory::makeController<T>(this);
         return slot;
     }
 

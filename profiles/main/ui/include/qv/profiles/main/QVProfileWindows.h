@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace qv::profiles {
@@ -123,6 +124,25 @@ public:
     explicit QVEditProfileWndController(QObject* parent = nullptr);
     ZQWindowState zq;
     QList<QVProfile> arrMain;
+};
+
+// Makes the controllers of the profile windows. The entry controller asks it first for each of its
+// slots, named by the slot's class name ("qv::profiles::QVDetailWndController"); a maker must give an
+// object of that class or one derived from it. A slot without a maker gets the recording class.
+class QVProfileWindowFactory {
+public:
+    using Maker = std::function<QVProfileWndControllerBase*(QObject* parent)>;
+    static void install(const QString& slot, Maker maker);
+    static void uninstall(const QString& slot);
+    // Null when no maker is installed for the slot.
+    static QVProfileWndControllerBase* make(const QString& slot, QObject* parent);
+
+    template <class T> static T* makeController(QObject* parent) {
+        QVProfileWndControllerBase* made = make(QString::fromLatin1(T::staticMetaObject.className()), parent);
+        if (auto* t = qobject_cast<T*>(made)) return t;
+        delete made;
+        return new T(parent);
+    }
 };
 
 class QVDetailWndController : public QVProfileWndControllerBase {

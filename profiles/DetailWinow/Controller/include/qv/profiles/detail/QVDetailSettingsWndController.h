@@ -1,0 +1,53 @@
+#pragma once
+
+// The detail-settings window: the file-name, scan-mode, file-format and file-size settings of one
+// document type in four tabs, with OK and Cancel. It works on the "DetailWindow" slice, registers the
+// slice's reducer when it loads, and hands the edited object back to its opener through the common
+// window action (OK: save, Cancel and the close button: close).
+
+#include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/store/WindowStates.h"
+
+class QPushButton;
+class QTabWidget;
+
+namespace qv::profiles {
+
+class QVDetailSettingsWndController : public QVDetailWndController {
+    Q_OBJECT
+public:
+    explicit QVDetailSettingsWndController(QObject* parent = nullptr);
+
+    // An integer selects the tab: 0 file name, 1 scan mode, 2 file format, 3 file size; in a
+    // right-to-left interface 0 and 1 become 3 and 2. Anything else changes nothing.
+    void prepareShowWindow(const QVariant& param) override;
+
+    // The tab selected when the window is next shown.
+    qint64 viewID() const { return viewID_; }
+    QTabWidget* tabView() const { return tabView_; }
+
+    void wndOkButtonAction();
+    void cancelAction();
+
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+
+protected:
+    void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+
+private:
+    void buildWindow();
+    void registerReducer();
+    void sendWindowAction(QVProfileWndAction action);
+
+    qint64 viewID_ = 0;
+    bool reducerRegistered_ = false;
+    QTabWidget* tabView_ = nullptr;
+    QPushButton* btnOK_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    DetailProfileState state_;
+};
+
+// Installs the detail-settings window's controller in the profile window factory.
+void installDetailWindows();
+
+} // namespace qv::profiles

@@ -1,0 +1,139 @@
+#include "qv/profiles/detail/QVDetailSettingsWndController.h"
+
+#include "qv/profiles/ControlSetting.h"
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::profiles {
+
+namespace {
+QString text(const char* key) {
+    return localizedString(QString::fromLatin1(key));
+}
+
+void dispatchToProfileStore(const qv::redux::ActionPtr& action) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("detail window: dispatch failed: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        QV_LOG_ERROR(QStringLiteral("detail window: dispatch failed"));
+    }
+}
+} // namespace
+
+QVDetailSettingsWndController::QVDetailSettingsWndController(QObject* parent)
+    : QVDetailWndController(parent) {}
+
+void QVDetailSettingsWndController::buildWindow() {
+    QWidget* w = loadWindow();
+    if (tabView_) return;
+    w->setWindowTitle(text("IDS_TITLE_DETAIL_WND"));
+    tabView_ = new QTabWidget(w);
+    tabView_->setObjectName(QStringLiteral("tabView"));
+    const QString fileNameTitle =
+        state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
+    for (const QString& title : {fileNameTitle, text("IDS_TITLE_SCAN_MODE"), text("IDS_TITLE_FILE_FORMAT"),
+                                 text("IDS_TITLE_FILE_SIZE")})
+        tabView_->addTab(new QWidget(tabView_), title);
+    btnOK_ = new QPushButton(text("IDS_TITLE_OK"), w);
+    btnOK_->setObjectName(QStringLiteral("btnOK"));
+    btnCancel_ = new QPushButton(text("IDS_TITLE_CANCEL"), w);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnOK_->setDefault(true);
+    connect(btnOK_, &QPushButton::clicked, this, &QVDetailSettingsWndController::wndOkButtonAction);
+    connect(btnCancel_, &QPushButton::clicked, this, &QVDetailSettingsWndController::cancelAction);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnCancel_);
+    buttons->addWidget(btnOK_);
+    auto* column = new QVBoxLayout(w);
+    column->addWidget(tabView_);
+    column->addLayout(buttons);
+    if (isArabicY()) w->setLayoutDirection(Qt::RightToLeft);
+    windowDidLoad();
+}
+
+void QVDetailSettingsWndController::registerReducer() {
+    if (reducerRegistered_) return;
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    reducerRegistered_ = ProfileStore::appendProfileReducers(store.get(), {DetailWindowReducer().reducer()});
+}
+
+void QVDetailSettingsWndController::prepareShowWindow(const QVariant& param) {
+    registerReducer();
+    const bool wasLoaded = tabView_ != nullptr;
+    buildWindow();
+    const auto type = param.typeId();
+    if (type != QMetaType::Int && type != QMetaType::LongLong) return;
+    viewID_ = param.toLongLong();
+    if (isArabicY()) viewID_ = viewID_ == 0 ? 3 : viewID_ == 1 ? 2 : viewID_;
+    const auto select = [this] {
+        if (tabView_ && viewID_ >= 0 && viewID_ < tabView_->count()) tabView_->setCurrentIndex(int(viewID_));
+        if (btnOK_) btnOK_->setFocus();
+    };
+    if (!wasLoaded)
+        select();
+    else
+        QTimer::singleShot(0, this, select);
+}
+
+std::pair<QVariant, QVariant> QVDetailSettingsWndController::pickState(const QVariant& oldState,
+                                                                       const QVariant& newState) {
+    const auto slice = [](const QVariant& tree) {
+        return tree.toMap().value(QStringLiteral("DetailWindow"));
+    };
+    return {slice(oldState), slice(newState)};
+}
+
+void QVDetailSettingsWndController::updateOnMain(const QVariant&, const QVariant& newValue) {
+    if (newValue.userType() != qMetaTypeId<DetailProfileState>()) return;
+    const auto next = newValue.value<DetailProfileState>();
+    // While a sheet is open only the sheet redraws.
+    if (next.sheetWndID != 0) return;
+    state_ = next;
+    if (tabView_ && state_.displayObject)
+        tabView_->setTabText(0, QVControlSetting::getFileNameTitle(*state_.displayObject));
+}
+
+void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) {
+    WndActionParam p;
+    p.openID = QVProfileWndID::none;
+    p.closeID = QVProfileWndID::Detail;
+    p.activeID = state_.profileWndID;
+    p.action = action;
+    p.modal = true;
+    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString::fromLatin1(ProfileActionType::WndAction), QStringLiteral("ProfileCommon"),
+        QVariant::fromValue(p)));
+}
+
+void QVDetailSettingsWndController::wndOkButtonAction() {
+    sendWindowAction(QVProfileWndAction::save);
+}
+
+void QVDetailSettingsWndController::cancelAction() {
+    sendWindowAction(QVProfileWndAction::close);
+}
+
+void installDetailWindows() {
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(QVDetailWndController::staticMetaObject.className()),
+        [](QObject* parent) { return new QVDetailSettingsWndController(parent); });
+}
+
+} // namespace qv::profiles
