@@ -2,8 +2,10 @@
 
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/Lookups.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -106,8 +108,47 @@ void QVDetailSettingsWndController::updateOnMain(const QVariant&, const QVariant
     // While a sheet is open only the sheet redraws.
     if (next.sheetWndID != 0) return;
     state_ = next;
-    if (tabView_ && state_.displayObject)
-        tabView_->setTabText(0, QVControlSetting::getFileNameTitle(*state_.displayObject));
+    if (!state_.displayObject) return;
+    if (state_.errorData.errCode == 0) oldErrorCode_ = UIError{0, state_.errorData.errInfo};
+    showPendingError();
+    if (tabView_) tabView_->setTabText(0, QVControlSetting::getFileNameTitle(*state_.displayObject));
+}
+
+void QVDetailSettingsWndController::showPendingError() {
+    const UIError error = state_.errorData;
+    if (error.errCode == 0 || error.errCode == oldErrorCode_.errCode) return;
+    oldErrorCode_ = error;
+    QVariantList arguments;
+    for (const QString& a : error.errInfo)
+        arguments << a;
+    const auto object = state_.displayObject;
+    // Any answer goes to the reducer: the first button keeps the change, every other undoes it.
+    settingform::showSettingErrorAlert(window(), error.errCode, arguments, [object](int answer) {
+        dispatchToProfileStore(makeDetailAction(
+            DetailProfileActionTypes::ErrorChange,
+            DetailErrorChange{answer == settingform::kFirstButton, object ? object->copy() : object, false}));
+    });
+}
+
+bool QVDetailSettingsWndController::fileNameCheck() {
+    constexpr qint64 kInvalidLimitChar = 18, kInvalidLimitEmpty = 19, kInvalidLimitCharForNP = 73;
+    const auto& object = state_.displayObject;
+    const auto detail = object ? findDetail(object->DocDetails, QString::number(state_.docType)) : nullptr;
+    if (!detail || !detail->FileNameHead || !detail->FileNameHead->isEnable) return true;
+    const ControlModel& head = *detail->FileNameHead;
+    const QVariantList titled{QVControlSetting::getFileNameTitle(*object)};
+    const bool networkFolder = object->Destination && object->Destination->value == 4;
+    const qint64 result =
+        networkFolder
+            ? QVControlSetting::isCharValidForNP(head, customFileNameText ? customFileNameText(state_)
+                                                                          : head.strValue.value_or(QString()))
+            : QVControlSetting::isCharValid(head);
+    if (result == 0) return true;
+    if (result == kInvalidLimitEmpty || (!networkFolder && result == kInvalidLimitChar))
+        settingform::showUIErrorAlert(window(), result, titled, [](int) {});
+    else if (networkFolder && result == kInvalidLimitCharForNP)
+        settingform::showUIErrorAlert(window(), result, {}, [](int) {});
+    return false;
 }
 
 void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) {
@@ -123,6 +164,7 @@ void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) 
 }
 
 void QVDetailSettingsWndController::wndOkButtonAction() {
+    if (!fileNameCheck()) return;
     sendWindowAction(QVProfileWndAction::save);
 }
 

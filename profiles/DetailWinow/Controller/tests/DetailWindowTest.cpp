@@ -6,6 +6,8 @@
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "qv/appkit/AppKit.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -62,71 +64,91 @@ TEST(DetailWindow, OpeningSelectsTheTab) {
     EXPECT_EQ(c.tabView()->currentIndex(), 0);
 }
 
-TEST(DetailWindow, OkSavesAndCancelCloses) {
-    app();
-    const auto store = ProfileStore::shared();
-    ASSERT_TRUE(store);
-    // A stand-in for the common reducer: it records the window actions and, on opening, seeds the
-    // slice with the opener as the real one does.
-    auto sent = std::make_shared<QList<WndActionParam>>();
-    auto lock = std::make_shared<std::mutex>();
-    auto common = qv::redux::Reducer<qv::redux::StateDict>::make(
-        "ProfileCommon",
-        [sent, lock](const std::optional<qv::redux::StateDict>& state,
-                     const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
-            if (!state || action.payload().userType() != qMetaTypeId<WndActionParam>()) return state;
-            const auto p = action.payload().value<WndActionParam>();
-            {
-                std::lock_guard guard(*lock);
-                sent->append(p);
-            }
-            qv::redux::StateDict tree = *state;
-            if (p.action == QVProfileWndAction::open) {
-                DetailProfileState d = DetailProfileState::fresh();
-                d.profileWndID = p.activeID;
-                tree.insert("DetailWindow", QVariant::fromValue(d));
-            }
-            return tree;
-        },
-        {},
-        [](const std::optional<qv::redux::StateDict>& state, const qv::redux::Action&) {
-            return std::optional<qv::redux::StateDict>(state.value_or(qv::redux::StateDict{}));
-        });
-    ASSERT_TRUE(ProfileStore::appendProfileReducers(store.get(), {common}));
+// A stand-in for the common reducer: it records the window actions and, on opening, seeds the slice
+// with `seed` and the opener, as the real one does. Registered once per program.
+struct CommonStandIn {
+    std::mutex lock;
+    QList<WndActionParam> sent;
+    DetailProfileState seed = DetailProfileState::fresh();
 
-    QVDetailSettingsWndController c;
+    static CommonStandIn& instance() {
+        static CommonStandIn* c = [] {
+            auto* made = new CommonStandIn;
+            auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
+                "ProfileCommon",
+                [made](const std::optional<qv::redux::StateDict>& state,
+                       const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
+                    if (!state || action.payload().userType() != qMetaTypeId<WndActionParam>()) return state;
+                    const auto p = action.payload().value<WndActionParam>();
+                    std::lock_guard guard(made->lock);
+                    made->sent.append(p);
+                    qv::redux::StateDict tree = *state;
+                    if (p.action == QVProfileWndAction::open) {
+                        DetailProfileState d = made->seed;
+                        d.profileWndID = p.activeID;
+                        tree.insert("DetailWindow", QVariant::fromValue(d));
+                    }
+                    return tree;
+                },
+                {},
+                [](const std::optional<qv::redux::StateDict>& state, const qv::redux::Action&) {
+                    return std::optional<qv::redux::StateDict>(state.value_or(qv::redux::StateDict{}));
+                });
+            ProfileStore::appendProfileReducers(ProfileStore::shared().get(), {reducer});
+            return made;
+        }();
+        return *c;
+    }
+    qsizetype count() {
+        ProfileStore::registry().queue()->sync([] {});
+        std::lock_guard guard(lock);
+        return sent.size();
+    }
+    WndActionParam last() {
+        std::lock_guard guard(lock);
+        return sent.last();
+    }
+};
+
+// Opens the window as the edit window does, once the slice holds `seed`.
+void openFromEdit(QVDetailSettingsWndController& c, const DetailProfileState& seed) {
+    auto& common = CommonStandIn::instance();
+    {
+        std::lock_guard guard(common.lock);
+        common.seed = seed;
+    }
+    const qsizetype before = common.count();
     c.prepareShowWindow(QVariant(1));
     WndActionParam open;
     open.openID = QVProfileWndID::Detail;
     open.activeID = QVProfileWndID::EditProfile;
     open.action = QVProfileWndAction::open;
     open.modal = true;
-    store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+    ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
         QString::fromLatin1(ProfileActionType::WndAction), "ProfileCommon", QVariant::fromValue(open)));
-    const auto count = [&] {
-        ProfileStore::registry().queue()->sync([] {});
-        std::lock_guard guard(*lock);
-        return sent->size();
-    };
-    QTRY_COMPARE(count(), 1);
+    QTRY_COMPARE(common.count(), before + 1);
     c.window()->show();
+}
 
+TEST(DetailWindow, OkSavesAndCancelCloses) {
+    app();
+    auto& common = CommonStandIn::instance();
+    QVDetailSettingsWndController c;
+    openFromEdit(c, DetailProfileState::fresh());
     auto* ok = c.window()->findChild<QPushButton*>("btnOK");
     auto* cancel = c.window()->findChild<QPushButton*>("btnCancel");
     ASSERT_TRUE(ok && cancel);
     // The window learns its opener from the slice on the GUI thread.
     QTRY_VERIFY([&] {
+        const qsizetype before = common.count();
         QTest::mouseClick(ok, Qt::LeftButton);
-        ProfileStore::registry().queue()->sync([] {});
-        std::lock_guard guard(*lock);
-        return sent->size() > 1 && sent->last().activeID == QVProfileWndID::EditProfile;
+        return common.count() > before && common.last().activeID == QVProfileWndID::EditProfile;
     }());
+    const WndActionParam save = common.last();
+    const qsizetype before = common.count();
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_COMPARE(count(), sent->size()); // settled
-    ProfileStore::registry().queue()->sync([] {});
-    std::lock_guard guard(*lock);
-    const WndActionParam save = sent->at(sent->size() - 2);
-    const WndActionParam close = sent->last();
+    QTRY_COMPARE(common.count(), before + 1);
+    const WndActionParam close = common.last();
     for (const auto& [p, action] :
          {std::pair{save, QVProfileWndAction::save}, std::pair{close, QVProfileWndAction::close}}) {
         EXPECT_EQ(p.openID, QVProfileWndID::none);
@@ -135,4 +157,47 @@ TEST(DetailWindow, OkSavesAndCancelCloses) {
         EXPECT_EQ(p.action, action);
         EXPECT_TRUE(p.modal);
     }
+}
+
+TEST(DetailWindow, OkChecksTheFileName) {
+    app();
+    auto& common = CommonStandIn::instance();
+    auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
+    auto* alerts = presenter.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    struct Row {
+        qint64 destination;
+        QString name;
+        bool enabled;
+        QString alert; // the message table's key for the code; empty: saved
+    };
+    for (const Row& r : {Row{4, "my scan", true, "IDS_MSG_INVALIDLIMITCHARFORZQ"},
+                         Row{4, "my.scan", true, "IDS_MSG_INVALIDLIMITCHARFORZQ"},
+                         Row{4, "", true, "IDS_MSG_INVALID_EMPTY"}, Row{0, "", true, "IDS_MSG_INVALID_EMPTY"},
+                         Row{4, "my scan", false, ""}, Row{4, "myscan", true, ""}}) {
+        DetailProfileState seed = DetailProfileState::fresh();
+        seed.displayObject->Destination->value = r.destination;
+        auto d = QSharedPointer<QVDisplayModeDetail>::create();
+        d->DocType->value = 1;
+        d->FileNameHead->strValue = r.name;
+        d->FileNameHead->isEnable = r.enabled;
+        seed.displayObject->DocDetails.append(d);
+        QVDetailSettingsWndController c;
+        openFromEdit(c, seed);
+        const qsizetype alertsBefore = alerts->alerts().size();
+        const qsizetype sentBefore = common.count();
+        QTRY_VERIFY(c.shownState().displayObject && !c.shownState().displayObject->DocDetails.isEmpty());
+        QTest::mouseClick(c.window()->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        if (r.alert.isEmpty()) {
+            QTRY_COMPARE(common.count(), sentBefore + 1);
+            EXPECT_EQ(alerts->alerts().size(), alertsBefore);
+        } else {
+            QTRY_COMPARE(alerts->alerts().size(), alertsBefore + 1);
+            EXPECT_EQ(alerts->alerts().last().key, r.alert) << r.name.toStdString();
+            // The network-folder rule comes with its help topic.
+            EXPECT_EQ(alerts->alerts().last().hasHelp(), r.alert.endsWith("ZQ"));
+            EXPECT_EQ(common.count(), sentBefore);
+        }
+    }
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
 }

@@ -25,7 +25,10 @@ public:
     // The tab selected when the window is next shown.
     qint64 viewID() const { return viewID_; }
     QTabWidget* tabView() const { return tabView_; }
+    // The slice as the window last took it over.
+    const DetailProfileState& shownState() const { return state_; }
 
+    // Checks the file name and, when it passes, hands the edited object to the opener.
     void wndOkButtonAction();
     void cancelAction();
 
@@ -38,6 +41,12 @@ private:
     void buildWindow();
     void registerReducer();
     void sendWindowAction(QVProfileWndAction action);
+    // Whether the shown document type's file name may be saved; shows why not.
+    bool fileNameCheck();
+    void showPendingError();
+
+    // The error last shown, so that an unchanged error is shown once and again after it cleared.
+    UIError oldErrorCode_;
 
     qint64 viewID_ = 0;
     bool reducerRegistered_ = false;
@@ -45,6 +54,10 @@ private:
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     DetailProfileState state_;
+
+public:
+    // The text of the file-name pane's custom-name field; until the pane lands, the detail's own head.
+    std::function<QString(const DetailProfileState&)> customFileNameText;
 };
 
 // Installs the detail-settings window's controller in the profile window factory.
