@@ -201,3 +201,47 @@ TEST(DetailWindow, OkChecksTheFileName) {
     }
     qv::appkit::AlertPresenter::setCurrent(nullptr);
 }
+
+// Keeps each alert open until the test answers it.
+struct HoldingPresenter : qv::appkit::AlertPresenter {
+    QStringList keys;
+    QList<std::function<void(int)>> pending;
+    int runModal(const qv::appkit::Alert& alert) override {
+        keys << alert.key;
+        return 0;
+    }
+    void showSheet(QWidget*, const qv::appkit::Alert& alert, std::function<void(int)> done) override {
+        keys << alert.key;
+        pending << std::move(done);
+    }
+};
+
+TEST(DetailWindow, ASettingErrorIsShownOnceUntilItClears) {
+    app();
+    auto presenter = std::make_unique<HoldingPresenter>();
+    auto* alerts = presenter.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    DetailProfileState seed = DetailProfileState::fresh();
+    seed.errorData = UIError{44, {}};
+    auto d = QSharedPointer<QVDisplayModeDetail>::create();
+    d->DocType->value = 1;
+    seed.displayObject->DocDetails.append(d);
+
+    QVDetailSettingsWndController c;
+    openFromEdit(c, seed);
+    QTRY_COMPARE(alerts->keys.size(), 1);
+    EXPECT_EQ(alerts->keys.first(), "IDS_ERRNMSG_LONGPAGESIZESCANON_EXCELLENTRESOLUTIONS");
+
+    // Another state that still carries the error shows nothing more.
+    ProfileStore::shared()->dispatch(makeDetailAction(DetailProfileActionTypes::DoctypeChange,
+                                                      DetailDoctypeChange{3, seed.displayObject->copy()}));
+    QTRY_COMPARE(c.shownState().docType, 3);
+    EXPECT_EQ(alerts->keys.size(), 1);
+
+    // The first button accepts: the reducer clears the code; the same error later is shown again.
+    alerts->pending.takeFirst()(1000);
+    QTRY_COMPARE(c.shownState().errorData.errCode, 0);
+    openFromEdit(c, seed);
+    QTRY_COMPARE(alerts->keys.size(), 2);
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
+}
