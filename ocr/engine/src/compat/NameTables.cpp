@@ -63,7 +63,8 @@ std::array<Entry, 5> gGreyClassifier = {{{"init_MQDF", nullptr},
                                          {"recogonechar_graybin1", nullptr},
                                          {"set_range_JP", nullptr}}};
 
-std::array<Entry, 3> gGreyImage = {{{"Zoom", nullptr}, {"EdgeImageExtraction_rate", nullptr}, {"StrokeGeneration", nullptr}}};
+std::array<Entry, 3> gGreyImage = {
+    {{"Zoom", nullptr}, {"EdgeImageExtraction_rate", nullptr}, {"StrokeGeneration", nullptr}}};
 
 std::mutex gBindMutex;
 

@@ -1,6 +1,6 @@
+#include "regions/slant/BitImage.h"
 #include "glyphread/Memory.h"
 #include "qv/testing/TestEnv.h"
-#include "regions/slant/BitImage.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +65,16 @@ TEST(BitImage, BitmapDumpIsExactAndReadsBack) {
     EXPECT_EQ(w, 10);
     EXPECT_EQ(h, 2);
     EXPECT_EQ(rowBytes, 2);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), std::string(reinterpret_cast<const char*>(raster), 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4),
+              std::string(reinterpret_cast<const char*>(raster), 4));
     GR_FREE(back);
 
     const uint8_t grey[6] = {0, 1, 2, 3, 4, 5};
     EXPECT_EQ(EP_Data_write_pgm(path.c_str(), grey, 3, 2, 255), 13);
     EXPECT_EQ(EP_Data_write_ppm(nullptr, grey, 1, 2, 255), 13); // levels are checked first
     EXPECT_EQ(EFD_Data_write_ppm(path.c_str(), grey, 1, 2, 256), 1);
-    EXPECT_EQ(readFile(path), std::string("P6\n1 2\n255\n", 11) + std::string(reinterpret_cast<const char*>(grey), 6));
+    EXPECT_EQ(readFile(path),
+              std::string("P6\n1 2\n255\n", 11) + std::string(reinterpret_cast<const char*>(grey), 6));
 }
 
 TEST(BitImage, GreymapHeaderRules) {
@@ -114,8 +116,10 @@ TEST(BitImage, GreymapHeaderRules) {
 TEST(BitImage, RuledLineErodeClearsTheBarAndKeepsTheStroke) {
     Bits img(40, 30);
     for (int y = 10; y <= 14; ++y)
-        for (int x = 2; x <= 37; ++x) img.set(x, y);
-    for (int y = 3; y <= 25; ++y) img.set(20, y);
+        for (int x = 2; x <= 37; ++x)
+            img.set(x, y);
+    for (int y = 3; y <= 25; ++y)
+        img.set(20, y);
     const int32_t rule[1][4] = {{10, 14, 0, 0}};
     EFD_TEXTLINE line{0, 2, 3, 37, 25, nullptr, 2};
     ASSERT_EQ(RuledLineErode(img.data.data(), 40, img.bpr, img.rows, 0, 1, rule, 0, nullptr, &line, 0), 1);
@@ -132,10 +136,12 @@ TEST(BitImage, RuledLineErodeClearsTheBarAndKeepsTheStroke) {
 
 TEST(BitImage, ErosionWithoutLengthLeavesTheImage) {
     Bits img(16, 8);
-    for (int x = 0; x < 16; ++x) img.set(x, 4);
+    for (int x = 0; x < 16; ++x)
+        img.set(x, 4);
     const auto before = img.data;
     const int32_t params[6] = {0, 0, 5, 5, 9, 1};
-    EXPECT_EQ(LinearOrErosionForLimitedRegion(1, img.data.data(), 16, img.bpr, img.rows, 0, 3, 15, 5, params), 0);
+    EXPECT_EQ(LinearOrErosionForLimitedRegion(1, img.data.data(), 16, img.bpr, img.rows, 0, 3, 15, 5, params),
+              0);
     EXPECT_EQ(img.data, before);
 }
 
@@ -159,7 +165,8 @@ TEST(BitImage, BandRestorationNeverFillsRowsZeroOrOne) {
         ASSERT_EQ(Restore_binary_image(img.data.data(), img.bpr, img.rows, bands), 1);
         const int from = c.top + 1;
         const int to = c.blackBelow == c.bottom ? c.bottom - 1 : c.bottom;
-        for (int y = from; y <= to; ++y) EXPECT_EQ(img.at(3, y), c.filled) << y;
+        for (int y = from; y <= to; ++y)
+            EXPECT_EQ(img.at(3, y), c.filled) << y;
         EXPECT_FALSE(img.at(2, c.top + 1));
     }
     Bits img(8, 12);

@@ -1,6 +1,6 @@
+#include "regions/graytext/GrayRecog.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
-#include "regions/graytext/GrayRecog.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ protected:
         ASSERT_TRUE(bindModuleFunction(Module::GreyClassifier, "init_MQDF", toFarProc(scriptInit)));
         ASSERT_TRUE(bindModuleFunction(Module::GreyClassifier, "release", toFarProc(scriptRelease)));
         ASSERT_TRUE(bindModuleFunction(Module::GreyClassifier, "recogonechar", toFarProc(scriptRecog)));
-        ASSERT_TRUE(bindModuleFunction(Module::GreyClassifier, "recogonechar_graybin1", toFarProc(scriptGrayBin)));
+        ASSERT_TRUE(
+            bindModuleFunction(Module::GreyClassifier, "recogonechar_graybin1", toFarProc(scriptGrayBin)));
         ASSERT_TRUE(bindModuleFunction(Module::GreyClassifier, "set_range_JP", toFarProc(scriptRange)));
         for (const char* name : {"Zoom", "EdgeImageExtraction_rate", "StrokeGeneration"})
             ASSERT_TRUE(bindModuleFunction(Module::GreyImage, name, toFarProc(scriptImageOp)));
@@ -81,7 +82,8 @@ TEST_F(GrayRecog, OffWithoutModules) {
     VUMOOCR_AREA rect{0, 0, 15, 15};
     GRAY_CANDIDATE cands[2] = {{0x3042, 10}, {0x3044, 20}};
     int count = 2, status = 0;
-    EXPECT_EQ(grayOneCharRecog_entry1(grey.data(), 16, 16, &rect, cands, &count, &status, 0xFFFF), GRAY_ERR_NOT_READY);
+    EXPECT_EQ(grayOneCharRecog_entry1(grey.data(), 16, 16, &rect, cands, &count, &status, 0xFFFF),
+              GRAY_ERR_NOT_READY);
     EXPECT_EQ(cands[0].score, 10);
 
     // One entry point missing is as good as none; a module that cannot be opened has its own code.
@@ -135,7 +137,8 @@ TEST(GrayRange, ValuesOfTheCharacterKind) {
         uint32_t kind;
         int range;
     } cases[] = {{0x8FFFF, 63}, {0xFFFF, 61}, {0x1, 1}, {0x2, 60}, {0x80000, 2}, {0x80001, 3}, {0x10, 0}};
-    for (const Case& c : cases) EXPECT_EQ(gray_range_value(c.kind), c.range) << std::hex << c.kind;
+    for (const Case& c : cases)
+        EXPECT_EQ(gray_range_value(c.kind), c.range) << std::hex << c.kind;
 }
 
 // One row of pixels: black ones (in the binary image) take the grey levels of `black`, white ones
@@ -145,13 +148,16 @@ struct Pair {
     int width = 0;
     Pair(int blackFrom, int blackTo, int whiteFrom, int whiteTo) {
         for (int v = blackFrom; v <= blackTo; ++v)
-            for (int i = 0; i < 4; ++i) grey.push_back(uint8_t(v));
+            for (int i = 0; i < 4; ++i)
+                grey.push_back(uint8_t(v));
         const int blacks = int(grey.size());
         for (int v = whiteFrom; v <= whiteTo; ++v)
-            for (int i = 0; i < 4; ++i) grey.push_back(uint8_t(v));
+            for (int i = 0; i < 4; ++i)
+                grey.push_back(uint8_t(v));
         width = int(grey.size());
         binary.assign(size_t((width + 7) / 8), 0);
-        for (int x = 0; x < blacks; ++x) binary[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        for (int x = 0; x < blacks; ++x)
+            binary[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
     }
     int choose(int mode, int height) const {
         return gray_char_choose_path(mode, height, grey.data(), width, 1, binary.data(), int(binary.size()));
@@ -159,9 +165,10 @@ struct Pair {
 };
 
 TEST(GrayPath, HeightAndHistogramsDecide) {
-    const Pair apart(40, 50, 200, 220);     // binary reads it: the classes do not meet
+    const Pair apart(40, 50, 200, 220);        // binary reads it: the classes do not meet
     const Pair overlapping(60, 130, 100, 220); // the classes share grey levels: read the grey image
-    EXPECT_EQ(use_graydic(apart.grey.data(), apart.width, 1, apart.binary.data(), int(apart.binary.size())), 0);
+    EXPECT_EQ(use_graydic(apart.grey.data(), apart.width, 1, apart.binary.data(), int(apart.binary.size())),
+              0);
     EXPECT_EQ(use_graydic(overlapping.grey.data(), overlapping.width, 1, overlapping.binary.data(),
                           int(overlapping.binary.size())),
               1);
@@ -178,7 +185,8 @@ TEST(GrayPath, HeightAndHistogramsDecide) {
         {0, 27, &apart, 1},                           // small ones from the grey image
         {0, 28, &apart, 0},       {2, 10, &overlapping, 0}, {1, 80, &apart, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.pair->choose(c.mode, c.height), c.grey) << c.mode << " " << c.height;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pair->choose(c.mode, c.height), c.grey) << c.mode << " " << c.height;
 }
 
 TEST(GrayRects, ScalingAndConversions) {
@@ -197,7 +205,8 @@ TEST(GrayRects, ScalingAndConversions) {
     ASSERT_EQ(GetBinRect(&r, 2), 1);
     EXPECT_EQ(r.right, 18);
 
-    const uint8_t grey[2 * 10] = {0, 10, 200, 255, 127, 128, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 1};
+    const uint8_t grey[2 * 10] = {0,   10,  200, 255, 127, 128, 0,   0,   0,   0,
+                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 1};
     uint8_t* bin = nullptr;
     ASSERT_EQ(gray8bit2bin1bit_32(grey, 10, 2, 128, &bin), 1);
     EXPECT_EQ(std::vector<uint8_t>(bin, bin + 8), (std::vector<uint8_t>{0xCB, 0xC0, 0, 0, 0x00, 0x40, 0, 0}));

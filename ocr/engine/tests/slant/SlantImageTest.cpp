@@ -1,7 +1,7 @@
+#include "regions/slant/SlantImage.h"
 #include "glyphread/Compat.h"
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
-#include "regions/slant/SlantImage.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ HBITMAP makeBitmap(int width, int height, int bits, const std::function<uint8_t(
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                static_cast<uint8_t*>(pixels)[size_t(height - 1 - y) * row + size_t(x) * (bits / 8) + c] = fill(x, y);
+                static_cast<uint8_t*>(pixels)[size_t(height - 1 - y) * row + size_t(x) * (bits / 8) + c] =
+                    fill(x, y);
     return bmp;
 }
 
@@ -48,7 +49,7 @@ TEST(SlantImage, CubicWeights) {
         int kernel, u;
         int32_t expected[4];
     } cases[] = {
-        {0, 0, {0, 256, 0, 0}},       {1, 0, {0, 256, 0, 0}},          {2, 0, {0, 256, 0, 0}},
+        {0, 0, {0, 256, 0, 0}},         {1, 0, {0, 256, 0, 0}},         {2, 0, {0, 256, 0, 0}},
         {0, 128, {-32, 160, 160, -32}}, {1, 128, {-24, 152, 152, -24}}, {2, 128, {-16, 144, 144, -16}},
         {0, 64, {-36, 228, 76, -12}},
     };
@@ -134,7 +135,8 @@ TEST(SlantImage, GreyAndOtsu) {
     VUMOOCR_AREA area{2, 0, 5, 1};
     uint8_t* grey = nullptr;
     ASSERT_EQ(sla_BitmapToGrayImg(&info->bmiHeader, &area, GetBitPointer(info), &grey), 0);
-    EXPECT_EQ(std::vector<uint8_t>(grey, grey + 8), (std::vector<uint8_t>{200, 200, 200, 200, 20, 30, 40, 50}));
+    EXPECT_EQ(std::vector<uint8_t>(grey, grey + 8),
+              (std::vector<uint8_t>{200, 200, 200, 200, 20, 30, 40, 50}));
     GR_FREE(grey);
 
     struct Case {
@@ -172,7 +174,8 @@ TEST(SlantImage, Smoothing) {
     uint8_t* out = nullptr;
     ASSERT_EQ(sla_BinImgGaussian(black3, 3, 3, 1, &out), 0);
     EXPECT_EQ(out[32 + 1], 0);
-    for (int i : {0, 2, 64, 66}) EXPECT_EQ(out[i], 112) << i;
+    for (int i : {0, 2, 64, 66})
+        EXPECT_EQ(out[i], 112) << i;
     EXPECT_EQ(out[3], 255); // row padding
     EXPECT_EQ(out[31], 255);
     GR_FREE(out);
@@ -183,7 +186,8 @@ TEST(SlantImage, Smoothing) {
     EXPECT_EQ(kernel, nullptr);
     ASSERT_EQ(sla_MakeGaussianFilter(1, &kernel, 1.0), 0);
     double total = 0;
-    for (int i = 0; i < 9; ++i) total += kernel[i];
+    for (int i = 0; i < 9; ++i)
+        total += kernel[i];
     EXPECT_NEAR(total, 1.0, 1e-12);
     EXPECT_DOUBLE_EQ(kernel[0], kernel[8]);
     EXPECT_GT(kernel[4], kernel[1]);
@@ -191,7 +195,8 @@ TEST(SlantImage, Smoothing) {
     // A vertical edge keeps its flat sides and softens in between; edges clamp to the border pixel.
     std::vector<uint8_t> grey(6 * 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) grey[y * 6 + x] = x < 3 ? 0 : 160;
+        for (int x = 0; x < 6; ++x)
+            grey[y * 6 + x] = x < 3 ? 0 : 160;
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
         ASSERT_EQ(sla_GrayImgGaussian(grey.data(), 6, 4, kind, &out), 0);

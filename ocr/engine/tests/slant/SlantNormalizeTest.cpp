@@ -1,6 +1,6 @@
+#include "regions/slant/SlantNormalize.h"
 #include "glyphread/Memory.h"
 #include "regions/slant/BitImage.h"
-#include "regions/slant/SlantNormalize.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ TEST(Slant, MeasuredAngles) {
 
     Bits vertical(32, 32);
     for (int y = 4; y < 28; ++y)
-        for (int x = 10; x < 13; ++x) vertical.set(x, y);
+        for (int x = 10; x < 13; ++x)
+            vertical.set(x, y);
     EXPECT_EQ(vertical.slant(), 0.0);
 
     Bits down(32, 32), up(32, 32);
@@ -45,7 +46,8 @@ TEST(Slant, MeasuredAngles) {
 
     // Measurement clears the frame of the caller's image.
     Bits framed(16, 8);
-    for (int x = 0; x < 16; ++x) framed.set(x, 0);
+    for (int x = 0; x < 16; ++x)
+        framed.set(x, 0);
     framed.slant();
     EXPECT_FALSE(bitAt(framed.data.data(), 16, 8, 5, 0));
 }
@@ -57,7 +59,8 @@ TEST(Slant, TooManyContoursGiveZero) {
         SCOPED_TRACE(n);
         Bits img(40 * 7 + 8, (n / 40) * 7 + 8);
         for (int k = 0; k < n; ++k)
-            for (int i = 0; i < 5; ++i) img.set(2 + (k % 40) * 7 + i, 2 + (k / 40) * 7 + i);
+            for (int i = 0; i < 5; ++i)
+                img.set(2 + (k % 40) * 7 + i, 2 + (k / 40) * 7 + i);
         EXPECT_NEAR(img.slant(), n < 800 ? 45.0 : 0.0, 1e-9);
     }
 }
@@ -78,7 +81,8 @@ TEST(Slant, SizeChecks) {
 TEST(Slant, ContourCapacityAndTableModes) {
     Bits img(16, 16);
     for (int y = 2; y < 14; ++y)
-        for (int x = 2; x < 14; ++x) img.set(x, y);
+        for (int x = 2; x < 14; ++x)
+            img.set(x, y);
     SLANT_CONTOUR* table = nullptr;
     ASSERT_EQ(AllocFree_contour(0, 800, 20, &table), 0);
     int count = -1;
@@ -121,12 +125,15 @@ TEST(Slant, BinaryShear) {
         if (std::fabs(c.angle) < 1e-3) {
             EXPECT_EQ(bytes, img.data);
         } else {
-            for (int y = 0; y < h; ++y) EXPECT_FALSE(bitAt(out, s, h, w - 1, y));
-            for (int x = 0; x < w; ++x) EXPECT_FALSE(bitAt(out, s, h, x, h - 1));
+            for (int y = 0; y < h; ++y)
+                EXPECT_FALSE(bitAt(out, s, h, w - 1, y));
+            for (int x = 0; x < w; ++x)
+                EXPECT_FALSE(bitAt(out, s, h, x, h - 1));
             // Positive angles move the top row right by the height's shear, negative ones the bottom.
             auto firstBlack = [&](int y) {
                 int x = 0;
-                while (x < w && !bitAt(out, s, h, x, y)) ++x;
+                while (x < w && !bitAt(out, s, h, x, y))
+                    ++x;
                 return x;
             };
             const double shift = 20 * std::tan(std::min(std::fabs(c.angle), 42.0) * M_PI / 180);
@@ -153,7 +160,8 @@ TEST(Slant, ShearAndMeasurementAgree) {
         SCOPED_TRACE(shear);
         Bits bar(16, 48);
         for (int y = 4; y < 44; ++y)
-            for (int x = 6; x < 10; ++x) bar.set(x, y);
+            for (int x = 6; x < 10; ++x)
+                bar.set(x, y);
         uint8_t* out = nullptr;
         int w = 0, s = 0, h = 0;
         ASSERT_EQ(Normalize_pattern(bar.data.data(), 16, 16, 48, &out, &w, shear, &s, &h), 0);
@@ -173,7 +181,8 @@ TEST(Slant, GreyShears) {
     int stride = 0, w = 0, h = 0;
     ASSERT_EQ(Normalize_pattern_gray(row.data(), 10, 1, &out, &stride, &h, 0.0), 0);
     EXPECT_EQ(stride, 32);
-    for (int x = 10; x < 32; ++x) EXPECT_EQ(out[x], 128) << x;
+    for (int x = 10; x < 32; ++x)
+        EXPECT_EQ(out[x], 128) << x;
     GR_FREE(out);
 
     std::vector<uint8_t> grey(10 * 20, 7);
@@ -182,7 +191,7 @@ TEST(Slant, GreyShears) {
     // 45 degrees act as 42: the top row starts 20 * tan 42 = 18 pixels right.
     EXPECT_EQ(out[17], 255); // uncovered
     EXPECT_EQ(out[19], 7);
-    EXPECT_EQ(out[19 * 32], 7);  // the bottom row stays put
+    EXPECT_EQ(out[19 * 32], 7); // the bottom row stays put
     EXPECT_EQ(out[19 * 32 + 31], 255);
     GR_FREE(out);
 

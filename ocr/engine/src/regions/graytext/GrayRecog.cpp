@@ -140,8 +140,8 @@ uint32_t ocr_gray_text_release(void) {
 
 int ocr_gray_text_ready(void) {
     const Bindings& s = state();
-    return s.initMqdf && s.release && s.recogOne && s.setRange && s.zoom && s.edges && s.strokes && s.sizeRatio &&
-                   s.classIndex
+    return s.initMqdf && s.release && s.recogOne && s.setRange && s.zoom && s.edges && s.strokes &&
+                   s.sizeRatio && s.classIndex
                ? 1
                : 0;
 }
@@ -175,7 +175,8 @@ int gray_range_value(uint32_t k) {
     return int((k & 1) | ((k & 0x13CE) ? 60 : 0) | ((k >> 18) & 2));
 }
 
-int grayOneCharRecog1(GRAY_CANDIDATE* candidates, int count, int* status, const GRAY_PARAM* param, uint32_t kind) {
+int grayOneCharRecog1(GRAY_CANDIDATE* candidates, int count, int* status, const GRAY_PARAM* param,
+                      uint32_t kind) {
     const Bindings& s = state();
     if (status) *status = 0;
     if (!candidates || !param || !param->grey || count < 0) {
@@ -191,8 +192,9 @@ int grayOneCharRecog1(GRAY_CANDIDATE* candidates, int count, int* status, const 
     const int range = gray_range_value(kind);
     int answer = 1;
     if (param->stroke && s.recogGrayBin1)
-        answer = s.recogGrayBin1(param->grey, param->width, param->height, param->stroke, param->strokeWidth,
-                                 param->strokeHeight, &param->charRect, &param->imageRect, codes, scores, range);
+        answer =
+            s.recogGrayBin1(param->grey, param->width, param->height, param->stroke, param->strokeWidth,
+                            param->strokeHeight, &param->charRect, &param->imageRect, codes, scores, range);
     else if (s.recogOne)
         answer = s.recogOne(param->grey, param->width, param->height, codes, scores, range);
     if (answer != 0) {
@@ -221,7 +223,8 @@ int grayOneCharRecog(int xs, int ys, int xe, int ye, GRAY_CANDIDATE* candidates,
         if (status) *status = 8;
         return 0;
     }
-    for (int y = 0; y < h; ++y) std::memcpy(cut.grey + size_t(y) * w, p->grey + size_t(ys + y) * p->width + xs, size_t(w));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(cut.grey + size_t(y) * w, p->grey + size_t(ys + y) * p->width + xs, size_t(w));
     cut.width = w;
     cut.height = h;
     cut.stroke = nullptr;
@@ -242,7 +245,8 @@ uint32_t grayOneCharRecog_entry1(const uint8_t* grey, int width, int height, con
     record.grey = static_cast<uint8_t*>(GR_MALLOC(size_t(w) * size_t(h)));
     if (!record.grey) return kNoMemory;
     for (int y = 0; y < h; ++y)
-        std::memcpy(record.grey + size_t(y) * w, grey + size_t(rect->top + y) * width + rect->left, size_t(w));
+        std::memcpy(record.grey + size_t(y) * w, grey + size_t(rect->top + y) * width + rect->left,
+                    size_t(w));
     record.width = w;
     record.height = h;
     record.charRect = {0, 0, uint16_t(w - 1), uint16_t(h - 1)};
@@ -346,7 +350,8 @@ int gray8bit2bin1bit_32(const uint8_t* grey, int width, int height, int threshol
     if (!bin) return 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (grey[size_t(y) * width + x] < threshold) bin[size_t(y) * row + x / 8] |= uint8_t(0x80u >> (x % 8));
+            if (grey[size_t(y) * width + x] < threshold)
+                bin[size_t(y) * row + x / 8] |= uint8_t(0x80u >> (x % 8));
     *out = bin;
     return 1;
 }

@@ -22,9 +22,10 @@ typedef void (*GRAY_RELEASE)(void);
 // Classifies a grey image (rows of exactly w bytes) into up to 30 codes and scores; 0 on success.
 typedef int (*GRAY_RECOG_ONE)(const uint8_t* grey, int w, int h, int32_t* codes, int32_t* scores, int range);
 typedef int (*GRAY_RECOG_GRAYBIN1)(const uint8_t* grey, int w, int h, const uint8_t* stroke, int sw, int sh,
-                                   const VUMOOCR_AREA* charRect, const VUMOOCR_AREA* imageRect, int32_t* codes,
-                                   int32_t* scores, int range);
-typedef void (*GRAY_SET_RANGE)(int digits, int bit19, int kana, int alpha, int bit6, int kanji, const void* attr);
+                                   const VUMOOCR_AREA* charRect, const VUMOOCR_AREA* imageRect,
+                                   int32_t* codes, int32_t* scores, int range);
+typedef void (*GRAY_SET_RANGE)(int digits, int bit19, int kana, int alpha, int bit6, int kanji,
+                               const void* attr);
 
 // One candidate of the caller's list.
 typedef struct GRAY_CANDIDATE {
@@ -61,8 +62,8 @@ GR_API int gray_range_value(uint32_t kind);
 GR_API int grayOneCharRecog1(GRAY_CANDIDATE* candidates, int count, int* status, const GRAY_PARAM* param,
                              uint32_t kind);
 // The same on the record published by a running grey recognition, cut to a rectangle.
-GR_API int grayOneCharRecog(int xs, int ys, int xe, int ye, GRAY_CANDIDATE* candidates, int count, int* status,
-                            uint32_t kind);
+GR_API int grayOneCharRecog(int xs, int ys, int xe, int ye, GRAY_CANDIDATE* candidates, int count,
+                            int* status, uint32_t kind);
 // Re-recognises the character `rect` of a grey image (rows of exactly width bytes); the first ten
 // candidates come back. 0, GRAY_ERR_NOT_READY, or 0x60001 without memory.
 GR_API uint32_t grayOneCharRecog_entry1(const uint8_t* grey, int width, int height, const VUMOOCR_AREA* rect,
@@ -84,8 +85,8 @@ GR_API int gray8bit2bin1bit_32(const uint8_t* grey, int width, int height, int t
 GR_API int GrayImg2GrayArray(const uint8_t* grey, int width, int height, uint8_t** out);
 // Re-pads rows of widthBits bits from one alignment to another (both in bits), optionally reversing
 // the row order. 0 when an alignment is not a multiple of 8 bits or memory runs out, else 1.
-GR_API int paddingconvert(const uint8_t* src, int widthBits, int height, int fromAlign, int toAlign, int reverse,
-                          uint8_t** out);
+GR_API int paddingconvert(const uint8_t* src, int widthBits, int height, int fromAlign, int toAlign,
+                          int reverse, uint8_t** out);
 GR_API int SaveOut(void);
 
 GR_END_C

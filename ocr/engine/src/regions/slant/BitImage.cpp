@@ -238,7 +238,8 @@ int Restore_binary_image_demo(const uint8_t* colour, int width, int height, uint
         for (int x = 0; x < width; ++x) {
             const uint8_t* p = colour + (size_t(y) * size_t(width) + size_t(x)) * 3;
             int b0 = p[0], b1 = p[1], b2 = p[2];
-            if (b0 + b1 + b2 <= 425 && std::abs(b0 - b1) < 25 && std::abs(b1 - b2) < 25 && std::abs(b2 - b0) < 25)
+            if (b0 + b1 + b2 <= 425 && std::abs(b0 - b1) < 25 && std::abs(b1 - b2) < 25 &&
+                std::abs(b2 - b0) < 25)
                 EFD_bit_on(image, x, y, bytesPerRow, rows);
         }
     // Lone pixels are judged on the image as it stands before this pass clears anything.
@@ -289,7 +290,8 @@ int LinearOrErosionForLimitedRegion(int mode, uint8_t* image, int width, int byt
 
     for (int x = x0; x <= x1; ++x) {
         if (x0 < 0 || x >= columns) return done(0);
-        for (int y = top; y <= bottom; ++y) EFD_bit_off(image, x, y, bytesPerRow, rows);
+        for (int y = top; y <= bottom; ++y)
+            EFD_bit_off(image, x, y, bytesPerRow, rows);
         if (y0 + y1 < -1 || h >= rows) return done(0);
         EFD_bit_off(image, x, h, bytesPerRow, rows);
         int L[4] = {0, 0, 0, 0};
@@ -339,8 +341,10 @@ int LinearOrErosionForLimitedRegion(int mode, uint8_t* image, int width, int byt
         const int d = map[x];
         if (d == 0) continue;
         const int dx = kErodeDx[d - 1], dy = kErodeDy[d - 1];
-        for (int s = 1; s <= params[2] + 1; ++s) restore(x + s * dx, h2 + s * dy);
-        for (int s = 1; s <= params[3] + 1; ++s) restore(x - s * dx, h2 - s * dy);
+        for (int s = 1; s <= params[2] + 1; ++s)
+            restore(x + s * dx, h2 + s * dy);
+        for (int s = 1; s <= params[3] + 1; ++s)
+            restore(x - s * dx, h2 - s * dy);
         if (x >= 0 && x < columns && y0 + y1 >= -3 && h2 < rows && h2 >= 0 && black(copy, x, h2, bytesPerRow))
             EFD_bit_on(image, x, h2, bytesPerRow, rows);
     }

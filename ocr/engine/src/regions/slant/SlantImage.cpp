@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int kGauss3[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
-constexpr int kGauss5[25] = {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12, 7, 31, 52, 31, 7, 2, 7, 12, 7, 2};
+constexpr int kGauss5[25] = {2,  7,  12, 7,  2,  7,  31, 52, 31, 7,  12, 52, 127,
+                             52, 12, 7,  31, 52, 31, 7,  2,  7,  12, 7,  2};
 
 // The pixels of a bitmap as 32-bit rows in stored order, and the stored row where a rectangle starts.
 struct Pixels32 {
@@ -22,7 +23,9 @@ struct Pixels32 {
     int firstRow = 0;
     int sw = 0, sh = 0, left = 0;
     ~Pixels32() { GR_FREE(data); }
-    const uint8_t* at(int x, int y) const { return data + (size_t(firstRow + y) * width + size_t(left + x)) * 4; }
+    const uint8_t* at(int x, int y) const {
+        return data + (size_t(firstRow + y) * width + size_t(left + x)) * 4;
+    }
 };
 
 bool readPixels(HBITMAP bitmap, const RECT* r, Pixels32* p) {
@@ -83,7 +86,8 @@ uint8_t clampChannel(int64_t sum) {
 // Binarises a grey image at min(Otsu + 1, 254) (threshold from `band` when given) into inverted rows
 // of 4 * ((w + 31) / 32) bytes: black below the threshold, padding white.
 int binariseOtsu(const uint8_t* grey, int w, int h, const uint8_t* band, int bandWidth, uint8_t* out) {
-    const int t = band ? threshold_otsu(band, bandWidth, h, nullptr, nullptr) : threshold_otsu(grey, w, h, nullptr, nullptr);
+    const int t = band ? threshold_otsu(band, bandWidth, h, nullptr, nullptr)
+                       : threshold_otsu(grey, w, h, nullptr, nullptr);
     uint8_t* bin = nullptr;
     if (int r = binarize_r(grey, w, h, std::min(t + 1, 254), &bin)) {
         GR_FREE(bin);
@@ -95,7 +99,8 @@ int binariseOtsu(const uint8_t* grey, int w, int h, const uint8_t* band, int ban
     for (int y = 0; y < h; ++y) {
         uint8_t* src = bin + size_t(y) * rowBytes;
         if (w % 8) src[rowBytes - 1] |= uint8_t(0xFFu >> (w % 8));
-        for (int i = 0; i < rowBytes; ++i) out[size_t(y) * outRow + i] = uint8_t(~src[i]);
+        for (int i = 0; i < rowBytes; ++i)
+            out[size_t(y) * outRow + i] = uint8_t(~src[i]);
     }
     GR_FREE(bin);
     return 0;
@@ -181,10 +186,12 @@ HBITMAP sla_StretchBitmapBicubic(HBITMAP bitmap, int width, int height, const RE
                 for (int b = 0; b < 4; ++b) {
                     const uint8_t* s = src.at(xs[b], ys[a]);
                     const int64_t weight = int64_t(wy[a]) * wx[b];
-                    for (int c = 0; c < 3; ++c) sum[c] += weight * s[c];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += weight * s[c];
                 }
             uint8_t* d = bits + (size_t(i) * width + j) * 4;
-            for (int c = 0; c < 3; ++c) d[c] = clampChannel(sum[c]);
+            for (int c = 0; c < 3; ++c)
+                d[c] = clampChannel(sum[c]);
             d[3] = alpha;
         }
     }
@@ -204,7 +211,8 @@ HBITMAP sla_StretchBitmapBilinear(HBITMAP bitmap, int width, int height, const R
     const int periodY = stepY > 0 && stepY <= 256 ? 256 / stepY : 0;
     const bool hasAlpha = src.bitsPerPixel == 32;
     for (int i = 0; i < height; ++i) {
-        const int Y = i * stepY, y0 = std::min(Y / 256, src.sh - 1), y1 = std::min(y0 + 1, src.sh - 1), fy = Y % 256;
+        const int Y = i * stepY, y0 = std::min(Y / 256, src.sh - 1), y1 = std::min(y0 + 1, src.sh - 1),
+                  fy = Y % 256;
         for (int j = 0; j < width; ++j) {
             const int X = j * stepX, x0 = std::min(X / 256, src.sw - 1), x1 = std::min(x0 + 1, src.sw - 1),
                       fx = X % 256;
@@ -225,7 +233,8 @@ HBITMAP sla_StretchBitmapBilinear(HBITMAP bitmap, int width, int height, const R
     return section;
 }
 
-int sla_expandBitmap(HDC dc, HBITMAP bitmap, void*, BITMAPINFO** packed, int factor, void*, RECT source, int) {
+int sla_expandBitmap(HDC dc, HBITMAP bitmap, void*, BITMAPINFO** packed, int factor, void*, RECT source,
+                     int) {
     if (!packed) return -3;
     *packed = nullptr;
     const int64_t w = int64_t(factor) * (source.right - source.left);
@@ -268,7 +277,8 @@ int sla_setImage(BITMAPINFO* dib, void* holder[3], int resolution) {
     rec->size = sizeof(VUMOOCR_BITMAP);
     rec->bitmapInfo = dib;
     rec->resolution = resolution;
-    rec->area = {0, 0, uint16_t(dib->bmiHeader.biWidth - 1), uint16_t(std::abs(int(dib->bmiHeader.biHeight)) - 1)};
+    rec->area = {0, 0, uint16_t(dib->bmiHeader.biWidth - 1),
+                 uint16_t(std::abs(int(dib->bmiHeader.biHeight)) - 1)};
     rec->areas = nullptr;
     holder[0] = rec;
     return 1;
@@ -302,7 +312,8 @@ int sla_BitmapToBinImgOtsu(const BITMAPINFOHEADER* header, const VUMOOCR_AREA* a
     if (!out) return SLA_ERR_MEMORY;
     uint8_t* grey = nullptr;
     if (int r = sla_BitmapToGrayImg(header, area, pixels, &grey)) return r;
-    const int r = binariseOtsu(grey, area->right - area->left + 1, area->bottom - area->top + 1, nullptr, 0, out);
+    const int r =
+        binariseOtsu(grey, area->right - area->left + 1, area->bottom - area->top + 1, nullptr, 0, out);
     GR_FREE(grey);
     return r;
 }
@@ -313,7 +324,8 @@ int sla_GrayImgToBinImgOtsu(const uint8_t* grey, int width, int height, int firs
         const int bw = last - first + 1;
         auto* band = static_cast<uint8_t*>(GR_MALLOC(size_t(bw) * size_t(height)));
         if (!band) return SLA_ERR_MEMORY;
-        for (int y = 0; y < height; ++y) memcpy(band + size_t(y) * bw, grey + size_t(y) * width + first, size_t(bw));
+        for (int y = 0; y < height; ++y)
+            memcpy(band + size_t(y) * bw, grey + size_t(y) * width + first, size_t(bw));
         const int r = binariseOtsu(grey, width, height, band, bw, out);
         GR_FREE(band);
         return r;
@@ -344,7 +356,8 @@ int sla_GrayImgGaussian2(const uint8_t* grey, int width, int height, const doubl
             for (int i = 0; i < n; ++i) {
                 const int yy = std::clamp(y + i - radius, 0, height - 1);
                 for (int j = 0; j < n; ++j)
-                    sum += kernel[i * n + j] * grey[size_t(yy) * width + std::clamp(x + j - radius, 0, width - 1)];
+                    sum += kernel[i * n + j] *
+                           grey[size_t(yy) * width + std::clamp(x + j - radius, 0, width - 1)];
             }
             dst[size_t(y) * width + x] = uint8_t(std::clamp(int(sum), 0, 255));
         }
@@ -367,7 +380,8 @@ int sla_MakeGaussianFilter(int radius, double** kernel, double sigma) {
             k[i * n + j] = v;
             total += v;
         }
-    for (int i = 0; i < n * n; ++i) k[i] /= total;
+    for (int i = 0; i < n * n; ++i)
+        k[i] /= total;
     *kernel = k;
     return 0;
 }
@@ -384,7 +398,8 @@ int sla_BinImgGaussian(const uint8_t* image, int width, int height, int kind, ui
     if (!dst) return SLA_ERR_MEMORY;
     memset(dst, 255, size_t(row) * size_t(height));
     auto black = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && ((image[size_t(y) * srcRow + x / 8] >> (7 - x % 8)) & 1);
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               ((image[size_t(y) * srcRow + x / 8] >> (7 - x % 8)) & 1);
     };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

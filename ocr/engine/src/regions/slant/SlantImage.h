@@ -32,13 +32,13 @@ GR_API int sla_expandBitmap(HDC dc, HBITMAP bitmap, void* unused1, BITMAPINFO** 
 GR_API int sla_setImage(BITMAPINFO* dib, void* holder[3], int resolution);
 
 // Grey of an area of a bottom-up 24-bit DIB, rows of xe - xs + 1 bytes, top row first. 0 or 1.
-GR_API int sla_BitmapToGrayImg(const BITMAPINFOHEADER* header, const VUMOOCR_AREA* area, const uint8_t* pixels,
-                               uint8_t** grey);
+GR_API int sla_BitmapToGrayImg(const BITMAPINFOHEADER* header, const VUMOOCR_AREA* area,
+                               const uint8_t* pixels, uint8_t** grey);
 // Otsu binary image of an area (rows of 4 * ((w + 31) / 32) bytes, black below the threshold).
 GR_API int sla_BitmapToBinImgOtsu(const BITMAPINFOHEADER* header, const VUMOOCR_AREA* area,
                                   const uint8_t* pixels, uint8_t* out);
-GR_API int sla_GrayImgToBinImgOtsu(const uint8_t* grey, int width, int height, int firstColumn, int lastColumn,
-                                   uint8_t* out);
+GR_API int sla_GrayImgToBinImgOtsu(const uint8_t* grey, int width, int height, int firstColumn,
+                                   int lastColumn, uint8_t* out);
 
 GR_API int sla_GrayImgGaussian(const uint8_t* grey, int width, int height, int kind, uint8_t** out);
 GR_API int sla_GrayImgGaussian2(const uint8_t* grey, int width, int height, const double* kernel, int radius,

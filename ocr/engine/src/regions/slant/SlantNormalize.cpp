@@ -23,7 +23,9 @@ constexpr int kFirstGrowth = 256;
 constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
-double pi() { return 4.0 * std::atan(1.0); }
+double pi() {
+    return 4.0 * std::atan(1.0);
+}
 
 int turning(int diff) {
     if (diff <= -5) return diff + 8;
@@ -89,8 +91,10 @@ int measure(uint8_t* image, int width, int stride, int height, int capacity, dou
     int count = 0;
     int r = contour(image, stride, height, &count, capacity, table);
     int32_t histogram[4] = {0, 0, 0, 0};
-    if (r == 0) r = Count_directional_code(1, count, table, 8, histogram);
-    else r = r == -1 ? kStatusTrace : r | kStatusSlant;
+    if (r == 0)
+        r = Count_directional_code(1, count, table, 8, histogram);
+    else
+        r = r == -1 ? kStatusTrace : r | kStatusSlant;
     if (r == kBadCount) r |= kStatusSlant;
     if (r == 0) Slant_calculation(histogram, angle);
     AllocFree_contour(1, 0, 0, &table);
@@ -217,7 +221,8 @@ int contour(const uint8_t* image, int stride, int height, int* count, int capaci
     return fail(0);
 }
 
-int Count_directional_code(int mode, int count, const SLANT_CONTOUR* table, int minPoints, int32_t* histogram) {
+int Count_directional_code(int mode, int count, const SLANT_CONTOUR* table, int minPoints,
+                           int32_t* histogram) {
     if (minPoints < 1) return kBadCount;
     if (!table || !histogram) return count > 0 ? kBadCount : 0;
     for (int i = 0; i < count; ++i) {

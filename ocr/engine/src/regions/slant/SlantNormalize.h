@@ -15,7 +15,7 @@ typedef struct SLANT_CONTOUR {
     uint32_t* x;
     uint32_t* y;
     int32_t count;
-    int32_t kind; // 1 traced, 2 traced with a turning sum of +8, 3 isolated pixel
+    int32_t kind;   // 1 traced, 2 traced with a turning sum of +8, 3 isolated pixel
     uint16_t* code; // direction of the step that reached each point; 0xFFFF for an isolated pixel
     int32_t capacity;
     int32_t allocated;
@@ -23,8 +23,8 @@ typedef struct SLANT_CONTOUR {
 
 // Binary images: rows of stride/8 bytes (stride in bits, a multiple of 8), 1 = black.
 GR_API int Slant_degree(uint8_t* image, int width, int stride, int height, double* angle);
-GR_API int Slant_normalization(uint8_t* image, int width, int stride, int height, uint8_t** out, int* outWidth,
-                               int* outStride, int* outHeight);
+GR_API int Slant_normalization(uint8_t* image, int width, int stride, int height, uint8_t** out,
+                               int* outWidth, int* outStride, int* outHeight);
 GR_API int Normalize_pattern(const uint8_t* image, int width, int stride, int height, uint8_t** out,
                              int* outWidth, double angle, int* outStride, int* outHeight);
 // Grey images: one byte a pixel, rows of `width` bytes.
