@@ -111,6 +111,59 @@ TEST(BitImage, GreymapHeaderRules) {
     }
 }
 
+// Every reader over mutations of valid files (bytes changed, cut short, lines doubled): each read
+// either succeeds with a raster of the size it reports or fails with nothing handed out.
+TEST(BitImage, ReadersSurviveAMutatedCorpus) {
+    const std::string seeds[] = {std::string("P4\n# c\n10 2\n\xFF\xC0\x81\x40", 16), "P5\n3 2\n255\nabcdef",
+                                 "P6\n2 1\n255\nabcdef"};
+    uint32_t rng = 12345;
+    auto next = [&] { return rng = rng * 1103515245u + 12345u; };
+    int reads = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = seeds[round % 3];
+        switch (next() % 4) {
+        case 0:
+            bytes[next() % bytes.size()] = char(next() >> 8);
+            break;
+        case 1:
+            bytes.resize(next() % bytes.size());
+            break;
+        case 2:
+            bytes.insert(next() % bytes.size(), bytes.substr(0, next() % bytes.size()));
+            break;
+        default:
+            bytes[next() % bytes.size()] = "0123456789 \n#-"[next() % 15];
+            break;
+        }
+        const std::string path = writeFile("mutant", bytes);
+        uint8_t* raster = nullptr;
+        int w = 0, h = 0, rowBytes = 0;
+        int ok = 0;
+        switch (round % 3) {
+        case 0:
+            ok = EFD_Data_read_pbm(path.c_str(), &raster, &w, &h, &rowBytes);
+            break;
+        case 1:
+            ok = EFD_Data_read_pgm(path.c_str(), 256, &raster, &w, &h);
+            break;
+        default:
+            ok = EFD_Data_read_ppm(path.c_str(), 256, &raster, &w, &h);
+            break;
+        }
+        if (!ok) {
+            EXPECT_EQ(raster, nullptr);
+            continue;
+        }
+        ++reads;
+        const size_t expected =
+            round % 3 == 0 ? size_t(rowBytes) * h : size_t(w) * h * (round % 3 == 2 ? 3 : 1);
+        EXPECT_EQ(GR_MSIZE(raster), expected);
+        EXPECT_LE(expected, bytes.size());
+        GR_FREE(raster);
+    }
+    EXPECT_GT(reads, 0);
+}
+
 // A text line 40 pixels wide with a horizontal rule through rows 10..14 and one vertical stroke
 // (column 20, rows 3..25) crossing it.
 TEST(BitImage, RuledLineErodeClearsTheBarAndKeepsTheStroke) {
