@@ -7,6 +7,7 @@
 #include "UserNotify.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
+#include "sendto/qmsettings/NewQQMPlist.h"
 
 namespace qv::resident::scan {
 
@@ -73,6 +74,14 @@ void updateQMProfileSettings(QVMonitorConfig& config, const QVariantMap& info) {
             config.setProfileConfigValue(info.value(key), index, docType, profileId);
     }
     config.saveConfig();
+}
+
+bool QMSettingLaunchRecords::setCustAppLaunchedForNew(int command) {
+    return ::setCustAppLaunchedForNew(command) == 0;
+}
+
+bool QMSettingLaunchRecords::setExtAppLaunchedForNew(const QString& bundleId) {
+    return ::setExtAppLaunchedForNew(bundleId) == 0;
 }
 
 void setAppLaunchedTime(QVMonitorConfig& config, int id, LaunchRecords& records) {

@@ -32,6 +32,12 @@ public:
     virtual bool setCustAppLaunchedForNew(int) { return false; }
     virtual bool setExtAppLaunchedForNew(const QString&) { return false; }
 };
+// The records of the quick menu's settings file, through its settings library.
+class QMSettingLaunchRecords : public LaunchRecords {
+public:
+    bool setCustAppLaunchedForNew(int command) override;
+    bool setExtAppLaunchedForNew(const QString& bundleId) override;
+};
 void setAppLaunchedTime(QVMonitorConfig& config, int applicationId, LaunchRecords& records);
 
 } // namespace qv::resident::scan

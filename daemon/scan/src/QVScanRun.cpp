@@ -1283,8 +1283,8 @@ void QVScanRun::keepProfileChanges(const QVariantMap& message) {
     saveExtAppSettingToProfile(*m_config, app, profileId);
     updateQMProfileSettings(*m_config, message.value(QStringLiteral("QMCLOSEINFO")).toMap());
     if (isAPPLaunched(app)) {
-        LaunchRecords none;
-        setAppLaunchedTime(*m_config, app, m_hooks.launchRecords ? *m_hooks.launchRecords : none);
+        QMSettingLaunchRecords settingsFile;
+        setAppLaunchedTime(*m_config, app, m_hooks.launchRecords ? *m_hooks.launchRecords : settingsFile);
     }
 }
 

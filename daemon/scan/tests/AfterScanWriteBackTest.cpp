@@ -7,8 +7,10 @@
 #include "Contracts.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
+#include "sendto/qmsettings/NewQQMPlist.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -113,4 +115,31 @@ TEST(AfterScanWriteBack, TargetsAndTheirLaunchRecords) {
     for (int id : {120, 201, 202, 301, 302, 9999})
         setAppLaunchedTime(config, id, records);
     EXPECT_EQ(records.calls, (QStringList{"120", kBundle, "org.example.cloud"}));
+}
+
+// The daemon's launch marks reach the quick menu's settings file.
+TEST(AfterScanWriteBack, LaunchMarksReachTheSettingsFile) {
+    QDir().mkpath(getPrefsPath());
+    const QVariantMap customEntry{{"Application Type", 2}, {"Application Command", 120}, {"Launch Times", 0}};
+    const QVariantMap extEntry{{"Application Type", 1}, {"Application Bundle", kBundle}, {"Launch Times", 1}};
+    ASSERT_TRUE(qv::plist::writePlist(
+        getQMSettingFileName(),
+        QVariantMap{{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{customEntry, extEntry}}}}},
+                    {"FavoriteMode", QVariantList{}},
+                    {"LastConnect App Info", QVariantMap{{"Application Command", 120}}}},
+        qv::plist::Format::Xml));
+    InMemoryMonitorConfig config;
+    config.extensionApps[201] = {{"Application Bundle", kBundle}};
+    QMSettingLaunchRecords records;
+    setAppLaunchedTime(config, 120, records);
+    setAppLaunchedTime(config, 201, records);
+    QProcess p;
+    p.start("plistutil", {"-i", getQMSettingFileName(), "-o", "-", "-f", "xml"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QVariantMap saved = qv::plist::fromPlistData(p.readAllStandardOutput()).toMap();
+    const QVariantList apps = saved.value("Groups").toList().value(0).toMap().value("AppList").toList();
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps.at(0).toMap().value("Launch Times").toInt(), 3);
+    EXPECT_EQ(apps.at(1).toMap().value("Launch Times").toInt(), 3);
+    EXPECT_EQ(saved.value("LastConnect App Info").toMap().value("Application Command").toInt(), 120);
 }

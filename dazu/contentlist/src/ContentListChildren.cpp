@@ -46,15 +46,18 @@ namespace {
 class IndexListChild : public QVHIndexListChild {
 public:
     explicit IndexListChild(QVHIndexListKind kind) {
+        // The lists show the application's texts.
+        QVIndexListVC::Env env;
+        env.localize = [](const QString& key) { return routesLocalizer()(key); };
         switch (kind) {
         case QVHIndexListKind::company:
-            list_ = new QVCompanyListVC;
+            list_ = new QVCompanyListVC(env);
             break;
         case QVHIndexListKind::personName:
-            list_ = new QVPerSonNameListVC;
+            list_ = new QVPerSonNameListVC(env);
             break;
         case QVHIndexListKind::store:
-            list_ = new QVStoreListVC;
+            list_ = new QVStoreListVC(env);
             break;
         }
     }

@@ -4,6 +4,8 @@
 
 #include "dazu/sidebar/QVIndexListVC.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
+
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -294,6 +296,44 @@ TEST_F(ContentAreaModes, RegisteredDefaultShowsTheFirstWindow) {
     registerContentAreaDefaults();
     load({{K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     EXPECT_EQ(area->currentModeViewController(), area->sortctr());
+}
+
+// The area's index lists show the application's texts: a store without a name is listed under the
+// text of the no-name key, not the key.
+TEST(ContentAreaIndexLists, TheListsShowTheApplicationsTexts) {
+    clearDefaults();
+    const auto kept = routesLocalizer();
+    routesLocalizer() = [](const QString& key) { return QStringLiteral("text of ") + key; };
+    defaults()->setValue(FileListDefaultsKey::isQcloud, false);
+    defaults()->setValue(FileListDefaultsKey::currentIndexListModeTagKey, 2);
+    Recorder rec;
+    auto area = std::make_unique<QVHFileListViewCtl>(rec.services());
+    area->resize(600, 400);
+    area->loadViewIfNeeded();
+    settle();
+    auto* stores = qobject_cast<QVStoreListVC*>(area->storeListCtrl()->view());
+    ASSERT_NE(stores, nullptr);
+    rec.lastFill({{"ERROR_CODE", 0},
+                  {"METAINFO", QVariantMap{{"IndexVendors", QVariantList{QVariantMap{{"value", "Bakery"}},
+                                                                         QVariantMap{{"value", ""}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return stores->_dataSource.size() == 2; }));
+    // The reload shows the rows a moment after the reply.
+    const QAbstractItemModel* rows = stores->viewModel();
+    ASSERT_NE(rows, nullptr);
+    QStringList shown;
+    ASSERT_TRUE(waitUntil([&] {
+        shown.clear();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            shown << rows->index(r, 0).data(Qt::DisplayRole).toString();
+        return shown.contains(QStringLiteral("Bakery"));
+    }));
+    EXPECT_TRUE(shown.contains(QStringLiteral("text of IDS_IndexData_NoName_Title")))
+        << shown.join(u'|').toStdString();
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.startsWith(QLatin1String("IDS_"))) << text.toStdString();
+    area.reset();
+    routesLocalizer() = kept;
+    clearDefaults();
 }
 
 TEST(ContentAreaIndexLists, TheAreaShowsTheSidebarsIndexLists) {

@@ -75,7 +75,8 @@ private:
 // row goes through the sidebar, which starts searching once the pane has asked it to.
 class DataSyncSidebar final : public SidebarSlot {
 public:
-    DataSyncSidebar() : ctl_(new QVHSidebarViewCtl_DataSync) {}
+    DataSyncSidebar()
+        : ctl_(new QVHSidebarViewCtl_DataSync(sidebarEnvironment<QVHSidebarViewCtl_DataSync>())) {}
     ~DataSyncSidebar() override { delete ctl_; }
     QWidget* view() override { return ctl_; }
     void searchSelectedItem() override {
@@ -90,7 +91,7 @@ private:
 
 class CloudSidebar final : public SidebarSlot {
 public:
-    CloudSidebar() : ctl_(new QVHSidebarViewCtl_QVCloud) {}
+    CloudSidebar() : ctl_(new QVHSidebarViewCtl_QVCloud(sidebarEnvironment<QVHSidebarViewCtl_QVCloud>())) {}
     ~CloudSidebar() override { delete ctl_; }
     QWidget* view() override { return ctl_; }
 

@@ -30,9 +30,12 @@
 #include <QApplication>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qv::dazu;
@@ -67,7 +70,16 @@ protected:
             titles_ << c.title;
             objectIds_ << c.objectId;
         }
+        const QString storeFile = library->storePath();
         library.reset(); // the engine is the store's one writer
+        // The fixture's contents are in the middle of their recognition, which the engine takes up
+        // again at its start and ends at a moment of its own: the pictures are of a library whose
+        // work is done.
+        QProcess sqlite;
+        sqlite.start("sqlite3", {storeFile, "UPDATE Content SET processStatus = (processStatus & ~65535) | "
+                                            "2147483648 WHERE processStatus & 65535 != 0;"});
+        ASSERT_TRUE(sqlite.waitForFinished(30000));
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
         engine_ = std::make_unique<qv::testing::RealEngine>();
         ASSERT_TRUE(engine_->serving());
         int code = -1;
@@ -124,20 +136,32 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
         // the search has ended, the list shows the contents and the bar counts them; and they still
         // do once the events of the moment are served.
         const QString count = QStringLiteral("%1 items, ").arg(titles_.size());
+        // The panel follows the selection a moment after the list: it shows the selected row's title.
+        auto panelShowsTheSelection = [&](const QString& title) {
+            for (QLineEdit* field : window.findChildren<QLineEdit*>())
+                if (field->isVisible() && field->text() == title && !field->isReadOnly()) return true;
+            return false;
+        };
         // The detail tables (one per document type, keeping the summary's selection) hold a row for
-        // every content.
+        // every content, and the panel shows the selected one.
         auto detailShown = [&] {
             if (!shownCount(window).startsWith(count)) return false;
             if (!visibleTexts().contains(QStringLiteral("Fixture"))) return false;
             int rows = 0;
-            for (const QVHFileListTableView* table : window.findChildren<QVHFileListTableView*>())
-                if (table->isVisible() && table->model()) rows += table->model()->rowCount();
-            return rows == titles_.size();
+            QStringList selected;
+            for (const QVHFileListTableView* table : window.findChildren<QVHFileListTableView*>()) {
+                if (!table->isVisible() || !table->model()) continue;
+                rows += table->model()->rowCount();
+                if (table->selectionModel())
+                    for (const QModelIndex& i : table->selectionModel()->selectedIndexes())
+                        selected << i.data().toString();
+            }
+            if (rows != titles_.size()) return false;
+            return std::any_of(selected.cbegin(), selected.cend(),
+                               [&](const QString& t) { return !t.isEmpty() && panelShowsTheSelection(t); });
         };
         // The summary takes a search's result a moment after the bar counts it and draws only the
-        // rows in sight: its layout must hold every content and the rows drawn be the library's (one
-        // still being processed after its scan is titled by its scan date there: the engine resumes
-        // its title extraction at start, which on a busy machine ends long after the picture).
+        // rows in sight: its layout must hold every content and the rows drawn be the library's.
         auto summaryShown = [&] {
             if (!shownCount(window).startsWith(count)) return false;
             QVHSummaryAndThumbnailEventView* summary = nullptr;
@@ -147,9 +171,12 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
             if (summary->collectionViewLayout().totalItems() != titles_.size()) return false;
             const auto rows = summary->visibleItems();
             if (rows.empty()) return false;
-            for (const auto* row : rows)
+            QString selected;
+            for (const auto* row : rows) {
                 if (!objectIds_.contains(row->objectId())) return false;
-            return true;
+                if (row->isSelected()) selected = row->title();
+            }
+            return !selected.isEmpty() && panelShowsTheSelection(selected);
         };
         auto shown = [&] {
             for (QWidget* progress : window.findChildren<QVHProgressViewCtl*>())

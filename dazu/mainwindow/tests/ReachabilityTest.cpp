@@ -3,7 +3,8 @@
 // (reachability.tsv) names for each the path that makes it: the start-up, or the code of another
 // controller reached. The test starts the program's window as main() does, over the library fixture
 // served by the real registration engine, and records every controller made; a class that only tests
-// make has no path and is found, and the table says so.
+// make has no path and is found, and the table says so. Along the way no view of the window, in the
+// document, data-sync and cloud modes, shows a text key where its text belongs.
 #include "WindowTestSupport.h"
 
 #include "dazu/mainwindow/MainWindowInstall.h"
@@ -18,15 +19,20 @@
 
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -34,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 QT_BEGIN_NAMESPACE
@@ -129,6 +136,48 @@ void recordLive(QSet<QString>& seen) {
                 seen.insert(name);
 }
 
+// The texts the program's widgets show: labels, buttons, fields, titles, tips, their actions and the
+// rows of their item views.
+QStringList shownTexts() {
+    QStringList out;
+    const auto add = [&out](const QString& t) {
+        if (!t.isEmpty()) out << t;
+    };
+    const std::function<void(const QAbstractItemModel*, const QModelIndex&, int)> rows =
+        [&](const QAbstractItemModel* m, const QModelIndex& parent, int depth) {
+            for (int r = 0; r < m->rowCount(parent) && r < 200; ++r)
+                for (int c = 0; c < m->columnCount(parent) && c < 20; ++c) {
+                    const QModelIndex i = m->index(r, c, parent);
+                    add(i.data(Qt::DisplayRole).toString());
+                    add(i.data(Qt::ToolTipRole).toString());
+                    if (c == 0 && depth < 4) rows(m, i, depth + 1);
+                }
+        };
+    for (QWidget* w : QApplication::allWidgets()) {
+        add(w->windowTitle());
+        add(w->toolTip());
+        if (auto* l = qobject_cast<QLabel*>(w)) add(l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
+        if (auto* e = qobject_cast<QLineEdit*>(w)) add(e->placeholderText());
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model())
+            rows(v->model(), QModelIndex(), 0);
+        for (QAction* a : w->actions()) {
+            add(a->text());
+            add(a->toolTip());
+        }
+    }
+    return out;
+}
+
+// The shown texts that are text keys.
+QStringList keysShown() {
+    static const QRegularExpression key(QStringLiteral("\\bIDS_\\w+"));
+    QStringList out;
+    for (const QString& t : shownTexts())
+        if (const auto m = key.match(t); m.hasMatch() && !out.contains(m.captured(0))) out << m.captured(0);
+    return out;
+}
+
 class Reachability : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -220,6 +269,16 @@ TEST_F(Reachability, EveryViewAndWindowControllerOfTheProgramIsMadeByOneOfItsPat
     for (const QString& c : unjoined)
         EXPECT_FALSE(seen.contains(c)) << c.toStdString() << " is made after all: give its row the path";
     std::printf("not made by the program: %s\n", qPrintable(unjoined.join(u' ')));
+
+    // No view of the window shows a text key where its text belongs: the document view as it starts,
+    // then the data-sync and cloud views.
+    EXPECT_EQ(keysShown().join(u' ').toStdString(), "") << "in the document view";
+    for (const char* mode : {"isDataSync", "isQcloud"}) {
+        qv::Defaults::standard()->setValue(QString::fromLatin1(mode), true);
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(keysShown().join(u' ').toStdString(), "") << "in the view of " << mode;
+    }
     watch.stop();
     std::printf("made: %s\n", qPrintable(QStringList(seen.begin(), seen.end()).join(u' ')));
 }

@@ -7,6 +7,9 @@
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/sidebar/FixedSidebarViewCtl.h"
+
 #include "qv/defaults/Defaults.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -17,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace qv::dazu;
 using window_test::standIns;
@@ -309,6 +314,40 @@ TEST_F(SidebarPane, TheProgramsPaneHoldsTheRealSidebars) {
               QByteArray("qv::dazu::QVHSidebarViewCtl_DataSync"));
     write(pane, "isDataSync", false);
     EXPECT_EQ(pane.shown()->view()->metaObject()->className(), QByteArray("qv::dazu::QVHSidebarViewCtl"));
+}
+
+// The rows of the fixed sidebars the program's pane makes show the application's texts of their keys,
+// never the keys themselves.
+TEST_F(SidebarPane, TheFixedSidebarsShowTheApplicationsTexts) {
+    const auto kept = routesLocalizer();
+    routesLocalizer() = [](const QString& key) { return QStringLiteral("text of ") + key; };
+    QVHFolderListViewCtl pane;
+    pane.resize(218, 600);
+    pane.viewDidLoad();
+    pane.show();
+    for (const auto& [kind, key, value] :
+         {std::tuple{"data-sync", "isDataSync", true}, std::tuple{"cloud", "isQcloud", true}}) {
+        SCOPED_TRACE(kind);
+        write(pane, key, value);
+        auto* sidebar = qobject_cast<FixedSidebarViewCtl*>(pane.shown()->view());
+        ASSERT_NE(sidebar, nullptr);
+        sidebar->loadViewIfNeeded();
+        QStringList rows;
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < sidebar->model()->rowCount(parent); ++r) {
+                const QModelIndex index = sidebar->model()->index(r, 0, parent);
+                if (const QString text = index.data(Qt::DisplayRole).toString(); !text.isEmpty())
+                    rows << text;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        EXPECT_GE(rows.size(), 2);
+        for (const QString& text : rows)
+            if (text.contains(QLatin1String("IDS_")))
+                EXPECT_TRUE(text.startsWith(QLatin1String("text of "))) << text.toStdString() << " is a key";
+    }
+    routesLocalizer() = kept;
 }
 
 TEST(SmallViews, SeparatorAndGroupHeaderColours) {

@@ -155,6 +155,52 @@ TEST(TextKeys, EveryKeyTheProgramsUseHasAnEnglishText) {
         EXPECT_EQ(qv::strings::localizedString(k), english.value(k)) << k;
 }
 
+// The scan daemon's windows name their texts without the "IDS_" prefix: by the lookups they pass a key
+// to (its first argument, a literal or a choice between literals) and by the caption tables that
+// choose keys for a scanner and a scan. The numbered error heads ("00000001") are a table of their
+// own and are not listed here.
+TEST(TextKeys, EveryKeyTheScanWindowsNameHasAnEnglishText) {
+    const QMap<QString, QString> english = readTable(kTexts + "/Localizable_en.ts");
+    static const QRegularExpression lookup(
+        QStringLiteral("\\b(?:text|tableText|localizedString|setHelpLink|modelText)\\("));
+    static const QRegularExpression captionTable(
+        QStringLiteral("/(?:ScanWindowLogic|ContinuePageLogic|"
+                       "ErrorWindowLogic|ErrorMessageSelection)\\.cpp$"));
+    static const QRegularExpression captionKey(QStringLiteral(
+        "(?:\\b\\w+(?:\\.|->)\\w+\\s*=|\\breturn)\\s*(?:QStringLiteral\\()?\"([A-Za-z]\\w*)\""));
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z]\\w*)\""));
+    QMap<QString, QString> used; // key -> first file naming it
+    const auto note = [&used](const QString& k, const QString& path) {
+        if (!k.startsWith(QLatin1String("IDS_")) && !used.contains(k)) used.insert(k, path);
+    };
+    for (const SourceFile& f : sourceFiles()) {
+        if (!f.path.startsWith(QLatin1String("daemon/"))) continue;
+        auto calls = lookup.globalMatch(f.text);
+        while (calls.hasNext()) {
+            // The first argument: up to the comma or the parenthesis that ends it.
+            const qsizetype start = calls.next().capturedEnd();
+            qsizetype end = start;
+            for (int depth = 1; end < f.text.size(); ++end) {
+                const QChar c = f.text[end];
+                if (c == u'(') ++depth;
+                if ((c == u')' && --depth == 0) || (c == u',' && depth == 1) || c == u';') break;
+            }
+            auto keys = literal.globalMatch(f.text.mid(start, end - start));
+            while (keys.hasNext())
+                note(keys.next().captured(1), f.path);
+        }
+        if (captionTable.match(f.path).hasMatch()) {
+            auto keys = captionKey.globalMatch(f.text);
+            while (keys.hasNext())
+                note(keys.next().captured(1), f.path);
+        }
+    }
+    EXPECT_GT(used.size(), 100); // the scan found the windows
+    for (auto it = used.cbegin(); it != used.cend(); ++it)
+        EXPECT_FALSE(english.value(it.key()).trimmed().isEmpty())
+            << it.key().toStdString() << " (used in " << it.value().toStdString() << ") has no English text";
+}
+
 TEST(TextKeys, TranslationsKeepTheEnglishPlaceholders) {
     const QMap<QString, QString> english = readTable(kTexts + "/Localizable_en.ts");
     QDirIterator it(kTexts, {"Localizable_*.ts"}, QDir::Files);

@@ -3137,6 +3137,10 @@
         <translation>Accept the terms of use of Quvindra Cloud to use this profile.</translation>
     </message>
     <message>
+        <source>IDS_MSG_NOT_ACTIVATE_PROFILEWND</source>
+        <translation>Sign in to Quvindra Cloud to use this profile.</translation>
+    </message>
+    <message>
         <source>IDS_MSG_NOT_FIRMUPDATE</source>
         <translation>The firmware is up to date.</translation>
     </message>
@@ -9317,6 +9321,330 @@
     <message>
         <source>IDS_Metareceipt_Type</source>
         <translation>Type</translation>
+    </message>
+    <message>
+        <source>BeforeNextScan</source>
+        <translation>Next scan in</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>CancelScanMsg</source>
+        <translation>Do you want to stop scanning? The pages scanned so far are kept.</translation>
+    </message>
+    <message>
+        <source>ContinueWndStopTitleFinch</source>
+        <translation>Stop scanning?</translation>
+    </message>
+    <message>
+        <source>ContinueWndStopMSGFinch</source>
+        <translation>The pages scanned so far are saved. Do you want to stop scanning?</translation>
+    </message>
+    <message>
+        <source>FinishMSGFinch</source>
+        <translation>Click Finish to save the scanned pages.</translation>
+    </message>
+    <message>
+        <source>ContinueMSGFinch</source>
+        <translation>Load the next page and click Continue Scanning, or click Finish to save the scanned pages.</translation>
+    </message>
+    <message>
+        <source>ContinueMsgA3Finch</source>
+        <translation>Turn the folded sheet over and scan its other half to make one page of both halves.</translation>
+    </message>
+    <message>
+        <source>ContinueWndTitleA3Finch</source>
+        <translation>Scan the other half</translation>
+    </message>
+    <message>
+        <source>ContinueWndMSGGannet</source>
+        <translation>Place the next document on the mat and click Continue Scanning, or click Finish to save the scanned pages.</translation>
+    </message>
+    <message>
+        <source>ContinueWndMSGWader</source>
+        <translation>Load the next document and click Continue Scanning, or click Finish to save the scanned pages.</translation>
+    </message>
+    <message>
+        <source>ContinueScanBtn</source>
+        <translation>Continue Scanning</translation>
+    </message>
+    <message>
+        <source>PauseScanBtn</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>ScanCancelBtnOsprey</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>TimerScanTitle</source>
+        <translation>Timed scanning</translation>
+    </message>
+    <message>
+        <source>TimerScanWindowTitle</source>
+        <translation>Timed Scan</translation>
+    </message>
+    <message>
+        <source>TimerScanContinueWndTitle</source>
+        <translation>The timed scan has paused</translation>
+    </message>
+    <message>
+        <source>TimerScanContinueWndMsg</source>
+        <translation>Click Scan Again to go on with the timed scan, or click Finish to save the scanned pages.</translation>
+    </message>
+    <message>
+        <source>TimerScanOnceAgain</source>
+        <translation>Scan Again</translation>
+    </message>
+    <message>
+        <source>TurnOverPageContinueWndTitle</source>
+        <translation>Turn the page</translation>
+    </message>
+    <message>
+        <source>TurnOverPageContinueWndMsg</source>
+        <translation>Turn to the next page and click Continue Scanning, or click Finish to save the scanned pages.</translation>
+    </message>
+    <message>
+        <source>ScanBackFaceContinueWndTitle</source>
+        <translation>Turn the sheets over to scan their backs</translation>
+    </message>
+    <message>
+        <source>CropModeSelect_CheckCorrect_Tip</source>
+        <translation>Check the corrected pages first.</translation>
+    </message>
+    <message>
+        <source>CropSelectWndHelpURL</source>
+        <translation>crop_select</translation>
+    </message>
+    <message>
+        <source>Crop_Select_Correct</source>
+        <translation>Correct</translation>
+    </message>
+    <message>
+        <source>Crop_Select_Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Crop_Select_Saved</source>
+        <translation>Saved:</translation>
+    </message>
+    <message>
+        <source>Crop_Select_Title</source>
+        <translation>Choose how the scanned pages are cropped</translation>
+    </message>
+    <message>
+        <source>Crop_Select_Window_Title</source>
+        <translation>Crop Pages</translation>
+    </message>
+    <message>
+        <source>DeviceName</source>
+        <translation>Scanner: %1</translation>
+    </message>
+    <message>
+        <source>DlgCropURL</source>
+        <translation>crop_message</translation>
+    </message>
+    <message>
+        <source>DlgEScanMessageURL</source>
+        <translation>escan_message</translation>
+    </message>
+    <message>
+        <source>ErrRPPMsg_MERLIN</source>
+        <translation>Paper protection stopped the scan. Check the paper and load it again.</translation>
+    </message>
+    <message>
+        <source>ErrTxtContinueMsg_Bracken</source>
+        <translation>Remove the stuck paper, load the remaining pages and click Continue Scanning.</translation>
+    </message>
+    <message>
+        <source>ErrTxtDeviceOccupy</source>
+        <translation>The scanner is being used by another computer</translation>
+    </message>
+    <message>
+        <source>ErrTxtSaveTrouble</source>
+        <translation>Why the scanned pages could not be saved</translation>
+    </message>
+    <message>
+        <source>ErrTxtSheetCountUnit</source>
+        <translation>sheet(s)</translation>
+    </message>
+    <message>
+        <source>ForceMergeLink</source>
+        <translation>About merging the profiles</translation>
+    </message>
+    <message>
+        <source>ForceMergeURL</source>
+        <translation>force_merge</translation>
+    </message>
+    <message>
+        <source>IMFRContinueScanURL</source>
+        <translation>multifeed_continue</translation>
+    </message>
+    <message>
+        <source>IMFRURL</source>
+        <translation>multifeed</translation>
+    </message>
+    <message>
+        <source>MultiDeleteMessage</source>
+        <translation>This page will be deleted.</translation>
+    </message>
+    <message>
+        <source>MultiDeleteTitle</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>MultiFeedContinueScan</source>
+        <translation>Continue Scanning</translation>
+    </message>
+    <message>
+        <source>MultiFeedDeleteRepeat</source>
+        <translation>Delete the pages scanned twice</translation>
+    </message>
+    <message>
+        <source>MultiFeedHelpText</source>
+        <translation>What to do after a multifeed</translation>
+    </message>
+    <message>
+        <source>MultiFeedNoImgMsg</source>
+        <translation>There are no scanned pages to show.</translation>
+    </message>
+    <message>
+        <source>MultiFeedNotOpenWindow</source>
+        <translation>Do not show this window for multifeeds</translation>
+    </message>
+    <message>
+        <source>MultiMessage</source>
+        <translation>Multifeed</translation>
+    </message>
+    <message>
+        <source>MultiUnDeleteMessage</source>
+        <translation>This page will be kept.</translation>
+    </message>
+    <message>
+        <source>MultiUnDeleteTitle</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>PageText</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>ScanningPreviewBlank</source>
+        <translation>Blank page</translation>
+    </message>
+    <message>
+        <source>TIMEOUTHEAD</source>
+        <translation>The scanner did not answer in time (</translation>
+    </message>
+    <message>
+        <source>TIMEOUTTAIL</source>
+        <translation>).</translation>
+    </message>
+    <message>
+        <source>UNKNOWERRHEAD</source>
+        <translation>An unexpected error occurred (</translation>
+    </message>
+    <message>
+        <source>UNKNOWERRTAIL</source>
+        <translation>).</translation>
+    </message>
+    <message>
+        <source>plover_Uturn_JAM_Content1</source>
+        <translation>Open the scanner and remove the jammed paper.</translation>
+    </message>
+    <message>
+        <source>plover_Uturn_JAM_Content2</source>
+        <translation>Load the paper in the manual feed one sheet at a time; it must be 0%1⁠04 mm to 0%2⁠15 mm thick.</translation>
+    </message>
+    <message>
+        <source>CropSelectItemViewPaperTypeBook</source>
+        <translation>Books and magazines</translation>
+    </message>
+    <message>
+        <source>CropSelectItemViewPaperTypeCut</source>
+        <translation>Several documents at once</translation>
+    </message>
+    <message>
+        <source>CurveMend_Select_Method</source>
+        <translation>Flatten the curved pages of bound books and magazines.</translation>
+    </message>
+    <message>
+        <source>CurveMend_Select_Detail</source>
+        <translation>The page curve is corrected and each spread is split into its two pages.</translation>
+    </message>
+    <message>
+        <source>MultiCrop_Select_Method</source>
+        <translation>Crop each of the documents placed side by side.</translation>
+    </message>
+    <message>
+        <source>MultiCrop_Select_Detail</source>
+        <translation>Each document on the mat is saved as a page of its own.</translation>
+    </message>
+    <message>
+        <source>DeviceModeChangedMessage</source>
+        <translation>The scanner's connection mode has changed. Set up the connection again to scan from this computer.</translation>
+    </message>
+    <message>
+        <source>DeviceModeChangedOK</source>
+        <translation>Set Up</translation>
+    </message>
+    <message>
+        <source>ErrAIOCRConfirmLaterBtn</source>
+        <translation>Check Later</translation>
+    </message>
+    <message>
+        <source>ErrAIOCRConfirmLaterContext</source>
+        <translation>You can check the recognised text later in Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>ErrAIOCRNetworkErr</source>
+        <translation>The pages could not be sent for AI recognition because the network is not available. Save them without AI recognition, or try again.</translation>
+    </message>
+    <message>
+        <source>ErrAIOCRSaveBtn</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>ErrAIOCROtherAPP</source>
+        <translation>AI recognition cannot be used when the scan is sent to an application.</translation>
+    </message>
+    <message>
+        <source>ErrAIOCROtherFolder</source>
+        <translation>AI recognition cannot be used when the scan is saved to a folder outside Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>ErrAIOCRPageLimit</source>
+        <translation>The pages could not be recognised with AI: this month's page limit has been reached.</translation>
+    </message>
+    <message>
+        <source>ErrAIOCRUnsigned</source>
+        <translation>The pages could not be recognised with AI: you are not signed in.</translation>
+    </message>
+    <message>
+        <source>ScanSaveFolder_AIOCR_Invalid1</source>
+        <translation>The scan cannot be saved with AI recognition to this save folder.</translation>
+    </message>
+    <message>
+        <source>ScanSaveFolder_AIOCR_Invalid2</source>
+        <translation>Choose a folder inside %1.</translation>
+    </message>
+    <message>
+        <source>Robin_00000001</source>
+        <translation>Paper is jammed in the scanner.</translation>
+    </message>
+    <message>
+        <source>harrier_0000301c</source>
+        <translation>Paper protection stopped the scan: the paper may be creased or fed at an angle.</translation>
     </message>
 </context>
 </TS>

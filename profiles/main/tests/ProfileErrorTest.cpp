@@ -27,7 +27,7 @@ TEST(ProfileErrorTest, EachGroupHasItsCasesAndNoOthers) {
     EXPECT_EQ(PE::allCodes<PE::QVEnvErrorCode>().size(), 91);
     EXPECT_EQ(PE::allCodes<PE::QVCertRegisterErrorCode>().size(), 7);
     EXPECT_EQ(PE::allCodes<PE::QVManagerErrorCode>().size(), 36);
-    EXPECT_EQ(PE::allCodes<PE::QVCloudCommunicationErrorCode>().size(), 25);
+    EXPECT_EQ(PE::allCodes<PE::QVCloudCommunicationErrorCode>().size(), 26);
     EXPECT_EQ(raws<PE::QVSettingErrorCode>().front(), 1);
     EXPECT_EQ(raws<PE::QVSettingErrorCode>().back(), 54);
     for (qint64 gap : {96, 97, 98, 99})

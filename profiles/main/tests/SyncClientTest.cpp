@@ -1,7 +1,10 @@
-// Sync-client folders under the test's own home, with the clients' programs faked on the PATH.
+// Sync-client folders under the test's own home, with the clients' settings files made in the test.
 #include "qv/profiles/main/QVCloudAppDetection.h"
 
+#include "qv/launch/Launch.h"
 #include "qv/testing/TestEnv.h"
+#include "qv/volumes/Volumes.h"
+#include "sendto/qmsettings/NewQQMPlist.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,27 +47,42 @@ protected:
 };
 
 TEST_F(SyncClientTest, SyncFolderCodes) {
+    // A profile and the quick menu ask the same detection: a client is installed when the launch
+    // registry (or a desktop entry) knows it, and its folder comes from its own settings file.
     S& s = profileSyncClientSetting();
     QString out = "untouched";
     EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(0, true, &out), 0u);
     EXPECT_EQ(out, "untouched");
     EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), qv::config::kSyncClientNotInstalled);
 
-    install("dropbox");
+    qv::launch::Registry::shared().setProgram({"com.getdropbox.dropbox", "/bin/true", {}, {}});
+    const QString root = QDir::home().filePath("Dropbox");
+    QDir().mkpath(root);
+    QDir().mkpath(QDir::home().filePath(".dropbox"));
+    QFile hostDb(QDir::home().filePath(".dropbox/host.db"));
+    ASSERT_TRUE(hostDb.open(QIODevice::WriteOnly));
+    hostDb.write("0123abcd\n" + root.toUtf8().toBase64() + "\n");
+    hostDb.close();
+    // Without the create flag the missing scan folder is refused; with it, it is made.
     EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, false, &out), qv::config::kSyncFolderUnusable);
-    EXPECT_FALSE(QFileInfo::exists(QDir::home().filePath("Dropbox")));
+    EXPECT_FALSE(QFileInfo::exists(root + "/Quvindra"));
     EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), 0u);
-    EXPECT_EQ(out, QDir::home().filePath("Dropbox"));
+    EXPECT_EQ(out, root + "/Quvindra");
     EXPECT_TRUE(QFileInfo(out).isDir());
+    EXPECT_EQ(getCloudAppPath(1), "/bin/true");
 
-    // The second candidate serves when the first cannot be made.
-    install("google-drive");
-    QFile blocker(QDir::home().filePath("Google Drive"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(3, true, &out), 0u);
-    EXPECT_EQ(out, QDir::home().filePath("GoogleDrive"));
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(7, true, &out), qv::config::kSyncClientNotInstalled);
+    // A root on a network mount is refused (6005 for the candidate), so there is no folder (6002).
+    const std::string mounts = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                               "21 20 0:40 / " +
+                               root.toStdString() + " rw - cifs //nas/share rw\n";
+    const auto realMounts = qv::volumes::mountInfoReader();
+    qv::volumes::mountInfoReader() = [mounts] { return mounts; };
+    out = "untouched";
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), qv::config::kSyncFolderUnusable);
+    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(getCloudAppPath(1), QString());
+    qv::volumes::mountInfoReader() = realMounts;
+    qv::launch::Registry::shared().clear();
 }
 
 TEST_F(SyncClientTest, PathsBlanksAndApplications) {

@@ -3,11 +3,14 @@
 #include "QVSyncClientSetting.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/launch/Launch.h"
+#include "qv/volumes/Volumes.h"
+#include "qv/workspace/Workspace.h"
+#include "sendto/cloudapps/QVCloudAppDetection.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStorageInfo>
 
 namespace qv::config {
 
@@ -17,14 +20,25 @@ namespace {
 // line separator.
 constexpr char16_t kBlankCharacters[] = {u'\t', u' ', u'\u3000', u'\n', u'\r', u'\u0085', u'\u2028'};
 
-// File systems whose files live on another computer.
-constexpr const char* kNetworkFileSystems[] = {
-    "nfs",   "nfs4",        "cifs",  "smb3",        "smbfs",          "9p", "fuse.sshfs", "afpfs",
-    "davfs", "fuse.davfs2", "ncpfs", "fuse.rclone", "fuse.gvfsd-fuse"};
 constexpr char kLocalhost[] = "localhost";
 
+// The detection of the suite: a fresh one for each question, so that a changed client shows at once.
+CloudAppDetection suiteDetection() {
+    return {[](int kind) { return qv::cloudapps::QVCloudAppDetection().isCloudAppInstalled(kind); },
+            [](int kind) {
+                return qv::cloudapps::QVCloudAppDetection().arrSyncFolderPathsOfCloudApp(kind).value_or(
+                    QStringList());
+            }};
+}
+
 QMutex g_resolverMutex;
-std::function<QString(const QString&)> g_resolver;
+// By default a bundle identifier names a program of the launch registry or a desktop entry.
+std::function<QString(const QString&)> g_resolver = [](const QString& bundleId) {
+    if (const auto program = qv::launch::Registry::shared().program(bundleId)) return program->executable;
+    if (const auto app = qv::workspace::applicationForDesktopId((bundleId + ".desktop").toStdString()))
+        return QString::fromStdString(app->executable.empty() ? app->desktopFile : app->executable);
+    return QString();
+};
 
 bool isBlankCharacter(QChar c) {
     for (char16_t b : kBlankCharacters)
@@ -33,6 +47,8 @@ bool isBlankCharacter(QChar c) {
 }
 
 } // namespace
+
+QVSyncClientSetting::QVSyncClientSetting() : m_detection(suiteDetection()) {}
 
 QVSyncClientSetting* QVSyncClientSetting::shared() {
     static QVSyncClientSetting instance;
@@ -77,16 +93,27 @@ bool QVSyncClientSetting::isInstalledByInstallationLocation(const QString& path,
     return g_resolver && !bundleId.isEmpty() && !g_resolver(bundleId).isEmpty();
 }
 
+QString QVSyncClientSetting::isInstalledByInstallationLocation(const QString& path,
+                                                               const QStringList& bundleIds) {
+    if (path.isEmpty() && bundleIds.isEmpty()) return {};
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isFile() && info.isExecutable()) return path;
+    QMutexLocker locker(&g_resolverMutex);
+    if (!g_resolver) return {};
+    for (const QString& id : bundleIds) {
+        if (id.isEmpty()) continue;
+        const QString found = g_resolver(id);
+        if (!found.isEmpty()) return found;
+    }
+    return {};
+}
+
 bool QVSyncClientSetting::canTrashItemAtPath(const QString& path, int kind) {
     if (path.isEmpty()) return false;
-    const QStorageInfo volume(path);
-    if (!volume.isValid()) return false;
-    const QByteArray type = volume.fileSystemType();
-    bool network = false;
-    for (const char* name : kNetworkFileSystems)
-        if (type == name) network = true;
-    if (!network) return true;
-    const QString remount = QString::fromLocal8Bit(volume.device());
+    const auto volume = qv::volumes::mountOf(QFileInfo(path).absoluteFilePath().toStdString());
+    if (!volume) return false;
+    if (!qv::volumes::isNetworkFsType(volume->fsType)) return true;
+    const QString remount = QString::fromStdString(volume->source);
     QVLOG_INFO("NSURLVolumeURLForRemounting: %s", qPrintable(remount));
     return kind == kCloudKindGoogleDrive && remount.contains(QLatin1String(kLocalhost));
 }

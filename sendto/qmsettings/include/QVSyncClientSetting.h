@@ -1,7 +1,8 @@
 #pragma once
 
 // Finds a usable synchronisation folder of a cloud-storage client (Dropbox 1, Google Drive 3,
-// OneDrive 4), for profiles whose save folder must move into one; and small path tests.
+// OneDrive 4), for profiles whose save folder must move into one and for the quick menu's
+// targets; and small path tests. One class for the scan daemon, the profiles and the quick menu.
 
 #include <QString>
 #include <QStringList>
@@ -31,10 +32,14 @@ struct CloudAppDetection {
     std::function<QStringList(int kind)> arrSyncFolderPathsOfCloudApp;
 };
 
-class QVSyncClientSetting {
+#define QV_QMSETTINGS_EXPORT __attribute__((visibility("default")))
+
+class QV_QMSETTINGS_EXPORT QVSyncClientSetting {
 public:
+    // Asks the suite's cloud-application detection.
+    QVSyncClientSetting();
     static QVSyncClientSetting* shared();
-    // The detection the instance asks (by default nothing is installed).
+    // Replaces the detection the instance asks.
     void setDetection(CloudAppDetection detection);
 
     static bool isBlank(const QString& text);
@@ -42,6 +47,8 @@ public:
     static bool isPathExists(const QString& path, int kind);
     // An executable at the path, or an application the bundle identifier resolves to.
     static bool isInstalledByInstallationLocation(const QString& path, const QString& bundleId);
+    // The executable at the path, or the first application found for the identifiers; or empty.
+    static QString isInstalledByInstallationLocation(const QString& path, const QStringList& bundleIds);
     // The host's look-up of a bundle identifier's application (empty when none).
     static void setApplicationResolver(std::function<QString(const QString&)> resolver);
     // Whether files under the path may go to the trash: local volumes, and for Google Drive a

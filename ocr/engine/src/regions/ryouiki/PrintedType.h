@@ -1,0 +1,50 @@
+// Whether a recognised character is printed type: its recognition distance against the per-code
+// distance statistics of printed type, with fixed thresholds for codes without statistics, and the
+// one-character recognition of an element of the text-block tree.
+#pragma once
+
+#include "glyphread/GrExport.h"
+#include "glyphread/VumoOcr.h"
+#include "regions/ryouiki/Element.h"
+#include "regions/ryouiki/TextBlockShared.h"
+
+#include <stdint.h>
+
+GR_BEGIN_C
+
+// One row of the printed-type table (48 bytes).
+typedef struct tagDistanceRow {
+    uint16_t code;
+    uint8_t reserved[6];
+    double mean;
+    double deviation;
+    int32_t statistic1;
+    int32_t upper; // U: the largest distance of printed type
+    int32_t statistic2;
+    int32_t statistic3;
+    int32_t threshold; // T; -1 marks a row without one
+    int32_t reserved2;
+} DistanceRow;
+
+// Sorted by ascending code, codes unique.
+GR_API extern const DistanceRow distance_distribution[];
+GR_API extern const int distance_distribution_count;
+
+// 1 printed type, -1 above the threshold but within the printed band, 0 beyond it.
+GR_API int dd_is_katsuji(uint32_t code, uint32_t distance);
+GR_API int dd_check_katsuji(int distance, DistanceRow row);
+GR_API int dd_check_katsuji_general(uint32_t distance, DistanceRow row);
+GR_API int dd_code_compare(const void* lhs, const void* rhs);
+
+// Recognises the element's rectangle as one character into the buffer; the recognition status.
+GR_API uint32_t RecogChar(const VUMOOCR_IMAGE* source, int scale, const Element* e,
+                          VUMOOCR_ONECHAR* candidates, const TbArea* context);
+
+GR_END_C
+
+// A recognition status is success when no bit other than 8 is set.
+#ifdef __cplusplus
+inline bool recognitionSucceeded(uint32_t status) {
+    return (status & ~uint32_t(8)) == 0;
+}
+#endif

@@ -1,0 +1,408 @@
+#include "RegionsTestUtil.h"
+
+#include "regions/ryouiki/TextBlockLines.h"
+
+#include <string>
+
+using namespace regions_test;
+
+namespace {
+
+struct Box {
+    int xs, ys, xe, ye;
+};
+
+// Blocks as the growth step leaves them: one line holding every character, each of one base. The
+// blocks own their lines and characters; the bases are the base set's.
+struct Tree {
+    OwnedSet bases;
+    Elemset blocks{0, nullptr};
+    std::vector<uint8_t> bits;
+    TbArea context{};
+    Tree() { attach(); }
+    ~Tree() { FreeElemsetMemory(&blocks, ELEM_BASE); }
+    Element* block(const std::vector<Box>& chars, bool inLines = false, int lineStep = 0) {
+        Element* d = CreateElement(ELEM_DAN, ELEM_FREE, 0);
+        AddElemset(&blocks, d);
+        Element* l = nullptr;
+        int lastY = -1;
+        for (const Box& b : chars) {
+            if (!l || (inLines && (lineStep ? b.ys >= lastY + lineStep : false))) {
+                l = CreateElement(ELEM_GYOU, ELEM_FREE, 1);
+                AddElemset(&d->child, l);
+                lastY = b.ys;
+            }
+            Element* m = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, uint16_t(b.xs), uint16_t(b.ys),
+                                           uint16_t(b.xe), uint16_t(b.ye));
+            AddElemset(&m->child, bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe),
+                                                 uint16_t(b.ye))));
+            AddElemset(&l->child, m);
+        }
+        SetDanParam(d, inLines ? 1 : 0);
+        return d;
+    }
+    // Paints the characters into the area image.
+    void paint(int width, int height, const std::vector<Box>& chars) {
+        const int rowBytes = (width + 7) / 8;
+        bits.assign(size_t(rowBytes) * height, 0);
+        for (const Box& b : chars)
+            for (int y = b.ys; y <= b.ye; ++y)
+                for (int x = b.xs; x <= b.xe; ++x)
+                    bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        context.image.resolution = 300;
+        context.image.rowBytes = uint16_t(rowBytes);
+        context.image.rows = uint16_t(height);
+        context.image.bits = bits.data();
+    }
+};
+
+std::vector<Box> rows(int count, int perRow, int y0, int step, int size = 40, int pitch = 50) {
+    std::vector<Box> out;
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < perRow; ++c)
+            out.push_back(
+                {100 + c * pitch, y0 + r * step, 100 + c * pitch + size - 1, y0 + r * step + size - 1});
+    return out;
+}
+
+TEST(RegionTextBlockLines, ProfileRuns) {
+    TbSpan spans[8];
+    // Threshold (int)(10 x 0.4) = 4: runs above it.
+    const int32_t inner[] = {0, 9, 9, 9, 0, 0, 9, 9, 2, 0};
+    ASSERT_EQ(GetGyouList(100, inner, 10, spans, 8, 10, 0.4, 1), 2);
+    EXPECT_EQ(spans[0].start, 101);
+    EXPECT_EQ(spans[0].end, 104); // the first position at or below the threshold
+    EXPECT_EQ(spans[1].start, 106);
+    EXPECT_EQ(spans[1].end, 108);
+    const int32_t toTheEnd[] = {0, 0, 9, 9, 9};
+    ASSERT_EQ(GetGyouList(0, toTheEnd, 5, spans, 8, 10, 0.4, 1), 1);
+    EXPECT_EQ(spans[0].end, 4); // closes at the last coordinate
+    const int32_t speck[] = {0, 9, 0, 0, 9, 9, 9, 0};
+    EXPECT_EQ(GetGyouList(0, speck, 8, spans, 8, 10, 0.4, 2), 1); // a run of length 1 is dropped
+    EXPECT_EQ(spans[0].start, 4);
+    EXPECT_EQ(spans[1].start, 0);
+    // Span lengths against a size.
+    const TbSpan good[] = {{0, 39}, {50, 81}}, bad[] = {{0, 39}, {50, 110}};
+    EXPECT_EQ(IsHistogramInMargin(good, 2, 40, 0.4), 1);
+    EXPECT_EQ(IsHistogramInMargin(bad, 2, 40, 0.4), 0);
+    EXPECT_EQ(IsHistogramInMargin(nullptr, 0, 40, 0.4), 1);
+    EXPECT_EQ(IsHistogramInMargin(good, 2, 1, 0.4), 0); // lo = 0
+}
+
+TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
+    struct Case {
+        const char* name;
+        std::vector<Box> chars;
+        uint8_t choice;
+        uint16_t lines, dir, perLine;
+    } const cases[] = {
+        {"three rows of twenty", rows(3, 20, 100, 70), 2, 3, 1, 20},
+        {"a column of four",
+         {{100, 100, 139, 139}, {100, 150, 139, 189}, {100, 200, 139, 239}, {100, 250, 139, 289}},
+         2,
+         1,
+         2,
+         4},
+        {"rows only", rows(3, 20, 100, 70), 0, 3, 1, 20},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        t.paint(1200, 400, c.chars);
+        Element* d = t.block(c.chars);
+        const TbParams params = GetTbParams();
+        ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, c.choice, &t.context, &params), 0) << c.name;
+        ASSERT_EQ(t.blocks.count, 1) << c.name;
+        ASSERT_EQ(d->child.count, c.lines) << c.name;
+        EXPECT_EQ(d->dir, c.dir) << c.name;
+        for (uint16_t i = 0; i < d->child.count; ++i)
+            EXPECT_EQ(d->child.items[i]->child.count, c.perLine) << c.name << " line " << i;
+        EXPECT_EQ(t.bases.set.count, c.chars.size()) << c.name;
+    }
+}
+
+TEST(RegionTextBlockLines, DifferentGapsDivide) {
+    // Rows at gaps 10, 10 and 30: hi = (int)(1.5 x 10) + 1 = 16, the cut in the middle of the 30.
+    std::vector<Box> chars;
+    for (int y : {100, 150, 200, 270})
+        for (int c = 0; c < 5; ++c)
+            chars.push_back({100 + 50 * c, y, 139 + 50 * c, y + 39});
+    Tree t;
+    Element* d = t.block(chars, true, 45);
+    ASSERT_EQ(d->child.count, 4);
+    ASSERT_EQ(DivideDan_DifferentGyouPitch(&t.blocks, d, 0.5), 0);
+    ASSERT_EQ(t.blocks.count, 2);
+    EXPECT_EQ(d->ye, 239);
+    EXPECT_EQ(t.blocks.items[1]->ys, 270);
+    EXPECT_EQ(t.blocks.items[1]->child.count, 1); // the part comes back with one line
+    // Even gaps stay together.
+    std::vector<Box> even;
+    for (int y : {100, 150, 200, 250})
+        for (int c = 0; c < 5; ++c)
+            even.push_back({100 + 50 * c, y, 139 + 50 * c, y + 39});
+    Tree u;
+    Element* e = u.block(even, true, 45);
+    ASSERT_EQ(DivideDan_DifferentGyouPitch(&u.blocks, e, 0.5), 0);
+    EXPECT_EQ(u.blocks.count, 1);
+}
+
+TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
+    Tree t;
+    std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};
+    Element* d = t.block(chars);
+    d->xs = 100;
+    d->xe = 239;
+    const TbSpan spans[] = {{100, 139}, {150, 189}};
+    ASSERT_EQ(DivideMoji_OnMultiGyou(d, &t.blocks, &t.bases.set, spans, 2, 1), 0);
+    const Elemset& line = d->child.items[0]->child;
+    ASSERT_EQ(line.count, 4);
+    // The middle character is cut at 139 + (150 - 139) / 2 = 144; so is its base.
+    EXPECT_EQ(line.items[1]->ye, 144);
+    EXPECT_EQ(line.items[3]->ys, 145);
+    EXPECT_EQ(line.items[3]->ye, 170);
+    EXPECT_EQ(t.bases.set.count, 4);
+    // A span as thin as a rule makes no line; the characters that met no span leave the tree.
+    const TbSpan thin[] = {{195, 196}};
+    Tree r;
+    Element* e = r.block({{100, 195, 400, 196}, {100, 300, 139, 339}});
+    ASSERT_EQ(CreateGyouUniteMoji(e, &r.blocks, &r.bases.set, thin, 1, 1), 0);
+    EXPECT_EQ(e->child.count, 0);
+    EXPECT_EQ(r.bases.set.count, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A block of rows of characters (width w, height h, pitch apart), lines and parameters set.
+Element* rowsBlock(Tree& t, int x, int y, int rowCount, int perRow, int w, int h, int pitch = 50,
+                   int step = 70) {
+    std::vector<Box> chars;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < perRow; ++c)
+            chars.push_back({x + c * pitch, y + r * step, x + c * pitch + w - 1, y + r * step + h - 1});
+    return t.block(chars, true, step > h ? h + 1 : 1);
+}
+
+TEST(RegionTextBlockUnion, MergeByLineSize) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int neighbourHeight;
+        uint16_t blocks;
+    } const cases[] = {{30, 1}, {35, 1}, {36, 2}, {25, 1}, {24, 2}};
+    for (const Case& c : cases) {
+        Tree t;
+        Element* d = rowsBlock(t, 100, 100, 1, 5, 30, 30, 40);
+        // Two character widths to the right of the block.
+        rowsBlock(t, 100 + 4 * 40 + 30 + 60, 100, 1, 5, 30, c.neighbourHeight, 40);
+        ASSERT_EQ(d->size, 30);
+        ASSERT_EQ(UniteDanset_NotUniteGyou(d, &t.blocks, nullptr, &params), 0);
+        EXPECT_EQ(t.blocks.count, c.blocks) << c.neighbourHeight;
+        if (c.blocks == 1) EXPECT_EQ(d->child.count, 2) << c.neighbourHeight; // lines appended, not merged
+    }
+    // The whole pass: the taller block takes in the other from its side (30 lies within 30 .. 42).
+    Tree both;
+    rowsBlock(both, 100, 100, 1, 5, 30, 30, 40);
+    rowsBlock(both, 100 + 4 * 40 + 30 + 60, 100, 1, 5, 30, 36, 40);
+    ASSERT_EQ(MergeDanset(&both.blocks, nullptr, &params), 0);
+    EXPECT_EQ(both.blocks.count, 1);
+    // Three character widths away stays apart.
+    Tree far;
+    rowsBlock(far, 100, 100, 1, 5, 30, 30, 40);
+    rowsBlock(far, 100 + 4 * 40 + 30 + 91, 100, 1, 5, 30, 30, 40);
+    ASSERT_EQ(MergeDanset(&far.blocks, nullptr, &params), 0);
+    EXPECT_EQ(far.blocks.count, 2);
+}
+
+TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
+    const TbParams params = GetTbParams();
+    Tree t;
+    Element* d = rowsBlock(t, 100, 100, 2, 4, 40, 40);
+    rowsBlock(t, 100 + 4 * 50, 100, 2, 4, 40, 40); // the rows go on after one pitch
+    ASSERT_EQ(UniteDanset_NearDan(&t.blocks, d, nullptr, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    ASSERT_EQ(d->child.count, 2);
+    EXPECT_EQ(d->child.items[0]->child.count, 8); // merged line by line
+    EXPECT_EQ(d->xe, 100 + 7 * 50 + 39);
+    // A separator in the union keeps them apart; so do rows out of line.
+    Tree s;
+    Element* e = rowsBlock(s, 100, 100, 2, 4, 40, 40);
+    rowsBlock(s, 100 + 4 * 50, 100, 2, 4, 40, 40);
+    OwnedSet separators;
+    separators.add(rect(ELEM_FIGURE, 292, 80, 296, 300));
+    ASSERT_EQ(UniteDanset_NearDan(&s.blocks, e, &separators.set, &params), 0);
+    EXPECT_EQ(s.blocks.count, 2);
+    Tree o;
+    Element* f = rowsBlock(o, 100, 100, 2, 4, 40, 40);
+    rowsBlock(o, 100 + 4 * 50, 125, 2, 4, 40, 40);
+    ASSERT_EQ(UniteDanset_NearDan(&o.blocks, f, nullptr, &params), 0);
+    EXPECT_EQ(o.blocks.count, 2);
+}
+
+TEST(RegionTextBlockUnion, SingleCharacterBesideALine) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int height;
+        uint8_t choice;
+        uint16_t blocks;
+    } const cases[] = {{40, 2, 1}, {46, 2, 1}, {60, 2, 2}, {40, 1, 2}};
+    for (const Case& c : cases) {
+        Tree t;
+        Element* d = rowsBlock(t, 100, 100, 1, 4, 40, 40);
+        Element* g = t.block({{300, 100, 339, 100 + c.height - 1}});
+        ASSERT_EQ(UniteDanset_SingleDan(&t.blocks, d, nullptr, c.choice, &params), 0);
+        EXPECT_EQ(t.blocks.count, c.blocks) << c.height << " choice " << int(c.choice);
+        if (c.blocks == 2) {
+            EXPECT_EQ(g->dir, c.choice == 1 ? 0 : 1);
+        } else {
+            EXPECT_EQ(d->child.items[0]->child.count, 5);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegionTextBlockConsolidate, CandidatesMeltIntoOneBlock) {
+    const TbParams params = GetTbParams();
+    Tree t;
+    // Two candidates grown from neighbouring seeds share the third and fourth characters' bases.
+    Element* a =
+        t.block({{100, 100, 129, 139}, {140, 100, 169, 139}, {180, 100, 209, 139}, {220, 100, 249, 139}});
+    Element* b = t.block({{260, 100, 289, 139}, {300, 100, 329, 139}});
+    Element* shared1 = CreateElement(ELEM_MOJI, ELEM_FREE, 0);
+    AddElemset(&shared1->child, a->child.items[0]->child.items[2]->child.items[0]);
+    CopyElementArea(a->child.items[0]->child.items[2], shared1);
+    AddElemset(&b->child.items[0]->child, shared1);
+    Elemset one{1, &b};
+    AreaElemset(&b->child);
+    AreaElemset(&one);
+    // A block far away stays on its own.
+    t.block({{900, 100, 929, 139}, {940, 100, 969, 139}});
+    ASSERT_EQ(UniteDanset(&t.blocks, &params), 0);
+    ASSERT_EQ(t.blocks.count, 2);
+    EXPECT_EQ(t.blocks.items[0]->child.items[0]->child.count, 6); // the shared character once
+    EXPECT_EQ(t.blocks.items[0]->xs, 100);
+    EXPECT_EQ(t.blocks.items[0]->xe, 329);
+    EXPECT_EQ(t.bases.set.count, 8);
+}
+
+TEST(RegionTextBlockConsolidate, OddSizedCharactersExplode) {
+    Tree t;
+    std::vector<Box> chars;
+    for (int c = 0; c < 20; ++c)
+        chars.push_back({100 + 40 * c, 100, 129 + 40 * c, 139});
+    Element* d = t.block(chars);
+    // One character 70 wide made of two bases.
+    Element* wide = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, 1000, 100, 1069, 139);
+    AddElemset(&wide->child, t.bases.add(rect(ELEM_BASE, 1000, 100, 1029, 139)));
+    AddElemset(&wide->child, t.bases.add(rect(ELEM_BASE, 1040, 100, 1069, 139)));
+    AddElemset(&d->child.items[0]->child, wide);
+    int w = 0, h = 0;
+    ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(d->child.items[0]->child.count, 22);
+}
+
+TEST(RegionTextBlockConsolidate, BlocksSplitAboveASeparator) {
+    Tree t;
+    std::vector<Box> chars;
+    for (int r = 0; r < 4; ++r)
+        chars.push_back({100, 100 + 50 * r, 139, 139 + 50 * r}); // a column of four
+    t.block(chars);
+    OwnedSet separators;
+    separators.add(rect(ELEM_FIGURE, 90, 245, 300, 400)); // meets the fourth character only
+    ASSERT_EQ(DivideDanset_OverlapEtcsetOrOtherDan(&t.blocks, &separators.set), 0);
+    ASSERT_EQ(t.blocks.count, 2);
+    EXPECT_EQ(t.blocks.items[0]->ye, 239);
+    EXPECT_EQ(t.blocks.items[1]->ys, 250);
+    // Pitches of 0 everywhere: no block is odd.
+    Tree z;
+    z.block({{100, 100, 139, 139}, {150, 100, 189, 139}});
+    z.block({{120, 100, 159, 139}, {170, 100, 209, 139}});
+    int px = -1, py = -1;
+    ASSERT_EQ(GetDansetTruePitch(&z.blocks, &px, &py, 0.25), 0);
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(py, 0);
+    ASSERT_EQ(DivideDanset_DifferentMojiPitch(&z.blocks, &z.blocks, 0.25), 0);
+    EXPECT_EQ(z.blocks.count, 2);
+}
+
+} // namespace
+
+namespace {
+
+struct Seeded {
+    OwnedSet bases;
+    Element* block = nullptr;
+    Seeded(const std::vector<Box>& boxes, int seed) {
+        attach();
+        for (const Box& b : boxes)
+            bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe), uint16_t(b.ye)));
+        for (uint16_t i = 0; i < bases.set.count; ++i)
+            bases[i]->flag = 1;
+        block = CreateSingleDanFromBase(bases[seed]);
+        bases[seed]->flag = 0;
+    }
+    ~Seeded() { FreeElementMemory(block, ELEM_BASE); }
+    int characters() const { return block->child.items[0]->child.count; }
+};
+
+TEST(RegionTextBlockGrowth, AnEvenLineIsCollectedAtItsFirstPitch) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        const char* name;
+        int shift; // of the seventh character
+        int collected;
+    } const cases[] = {{"even", 0, 8}, {"within the widening", 4, 8}, {"beyond it", 6, 6}};
+    for (const Case& c : cases) {
+        std::vector<Box> boxes;
+        for (int i = 0; i < 8; ++i) {
+            const int x = 100 + 50 * i + (i >= 6 ? c.shift : 0);
+            boxes.push_back({x, 100, x + 39, 139});
+        }
+        Seeded s(boxes, 0);
+        ASSERT_EQ(CreateDan(s.block, &s.bases.set, nullptr, &params), 0) << c.name;
+        EXPECT_EQ(s.characters(), c.collected) << c.name;
+        EXPECT_EQ(s.block->pitch_x, 50) << c.name;
+        EXPECT_EQ(s.block->pitch_y, 0) << c.name;
+    }
+    // Grown from the middle, both ways.
+    std::vector<Box> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back({100 + 50 * i, 100, 139 + 50 * i, 139});
+    Seeded mid(boxes, 2);
+    ASSERT_EQ(CreateDan(mid.block, &mid.bases.set, nullptr, &params), 0);
+    EXPECT_EQ(mid.characters(), 5);
+    EXPECT_EQ(mid.block->xs, 100);
+    EXPECT_EQ(mid.block->xe, 339);
+    // A first neighbour farther than a character width is not taken; a lone character has no pitch.
+    Seeded lone({{100, 100, 139, 139}, {190, 100, 229, 139}}, 0);
+    ASSERT_EQ(CreateDan(lone.block, &lone.bases.set, nullptr, &params), 0);
+    EXPECT_EQ(lone.characters(), 1);
+    EXPECT_EQ(lone.block->pitch_x, 0);
+}
+
+TEST(RegionTextBlockGrowth, Intervals) {
+    attach();
+    Element* a = rect(ELEM_BASE, 100, 100, 139, 139);
+    struct Case {
+        Box b;
+        int direction, gap;
+    } const cases[] = {
+        {{150, 100, 189, 139}, TB_RIGHT, 10},  {{150, 100, 189, 139}, TB_LEFT, -1},
+        {{150, 100, 189, 139}, TB_DOWN, -1},   {{100, 150, 139, 189}, TB_DOWN, 9 + 1},
+        {{100, 40, 139, 79}, TB_UP, 20},       {{120, 120, 160, 160}, TB_RIGHT, 0},
+        {{150, 100, 189, 139}, TB_CENTRE, 50}, {{150, 150, 189, 189}, TB_RIGHT, -1},
+    };
+    for (const Case& c : cases) {
+        Element* b = rect(ELEM_BASE, uint16_t(c.b.xs), uint16_t(c.b.ys), uint16_t(c.b.xe), uint16_t(c.b.ye));
+        EXPECT_EQ(GetElemInterval(a, b, c.direction), c.gap)
+            << c.b.xs << "," << c.b.ys << " d " << c.direction;
+        DelElement(b);
+    }
+    DelElement(a);
+}
+
+} // namespace

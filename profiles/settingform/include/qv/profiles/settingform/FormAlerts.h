@@ -1,0 +1,24 @@
+#pragma once
+
+// The alerts of the profile windows' forms by message group and raw value, shown as sheets on a
+// window through the profile message presenter. The answer is 1000 for the first button.
+
+#include <QVariantList>
+
+#include <functional>
+
+class QWidget;
+
+namespace qv::profiles::settingform {
+
+inline constexpr int kFirstButton = 1000;
+using AlertReply = std::function<void(int)>;
+
+// Nothing is shown (and false returned) for a raw value the group has no message for.
+bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
+bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
+bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
+// A one-button warning with the text of `key` and an empty title.
+void showPlainAlert(QWidget* window, const char* key);
+
+} // namespace qv::profiles::settingform

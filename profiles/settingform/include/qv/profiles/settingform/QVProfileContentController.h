@@ -1,0 +1,150 @@
+#pragma once
+
+// The settings form of one profile, hosted by the add-profile and edit windows: name, description,
+// document type, the use-AI switch, the scan settings and the destination. It follows the window's
+// slice of the profile store and reloads every control on each change, on the GUI thread; every edit
+// is made on its own copy of the slice's display object and dispatched through the window's action
+// creator. Alerts go through the profile message presenter as sheets on the form's window.
+
+#include "qv/profiles/settingform/AddEditActions.h"
+#include "qv/profiles/settingform/FocusLoop.h"
+#include "qv/profiles/settingform/SettingFormRules.h"
+
+#include "qv/profiles/Template.h"
+#include "qv/profiles/store/QVProfileBaseControllers.h"
+#include "qv/profiles/store/WindowStates.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+namespace qv::dazu {
+class QVBorderTabView;
+class QVSwitcher;
+} // namespace qv::dazu
+
+namespace qv::profiles::settingform {
+
+class QVProfileContentController : public QVProfileBaseViewController {
+    Q_OBJECT
+public:
+    explicit QVProfileContentController(QWidget* parent = nullptr);
+    ~QVProfileContentController() override;
+
+    // Set by the hosting window before the view loads.
+    QVProfileWndID profileWndID = QVProfileWndID::none;
+
+    // The kept state.
+    qint64 nAutoDocType = 1;
+    bool bCreateByUser = true;
+    QSharedPointer<QVDisplayObject> qvDisplayObject;
+    QSharedPointer<QVDisplayObject> qvOldDisplayObject;
+    QVDevice selectDevice;
+    QVProfile selectProfile;
+    QList<QVProfile> mainProfile;
+    QVTemplate selTemplate;
+    UIError uiError, oldUIError;
+    int nProfileNameChanged = 0;
+    int nMsgAIState = 2;
+    QString orgServerHost;
+
+    // Controls.
+    QWidget* profileContentView = nullptr;
+    QLabel* labelProfileDescription = nullptr;
+    QLabel* labelDocumentType = nullptr;
+    QLabel* labelScanSetting = nullptr;
+    QLabel* labelStorageDestination = nullptr;
+    QLabel* labelDestinationType = nullptr;
+    QLabel* labelTip = nullptr;
+    QLabel* coverField = nullptr;
+    QLineEdit* txtProfileName = nullptr;
+    QPlainTextEdit* explanationView = nullptr;
+    QPushButton* btnProfileIcon = nullptr;
+    QComboBox* popDocType = nullptr;
+    QComboBox* popDestination = nullptr;
+    QLabel* imgAIIcon = nullptr;
+    qv::dazu::QVSwitcher* uesAISwitch = nullptr;
+    QLabel* labelAISwitch = nullptr;
+    QLabel* descAISwitch = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QWidget* scanSettingTabView = nullptr;
+    // The scan settings' tabs, one per document type from Document to Unclassified.
+    qv::dazu::QVBorderTabView* tabView = nullptr;
+    QStackedWidget* appSettingTabView = nullptr;
+    QWidget* tabFolderItem = nullptr;
+    QWidget* tabInternetItem = nullptr;
+    // The scan settings of the document type on show, in the selected tab.
+    QWidget* scanSettingContent = nullptr;
+    QComboBox *popColor = nullptr, *popScanSide = nullptr, *popQuality = nullptr, *popRotation = nullptr,
+              *popFileFormat = nullptr;
+    QLabel* txtTitlePath = nullptr;
+    QCheckBox* chkAutoHosei = nullptr;
+    QList<QWidget*> photoHidden; // the captions and controls the photo tab hides
+    // The folder pane's network-folder path and the internet pane's shown service.
+    QLineEdit* txtFilePathForNP = nullptr;
+    QLabel* txtDisplaySvc = nullptr;
+
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+
+    void loadViewData();
+    void updateControl();
+    void updateControlPostion();
+    void recalculateKeyLoop();
+    // The loop the last rebuild chained, as control names.
+    const QStringList& keyLoop() const { return keyLoop_; }
+
+    // Edits.
+    void controlTextDidChange();
+    void textViewDidChangeSelection();
+    void docTypeAction();
+    void uesAISwitchAction();
+    void destinationAction();
+    void clickMsgRadioAction(int state);
+    // The destination menu, validated before it shows (the edit window may drop two items).
+    void validateDestinationMenu();
+    void helpAction();
+    void setAISettingsOff();
+
+    // Checks before saving, for the hosting window.
+    bool saveFolderCheck();
+    ServiceNameCheck serviceNameCheck() const;
+    void createUserFolder(qint64 notRegisterToDazu);
+
+    // The cloud's service list the form resolves services against (the cloud bridge's cache).
+    static QList<CloudService>& serviceList();
+    // Builds the default name of a profile; set by the add window's shared helpers.
+    static std::function<QString(const QVDisplayObject&, qint64 nAutoDocType)>& profileNameBuilder();
+    // Creates the user's root folder for a saved path; false when that failed.
+    static std::function<bool(const QString& path)>& userRootFolderCreator();
+
+protected:
+    void viewDidLoad() override;
+    void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+
+private:
+    void buildControls();
+    void loadScanSettingView();
+    void loadScanSettingTab();
+    void tabSelected(int index);
+    void dispatch(const qv::redux::ActionPtr& action);
+    AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
+    void showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply);
+    void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {});
+    void msgCallBack(int response);
+    void runDocTypeRules(qint64 newType);
+    void afterAccountCheck(qint64 result, qint64 chosen);
+    void askDestinationChange(qint64 chosen, bool networkFolder);
+    void destinationReply(int response, bool networkFolder);
+    void fetchCloudSettingsForDocType();
+    bool isArabic() const;
+    bool loadingTabs_ = false;
+    QStringList keyLoop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace qv::profiles::settingform

@@ -1,0 +1,35 @@
+#include "qv/profiles/settingform/FormAlerts.h"
+
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/main/QVProfileMessage.h"
+
+namespace qv::profiles::settingform {
+
+namespace {
+template <class Code>
+bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+    const auto code = QVProfileError::codeFromRaw<Code>(raw);
+    if (!code) return false;
+    QVProfileError e;
+    e.value = *code;
+    QVProfileMessage::showMessage(
+        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {});
+    return true;
+}
+} // namespace
+
+bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+    return show<QVProfileError::QVSettingErrorCode>(window, raw, arguments, std::move(reply));
+}
+bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply));
+}
+bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
+    return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
+}
+void showPlainAlert(QWidget* window, const char* key) {
+    QVProfileMessage::showAlertSheetMessage(localizedString(key), QVProfileMessage::AlertStyle::Warning, {},
+                                            window, [](int) {});
+}
+
+} // namespace qv::profiles::settingform

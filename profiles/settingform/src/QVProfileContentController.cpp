@@ -1,0 +1,930 @@
+#include "qv/profiles/settingform/QVProfileContentController.h"
+
+#include "qv/profiles/settingform/CloudRequestService.h"
+#include "qv/profiles/settingform/FormPlacement.h"
+
+#include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/UI/QVBorderTabView.h"
+#include "dazu/common/UI/QVSwitcher.h"
+#include "dazu/common/UI/QVTabBtn.h"
+#include "qv/appkit/Appearance.h"
+#include "qv/profiles/ControlSetting.h"
+#include "qv/profiles/Example.h"
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/PopupFillers.h"
+#include "qv/profiles/ProfileMethods.h"
+#include "qv/profiles/main/QVHelp.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/volumes/Volumes.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+
+namespace qv::profiles::settingform {
+
+namespace {
+
+constexpr qint64 kSettingName = 1, kExplanation = 2, kDestination = 5;
+constexpr int kFormWidth = 560;
+
+qint64 val(const ControlPtr& c) {
+    return c ? c->value : 0;
+}
+
+QVariantList toArgs(const QStringList& list) {
+    QVariantList out;
+    for (const QString& s : list)
+        out << s;
+    return out;
+}
+
+QLabel* label(QWidget* parent, const char* key) {
+    auto* l = new QLabel(localizedString(key), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A widget's geometry from y-up layout numbers in a container of `height`.
+void place(QWidget* w, double x, double yUp, double width, double h, double containerHeight) {
+    w->setGeometry(int(x), int(flipY(yUp, h, containerHeight)), int(width), int(h));
+}
+
+// Selects the item whose tag is `tag`, when there is one.
+void selectTag(QComboBox* pop, qint64 tag) {
+    for (int i = 0; i < pop->count(); ++i)
+        if (itemTag(pop, i) == tag) pop->setCurrentIndex(i);
+}
+
+qint64 selectedTag(const QComboBox* pop) {
+    return itemTag(pop, pop->currentIndex());
+}
+
+// The text of `key` with each "%@" taking the next argument.
+QString formatted(const char* key, const QStringList& arguments) {
+    return qv::dazu::formatWithArguments(localizedString(key), arguments);
+}
+
+// A pop-up whose menu is validated just before it shows.
+class ValidatedPopUp : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aboutToShow;
+    void showPopup() override {
+        if (aboutToShow) aboutToShow();
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+QList<CloudService>& QVProfileContentController::serviceList() {
+    static QList<CloudService> list;
+    return list;
+}
+
+std::function<QString(const QVDisplayObject&, qint64)>& QVProfileContentController::profileNameBuilder() {
+    static std::function<QString(const QVDisplayObject&, qint64)> builder = [](const QVDisplayObject& d,
+                                                                               qint64) {
+        return d.SettingName ? d.SettingName->strValue.value_or(QString()) : QString();
+    };
+    return builder;
+}
+
+std::function<bool(const QString&)>& QVProfileContentController::userRootFolderCreator() {
+    static std::function<bool(const QString&)> creator = [](const QString&) { return true; };
+    return creator;
+}
+
+QVProfileContentController::QVProfileContentController(QWidget* parent)
+    : QVProfileBaseViewController(parent), qvDisplayObject(QSharedPointer<QVDisplayObject>::create()),
+      qvOldDisplayObject(QSharedPointer<QVDisplayObject>::create()) {
+    setObjectName(QStringLiteral("QVProfileContentController"));
+}
+
+QVProfileContentController::~QVProfileContentController() {
+    *alive_ = false;
+    unsubscribeFromStore();
+}
+
+bool QVProfileContentController::isArabic() const {
+    return qv::appkit::isArabicOC();
+}
+
+void QVProfileContentController::buildControls() {
+    profileContentView = new QWidget(this);
+    profileContentView->setObjectName(QStringLiteral("profileContentView"));
+    auto* v = profileContentView;
+    labelProfileDescription = label(v, "IDS_TITLE_DESCRIPTION");
+    labelDocumentType = label(v, "IDS_TITLE_AUTODOCTYPE");
+    labelDocumentType->setWordWrap(false);
+    labelScanSetting = label(v, "IDS_TITLE_SCANSETTING");
+    labelStorageDestination = label(v, "IDS_TITLE_SCAN_DESTINATION");
+    labelDestinationType = label(v, "IDS_TITLE_TYPE");
+    labelTip = label(v, "IDS_TITLE_AUTOTIP");
+    coverField = label(v, "IDS_EDIT_COVER");
+    coverField->hide();
+    btnProfileIcon = new QPushButton(v);
+    btnProfileIcon->setObjectName(QStringLiteral("btnProfileIcon"));
+    txtProfileName = new QLineEdit(v);
+    txtProfileName->setObjectName(QStringLiteral("txtProfileName"));
+    txtProfileName->setPlaceholderText(localizedString("IDS_TITLE_SETTINGNAME"));
+    explanationView = new QPlainTextEdit(v);
+    explanationView->setObjectName(QStringLiteral("explanationView"));
+    explanationView->setPlaceholderText(localizedString("IDS_TITLE_EXPLANATION"));
+    explanationView->setTabChangesFocus(true);
+    popDocType = new QComboBox(v);
+    popDocType->setObjectName(QStringLiteral("popDocType"));
+    imgAIIcon = new QLabel(v);
+    uesAISwitch = new qv::dazu::QVSwitcher(v);
+    uesAISwitch->setObjectName(QStringLiteral("uesAISwitch"));
+    uesAISwitch->setBarColor(QColor(0, 153, 204));
+    uesAISwitch->setBarHeight(18);
+    uesAISwitch->setFocusPolicy(Qt::StrongFocus);
+    labelAISwitch = new QLabel(formatted("IDS_Title_SwitchAI", {QStringLiteral("Ruruvuza VO")}), v);
+    descAISwitch = label(v, "IDS_Desc_SwitchAI");
+    btnHelp = new QPushButton(QStringLiteral("?"), v);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    scanSettingTabView = new QWidget(v);
+    scanSettingTabView->setObjectName(QStringLiteral("scanSettingTabView"));
+    tabView = new qv::dazu::QVBorderTabView(scanSettingTabView);
+    tabView->setObjectName(QStringLiteral("tabView"));
+    for (const char* key :
+         {"IDS_DOCTYPE_DOCUMENT_SIMPLE", "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
+          "IDS_DOCTYPE_PHOTO_SIMPLE", "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"})
+        tabView->addTabViewItem(new qv::dazu::QVTabViewItem(localizedString(key), new QWidget));
+    // One set of scan-setting controls, moved into the tab on show.
+    scanSettingContent = new QWidget(tabView->tabViewItems().front()->view());
+    int y = 12;
+    for (auto [pop, name, key] : {std::tuple{&popColor, "popColor", "IDS_TITLE_COLORMODE"},
+                                  std::tuple{&popScanSide, "popScanSide", "IDS_TITLE_BUTTONDEFINATION"},
+                                  std::tuple{&popQuality, "popQuality", "IDS_TITLE_RESOLUTIONS"},
+                                  std::tuple{&popRotation, "popRotation", "IDS_TITLE_MUKIHOSEI"},
+                                  std::tuple{&popFileFormat, "popFileFormat", "IDS_TITLE_FILEFORMAT"}}) {
+        auto* caption = label(scanSettingContent, key);
+        caption->setGeometry(12, y + 3, 150, 18);
+        *pop = new QComboBox(scanSettingContent);
+        (*pop)->setObjectName(QString::fromLatin1(name));
+        (*pop)->setGeometry(170, y, 240, 24);
+        if (*pop == popColor || *pop == popQuality || *pop == popFileFormat) photoHidden << caption << *pop;
+        y += 32;
+    }
+    txtTitlePath = new QLabel(scanSettingContent);
+    txtTitlePath->setObjectName(QStringLiteral("txtTitlePath"));
+    txtTitlePath->setGeometry(170, y + 4, 300, 18);
+    photoHidden << txtTitlePath;
+    chkAutoHosei = new QCheckBox(localizedString("IDS_TITLE_AUTOHOSEI"), scanSettingContent);
+    chkAutoHosei->setObjectName(QStringLiteral("chkAutoHosei"));
+    chkAutoHosei->setGeometry(12, 12, 300, 20);
+    scanSettingContent->resize(520, y + 30);
+    connect(tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
+            [this](qv::dazu::QVTabViewItem* item) { tabSelected(tabView->indexOfTabViewItem(item)); });
+    auto* destination = new ValidatedPopUp(v);
+    destination->aboutToShow = [this] { validateDestinationMenu(); };
+    popDestination = destination;
+    popDestination->setObjectName(QStringLiteral("popDestination"));
+    popDestination->setToolTip(localizedString("IDS_TOOLTIP_NOTREGISTERTOHOME"));
+    appSettingTabView = new QStackedWidget(v);
+    tabFolderItem = new QWidget;
+    txtFilePathForNP = new QLineEdit(tabFolderItem);
+    txtFilePathForNP->setObjectName(QStringLiteral("txtFilePathForNP"));
+    txtFilePathForNP->setGeometry(0, 0, 400, 24);
+    tabInternetItem = new QWidget;
+    txtDisplaySvc = new QLabel(localizedString("IDS_TITLE_UNSELECTED"), tabInternetItem);
+    txtDisplaySvc->setGeometry(0, 0, 400, 20);
+    appSettingTabView->addWidget(tabFolderItem);
+    appSettingTabView->addWidget(tabInternetItem);
+
+    connect(btnHelp, &QPushButton::clicked, this, [this] { helpAction(); });
+    connect(txtProfileName, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+    connect(explanationView, &QPlainTextEdit::textChanged, this, [this] { textViewDidChangeSelection(); });
+    connect(popDocType, qOverload<int>(&QComboBox::activated), this, [this] { docTypeAction(); });
+    connect(popDestination, qOverload<int>(&QComboBox::activated), this, [this] { destinationAction(); });
+    uesAISwitch->action = [this](qv::dazu::QVSwitcher*) { uesAISwitchAction(); };
+}
+
+void QVProfileContentController::viewDidLoad() {
+    buildControls();
+    profileContentView->resize(kFormWidth, int(kContentHeightAI));
+    resize(kFormWidth, int(kContentHeightAI));
+    QVProfileBaseViewController::viewDidLoad();
+}
+
+std::pair<QVariant, QVariant> QVProfileContentController::pickState(const QVariant& oldState,
+                                                                    const QVariant& newState) {
+    const QString key = profileWndID == QVProfileWndID::AddProfile ? QStringLiteral("AddProfile")
+                                                                   : QStringLiteral("EditProfile");
+    auto pick = [&](const QVariant& s) {
+        const StateDict d = s.value<StateDict>();
+        return d.contains(key) ? d.value(key) : QVariant();
+    };
+    return {pick(oldState), pick(newState)};
+}
+
+void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    auto oldCode = [](const auto& state) { return state.uiError; };
+    if (profileWndID == QVProfileWndID::AddProfile) {
+        if (!newValue.canConvert<AddProfileState>()) return;
+        const auto s = newValue.value<AddProfileState>();
+        // The form edits a copy: the slice's display object is never changed in place.
+        qvDisplayObject =
+            s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
+        qvOldDisplayObject = s.qvDisplayObjectCopy ? s.qvDisplayObjectCopy->copy() : qvDisplayObject->copy();
+        nAutoDocType = s.nAutoDocType;
+        selectProfile = s.selectTemplate.Profile;
+        selectDevice = s.qvDevice;
+        uiError = s.uiError;
+        selTemplate = s.selectTemplate;
+        oldUIError =
+            oldValue.canConvert<AddProfileState>() ? oldCode(oldValue.value<AddProfileState>()) : UIError{};
+    } else {
+        if (!newValue.canConvert<EditProfileState>()) return;
+        const auto s = newValue.value<EditProfileState>();
+        qvDisplayObject =
+            s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
+        qvOldDisplayObject = s.qvDisplayObjectCopy ? s.qvDisplayObjectCopy->copy() : qvDisplayObject->copy();
+        nAutoDocType = s.nAutoDocType;
+        bCreateByUser = s.bCreateByUser;
+        for (const QVProfile& p : s.qvAllProfiles) {
+            if (p.ProfileID == s.selectProfileID) {
+                selectProfile = p;
+                break;
+            }
+        }
+        selectDevice = s.qvDevice;
+        mainProfile = s.mainProfile;
+        uiError = s.uiError;
+        oldUIError =
+            oldValue.canConvert<EditProfileState>() ? oldCode(oldValue.value<EditProfileState>()) : UIError{};
+    }
+    loadViewData();
+}
+
+void QVProfileContentController::loadViewData() {
+    if (!profileContentView) return;
+    auto& d = *qvDisplayObject;
+    QVControlSetting::setPopButton(popDocType, *d.DocType, bCreateByUser, false);
+
+    const qint64 kind = qint64(NSProfileMethods::distinguishProfileType(d));
+    appSettingTabView->setCurrentWidget(kind == 2 || kind == 3 ? tabInternetItem : tabFolderItem);
+
+    QString name;
+    if (profileWndID == QVProfileWndID::AddProfile &&
+        nameIsGenerated(nProfileNameChanged, selTemplate.Profile.ApplicationID)) {
+        const QString shown = txtDisplaySvc->text();
+        if (val(d.Destination) == 3 && val(d.DocType) == 5 &&
+            shown != localizedString("IDS_TITLE_UNSELECTED"))
+            name = formatted("IDS_NAME_AUTO_SERVICE", {shown});
+        else
+            name = profileNameBuilder()(d, nAutoDocType);
+        d.SettingName->strValue = name;
+    } else {
+        name = d.SettingName->strValue.value_or(QString());
+    }
+    txtProfileName->setText(shownProfileName(name));
+
+    if (d.Explanation->strValue && *d.Explanation->strValue != explanationView->toPlainText()) {
+        const QSignalBlocker block(explanationView);
+        explanationView->setPlainText(*d.Explanation->strValue);
+    }
+    QVControlSetting::setPopButton(popDestination, *d.DestinationUI, bCreateByUser, false);
+
+    loadScanSettingView();
+    updateControl();
+    recalculateKeyLoop();
+
+    if (formShowsError(uiError.errCode, oldUIError.errCode)) {
+        auto reply = [this, alive = alive_](int r) {
+            if (*alive) msgCallBack(r);
+        };
+        if (uiError.errCode == 92)
+            showUIError(92, toArgs(uiError.errInfo), reply);
+        else
+            showSettingError(uiError.errCode, toArgs(uiError.errInfo), reply);
+    }
+}
+
+// The tab of the document type on show: Document for a network folder; the tab bar hidden for an
+// unclassified profile and the whole area for another user's profile.
+void QVProfileContentController::loadScanSettingView() {
+    const auto& d = *qvDisplayObject;
+    loadingTabs_ = true;
+    const qint64 type = val(d.Destination) == 4 ? 1 : nAutoDocType;
+    if (type >= 1 && type <= 5) tabView->selectTabViewItemAt(int(type - 1));
+    tabView->segmentedControl()->setVisible(val(d.DocType) != 5);
+    loadingTabs_ = false;
+    loadScanSettingTab();
+}
+
+// The settings of the document type on show, filled from its detail.
+void QVProfileContentController::loadScanSettingTab() {
+    if (auto* item = tabView->selectedTabViewItem()) scanSettingContent->setParent(item->view());
+    scanSettingContent->show();
+    const auto& d = *qvDisplayObject;
+    const qint64 type = val(d.Destination) == 4 ? 1 : nAutoDocType;
+    const auto detail = detailOfType(d, type);
+    if (!detail) return;
+    const bool tamarack = selectDevice.DeviceType == 51 || selectDevice.DeviceType == 52;
+    QVControlSetting::setPopButton(popColor, *detail->ColorMode, bCreateByUser, tamarack);
+    QVControlSetting::setPopButton(popScanSide, *detail->ButtonDefination, bCreateByUser, tamarack);
+    QVControlSetting::setPopButton(popQuality, *detail->Resolutions, bCreateByUser, tamarack);
+    if (const auto format =
+            shownFileFormat(val(d.Destination), val(detail->FileFormat), val(detail->FileSplit))) {
+        if (*format == val(detail->FileFormat))
+            QVControlSetting::setPopButton(popFileFormat, *detail->FileFormat, bCreateByUser, tamarack);
+        else // single or split PDF, shown also for another user's profile
+            QVControlSetting::setNewPopButton(popFileFormat, *detail->FileFormat, *format, true, tamarack);
+    }
+    QVControlSetting::setPopButton(popRotation, *detail->MukiHosei, bCreateByUser, tamarack);
+    selectTag(popRotation, shownRotation(val(detail->ButtonDefination), val(detail->MukiHosei)));
+
+    const QString title = QVExample::getExampleFileName(d, *detail);
+    txtTitlePath->setText(title);
+    const double maxWidth = 300;
+    const TitlePathFit fit =
+        fitTitlePath(title, txtTitlePath->fontMetrics().horizontalAdvance(title), maxWidth);
+    txtTitlePath->resize(int(fit.width), txtTitlePath->height());
+    txtTitlePath->setToolTip(fit.toolTip);
+
+    // The photo tab: corrections in place of colour, quality, format and the title path.
+    const bool photo = !detail->AutoHosei->isHidden && type == 4;
+    chkAutoHosei->setVisible(photo);
+    chkAutoHosei->setChecked(detail->AutoHosei->value == 1);
+    for (QWidget* w : photoHidden) {
+        if (photo)
+            w->hide();
+        else if (qobject_cast<QLabel*>(w))
+            w->show(); // the pop-ups follow their models
+    }
+}
+
+// A tab clicked: the store is told which document type the user looks at. In Auto the unclassified
+// tab cannot be chosen.
+void QVProfileContentController::tabSelected(int index) {
+    if (loadingTabs_ || index < 0) return;
+    if (val(qvDisplayObject->DocType) == 0 && index == 4) {
+        loadingTabs_ = true;
+        tabView->selectTabViewItemAt(int(nAutoDocType - 1));
+        loadingTabs_ = false;
+        return;
+    }
+    if (index + 1 == nAutoDocType) return;
+    dispatch(creator().updateDocType(index + 1));
+}
+
+void QVProfileContentController::updateControl() {
+    const auto& d = *qvDisplayObject;
+    const bool mine = bCreateByUser;
+    txtProfileName->setReadOnly(!(mine && d.SettingName->isEnable));
+    explanationView->setReadOnly(!(mine && d.Explanation->isEnable));
+    btnProfileIcon->setEnabled(mine && d.ProfileIcon->isEnable);
+    for (QWidget* w : {static_cast<QWidget*>(appSettingTabView), scanSettingTabView,
+                       static_cast<QWidget*>(labelScanSetting)})
+        w->setVisible(mine);
+    QVControlSetting::updateControlState(labelDocumentType, *d.DocType, mine);
+    QVControlSetting::updateControlState(labelDestinationType, *d.Destination, mine);
+    QVControlSetting::updateControlState(labelTip, *d.DocType, mine);
+    descAISwitch->setText(formatted(
+        "IDS_Desc_SwitchAI", {formatted("IDS_Title_FormatAI", {QVControlSetting::getFileNameTitle(d)})}));
+    const bool aiShown = mine && !d.UseAISettings->isHidden;
+    uesAISwitch->setVisible(aiShown);
+    uesAISwitch->setEnabled(mine && d.UseAISettings->isEnable);
+    uesAISwitch->setIsOn(d.UseAISettings->value == 1);
+    for (QWidget* w : {static_cast<QWidget*>(imgAIIcon), static_cast<QWidget*>(labelAISwitch),
+                       static_cast<QWidget*>(descAISwitch), static_cast<QWidget*>(btnHelp)})
+        w->setVisible(aiShown);
+    QVControlSetting::updateControlState(popDestination, *d.DestinationUI, mine);
+    QVControlSetting::updateControlState(labelStorageDestination, *d.DestinationUI, mine);
+    updateControlPostion();
+}
+
+void QVProfileContentController::updateControlPostion() {
+    if (!bCreateByUser) return;
+    const auto& d = *qvDisplayObject;
+    PlacementInput in;
+    in.editOrAddWindow =
+        profileWndID == QVProfileWndID::AddProfile || profileWndID == QVProfileWndID::EditProfile;
+    in.destinationKind = qint64(NSProfileMethods::distinguishProfileType(d));
+    in.destinationValue = val(d.Destination);
+    in.notRegisterToDazu = val(d.NotRegisterToDazu);
+    in.deviceType = selectDevice.DeviceType;
+    in.nAutoDocType = nAutoDocType;
+    in.aiOffered = NSProfileMethods::shared().isShowAIControl();
+    const SectionHeights h = sectionHeights(in);
+
+    // Width: the superview's, 15 narrower in a right-to-left interface.
+    const int width = (parentWidget() ? parentWidget()->width() : kFormWidth) -
+                      (isArabic() ? int(kArabicWidthReduction) : 0);
+    const double height = h.contentHeight.value_or(profileContentView->height());
+    profileContentView->resize(width, int(height));
+    resize(width, int(height));
+
+    // Stacked from the top down (y up): the name block, document type, AI row, scan settings and
+    // destination.
+    const double left = 20, fieldX = 190, fieldW = width - fieldX - 20;
+    double top = height - 20;
+    auto row = [&](QWidget* w, double x, double w_, double hh, double gap) {
+        const double y = top - gap - hh;
+        place(w, x, y, w_, hh, height);
+        return y;
+    };
+    place(btnProfileIcon, left, top - 64, 64, 64, height);
+    place(labelProfileDescription, fieldX, top - 17, fieldW, 17, height);
+    top -= 17;
+    top = row(txtProfileName, fieldX, fieldW, 24, 4);
+    top = row(explanationView, fieldX, fieldW, 48, 6);
+    const double docTypeY = row(popDocType, fieldX, 200, 24, 12);
+    place(labelDocumentType, left, docTypeY, fieldX - left - 8, 20, height);
+    top = docTypeY;
+    top = row(labelScanSetting, left, fieldW, 17, 12);
+    double anchor = top;
+    if (!d.UseAISettings->isHidden) {
+        place(imgAIIcon, fieldX, top - 4 - 20, 24, 20, height);
+        const double labelW = labelAISwitch->sizeHint().width();
+        place(labelAISwitch, fieldX + 26, top - 6 - 17, labelW, 17, height);
+        place(uesAISwitch, fieldX + 26 + labelW, top - 4 - 20, 50, 20, height);
+        place(btnHelp, fieldX + 26 + labelW + 60, top - 2 - 22, 22, 22, height);
+        // The description takes the room from the icon's right edge to the document-type pop-up's,
+        // on two lines when it does not fit on one.
+        const double room = popDocType->geometry().right() + 1 - (fieldX + 24);
+        const double descH =
+            aiDescriptionHeight(descAISwitch->fontMetrics().horizontalAdvance(descAISwitch->text()), room);
+        place(descAISwitch, fieldX + 24, top - 6 - 17 - 2 - descH, room, descH, height);
+        anchor = top - 6 - 17 - 2 - descH;
+        if (isArabic()) {
+            for (QWidget* w : {static_cast<QWidget*>(imgAIIcon), static_cast<QWidget*>(uesAISwitch),
+                               static_cast<QWidget*>(labelAISwitch), static_cast<QWidget*>(btnHelp),
+                               static_cast<QWidget*>(descAISwitch)}) {
+                const QRect g = w->geometry();
+                w->move(int(mirroredX(g.x(), g.width(), width, kArabicAIShift)), g.y());
+            }
+            btnHelp->setLayoutDirection(Qt::RightToLeft);
+        }
+    }
+    top = anchor;
+    const qint64 docType = val(d.DocType);
+    labelTip->setVisible(docType == 0 && bCreateByUser);
+    if (docType == 0) {
+        top = row(labelTip, fieldX, fieldW, 17, anchor == top && d.UseAISettings->isHidden ? 0 : 2);
+        top = row(scanSettingTabView, left, width - 2 * left, h.scanTab, 5);
+    } else {
+        top = row(scanSettingTabView, left, width - 2 * left, h.scanTab, 2);
+    }
+    tabView->setGeometry(0, 0, scanSettingTabView->width(), scanSettingTabView->height());
+    tabView->updateSegmentFrame();
+    top = row(labelStorageDestination, left, fieldW, 17, 0);
+    const double popY = row(popDestination, fieldX, 240, 24, 0);
+    place(labelDestinationType, left, popY - 3, fieldX - left - 8, 20, height);
+    top = popY;
+    row(appSettingTabView, left, width - 2 * left, h.destinationTab, 5);
+
+    // Right to left: every direct subview mirrored from the left-to-right frame this pass placed, so
+    // that repeated layouts give the same frames (the AI row has its own shifted mirror above; hidden
+    // views are placed when they show).
+    if (isArabic()) {
+        for (QObject* o : profileContentView->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isHidden() || w == imgAIIcon || w == uesAISwitch || w == labelAISwitch ||
+                w == btnHelp || w == descAISwitch)
+                continue;
+            w->move(int(mirroredX(w->x(), w->width(), width)), w->y());
+        }
+        labelDestinationType->setAlignment(Qt::AlignLeft);
+    }
+}
+
+void QVProfileContentController::validateDestinationMenu() {
+    const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+    if (!prunesDestinationMenu(profileWndID == QVProfileWndID::EditProfile, bCreateByUser,
+                               val(qvOldDisplayObject->Destination), val(qvDisplayObject->Destination),
+                               mainProfile, common ? common->UserID : QString()))
+        return;
+    for (const char* key : {"IDS_DESTINATION_SERVICE", "IDS_R_DESTINATIONNETWORKFOLDER"}) {
+        const int i = popDestination->findText(localizedString(key));
+        if (i >= 0) popDestination->removeItem(i);
+    }
+}
+
+void QVProfileContentController::helpAction() {
+    QVHelp::openURLInBrowser(selectDevice.DeviceType, formHelpTopic(val(qvDisplayObject->Destination)), 0,
+                             false, {}, {});
+}
+
+void QVProfileContentController::recalculateKeyLoop() {
+    const auto& d = *qvDisplayObject;
+    KeyLoopInput in;
+    in.editWindow = profileWndID == QVProfileWndID::EditProfile;
+    in.full = in.editWindow ? (bCreateByUser && !btnProfileIcon->isHidden()) : btnProfileIcon->isEnabled();
+    in.docType = val(d.DocType);
+    in.nAutoDocType = nAutoDocType;
+    in.aiShown = !d.UseAISettings->isHidden;
+    in.destination = val(d.Destination);
+    in.notRegisterToDazu = val(d.NotRegisterToDazu);
+    in.dataSyncShown = !d.AutoDataSync->isHidden;
+    in.externalService = d.QCloudConfig->ExternalService->strValue.value_or(QString());
+    in.deviceType = selectDevice.DeviceType;
+    keyLoop_ = keyLoopNames(in);
+    // Chain the controls the form holds, in the loop's order.
+    QList<QWidget*> chain;
+    for (const QString& n : keyLoop_) {
+        if (n == QLatin1String("|")) break;
+        if (auto* w = profileContentView->findChild<QWidget*>(n)) chain << w;
+    }
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void QVProfileContentController::dispatch(const qv::redux::ActionPtr& action) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("dispatch failed: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        QV_LOG_ERROR(QStringLiteral("dispatch failed"));
+    }
+}
+
+void QVProfileContentController::showSettingError(qint64 raw, const QVariantList& arguments,
+                                                  std::function<void(int)> reply) {
+    showSettingErrorAlert(window(), raw, arguments, std::move(reply));
+}
+
+void QVProfileContentController::showUIError(qint64 raw, const QVariantList& arguments,
+                                             std::function<void(int)> reply) {
+    showUIErrorAlert(window(), raw, arguments, std::move(reply));
+}
+
+void QVProfileContentController::msgCallBack(int) {
+    uiError.errCode = 0;
+    dispatch(creator().updateErrorCode(0, {}));
+}
+
+void QVProfileContentController::controlTextDidChange() {
+    const QString text = txtProfileName->text();
+    if (text == qvDisplayObject->SettingName->strValue.value_or(QString())) return;
+    nProfileNameChanged |= NAMEEDIT;
+    qvDisplayObject->SettingName->strValue = text;
+    dispatch(creator().updateForControl(kSettingName, qvDisplayObject));
+}
+
+void QVProfileContentController::textViewDidChangeSelection() {
+    const QString text = explanationView->toPlainText();
+    if (text == qvDisplayObject->Explanation->strValue.value_or(QString())) return;
+    qvDisplayObject->Explanation->strValue = text;
+    dispatch(creator().updateForControl(kExplanation, qvDisplayObject));
+}
+
+void QVProfileContentController::docTypeAction() {
+    const qint64 chosen = selectedTag(popDocType);
+    if (chosen == val(qvDisplayObject->DocType)) return;
+    qvOldDisplayObject = qvDisplayObject->copy();
+    nProfileNameChanged |= NAMEAUTO;
+    const bool ae = NSProfileMethods::shared().getDeviceIsAE() == 1;
+    const DocTypeChoice c =
+        chooseDocType(*qvDisplayObject, *qvOldDisplayObject, chosen, nAutoDocType, ae, serviceList());
+    auto alive = alive_;
+    switch (c.step) {
+    case DocTypeStep::Unchanged:
+        return;
+    case DocTypeStep::AskReceiptAE:
+        showSettingError(37, {}, [this, alive](int r) {
+            if (!*alive) return;
+            if (r != kFirstButton) {
+                dispatch(creator().updateForDocType(nAutoDocType, qvOldDisplayObject));
+                return;
+            }
+            if (val(qvDisplayObject->DocType) == 0) officeToPDF(*qvDisplayObject);
+            resetReceiptItems(*qvDisplayObject);
+            const qint64 tag = selectedTag(popDocType);
+            if (tag != 0) nAutoDocType = tag;
+            runDocTypeRules(tag);
+        });
+        return;
+    case DocTypeStep::AskOfficeToAuto:
+        showSettingError(27, {}, [this, alive](int r) {
+            if (!*alive) return;
+            if (r != kFirstButton) {
+                dispatch(creator().updateForDocType(nAutoDocType, qvOldDisplayObject));
+                return;
+            }
+            officeToPDF(*qvDisplayObject);
+            runDocTypeRules(0);
+        });
+        return;
+    case DocTypeStep::AskService:
+        showSettingError(27, {}, [this, alive](int r) {
+            if (!*alive) return;
+            if (r == kFirstButton)
+                fetchCloudSettingsForDocType();
+            else
+                dispatch(creator().updateForDocType(nAutoDocType, qvOldDisplayObject));
+        });
+        return;
+    case DocTypeStep::AskServiceAI:
+        nAutoDocType = c.nAutoDocType;
+        showSettingError(54, {}, [this, alive](int) {
+            if (!*alive) return;
+            applyServiceAIOK(*qvDisplayObject);
+            dispatch(creator().updateForControl(qint64(QVControlID::kUseAISettings), qvDisplayObject));
+            dispatch(creator().updateForDocType(nAutoDocType, qvDisplayObject));
+        });
+        return;
+    case DocTypeStep::DispatchCloud:
+        nAutoDocType = c.nAutoDocType;
+        dispatch(creator().updateForDocType(nAutoDocType, qvDisplayObject));
+        return;
+    case DocTypeStep::RunRules:
+        runDocTypeRules(chosen);
+        return;
+    }
+}
+
+void QVProfileContentController::runDocTypeRules(qint64 newType) {
+    const UIError e = NSProfileMethods::shared().updateForDocTypeChangeWithEScan(
+        *qvDisplayObject, selectProfile, selectDevice.DeviceType);
+    if (e.errCode != 0) {
+        auto alive = alive_;
+        showSettingError(e.errCode, toArgs(e.errInfo), [this, alive](int r) {
+            if (!*alive) return;
+            if (r == kFirstButton) {
+                const qint64 tag = selectedTag(popDocType);
+                if (tag != 0) nAutoDocType = tag;
+                dispatch(creator().updateForDocType(nAutoDocType, qvDisplayObject));
+            } else {
+                dispatch(creator().updateForDocType(nAutoDocType, qvOldDisplayObject));
+            }
+        });
+        return;
+    }
+    if (newType != 0) nAutoDocType = newType;
+    dispatch(creator().updateForDocType(nAutoDocType, qvDisplayObject));
+}
+
+// A confirmed type change of a service profile: stored in the cloud, its image-processing settings
+// come from there; otherwise the profile is dispatched as it is.
+void QVProfileContentController::fetchCloudSettingsForDocType() {
+    qvDisplayObject->UseAISettings->isHidden =
+        val(qvDisplayObject->DocType) == 4 || !NSProfileMethods::shared().isShowAIControl();
+    auto profile = std::make_shared<QVProfile>(selectProfile);
+    NSProfileMethods::shared().DisplayObject2ProfileST(*qvDisplayObject, *profile);
+    if (profile->ProfileID.isEmpty()) {
+        dispatch(creator().updateForDocType(val(qvDisplayObject->DocType), qvDisplayObject));
+        return;
+    }
+    auto& indicator = QVProfileIndicator::Shared(profileWndID);
+    indicator.showIndicatorWindow(window());
+    QPointer<QVProfileContentController> self(this);
+    const QVProfileWndID wnd = profileWndID;
+    const auto local = qvDisplayObject;
+    QVCloudRequestService::shared().request(
+        QString::fromLatin1(cloud_requests::kImageProcessingSetting), {{"prof_id", profile->ProfileID}},
+        [self, wnd, local, profile](const CloudReply& r) {
+            // The indicator opened here closes on every path, also when the form has gone.
+            QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
+            if (!r.issued) {
+                QV_LOG_ERROR(QStringLiteral("getImageProcessingSetting not issued"));
+                showPlainAlert(self ? self->window() : nullptr, "IDS_MSG_INNERERROR");
+                return;
+            }
+            if (!self) return;
+            if (r.fileError != 0) {
+                showPlainAlert(self->window(), "IDS_MSG_CLOUDINFOPLIST_ERROR");
+                return;
+            }
+            // A failed fetch keeps the local profile.
+            self->dispatch(self->creator().updateForDocType(val(local->DocType), local));
+        });
+}
+
+void QVProfileContentController::uesAISwitchAction() {
+    auto& d = *qvDisplayObject;
+    d.UseAISettings->value = uesAISwitch->isOn() ? 1 : 0;
+    auto alive = alive_;
+    auto send = [this] {
+        dispatch(creator().updateForControl(qint64(QVControlID::kUseAISettings), qvDisplayObject));
+    };
+    if (!uesAISwitch->isOn()) {
+        showSettingError(50, {}, [this, alive, send](int r) {
+            if (!*alive) return;
+            const auto& env = NSProfileMethods::shared().environment();
+            applyAIOffAnswer(*qvDisplayObject, r == kFirstButton, env.defaultLagOCRForCloud,
+                             env.defaultSearchPDFLagOCRForCloud);
+            send();
+        });
+        return;
+    }
+    switch (aiOnStep(d, nAutoDocType, serviceList())) {
+    case AIOnStep::AskServiceLacksAI:
+        showSettingError(53, {}, [this, alive, send](int) {
+            if (!*alive) return;
+            qvDisplayObject->UseAISettings->value = 0;
+            send();
+        });
+        return;
+    case AIOnStep::AskPDF:
+        nMsgAIState = 2;
+        showSettingError(48, {}, [this, alive, send](int r) {
+            if (!*alive) return;
+            applyAIOnPDFAnswer(*qvDisplayObject, r == kFirstButton, nMsgAIState);
+            send();
+        });
+        return;
+    case AIOnStep::AskNonPDF:
+        showSettingError(49, {formatted("IDS_Title_FormatAI", {QVControlSetting::getFileNameTitle(d)})},
+                         [this, alive, send](int r) {
+                             if (!*alive) return;
+                             applyAIOnNonPDFAnswer(*qvDisplayObject, r == kFirstButton);
+                             send();
+                         });
+        return;
+    }
+}
+
+void QVProfileContentController::clickMsgRadioAction(int state) {
+    nMsgAIState = state;
+}
+
+void QVProfileContentController::setAISettingsOff() {
+    settingform::setAISettingsOff(*qvDisplayObject);
+    dispatch(creator().updateForControl(qint64(QVControlID::kUseAISettings), qvDisplayObject));
+}
+
+void QVProfileContentController::destinationAction() {
+    const qint64 cur = val(qvDisplayObject->DestinationUI);
+    const qint64 chosen = selectedTag(popDestination);
+    auto back = [this] { selectTag(popDestination, val(qvDisplayObject->DestinationUI)); };
+    switch (destinationStep(cur, chosen)) {
+    case DestinationStep::Unchanged:
+        return;
+    case DestinationStep::CheckAccountThenAsk: {
+        // The account check runs behind the indicator; the pop-up shows the old item meanwhile.
+        auto& indicator = QVProfileIndicator::Shared(profileWndID);
+        indicator.showIndicatorWindow(window());
+        back();
+        QPointer<QVProfileContentController> self(this);
+        const QVProfileWndID wnd = profileWndID;
+        QVCloudRequestService::shared().request(
+            QString::fromLatin1(cloud_requests::kAccountInfo), {}, [self, wnd, chosen](const CloudReply& r) {
+                QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
+                if (!self) return;
+                const qint64 result =
+                    !r.issued || r.timedOut || !r.success ? 3 : r.userInfo.value("result").toLongLong();
+                self->afterAccountCheck(result, chosen);
+            });
+        return;
+    }
+    case DestinationStep::AskService:
+        askDestinationChange(chosen, false);
+        return;
+    case DestinationStep::AskNetworkFolder:
+        askDestinationChange(chosen, true);
+        return;
+    case DestinationStep::Direct: {
+        qvOldDisplayObject = qvDisplayObject->copy();
+        const UIError e =
+            NSProfileMethods::shared().updateForDestinationValueChange(chosen, *qvDisplayObject);
+        if (e.errCode != 0) {
+            auto alive = alive_;
+            showSettingError(e.errCode, toArgs(e.errInfo), [this, alive](int r) {
+                if (!*alive) return;
+                dispatch(creator().updateForControl(kDestination, r == kFirstButton ? qvDisplayObject
+                                                                                    : qvOldDisplayObject));
+            });
+            return;
+        }
+        qvDisplayObject->DestinationUI->value = chosen;
+        qvDisplayObject->Destination->value = 0;
+        qvDisplayObject->NotRegisterToDazu->value = chosen == 0 ? 1 : 0;
+        dispatch(creator().updateForControl(kDestination, qvDisplayObject));
+        return;
+    }
+    }
+}
+
+void QVProfileContentController::afterAccountCheck(qint64 result, qint64 chosen) {
+    auto toAccountPage = [this](int r) {
+        if (r != kFirstButton) return;
+        const auto store = ProfileStore::shared();
+        if (!store) return;
+        for (const char* type : {ProfileActionType::Init, ProfileActionType::PreferencesInit}) {
+            try {
+                const bool prefs = QLatin1String(type) == QLatin1String(ProfileActionType::PreferencesInit);
+                store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+                    QString::fromLatin1(type),
+                    prefs ? QStringLiteral("PreferenceCommon") : QString::fromLatin1(kProfileCommonKey),
+                    prefs ? QVariant(QVariantMap{{"selectItem", 4}, {"fromMenu", false}}) : QVariant()));
+            } catch (...) {
+                // Dropped; the second is still made.
+            }
+        }
+    };
+    switch (result) {
+    case 0:
+        selectTag(popDestination, chosen);
+        askDestinationChange(chosen, false);
+        return;
+    case 1: // not signed in
+        showCloudCommunicationAlert(window(), 1, toAccountPage);
+        return;
+    case 2:
+        showCloudCommunicationAlert(window(), 3, toAccountPage);
+        return;
+    case 4:
+        showPlainAlert(window(), "IDS_MSG_CLOUDINFOPLIST_ERROR");
+        return;
+    default:
+        showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        return;
+    }
+}
+
+void QVProfileContentController::askDestinationChange(qint64, bool networkFolder) {
+    auto alive = alive_;
+    showUIError(12, {}, [this, alive, networkFolder](int r) {
+        if (*alive) destinationReply(r, networkFolder);
+    });
+}
+
+void QVProfileContentController::destinationReply(int response, bool networkFolder) {
+    const qint64 chosen = selectedTag(popDestination);
+    if (response != kFirstButton) {
+        selectTag(popDestination, val(qvDisplayObject->DestinationUI));
+        return;
+    }
+    if (chosen == 5)
+        NSProfileMethods::shared().viewRefreshForDestinationChangeForNP(*qvDisplayObject,
+                                                                        selectDevice.DeviceType);
+    if (!networkFolder && chosen == 2) {
+        dispatch(creator().updateDocType(1));
+    }
+    applyDestinationChoice(*qvDisplayObject, chosen, networkFolder);
+    if (!networkFolder) nProfileNameChanged |= NAMEAUTO;
+    dispatch(creator().updateForControl(kDestination, qvDisplayObject));
+}
+
+bool QVProfileContentController::saveFolderCheck() {
+    SaveCheckEnv env;
+    env.access = [](const QString& path, int mode) {
+        return qv::volumes::accessCheck()(path.toStdString(), mode);
+    };
+    env.notRegisterToDazuCheck = [](const QVDisplayObject& d) {
+        return NSProfileMethods::shared().isNotRegisterToDazuCheck(d);
+    };
+    env.joinedShortNames = [](const QList<qint64>& types) {
+        static const char* keys[] = {"IDS_DOCTYPE_AUTO_SIMPLE",         "IDS_DOCTYPE_DOCUMENT_SIMPLE",
+                                     "IDS_DOCTYPE_BUSINESSCARD_SIMPLE", "IDS_DOCTYPE_RECEIPT_SIMPLE",
+                                     "IDS_DOCTYPE_PHOTO_SIMPLE",        "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"};
+        const bool ae = NSProfileMethods::shared().getDeviceIsAE() == 1;
+        QStringList names;
+        for (qint64 t : types)
+            if (t >= 0 && t <= 5)
+                names << localizedString(t == 3 && ae ? "IDS_DOCTYPERECEIPTAE_SIMPLE" : keys[t]);
+        return names.join(localizedString("IDS_DELIMITER_MSG_UNSELECTION_SP"));
+    };
+    env.setNetworkInfo = [this](const QString& pathForNP, QVDisplayObject& d) {
+        return QVProfileCommon::setNetworkInfo(profileWndID, pathForNP, d);
+    };
+    if (val(qvDisplayObject->Destination) == 4) {
+        orgServerHost = qvDisplayObject->SNetworkFolderInfo->ServerHost;
+        if (qvDisplayObject->DestinationUI->strValue.value_or(QString()).isEmpty())
+            QVProfileIndicator::Shared(profileWndID).closeIndicatorWindow();
+    }
+    const SaveCheck c = settingform::saveFolderCheck(*qvDisplayObject, txtFilePathForNP->text(), env);
+    if (c.ok) return true;
+    auto alive = alive_;
+    std::function<void(int)> reply;
+    if (c.uiError == 65 || c.uiError == 66)
+        reply = [this, alive](int r) {
+            if (!*alive || r != kFirstButton) return;
+            txtFilePathForNP->setText(QString());
+            txtFilePathForNP->setToolTip(QString());
+            txtFilePathForNP->setPlaceholderText(localizedString("IDS_EDITWND_UNSELECTEDFORNP"));
+            qvDisplayObject->DestinationUI->strValue = QString();
+        };
+    showUIError(c.uiError, c.arguments, reply);
+    return false;
+}
+
+ServiceNameCheck QVProfileContentController::serviceNameCheck() const {
+    return settingform::serviceNameCheck(*qvDisplayObject);
+}
+
+void QVProfileContentController::createUserFolder(qint64 notRegisterToDazu) {
+    if (!createsUserFolder(*qvDisplayObject, notRegisterToDazu)) return;
+    if (!userRootFolderCreator()(qvDisplayObject->Destination->strValue.value_or(QString())))
+        QV_LOG_ERROR(QStringLiteral("Create user root folder failed!"));
+}
+
+} // namespace qv::profiles::settingform

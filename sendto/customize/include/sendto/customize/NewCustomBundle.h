@@ -1,0 +1,33 @@
+#pragma once
+
+// The quick menu's customisation bundle, as its hosts (the quick menu and the home application)
+// see it: a shared module exporting kCustomBundlePrincipalSymbol, which answers a new instance of
+// the principal class NewCustomBundle (owned by the caller).
+//
+// A window opened for the quick menu (fromQM) returns at once and announces its close with
+// kCloseCustomizeWindow on the default notification centre; for the home application the call
+// runs the window modally and returns when it has closed.
+
+#include <QVariantMap>
+
+namespace qv::customize {
+
+inline constexpr char kCustomBundlePrincipalSymbol[] = "NewCustomBundlePrincipalClass";
+inline constexpr char kCloseCustomizeWindow[] = "Close customize window";
+inline constexpr char kArgRunMode[] = "ArgRunMode";
+inline constexpr char kArgDeviceType[] = "ArgDeviceType";
+inline constexpr char kArgAEDevice[] = "ArgAEDevice";
+inline constexpr char kFromQM[] = "fromQM";
+
+class NewCustomBundle {
+public:
+    virtual ~NewCustomBundle() = default;
+    // 0, -1 when the window cannot be made, or the window's opening error.
+    virtual int runCustSettingWndForQM(const QVariantMap& arguments) = 0;
+    virtual bool isChildWndOpen() const = 0;
+    virtual void setChildWndFront() = 0;
+};
+
+using CustomBundlePrincipalFunction = NewCustomBundle* (*)();
+
+} // namespace qv::customize

@@ -1,0 +1,596 @@
+// The customisation window, the custom-application list and its add window.
+#include "CustomizeWindows.h"
+
+#include "sendto/customize/NewCustomBundle.h"
+#include "sendto/qmsettings/NewQQMPlist.h"
+#include "sendto/qmsettings/QQMQVInfo.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "QVLog/QVLog.h"
+#include "qv/appkit/AppKit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qv::customize {
+
+namespace {
+
+constexpr int kEntryRole = Qt::UserRole + 1;
+constexpr int kGroupRole = Qt::UserRole + 2;
+
+// The window texts are the string table's keys.
+QString tr(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+void showSheet(QWidget* window, const char* key) {
+    qv::appkit::Alert alert;
+    alert.key = key;
+    alert.title = tr("QueltQvMon");
+    alert.message = tr(key);
+    alert.buttons = {tr("OK_BUTTON")};
+    qv::appkit::AlertPresenter::current().showSheet(window, alert, [](int) {});
+}
+
+QString labelOf(const QVariantMap& entry) {
+    const auto info = appInfoOf(entry);
+    return info ? info->Label : entry.value("Application Bundle").toString();
+}
+
+} // namespace
+
+RunParameters& runParameters() {
+    static RunParameters parameters;
+    return parameters;
+}
+
+// ---- outline
+
+CustomOutline::CustomOutline(CustomSettingWndController* owner) : QTreeWidget(owner), m_owner(owner) {
+    setObjectName("outlineView");
+    setColumnCount(2);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    invisibleRootItem()->setFlags(Qt::ItemIsEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+// Only this outline's own rows are taken (the drop itself decides whether the place is allowed).
+void CustomOutline::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(model()->mimeTypes().value(0)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CustomOutline::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeWidget::dragMoveEvent(event);
+    if (event->mimeData()->hasFormat(model()->mimeTypes().value(0))) event->acceptProposedAction();
+}
+
+void CustomOutline::dropEvent(QDropEvent* event) {
+    QTreeWidgetItem* leaf = currentItem();
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (!leaf || !leaf->parent()) return;
+    const QPoint at = event->position().toPoint();
+    QTreeWidgetItem* target = itemAt(at);
+    // Only a point between two application rows is a place; onto a row or a group row is none.
+    if (!target || !target->parent()) return;
+    const QRect rect = visualItemRect(target);
+    const int margin = qMax(2, rect.height() / 4);
+    const bool above = at.y() - rect.top() < margin;
+    const bool below = rect.bottom() - at.y() < margin;
+    if (!above && !below) return;
+    QTreeWidgetItem* group = target->parent();
+    const int row = group->indexOfChild(target) + (below ? 1 : 0);
+    m_owner->moveLeaf(leaf, group, row);
+}
+
+// ---- settings window
+
+CustomSettingWndController::CustomSettingWndController() {
+    setObjectName("CustomizeSettingWindow");
+    setWindowTitle(tr("IDS_TITLE"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    auto* appList = new QGroupBox(tr("IDS_BOX_APPLIST"), this);
+    auto* appListLayout = new QVBoxLayout(appList);
+    appListLayout->addWidget(new QLabel(tr("IDS_DES_APPLIST"), appList));
+    m_outline = new CustomOutline(this);
+    appListLayout->addWidget(m_outline);
+    m_AddFrontCheckBox = new QCheckBox(tr("IDS_BTN_ADDORDER"), appList);
+    m_AddFrontCheckBox->setObjectName("m_AddFrontCheckBox");
+    m_btnAddOrRemove = new QPushButton(tr("IDS_BTN_ADDREMOVE"), appList);
+    m_btnAddOrRemove->setObjectName("m_btnAddOrRemove");
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_AddFrontCheckBox);
+    row->addStretch();
+    row->addWidget(m_btnAddOrRemove);
+    appListLayout->addLayout(row);
+    layout->addWidget(appList);
+    auto* appSet = new QGroupBox(tr("IDS_BOX_APPSET"), this);
+    auto* appSetLayout = new QVBoxLayout(appSet);
+    appSetLayout->addWidget(new QLabel(tr("IDS_DES_APPSET"), appSet));
+    m_btnProfile = new QCheckBox(tr("IDS_BTN_PRPFILE"), appSet);
+    m_btnProfile->setObjectName("m_btnProfile");
+    m_btnSaveFolder = new QCheckBox(tr("IDS_BTN_SAVEFOLDER"), appSet);
+    m_btnSaveFolder->setObjectName("m_btnSaveFolder");
+    m_btnIsDelete = new QCheckBox(tr("IDS_BTN_ISDELETEFILE"), appSet);
+    m_btnIsDelete->setObjectName("m_btnIsDelete");
+    for (QCheckBox* box : {m_btnProfile, m_btnSaveFolder, m_btnIsDelete})
+        appSetLayout->addWidget(box);
+    layout->addWidget(appSet);
+    auto* reset = new QGroupBox(tr("IDS_BOX_RESET"), this);
+    auto* resetLayout = new QVBoxLayout(reset);
+    resetLayout->addWidget(new QLabel(tr("IDS_DES_RESET_APP"), reset));
+    m_btnDefaultSetting = new QPushButton(tr("IDS_BTN_RESET_APP"), reset);
+    m_btnDefaultSetting->setObjectName("m_btnDefaultSetting");
+    resetLayout->addWidget(m_btnDefaultSetting);
+    layout->addWidget(reset);
+    m_btnHelp = new QPushButton(tr("?"), this);
+    m_btnHelp->setObjectName("m_btnHelp");
+    layout->addWidget(m_btnHelp, 0, Qt::AlignLeft);
+    resize(520, 640);
+
+    connect(m_outline, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { itemChanged(item, column); });
+    connect(m_AddFrontCheckBox, &QCheckBox::toggled, this, [](bool on) { setAddFront(on); });
+    connect(m_btnProfile, &QCheckBox::toggled, this, [](bool on) { setCreateProfile(on); });
+    connect(m_btnSaveFolder, &QCheckBox::toggled, this, [](bool on) { setShowFolder(on); });
+    connect(m_btnIsDelete, &QCheckBox::toggled, this, [](bool on) { setDeleteScanFiles(on); });
+    connect(m_btnAddOrRemove, &QPushButton::clicked, this, [this] { addOrRemoveAction(); });
+    connect(m_btnDefaultSetting, &QPushButton::clicked, this, [this] { defaultSettingAction(); });
+    connect(m_btnHelp, &QPushButton::clicked, this, [] {
+        OpenUrlInBrowser(runParameters().deviceType, "ope_basic_zereverer", false, "ope_basic_zereverer_01");
+    });
+}
+
+CustomSettingWndController::~CustomSettingWndController() {
+    delete m_appListWndController;
+}
+
+int CustomSettingWndController::openWindow() {
+    show();
+    m_open = true;
+    return readConfig(false);
+}
+
+int CustomSettingWndController::readConfig(bool restore) {
+    unsigned char addOrder = 1;
+    int code = initAppData(&addOrder, false, runParameters().runMode);
+    if (code == 0 && restore) {
+        g_arrAppList.clear();
+        g_arrFavoriteList.clear();
+        code = initAppData(&addOrder, true, runParameters().runMode);
+    }
+    if (code != 0) {
+        QVLOG_ERROR("initAppData method run failed.");
+        return code;
+    }
+    createItemList();
+    const QSignalBlocker b1(m_AddFrontCheckBox), b2(m_btnProfile), b3(m_btnSaveFolder), b4(m_btnIsDelete);
+    m_AddFrontCheckBox->setChecked(addOrder);
+    m_btnProfile->setChecked(isCreateProfile());
+    m_btnSaveFolder->setChecked(isShowSaveFolder());
+    m_btnIsDelete->setChecked(isDeleteScanFiles());
+    return 0;
+}
+
+int CustomSettingWndController::saveConfig() {
+    const int code = saveQMSettingFile();
+    if (code != 0) QVLOG_ERROR("saveQMSettingFile run failed");
+    releaseAppData();
+    return code;
+}
+
+void CustomSettingWndController::createItemList() {
+    m_building = true;
+    m_outline->clear();
+    m_groups = g_arrGroupList;
+    // The accounting service's group: first for the one device that offers it, otherwise without
+    // the accounting send-to program.
+    const bool accounting = runParameters().aeDevice == 1 && runParameters().deviceType == 51;
+    if (m_groups.size() > 6) {
+        QVariantMap group = m_groups.at(6).toMap();
+        QVariantList apps = group.value("AppList").toList();
+        const QString drop = accounting ? QString("QuickBooks Online") : QString("jp.co.quelt.QBOBridge");
+        for (qsizetype i = 0; i < apps.size(); ++i)
+            if (apps.at(i).toMap().value("Application Bundle").toString() == drop) {
+                apps.removeAt(i);
+                break;
+            }
+        group.insert("AppList", apps);
+        m_groups[6] = group;
+        if (accounting) m_groups.move(6, 0);
+    }
+    QTreeWidgetItem* first = nullptr;
+    for (const QVariant& g : m_groups) {
+        const QVariantMap groupInfo = g.toMap();
+        const QQMGroupInfo group = QQMGroupInfo::initWithGroupInfo(groupInfo);
+        if (group.ToolsList.isEmpty() || group.GroupIndex == 0) continue;
+        auto* node = new QTreeWidgetItem(m_outline, {group.GroupName});
+        node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
+        node->setData(0, kGroupRole, group.GroupIndex);
+        for (const QVariant& e : group.ToolsList) {
+            const QVariantMap entry = e.toMap();
+            auto* leaf = new QTreeWidgetItem(node, {labelOf(entry), QString()});
+            leaf->setToolTip(0, labelOf(entry));
+            leaf->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                           Qt::ItemIsDragEnabled);
+            leaf->setData(0, kEntryRole, entry);
+            leaf->setData(0, kGroupRole, group.GroupIndex);
+            const bool shown = getIntValueFromDict(entry, "Show app", 0) == 1;
+            leaf->setCheckState(0, shown ? Qt::Checked : Qt::Unchecked);
+            leaf->setCheckState(1,
+                                getIntValueFromDict(entry, "Favorite", 0) == 1 ? Qt::Checked : Qt::Unchecked);
+            if (!shown) leaf->setFlags(leaf->flags()); // the favourite follows "Show app" below
+            leaf->setDisabled(false);
+            if (!first) first = leaf;
+        }
+    }
+    m_outline->expandAll();
+    if (first) m_outline->setCurrentItem(first);
+    m_building = false;
+}
+
+void CustomSettingWndController::itemChanged(QTreeWidgetItem* item, int column) {
+    if (m_building || !item->parent()) return;
+    QVariantMap entry = item->data(0, kEntryRole).toMap();
+    if (column == 0) {
+        const bool shown = item->checkState(0) == Qt::Checked;
+        entry.insert("Show app", shown ? 1 : 0);
+        setShowApp(entry);
+    } else if (column == 1) {
+        // The favourite mark is taken only for an application that is shown.
+        if (getIntValueFromDict(entry, "Show app", 0) != 1) {
+            const QSignalBlocker blocker(m_outline);
+            item->setCheckState(1,
+                                getIntValueFromDict(entry, "Favorite", 0) == 1 ? Qt::Checked : Qt::Unchecked);
+            return;
+        }
+        entry.insert("Favorite", item->checkState(1) == Qt::Checked ? 1 : 0);
+        setFavorite(entry);
+    }
+    const QSignalBlocker blocker(m_outline);
+    item->setData(0, kEntryRole, entry);
+}
+
+bool CustomSettingWndController::moveLeaf(QTreeWidgetItem* leaf, QTreeWidgetItem* targetGroup, int row) {
+    if (!leaf || !leaf->parent() || !targetGroup || targetGroup->parent()) return false;
+    if (targetGroup->data(0, kGroupRole) != leaf->data(0, kGroupRole)) return false;
+    QTreeWidgetItem* group = leaf->parent();
+    const int from = group->indexOfChild(leaf);
+    if (from < 0) return false;
+    m_building = true;
+    group->takeChild(from);
+    group->insertChild(qBound(0, from < row ? row - 1 : row, group->childCount()), leaf);
+    m_building = false;
+    QVariantList entries;
+    for (int i = 0; i < group->childCount(); ++i)
+        entries << group->child(i)->data(0, kEntryRole);
+    refreshApplistAfterDrag(entries, group->data(0, kGroupRole).toInt());
+    m_outline->setCurrentItem(leaf);
+    return true;
+}
+
+bool CustomSettingWndController::anythingShown() const {
+    const bool accounting = runParameters().aeDevice == 1 && runParameters().deviceType == 51;
+    for (const QVariant& g : g_arrGroupList)
+        for (const QVariant& e : g.toMap().value("AppList").toList()) {
+            const QVariantMap entry = e.toMap();
+            if (getIntValueFromDict(entry, "Show app", 0) != 1) continue;
+            const QString id = entry.value("Application Bundle").toString();
+            if (id == "jp.co.quelt.QBOBridge" && !accounting) continue;
+            if (id == "QuickBooks Online" && accounting) continue;
+            return true;
+        }
+    return false;
+}
+
+bool CustomSettingWndController::isChildWindowOpenning() const {
+    return m_appListWndController && m_appListWndController->isVisible();
+}
+
+void CustomSettingWndController::closeEvent(QCloseEvent* event) {
+    if (!m_open) {
+        event->accept();
+        return;
+    }
+    if (isChildWindowOpenning() || !anythingShown()) {
+        if (!isChildWindowOpenning()) showSheet(this, "IDS_MSG_NOCHOOSE");
+        event->ignore();
+        return;
+    }
+    event->accept();
+    closeWindow();
+}
+
+void CustomSettingWndController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
+    if (!anythingShown())
+        showSheet(this, "IDS_MSG_NOCHOOSE");
+    else
+        closeWindow();
+}
+
+void CustomSettingWndController::closeWindow() {
+    if (!m_open) return;
+    if (saveConfig() != 0) QVLOG_ERROR("saveConfig failed.");
+    m_open = false;
+    hide();
+    NotificationCenter::defaultCenter().post(kCloseCustomizeWindow);
+}
+
+void CustomSettingWndController::addOrRemoveAction() {
+    if (saveConfig() != 0) QVLOG_ERROR("addOrRemoveAction [self saveConfig] failed");
+    delete m_appListWndController;
+    m_appListWndController = new CustomAppListWndController(this);
+    m_appListWndController->readConfig(true);
+    m_appListWndController->show();
+}
+
+void CustomSettingWndController::reloadTableData(const QVariantList&) {
+    if (readConfig(false) != 0) QVLOG_ERROR("reloadTableData  [self readConfig:NO] failed");
+}
+
+void CustomSettingWndController::defaultSettingAction() {
+    qv::appkit::Alert alert;
+    alert.key = "SHEETWND_MESSAGE";
+    alert.title = tr("QueltQvMon");
+    alert.message = tr("SHEETWND_MESSAGE");
+    alert.buttons = {tr("YES_BUTTON"), tr("NO_BUTTON")};
+    qv::appkit::AlertPresenter::current().showSheet(this, alert, [this](int button) {
+        if (button != 0) return;
+        unsigned char addOrder = 1;
+        initAppData(&addOrder, false, 0);
+        setCreateProfile(true);
+        setShowFolder(true);
+        setDeleteScanFiles(false);
+        saveQMSettingFile();
+        releaseAppData();
+        if (const int code = readConfig(true); code != 0) {
+            QVLOG_ERROR("SettingWnd:defaultSetting failed.");
+            showSheet(this, "OpenWndMsgContext");
+        }
+    });
+}
+
+// ---- custom-application list
+
+CustomAppListWndController::CustomAppListWndController(CustomSettingWndController* opener)
+    : m_opener(opener) {
+    setObjectName("AppListWindow");
+    setWindowTitle(tr("AppListWindow"));
+    auto* layout = new QVBoxLayout(this);
+    m_tblApp = new QTableWidget(0, 3, this);
+    m_tblApp->setObjectName("m_tblApp");
+    m_tblApp->setHorizontalHeaderLabels(
+        {tr("Application Name"), tr("Application Description"), tr("Application Location")});
+    m_tblApp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblApp->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tblApp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblApp->horizontalHeader()->setStretchLastSection(true);
+    m_tblApp->setTextElideMode(Qt::ElideMiddle);
+    layout->addWidget(m_tblApp);
+    auto* buttons = new QHBoxLayout;
+    m_btnAdd = new QPushButton(tr("IDS_BTN_ADD"), this);
+    m_btnAdd->setObjectName("m_btnAdd");
+    m_btnEdit = new QPushButton(tr("IDS_BTN_EDIT"), this);
+    m_btnEdit->setObjectName("m_btnEdit");
+    m_btnDel = new QPushButton(tr("IDS_BTN_DEL"), this);
+    m_btnDel->setObjectName("m_btnDel");
+    for (QPushButton* b : {m_btnAdd, m_btnEdit, m_btnDel})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    resize(560, 360);
+    connect(m_btnAdd, &QPushButton::clicked, this, [this] { addAction(); });
+    connect(m_btnEdit, &QPushButton::clicked, this, [this] { editAction(); });
+    connect(m_btnDel, &QPushButton::clicked, this, [this] { removeAction(); });
+    connect(m_tblApp, &QTableWidget::itemSelectionChanged, this, [this] {
+        const bool selected = !m_tblApp->selectedItems().isEmpty();
+        m_btnEdit->setEnabled(selected);
+        m_btnDel->setEnabled(selected);
+    });
+}
+
+int CustomAppListWndController::readConfig(bool reload) {
+    if (reload) {
+        m_arrAppList.clear();
+        if (initAppListData(m_arrAppList) != 0) {
+            QVLOG_ERROR("initAppListData(m_arrAppList) failed");
+            return -1;
+        }
+    }
+    const QSignalBlocker blocker(m_tblApp);
+    m_tblApp->setRowCount(int(m_arrAppList.size()));
+    const char* keys[] = {"Application Name", "Application Description", "Application Location"};
+    for (int r = 0; r < m_arrAppList.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            QString text = m_arrAppList.at(r).toMap().value(keys[c]).toString();
+            // A path reads left to right also in a right-to-left window.
+            if (c == 2) text.prepend(QChar(0x200E));
+            m_tblApp->setItem(r, c, new QTableWidgetItem(text));
+        }
+    m_tblApp->clearSelection();
+    if (m_TabelViewChangeIndex < 0 || m_TabelViewChangeIndex >= m_arrAppList.size()) {
+        m_btnEdit->setEnabled(false);
+        m_btnDel->setEnabled(false);
+    } else {
+        m_tblApp->selectRow(m_TabelViewChangeIndex);
+        m_btnEdit->setEnabled(true);
+        m_btnDel->setEnabled(true);
+    }
+    m_btnAdd->setEnabled(m_arrAppList.size() != kMaxCustomApps);
+    return 0;
+}
+
+bool CustomAppListWndController::addWindowOpen() const {
+    return m_addAppWindowController && m_addAppWindowController->isVisible();
+}
+
+void CustomAppListWndController::openAddWindow(int number) {
+    if (addWindowOpen()) return;
+    m_addAppWindowController = new CustomAddAppWndController(this, number);
+    m_addAppWindowController->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_addAppWindowController, &QDialog::accepted, this, [this] { readConfig(false); });
+    m_addAppWindowController->open();
+}
+
+void CustomAppListWndController::addAction() {
+    m_TabelViewChangeIndex = int(m_arrAppList.size());
+    if (m_arrAppList.size() <= kMaxCustomApps - 1) openAddWindow(int(m_arrAppList.size()) + 1);
+}
+
+void CustomAppListWndController::editAction() {
+    const int row = m_tblApp->currentRow();
+    m_TabelViewChangeIndex = row;
+    if (row >= 0 && !m_tblApp->selectedItems().isEmpty()) openAddWindow(row + 1);
+}
+
+void CustomAppListWndController::removeAction() {
+    const int row = m_tblApp->currentRow();
+    if (row < 0) return;
+    qv::appkit::Alert alert;
+    alert.key = "ApplicationDelDlg1Msg1";
+    alert.title = tr("QueltQvMon");
+    alert.message = tr("ApplicationDelStartSign") +
+                    m_arrAppList.at(row).toMap().value("Application Name").toString() +
+                    tr("ApplicationDelDlg1Msg1");
+    alert.informative = tr("ApplicationDelDlg1Msg2");
+    alert.buttons = {tr("Yes"), tr("No")};
+    alert.defaultButton = 1;
+    qv::appkit::AlertPresenter::current().showSheet(this, alert, [this, row](int button) {
+        if (button != 0) return;
+        if (DeleteAppListItem(row, m_arrAppList) == 0) {
+            m_TabelViewChangeIndex = -1;
+            readConfig(false);
+        }
+    });
+}
+
+void CustomAppListWndController::closeAction() {
+    if (addWindowOpen()) return;
+    if (saveAppListWndConfig(m_arrAppList) != 0)
+        QVLOG_ERROR("AppList closeAction saveAppListWndConfig failed");
+    m_TabelViewChangeIndex = -1;
+    hide();
+    if (m_opener) m_opener->reloadTableData(m_arrAppList);
+}
+
+void CustomAppListWndController::closeEvent(QCloseEvent* event) {
+    if (addWindowOpen()) {
+        event->ignore();
+        return;
+    }
+    closeAction();
+    event->accept();
+}
+
+// ---- add-application window
+
+CustomAddAppWndController::CustomAddAppWndController(CustomAppListWndController* list, int number)
+    : QDialog(list), m_appListWindow(list), m_appListItemIndex(number) {
+    setObjectName("AddAppWindow");
+    setWindowTitle(tr("AddAppWindow"));
+    auto* form = new QFormLayout(this);
+    m_txtAppName = new QLineEdit(this);
+    m_txtAppName->setObjectName("m_txtAppName");
+    m_txtAppName->setValidator(new CustomTextFormatter(kAppNameLimit, m_txtAppName));
+    m_txtAppLocal = new QLineEdit(this);
+    m_txtAppLocal->setObjectName("m_txtAppLocal");
+    m_txtAppDescription = new QLineEdit(this);
+    m_txtAppDescription->setObjectName("m_txtAppDescription");
+    m_txtAppDescription->setValidator(new CustomTextFormatter(kAppDescriptionLimit, m_txtAppDescription));
+    m_btnAppSupportPDF = new QCheckBox(tr("FormatPDF"), this);
+    m_btnAppSupportPDF->setObjectName("m_btnAppSupportPDF");
+    m_btnAppSupportJPEG = new QCheckBox(tr("FormatJPEG"), this);
+    m_btnAppSupportJPEG->setObjectName("m_btnAppSupportJPEG");
+    form->addRow(tr("Application Name"), m_txtAppName);
+    form->addRow(tr("Application Location"), m_txtAppLocal);
+    form->addRow(tr("Application Description"), m_txtAppDescription);
+    form->addRow(m_btnAppSupportPDF);
+    form->addRow(m_btnAppSupportJPEG);
+    auto* ok = new QPushButton(tr("OK_BUTTON"), this);
+    ok->setObjectName("okButton");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(tr("CANCEL_BUTTON"), this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    form->addRow(row);
+    connect(ok, &QPushButton::clicked, this, [this] { okAction(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QVariantList& working = list->workingList();
+    if (working.size() < number) {
+        m_txtAppName->setText(tr("NewApplicationName"));
+        m_btnAppSupportPDF->setChecked(true);
+        m_btnAppSupportJPEG->setChecked(true);
+    } else {
+        const QVariantMap entry = working.at(number - 1).toMap();
+        m_txtAppName->setText(entry.value("Application Name").toString());
+        m_txtAppLocal->setText(entry.value("Application Location").toString());
+        m_txtAppDescription->setText(entry.value("Application Description").toString());
+        const int format = entry.value("Support Format").toInt();
+        m_btnAppSupportPDF->setChecked(format != 2);
+        m_btnAppSupportJPEG->setChecked(format != 1);
+    }
+}
+
+unsigned CustomAddAppWndController::saveConfig() {
+    const QString name = m_txtAppName->text().left(kAppNameLimit).trimmed();
+    const QString location = m_txtAppLocal->text().trimmed();
+    const QString description = m_txtAppDescription->text().left(kAppDescriptionLimit).trimmed();
+    const char* problem = nullptr;
+    if (name.isEmpty())
+        problem = "AppInvalidName";
+    else if (!isValidAppLocation(location))
+        problem = "AppInvalidLocation";
+    else if (!m_btnAppSupportPDF->isChecked() && !m_btnAppSupportJPEG->isChecked())
+        problem = "AppInvalidSupportFormat";
+    if (problem) {
+        showSheet(this, problem);
+        return kInvalidInput;
+    }
+    const int format = m_btnAppSupportPDF->isChecked() && m_btnAppSupportJPEG->isChecked() ? 0
+                       : m_btnAppSupportPDF->isChecked()                                   ? 1
+                                                                                           : 2;
+    QVariantList copy = m_appListWindow->workingList();
+    if (const int err = setAppListArray(m_appListItemIndex, name, location, description, format, copy);
+        err != 0) {
+        QVLOG_ERROR("AddAppWnd saveConfig, setAppListArray failed.");
+        return unsigned(err);
+    }
+    m_appListWindow->workingList() = copy;
+    return 0;
+}
+
+void CustomAddAppWndController::okAction() {
+    const unsigned code = saveConfig();
+    if (code == kInvalidInput) return;
+    if (code == 0)
+        accept();
+    else
+        reject();
+}
+
+} // namespace qv::customize

@@ -1,0 +1,180 @@
+#pragma once
+
+// The quick menu's settings library: the settings file that every program of the suite reads the
+// same way (groups of target applications, favourites, recommendations per document type, newness
+// marks and the quick menu's view settings), the process-wide state that mirrors it, and the small
+// file, property-list and help utilities its users share.
+//
+// Results are 0 for success and a negative code otherwise (the codes below). The state is used
+// from the calling program's main thread; the file itself is changed under its lock, because the
+// scan daemon and the partner-upload program write it too.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#define QV_QMSETTINGS_EXPORT __attribute__((visibility("default")))
+
+// Result codes.
+enum QMSettingCode : int {
+    kQMOk = 0,
+    kQMCannotMake = -1,
+    kQMNoArgument = -2,
+    kQMNoFile = -4,
+    kQMNoViewSettings = -5,
+    kQMUnreadable = -7,
+    kQMNoValue = -8,
+    kQMNoLaunchApp = -9,
+    kQMNoFreeSpace = -10,
+    kQMCannotCreateFolder = -12,
+    kQMCopyFailed = -13,
+    kQMMoveOverLimit = -14,
+    kQMMoveUnderLimit = -15,
+    kQMMoveFailed = -16,
+    kQMDeleteFailed = -17,
+    kQMNoDestName = -18,
+    kQMBadSaveFolder = -19,
+    kQMDeleteMissing = -20,
+    kQMWriteFailed = -21,
+    kQMBadLaunchArgument = -50,
+    kQMCannotMakeEntry = -108,
+};
+
+// ---- process-wide state (owned by the library, cleared by releaseAppData)
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrGroupList;
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrGroupListForOrignalValue;
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrFavoriteList;
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrFavoriteListForOrignalValue;
+QV_QMSETTINGS_EXPORT extern QVariantMap g_dicRecommendApp;
+QV_QMSETTINGS_EXPORT extern QVariantMap g_dicLastConnectAppInfo;
+QV_QMSETTINGS_EXPORT extern QVariantMap g_dictUI;
+QV_QMSETTINGS_EXPORT extern bool g_haveUI; // g_dictUI is loaded
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrQMConfig;
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrISVAppList;
+QV_QMSETTINGS_EXPORT extern QVariantList g_arrAppList;
+QV_QMSETTINGS_EXPORT extern int g_iGroupVersion;
+QV_QMSETTINGS_EXPORT extern int g_iInitMode;
+QV_QMSETTINGS_EXPORT extern unsigned char f_isAddFront;
+QV_QMSETTINGS_EXPORT extern unsigned char g_isShowSaveFolder;
+QV_QMSETTINGS_EXPORT extern unsigned char g_isCreateProfile;
+QV_QMSETTINGS_EXPORT extern unsigned char g_isDeleteScanFiles;
+QV_QMSETTINGS_EXPORT extern int g_SupportDocType;
+QV_QMSETTINGS_EXPORT extern int g_ScanContentDocType;
+QV_QMSETTINGS_EXPORT extern unsigned char g_bOffice;
+
+// ---- the settings file
+QV_QMSETTINGS_EXPORT QString getQMSettingFileName();
+QV_QMSETTINGS_EXPORT QString getOldQMSettingFileName();
+QV_QMSETTINGS_EXPORT int importQMSetting(int* importMode);
+QV_QMSETTINGS_EXPORT int restoreQMApps(bool fresh, bool defaults);
+QV_QMSETTINGS_EXPORT int saveQMSettingFile();
+QV_QMSETTINGS_EXPORT void releaseAppData();
+QV_QMSETTINGS_EXPORT void mergeQMSetting();
+
+// View settings.
+QV_QMSETTINGS_EXPORT bool isShowRecommend();
+QV_QMSETTINGS_EXPORT void setShowRecommend(bool show);
+QV_QMSETTINGS_EXPORT bool isShowDescription();
+QV_QMSETTINGS_EXPORT void setShowDescription(bool show);
+QV_QMSETTINGS_EXPORT bool isFavoiteMode();
+QV_QMSETTINGS_EXPORT int getFavoiteMode();
+QV_QMSETTINGS_EXPORT void setFavoriteMode(bool favourites);
+QV_QMSETTINGS_EXPORT int getSelectedGroup();
+QV_QMSETTINGS_EXPORT void setSelectedGroup(int group);
+QV_QMSETTINGS_EXPORT int getIconSize();
+QV_QMSETTINGS_EXPORT void setIconSize(int size);
+QV_QMSETTINGS_EXPORT int getWindowWidth();
+QV_QMSETTINGS_EXPORT int getWindowHeight();
+QV_QMSETTINGS_EXPORT int getToolbarWidth();
+QV_QMSETTINGS_EXPORT void setWindowSize(int width, int height, int toolbarWidth);
+QV_QMSETTINGS_EXPORT void setRegisterToDazu(bool on);
+QV_QMSETTINGS_EXPORT bool isRegisterToQVDazu();
+QV_QMSETTINGS_EXPORT bool isRecommendViewSelected();
+QV_QMSETTINGS_EXPORT int getFocusAppType();
+QV_QMSETTINGS_EXPORT int getFocusAppCommand();
+QV_QMSETTINGS_EXPORT QString getFocusAppBundle();
+QV_QMSETTINGS_EXPORT int setFocusApp(bool recommendView, bool custom, int command, const QString& bundleId);
+QV_QMSETTINGS_EXPORT int delFocusApp(bool alsoView);
+QV_QMSETTINGS_EXPORT int setNumberKey(const QString& key, int value);
+QV_QMSETTINGS_EXPORT int getNumberTempKey(const QString& key);
+QV_QMSETTINGS_EXPORT int setCustomizeClosed();
+QV_QMSETTINGS_EXPORT bool isCustomizeClosed();
+QV_QMSETTINGS_EXPORT int setShowBalloon(bool show);
+QV_QMSETTINGS_EXPORT bool isShowBalloon();
+QV_QMSETTINGS_EXPORT int getUIKeyValue(const QString& key, int defaultValue);
+QV_QMSETTINGS_EXPORT void setAddFront(bool on);
+QV_QMSETTINGS_EXPORT void setShowFolder(bool on);
+QV_QMSETTINGS_EXPORT void setCreateProfile(bool on);
+QV_QMSETTINGS_EXPORT void setDeleteScanFiles(bool on);
+QV_QMSETTINGS_EXPORT bool isShowSaveFolder();
+QV_QMSETTINGS_EXPORT bool isCreateProfile();
+QV_QMSETTINGS_EXPORT bool isDeleteScanFiles();
+
+// Launch bookkeeping, on the file itself (the scan daemon's calls).
+QV_QMSETTINGS_EXPORT int setAppLauchTimes(int applicationType, const QVariant& key, bool increment);
+QV_QMSETTINGS_EXPORT int setCustAppLaunchedForNew(int command);
+QV_QMSETTINGS_EXPORT int setExtAppLaunchedForNew(const QString& bundleId);
+
+// ---- recommendations and display lists
+// The current scan's document type moves the application to the front of its list (at most four).
+QV_QMSETTINGS_EXPORT int setRecommendApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT QVariantList getRecommendAppList(int docType);
+// After a drag in a display list: the shown entries replace and reorder their full-list
+// counterparts; entries not shown keep their positions.
+QV_QMSETTINGS_EXPORT void replaceMemoryAppListByShowAppList(QVariantList& full, const QVariantList& shown);
+QV_QMSETTINGS_EXPORT void sortMemoryAppListByShowAppList(QVariantList& full, QVariantList& shown);
+
+// ---- files, property lists and help
+QV_QMSETTINGS_EXPORT QString getPrefsPath();
+QV_QMSETTINGS_EXPORT QString getFileName(const QString& path);
+QV_QMSETTINGS_EXPORT QString getFilePrefix(const QString& path);
+QV_QMSETTINGS_EXPORT bool isFileExist(const QString& path);
+QV_QMSETTINGS_EXPORT int deleteFile(const QString& path);
+QV_QMSETTINGS_EXPORT int createDirectory(const QString& path);
+QV_QMSETTINGS_EXPORT QString getDestFileName(const QString& source, const QString& destination,
+                                             bool isFolder);
+QV_QMSETTINGS_EXPORT QString copyFileToPath(const QString& source, const QString& folder, int* code,
+                                            bool move);
+QV_QMSETTINGS_EXPORT int loadPlist(const QString& path, QVariantMap* out);
+// Written to a temporary file renamed over the old one, so a failed write keeps the old file.
+QV_QMSETTINGS_EXPORT int overwritePlist(const QString& path, const QVariantMap& dictionary);
+QV_QMSETTINGS_EXPORT int getIntValueFromDict(const QVariantMap& dictionary, const QString& key,
+                                             int defaultValue);
+QV_QMSETTINGS_EXPORT int getIntFromDict(const QVariantMap& dictionary, const QString& key, int defaultValue,
+                                        int minimum, int maximum);
+QV_QMSETTINGS_EXPORT QString getStringFromDict(const QVariantMap& dictionary, const QString& key);
+QV_QMSETTINGS_EXPORT QString GetHelpLanguageCode();
+QV_QMSETTINGS_EXPORT QString helpLanguageCodeFor(const QString& language);
+QV_QMSETTINGS_EXPORT QString getDeviceHelpName(int device);
+QV_QMSETTINGS_EXPORT QString helpAddress(int device, const QString& topic, bool osFlag,
+                                         const QString& anchor);
+QV_QMSETTINGS_EXPORT bool OpenUrlInBrowser(int device, const QString& topic, bool osFlag,
+                                           const QString& anchor);
+QV_QMSETTINGS_EXPORT int getErrType(const QVariantMap* reply);
+
+// ---- cloud-storage targets
+QV_QMSETTINGS_EXPORT int getCloudServiceKind(int command);
+QV_QMSETTINGS_EXPORT QString getCloudAppPath(int kind);
+// iCloud Drive does not exist on this system: none, so the target is not offered.
+QV_QMSETTINGS_EXPORT QString getiCloudSyncPath();
+QV_QMSETTINGS_EXPORT QString getSyncFolderForICloud();
+
+// ---- list assembly
+// Loads the quick-menu data: the group configuration (shipped with the quick menu, in its
+// resources folder), the home application's send-to, cloud and custom applications, the
+// partner-service list and the settings file; keeps what is installed and merges it into the
+// stored groups, favourites and recommendations. Without `addOrder` the result is saved.
+QV_QMSETTINGS_EXPORT int initAppData(unsigned char* addOrder, bool restore, int mode);
+QV_QMSETTINGS_EXPORT QString qmGroupSettingFileName();
+QV_QMSETTINGS_EXPORT int getQMGroupSettingInfo(QVariantList* groups, int* version);
+QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* customs);
+QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
+QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
+
+// The customisation window's changes of one entry: shown or not, favourite or not. The entry's
+// copies in the groups, the favourites and the recommendations follow.
+QV_QMSETTINGS_EXPORT void setShowApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void setFavorite(const QVariantMap& entry);
+// A group's entries in the order the user dragged them into.
+QV_QMSETTINGS_EXPORT void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex);
