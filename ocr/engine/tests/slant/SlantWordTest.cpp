@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +100,38 @@ TEST(SlantWord, UprightWordAndBadArea) {
     EXPECT_NEAR(angle, 0.0, 5.0);
     VUMOOCR_AREA outside{0, 0, 5000, 10};
     EXPECT_EQ(sla_SlantDegree(&upright.record, &outside, &angle), 1);
+}
+
+TEST(SlantWord, EnlargedAreaAndMappingBack) {
+    const VUMOOCR_AREA area{10, 20, 59, 39};
+    for (auto [d, e] : {std::pair{2, 1}, std::pair{4, 2}}) {
+        const VUMOOCR_AREA r = sla_EnlargedArea(area, d, e);
+        EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({20, 40, 119, 79}))
+            << d << "/" << e;
+    }
+
+    // Two characters recognised on the doubled image of that area, sheared with a margin shift of 6:
+    // the first lies left of the shift and clamps to 0 before mapping.
+    tagCharColor a{}, b{};
+    a.imageArea = {4, 2, 30, 40};
+    a.recogArea = a.imageArea;
+    b.imageArea = {46, 2, 80, 40};
+    b.recogArea = {46, 2, 80, 40};
+    tagRowColor row{};
+    row.area = {4, 2, 80, 40};
+    tagCharColor* chars[2] = {&a, &b};
+    tagRowColor* rows[1] = {&row};
+    VUMOOCR_LAYOUT_STRUCTURE result{};
+    result.chars = chars;
+    result.charCount = 2;
+    result.rows = rows;
+    result.rowCount = 1;
+    const VUMOOCR_AREA enlarged = sla_EnlargedArea(area, 2, 1);
+    ASSERT_EQ(sla_ChangeArea(&result, 2, 1, &enlarged, 6), 0);
+    EXPECT_EQ(std::vector<int>({a.imageArea.left, a.imageArea.top, a.imageArea.right, a.imageArea.bottom}),
+              std::vector<int>({10, 21, 22, 40}));
+    EXPECT_EQ(std::vector<int>({b.recogArea.left, b.recogArea.right}), std::vector<int>({30, 47}));
+    EXPECT_EQ(std::vector<int>({row.area.left, row.area.right}), std::vector<int>({10, 47}));
 }
 
 } // namespace

@@ -26,4 +26,33 @@ int sla_SlantDegree(const VUMOOCR_BITMAP* page, const VUMOOCR_AREA* area, double
     return r;
 }
 
+VUMOOCR_AREA sla_EnlargedArea(VUMOOCR_AREA a, int d, int e) {
+    if (d <= 0 || e <= 0) return a;
+    return VUMOOCR_AREA{uint16_t(d * a.left / e), uint16_t(d * a.top / e),
+                        uint16_t(d * a.right / e + d / e - 1), uint16_t(d / e + d * a.bottom / e - 1)};
+}
+
+int sla_ChangeArea(VUMOOCR_LAYOUT_STRUCTURE* result, int d, int b, const VUMOOCR_AREA* area, int shift) {
+    if (!result || !area || d <= 0 || b < 0) return 0;
+    auto unshift = [shift](uint16_t& x) { x = uint16_t(x > shift ? x - shift : 0); };
+    auto mapX = [&](uint16_t& x) { x = uint16_t(uint32_t(b) * (uint32_t(x) + area->left) / uint32_t(d)); };
+    auto mapY = [&](uint16_t& y) { y = uint16_t(uint32_t(b) * (uint32_t(y) + area->top) / uint32_t(d)); };
+    auto move = [&](VUMOOCR_AREA& r) {
+        unshift(r.left);
+        unshift(r.right);
+        mapX(r.left);
+        mapX(r.right);
+        mapY(r.top);
+        mapY(r.bottom);
+    };
+    for (uint32_t i = 0; i < result->charCount; ++i)
+        if (tagCharColor* c = result->chars[i]) {
+            move(c->imageArea);
+            move(c->recogArea);
+        }
+    for (uint32_t i = 0; i < result->rowCount; ++i)
+        if (tagRowColor* r = result->rows[i]) move(r->area);
+    return 0;
+}
+
 GR_END_C
