@@ -1,6 +1,7 @@
 #include "glyphread/Memory.h"
 #include "qv/pagegen/PageGen.h"
 #include "regions/slant/SlantOcr.h"
+#include "regions/texture/CheckCode.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,16 @@ TEST(SlantWord, EnlargedAreaAndMappingBack) {
               std::vector<int>({10, 21, 22, 40}));
     EXPECT_EQ(std::vector<int>({b.recogArea.left, b.recogArea.right}), std::vector<int>({30, 47}));
     EXPECT_EQ(std::vector<int>({row.area.left, row.area.right}), std::vector<int>({10, 47}));
+}
+
+TEST(CheckCode, ByItsTable) {
+    struct Case {
+        uint16_t code;
+        int expected;
+    } cases[] = {{10, -1}, {12, -1}, {0xFFFE, -1}, {0x20, 0}, {0x8140, 0}, {15, 0},     {0xFFF0, 0},
+                 {13, 0},  {0, 0},   {16, 1},      {0x41, 1}, {0x82A0, 1}, {0xFFEF, 1}, {0xFFFF, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(check_code(c.code), c.expected) << std::hex << c.code;
 }
 
 } // namespace
