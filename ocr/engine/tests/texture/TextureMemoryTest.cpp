@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -29,6 +30,50 @@ TEST(TextureMemory, PagesOfTheRegistry) {
     allocTerm();
     EXPECT_EQ(texture_page_count(), 0);
     (void)again;
+}
+
+} // namespace
+
+#include "regions/texture/TextureSize.h"
+
+namespace {
+
+TEST(TextureSize, WindowOfALine) {
+    int hi = 0, lo = 0;
+    texture_size_window(40, &hi, &lo);
+    EXPECT_EQ(hi, 46);
+    EXPECT_EQ(lo, 1);
+    texture_size_window(19, &hi, &lo);
+    EXPECT_EQ(lo, 0);
+
+    if (!GetThreadSharedData()) AttachProcess();
+    allocInit();
+    struct Case {
+        int w, h;
+        bool horizontal, vertical;
+    } cases[] = {
+        {46, 10, false, false},                      // exactly hi wide: dropped from a horizontal line
+        {45, 10, true, true},   {1, 10, true, true}, // one pixel wide but of a fitting height
+        {1, 1, false, false},                        // a speck: neither
+        {10, 46, true, false},  {30, 60, true, false},
+    };
+    const int n = int(std::size(cases));
+    for (int vertical : {0, 1}) {
+        auto* comps = static_cast<TEXTURE_COMP*>(callocEx(size_t(n) + 1, sizeof(TEXTURE_COMP)));
+        for (int i = 0; i < n; ++i)
+            comps[i + 1] = {
+                uint16_t(i + 1), 10, 10, uint16_t(10 + cases[i].w - 1), uint16_t(10 + cases[i].h - 1), 1};
+        int count = n;
+        ASSERT_EQ(RestrictBySize(&comps, &count, 40, vertical), 0);
+        std::vector<int> kept, expected;
+        for (int i = 1; i <= count; ++i)
+            kept.push_back(comps[i].label);
+        for (int i = 0; i < n; ++i)
+            if (vertical ? cases[i].vertical : cases[i].horizontal) expected.push_back(i + 1);
+        EXPECT_EQ(kept, expected) << "vertical " << vertical;
+        EXPECT_EQ(comps[0].label, 0);
+    }
+    allocTerm(); // the last arrays are released with the registry
 }
 
 } // namespace
