@@ -52,10 +52,10 @@ TEST(TextureSize, WindowOfALine) {
         int w, h;
         bool horizontal, vertical;
     } cases[] = {
-        {46, 10, false, false},                      // exactly hi wide: dropped from a horizontal line
-        {45, 10, true, true},   {1, 10, true, true}, // one pixel wide but of a fitting height
-        {1, 1, false, false},                        // a speck: neither
-        {10, 46, true, false},  {30, 60, true, false},
+        {46, 10, false, true}, // exactly hi wide: dropped from a horizontal line, kept by a vertical one
+        {45, 10, true, true},  {1, 10, true, true}, // one pixel wide but of a fitting height
+        {1, 1, false, false},                       // a speck: neither
+        {10, 46, true, false}, {30, 60, true, false},
     };
     const int n = int(std::size(cases));
     for (int vertical : {0, 1}) {
