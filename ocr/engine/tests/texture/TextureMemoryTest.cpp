@@ -77,3 +77,25 @@ TEST(TextureSize, WindowOfALine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureLinks, OverlapAndTexture) {
+    // b lies inside a's x range and below it: the x overlap measure is 0, so the pair links on texture.
+    const TEXTURE_COMP a{1, 10, 10, 40, 30, 100};
+    const TEXTURE_COMP b{2, 15, 35, 35, 50, 100};
+    struct Case {
+        int aBorder, bBorder;
+        int linked;
+    } cases[] = {{20, 30, 1}, {20, 40, 0}, {0, 90, 1}, {30, 20, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(newhandan(&a, c.aBorder, &b, c.bBorder), c.linked) << c.aBorder << "/" << c.bBorder;
+    // Apart in both directions: overlap 1, never linked.
+    const TEXTURE_COMP far{3, 100, 100, 120, 120, 100};
+    EXPECT_EQ(newhandan(&a, 0, &far, 0), 0);
+    // An empty component links.
+    const TEXTURE_COMP empty{4, 5, 5, 4, 4, 0};
+    EXPECT_EQ(newhandan(&a, 20, &empty, 0), 1);
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include "regions/texture/TextureMemory.h"
 
+#include <algorithm>
+
 GR_BEGIN_C
 
 void texture_size_window(int t, int* hi, int* lo) {
@@ -27,6 +29,29 @@ int RestrictBySize(TEXTURE_COMP** comps, int* count, int t, int vertical) {
     *comps = out;
     *count = n;
     return 0;
+}
+
+namespace {
+
+// How far b's range sticks out of a's, as a share of b's length; 1 without overlap.
+float overlapShare(int as, int ae, int bs, int be) {
+    if (!(as < be && bs < ae)) return 1.0f;
+    const uint16_t out = uint16_t((bs < as ? as - bs + 1 : 0) + (ae < be ? be - ae + 1 : 0));
+    return float(out) / float(be - bs + 1);
+}
+
+} // namespace
+
+int newhandan(const TEXTURE_COMP* a, int aBorder, const TEXTURE_COMP* b, int bBorder) {
+    if (!a || !b) return 0;
+    if (a->xs > a->xe || a->ys > a->ye || b->xs > b->xe || b->ys > b->ye || a->pixels == 0 || b->pixels == 0)
+        return 1;
+    const float overlap =
+        std::min(overlapShare(a->xs, a->xe, b->xs, b->xe), overlapShare(a->ys, a->ye, b->ys, b->ye));
+    const float ra = float(aBorder) / float(a->pixels), rb = float(bBorder) / float(b->pixels);
+    const float texture =
+        std::min(ra, rb) == 0.0f ? 0.0f : 3.0f * std::max(ra, rb) / (10.0f * std::min(ra, rb));
+    return overlap + texture < 0.55f ? 1 : 0;
 }
 
 GR_END_C

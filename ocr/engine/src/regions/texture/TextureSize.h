@@ -22,4 +22,8 @@ GR_API void texture_size_window(int t, int* hi, int* lo);
 // the array (a texture block, see TextureMemory.h) is replaced by a new one. 0 or TEXTURE_ERR_MEMORY.
 GR_API int RestrictBySize(TEXTURE_COMP** comps, int* count, int t, int vertical);
 
+// 1 when components a and b (with their border and pixel counts) are to be linked: the overlap
+// measure of their boxes plus the texture measure of their border ratios is below 0.55.
+GR_API int newhandan(const TEXTURE_COMP* a, int aBorder, const TEXTURE_COMP* b, int bBorder);
+
 GR_END_C
