@@ -4,9 +4,9 @@
 
 #include "ContentValues.h"
 #include "QVDBManager/Entities.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 #include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -2,10 +2,10 @@
 
 #include "ContentValues.h"
 #include "QVDBManager/Entities.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 #include "dazu/contentlist/QVHCollectionSyncPicture.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHThumbnailLoader.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
 
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/QVHCommon.h"

@@ -3,10 +3,10 @@
 // and the title edited in place.
 #include "CollectionTestSupport.h"
 
+#include "dazu/common/UI/QVRDataFormatter.h"
 #include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
 
 #include "qv/testing/WidgetApp.h"
 

@@ -24,14 +24,18 @@
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/WidgetApp.h"
 
+#include "dazu/contentlist/QVHCollectionViewCtl.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
+#include "dazu/meta/QVHInformationReceiptViewCtl.h"
+#include "dazu/meta/QVHMetaInfoVC.h"
 #include <QApplication>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,10 @@ protected:
         for (const auto& c : library->listed()) {
             titles_ << c.title;
             objectIds_ << c.objectId;
+            if (c.docType == 4 && receiptId_.isEmpty()) {
+                receiptId_ = c.objectId;
+                receiptTitle_ = c.title;
+            }
         }
         const QString storeFile = library->storePath();
         library.reset(); // the engine is the store's one writer
@@ -91,6 +99,7 @@ protected:
         QApplication::setPalette(qv::testing::windowPalette(false));
     }
     QStringList titles_, objectIds_;
+    QString receiptId_, receiptTitle_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
 };
 
@@ -232,4 +241,60 @@ TEST_F(MainWindowScreenshot, ToolbarSortMenuResortsTheSummary) {
         << order().join(u',').toStdString();
     qv::Defaults::standard()->setValue("SortKey", "scanInfo.createDate");
     qv::Defaults::standard()->setValue("ascendingTag", false);
+}
+
+// A stored receipt selected in the summary: the panel beside the list shows the receipt pane with
+// its stored rows.
+TEST_F(MainWindowScreenshot, AStoredReceiptInThePanel) {
+    ASSERT_FALSE(receiptId_.isEmpty());
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", true);
+    qv::Defaults::standard()->setValue("sidebarViewWidth", 218);
+    qv::Defaults::standard()->setValue("currentViewModeTag", int(FileListViewMode::summary));
+    QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
+    services.sendMessageToWatcher = [](const QVariantMap&) {};
+    QVHMainWndCtl window(services);
+    placeToolbar(&window);
+    window.setGeometry(40, 40, 1040, 900);
+    window.show();
+    const QString count = QStringLiteral("%1 items, ").arg(titles_.size());
+    ASSERT_TRUE(waitUntil([&] {
+        if (!shownCount(window).startsWith(count)) return false;
+        for (auto* view : window.findChildren<QVHSummaryAndThumbnailEventView*>())
+            if (view->isVisible() && !view->visibleItems().empty()) return true;
+        return false;
+    })) << visibleTexts().join(u'\n').toStdString();
+    // The user clicks the receipt's row.
+    bool clicked = false;
+    for (auto* view : window.findChildren<QVHSummaryAndThumbnailEventView*>())
+        if (view->isVisible())
+            for (auto* row : view->visibleItems())
+                if (row->objectId() == receiptId_ && !clicked) {
+                    QWidget* target = view->viewport();
+                    QTest::mouseClick(target, Qt::LeftButton, {}, row->frame.center().toPoint());
+                    clicked = true;
+                }
+    ASSERT_TRUE(clicked);
+    QVHInformationReceiptViewCtl* pane = nullptr;
+    auto paneShown = [&] {
+        for (auto* host : window.findChildren<QVHMetaInfoVC*>())
+            if (host->isVisible()) pane = host->receiptInfoVC();
+        return pane && pane->isVisible() && pane->IsOnlyContentbesel && pane->numberOfRows() > 10 &&
+               !pane->_arrObjectids.isEmpty() && pane->_arrObjectids.first() == receiptId_;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        if (!paneShown()) return false;
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        return paneShown();
+    })) << visibleTexts().join(u'\n').toStdString();
+    // Cells replaced by the new selection go on the next turn; the pointer rests off the list.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseMove(window.centralWidget(), QPoint(5, window.centralWidget()->height() - 5));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(visibleTexts().contains(qv::strings::localizedString("IDS_Metareceipt_vendor")));
+    qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "window-receipt");
 }

@@ -16,7 +16,7 @@
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
-#include "dazu/contentlist/QVRDataFormatter.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 
 #include <QDebug>
 #include <QDir>

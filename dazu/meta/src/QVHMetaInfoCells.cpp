@@ -7,6 +7,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/NumberHelpers.h"
 #include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/common/UI/QVRDataFormatter.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/appkit/Appearance.h"
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv::dazu {
@@ -88,6 +90,74 @@ bool QVHMetaViewtableCellView::eventFilter(QObject* watched, QEvent* event) {
         cancelOperation();
         return true;
     }
+    return false;
+}
+
+// ---- text of several lines ---------------------------------------------------------------------
+
+QVHMetaViewMultilinetableCellView::QVHMetaViewMultilinetableCellView(QWidget* parent) : QWidget(parent) {
+    textField = new QPlainTextEdit(this);
+    textField->setTabChangesFocus(true);
+    textField->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(textField);
+    textField->installEventFilter(this);
+    connect(textField, &QPlainTextEdit::textChanged, this, [this] { limitText(); });
+}
+
+QVHMetaViewMultilinetableCellView::~QVHMetaViewMultilinetableCellView() {
+    // A field that loses the focus while the cell goes commits nothing.
+    textField->removeEventFilter(this);
+}
+
+void QVHMetaViewMultilinetableCellView::setText(const QString& text) {
+    adjusting_ = true;
+    textField->setPlainText(text);
+    adjusting_ = false;
+    accepted_ = text;
+}
+
+QString QVHMetaViewMultilinetableCellView::text() const {
+    return textField->toPlainText();
+}
+
+void QVHMetaViewMultilinetableCellView::limitText() {
+    if (adjusting_) return;
+    QString now = text();
+    if (maxLength > 0 && now.size() > maxLength) {
+        QVRDataFormatter* limit = QVRDataFormatter::withLineBreaks(maxLength);
+        limit->setAccepted(accepted_);
+        int pos = textField->textCursor().position();
+        const bool fits = limit->validate(now, pos) == QValidator::Acceptable;
+        delete limit;
+        adjusting_ = true;
+        textField->setPlainText(fits ? now : accepted_);
+        QTextCursor cursor = textField->textCursor();
+        cursor.setPosition(std::clamp(fits ? pos : int(accepted_.size()), 0, int(text().size())));
+        textField->setTextCursor(cursor);
+        adjusting_ = false;
+        now = text();
+    }
+    accepted_ = now;
+}
+
+void QVHMetaViewMultilinetableCellView::textcommit() {
+    if (text() != strinivalue && settext) settext(rowKey, text());
+}
+
+void QVHMetaViewMultilinetableCellView::cancelOperation() {
+    cancelled_ = true;
+    if (resttext) resttext(rowKey);
+}
+
+bool QVHMetaViewMultilinetableCellView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != textField) return false;
+    if (isEscape(event)) {
+        cancelOperation();
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && !cancelled_ && !textField->isReadOnly()) textcommit();
     return false;
 }
 
@@ -180,7 +250,10 @@ void QVHMetaDoctableCellView::showDateSetAction() {
     };
     // The shown date is set with the picking detached: it reports nothing.
     _datePopover->isDelegate = false;
-    _datePopover->DateSet->setSelectedDate(_docdatevalue->date());
+    // A field shown blank (no date stored) opens the calendar on its starting day.
+    const bool blank =
+        _docdatevalue->date() == _docdatevalue->minimumDate() && !_docdatevalue->specialValueText().isEmpty();
+    _datePopover->DateSet->setSelectedDate(blank ? inidatevalue : _docdatevalue->date());
     _datePopover->isDelegate = true;
 
     // An overlay in the cell's window over the button's upper edge (under it when no room).

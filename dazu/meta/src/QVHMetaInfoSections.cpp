@@ -13,8 +13,10 @@
 #include "qv/workspace/Workspace.h"
 
 #include <QFileInfo>
+
 #include <QLocale>
 #include <QMimeDatabase>
+#include <cmath>
 
 namespace qv::dazu {
 
@@ -599,6 +601,273 @@ QVHMemoDateSectionData memoDateSectionData(const QVariantList& files, MemoDateKi
     out.rows << row(memoName, memosEqual ? QVariant(firstMemo) : QVariant(false));
     out.rows << row(dateName, datesEqual ? QVariant(kept) : QVariant(false));
     out.fileInfo.insert(syncKey, syncing);
+    return out;
+}
+
+// ---- receipts ----------------------------------------------------------------------------------
+
+namespace receiptitem {
+bool isItem(qint64 raw) {
+    return (raw >= 0 && raw <= 19) || (raw >= 100 && raw <= 104);
+}
+
+QString storedKey(int item) {
+    switch (item) {
+    case vendor:
+        return QLatin1String(K::vendorKey);
+    case vendorKana:
+        return QLatin1String(K::vendorKanaKey);
+    case taxType:
+        return QLatin1String(K::taxTypeKey);
+    case taxCategory:
+        return QLatin1String(K::taxCategoryKey);
+    case category:
+        return QLatin1String(K::categoryKey);
+    case subcategory:
+        return QLatin1String(K::subcategoryKey);
+    case date:
+        return QLatin1String(K::receiptDateKey);
+    case refInvNo:
+        return QLatin1String(K::refnumKey);
+    case terms:
+        return QLatin1String(K::termsKey);
+    case duedate:
+        return QLatin1String(K::duedateKey);
+    case currency:
+        return QLatin1String(K::currencySignKey);
+    case description:
+        return QLatin1String(K::descriptionKey);
+    case amount:
+        return QLatin1String(K::amountKey);
+    case tax:
+        return QLatin1String(K::taxKey);
+    case paymentMethod:
+        return QLatin1String(K::paymentMethodKey);
+    case paymentAccount:
+        return QLatin1String(K::paymentAccountKey);
+    case cardType:
+        return QLatin1String(K::cardTypeKey);
+    case cardNumber:
+        return QLatin1String(K::cardNumberKey);
+    case comments:
+        return QLatin1String(K::commentsKey);
+    case taxGST:
+        return QLatin1String(K::gstKey);
+    case taxPST:
+        return QLatin1String(K::pstKey);
+    case taxHST:
+        return QLatin1String(K::hstKey);
+    case taxQST:
+        return QLatin1String(K::qstKey);
+    case taxOther:
+        return QLatin1String(K::othertaxKey);
+    }
+    return {};
+}
+} // namespace receiptitem
+
+QString receiptNumberText(double value) {
+    if (std::isnan(value)) return QStringLiteral("nan");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e16 || (magnitude != 0 && magnitude < 1e-4))
+        return QString::number(value, 'e', QLocale::FloatingPointShortest);
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+    return text;
+}
+
+namespace {
+
+using namespace receiptitem;
+
+enum class FieldKind { text, date, terms, duedate, number };
+
+struct ReceiptField {
+    int item;
+    QString title;
+    FieldKind kind;
+};
+
+// The rows that exist under the switches, in table order (the document kind first when extended).
+std::vector<ReceiptField> receiptFields(const QVHReceiptSectionSwitches& sw, bool invoice) {
+    const bool ae = sw.extended;
+    const bool inv = ae && invoice;
+    std::vector<ReceiptField> f;
+    if (ae) f.push_back({type, localizedText("IDS_Metareceipt_Type"), FieldKind::text});
+    f.push_back({vendor, localizedText("IDS_Metareceipt_vendor"), FieldKind::text});
+    if (sw.kana) f.push_back({vendorKana, localizedText("IDS_Metareceipt_vendorkana"), FieldKind::text});
+    f.push_back({taxType, localizedText("IDS_Metareceipt_taxtype"), FieldKind::text});
+    f.push_back({taxCategory, localizedText("IDS_Metareceipt_taxcategory"), FieldKind::text});
+    f.push_back({category, localizedText("IDS_Metareceipt_category"), FieldKind::text});
+    f.push_back({subcategory, localizedText("IDS_Metareceipt_subcategory"), FieldKind::text});
+    f.push_back(
+        {date, localizedText(inv ? "IDS_MetaInvoice_date" : "IDS_Metareceipt_date"), FieldKind::date});
+    if (ae)
+        f.push_back(
+            {refInvNo, localizedText(inv ? "IDS_MetaInvoice_no" : "IDS_Metareceipt_Refno"), FieldKind::text});
+    if (inv) {
+        f.push_back({terms, localizedText("IDS_MetaInvoice_Terms"), FieldKind::terms});
+        f.push_back({duedate, localizedText("IDS_MetaInvoice_Duedate"), FieldKind::duedate});
+    }
+    f.push_back({currency, localizedText("IDS_Metareceipt_currency"), FieldKind::text});
+    if (ae) f.push_back({description, localizedText("IDS_Metareceipt_Description"), FieldKind::text});
+    f.push_back({amount, localizedText("IDS_Metareceipt_amount"), FieldKind::number});
+    f.push_back({tax, localizedText("IDS_Metareceipt_tax"), FieldKind::number});
+    for (int index = 0; sw.taxSettings && index < 5 && index < sw.taxSettings->size(); ++index) {
+        const auto& slot = sw.taxSettings->at(index);
+        if (slot.ShowTax == 1) f.push_back({taxGST + index, slot.TaxName, FieldKind::number});
+    }
+    f.push_back({paymentMethod, localizedText("IDS_Metareceipt_paymentmethod"), FieldKind::text});
+    if (ae) f.push_back({paymentAccount, localizedText("IDS_Metareceipt_PaymentAccount"), FieldKind::text});
+    f.push_back({cardType, localizedText("IDS_Metareceipt_cardtype"), FieldKind::text});
+    f.push_back({cardNumber, localizedText("IDS_Metareceipt_cardnumber"), FieldKind::text});
+    f.push_back({comments, localizedText("IDS_Metareceipt_comments"), FieldKind::text});
+    return f;
+}
+
+QString receiptPath(int item) {
+    return path2(K::receiptInfoKey, storedKey(item).toLatin1().constData());
+}
+
+std::optional<double> numberAt(const QVariantMap& c, const QString& keyPath) {
+    const auto v = valueAt(c, keyPath);
+    if (!v || v->typeId() != QMetaType::Double) return std::nullopt;
+    return v->toDouble();
+}
+
+QVariantMap receiptRow(const ReceiptField& f, const std::optional<QVariant>& detail) {
+    QVariantMap r = row(f.title, detail);
+    r.insert(QStringLiteral("item"), f.item);
+    return r;
+}
+
+// The detail of a field of one content.
+std::optional<QVariant> oneDetail(const QVariantMap& c, const ReceiptField& f) {
+    const QString path = receiptPath(f.item);
+    switch (f.kind) {
+    case FieldKind::text:
+        return metavalues::text(c, path).value_or(QString());
+    case FieldKind::date:
+        return metavalues::date(c, path).value_or(metavalues::distantFuture());
+    case FieldKind::terms:
+        return isValidTerms(metavalues::text(c, path)).value_or(QString());
+    case FieldKind::duedate: {
+        const auto stored = metavalues::text(c, path);
+        if (!stored) return metavalues::distantFuture();
+        const auto read = dateFromString(*stored);
+        if (!read) return std::nullopt;
+        return *read;
+    }
+    case FieldKind::number:
+        return receiptNumberText(numberAt(c, path).value_or(0.0));
+    }
+    return std::nullopt;
+}
+
+// The text a field of several contents is compared by.
+QString comparedText(const QVariantMap& c, const ReceiptField& f, const QLocale& locale,
+                     std::optional<QDateTime>& dateRead) {
+    const QString path = receiptPath(f.item);
+    dateRead.reset();
+    switch (f.kind) {
+    case FieldKind::text:
+        return metavalues::text(c, path).value_or(QString()).normalized(QString::NormalizationForm_C);
+    case FieldKind::date:
+        if (const auto d = metavalues::date(c, path)) {
+            dateRead = *d;
+            return locale.toString(d->toLocalTime().date(), QLocale::ShortFormat);
+        }
+        return {};
+    case FieldKind::terms:
+        return isValidTerms(metavalues::text(c, path)).value_or(QString());
+    case FieldKind::duedate:
+        if (const auto stored = metavalues::text(c, path))
+            if (const auto d = dateFromString(*stored)) {
+                dateRead = *d;
+                return CovnDateToStringTimeNone(*d);
+            }
+        return {};
+    case FieldKind::number:
+        return receiptNumberText(numberAt(c, path).value_or(0.0));
+    }
+    return {};
+}
+
+} // namespace
+
+QVHReceiptSectionData receiptSectionData(const QVariantList& files, const QVHReceiptSectionSwitches& sw) {
+    QVHReceiptSectionData out;
+    if (files.isEmpty()) return out;
+    const QVariantMap first = files.first().toMap();
+    const bool invoice = integerOf(first, K::doctypeStatusKey).value_or(0) == qint64(1);
+    out.isInvoice = sw.extended && invoice;
+    const QString typeText =
+        localizedText(invoice ? "IDS_Meta_BasicInfo_Doctype_Invoice" : "IDS_Meta_BasicInfo_Doctype_Receipt");
+    const std::vector<ReceiptField> fields = receiptFields(sw, invoice);
+    const QString syncKey = QLatin1String(K::dataSyncStatusKey);
+    const auto taxSettingsEntry = [&] {
+        if (!sw.taxSettings) return;
+        QVariantList list;
+        for (const auto& setting : *sw.taxSettings)
+            list << QVariant::fromValue(setting);
+        out.fileInfo.insert(QStringLiteral("TaxSettings"), list);
+    };
+    if (files.size() == 1) {
+        out.onlyOne = true;
+        for (const ReceiptField& f : fields)
+            out.rows << receiptRow(f,
+                                   f.item == type ? std::optional<QVariant>(typeText) : oneDetail(first, f));
+        if (const auto id = textOf(first, K::objectIdKey)) out.objectIds << *id;
+        if (isSyncing(first)) out.fileInfo.insert(syncKey, true);
+        taxSettingsEntry();
+        return out;
+    }
+    const QLocale locale;
+    const size_t n = fields.size();
+    std::vector<bool> same(n, true);
+    std::vector<QString> firstValue(n);
+    QDateTime commonDate = metavalues::distantFuture(), commonDue = metavalues::distantFuture();
+    bool syncing = false;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QVariantMap c = files[i].toMap();
+        for (size_t k = 0; k < n; ++k) {
+            if (!same[k] || fields[k].item == type) continue;
+            std::optional<QDateTime> dateRead;
+            const QString text = comparedText(c, fields[k], locale, dateRead);
+            if (i == 0)
+                firstValue[k] = text;
+            else if (text != firstValue[k])
+                same[k] = false;
+            if (same[k] && dateRead) (fields[k].item == date ? commonDate : commonDue) = *dateRead;
+        }
+        if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
+        if (!syncing && isSyncing(c)) syncing = true;
+        bool anySame = false;
+        for (size_t k = 0; k < n; ++k)
+            anySame = anySame || (same[k] && fields[k].item != type);
+        if (!anySame) {
+            out.objectIds.clear();
+            break;
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const ReceiptField& f = fields[k];
+        QVariant detail;
+        if (f.item == type)
+            detail = typeText;
+        else if (!same[k])
+            detail = false;
+        else if (f.item == date)
+            detail = commonDate;
+        else if (f.item == duedate)
+            detail = commonDue;
+        else
+            detail = firstValue[k];
+        out.rows << receiptRow(f, detail);
+    }
+    out.fileInfo.insert(syncKey, syncing);
+    taxSettingsEntry();
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dazu/common/CLCommon.h"
 #include "dazu/meta/QVHInformationPanes.h"
+#include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
@@ -89,12 +90,7 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     case Id::photoInfoVC:
         return new QVHInformationPhotosViewCtl;
     case Id::receiptInfoVC:
-        return new QVHMetaInfoStandInBodyVC(
-            localized("IDS_MetaTitle_ReceiptInfo"), doctypeSection,
-            rowsOf({"IDS_Metareceipt_date", "IDS_Metareceipt_vendor", "IDS_Metareceipt_amount",
-                    "IDS_Metareceipt_category", "IDS_Metareceipt_subcategory",
-                    "IDS_Metareceipt_paymentmethod", "IDS_Metareceipt_comments"}),
-            7 * 24 + 8);
+        return new QVHInformationReceiptViewCtl;
     case Id::TagInfoVC:
         return new QVHTagInfoViewCtl(localized("IDS_MetaTitle_TagInfo"), QStringLiteral("Label Information"),
                                      rowsOf({"IDS_MetaTitle_TagInfo"}), 24 + 8);
@@ -798,6 +794,10 @@ QVHInformationDocViewCtl* QVHMetaInfoVC::docInfoVC() const {
     return qobject_cast<QVHInformationDocViewCtl*>(body(Id::docInfoVC));
 }
 
+QVHInformationReceiptViewCtl* QVHMetaInfoVC::receiptInfoVC() const {
+    return qobject_cast<QVHInformationReceiptViewCtl*>(body(Id::receiptInfoVC));
+}
+
 QVHInformationPhotosViewCtl* QVHMetaInfoVC::photoInfoVC() const {
     return qobject_cast<QVHInformationPhotosViewCtl*>(body(Id::photoInfoVC));
 }
@@ -806,6 +806,7 @@ bool QVHMetaInfoVC::editAwaited() const {
     if (auto* pane = baseInfoVC(); pane && pane->_dataDidEidt) return true;
     if (auto* pane = docInfoVC(); pane && pane->_dataDidEidt) return true;
     if (auto* pane = photoInfoVC(); pane && pane->_dataDidEidt) return true;
+    if (auto* pane = receiptInfoVC(); pane && pane->_dataDidEidt) return true;
     return false;
 }
 
@@ -813,6 +814,7 @@ void QVHMetaInfoVC::resetSubviewCtlFlag() {
     if (auto* pane = baseInfoVC()) pane->reset();
     if (auto* pane = docInfoVC()) pane->reset();
     if (auto* pane = photoInfoVC()) pane->reset();
+    if (auto* pane = receiptInfoVC()) pane->reset();
 }
 
 void QVHMetaInfoVC::resetBasicInfoTitle() {
@@ -827,6 +829,10 @@ void QVHMetaInfoVC::metainfoChangeFailed() {
                                                 static_cast<QVHInformationMemoDateViewCtl*>(photoInfoVC())}) {
         if (!pane || !pane->isViewdidshow) continue;
         // Editable again before the rows are made again, or they come back read-only.
+        pane->_dataDidEidt = false;
+        pane->restoreStoredValues();
+    }
+    if (auto* pane = receiptInfoVC(); pane && pane->isViewdidshow) {
         pane->_dataDidEidt = false;
         pane->restoreStoredValues();
     }
@@ -872,6 +878,25 @@ void QVHMetaInfoVC::SetPhotosData(const QVariantList& data, const QVHContentStat
     setMemoDateData(photoInfoVC(), MemoDateKind::photo, data, status);
 }
 
+void QVHMetaInfoVC::SetReceiptData(const QVariantList& data, const QVHContentStatus& status) {
+    QVHInformationReceiptViewCtl* pane = receiptInfoVC();
+    if (!pane) return;
+    QPointer<QVHMetaInfoVC> self(this);
+    pane->titleCellReload = [self] {
+        if (self) self->resetBasicInfoTitle();
+    };
+    if (data.isEmpty()) return;
+    QVHReceiptSectionSwitches switches = currentReceiptSwitches();
+    if (!_taxSettingsArray) _taxSettingsArray = switches.taxSettings;
+    switches.taxSettings = _taxSettingsArray;
+    const QVHReceiptSectionData section = receiptSectionData(data, switches);
+    pane->_isAEAdded = switches.extended;
+    pane->IsOnlyContentbesel = section.onlyOne;
+    if (switches.extended) pane->_isInvoice = section.isInvoice;
+    pane->_arrObjectids = section.objectIds;
+    pane->setdata(section.rows, status, section.fileInfo);
+}
+
 void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
     if (files.isEmpty()) return;
     // A check of the contents shown before answers nothing.
@@ -893,11 +918,14 @@ void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
         SetBasicInformationData(ofType, selection.status);
         if (type == 1) SetDocumentData(ofType, selection.status);
         if (type == 2) SetPhotosData(ofType, selection.status);
+        if (type == 4) SetReceiptData(ofType, selection.status);
         if (auto* pane = baseInfoVC()) pane->isViewdidshow = true;
         if (type == 1)
             if (auto* pane = docInfoVC()) pane->isViewdidshow = true;
         if (type == 2)
             if (auto* pane = photoInfoVC()) pane->isViewdidshow = true;
+        if (type == 4)
+            if (auto* pane = receiptInfoVC()) pane->isViewdidshow = true;
         showItem(Id::previewVC, total, stackPreview, type);
         showItem(Id::baseInfoVC, total, stackDetails, type);
         showItem(Id::docInfoVC, selection.documents.size(), stackDetails, 1);

@@ -5,6 +5,7 @@
 // again.
 #include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationPanes.h"
+#include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoTableView.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
@@ -12,6 +13,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/FileReducer.h"
 #include "dazu/state/Models.h"
 #include "dazu/state/SmallSlices.h"
@@ -197,6 +199,73 @@ TEST(MetaEditBus, TheRealEngineStoresARename) {
     EXPECT_FALSE(base->_dataDidEidt);
     ASSERT_TRUE(base->_titleeditCell);
     EXPECT_EQ(base->_titleeditCell->label->text(), QStringLiteral("Renamed by the panel"));
+}
+
+// Receipt edits of the pane reach the real engine, which takes them as they are sent and writes
+// them into the store: a comment, an amount, a vendor that is not an option yet and the kind.
+TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
+    QString error;
+    auto library =
+        qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    std::optional<qv::testing::LibraryContent> target;
+    for (const auto& c : library->listed())
+        if (c.docType == 4 && !target) target = c;
+    ASSERT_TRUE(target);
+    QVariantMap content{{"docType", 4},
+                        {"objectId", target->objectId},
+                        {"contentId", target->contentId},
+                        {"title", target->title},
+                        {"modifiedDate", target->createDate},
+                        {"receiptInfo", QVariantMap{{"comments", "before"}}}};
+    const QString storePath = library->storePath();
+    library.reset(); // the engine is the store's one writer
+    qv::testing::RealEngine engine;
+    ASSERT_TRUE(engine.serving());
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+
+    QVHMetaInfoVC host;
+    host.resize(320, 900);
+    host.show();
+    select(content);
+    QVHInformationReceiptViewCtl* pane = host.receiptInfoVC();
+    ASSERT_TRUE(pane);
+    auto count = [&](const QString& sql) {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {storePath, sql});
+        sqlite.waitForFinished(10000);
+        return sqlite.readAllStandardOutput().trimmed();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        QString check;
+    };
+    const std::vector<Step> steps = {
+        {"comment", [&] { pane->setTextChange(receiptitem::comments, "Paid in cash"); },
+         "select count(*) from Content where comments = 'Paid in cash';"},
+        {"amount", [&] { pane->setNumberChange(receiptitem::amount, 12.5); },
+         "select count(*) from Content where amount = 12.5;"},
+        {"new vendor", [&] { pane->setOptionChange(receiptitem::vendor, "Harbour fish"); },
+         "select count(*) from Content c join Vendor o on c.vendor = o.Z_PK where o.value = 'Harbour fish';"},
+        {"kind", [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
+         QStringLiteral("select count(*) from Content where reserveInteger0 = 1 and contentId = '%1';")
+             .arg(target->contentId)},
+    };
+    for (const Step& step : steps)
+        ASSERT_EQ(count(step.check), "0") << step.name;
+    for (const Step& step : steps) {
+        step.edit();
+        ASSERT_TRUE(pane->_dataDidEidt) << step.name;
+        ASSERT_TRUE(waitUntil([&] { return count(step.check) == "1"; }, 30000))
+            << step.name << ": " << count(step.check).toStdString();
+        // The content list posts the changed content again: the pane can be edited again.
+        content.insert("modifiedDate", QDateTime::currentDateTime());
+        select(content);
+        EXPECT_FALSE(pane->_dataDidEidt) << step.name;
+    }
 }
 
 } // namespace

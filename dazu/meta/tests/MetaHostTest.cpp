@@ -9,11 +9,13 @@
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "qv/defaults/Defaults.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -321,7 +323,8 @@ TEST_F(MetaHostTest, TabRunsThroughPreviewHeadersAndBodiesInOneRebuildPerTurn) {
     auto fields = [](QWidget* body) {
         QWidgetList views;
         for (QWidget* field : body->findChildren<QWidget*>())
-            if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QVHBasicInfoDoctypePopup*>(field)) &&
+            if ((qobject_cast<QLineEdit*>(field) || qobject_cast<QVHBasicInfoDoctypePopup*>(field) ||
+                 qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QPlainTextEdit*>(field)) &&
                 (field->focusPolicy() & Qt::TabFocus))
                 views << field;
         return views;

@@ -3,10 +3,13 @@
 // list open under a combo cell, the dark appearance and the Arabic (right-to-left) layout. Skipped
 // without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/meta/QVHComboboxTableCellView.h"
+#include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/state/Models.h"
 #include "qv/defaults/Defaults.h"
 
 #include "qv/testing/Goldens.h"
@@ -54,6 +57,26 @@ protected:
                 {"IDS_MetaTitle_ImageView", "Image"},
                 {"IDS_MetaTitle_BasicInfo", "Basic information"},
                 {"IDS_MetaTitle_ReceiptInfo", "Receipt"},
+                {"IDS_MetaTitle_ReceiptView", "Receipt"},
+                {"IDS_MetaTitle_ReceiptInvoiceView", "Receipt/Invoice"},
+                {"IDS_Metareceipt_taxtype", "Tax type"},
+                {"IDS_Metareceipt_taxcategory", "Tax category"},
+                {"IDS_Metareceipt_currency", "Currency"},
+                {"IDS_Metareceipt_tax", "Tax"},
+                {"IDS_Metareceipt_cardtype", "Card type"},
+                {"IDS_Metareceipt_cardnumber", "Card number"},
+                {"IDS_Metareceipt_Type", "Type"},
+                {"IDS_Metareceipt_Refno", "Reference"},
+                {"IDS_Metareceipt_Description", "Description"},
+                {"IDS_Metareceipt_PaymentAccount", "Account"},
+                {"IDS_MetaInvoice_no", "Invoice number"},
+                {"IDS_MetaInvoice_date", "Invoice date"},
+                {"IDS_MetaInvoice_Terms", "Terms"},
+                {"IDS_MetaInvoice_Duedate", "Due date"},
+                {"IDS_Meta_BasicInfo_Doctype_Receipt", "Receipt"},
+                {"IDS_Meta_BasicInfo_Doctype_Invoice", "Invoice"},
+                {"IDS_Meta_View_MultiSelected_Text", "Multiple selected"},
+                {"IDS_State_Recogning", "Recognizing"},
                 {"IDS_MetaTitle_TagInfo", "Tags"},
                 {"IDS_Metabasic_title", "Title"},
                 {"IDS_Metabasic_doctype", "Type"},
@@ -199,4 +222,106 @@ TEST_F(MetaScreenshot, ThePreviewShowsTheSelectedPage) {
     settle();
     qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "meta-preview");
     QFile::remove(path);
+}
+
+namespace {
+QVariant optionSlice(const QVariantList& entries) {
+    QVMetasModel m;
+    m._info = entries;
+    m._dataVersion = 1;
+    return QVariant::fromValue(m);
+}
+qv::profiles::QVTaxSettings taxLine(const char* name) {
+    qv::profiles::QVTaxSettings s;
+    s.TaxName = QLatin1String(name);
+    s.ShowTax = 1;
+    return s;
+}
+} // namespace
+
+// The receipt pane: an invoice with two tax lines (light and dark), two receipts (also right to
+// left), the vendor list open under its cell and a field masked while it is read again.
+TEST_F(MetaScreenshot, TheReceiptPane) {
+    const auto provider = mainStoreStateProvider();
+    mainStoreStateProvider() = []() -> std::optional<QVariantMap> {
+        return QVariantMap{
+            {"Vendors",
+             optionSlice({QVariantMap{{"code", "v-1"}, {"value", "Corner bakery"}, {"sequence", 1}},
+                          QVariantMap{{"code", "v-2"}, {"value", "Harbour fish"}, {"sequence", 2}},
+                          QVariantMap{{"code", "v-3"}, {"value", "Night market"}, {"sequence", 3}}})},
+            {"CurrencySigns", optionSlice({QVariantMap{{"code", "c-1"}, {"value", "EUR"}}})},
+            {"PaymentMethods", optionSlice({QVariantMap{{"code", "p-1"}, {"value", "Card"}}})}};
+    };
+    homeFlags().isCondorEZRAdd = [] { return true; };
+    const QDateTime day(QDate(2026, 3, 14), QTime(9, 30));
+    const QVariantMap invoice{{"docType", 4},
+                              {"objectId", "x-qvstore://s/Content/r1"},
+                              {"title", "Fish order"},
+                              {"reserveInteger0", 1},
+                              {"receiptInfo", QVariantMap{{"vendor", "v-2"},
+                                                          {"currencySign", "c-1"},
+                                                          {"paymentMethod", "p-1"},
+                                                          {"receiptDate", day},
+                                                          {"amount", 1234.5},
+                                                          {"tax", 98.76},
+                                                          {"gst", 12.0},
+                                                          {"hst", 3.5},
+                                                          {"reserveText43", "INV-7"},
+                                                          {"reserveText44", "30"},
+                                                          {"comments", "Weekly delivery"}}}};
+    const QVariantList two{
+        QVariantMap{{"docType", 4},
+                    {"objectId", "x-qvstore://s/Content/r2"},
+                    {"title", "Bread"},
+                    {"receiptInfo", QVariantMap{{"vendor", "v-1"}, {"amount", 4.2}, {"receiptDate", day}}}},
+        QVariantMap{{"docType", 4},
+                    {"objectId", "x-qvstore://s/Content/r3"},
+                    {"title", "Rolls"},
+                    {"receiptInfo", QVariantMap{{"vendor", "v-1"}, {"amount", 2.8}, {"receiptDate", day}}}}};
+    enum class Extra { none, vendorList, recognizing };
+    struct Case {
+        QVariantList files;
+        bool dark, arabic;
+        Extra extra;
+        const char* golden;
+    };
+    for (const Case& c : {Case{{invoice}, false, false, Extra::none, "receipt-invoice"},
+                          Case{{invoice}, true, false, Extra::none, "receipt-invoice-dark"},
+                          Case{two, false, false, Extra::none, "receipt-several"},
+                          Case{two, false, true, Extra::none, "receipt-several-arabic"},
+                          Case{{invoice}, false, false, Extra::vendorList, "receipt-vendor-list"},
+                          Case{{invoice}, false, false, Extra::recognizing, "receipt-recognizing"}}) {
+        appearance(c.dark, c.arabic);
+        QVHMetaInfoVC host;
+        host._taxSettingsArray =
+            QList<qv::profiles::QVTaxSettings>{taxLine("GST"), taxLine("PST"), taxLine("HST")};
+        (*host._taxSettingsArray)[1].ShowTax = 0;
+        host.resize(340, 1100);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("MetaViewUpdate"), nullptr,
+                                                     {{"object", c.files}});
+        settle();
+        QVHInformationReceiptViewCtl* pane = host.receiptInfoVC();
+        ASSERT_TRUE(pane);
+        if (c.extra == Extra::vendorList) {
+            auto* vendor = qobject_cast<QVHComboboxTableCellView*>(pane->cellOf(receiptitem::vendor));
+            ASSERT_TRUE(vendor);
+            vendor->openItemsListWindow();
+            settle();
+        }
+        if (c.extra == Extra::recognizing) {
+            qv::NotificationCenter::defaultCenter().post(
+                QStringLiteral("RecognizeState"), nullptr,
+                {{"object", 4}, {"isRecognizing", true}, {"itemName", QStringLiteral("Amount")}});
+            settle();
+        }
+        qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+        if (c.extra == Extra::vendorList) {
+            QVHDeleteItemComBoboxWc::share().closeWindow(false);
+            QVHDeleteItemComBoboxWc::share().setParent(nullptr);
+        }
+    }
+    resetHomeFlags();
+    mainStoreStateProvider() = provider;
 }

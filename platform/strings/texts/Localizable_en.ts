@@ -8759,6 +8759,14 @@
         <translation>Receipt</translation>
     </message>
     <message>
+        <source>IDS_MetaTitle_ReceiptView</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>IDS_MetaTitle_ReceiptInvoiceView</source>
+        <translation>Receipt/Invoice</translation>
+    </message>
+    <message>
         <source>IDS_MetaTitle_TagInfo</source>
         <translation>Tags</translation>
     </message>
@@ -9645,6 +9653,214 @@
     <message>
         <source>harrier_0000301c</source>
         <translation>Paper protection stopped the scan: the paper may be creased or fed at an angle.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE</source>
+        <translation>Customize the Quick Menu</translation>
+    </message>
+    <message>
+        <source>IDS_BOX_APPLIST</source>
+        <translation>Applications</translation>
+    </message>
+    <message>
+        <source>IDS_DES_APPLIST</source>
+        <translation>Choose the applications the Quick Menu offers after a scan.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ADDORDER</source>
+        <translation>Add new applications at the top of the list</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ADDREMOVE</source>
+        <translation>Add or Remove…</translation>
+    </message>
+    <message>
+        <source>IDS_BOX_APPSET</source>
+        <translation>Application Settings</translation>
+    </message>
+    <message>
+        <source>IDS_DES_APPSET</source>
+        <translation>Choose what happens when a scan is sent to an application.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_PRPFILE</source>
+        <translation>Create a profile for each application</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_SAVEFOLDER</source>
+        <translation>Show the folder the scan is saved in</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ISDELETEFILE</source>
+        <translation>Delete the scanned files once they are sent</translation>
+    </message>
+    <message>
+        <source>IDS_BOX_RESET</source>
+        <translation>Default Settings</translation>
+    </message>
+    <message>
+        <source>IDS_DES_RESET_APP</source>
+        <translation>Restore the application list and its settings to their defaults.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESET_APP</source>
+        <translation>Restore Defaults</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_NOCHOOSE</source>
+        <translation>Choose at least one application for the Quick Menu.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ADD</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_EDIT</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DEL</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>AppListWindow</source>
+        <translation>Custom Applications</translation>
+    </message>
+    <message>
+        <source>AddAppWindow</source>
+        <translation>Add an Application</translation>
+    </message>
+    <message>
+        <source>Application Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Application Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Application Location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>ApplicationDelStartSign</source>
+        <translation>Remove “</translation>
+    </message>
+    <message>
+        <source>ApplicationDelDlg1Msg1</source>
+        <translation>” from the list?</translation>
+    </message>
+    <message>
+        <source>ApplicationDelDlg1Msg2</source>
+        <translation>The application itself stays on the computer.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>YES_BUTTON</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>NO_BUTTON</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>CANCEL_BUTTON</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>FormatPDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>FormatJPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>NewApplicationName</source>
+        <translation>New Application</translation>
+    </message>
+    <message>
+        <source>SHEETWND_MESSAGE</source>
+        <translation>Restore the default applications and settings? The applications you added are removed from the list.</translation>
+    </message>
+    <message>
+        <source>AppInvalidName</source>
+        <translation>Enter a name for the application.</translation>
+    </message>
+    <message>
+        <source>AppInvalidLocation</source>
+        <translation>Choose the program of the application.</translation>
+    </message>
+    <message>
+        <source>AppInvalidSupportFormat</source>
+        <translation>Choose at least one file format the application opens.</translation>
+    </message>
+    <message>
+        <source>OpenWndMsgTitle</source>
+        <translation>The window could not be opened.</translation>
+    </message>
+    <message>
+        <source>OpenWndMsgContext</source>
+        <translation>The Quick Menu settings could not be read.</translation>
+    </message>
+    <message>
+        <source>com.apple.Photos.Label</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>com.getdropbox.dropbox.Label</source>
+        <translation>Dropbox</translation>
+    </message>
+    <message>
+        <source>com.google.GoogleDrive.Label</source>
+        <translation>Google Drive</translation>
+    </message>
+    <message>
+        <source>com.microsoft.OneDrive.Label</source>
+        <translation>OneDrive</translation>
+    </message>
+    <message>
+        <source>com.evernote.Evernote.Label</source>
+        <translation>Evernote</translation>
+    </message>
+    <message>
+        <source>iCloud Drive.Label</source>
+        <translation>iCloud Drive</translation>
+    </message>
+    <message>
+        <source>jp.co.quelt.QuvindraDazu.Label</source>
+        <translation>Quvindra Zove</translation>
+    </message>
+    <message>
+        <source>jp.co.quelt.QM.Save2Document.Label</source>
+        <translation>Documents Folder</translation>
+    </message>
+    <message>
+        <source>jp.co.quelt.QuvindraDazu.document.Label</source>
+        <translation>Quvindra Zove: Documents</translation>
+    </message>
+    <message>
+        <source>jp.co.quelt.QuvindraDazu.card.Label</source>
+        <translation>Quvindra Zove: Business Cards</translation>
+    </message>
+    <message>
+        <source>jp.co.quelt.QuvindraDazu.receipt.Label</source>
+        <translation>Quvindra Zove: Receipts</translation>
+    </message>
+    <message>
+        <source>jp.co.quelt.QuvindraDazu.photo.Label</source>
+        <translation>Quvindra Zove: Photos</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,17 +32,17 @@ namespace {
 constexpr int kEntryRole = Qt::UserRole + 1;
 constexpr int kGroupRole = Qt::UserRole + 2;
 
-// The window texts are the string table's keys.
-QString tr(const char* key) {
-    return QString::fromLatin1(key);
+// The window texts, from the suite's string tables.
+QString localizedText(const char* key) {
+    return qv::strings::localizedString(key);
 }
 
 void showSheet(QWidget* window, const char* key) {
     qv::appkit::Alert alert;
     alert.key = key;
-    alert.title = tr("QueltQvMon");
-    alert.message = tr(key);
-    alert.buttons = {tr("OK_BUTTON")};
+    alert.title = localizedText("QueltQvMon");
+    alert.message = localizedText(key);
+    alert.buttons = {localizedText("OK_BUTTON")};
     qv::appkit::AlertPresenter::current().showSheet(window, alert, [](int) {});
 }
 
@@ -109,17 +110,17 @@ void CustomOutline::dropEvent(QDropEvent* event) {
 
 CustomSettingWndController::CustomSettingWndController() {
     setObjectName("CustomizeSettingWindow");
-    setWindowTitle(tr("IDS_TITLE"));
+    setWindowTitle(localizedText("IDS_TITLE"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
-    auto* appList = new QGroupBox(tr("IDS_BOX_APPLIST"), this);
+    auto* appList = new QGroupBox(localizedText("IDS_BOX_APPLIST"), this);
     auto* appListLayout = new QVBoxLayout(appList);
-    appListLayout->addWidget(new QLabel(tr("IDS_DES_APPLIST"), appList));
+    appListLayout->addWidget(new QLabel(localizedText("IDS_DES_APPLIST"), appList));
     m_outline = new CustomOutline(this);
     appListLayout->addWidget(m_outline);
-    m_AddFrontCheckBox = new QCheckBox(tr("IDS_BTN_ADDORDER"), appList);
+    m_AddFrontCheckBox = new QCheckBox(localizedText("IDS_BTN_ADDORDER"), appList);
     m_AddFrontCheckBox->setObjectName("m_AddFrontCheckBox");
-    m_btnAddOrRemove = new QPushButton(tr("IDS_BTN_ADDREMOVE"), appList);
+    m_btnAddOrRemove = new QPushButton(localizedText("IDS_BTN_ADDREMOVE"), appList);
     m_btnAddOrRemove->setObjectName("m_btnAddOrRemove");
     auto* row = new QHBoxLayout;
     row->addWidget(m_AddFrontCheckBox);
@@ -127,26 +128,26 @@ CustomSettingWndController::CustomSettingWndController() {
     row->addWidget(m_btnAddOrRemove);
     appListLayout->addLayout(row);
     layout->addWidget(appList);
-    auto* appSet = new QGroupBox(tr("IDS_BOX_APPSET"), this);
+    auto* appSet = new QGroupBox(localizedText("IDS_BOX_APPSET"), this);
     auto* appSetLayout = new QVBoxLayout(appSet);
-    appSetLayout->addWidget(new QLabel(tr("IDS_DES_APPSET"), appSet));
-    m_btnProfile = new QCheckBox(tr("IDS_BTN_PRPFILE"), appSet);
+    appSetLayout->addWidget(new QLabel(localizedText("IDS_DES_APPSET"), appSet));
+    m_btnProfile = new QCheckBox(localizedText("IDS_BTN_PRPFILE"), appSet);
     m_btnProfile->setObjectName("m_btnProfile");
-    m_btnSaveFolder = new QCheckBox(tr("IDS_BTN_SAVEFOLDER"), appSet);
+    m_btnSaveFolder = new QCheckBox(localizedText("IDS_BTN_SAVEFOLDER"), appSet);
     m_btnSaveFolder->setObjectName("m_btnSaveFolder");
-    m_btnIsDelete = new QCheckBox(tr("IDS_BTN_ISDELETEFILE"), appSet);
+    m_btnIsDelete = new QCheckBox(localizedText("IDS_BTN_ISDELETEFILE"), appSet);
     m_btnIsDelete->setObjectName("m_btnIsDelete");
     for (QCheckBox* box : {m_btnProfile, m_btnSaveFolder, m_btnIsDelete})
         appSetLayout->addWidget(box);
     layout->addWidget(appSet);
-    auto* reset = new QGroupBox(tr("IDS_BOX_RESET"), this);
+    auto* reset = new QGroupBox(localizedText("IDS_BOX_RESET"), this);
     auto* resetLayout = new QVBoxLayout(reset);
-    resetLayout->addWidget(new QLabel(tr("IDS_DES_RESET_APP"), reset));
-    m_btnDefaultSetting = new QPushButton(tr("IDS_BTN_RESET_APP"), reset);
+    resetLayout->addWidget(new QLabel(localizedText("IDS_DES_RESET_APP"), reset));
+    m_btnDefaultSetting = new QPushButton(localizedText("IDS_BTN_RESET_APP"), reset);
     m_btnDefaultSetting->setObjectName("m_btnDefaultSetting");
     resetLayout->addWidget(m_btnDefaultSetting);
     layout->addWidget(reset);
-    m_btnHelp = new QPushButton(tr("?"), this);
+    m_btnHelp = new QPushButton(localizedText("?"), this);
     m_btnHelp->setObjectName("m_btnHelp");
     layout->addWidget(m_btnHelp, 0, Qt::AlignLeft);
     resize(520, 640);
@@ -355,9 +356,9 @@ void CustomSettingWndController::reloadTableData(const QVariantList&) {
 void CustomSettingWndController::defaultSettingAction() {
     qv::appkit::Alert alert;
     alert.key = "SHEETWND_MESSAGE";
-    alert.title = tr("QueltQvMon");
-    alert.message = tr("SHEETWND_MESSAGE");
-    alert.buttons = {tr("YES_BUTTON"), tr("NO_BUTTON")};
+    alert.title = localizedText("QueltQvMon");
+    alert.message = localizedText("SHEETWND_MESSAGE");
+    alert.buttons = {localizedText("YES_BUTTON"), localizedText("NO_BUTTON")};
     qv::appkit::AlertPresenter::current().showSheet(this, alert, [this](int button) {
         if (button != 0) return;
         unsigned char addOrder = 1;
@@ -379,12 +380,13 @@ void CustomSettingWndController::defaultSettingAction() {
 CustomAppListWndController::CustomAppListWndController(CustomSettingWndController* opener)
     : m_opener(opener) {
     setObjectName("AppListWindow");
-    setWindowTitle(tr("AppListWindow"));
+    setWindowTitle(localizedText("AppListWindow"));
     auto* layout = new QVBoxLayout(this);
     m_tblApp = new QTableWidget(0, 3, this);
     m_tblApp->setObjectName("m_tblApp");
-    m_tblApp->setHorizontalHeaderLabels(
-        {tr("Application Name"), tr("Application Description"), tr("Application Location")});
+    m_tblApp->setHorizontalHeaderLabels({localizedText("Application Name"),
+                                         localizedText("Application Description"),
+                                         localizedText("Application Location")});
     m_tblApp->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tblApp->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tblApp->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -392,11 +394,11 @@ CustomAppListWndController::CustomAppListWndController(CustomSettingWndControlle
     m_tblApp->setTextElideMode(Qt::ElideMiddle);
     layout->addWidget(m_tblApp);
     auto* buttons = new QHBoxLayout;
-    m_btnAdd = new QPushButton(tr("IDS_BTN_ADD"), this);
+    m_btnAdd = new QPushButton(localizedText("IDS_BTN_ADD"), this);
     m_btnAdd->setObjectName("m_btnAdd");
-    m_btnEdit = new QPushButton(tr("IDS_BTN_EDIT"), this);
+    m_btnEdit = new QPushButton(localizedText("IDS_BTN_EDIT"), this);
     m_btnEdit->setObjectName("m_btnEdit");
-    m_btnDel = new QPushButton(tr("IDS_BTN_DEL"), this);
+    m_btnDel = new QPushButton(localizedText("IDS_BTN_DEL"), this);
     m_btnDel->setObjectName("m_btnDel");
     for (QPushButton* b : {m_btnAdd, m_btnEdit, m_btnDel})
         buttons->addWidget(b);
@@ -471,12 +473,12 @@ void CustomAppListWndController::removeAction() {
     if (row < 0) return;
     qv::appkit::Alert alert;
     alert.key = "ApplicationDelDlg1Msg1";
-    alert.title = tr("QueltQvMon");
-    alert.message = tr("ApplicationDelStartSign") +
+    alert.title = localizedText("QueltQvMon");
+    alert.message = localizedText("ApplicationDelStartSign") +
                     m_arrAppList.at(row).toMap().value("Application Name").toString() +
-                    tr("ApplicationDelDlg1Msg1");
-    alert.informative = tr("ApplicationDelDlg1Msg2");
-    alert.buttons = {tr("Yes"), tr("No")};
+                    localizedText("ApplicationDelDlg1Msg1");
+    alert.informative = localizedText("ApplicationDelDlg1Msg2");
+    alert.buttons = {localizedText("Yes"), localizedText("No")};
     alert.defaultButton = 1;
     qv::appkit::AlertPresenter::current().showSheet(this, alert, [this, row](int button) {
         if (button != 0) return;
@@ -510,7 +512,7 @@ void CustomAppListWndController::closeEvent(QCloseEvent* event) {
 CustomAddAppWndController::CustomAddAppWndController(CustomAppListWndController* list, int number)
     : QDialog(list), m_appListWindow(list), m_appListItemIndex(number) {
     setObjectName("AddAppWindow");
-    setWindowTitle(tr("AddAppWindow"));
+    setWindowTitle(localizedText("AddAppWindow"));
     auto* form = new QFormLayout(this);
     m_txtAppName = new QLineEdit(this);
     m_txtAppName->setObjectName("m_txtAppName");
@@ -520,19 +522,19 @@ CustomAddAppWndController::CustomAddAppWndController(CustomAppListWndController*
     m_txtAppDescription = new QLineEdit(this);
     m_txtAppDescription->setObjectName("m_txtAppDescription");
     m_txtAppDescription->setValidator(new CustomTextFormatter(kAppDescriptionLimit, m_txtAppDescription));
-    m_btnAppSupportPDF = new QCheckBox(tr("FormatPDF"), this);
+    m_btnAppSupportPDF = new QCheckBox(localizedText("FormatPDF"), this);
     m_btnAppSupportPDF->setObjectName("m_btnAppSupportPDF");
-    m_btnAppSupportJPEG = new QCheckBox(tr("FormatJPEG"), this);
+    m_btnAppSupportJPEG = new QCheckBox(localizedText("FormatJPEG"), this);
     m_btnAppSupportJPEG->setObjectName("m_btnAppSupportJPEG");
-    form->addRow(tr("Application Name"), m_txtAppName);
-    form->addRow(tr("Application Location"), m_txtAppLocal);
-    form->addRow(tr("Application Description"), m_txtAppDescription);
+    form->addRow(localizedText("Application Name"), m_txtAppName);
+    form->addRow(localizedText("Application Location"), m_txtAppLocal);
+    form->addRow(localizedText("Application Description"), m_txtAppDescription);
     form->addRow(m_btnAppSupportPDF);
     form->addRow(m_btnAppSupportJPEG);
-    auto* ok = new QPushButton(tr("OK_BUTTON"), this);
+    auto* ok = new QPushButton(localizedText("OK_BUTTON"), this);
     ok->setObjectName("okButton");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("CANCEL_BUTTON"), this);
+    auto* cancel = new QPushButton(localizedText("CANCEL_BUTTON"), this);
     auto* row = new QHBoxLayout;
     row->addWidget(cancel);
     row->addWidget(ok);
@@ -542,7 +544,7 @@ CustomAddAppWndController::CustomAddAppWndController(CustomAppListWndController*
 
     const QVariantList& working = list->workingList();
     if (working.size() < number) {
-        m_txtAppName->setText(tr("NewApplicationName"));
+        m_txtAppName->setText(localizedText("NewApplicationName"));
         m_btnAppSupportPDF->setChecked(true);
         m_btnAppSupportJPEG->setChecked(true);
     } else {

@@ -8,6 +8,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -251,8 +252,15 @@ void QQMQVInfo::handleSpecialQVItems() {
                     suite(".QuvindraDazu"),   suite(".QM.Save2Document")} +
         homeDocumentTargets();
     if (fixedLabels.contains(id)) {
-        // The quick menu's string table names these targets; its key stands in without one.
-        if (isBlankText(Label)) Label = id + ".Label";
+        // The string table names these targets; without a text, the application's own name.
+        if (isBlankText(Label)) {
+            const QString key = id + ".Label";
+            const QString text = qv::strings::localizedString(key);
+            if (!text.isEmpty() && text != key)
+                Label = text;
+            else if (!AppLocation.isEmpty())
+                Label = QFileInfo(AppLocation).completeBaseName();
+        }
     } else if (isBlankText(Label) && !AppLocation.isEmpty()) {
         Label = QFileInfo(AppLocation).completeBaseName();
     }

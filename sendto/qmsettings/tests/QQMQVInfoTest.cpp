@@ -109,6 +109,10 @@ TEST(EntryRecord, LabelsBundlesAndRefusals) {
     // The home application accepts Office documents, so it is never covered.
     auto home = QQMQVInfo::initWithExtApp({{"Application Bundle", "jp.co.quelt.QuvindraDazu"}}, &error);
     EXPECT_EQ(error, 0);
+    // A fixed target is named by the string table, never by its key.
+    EXPECT_EQ(home->Label, "Quvindra Zove");
+    auto folder = QQMQVInfo::initWithExtApp({{"Application Bundle", "jp.co.quelt.QM.Save2Document"}}, &error);
+    EXPECT_EQ(folder->Label, "Documents Folder");
     home->setbCover(true);
     EXPECT_FALSE(home->bCover);
     EXPECT_EQ(home->IconFile, "save_QVH_mac");

@@ -215,6 +215,103 @@ struct tagCornerColor {
     COLOR_REF fillColor;
 };
 
+// ---- Logical structure of a colour form ------------------------------------------------------
+
+// An input area of a form cell; name is its tag.
+typedef struct tagInputArea {
+    tagCellColor* cell; // borrowed
+    char name[257];
+    VUMOOCR_AREA area;
+} InputArea;
+
+// A preprinted area of a form cell; text is the characters in it.
+typedef struct tagPreprintArea {
+    int32_t kind;
+    tagCellColor* cell; // borrowed
+    char text[257];
+    VUMOOCR_AREA area;
+} PreprintArea;
+
+// One logical object list (a row or a column of a table). The areas are borrowed from the structure.
+typedef struct tagVUMOOCR_LOGICAL_GROUP {
+    void* reserved;
+    InputArea** labels;
+    uint32_t labelCount;
+    PreprintArea** values;
+    uint32_t valueCount;
+} VUMOOCR_LOGICAL_GROUP;
+
+// Owns the areas it lists and its groups.
+typedef struct tagVUMOOCR_LOGICAL_STRUCTURE {
+    VUMOOCR_LOGICAL_GROUP* first; // borrowed: groups[0], or null
+    InputArea** inputs;
+    uint32_t inputCount;
+    PreprintArea** preprints;
+    uint32_t preprintCount;
+    VUMOOCR_LOGICAL_GROUP** groups;
+    uint32_t groupCount;
+} VUMOOCR_LOGICAL_STRUCTURE;
+
+// ---- Operations on the tree and its images ---------------------------------------------------
+
+// A character record of the black-and-white layout analysis. A run of them ends with code 12; inside
+// a run code 10 ends a row and VUMOOCR_CODE_LAYOUT_END the text.
+typedef struct tagVUMOOCR_CHAR_BW {
+    uint16_t code;
+    uint16_t index; // position of the colour character it came from
+    int32_t attribute;
+    VUMOOCR_AREA imageArea;
+    VUMOOCR_AREA recogArea;
+} VUMOOCR_CHAR_BW;
+
+// 1 for a code that is a real character (not a row, block or text end, space or filler).
+int isRealCharCode(uint16_t code);
+
+// Frees the pixels and excluded areas of each non-null record and zeroes it.
+void freeBinaryImage(VUMOOCR_IMAGE* a, VUMOOCR_IMAGE* b);
+// Copies the work area and its excluded areas; 0 only when the excluded array cannot be had.
+int copyAreaInfo(const VUMOOCR_BITMAP* work, VUMOOCR_AREA* area, VUMOOCR_AREA** excluded, uint16_t* count);
+// The same with every coordinate multiplied by factor.
+int copyAreaInfoTextBinImage(const VUMOOCR_BITMAP* work, int factor, VUMOOCR_AREA* area,
+                             VUMOOCR_AREA** excluded, uint16_t* count);
+// Multiplies the four values by factor in place (16-bit wrap).
+void adjustArea(VUMOOCR_AREA* area, int factor);
+// The image record of a 1-bit bitmap, set bits black. 1 on success and for a null image; 0 on failure,
+// the image then holding no pixel data.
+int copyToBinaryImage(const VUMOOCR_BITMAP* work, const BITMAPINFOHEADER* bitmap, VUMOOCR_IMAGE* image);
+
+// Releases a layout and a logical structure; either may be null.
+void ocr_free_document_structure(VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTURE* logical);
+// Releases a cell of a layout with everything under it, clearing it in the layout's flat lists.
+void ocr_free_cell_color2(VUMOOCR_LAYOUT_STRUCTURE* layout, tagCellColor* cell);
+// Working records; layout may be null.
+void ocr_free_cell_color(tagCellColor* cell, VUMOOCR_LAYOUT_STRUCTURE* layout);
+void ocr_free_domain_color(tagDomainColor* domain, VUMOOCR_LAYOUT_STRUCTURE* layout);
+void freeCharColor(tagCharColor* ch, VUMOOCR_LAYOUT_STRUCTURE* layout);
+// Removes the domain from its parent cell's list (later ones move up) and releases it.
+void freeDomainColor(tagDomainColor* domain);
+// Releases a text domain made from a black-and-white run; null is accepted.
+void free_domain_color_emf_color(tagDomainColor* domain);
+
+// One black-and-white record per colour character (recognition area 0). 0, or 1 when memory runs out
+// (out null, count 0).
+int create_char_bw_from_char_color(tagCharColor* const* chars, uint32_t count, VUMOOCR_CHAR_BW** out,
+                                   uint32_t* outCount);
+// Colour characters for the records of run before its code-12 record; the given colours of real
+// characters come from chars[index] (none when index is not below charCount). 0, or 1.
+int create_char_color_from_char_bw(const VUMOOCR_CHAR_BW* run, tagCharColor* const* chars, uint32_t charCount,
+                                   tagCharColor*** out, uint32_t* outCount);
+// Fills row with the n characters (a copy of the pointers); 0, or 1 when memory runs out.
+int set_row_to_row_color(tagCharColor* const* chars, uint32_t n, tagDomainColor* domain, tagRowColor* row);
+// A text domain of cell over area from a run: its characters, and one row per code 10. 0, or 1 when
+// memory runs out (nothing is left behind).
+int make_text_domain_from_run(const VUMOOCR_AREA* area, uint8_t orientation, const VUMOOCR_CHAR_BW* run,
+                              tagCharColor* const* chars, uint32_t charCount, tagCellColor* cell,
+                              tagDomainColor** out);
+
+// Releases the tag information of a cell; the cell-tagging routines give the full release.
+void freeCellTagInfo(CellTagInfo* tag);
+
 #ifdef __cplusplus
 }
 #endif

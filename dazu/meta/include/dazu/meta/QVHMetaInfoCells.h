@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -54,6 +55,36 @@ protected:
 
 private:
     bool actionSet_ = false;
+};
+
+// An editable text of several lines (comments): Return starts a new line, Tab leaves the field, and
+// leaving it commits through `settext` when the text changed; Escape runs `resttext`. A change that
+// would go past `maxLength` UTF-16 units (0: no limit) keeps what fits, cut between graphemes.
+class QVHMetaViewMultilinetableCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHMetaViewMultilinetableCellView(QWidget* parent = nullptr);
+    ~QVHMetaViewMultilinetableCellView() override;
+    QPlainTextEdit* textField = nullptr;
+    QString rowKey;
+    QString strinivalue;
+    int maxLength = 0;
+    std::function<void(const QString& rowKey, const QString& text)> settext;
+    std::function<void(const QString& rowKey)> resttext;
+    // The stored text shown, the start of every later limit check.
+    void setText(const QString& text);
+    QString text() const;
+    void textcommit();
+    void cancelOperation();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void limitText();
+    QString accepted_;
+    bool adjusting_ = false;
+    bool cancelled_ = false;
 };
 
 // An editable amount: the text read in the locale's currency separators (ASCII digits for

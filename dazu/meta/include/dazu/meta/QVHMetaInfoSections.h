@@ -6,6 +6,7 @@
 // content dictionaries, so that the panes only draw and edit.
 
 #include "dazu/contentlist/QVHAIOcrChecks.h"
+#include "dazu/meta/QVHReceiptSwitches.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -77,6 +78,55 @@ struct QVHMemoDateSectionData {
     bool onlyOne = false;
 };
 QVHMemoDateSectionData memoDateSectionData(const QVariantList& files, MemoDateKind kind);
+
+// The items of the receipt pane. Every receipt row carries its item under "item", so that a tax line
+// named like a built-in row is still told apart from it.
+namespace receiptitem {
+enum Item : int {
+    type = 0,
+    vendor = 1,
+    vendorKana = 2,
+    taxType = 3,
+    taxCategory = 4,
+    category = 5,
+    subcategory = 6,
+    date = 7,
+    refInvNo = 8,
+    terms = 9,
+    duedate = 10,
+    currency = 11,
+    description = 12,
+    amount = 13,
+    tax = 14,
+    paymentMethod = 15,
+    paymentAccount = 16,
+    cardType = 17,
+    cardNumber = 18,
+    comments = 19,
+    taxGST = 100,
+    taxPST = 101,
+    taxHST = 102,
+    taxQST = 103,
+    taxOther = 104,
+};
+bool isItem(qint64 raw);
+// The key of the item under "receiptInfo"; empty for the document kind.
+QString storedKey(int item);
+} // namespace receiptitem
+
+struct QVHReceiptSectionData {
+    QVariantList rows; // {"name": title, "detail": text | date | false | absent, "item": item}
+    QVariantMap fileInfo;
+    QStringList objectIds;
+    bool onlyOne = false;
+    bool isInvoice = false; // the first content is an invoice
+};
+// Empty `files` give an empty result (no rows).
+QVHReceiptSectionData receiptSectionData(const QVariantList& files,
+                                         const QVHReceiptSectionSwitches& switches);
+// A stored amount as the rows hold it: the shortest text that reads back to the value ("0.0",
+// "12.5", "1e+16").
+QString receiptNumberText(double value);
 
 // The detail of the basic table's searchable-PDF row for a finished check.
 QVariant searchablePDFDetail(bool allSame, bool searchable, OCRType kind);

@@ -37,6 +37,7 @@ class QVHInformationBaseViewCtl;
 class QVHInformationDocViewCtl;
 class QVHInformationPhotosViewCtl;
 class QVHInformationMemoDateViewCtl;
+class QVHInformationReceiptViewCtl;
 class QVHSearchablePDFCheck;
 
 // The split view of the panel: moves a divider with or without animation and tells whether one is
@@ -220,6 +221,7 @@ public:
     QVHInformationBaseViewCtl* baseInfoVC() const;
     QVHInformationDocViewCtl* docInfoVC() const;
     QVHInformationPhotosViewCtl* photoInfoVC() const;
+    QVHInformationReceiptViewCtl* receiptInfoVC() const;
     void resetSubviewCtlFlag();
     // A pane waits for the answer to an edit it sent.
     bool editAwaited() const;
@@ -229,6 +231,9 @@ public:
     void SetBasicInformationData(const QVariantList& data, const QVHContentStatus& status);
     void SetDocumentData(const QVariantList& data, const QVHContentStatus& status);
     void SetPhotosData(const QVariantList& data, const QVHContentStatus& status);
+    void SetReceiptData(const QVariantList& data, const QVHContentStatus& status);
+    // The tax settings of the receipt rows, read once.
+    std::optional<QList<qv::profiles::QVTaxSettings>> _taxSettingsArray;
     // The processing state of the latest dispatch.
     QVHContentStatus lastStatus;
     // Finds the searchable state of one PDF content for the basic pane; none leaves the placeholder.

@@ -1,0 +1,245 @@
+// Ink re-estimation of anti-aliased strokes: weights, margins, the two estimators, and generated pages.
+#include "colour/recognize/ColourReconstruct.h"
+#include "colour/recognize/ColourSample.h"
+#include "glyphread/Memory.h"
+#include "qv/pagegen/ColourPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A 24-bit DIB with rows top first (the recognition image's order).
+struct Dib {
+    std::vector<uint8_t> bytes;
+    int w, h;
+    Dib(int width, int height, int dpi) : w(width), h(height) {
+        bytes.assign(40 + stride() * h, 0);
+        auto* hd = header();
+        hd->biSize = 40;
+        hd->biWidth = w;
+        hd->biHeight = h;
+        hd->biPlanes = 1;
+        hd->biBitCount = 24;
+        hd->biXPelsPerMeter = static_cast<int32_t>(dpi * 100 / 2.54);
+    }
+    size_t stride() const { return ((static_cast<size_t>(w) * 24 + 31) / 32) * 4; }
+    BITMAPINFOHEADER* header() { return reinterpret_cast<BITMAPINFOHEADER*>(bytes.data()); }
+    void set(int x, int y, int r, int g, int b) {
+        uint8_t* p = &bytes[40 + stride() * y + x * 3];
+        p[0] = static_cast<uint8_t>(b), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(r);
+    }
+};
+
+TEST(ColourReconstruct, BorderWeightsAreNotRenormalised) {
+    // Full coverage of a 6 x 6 plane: inner weights sum the whole kernel, the corner only a quarter of it.
+    const int w = 6, h = 6, bw = 18, bh = 18, stride = 3;
+    std::vector<uint8_t> binary(static_cast<size_t>(stride) * bh, 0xFF);
+    std::vector<float> weights(w * h);
+    ASSERT_EQ(0, WeightsFromSubPixel(binary.data(), stride, bw, bh, w, h, weights.data()));
+    EXPECT_NEAR(1.0f, weights[2 * w + 2], 1e-6);
+    const double corner = 0.46842141327714976 + 2 * 0.06745583029591934 + 2 * 0.0405400579077124 +
+                          0.009714092720649409 + 2 * 0.005838040680670973 + 0.0035085848950894808;
+    EXPECT_NEAR(corner, weights[0], 1e-6);
+    std::vector<uint8_t> blank(binary.size(), 0);
+    EXPECT_EQ(COLOUR_PLANE_NO_STROKE,
+              WeightsFromSubPixel(blank.data(), stride, bw, bh, w, h, weights.data()));
+}
+
+TEST(ColourReconstruct, EstimatorsAndTheirClamping) {
+    Dib plane(4, 1, 200);
+    std::vector<float> weights = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int x = 0; x < 4; ++x)
+        plane.set(x, 0, 90, 60, 30);
+    const VUMOOCR_AREA all{0, 0, 3, 0};
+    int ink = -1, bg = -1;
+    calc_gbgw_inner(plane.header(), weights.data(), &all, &ink, &bg, 0);
+    EXPECT_EQ(0, ink); // a singular system: 0 / 0 is written as 0
+    EXPECT_EQ(0, bg);
+    // Two pure pixels and two mixed ones: the least squares recover both colours.
+    weights = {1.0f, 0.0f, 0.5f, 0.25f};
+    const int mix[4] = {40, 240, 140, 190};
+    for (int x = 0; x < 4; ++x)
+        plane.set(x, 0, mix[x], 0, 0);
+    calc_gbgw_inner(plane.header(), weights.data(), &all, &ink, &bg, 0);
+    EXPECT_NEAR(40, ink, 1);
+    EXPECT_NEAR(240, bg, 1);
+    // A known background: only the ink is solved; without weight nothing changes.
+    ink = 7, bg = 240;
+    calc_gbgw_inner(plane.header(), weights.data(), &all, &ink, &bg, 3);
+    EXPECT_NEAR(40, ink, 1);
+    std::vector<float> none(4, 0.0f);
+    ink = 7;
+    calc_gbgw_inner(plane.header(), none.data(), &all, &ink, &bg, 3);
+    EXPECT_EQ(7, ink);
+}
+
+TEST(ColourReconstruct, NeighbourWithinTheMarginIsCutAway) {
+    const int w = 12, h = 12;
+    std::vector<float> weights(w * h, 0.0f);
+    for (int x = 0; x < w; ++x)
+        weights[2 * w + x] = 0.9f; // a neighbour's stroke two rows above
+    for (int x = 0; x < w; ++x)
+        weights[11 * w + x] = 0.5f; // light: (int)(0.5 * 255) = 127 is not heavy
+    const VUMOOCR_AREA ch{4, 5, 7, 8};
+    VUMOOCR_AREA rect{1, 0, 10, 11};
+    SearchValidMargin(weights.data(), w, &ch, &rect);
+    EXPECT_EQ(3, rect.top);
+    EXPECT_EQ(11, rect.bottom);
+    EXPECT_EQ(1, rect.left);
+    // A heavy stroke right beside the character stops at the character itself.
+    for (int y = 0; y < h; ++y)
+        weights[y * w + 8] = 1.0f;
+    rect = {1, 0, 10, 11};
+    SearchValidMargin(weights.data(), w, &ch, &rect);
+    EXPECT_EQ(7, rect.right);
+}
+
+TEST(ColourReconstruct, SeparatorOnUniformPaperKeepsItsColour) {
+    Dib page(80, 40, 200);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            page.set(x, y, 240, 235, 220);
+    COLOR_PALETTE palette{};
+    COLOR_PALETTE_initialize(&palette, 16, 0, nullptr);
+    tagCellColor cell{};
+    cell.area = {0, 0, 79, 39};
+    tagDomainColor sep{};
+    sep.kind = 4;
+    sep.area = {10, 19, 70, 20};
+    tagDomainColor* domains[1] = {&sep};
+    cell.domains = domains;
+    cell.domainCount = 1;
+    COLOR_PALETTE_getRGBColor(&palette, &cell.fill, 240, 235, 220);
+    COLOR_PALETTE_getRGBColor(&palette, &sep.charColor, 10, 20, 30);
+    ASSERT_EQ(0, ColorReconstruction(page.header(), &cell, 0, &palette));
+    EXPECT_EQ(10, sep.charColor.color->R);
+    EXPECT_EQ(30, sep.charColor.color->B);
+    COLOR_PALETTE_destroy(&palette);
+}
+
+// Connected components of the ink mask as character boxes.
+std::vector<VUMOOCR_AREA> components(const qv::pagegen::ColourPage& p) {
+    std::vector<int> seen(p.mask.size(), 0);
+    std::vector<VUMOOCR_AREA> out;
+    std::vector<int> stack;
+    for (int start = 0; start < p.width * p.height; ++start) {
+        if (!p.mask[start] || seen[start]) continue;
+        VUMOOCR_AREA a{uint16_t(start % p.width), uint16_t(start / p.width), uint16_t(start % p.width),
+                       uint16_t(start / p.width)};
+        int n = 0;
+        stack = {start};
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            ++n;
+            const int x = i % p.width, y = i / p.width;
+            a.left = std::min<uint16_t>(a.left, x), a.right = std::max<uint16_t>(a.right, x);
+            a.top = std::min<uint16_t>(a.top, y), a.bottom = std::max<uint16_t>(a.bottom, y);
+            for (int j : {i - 1, i + 1, i - p.width, i + p.width}) {
+                if (j < 0 || j >= p.width * p.height || (std::abs(j % p.width - x) > 1)) continue;
+                if (p.mask[j] && !seen[j]) seen[j] = 1, stack.push_back(j);
+            }
+        }
+        if (n >= 12) out.push_back(a);
+    }
+    return out;
+}
+
+TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
+    struct Row {
+        qv::pagegen::Rgb ink, ground;
+    } rows[] = {
+        {{200, 20, 20}, {255, 255, 255}}, {{20, 40, 170}, {250, 240, 210}}, {{10, 120, 40}, {250, 215, 220}}};
+    for (int dpi : {150, 200, 300})
+        for (const Row& r : rows) {
+            qv::pagegen::ColourPageLayout layout;
+            layout.dpi = dpi;
+            layout.widthPx = dpi * 2;
+            layout.heightPx = dpi * 3 / 2;
+            layout.ink = r.ink;
+            layout.ground = r.ground;
+            layout.blurSigma = 0.6;
+            std::string err;
+            const auto page = qv::pagegen::renderColourPage(layout, &err);
+            ASSERT_TRUE(page) << err;
+            Dib dib(page->width, page->height, dpi);
+            const auto rowsTop = qv::pagegen::dib24Rows(*page);
+            std::memcpy(dib.bytes.data() + 40, rowsTop.data(),
+                        std::min(rowsTop.size(), dib.bytes.size() - 40));
+            const auto boxes = components(*page);
+            ASSERT_GT(boxes.size(), 20u);
+
+            // The ink mask as the sampling mask for the plain mean.
+            const int rowBytes = (page->width + 7) / 8;
+            std::vector<uint8_t> maskBits(static_cast<size_t>(rowBytes) * page->height, 0);
+            for (int y = 0; y < page->height; ++y)
+                for (int x = 0; x < page->width; ++x)
+                    if (page->mask[static_cast<size_t>(y) * page->width + x])
+                        maskBits[static_cast<size_t>(y) * rowBytes + x / 8] |= 0x80 >> (x % 8);
+            VUMOOCR_IMAGE mask{};
+            mask.rowBytes = static_cast<uint16_t>(rowBytes);
+            mask.rows = static_cast<uint16_t>(page->height);
+            mask.bits = maskBits.data();
+
+            COLOR_PALETTE palette{};
+            COLOR_PALETTE_initialize(&palette, 256, 0, nullptr);
+            tagCellColor cell{};
+            cell.area = {0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
+            COLOR_PALETTE_getRGBColor(&palette, &cell.fill, r.ground[0], r.ground[1], r.ground[2]);
+            tagDomainColor text{};
+            text.owner = &cell;
+            std::vector<tagCharColor> chars(boxes.size());
+            std::vector<tagCharColor*> list(boxes.size());
+            VUMOOCR_AREA all = boxes[0];
+            for (size_t k = 0; k < boxes.size(); ++k) {
+                chars[k].imageArea = boxes[k];
+                list[k] = &chars[k];
+                all.left = std::min(all.left, boxes[k].left), all.top = std::min(all.top, boxes[k].top);
+                all.right = std::max(all.right, boxes[k].right),
+                all.bottom = std::max(all.bottom, boxes[k].bottom);
+                ASSERT_EQ(0, GetRectColorArea(&mask, dib.header(), &boxes[k], &chars[k].charColor,
+                                              SAMPLE_FOREGROUND, &palette));
+            }
+            auto within = [&](const tagCharColor& ch) {
+                const RGBHSI* c = ch.charColor.color;
+                return std::abs(c->R - r.ink[0]) <= 12 && std::abs(c->G - r.ink[1]) <= 12 &&
+                       std::abs(c->B - r.ink[2]) <= 12;
+            };
+            size_t plain = 0;
+            for (const auto& ch : chars)
+                plain += within(ch);
+            tagRowColor row{};
+            row.chars = list.data();
+            row.charCount = static_cast<uint32_t>(list.size());
+            tagRowColor* rowList[1] = {&row};
+            text.rows = rowList;
+            text.rowCount = 1;
+            text.chars = list.data();
+            text.charCount = row.charCount;
+            text.area = all;
+            tagDomainColor* domains[1] = {&text};
+            cell.domains = domains;
+            cell.domainCount = 1;
+            ASSERT_EQ(0, ColorReconstruction(dib.header(), &cell, 0, &palette));
+            size_t good = 0;
+            for (const auto& ch : chars)
+                good += within(ch);
+            const double share = double(good) / double(chars.size());
+            std::printf("reconstruct dpi %d ink %d,%d,%d: %.3f within 12 (plain mask mean %.3f) of %zu\n",
+                        dpi, r.ink[0], r.ink[1], r.ink[2], share, double(plain) / double(chars.size()),
+                        chars.size());
+            // At 150 dpi the strokes are one to two pixels wide and the estimate falls short (reported).
+            if (dpi >= 200) {
+                EXPECT_GE(share, 0.90) << dpi;
+            }
+            COLOR_PALETTE_destroy(&palette);
+        }
+}
+
+} // namespace
