@@ -1,0 +1,395 @@
+// Rendered blocks read by the block recogniser with the full generated dictionary set: Japanese
+// rows and columns in a training and a held-out font, Latin rows, the bigram path against the plain
+// one, and the callback, origin and allocation-failure paths.
+#include "BlockTestUtil.h"
+#include "LinesTestUtil.h"
+#include "TouchingRow.h"
+
+#include "api/Engine.h"
+#include "api/ThreadData.h"
+#include "bigram/Bigram.h"
+#include "block/Block.h"
+#include "block/LangPath.h"
+#include "codes/CodeTables.h"
+#include "memctl/AllocFailHook.h"
+#include "segment/SearchPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new linestest::FullSet);
+
+constexpr const char* kTrainingFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kHeldOutFont = "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf";
+constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr uint32_t kLatinCategories = 0x1380;
+
+enum class Kind { Rows, Columns, Latin };
+const char* name(Kind k) {
+    return k == Kind::Rows ? "Japanese rows" : k == Kind::Columns ? "Japanese columns" : "Latin rows";
+}
+
+qv::pagegen::PageLayout layoutOf(Kind kind, double pt, int dpi, const char* font, int lines, int n) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = dpi;
+    layout.widthPx = dpi * 827 / 100;
+    layout.heightPx = dpi * 1169 / 100 / 2;
+    layout.marginInch = 0.3;
+    layout.fontPt = pt;
+    layout.fontFile = font;
+    layout.vertical = layout.shapeVertical = kind == Kind::Columns;
+    layout.lineCount = lines;
+    layout.seed = uint32_t(n + 1);
+    if (kind == Kind::Latin) {
+        layout.script = qv::pagegen::Script::Latin;
+        return layout;
+    }
+    layout.script = qv::pagegen::Script::Cjk;
+    // Held-out phrases short enough for a column of the half page.
+    static const std::vector<std::string> fitting = [] {
+        std::vector<std::string> v;
+        for (const std::string& p : blocktest::givenJapaneseLines(100000))
+            if (blocktest::decode(p).size() <= 14) v.push_back(p);
+        return v;
+    }();
+    for (size_t i = 0; i < size_t(lines) && !fitting.empty(); ++i)
+        layout.givenLines.push_back(fitting[(size_t(n) * 20 + i) % fitting.size()]);
+    return layout;
+}
+
+// The page's lines as one block, each line the engine's own copy.
+struct Block {
+    std::vector<TEXT_LINE*> lines;
+    explicit Block(const blocktest::BlockPage& page, size_t limit = 1000) {
+        for (const blocktest::TruthLine& l : page.lines) {
+            if (lines.size() == limit) break;
+            auto* line = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
+            *line = l.line;
+            line->next = nullptr;
+            line->cands = nullptr;
+            line->rects = static_cast<RECT_NODE*>(
+                GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
+            int i = 0;
+            for (const RECT_NODE* r = l.line.rects; r && i < l.line.count; r = r->next)
+                line->rects[i++] = *r;
+            line->count = int16_t(i);
+            sort_rects_kai(line->rects, l.line.direction == 2, line->count, nullptr);
+            if (!lines.empty()) lines.back()->next = line;
+            lines.push_back(line);
+        }
+    }
+    ~Block() {
+        for (TEXT_LINE* l : lines) {
+            Free_Line2_Element(l);
+            GR_FREE(l);
+        }
+    }
+    TEXT_LINE* first() { return lines.empty() ? nullptr : lines[0]; }
+};
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t u : s) {
+        if (u < 0x80) {
+            out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Latin text keeps its case: only full-width forms become ASCII.
+std::u32string strictLatin(const std::u32string& s) {
+    std::u32string out;
+    for (char32_t u : s)
+        out.push_back(u >= 0xFF01 && u <= 0xFF5E ? u - 0xFEE0 : u);
+    return out;
+}
+
+struct StrictTally {
+    int lines = 0;
+    size_t errors = 0, chars = 0;
+    void add(const std::u32string& truth, const std::u32string& read) {
+        ++lines;
+        errors += linestest::editDistance(strictLatin(truth), strictLatin(read));
+        chars += truth.size();
+    }
+    double cer() const { return chars ? 100.0 * double(errors) / double(chars) : 0; }
+};
+
+struct BlockLines : ::testing::Test {
+    void SetUp() override {
+        if (!linestest::FullSet::ready)
+            GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+        work = InitGlobalData();
+        ASSERT_NE(work, nullptr);
+        allCategories = work->thread->categoryMask;
+    }
+    void TearDown() override {
+        vumo_ocr_set_engine_param("UseBigramForStringRecogDp", "");
+        if (!work) return;
+        work->thread->categoryMask = allCategories;
+        EndGlobalData(work);
+    }
+    std::unique_ptr<blocktest::BlockPage> page(Kind kind, double pt, int dpi, const char* font, int n,
+                                               int lines = 10) {
+        std::string error;
+        auto p = blocktest::renderBlock(layoutOf(kind, pt, dpi, font, lines, n), cp932, &error);
+        EXPECT_TRUE(p) << error;
+        work->thread->categoryMask = kind == Kind::Latin ? kLatinCategories : allCategories;
+        return p;
+    }
+    int16_t run(Block& b, const blocktest::BlockPage& p, int32_t* error, BlockCallback callback = nullptr,
+                int32_t origin = 0) {
+        counters.assign(size_t(std::max(p.page.width, p.page.height)) + 16, 0);
+        const int32_t direction = b.first() && b.first()->direction == 2 ? 2 : 1;
+        return rec_block2(b.first(), direction, p.bits.data(), p.imageWidth(), p.page.height, 10,
+                          counters.data(), error, callback, origin, 0, 0, nullptr, nullptr, 0, work);
+    }
+    LangPathParam paramsFor(const blocktest::BlockPage& p) {
+        LangPathParam params{};
+        params.evaluate = 1;
+        params.image = p.bits.data();
+        params.imageWidth = int16_t(p.imageWidth());
+        params.imageHeight = int16_t(p.page.height);
+        counters.assign(size_t(std::max(p.page.width, p.page.height)) + 16, 0);
+        return params;
+    }
+    std::u32string textOf(const TEXT_LINE& l) {
+        std::u32string s;
+        for (int i = 0; i < l.count && l.cands; ++i) {
+            const uint16_t c = candCode(l.cands[size_t(i) * kLineCandidates]);
+            if (c != 0xFFFD && c != 0xFFFF) s.push_back(cp932.unicode(c));
+        }
+        return s;
+    }
+    GlobalData* work = nullptr;
+    uint32_t allCategories = 0;
+    blocktest::Cp932 cp932;
+    std::vector<uint16_t> counters;
+};
+
+TEST_F(BlockLines, ReadingBlocks) {
+    struct Page {
+        Kind kind;
+        const char* font;
+        const char* fontName;
+        bool heldOut;
+    };
+    const Page pages[] = {{Kind::Rows, kTrainingFont, "Noto Sans CJK", false},
+                          {Kind::Rows, kHeldOutFont, "IPAex Mincho", true},
+                          {Kind::Columns, kTrainingFont, "Noto Sans CJK", false},
+                          {Kind::Columns, kHeldOutFont, "IPAex Mincho", true},
+                          {Kind::Latin, kLatinFont, "DejaVu Sans", false}};
+    const std::tuple<double, int> sizes[] = {{8.0, 300}, {10.5, 300}, {14.0, 300}, {10.5, 400}, {14.0, 400}};
+    int n = 0;
+    for (const Page& pg : pages) {
+        linestest::Tally fromTen;
+        StrictTally latinFromTen;
+        for (const auto& [pt, dpi] : sizes) {
+            auto p = page(pg.kind, pt, dpi, pg.font, n++);
+            ASSERT_TRUE(p);
+            Block b(*p);
+            int32_t error = -1;
+            const int16_t chars = run(b, *p, &error);
+            EXPECT_EQ(error, 0);
+            EXPECT_GT(chars, 0);
+            linestest::Tally t;
+            StrictTally strict;
+            for (size_t i = 0; i < b.lines.size(); ++i) {
+                const std::u32string read = textOf(*b.lines[i]);
+                t.add(p->lines[i].text, read);
+                strict.add(p->lines[i].text, read);
+                if (pt >= 10.5) fromTen.add(p->lines[i].text, read), latinFromTen.add(p->lines[i].text, read);
+            }
+            std::printf("%-16s %-13s %4.1f pt %d dpi: %2d lines, CER %5.2f %%", name(pg.kind), pg.fontName,
+                        pt, dpi, t.lines, pg.kind == Kind::Latin ? strict.cer() : t.cer());
+            std::printf("\n");
+        }
+        const double cer = pg.kind == Kind::Latin ? latinFromTen.cer() : fromTen.cer();
+        const double goal = pg.kind == Kind::Latin ? 3.0 : pg.heldOut ? 5.0 : 2.0;
+        std::printf("%-16s %-13s from 10.5 pt: CER %5.2f %% (goal %.0f %%)\n", name(pg.kind), pg.fontName,
+                    cer, goal);
+        EXPECT_LE(cer, goal) << name(pg.kind) << " " << pg.fontName;
+    }
+}
+
+TEST_F(BlockLines, BigramPathOffAndOn) {
+    const char* model = std::getenv("GLYPHREAD_BIGRAM_MODEL");
+    ASSERT_EQ(vumo_ocr_init_bigram(model ? model : GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
+    int n = 50;
+    for (Kind kind : {Kind::Rows, Kind::Columns})
+        for (const char* font : {kTrainingFont, kHeldOutFont}) {
+            auto p = page(kind, 10.5, 300, font, n++);
+            ASSERT_TRUE(p);
+            linestest::Tally tallies[2];
+            for (int on = 0; on < 2; ++on) {
+                vumo_ocr_set_engine_param("UseBigramForStringRecogDp", on ? "true" : "false");
+                Block b(*p);
+                int32_t error = -1;
+                run(b, *p, &error);
+                EXPECT_EQ(error, 0);
+                for (size_t i = 0; i < b.lines.size(); ++i)
+                    tallies[on].add(p->lines[i].text, textOf(*b.lines[i]));
+            }
+            std::printf("%-16s %-13s 10.5 pt: CER bigram path off %5.2f %%, on %5.2f %%\n", name(kind),
+                        font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", tallies[0].cer(),
+                        tallies[1].cer());
+        }
+    vumo_ocr_end_bigram();
+}
+
+TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
+    // Marked pairs touch, set in the training font. The matcher's distances make 200 a threshold of
+    // 300 on this code page.
+    const char* const rows[] = {"ba[rn] [cl]ip 20[11] mo[rn]ing", "[rn]ew mo[de]l [ol]d [11]30",
+                                "ca[rt] fi[rm] 4[07] wa[rm]", "[cl]ear bu[rn] [mi]nd 1[98]6"};
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "200");
+    const uint16_t options = work->thread->optionWord;
+    StrictTally tallies[2];
+    for (const char* row : rows) {
+        std::string error;
+        auto p = blocktest::touchingRow(row, kTrainingFont, 14, cp932, &error);
+        ASSERT_TRUE(p) << error;
+        ASSERT_EQ(p->lines.size(), 1u);
+        work->thread->categoryMask = kLatinCategories;
+        for (int on = 0; on < 2; ++on) {
+            work->thread->optionWord = uint16_t(on ? options | 0x0100 : options & ~0x0100);
+            Block b(*p);
+            int32_t error2 = -1;
+            EXPECT_GT(run(b, *p, &error2), 0);
+            EXPECT_EQ(error2, 0);
+            tallies[on].add(p->lines[0].text, textOf(*b.lines[0]));
+            if (std::getenv("BLOCKS4_DUMP"))
+                std::printf("  %s: %s\n", on ? "on " : "off", utf8(textOf(*b.lines[0])).c_str());
+        }
+    }
+    work->thread->optionWord = options;
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "");
+    std::printf("Latin rows with touching pairs, 14 pt: CER separation off %5.2f %%, on %5.2f %%\n",
+                tallies[0].cer(), tallies[1].cer());
+    EXPECT_LT(tallies[1].errors, tallies[0].errors);
+}
+
+TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
+    // With the library's own formatter and evaluation every language search gives none: each line
+    // keeps its first path, and no character counts as written by a language pass.
+    int n = 120;
+    for (Kind kind : {Kind::Rows, Kind::Columns, Kind::Latin}) {
+        auto p = page(kind, 10.5, 300, kind == Kind::Latin ? kLatinFont : kTrainingFont, n++);
+        ASSERT_TRUE(p);
+        linestest::Tally two, five;
+        {
+            Block b(*p);
+            int32_t error = -1;
+            run(b, *p, &error);
+            EXPECT_EQ(error, 0);
+            for (size_t i = 0; i < b.lines.size(); ++i)
+                two.add(p->lines[i].text, textOf(*b.lines[i]));
+        }
+        Block b(*p);
+        LangPathParam params = paramsFor(*p);
+        int32_t error = -1;
+        const int16_t written = rec_block5sp(b.first(), kind == Kind::Columns ? 2 : 1, 10, counters.data(),
+                                             &error, 0, 0, 0, &params, nullptr, work);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(written, 0);
+        for (size_t i = 0; i < b.lines.size(); ++i)
+            five.add(p->lines[i].text, textOf(*b.lines[i]));
+        std::printf("%-16s 10.5 pt: CER rec_block2 %5.2f %%, rec_block5sp %5.2f %%\n", name(kind), two.cer(),
+                    five.cer());
+        EXPECT_LE(five.cer(), two.cer() + 1.0) << name(kind);
+    }
+}
+
+int gCalls = 0;
+std::vector<VUMOOCR_CHAR> gFirst;
+int32_t stopOnSecond(VUMOOCR_CHAR* chars, int32_t count) {
+    if (++gCalls == 1) gFirst.assign(chars, chars + count);
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_NE(chars[i].cand[0].code, 0xFFFF);
+        EXPECT_NE(chars[i].cand[0].code, 0xFFFD);
+        EXPECT_LE(chars[i].certainty, 1000);
+    }
+    return gCalls == 2 ? 0 : 1;
+}
+
+TEST_F(BlockLines, CallbackStopsOnTheSecondLineWithOriginOffsets) {
+    auto p = page(Kind::Rows, 10.5, 300, kTrainingFont, 80, 4);
+    ASSERT_TRUE(p);
+    Block b(*p);
+    gCalls = 0;
+    int32_t error = -1;
+    const int32_t ox = 100, oy = 2000;
+    EXPECT_EQ(run(b, *p, &error, stopOnSecond, oy << 16 | ox), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(gCalls, 2);
+    // The first line keeps its characters; the callback saw them in caller coordinates.
+    ASSERT_GT(b.lines[0]->count, 0);
+    ASSERT_EQ(gFirst.size(), size_t(b.lines[0]->count));
+    for (size_t i = 0; i < gFirst.size(); ++i) {
+        const RECT_NODE& r = b.lines[0]->rects[i];
+        EXPECT_EQ(gFirst[i].rect.left, r.x + ox);
+        EXPECT_EQ(gFirst[i].rect.top, r.y + oy);
+        EXPECT_EQ(gFirst[i].rect.right, r.x + r.width - 1 + ox);
+        EXPECT_EQ(gFirst[i].rect.bottom, r.y + r.height - 1 + oy);
+        EXPECT_EQ(gFirst[i].cand[0].code, candCode(b.lines[0]->cands[i * kLineCandidates]));
+    }
+    EXPECT_FALSE(textOf(*b.lines[0]).empty());
+    EXPECT_EQ(b.lines[2]->cands, nullptr);
+}
+
+TEST_F(BlockLines, EveryFailedAllocationIsReported) {
+    auto p = page(Kind::Rows, 10.5, 300, kTrainingFont, 90, 2);
+    ASSERT_TRUE(p);
+    int64_t n = 1;
+    for (;; ++n) {
+        Block b(*p);
+        int32_t error = -1;
+        glyphread::memctl::failNthAllocation(n);
+        const int16_t chars = run(b, *p, &error);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_GT(chars, 0);
+            EXPECT_EQ(error, 0);
+            break;
+        }
+        ASSERT_EQ(chars, 0) << n;
+        ASSERT_EQ(error, 1) << n;
+    }
+    std::printf("rec_block2: each of %lld allocations failed in turn\n", static_cast<long long>(n - 1));
+    // The language-path recogniser: its first passes (the library's evaluation keeps them).
+    LangPathParam params = paramsFor(*p);
+    for (n = 1;; ++n) {
+        Block b(*p);
+        int32_t error = -1;
+        glyphread::memctl::failNthAllocation(n);
+        rec_block5sp(b.first(), 1, 10, counters.data(), &error, 0, 0, 0, &params, nullptr, work);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(error, 0);
+            EXPECT_GT(b.lines[0]->count, 0);
+            break;
+        }
+        ASSERT_EQ(error, 1) << n;
+    }
+    std::printf("rec_block5sp: each of %lld allocations failed in turn\n", static_cast<long long>(n - 1));
+}
+
+} // namespace
