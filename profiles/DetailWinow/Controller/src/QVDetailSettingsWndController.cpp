@@ -11,8 +11,10 @@
 
 #include "QVLog/QVLog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,6 +68,9 @@ void QVDetailSettingsWndController::buildWindow() {
     column->addWidget(tabView_);
     column->addLayout(buttons);
     if (isArabicY()) w->setLayoutDirection(Qt::RightToLeft);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    connect(escape, &QShortcut::activated, this, &QVDetailSettingsWndController::cancelAction);
+    w->installEventFilter(this);
     windowDidLoad();
 }
 
@@ -170,6 +175,22 @@ void QVDetailSettingsWndController::wndOkButtonAction() {
 
 void QVDetailSettingsWndController::cancelAction() {
     sendWindowAction(QVProfileWndAction::close);
+}
+
+void QVDetailSettingsWndController::close() {
+    closing_ = true;
+    QVDetailWndController::close();
+    closing_ = false;
+}
+
+bool QVDetailSettingsWndController::eventFilter(QObject* watched, QEvent* event) {
+    // The close button asks as Cancel does; the window stays until the entry controller closes it.
+    if (watched == window() && event->type() == QEvent::Close && !closing_) {
+        event->ignore();
+        cancelAction();
+        return true;
+    }
+    return QVDetailWndController::eventFilter(watched, event);
 }
 
 void installDetailWindows() {

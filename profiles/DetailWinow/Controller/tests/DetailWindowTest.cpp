@@ -149,6 +149,18 @@ TEST(DetailWindow, OkSavesAndCancelCloses) {
     QTest::mouseClick(cancel, Qt::LeftButton);
     QTRY_COMPARE(common.count(), before + 1);
     const WndActionParam close = common.last();
+    // Escape and the close button send the same close action; the window stays for the entry
+    // controller to close.
+    QTest::keyClick(c.window(), Qt::Key_Escape);
+    QTRY_COMPARE(common.count(), before + 2);
+    EXPECT_EQ(common.last().action, QVProfileWndAction::close);
+    c.window()->close();
+    QTRY_COMPARE(common.count(), before + 3);
+    EXPECT_EQ(common.last().action, QVProfileWndAction::close);
+    EXPECT_TRUE(c.window()->isVisible());
+    c.close();
+    EXPECT_FALSE(c.window()->isVisible());
+    EXPECT_EQ(common.count(), before + 3);
     for (const auto& [p, action] :
          {std::pair{save, QVProfileWndAction::save}, std::pair{close, QVProfileWndAction::close}}) {
         EXPECT_EQ(p.openID, QVProfileWndID::none);

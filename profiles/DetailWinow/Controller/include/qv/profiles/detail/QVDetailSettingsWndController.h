@@ -30,11 +30,15 @@ public:
 
     // Checks the file name and, when it passes, hands the edited object to the opener.
     void wndOkButtonAction();
+    // Cancel, Escape and the window's close button: the opener gets the copy back.
     void cancelAction();
+    // The entry controller closes the window after the window action.
+    void close() override;
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
 
 private:
@@ -50,6 +54,7 @@ private:
 
     qint64 viewID_ = 0;
     bool reducerRegistered_ = false;
+    bool closing_ = false;
     QTabWidget* tabView_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
