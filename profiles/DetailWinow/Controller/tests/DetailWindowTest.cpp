@@ -2,6 +2,7 @@
 // the tab an opening selects, and the window actions of OK and Cancel.
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 
+#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/DetailActions.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -62,6 +63,20 @@ TEST(DetailWindow, OpeningSelectsTheTab) {
     QTest::qWait(0);
     EXPECT_EQ(c.viewID(), 0);
     EXPECT_EQ(c.tabView()->currentIndex(), 0);
+}
+
+TEST(DetailWindow, RightToLeftOpensTheMirroredTab) {
+    app();
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    // The scan-title link (0) opens the file-name tab, which sits at 3 in a mirrored row; the
+    // advanced button (1) the scan-mode tab at 2.
+    for (const auto& [param, tab] : {std::pair{0, 3}, std::pair{1, 2}, std::pair{2, 2}}) {
+        QVDetailSettingsWndController c;
+        c.prepareShowWindow(QVariant(param));
+        EXPECT_EQ(c.tabView()->currentIndex(), tab) << param;
+        EXPECT_EQ(c.window()->layoutDirection(), Qt::RightToLeft);
+    }
+    resetProfileEnvironment();
 }
 
 // A stand-in for the common reducer: it records the window actions and, on opening, seeds the slice
