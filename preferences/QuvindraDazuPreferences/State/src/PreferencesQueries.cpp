@@ -177,6 +177,26 @@ bool isExistInProfiles(const QVariant& keyValue, const QString& key, const State
     return false;
 }
 
+bool canOpenEnv(const OpenEnvConditions& c) {
+    if (c.anyWindowHasSheet || c.scanning || c.wizardRunning || !c.isHomeApplication) return false;
+    if (c.mainWindow) {
+        const bool blocked = !c.mainWindow->enabled || c.applicationHasModalWindow || c.scanInvalid;
+        if (c.mainWindow->contentWindowExists &&
+            (c.mainWindow->contentWindowHasSheet || c.applicationHasModalWindow))
+            return false;
+        if (blocked) return false;
+    }
+    if (c.profileOpenWindows) return *c.profileOpenWindows < 2;
+    return true;
+}
+
+qint64 checkAccountChange(std::optional<QString>& recorded, const std::optional<QString>& cloudAccountID) {
+    if (!cloudAccountID || !recorded) return 0;
+    if (*cloudAccountID == *recorded) return 0;
+    recorded = cloudAccountID;
+    return 1;
+}
+
 void updateCommon(const QVComSetting& common) {
     const auto store = qv::profiles::ProfileStore::shared();
     if (!store) return;

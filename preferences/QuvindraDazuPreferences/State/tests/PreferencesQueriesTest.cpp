@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace qv::preferences;
 using qv::profiles::QVComSetting;
@@ -125,4 +126,53 @@ TEST(PreferencesQueries, ValueInUseByTheCurrentUser) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isExistInProfiles(c.value, c.key, s), c.inUse) << c.value.toString().toStdString();
+}
+
+TEST(PreferencesQueries, MayThePreferencesWindowOpen) {
+    using C = OpenEnvConditions;
+    struct Case {
+        const char* name;
+        std::function<void(C&)> set;
+        bool open;
+    } cases[] = {
+        {"nothing open", [](C&) {}, true},
+        {"scan window alone", [](C& c) { c.profileOpenWindows = 1; }, true},
+        {"edit window", [](C& c) { c.profileOpenWindows = 5; }, false},
+        {"scan window with a sheet", [](C& c) { c.profileOpenWindows = 2; }, false},
+        {"a sheet", [](C& c) { c.anyWindowHasSheet = true; }, false},
+        {"scanning", [](C& c) { c.scanning = true; }, false},
+        {"wizard running", [](C& c) { c.wizardRunning = true; }, false},
+        {"main window disabled",
+         [](C& c) {
+             c.mainWindow = C::MainWindow{false, false, false};
+         },
+         false},
+        {"content sheet",
+         [](C& c) {
+             c.mainWindow = C::MainWindow{true, true, true};
+         },
+         false},
+        {"scan invalid",
+         [](C& c) {
+             c.mainWindow = C::MainWindow{};
+             c.scanInvalid = true;
+         },
+         false},
+        {"scan invalid without main window", [](C& c) { c.scanInvalid = true; }, true},
+    };
+    for (const Case& c : cases) {
+        C conditions;
+        c.set(conditions);
+        EXPECT_EQ(canOpenEnv(conditions), c.open) << c.name;
+    }
+}
+
+TEST(PreferencesQueries, AccountChangeIsReportedOnce) {
+    std::optional<QString> recorded = QString("A");
+    EXPECT_EQ(checkAccountChange(recorded, QString("B")), 1);
+    EXPECT_EQ(checkAccountChange(recorded, QString("B")), 0);
+    EXPECT_EQ(checkAccountChange(recorded, std::nullopt), 0);
+    std::optional<QString> none;
+    EXPECT_EQ(checkAccountChange(none, QString("B")), 0);
+    EXPECT_FALSE(none);
 }

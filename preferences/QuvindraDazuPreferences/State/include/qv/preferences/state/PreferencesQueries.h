@@ -51,4 +51,31 @@ bool isExistInProfiles(const QVariant& keyValue, const QString& key,
 // Puts the settings under the slice's "Common" through the store; nothing without a store.
 void updateCommon(const qv::profiles::QVComSetting& common);
 
+// What decides whether the preferences window may open now, as the application reports it.
+struct OpenEnvConditions {
+    bool anyWindowHasSheet = false;
+    bool scanning = false;
+    bool wizardRunning = false;
+    bool isHomeApplication = true;
+    struct MainWindow {
+        bool enabled = true;
+        bool contentWindowExists = false;
+        bool contentWindowHasSheet = false;
+    };
+    std::optional<MainWindow> mainWindow; // none without the main window's controller
+    bool applicationHasModalWindow = false;
+    bool scanInvalid = false;
+    // The profile windows in the Windows menu (1 scan, 2 preferences, 4 edit, 8 add; 2 when the scan
+    // window has sheets); none without the profile side's controller.
+    std::optional<qint64> profileOpenWindows;
+};
+// Whether the preferences window may open: no sheet, scan or wizard in the way, the main window
+// free, and no profile window but the scan window open.
+bool canOpenEnv(const OpenEnvConditions& conditions);
+
+// 1 when the signed-in account differs from the one recorded at opening (which then becomes the
+// recorded one), 0 otherwise or without an account or a recorded one.
+qint64 checkAccountChange(std::optional<QString>& recordedAccountID,
+                          const std::optional<QString>& cloudAccountID);
+
 } // namespace qv::preferences
