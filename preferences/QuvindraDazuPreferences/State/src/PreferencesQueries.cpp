@@ -1,5 +1,7 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -201,9 +203,7 @@ void updateCommon(const QVComSetting& common) {
     const auto store = qv::profiles::ProfileStore::shared();
     if (!store) return;
     try {
-        store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
-            qv::profiles::rawString(PreferencesMainActionTypes::updateCommonSetting),
-            QString::fromLatin1(kPreferenceCommonKey), QVariant::fromValue(common)));
+        store->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
     } catch (const std::exception& e) {
         QVLOG_ERROR("preference common update error:%s", e.what());
     }

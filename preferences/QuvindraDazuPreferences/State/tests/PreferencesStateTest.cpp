@@ -1,5 +1,8 @@
 #include "qv/preferences/state/PreferencesMainReducer.h"
 
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
+
 #include "qv/profiles/Device.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -155,6 +158,25 @@ TEST(PreferencesReducer, RegisteredOnceOnTheProfileStore) {
     EXPECT_EQ(state->value(kPreferenceCommonKey).typeId(), QMetaType::QVariantMap);
     EXPECT_FALSE(qv::profiles::ProfileStore::appendProfileReducers(qv::redux::QVStore::shared().get(),
                                                                    {PreferencesMainReducer().reducer({})}));
+
+    // The creators' actions reach the slice through the store, and the queries read them back.
+    QVComSetting common;
+    common.UserName = "Ann";
+    common.UserColor = 4;
+    updateCommon(common);
+    QVSelectDevice sel;
+    sel.DeviceSerialNo = "B";
+    store->dispatch(PreferencesMainActionCreator::plain(T::updateAccountState, 2));
+    store->dispatch(PreferencesMainActionCreator::plain(T::updateSelectDevice, QVariant::fromValue(sel)));
+    store->dispatch(PreferencesMainActionCreator::windowAction(req(S::mfaWindow, PreWndAction::open)));
+    reg.queue()->sync([] {});
+    EXPECT_EQ(getCommonUserName(), "Ann");
+    EXPECT_EQ(getCommonColor(), 4);
+    EXPECT_EQ(getLastSelectDevice().DeviceSerialNo, "B");
+    EXPECT_EQ(requestOf(store->currentState()).windowID, S::mfaWindow);
+    EXPECT_EQ(
+        sliceOf(store->currentState()).value(PREFERENCESINFO_KEY_ACCOUNT_STATE).toMap().value("activeState"),
+        2);
 }
 
 TEST(PreferencesReducer, EntryAndUnknownActions) {
