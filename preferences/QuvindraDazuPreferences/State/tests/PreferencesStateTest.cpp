@@ -14,6 +14,10 @@
 
 #include <QSet>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace qv::preferences;
 using qv::profiles::QVComSetting;
 using qv::profiles::QVDevice;
@@ -381,4 +385,40 @@ TEST(PreferencesReducer, ErrorHandler) {
         if (c.kind != WndActionError::Kind::other)
             EXPECT_EQ(p.error.value<WndActionError>().kind, c.kind) << c.name;
     }
+}
+
+TEST(PreferencesReducer, ConcurrentDispatchersAndListeners) {
+    const auto store = qv::profiles::ProfileStore::shared();
+    ASSERT_TRUE(store);
+    registerPreferencesReducer();
+    auto& reg = qv::profiles::ProfileStore::registry();
+    reg.queue()->sync([] {});
+    std::atomic<int> heard{0}, torn{0};
+    std::vector<qv::redux::UnsubscriberPtr> subscriptions;
+    for (int i = 0; i < 6; ++i)
+        subscriptions.push_back(
+            store->subscribe(qv::redux::makeListener([&](const QVariant&, const QVariant& n) {
+                const StateSnapshot tree = n.toMap();
+                // Every write of the account state is whole: its state and its identifier agree.
+                const QVariantMap account = sliceOf(tree).value(PREFERENCESINFO_KEY_ACCOUNT_STATE).toMap();
+                if (!account.isEmpty() && account.value("id").toString().isEmpty()) ++torn;
+                (void)getCommonColor(tree);
+                (void)getLastSelectDevice(tree);
+                ++heard;
+            })));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, store] {
+            for (int i = 0; i < 50; ++i) {
+                store->dispatch(PreferencesMainActionCreator::plain(T::updateAccountState, t * 100 + i));
+                (void)getCommonUserName();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    reg.queue()->sync([] {});
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GE(heard.load(), 6 * 200);
+    for (auto& s : subscriptions)
+        s->unsubscribe();
 }
