@@ -376,6 +376,49 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
             tree = handlerError(std::move(tree), payload);
         }
         break;
+    case T::deviceDelete:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            if (parts.size() != 2) break;
+            const QVariantMap reply = parts[0].toMap();
+            const QString serial = parts[1].toString();
+            const auto devices = qv::profiles::devicesFrom(reply.value(QStringLiteral("Devices")));
+            const QVariant select = reply.value(QStringLiteral("SelectDevice"));
+            const auto profiles = qv::profiles::profilesFrom(reply.value(QStringLiteral("Profiles")));
+            const auto code = integerOf(reply.value(QStringLiteral("ERROR_CODE")));
+            if (!devices || select.userType() != qMetaTypeId<QVSelectDevice>() || !profiles || !code) break;
+            if (*code == 20) {
+                tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                    s.insert(key(PREFERENCESINFO_KEY_DEL_PROFILESONSCANNER),
+                             QVariantMap{{QStringLiteral("id"), env_->newUuid()},
+                                         {QStringLiteral("error"), true}});
+                });
+                break;
+            }
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            post(QVDeleteDevice, {});
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                auto own = qv::profiles::devicesFrom(s.value(key(PREFERENCESINFO_KEY_DEVICES)));
+                const QVariant active = s.value(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE));
+                if (!own || active.typeId() != QMetaType::QString) return;
+                for (qsizetype i = 0; i < own->size(); ++i)
+                    if ((*own)[i].DeviceSerialNo == serial) {
+                        own->removeAt(i);
+                        break;
+                    }
+                s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(*own));
+                s.insert(key(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE), select);
+                if (active.toString() == serial)
+                    s.insert(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE),
+                             own->isEmpty() ? QString() : own->first().DeviceSerialNo);
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
     case T::cancelRootChange:
     case T::cancelRawDataDel:
         break;

@@ -298,6 +298,39 @@ TEST(PreferencesReducer, ScannerBookkeeping) {
                   c.accountState)
             << c.name;
     }
+    // Deleting a scanner: the active one moves to the first remaining, or "" when none remain.
+    const auto reply = [&](qint64 code, QStringList left) {
+        return QVariantMap{{"Devices", devices(left)},
+                           {"SelectDevice", QVariant::fromValue(sel)},
+                           {"Profiles", QVariant::fromValue(QList<qv::profiles::QVProfile>{})},
+                           {"ERROR_CODE", code}};
+    };
+    struct Delete {
+        QStringList listed;
+        QString active, deleted;
+        qint64 code;
+        QString activeAfter;
+        qsizetype left;
+        bool reserved;
+    } deletes[] = {
+        {{"A"}, "A", "A", 0, "", 0, false},       {{"A", "B"}, "A", "B", 0, "A", 1, false},
+        {{"A", "B"}, "A", "A", 0, "B", 1, false}, {{"A", "B"}, "A", "A", 20, "A", 2, true},
+        {{"A", "B"}, "A", "A", 3, "A", 2, false},
+    };
+    for (const Delete& d : deletes) {
+        const auto out = PreferencesMainReducer().handleAction(
+            treeWith({{PREFERENCESINFO_KEY_DEVICES, devices(d.listed)},
+                      {PREFERENCESINFO_KEY_ACTIVATE_DEVICE, d.active}}),
+            status(T::deviceDelete, ActionStatus::Fulfilled, QVariantList{reply(d.code, {}), d.deleted}));
+        const auto s = sliceOf(out.state);
+        EXPECT_EQ(s.value(PREFERENCESINFO_KEY_ACTIVATE_DEVICE).toString(), d.activeAfter)
+            << d.deleted.toStdString();
+        EXPECT_EQ(qv::profiles::devicesFrom(s.value(PREFERENCESINFO_KEY_DEVICES))->size(), d.left);
+        EXPECT_EQ(s.contains(PREFERENCESINFO_KEY_DEL_PROFILESONSCANNER), d.reserved);
+        EXPECT_EQ(s.contains(PREFERENCESINFO_KEY_PREFERENCES_STATUS), d.code == 3)
+            << "only other codes are reported";
+        EXPECT_EQ(out.effects.size(), d.code == 0 ? 1 : 0);
+    }
     // An address change replaces the listed scanner in place and adds none.
     QVDevice changed = device("B");
     changed.DeviceName = "renamed";
