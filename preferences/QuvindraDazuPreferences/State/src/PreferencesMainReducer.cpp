@@ -419,6 +419,54 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
             tree = handlerError(std::move(tree), payload);
         }
         break;
+    case T::changeCommonData:
+    case T::changeCustomCurrency:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            if (parts.size() != 3) break;
+            const QString name = parts[1].toString();
+            const QVariant& value = parts[2];
+            auto setCommon = [&](QVariantMap& slice, const char* commonKey) {
+                auto common = qv::profiles::comSettingFrom(slice.value(key(commonKey)));
+                if (!common) return;
+                common->setValue(value, name);
+                slice.insert(key(commonKey), QVariant::fromValue(*common));
+            };
+            const bool sync = *type == T::changeCommonData && name == QLatin1String("ProfileSync");
+            QVariant profiles;
+            std::optional<qint64> code = integerOf(parts[0]);
+            if (!code && *type == T::changeCommonData && parts[0].typeId() == QMetaType::QVariantMap) {
+                // The answer of a change that also rewrote the profiles.
+                const QVariantMap reply = parts[0].toMap();
+                code = integerOf(reply.value(QStringLiteral("ERROR_CODE")));
+                profiles = reply.value(QStringLiteral("Profiles"));
+                if (!qv::profiles::profilesFrom(profiles)) break;
+            }
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                // A profile synchronisation switched on still takes effect when the daemon only warns.
+                if (!(sync && profiles.isNull() && (*code == 16 || *code == 19 || *code == 25))) break;
+            }
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                setCommon(s, PREFERENCESINFO_KEY_COMMON);
+                if (profiles.isValid()) s.insert(key(PREFERENCESINFO_KEY_PROFILES), profiles);
+            });
+            if (sync) {
+                const QString common = QString::fromLatin1(qv::profiles::kProfileCommonKey);
+                if (tree.value(common).typeId() == QMetaType::QVariantMap) {
+                    QVariantMap slice = tree.value(common).toMap();
+                    setCommon(slice, qv::profiles::COMMON_KEY_COMMON);
+                    tree.insert(common, slice);
+                }
+            }
+            if (*type == T::changeCustomCurrency)
+                tree = storeRequest(std::move(tree), request(S::customCurrencyWindow, S::preferenceWindow,
+                                                             PreWndAction::close, true));
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
     case T::cancelRootChange:
     case T::cancelRawDataDel:
         break;

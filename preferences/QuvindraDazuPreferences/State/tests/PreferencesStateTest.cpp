@@ -240,6 +240,37 @@ TEST(PreferencesReducer, SaveTakesOnlyAcceptedCodesAndAlwaysAnswersThePage) {
     EXPECT_EQ(sliceOf(out.state).value("LCDStatus"), 1);
 }
 
+TEST(PreferencesReducer, ChangingOneSettingFollowsTheDaemonsCode) {
+    QVComSetting common;
+    common.ProfileSync = 0;
+    common.UserName = "old";
+    struct Case {
+        const char* key;
+        QVariant value;
+        qint64 code;
+        bool applied, errorShown;
+    } cases[] = {
+        {"ProfileSync", 1, 0, true, false},   {"ProfileSync", 1, 19, true, true},
+        {"ProfileSync", 1, 25, true, true},   {"ProfileSync", 1, 3, false, true},
+        {"UserName", "new", 19, false, true}, {"UserName", "new", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        StateDict tree = treeWith({{"Common", QVariant::fromValue(common)}});
+        tree.insert("ProfileCommon", QVariantMap{{"Common", QVariant::fromValue(common)}});
+        const auto out = PreferencesMainReducer(std::make_shared<TestEnvironment>())
+                             .handleAction(tree, status(T::changeCommonData, ActionStatus::Fulfilled,
+                                                        QVariantList{c.code, c.key, c.value}));
+        const auto pref = qv::profiles::comSettingFrom(sliceOf(out.state).value("Common"));
+        const auto prof =
+            qv::profiles::comSettingFrom(out.state->value("ProfileCommon").toMap().value("Common"));
+        const bool isSync = QString(c.key) == "ProfileSync";
+        EXPECT_EQ(isSync ? pref->ProfileSync == 1 : pref->UserName == "new", c.applied)
+            << c.key << " " << c.code;
+        EXPECT_EQ(prof->ProfileSync == 1, isSync && c.applied) << "the profile side follows ProfileSync only";
+        EXPECT_EQ(requestOf(out.state).action == PreWndAction::error, c.errorShown) << c.key << " " << c.code;
+    }
+}
+
 TEST(PreferencesReducer, ScannerBookkeeping) {
     const auto devices = [](QStringList serials) {
         QList<QVDevice> list;
