@@ -34,6 +34,16 @@ std::optional<PreWndActionParam> PreferencesReducerEnvironment::currentWndState(
     return record.value<PreWndActionParam>();
 }
 
+std::optional<qint64> PreferencesReducerEnvironment::currentAddOrRemoveWindowMode() const {
+    const auto state = qv::profiles::QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    const QVariant mode = state->value(QLatin1String(kPreferenceCommonKey))
+                              .toMap()
+                              .value(QLatin1String(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE));
+    if (!qv::plist::variantIsInteger(mode)) return std::nullopt;
+    return mode.toLongLong();
+}
+
 namespace {
 
 const QString kSlice = QString::fromLatin1(kPreferenceCommonKey);
@@ -463,6 +473,42 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
             if (*type == T::changeCustomCurrency)
                 tree = storeRequest(std::move(tree), request(S::customCurrencyWindow, S::preferenceWindow,
                                                              PreWndAction::close, true));
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::addOrChangeCustomApp:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 2 ? integerOf(parts[0]) : std::nullopt;
+            if (!code || parts[1].userType() != qMetaTypeId<QList<qv::profiles::QVCustomApplication>>())
+                break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            const auto apps = parts[1].value<QList<qv::profiles::QVCustomApplication>>();
+            auto setApps = [&](QVariantMap& slice, const char* commonKey) {
+                auto common = qv::profiles::comSettingFrom(slice.value(key(commonKey)));
+                if (!common) return;
+                common->ApplicationList = apps;
+                slice.insert(key(commonKey), QVariant::fromValue(*common));
+            };
+            const QString profileCommon = QString::fromLatin1(qv::profiles::kProfileCommonKey);
+            if (tree.value(profileCommon).typeId() == QMetaType::QVariantMap) {
+                QVariantMap slice = tree.value(profileCommon).toMap();
+                setApps(slice, qv::profiles::COMMON_KEY_COMMON);
+                tree.insert(profileCommon, slice);
+            }
+            PreWndActionParam close =
+                request(S::addOrRemoveAppWindow, S::preferenceWindow, PreWndAction::close, true);
+            // Opened from a profile window: that window takes the list; the preferences keep theirs.
+            if (const auto mode = env_->currentAddOrRemoveWindowMode())
+                close.param = *mode;
+            else
+                tree = editSlice(std::move(tree),
+                                 [&](QVariantMap& s) { setApps(s, PREFERENCESINFO_KEY_COMMON); });
+            tree = storeRequest(std::move(tree), close);
         } else if (rejected) {
             tree = handlerError(std::move(tree), payload);
         }

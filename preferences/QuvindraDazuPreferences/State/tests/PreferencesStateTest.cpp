@@ -67,6 +67,8 @@ struct TestEnvironment : PreferencesReducerEnvironment {
     std::optional<PreWndActionParam> current;
     QString newUuid() const override { return QStringLiteral("uuid-%1").arg(++uuids); }
     std::optional<PreWndActionParam> currentWndState() const override { return current; }
+    std::optional<qint64> windowMode;
+    std::optional<qint64> currentAddOrRemoveWindowMode() const override { return windowMode; }
     bool isHelperRunning() const override { return helper; }
 };
 
@@ -268,6 +270,32 @@ TEST(PreferencesReducer, ChangingOneSettingFollowsTheDaemonsCode) {
             << c.key << " " << c.code;
         EXPECT_EQ(prof->ProfileSync == 1, isSync && c.applied) << "the profile side follows ProfileSync only";
         EXPECT_EQ(requestOf(out.state).action == PreWndAction::error, c.errorShown) << c.key << " " << c.code;
+    }
+}
+
+TEST(PreferencesReducer, CustomApplicationsCloseTheirWindow) {
+    QVComSetting common;
+    qv::profiles::QVCustomApplication app;
+    app.ApplicationName = "Viewer";
+    for (const std::optional<qint64> mode : {std::optional<qint64>{}, std::optional<qint64>{4}}) {
+        auto env = std::make_shared<TestEnvironment>();
+        env->windowMode = mode;
+        StateDict tree = treeWith({{"Common", QVariant::fromValue(common)}});
+        tree.insert("ProfileCommon", QVariantMap{{"Common", QVariant::fromValue(common)}});
+        const auto out = PreferencesMainReducer(env).handleAction(
+            tree,
+            status(T::addOrChangeCustomApp, ActionStatus::Fulfilled,
+                   QVariantList{0, QVariant::fromValue(QList<qv::profiles::QVCustomApplication>{app})}));
+        const auto close = requestOf(out.state);
+        EXPECT_EQ(close.windowID, S::addOrRemoveAppWindow);
+        EXPECT_EQ(close.action, PreWndAction::close);
+        EXPECT_EQ(close.param.isValid(), mode.has_value());
+        const auto pref = qv::profiles::comSettingFrom(sliceOf(out.state).value("Common"));
+        const auto prof =
+            qv::profiles::comSettingFrom(out.state->value("ProfileCommon").toMap().value("Common"));
+        EXPECT_EQ(pref->ApplicationList.size(), mode ? 0 : 1)
+            << "a profile window's list leaves the preferences' alone";
+        EXPECT_EQ(prof->ApplicationList.size(), 1);
     }
 }
 

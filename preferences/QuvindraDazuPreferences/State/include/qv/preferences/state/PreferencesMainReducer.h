@@ -27,6 +27,8 @@ public:
     virtual QString newUuid() const;
     // The window request of the store's published state (not the tree being reduced).
     virtual std::optional<PreWndActionParam> currentWndState() const;
+    // The add-or-remove-application window's mode in the store's published state, when it has one.
+    virtual std::optional<qint64> currentAddOrRemoveWindowMode() const;
     // A helper program (setup wizard, Wi-Fi tool, firmware tool, data conversion) or the support-log
     // collection runs: communication errors are not shown meanwhile.
     virtual bool isHelperRunning() const { return false; }
