@@ -1,0 +1,343 @@
+#include "api/LangModule.h"
+#include "compat/NameTables.h"
+#include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
+#include "text/TouchLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using glyphread::compat::bindModuleFunction;
+using glyphread::compat::Module;
+using glyphread::compat::toFarProc;
+
+// ---- language steps ---------------------------------------------------------------------------
+
+int32_t gProcessAnswer = 0;
+uint16_t gProcessOutputCount = 0;
+
+int32_t scriptedProcess(LangWork* work, LangParam*, LangInData* in) {
+    GR_FREE(work->chars);
+    work->chars = nullptr;
+    work->count = 0;
+    if (gProcessAnswer != 0) return gProcessAnswer;
+    if (gProcessOutputCount == 0) return 0;
+    work->chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(gProcessOutputCount, sizeof(VUMOOCR_CHAR)));
+    for (uint16_t i = 0; i < gProcessOutputCount; ++i)
+        work->chars[i].cand[0].code = static_cast<uint16_t>(in->chars[0].cand[0].code + 1 + i);
+    work->count = gProcessOutputCount;
+    return 0;
+}
+
+class LanguageStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        glyphread::modules::bindLinkedModules();
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_process", toFarProc(scriptedProcess));
+        ASSERT_EQ(LoadLangDLL("", "lang.dic", nullptr), 0u);
+        resetHolder();
+        request.mode = 1;
+        request.category = 0x10031;
+        request.postProcess = 1;
+    }
+    void TearDown() override {
+        FreeLangDLL();
+        GR_FREE(holder.chars);
+        gProcessAnswer = 0;
+        gProcessOutputCount = 0;
+        glyphread::modules::bindLinkedModules();
+    }
+    void resetHolder() {
+        GR_FREE(holder.chars);
+        holder.chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(2, sizeof(VUMOOCR_CHAR)));
+        holder.chars[0].cand[0].code = 0x82A0;
+        holder.chars[1].cand[0].code = 0x82A2;
+        holder.count = 2;
+    }
+    LangCharHolder holder{};
+    VUMOOCR_PARAM request{};
+};
+
+TEST_F(LanguageStep, ModuleOutputReplacesTheCharactersAndFailuresKeepThem) {
+    struct Case {
+        const char* what;
+        int32_t answer;
+        uint16_t outputCount;
+        int32_t result;
+        uint16_t count;
+        uint16_t firstCode;
+    };
+    const Case cases[] = {
+        {"module output taken", 0, 3, 0, 3, 0x82A1},
+        {"module refused", 5, 0, 13, 2, 0x82A0},
+        // The module gave nothing back: the characters stay and the module stays usable.
+        {"empty output", 0, 0, 1, 2, 0x82A0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetHolder();
+        gProcessAnswer = c.answer;
+        gProcessOutputCount = c.outputCount;
+        EXPECT_EQ(CallLangProcess(&holder, &request, 0), c.result);
+        EXPECT_EQ(holder.count, c.count);
+        EXPECT_EQ(holder.chars[0].cand[0].code, c.firstCode);
+        EXPECT_EQ(gLangParam.orientation, 1);
+        EXPECT_EQ(gLangParam.category, 0x31);
+        EXPECT_EQ(gLangParam.postProcess, 1);
+        // A second request after a failure runs on a live module.
+        gProcessAnswer = 0;
+        gProcessOutputCount = 1;
+        const uint16_t before = holder.chars[0].cand[0].code;
+        EXPECT_EQ(CallLangProcess(&holder, &request, 0), 0);
+        EXPECT_EQ(holder.count, 1);
+        EXPECT_EQ(holder.chars[0].cand[0].code, before + 1);
+    }
+}
+
+int32_t gRegionSelector = -1;
+int32_t scriptedProcess2(void*, void* region, LangWork* work, void*, int32_t selector, LangParam*,
+                         LangInData* in) {
+    gRegionSelector = selector;
+    auto* r = static_cast<LangRegionRecord*>(region);
+    EXPECT_EQ(r->result, 0);
+    r->result = 7;
+    return scriptedProcess(work, nullptr, in);
+}
+
+TEST_F(LanguageStep, RegionFormRunsOnlyWithRegionsAndHandsBackTheResultWord) {
+    FreeLangDLL();
+    bindModuleFunction(Module::Language, "vumo_ocr_lang_process2", toFarProc(scriptedProcess2));
+    ASSERT_EQ(LoadLangDLL("", "lang.dic", nullptr), 0u);
+    int lattice = 0, regions = 0;
+    // No regions: nothing happens.
+    LangRegionRecord empty{&regions, 0, 99};
+    EXPECT_EQ(ELP2Substance(&request, &holder, &empty, &lattice, 0x300, {}), 0);
+    EXPECT_EQ(empty.result, 99);
+    EXPECT_EQ(gRegionSelector, -1);
+    // Regions and a lattice: the module's second call, selector's low byte 1, result word back.
+    gProcessOutputCount = 2;
+    LangRegionRecord region{&regions, 4, 99};
+    EXPECT_EQ(ExecLangProcess2(&request, &holder, &region, &lattice, 0x300, {}), 0);
+    EXPECT_EQ(gRegionSelector, 0x301);
+    EXPECT_EQ(region.result, 7);
+    EXPECT_EQ(holder.chars[0].cand[0].code, 0x82A1);
+    // A refusal of the second call is handed back unchanged, the result word too.
+    gProcessAnswer = 9;
+    region.result = 0;
+    EXPECT_EQ(ELP2Substance(&request, &holder, &region, &lattice, 0, {}), 9);
+    EXPECT_EQ(region.result, 7);
+    EXPECT_EQ(holder.count, 2);
+    // Without a lattice the plain step runs.
+    gRegionSelector = -1;
+    gProcessAnswer = 0;
+    EXPECT_EQ(ExecLangProcess2(&request, &holder, &region, nullptr, 0, {}), 0);
+    EXPECT_EQ(gRegionSelector, -1);
+}
+
+TEST(LanguageSteps, WhiteOutClearsOnlyAreasInsideTheArea) {
+    // Area (10, 4)-(29, 9): the buffer starts at byte 1 (pixels 8 …) and row 4; 3 bytes a row.
+    constexpr int32_t rowBytes = 3, rows = 6;
+    std::vector<uint8_t> pixels(rowBytes * rows, 0xFF);
+    VUMOOCR_AREA outs[] = {
+        {12, 5, 13, 6},  // inside: cleared
+        {25, 4, 30, 9},  // reaches past the right edge: skipped
+        {20, 8, 19, 8},  // inverted: skipped
+    };
+    VUMOOCR_IMAGE image{};
+    image.area = {10, 4, 29, 9};
+    image.outAreas = outs;
+    image.outAreaCount = 3;
+    DrawWhiteOutArea(pixels.data(), rowBytes, image);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 8; x < 32; ++x) {
+            const bool set = pixels[y * rowBytes + x / 8 - 1] & (0x80u >> (x % 8));
+            const bool cleared = x >= 12 && x <= 13 && y + 4 >= 5 && y + 4 <= 6;
+            EXPECT_EQ(set, !cleared) << x << "," << y + 4;
+        }
+}
+
+uint32_t gCallbackAnswer = 1;
+uint32_t callback(void*, uint32_t) {
+    return gCallbackAnswer;
+}
+
+TEST(LanguageSteps, LayoutCancelOnlyWhenTheCallbackAnswersZero) {
+    EXPECT_EQ(isLayoutCancel(nullptr), 0);
+    gCallbackAnswer = 1;
+    EXPECT_EQ(isLayoutCancel(callback), 0);
+    gCallbackAnswer = 0;
+    EXPECT_EQ(isLayoutCancel(callback), 1);
+}
+
+// ---- labels touching two lines ----------------------------------------------------------------
+
+struct Bitmap {
+    int32_t width, height, rowBytes;
+    std::vector<uint8_t> bits;
+    Bitmap(int32_t w, int32_t h) : width(w), height(h), rowBytes((w + 7) / 8), bits(rowBytes * h, 0) {}
+    void set(int32_t x, int32_t y) { bits[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8)); }
+    void fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x)
+                set(x, y);
+    }
+};
+
+LB* labelTable(std::initializer_list<LB> labels) {
+    auto* t = static_cast<LB*>(GR_MALLOC(sizeof(LB) * labels.size()));
+    std::copy(labels.begin(), labels.end(), t);
+    return t;
+}
+
+// Two text lines 20 high (rows 2-21 and 26-45) joined by one label that spans both; the gap row 23
+// holds `bridge` black pixels of the label, the rows around it three more outside the label. A second label on the first line keeps the band list busy.
+struct TwoLines {
+    Bitmap image{60, 48};
+    LB* labels = nullptr;
+    int32_t count = 2;
+    int32_t bands[3] = {0, 1, 2};
+    explicit TwoLines(int32_t bridge, int32_t labelTop = 2, int32_t labelBottom = 45) {
+        image.fill(2, 2, 57, 21);
+        image.fill(2, 26, 57, 45);
+        for (int32_t y = 22; y <= 25; ++y) {
+            for (int32_t i = 0; i < bridge; ++i)
+                image.set(10 + i, y);
+            if (y != 23) image.fill(50, y, 52, y);
+        }
+        labels = labelTable({{1, 0, 0, 1, 1, 0, 0}, {2, 5, static_cast<uint16_t>(labelTop), 30,
+                                                     static_cast<uint16_t>(labelBottom), 0, 0}});
+    }
+    ~TwoLines() { GR_FREE(labels); }
+    int32_t run(int32_t orientation, int32_t charSize) {
+        return DivideTouchLineLabel(image.bits.data(), image.width, image.height, image.rowBytes, nullptr,
+                                    &labels, &count, 2, bands, orientation, charSize);
+    }
+};
+
+TEST(TouchLines, CutsALabelOnlyWhereTheGapRowIsNearlyEmpty) {
+    struct Case {
+        const char* what;
+        int32_t bridge, labelTop, labelBottom, orientation, charSize;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"two black pixels on the gap row: cut", 2, 2, 45, 0, 20, 3},
+        {"three black pixels: not cut", 3, 2, 45, 0, 20, 2},
+        {"character size 4: nothing happens", 2, 2, 45, 0, 4, 2},
+        {"gap closer than charSize/5 to the label's top: not cut", 2, 21, 45, 0, 20, 2},
+        {"gap closer than charSize/5 to the label's bottom: not cut", 2, 2, 25, 0, 20, 2},
+        {"vertical lines only: the row gap is not looked at", 2, 2, 45, 1, 20, 2},
+        {"both directions: the row gap cuts", 2, 2, 45, 2, 20, 3},
+        {"other orientation values count as horizontal", 2, 2, 45, 7, 20, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoLines t(c.bridge, c.labelTop, c.labelBottom);
+        ASSERT_EQ(t.run(c.orientation, c.charSize), 0);
+        ASSERT_EQ(t.count, c.count);
+        if (c.count == 3) {
+            // The cut at the gap row 23: the first part ends there, the second starts below it; the
+            // numbers after the cut grow by one and every band still starts at its first label.
+            EXPECT_EQ(t.labels[1].ye, 23);
+            EXPECT_EQ(t.labels[2].ys, 24);
+            EXPECT_EQ(t.labels[2].ye, 45);
+            EXPECT_EQ(t.labels[2].number, 3);
+            EXPECT_EQ(t.labels[1].xs, t.labels[2].xs);
+            EXPECT_EQ(t.bands[0], 0);
+            EXPECT_EQ(t.bands[1], 1);
+            EXPECT_EQ(t.bands[2], 3);
+        }
+    }
+}
+
+TEST(TouchLines, NarrowLabelsAreNotCutAtRowsAndColumnsCutInVerticalText) {
+    // A label 3 wide, narrower than (charSize - 4) / 4 = 4: never cut at a row.
+    TwoLines narrow(2);
+    narrow.labels[1].xs = 9, narrow.labels[1].xe = 12;
+    EXPECT_EQ(narrow.run(0, 20), 0);
+    EXPECT_EQ(narrow.count, 2);
+
+    // Two columns (x 2-21 and 26-45) and a label across both.
+    Bitmap image(48, 60);
+    image.fill(2, 2, 21, 57);
+    image.fill(26, 2, 45, 57);
+    image.set(23, 10);
+    for (int32_t x : {22, 24, 25})
+        image.fill(x, 40, x, 42);
+    LB* labels = labelTable({{1, 2, 5, 45, 30, 0, 0}});
+    int32_t count = 1, bands[2] = {0, 1};
+    ASSERT_EQ(DivideTouchLineLabel(image.bits.data(), 48, 60, image.rowBytes, nullptr, &labels, &count, 1, bands,
+                                   1, 20),
+              0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(labels[0].xe, 23);
+    EXPECT_EQ(labels[1].xs, 24);
+    EXPECT_EQ(bands[1], 2);
+    GR_FREE(labels);
+}
+
+std::string marks(std::vector<uint16_t> profile, int32_t charSize) {
+    setLineBreak(profile.data(), static_cast<int32_t>(profile.size()), charSize);
+    std::string s;
+    for (uint16_t v : profile)
+        s += v ? '1' : '0';
+    return s;
+}
+
+TEST(TouchLines, CloseMinimaKeepTheLowerAndTheLaterOnTies) {
+    // charSize 12: margin 4, minima closer than 6 are merged.
+    const std::vector<uint16_t> base(24, 9);
+    auto with = [&](std::initializer_list<std::pair<int, uint16_t>> dips) {
+        std::vector<uint16_t> p = base;
+        for (auto [i, v] : dips)
+            p[i] = v;
+        return p;
+    };
+    EXPECT_EQ(marks(with({{8, 1}, {11, 3}}), 12), "000000001000000000000000");
+    EXPECT_EQ(marks(with({{8, 3}, {11, 1}}), 12), "000000000001000000000000");
+    EXPECT_EQ(marks(with({{8, 2}, {11, 2}}), 12), "000000000001000000000000");
+    // Far apart both stay; minima inside the margins are not marked.
+    EXPECT_EQ(marks(with({{6, 2}, {14, 2}}), 12), "000000100000001000000000");
+    EXPECT_EQ(marks(with({{2, 0}, {21, 0}}), 12), "000000000000000000000000");
+    // A minimum at or above the character size is no gap.
+    EXPECT_EQ(marks(std::vector<uint16_t>{30, 30, 30, 30, 20, 30, 30, 30, 30}, 12), "000000000");
+}
+
+TEST(TouchLines, AFailedCutLeavesTheTableAndBandsAlone) {
+    TwoLines t(2);
+    const LB before = t.labels[1];
+    glyphread::memctl::failNthAllocation(1);
+    const int32_t r = CutLabelHorzVert(&t.labels, &t.count, 1, 0, 23, 2, t.bands);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(t.count, 2);
+    EXPECT_EQ(t.labels[1].ye, before.ye);
+    EXPECT_EQ(t.bands[2], 2);
+    // A cut not strictly inside the label changes nothing.
+    EXPECT_EQ(CutLabelHorzVert(&t.labels, &t.count, 1, 0, 2, 2, t.bands), 0);
+    EXPECT_EQ(CutLabelHorzVert(&t.labels, &t.count, 1, 30, 0, 2, t.bands), 0);
+    EXPECT_EQ(t.count, 2);
+
+    // Every allocation of the division failing in turn gives 1 and leaks nothing.
+    for (int64_t n = 1;; ++n) {
+        TwoLines u(2);
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t rc = u.run(2, 20);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(u.count, 3);
+            break;
+        }
+        EXPECT_EQ(rc, 1) << n;
+    }
+}
+
+} // namespace
