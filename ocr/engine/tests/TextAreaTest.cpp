@@ -1,8 +1,10 @@
+#include "api/Engine.h"
 #include "api/LangModule.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 #include "modules/LinkedModules.h"
+#include "text/TextForm.h"
 #include "text/TouchLines.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +340,119 @@ TEST(TouchLines, AFailedCutLeavesTheTableAndBandsAlone) {
         }
         EXPECT_EQ(rc, 1) << n;
     }
+}
+
+// ---- text forming -----------------------------------------------------------------------------
+
+// A line of characters given by code and left edge along the line; characters are 20 pixels square
+// and their space areas equal their rectangles.
+struct FormLine {
+    std::vector<RECT_NODE> rects;
+    std::vector<uint32_t> cands;
+    TEXT_LINE line{};
+    FormLine(int16_t top, std::initializer_list<std::pair<uint16_t, int16_t>> chars) {
+        for (auto [code, x] : chars) {
+            RECT_NODE r{};
+            r.x = x, r.y = top, r.width = 20, r.height = 20;
+            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + 19), r.spaceBottom = int16_t(top + 19);
+            rects.push_back(r);
+            for (int k = 0; k < kLineCandidates; ++k)
+                cands.push_back(k == 0 ? makeCand(code, 100) : makeCand(0x889F, 900));
+        }
+        line.direction = 1;
+        line.left = 0, line.top = top, line.right = 400, line.bottom = int16_t(top + 19);
+        line.rects = rects.data();
+        line.cands = cands.data();
+        line.count = int16_t(rects.size());
+    }
+};
+
+struct Formed {
+    int32_t rc;
+    uint16_t lines;
+    std::vector<uint16_t> codes;
+};
+
+Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        lines[i]->line.next = &lines[i + 1]->line;
+    const uint32_t saved = glyphread::gCharSet;
+    glyphread::gCharSet = charSet;
+    const int16_t area[4] = {0, 0, 400, 300};
+    FormResult out{};
+    Formed f{apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, 0), out.lines, {}};
+    glyphread::gCharSet = saved;
+    for (int i = 0; i < out.count; ++i) {
+        f.codes.push_back(out.records[i].cand[0].code);
+        if (out.records[i].cand[0].code == 0xFFFE) EXPECT_EQ(out.records[i].certainty, 999);
+    }
+    GR_FREE(out.records);
+    return f;
+}
+
+constexpr uint16_t A = 0x82A0, I = 0x82A2, U = 0x82A4, LF = 10, END = 0xFFFE, SP = 0x20, WSP = 0x8140;
+constexpr uint32_t kJapanese = glyphread::kCharSetShiftJis;
+
+TEST(TextForming, LinesBecomeCharactersSpacesLineFeedsAndAnEndRecord) {
+    struct Case {
+        const char* what;
+        uint32_t charSet;
+        int32_t spaceFlag;
+        int16_t thirdLeft;
+        std::vector<uint16_t> codes;
+    };
+    // m = 20: the gap before the third character is its left - 39 - 2.
+    const Case cases[] = {
+        {"no gaps", kJapanese, 0, 40, {A, I, U, LF, END}},
+        {"one and a half units: a full-width space and a half", kJapanese, 0, 40 + 32, {A, I, WSP, SP, U, LF, END}},
+        {"the space flag writes half-width spaces", kJapanese, 1, 40 + 32, {A, I, SP, SP, U, LF, END}},
+        {"two units", kJapanese, 0, 40 + 42, {A, I, WSP, WSP, U, LF, END}},
+        {"the ASCII code page gets no spaces by size", glyphread::kCharSetAscii, 0, 40 + 42, {A, I, U, LF, END}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormLine l(0, {{A, 0}, {I, 20}, {U, c.thirdLeft}});
+        const Formed f = formLines({&l}, c.charSet, c.spaceFlag);
+        EXPECT_EQ(f.rc, 0);
+        EXPECT_EQ(f.lines, 1);
+        EXPECT_EQ(f.codes, c.codes);
+    }
+}
+
+TEST(TextForming, BlankLinesTrailingBlanksAndAnEmptyArea) {
+    // A gap of 60 rows before the second line (pitch 28) is two blank lines; the two empty lines at the
+    // end go.
+    FormLine first(0, {{A, 0}}), second(80, {{I, 0}}), empty1(120, {}), empty2(160, {});
+    const Formed f = formLines({&first, &second, &empty1, &empty2}, kJapanese);
+    EXPECT_EQ(f.rc, 0);
+    EXPECT_EQ(f.lines, 4);
+    EXPECT_EQ(f.codes, (std::vector<uint16_t>{A, LF, LF, LF, I, LF, END}));
+
+    FormLine only(0, {});
+    EXPECT_EQ(formLines({&only}, kJapanese).rc, 3);
+}
+
+TEST(TextForming, IndentationFollowsTheCharactersOfTheLineAbove) {
+    // The second line starts under the sixth character of the first: ten units before it.
+    FormLine first(0, {{A, 0}, {I, 20}, {U, 40}, {A, 60}, {I, 80}, {U, 100}, {A, 120}});
+    FormLine second(20, {{I, 100}, {U, 120}});
+    const Formed f = formLines({&first, &second}, kJapanese);
+    EXPECT_EQ(f.rc, 0);
+    EXPECT_EQ(f.codes, (std::vector<uint16_t>{A, I, U, A, I, U, A, LF, WSP, WSP, WSP, WSP, WSP, I, U, LF, END}));
+    // A first line that is indented is aligned with the line below it.
+    FormLine indented(0, {{'x', 45}, {'y', 65}});
+    FormLine below(20, {{'a', 0}, {'b', 20}, {'c', 40}, {'d', 60}});
+    const Formed g = formLines({&indented, &below}, kJapanese);
+    EXPECT_EQ(g.codes, (std::vector<uint16_t>{SP, SP, 'x', 'y', LF, 'a', 'b', 'c', 'd', LF, END}));
+}
+
+TEST(TextForming, KoreanSpacesOnlyWhereTheGapPassesTheLineThreshold) {
+    // Gaps of 2 between letters and 14 between words; a gap under the pitch (28) gets one space.
+    FormLine l(0, {{0xB0A1, 0}, {0xB0A2, 22}, {0xB0A3, 44}, {0xB0A4, 78}, {0xB0A5, 100}, {0xB0A6, 134}});
+    const Formed f = formLines({&l}, glyphread::kCharSetEucKr);
+    EXPECT_EQ(f.rc, 0);
+    EXPECT_EQ(f.codes,
+              (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, 0xB0A4, 0xB0A5, SP, 0xB0A6, LF, END}));
 }
 
 } // namespace
