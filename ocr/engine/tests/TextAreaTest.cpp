@@ -1,9 +1,11 @@
 #include "api/Engine.h"
+#include "api/EngineParams.h"
 #include "api/LangModule.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 #include "modules/LinkedModules.h"
+#include "text/Corrections.h"
 #include "text/TextForm.h"
 #include "text/TouchLines.h"
 
@@ -453,6 +455,115 @@ TEST(TextForming, KoreanSpacesOnlyWhereTheGapPassesTheLineThreshold) {
     EXPECT_EQ(f.rc, 0);
     EXPECT_EQ(f.codes,
               (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, 0xB0A4, 0xB0A5, SP, 0xB0A6, LF, END}));
+}
+
+// ---- corrections ------------------------------------------------------------------------------
+
+VUMOOCR_CHAR charOf(std::initializer_list<uint16_t> codes) {
+    VUMOOCR_CHAR c{};
+    uint16_t d = 100;
+    int k = 0;
+    for (uint16_t code : codes)
+        c.cand[k++] = {code, d}, d = uint16_t(d + 100);
+    c.certainty = 700;
+    c.rect = {1, 2, 3, 4};
+    c.rect2 = {1, 2, 3, 4};
+    return c;
+}
+
+TEST(Corrections, HalfWidthPunctuationCandidatesGoAndAnEmptyListIsRejected) {
+    ENGPRM_initialize();
+    vumo_ocr_set_engine_param("RemoveJapaneseHalfSymbols", "true");
+    VUMOOCR_CHAR chars[] = {charOf({0xA1, 0x82A0, 0xA5, 0x82A2}), charOf({0xA1, 0xA2, 0xB0}), charOf({10}),
+                            charOf({0x8140})};
+    removeJapaneseHalfSymbols(4, chars);
+    ENGPRM_initialize();
+    // Following candidates move up with their distances.
+    EXPECT_EQ(chars[0].cand[0].code, 0x82A0);
+    EXPECT_EQ(chars[0].cand[0].distance, 200);
+    EXPECT_EQ(chars[0].cand[1].code, 0x82A2);
+    EXPECT_EQ(chars[0].cand[1].distance, 400);
+    EXPECT_EQ(chars[0].cand[2].code, 0);
+    // All punctuation: a reject with certainty 999 and no rectangles.
+    EXPECT_EQ(chars[1].cand[0].code, 0xFFFF);
+    EXPECT_EQ(chars[1].cand[0].distance, 0);
+    EXPECT_EQ(chars[1].certainty, 999);
+    EXPECT_EQ(chars[1].rect.right, 0);
+    EXPECT_EQ(chars[1].rect2.bottom, 0);
+    EXPECT_EQ(chars[2].cand[0].code, 10);
+
+    // With the parameter off nothing changes.
+    VUMOOCR_CHAR off = charOf({0xA1, 0xA2});
+    removeJapaneseHalfSymbols(1, &off);
+    EXPECT_EQ(off.cand[0].code, 0xA1);
+}
+
+TEST(Corrections, HalfAndFullWidthFollowTheLineOrientation) {
+    struct Case {
+        int32_t orientation;
+        std::initializer_list<uint16_t> in;
+        std::vector<uint16_t> out;
+    };
+    const Case cases[] = {
+        // Vertical: half-width digits and letters become full-width; equal candidates merge.
+        {1, {'1', 0x8250, 'A', 0x82A0}, {0x8250, 0x8260, 0x82A0, 0}},
+        // Horizontal: full-width ones become half-width; kana stay.
+        {0, {0x8250, 'b', 0x8282, 0x82A0}, {'1', 'b', 0x82A0, 0}},
+        {2, {'1', 0x8250}, {'1', 0x8250, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        VUMOOCR_CHAR ch = charOf(c.in);
+        changeHalfFullByOrient(&ch, 1, c.orientation);
+        for (size_t k = 0; k < c.out.size(); ++k)
+            EXPECT_EQ(ch.cand[k].code, c.out[k]) << k;
+    }
+}
+
+TEST(Corrections, MergedStringsReplaceOneCharacter) {
+    VUMOOCR_RESULT local{};
+    VUMOOCR_RESULT source{};
+    VUMOOCR_CHAR three[] = {charOf({0x82A0}), charOf({0x889F}), charOf({0xFFFE})};
+    source.chars = three;
+    source.charCount = 3;
+    VUMOOCR_RESULT_SIZE size{}, targetSize{};
+    size.charCount = 3;
+    ASSERT_EQ(copyTextResult(&size, &local, &targetSize, &source), 1);
+    EXPECT_EQ(targetSize.charCount, 3);
+    const VUMOOCR_CHAR digits[] = {charOf({'1'}), charOf({'2'})};
+    int32_t index = 1;
+    ASSERT_EQ(mergeHorzStr(&local, &index, digits, 2), 1);
+    EXPECT_EQ(index, 2);
+    ASSERT_EQ(local.charCount, 4);
+    const uint16_t expected[] = {0x82A0, '1', '2', 0xFFFE};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(local.chars[i].cand[0].code, expected[i]);
+    // One new record overwrites in place.
+    index = 0;
+    ASSERT_EQ(mergeHorzStr(&local, &index, digits, 1), 1);
+    EXPECT_EQ(local.chars[0].cand[0].code, '1');
+    EXPECT_EQ(local.charCount, 4);
+    // Out of memory: nothing changes.
+    glyphread::memctl::failNthAllocation(1);
+    index = 1;
+    EXPECT_EQ(mergeHorzStr(&local, &index, digits, 2), 0);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(local.charCount, 4);
+    GR_FREE(local.chars);
+}
+
+TEST(Corrections, CharacterClasses) {
+    EXPECT_EQ(IsRecogHorzChar(0x8156), 1);
+    EXPECT_EQ(IsRecogHorzChar(0x88EA), 0);
+    EXPECT_EQ(IsRecogHorzChar(0x82A0), 0);
+    EXPECT_EQ(IsRecogHorzChar(0xFFFE), 0);
+    EXPECT_EQ(IsRecogHorzChar(0x889F), 1);
+    EXPECT_EQ(Half2Full('7'), 0x8256);
+    EXPECT_EQ(Half2Full(0x82A0), 0x82A0);
+    EXPECT_EQ(IsAlpha(0x2E), 1);
+    EXPECT_EQ(IsKatakana(0xB1), 1);
+    EXPECT_EQ(IsKanji(0xFFFF), 0);
 }
 
 } // namespace
