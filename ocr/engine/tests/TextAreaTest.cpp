@@ -5,6 +5,7 @@
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 #include "modules/LinkedModules.h"
+#include "api/Results.h"
 #include "text/Corrections.h"
 #include "text/TextForm.h"
 #include "text/TouchLines.h"
@@ -14,6 +15,26 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// The area recognition a re-reading pass calls: answers the scripted codes as the held result.
+std::vector<uint16_t> gRereadCodes;
+int gRereads = 0;
+extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const VUMOOCR_PARAM* param,
+                                    GlobalData* work) {
+    ++gRereads;
+    EXPECT_EQ(param->mode, 0);
+    EXPECT_TRUE(param->category & (1u << 21));
+    ThreadSharedData* t = work->thread;
+    Free_Recog_Result(&t->held, &t->resultSize);
+    t->held.chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(gRereadCodes.size(), sizeof(VUMOOCR_CHAR)));
+    for (size_t i = 0; i < gRereadCodes.size(); ++i)
+        t->held.chars[i].cand[0].code = gRereadCodes[i];
+    t->held.charCount = uint16_t(gRereadCodes.size());
+    t->resultSize.charCount = t->held.charCount;
+    t->lineOrientation = 0;
+    *count = t->held.charCount;
+    return 0;
+}
 
 namespace {
 
@@ -564,6 +585,61 @@ TEST(Corrections, CharacterClasses) {
     EXPECT_EQ(IsAlpha(0x2E), 1);
     EXPECT_EQ(IsKatakana(0xB1), 1);
     EXPECT_EQ(IsKanji(0xFFFF), 0);
+}
+
+TEST(Corrections, SideBySideDigitsInVerticalTextAreReadAgain) {
+    struct Case {
+        const char* what;
+        uint8_t orientation;
+        int32_t certainty;
+        uint16_t distance;
+        std::vector<uint16_t> reread;
+        int rereads;
+        std::vector<uint16_t> result;
+    };
+    const uint16_t K = 0x889F;
+    const Case cases[] = {
+        {"two digits replace the square character", 1, 950, 1600, {'1', '2', 0xFFFE}, 1, {'1', '2', 10, 0xFFFE}},
+        {"certain characters are not read again", 1, 950, 1200, {'1', '2', 0xFFFE}, 0, {K, 10, 0xFFFE}},
+        {"horizontal text is never read again", 0, 100, 3000, {'1', '2', 0xFFFE}, 0, {K, 10, 0xFFFE}},
+        {"a single digit changes nothing", 1, 100, 3000, {'1', 0xFFFE}, 1, {K, 10, 0xFFFE}},
+        {"a letter first changes nothing", 1, 100, 3000, {'A', '1', '2', 0xFFFE}, 1, {K, 10, 0xFFFE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreadSharedData thread{};
+        GlobalData work{};
+        work.thread = &thread;
+        thread.resultKind = 1;
+        thread.lineOrientation = 1;
+        thread.resultSize.selector = c.orientation;
+        thread.held.chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(3, sizeof(VUMOOCR_CHAR)));
+        thread.held.charCount = 3;
+        thread.resultSize.charCount = 3;
+        VUMOOCR_CHAR& k = thread.held.chars[0];
+        k.cand[0] = {K, c.distance};
+        k.certainty = c.certainty;
+        k.rect = k.rect2 = {10, 10, 29, 29};
+        thread.held.chars[1].cand[0].code = 10;
+        thread.held.chars[2].cand[0].code = 0xFFFE;
+        VUMOOCR_IMAGE image{};
+        image.rowBytes = 8;
+        image.rows = 64;
+        VUMOOCR_PARAM param{};
+        param.mode = 1;
+        gRereadCodes = c.reread;
+        gRereads = 0;
+        EXPECT_EQ(recognizeHorzStringInVertString(0, 0, &image, &param, &work), 0);
+        EXPECT_EQ(gRereads, c.rereads);
+        std::vector<uint16_t> codes;
+        for (int i = 0; i < thread.held.charCount; ++i)
+            codes.push_back(thread.held.chars[i].cand[0].code);
+        EXPECT_EQ(codes, c.result);
+        EXPECT_EQ(thread.resultSize.charCount, c.result.size());
+        EXPECT_EQ(thread.resultKind, 1u);
+        EXPECT_EQ(thread.lineOrientation, 1);
+        Free_Recog_Result(&thread.held, &thread.resultSize);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "api/Categories.h"
 #include "api/EngineParams.h"
+#include "api/Results.h"
+#include "bigram/Bigram.h"
 #include "checks/Checks.h"
 #include "codes/HalfFull.h"
 #include "glyphread/Memory.h"
@@ -178,6 +180,80 @@ int32_t mergeHorzStr(VUMOOCR_RESULT* local, int32_t* index, const VUMOOCR_CHAR* 
     local->charCount = static_cast<uint16_t>(n);
     *index += newCount - 1;
     return 1;
+}
+
+int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, const VUMOOCR_IMAGE* image,
+                                        const VUMOOCR_PARAM* param, GlobalData* work) {
+    ThreadSharedData* t = work ? work->thread : nullptr;
+    if (!t || !image || !param || (param->category & (1u << 23))) return 0;
+    if (t->resultSize.selector != 1 || t->held.domainCount || t->held.cellCount || !t->held.charCount) return 0;
+    VUMOOCR_RESULT local{};
+    VUMOOCR_RESULT_SIZE localSize{};
+    if (!copyTextResult(&t->resultSize, &local, &localSize, &t->held)) return 1;
+    const uint32_t kind = t->resultKind;
+    const int32_t imageWidth = image->rowBytes * 8, imageRows = image->rows;
+    auto lineSizeFrom = [&](int32_t from) {
+        int64_t sum = 0, n = 0;
+        for (int32_t j = from; j < local.charCount; ++j) {
+            const VUMOOCR_AREA& r = local.chars[j].rect2;
+            if (r.right > r.left && r.bottom > r.top) sum += std::max(r.right - r.left, r.bottom - r.top), ++n;
+        }
+        return n ? static_cast<int32_t>(sum / n) : 0;
+    };
+    int32_t lineSize = widthHint || heightHint ? std::max(widthHint, heightHint) : -1;
+    bool fresh = true;
+    int32_t status = 0;
+    for (int32_t i = 0; i < local.charCount && status == 0; ++i) {
+        const VUMOOCR_CHAR c = local.chars[i];
+        const uint16_t code = c.cand[0].code;
+        if (code == 10 || code == 11 || code == 12 || code == 0xFFFE) {
+            fresh = true;
+            continue;
+        }
+        if (!(widthHint || heightHint) && fresh) lineSize = lineSizeFrom(i), fresh = false;
+        if (lineSize <= 0) continue;
+        if (c.certainty >= 901 && c.cand[0].distance < 1500) continue;
+        if (!IsRecogHorzChar(code)) continue;
+        const VUMOOCR_AREA& s = c.rect2;
+        if (!(s.right < imageWidth && s.bottom < imageRows && s.left <= s.right && s.top <= s.bottom)) continue;
+        const int32_t w = c.rect.right - c.rect.left + 1, h = c.rect.bottom - c.rect.top + 1;
+        if (!(3 * w >= 2 * lineSize && 2 * h >= lineSize && 5 * h >= 4 * w)) continue;
+
+        // Read the character's extent again as one horizontal line.
+        VUMOOCR_IMAGE again = *image;
+        again.area = s;
+        again.outAreas = nullptr;
+        again.outAreaCount = 0;
+        VUMOOCR_PARAM one = *param;
+        one.mode = 0;
+        one.category |= 1u << 21;
+        const uint8_t orientation = t->lineOrientation;
+        uint16_t count = 0;
+        const uint32_t e = ocr_text_entry3(&count, &again, &one, work);
+        t->lineOrientation = orientation;
+        if (e == 0 && t->held.chars && t->held.charCount) {
+            int32_t digits = 0;
+            for (int32_t k = 0; k < t->held.charCount; ++k) {
+                const uint16_t d = t->held.chars[k].cand[0].code;
+                if (d == 0 || d == 10 || d == 11 || d == 12 || d == 32 || d == 0x8140 || d == 0xFFFE) continue;
+                if (!((d >= 0x30 && d <= 0x39) || (d >= 0x824F && d <= 0x8258))) break;
+                ++digits;
+            }
+            if (digits >= 2 && !mergeHorzStr(&local, &i, t->held.chars, t->held.charCount - 1)) status = 1;
+        }
+        Free_Recog_Result(&t->held, &t->resultSize);
+    }
+    Free_Recog_Result(&t->held, &t->resultSize);
+    if (status == 0) {
+        localSize.charCount = local.charCount;
+        if (!copyTextResult(&localSize, &t->held, &t->resultSize, &local)) status = 1;
+    }
+    t->resultKind = status == 0 ? kind : 0;
+    {
+    }
+    GR_FREE(local.chars);
+    GR_FREE(local.lines);
+    return status;
 }
 
 int32_t IsRecogHorzChar(uint16_t code) {

@@ -31,6 +31,12 @@ int32_t copyTextResult(const VUMOOCR_RESULT_SIZE* size, VUMOOCR_RESULT* target, 
 // when memory runs out (nothing changed).
 int32_t mergeHorzStr(VUMOOCR_RESULT* local, int32_t* index, const VUMOOCR_CHAR* newChars, int32_t newCount);
 
+// Re-reads, as horizontal text, characters of a vertical held result that look like short digit
+// strings written across the line, and puts the digits in their place. Hints of 0 measure the line
+// size from the characters. 0 (also when nothing applies), or 1 when memory runs out.
+int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, const VUMOOCR_IMAGE* image,
+                                        const VUMOOCR_PARAM* param, GlobalData* work);
+
 uint16_t Half2Full(uint16_t code);
 int32_t IsRecogHorzChar(uint16_t code);
 int32_t IsAlpha(uint16_t code);
