@@ -1,11 +1,11 @@
 #include "api/Engine.h"
 #include "api/EngineParams.h"
 #include "api/LangModule.h"
+#include "api/Results.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 #include "modules/LinkedModules.h"
-#include "api/Results.h"
 #include "text/Corrections.h"
 #include "text/TextForm.h"
 #include "text/TouchLines.h"
@@ -170,9 +170,9 @@ TEST(LanguageSteps, WhiteOutClearsOnlyAreasInsideTheArea) {
     constexpr int32_t rowBytes = 3, rows = 6;
     std::vector<uint8_t> pixels(rowBytes * rows, 0xFF);
     VUMOOCR_AREA outs[] = {
-        {12, 5, 13, 6},  // inside: cleared
-        {25, 4, 30, 9},  // reaches past the right edge: skipped
-        {20, 8, 19, 8},  // inverted: skipped
+        {12, 5, 13, 6}, // inside: cleared
+        {25, 4, 30, 9}, // reaches past the right edge: skipped
+        {20, 8, 19, 8}, // inverted: skipped
     };
     VUMOOCR_IMAGE image{};
     image.area = {10, 4, 29, 9};
@@ -221,7 +221,8 @@ LB* labelTable(std::initializer_list<LB> labels) {
 }
 
 // Two text lines 20 high (rows 2-21 and 26-45) joined by one label that spans both; the gap row 23
-// holds `bridge` black pixels of the label, the rows around it three more outside the label. A second label on the first line keeps the band list busy.
+// holds `bridge` black pixels of the label, the rows around it three more outside the label. A second label
+// on the first line keeps the band list busy.
 struct TwoLines {
     Bitmap image{60, 48};
     LB* labels = nullptr;
@@ -235,8 +236,9 @@ struct TwoLines {
                 image.set(10 + i, y);
             if (y != 23) image.fill(50, y, 52, y);
         }
-        labels = labelTable({{1, 0, 0, 1, 1, 0, 0}, {2, 5, static_cast<uint16_t>(labelTop), 30,
-                                                     static_cast<uint16_t>(labelBottom), 0, 0}});
+        labels = labelTable(
+            {{1, 0, 0, 1, 1, 0, 0},
+             {2, 5, static_cast<uint16_t>(labelTop), 30, static_cast<uint16_t>(labelBottom), 0, 0}});
     }
     ~TwoLines() { GR_FREE(labels); }
     int32_t run(int32_t orientation, int32_t charSize) {
@@ -297,8 +299,8 @@ TEST(TouchLines, NarrowLabelsAreNotCutAtRowsAndColumnsCutInVerticalText) {
         image.fill(x, 40, x, 42);
     LB* labels = labelTable({{1, 2, 5, 45, 30, 0, 0}});
     int32_t count = 1, bands[2] = {0, 1};
-    ASSERT_EQ(DivideTouchLineLabel(image.bits.data(), 48, 60, image.rowBytes, nullptr, &labels, &count, 1, bands,
-                                   1, 20),
+    ASSERT_EQ(DivideTouchLineLabel(image.bits.data(), 48, 60, image.rowBytes, nullptr, &labels, &count, 1,
+                                   bands, 1, 20),
               0);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(labels[0].xe, 23);
@@ -377,7 +379,8 @@ struct FormLine {
         for (auto [code, x] : chars) {
             RECT_NODE r{};
             r.x = x, r.y = top, r.width = 20, r.height = 20;
-            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + 19), r.spaceBottom = int16_t(top + 19);
+            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + 19),
+            r.spaceBottom = int16_t(top + 19);
             rects.push_back(r);
             for (int k = 0; k < kLineCandidates; ++k)
                 cands.push_back(k == 0 ? makeCand(code, 100) : makeCand(0x889F, 900));
@@ -427,10 +430,18 @@ TEST(TextForming, LinesBecomeCharactersSpacesLineFeedsAndAnEndRecord) {
     // m = 20: the gap before the third character is its left - 39 - 2.
     const Case cases[] = {
         {"no gaps", kJapanese, 0, 40, {A, I, U, LF, END}},
-        {"one and a half units: a full-width space and a half", kJapanese, 0, 40 + 32, {A, I, WSP, SP, U, LF, END}},
+        {"one and a half units: a full-width space and a half",
+         kJapanese,
+         0,
+         40 + 32,
+         {A, I, WSP, SP, U, LF, END}},
         {"the space flag writes half-width spaces", kJapanese, 1, 40 + 32, {A, I, SP, SP, U, LF, END}},
         {"two units", kJapanese, 0, 40 + 42, {A, I, WSP, WSP, U, LF, END}},
-        {"the ASCII code page gets no spaces by size", glyphread::kCharSetAscii, 0, 40 + 42, {A, I, U, LF, END}},
+        {"the ASCII code page gets no spaces by size",
+         glyphread::kCharSetAscii,
+         0,
+         40 + 42,
+         {A, I, U, LF, END}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,7 +472,8 @@ TEST(TextForming, IndentationFollowsTheCharactersOfTheLineAbove) {
     FormLine second(20, {{I, 100}, {U, 120}});
     const Formed f = formLines({&first, &second}, kJapanese);
     EXPECT_EQ(f.rc, 0);
-    EXPECT_EQ(f.codes, (std::vector<uint16_t>{A, I, U, A, I, U, A, LF, WSP, WSP, WSP, WSP, WSP, I, U, LF, END}));
+    EXPECT_EQ(f.codes,
+              (std::vector<uint16_t>{A, I, U, A, I, U, A, LF, WSP, WSP, WSP, WSP, WSP, I, U, LF, END}));
     // A first line that is indented is aligned with the line below it.
     FormLine indented(0, {{'x', 45}, {'y', 65}});
     FormLine below(20, {{'a', 0}, {'b', 20}, {'c', 40}, {'d', 60}});
@@ -599,7 +611,13 @@ TEST(Corrections, SideBySideDigitsInVerticalTextAreReadAgain) {
     };
     const uint16_t K = 0x889F;
     const Case cases[] = {
-        {"two digits replace the square character", 1, 950, 1600, {'1', '2', 0xFFFE}, 1, {'1', '2', 10, 0xFFFE}},
+        {"two digits replace the square character",
+         1,
+         950,
+         1600,
+         {'1', '2', 0xFFFE},
+         1,
+         {'1', '2', 10, 0xFFFE}},
         {"certain characters are not read again", 1, 950, 1200, {'1', '2', 0xFFFE}, 0, {K, 10, 0xFFFE}},
         {"horizontal text is never read again", 0, 100, 3000, {'1', '2', 0xFFFE}, 0, {K, 10, 0xFFFE}},
         {"a single digit changes nothing", 1, 100, 3000, {'1', 0xFFFE}, 1, {K, 10, 0xFFFE}},

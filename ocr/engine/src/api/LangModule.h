@@ -77,7 +77,7 @@ int32_t ExecLangProcess2(const VUMOOCR_PARAM* request, LangCharHolder* holder, L
 int32_t ELP2Substance(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
                       void* lattice, int32_t selector, const LangStepInputs& in);
 int32_t ExecLangProc3Evlu(void* lattice, const VUMOOCR_PARAM* request, LangCharHolder* holder,
-                         const LangStepInputs& in);
+                          const LangStepInputs& in);
 // A step with the inputs taken from the request and the selector byte.
 int32_t CallLangProcess(LangCharHolder* holder, const VUMOOCR_PARAM* request, uint8_t selector);
 

@@ -75,11 +75,13 @@ void removeJapaneseHalfSymbols(int32_t count, VUMOOCR_CHAR* chars) {
         VUMOOCR_CHAR& c = chars[i];
         if (isStructure(c.cand[0].code)) continue;
         for (int k = 0; k < kCands && c.cand[k].code != 0;) {
-            if (std::find(std::begin(targetChars), std::end(targetChars), c.cand[k].code) == std::end(targetChars)) {
+            if (std::find(std::begin(targetChars), std::end(targetChars), c.cand[k].code) ==
+                std::end(targetChars)) {
                 ++k;
                 continue;
             }
-            std::memmove(&c.cand[k], &c.cand[k + 1], sizeof(VUMOOCR_CAND) * static_cast<size_t>(kCands - 1 - k));
+            std::memmove(&c.cand[k], &c.cand[k + 1],
+                         sizeof(VUMOOCR_CAND) * static_cast<size_t>(kCands - 1 - k));
             c.cand[kCands - 1] = {0, 0};
         }
         if (c.cand[0].code == 0) {
@@ -129,15 +131,16 @@ void recoveryLangMiss(int32_t count, VUMOOCR_CHAR* chars, int32_t orientation, c
         int at = 0;
         while (at < kCands - 1 && c.cand[at].code != proposed)
             ++at;
-        VUMOOCR_CAND moved = {proposed, c.cand[at].code == proposed ? c.cand[at].distance : c.cand[0].distance};
+        VUMOOCR_CAND moved = {proposed,
+                              c.cand[at].code == proposed ? c.cand[at].distance : c.cand[0].distance};
         if (c.cand[at].code != proposed) at = kCands - 1; // not among the first nine: the tenth is lost
         std::memmove(&c.cand[1], &c.cand[0], sizeof(VUMOOCR_CAND) * static_cast<size_t>(at));
         c.cand[0] = moved;
     }
 }
 
-int32_t copyTextResult(const VUMOOCR_RESULT_SIZE* size, VUMOOCR_RESULT* target, VUMOOCR_RESULT_SIZE* targetSize,
-                       const VUMOOCR_RESULT* source) {
+int32_t copyTextResult(const VUMOOCR_RESULT_SIZE* size, VUMOOCR_RESULT* target,
+                       VUMOOCR_RESULT_SIZE* targetSize, const VUMOOCR_RESULT* source) {
     if (!target) return 0;
     *target = VUMOOCR_RESULT{};
     if (!source) return 0;
@@ -148,7 +151,8 @@ int32_t copyTextResult(const VUMOOCR_RESULT_SIZE* size, VUMOOCR_RESULT* target, 
         target->charCount = source->charCount;
     }
     if (source->lineCount) {
-        target->lines = static_cast<VUMOOCR_RULEDLINE*>(GR_MALLOC(sizeof(VUMOOCR_RULEDLINE) * source->lineCount));
+        target->lines =
+            static_cast<VUMOOCR_RULEDLINE*>(GR_MALLOC(sizeof(VUMOOCR_RULEDLINE) * source->lineCount));
         if (!target->lines) {
             GR_FREE(target->chars);
             *target = VUMOOCR_RESULT{};
@@ -186,7 +190,8 @@ int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, c
                                         const VUMOOCR_PARAM* param, GlobalData* work) {
     ThreadSharedData* t = work ? work->thread : nullptr;
     if (!t || !image || !param || (param->category & (1u << 23))) return 0;
-    if (t->resultSize.selector != 1 || t->held.domainCount || t->held.cellCount || !t->held.charCount) return 0;
+    if (t->resultSize.selector != 1 || t->held.domainCount || t->held.cellCount || !t->held.charCount)
+        return 0;
     VUMOOCR_RESULT local{};
     VUMOOCR_RESULT_SIZE localSize{};
     if (!copyTextResult(&t->resultSize, &local, &localSize, &t->held)) return 1;
@@ -196,7 +201,8 @@ int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, c
         int64_t sum = 0, n = 0;
         for (int32_t j = from; j < local.charCount; ++j) {
             const VUMOOCR_AREA& r = local.chars[j].rect2;
-            if (r.right > r.left && r.bottom > r.top) sum += std::max(r.right - r.left, r.bottom - r.top), ++n;
+            if (r.right > r.left && r.bottom > r.top)
+                sum += std::max(r.right - r.left, r.bottom - r.top), ++n;
         }
         return n ? static_cast<int32_t>(sum / n) : 0;
     };
@@ -215,7 +221,8 @@ int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, c
         if (c.certainty >= 901 && c.cand[0].distance < 1500) continue;
         if (!IsRecogHorzChar(code)) continue;
         const VUMOOCR_AREA& s = c.rect2;
-        if (!(s.right < imageWidth && s.bottom < imageRows && s.left <= s.right && s.top <= s.bottom)) continue;
+        if (!(s.right < imageWidth && s.bottom < imageRows && s.left <= s.right && s.top <= s.bottom))
+            continue;
         const int32_t w = c.rect.right - c.rect.left + 1, h = c.rect.bottom - c.rect.top + 1;
         if (!(3 * w >= 2 * lineSize && 2 * h >= lineSize && 5 * h >= 4 * w)) continue;
 
@@ -235,7 +242,8 @@ int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, c
             int32_t digits = 0;
             for (int32_t k = 0; k < t->held.charCount; ++k) {
                 const uint16_t d = t->held.chars[k].cand[0].code;
-                if (d == 0 || d == 10 || d == 11 || d == 12 || d == 32 || d == 0x8140 || d == 0xFFFE) continue;
+                if (d == 0 || d == 10 || d == 11 || d == 12 || d == 32 || d == 0x8140 || d == 0xFFFE)
+                    continue;
                 if (!((d >= 0x30 && d <= 0x39) || (d >= 0x824F && d <= 0x8258))) break;
                 ++digits;
             }
@@ -249,8 +257,7 @@ int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, c
         if (!copyTextResult(&localSize, &t->held, &t->resultSize, &local)) status = 1;
     }
     t->resultKind = status == 0 ? kind : 0;
-    {
-    }
+    {}
     GR_FREE(local.chars);
     GR_FREE(local.lines);
     return status;
@@ -263,7 +270,8 @@ int32_t IsRecogHorzChar(uint16_t code) {
 }
 
 int32_t IsAlpha(uint16_t code) {
-    return code == 0x2E || code == 0x8144 || (code >= 0x41 && code <= 0x7A) || (code >= 0x8260 && code <= 0x829A);
+    return code == 0x2E || code == 0x8144 || (code >= 0x41 && code <= 0x7A) ||
+           (code >= 0x8260 && code <= 0x829A);
 }
 
 int32_t IsKatakana(uint16_t code) {

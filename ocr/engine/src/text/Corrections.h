@@ -25,8 +25,8 @@ void recoveryLangMiss(int32_t count, VUMOOCR_CHAR* chars, int32_t orientation, c
 
 // Copies the character and ruled-line arrays of source into a zeroed target; 1, or 0 when memory runs
 // out (target left empty).
-int32_t copyTextResult(const VUMOOCR_RESULT_SIZE* size, VUMOOCR_RESULT* target, VUMOOCR_RESULT_SIZE* targetSize,
-                       const VUMOOCR_RESULT* source);
+int32_t copyTextResult(const VUMOOCR_RESULT_SIZE* size, VUMOOCR_RESULT* target,
+                       VUMOOCR_RESULT_SIZE* targetSize, const VUMOOCR_RESULT* source);
 // Replaces the character at *index by the newCount records; *index moves to the last of them. 1, or 0
 // when memory runs out (nothing changed).
 int32_t mergeHorzStr(VUMOOCR_RESULT* local, int32_t* index, const VUMOOCR_CHAR* newChars, int32_t newCount);

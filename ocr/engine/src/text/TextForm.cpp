@@ -59,7 +59,8 @@ int32_t largestSize(const Line& line, bool vertical, int32_t pitch) {
     int32_t m = 0;
     for (const VUMOOCR_CHAR& c : line) {
         if (isSkipped(c.cand[0].code) || isNoise(c, vertical, pitch)) continue;
-        m = std::max<int32_t>(m, std::max(c.rect2.right - c.rect2.left + 1, c.rect2.bottom - c.rect2.top + 1));
+        m = std::max<int32_t>(m,
+                              std::max(c.rect2.right - c.rect2.left + 1, c.rect2.bottom - c.rect2.top + 1));
     }
     return m;
 }
@@ -142,7 +143,8 @@ int32_t meanLetterHeight(const Line& line) {
     int32_t sum = 0, n = 0;
     for (const VUMOOCR_CHAR& c : line) {
         const uint16_t k = c.cand[0].code;
-        if (k == 'a' || k == 'c' || k == 'e' || k == 'n' || k == 'o') sum += c.rect.bottom - c.rect.top + 1, ++n;
+        if (k == 'a' || k == 'c' || k == 'e' || k == 'n' || k == 'o')
+            sum += c.rect.bottom - c.rect.top + 1, ++n;
     }
     return n ? sum / n : 0;
 }
@@ -251,8 +253,10 @@ int32_t form(TEXT_LINE* chain, FormResult* out, const int16_t* area, int32_t dir
         for (int16_t i = 0; i < l->count; ++i) {
             const RECT_NODE& r = l->rects[i];
             VUMOOCR_CHAR c{};
-            c.rect = {uint16_t(r.x), uint16_t(r.y), uint16_t(r.x + r.width - 1), uint16_t(r.y + r.height - 1)};
-            c.rect2 = {uint16_t(r.spaceLeft), uint16_t(r.spaceTop), uint16_t(r.spaceRight), uint16_t(r.spaceBottom)};
+            c.rect = {uint16_t(r.x), uint16_t(r.y), uint16_t(r.x + r.width - 1),
+                      uint16_t(r.y + r.height - 1)};
+            c.rect2 = {uint16_t(r.spaceLeft), uint16_t(r.spaceTop), uint16_t(r.spaceRight),
+                       uint16_t(r.spaceBottom)};
             const uint32_t* w = l->cands + static_cast<size_t>(i) * kLineCandidates;
             for (int k = 0; k < kLineCandidates; ++k)
                 c.cand[k] = {candCode(w[k]), candDistance(w[k])};
@@ -317,8 +321,8 @@ int32_t form(TEXT_LINE* chain, FormResult* out, const int16_t* area, int32_t dir
 
 extern "C" {
 
-int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction, int32_t height,
-                     int32_t width, int32_t, int32_t spaceFlag, int32_t englishWord) {
+int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction,
+                     int32_t height, int32_t width, int32_t, int32_t spaceFlag, int32_t englishWord) {
     if (!out) return 1;
     *out = FormResult{};
     try {

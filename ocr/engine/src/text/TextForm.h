@@ -13,6 +13,6 @@ extern "C" {
 // writes every space as 0x20, 0 writes full-width spaces where the gap is a character wide. 0; 1 (no
 // memory or no space threshold); 3 (the area holds only one empty line); 8 (more than 65535 lines or
 // records). On failure the result holds no records.
-int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction, int32_t height,
-                     int32_t width, int32_t unused, int32_t spaceFlag, int32_t englishWord);
+int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction,
+                     int32_t height, int32_t width, int32_t unused, int32_t spaceFlag, int32_t englishWord);
 }

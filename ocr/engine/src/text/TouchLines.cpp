@@ -110,11 +110,12 @@ int32_t DivideTouchLineLabel(const uint8_t* image, int32_t width, int32_t height
     const int32_t x2 = area ? area->right : width - 1, y2 = area ? area->bottom : height - 1;
     if (x2 < x1 || y2 < y1) return 0;
     const int32_t nx = x2 - x1 + 1, ny = y2 - y1 + 1;
-    uint16_t* rowProfile = rows ? static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(ny), sizeof(uint16_t)))
-                                : nullptr;
+    uint16_t* rowProfile =
+        rows ? static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(ny), sizeof(uint16_t))) : nullptr;
     uint16_t* columnProfile =
         columns ? static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(nx), sizeof(uint16_t))) : nullptr;
-    uint16_t* sums = static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(std::max(nx, ny)), sizeof(uint16_t)));
+    uint16_t* sums =
+        static_cast<uint16_t*>(GR_CALLOC(static_cast<size_t>(std::max(nx, ny)), sizeof(uint16_t)));
     int32_t result = 0;
     if ((rows && !rowProfile) || (columns && !columnProfile) || !sums) result = 1;
     if (result == 0) {
