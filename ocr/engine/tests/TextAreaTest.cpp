@@ -1,3 +1,4 @@
+#include "api/AreaText.h"
 #include "api/Engine.h"
 #include "api/EngineParams.h"
 #include "api/LangModule.h"
@@ -658,6 +659,23 @@ TEST(Corrections, SideBySideDigitsInVerticalTextAreReadAgain) {
         EXPECT_EQ(thread.lineOrientation, 1);
         Free_Recog_Result(&thread.held, &thread.resultSize);
     }
+}
+
+TEST(AreaGeometry, TheWorkingImageStartsAtTheByteOfTheAreasLeftEdge) {
+    std::vector<uint8_t> bits(10 * 40);
+    VUMOOCR_IMAGE image{};
+    image.rowBytes = 10;
+    image.rows = 40;
+    image.bits = bits.data();
+    image.area = {13, 5, 50, 20};
+    uint8_t* start = nullptr;
+    int32_t width = 0, height = 0, imageWidth = 0, rowBytes = 0;
+    GetCutImageInfo(&start, &width, &height, &imageWidth, &rowBytes, &image);
+    EXPECT_EQ(start, bits.data() + 5 * 10 + 1);
+    EXPECT_EQ(width, 48 - 8 + 8);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(imageWidth, 80);
+    EXPECT_EQ(rowBytes, 10);
 }
 
 } // namespace
