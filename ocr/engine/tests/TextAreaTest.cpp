@@ -2,6 +2,7 @@
 #include "api/Engine.h"
 #include "api/EngineParams.h"
 #include "api/LangModule.h"
+#include "api/RegionPlugin.h"
 #include "api/Results.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
@@ -676,6 +677,73 @@ TEST(AreaGeometry, TheWorkingImageStartsAtTheByteOfTheAreasLeftEdge) {
     EXPECT_EQ(height, 16);
     EXPECT_EQ(imageWidth, 80);
     EXPECT_EQ(rowBytes, 10);
+}
+
+// ---- recognition regions and the plug-in ------------------------------------------------------
+
+TEST(RegionPlugin, LoadsOnceAndRefusesIncompletePlugins) {
+    int32_t param = 1;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_missing.so", &param};
+    EXPECT_EQ(vumo_ocr_region_recog_init(&init), 0x20019u);
+    EXPECT_EQ(regionPluginLoaded(), 0);
+    init.fileName = "libNoSuchPlugin.so";
+    EXPECT_EQ(vumo_ocr_region_recog_init(&init), 0x20019u);
+    init.fileName = "libRegionPlugin_complete.so";
+    VUMOOCR_REGION_RECOG_INIT noContext{init.fileName, nullptr};
+    EXPECT_EQ(vumo_ocr_region_recog_init(&noContext), VUMOOCR_ERR_ARGUMENT);
+    // Unbound, the plug-in's parameter reads as 0.
+    int32_t value = 7;
+    EXPECT_EQ(regionPluginParam(1, &value), 0);
+    EXPECT_EQ(value, 0);
+    // The plug-in's refusal comes back with the request class and leaves nothing loaded.
+    int32_t refuse = -1;
+    VUMOOCR_REGION_RECOG_INIT refused{init.fileName, &refuse};
+    EXPECT_EQ(vumo_ocr_region_recog_init(&refused), 0x20005u);
+    EXPECT_EQ(regionPluginLoaded(), 0);
+
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    EXPECT_EQ(vumo_ocr_region_recog_init(&init), VUMOOCR_ERR_ALREADY);
+    EXPECT_EQ(regionPluginParam(1, &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(vumo_ocr_region_recog_end(), 0u);
+    EXPECT_EQ(regionPluginLoaded(), 0);
+    EXPECT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    vumo_ocr_region_recog_end();
+}
+
+TEST(RecognitionRegions, WordsTooLowForTheResolutionAreDropped) {
+    auto region = [](std::initializer_list<uint16_t> heights) {
+        VUMOOCR_RECOG_REGION r{};
+        r.words = static_cast<VUMOOCR_RECOG_WORD*>(GR_CALLOC(heights.size(), sizeof(VUMOOCR_RECOG_WORD)));
+        for (uint16_t h : heights)
+            r.words[r.wordCount++] = {0, 100, 50, uint16_t(100 + h), 0, 1, 0};
+        return r;
+    };
+    VUMOOCR_RECOG_REGION* regions =
+        static_cast<VUMOOCR_RECOG_REGION*>(GR_CALLOC(2, sizeof(VUMOOCR_RECOG_REGION)));
+    regions[0] = region({23, 24, 30});
+    regions[1] = region({10});
+    // 300 dpi: at least 24 (mode 0).
+    EXPECT_EQ(checkRegionResultbySize(300, 0, regions, 2), 0u);
+    ASSERT_EQ(regions[0].wordCount, 2);
+    EXPECT_EQ(regions[0].words[0].bottom - regions[0].words[0].top, 24);
+    EXPECT_EQ(regions[1].wordCount, 0);
+    EXPECT_EQ(regions[1].words, nullptr);
+    // Mode 1: resolution / 25 = 12 keeps both.
+    EXPECT_EQ(checkRegionResultbySize(300, 1, regions, 1), 0u);
+    EXPECT_EQ(regions[0].wordCount, 2);
+    // Out of memory the record keeps its words.
+    glyphread::memctl::failNthAllocation(1);
+    EXPECT_EQ(checkRegionResultbySize(400, 0, regions, 1), 0x60001u);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(regions[0].wordCount, 2);
+
+    // Both words hold the centre; only the last word with characters and those after it are looked at.
+    const uint16_t inSecond[4] = {10, 110, 20, 120};
+    EXPECT_EQ(rgnrec_getRegionCharIdx(regions[0].words, 2, inSecond), 1);
+    const uint16_t outside[4] = {60, 110, 70, 120};
+    EXPECT_EQ(rgnrec_getRegionCharIdx(regions[0].words, 2, outside), -1);
+    freeRecogRegionAll(regions, 2);
 }
 
 } // namespace
