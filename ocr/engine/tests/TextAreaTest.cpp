@@ -466,6 +466,14 @@ TEST(TextForming, BlankLinesTrailingBlanksAndAnEmptyArea) {
 
     FormLine only(0, {});
     EXPECT_EQ(formLines({&only}, kJapanese).rc, 3);
+
+    // Out of memory: 1 and no records.
+    FormLine one(0, {{A, 0}});
+    glyphread::memctl::failNthAllocation(1);
+    const Formed failed = formLines({&one}, kJapanese);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(failed.rc, 1);
+    EXPECT_TRUE(failed.codes.empty());
 }
 
 TEST(TextForming, IndentationFollowsTheCharactersOfTheLineAbove) {
