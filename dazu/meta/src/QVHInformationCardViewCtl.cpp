@@ -2,6 +2,7 @@
 
 #include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationPanes.h"
+#include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoSmallViews.h"
@@ -12,6 +13,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
 #include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/state/OptionKindReducer.h"
 #include "dazu/state/Restricted.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -108,7 +110,39 @@ QString QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(const QStrin
     return cardCountryDisplayName(id);
 }
 
-QVHInformationCardViewCtl::QVHInformationCardViewCtl(QWidget* parent) : QVHMetaInfoTableBaseVC(parent) {
+QVariantList QVHInformationCardViewCtl::getAllRegions() {
+    const QVariantList entries = receiptoptions::optionsOf(QStringLiteral("Regions"));
+    const QString idKey = QStringLiteral("optionID"), valueKey = QStringLiteral("value");
+    QStringList namesWithId;
+    for (const QVariant& e : entries) {
+        const QVariantMap m = e.toMap();
+        const QVariant id = m.value(idKey), value = m.value(valueKey);
+        if (id.typeId() == QMetaType::QString && !id.toString().isEmpty() && value.typeId() == QMetaType::QString)
+            namesWithId << value.toString().normalized(QString::NormalizationForm_C);
+    }
+    QVariantList out;
+    for (const QVariant& e : entries) {
+        const QVariantMap m = e.toMap();
+        const QVariant id = m.value(idKey), value = m.value(valueKey);
+        const bool emptyId = id.typeId() == QMetaType::QString && id.toString().isEmpty();
+        if (emptyId && value.typeId() == QMetaType::QString &&
+            namesWithId.contains(value.toString().normalized(QString::NormalizationForm_C)))
+            continue;
+        out << e;
+    }
+    return out;
+}
+
+QVariantList QVHInformationCardViewCtl::countryListItems() {
+    return receiptoptions::filter(getAllRegions());
+}
+
+void QVHInformationCardViewCtl::hiddenRegionitem(const QVariantMap& entry) {
+    receiptoptions::hideOption(QStringLiteral("Region"), entry);
+}
+
+QVHInformationCardViewCtl::QVHInformationCardViewCtl(QWidget* parent)
+    : QVHMetaInfoTableBaseVC(parent), preferredLocalizations(&QVOptionKindReducer::preferredLocalizations) {
     setObjectName(QStringLiteral("MetaInfo_CardVC"));
 }
 
@@ -315,13 +349,57 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
     const QString stored = detail.toString();
     const QString shown = item == country ? getDisplayitemCountryValueFromID(stored) : stored;
     if (!IsOnlyContentbesel) return grayCell(shown, item == memo);
+    if (item == country) {
+        auto* cell = new QVHComboboxTableCellView;
+        cell->setObjectName(QStringLiteral("comboboxcell"));
+        cell->rowKey = storedKey(item);
+        cell->settextaction();
+        cell->label->setText(shown);
+        cell->itemShowValue = shown;
+        cell->itemInitialValue = shown;
+        cell->isShowDeleteBtn = true;
+        cell->setArrdatasource(countryListItems());
+        cell->setcomboxvalue = [self](const QString&, const QString& value) {
+            if (self) self->setCountryChange(value);
+        };
+        cell->updateSubcategory = nullptr;
+        cell->deleteitemvalue = [self](const QVariantMap& entry) {
+            if (self) self->hiddenRegionitem(entry);
+        };
+        cell->resttext = [self](const QString&) {
+            if (self) self->restoreStoredValues();
+        };
+        const bool open = editable && !_dataDidEidt;
+        cell->isEditWithCell(open);
+        cell->label->setReadOnly(!open);
+        if (auto* field = qobject_cast<NotifyOnFocusTextField*>(cell->label)) field->tableview = tableView;
+        cells_[item] = cell;
+        return cell;
+    }
+    if (item == memo) {
+        // Several lines: Return starts a line, leaving the field commits.
+        auto* cell = new QVHMetaViewMultilinetableCellView;
+        cell->setObjectName(QStringLiteral("cardmemocell"));
+        cell->rowKey = storedKey(item);
+        cell->strinivalue = shown;
+        cell->setText(shown);
+        cell->textField->setToolTip(shown);
+        cell->textField->setReadOnly(!editable || _dataDidEidt);
+        cell->settext = [self, item](const QString&, const QString& value) {
+            if (self) self->setTextChange(item, value);
+        };
+        cell->resttext = [self](const QString&) {
+            if (self) self->restoreStoredValues();
+        };
+        cells_[item] = cell;
+        return cell;
+    }
     auto* cell = new QVHMetaViewtableCellView;
-    cell->setObjectName(item == memo ? QStringLiteral("cardmemocell") : QStringLiteral("cardcell"));
+    cell->setObjectName(QStringLiteral("cardcell"));
     cell->rowKey = storedKey(item);
     cell->settextaction();
     cell->strinivalue = shown;
     cell->textField->setText(shown);
-    if (item == memo) cell->textField->setToolTip(shown);
     cell->textField->setReadOnly(!editable || _dataDidEidt);
     cell->textField->tableview = tableView;
     cell->settext = [self, item](const QString&, const QString& value) {
@@ -377,17 +455,44 @@ void QVHInformationCardViewCtl::send(const QVariantMap& attributes) {
     for (auto& [field, cell] : cells_) {
         if (auto* text = qobject_cast<QVHMetaViewtableCellView*>(cell.data())) text->textField->setReadOnly(true);
         if (auto* d = qobject_cast<QVHMetaDoctableCellView*>(cell.data())) d->setEnabled(false);
+        if (auto* lines = qobject_cast<QVHMetaViewMultilinetableCellView*>(cell.data()))
+            lines->textField->setReadOnly(true);
     }
 }
 
 void QVHInformationCardViewCtl::setTextChange(int item, const QString& text) {
     if (_dataDidCancel) return;
     if (_dataDidEidt || !iseditable() || !IsOnlyContentbesel || item == date) return;
-    auto* cell = qobject_cast<QVHMetaViewtableCellView*>(cellOf(item));
+    QString initial;
+    if (auto* line = qobject_cast<QVHMetaViewtableCellView*>(cellOf(item)))
+        initial = line->strinivalue;
+    else if (auto* lines = qobject_cast<QVHMetaViewMultilinetableCellView*>(cellOf(item)))
+        initial = lines->strinivalue;
+    else
+        return;
+    const QString trimmed = trimBlanks(text);
+    if (sameText(trimmed, initial) || _arrObjectids.isEmpty()) return;
+    send({{storedKey(item), trimmed}});
+}
+
+void QVHInformationCardViewCtl::setCountryChange(const QString& text) {
+    if (_dataDidCancel || _dataDidEidt || !iseditable() || !IsOnlyContentbesel) return;
+    auto* cell = qobject_cast<QVHComboboxTableCellView*>(cellOf(country));
     if (!cell) return;
     const QString trimmed = trimBlanks(text);
-    if (sameText(trimmed, cell->strinivalue) || _arrObjectids.isEmpty()) return;
-    send({{storedKey(item), trimmed}});
+    if (sameText(trimmed, cell->itemInitialValue) || _arrObjectids.isEmpty()) return restoreStoredValues();
+    bool known = false;
+    for (const QVariant& e : cell->arrdatasource())
+        known = known || sameText(e.toMap().value(QStringLiteral("value")).toString(), trimmed);
+    if (known) {
+        cell->setArrdatasource(countryListItems());
+    } else if (!trimmed.isEmpty()) {
+        receiptoptions::optionRequests().add(QStringLiteral("Region"), std::nullopt, trimmed);
+    }
+    const QStringList localizations = preferredLocalizations ? preferredLocalizations() : QStringList();
+    // The engine names the region in the application's language; without one nothing is sent.
+    if (localizations.isEmpty()) return restoreStoredValues();
+    send({{storedKey(country), trimmed}, {QStringLiteral("##LocalizationName##"), localizations.first()}});
 }
 
 void QVHInformationCardViewCtl::setDateChange(const QDate& picked) {
@@ -425,6 +530,13 @@ void QVHInformationCardViewCtl::recognizeSingleItem(const Notification& note) {
         mask->show();
         mask->raise();
     }
+    const bool arabic = qv::appkit::isArabicOC();
+    for (QObject* child : tableView->children())
+        if (auto* mask = qobject_cast<QVHMaskView*>(child)) {
+            mask->textAlignment =
+                arabic ? QVHMaskView::MaskViewTextAlignment::right : QVHMaskView::MaskViewTextAlignment::left;
+            mask->update();
+        }
     if (makeVisible) {
         QPointer<QWidget> target(cell);
         makeVisible([target](QWidget* in) {

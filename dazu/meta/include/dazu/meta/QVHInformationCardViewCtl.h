@@ -40,10 +40,19 @@ public:
     bool _isStartEditing = false;
     std::function<void()> titleCellReload;
     QVariantMap _dicFileInfo;
+    // The application's languages in preference order, the first of which names a sent country.
+    std::function<QStringList()> preferredLocalizations;
 
     // The country's name of a stored region code: the code itself in the data-sync view, else the
     // name of the first "Regions" option of that code, or "".
     static QString getDisplayitemCountryValueFromID(const QString& id);
+    // The entries of the "Regions" slice; an entry without an id whose name an entry with an id
+    // has is left out.
+    static QVariantList getAllRegions();
+    // The country cell's list: sorted, hidden regions left out.
+    static QVariantList countryListItems();
+    // Asks for the region of a list entry to be hidden; nothing without its code.
+    void hiddenRegionitem(const QVariantMap& entry);
 
     QString headerTitle() const override;
     QString headerSection() const override { return QStringLiteral("metaview_doctypeitem"); }
@@ -73,6 +82,9 @@ public:
     // The edits; each sends at most one business-card edit.
     void setTextChange(int item, const QString& text);
     void setDateChange(const QDate& date);
+    // The country by name: a name not in the list is first added as a region. Sent with the
+    // application's language, and not at all without one.
+    void setCountryChange(const QString& text);
 
     // "RecognizeState": masks the value of the field being read from a marked region.
     void recognizeSingleItem(const Notification& note);
