@@ -4294,7 +4294,7 @@
     </message>
     <message>
         <source>IDS_Metacard_jobtitle</source>
-        <translation>Title</translation>
+        <translation>Job title</translation>
     </message>
     <message>
         <source>IDS_Metacard_zip</source>
