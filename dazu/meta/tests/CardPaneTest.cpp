@@ -8,6 +8,9 @@
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
+#include "dazu/meta/QVHMetaInfoSmallViews.h"
+
+#include "dazu/contentlist/QVHCollectionSelectionEngine.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -424,4 +427,11 @@ TEST_F(CardPane, Countries) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].value("listmanager").toMap().value("Differences").toMap().value("Region").toList().value(0),
               (QVariantMap{{"changeFlag", 2}, {"code", "cl"}, {"isHidden", true}}));
+}
+
+TEST(CharacterCode, LastScalarOfTheCharacter) {
+    EXPECT_EQ(toInt("A"), 65);
+    EXPECT_EQ(toInt(QVHKeyInput::functionKeyCharacters(Qt::Key_Right)), 0xF703);
+    EXPECT_EQ(toInt(QStringLiteral("e\u0301")), 0x301);
+    EXPECT_EQ(toInt(QString::fromUcs4(U"\U0001F600")), 0x1F600);
 }
