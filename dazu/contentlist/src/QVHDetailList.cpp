@@ -666,8 +666,7 @@ QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, 
         for (int row = 0; row < contents.size(); ++row) {
             const QVariant v = valueOf(row);
             QString s = v.typeId() == QMetaType::QString ? v.toString() : QString();
-            if (compare == QVHDetailCompare::region && !s.isEmpty())
-                s = cardCountryDisplayName(s);
+            if (compare == QVHDetailCompare::region && !s.isEmpty()) s = cardCountryDisplayName(s);
             // Options by their names, codes without one by the code.
             if (compare == QVHDetailCompare::lookup && column && !s.isEmpty()) {
                 const QString parent = column->parentKeyPath.isEmpty()

@@ -248,9 +248,8 @@ TEST_F(MainWindowScreenshot, ToolbarSortMenuResortsTheSummary) {
 namespace {
 // Opens the main window on the library's summary, clicks the row of `objectId` and waits until
 // `shown` holds for the panel beside the list; then compares the window with the golden `golden`.
-void showInThePanel(const QString& objectId, int titleCount,
-                    const std::function<bool(QVHMetaInfoVC*)>& shown, const QString& mustRead,
-                    const char* golden) {
+void showInThePanel(const QString& objectId, int titleCount, const std::function<bool(QVHMetaInfoVC*)>& shown,
+                    const QString& mustRead, const char* golden) {
     QApplication::setPalette(qv::testing::windowPalette(false));
     qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", true);
     qv::Defaults::standard()->setValue("sidebarViewWidth", 218);

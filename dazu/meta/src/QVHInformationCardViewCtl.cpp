@@ -117,7 +117,8 @@ QVariantList QVHInformationCardViewCtl::getAllRegions() {
     for (const QVariant& e : entries) {
         const QVariantMap m = e.toMap();
         const QVariant id = m.value(idKey), value = m.value(valueKey);
-        if (id.typeId() == QMetaType::QString && !id.toString().isEmpty() && value.typeId() == QMetaType::QString)
+        if (id.typeId() == QMetaType::QString && !id.toString().isEmpty() &&
+            value.typeId() == QMetaType::QString)
             namesWithId << value.toString().normalized(QString::NormalizationForm_C);
     }
     QVariantList out;
@@ -279,8 +280,8 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
         cell->setObjectName(kName);
         cell->textField->setText(name);
         QPalette p = cell->textField->palette();
-        p.setColor(QPalette::WindowText, QVHCommon::isDarkMode() ? DarkModeMetaNameTxtColor()
-                                                                 : NormalModeMetaNameTxtColor());
+        p.setColor(QPalette::WindowText,
+                   QVHCommon::isDarkMode() ? DarkModeMetaNameTxtColor() : NormalModeMetaNameTxtColor());
         cell->textField->setPalette(p);
         if (ext) {
             cell->_btnextapp->setIcon(QIcon::fromTheme(QLatin1String(ext->image)));
@@ -335,8 +336,9 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
             if (targets == self->_arrObjectids) return self->setDateChange(report.date);
             // The date belongs to the cards shown before; this pane, showing others now, waits for nothing.
             if (targets.isEmpty() || !report.date.isValid()) return;
-            metaInfoEditSender()(targets, {{QStringLiteral("BusinessCard"),
-                                            QVariantMap{{storedKey(date), QDateTime(report.date, QTime(0, 0))}}}});
+            metaInfoEditSender()(targets,
+                                 {{QStringLiteral("BusinessCard"),
+                                   QVariantMap{{storedKey(date), QDateTime(report.date, QTime(0, 0))}}}});
         };
         cells_[item] = cell;
         return cell;
@@ -453,7 +455,8 @@ void QVHInformationCardViewCtl::send(const QVariantMap& attributes) {
     }
     // Read-only until the pane is filled again or the edit is refused.
     for (auto& [field, cell] : cells_) {
-        if (auto* text = qobject_cast<QVHMetaViewtableCellView*>(cell.data())) text->textField->setReadOnly(true);
+        if (auto* text = qobject_cast<QVHMetaViewtableCellView*>(cell.data()))
+            text->textField->setReadOnly(true);
         if (auto* d = qobject_cast<QVHMetaDoctableCellView*>(cell.data())) d->setEnabled(false);
         if (auto* lines = qobject_cast<QVHMetaViewMultilinetableCellView*>(cell.data()))
             lines->textField->setReadOnly(true);

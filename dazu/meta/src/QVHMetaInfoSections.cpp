@@ -878,14 +878,22 @@ struct CardField {
     const char* key;
 };
 constexpr CardField kCardFields[] = {
-    {"IDS_Metacard_name", K::fullNameKey},          {"IDS_Metacard_namekana", K::fullNameKanaKey},
-    {"IDS_Metacard_company", K::companyKey},        {"IDS_Metacard_companykana", K::companyKanaKey},
-    {"IDS_Metacard_department", K::departmentKey},  {"IDS_Metacard_jobtitle", K::jobTitleKey},
-    {"IDS_Metacard_zip", K::zipCodeKey},            {"IDS_Metacard_address", K::addressKey},
-    {"IDS_Metacard_country", K::regionKey},         {"IDS_Metacard_tel", K::phoneNumberKey},
-    {"IDS_Metacard_fax", K::faxNumberKey},          {"IDS_Metacard_mobile", K::mobilePhoneKey},
-    {"IDS_Metacard_email", K::emailKey},            {"IDS_Metacard_url", K::websiteKey},
-    {"IDS_Metacard_memo", K::memoKey},              {"IDS_Metacard_date", K::cardDateKey},
+    {"IDS_Metacard_name", K::fullNameKey},
+    {"IDS_Metacard_namekana", K::fullNameKanaKey},
+    {"IDS_Metacard_company", K::companyKey},
+    {"IDS_Metacard_companykana", K::companyKanaKey},
+    {"IDS_Metacard_department", K::departmentKey},
+    {"IDS_Metacard_jobtitle", K::jobTitleKey},
+    {"IDS_Metacard_zip", K::zipCodeKey},
+    {"IDS_Metacard_address", K::addressKey},
+    {"IDS_Metacard_country", K::regionKey},
+    {"IDS_Metacard_tel", K::phoneNumberKey},
+    {"IDS_Metacard_fax", K::faxNumberKey},
+    {"IDS_Metacard_mobile", K::mobilePhoneKey},
+    {"IDS_Metacard_email", K::emailKey},
+    {"IDS_Metacard_url", K::websiteKey},
+    {"IDS_Metacard_memo", K::memoKey},
+    {"IDS_Metacard_date", K::cardDateKey},
 };
 } // namespace
 bool isItem(qint64 raw) {
@@ -919,9 +927,10 @@ QVHCardSectionData cardSectionData(const QVariantList& files, bool kana) {
         const QVariantMap c = files.first().toMap();
         out.onlyOne = true;
         for (int item : items)
-            out.rows << makeRow(item, item == C::date ? QVariant(metavalues::date(c, pathOf(item))
-                                                                  .value_or(metavalues::distantFuture()))
-                                                   : QVariant(metavalues::text(c, pathOf(item)).value_or(QString())));
+            out.rows << makeRow(
+                item, item == C::date
+                          ? QVariant(metavalues::date(c, pathOf(item)).value_or(metavalues::distantFuture()))
+                          : QVariant(metavalues::text(c, pathOf(item)).value_or(QString())));
         if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
         if (isSyncing(c)) out.fileInfo.insert(syncKey, true);
         return out;
@@ -943,7 +952,9 @@ QVHCardSectionData cardSectionData(const QVariantList& files, bool kana) {
                     commonDate = *d;
                 }
             } else {
-                text = metavalues::text(c, pathOf(items[k])).value_or(QString()).normalized(QString::NormalizationForm_C);
+                text = metavalues::text(c, pathOf(items[k]))
+                           .value_or(QString())
+                           .normalized(QString::NormalizationForm_C);
             }
             if (i == 0)
                 firstValue[k] = text;
@@ -958,9 +969,9 @@ QVHCardSectionData cardSectionData(const QVariantList& files, bool kana) {
         }
     }
     for (size_t k = 0; k < n; ++k)
-        out.rows << makeRow(items[k], !same[k]            ? QVariant(false)
+        out.rows << makeRow(items[k], !same[k]              ? QVariant(false)
                                       : items[k] == C::date ? QVariant(commonDate)
-                                                         : QVariant(firstValue[k]));
+                                                            : QVariant(firstValue[k]));
     out.fileInfo.insert(syncKey, syncing);
     return out;
 }

@@ -1,8 +1,8 @@
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "dazu/common/CLCommon.h"
-#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationCardViewCtl.h"
+#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"

@@ -92,11 +92,10 @@ TEST(CardSection, OneCard) {
 TEST(CardSection, SeveralCards) {
     // One company, two names, one day at two times.
     {
-        const auto d = cardSectionData({card(1, {{"fullName", "Ann"}, {"company", "Acme"}, {"cardDate", kMorning}}),
-                                        card(2, {{"fullName", "Bo"},
-                                                 {"company", "Acme"},
-                                                 {"cardDate", kMorning.addSecs(3600 * 5)}})},
-                                       false);
+        const auto d = cardSectionData(
+            {card(1, {{"fullName", "Ann"}, {"company", "Acme"}, {"cardDate", kMorning}}),
+             card(2, {{"fullName", "Bo"}, {"company", "Acme"}, {"cardDate", kMorning.addSecs(3600 * 5)}})},
+            false);
         EXPECT_FALSE(d.onlyOne);
         EXPECT_EQ(detailOf(d.rows, company), "Acme");
         EXPECT_TRUE(isMulti(detailOf(d.rows, name)));
@@ -123,7 +122,8 @@ TEST(CardSection, SeveralCards) {
         const auto d = cardSectionData({card(1, a), card(2, b), card(3, a, {{"reserveInteger1", 1}})}, true);
         EXPECT_TRUE(d.objectIds.isEmpty());
         for (const QVariant& r : d.rows)
-            EXPECT_TRUE(isMulti(r.toMap().value("detail"))) << r.toMap().value("name").toString().toStdString();
+            EXPECT_TRUE(isMulti(r.toMap().value("detail")))
+                << r.toMap().value("name").toString().toStdString();
         EXPECT_EQ(d.fileInfo.value("reserveInteger1"), false);
     }
 }
@@ -140,7 +140,8 @@ protected:
             return accept;
         };
         dispatcher = O::optionRequests();
-        O::optionRequests().add = [this](const QString& kind, const std::optional<QString>&, const QString& name) {
+        O::optionRequests().add = [this](const QString& kind, const std::optional<QString>&,
+                                         const QString& name) {
             requests.push_back({{"kind", kind}, {"name", name}});
             return true;
         };
@@ -308,7 +309,8 @@ TEST_F(CardPane, EditsSendOneCardChange) {
         {"a memo keeps its last line break",
          [](auto& p) { p.setTextChange(memo, "new\n"); },
          {{"memo", "new\n"}}},
-        {"the date", [](auto& p) { p.setDateChange(QDate(2026, 5, 1)); },
+        {"the date",
+         [](auto& p) { p.setDateChange(QDate(2026, 5, 1)); },
          {{"cardDate", QDateTime(QDate(2026, 5, 1), QTime(0, 0))}}},
     };
     for (const Case& c : cases) {
@@ -425,7 +427,14 @@ TEST_F(CardPane, Countries) {
     EXPECT_TRUE(requests.empty());
     pane.hiddenRegionitem({{"objectId", "cl"}, {"value", "Chile"}});
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].value("listmanager").toMap().value("Differences").toMap().value("Region").toList().value(0),
+    EXPECT_EQ(requests[0]
+                  .value("listmanager")
+                  .toMap()
+                  .value("Differences")
+                  .toMap()
+                  .value("Region")
+                  .toList()
+                  .value(0),
               (QVariantMap{{"changeFlag", 2}, {"code", "cl"}, {"isHidden", true}}));
 }
 

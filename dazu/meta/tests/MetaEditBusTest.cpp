@@ -4,8 +4,8 @@
 // writes it into the library fixture's store, and the pane shows it once the selection is posted
 // again.
 #include "dazu/meta/QVHComboboxTableCellView.h"
-#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationCardViewCtl.h"
+#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoTableView.h"
