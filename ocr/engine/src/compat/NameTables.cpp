@@ -57,11 +57,20 @@ std::array<Entry, 12> gTable = {{{"TableMain", nullptr},
                                  {"SetTableEnableThread", nullptr},
                                  {"SetTableMaxLabel", nullptr}}};
 
+std::array<Entry, 5> gGreyClassifier = {{{"init_MQDF", nullptr},
+                                         {"release", nullptr},
+                                         {"recogonechar", nullptr},
+                                         {"recogonechar_graybin1", nullptr},
+                                         {"set_range_JP", nullptr}}};
+
+std::array<Entry, 3> gGreyImage = {
+    {{"Zoom", nullptr}, {"EdgeImageExtraction_rate", nullptr}, {"StrokeGeneration", nullptr}}};
+
 std::mutex gBindMutex;
 
 // Modules withheld from the compatibility layer, by Module value (tests of the paths a missing
 // module takes).
-std::array<bool, 4> gModuleWithheld{};
+std::array<bool, 6> gModuleWithheld{};
 
 // The file name of each linked module as the engine opens it (after the library folder prefix).
 constexpr struct {
@@ -69,7 +78,9 @@ constexpr struct {
     Module module;
 } kModuleFiles[] = {{"libm7alocrl.a", Module::Language},
                     {"libm7awzbin.a", Module::Binarization},
-                    {"libm7awztbl.a", Module::Table}};
+                    {"libm7awztbl.a", Module::Table},
+                    {"DualEigen1.dll", Module::GreyClassifier},
+                    {"ImageBase.dll", Module::GreyImage}};
 
 bool withheld(Module module) {
     return gModuleWithheld[static_cast<size_t>(module)];
@@ -98,6 +109,10 @@ Entry* findIn(Module module, const char* name) {
         return find(gBinarization, name);
     case Module::Table:
         return find(gTable, name);
+    case Module::GreyClassifier:
+        return find(gGreyClassifier, name);
+    case Module::GreyImage:
+        return find(gGreyImage, name);
     }
     return nullptr;
 }
@@ -143,6 +158,10 @@ void clearModuleBindings() {
         e.function = nullptr;
     for (Entry& e : gTable)
         e.function = nullptr;
+    for (Entry& e : gGreyClassifier)
+        e.function = nullptr;
+    for (Entry& e : gGreyImage)
+        e.function = nullptr;
 }
 
 } // namespace glyphread::compat
@@ -169,7 +188,9 @@ FARPROC GetProcAddress(HMODULE, const char* name) {
     if (FARPROC f = glyphreadResolveFuncName(name)) return f;
     if (FARPROC f = m7alocrlResolveFuncName(name)) return f;
     if (FARPROC f = m7awzbinResolveFuncName(name)) return f;
-    return m7awztblResolveFuncName(name);
+    if (FARPROC f = m7awztblResolveFuncName(name)) return f;
+    if (FARPROC f = resolve(gGreyClassifier, Module::GreyClassifier, name)) return f;
+    return resolve(gGreyImage, Module::GreyImage, name);
 }
 
 HMODULE LoadLibrary(const char* path) {

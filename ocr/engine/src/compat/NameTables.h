@@ -7,7 +7,8 @@
 
 namespace glyphread::compat {
 
-enum class Module { Own, Language, Binarization, Table };
+// GreyClassifier and GreyImage are the optional outside modules of the grey one-character recogniser.
+enum class Module { Own, Language, Binarization, Table, GreyClassifier, GreyImage };
 
 // Binds a function to a name of the given module's table; false when the table has no such name.
 bool bindModuleFunction(Module module, const char* name, FARPROC function);
