@@ -203,6 +203,8 @@ QVHMetaCardTableNameCellView* QVHInformationCardViewCtl::nameCellOf(int item) co
 void QVHInformationCardViewCtl::reset() {
     if (auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(date)); cell && cell->isPopoverShown())
         cell->savedate();
+    // A field mask whose recognition never ended goes with the rows it covered.
+    if (tableView) enableView(tableView);
     IsOnlyContentbesel = false;
     isViewdidshow = false;
     _contentStatus = {};
@@ -512,11 +514,18 @@ void QVHInformationCardViewCtl::recognizeSingleItem(const Notification& note) {
     const QVariant recognizing = note.userInfo.value(QStringLiteral("isRecognizing"));
     if (recognizing.typeId() != QMetaType::Bool) return;
     if (!recognizing.toBool()) return enableView(tableView);
-    const QVariant itemName = note.userInfo.value(QStringLiteral("itemName"));
-    if (itemName.typeId() != QMetaType::QString) return;
+    // The field by its stored key when the sender names it, else by its title.
     int row = -1;
-    for (int r = 0; r < myContentArray.size() && row < 0; ++r)
-        if (myContentArray[r].toMap().value(kName).toString() == itemName.toString()) row = r;
+    const QVariant itemKey = note.userInfo.value(QStringLiteral("itemKey"));
+    if (itemKey.typeId() == QMetaType::QString) {
+        for (int item = name; item <= date && row < 0; ++item)
+            if (storedKey(item) == itemKey.toString()) row = rowOfItem(item);
+    } else {
+        const QVariant itemName = note.userInfo.value(QStringLiteral("itemName"));
+        if (itemName.typeId() != QMetaType::QString) return;
+        for (int r = 0; r < myContentArray.size() && row < 0; ++r)
+            if (myContentArray[r].toMap().value(kName).toString() == itemName.toString()) row = r;
+    }
     if (row < 0) return;
     QVHMetaInfoStackItemContainer* container = stackItemContainer();
     if (!container || container->state != DisclosureState::open) return;

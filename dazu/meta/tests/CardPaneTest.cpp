@@ -438,6 +438,33 @@ TEST_F(CardPane, Countries) {
               (QVariantMap{{"changeFlag", 2}, {"code", "cl"}, {"isHidden", true}}));
 }
 
+TEST_F(CardPane, RecognizingOneField) {
+    pane.QWidget::show();
+    QCoreApplication::processEvents();
+    fill({card(1, {{"company", "Acme"}})});
+    auto post = [](const QVariantMap& info) {
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("RecognizeState"), nullptr, info);
+    };
+    // A receipt's recognition masks nothing here.
+    post({{"object", 4}, {"isRecognizing", true}, {"itemName", "IDS_Metacard_company"}});
+    EXPECT_EQ(qvhMaskView(pane.tableView), nullptr);
+    // The company by its key, then by its title: one mask over its value.
+    post({{"object", 3}, {"isRecognizing", true}, {"itemKey", "company"}});
+    QVHMaskView* mask = qvhMaskView(pane.tableView);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->geometry().topLeft(),
+              pane.tableView->viewAt(1, pane.rowOfItem(company))->mapTo(pane.tableView, QPoint()));
+    post({{"object", 3}, {"isRecognizing", true}, {"itemName", "IDS_Metacard_company"}});
+    EXPECT_EQ(pane.tableView->findChildren<QVHMaskView*>(Qt::FindDirectChildrenOnly).size(), 1);
+    post({{"object", 3}, {"isRecognizing", false}});
+    EXPECT_EQ(qvhMaskView(pane.tableView), nullptr);
+    // A mask whose end never comes goes with the next selection.
+    post({{"object", 3}, {"isRecognizing", true}, {"itemKey", "email"}});
+    ASSERT_TRUE(qvhMaskView(pane.tableView));
+    pane.reset();
+    EXPECT_EQ(qvhMaskView(pane.tableView), nullptr);
+}
+
 TEST(CharacterCode, LastScalarOfTheCharacter) {
     EXPECT_EQ(toInt("A"), 65);
     EXPECT_EQ(toInt(QVHKeyInput::functionKeyCharacters(Qt::Key_Right)), 0xF703);
