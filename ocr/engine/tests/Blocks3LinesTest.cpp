@@ -82,23 +82,6 @@ qv::pagegen::PageLayout layoutOf(bool japanese, bool vertical, double pt, const 
     return layout;
 }
 
-std::string utf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t u : s) {
-        if (u < 0x80) {
-            out.push_back(char(u));
-        } else if (u < 0x800) {
-            out.push_back(char(0xC0 | (u >> 6)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(char(0xE0 | (u >> 12)));
-            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // A private copy of a line (rectangles sorted along it), as the engine holds one.
 TEXT_LINE copyLine(const TEXT_LINE& l) {
     TEXT_LINE c = l;
@@ -211,8 +194,9 @@ TEST(Blocks3Lines, BigramPathAgainstPlainPath) {
                 for (const blocktest::TruthLine& l : page->lines) {
                     const auto read = readLine(l.line, *page, work, cp932);
                     if (std::getenv("BLOCKS3_DUMP") && read[kBigram] != read[kPlain]) {
-                        std::printf("  truth %s\n  plain %s\n  bigram %s\n", utf8(l.text).c_str(),
-                                    utf8(read[kPlain]).c_str(), utf8(read[kBigram]).c_str());
+                        std::printf("  truth %s\n  plain %s\n  bigram %s\n", linestest::utf8(l.text).c_str(),
+                                    linestest::utf8(read[kPlain]).c_str(),
+                                    linestest::utf8(read[kBigram]).c_str());
                     }
                     for (int k = 0; k < kPathKinds; ++k) {
                         tallies[size_t(k)].add(l.text, read[size_t(k)]);

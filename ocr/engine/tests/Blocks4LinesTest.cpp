@@ -95,23 +95,6 @@ struct Block {
     TEXT_LINE* first() { return lines.empty() ? nullptr : lines[0]; }
 };
 
-std::string utf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t u : s) {
-        if (u < 0x80) {
-            out.push_back(char(u));
-        } else if (u < 0x800) {
-            out.push_back(char(0xC0 | (u >> 6)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(char(0xE0 | (u >> 12)));
-            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // Latin text keeps its case: only full-width forms become ASCII.
 std::u32string strictLatin(const std::u32string& s) {
     std::u32string out;
@@ -275,7 +258,7 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
             EXPECT_EQ(error2, 0);
             tallies[on].add(p->lines[0].text, textOf(*b.lines[0]));
             if (std::getenv("BLOCKS4_DUMP"))
-                std::printf("  %s: %s\n", on ? "on " : "off", utf8(textOf(*b.lines[0])).c_str());
+                std::printf("  %s: %s\n", on ? "on " : "off", linestest::utf8(textOf(*b.lines[0])).c_str());
         }
     }
     work->thread->optionWord = options;

@@ -99,4 +99,22 @@ struct Tally {
     double cer() const { return chars ? 100.0 * double(errors) / double(chars) : 0; }
 };
 
+// UTF-8 of a text of the Basic Multilingual Plane, for messages.
+inline std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t u : s) {
+        if (u < 0x80) {
+            out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
 } // namespace linestest

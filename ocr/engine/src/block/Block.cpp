@@ -174,14 +174,7 @@ int32_t writeLine(TEXT_LINE* line, const SEGINFO* path, int32_t n) {
         std::memcpy(cands + static_cast<size_t>(i) * static_cast<size_t>(c.n), s->row,
                     sizeof(uint32_t) * static_cast<size_t>(c.n));
         RECT_NODE& r = rects[i];
-        r.x = s->left;
-        r.y = s->top;
-        r.width = static_cast<int16_t>(s->right - s->left + 1);
-        r.height = static_cast<int16_t>(s->bottom - s->top + 1);
-        r.spaceLeft = s->space[0];
-        r.spaceTop = s->space[1];
-        r.spaceRight = s->space[2];
-        r.spaceBottom = s->space[3];
+        setRectFromSegment(r, *s);
         r.prev = i > 0 ? &rects[i - 1] : nullptr;
         r.next = i + 1 < count ? &rects[i + 1] : nullptr;
     }
@@ -752,14 +745,7 @@ int16_t rec_block2_yoko(TEXT_LINE* lines, int32_t direction, const uint8_t* imag
         int32_t k = 0;
         for (const SEGINFO* s = path; s && k < line->count; s = s->next, ++k) {
             RECT_NODE& r = line->rects[k];
-            r.x = s->left;
-            r.y = s->top;
-            r.width = static_cast<int16_t>(s->right - s->left + 1);
-            r.height = static_cast<int16_t>(s->bottom - s->top + 1);
-            r.spaceLeft = s->space[0];
-            r.spaceTop = s->space[1];
-            r.spaceRight = s->space[2];
-            r.spaceBottom = s->space[3];
+            setRectFromSegment(r, *s);
         }
         line->count = static_cast<int16_t>(k);
         freeLine(b);

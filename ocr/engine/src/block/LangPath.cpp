@@ -313,12 +313,7 @@ int32_t GetPrevExecLang(SEGINFO* path, LangEvalInput* input, int32_t n, int32_t*
     int32_t i = 0;
     for (const SEGINFO* s = path; s; s = s->next, ++i) {
         RECT_NODE& r = rects[i];
-        r.x = s->left;
-        r.y = s->top;
-        r.width = int16_t(s->right - s->left + 1);
-        r.height = int16_t(s->bottom - s->top + 1);
-        r.spaceLeft = s->space[0], r.spaceTop = s->space[1], r.spaceRight = s->space[2],
-        r.spaceBottom = s->space[3];
+        setRectFromSegment(r, *s);
         r.prev = i > 0 ? &rects[i - 1] : nullptr;
         r.next = i + 1 < count ? &rects[i + 1] : nullptr;
         for (int32_t c = 0; c < n; ++c) {

@@ -69,6 +69,18 @@ struct SEGINFO {
     int32_t extra;
 };
 
+// A character rectangle takes the frame and the space area of the segment the path chose for it.
+inline void setRectFromSegment(RECT_NODE& r, const SEGINFO& s) {
+    r.x = s.left;
+    r.y = s.top;
+    r.width = static_cast<int16_t>(s.right - s.left + 1);
+    r.height = static_cast<int16_t>(s.bottom - s.top + 1);
+    r.spaceLeft = s.space[0];
+    r.spaceTop = s.space[1];
+    r.spaceRight = s.space[2];
+    r.spaceBottom = s.space[3];
+}
+
 struct LB_INTEG {
     RECT_NODE* rects;
     int32_t count;

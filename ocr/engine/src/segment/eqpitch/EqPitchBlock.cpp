@@ -225,14 +225,7 @@ int32_t finishLine(TEXT_LINE* line, Reading& r, int32_t h, const Args& a) {
         std::memcpy(lineCands + static_cast<size_t>(i) * a.n, s->row,
                     sizeof(uint32_t) * static_cast<size_t>(std::min(a.n, kCandidateRowWords)));
         RECT_NODE& c = rects[i];
-        c.x = s->left;
-        c.y = s->top;
-        c.width = static_cast<int16_t>(s->right - s->left + 1);
-        c.height = static_cast<int16_t>(s->bottom - s->top + 1);
-        c.spaceLeft = s->space[0];
-        c.spaceTop = s->space[1];
-        c.spaceRight = s->space[2];
-        c.spaceBottom = s->space[3];
+        setRectFromSegment(c, *s);
         c.prev = i > 0 ? &rects[i - 1] : nullptr;
         c.next = i + 1 < count ? &rects[i + 1] : nullptr;
     }
@@ -488,14 +481,7 @@ RECT_NODE* pseg2rects(const SEGINFO* path, int32_t* count, int32_t* error) {
     int32_t i = 0;
     for (const SEGINFO* s = path; s; s = s->next, ++i) {
         RECT_NODE& r = rects[i];
-        r.x = s->left;
-        r.y = s->top;
-        r.width = static_cast<int16_t>(s->right - s->left + 1);
-        r.height = static_cast<int16_t>(s->bottom - s->top + 1);
-        r.spaceLeft = s->space[0];
-        r.spaceTop = s->space[1];
-        r.spaceRight = s->space[2];
-        r.spaceBottom = s->space[3];
+        setRectFromSegment(r, *s);
         r.prev = i > 0 ? &rects[i - 1] : nullptr;
         r.next = i + 1 < *count ? &rects[i + 1] : nullptr;
     }
