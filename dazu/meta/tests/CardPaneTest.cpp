@@ -362,6 +362,16 @@ TEST_F(CardPane, EditsSendOneCardChange) {
     EXPECT_FALSE(pane._dataDidEidt);
     EXPECT_EQ(cell<QVHMetaViewtableCellView>(company)->textField->text(), "Acme");
     accept = true;
+    // A click opens the field of its row: under English row 1 is the company and row 5 the
+    // address, under Japanese the reading of the name and the job title; the title column ends it.
+    for (const auto& [kana, row, field] : std::vector<std::tuple<bool, int, int>>{
+             {false, 1, company}, {false, 5, address}, {true, 1, nameKana}, {true, 5, jobTitle}}) {
+        fill(one, kana);
+        pane.tableviewClick(1, row);
+        EXPECT_EQ(pane._idoubleclickitem, field) << kana << " row " << row;
+        pane.tableviewClick(0, row);
+        EXPECT_EQ(pane._idoubleclickitem, -1);
+    }
     // Several cards: only a shared date opens, and goes to all ids in one edit.
     edits.clear();
     fill({card(1, {{"cardDate", kMorning}}), card(2, {{"cardDate", kMorning.addSecs(60)}})});
