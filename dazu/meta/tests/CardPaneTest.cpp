@@ -225,6 +225,18 @@ TEST_F(CardPane, CellsHeightsAndButtons) {
     EXPECT_EQ(pane.nameCellOf(url)->_extType, 3);
     EXPECT_EQ(pane.nameCellOf(url)->_extstring, "https://example.org");
     EXPECT_EQ(pane.nameCellOf(email)->_extType, 1);
+    // The buttons hand the value to the shared openers.
+    {
+        QVHMetaExtAppActions& actions = QVHMetaExtAppActions::shared();
+        const QVHMetaExtAppActions saved = actions;
+        QStringList opened;
+        actions.openurl = [&](const QString& a) { opened << "url " + a; };
+        actions.openmap = [&](const QString& a) { opened << "map " + a; };
+        QTest::mouseClick(pane.nameCellOf(url)->_btnextapp, Qt::LeftButton);
+        QTest::mouseClick(pane.nameCellOf(address)->_btnextapp, Qt::LeftButton);
+        actions = saved;
+        EXPECT_EQ(opened, (QStringList{"url https://example.org", "map 1 Road"}));
+    }
     // A card without a date shows it blank.
     auto* dateCell = cell<QVHMetaDoctableCellView>(date);
     ASSERT_TRUE(dateCell);
