@@ -12,6 +12,7 @@
 
 #include "QVReduxKit/Action.h"
 #include "dazu/QVCommunicationClient.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -44,9 +45,10 @@ inline constexpr char ScanStateSlice[] = "ScanState";
 inline constexpr char OptionKindRegister[] = "##ActionType-OptionKind-register##";
 inline constexpr char FolderRegister[] = "##ActionType-Folder-Register##";
 inline constexpr char FoldersSlice[] = "Folders";
-inline constexpr char PreferencesInit[] = "##QVReduxKit-Preferences-Init##";
+inline constexpr const char* PreferencesInit = qv::profiles::ProfileActionType::PreferencesInit;
 inline constexpr char PreferenceCommonSlice[] = "PreferenceCommon";
-inline constexpr char UpdateCommonSetting[] = "##QVReduxKit-PreferencesWnd-updateCommonSetting##";
+inline constexpr const char* UpdateCommonSetting =
+    qv::profiles::ProfileActionType::PreferencesUpdateCommonSetting;
 inline constexpr char MergeCloudProfile[] = "##QVReduxKit-ProfileCommon-mergeCloudProfile##";
 inline constexpr char ProfileCommonSlice[] = "ProfileCommon";
 inline constexpr char MergeReason[] = "MERGE_AT_SIGNIN";

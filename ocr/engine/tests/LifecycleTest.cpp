@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -43,6 +44,7 @@ TEST_F(EngineLifecycle, InitialisesLoadsAndEnds) {
     VUMOOCR_RESULT r{};
     EXPECT_EQ(vumo_ocr_end(), 0u); // not initialised: nothing to end
     EXPECT_EQ(vumo_ocr_result(&r), VUMOOCR_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(get_line_orient_result(), 3);
 
     const VUMOOCR_INITPARAM noLanguage{8, 0};
     ASSERT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", &noLanguage, dicInfo(p)), 0u);
@@ -52,6 +54,7 @@ TEST_F(EngineLifecycle, InitialisesLoadsAndEnds) {
     EXPECT_EQ(glyphread::gPsd.codes[1], 0x88A0);
     EXPECT_EQ(glyphread::gPsd.languageModule, 0);
     EXPECT_EQ(glyphread::gPsd.vectorUnit, 0);
+    std::thread([] { EXPECT_EQ(get_line_orient_result(), 0); }).join();
     // A second initialisation is refused and changes nothing.
     EXPECT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", &noLanguage, dicInfo(p)), VUMOOCR_ERR_ALREADY);
     EXPECT_EQ(dictionaryEntryCount(glyphread::gPsd), 4u);
@@ -68,6 +71,7 @@ TEST_F(EngineLifecycle, InitialisesLoadsAndEnds) {
     EXPECT_EQ(glyphread::gPsd.codes, nullptr);
     EXPECT_EQ(dictionaryEntryCount(glyphread::gPsd), 0u);
     EXPECT_EQ(vumo_ocr_result(&r), VUMOOCR_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(get_line_orient_result(), 3);
     EXPECT_EQ(vumo_ocr_end(), 0u);
 }
 

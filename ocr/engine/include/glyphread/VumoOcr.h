@@ -348,6 +348,10 @@ typedef struct tagVUMOOCR_MATCHING_INFO {
     } lists[4];
 } VUMOOCR_MATCHING_INFO;
 
+// Orientation found for the calling thread's last area (0 horizontal, 1 vertical); 3 when the engine
+// has no record for threads (not initialised).
+GR_API uint8_t get_line_orient_result(void);
+
 GR_API uint32_t vumo_ocr_char(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, VUMOOCR_IMAGE image,
                               VUMOOCR_PARAM param);
 GR_API uint32_t vumo_ocr_char3(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, const uint16_t* codes,

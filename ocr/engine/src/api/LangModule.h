@@ -47,3 +47,43 @@ extern "C" {
 uint32_t LoadLangDLL(const char* prefix, const char* langDic, const char* langUsr);
 void FreeLangDLL(void);
 }
+
+// The characters a language step reads and replaces: an owned array and its count.
+struct LangCharHolder {
+    VUMOOCR_CHAR* chars;
+    uint16_t count;
+};
+
+// The region record of the region form: the module reads the regions and leaves its result word.
+struct LangRegionRecord {
+    void* regions;
+    uint16_t count;
+    uint16_t result;
+};
+
+// The three per-call values of a language step (selector byte, category half, post-processing bits).
+struct LangStepInputs {
+    const uint8_t* selector;
+    const uint16_t* category;
+    const uint8_t* postProcess;
+};
+
+// The steps answer 0, 1 (no memory or the module gave no characters) or 13 (the module refused); the
+// region and evaluation forms hand a module's non-zero answer back unchanged. On every failure the
+// holder keeps its characters.
+int32_t ExecLangProcess(const VUMOOCR_PARAM* request, LangCharHolder* holder, const LangStepInputs& in);
+int32_t ExecLangProcess2(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
+                         void* lattice, int32_t selector, const LangStepInputs& in);
+int32_t ELP2Substance(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
+                      void* lattice, int32_t selector, const LangStepInputs& in);
+int32_t ExecLangProc3Evlu(void* lattice, const VUMOOCR_PARAM* request, LangCharHolder* holder,
+                          const LangStepInputs& in);
+// A step with the inputs taken from the request and the selector byte.
+int32_t CallLangProcess(LangCharHolder* holder, const VUMOOCR_PARAM* request, uint8_t selector);
+
+// Clears the request's white-out areas in the area's pixels (first row = area top, first byte holds
+// the area's left pixel). Areas that are inverted or reach outside the area are skipped.
+void DrawWhiteOutArea(uint8_t* pixels, int32_t rowBytes, VUMOOCR_IMAGE image);
+
+// 1 when a progress callback is given and answers 0.
+int32_t isLayoutCancel(VUMOOCR_CALLBACK callback);

@@ -21,11 +21,6 @@ extern "C" {
 LangSegRecord* LangSeg = nullptr;
 uint32_t* LangSegCand = nullptr;
 
-__attribute__((weak)) int32_t apiform_area(TEXT_LINE*, FormResult*, const int16_t*, int32_t, int32_t, int32_t,
-                                           int32_t, int32_t, int32_t) {
-    return 3;
-}
-
 __attribute__((weak)) int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput*, int32_t, int32_t,
                                                 int32_t*) {
     return 1;

@@ -69,8 +69,8 @@ extern "C" {
 extern LangSegRecord* LangSeg;
 extern uint32_t* LangSegCand;
 
-// Text forming and language evaluation: given by the text-recognition and language-module layers;
-// the library's own forms fail, so every language search keeps the first path.
+// Text forming (given by the text-recognition layer) and language evaluation; the library's own
+// evaluation fails, so every language search keeps the first path.
 int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction,
                      int32_t height, int32_t width, int32_t unused, int32_t spaceFlag, int32_t englishWord);
 int32_t ExecLangProc3Evlu(const uint32_t* options, const LangEvalInput* input, int32_t segments,
