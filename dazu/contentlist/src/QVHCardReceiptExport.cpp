@@ -179,7 +179,7 @@ QString receiptExportMessageKey(int code) {
     return code >= 0 && code < int(std::size(keys)) ? QLatin1String(keys[code]) : QString();
 }
 
-QString QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(const QString& id) {
+QString cardCountryDisplayName(const QString& id) {
     if (commandContext().isDataSync()) return id;
     const QVariantList options =
         cardReceiptExportContext().optionRecords(QStringLiteral("Regions")).value_or(QVariantList());
@@ -222,8 +222,8 @@ QVariantMap cardExportRecord(const QVariantMap& info) {
         if (info.contains(QLatin1String(key)))
             record.insert(QLatin1String(out), info.value(QLatin1String(key)));
     if (info.contains(QLatin1String(Key::regionKey)))
-        record.insert(QStringLiteral("country"), QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(
-                                                     info.value(QLatin1String(Key::regionKey)).toString()));
+        record.insert(QStringLiteral("country"),
+                      cardCountryDisplayName(info.value(QLatin1String(Key::regionKey)).toString()));
     auto part = [](const QVariantMap& m, const char* key) {
         const QVariant v = m.value(QLatin1String(key));
         return v.typeId() == QMetaType::QString ? v.toString() : QString();

@@ -532,7 +532,7 @@ QVariantMap sortRecord(const QVHDetailSort& sort) {
 QString displayText(const QVHDetailColumn& column, const QVariantMap& content) {
     const QVariant value = QVHFileListTableModel::valueAtKeyPath(content, column.keyPath);
     if (column.compare == QVHDetailCompare::region && value.typeId() == QMetaType::QString)
-        return QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(value.toString());
+        return cardCountryDisplayName(value.toString());
     if (column.compare == QVHDetailCompare::amount) {
         const std::optional<double> d = finiteNumber(value);
         if (!d) return {};
@@ -666,8 +666,7 @@ QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, 
         for (int row = 0; row < contents.size(); ++row) {
             const QVariant v = valueOf(row);
             QString s = v.typeId() == QMetaType::QString ? v.toString() : QString();
-            if (compare == QVHDetailCompare::region && !s.isEmpty())
-                s = QVHInformationCardViewCtl::getDisplayitemCountryValueFromID(s);
+            if (compare == QVHDetailCompare::region && !s.isEmpty()) s = cardCountryDisplayName(s);
             // Options by their names, codes without one by the code.
             if (compare == QVHDetailCompare::lookup && column && !s.isEmpty()) {
                 const QString parent = column->parentKeyPath.isEmpty()

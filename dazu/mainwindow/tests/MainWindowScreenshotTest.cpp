@@ -28,6 +28,7 @@
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
+#include "dazu/meta/QVHInformationCardViewCtl.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 #include <QApplication>
@@ -77,6 +78,7 @@ protected:
                 receiptId_ = c.objectId;
                 receiptTitle_ = c.title;
             }
+            if (c.docType == 3 && c.title == QLatin1String("Card of a designer")) cardId_ = c.objectId;
         }
         const QString storeFile = library->storePath();
         library.reset(); // the engine is the store's one writer
@@ -99,7 +101,7 @@ protected:
         QApplication::setPalette(qv::testing::windowPalette(false));
     }
     QStringList titles_, objectIds_;
-    QString receiptId_, receiptTitle_;
+    QString receiptId_, receiptTitle_, cardId_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
 };
 
@@ -243,10 +245,11 @@ TEST_F(MainWindowScreenshot, ToolbarSortMenuResortsTheSummary) {
     qv::Defaults::standard()->setValue("ascendingTag", false);
 }
 
-// A stored receipt selected in the summary: the panel beside the list shows the receipt pane with
-// its stored rows.
-TEST_F(MainWindowScreenshot, AStoredReceiptInThePanel) {
-    ASSERT_FALSE(receiptId_.isEmpty());
+namespace {
+// Opens the main window on the library's summary, clicks the row of `objectId` and waits until
+// `shown` holds for the panel beside the list; then compares the window with the golden `golden`.
+void showInThePanel(const QString& objectId, int titleCount, const std::function<bool(QVHMetaInfoVC*)>& shown,
+                    const QString& mustRead, const char* golden) {
     QApplication::setPalette(qv::testing::windowPalette(false));
     qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", true);
     qv::Defaults::standard()->setValue("sidebarViewWidth", 218);
@@ -257,30 +260,28 @@ TEST_F(MainWindowScreenshot, AStoredReceiptInThePanel) {
     placeToolbar(&window);
     window.setGeometry(40, 40, 1040, 900);
     window.show();
-    const QString count = QStringLiteral("%1 items, ").arg(titles_.size());
+    const QString count = QStringLiteral("%1 items, ").arg(titleCount);
     ASSERT_TRUE(waitUntil([&] {
         if (!shownCount(window).startsWith(count)) return false;
         for (auto* view : window.findChildren<QVHSummaryAndThumbnailEventView*>())
             if (view->isVisible() && !view->visibleItems().empty()) return true;
         return false;
     })) << visibleTexts().join(u'\n').toStdString();
-    // The user clicks the receipt's row.
+    // The user clicks the content's row.
     bool clicked = false;
     for (auto* view : window.findChildren<QVHSummaryAndThumbnailEventView*>())
         if (view->isVisible())
             for (auto* row : view->visibleItems())
-                if (row->objectId() == receiptId_ && !clicked) {
+                if (row->objectId() == objectId && !clicked) {
                     QWidget* target = view->viewport();
                     QTest::mouseClick(target, Qt::LeftButton, {}, row->frame.center().toPoint());
                     clicked = true;
                 }
     ASSERT_TRUE(clicked);
-    QVHInformationReceiptViewCtl* pane = nullptr;
     auto paneShown = [&] {
         for (auto* host : window.findChildren<QVHMetaInfoVC*>())
-            if (host->isVisible()) pane = host->receiptInfoVC();
-        return pane && pane->isVisible() && pane->IsOnlyContentbesel && pane->numberOfRows() > 10 &&
-               !pane->_arrObjectids.isEmpty() && pane->_arrObjectids.first() == receiptId_;
+            if (host->isVisible() && shown(host)) return true;
+        return false;
     };
     ASSERT_TRUE(waitUntil([&] {
         if (!paneShown()) return false;
@@ -294,7 +295,37 @@ TEST_F(MainWindowScreenshot, AStoredReceiptInThePanel) {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(visibleTexts().contains(qv::strings::localizedString("IDS_Metareceipt_vendor")));
+    EXPECT_TRUE(visibleTexts().contains(mustRead));
     qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "window-receipt");
+                                   golden);
+}
+} // namespace
+
+// A stored receipt selected in the summary: the panel beside the list shows the receipt pane with
+// its stored rows.
+TEST_F(MainWindowScreenshot, AStoredReceiptInThePanel) {
+    ASSERT_FALSE(receiptId_.isEmpty());
+    const QString id = receiptId_;
+    showInThePanel(
+        id, int(titles_.size()),
+        [id](QVHMetaInfoVC* host) {
+            QVHInformationReceiptViewCtl* pane = host->receiptInfoVC();
+            return pane && pane->isVisible() && pane->IsOnlyContentbesel && pane->numberOfRows() > 10 &&
+                   !pane->_arrObjectids.isEmpty() && pane->_arrObjectids.first() == id;
+        },
+        qv::strings::localizedString("IDS_Metareceipt_vendor"), "window-receipt");
+}
+
+// A stored business card selected in the summary: the panel shows the card pane with its fields.
+TEST_F(MainWindowScreenshot, AStoredCardInThePanel) {
+    ASSERT_FALSE(cardId_.isEmpty());
+    const QString id = cardId_;
+    showInThePanel(
+        id, int(titles_.size()),
+        [id](QVHMetaInfoVC* host) {
+            QVHInformationCardViewCtl* pane = host->cardInfoVC();
+            return pane && pane->isVisible() && pane->IsOnlyContentbesel && pane->numberOfRows() >= 14 &&
+                   !pane->_arrObjectids.isEmpty() && pane->_arrObjectids.first() == id;
+        },
+        qv::strings::localizedString("IDS_Metacard_company"), "window-card");
 }

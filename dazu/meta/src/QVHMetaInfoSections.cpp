@@ -871,6 +871,111 @@ QVHReceiptSectionData receiptSectionData(const QVariantList& files, const QVHRec
     return out;
 }
 
+namespace carditem {
+namespace {
+struct CardField {
+    const char* title;
+    const char* key;
+};
+constexpr CardField kCardFields[] = {
+    {"IDS_Metacard_name", K::fullNameKey},
+    {"IDS_Metacard_namekana", K::fullNameKanaKey},
+    {"IDS_Metacard_company", K::companyKey},
+    {"IDS_Metacard_companykana", K::companyKanaKey},
+    {"IDS_Metacard_department", K::departmentKey},
+    {"IDS_Metacard_jobtitle", K::jobTitleKey},
+    {"IDS_Metacard_zip", K::zipCodeKey},
+    {"IDS_Metacard_address", K::addressKey},
+    {"IDS_Metacard_country", K::regionKey},
+    {"IDS_Metacard_tel", K::phoneNumberKey},
+    {"IDS_Metacard_fax", K::faxNumberKey},
+    {"IDS_Metacard_mobile", K::mobilePhoneKey},
+    {"IDS_Metacard_email", K::emailKey},
+    {"IDS_Metacard_url", K::websiteKey},
+    {"IDS_Metacard_memo", K::memoKey},
+    {"IDS_Metacard_date", K::cardDateKey},
+};
+} // namespace
+bool isItem(qint64 raw) {
+    return raw >= 0 && raw < qint64(std::size(kCardFields));
+}
+QString storedKey(int item) {
+    return isItem(item) ? QLatin1String(kCardFields[item].key) : QString();
+}
+const char* titleKey(int item) {
+    return isItem(item) ? kCardFields[item].title : "";
+}
+} // namespace carditem
+
+QVHCardSectionData cardSectionData(const QVariantList& files, bool kana) {
+    namespace C = carditem;
+    QVHCardSectionData out;
+    if (files.isEmpty()) return out;
+    std::vector<int> items;
+    for (int item = C::name; item <= C::date; ++item)
+        if (kana || (item != C::nameKana && item != C::companyKana)) items.push_back(item);
+    const auto pathOf = [](int item) {
+        return path2(K::businessCardInfoKey, C::storedKey(item).toLatin1().constData());
+    };
+    const auto makeRow = [](int item, const QVariant& detail) {
+        QVariantMap r = row(localizedText(C::titleKey(item)), detail);
+        r.insert(QStringLiteral("item"), item);
+        return r;
+    };
+    const QString syncKey = QLatin1String(K::dataSyncStatusKey);
+    if (files.size() == 1) {
+        const QVariantMap c = files.first().toMap();
+        out.onlyOne = true;
+        for (int item : items)
+            out.rows << makeRow(
+                item, item == C::date
+                          ? QVariant(metavalues::date(c, pathOf(item)).value_or(metavalues::distantFuture()))
+                          : QVariant(metavalues::text(c, pathOf(item)).value_or(QString())));
+        if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
+        if (isSyncing(c)) out.fileInfo.insert(syncKey, true);
+        return out;
+    }
+    const QLocale locale;
+    const size_t n = items.size();
+    std::vector<bool> same(n, true);
+    std::vector<QString> firstValue(n);
+    QDateTime commonDate = metavalues::distantFuture();
+    bool syncing = false;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QVariantMap c = files[i].toMap();
+        for (size_t k = 0; k < n; ++k) {
+            if (!same[k]) continue;
+            QString text;
+            if (items[k] == C::date) {
+                if (const auto d = metavalues::date(c, pathOf(C::date))) {
+                    text = locale.toString(d->toLocalTime().date(), QLocale::ShortFormat);
+                    commonDate = *d;
+                }
+            } else {
+                text = metavalues::text(c, pathOf(items[k]))
+                           .value_or(QString())
+                           .normalized(QString::NormalizationForm_C);
+            }
+            if (i == 0)
+                firstValue[k] = text;
+            else if (text != firstValue[k])
+                same[k] = false;
+        }
+        if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
+        if (!syncing && isSyncing(c)) syncing = true;
+        if (std::find(same.begin(), same.end(), true) == same.end()) {
+            out.objectIds.clear();
+            break;
+        }
+    }
+    for (size_t k = 0; k < n; ++k)
+        out.rows << makeRow(items[k], !same[k]              ? QVariant(false)
+                                      : items[k] == C::date ? QVariant(commonDate)
+                                                            : QVariant(firstValue[k]));
+    out.fileInfo.insert(syncKey, syncing);
+    return out;
+}
+
 QVariant searchablePDFDetail(bool allSame, bool searchable, OCRType kind) {
     if (!allSame) return false;
     if (!searchable) return localizedText("IDS_Title_Button_NO");

@@ -61,4 +61,9 @@ void QVHTagContainerTextField::textDidEndEditing() {
     clear();
 }
 
+qint64 toInt(const QString& character) {
+    const QList<uint> scalars = character.toUcs4();
+    return scalars.isEmpty() ? 0 : qint64(scalars.last());
+}
+
 } // namespace qv::dazu

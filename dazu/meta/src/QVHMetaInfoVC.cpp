@@ -1,6 +1,7 @@
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "dazu/common/CLCommon.h"
+#include "dazu/meta/QVHInformationCardViewCtl.h"
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
@@ -84,9 +85,7 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     case Id::docInfoVC:
         return new QVHInformationDocViewCtl;
     case Id::cardInfoVC:
-        return new QVHMetaInfoStandInBodyVC(localized("IDS_MetaTitle_CardInfo"), doctypeSection,
-                                            rowsOf({"IDS_Metabasic_scandate", "IDS_Metareceipt_comments"}),
-                                            2 * 24 + 8);
+        return new QVHInformationCardViewCtl;
     case Id::photoInfoVC:
         return new QVHInformationPhotosViewCtl;
     case Id::receiptInfoVC:
@@ -798,6 +797,10 @@ QVHInformationReceiptViewCtl* QVHMetaInfoVC::receiptInfoVC() const {
     return qobject_cast<QVHInformationReceiptViewCtl*>(body(Id::receiptInfoVC));
 }
 
+QVHInformationCardViewCtl* QVHMetaInfoVC::cardInfoVC() const {
+    return qobject_cast<QVHInformationCardViewCtl*>(body(Id::cardInfoVC));
+}
+
 QVHInformationPhotosViewCtl* QVHMetaInfoVC::photoInfoVC() const {
     return qobject_cast<QVHInformationPhotosViewCtl*>(body(Id::photoInfoVC));
 }
@@ -807,6 +810,7 @@ bool QVHMetaInfoVC::editAwaited() const {
     if (auto* pane = docInfoVC(); pane && pane->_dataDidEidt) return true;
     if (auto* pane = photoInfoVC(); pane && pane->_dataDidEidt) return true;
     if (auto* pane = receiptInfoVC(); pane && pane->_dataDidEidt) return true;
+    if (auto* pane = cardInfoVC(); pane && pane->_dataDidEidt) return true;
     return false;
 }
 
@@ -815,6 +819,7 @@ void QVHMetaInfoVC::resetSubviewCtlFlag() {
     if (auto* pane = docInfoVC()) pane->reset();
     if (auto* pane = photoInfoVC()) pane->reset();
     if (auto* pane = receiptInfoVC()) pane->reset();
+    if (auto* pane = cardInfoVC()) pane->reset();
 }
 
 void QVHMetaInfoVC::resetBasicInfoTitle() {
@@ -833,6 +838,10 @@ void QVHMetaInfoVC::metainfoChangeFailed() {
         pane->restoreStoredValues();
     }
     if (auto* pane = receiptInfoVC(); pane && pane->isViewdidshow) {
+        pane->_dataDidEidt = false;
+        pane->restoreStoredValues();
+    }
+    if (auto* pane = cardInfoVC(); pane && pane->isViewdidshow) {
         pane->_dataDidEidt = false;
         pane->restoreStoredValues();
     }
@@ -897,6 +906,20 @@ void QVHMetaInfoVC::SetReceiptData(const QVariantList& data, const QVHContentSta
     pane->setdata(section.rows, status, section.fileInfo);
 }
 
+void QVHMetaInfoVC::SetBusinessCardData(const QVariantList& data, const QVHContentStatus& status) {
+    const QVHCardSectionData section = cardSectionData(data, currentKanaRows());
+    QVHInformationCardViewCtl* pane = cardInfoVC();
+    if (!pane) return;
+    QPointer<QVHMetaInfoVC> self(this);
+    pane->titleCellReload = [self] {
+        if (self) self->resetBasicInfoTitle();
+    };
+    if (data.isEmpty()) return;
+    pane->IsOnlyContentbesel = section.onlyOne;
+    pane->_arrObjectids = section.objectIds;
+    pane->setdata(section.rows, status, section.fileInfo);
+}
+
 void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
     if (files.isEmpty()) return;
     // A check of the contents shown before answers nothing.
@@ -918,12 +941,15 @@ void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
         SetBasicInformationData(ofType, selection.status);
         if (type == 1) SetDocumentData(ofType, selection.status);
         if (type == 2) SetPhotosData(ofType, selection.status);
+        if (type == 3) SetBusinessCardData(ofType, selection.status);
         if (type == 4) SetReceiptData(ofType, selection.status);
         if (auto* pane = baseInfoVC()) pane->isViewdidshow = true;
         if (type == 1)
             if (auto* pane = docInfoVC()) pane->isViewdidshow = true;
         if (type == 2)
             if (auto* pane = photoInfoVC()) pane->isViewdidshow = true;
+        if (type == 3)
+            if (auto* pane = cardInfoVC()) pane->isViewdidshow = true;
         if (type == 4)
             if (auto* pane = receiptInfoVC()) pane->isViewdidshow = true;
         showItem(Id::previewVC, total, stackPreview, type);

@@ -11,4 +11,8 @@ QVHReceiptSectionSwitches currentReceiptSwitches() {
     return {getIsCondorEXRAdd(), isOSJPOrCh(), getTaxSettingsArray()};
 }
 
+bool currentKanaRows() {
+    return isOSJPOrCh();
+}
+
 } // namespace qv::dazu

@@ -4,6 +4,7 @@
 // writes it into the library fixture's store, and the pane shows it once the selection is posted
 // again.
 #include "dazu/meta/QVHComboboxTableCellView.h"
+#include "dazu/meta/QVHInformationCardViewCtl.h"
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
@@ -262,6 +263,68 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
         ASSERT_TRUE(waitUntil([&] { return count(step.check) == "1"; }, 30000))
             << step.name << ": " << count(step.check).toStdString();
         // The content list posts the changed content again: the pane can be edited again.
+        content.insert("modifiedDate", QDateTime::currentDateTime());
+        select(content);
+        EXPECT_FALSE(pane->_dataDidEidt) << step.name;
+    }
+}
+
+TEST(MetaEditBus, TheRealEngineStoresCardEdits) {
+    QString error;
+    auto library =
+        qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    std::optional<qv::testing::LibraryContent> target;
+    for (const auto& c : library->listed())
+        if (c.docType == 3 && !target) target = c;
+    ASSERT_TRUE(target);
+    QVariantMap content{{"docType", 3},
+                        {"objectId", target->objectId},
+                        {"contentId", target->contentId},
+                        {"title", target->title},
+                        {"modifiedDate", target->createDate},
+                        {"businessCardInfo", QVariantMap{{"company", "Before"}}}};
+    const QString storePath = library->storePath();
+    library.reset(); // the engine is the store's one writer
+    qv::testing::RealEngine engine;
+    ASSERT_TRUE(engine.serving());
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+
+    QVHMetaInfoVC host;
+    host.resize(320, 900);
+    host.show();
+    select(content);
+    QVHInformationCardViewCtl* pane = host.cardInfoVC();
+    ASSERT_TRUE(pane);
+    auto count = [&](const QString& sql) {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {storePath, sql});
+        sqlite.waitForFinished(10000);
+        return sqlite.readAllStandardOutput().trimmed();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        QString check;
+    };
+    const std::vector<Step> steps = {
+        {"company", [&] { pane->setTextChange(carditem::company, " Harbour Works "); },
+         "select count(*) from Content where company = 'Harbour Works';"},
+        {"memo with its last line break", [&] { pane->setTextChange(carditem::memo, "met at the fair\n"); },
+         "select count(*) from Content where memo = 'met at the fair' || char(10);"},
+        {"cleared company", [&] { pane->setTextChange(carditem::company, ""); },
+         QStringLiteral("select count(*) from Content where coalesce(company, '') = '' and contentId = '%1';")
+             .arg(target->contentId)},
+    };
+    ASSERT_EQ(count(steps[0].check), "0");
+    ASSERT_EQ(count(steps[1].check), "0");
+    for (const Step& step : steps) {
+        step.edit();
+        ASSERT_TRUE(pane->_dataDidEidt) << step.name;
+        ASSERT_TRUE(waitUntil([&] { return count(step.check) == "1"; }, 30000))
+            << step.name << ": " << count(step.check).toStdString();
         content.insert("modifiedDate", QDateTime::currentDateTime());
         select(content);
         EXPECT_FALSE(pane->_dataDidEidt) << step.name;

@@ -3,6 +3,7 @@
 // list open under a combo cell, the dark appearance and the Arabic (right-to-left) layout. Skipped
 // without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/meta/QVHComboboxTableCellView.h"
+#include "dazu/meta/QVHInformationCardViewCtl.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
@@ -323,5 +324,84 @@ TEST_F(MetaScreenshot, TheReceiptPane) {
         }
     }
     resetHomeFlags();
+    mainStoreStateProvider() = provider;
+}
+
+// The business-card pane: one card in English, the same in Japanese with the reading rows, two
+// cards in dark, the country list open under its cell and a field masked while it is read again.
+TEST_F(MetaScreenshot, TheCardPane) {
+    const auto provider = mainStoreStateProvider();
+    mainStoreStateProvider() = []() -> std::optional<QVariantMap> {
+        return QVariantMap{{"Regions", optionSlice({QVariantMap{{"code", "r-1"}, {"value", "Freedonia"}},
+                                                    QVariantMap{{"code", "r-2"}, {"value", "Ruritania"}}})}};
+    };
+    const QVariantMap info{{"fullName", "Ann Lee"},
+                           {"fullNameKana", "an ri"},
+                           {"company", "Harbour Works"},
+                           {"department", "Design"},
+                           {"jobTitle", "Lead designer"},
+                           {"address", "1 Quay Road"},
+                           {"region", "r-2"},
+                           {"phoneNumber", "+1 555 0100"},
+                           {"email", "ann@example.org"},
+                           {"website", "https://example.org"},
+                           {"memo", "Met at the fair"},
+                           {"cardDate", QDateTime(QDate(2026, 3, 14), QTime(9, 30))}};
+    const QVariantMap one{{"docType", 3},
+                          {"objectId", "x-qvstore://s/Content/c1"},
+                          {"title", "Ann"},
+                          {"businessCardInfo", info}};
+    QVariantMap otherInfo = info;
+    otherInfo.insert("fullName", "Bo Park");
+    otherInfo.insert("email", "bo@example.org");
+    const QVariantList two{one, QVariantMap{{"docType", 3},
+                                            {"objectId", "x-qvstore://s/Content/c2"},
+                                            {"title", "Bo"},
+                                            {"businessCardInfo", otherInfo}}};
+    enum class Extra { none, countryList, recognizing };
+    struct Case {
+        QVariantList files;
+        bool dark;
+        QLocale locale;
+        Extra extra;
+        const char* golden;
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates),
+        japanese(QLocale::Japanese, QLocale::Japan);
+    for (const Case& c : {Case{{one}, false, english, Extra::none, "card-one"},
+                          Case{{one}, false, japanese, Extra::none, "card-japanese"},
+                          Case{two, true, english, Extra::none, "card-several-dark"},
+                          Case{{one}, false, english, Extra::countryList, "card-country-list"},
+                          Case{{one}, false, english, Extra::recognizing, "card-recognizing"}}) {
+        appearance(c.dark, false);
+        QLocale::setDefault(c.locale);
+        QVHMetaInfoVC host;
+        host.resize(340, 900);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("MetaViewUpdate"), nullptr,
+                                                     {{"object", c.files}});
+        settle();
+        QVHInformationCardViewCtl* pane = host.cardInfoVC();
+        ASSERT_TRUE(pane);
+        if (c.extra == Extra::countryList) {
+            auto* country = qobject_cast<QVHComboboxTableCellView*>(pane->cellOf(carditem::country));
+            ASSERT_TRUE(country);
+            country->openItemsListWindow();
+            settle();
+        }
+        if (c.extra == Extra::recognizing) {
+            qv::NotificationCenter::defaultCenter().post(
+                QStringLiteral("RecognizeState"), nullptr,
+                {{"object", 3}, {"isRecognizing", true}, {"itemKey", "company"}});
+            settle();
+        }
+        qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+        if (c.extra == Extra::countryList) {
+            QVHDeleteItemComBoboxWc::share().closeWindow(false);
+            QVHDeleteItemComBoboxWc::share().setParent(nullptr);
+        }
+    }
+    QLocale::setDefault(english);
     mainStoreStateProvider() = provider;
 }

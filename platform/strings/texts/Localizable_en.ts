@@ -4273,6 +4273,70 @@
         <translation>Tax type</translation>
     </message>
     <message>
+        <source>IDS_Metacard_name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_namekana</source>
+        <translation>Name (reading)</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_company</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_companykana</source>
+        <translation>Company (reading)</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_department</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_jobtitle</source>
+        <translation>Job title</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_zip</source>
+        <translation>Postal code</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_country</source>
+        <translation>Country/Region</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_tel</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_mobile</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_email</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_url</source>
+        <translation>Web site</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_memo</source>
+        <translation>Memo</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
         <source>IDS_Metareceipt_vendor</source>
         <translation>Vendor</translation>
     </message>

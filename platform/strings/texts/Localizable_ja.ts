@@ -48,6 +48,70 @@
         <translation>レシート/請求書</translation>
     </message>
     <message>
+        <source>IDS_Metacard_name</source>
+        <translation>氏名</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_namekana</source>
+        <translation>氏名（よみ）</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_company</source>
+        <translation>会社名</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_companykana</source>
+        <translation>会社名（よみ）</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_department</source>
+        <translation>部署</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_jobtitle</source>
+        <translation>役職</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_zip</source>
+        <translation>郵便番号</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_address</source>
+        <translation>住所</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_country</source>
+        <translation>国/地域</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_tel</source>
+        <translation>電話</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_fax</source>
+        <translation>FAX</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_mobile</source>
+        <translation>携帯電話</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_email</source>
+        <translation>メール</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_url</source>
+        <translation>Webサイト</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_memo</source>
+        <translation>メモ</translation>
+    </message>
+    <message>
+        <source>IDS_Metacard_date</source>
+        <translation>日付</translation>
+    </message>
+    <message>
         <source>IDS_Metareceipt_vendor</source>
         <translation>店名</translation>
     </message>

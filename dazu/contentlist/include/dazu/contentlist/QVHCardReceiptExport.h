@@ -84,11 +84,9 @@ struct CardReceiptExportContext {
 CardReceiptExportContext& cardReceiptExportContext();
 void setCardReceiptExportContext(CardReceiptExportContext context);
 
-// The business-card information pane's country text of a region code.
-struct QVHInformationCardViewCtl {
-    // The code itself in the data-sync view; else the value of the first "Regions" option of that
-    // code, or "".
-    static QString getDisplayitemCountryValueFromID(const QString& id);
-};
+// The country text of a business card's region code, as the card pane, the detail list and the
+// exporter show it: the code itself in the data-sync view; else the value of the first "Regions"
+// option of that code, or "".
+QString cardCountryDisplayName(const QString& id);
 
 } // namespace qv::dazu

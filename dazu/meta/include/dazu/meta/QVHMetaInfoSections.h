@@ -128,6 +128,43 @@ QVHReceiptSectionData receiptSectionData(const QVariantList& files,
 // "12.5", "1e+16").
 QString receiptNumberText(double value);
 
+// The fields of the business-card pane, by their place in the full (reading rows shown) table.
+namespace carditem {
+enum Item : int {
+    name = 0,
+    nameKana = 1,
+    company = 2,
+    companyKana = 3,
+    department = 4,
+    jobTitle = 5,
+    zip = 6,
+    address = 7,
+    country = 8,
+    tel = 9,
+    fax = 10,
+    mobile = 11,
+    email = 12,
+    url = 13,
+    memo = 14,
+    date = 15,
+};
+// Any other number is no field.
+bool isItem(qint64 raw);
+// The key of the field under "businessCardInfo".
+QString storedKey(int item);
+// The title key of the field ("IDS_Metacard_name", ...).
+const char* titleKey(int item);
+} // namespace carditem
+
+struct QVHCardSectionData {
+    QVariantList rows; // {"name": title, "detail": text | date | false, "item": item}
+    QVariantMap fileInfo;
+    QStringList objectIds;
+    bool onlyOne = false;
+};
+// Empty `files` give an empty result (no rows). `kana` adds the reading rows.
+QVHCardSectionData cardSectionData(const QVariantList& files, bool kana);
+
 // The detail of the basic table's searchable-PDF row for a finished check.
 QVariant searchablePDFDetail(bool allSame, bool searchable, OCRType kind);
 

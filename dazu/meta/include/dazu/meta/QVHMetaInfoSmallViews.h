@@ -31,4 +31,9 @@ public:
     void textDidEndEditing();
 };
 
+// The code point of a character (one grapheme): its last Unicode scalar, so a letter with a
+// combining accent gives the accent and a character beyond the BMP its full code point. Keys compare
+// it with the function-key characters of the key input (0xF703: right arrow).
+qint64 toInt(const QString& character);
+
 } // namespace qv::dazu

@@ -38,6 +38,7 @@ class QVHInformationDocViewCtl;
 class QVHInformationPhotosViewCtl;
 class QVHInformationMemoDateViewCtl;
 class QVHInformationReceiptViewCtl;
+class QVHInformationCardViewCtl;
 class QVHSearchablePDFCheck;
 
 // The split view of the panel: moves a divider with or without animation and tells whether one is
@@ -222,6 +223,7 @@ public:
     QVHInformationDocViewCtl* docInfoVC() const;
     QVHInformationPhotosViewCtl* photoInfoVC() const;
     QVHInformationReceiptViewCtl* receiptInfoVC() const;
+    QVHInformationCardViewCtl* cardInfoVC() const;
     void resetSubviewCtlFlag();
     // A pane waits for the answer to an edit it sent.
     bool editAwaited() const;
@@ -232,6 +234,7 @@ public:
     void SetDocumentData(const QVariantList& data, const QVHContentStatus& status);
     void SetPhotosData(const QVariantList& data, const QVHContentStatus& status);
     void SetReceiptData(const QVariantList& data, const QVHContentStatus& status);
+    void SetBusinessCardData(const QVariantList& data, const QVHContentStatus& status);
     // The tax settings of the receipt rows, read once.
     std::optional<QList<qv::profiles::QVTaxSettings>> _taxSettingsArray;
     // The processing state of the latest dispatch.

@@ -19,5 +19,8 @@ struct QVHReceiptSectionSwitches {
 };
 // The switches of the running application (its settings and first language).
 QVHReceiptSectionSwitches currentReceiptSwitches();
+// The reading rows of names (vendors, card names and companies) are shown: the first language is
+// Japanese or Chinese.
+bool currentKanaRows();
 
 } // namespace qv::dazu
