@@ -88,8 +88,10 @@ int runNotifyScript(int argc, char** argv, const char* scriptPath) {
                 return 3;
             }
         } else if (step.contains("exit")) {
+            qv::notify::flushPosted();
             return step.value("exit").toInt();
         }
     }
+    qv::notify::flushPosted();
     return 0;
 }

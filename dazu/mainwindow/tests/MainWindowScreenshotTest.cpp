@@ -33,6 +33,7 @@
 #include "dazu/meta/QVHMetaInfoVC.h"
 #include <QApplication>
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -254,6 +255,9 @@ void showInThePanel(const QString& objectId, int titleCount, const std::function
     qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", true);
     qv::Defaults::standard()->setValue("sidebarViewWidth", 218);
     qv::Defaults::standard()->setValue("currentViewModeTag", int(FileListViewMode::summary));
+    // The display's pointer starts in the middle of the screen, where the list will be: a row under
+    // it would take the hover look whenever the window comes up beneath it.
+    QCursor::setPos(0, 0);
     QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
     services.sendMessageToWatcher = [](const QVariantMap&) {};
     QVHMainWndCtl window(services);

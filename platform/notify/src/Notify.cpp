@@ -132,6 +132,17 @@ bool postNotification(const QString& name, const QVariantMap& userInfo, QString*
     return true;
 }
 
+void flushPosted() {
+    if (!QCoreApplication::instance()) return;
+    QDBusConnection conn = postConnection();
+    if (!conn.isConnected()) return;
+    // A connection delivers in order: the bus's answer comes after everything queued before it.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+    conn.call(ping, QDBus::Block, 5000);
+}
+
 QString replyName(const QString& name) {
     return name + QStringLiteral("_RE");
 }

@@ -39,6 +39,9 @@ QV_NOTIFY_EXPORT void removeObserver(ObserverToken token);
 // encoded or is too large, or the bus is not available.
 QV_NOTIFY_EXPORT bool postNotification(const QString& name, const QVariantMap& userInfo = {},
                                        QString* error = nullptr);
+// Waits (up to five seconds) until what this process posted has left for the bus: posting only
+// queues a notification, so a program that posts and then ends calls this first.
+QV_NOTIFY_EXPORT void flushPosted();
 // name + "_RE".
 QV_NOTIFY_EXPORT QString replyName(const QString& name);
 // Posts the reply to a received notification.
