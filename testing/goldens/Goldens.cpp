@@ -1,6 +1,7 @@
 #include "qv/testing/Goldens.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -74,6 +75,9 @@ void useGoldenFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    // The display's pointer starts in the middle of its screen, where the windows come up: moved to
+    // the corner, no row or button under it takes the hover look while a picture is taken.
+    QCursor::setPos(0, 0);
 }
 
 VirtualDisplay& VirtualDisplay::shared() {

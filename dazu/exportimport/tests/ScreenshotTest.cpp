@@ -20,6 +20,7 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QRadioButton>
@@ -41,7 +42,13 @@ QImage grabWithoutFocus(QWidget* w) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     for (QWidget* child : w->findChildren<QWidget*>())
         child->clearFocus();
-    QApplication::processEvents();
+    // Layouts, pending paints and deferred deletions settle over a few turns of the loop, more of
+    // them on a busy machine.
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
     return w->grab().toImage();
 }
 
@@ -76,6 +83,9 @@ protected:
         QApplication::setLayoutDirection(Qt::LeftToRight);
     }
     void setUp(bool arabic, bool dark) {
+        // The display's pointer starts in the middle of the screen: off the window, no row or
+        // button under it takes the hover look while the picture is taken.
+        QCursor::setPos(0, 0);
         QLocale::setDefault(arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
                                    : QLocale(QLocale::English, QLocale::UnitedStates));
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);

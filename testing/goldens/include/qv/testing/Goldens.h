@@ -38,8 +38,8 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
 // sets DISPLAY and the xcb platform), ended with the program. Without Xvfb, ok() is false and error()
 // says why.
 // Makes the font every window golden is drawn with the application's: DejaVu Sans at 12 pixels, so
-// that a picture does not change with the machine's default font. Call it after the application
-// object exists.
+// that a picture does not change with the machine's default font; and puts the display's pointer
+// in its corner, off the windows. Call it after the application object exists.
 void useGoldenFont();
 
 class VirtualDisplay {
