@@ -81,7 +81,7 @@ TEST(ProfileSync, EditCarriedToEachKindOfScanner) {
         EXPECT_EQ(ids(out[2]), QStringList{"keep*"}) << r.what;
     }
 
-    // The spec's own example: Merlin selected, a non-AE Harrier with P1, P2 (service), P3.
+    // A worked example: Merlin selected, a non-AE Harrier with P1, P2 (service), P3.
     const QList<QVDevice> pair{scanner("W", 51, 0, {"P1", "P2", "P3"})};
     const QVDevice merlin = scanner("SEL", 52, 0);
     EXPECT_EQ(ids(QVProfileCommon::profileCopyDeleteSaveForSync(
