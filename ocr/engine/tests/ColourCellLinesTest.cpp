@@ -173,6 +173,8 @@ TEST(CellLines, ShortTransverseLinesMakeNoPiece) {
     ASSERT_EQ(pieces.size(), 1u); // only between x = 200 and 300, stretched over the whole line
     EXPECT_EQ(pieces[0]->piece->x1, 0);
     EXPECT_EQ(pieces[0]->piece->x2, 300);
+    r.paintAll(kBlack);
+    ASSERT_EQ(joinCellLines(&r.page, &r.info, &r.palette, nullptr), 1);
 }
 
 TEST(CellLines, FailedRecognitionForgetsEveryLine) {
