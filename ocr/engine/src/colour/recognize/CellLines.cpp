@@ -363,7 +363,8 @@ void attachBorder(CellLineInfo* info, tagCellColor* cell, int side) {
     for (int32_t j = 0; j < o->pieces.count; ++j) {
         DividedLine* p = item<DividedLine>(&o->pieces, j);
         bool inRange = false;
-        if (p->start && p->start != fo) {
+        // A crossing line between the two borders; the far border itself starts the next cell's piece.
+        if (p->start && p->start != fo && p->start != so) {
             const tagRuledLineColor* t = p->start->line;
             inRange = vertical ? (t->y1 >= first->y1 && t->y2 <= second->y2)
                                : (t->x1 >= first->x1 && t->x2 <= second->x2);
