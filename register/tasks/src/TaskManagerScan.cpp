@@ -73,8 +73,7 @@ void revealFiles(const QStringList& paths) {
 
 // Runs the block on the main thread's loop after the delay; nothing without an application.
 void afterOnMainQueue(int ms, std::function<void()> block) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(ms, app, std::move(block));
+    if (QCoreApplication* app = QCoreApplication::instance()) QTimer::singleShot(ms, app, std::move(block));
 }
 
 QStringList existingImagePaths(const std::vector<ActionInfoScanPtr>& records) {
