@@ -108,4 +108,47 @@ TEST(BinaryImages, TextImageAtFactorTwo) {
     EXPECT_EQ(r.text.rowBytes, (2 * (kW - 1) + 1 + 31) / 32 * 4);
 }
 
+TEST(BinaryImages, CellsAreBinarisedOneByOneAndLinesSkipped) {
+    Recognition r(24);
+    // A target of the whole image and a sub-pixel image at twice the size, both empty.
+    std::vector<uint8_t> target(size_t(kW / 8) * kH, 0), sub(size_t((2 * kW + 31) / 32 * 4) * (2 * kH), 0);
+    VUMOOCR_IMAGE t{}, s{};
+    t.bits = target.data();
+    s.bits = sub.data();
+    s.rowBytes = uint16_t((2 * kW + 31) / 32 * 4);
+    s.rows = uint16_t(2 * kH);
+    tagCellColor page{}, inside{}, column{};
+    inside.area = {16, 0, 30, kH - 1}; // over the bar
+    column.area = {40, 5, 40, 20};     // one column wide: skipped
+    tagCellColor* cells[2] = {&inside, &column};
+    tagCornerColor corner{};
+    corner.cells = cells;
+    corner.cellCount = 2;
+    tagCornerColor* corners[1] = {&corner};
+    tagDomainColor table{};
+    table.kind = 1;
+    table.corners = corners;
+    table.cornerCount = 1;
+    tagDomainColor* domains[1] = {&table};
+    page.domains = domains;
+    page.domainCount = 1;
+    // The Niblack form for the cells; no sub-pixel image then.
+    vumo_ocr_set_engine_param("UseContrastFreeWithNewTB", "0");
+    const int rc = eachCellBinarize(&r.dib->bmiHeader, 200, &t, &s, &page, 1);
+    vumo_ocr_set_engine_param("UseContrastFreeWithNewTB", nullptr);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(t.rowBytes, kW / 8);
+    int inCell = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int bit = (target[size_t(y) * (kW / 8) + size_t(x / 8)] >> (7 - x % 8)) & 1;
+            if (x < 16 || x > 30) EXPECT_EQ(bit, 0) << x << "," << y;
+            inCell += bit;
+        }
+    EXPECT_GT(inCell, 0);
+    EXPECT_EQ(sub, std::vector<uint8_t>(sub.size(), 0));
+    // Nothing to do without an image or a cell.
+    EXPECT_EQ(eachCellBinarize(&r.dib->bmiHeader, 200, &t, &s, nullptr, 1), 0);
+}
+
 } // namespace
