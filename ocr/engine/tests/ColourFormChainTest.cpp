@@ -70,7 +70,7 @@ std::array<uint8_t, 3> drawnColour(const ColourForm& f, const tagRuledLineColor*
 }
 
 struct Totals {
-    int cells = 0, found = 0, tables = 0, tableDomains = 0;
+    int cells = 0, found = 0, tables = 0, tableDomains = 0, stamped = 0;
 };
 
 void runForm(uint32_t seed, Totals& totals) {
@@ -93,8 +93,26 @@ void runForm(uint32_t seed, Totals& totals) {
     const uint32_t word = ocr_tablefigure_color(colour, &binary, &options, page, &stop, nullptr, nullptr,
                                                 &stamps, TABLE_PASS_PLAIN);
     ASSERT_TRUE(word == 0 || (word & 0xFFFF) == 8) << seed << ": " << std::hex << word;
+    // A drawing under a stamp is found as a figure, then removed with the stamp.
+    auto figuresUnderStamp = [&] {
+        int n = 0;
+        for (const auto& e : form.elements)
+            if (e.kind == "stamp")
+                for (uint32_t d = 0; d < page->domainCount; ++d) {
+                    const VUMOOCR_AREA& a = page->domains[d]->area;
+                    n += page->domains[d]->kind == 2 && a.left <= e.x2 && e.x1 <= a.right && a.top <= e.y2 &&
+                         e.y1 <= a.bottom;
+                }
+        return n;
+    };
+    if (form.options.stamp) {
+        EXPECT_GE(countStamps(stamps), 1) << seed;
+        EXPECT_GE(figuresUnderStamp(), 1) << seed;
+        ++totals.stamped;
+    }
     RemoveDomain_OverlapStampArea(page, stamps, countStamps(stamps));
     GR_FREE(stamps);
+    EXPECT_EQ(figuresUnderStamp(), 0) << seed;
 
     // Every drawn cell as a cell of a table domain.
     ++totals.tables;
@@ -188,6 +206,7 @@ TEST(ColourFormChain, GeneratedFormsKeepTheirTablesAndColours) {
         runForm(seed, totals);
     }
     EXPECT_EQ(totals.tableDomains, totals.tables);
+    EXPECT_GT(totals.stamped, 0);
     ASSERT_GT(totals.cells, 0);
     const double recall = double(totals.found) / totals.cells;
     std::printf("cell recall %.3f (%d of %d), %d of %d forms with a table domain\n", recall, totals.found,

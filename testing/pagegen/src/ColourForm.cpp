@@ -64,11 +64,14 @@ ColourForm renderColourForm(uint32_t seed, int dpi) {
     layout.seed = seed;
     f.table = renderTable(layout);
 
-    // The page: the table's width and height, and room below for the stamped text block.
+    // The page: the table's width and height, room below for a block of text and, with a stamp, for a
+    // line drawing under the stamp.
     f.width = f.table.width;
     const int textTop = f.table.height;
     const int textHeight = dpi * 2 / 3;
-    f.height = f.table.height + textHeight + dpi / 8;
+    const int figureSide = dpi * 3 / 4;
+    const int figureTop = textTop + textHeight + dpi / 8;
+    f.height = f.table.height + textHeight + dpi / 8 + (f.options.stamp ? figureSide + dpi / 8 : 0);
     f.stride = (3 * f.width + 3) / 4 * 4;
     f.bgr.assign(size_t(f.stride) * f.height, 255);
 
@@ -115,8 +118,16 @@ ColourForm renderColourForm(uint32_t seed, int dpi) {
     }
     f.elements.push_back({"text", left, textTop, right, textTop + textHeight - 1, kBlack});
     if (f.options.stamp) {
+        // Two crossing strokes as the drawing, the ring over its middle.
+        const int fx = left + int(rng() % 40), fy = figureTop;
+        for (int k = 0; k < figureSide; ++k)
+            for (int w = 0; w < 3; ++w) {
+                put(f, fx + k + w, fy + k, kBlack);
+                put(f, fx + figureSide - 1 - k + w, fy + k, kBlack);
+            }
+        f.elements.push_back({"figure", fx, fy, fx + figureSide + 2, fy + figureSide - 1, kBlack});
         const int radius = dpi / 4;
-        const int cx = left + radius + int(rng() % 40), cy = textTop + radius;
+        const int cx = fx + figureSide / 2, cy = fy + figureSide / 2;
         for (int y = cy - radius; y <= cy + radius; ++y)
             for (int x = cx - radius; x <= cx + radius; ++x) {
                 const double d = std::hypot(double(x - cx), double(y - cy));

@@ -1,8 +1,9 @@
 #pragma once
 
 // Colour forms: a ruled table drawn in colour on a white 24-bit page, with a filled header row, a red
-// outer frame around black inner rules, rounded outer corners and a red stamp ring over a block of text,
-// as the seed chooses. Every element comes with its rectangle and colour; every rule with its colour.
+// outer frame around black inner rules, rounded outer corners and a red stamp ring over a line drawing
+// below a block of text, as the seed chooses. Every element comes with its rectangle and colour; every rule
+// with its colour.
 
 #include "qv/pagegen/TableLayout.h"
 
@@ -14,7 +15,7 @@
 namespace qv::pagegen {
 
 struct ColourElement {
-    std::string kind; // "table", "header-fill", "frame", "stamp", "text"
+    std::string kind; // "table", "header-fill", "frame", "stamp", "figure", "text"
     int x1, y1, x2, y2;
     std::array<uint8_t, 3> rgb;
 };
