@@ -154,9 +154,10 @@ TEST(Stamps, SmallMarksAreNeverStampsAndStampsAreClipped) {
     for (int y = 100; y < 200; ++y)
         for (int x = 100; x < 200; ++x)
             page.paint(x, y, 230, 20, 30);
-    // The work area starts at (20, 20) and ends at 179: labels are in its coordinates.
+    // The work area starts at (20, 20) and ends at 179: labels are in the coordinates of its cut-out,
+    // which starts at the byte holding x = 20 (x = 16).
     page.binary.area = {20, 20, 179, 179};
-    std::vector<LB> labels{label(0, 0, 29, 29), label(80, 80, 179, 179)};
+    std::vector<LB> labels{label(0, 0, 29, 29), label(84, 80, 183, 179)};
     VUMOOCR_AREA* stamps = nullptr;
     ASSERT_EQ(SearchStampArea(&page.colour->bmiHeader, &page.binary, labels.data(), 2, &stamps), 0u);
     ASSERT_EQ(countStamps(stamps), 1);

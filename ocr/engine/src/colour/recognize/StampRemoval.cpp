@@ -129,9 +129,11 @@ uint32_t SearchStampArea(const BITMAPINFOHEADER* image, const VUMOOCR_IMAGE* bin
     for (uint16_t k = 0; k < mergedCount; ++k) {
         const LB& m = merged[k];
         VUMOOCR_AREA r;
-        r.left = uint16_t(m.xs + binary->area.left);
+        // The cut-out of the work area starts at the byte that holds its left edge.
+        const int originX = binary->area.left & ~7;
+        r.left = uint16_t(m.xs + originX);
         r.top = uint16_t(m.ys + binary->area.top);
-        r.right = uint16_t(m.xe + binary->area.left);
+        r.right = uint16_t(m.xe + originX);
         r.bottom = uint16_t(m.ye + binary->area.top);
         if (isStamp(image, binary, r) && clipTo(&r, binary->area)) found.push_back(r);
     }

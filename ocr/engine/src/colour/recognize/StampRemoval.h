@@ -28,7 +28,8 @@ typedef struct tagSTAMP_PATTERN_LIST {
 } STAMP_PATTERN_LIST;
 
 // The stamp list: stamp rectangles clipped to the binary image's area, ended by an all-zero rectangle.
-// labels are in the coordinates of the binary image's area; their value fields are overwritten and
+// labels are in the coordinates of the cut-out of the binary image's area (from the byte holding its
+// left edge); their value fields are overwritten and
 // their order changes. 0, 0x10001 when memory runs out, or the merge's error with class 0x50000; no list
 // is made on failure.
 uint32_t SearchStampArea(const BITMAPINFOHEADER* image, const VUMOOCR_IMAGE* binary, LB* labels,
