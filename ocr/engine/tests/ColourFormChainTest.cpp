@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -47,30 +48,51 @@ BITMAPINFO* colourDib(const ColourForm& f) {
     return dib;
 }
 
-// The drawn colour of a line piece: that of the truth rule nearest its middle.
+// The ink along a line's middle row or column, counted by colour, the most frequent first.
+std::vector<std::pair<std::array<uint8_t, 3>, int>> inkAlong(const ColourForm& f, const tagRuledLineColor* l,
+                                                             int trim) {
+    std::vector<std::pair<std::array<uint8_t, 3>, int>> out;
+    const bool horizontal = std::abs(int(l->x2) - int(l->x1)) > std::abs(int(l->y2) - int(l->y1));
+    const int from = (horizontal ? std::min(l->x1, l->x2) : std::min(l->y1, l->y2)) + trim;
+    const int to = (horizontal ? std::max(l->x1, l->x2) : std::max(l->y1, l->y2)) - trim;
+    const int across = horizontal ? (l->y1 + l->y2) / 2 : (l->x1 + l->x2) / 2;
+    for (int t = from; t <= to; ++t) {
+        // The ink nearest the middle line, within the line's thickness of it.
+        std::array<uint8_t, 3> c = {255, 255, 255};
+        for (int d : {0, -1, 1, -2, 2, -3, 3}) {
+            c = horizontal ? f.colourAt(t, across + d) : f.colourAt(across + d, t);
+            if (c[0] + c[1] + c[2] < 500) break;
+        }
+        if (c[0] + c[1] + c[2] >= 500) continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == c; });
+        if (it == out.end())
+            out.push_back({c, 1});
+        else
+            ++it->second;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& x, const auto& y) { return x.second > y.second; });
+    return out;
+}
+
+// The drawn colour of a line piece from the truth: red on a red frame (the outer frame's rules, or the
+// sides of a framed block of cells), else black.
 std::array<uint8_t, 3> drawnColour(const ColourForm& f, const tagRuledLineColor* l) {
     const double mx = (l->x1 + l->x2) / 2.0, my = (l->y1 + l->y2) / 2.0;
     const bool horizontal = std::abs(int(l->x2) - int(l->x1)) > std::abs(int(l->y2) - int(l->y1));
-    double best = 1e9;
-    std::array<uint8_t, 3> colour = {0, 0, 0};
-    for (size_t k = 0; k < f.table.rules.size(); ++k) {
-        const auto& r = f.table.rules[k];
-        if (r.horizontal != horizontal) continue;
-        const double lo = horizontal ? std::min(r.x0, r.x1) : std::min(r.y0, r.y1);
-        const double hi = horizontal ? std::max(r.x0, r.x1) : std::max(r.y0, r.y1);
-        const double along = horizontal ? mx : my;
-        if (along < lo - 3 || along > hi + 3) continue;
-        const double d = horizontal ? std::abs(r.y0 - my) : std::abs(r.x0 - mx);
-        if (d < best) {
-            best = d;
-            colour = f.ruleColours[k];
-        }
+    const double tol = 4.0;
+    for (const auto& e : f.elements) {
+        if (e.kind != "frame") continue;
+        const bool alongX = mx >= e.x1 - tol && mx <= e.x2 + tol,
+                   alongY = my >= e.y1 - tol && my <= e.y2 + tol;
+        if (horizontal && alongX && (std::abs(my - e.y1) <= tol || std::abs(my - e.y2) <= tol)) return e.rgb;
+        if (!horizontal && alongY && (std::abs(mx - e.x1) <= tol || std::abs(mx - e.x2) <= tol)) return e.rgb;
     }
-    return colour;
+    return {0, 0, 0};
 }
 
 struct Totals {
-    int cells = 0, found = 0, tables = 0, tableDomains = 0, stamped = 0;
+    int cells = 0, found = 0, tables = 0, tableDomains = 0, stamped = 0, blocks = 0;
 };
 
 void runForm(uint32_t seed, Totals& totals) {
@@ -168,26 +190,39 @@ void runForm(uint32_t seed, Totals& totals) {
     freeOutAddColorInfo(&added);
 
     // Each join line has one drawn colour; filled headers are fill areas; a red frame colours a corner.
-    bool fillCorner = false, redCorner = false;
+    bool fillCorner = false, redCorner = false, planeCorner = false;
     for (uint32_t d = 0; d < page->domainCount; ++d) {
         const tagDomainColor* t = page->domains[d];
         if (t->kind != 1) continue;
         for (uint32_t k = 0; k < t->lineCount; ++k) {
             const tagRuledLineColor* l = t->lines[k];
             if (!CellLineInfo_findJoin(&lines, l) || !l->color.color) continue;
-            const auto rgb = drawnColour(form, l);
-            EXPECT_EQ(l->color.color->R, rgb[0]) << seed;
+            // A join of a colour on top of the base (black) is drawn in that colour along its length,
+            // apart from the junctions with crossing lines; base-colour joins span their whole line.
+            if (l->color.color->R == 0) continue;
+            const auto ink = inkAlong(form, l, 8);
+            int total = 0;
+            for (const auto& e : ink)
+                total += e.second;
+            if (total == 0) continue;
+            EXPECT_GE(ink.front().second * 10, total * 9) << seed;
+            EXPECT_EQ(l->color.color->R, ink.front().first[0]) << seed;
         }
         for (uint32_t k = 0; k < t->cornerCount; ++k) {
             const tagCornerColor* c = t->corners[k];
             fillCorner = fillCorner || c->origin == CORNER_ORIGIN_FILLED;
-            redCorner = redCorner || (c->origin & CORNER_ORIGIN_PLANE) ||
+            planeCorner = planeCorner || c->origin == CORNER_ORIGIN_PLANE;
+            redCorner = redCorner ||
                         (c->lineColor.color && c->lineColor.color->R > 150 && c->lineColor.color->G < 80);
         }
     }
     if (tableDomains) {
         EXPECT_EQ(fillCorner, form.options.headerFill) << seed;
+        // A red outer frame recolours the table's corner; a red frame around a block of cells is a
+        // corner of its own, made from the red colour plane.
         if (form.options.redFrame) EXPECT_TRUE(redCorner) << seed;
+        EXPECT_EQ(planeCorner, form.options.redBlock) << seed;
+        if (form.options.redBlock) ++totals.blocks;
     }
     VUMOOCR_LAYOUT_STRUCTURE* layout = convertCellResultToLayoutStructure(page, 1, &lines);
     ASSERT_NE(layout, nullptr);
@@ -207,6 +242,7 @@ TEST(ColourFormChain, GeneratedFormsKeepTheirTablesAndColours) {
     }
     EXPECT_EQ(totals.tableDomains, totals.tables);
     EXPECT_GT(totals.stamped, 0);
+    EXPECT_GT(totals.blocks, 0);
     ASSERT_GT(totals.cells, 0);
     const double recall = double(totals.found) / totals.cells;
     std::printf("cell recall %.3f (%d of %d), %d of %d forms with a table domain\n", recall, totals.found,

@@ -28,6 +28,12 @@ bool onOuterRule(const TablePage& t, const RuleTruth& r) {
 
 } // namespace
 
+std::array<uint8_t, 3> ColourForm::colourAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {255, 255, 255};
+    const uint8_t* p = &bgr[size_t(y) * stride + size_t(3 * x)];
+    return {p[2], p[1], p[0]};
+}
+
 std::vector<uint8_t> ColourForm::binary() const {
     const int row = (width + 7) / 8;
     std::vector<uint8_t> out(size_t(row) * height, 0);
@@ -45,7 +51,8 @@ ColourForm renderColourForm(uint32_t seed, int dpi) {
     ColourForm f;
     f.dpi = dpi;
     f.options.headerFill = seed % 2 == 0;
-    f.options.redFrame = seed % 3 != 1;
+    f.options.redFrame = seed % 3 == 0;
+    f.options.redBlock = seed % 3 == 2;
     f.options.rounded = seed % 4 == 1;
     f.options.stamp = seed % 5 == 0;
 
@@ -84,7 +91,25 @@ ColourForm renderColourForm(uint32_t seed, int dpi) {
                         put(f, x, y, kHeader);
                 f.elements.push_back({"header-fill", c.x1, c.y1, c.x2, c.y2, kHeader});
             }
-    // Rules: black, the outer frame red when asked.
+    // Rules: black; the outer frame, or the frame of the bottom-right block of two by two cells, red.
+    const int tol = layout.thicknessPx + 2;
+    int block[4] = {f.width, f.height, -1, -1}; // inside of the block
+    if (f.options.redBlock) {
+        for (const CellTruth& c : f.table.cells)
+            if (c.row >= rows - 2 && c.col >= cols - 2) {
+                block[0] = std::min(block[0], c.x1);
+                block[1] = std::min(block[1], c.y1);
+                block[2] = std::max(block[2], c.x2);
+                block[3] = std::max(block[3], c.y2);
+            }
+    }
+    auto onBlock = [&](double x, double y) {
+        if (!f.options.redBlock) return false;
+        const bool alongX = x >= block[0] - tol && x <= block[2] + tol;
+        const bool alongY = y >= block[1] - tol && y <= block[3] + tol;
+        return (alongX && (std::abs(y - (block[1] - 1)) <= tol || std::abs(y - (block[3] + 1)) <= tol)) ||
+               (alongY && (std::abs(x - (block[0] - 1)) <= tol || std::abs(x - (block[2] + 1)) <= tol));
+    };
     for (const RuleTruth& r : f.table.rules)
         f.ruleColours.push_back(f.options.redFrame && onOuterRule(f.table, r) ? kRed : kBlack);
     for (int y = 0; y < f.table.height; ++y)
@@ -92,12 +117,12 @@ ColourForm renderColourForm(uint32_t seed, int dpi) {
             if (!f.table.black(x, y)) continue;
             std::array<uint8_t, 3> colour = kBlack;
             if (f.options.redFrame) {
-                const int tol = layout.thicknessPx + 2;
                 const bool nearOuter =
                     std::abs(x - f.table.outer[0]) <= tol || std::abs(x - f.table.outer[2]) <= tol ||
                     std::abs(y - f.table.outer[1]) <= tol || std::abs(y - f.table.outer[3]) <= tol;
                 if (nearOuter) colour = kRed;
             }
+            if (onBlock(x, y)) colour = kRed;
             put(f, x, y, colour);
         }
     f.elements.push_back(
@@ -105,6 +130,8 @@ ColourForm renderColourForm(uint32_t seed, int dpi) {
     if (f.options.redFrame)
         f.elements.push_back(
             {"frame", f.table.outer[0], f.table.outer[1], f.table.outer[2], f.table.outer[3], kRed});
+    if (f.options.redBlock)
+        f.elements.push_back({"frame", block[0] - 1, block[1] - 1, block[2] + 1, block[3] + 1, kRed});
 
     // A block of text-like marks below the table, and a stamp ring over part of it.
     const int left = f.table.outer[0], right = std::min(f.width - 1, left + dpi * 2);
