@@ -12,6 +12,8 @@
 #include "text/TextForm.h"
 #include "text/TouchLines.h"
 
+#include "text/AreaCore.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,12 +23,13 @@
 // The area recognition a re-reading pass calls: answers the scripted codes as the held result.
 std::vector<uint16_t> gRereadCodes;
 int gRereads = 0;
-extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const VUMOOCR_PARAM* param,
-                                    GlobalData* work) {
+ThreadSharedData* gRereadThread = nullptr; // the thread record of the re-reading test
+extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t, void*,
+                                    VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t, VUMOOCR_RECOG_REGION*) {
     ++gRereads;
-    EXPECT_EQ(param->mode, 0);
-    EXPECT_TRUE(param->category & (1u << 21));
-    ThreadSharedData* t = work->thread;
+    EXPECT_EQ(param.mode, 0);
+    EXPECT_TRUE(param.category & (1u << 21));
+    ThreadSharedData* t = gRereadThread;
     Free_Recog_Result(&t->held, &t->resultSize);
     t->held.chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(gRereadCodes.size(), sizeof(VUMOOCR_CHAR)));
     for (size_t i = 0; i < gRereadCodes.size(); ++i)
@@ -34,7 +37,7 @@ extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const
     t->held.charCount = uint16_t(gRereadCodes.size());
     t->resultSize.charCount = t->held.charCount;
     t->lineOrientation = 0;
-    *count = t->held.charCount;
+    size->charCount = t->held.charCount;
     return 0;
 }
 
@@ -638,6 +641,7 @@ TEST(Corrections, SideBySideDigitsInVerticalTextAreReadAgain) {
         ThreadSharedData thread{};
         GlobalData work{};
         work.thread = &thread;
+        gRereadThread = &thread;
         thread.resultKind = 1;
         thread.lineOrientation = 1;
         thread.resultSize.selector = c.orientation;
