@@ -758,4 +758,148 @@ TEST(RecognitionRegions, WordsTooLowForTheResolutionAreDropped) {
     freeRecogRegionAll(regions, 2);
 }
 
+// ---- the image check and the plug-in's characters --------------------------------------------------
+
+// A page of 8-bit grey, white, with a dark band over the right half; two words of three characters
+// each, the first dark text on white, the second white text on the band.
+struct GreyPage {
+    static constexpr int W = 200, H = 60;
+    std::vector<uint8_t> block;
+    VUMOOCR_BITMAP bitmap{};
+    VUMOOCR_PAGE page{};
+    tagDomainColor domain{};
+    std::vector<tagCharColor> chars;
+    std::vector<tagCharColor*> charPointers;
+    explicit GreyPage(int bits = 8) {
+        const int rowBytes = ((W * bits + 31) / 32) * 4;
+        const int palette = bits == 8 ? 256 : 2;
+        block.assign(sizeof(BITMAPINFOHEADER) + 4 * size_t(palette) + size_t(rowBytes) * H, 0);
+        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+        *h = {};
+        h->biSize = sizeof(BITMAPINFOHEADER);
+        h->biWidth = W;
+        h->biHeight = -H;
+        h->biPlanes = 1;
+        h->biBitCount = WORD(bits);
+        h->biClrUsed = DWORD(palette);
+        auto* q = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
+        for (int i = 0; i < palette; ++i) {
+            const BYTE v = BYTE(palette == 2 ? (i ? 0 : 255) : i);
+            q[i] = {v, v, v, 0};
+        }
+        uint8_t* px = block.data() + sizeof(BITMAPINFOHEADER) + 4 * palette;
+        auto set = [&](int x, int y, uint8_t v) {
+            if (bits == 8) px[size_t(y) * rowBytes + x] = v;
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                set(x, y, x >= 100 ? 30 : 255);
+        for (int k = 0; k < 6; ++k) {
+            tagCharColor c{};
+            c.code = 0x8260;
+            c.imageArea = {uint16_t(10 + 15 * k + (k >= 3 ? 70 : 0)), 20, uint16_t(20 + 15 * k + (k >= 3 ? 70 : 0)), 40};
+            for (int y = c.imageArea.top; y <= c.imageArea.bottom; ++y)
+                for (int x = c.imageArea.left; x <= c.imageArea.right; ++x)
+                    set(x, y, k < 3 ? 20 : 250);
+            chars.push_back(c);
+        }
+        for (tagCharColor& c : chars)
+            charPointers.push_back(&c);
+        domain.area = {0, 0, W - 1, H - 1};
+        domain.chars = charPointers.data();
+        domain.charCount = uint32_t(chars.size());
+        bitmap.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+        bitmap.resolution = 300;
+        page.bitmap = &bitmap;
+    }
+    // One record with the two words (24 rows high, kept by the size check at 300 dpi).
+    VUMOOCR_RECOG_REGION* regions() {
+        auto* r = static_cast<VUMOOCR_RECOG_REGION*>(GR_CALLOC(1, sizeof(VUMOOCR_RECOG_REGION)));
+        r->domain = &domain;
+        r->words = static_cast<VUMOOCR_RECOG_WORD*>(GR_CALLOC(2, sizeof(VUMOOCR_RECOG_WORD)));
+        r->words[0] = {10, 18, 50, 42, 0, 3, 0};
+        r->words[1] = {125, 18, 165, 42, 3, 3, 0};
+        r->wordCount = 2;
+        return r;
+    }
+};
+
+TEST(RecognitionRegions, LightTextOnADarkBandIsLeftToTheEngine) {
+    int32_t param = 1;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_complete.so", &param};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    {
+        GreyPage grey;
+        VUMOOCR_RECOG_REGION* r = grey.regions();
+        EXPECT_EQ(checkRegionResult(&grey.page, nullptr, r, 1), 0u);
+        ASSERT_EQ(r->wordCount, 1);
+        EXPECT_EQ(r->words[0].left, 10);
+        freeRecogRegionAll(r, 1);
+    }
+    {
+        // A one-bit page is not looked at.
+        GreyPage binary(1);
+        VUMOOCR_RECOG_REGION* r = binary.regions();
+        EXPECT_EQ(checkRegionResultbyImage(&binary.page, nullptr, r, 1), 0u);
+        EXPECT_EQ(r->wordCount, 2);
+        freeRecogRegionAll(r, 1);
+    }
+    vumo_ocr_region_recog_end();
+    {
+        // Parameter 1 off (an unbound plug-in reads as 0): only the size check runs.
+        GreyPage grey;
+        VUMOOCR_RECOG_REGION* r = grey.regions();
+        EXPECT_EQ(checkRegionResult(&grey.page, nullptr, r, 1), 0u);
+        EXPECT_EQ(r->wordCount, 2);
+        freeRecogRegionAll(r, 1);
+    }
+}
+
+TEST(RecognitionRegions, ThePluginsCharactersReplaceTheDomains) {
+    GreyPage grey;
+    VUMOOCR_RECOG_REGION* r = grey.regions();
+    // Without a plug-in nothing is read again.
+    EXPECT_EQ(recogRegionsByPlugin(&grey.page, nullptr, nullptr, 1, r, 1), 0u);
+    EXPECT_EQ(grey.domain.charCount, 6u);
+
+    // The domain's array is the engine's own from here on.
+    grey.domain.chars = static_cast<tagCharColor**>(GR_CALLOC(6, sizeof(tagCharColor*)));
+    for (int i = 0; i < 6; ++i) {
+        grey.domain.chars[i] = static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
+        *grey.domain.chars[i] = grey.chars[size_t(i)];
+    }
+    int32_t param = 0;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_complete.so", &param};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    EXPECT_EQ(recogRegionsByPlugin(&grey.page, nullptr, nullptr, 1, r, 1), 0u);
+    ASSERT_EQ(grey.domain.charCount, 2u);
+    EXPECT_EQ(grey.domain.chars[0]->code, 0x8250);
+    EXPECT_EQ(grey.domain.chars[1]->code, 0x8251);
+    EXPECT_EQ(grey.domain.chars[1]->imageArea.left, 125);
+    vumo_ocr_region_recog_end();
+    // A failing plug-in ends the call with its code; the domain keeps its characters.
+    param = 7;
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    EXPECT_EQ(recogRegionsByPlugin(&grey.page, nullptr, nullptr, 1, r, 1), 0x20009u);
+    EXPECT_EQ(grey.domain.charCount, 2u);
+    vumo_ocr_region_recog_end();
+
+    // Storing: argument errors, an empty list changes nothing, the same count keeps the array.
+    tagCharColor one{};
+    one.code = 0x41;
+    EXPECT_EQ(setDomainChars(nullptr, &one, 1), 2);
+    EXPECT_EQ(setDomainChars(r, nullptr, 1), 2);
+    EXPECT_EQ(setDomainChars(r, &one, 0), 0);
+    EXPECT_EQ(grey.domain.charCount, 2u);
+    tagCharColor two[2] = {one, one};
+    tagCharColor** array = grey.domain.chars;
+    EXPECT_EQ(setDomainChars(r, two, 2), 0);
+    EXPECT_EQ(grey.domain.chars, array);
+    EXPECT_EQ(grey.domain.chars[1]->code, 0x41);
+    for (uint32_t i = 0; i < grey.domain.charCount; ++i)
+        GR_FREE(grey.domain.chars[i]);
+    GR_FREE(grey.domain.chars);
+    freeRecogRegionAll(r, 1);
+}
+
 } // namespace
