@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The area recognition a re-reading pass calls: answers the scripted codes as the held result.
@@ -381,15 +382,29 @@ struct FormLine {
     std::vector<uint32_t> cands;
     TEXT_LINE line{};
     FormLine(int16_t top, std::initializer_list<std::pair<uint16_t, int16_t>> chars) {
-        for (auto [code, x] : chars) {
+        for (auto [code, x] : chars)
+            add(top, code, x, 20);
+        finish(top);
+    }
+    // Characters of their own widths: code, left edge and width.
+    using Sized = std::vector<std::tuple<uint16_t, int16_t, int16_t>>;
+    FormLine(int16_t top, const Sized& chars) {
+        for (auto [code, x, w] : chars)
+            add(top, code, x, w);
+        finish(top);
+    }
+    void add(int16_t top, uint16_t code, int16_t x, int16_t width) {
+        {
             RECT_NODE r{};
-            r.x = x, r.y = top, r.width = 20, r.height = 20;
-            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + 19),
+            r.x = x, r.y = top, r.width = width, r.height = 20;
+            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + width - 1),
             r.spaceBottom = int16_t(top + 19);
             rects.push_back(r);
             for (int k = 0; k < kLineCandidates; ++k)
                 cands.push_back(k == 0 ? makeCand(code, 100) : makeCand(0x889F, 900));
         }
+    }
+    void finish(int16_t top) {
         line.direction = 1;
         line.left = 0, line.top = top, line.right = 400, line.bottom = int16_t(top + 19);
         line.rects = rects.data();
@@ -402,19 +417,21 @@ struct Formed {
     int32_t rc;
     uint16_t lines;
     std::vector<uint16_t> codes;
+    std::vector<VUMOOCR_AREA> spaceAreas; // second rectangles of the records
 };
 
-Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0) {
+Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0, int32_t englishWord = 0) {
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         lines[i]->line.next = &lines[i + 1]->line;
     const uint32_t saved = glyphread::gCharSet;
     glyphread::gCharSet = charSet;
     const int16_t area[4] = {0, 0, 400, 300};
     FormResult out{};
-    Formed f{apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, 0), out.lines, {}};
+    Formed f{apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, englishWord), out.lines, {}, {}};
     glyphread::gCharSet = saved;
     for (int i = 0; i < out.count; ++i) {
         f.codes.push_back(out.records[i].cand[0].code);
+        f.spaceAreas.push_back(out.records[i].rect2);
         if (out.records[i].cand[0].code == 0xFFFE) EXPECT_EQ(out.records[i].certainty, 999);
     }
     GR_FREE(out.records);
@@ -501,6 +518,37 @@ TEST(TextForming, KoreanSpacesOnlyWhereTheGapPassesTheLineThreshold) {
     EXPECT_EQ(f.rc, 0);
     EXPECT_EQ(f.codes,
               (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, 0xB0A4, 0xB0A5, SP, 0xB0A6, LF, END}));
+    // Each space's area fills the gap up to the next character, across the line as that character.
+    ASSERT_EQ(f.spaceAreas.size(), f.codes.size());
+    EXPECT_EQ(f.spaceAreas[3].left, 64);
+    EXPECT_EQ(f.spaceAreas[3].right, 77);
+    EXPECT_EQ(f.spaceAreas[3].top, 0);
+    EXPECT_EQ(f.spaceAreas[3].bottom, 19);
+    EXPECT_EQ(f.spaceAreas[6].left, 120);
+    EXPECT_EQ(f.spaceAreas[6].right, 133);
+
+    // Two spaces in one gap of 14 share it: 7 each.
+    FormLine wide(0, {{0xB0A1, 0}, {0xB0A2, 22}, {0xB0A3, 44}, {0xB0A4, 100}, {0xB0A5, 122}, {0xB0A6, 144}});
+    const Formed g = formLines({&wide}, glyphread::kCharSetEucKr);
+    ASSERT_EQ(g.codes, (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, SP, 0xB0A4, 0xB0A5, 0xB0A6, LF, END}));
+    EXPECT_EQ(g.spaceAreas[3].left, 64);
+    EXPECT_EQ(g.spaceAreas[3].right, 81);
+    EXPECT_EQ(g.spaceAreas[4].left, 82);
+    EXPECT_EQ(g.spaceAreas[4].right, 99);
+}
+
+// English words: a narrow "l" standing apart by about the space threshold is widened to a letter's
+// width before the gaps are measured, so it splits no word.
+TEST(TextForming, NarrowLettersDoNotSplitEnglishWords) {
+    // Letter gaps of 2, gaps of 10 beside the "l" (threshold 8), a word gap of 30.
+    const FormLine::Sized word = {
+        {'a', 0, 20},   {'n', 22, 20},  {'a', 44, 20},  {'n', 66, 20},  {'o', 88, 20},  {'l', 118, 4},
+        {'n', 132, 20}, {'a', 154, 20}, {'o', 176, 20}, {'n', 198, 20}, {'a', 248, 20}, {'n', 270, 20}};
+    FormLine l(0, word);
+    const Formed f = formLines({&l}, kJapanese, 1, 1);
+    EXPECT_EQ(f.rc, 0);
+    EXPECT_EQ(f.codes, (std::vector<uint16_t>{'a', 'n', 'a', 'n', 'o', 'l', 'n', 'a', 'o', 'n', SP, SP, 'a', 'n',
+                                              LF, END}));
 }
 
 // ---- corrections ------------------------------------------------------------------------------
