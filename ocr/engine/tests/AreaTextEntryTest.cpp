@@ -9,10 +9,13 @@
 #include "api/ThreadData.h"
 #include "compat/NameTables.h"
 #include "glyphread/VumoOcr.h"
+#include "memctl/AllocFailHook.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -322,6 +325,42 @@ TEST_F(AreaText, TwoThreadsKeepTheirOwnResults) {
     EXPECT_EQ(ob, 1);
     EXPECT_EQ(textOf(fa.chars, cp932), textOf(aloneA.chars, cp932));
     EXPECT_EQ(textOf(fb.chars, cp932), textOf(aloneB.chars, cp932));
+}
+
+// Every allocation of a request failing in turn: the request answers the memory code and holds no
+// result (the sanitizer build checks that nothing leaks).
+TEST_F(AreaText, EachAllocationFailingInTurnGivesTheMemoryCode) {
+    Rendered r = render(false, kTrainingFont, 300, 2, 41);
+    ASSERT_FALSE(r.bits.empty());
+    VUMOOCR_IMAGE image = r.image();
+    VUMOOCR_RESULT_SIZE size{};
+    glyphread::memctl::failNthAllocation(1 << 30);
+    ASSERT_EQ(vumo_ocr_text(&size, image, paramOf(0)), 0u);
+    const int64_t total = glyphread::memctl::allocationsSinceArmed();
+    glyphread::memctl::failNthAllocation(0);
+    ASSERT_GT(total, 10);
+    VUMOOCR_RESULT none{};
+    vumo_ocr_result(&none); // the counting request's result goes
+    // Every allocation up to 400, then a sample across the rest.
+    const int64_t stride = std::max<int64_t>(1, (total - 400) / 400);
+    std::map<uint32_t, int> codes;
+    for (int64_t n = 1; n <= total; n += n < 400 ? 1 : stride) {
+        glyphread::memctl::failNthAllocation(n);
+        const uint32_t rc = vumo_ocr_text(&size, image, paramOf(0));
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            VUMOOCR_RESULT out{};
+            vumo_ocr_result(&out);
+            break; // the request made fewer allocations this time
+        }
+        ++codes[rc];
+        EXPECT_EQ(rc, VUMOOCR_ERR_NOMEMORY) << "allocation " << n << " of " << total;
+        VUMOOCR_RESULT out{};
+        EXPECT_EQ(vumo_ocr_result(&out), VUMOOCR_ERR_EMPTY) << "allocation " << n;
+    }
+    for (const auto& [rc, count] : codes)
+        std::printf("allocation failures answered 0x%X: %d\n", rc, count);
 }
 
 // Runs last: the engine is started again asking for the language module, whose file is withheld.

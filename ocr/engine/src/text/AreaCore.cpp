@@ -332,8 +332,16 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         underlineCount = std::min(found, kMaxUnderlines);
     }
     // Underlines found along the lines at 400 dpi, after those of the labels.
-    UL_PIECE pieces[kMaxUnderlines];
+    UL_PIECE pieces[kUnderlineMaxPieces];
     uint16_t pieceCount = 0;
+    // false only when memory runs out; a line too tall for the search keeps what was found.
+    auto underlinesAlongLines = [&](int lineCount) {
+        uint16_t n = 0;
+        const int r = ex_underline400dpi(o.lines.a, lineCount, o.area, imageWidth, areaHeight, height, 1, pieces, &n);
+        if (r == 1) return false;
+        pieceCount = std::min<uint16_t>(n, static_cast<uint16_t>(kMaxUnderlines - underlineCount));
+        return true;
+    };
 
     // 10. Nesting.
     uint16_t nestCount = 0;
@@ -386,10 +394,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
             height = std::max(height, std::min(resolution / 20, bins));
         }
         if (direction == 1 && !(category & kBit(25))) {
-            uint16_t n = 0;
-            if (ex_underline400dpi(o.lines.a, 1, o.area, imageWidth, areaHeight, height, resolution >= 400 ? 1 : 0,
-                                   pieces, &n) == 0)
-                pieceCount = std::min<uint16_t>(n, static_cast<uint16_t>(kMaxUnderlines - underlineCount));
+            if (!underlinesAlongLines(1)) return VUMOOCR_ERR_NOMEMORY;
         }
     } else {
         // 13. Character width.
@@ -500,10 +505,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         // 18. Underlines along the lines.
         if (direction == 1 && !(category & kBit(25))) {
             o.lines.chain();
-            uint16_t n = 0;
-            if (ex_underline400dpi(o.lines.a, o.lines.count, o.area, imageWidth, areaHeight, height,
-                                   resolution >= 400 ? 1 : 0, pieces, &n) == 0)
-                pieceCount = std::min<uint16_t>(n, static_cast<uint16_t>(kMaxUnderlines - underlineCount));
+            if (!underlinesAlongLines(o.lines.count)) return VUMOOCR_ERR_NOMEMORY;
         }
 
         // 19. Line clean-up.
