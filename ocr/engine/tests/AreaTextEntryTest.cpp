@@ -46,7 +46,8 @@ struct Rendered {
             double x1 = 1e9, y1 = 1e9, x2 = 0, y2 = 0;
             for (const auto& l : page.lines)
                 for (const auto& c : l.corners)
-                    x1 = std::min(x1, c[0]), y1 = std::min(y1, c[1]), x2 = std::max(x2, c[0]), y2 = std::max(y2, c[1]);
+                    x1 = std::min(x1, c[0]), y1 = std::min(y1, c[1]), x2 = std::max(x2, c[0]),
+                    y2 = std::max(y2, c[1]);
             im.area = {uint16_t(std::max(0.0, x1 - 6)), uint16_t(std::max(0.0, y1 - 6)),
                        uint16_t(std::min<double>(page.width - 1, x2 + 6)),
                        uint16_t(std::min<double>(page.height - 1, y2 + 6))};
@@ -122,9 +123,12 @@ std::u32string textOf(const std::vector<VUMOOCR_CHAR>& chars, blocktest::Cp932& 
     std::u32string s;
     for (const VUMOOCR_CHAR& c : chars) {
         const uint16_t code = c.cand[0].code;
-        if (code == 10) s.push_back(U'\n');
-        else if (code == 0xFFFE || code == 0xFFFD || code == 0xFFFF || code == 32 || code == 0x8140) continue;
-        else if (char32_t u = cp932.unicode(code)) s.push_back(u);
+        if (code == 10)
+            s.push_back(U'\n');
+        else if (code == 0xFFFE || code == 0xFFFD || code == 0xFFFF || code == 32 || code == 0x8140)
+            continue;
+        else if (char32_t u = cp932.unicode(code))
+            s.push_back(u);
     }
     return s;
 }
@@ -169,7 +173,8 @@ TEST_F(AreaText, ReadsRowsAndColumnsInReadingOrder) {
             ASSERT_EQ(f.rc, 0u) << c.fontName << " " << dpi << " dpi";
             ASSERT_GE(f.chars.size(), 2u);
             EXPECT_EQ(f.chars.back().cand[0].code, VUMOOCR_CODE_END);
-            EXPECT_NE(f.chars[f.chars.size() - 2].cand[0].code, VUMOOCR_CODE_LINE_END) << "a line feed at the end";
+            EXPECT_NE(f.chars[f.chars.size() - 2].cand[0].code, VUMOOCR_CODE_LINE_END)
+                << "a line feed at the end";
             EXPECT_EQ(f.size.selector, c.vertical ? 1 : 0);
             EXPECT_EQ(get_line_orient_result(), c.vertical ? 1 : 0);
             // Characters carry their place on the page.
@@ -374,8 +379,9 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     ASSERT_EQ(before.rc, 0u);
 
     const std::string dir = linestest::fullSet();
-    const std::string p[8] = {dir + "/evec.bin",  dir + "/dist.bin",    dir + "/basic.dic", dir + "/basic.kanri",
-                              dir + "/user1.dic", dir + "/user1.kanri", dir + "/user2.dic", dir + "/user2.kanri"};
+    const std::string p[8] = {dir + "/evec.bin",    dir + "/dist.bin",   dir + "/basic.dic",
+                              dir + "/basic.kanri", dir + "/user1.dic",  dir + "/user1.kanri",
+                              dir + "/user2.dic",   dir + "/user2.kanri"};
     const std::string lang = dir + "/lang.dic";
     const VUMOOCR_DICINFO d{p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
                             p[5].c_str(), p[6].c_str(), p[7].c_str(), lang.c_str(), nullptr};
@@ -392,7 +398,7 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     ASSERT_EQ(vumo_ocr_end(), 0u);
     // The environment's engine again, for its end.
     const VUMOOCR_DICINFO plain{p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
-                                p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr};
+                                p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr,      nullptr};
     ASSERT_EQ(vumo_ocr_init(0, plain), 0u);
     ASSERT_EQ(vumo_ocr_init_mqdf((dir + "/mqdf.bin").c_str()), 0u);
 }

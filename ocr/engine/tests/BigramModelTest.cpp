@@ -326,8 +326,9 @@ int gPasses = 0;
 
 // The recognition core of the passes: the text of the pass the parameter block asks for, held as the
 // thread's result. It also changes the thread's mode and category words, as a real pass may.
-extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t, void*,
-                                    VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t, VUMOOCR_RECOG_REGION*) {
+extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t,
+                                    void*, VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t,
+                                    VUMOOCR_RECOG_REGION*) {
     ++gPasses;
     const Pass& pass = param.mode == 1 ? gVertical : gHorizontal;
     ThreadSharedData* t = GetThreadSharedData();

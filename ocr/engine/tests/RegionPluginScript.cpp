@@ -31,9 +31,9 @@ __attribute__((visibility("default"))) int32_t region_recog_end_extOcr(void) {
 // One character a word, its code 0x8250 + the word's index and its box the word's; parameter 1 set to
 // 7 makes the reading fail with 9.
 __attribute__((visibility("default"))) int32_t region_recog_recWord(const void*, const void*, const void*,
-                                                                     const uint16_t*, int32_t, int32_t,
-                                                                     VUMOOCR_RECOG_REGION* region,
-                                                                     tagCharColor** chars, int32_t* count) {
+                                                                    const uint16_t*, int32_t, int32_t,
+                                                                    VUMOOCR_RECOG_REGION* region,
+                                                                    tagCharColor** chars, int32_t* count) {
     if (gParam == 7) return 9;
     auto* out = static_cast<tagCharColor*>(std::calloc(size_t(region->wordCount), sizeof(tagCharColor)));
     for (int32_t i = 0; i < region->wordCount; ++i) {

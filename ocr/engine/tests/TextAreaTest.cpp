@@ -25,8 +25,9 @@
 std::vector<uint16_t> gRereadCodes;
 int gRereads = 0;
 ThreadSharedData* gRereadThread = nullptr; // the thread record of the re-reading test
-extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t, void*,
-                                    VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t, VUMOOCR_RECOG_REGION*) {
+extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t,
+                                    void*, VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t,
+                                    VUMOOCR_RECOG_REGION*) {
     ++gRereads;
     EXPECT_EQ(param.mode, 0);
     EXPECT_TRUE(param.category & (1u << 21));
@@ -420,14 +421,16 @@ struct Formed {
     std::vector<VUMOOCR_AREA> spaceAreas; // second rectangles of the records
 };
 
-Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0, int32_t englishWord = 0) {
+Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0,
+                 int32_t englishWord = 0) {
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         lines[i]->line.next = &lines[i + 1]->line;
     const uint32_t saved = glyphread::gCharSet;
     glyphread::gCharSet = charSet;
     const int16_t area[4] = {0, 0, 400, 300};
     FormResult out{};
-    Formed f{apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, englishWord), out.lines, {}, {}};
+    Formed f{
+        apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, englishWord), out.lines, {}, {}};
     glyphread::gCharSet = saved;
     for (int i = 0; i < out.count; ++i) {
         f.codes.push_back(out.records[i].cand[0].code);
@@ -530,7 +533,8 @@ TEST(TextForming, KoreanSpacesOnlyWhereTheGapPassesTheLineThreshold) {
     // Two spaces in one gap of 14 share it: 7 each.
     FormLine wide(0, {{0xB0A1, 0}, {0xB0A2, 22}, {0xB0A3, 44}, {0xB0A4, 100}, {0xB0A5, 122}, {0xB0A6, 144}});
     const Formed g = formLines({&wide}, glyphread::kCharSetEucKr);
-    ASSERT_EQ(g.codes, (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, SP, 0xB0A4, 0xB0A5, 0xB0A6, LF, END}));
+    ASSERT_EQ(g.codes,
+              (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, SP, 0xB0A4, 0xB0A5, 0xB0A6, LF, END}));
     EXPECT_EQ(g.spaceAreas[3].left, 64);
     EXPECT_EQ(g.spaceAreas[3].right, 81);
     EXPECT_EQ(g.spaceAreas[4].left, 82);
@@ -541,14 +545,14 @@ TEST(TextForming, KoreanSpacesOnlyWhereTheGapPassesTheLineThreshold) {
 // width before the gaps are measured, so it splits no word.
 TEST(TextForming, NarrowLettersDoNotSplitEnglishWords) {
     // Letter gaps of 2, gaps of 10 beside the "l" (threshold 8), a word gap of 30.
-    const FormLine::Sized word = {
-        {'a', 0, 20},   {'n', 22, 20},  {'a', 44, 20},  {'n', 66, 20},  {'o', 88, 20},  {'l', 118, 4},
-        {'n', 132, 20}, {'a', 154, 20}, {'o', 176, 20}, {'n', 198, 20}, {'a', 248, 20}, {'n', 270, 20}};
+    const FormLine::Sized word = {{'a', 0, 20},   {'n', 22, 20},  {'a', 44, 20},  {'n', 66, 20},
+                                  {'o', 88, 20},  {'l', 118, 4},  {'n', 132, 20}, {'a', 154, 20},
+                                  {'o', 176, 20}, {'n', 198, 20}, {'a', 248, 20}, {'n', 270, 20}};
     FormLine l(0, word);
     const Formed f = formLines({&l}, kJapanese, 1, 1);
     EXPECT_EQ(f.rc, 0);
-    EXPECT_EQ(f.codes, (std::vector<uint16_t>{'a', 'n', 'a', 'n', 'o', 'l', 'n', 'a', 'o', 'n', SP, SP, 'a', 'n',
-                                              LF, END}));
+    EXPECT_EQ(f.codes, (std::vector<uint16_t>{'a', 'n', 'a', 'n', 'o', 'l', 'n', 'a', 'o', 'n', SP, SP, 'a',
+                                              'n', LF, END}));
 }
 
 // ---- corrections ------------------------------------------------------------------------------
@@ -845,7 +849,8 @@ struct GreyPage {
         for (int k = 0; k < 6; ++k) {
             tagCharColor c{};
             c.code = 0x8260;
-            c.imageArea = {uint16_t(10 + 15 * k + (k >= 3 ? 70 : 0)), 20, uint16_t(20 + 15 * k + (k >= 3 ? 70 : 0)), 40};
+            c.imageArea = {uint16_t(10 + 15 * k + (k >= 3 ? 70 : 0)), 20,
+                           uint16_t(20 + 15 * k + (k >= 3 ? 70 : 0)), 40};
             for (int y = c.imageArea.top; y <= c.imageArea.bottom; ++y)
                 for (int x = c.imageArea.left; x <= c.imageArea.right; ++x)
                     set(x, y, k < 3 ? 20 : 250);

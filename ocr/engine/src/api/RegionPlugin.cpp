@@ -167,10 +167,14 @@ int32_t setDomainChars(VUMOOCR_RECOG_REGION* region, const tagCharColor* chars, 
 void drawMask(uint8_t* mask, int32_t rowLength, int32_t maskHeight, int32_t originX, int32_t originY,
               const VUMOOCR_AREA* rect) {
     if (!mask || !rect) return;
-    const int32_t x1 = std::max<int32_t>(rect->left - originX, 0), x2 = std::min(rect->right - originX, rowLength - 1);
-    const int32_t y1 = std::max<int32_t>(rect->top - originY, 0), y2 = std::min(rect->bottom - originY, maskHeight - 1);
+    const int32_t x1 = std::max<int32_t>(rect->left - originX, 0),
+                  x2 = std::min(rect->right - originX, rowLength - 1);
+    const int32_t y1 = std::max<int32_t>(rect->top - originY, 0),
+                  y2 = std::min(rect->bottom - originY, maskHeight - 1);
     for (int32_t y = y1; y <= y2; ++y)
-        if (x1 <= x2) std::memset(mask + static_cast<size_t>(y) * rowLength + x1, 255, static_cast<size_t>(x2 - x1 + 1));
+        if (x1 <= x2)
+            std::memset(mask + static_cast<size_t>(y) * rowLength + x1, 255,
+                        static_cast<size_t>(x2 - x1 + 1));
 }
 
 namespace {
@@ -191,8 +195,8 @@ void judgeInversion(const uint8_t* grey, int32_t width, int32_t height, const ta
     const int32_t right = std::min({word->right + 10, static_cast<int32_t>(d.right), width - 1});
     const int32_t bottom = std::min({word->bottom + 10, static_cast<int32_t>(d.bottom), height - 1});
     if (left > right || top > bottom) return;
-    const VUMOOCR_AREA window{static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right),
-                              static_cast<uint16_t>(bottom)};
+    const VUMOOCR_AREA window{static_cast<uint16_t>(left), static_cast<uint16_t>(top),
+                              static_cast<uint16_t>(right), static_cast<uint16_t>(bottom)};
     const int32_t w = right - left + 1, h = bottom - top + 1;
     auto* mask = static_cast<uint8_t*>(GR_CALLOC(static_cast<size_t>(w) * h, 1));
     if (!mask) return; // without a mask the word is kept
@@ -218,8 +222,10 @@ void judgeInversion(const uint8_t* grey, int32_t width, int32_t height, const ta
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t v = grey[static_cast<size_t>(top + y) * width + left + x];
-            if (mask[static_cast<size_t>(y) * w + x]) inkSum += v, ++inkCount;
-            else restSum += v, ++restCount;
+            if (mask[static_cast<size_t>(y) * w + x])
+                inkSum += v, ++inkCount;
+            else
+                restSum += v, ++restCount;
         }
     GR_FREE(mask);
     const int64_t v = inkCount ? inkSum / inkCount : 0;
@@ -261,11 +267,14 @@ uint32_t checkRegionResultbyImage(const VUMOOCR_PAGE* page, const void*, VUMOOCR
     uint32_t rc = 0;
     if (bits == 4 || bits == 8 || bits == 24) {
         const int32_t width = image->biWidth, height = std::abs(image->biHeight);
-        auto* grey = static_cast<uint8_t*>(GR_MALLOC(static_cast<size_t>(width) * static_cast<size_t>(height)));
+        auto* grey =
+            static_cast<uint8_t*>(GR_MALLOC(static_cast<size_t>(width) * static_cast<size_t>(height)));
         if (!grey) {
             rc = VUMOOCR_ERR_NOMEMORY;
         } else {
-            auto toGrey = [](int r, int g, int b) { return static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) / 1024); };
+            auto toGrey = [](int r, int g, int b) {
+                return static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) / 1024);
+            };
             uint8_t table[256];
             std::fill(table, table + 256, uint8_t{255});
             if (bits != 24) {
@@ -281,9 +290,12 @@ uint32_t checkRegionResultbyImage(const VUMOOCR_PAGE* page, const void*, VUMOOCR
                 const uint8_t* row = GetLinePointer(dib, y);
                 uint8_t* out = grey + static_cast<size_t>(y) * width;
                 for (int32_t x = 0; x < width; ++x) {
-                    if (bits == 24) out[x] = toGrey(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                    else if (bits == 8) out[x] = table[row[x]];
-                    else out[x] = table[x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F];
+                    if (bits == 24)
+                        out[x] = toGrey(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    else if (bits == 8)
+                        out[x] = table[row[x]];
+                    else
+                        out[x] = table[x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F];
                 }
             }
             rc = checkRegion(grey, width, height, regions, count);
@@ -294,8 +306,8 @@ uint32_t checkRegionResultbyImage(const VUMOOCR_PAGE* page, const void*, VUMOOCR
     return rc;
 }
 
-uint32_t checkRegionResult(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM*, VUMOOCR_RECOG_REGION* regions,
-                           int32_t count) {
+uint32_t checkRegionResult(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM*,
+                           VUMOOCR_RECOG_REGION* regions, int32_t count) {
     int32_t imageCheck = 1;
     if (const int32_t r = regionPluginParam(1, &imageCheck)) return static_cast<uint32_t>(r);
     const int32_t resolution = page && page->bitmap ? page->bitmap->resolution : 0;
@@ -308,7 +320,8 @@ uint32_t checkRegionResult(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PAR
 uint32_t recogRegionsByPlugin(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage,
                               const VUMOOCR_RECOGNIZE_PARAM* param, int32_t magnification,
                               VUMOOCR_RECOG_REGION* regions, int32_t count) {
-    if (!gPlugin.handle || !gPlugin.fn[kRecWord] || !gPlugin.fn[kSetParam] || !gPlugin.fn[kFreeWord] || !regions)
+    if (!gPlugin.handle || !gPlugin.fn[kRecWord] || !gPlugin.fn[kSetParam] || !gPlugin.fn[kFreeWord] ||
+        !regions)
         return 0;
     const auto recWord = fn<RegionRecWordFn>(kRecWord);
     const auto freeWord = fn<RegionFreeWordFn>(kFreeWord);

@@ -44,9 +44,9 @@ int32_t setDomainChars(VUMOOCR_RECOG_REGION* region, const tagCharColor* chars, 
 
 // The plug-in's word recognition and the release of what it returns.
 using RegionRecWordFn = int32_t (*)(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage,
-                                    const VUMOOCR_RECOGNIZE_PARAM* param, const uint16_t* codes, int32_t codeCount,
-                                    int32_t magnification, VUMOOCR_RECOG_REGION* region, tagCharColor** chars,
-                                    int32_t* count);
+                                    const VUMOOCR_RECOGNIZE_PARAM* param, const uint16_t* codes,
+                                    int32_t codeCount, int32_t magnification, VUMOOCR_RECOG_REGION* region,
+                                    tagCharColor** chars, int32_t* count);
 using RegionFreeWordFn = int32_t (*)(tagCharColor* chars);
 // Has the plug-in read the words of every record that holds any, and puts its characters in the
 // records' domains. Nothing when the plug-in's word recognition, parameter setting or release is not

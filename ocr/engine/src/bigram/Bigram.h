@@ -70,7 +70,6 @@ double getInvUnigramProbability(uint16_t a);
 // Reorders the candidates of the record's characters by their neighbours (Korean results).
 int32_t ExecBigramLangProcess2(VUMOOCR_RESULT* result);
 
-
 // Recognises the area into `result` (its chars array is allocated here, the caller frees it with
 // GR_FREE) and gives the mean forward probability of the neighbouring codes of its text, its lines
 // and characters.

@@ -14,9 +14,9 @@
 #include "api/Results.h"
 #include "api/ThreadData.h"
 #include "bigram/Bigram.h"
-#include "dict/DictionarySet.h"
 #include "block/Block.h"
 #include "block/LangPath.h"
+#include "dict/DictionarySet.h"
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "lineexe/LineBuild.h"
@@ -111,8 +111,9 @@ struct ThreadSettings {
     int32_t dictionarySwitch[3];
     explicit ThreadSettings(const ThreadSharedData& t)
         : optionWord(t.optionWord), mode(t.mode), categoryMask(t.categoryMask), categoryWord(t.categoryWord),
-          extraCategoryMask(t.extraCategoryMask),
-          dictionarySwitch{t.dictionarySwitch[0], t.dictionarySwitch[1], t.dictionarySwitch[2]} {}
+          extraCategoryMask(t.extraCategoryMask), dictionarySwitch{t.dictionarySwitch[0],
+                                                                   t.dictionarySwitch[1],
+                                                                   t.dictionarySwitch[2]} {}
     void restore(ThreadSharedData& t) const {
         t.optionWord = optionWord;
         t.mode = mode;
@@ -149,8 +150,8 @@ void assignRegionWords(VUMOOCR_RECOG_REGION* region, const VUMOOCR_CHAR* chars, 
         }
         if (code == 32 || code == 0x8140) continue;
         const VUMOOCR_AREA& r = chars[i].rect;
-        const uint16_t rect[4] = {saturatingSub(r.left, x0), saturatingSub(r.top, y0), saturatingSub(r.right, x0),
-                                  saturatingSub(r.bottom, y0)};
+        const uint16_t rect[4] = {saturatingSub(r.left, x0), saturatingSub(r.top, y0),
+                                  saturatingSub(r.right, x0), saturatingSub(r.bottom, y0)};
         const int32_t w = rgnrec_getRegionCharIdx(region->words, region->wordCount, rect);
         if (w < 0) continue;
         VUMOOCR_RECOG_WORD& word = region->words[w];
@@ -251,7 +252,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     if (latinWords) region = nullptr;
 
     // 4. Checks and the thread's option and category words.
-    if (const int32_t c = PrmChkRecog(size, categories, categoryCount, image, param)) return errorWord(c, 0x20000);
+    if (const int32_t c = PrmChkRecog(size, categories, categoryCount, image, param))
+        return errorWord(c, 0x20000);
     *size = {};
     param.category ^= kBit(24);
     const uint32_t category = param.category;
@@ -292,8 +294,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     {
         const LB_CLIP clip{static_cast<uint16_t>(a.left - x0), 0, static_cast<uint16_t>(a.right - x0),
                            static_cast<uint16_t>(areaHeight - 1)};
-        const int r =
-            GetLabelData(&o.labels, &labelCount, o.area, bufferWidth, areaHeight, rowBytes, &bandCount, &o.bands, &clip);
+        const int r = GetLabelData(&o.labels, &labelCount, o.area, bufferWidth, areaHeight, rowBytes,
+                                   &bandCount, &o.bands, &clip);
         // An area without ink has no character size.
         if (r == LB_NOLABEL && labelCount == 0) return 0x30008;
         if (r != 0) return errorWord(r, 0x20000);
@@ -313,10 +315,11 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     const int orientation0 = param.mode; // 0, 1 or 2 as asked
     if (ENGPRM_isDivideTouchLine()) {
         int32_t n = labelCount;
-        const VUMOOCR_AREA inBuffer{static_cast<uint16_t>(a.left - x0), 0, static_cast<uint16_t>(a.right - x0),
+        const VUMOOCR_AREA inBuffer{static_cast<uint16_t>(a.left - x0), 0,
+                                    static_cast<uint16_t>(a.right - x0),
                                     static_cast<uint16_t>(areaHeight - 1)};
-        const int32_t r = DivideTouchLineLabel(o.area, bufferWidth, areaHeight, rowBytes, &inBuffer, &o.labels, &n,
-                                               bandCount, o.bands, orientation0, height);
+        const int32_t r = DivideTouchLineLabel(o.area, bufferWidth, areaHeight, rowBytes, &inBuffer,
+                                               &o.labels, &n, bandCount, o.bands, orientation0, height);
         labelCount = static_cast<uint16_t>(std::min<int32_t>(n, 0xFFFF));
         if (r != 0) return errorWord(r, 0x20000);
     }
@@ -337,7 +340,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     // false only when memory runs out; a line too tall for the search keeps what was found.
     auto underlinesAlongLines = [&](int lineCount) {
         uint16_t n = 0;
-        const int r = ex_underline400dpi(o.lines.a, lineCount, o.area, imageWidth, areaHeight, height, 1, pieces, &n);
+        const int r =
+            ex_underline400dpi(o.lines.a, lineCount, o.area, imageWidth, areaHeight, height, 1, pieces, &n);
         if (r == 1) return false;
         pieceCount = std::min<uint16_t>(n, static_cast<uint16_t>(kMaxUnderlines - underlineCount));
         return true;
@@ -388,7 +392,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         o.lines.count = 1;
         if (width <= 0) {
             int bins = 0;
-            const int r = sizeMode(o.nests, nestCount, 2, Histo::Nests, resolution, true, false, &width, &bins);
+            const int r =
+                sizeMode(o.nests, nestCount, 2, Histo::Nests, resolution, true, false, &width, &bins);
             if (r == 1) return VUMOOCR_ERR_NOMEMORY;
             if (r == 8) return 0x30008;
             height = std::max(height, std::min(resolution / 20, bins));
@@ -457,7 +462,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
                         size->charCount = t.resultSize.charCount;
                     }
                     t.lineOrientation = static_cast<uint8_t>(choice - 1);
-                    checkValidCandidates(t.held.chars, t.held.charCount, category, categories, categoryCount, work);
+                    checkValidCandidates(t.held.chars, t.held.charCount, category, categories, categoryCount,
+                                         work);
                     return 0;
                 }
             } else {
@@ -477,9 +483,11 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         if (!(o.heads = static_cast<uint16_t*>(GR_CALLOC(kLineHeadCapacity, sizeof(uint16_t)))))
             return VUMOOCR_ERR_NOMEMORY;
         int lineCount = 0;
-        if (const int r = search_line(o.links, nestCount, direction, o.heads, &lineCount)) return errorWord(r, 0x30000);
+        if (const int r = search_line(o.links, nestCount, direction, o.heads, &lineCount))
+            return errorWord(r, 0x30000);
         if (lineCount == 0) return 0x30008;
-        if (!(o.lines.a = static_cast<TEXT_LINE*>(GR_CALLOC(static_cast<size_t>(lineCount), sizeof(TEXT_LINE)))))
+        if (!(o.lines.a =
+                  static_cast<TEXT_LINE*>(GR_CALLOC(static_cast<size_t>(lineCount), sizeof(TEXT_LINE)))))
             return VUMOOCR_ERR_NOMEMORY;
         o.lines.count = lineCount;
         if (make_line(o.links, o.nests, nestCount, o.heads, lineCount, o.lines.a, direction) != 0)
@@ -511,7 +519,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         // 19. Line clean-up.
         int* count = &o.lines.count;
         auto fail = [](int r) { return errorWord(r, 0x30000); };
-        if (int r = remove_small_string2(&o.lines.a, count, direction == 2 ? width : height, 0)) return fail(r);
+        if (int r = remove_small_string2(&o.lines.a, count, direction == 2 ? width : height, 0))
+            return fail(r);
         if (int r = line_align(&o.lines.a, *count, direction)) return fail(r);
         for (int i = 0; i < *count; ++i)
             if (int r = up_down_rect_integ(&o.lines.a[i])) return fail(r);
@@ -525,11 +534,13 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
             if (r) return fail(r);
         }
         if (*count > 3 && !(category & kBit(20)))
-            if (int r = remove_small_string(&o.lines.a, count, std::max(height, width), direction)) return fail(r);
+            if (int r = remove_small_string(&o.lines.a, count, std::max(height, width), direction))
+                return fail(r);
         int error = 0;
         const float slant = calc_slant(o.lines.a, *count, std::max(height, width), direction, &error);
         if (error) return fail(error);
-        if (int r = integ_string_slant(&o.lines.a, count, std::max(height, width), direction, slant)) return fail(r);
+        if (int r = integ_string_slant(&o.lines.a, count, std::max(height, width), direction, slant))
+            return fail(r);
         if (int r = integ_overlap_string(&o.lines.a, count, std::max(height, width), direction, slant))
             return fail(r);
         if (int r = line_align(&o.lines.a, *count, direction)) return fail(r);
@@ -543,13 +554,15 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     // 20. Projection buffer.
     {
         const size_t n = 2 * static_cast<size_t>(std::max(imageWidth, areaHeight));
-        if (!(o.projection = static_cast<uint16_t*>(GR_CALLOC(n, sizeof(uint16_t))))) return VUMOOCR_ERR_NOMEMORY;
+        if (!(o.projection = static_cast<uint16_t*>(GR_CALLOC(n, sizeof(uint16_t)))))
+            return VUMOOCR_ERR_NOMEMORY;
     }
     if (category & kBit(25)) lineRectsChange(o.lines.a);
 
     // 21. Block recognition.
     if (categories && categoryCount) {
-        if (!(o.codes = createCategoryCodes(categories, categoryCount, gPsd.codes, kanriCount(gPsd.kanri[0]), work)))
+        if (!(o.codes = createCategoryCodes(categories, categoryCount, gPsd.codes, kanriCount(gPsd.kanri[0]),
+                                            work)))
             return VUMOOCR_ERR_NOMEMORY;
     }
     const int32_t origin = static_cast<int32_t>(static_cast<uint32_t>(x0) | static_cast<uint32_t>(y0) << 16);
@@ -561,8 +574,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         recognised = rec_block2_alpha_numeric(o.lines.a, &error);
     } else if (direction == 1 && (category & kBit(27))) {
         if (category & kBit(26)) {
-            recognised = rec_block4(o.lines.a, direction, o.area, static_cast<int16_t>(imageWidth), 0, 10, nullptr,
-                                    &error, blockCallback, origin, work);
+            recognised = rec_block4(o.lines.a, direction, o.area, static_cast<int16_t>(imageWidth), 0, 10,
+                                    nullptr, &error, blockCallback, origin, work);
             if (recognised == 0 && error == 0) {
                 for (TEXT_LINE* l = o.lines.a; l; l = l->next) {
                     int16_t n = 0;
@@ -573,8 +586,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
             }
         }
         if (recognised == 0 && error == 0)
-            recognised = rec_block3(o.lines.a, direction, o.area, static_cast<int16_t>(imageWidth), 0, 10, nullptr,
-                                    &error, blockCallback, origin, work);
+            recognised = rec_block3(o.lines.a, direction, o.area, static_cast<int16_t>(imageWidth), 0, 10,
+                                    nullptr, &error, blockCallback, origin, work);
     } else if (gPsd.languageModule == 1 && (param.postProcess & 0x80)) {
         LangPathParam lp{};
         std::memcpy(lp.request, &image, std::min(sizeof lp.request, sizeof image));
@@ -592,12 +605,12 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         lp.area[3] = static_cast<int16_t>(a.bottom - a.top);
         lp.formatHeight = static_cast<int16_t>(height);
         lp.formatWidth = static_cast<int16_t>(width);
-        recognised = rec_block5sp(o.lines.a, direction, 10, o.projection, &error, origin, hHint, wHint, &lp, region,
-                                  work);
+        recognised = rec_block5sp(o.lines.a, direction, 10, o.projection, &error, origin, hHint, wHint, &lp,
+                                  region, work);
     } else {
-        recognised = rec_block2(o.lines.a, direction, o.area, imageWidth, areaHeight, 10, o.projection, &error,
-                                blockCallback, origin, hHint, wHint, o.codes, region, static_cast<uint32_t>(latinWords),
-                                work);
+        recognised = rec_block2(o.lines.a, direction, o.area, imageWidth, areaHeight, 10, o.projection,
+                                &error, blockCallback, origin, hHint, wHint, o.codes, region,
+                                static_cast<uint32_t>(latinWords), work);
     }
     if (error != 0) return errorWord(error, 0x30000);
     if (recognised == 0) return 0;
@@ -622,7 +635,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
                 return VUMOOCR_ERR_NOMEMORY;
             boxInformationChange(o.lines.a, o.boxes);
         }
-        const int16_t area[4] = {0, 0, static_cast<int16_t>(a.right - a.left), static_cast<int16_t>(a.bottom - a.top)};
+        const int16_t area[4] = {0, 0, static_cast<int16_t>(a.right - a.left),
+                                 static_cast<int16_t>(a.bottom - a.top)};
         const int32_t r = apiform_area(o.lines.a, &o.form, area, direction, height, width,
                                        (category & kBit(30)) ? 1 : 0, japaneseStep ? 0 : 1, latinWords);
         if (keepBoxes) boxInformationReload(o.lines.a, o.boxes);
@@ -699,7 +713,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
 
     // 25. The search text of language-segment mode.
     if (category & kBit(23)) {
-        const uint16_t capacity = t.held.charCount < 656 ? static_cast<uint16_t>(t.held.charCount * 100) : 0xFFFF;
+        const uint16_t capacity =
+            t.held.charCount < 656 ? static_cast<uint16_t>(t.held.charCount * 100) : 0xFFFF;
         if (!(t.searchText = static_cast<char*>(GR_CALLOC(static_cast<size_t>(capacity) + 1, 1)))) {
             dropResult();
             return VUMOOCR_ERR_NOMEMORY;
@@ -777,7 +792,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
 
     // 28. Language misses recovered from the image.
     if (ENGPRM_isRecoveryLangMiss() && languageStep)
-        recoveryLangMiss(t.held.charCount, t.held.chars, direction, o.area, imageWidth, areaHeight, x0, y0, work);
+        recoveryLangMiss(t.held.charCount, t.held.chars, direction, o.area, imageWidth, areaHeight, x0, y0,
+                         work);
 
     // 29. The area buffer goes; the language lock is released.
     GR_FREE(o.area);
@@ -791,8 +807,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
 
     // 30. Horizontal digit strings inside vertical text.
     if (ENGPRM_isRecognizeHorzStrInVertStr() && allowHorzInVert == 1 && !(category & kBit(23))) {
-        if (recognizeHorzStringInVertString(widthHint > 0 ? widthHint : 0, heightHint > 0 ? heightHint : 0, &image,
-                                            &param, work) != 0) {
+        if (recognizeHorzStringInVertString(widthHint > 0 ? widthHint : 0, heightHint > 0 ? heightHint : 0,
+                                            &image, &param, work) != 0) {
             dropResult();
             freeRecogRegion(region);
             return VUMOOCR_ERR_NOMEMORY;

@@ -134,7 +134,8 @@ void expandIlRegion(Line* line, const Along& a, int32_t threshold) {
     if (d == 0) {
         int32_t sum = 0, count = 0;
         for (size_t i = 1; i + 1 < n; ++i)
-            if (const uint16_t k = l[i].cand[0].code; k >= 'A' && k <= 'Z') sum += l[i].rect.bottom - l[i].rect.top + 1, ++count;
+            if (const uint16_t k = l[i].cand[0].code; k >= 'A' && k <= 'Z')
+                sum += l[i].rect.bottom - l[i].rect.top + 1, ++count;
         d = count ? sum / count / 2 : 0;
     }
     auto narrow = [](uint16_t k) {
@@ -149,7 +150,8 @@ void expandIlRegion(Line* line, const Along& a, int32_t threshold) {
         sum += std::min(before, after) - 1;
         chosen.push_back(i);
     }
-    if (chosen.empty() || static_cast<double>(sum) / (static_cast<double>(threshold) * chosen.size()) <= 0.7) return;
+    if (chosen.empty() || static_cast<double>(sum) / (static_cast<double>(threshold) * chosen.size()) <= 0.7)
+        return;
     for (size_t i : chosen) {
         VUMOOCR_CHAR& c = l[i];
         const int32_t o = std::max(1, (d - (a.rEnd(c) - a.rStart(c) + 1)) / 2);
@@ -207,8 +209,10 @@ void koreanSpaceRects(std::vector<Line>& lines, const Along& a, int32_t start) {
                     const int32_t w = (l[k].cand[0].code == kWideSpace ? 2 : 1) * unit;
                     const int32_t from = std::max(0, pos), to = std::max(from, std::min(pos + w - 1, limit));
                     VUMOOCR_AREA& r = l[k].rect2;
-                    if (a.vertical) r = {g.rect2.left, uint16_t(from), g.rect2.right, uint16_t(to)};
-                    else r = {uint16_t(from), g.rect2.top, uint16_t(to), g.rect2.bottom};
+                    if (a.vertical)
+                        r = {g.rect2.left, uint16_t(from), g.rect2.right, uint16_t(to)};
+                    else
+                        r = {uint16_t(from), g.rect2.top, uint16_t(to), g.rect2.bottom};
                     if (!r.left && !r.top && !r.right && !r.bottom) (a.vertical ? r.bottom : r.right) = 1;
                     pos += w;
                 }
@@ -229,7 +233,6 @@ bool spacesByOtsu(Line* line, const Along& a, int32_t pitch, int32_t start) {
     *line = spacesByThreshold(*line, a, t, pitch, start);
     return true;
 }
-
 
 // English words: the threshold from the median gap and the letter height.
 bool spacesByEnglishWords(Line* line, const Along& a, int32_t pitch, int32_t start) {
