@@ -6,8 +6,10 @@
 #include "LinesTestUtil.h"
 
 #include "api/Engine.h"
+#include "api/RecogRegion.h"
 #include "api/ThreadData.h"
 #include "compat/NameTables.h"
+#include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
 #include "memctl/AllocFailHook.h"
 
@@ -300,6 +302,40 @@ TEST_F(AreaText, UnderlinesBecomeRuledLines) {
     }
     EXPECT_EQ(f.lines[100].kind, VUMOOCR_LINE_TABLE_END);
     EXPECT_EQ(f.lines[101].kind, VUMOOCR_LINE_LIST_END);
+}
+
+// The words of a region record take the characters inside them; a word spanning two lines keeps
+// only those of the first.
+TEST_F(AreaText, RegionWordsTakeTheirCharacters) {
+    Rendered r = render(false, kTrainingFont, 300, 2, 51);
+    ASSERT_FALSE(r.bits.empty());
+    VUMOOCR_IMAGE image = r.image();
+    const VUMOOCR_AREA& a = image.area;
+    VUMOOCR_RECOG_REGION region{};
+    region.words = static_cast<VUMOOCR_RECOG_WORD*>(GR_CALLOC(2, sizeof(VUMOOCR_RECOG_WORD)));
+    region.wordCount = 2;
+    // The whole area, in coordinates of the area's byte-aligned origin; and a word outside it.
+    const uint16_t x0 = a.left & ~7;
+    region.words[0] = {0, 0, uint16_t(a.right - x0), uint16_t(a.bottom - a.top), 0, 0, 0};
+    region.words[1] = {uint16_t(a.right - x0 + 50), 0, uint16_t(a.right - x0 + 60), 10, 0, 0, 0};
+    VUMOOCR_RESULT_SIZE size{};
+    ASSERT_EQ(vumo_ocr_text3_rgn(&size, &region, nullptr, 0, image, paramOf(0)), 0u);
+    std::vector<VUMOOCR_CHAR> chars(size.charCount);
+    VUMOOCR_RESULT out{};
+    out.chars = chars.data();
+    out.charCount = size.charCount;
+    ASSERT_EQ(vumo_ocr_result(&out), 0u);
+    size_t first = 0;
+    while (first < chars.size() && (chars[first].cand[0].code == 32 || chars[first].cand[0].code == 0x8140))
+        ++first;
+    size_t feed = first;
+    while (feed < chars.size() && chars[feed].cand[0].code != 10)
+        ++feed;
+    ASSERT_LT(feed, chars.size());
+    EXPECT_EQ(region.words[0].firstChar, int32_t(first));
+    EXPECT_EQ(region.words[0].charCount, int16_t(feed - first));
+    EXPECT_EQ(region.words[1].charCount, 0);
+    GR_FREE(region.words);
 }
 
 // Results are the calling thread's own: two threads read different blocks at once.
