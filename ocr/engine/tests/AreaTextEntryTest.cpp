@@ -404,6 +404,66 @@ TEST_F(AreaText, EachAllocationFailingInTurnGivesTheMemoryCode) {
         std::printf("allocation failures answered 0x%X: %d\n", rc, count);
 }
 
+// The full set's files for a start of the engine of the test's own.
+struct FullSetFiles {
+    std::string dir = linestest::fullSet(), p[8], lang = dir + "/lang.dic";
+    FullSetFiles() {
+        const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
+                                "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+        for (int i = 0; i < 8; ++i)
+            p[i] = dir + "/" + names[i];
+    }
+    VUMOOCR_DICINFO info(bool withLanguage) const {
+        return {p[0].c_str(), p[1].c_str(), p[2].c_str(),
+                p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                p[6].c_str(), p[7].c_str(), withLanguage ? lang.c_str() : nullptr,
+                nullptr};
+    }
+    // The environment's engine again.
+    void restore() const {
+        ASSERT_EQ(vumo_ocr_init(0, info(false)), 0u);
+        ASSERT_EQ(vumo_ocr_init_mqdf((dir + "/mqdf.bin").c_str()), 0u);
+    }
+};
+
+// With the ASCII code page a request for columns or a decision is read as rows, and the language
+// path asked for by the post-processing byte is not taken.
+TEST_F(AreaText, TheAsciiCodePageReadsRows) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2481;
+    layout.heightPx = 600;
+    layout.marginInch = 0.3;
+    layout.fontPt = 12;
+    layout.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    layout.script = qv::pagegen::Script::Latin;
+    layout.lineCount = 2;
+    std::string error;
+    auto page = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(page) << error;
+    Rendered r;
+    r.page = std::move(*page);
+    r.bits = r.page.bits(&r.rowBytes);
+
+    const FullSetFiles files;
+    ASSERT_EQ(vumo_ocr_end(), 0u);
+    const uint32_t started = vumo_ocr_init_globalization("ASCII", nullptr, files.info(false));
+    if (started == 0) {
+        for (uint8_t mode : {uint8_t(1), uint8_t(2)}) {
+            VUMOOCR_PARAM param = paramOf(mode);
+            param.postProcess = 0x81;
+            const Fetched f = recognise(r.image(), param);
+            EXPECT_EQ(f.rc, 0u) << int(mode);
+            EXPECT_EQ(f.size.selector, 0) << int(mode);
+            EXPECT_EQ(get_line_orient_result(), 0) << int(mode);
+            EXPECT_GT(f.chars.size(), 10u) << int(mode);
+        }
+        EXPECT_EQ(vumo_ocr_end(), 0u);
+    }
+    files.restore();
+    ASSERT_EQ(started, 0u);
+}
+
 // Runs last: the engine is started again asking for the language module, whose file is withheld.
 // The start reports the missing module and the engine reads text without it.
 TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
@@ -414,13 +474,9 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     const Fetched before = recognise(r.image(), withLanguage);
     ASSERT_EQ(before.rc, 0u);
 
-    const std::string dir = linestest::fullSet();
-    const std::string p[8] = {dir + "/evec.bin",    dir + "/dist.bin",   dir + "/basic.dic",
-                              dir + "/basic.kanri", dir + "/user1.dic",  dir + "/user1.kanri",
-                              dir + "/user2.dic",   dir + "/user2.kanri"};
-    const std::string lang = dir + "/lang.dic";
-    const VUMOOCR_DICINFO d{p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
-                            p[5].c_str(), p[6].c_str(), p[7].c_str(), lang.c_str(), nullptr};
+    const FullSetFiles files;
+    const std::string& dir = files.dir;
+    const VUMOOCR_DICINFO d = files.info(true);
     ASSERT_EQ(vumo_ocr_end(), 0u);
     glyphread::compat::withholdModule(glyphread::compat::Module::Language, true);
     EXPECT_EQ(vumo_ocr_init(1, d), VUMOOCR_ERR_LANGMODULE);
@@ -432,11 +488,7 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     EXPECT_EQ(without.rc, 0u);
     EXPECT_EQ(textOf(without.chars, cp932), textOf(before.chars, cp932));
     ASSERT_EQ(vumo_ocr_end(), 0u);
-    // The environment's engine again, for its end.
-    const VUMOOCR_DICINFO plain{p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
-                                p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr,      nullptr};
-    ASSERT_EQ(vumo_ocr_init(0, plain), 0u);
-    ASSERT_EQ(vumo_ocr_init_mqdf((dir + "/mqdf.bin").c_str()), 0u);
+    files.restore();
 }
 
 } // namespace

@@ -570,8 +570,21 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     const int16_t wHint = heightHint > 0 ? static_cast<int16_t>(width) : 0;
     int32_t error = 0;
     int32_t recognised = 0;
+    auto unread = [&] {
+        for (const TEXT_LINE* l = o.lines.a; l; l = l->next)
+            if (l->count > 0 && !l->cands) return true;
+        return false;
+    };
+    bool ownReading = true;
     if (ascii && ENGPRM_isUseCenparmiEngine()) {
+        // The alphanumeric sub-engine is optional; where it is missing the lines come back unread
+        // and the engine's own block recognition reads them.
         recognised = rec_block2_alpha_numeric(o.lines.a, &error);
+        ownReading = error == 0 && unread();
+        if (ownReading) recognised = 0;
+    }
+    if (!ownReading) {
+        // the sub-engine's reading stands
     } else if (direction == 1 && (category & kBit(27))) {
         if (category & kBit(26)) {
             recognised = rec_block4(o.lines.a, direction, o.area, static_cast<int16_t>(imageWidth), 0, 10,

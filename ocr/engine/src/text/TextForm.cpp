@@ -342,10 +342,14 @@ int32_t form(TEXT_LINE* chain, FormResult* out, const int16_t* area, int32_t dir
                       uint16_t(r.y + r.height - 1)};
             c.rect2 = {uint16_t(r.spaceLeft), uint16_t(r.spaceTop), uint16_t(r.spaceRight),
                        uint16_t(r.spaceBottom)};
-            const uint32_t* w = l->cands + static_cast<size_t>(i) * kLineCandidates;
-            for (int k = 0; k < kLineCandidates; ++k)
-                c.cand[k] = {candCode(w[k]), candDistance(w[k])};
-            c.certainty = static_cast<int32_t>(1000.0 * calc_certainty(w));
+            if (l->cands) {
+                const uint32_t* w = l->cands + static_cast<size_t>(i) * kLineCandidates;
+                for (int k = 0; k < kLineCandidates; ++k)
+                    c.cand[k] = {candCode(w[k]), candDistance(w[k])};
+                c.certainty = static_cast<int32_t>(1000.0 * calc_certainty(w));
+            } else {
+                c.cand[0] = {0xFFFF, 0xFFFF}; // a line left unread
+            }
             line.push_back(c);
         }
         lines.push_back(std::move(line));
