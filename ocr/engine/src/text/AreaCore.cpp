@@ -257,7 +257,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     *size = {};
     param.category ^= kBit(24);
     const uint32_t category = param.category;
-    t.optionWord = static_cast<uint16_t>((category >> 16) ^ 0x100u);
+    t.optionWord = static_cast<uint16_t>(category >> 16); // bit 8 inverted with the copy's bit 24
     t.categoryMask = category & 0x8FFFFu;
     {
         const bool b29 = category & kBit(29), b28 = category & kBit(28);
