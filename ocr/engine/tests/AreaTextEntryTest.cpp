@@ -242,6 +242,35 @@ TEST_F(AreaText, RequestsThatLeaveNoResult) {
     EXPECT_EQ(gCalls, 1u);
 }
 
+// An area of more lines than the line search holds (1,500 rows of two squares) is refused as having
+// no usable lines, without a result; 1,400 are read.
+TEST_F(AreaText, TooManyLinesAreRefused) {
+    constexpr int kRowBytes = 8, kPitch = 30;
+    for (const auto& [lines, rc] : {std::pair{1400, 0u}, std::pair{1500, 0x30008u}}) {
+        std::vector<uint8_t> bits(size_t(kRowBytes) * kPitch * size_t(lines), 0);
+        for (int line = 0; line < lines; ++line)
+            for (int y = line * kPitch + 5; y < line * kPitch + 25; ++y)
+                for (int x : {1, 3, 4}) // pixels 8-15 and 24-39: two squares eight pixels apart
+                    bits[size_t(y) * kRowBytes + size_t(x)] = 0xFF;
+        VUMOOCR_IMAGE image{};
+        image.resolution = 300;
+        image.rowBytes = kRowBytes;
+        image.rows = uint16_t(kPitch * lines);
+        image.bits = bits.data();
+        image.area = {0, 0, kRowBytes * 8 - 1, uint16_t(kPitch * lines - 1)};
+        VUMOOCR_RESULT_SIZE size{};
+        EXPECT_EQ(vumo_ocr_text(&size, image, paramOf(0)), rc) << lines;
+        std::vector<VUMOOCR_CHAR> chars(size.charCount);
+        std::vector<VUMOOCR_RULEDLINE> ruled(size.lineCount);
+        VUMOOCR_RESULT out{};
+        out.chars = chars.data();
+        out.charCount = size.charCount;
+        out.lines = ruled.data();
+        out.lineCount = size.lineCount;
+        EXPECT_EQ(vumo_ocr_result(&out), rc == 0 ? 0u : VUMOOCR_ERR_EMPTY) << lines;
+    }
+}
+
 TEST_F(AreaText, OneLineMode) {
     Rendered h = render(false, kTrainingFont, 300, 1, 3);
     Rendered v = render(true, kTrainingFont, 300, 1, 4);
