@@ -301,6 +301,24 @@ TEST_F(AreaText, DecidedOrientation) {
     if (f.rc == 0) EXPECT_EQ(f.size.selector, 0);
 }
 
+// With the bigram model loaded the decision reads areas it cannot judge from their layout in both
+// orientations and keeps the likelier reading.
+TEST_F(AreaText, DecidedOrientationWithTheBigramModel) {
+    ASSERT_EQ(vumo_ocr_init_bigram(GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
+    for (bool vertical : {false, true}) {
+        Rendered r = render(vertical, kTrainingFont, 300, 6, vertical ? 61 : 62);
+        ASSERT_FALSE(r.bits.empty());
+        const Fetched f = recognise(r.image(), paramOf(2));
+        EXPECT_EQ(f.rc, 0u) << vertical;
+        EXPECT_EQ(f.size.selector, vertical ? 1 : 0) << vertical;
+        EXPECT_EQ(get_line_orient_result(), vertical ? 1 : 0) << vertical;
+        linestest::Tally t;
+        t.add(truthOf(r.page), textOf(f.chars, cp932));
+        EXPECT_LE(t.cer(), 5.0) << vertical;
+    }
+    EXPECT_EQ(vumo_ocr_end_bigram(), 0u);
+}
+
 // Rules under the text: each becomes a ruled-line record (at most 100), then the two list markers.
 TEST_F(AreaText, UnderlinesBecomeRuledLines) {
     Rendered r = render(false, kTrainingFont, 300, 3, 5);
