@@ -1,6 +1,7 @@
 // Ruled-line tables of one candidate area with a scripted table module: the padded image, the mode of
 // bilevel and colour pages, the module's codes, missing entries, the cell-grid path.
 #include "ScriptedTableModule.h"
+#include "TableAreaPage.h"
 
 #include "DibTestUtil.h"
 #include "colour/recognize/TableFrames.h"
@@ -8,27 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kWidth = 64, kHeight = 32;
-
-struct AreaPage {
-    std::vector<uint8_t> bits = std::vector<uint8_t>(size_t(kWidth / 8) * kHeight, 0xFF); // all black
-    BITMAPINFO* colour;
-    tagCellColor page{};
-    COLOUR_LAYOUT_PARAM options{};
-
-    explicit AreaPage(int depth) : colour(glyphtest::makeDib(kWidth, kHeight, depth)) {}
-    ~AreaPage() {
-        while (page.domainCount)
-            ocr_free_domain_color(page.domains[--page.domainCount], nullptr);
-        GR_FREE(page.domains);
-        GR_FREE(colour);
-    }
-    uint32_t run(VUMOOCR_AREA area, int32_t* count, int grid = 0, int32_t ox = 0, int32_t oy = 0) {
-        return GetTableFrame_color(colour, bits.data(), kWidth, kHeight, 200, area, count, nullptr, 0, 0, 0,
-                                   ox, oy, &page, nullptr, grid, &options);
-    }
-};
 
 TEST(TableFrames, AreaIsPaddedWithWhiteAndMaskedAtItsEdges) {
     scripted::Bound module;
@@ -122,18 +102,6 @@ TEST(TableFrames, MissingEntriesAreReported) {
     EXPECT_EQ(page.run({0, 0, 31, 15}, &count, 1), 0x20010u);
     EXPECT_EQ(scripted::gCall.calls, 0);
     withholdModuleFunction(Module::Table, "FreeGrid", false);
-}
-
-TEST(TableFrames, GridPathCallsTheGridVariantAndFreesTheGrid) {
-    scripted::Bound module;
-    scripted::gScript.tables = {{{{64, 64, 74, 70}}}};
-    AreaPage page(24);
-    int32_t count = -1;
-    EXPECT_EQ(page.run({0, 0, 31, 15}, &count, 1), 0u);
-    EXPECT_EQ(scripted::gCall.gridCalls, 1);
-    EXPECT_EQ(scripted::gCall.mode, 1);
-    EXPECT_EQ(scripted::gCall.freeGridCalls, 1);
-    EXPECT_EQ(page.page.domainCount, 0u); // the grid conversion builds the domains
 }
 
 TEST(TableFrames, DottedLineWindowsFollowTheResolution) {
