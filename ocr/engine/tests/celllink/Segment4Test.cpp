@@ -402,15 +402,30 @@ TEST_F(Segment4, TextPassLeavesOutFiguresAndCornersButNotTables) {
 TEST_F(Segment4, EmfResultOwnsItsDomainsCharacters) {
     NestedPage n;
     gS.emfDomains = true;
-    VUMOOCR_CHAR chars[2]{};
+    // The scripted text pass takes no character: both become single domains of the page's text
+    // segment, after its own domain.
+    VUMOOCR_CHAR chars[3]{};
+    chars[0].cand[0].code = 0x41;
+    chars[0].rect = VUMOOCR_AREA{300, 460, 309, 475};
+    chars[1].cand[0].code = 0x20; // a space is marked used, never a domain
+    chars[1].rect = VUMOOCR_AREA{310, 460, 315, 475};
+    chars[2].cand[0].code = 0x42;
+    chars[2].rect = VUMOOCR_AREA{320, 460, 329, 475};
     VUMOOCR_SEGMENT4_RESULT r{};
-    ASSERT_EQ(0u, vumo_ocr_segment4_emf(chars, 2, 4, 0, 1, &r, n.page.whole()));
-    EXPECT_EQ(1 + 4 + 2, countKind(r, VUMOOCR_DOMAIN4_TEXT));
+    ASSERT_EQ(0u, vumo_ocr_segment4_emf(chars, 3, 4, 0, 1, &r, n.page.whole()));
+    ASSERT_EQ(1 + 4 + 2 + 2, countKind(r, VUMOOCR_DOMAIN4_TEXT));
+    int scripted = 0;
     for (int i = 0; i < r.domainCount; ++i)
-        if (r.domains[i].kind == VUMOOCR_DOMAIN4_TEXT) {
-            ASSERT_NE(nullptr, r.domains[i].chars);
-            EXPECT_EQ(12, r.domains[i].chars[1].cand[0].code);
-        }
+        if (r.domains[i].kind == VUMOOCR_DOMAIN4_TEXT && r.domains[i].chars[1].cand[0].code == 12) ++scripted;
+    EXPECT_EQ(7, scripted);
+    const VUMOOCR_DOMAIN4& a = r.domains[1];
+    const VUMOOCR_DOMAIN4& b = r.domains[2];
+    for (const auto& [d, c] : {std::pair{&a, &chars[0]}, std::pair{&b, &chars[2]}}) {
+        EXPECT_EQ(1, d->attribute1);
+        ASSERT_NE(nullptr, d->chars);
+        EXPECT_EQ(c->cand[0].code, d->chars[0].cand[0].code);
+        EXPECT_TRUE(same(c->rect, d->chars[0].rect));
+    }
     EXPECT_EQ(0u, vumo_ocr_free_segment4_emf_result(&r)); // the leak check of the sanitizer build holds it
     EXPECT_EQ(nullptr, r.domains);
 }

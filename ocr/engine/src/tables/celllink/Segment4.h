@@ -6,6 +6,7 @@
 #include "glyphread/Label.h"
 #include "glyphread/VumoOcr.h"
 #include "regions/ryouiki/RegionResults.h"
+#include "regions/ryouiki/Segment4Text.h"
 #include "tables/celllink/TableFrame4.h"
 
 #include <cstdint>
@@ -72,9 +73,4 @@ int32_t appendCell4(VUMOOCR_CELL4* cells, int32_t cellIndex, int32_t lineIndex, 
 // The centre of inner lies inside outer (contain), or outside it (apart).
 int32_t contain_area_emf(const VUMOOCR_AREA* outer, const VUMOOCR_AREA* inner);
 int32_t apart_area_emf(const VUMOOCR_AREA* outer, const VUMOOCR_AREA* inner);
-
-// Marks spaces used and makes every other unused character a one-character domain appended to
-// the result; 0, 1 (memory) or 14.
-int32_t check_list_emf(const VUMOOCR_CHAR* chars, int32_t count, int32_t* marks,
-                       VUMOOCR_SEGMENT4_RESULT* result);
 }

@@ -1,6 +1,6 @@
 // Fallbacks of the library for the units the variant-4 segmentation calls that are not part of it
-// yet: each answers "nothing found", so a page's tables come out only when the table-frame unit
-// is linked, and text blocks only when the text-block passes are.
+// yet: each answers "nothing found", so a page's tables come out only when the table-frame unit is
+// linked, and text blocks of the image only when the image's text-block pass is.
 #include "tables/celllink/TableFrame4.h"
 
 #include "glyphread/Memory.h"
@@ -32,15 +32,4 @@ __attribute__((weak)) uint32_t vumo_ocr_textblock(uint8_t, VUMOOCR_RESULT_SIZE* 
     return VUMOOCR_ERR_UNSUPPORTED; // low half 8: nothing found
 }
 
-__attribute__((weak)) uint32_t vumo_ocr_textblock_emf(const VUMOOCR_CHAR*, int32_t, uint8_t, int32_t*,
-                                                      VUMOOCR_SEGMENT4_RESULT* result, VUMOOCR_IMAGE) {
-    if (result) *result = VUMOOCR_SEGMENT4_RESULT{};
-    return 0;
-}
-
 } // extern "C"
-
-extern "C" __attribute__((weak)) int32_t check_list_emf(const VUMOOCR_CHAR*, int32_t, int32_t*,
-                                                        VUMOOCR_SEGMENT4_RESULT*) {
-    return 0;
-}
