@@ -1,6 +1,6 @@
 // What the variant-4 segmentation needs from the table-frame unit: the table frames of one candidate
 // area, the list of the table module's images of the areas it ran on, and the text-block passes.
-// Until their own units are in the library, weak fallbacks answer (Segment4Fallbacks.cpp).
+// Where their own units are not in the library yet, weak fallbacks answer (Segment4Fallbacks.cpp).
 #pragma once
 
 #include "glyphread/VumoOcr.h"
@@ -43,6 +43,16 @@ int32_t GetTableFrame4(const uint8_t* page, int32_t pageWidth, int32_t pageHeigh
                        VUMOOCR_AREA area, int32_t* count, TABLEFRAME4** frames, int32_t judge,
                        int32_t originX, int32_t originY, KK_CUTIMAGELIST* cutImages);
 void FreeTableFrame4(int32_t count, TABLEFRAME4* frames);
+struct tagNKRHYOUALL4;
+// One frame per table of the table call; 1, or 0 when memory runs out.
+int32_t SetTableFrame4(int32_t* count, TABLEFRAME4** frames, VUMOOCR_AREA area, int32_t judge,
+                       const struct tagNKRHYOUALL4* wrapper);
+void MoveTableFrame4(TABLEFRAME4* frames, int32_t count, int32_t dx, int32_t dy);
+// Header, input and mixed cells with their header links, and rows and columns, of the frames;
+// 0 or a code. Until the cell-tagging unit is in the library both leave the frames as they are.
+int32_t CellTagging(const uint8_t* page, int32_t pageWidth, int32_t pageHeight, TABLEFRAME4* frames,
+                    int32_t count);
+int32_t appendRowColumn(TABLEFRAME4* frames, int32_t count);
 
 void KK_CUTIMAGELIST_initialize(KK_CUTIMAGELIST* list);
 // 1, or 0 when memory runs out; the list keeps a copy of the bits.
