@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,13 +28,33 @@ bool found(const CellTruth& t, const VUMOOCR_DOMAIN4& d, int tolerance) {
     return false;
 }
 
-TEST(Segment4Pages, RuledTablesComeOutAsTableDomainsWithTheirCells) {
+// Layout elements are counted in the calling thread's record; the table module is bound by name.
+void prepare() {
     static const bool attached = [] {
         AttachProcess();
         return true;
     }();
     (void)attached;
     glyphread::modules::bindLinkedModules();
+}
+
+// A cell is recalled when a result cell covers it at IoU 0.8 or more (a double outer frame makes the
+// module's edge cells up to 8 pixels narrower than the inside between the rules' inner edges).
+bool recalledAt(const CellTruth& t, const VUMOOCR_DOMAIN4& d) {
+    for (const VUMOOCR_CELL4* c = d.cells; uint16_t(c->row) != 0xFFFF; ++c) {
+        const int ix = std::min<int>(c->area.right, t.x2) - std::max<int>(c->area.left, t.x1) + 1;
+        const int iy = std::min<int>(c->area.bottom, t.y2) - std::max<int>(c->area.top, t.y1) + 1;
+        if (ix <= 0 || iy <= 0) continue;
+        const double inter = double(ix) * iy;
+        const double a = double(c->area.right - c->area.left + 1) * (c->area.bottom - c->area.top + 1);
+        const double b = double(t.x2 - t.x1 + 1) * (t.y2 - t.y1 + 1);
+        if (inter / (a + b - inter) >= 0.8) return true;
+    }
+    return false;
+}
+
+TEST(Segment4Pages, RuledTablesComeOutAsTableDomainsWithTheirCells) {
+    prepare();
     int cells = 0, recalled = 0;
     const struct {
         int dpi;
@@ -78,6 +99,51 @@ TEST(Segment4Pages, RuledTablesComeOutAsTableDomainsWithTheirCells) {
         }
         vumo_ocr_free_segment4_result(&r);
     }
+    EXPECT_GE(recalled * 100, cells * 98) << recalled << " of " << cells;
+}
+
+// Thirty generated pages at 200 to 400 dpi: two to five columns, two to six rows, rules of one to
+// three pixels, some with text in the cells and a double outer frame.
+TEST(Segment4Pages, ThirtyGeneratedPagesKeepTheirCells) {
+    prepare();
+    int cells = 0, recalled = 0;
+    for (int i = 0; i < 30; ++i) {
+        TableLayout layout;
+        layout.dpi = 200 + 100 * (i % 3);
+        const int cols = 2 + i % 4, rows = 2 + (i / 4) % 5;
+        layout.colWidthsMm.assign(size_t(cols), 0);
+        layout.rowHeightsMm.assign(size_t(rows), 0);
+        for (int c = 0; c < cols; ++c)
+            layout.colWidthsMm[size_t(c)] = 22 + (i * 7 + c * 5) % 15;
+        for (int r = 0; r < rows; ++r)
+            layout.rowHeightsMm[size_t(r)] = 8 + (i + r * 3) % 5;
+        layout.thicknessPx = 1 + i % 3;
+        layout.text = i % 2 == 1;
+        layout.outerKind = i % 5 == 4 ? qv::pagegen::RuleKind::Double : qv::pagegen::RuleKind::Solid;
+        layout.marginMm = 15;
+        layout.seed = uint32_t(100 + i);
+        const TablePage page = renderTable(layout);
+        VUMOOCR_IMAGE image{};
+        image.resolution = uint16_t(layout.dpi);
+        image.rowBytes = uint16_t(page.rowBytes);
+        image.rows = uint16_t(page.height);
+        image.bits = const_cast<uint8_t*>(page.bits.data());
+        image.area = VUMOOCR_AREA{0, 0, uint16_t(page.width - 1), uint16_t(page.height - 1)};
+        VUMOOCR_SEGMENT4_RESULT r{};
+        ASSERT_EQ(0u, vumo_ocr_segment4(0, 0, 0, &r, image)) << i;
+        std::vector<const VUMOOCR_DOMAIN4*> tables;
+        for (int d = 0; d < r.domainCount; ++d)
+            if (r.domains[d].kind == VUMOOCR_DOMAIN4_TABLE) tables.push_back(&r.domains[d]);
+        EXPECT_EQ(1u, tables.size()) << "page " << i;
+        for (const CellTruth& t : page.cells) {
+            ++cells;
+            const bool hit = std::any_of(tables.begin(), tables.end(),
+                                         [&](const VUMOOCR_DOMAIN4* d) { return recalledAt(t, *d); });
+            recalled += hit;
+        }
+        vumo_ocr_free_segment4_result(&r);
+    }
+    RecordProperty("cellsRecalled", std::to_string(recalled) + " of " + std::to_string(cells));
     EXPECT_GE(recalled * 100, cells * 98) << recalled << " of " << cells;
 }
 
