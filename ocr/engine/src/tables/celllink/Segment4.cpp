@@ -844,8 +844,11 @@ uint32_t ocr_tablefigure4(VUMOOCR_SEGMENT4_RESULT* seg, KK_CUTIMAGELIST* cuts, V
     }
     LB* labels = nullptr;
     int labelCount = 0;
+    // Only the area's own pixels: the bytes at its left and right edges also hold pixels of the
+    // neighbouring areas (the rules around a cell), which would otherwise count as its components.
+    const LB_CLIP clip{image.area.left, image.area.top, image.area.right, image.area.bottom};
     code = GetLabelDataINTextension(&labels, &labelCount, rows, width, height, rowBytes, nullptr, nullptr,
-                                    nullptr);
+                                    &clip);
     if (code != 0) {
         GR_FREE(labels);
         GR_FREE(copy);
