@@ -5,6 +5,7 @@
 
 #include "api/ThreadData.h"
 #include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
 
 #include <gtest/gtest.h>
 
@@ -75,29 +76,38 @@ extern "C" int32_t GetTableFrame4(const uint8_t* rows, int32_t pageWidth, int32_
             return 1;
     }
     auto* f = static_cast<TABLEFRAME4*>(GR_CALLOC(hits.size(), sizeof(TABLEFRAME4)));
+    if (!f) return 1;
     for (size_t i = 0; i < hits.size(); ++i) {
         const TruthTable& t = *hits[i];
         f[i].status = 1;
         f[i].area = shifted(t.area, -originX, -originY);
-        f[i].cellCount = int32_t(t.cells.size());
         f[i].cells = static_cast<VUMOOCR_CELL4*>(GR_CALLOC(t.cells.size(), sizeof(VUMOOCR_CELL4)));
+        f[i].lines = static_cast<VUMOOCR_RULEDLINE4*>(GR_CALLOC(1, sizeof(VUMOOCR_RULEDLINE4)));
+        f[i].corners = static_cast<VUMOOCR_CORNER4*>(GR_CALLOC(1, sizeof(VUMOOCR_CORNER4)));
+        if (!f[i].cells || !f[i].lines || !f[i].corners) {
+            FreeTableFrame4(int32_t(hits.size()), f);
+            return 1;
+        }
         for (size_t c = 0; c < t.cells.size(); ++c) {
             VUMOOCR_CELL4& cell = f[i].cells[c];
+            ++f[i].cellCount;
             cell.area = shifted(t.cells[c], -originX, -originY);
             cell.row = int16_t(c / 2 + 1);
             cell.column = int16_t(c % 2 + 1);
             cell.lines[1] = 1; // the frame's first line
             cell.rowHeaders[0] = c > 0 ? 1 : 0;
-            cell.innerCount = 1;
             cell.inner = static_cast<VUMOOCR_AREA*>(GR_CALLOC(1, sizeof(VUMOOCR_AREA)));
+            if (!cell.inner) {
+                FreeTableFrame4(int32_t(hits.size()), f);
+                return 1;
+            }
+            cell.innerCount = 1;
             cell.inner[0] = innerOf(cell.area);
         }
         f[i].lineCount = 1;
-        f[i].lines = static_cast<VUMOOCR_RULEDLINE4*>(GR_CALLOC(1, sizeof(VUMOOCR_RULEDLINE4)));
         f[i].lines[0].segment = VUMOOCR_AREA{f[i].area.left, f[i].area.top, f[i].area.right, f[i].area.top};
         f[i].lines[0].kind = 1;
         f[i].cornerCount = 1;
-        f[i].corners = static_cast<VUMOOCR_CORNER4*>(GR_CALLOC(1, sizeof(VUMOOCR_CORNER4)));
         f[i].corners[0].area = f[i].area;
         f[i].corners[0].flag = 0;
     }
@@ -122,9 +132,14 @@ extern "C" uint32_t vumo_ocr_textblock_emf(const VUMOOCR_CHAR*, int32_t, uint8_t
     if (gS.emfDomains) {
         // One domain owning a two-record character run.
         result->domains = static_cast<VUMOOCR_DOMAIN4*>(GR_CALLOC(1, sizeof(VUMOOCR_DOMAIN4)));
+        if (!result->domains) return VUMOOCR_ERR_NOMEMORY;
         result->domainCount = 1;
         result->domains[0].area = image.area;
         result->domains[0].chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(2, sizeof(VUMOOCR_CHAR)));
+        if (!result->domains[0].chars) {
+            Free_Segment4_emf_Result(result);
+            return VUMOOCR_ERR_NOMEMORY;
+        }
         result->domains[0].chars[1].cand[0].code = 12;
     }
     return 0;
@@ -453,6 +468,45 @@ TEST_F(Segment4, FailuresLeaveTheResultEmpty) {
         EXPECT_EQ(nullptr, r.domains);
         EXPECT_EQ(nullptr, r.image);
     }
+}
+
+// Memory running out at any allocation of a call: 0x20001 or 0x10001, the result left zero, and
+// (in the sanitizer build) nothing leaked.
+TEST_F(Segment4, EveryFailedAllocationLeavesTheResultEmpty) {
+    NestedPage n;
+    gS.emfDomains = true;
+    gS.addCutImage = true;
+    VUMOOCR_CHAR chars[2]{};
+    chars[0].cand[0].code = 0x41;
+    chars[0].rect = VUMOOCR_AREA{300, 460, 309, 475};
+    chars[1].cand[0].code = 0x42;
+    chars[1].rect = VUMOOCR_AREA{320, 460, 329, 475};
+    int failed = 0;
+    for (int64_t k = 1; k < 20000; ++k) {
+        VUMOOCR_SEGMENT4_RESULT r{};
+        glyphread::memctl::failNthAllocation(k);
+        const uint32_t rc = vumo_ocr_segment4_emf(chars, 2, 4, 0, 1, &r, n.page.whole());
+        const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+        glyphread::memctl::failNthAllocation(0);
+        if (!reached) {
+            EXPECT_EQ(0u, rc);
+            vumo_ocr_free_segment4_emf_result(&r);
+            break;
+        }
+        if (rc == 0) { // the failure was absorbed where nothing is lost (a search that finds less)
+            vumo_ocr_free_segment4_emf_result(&r);
+            continue;
+        }
+        ++failed;
+        EXPECT_TRUE(rc == 0x20001u || rc == 0x10001u) << "allocation " << k << ": 0x" << std::hex << rc;
+        EXPECT_EQ(nullptr, r.domains) << k;
+        EXPECT_EQ(nullptr, r.cells) << k;
+        EXPECT_EQ(nullptr, r.lines) << k;
+        EXPECT_EQ(nullptr, r.corners) << k;
+        EXPECT_EQ(nullptr, r.image) << k;
+        EXPECT_EQ(0, r.domainCount + r.cellCount + r.lineCount + r.cornerCount) << k;
+    }
+    EXPECT_GT(failed, 50);
 }
 
 // Counts are 16-bit: six tables of 5,999 cells overrun 32,767 and the merge refuses them.

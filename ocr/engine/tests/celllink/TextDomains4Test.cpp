@@ -4,6 +4,7 @@
 
 #include "api/ThreadData.h"
 #include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
 #include "tables/celllink/Segment4.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,33 @@ TEST_F(TextDomains4, ExclusionsAndTakenCharactersAreLeftOut) {
     Free_Segment4_emf_Result(&r);
     EXPECT_EQ(0x2000Eu,
               vumo_ocr_textblock_emf(p.chars.data(), int32_t(p.chars.size()), 2, flags.data(), &r, p.image));
+}
+
+TEST_F(TextDomains4, EveryFailedAllocationLeavesTheResultEmpty) {
+    TextPage p({"ABC DEFG", "HIJ KL"}, 100, 100, true);
+    int failed = 0;
+    for (int64_t k = 1; k < 50000; ++k) {
+        std::vector<int32_t> flags(p.chars.size(), 0);
+        VUMOOCR_SEGMENT4_RESULT r{};
+        glyphread::memctl::failNthAllocation(k);
+        const uint32_t rc =
+            vumo_ocr_textblock_emf(p.chars.data(), int32_t(p.chars.size()), 4, flags.data(), &r, p.image);
+        const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+        glyphread::memctl::failNthAllocation(0);
+        if (!reached) {
+            EXPECT_EQ(0u, rc);
+            Free_Segment4_emf_Result(&r);
+            break;
+        }
+        if (rc == 0) {
+            Free_Segment4_emf_Result(&r);
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(nullptr, r.domains) << k;
+        EXPECT_EQ(0, r.domainCount) << k;
+    }
+    EXPECT_GT(failed, 20);
 }
 
 TEST_F(TextDomains4, LeftOverBaseJoinsABlockHoldingMostOfItsLine) {

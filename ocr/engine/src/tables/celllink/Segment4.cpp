@@ -19,6 +19,13 @@ namespace {
 constexpr uint32_t kNothing = 8; // low half of "nothing found"
 constexpr int32_t kMaxCount = 0x7FFF;
 
+// A code of a pass as an error word of the class; codes that are error words already (the space
+// insertion's, for one) pass as they are.
+uint32_t errorWord(int32_t code, uint32_t category) {
+    if (uint32_t(code) > 0xFFFF) return uint32_t(code);
+    return MakeErrCode(&code, category);
+}
+
 bool nothingFound(uint32_t rc) {
     return (rc & 0xFFFF) == kNothing;
 }
@@ -327,7 +334,7 @@ uint32_t segment4(Run& run, VUMOOCR_SEGMENT4_RESULT* result, int32_t margin) {
         int32_t rc = check_list_emf(run.chars, run.charCount, run.flags, &run.text[0]);
         if (rc != 0) {
             run.freeAll();
-            return MakeErrCode(&rc, VUMOOCR_ERR_REQUEST);
+            return errorWord(rc, VUMOOCR_ERR_REQUEST);
         }
     }
     if (!mergeRecursiveResult4(result, run.text, run.table, run.segments)) {

@@ -50,7 +50,7 @@ uint32_t vumo_ocr_textblock_emf(const VUMOOCR_CHAR* chars, int32_t count, uint8_
     code = doc_segment_tb_emf(rows, uint16_t(image.rowBytes * 8), uint16_t(a.bottom - a.top + 1), copy,
                               uint16_t(n), 2, result, image);
     GR_FREE(copy);
-    if (code != 0) return MakeErrCode(&code, VUMOOCR_ERR_REQUEST);
+    if (code != 0) return uint32_t(code) > 0xFFFF ? uint32_t(code) : MakeErrCode(&code, VUMOOCR_ERR_REQUEST);
     for (uint16_t i = 0; i < result->domainCount; ++i) {
         uint8_t& dir = result->domains[i].attribute1;
         dir = dir == 1 ? 0 : dir == 2 ? 1 : dir;
