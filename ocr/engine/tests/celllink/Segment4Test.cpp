@@ -375,6 +375,21 @@ TEST_F(Segment4, MergedTablesPointIntoTheResultsArrays) {
     vumo_ocr_free_segment4_result(&r);
 }
 
+// A module answer whose only cell is the work area it came from is not searched again when levels
+// are unlimited (it would repeat itself level after level).
+TEST_F(Segment4, ACellRepeatingItsWorkAreaIsNotSearchedAgain) {
+    NestedPage n;
+    gS.tables[1].cells = {n.outer.cells[0]};
+    for (const int32_t depth : {0, 3}) {
+        VUMOOCR_SEGMENT4_RESULT r{};
+        ASSERT_EQ(0u, vumo_ocr_segment4(0, depth, 0, &r, n.page.whole()));
+        // Unlimited: the outer table, then the nested one found once in its first cell. With three
+        // levels the repeated cell is searched once more and answers the nested table again.
+        EXPECT_EQ(depth == 0 ? 2 : 3, countKind(r, VUMOOCR_DOMAIN4_TABLE)) << depth;
+        vumo_ocr_free_segment4_result(&r);
+    }
+}
+
 TEST_F(Segment4, TablelessCandidateBecomesFigureFrom240Pixels) {
     for (const int side : {239, 240}) {
         Page p(700, 700);
