@@ -350,6 +350,13 @@ TEST_F(TextDomains4, CheckListAppendsSingleDomainsAfterTheOthers) {
         EXPECT_TRUE(same(p.chars[from[i]].rect, d.chars[0].rect));
         EXPECT_TRUE(same(p.chars[from[i]].rect, d.area));
     }
+    // More single domains than a signed 16-bit count holds are refused, and nothing changes.
+    std::vector<VUMOOCR_CHAR> many(32768);
+    for (VUMOOCR_CHAR& c : many)
+        c.cand[0].code = 'A';
+    std::vector<int32_t> none(many.size(), 0);
+    EXPECT_EQ(8, check_list_emf(many.data(), int32_t(many.size()), none.data(), &r));
+    EXPECT_EQ(3, r.domainCount);
     Free_Segment4_emf_Result(&r);
 }
 

@@ -324,7 +324,9 @@ int32_t check_list_emf(const VUMOOCR_CHAR* chars, int32_t count, int32_t* marks,
             rc = 1;
             break;
         }
-        base->flag = int16_t(uint16_t(i));
+        // The base's record is looked up relative to its own, so lists longer than 16-bit
+        // indices reach stay right.
+        base->flag = 0;
         Elemset cs, ls, bs;
         InitElemset(&cs);
         InitElemset(&ls);
@@ -336,7 +338,7 @@ int32_t check_list_emf(const VUMOOCR_CHAR* chars, int32_t count, int32_t* marks,
             // The block's lines are the line groups, their characters the members.
             VUMOOCR_DOMAIN4* one = nullptr;
             uint16_t n = 0;
-            rc = make_domain4_emf(&bs, chars, 1, 0, 0, &one, &n);
+            rc = make_domain4_emf(&bs, chars + i, 1, 0, 0, &one, &n);
             if (rc == 0 && n != 1) {
                 Free_domain4_emf(one, n);
                 rc = 14;
