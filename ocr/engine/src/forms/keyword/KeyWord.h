@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "glyphread/GrExport.h"
+#include "glyphread/LayoutStructure.h"
 #include "glyphread/VumoOcr.h"
 
 #ifdef __cplusplus
@@ -55,6 +56,105 @@ typedef struct tagKW_MATCH_INFO {
     int32_t cand_no;
     uint32_t label_option; // from the item definition
 } KW_MATCH_INFO;
+
+// Releases every array of a match record (positions, labels, answers) and clears the record's
+// pointers and counts; the length and codes go with the positions.
+GR_API void kw_FreeMatchInfo(KW_MATCH_INFO* word);
+// Gives a record room for count answers: status, score and the eight further arrays (the first
+// four -1, the last four 0), and per position the chosen label (-1) and candidate arrays.
+// Earlier answers are released first. 0 or 0x10001 (nothing left allocated).
+GR_API int32_t kw_AllocAnswers(KW_MATCH_INFO* word, int32_t count);
+
+// ---- Labels and number chains --------------------------------------------------------------
+
+// A label of data extraction and of the date and company segmentation: a whole number chain
+// (kind 1, code 0) or one character (kind 0).
+typedef struct tagEXT_LABEL {
+    int16_t code;
+    int16_t kind;       // 1 number label, 0 character label
+    int32_t index;      // number label: head node of its chain; character label: the character
+    int16_t cand_index; // the candidate used
+    VUMOOCR_AREA rect;
+} EXT_LABEL;
+
+// Number chains: the characters that may belong to a number (nodes), linked left to right.
+typedef struct tagKW_NUMBER_TBL {
+    uint16_t* char_index; // per node: the result character
+    uint16_t* cand_index; // per node: the candidate used (0 = first)
+    int32_t node_no;
+    int32_t* next;       // per node, -1 none
+    int32_t* prev;       // per node, -1 none
+    int32_t* chain_no;   // per node, -1 in no chain
+    int32_t* chain_head; // per chain: its first node
+    int32_t chain_count;
+    VUMOOCR_AREA** boxes;  // per chain: box 0 the whole chain, then the cut boxes
+    int32_t* box_count;    // per chain
+    int32_t* paired_label; // per chain: the paired label word, -1 none
+} KW_NUMBER_TBL;
+
+// ---- Keyword list --------------------------------------------------------------------------
+
+enum { KW_DIR_U = 0, KW_DIR_D = 1, KW_DIR_L = 2, KW_DIR_R = 3 };
+// Character classes of a keyword, in the order of its flag pairs.
+enum {
+    KW_CLASS_NUM = 0,
+    KW_CLASS_ALP,
+    KW_CLASS_PER,
+    KW_CLASS_HYP,
+    KW_CLASS_DAT,
+    KW_CLASS_YEN,
+    KW_CLASS_HRG,
+    KW_CLASS_KTK,
+    KW_CLASS_KJI,
+    KW_CLASS_COUNT
+};
+
+typedef struct tagKW_KEYWORD {
+    char* name;
+    int32_t limit[4];                 // U, D, L, R: 0 unused, -1 any distance, v eighths of an inch
+    int32_t flags[KW_CLASS_COUNT][2]; // first and second flag of each class
+    int32_t accept_all[2];            // 1: every label character is admitted
+    uint16_t* extra_codes;            // admitted like label-word characters
+    int32_t extra_count;
+    KW_MATCH_INFO* label_words;
+    int32_t label_count;
+    KW_MATCH_INFO* cancel_words;
+    int32_t cancel_count;
+    KW_NUMBER_TBL number;
+    uint16_t* between; // codes that may stand between a label and its value
+    int32_t between_count;
+} KW_KEYWORD;
+
+typedef struct tagKW_SEGMENT_TABLE {
+    KW_MATCH_INFO* words; // segmentation words; code 0 = wildcard position
+    int32_t word_count;
+    KW_NUMBER_TBL number[2]; // number chains; date characters (node arrays only)
+    EXT_LABEL* labels;
+    int32_t label_count;
+    int32_t date_switch;
+    int32_t company_switch;
+} KW_SEGMENT_TABLE;
+
+typedef struct tagKW_KEYWORD_LIST {
+    KW_KEYWORD* keywords;
+    int32_t count;
+    KW_SEGMENT_TABLE* segments; // one per keyword
+    int32_t* cell_no;           // one per result character
+} KW_KEYWORD_LIST;
+
+// Reads a keyword list file (Shift JIS). 0; 0x10000 when the file cannot be opened, the count is
+// absent or not positive, or the file ends before a keyword is complete; 0x10001 when memory runs
+// out. The count is 0 until read; on an error what was read stays for FreeKeyWord.
+GR_API int32_t ReadKeyWord(const char* path, KW_KEYWORD** keywords, int32_t* count,
+                           KW_SEGMENT_TABLE** segments);
+GR_API void FreeKeyWord(KW_KEYWORD_LIST* list);
+GR_API void FreeNumberTbl(KW_NUMBER_TBL* table);
+// Characters read as digits: kind 0 by the first candidate, 1 by the second; arrays from the
+// platform allocator. 0 or 0x10001.
+GR_API int32_t ExtractNumberOnly(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                                 uint16_t** indices, uint16_t** kinds, int32_t* count);
+// The two built-in date words (wildcards as code 0). 0 or 0x10001 with nothing left.
+GR_API int32_t SetDateTbl(KW_MATCH_INFO** words, int32_t* count);
 
 #ifdef __cplusplus
 }
