@@ -33,7 +33,7 @@ typedef struct tagKW_MATCH_POSITION {
     int16_t code;          // full-width form; 0 = wildcard position
     uint16_t label_no;     // the position's matches
     uint16_t* label;       // label indices (characters or labels)
-    void* work;            // further array of the pipeline
+    int32_t* label_cand;   // per label: the candidate number it matched with
     int32_t* chosen_label; // per candidate: the chosen label, -1 none
     int32_t* chosen_cand;  // per candidate: the chosen candidate index
 } KW_MATCH_POSITION;
@@ -46,7 +46,7 @@ typedef struct tagKW_MATCH_INFO {
     KW_MATCH_POSITION* pos;     // pos_no records
     int32_t label_total;        // labels of all positions
     int32_t best_size;          // longest match found (reset before the vertical pass)
-    uint16_t* labels;           // every position's labels, in position order
+    uint16_t* labels;           // every position's labels, in position order (the matches)
     int32_t* label_cand;        // the candidate index of each listed label
     int32_t* cand_status;       // per candidate: 1 accepted
     int32_t* cand_score;        // per candidate: matched positions; 0 or below = dropped
@@ -155,6 +155,86 @@ GR_API int32_t ExtractNumberOnly(int32_t resolution, const VUMOOCR_LAYOUT_STRUCT
                                  uint16_t** indices, uint16_t** kinds, int32_t* count);
 // The two built-in date words (wildcards as code 0). 0 or 0x10001 with nothing left.
 GR_API int32_t SetDateTbl(KW_MATCH_INFO** words, int32_t* count);
+
+// ---- Cells and matches ---------------------------------------------------------------------
+
+// Rebuilds a record's flattened matches from its positions. 0 or 0x10001.
+GR_API int32_t kw_RebuildMatches(KW_MATCH_INFO* word);
+// Gives every character inside a table cell of domain that cell's number (depth first, from 1);
+// counter ends as the number of cells.
+GR_API int32_t SetCellNo(const VUMOOCR_LAYOUT_STRUCTURE* result, const tagCellColor* domain, int32_t* cell_no,
+                         int32_t* counter);
+// The cell table: each cell number's cell and the number of its table (entry 0: the top domain).
+GR_API int32_t SetTableNo(const tagCellColor* domain, const tagCellColor** cell_domains, int32_t* table_no,
+                          int32_t* counter, int32_t* table_counter);
+// Reading cells: neighbouring cells of one table row (Yoko) or column (Tate) joined into one.
+// cell_count is the largest cell number plus one. 0 or 0x10001.
+GR_API int32_t SetCellNoYoko(const int32_t* cell_no, int32_t char_count, const tagCellColor** cell_domains,
+                             const int32_t* table_no, int32_t cell_count, int32_t resolution,
+                             int32_t* reading);
+GR_API int32_t SetCellNoTate(const int32_t* cell_no, int32_t char_count, const tagCellColor** cell_domains,
+                             const int32_t* table_no, int32_t cell_count, int32_t resolution,
+                             int32_t* reading);
+// The matches of every position: characters whose first two candidates (three with kind 4) read
+// as the position's code in full width. 0, or 0x10001 with every record's matches released.
+GR_API int32_t SetLabelKeyWord(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* records, int32_t count,
+                               int32_t kind);
+// Each character's nearest row neighbour before and after it (-1 none).
+GR_API int32_t SetLeftRightLabel(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* before, int32_t* after,
+                                 int32_t strict);
+// Keeps an inner position's match only when a neighbour in its cell continues the keyword.
+GR_API int32_t CutLabelKeyWord(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* records, int32_t count,
+                               const int32_t* before, const int32_t* after, const int32_t* cell_no);
+
+// ---- Consistency estimation ----------------------------------------------------------------
+
+// n x n compatibility matrices (n = the record's matches), zeroed by the caller.
+GR_API void MakeMatrix(const VUMOOCR_LAYOUT_STRUCTURE* result, const KW_MATCH_INFO* word, int32_t distance,
+                       int32_t gap, const int32_t* cell_no, int32_t* matrix);
+GR_API void MakeMatrixTate(const VUMOOCR_LAYOUT_STRUCTURE* result, const KW_MATCH_INFO* word,
+                           int32_t distance, int32_t gap, const int32_t* cell_no, int32_t* matrix);
+// Line pieces (rows of members, width values each, match numbers) that continue each other on
+// the next line; matrix piece_count squared.
+GR_API void MakeMatrixMulti(const VUMOOCR_LAYOUT_STRUCTURE* result, const KW_MATCH_INFO* word,
+                            const int32_t* members, int32_t width, int32_t piece_count, const int32_t* sizes,
+                            const VUMOOCR_AREA* boxes, int32_t line_gap, int32_t height, int32_t* matrix);
+GR_API void MakeMatrixMultiTate(const VUMOOCR_LAYOUT_STRUCTURE* result, const KW_MATCH_INFO* word,
+                                const int32_t* members, int32_t width, int32_t piece_count,
+                                const int32_t* sizes, const VUMOOCR_AREA* boxes, int32_t line_gap,
+                                int32_t height, int32_t* matrix);
+// Labels of a word's positions (its matches are label numbers).
+GR_API void MakeMatrixDate(const EXT_LABEL* labels, int32_t label_count, const KW_MATCH_INFO* word,
+                           int32_t distance, int32_t gap_limit, int32_t* matrix);
+GR_API int32_t ConsistencyEstimation(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution,
+                                     KW_MATCH_INFO* matches, int32_t count, const int32_t* cell_no,
+                                     int32_t vertical, int32_t ratio);
+GR_API int32_t ConsistencyEstimationMulti(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution,
+                                          KW_MATCH_INFO* matches, int32_t count, const int32_t* cell_no,
+                                          int32_t vertical, int32_t ratio);
+GR_API int32_t ConsistencyEstimationDate(const EXT_LABEL* labels, int32_t label_count, int32_t resolution,
+                                         KW_MATCH_INFO* words, int32_t word_count);
+GR_API int32_t ConsistencyEstimationCompany(const EXT_LABEL* labels, int32_t label_count, int32_t resolution,
+                                            KW_MATCH_INFO* words, int32_t word_count, int32_t ratio);
+
+// ---- Label windows -------------------------------------------------------------------------
+
+// A window on each position's label list of a word.
+typedef struct tagEXT_SUB_POSITION {
+    uint16_t* labels; // borrowed: points into the source position's list
+    uint16_t count;
+} EXT_SUB_POSITION;
+
+typedef struct tagEXT_SUB_KEYWORD {
+    int32_t pos_no;        // preset by the caller
+    int32_t taken;         // labels taken in all
+    EXT_SUB_POSITION* pos; // pos_no records, owned by the caller
+} EXT_SUB_KEYWORD;
+
+// Sorts each position's labels by ascending top and rebuilds the flattened list.
+GR_API void ext_SortLabel(const EXT_LABEL* labels, int32_t label_count, KW_MATCH_INFO* word);
+// The next take labels by ascending top across the positions, after skip[p] labels of each.
+GR_API int32_t ext_MakeSubKeyWord(const EXT_LABEL* labels, int32_t label_count, const KW_MATCH_INFO* word,
+                                  const int32_t* skip, int32_t take, EXT_SUB_KEYWORD* sub);
 
 #ifdef __cplusplus
 }

@@ -203,7 +203,7 @@ void kw_FreeMatchInfo(KW_MATCH_INFO* word) {
     for (int32_t p = 0; p < word->pos_no && word->pos; ++p) {
         KW_MATCH_POSITION& pos = word->pos[p];
         release(pos.label);
-        release(pos.work);
+        release(pos.label_cand);
         release(pos.chosen_label);
         release(pos.chosen_cand);
         pos.label_no = 0;
