@@ -216,6 +216,39 @@ GR_API int32_t ConsistencyEstimationDate(const EXT_LABEL* labels, int32_t label_
 GR_API int32_t ConsistencyEstimationCompany(const EXT_LABEL* labels, int32_t label_count, int32_t resolution,
                                             KW_MATCH_INFO* words, int32_t word_count, int32_t ratio);
 
+// ---- Answer checks and areas ---------------------------------------------------------------
+// Each drops answers by setting their score to 0 and passes over answers already dropped.
+
+// The chosen characters lie on one line with an even pitch. The resolution is not used.
+GR_API int32_t CheckCharacterLayout(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution,
+                                    KW_MATCH_INFO* records, int32_t count);
+GR_API int32_t CheckCharacterLayoutTate(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution,
+                                        KW_MATCH_INFO* records, int32_t count);
+// Not too many foreign characters between consecutive chosen ones (across a line break with multi);
+// kind other than 0 counts only characters of the first recognition.
+GR_API int32_t CheckUnnecessaryCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* records,
+                                         int32_t count, int32_t multi, int32_t kind);
+GR_API int32_t CheckUnnecessaryCharacterTate(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* records,
+                                             int32_t count, int32_t multi);
+// Foreign characters inside the candidate rectangle.
+GR_API int32_t CheckUnnecessaryCharacterArea(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* records,
+                                             int32_t count);
+// Enough positions filled: above minimum (for keywords longer than it) and by the ratio (thousandths).
+GR_API int32_t CheckAnswerNum(KW_MATCH_INFO* records, int32_t count, int32_t minimum, int32_t ratio);
+// Both rectangles of every live answer from its chosen characters. 0 or 0x10001.
+GR_API int32_t SetKeyWordArea(KW_MATCH_INFO* records, int32_t count, const VUMOOCR_LAYOUT_STRUCTURE* result);
+// The candidate rectangle of every live answer from its chosen labels. 0 or 0x10001.
+GR_API int32_t SetKeyWordAreaDate(KW_MATCH_INFO* words, int32_t count, const EXT_LABEL* labels,
+                                  int32_t label_count);
+// Of answers with the same candidate rectangle only one stays.
+GR_API int32_t CheckCongruentKeyWordArea(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* records,
+                                         int32_t count);
+// The keyword area grows over a character where an unfilled first or last position would stand.
+GR_API int32_t SetKeyWordAreaExtend(KW_MATCH_INFO* records, int32_t count,
+                                    const VUMOOCR_LAYOUT_STRUCTURE* result, const int32_t* cell_no);
+GR_API int32_t SetKeyWordAreaExtendTate(KW_MATCH_INFO* records, int32_t count,
+                                        const VUMOOCR_LAYOUT_STRUCTURE* result, const int32_t* cell_no);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.
