@@ -249,6 +249,35 @@ GR_API int32_t SetKeyWordAreaExtend(KW_MATCH_INFO* records, int32_t count,
 GR_API int32_t SetKeyWordAreaExtendTate(KW_MATCH_INFO* records, int32_t count,
                                         const VUMOOCR_LAYOUT_STRUCTURE* result, const int32_t* cell_no);
 
+// ---- Number chains -------------------------------------------------------------------------
+// All return 0 or 0x10001.
+
+// The nodes: characters a number may hold by the keyword's class flags (cond_index 0 the first
+// flags, 1 the second). Characters chosen by live answers of the keyword's label words (cond_index
+// 0) or as character labels of the given words are left out.
+GR_API int32_t ExtractNumber(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                             const KW_KEYWORD* cond, KW_NUMBER_TBL* table, int32_t cond_index,
+                             const EXT_LABEL* labels, int32_t label_count, const KW_MATCH_INFO* words,
+                             int32_t word_count);
+// Links of first-candidate nodes to their right neighbours, chains, and chains merged by overlap.
+GR_API int32_t MakeLink(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result, KW_NUMBER_TBL* table,
+                        const int32_t* cell_no);
+// Links of the date and company segmentation: a character that is no node blocks the link.
+GR_API int32_t MakeTrueLink(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result, KW_NUMBER_TBL* table,
+                            const int32_t* cell_no);
+// Further links for nodes of candidates up to largest_cand, in place.
+GR_API int32_t AddLink(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result, KW_NUMBER_TBL* table,
+                       int32_t largest_cand, const int32_t* cell_no);
+// Cuts chains after a segmentation word's last character and before its first.
+GR_API int32_t CutYenLink(const VUMOOCR_LAYOUT_STRUCTURE* result, const KW_SEGMENT_TABLE* seg,
+                          KW_NUMBER_TBL* table);
+// The boxes of every chain: the whole chain, then the chain cut before later-candidate nodes.
+GR_API int32_t SetNumberTblArea(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_NUMBER_TBL* table);
+// The number chains of a keyword's values.
+GR_API int32_t NumberSegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                                  const KW_KEYWORD* keyword, const KW_SEGMENT_TABLE* seg,
+                                  KW_NUMBER_TBL* table, const int32_t* cell_no);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.
