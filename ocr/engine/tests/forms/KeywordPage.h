@@ -32,6 +32,7 @@ struct KeywordPage {
         tagCharColor c = charAt(code(utf8), left, top, right, bottom, second.empty() ? 0 : code(second));
         if (!third.empty()) c.moreCands[1].code = code(third);
         c.real = 1;
+        c.recogArea = c.imageArea;
         charStore.push_back(c);
         chars.push_back(&charStore.back());
         sync();
@@ -43,6 +44,7 @@ struct KeywordPage {
         for (uint16_t c : qv::formgen::toShiftJis(utf8)) {
             tagCharColor ch = charAt(c, uint16_t(x), uint16_t(top), uint16_t(x + w), uint16_t(top + h));
             ch.real = 1;
+            ch.recogArea = ch.imageArea;
             charStore.push_back(ch);
             chars.push_back(&charStore.back());
             out.push_back(int(chars.size()) - 1);
@@ -104,16 +106,19 @@ struct KeywordPage {
     }
 };
 
-// A keyword match record of the codes of a text ("*" a wildcard position); released on scope exit.
+// Gives a match record the codes of a text ("*" a wildcard position).
+inline void setCodes(KW_MATCH_INFO& w, const std::string& utf8) {
+    const auto codes = qv::formgen::toShiftJis(utf8);
+    w.pos_no = int32_t(codes.size());
+    w.pos = static_cast<KW_MATCH_POSITION*>(GR_CALLOC(codes.size(), sizeof(KW_MATCH_POSITION)));
+    for (size_t i = 0; i < codes.size(); ++i)
+        w.pos[i].code = int16_t(codes[i] == '*' ? 0 : HalfToFull(codes[i]));
+}
+
+// A keyword match record of a text; released on scope exit.
 struct Word {
     KW_MATCH_INFO w{};
-    explicit Word(const std::string& utf8) {
-        const auto codes = qv::formgen::toShiftJis(utf8);
-        w.pos_no = int32_t(codes.size());
-        w.pos = static_cast<KW_MATCH_POSITION*>(GR_CALLOC(codes.size(), sizeof(KW_MATCH_POSITION)));
-        for (size_t i = 0; i < codes.size(); ++i)
-            w.pos[i].code = int16_t(codes[i] == '*' ? 0 : HalfToFull(codes[i]));
-    }
+    explicit Word(const std::string& utf8) { setCodes(w, utf8); }
     ~Word() { kw_FreeMatchInfo(&w); }
     Word(const Word&) = delete;
     // The chosen labels of an answer, position by position.
@@ -124,6 +129,32 @@ struct Word {
         return out;
     }
     std::vector<int> matches(int32_t p) const { return {w.pos[p].label, w.pos[p].label + w.pos[p].label_no}; }
+};
+
+// A keyword list of one keyword with the given segmentation words; released by FreeKeyWord.
+struct OneKeyword {
+    KW_KEYWORD_LIST list{};
+    explicit OneKeyword(const std::vector<std::string>& words) {
+        list.count = 1;
+        list.keywords = static_cast<KW_KEYWORD*>(GR_CALLOC(1, sizeof(KW_KEYWORD)));
+        list.segments = static_cast<KW_SEGMENT_TABLE*>(GR_CALLOC(1, sizeof(KW_SEGMENT_TABLE)));
+        seg().words = static_cast<KW_MATCH_INFO*>(GR_CALLOC(words.size() + 1, sizeof(KW_MATCH_INFO)));
+        seg().word_count = int32_t(words.size());
+        for (size_t i = 0; i < words.size(); ++i)
+            setCodes(seg().words[i], words[i]);
+        keyword().flags[KW_CLASS_NUM][1] = 1;
+    }
+    ~OneKeyword() { FreeKeyWord(&list); }
+    KW_KEYWORD& keyword() { return list.keywords[0]; }
+    KW_SEGMENT_TABLE& seg() { return list.segments[0]; }
+    // The live answers as (word, answer) pairs.
+    std::vector<std::pair<int, int>> live() {
+        std::vector<std::pair<int, int>> out;
+        for (int32_t w = 0; w < seg().word_count; ++w)
+            for (int32_t a = 0; a < seg().words[w].cand_no; ++a)
+                if (seg().words[w].cand_score[a] > 0) out.push_back({int(w), int(a)});
+        return out;
+    }
 };
 
 } // namespace formstest

@@ -278,6 +278,43 @@ GR_API int32_t NumberSegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUC
                                   const KW_KEYWORD* keyword, const KW_SEGMENT_TABLE* seg,
                                   KW_NUMBER_TBL* table, const int32_t* cell_no);
 
+// ---- Date and company segmentation ---------------------------------------------------------
+// All return 0, 0x10001, or the first error of a called step.
+
+// Date characters: characters whose first candidate is a code of some segmentation word.
+GR_API int32_t ExtractDate(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                           const KW_SEGMENT_TABLE* seg, uint16_t** char_index, uint16_t** cand_index,
+                           int32_t* count);
+// The label list: one number label per chain of the first number table, then the date characters.
+GR_API int32_t MakeExtractWord(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_SEGMENT_TABLE* seg);
+// The matches of every word position among the labels (a wildcard matches the number labels).
+GR_API int32_t SetLabelExtractWord(const EXT_LABEL* labels, int32_t label_count, KW_MATCH_INFO* words,
+                                   int32_t word_count);
+// The chains of the first number table appended as number labels.
+GR_API int32_t AddExtractWordNumber(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_SEGMENT_TABLE* seg);
+// Fills the wildcard positions of company answers with number labels; drops those it cannot.
+GR_API int32_t AddKeyWordNumber(KW_MATCH_INFO* words, int32_t word_count, const EXT_LABEL* labels,
+                                int32_t label_count, int32_t resolution);
+// Drops answers whose labels lie in more than one cell (node_chars: the number table's characters).
+GR_API int32_t DeleteDifferentCellDate(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* words,
+                                       int32_t word_count, const EXT_LABEL* labels, int32_t label_count,
+                                       const uint16_t* node_chars, const int32_t* cell_no);
+// Of answers sharing a label only one stays.
+GR_API int32_t DeleteOverlapDate(KW_MATCH_INFO* words, int32_t word_count);
+GR_API int32_t DeleteOverlapCompany(KW_MATCH_INFO* words, int32_t word_count, const EXT_LABEL* labels,
+                                    int32_t label_count);
+// Drops date answers paired with a cancel word, then keeps the topmost one.
+GR_API int32_t SelectSetDateSegmentation(const KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg);
+// Keeps the company answer reaching furthest right.
+GR_API int32_t SelectSetCompanySegmentation(KW_SEGMENT_TABLE* seg);
+// Appends one data line (kind 9, rectangle divided by scale) per live answer to the result.
+GR_API int32_t SetDateSegmentationResult(const KW_SEGMENT_TABLE* seg, int32_t scale,
+                                         VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count);
+GR_API int32_t DateSegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                                const KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg, const int32_t* cell_no);
+GR_API int32_t CompanySegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                                   const KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg, const int32_t* cell_no);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.
