@@ -2,6 +2,7 @@
 // and occurrences of dates, amounts and whole cells.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,66 @@ TEST(DataExtraction, WholeAreaAndWholeCells) {
     EXPECT_EQ(all.d.extracts[0].area.left, 10);
     EXPECT_EQ(all.d.extracts[0].w_num, 4);
     EXPECT_EQ(all.d.extracts[0].cand, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Fifty generated pages, each with an issue date and an amount in table cells or in free text
+// among other characters: every one is extracted by its definition, with its own characters.
+TEST(DataExtraction, DatesAndAmountsOfGeneratedPages) {
+    std::mt19937 rng(146);
+    int dates = 0, amounts = 0;
+    for (int page = 0; page < 50; ++page) {
+        KeywordPage p;
+        const bool inCells = page % 2 == 0;
+        if (inCells)
+            p.table({{0, 0, 800, 120}, {800, 0, 1800, 120}, {0, 120, 800, 240}, {800, 120, 1800, 240}});
+        const std::string date = std::to_string(2000 + rng() % 40) + "年" + std::to_string(1 + rng() % 12) +
+                                 "月" + std::to_string(1 + rng() % 28) + "日";
+        std::string amount = std::to_string(1 + rng() % 999);
+        if (rng() % 2) amount += "," + std::to_string(100 + rng() % 900);
+        amount += "円";
+        p.line("発行日", 20, 40);
+        p.line(date, 820, 40);
+        p.line("合計", 20, 160);
+        p.line(amount, 820, 160);
+        p.line("担当者 山田", 20, 400);
+        Definition d({"*年", "*月", "*日"});
+        d.d.one_cell = inCells;
+        ASSERT_EQ(sub_extract_data(400, p.chars.data(), uint32_t(p.chars.size()), &p.layout, &d.d), 0);
+        Definition a({"*円"});
+        std::vector<uint8_t> classes{1, 3};
+        a.parts[0].categories = classes.data();
+        a.parts[0].categoryCount = 2;
+        ASSERT_EQ(sub_extract_data(400, p.chars.data(), uint32_t(p.chars.size()), &p.layout, &a.d), 0);
+        dates += d.d.extractCount == 1 && slotsText(d.d.extracts[0]) == sjis(date);
+        amounts += a.d.extractCount == 1 && slotsText(a.d.extracts[0]) == sjis(amount);
+        EXPECT_EQ(d.d.extractCount, 1u) << date;
+        EXPECT_EQ(a.d.extractCount, 1u) << amount;
+    }
+    EXPECT_EQ(dates, 50);
+    EXPECT_EQ(amounts, 50);
+}
+
+// Company answers of no height are compared as one pixel high.
+TEST(DataExtraction, CompanyAnswersOfNoHeight) {
+    std::vector<EXT_LABEL> labels{labelAt(0, 0, 100), labelAt(1, 60, 100)};
+    Word a("A*"), b("A*");
+    for (Word* w : {&a, &b}) {
+        ASSERT_EQ(kw_AllocAnswers(&w->w, 1), 0);
+        w->w.pos[0].chosen_label[0] = 0;
+        w->w.pos[1].chosen_label[0] = 1;
+        w->w.cand_score[0] = 2;
+        ASSERT_EQ(SetKeyWordAreaDate(&w->w, 1, labels.data(), 2), 0);
+        w->w.cand_area[0].bottom = w->w.cand_area[0].top;
+    }
+    KW_MATCH_INFO both[2] = {a.w, b.w};
+    ASSERT_EQ(DeleteOverlapCompany(both, 2, labels.data(), 2), 0);
+    EXPECT_EQ(both[0].cand_score[0] + both[1].cand_score[0], 2); // one of the two stays
+    a.w = both[0];
+    b.w = both[1];
 }
 
 } // namespace
