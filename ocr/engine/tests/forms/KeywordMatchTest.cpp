@@ -377,3 +377,48 @@ TEST(LabelWindows, TopmostLabelsAcrossPositions) {
 }
 
 } // namespace
+
+namespace {
+
+// Memory running out at any step of any estimation: an error or a clean stop, never a leak or a
+// half-written record (the sanitiser build checks the leaks).
+TEST(Estimation, MemoryExhaustionAtEveryStep) {
+    for (const bool multi : {false, true}) {
+        for (int64_t n = 1;; ++n) {
+            Estimated e("ABCD");
+            e.page.line("AB", 100, 100);
+            e.page.line("CD", 100, 160);
+            e.page.line("ABCD", 100, 400);
+            e.cells = e.page.cellNumbers();
+            ASSERT_EQ(SetLabelKeyWord(&e.page.layout, &e.kw.w, 1, 0), 0);
+            glyphread::memctl::failNthAllocation(n);
+            const int32_t r = (multi ? ConsistencyEstimationMulti : ConsistencyEstimation)(
+                &e.page.layout, 400, &e.kw.w, 1, e.cells.data(), 0, 1000);
+            const int64_t used = glyphread::memctl::allocationsSinceArmed();
+            glyphread::memctl::failNthAllocation(0);
+            EXPECT_TRUE(r == 0 || r == 0x10001) << n;
+            if (r == 0x10001) EXPECT_EQ(e.kw.w.cand_no, 0) << n;
+            if (used < n) break; // the n-th allocation was never reached
+        }
+    }
+    for (int64_t n = 1;; ++n) {
+        Labels l;
+        l.number(0);
+        l.character("年", 50);
+        l.number(100);
+        l.character("月", 150);
+        Word w("*年*月");
+        l.match(w);
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t r = ConsistencyEstimationDate(l.list.data(), int32_t(l.list.size()), 400, &w.w, 1);
+        const int64_t used = glyphread::memctl::allocationsSinceArmed();
+        glyphread::memctl::failNthAllocation(0);
+        if (used < n) {
+            EXPECT_EQ(r, 0);
+            break;
+        }
+        EXPECT_EQ(r, 0x10001) << n;
+    }
+}
+
+} // namespace

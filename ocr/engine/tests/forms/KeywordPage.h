@@ -110,6 +110,7 @@ struct KeywordPage {
 inline void setCodes(KW_MATCH_INFO& w, const std::string& utf8) {
     const auto codes = qv::formgen::toShiftJis(utf8);
     w.pos_no = int32_t(codes.size());
+    if (codes.empty()) return;
     w.pos = static_cast<KW_MATCH_POSITION*>(GR_CALLOC(codes.size(), sizeof(KW_MATCH_POSITION)));
     for (size_t i = 0; i < codes.size(); ++i)
         w.pos[i].code = int16_t(codes[i] == '*' ? 0 : HalfToFull(codes[i]));
