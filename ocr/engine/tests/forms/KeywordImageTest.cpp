@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../DibTestUtil.h"
 #include "forms/keyword/KeyWordImage.h"
 #include "glyphread/Memory.h"
 #include "qv/testing/TestEnv.h"
@@ -170,6 +171,45 @@ TEST(TextPattern, ImageEqualsTheTextImage) {
         EXPECT_NE(pattern.outAreas, text.i.outAreas);
         release(pattern);
     }
+}
+
+TEST(TextPattern, TextImageOfTwoColourAndColourPages) {
+    // A two-colour page is copied: expansion 1, its area kept.
+    BITMAPINFO* mono = glyphtest::makeDib(64, 20, 1);
+    VUMOOCR_AREA excluded{2, 2, 4, 4};
+    VUMOOCR_BITMAP bitmap{};
+    bitmap.bitmapInfo = mono;
+    bitmap.resolution = 300;
+    bitmap.area = {0, 0, 63, 19};
+    bitmap.areas = &excluded;
+    bitmap.areaCount = 1;
+    VUMOOCR_IMAGE text{};
+    TEXT_IMAGE_INFO info{};
+    ASSERT_EQ(convertToTextBinaryImage(&bitmap, &mono->bmiHeader, &text, &info), 0);
+    EXPECT_EQ(info.expansion, 1u);
+    EXPECT_EQ(text.rows, 20);
+    EXPECT_EQ(text.resolution, 300);
+    EXPECT_EQ(text.area.right, 63);
+    release(text);
+    GR_FREE(mono);
+    // A 200 dpi colour page is enlarged twice, its area and exclusions with it.
+    BITMAPINFO* colour = glyphtest::makeDib(64, 20, 24);
+    std::memset(reinterpret_cast<uint8_t*>(colour) + 40, 255, size_t(GetImageSize(colour)));
+    bitmap.bitmapInfo = colour;
+    bitmap.resolution = 200;
+    ASSERT_EQ(convertToTextBinaryImage(&bitmap, &colour->bmiHeader, &text, &info), 0);
+    EXPECT_EQ(info.expansion, 2u);
+    EXPECT_EQ(text.resolution, 400);
+    TEXTIMG_PARA para{};
+    unsigned w = 0, rows = 0, size = 0;
+    ASSERT_EQ(vumo_ocr_ExtractTextPara(200, 64, 20, &para, &w, &rows, &size), 0);
+    EXPECT_EQ(text.rows, rows); // the text image's own geometry
+    EXPECT_EQ(text.rowBytes, size / rows);
+    EXPECT_EQ(text.area.right, 126);
+    ASSERT_EQ(text.outAreaCount, 1);
+    EXPECT_EQ(text.outAreas[0].left, 4);
+    release(text);
+    GR_FREE(colour);
 }
 
 } // namespace

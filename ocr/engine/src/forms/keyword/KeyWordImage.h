@@ -32,6 +32,16 @@ typedef struct tagTEXT_IMAGE_INFO {
     TEXTIMG_PARA geometry;
 } TEXT_IMAGE_INFO;
 
+// The contrast mode the text image of a colour or grey page is made with (flags of
+// vumo_ocr_BitmapToTextImg); process-wide, 0 unless set.
+extern int32_t gContrastFreeMode;
+
+// The engine's binary text image of a reduced page image (a DIB): a copy of a two-colour image
+// (expansion 1), else the enlarged text image of a grey or colour one, with the bitmap record's
+// area and exclusions scaled. 0; 1 when the copy, the buffer or the area copy fails; otherwise
+// the error word of the text-image calls.
+GR_API int32_t convertToTextBinaryImage(const VUMOOCR_BITMAP* bitmap, const BITMAPINFOHEADER* reduced,
+                                        VUMOOCR_IMAGE* text, TEXT_IMAGE_INFO* info);
 // The form-recognition text-pattern extractor. The form-recognition component of this engine
 // extracts nothing: it answers 4 (failure) and leaves the output empty.
 GR_API int32_t FormRecog_ExtractTextPattern(const void* image, int32_t flags, const TEXT_PATTERN_PARAM* param,

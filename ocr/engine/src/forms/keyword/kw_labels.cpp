@@ -11,6 +11,7 @@
 #include "api/AreaText.h"
 #include "api/Results.h"
 #include "forms/keyword/KeyWordImage.h"
+#include "glyphread/LayoutStructure.h"
 #include "glyphread/Memory.h"
 #include "lineexe/Nest.h"
 
@@ -74,7 +75,48 @@ int32_t mergePhase(std::vector<LB>& set, int32_t t, bool stacked) {
 
 } // namespace
 
+int32_t gContrastFreeMode = 0;
+
 extern "C" {
+
+int32_t convertToTextBinaryImage(const VUMOOCR_BITMAP* bitmap, const BITMAPINFOHEADER* reduced,
+                                 VUMOOCR_IMAGE* text, TEXT_IMAGE_INFO* info) {
+    *text = VUMOOCR_IMAGE{};
+    *info = TEXT_IMAGE_INFO{};
+    if (reduced->biBitCount == 1) {
+        info->expansion = 1;
+        return copyToBinaryImage(bitmap, reduced, text) ? 0 : 1;
+    }
+    const int32_t height = reduced->biHeight < 0 ? -reduced->biHeight : reduced->biHeight;
+    unsigned width = 0, rows = 0, size = 0;
+    if (int r = vumo_ocr_ExtractTextPara(unsigned(bitmap->resolution), reduced->biWidth, unsigned(height),
+                                         &info->geometry, &width, &rows, &size))
+        return r;
+    info->expansion = uint32_t(info->geometry.expand);
+    text->rowBytes = uint16_t(rows ? size / rows : 0);
+    text->rows = uint16_t(rows);
+    text->resolution = uint16_t(info->geometry.expand * bitmap->resolution);
+    text->bits = static_cast<uint8_t*>(GR_CALLOC(size ? size : 1, 1));
+    if (!text->bits) {
+        *text = VUMOOCR_IMAGE{};
+        return 1;
+    }
+    const auto* pixels = reinterpret_cast<const uint8_t*>(reduced) +
+                         GetBITMAPINFOSize(reinterpret_cast<const BITMAPINFO*>(reduced));
+    if (uint32_t r =
+            vumo_ocr_BitmapToTextImg(reduced, pixels, gContrastFreeMode, text->bits, info->geometry)) {
+        GR_FREE(text->bits);
+        *text = VUMOOCR_IMAGE{};
+        return int32_t(r);
+    }
+    if (!copyAreaInfoTextBinImage(bitmap, info->geometry.expand, &text->area, &text->outAreas,
+                                  &text->outAreaCount)) {
+        GR_FREE(text->bits);
+        *text = VUMOOCR_IMAGE{};
+        return 1;
+    }
+    return 0;
+}
 
 int32_t LabelNoizeRemove(LB* labels, int32_t count, int32_t minimum, int32_t maximum) {
     int32_t k = 0;
