@@ -348,6 +348,18 @@ typedef struct tagVUMOOCR_MATCHING_INFO {
     } lists[4];
 } VUMOOCR_MATCHING_INFO;
 
+// Text of an area: lines in reading order with spaces and a line feed after every line but the last,
+// the last record 0xFFFE, and ruled-line records for the underlines found. The result is held for the
+// calling thread; *size gives its counts for vumo_ocr_result. codes (count entries, may be null)
+// restrict the candidates; region, when given with words, receives each word's character range.
+struct VUMOOCR_RECOG_REGION;
+GR_API uint32_t vumo_ocr_text(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_text3(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, uint16_t count,
+                               VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_text3_rgn(VUMOOCR_RESULT_SIZE* size, struct VUMOOCR_RECOG_REGION* region,
+                                   const uint16_t* codes, uint16_t count, VUMOOCR_IMAGE image,
+                                   VUMOOCR_PARAM param);
+
 // Orientation found for the calling thread's last area (0 horizontal, 1 vertical); 3 when the engine
 // has no record for threads (not initialised).
 GR_API uint8_t get_line_orient_result(void);
