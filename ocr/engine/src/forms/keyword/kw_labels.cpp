@@ -101,8 +101,9 @@ int32_t convertToTextBinaryImage(const VUMOOCR_BITMAP* bitmap, const BITMAPINFOH
         *text = VUMOOCR_IMAGE{};
         return 1;
     }
-    const auto* pixels = reinterpret_cast<const uint8_t*>(reduced) +
-                         GetBITMAPINFOSize(reinterpret_cast<const BITMAPINFO*>(reduced));
+    // The pixels follow the header and its palette.
+    const auto* pixels = reinterpret_cast<const uint8_t*>(reduced) + reduced->biSize +
+                         4 * size_t(GetPaletteNum(reinterpret_cast<const BITMAPINFO*>(reduced)));
     if (uint32_t r =
             vumo_ocr_BitmapToTextImg(reduced, pixels, gContrastFreeMode, text->bits, info->geometry)) {
         GR_FREE(text->bits);
