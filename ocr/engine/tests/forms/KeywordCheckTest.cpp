@@ -87,6 +87,32 @@ TEST(AnswerChecks, ForeignCharactersBetweenChosenOnes) {
     }
 }
 
+TEST(AnswerChecks, ForeignCharactersAcrossALineBreak) {
+    // "AB" ends one line and "CD" starts the next; with the multi switch the window lies between
+    // the lines over the two characters' spans, and a character there counts when it overlaps the
+    // window by at least 0.75 of its width.
+    const struct {
+        const char* name;
+        int left; // of a character between the lines
+        int expected;
+    } cases[] = {
+        {"nothing between", -1, 4},
+        {"inside the window", 120, 0},
+        {"overlapping 31 of its 41 pixels", 160, 0},
+        {"overlapping 30 of 41", 161, 4},
+    };
+    for (const auto& c : cases) {
+        KeywordPage page;
+        const auto first = page.line("AB", 100, 100);  // B spans 150-190
+        const auto second = page.line("CD", 100, 200); // C spans 100-140: the window 100-190
+        if (c.left >= 0) page.add("x", uint16_t(c.left), 150, uint16_t(c.left + 40), 190);
+        Word w("ABCD");
+        setAnswers(w, {{first[0], first[1], second[0], second[1]}});
+        CheckUnnecessaryCharacter(&page.layout, &w.w, 1, 1, 0);
+        EXPECT_EQ(w.w.cand_score[0], c.expected) << c.name;
+    }
+}
+
 TEST(AnswerChecks, ForeignCharactersInsideTheArea) {
     KeywordPage page;
     const int a = page.add("A", 0, 0, 10, 20), b = page.add("B", 40, 0, 50, 20);
