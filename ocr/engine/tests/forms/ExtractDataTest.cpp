@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KeywordPage.h"
+#include "formgen/FormGen.h"
 #include "forms/extractword/ExtData.h"
 #include "memctl/AllocFailHook.h"
 
@@ -327,6 +328,55 @@ TEST(DataExtraction, CompanyAnswersOfNoHeight) {
     EXPECT_EQ(both[0].cand_score[0] + both[1].cand_score[0], 2); // one of the two stays
     a.w = both[0];
     b.w = both[1];
+}
+
+} // namespace
+
+namespace {
+
+// The text of an occurrence read through the candidates that matched.
+std::vector<uint16_t> matchedCodes(const EXT_EXTRACT_INFO& x) {
+    std::vector<uint16_t> out;
+    for (uint32_t i = 0; i < x.num; ++i) {
+        const tagCharColor* c = x.chars[i];
+        out.push_back(!c ? 0 : x.cand[i] == 0 ? c->code : c->moreCands[x.cand[i] - 1].code);
+    }
+    return out;
+}
+
+// Generated forms with dates and amounts in cells and in free text, some digits read as look-alike
+// letters first: every truth date and amount is an occurrence of its definition.
+TEST(DataExtraction, TruthDatesAndAmountsOfGeneratedForms) {
+    const auto description = qv::formgen::parseDescription("header-right 2\namounts\ninline\nnoise 20 0\n");
+    int dates = 0, amounts = 0, foundDates = 0, foundAmounts = 0;
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
+        auto form = qv::formgen::generate(seed, description);
+        VUMOOCR_LAYOUT_STRUCTURE& layout = form->layout();
+        Definition date({"*年", "*月", "*日"});
+        Definition amount({"*円"});
+        std::vector<uint8_t> classes{1, 3};
+        amount.parts[0].categories = classes.data();
+        amount.parts[0].categoryCount = 2;
+        for (Definition* d : {&date, &amount})
+            ASSERT_EQ(sub_extract_data(400, layout.chars, layout.charCount, &layout, &d->d), 0) << seed;
+        for (const auto& t : form->truth()) {
+            if (t.item) continue;
+            const bool isDate = t.utf8.find("年") != std::string::npos,
+                       isAmount = t.utf8.find("円") != std::string::npos;
+            if (!isDate && !isAmount) continue;
+            const Definition& d = isDate ? date : amount;
+            bool found = false;
+            for (uint32_t e = 0; e < d.d.extractCount && !found; ++e)
+                found = matchedCodes(d.d.extracts[e]) == t.codes;
+            (isDate ? dates : amounts) += 1;
+            (isDate ? foundDates : foundAmounts) += found;
+            EXPECT_TRUE(found) << seed << " " << t.utf8;
+        }
+    }
+    EXPECT_EQ(dates, 100);
+    EXPECT_EQ(amounts, 50);
+    EXPECT_EQ(foundDates, dates);
+    EXPECT_EQ(foundAmounts, amounts);
 }
 
 } // namespace
