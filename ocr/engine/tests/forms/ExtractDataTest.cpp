@@ -12,10 +12,10 @@
 #include "forms/extractword/ExtData.h"
 #include "memctl/AllocFailHook.h"
 
+using formstest::Definition;
 using formstest::KeywordPage;
 using formstest::sjis;
 using formstest::Word;
-using formstest::Definition;
 
 namespace {
 

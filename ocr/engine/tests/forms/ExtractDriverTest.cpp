@@ -201,7 +201,8 @@ TEST(ExtractDriver, MemoryFailuresLeaveTheResultsCharacters) {
         Definition date({"*年", "*月", "*日"});
         EXT_KEYWORD group{&items[0], 1, &date.d, 1, {}};
         glyphread::memctl::failNthAllocation(n);
-        const int32_t r = extract_word(400, kPage, nullptr, 0, &page.layout, &group, 1, page.layout.charCount);
+        const int32_t r =
+            extract_word(400, kPage, nullptr, 0, &page.layout, &group, 1, page.layout.charCount);
         glyphread::memctl::failNthAllocation(0);
         EXPECT_EQ(page.layout.chars, page.chars.data()) << n;
         EXPECT_EQ(page.layout.charCount, page.chars.size()) << n;

@@ -79,7 +79,9 @@ TEST(PositionPatterns, CodeListsOfAStar) {
     } cases[] = {
         {"digits, full width first", {"*", {1}, {}}, digits},
         {"hiragana, a code and its counterpart", {"*", {5}, {0x41}}, cat(hiragana, {0x41, 0x8260})},
-        {"a code in a range is not repeated, its counterpart is added", {"*", {1}, {0x8250}}, cat(digits, {})},
+        {"a code in a range is not repeated, its counterpart is added",
+         {"*", {1}, {0x8250}},
+         cat(digits, {})},
         {"full-width code: half-width counterpart", {"*", {5}, {0x8261}}, cat(hiragana, {0x8261, 0x42})},
         {"category 7: any character", {"*", {7, 1}, {0x41}}, {}},
         {"punctuation and hyphens", {"*", {3, 4}, {}}, {0x8143, 0x2C, 0x8144, 0x2E, 0x817C, 0x2D}},
@@ -87,16 +89,18 @@ TEST(PositionPatterns, CodeListsOfAStar) {
     for (const auto& c : cases) {
         Area a({c.e});
         Pattern p;
-        ASSERT_EQ(vda_MakeCategoryPart(&a.exp, &p.codes, &p.counts, &p.forward, &p.backward, &p.n, 10, &p.depths),
-                  0);
+        ASSERT_EQ(
+            vda_MakeCategoryPart(&a.exp, &p.codes, &p.counts, &p.forward, &p.backward, &p.n, 10, &p.depths),
+            0);
         ASSERT_EQ(p.n, 1u) << c.name;
         EXPECT_EQ(p.at(0), c.codes) << c.name;
     }
     // The digit 1 (0x8250) is in the range already; its half-width form 0x31 is too.
     Area letters({{"*", {2}, {0x8250}}});
     Pattern p;
-    ASSERT_EQ(vda_MakeCategoryPart(&letters.exp, &p.codes, &p.counts, &p.forward, &p.backward, &p.n, 10, &p.depths),
-              0);
+    ASSERT_EQ(
+        vda_MakeCategoryPart(&letters.exp, &p.codes, &p.counts, &p.forward, &p.backward, &p.n, 10, &p.depths),
+        0);
     EXPECT_EQ(p.counts[0], 104u + 2u);
     EXPECT_EQ(p.codes[0][104], 0x8250);
     EXPECT_EQ(p.codes[0][105], 0x31);
@@ -142,8 +146,8 @@ TEST(PositionPatterns, ItemsAreLiteral) {
     EXPECT_EQ(p.flags(p.forward), "OO");
     EXPECT_EQ(p.flags(p.backward), "OO");
     Pattern none;
-    EXPECT_EQ(vda_MakeCategoryPartItem(nullptr, &none.codes, &none.counts, &none.forward, &none.backward, &none.n,
-                                       nullptr),
+    EXPECT_EQ(vda_MakeCategoryPartItem(nullptr, &none.codes, &none.counts, &none.forward, &none.backward,
+                                       &none.n, nullptr),
               0x10001);
     EXPECT_EQ(none.n, 0u);
 

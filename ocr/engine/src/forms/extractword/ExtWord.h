@@ -12,9 +12,9 @@ extern "C" {
 // The area's characters in result order: inside the area, not blank, touching no exclusion
 // rectangle (a shared edge counts as touching). The list is the caller's to release (GR_FREE);
 // an empty result gives a null list with count 0. 0 or 0x10001.
-GR_API int32_t ext_ExtractAreaCharacter(VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
-                                        const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** list,
-                                        uint32_t* count);
+GR_API int32_t ext_ExtractAreaCharacter(VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                                        int32_t exclusionCount, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                                        tagCharColor*** list, uint32_t* count);
 // The keyword of an item as a match record: the first blank-delimited token's codes in full width
 // and the label option. 0, or 0x10001 with the record left empty.
 GR_API int32_t ext_SetKeyWord(const EXT_ITEM_DEF* item, KW_MATCH_INFO* match);

@@ -130,12 +130,12 @@ struct Cells {
         reading.assign(size_t(count) + 1, 0);
     }
     int32_t yoko(uint32_t count, int32_t resolution) {
-        return SetCellNoYoko(cell.data(), int32_t(count), domains.data(), tables.data(), tableCount, resolution,
-                             reading.data());
+        return SetCellNoYoko(cell.data(), int32_t(count), domains.data(), tables.data(), tableCount,
+                             resolution, reading.data());
     }
     int32_t tate(uint32_t count, int32_t resolution) {
-        return SetCellNoTate(cell.data(), int32_t(count), domains.data(), tables.data(), tableCount, resolution,
-                             reading.data());
+        return SetCellNoTate(cell.data(), int32_t(count), domains.data(), tables.data(), tableCount,
+                             resolution, reading.data());
     }
 };
 
@@ -148,8 +148,8 @@ int32_t labels(VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* match, int32_t k
     return r;
 }
 
-int32_t yokoPass(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* match, const int32_t* cells,
-                 int32_t multi, int32_t estimation, int32_t answer, int32_t kind) {
+int32_t yokoPass(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* match,
+                 const int32_t* cells, int32_t multi, int32_t estimation, int32_t answer, int32_t kind) {
     int32_t r = labels(result, match, kind, cells);
     if (!r && multi) r = ConsistencyEstimationMulti(result, resolution, match, 1, cells, 0, estimation);
     if (!r && !multi) {
@@ -160,12 +160,14 @@ int32_t yokoPass(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_
     if (!r) r = CheckAnswerNum(match, 1, 1, answer);
     if (!r) r = SetKeyWordArea(match, 1, result);
     if (!r) r = CheckCongruentKeyWordArea(result, match, 1);
-    if (!r) r = multi ? CheckUnnecessaryCharacterArea(result, match, 1) : SetKeyWordAreaExtend(match, 1, result, cells);
+    if (!r)
+        r = multi ? CheckUnnecessaryCharacterArea(result, match, 1)
+                  : SetKeyWordAreaExtend(match, 1, result, cells);
     return r;
 }
 
-int32_t tatePass(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* match, const int32_t* cells,
-                 int32_t multi, int32_t estimation, int32_t answer) {
+int32_t tatePass(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* match,
+                 const int32_t* cells, int32_t multi, int32_t estimation, int32_t answer) {
     discardAnswers(*match);
     int32_t r = 0;
     if (multi) {
@@ -178,7 +180,9 @@ int32_t tatePass(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_
     if (!r) r = CheckAnswerNum(match, 1, 1, answer);
     if (!r) r = SetKeyWordArea(match, 1, result);
     if (!r) r = CheckCongruentKeyWordArea(result, match, 1);
-    if (!r) r = multi ? CheckUnnecessaryCharacterArea(result, match, 1) : SetKeyWordAreaExtendTate(match, 1, result, cells);
+    if (!r)
+        r = multi ? CheckUnnecessaryCharacterArea(result, match, 1)
+                  : SetKeyWordAreaExtendTate(match, 1, result, cells);
     return r;
 }
 
@@ -205,7 +209,8 @@ bool usedByItems(const tagCharColor* c, const EXT_KEYWORD* groups, int32_t group
 extern "C" {
 
 int32_t ext_ExtractAreaCharacter(VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
-                                 const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** list, uint32_t* count) {
+                                 const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** list,
+                                 uint32_t* count) {
     *list = nullptr;
     *count = 0;
     if (!result || result->charCount == 0 || !result->chars) return 0;
@@ -287,7 +292,8 @@ int32_t ext_SetItemExtractInfo(tagCharColor** chars, uint32_t count, const KW_MA
             x.tate = direction;
             made.push_back(x);
         }
-        EXT_EXTRACT_INFO* grown = ok ? allocArray<EXT_EXTRACT_INFO>(item.extractCount + made.size()) : nullptr;
+        EXT_EXTRACT_INFO* grown =
+            ok ? allocArray<EXT_EXTRACT_INFO>(item.extractCount + made.size()) : nullptr;
         if (!grown) {
             for (EXT_EXTRACT_INFO& x : made)
                 releaseOccurrence(x);
@@ -315,8 +321,8 @@ int32_t ext_SetItemModeLanguage(EXT_ITEM_DEF* items, int32_t count) {
     return 0;
 }
 
-int32_t sub_extract_item(int32_t resolution, tagCharColor** chars, uint32_t count, VUMOOCR_LAYOUT_STRUCTURE* result,
-                         EXT_ITEM_DEF* item, int32_t kind) {
+int32_t sub_extract_item(int32_t resolution, tagCharColor** chars, uint32_t count,
+                         VUMOOCR_LAYOUT_STRUCTURE* result, EXT_ITEM_DEF* item, int32_t kind) {
     MatchScope match;
     if (int32_t r = ext_SetKeyWord(item, &match.m)) return r;
     if (match.m.pos_no == 0) return 0;
@@ -330,16 +336,16 @@ int32_t sub_extract_item(int32_t resolution, tagCharColor** chars, uint32_t coun
     if (!r && item->tate_flag == 1) {
         r = cells.tate(count, resolution);
         if (!r)
-            r = tatePass(resolution, result, &match.m, cells.reading.data(), item->multi_flag, item->clique_rate,
-                         item->answer_rate);
+            r = tatePass(resolution, result, &match.m, cells.reading.data(), item->multi_flag,
+                         item->clique_rate, item->answer_rate);
         if (!r) r = ext_SetItemExtractInfo(chars, count, &match.m, 1, item, 1);
     }
     return r;
 }
 
-int32_t extract_word(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
-                     VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t groupCount,
-                     uint32_t firstAdded) {
+int32_t extract_word(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                     int32_t exclusionCount, VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups,
+                     int32_t groupCount, uint32_t firstAdded) {
     if (!result) return 0;
     CountGuard countBack(result);
     tagCharColor** all = nullptr;
@@ -358,14 +364,15 @@ int32_t extract_word(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* 
         }
         result->charCount = firstAdded;
         for (int32_t d = 0; d < group.dataCount && group.datas && !error; ++d)
-            error = sub_extract_data(resolution, first.data(), uint32_t(first.size()), result, &group.datas[d]);
+            error =
+                sub_extract_data(resolution, first.data(), uint32_t(first.size()), result, &group.datas[d]);
     }
     GR_FREE(all);
     return error;
 }
 
-int32_t extract_item(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
-                     VUMOOCR_LAYOUT_STRUCTURE* result, EXT_ITEM_DEF* item) {
+int32_t extract_item(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                     int32_t exclusionCount, VUMOOCR_LAYOUT_STRUCTURE* result, EXT_ITEM_DEF* item) {
     tagCharColor** list = nullptr;
     uint32_t count = 0;
     int32_t r = ext_ExtractAreaCharacter(area, exclusions, exclusionCount, result, &list, &count);
@@ -374,8 +381,8 @@ int32_t extract_item(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* 
     return r;
 }
 
-int32_t extract_data(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
-                     VUMOOCR_LAYOUT_STRUCTURE* result, EXT_DATA_DEF* data) {
+int32_t extract_data(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                     int32_t exclusionCount, VUMOOCR_LAYOUT_STRUCTURE* result, EXT_DATA_DEF* data) {
     tagCharColor** list = nullptr;
     uint32_t count = 0;
     int32_t r = ext_ExtractAreaCharacter(area, exclusions, exclusionCount, result, &list, &count);

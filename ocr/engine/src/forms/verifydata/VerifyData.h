@@ -26,13 +26,14 @@ GR_API int32_t vda_MakeCategoryItem(const char* item, uint16_t** list, uint32_t*
 // bounds the groups without a maximum. depths is optional (one depth per code of a position).
 // Every array is the caller's (vda_FreeCategoryPart). 0, or 0x10001 with nothing left allocated
 // and a position count of 0.
-GR_API int32_t vda_MakeCategoryPart(const VUMOOCR_HIER_REGULAR_EXP* area, uint16_t*** codes, uint32_t** counts,
-                                    uint8_t** forward, uint8_t** backward, uint32_t* positions, uint32_t limit,
-                                    int32_t*** depths);
+GR_API int32_t vda_MakeCategoryPart(const VUMOOCR_HIER_REGULAR_EXP* area, uint16_t*** codes,
+                                    uint32_t** counts, uint8_t** forward, uint8_t** backward,
+                                    uint32_t* positions, uint32_t limit, int32_t*** depths);
 // One position per character of a plain item, its code the only one, both flags O. The last
 // argument is not used.
-GR_API int32_t vda_MakeCategoryPartItem(const char* item, uint16_t*** codes, uint32_t** counts, uint8_t** forward,
-                                        uint8_t** backward, uint32_t* positions, void* unused);
+GR_API int32_t vda_MakeCategoryPartItem(const char* item, uint16_t*** codes, uint32_t** counts,
+                                        uint8_t** forward, uint8_t** backward, uint32_t* positions,
+                                        void* unused);
 // Releases a position pattern (depths may be null) and clears the pointers.
 GR_API void vda_FreeCategoryPart(uint16_t*** codes, uint32_t** counts, uint8_t** forward, uint8_t** backward,
                                  uint32_t positions, int32_t*** depths);

@@ -29,13 +29,26 @@ std::vector<uint16_t> categoryCodes(int c) {
             out.push_back(uint16_t(v));
     };
     switch (c) {
-    case 1: range(0), range(1); break;
-    case 2: range(2), range(3), range(4), range(5); break;
-    case 3: out.assign(idet_number_small, idet_number_small + 4); break;
-    case 4: out.assign(idet_number_small + 4, idet_number_small + 6); break;
-    case 5: range(6); break;
-    case 6: range(7); break;
-    default: break;
+    case 1:
+        range(0), range(1);
+        break;
+    case 2:
+        range(2), range(3), range(4), range(5);
+        break;
+    case 3:
+        out.assign(idet_number_small, idet_number_small + 4);
+        break;
+    case 4:
+        out.assign(idet_number_small + 4, idet_number_small + 6);
+        break;
+    case 5:
+        range(6);
+        break;
+    case 6:
+        range(7);
+        break;
+    default:
+        break;
     }
     return out;
 }
@@ -58,7 +71,9 @@ std::vector<uint16_t> textCodes(const char* text) {
     return out;
 }
 
-bool hasStar(const std::vector<uint16_t>& p) { return std::find(p.begin(), p.end(), kStar) != p.end(); }
+bool hasStar(const std::vector<uint16_t>& p) {
+    return std::find(p.begin(), p.end(), kStar) != p.end();
+}
 
 // Which of the categories 1 to 8 an element names.
 std::vector<bool> categoriesOf(const VUMOOCR_REGULAR_EXP& e) {
@@ -68,7 +83,9 @@ std::vector<bool> categoriesOf(const VUMOOCR_REGULAR_EXP& e) {
     return has;
 }
 
-template <typename T> T* allocArray(size_t n) { return static_cast<T*>(GR_CALLOC(n ? n : 1, sizeof(T))); }
+template <typename T> T* allocArray(size_t n) {
+    return static_cast<T*>(GR_CALLOC(n ? n : 1, sizeof(T)));
+}
 
 // One position under construction.
 struct Position {
@@ -214,7 +231,8 @@ int32_t vda_MakeCategoryPart(const VUMOOCR_HIER_REGULAR_EXP* area, uint16_t*** c
                 ps.push_back(p);
                 continue;
             }
-            const int64_t m = e.maximum >= 2 ? e.maximum : (e.maximum <= 0 && limit >= 2 ? int64_t(limit) : 1);
+            const int64_t m =
+                e.maximum >= 2 ? e.maximum : (e.maximum <= 0 && limit >= 2 ? int64_t(limit) : 1);
             Position first = starPosition(e);
             first.forward = (e.minimum < 1 || e.minimum < e.maximum) ? VDA_FLAG_A : VDA_FLAG_O;
             first.backward = e.minimum > 0 ? VDA_FLAG_O : VDA_FLAG_A;
