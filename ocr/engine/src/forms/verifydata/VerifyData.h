@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "glyphread/GrExport.h"
+#include "glyphread/LayoutStructure.h"
 #include "glyphread/MetaLogical.h"
 
 #ifdef __cplusplus
@@ -37,6 +38,68 @@ GR_API int32_t vda_MakeCategoryPartItem(const char* item, uint16_t*** codes, uin
 // Releases a position pattern (depths may be null) and clears the pointers.
 GR_API void vda_FreeCategoryPart(uint16_t*** codes, uint32_t** counts, uint8_t** forward, uint8_t** backward,
                                  uint32_t positions, int32_t*** depths);
+
+// ---- Answers -------------------------------------------------------------------------------
+// An answer matrix is P rows of K entries: the character answer k puts at position p, or -1.
+// K = 0 is a null matrix. Matrices and tables below are made with the engine's allocator.
+
+// One answer handed to a caller, with copies of all characters of the area.
+typedef struct tagVDA_CORRESPOND_TABLE {
+    tagCharColor** chars;
+    uint32_t charCount;
+    uint16_t* codes; // per position: its only code, else 0x2A
+    int32_t codeCount;
+    uint8_t* forward;
+    uint8_t* backward;
+    int32_t* assign; // this answer's column
+    int32_t positionCount;
+    VUMOOCR_AREA area; // page coordinates
+    uint32_t patternScore;
+    uint32_t densityScore;
+} VDA_CORRESPOND_TABLE;
+
+GR_API void vda_FreeMatrix(int32_t** matrix, int32_t positions);
+// The working form of tables: character copies, the first table's flags, one column per table.
+GR_API int32_t vda_MakeAns(const VDA_CORRESPOND_TABLE* tables, int32_t tableCount, int32_t factor,
+                           tagCharColor*** chars, uint32_t* charCount, uint8_t** forward, uint8_t** backward,
+                           int32_t* positions, int32_t*** answers, int32_t* answerCount);
+// Bounding box of the characters of one answer, divided by divisor when nonzero; unchanged when
+// the answer assigns nothing.
+GR_API int32_t vda_NewArea(tagCharColor* const* chars, int32_t positions, int32_t* const* answers,
+                           int32_t column, int32_t divisor, VUMOOCR_AREA* area);
+GR_API int32_t vda_FreeCorrespondTable(VDA_CORRESPOND_TABLE* tables, int32_t count);
+
+// ---- Similarity tables and chains ----------------------------------------------------------
+// d1dc: P rows of N values in [0, 1] from the characters' candidates (depths per code, from
+// vda_MakeCategoryPart). 0 or 0x10001 (table null).
+GR_API int32_t vda_make_d1dc2(tagCharColor* const* chars, int32_t n, uint16_t* const* codes,
+                              const uint32_t* counts, int32_t p, int32_t* const* depths, double*** table);
+GR_API void vda_FreeD1dc(double** table, int32_t p);
+// Longest strictly increasing chains of reliable cells ending (E3) or starting (E3r) in each cell,
+// with the neighbour cell of each chain (-1 none). Nothing allocated when P or N is not positive.
+GR_API int32_t vda_d1dc_E3(double* const* d1dc, int32_t p, int32_t n, tagCharColor* const* chars,
+                           int32_t*** length, int32_t*** position, int32_t*** character);
+GR_API int32_t vda_d1dc_E3r(double* const* d1dc, int32_t p, int32_t n, tagCharColor* const* chars,
+                            int32_t*** length, int32_t*** position, int32_t*** character);
+
+// ---- Answer search and filters (0 or 0x10001; outputs null and 0 first) ---------------------
+GR_API int32_t vda_ans4fr(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const* fPosition,
+                          int32_t* const* fCharacter, int32_t* const* bLength, int32_t* const* bPosition,
+                          int32_t* const* bCharacter, int32_t*** answers, int32_t* answerCount);
+GR_API int32_t vda_ans4_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, const uint32_t* counts,
+                          const uint8_t* forward, const uint8_t* backward, int32_t p, int32_t*** out,
+                          int32_t* outCount, uint32_t* score);
+GR_API int32_t vda_ans4_3_1(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                            int32_t*** out, int32_t* outCount, uint32_t* score);
+GR_API int32_t vda_ans4_3_3(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                            int32_t*** out, int32_t* outCount);
+GR_API int32_t vda_ans4_3_4(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                            int32_t divisor, VUMOOCR_AREA rect, int32_t*** out, int32_t* outCount);
+GR_API int32_t vda_ans4_4(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                          int32_t divisor, int32_t*** out, int32_t* outCount);
+// In place: clears unrestricted leading and trailing positions outside the rectangle.
+GR_API int32_t vda_ans4_5(int32_t** answers, int32_t count, tagCharColor* const* chars, int32_t p,
+                          int32_t divisor, VUMOOCR_AREA rect, const uint32_t* counts);
 
 #ifdef __cplusplus
 }
