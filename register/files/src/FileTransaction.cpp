@@ -197,7 +197,8 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         return result;
     };
 
-    // New names, nothing old touched.
+    // New names, nothing old touched. Copies reach the disk together before the commit.
+    std::vector<std::string> copies;
     for (size_t i = 0; i < steps_.size(); ++i) {
         const Step& s = steps_[i];
         if (s.kind == Step::Kind::Remove) continue;
@@ -214,12 +215,16 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
                 continue;
         }
         const std::string staged = stagedName(s, *row, i);
-        if (fs::Error c = fs::copyFile(local(s.src), staged))
+        if (fs::Error c = fs::copyFile(local(s.src), staged, {.sync = false}))
             return undo(c, FileHandler::getActionErr(FileError::posix(c.code, s.dst)));
+        copies.push_back(staged);
         if (fs::Error l = fs::link(staged, local(s.dst)))
             return undo(l, l.code == EEXIST ? ActErr_SameNameFileExist
                                             : FileHandler::getActionErr(FileError::posix(l.code, s.dst)));
     }
+
+    if (fs::Error e = fs::syncPaths(copies))
+        return undo(e, FileHandler::getActionErr(FileError::posix(e.code, QString::fromStdString(e.path))));
 
     // Once committed the change is made. What is left is clearing old names, which runs only after
     // the commit reached the file; a failure there leaves the row for recovery after one more attempt.
