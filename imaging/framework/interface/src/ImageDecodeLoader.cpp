@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <string>
 
 namespace qvfw::cvdecode {
 namespace {
@@ -17,7 +18,15 @@ Entry* LoadEntry() {
     void* library = nullptr;
     if (const std::string folder = LibraryDir(); !folder.empty())
         library = dlopen((folder + '/' + kName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    // Beside a program that holds the framework's objects itself: found on the program's own paths.
+    // A program that holds the framework's objects itself (a test) has the library folder beside
+    // its own; the loader's search by name comes last.
+    Dl_info self{};
+    if (library == nullptr && dladdr(reinterpret_cast<void*>(&LoadEntry), &self) != 0 && self.dli_fname) {
+        const std::string path = self.dli_fname;
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        library = dlopen((folder + "/../lib/" + kName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (library == nullptr) library = dlopen(kName, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         QVFW_LOG("DecodeImage", -1, "Load image decoder library failed");
