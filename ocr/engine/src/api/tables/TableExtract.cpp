@@ -20,15 +20,11 @@ int64_t size(const VUMOOCR_AREA& a) {
     return (int64_t(a.right) - a.left) * (int64_t(a.bottom) - a.top);
 }
 
-// Appends n records behind *count of *to; false when memory runs out (nothing changed then).
-template <typename T> bool appendArray(T** to, int32_t* count, const T* from, int32_t n) {
-    if (n <= 0) return true;
-    auto* grown = static_cast<T*>(GR_REALLOC(*to, sizeof(T) * (size_t(*count) + size_t(n))));
-    if (!grown) return false;
-    std::memcpy(grown + *count, from, sizeof(T) * size_t(n));
-    *to = grown;
+// Copies n records behind *count of an array already grown to hold them.
+template <typename T> void appendInto(T* to, int32_t* count, const T* from, int32_t n) {
+    if (n <= 0) return;
+    std::memcpy(to + *count, from, sizeof(T) * size_t(n));
     *count += n;
-    return true;
 }
 
 template <typename T> void eraseAt(T* array, int32_t* count, int32_t i) {
@@ -36,14 +32,12 @@ template <typename T> void eraseAt(T* array, int32_t* count, int32_t i) {
     --*count;
 }
 
-// Shrinks an array to n records; a failed shrink keeps the larger block.
-template <typename T> void shrink(T** array, int32_t n) {
-    if (n <= 0) {
-        GR_FREE(*array);
-        *array = nullptr;
-        return;
-    }
-    if (auto* p = static_cast<T*>(GR_REALLOC(*array, sizeof(T) * size_t(n)))) *array = p;
+// An array left with no record is freed; a shorter one keeps its block (no allocation that could fail
+// after the work is done).
+template <typename T> void dropIfEmpty(T** array, int32_t n) {
+    if (n > 0) return;
+    GR_FREE(*array);
+    *array = nullptr;
 }
 
 // Moves inner's cells, lines and corners behind outer's; false when memory runs out (then nothing moved).
@@ -67,10 +61,10 @@ bool mergeInto(HYOU& outer, HYOU& inner) {
     ok = ok && reserve(&grown.corners, outer.cornerCount, inner.cornerCount);
     outer.corners = grown.corners;
     if (!ok) return false;
-    appendArray(&outer.cells, &outer.cellCount, inner.cells, inner.cellCount);
-    appendArray(&outer.hLines, &outer.hLineCount, inner.hLines, inner.hLineCount);
-    appendArray(&outer.vLines, &outer.vLineCount, inner.vLines, inner.vLineCount);
-    appendArray(&outer.corners, &outer.cornerCount, inner.corners, inner.cornerCount);
+    appendInto(outer.cells, &outer.cellCount, inner.cells, inner.cellCount);
+    appendInto(outer.hLines, &outer.hLineCount, inner.hLines, inner.hLineCount);
+    appendInto(outer.vLines, &outer.vLineCount, inner.vLines, inner.vLineCount);
+    appendInto(outer.corners, &outer.cornerCount, inner.corners, inner.cornerCount);
     // The sub-rectangle lists moved with the cells.
     GR_FREE(inner.cells);
     GR_FREE(inner.hLines);
@@ -272,7 +266,7 @@ int32_t CollectConnotationTable(NKRHYOUALL* r) {
         if (!mergeInto(r->tables[a], r->tables[i])) return 0;
         eraseAt(r->tables, &r->tableCount, i);
     }
-    shrink(&r->tables, r->tableCount);
+    dropIfEmpty(&r->tables, r->tableCount);
     for (int32_t t = 0; t < r->tableCount; ++t) {
         HYOU& h = r->tables[t];
         for (int32_t j = 0; j < h.cellCount;) {
@@ -287,7 +281,7 @@ int32_t CollectConnotationTable(NKRHYOUALL* r) {
             eraseAt(h.cells, &h.cellCount, j);
             --r->cellTotal;
         }
-        shrink(&h.cells, h.cellCount);
+        dropIfEmpty(&h.cells, h.cellCount);
     }
     return 1;
 }
@@ -339,7 +333,7 @@ int32_t SetRowsAndColumn(HYOU* t) {
     GR_FREE(t->cells);
     t->cells = out;
     t->cellCount = n;
-    shrink(&t->cells, n);
+    dropIfEmpty(&t->cells, n);
     return 1;
 }
 
