@@ -156,11 +156,6 @@ tagDomainColor* makeTableDomain(tagCellColor* page, NKRHYOU_COLOR& t, int32_t dx
 
 extern "C" {
 
-__attribute__((weak)) int appendTableByCellGridResult(tagCellColor*, const uint8_t*, int32_t, int32_t,
-                                                      int32_t, int32_t, CELL_GRID_INFO, NKRHYOUALL_COLOR) {
-    return 1;
-}
-
 void tensenWindow(int32_t r, int32_t* p, int32_t* q) {
     if (r <= 100) {
         *p = 1;
