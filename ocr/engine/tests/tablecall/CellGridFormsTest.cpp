@@ -1,6 +1,7 @@
 // Generated colour forms through the table pass in cell-grid mode with the linked table module: the
 // grid's tables become table domains whose cells match the drawn ones, released without leaks.
 #include "api/ThreadData.h"
+#include "api/tables/CellGridTables.h"
 #include "colour/recognize/ColourTableFigure.h"
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
@@ -92,6 +93,46 @@ TEST(CellGridForms, GridTablesOfGeneratedFormsKeepTheirCells) {
                 double(found) / cells, found, cells, withTable, forms);
     EXPECT_EQ(forms, withTable);
     EXPECT_GE(found * 100, cells * 97);
+}
+
+int32_t cancelAll(VUMOOCR_PROCESS_INFO*) {
+    return 0;
+}
+
+// The layout step: grid tables reach the layout cell; a progress function that cancels sets the flag.
+TEST(CellGridForms, LayoutStepRunsTheGridPass) {
+    AttachProcess();
+    glyphread::modules::bindLinkedModules();
+    const ColourForm form = qv::pagegen::renderColourForm(3, 200);
+    std::vector<uint8_t> bits = form.binary();
+    BITMAPINFO* colour = colourDib(form);
+    VUMOOCR_IMAGE binary{};
+    binary.resolution = uint16_t(form.dpi);
+    binary.rowBytes = uint16_t((form.width + 7) / 8);
+    binary.rows = uint16_t(form.height);
+    binary.bits = bits.data();
+    binary.area = {0, 0, 10, 10}; // replaced by the layout cell's area
+    COLOUR_LAYOUT_PARAM options{};
+    options.percentage = 50;
+    for (const bool cancelling : {false, true}) {
+        SCOPED_TRACE(cancelling);
+        auto* layout = static_cast<tagCellColor*>(GR_CALLOC(1, sizeof(tagCellColor)));
+        layout->area = {0, 0, uint16_t(form.width - 1), uint16_t(form.height - 1)};
+        int32_t cancel = -1;
+        VUMOOCR_AREA* stamps = nullptr;
+        EXPECT_EQ(0u, CallNewTableExtract(colour, &binary, cancelling ? cancelAll : nullptr, layout, &cancel,
+                                          nullptr, &options, &stamps));
+        EXPECT_EQ(cancelling ? 1 : 0, cancel);
+        if (!cancelling) {
+            int tables = 0;
+            for (uint32_t d = 0; d < layout->domainCount; ++d)
+                tables += layout->domains[d]->kind == 1;
+            EXPECT_GE(tables, 1);
+        }
+        GR_FREE(stamps);
+        ocr_free_cell_color(layout, nullptr);
+    }
+    GR_FREE(colour);
 }
 
 } // namespace

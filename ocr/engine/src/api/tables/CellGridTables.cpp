@@ -4,7 +4,11 @@
 // Reading of the grid records: a grid cell's table number is its area index (the table it belongs
 // to), its corner number its table-block index, and the grid's corners are its table blocks; a grid
 // line's used flag is its valid word, its grid x its first column and its grid y its first row.
+#include "api/tables/CellGridTables.h"
+
+#include "colour/recognize/ColourTableFigure.h"
 #include "colour/recognize/ColourTableResult.h"
+#include "colour/recognize/ColourUtil.h"
 #include "colour/recognize/TableFrames.h"
 #include "glyphread/Memory.h"
 
@@ -363,6 +367,23 @@ int appendTableByCellGridResult(tagCellColor* page, const uint8_t* bits, int32_t
     }
     handOver(b, page, before);
     return 1;
+}
+
+uint32_t CallNewTableExtract(const BITMAPINFO* colour, const VUMOOCR_IMAGE* image, VUMOOCR_PROGRESS progress,
+                             tagCellColor* layout, int32_t* cancel, KK_CUTIMAGELIST* cutImages,
+                             const COLOUR_LAYOUT_PARAM* options, VUMOOCR_AREA** stamps) {
+    VUMOOCR_IMAGE binary = *image;
+    binary.area = layout->area;
+    binary.outAreas = layout->excluded;
+    binary.outAreaCount = uint16_t(layout->excludedCount > 0 ? layout->excludedCount : 0);
+    COLOUR_LAYOUT_PARAM params{};
+    if (options) params = *options;
+    params.progress = progress;
+    const uint32_t word = ocr_tablefigure_color(colour, &binary, &params, layout, cancel, cutImages, nullptr, stamps,
+                                                TABLE_PASS_GRID);
+    if (word != 0 && (word & 0xFFFF) != 8) return word;
+    if (*cancel == 0) *cancel = callbackTableFigure(progress, layout);
+    return 0;
 }
 
 } // extern "C"
