@@ -109,7 +109,8 @@ std::vector<Box> baseline(const cv::Mat& grey, int dpi) {
 // The table with a tenth of an inch around it, inside the page.
 VUMOOCR_AREA tableArea(const qv::pagegen::TablePage& page, int dpi) {
     const int pad = dpi / 10;
-    return VUMOOCR_AREA{uint16_t(std::max(0, page.outer[0] - pad)), uint16_t(std::max(0, page.outer[1] - pad)),
+    return VUMOOCR_AREA{uint16_t(std::max(0, page.outer[0] - pad)),
+                        uint16_t(std::max(0, page.outer[1] - pad)),
                         uint16_t(std::min(page.width - 1, page.outer[2] + pad)),
                         uint16_t(std::min(page.height - 1, page.outer[3] + pad))};
 }
@@ -118,8 +119,8 @@ std::vector<Box> frames(const qv::pagegen::TablePage& page, int dpi) {
     std::vector<Box> cells;
     int32_t n = 0;
     TABLEFRAME* f = nullptr;
-    if (GetTableFrame(page.bits.data(), page.width, page.height, int16_t(dpi), tableArea(page, dpi), &n, &f, 1, 0, 0,
-                      nullptr, 1, 1) != 0)
+    if (GetTableFrame(page.bits.data(), page.width, page.height, int16_t(dpi), tableArea(page, dpi), &n, &f,
+                      1, 0, 0, nullptr, 1, 1) != 0)
         return cells;
     for (int32_t t = 0; t < n; ++t)
         for (int32_t k = 0; k < f[t].cellCount; ++k) {

@@ -23,8 +23,8 @@ double iou(const VUMOOCR_AREA& a, int x1, int y1, int x2, int y2) {
     const int iy = std::min<int>(a.bottom, y2) - std::max<int>(a.top, y1) + 1;
     if (ix <= 0 || iy <= 0) return 0.0;
     const double inter = double(ix) * iy;
-    return inter / (double(a.right - a.left + 1) * (a.bottom - a.top + 1) + double(x2 - x1 + 1) * (y2 - y1 + 1) -
-                    inter);
+    return inter / (double(a.right - a.left + 1) * (a.bottom - a.top + 1) +
+                    double(x2 - x1 + 1) * (y2 - y1 + 1) - inter);
 }
 
 BITMAPINFO* colourDib(const ColourForm& f) {

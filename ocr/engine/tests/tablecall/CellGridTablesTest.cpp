@@ -42,8 +42,8 @@ struct GridFixture {
         l.style = 0, l.thickness = 1.f, l.direction = 2;
         vGeo.push_back(l);
     }
-    void cell(VUMOOCR_AREA a, int left, int top, int right, int bottom, int table, int corner, int parent = -1,
-              bool nested = false) {
+    void cell(VUMOOCR_AREA a, int left, int top, int right, int bottom, int table, int corner,
+              int parent = -1, bool nested = false) {
         CELL_GRID_IDX g{};
         g.leftLine = left, g.topLine = top, g.rightLine = right, g.bottomLine = bottom;
         g.areaIndex = table, g.tableIndex = corner, g.parent = parent, g.hasChild = nested ? 1 : 0;

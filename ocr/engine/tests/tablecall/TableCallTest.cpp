@@ -125,8 +125,10 @@ class TableCall : public ::testing::Test {
 protected:
     void SetUp() override {
         glyphread::modules::bindLinkedModules();
-        ASSERT_TRUE(bindModuleFunction(Module::Table, "TableMain", glyphread::compat::toFarProc(scriptedTableMain)));
-        ASSERT_TRUE(bindModuleFunction(Module::Table, "FreeHYOUALL", glyphread::compat::toFarProc(scriptedFree)));
+        ASSERT_TRUE(
+            bindModuleFunction(Module::Table, "TableMain", glyphread::compat::toFarProc(scriptedTableMain)));
+        ASSERT_TRUE(
+            bindModuleFunction(Module::Table, "FreeHYOUALL", glyphread::compat::toFarProc(scriptedFree)));
         gScript = Script{};
     }
     void TearDown() override {
@@ -346,9 +348,9 @@ TEST_F(TableCall, FrameJudgementByCellCover) {
         int16_t status;
         uint8_t kind;
     } cases[] = {
-        {"one cell at 71 %", 71, false, 0, 15},  {"two nested cells at 71 %", 71, true, 1, 0},
-        {"one cell at 70 %", 70, false, 1, 0},   {"one cell at 65 %", 65, false, 1, 0},
-        {"one cell at 64 %", 64, false, 2, 0},   {"nested at 90 %", 90, true, 0, 15},
+        {"one cell at 71 %", 71, false, 0, 15}, {"two nested cells at 71 %", 71, true, 1, 0},
+        {"one cell at 70 %", 70, false, 1, 0},  {"one cell at 65 %", 65, false, 1, 0},
+        {"one cell at 64 %", 64, false, 2, 0},  {"nested at 90 %", 90, true, 0, 15},
     };
     for (const auto& c : cases) {
         gScript = Script{};

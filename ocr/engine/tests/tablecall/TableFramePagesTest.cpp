@@ -42,8 +42,8 @@ TEST(TableFramePages, EveryDrawnTableIsFoundWithItsCells) {
             int32_t n = 0;
             TABLEFRAME* frames = nullptr;
             ++pages;
-            ASSERT_EQ(0u, GetTableFrame(page.bits.data(), page.width, page.height, int16_t(dpi), area, &n, &frames,
-                                        1, 0, 0, nullptr, 1, 1))
+            ASSERT_EQ(0u, GetTableFrame(page.bits.data(), page.width, page.height, int16_t(dpi), area, &n,
+                                        &frames, 1, 0, 0, nullptr, 1, 1))
                 << dpi << " page " << p;
             int tables = 0;
             for (int f = 0; f < n; ++f)
@@ -60,8 +60,8 @@ TEST(TableFramePages, EveryDrawnTableIsFoundWithItsCells) {
             FreeTableFrame(n, frames);
         }
     RecordProperty("cellsRecalled", std::to_string(recalled) + " of " + std::to_string(cells));
-    std::printf("cell recall at IoU 0.9: %d of %d (%.3f); %d of %d pages with their one table\n", recalled, cells,
-                double(recalled) / cells, withTable, pages);
+    std::printf("cell recall at IoU 0.9: %d of %d (%.3f); %d of %d pages with their one table\n", recalled,
+                cells, double(recalled) / cells, withTable, pages);
     EXPECT_EQ(pages, withTable);
     EXPECT_GE(recalled * 100, cells * 98);
 }

@@ -379,8 +379,8 @@ uint32_t CallNewTableExtract(const BITMAPINFO* colour, const VUMOOCR_IMAGE* imag
     COLOUR_LAYOUT_PARAM params{};
     if (options) params = *options;
     params.progress = progress;
-    const uint32_t word = ocr_tablefigure_color(colour, &binary, &params, layout, cancel, cutImages, nullptr, stamps,
-                                                TABLE_PASS_GRID);
+    const uint32_t word = ocr_tablefigure_color(colour, &binary, &params, layout, cancel, cutImages, nullptr,
+                                                stamps, TABLE_PASS_GRID);
     if (word != 0 && (word & 0xFFFF) != 8) return word;
     if (*cancel == 0) *cancel = callbackTableFigure(progress, layout);
     return 0;

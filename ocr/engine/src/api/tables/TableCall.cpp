@@ -124,8 +124,8 @@ bool convertPerCorner(NKRHYOUALL& r, const HYOUALL& m, int64_t corners) {
     if (!(r.tables = allocArray<HYOU>(corners))) return false;
     for (int32_t t = 0; t < m.hyou_count; ++t) {
         const HYOU_SEL& s = m.hyou[t];
-        std::vector<char> takenCell(size_t(std::max(s.waku_count, 0))), takenH(size_t(std::max(s.yoko_count, 0))),
-            takenV(size_t(std::max(s.tate_count, 0)));
+        std::vector<char> takenCell(size_t(std::max(s.waku_count, 0))),
+            takenH(size_t(std::max(s.yoko_count, 0))), takenV(size_t(std::max(s.tate_count, 0)));
         for (int32_t k = 0; k < s.corner_count; ++k) {
             HYOU& out = r.tables[r.tableCount++];
             out.number = uint32_t(t);
@@ -271,7 +271,8 @@ int32_t GetSelCellResult(HYOUCELL* cell, const WAKU_SEL* m) {
     cell->inner = allocArray<VUMOOCR_AREA>(m->rect_count);
     if (!cell->inner) return 1;
     for (int32_t i = 0; i < m->rect_count; ++i)
-        cell->inner[i] = VUMOOCR_AREA{m->rect[4 * i], m->rect[4 * i + 1], m->rect[4 * i + 2], m->rect[4 * i + 3]};
+        cell->inner[i] =
+            VUMOOCR_AREA{m->rect[4 * i], m->rect[4 * i + 1], m->rect[4 * i + 2], m->rect[4 * i + 3]};
     cell->innerCount = m->rect_count;
     return 0;
 }
@@ -302,10 +303,12 @@ uint32_t kkcallsub_SEL_kkcall(const uint8_t* areaRows, int32_t pageWidth, int32_
     if (cut) *cut = HYOU_CUTIMAGE{};
     if (!areaRows || rows <= 0 || areaWidth <= 0) return HYOU_ERR_NONE;
     // The module takes 16-bit sizes.
-    if (int64_t(areaWidth) + 2 * HYOU_WORK_MARGIN > INT16_MAX || int64_t(rows) + 2 * HYOU_WORK_MARGIN > INT16_MAX)
+    if (int64_t(areaWidth) + 2 * HYOU_WORK_MARGIN > INT16_MAX ||
+        int64_t(rows) + 2 * HYOU_WORK_MARGIN > INT16_MAX)
         return HYOU_ERR_MODULE;
     const int64_t areaBytes = (int64_t(areaWidth) + 7) / 8, rowBytes = areaBytes + 16,
-                  workRows = int64_t(rows) + 2 * HYOU_WORK_MARGIN, pageRowBytes = (int64_t(pageWidth) + 7) / 8;
+                  workRows = int64_t(rows) + 2 * HYOU_WORK_MARGIN,
+                  pageRowBytes = (int64_t(pageWidth) + 7) / 8;
     const int64_t copyBytes = std::min(areaBytes, pageRowBytes);
     const size_t bytes = size_t(rowBytes) * size_t(workRows);
     auto* work = static_cast<uint8_t*>(GR_CALLOC(bytes, 1));
@@ -363,7 +366,8 @@ uint32_t kkcallsub_SEL_kkcall(const uint8_t* areaRows, int32_t pageWidth, int32_
         return code;
     };
     if (memoryOut) return fail(1);
-    if (rc != 0) return fail((rc == 1 || rc == 2 || rc == 8 || rc == 9 || rc == 14) ? uint32_t(rc) : HYOU_ERR_MODULE);
+    if (rc != 0)
+        return fail((rc == 1 || rc == 2 || rc == 8 || rc == 9 || rc == 14) ? uint32_t(rc) : HYOU_ERR_MODULE);
     if (!m.hyou || m.waku_total == 0 || m.hyou_count <= 0) return fail(HYOU_ERR_NONE);
     int64_t corners = 0;
     if (!countsFit(m, &corners)) return fail(HYOU_ERR_NONE);

@@ -104,7 +104,8 @@ std::vector<VirtualCell> SetVirtualCell(const HYOU& t, const std::vector<HYOULIN
                            x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2, 0};
             for (int32_t i = 0; i < t.cellCount; ++i) {
                 const VUMOOCR_AREA& a = t.cells[i].area;
-                if (vc.cx >= a.left && vc.cx <= a.right && vc.cy >= a.top && vc.cy <= a.bottom) vc.owner = i + 1;
+                if (vc.cx >= a.left && vc.cx <= a.right && vc.cy >= a.top && vc.cy <= a.bottom)
+                    vc.owner = i + 1;
             }
             v.push_back(vc);
         }
@@ -125,16 +126,18 @@ bool copyFrame(const HYOU& t, TABLEFRAME& f) {
     f.number = int32_t(t.number);
     f.area = t.area;
     if (t.cellCount > 0) {
-        if (!(f.cells = static_cast<HYOUCELL*>(GR_CALLOC(size_t(t.cellCount), sizeof(HYOUCELL))))) return false;
+        if (!(f.cells = static_cast<HYOUCELL*>(GR_CALLOC(size_t(t.cellCount), sizeof(HYOUCELL)))))
+            return false;
         for (int32_t i = 0; i < t.cellCount; ++i) {
             f.cells[i] = t.cells[i];
             f.cells[i].inner = nullptr;
             ++f.cellCount;
             if (t.cells[i].inner && t.cells[i].innerCount > 0) {
-                f.cells[i].inner =
-                    static_cast<VUMOOCR_AREA*>(GR_MALLOC(sizeof(VUMOOCR_AREA) * size_t(t.cells[i].innerCount)));
+                f.cells[i].inner = static_cast<VUMOOCR_AREA*>(
+                    GR_MALLOC(sizeof(VUMOOCR_AREA) * size_t(t.cells[i].innerCount)));
                 if (!f.cells[i].inner) return false;
-                std::memcpy(f.cells[i].inner, t.cells[i].inner, sizeof(VUMOOCR_AREA) * size_t(t.cells[i].innerCount));
+                std::memcpy(f.cells[i].inner, t.cells[i].inner,
+                            sizeof(VUMOOCR_AREA) * size_t(t.cells[i].innerCount));
             } else {
                 f.cells[i].innerCount = 0;
             }
@@ -144,7 +147,8 @@ bool copyFrame(const HYOU& t, TABLEFRAME& f) {
     if (lines > 0) {
         if (!(f.lines = static_cast<HYOULINE*>(GR_MALLOC(sizeof(HYOULINE) * size_t(lines))))) return false;
         if (t.hLineCount > 0) std::memcpy(f.lines, t.hLines, sizeof(HYOULINE) * size_t(t.hLineCount));
-        if (t.vLineCount > 0) std::memcpy(f.lines + t.hLineCount, t.vLines, sizeof(HYOULINE) * size_t(t.vLineCount));
+        if (t.vLineCount > 0)
+            std::memcpy(f.lines + t.hLineCount, t.vLines, sizeof(HYOULINE) * size_t(t.vLineCount));
         f.lineCount = lines;
     }
     if (t.cornerCount > 0) {
@@ -337,9 +341,10 @@ int32_t SetRowsAndColumn(HYOU* t) {
     return 1;
 }
 
-uint32_t kkcall(const uint8_t* areaRows, int32_t pageWidth, int32_t rows, int32_t areaWidth, int16_t resolution,
-                NKRHYOUALL* r) {
-    const uint32_t rc = kkcallsub_SEL_kkcall(areaRows, pageWidth, rows, areaWidth, resolution, r, 0, nullptr, 1, 1);
+uint32_t kkcall(const uint8_t* areaRows, int32_t pageWidth, int32_t rows, int32_t areaWidth,
+                int16_t resolution, NKRHYOUALL* r) {
+    const uint32_t rc =
+        kkcallsub_SEL_kkcall(areaRows, pageWidth, rows, areaWidth, resolution, r, 0, nullptr, 1, 1);
     if (rc != 0) return rc;
     if (!CollectConnotationTable(r)) {
         FreeHYOUALLWRAP(r);
@@ -405,8 +410,8 @@ uint32_t GetTableFrame(const uint8_t* page, int32_t pageWidth, int32_t pageHeigh
     NKRHYOUALL result{};
     HYOU_CUTIMAGE cut{};
     const uint32_t rc =
-        kkcallsub_SEL_kkcall(page + size_t(area.top) * rowBytes + size_t(area.left / 8), pageWidth, height, width,
-                             resolution, &result, option == 1 ? 1 : 0, &cut, mode, option);
+        kkcallsub_SEL_kkcall(page + size_t(area.top) * rowBytes + size_t(area.left / 8), pageWidth, height,
+                             width, resolution, &result, option == 1 ? 1 : 0, &cut, mode, option);
     if (rc != 0) return rc;
     if (cuts && !KK_CUTIMAGELIST_addImage(cuts, cut.bits, cut.rowBytes, cut.rows, area.left / 8 + originX / 8,
                                           area.top + originY)) {
@@ -422,7 +427,8 @@ uint32_t GetTableFrame(const uint8_t* page, int32_t pageWidth, int32_t pageHeigh
     return 0;
 }
 
-int32_t convertToLineNoFromLinkAddress(const VUMOOCR_RULEDLINE4* link, const TABLEFRAME4* frames, int32_t count) {
+int32_t convertToLineNoFromLinkAddress(const VUMOOCR_RULEDLINE4* link, const TABLEFRAME4* frames,
+                                       int32_t count) {
     if (!link) return 0;
     bool known = false;
     for (int32_t f = 0; f < count && !known; ++f)

@@ -423,8 +423,8 @@ uint32_t GetTableFrame_color(const BITMAPINFO* colour, const uint8_t* bits, uint
             page->domains[page->domainCount++] = d;
         }
     }
-    if (cutList && !KK_CUTIMAGELIST_addImage(static_cast<KK_CUTIMAGELIST*>(cutList), cut.bits, cut.rowBytes, cut.rows,
-                                             area.left / 8 + (ox >> 3), area.top + oy)) {
+    if (cutList && !KK_CUTIMAGELIST_addImage(static_cast<KK_CUTIMAGELIST*>(cutList), cut.bits, cut.rowBytes,
+                                             cut.rows, area.left / 8 + (ox >> 3), area.top + oy)) {
         GR_FREE(cut.bits);
         FreeHYOUALLWRAP_COLOR(&result);
         return 1;
