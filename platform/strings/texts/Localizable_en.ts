@@ -5102,7 +5102,7 @@
     </message>
     <message>
         <source>IDS_PROFILE_EXP_MSG_RESET_SAVEFOLDER_WITHSYNCFOLDER</source>
-        <translation>The save folder is reset to the synchronised folder.</translation>
+        <translation>The save folder is reset to the synchronised folder %1.</translation>
     </message>
     <message>
         <source>IDS_PROFILE_EXP_MSG_SUCCESS</source>
