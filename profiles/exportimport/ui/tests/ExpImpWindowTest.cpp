@@ -190,7 +190,6 @@ TEST_F(ExpImpWindow, ChooserRemembersItsChoice) {
     delete again;
 }
 
-// Off: the typed path does not yet confirm the non-native save panel under Xvfb.
 TEST_F(ExpImpWindow, ExportsAndImportsBack) {
     auto* w = open();
     auto* chooser = w->profileExpImpViewController;
