@@ -24,6 +24,9 @@ void show(QWidget* window, Group group, qint64 raw, const QVariantList& argument
     case Group::Manager:
         error = errorOf<QVProfileError::QVManagerErrorCode>(raw);
         break;
+    case Group::CloudCommunication:
+        error = errorOf<QVProfileError::QVCloudCommunicationErrorCode>(raw);
+        break;
     }
     if (!error) return;
     QVProfileMessage::AlertDelegate help;

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace qv::profiles::exportimport::messages {
 
-enum class Group { Setting, UI, Manager };
+enum class Group { Setting, UI, Manager, CloudCommunication };
 
 // Shows the code's message as a sheet of `window`, warning style; `done` gets the answer. A raw
 // value the group does not know shows nothing. `onHelp` answers the message's help button.

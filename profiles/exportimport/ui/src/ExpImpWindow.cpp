@@ -20,17 +20,6 @@
 
 namespace qv::profiles::exportimport {
 
-// ---- the import-from-another-scanner page -----------------------------------------------------
-
-QVImpProfileFDeviceViewController::QVImpProfileFDeviceViewController(QWidget* parent)
-    : QVProfileExpImpBaseViewController(QLatin1String(PROFILE_IMPFROMDEVICEVIEW), parent) {
-    labelTitle->setText(localizedString("IDS_PROFILE_IMPEXP_LABEL_IMPFDEVICE"));
-    labelSelDevice->setText(localizedString("IDS_PROFILE_IMPEXP_LABEL_SELDEVICE"));
-    btnImpProfile->setText(localizedString("IDS_PROFILE_IMP_BTN_IMP"));
-    btnImpProfile->setEnabled(false);
-    headerView->hide();
-}
-
 // ---- chooser ----------------------------------------------------------------------------------
 
 QVProfileExpImpViewController::QVProfileExpImpViewController(QWidget* parent) : QWidget(parent) {

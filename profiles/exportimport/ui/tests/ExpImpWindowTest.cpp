@@ -8,6 +8,7 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/profiles/settingform/CloudRequestService.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
@@ -92,6 +93,8 @@ protected:
     }
     void TearDown() override {
         delete window_;
+        QVProfileExpImpBaseViewController::freeBytesQuery() = {};
+        settingform::QVCloudRequestService::setShared(nullptr);
         qv::appkit::AlertPresenter::setCurrent(nullptr);
     }
 
@@ -124,6 +127,58 @@ protected:
             QString(kSeed), QStringLiteral("ProfileCommon"), slice));
         ProfileStore::registry().queue()->sync([] {});
     }
+
+    void seed(const QList<QVDevice>& devices, const QVDevice& selected, const QList<QVProfile>& all,
+              QVComSetting common = {}) {
+        QVariantList d, p;
+        for (const auto& x : devices)
+            d << x.toDict();
+        for (const auto& x : all)
+            p << x.toDict();
+        QVariantMap slice{{"Devices", d},
+                          {"SelectDevice", selected.toDict()},
+                          {"Profiles", p},
+                          {"Common", common.toDict()}};
+        ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            QString(kSeed), QStringLiteral("ProfileCommon"), slice));
+        ProfileStore::registry().queue()->sync([] {});
+    }
+    static QVDevice scanner(const char* serial, const char* name, qint64 type, const QList<QVProfile>& own,
+                            const char* firmware = "0A00") {
+        QVDevice d;
+        d.DeviceSerialNo = QString::fromLatin1(serial);
+        d.DeviceName = QString::fromLatin1(name);
+        d.DeviceType = type;
+        d.FirmwareVersion = QString::fromLatin1(firmware);
+        for (const auto& p : own) {
+            QVProfileSimple s;
+            s.ID = p.ProfileID;
+            d.Profiles << s;
+        }
+        return d;
+    }
+    // The import-from-scanner page of a window, with `source` chosen in its pop-up.
+    QVImpProfileFDeviceViewController* devicePage(const QString& source) {
+        window_ = new QVProfileExpImpWndController;
+        window_->runFromScanWindow(profiles_, other_);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+        window_->viewChanged(PROFILE_IMPFROMDEVICEVIEW_ID);
+        auto* page = window_->impProfileFDeviceViewController;
+        EXPECT_EQ(page->popSelDevice->currentIndex(), -1);
+        const int index = page->popSelDevice->findData(source);
+        EXPECT_GE(index, 0);
+        page->popSelDevice->setCurrentIndex(index);
+        page->getProfileListFromDevice();
+        return page;
+    }
+    void clickRow(QVProfileExpImpBaseViewController* page, int row) {
+        auto* view = page->profileTableView;
+        const QRect r = view->visualRect(page->model->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+    qint64 other_ = 0;
 
     QVProfileExpImpWndController* open() {
         seedState();
@@ -298,4 +353,104 @@ TEST_F(ExpImpWindow, ExportChecksTheFolderAgain) {
     expectMessage("IDS_MSG_EXPORTPROFILE_IOERROR");
     query = {};
     EXPECT_TRUE(page->exportTargetCheck(folder));
+}
+
+TEST_F(ExpImpWindow, ImportFromScannerKeepsTheTargetsLimit) {
+    // A Falcon target with 28 profiles of its own; the source offers three folder profiles and a
+    // network-folder one, which a Falcon cannot take.
+    QList<QVProfile> own, offered = {named("A", 0), named("B", 0), named("C", 0), named("Net", 4)};
+    for (int i = 0; i < 28; ++i)
+        own << qv::profiles::exportimport::testing::profileNamed(QStringLiteral("Own %1").arg(i));
+    const QVDevice falcon = scanner("FA0001", "Front desk", model::Falcon, own);
+    const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
+    seed({falcon, kestrel}, falcon, own + offered);
+    profiles_ = own;
+    auto* page = devicePage("KS0002");
+    EXPECT_EQ(page->txtSelDevice->text(), "Front desk");
+    EXPECT_EQ(page->popSelDevice->itemText(0), "Travel scanner-KS0002");
+    ASSERT_EQ(page->profileData.size(), 3);
+    EXPECT_EQ(page->deviceProfiles.size(), 28);
+    // 3 + 28 is over 30: nothing starts checked.
+    EXPECT_EQ(page->checkedCount(), 0);
+    EXPECT_FALSE(page->btnImpProfile->isEnabled());
+
+    clickRow(page, 0);
+    clickRow(page, 1);
+    EXPECT_EQ(page->checkedCount(), 2);
+    EXPECT_TRUE(alerts_->alerts().isEmpty());
+    clickRow(page, 2);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_OUTOFCOUNT");
+    EXPECT_FALSE(page->profileData[2].checkState);
+    EXPECT_EQ(page->checkedCount(), 2);
+    EXPECT_TRUE(page->btnImpProfile->isEnabled());
+    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-from-scanner-limit");
+
+    // The all-check over the limit keeps the rows and says how much room is left.
+    const qsizetype before = alerts_->alerts().size();
+    QTest::mouseClick(page->btnAllCheck, Qt::LeftButton);
+    EXPECT_FALSE(page->btnAllCheck->isChecked());
+    EXPECT_EQ(page->checkedCount(), 2);
+    EXPECT_EQ(alerts_->alerts().size(), before + 1);
+
+    // Import: the two checked profiles are converted for the target and handed on.
+    QTest::mouseClick(page->btnImpProfile, Qt::LeftButton);
+    ASSERT_EQ(requests_.size(), 1);
+    EXPECT_EQ(requests_[0].selectDevice.DeviceSerialNo, "FA0001");
+    EXPECT_EQ(requests_[0].selectDevice.Profiles.size(), 30);
+    EXPECT_EQ(requests_[0].allProfiles.size(), own.size() + offered.size() + 2);
+    EXPECT_TRUE(page->progressBar->bSheetShowing);
+    qv::NotificationCenter::defaultCenter().post(kImportProfileResult, nullptr, {{"Error Code", qint64(3)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->progressBar->bSheetShowing; }, 5000));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FAILED");
+}
+
+TEST_F(ExpImpWindow, FalconPairTakesTheCloudsServiceProfiles) {
+    auto cloud = std::make_unique<settingform::ScriptedCloudRequestService>();
+    auto* script = cloud.get();
+    settingform::QVCloudRequestService::setShared(std::move(cloud));
+    QVProfile fromCloud = named("Cloud mail", 2);
+    settingform::ScriptedCloudRequestService::Answer answer;
+    answer.reply.success = true;
+    answer.reply.userInfo = {{"code", 0}, {"profiles", QVariantList{fromCloud.toDict()}}};
+    script->script(settingform::cloud_requests::kCloudProfiles, answer);
+
+    const QList<QVProfile> offered = {named("Folder", 0), named("Shared drive", 4)};
+    const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0P10");
+    const QVDevice harrier = scanner("HR0003", "Harrier office", model::Harrier, offered);
+    seed({condor, harrier}, condor, offered);
+    auto* page = devicePage("HR0003");
+    EXPECT_TRUE(page->isImpFrmDeviceViewAndFalconSeries());
+    // While the cloud answers, the source cannot change and nothing can be imported.
+    EXPECT_FALSE(page->popSelDevice->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->profileData.size() == 3; }, 10000))
+        << page->profileData.size();
+    EXPECT_TRUE(page->popSelDevice->isEnabled());
+    EXPECT_EQ(page->profileData[2].displayProfile.SettingName, "Cloud mail");
+    EXPECT_TRUE(page->profileData[2].checkState);  // a service profile is supported on the pair
+    EXPECT_FALSE(page->profileData[1].checkState); // network-folder rows start unchecked
+    ASSERT_EQ(script->requests().size(), 1);
+    EXPECT_EQ(script->requests()[0].second.value("DeviceSerialNo").toString(), "HR0003");
+
+    // Unreachable: only folder and network-folder profiles stay, and the user is told.
+    answer.reply.userInfo = {{"code", 0x30001}};
+    script->script(settingform::cloud_requests::kCloudProfiles, answer);
+    page->refreshUI();
+    page->popSelDevice->setCurrentIndex(0);
+    page->getProfileListFromDevice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->popSelDevice->isEnabled(); }, 10000));
+    EXPECT_EQ(page->profileData.size(), 2);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_CP_NETWORK_CONNECTION_FAILED_TEXT");
+
+    // An answer for a page shown anew is dropped.
+    answer.reply.userInfo = {{"code", 0}, {"profiles", QVariantList{fromCloud.toDict()}}};
+    script->script(settingform::cloud_requests::kCloudProfiles, answer);
+    page->refreshUI();
+    page->popSelDevice->setCurrentIndex(0);
+    page->getProfileListFromDevice();
+    page->refreshUI();
+    QTest::qWait(200);
+    EXPECT_TRUE(page->profileData.isEmpty());
+    EXPECT_TRUE(page->popSelDevice->isEnabled());
 }

@@ -219,12 +219,49 @@ private:
     std::unique_ptr<ProfileArchiveReader> reader_;
 };
 
-// The import-from-another-scanner page's place in the window.
+// The import-from-another-scanner page: a registered scanner's profiles copied to the selected one.
+// For a pair of Falcon-series scanners the source's service profiles are the cloud's, asked without
+// blocking: while the answer is awaited the source pop-up and Import are off, and an answer is used
+// only when the same source is still chosen and the page still shown.
 class QVImpProfileFDeviceViewController : public QVProfileExpImpBaseViewController {
 public:
     explicit QVImpProfileFDeviceViewController(QWidget* parent = nullptr);
+    void refreshUI() override;
+    bool isImpFrmDeviceViewAndFalconSeries() const override;
+    void updateDataSource(const QList<QVProfile>& displayProfiles) override;
+    void updateControllerFromCheck(int rowIndex) override;
+    void getProfileListFromDevice();
+    void updateController();
+    void updateData(bool bCheckState);
+    void allCheckAction();
+    void importProfieAction();
+    void errorMsgCallBack(int answer);
+    void errorMsgImportNPFirmUpdateCallBack(int answer);
+    // The tool tip of an unsupported row.
+    QString unsupportedText() const;
+    // The cloud's answer to the source's profile list: {"code": number, "profiles": [profile dictionaries]}.
+    void applyCloudProfiles(const QString& sourceSerial, quint64 request, qint64 code,
+                            const QList<QVProfile>& cloud);
+
+    QComboBox* popSelDevice = nullptr;
+    QLabel* labelExplanation = nullptr;
+    QList<QVDevice> deviceList;
+    QList<QVProfile> deviceProfiles;
+    QVDevice selectFromDevice;
     QList<QVProfile> mainProfiles;
     qint64 curOtherProfilesCount = 0;
+    bool bCheckStateForNP = false;
+    bool fromScan = true;
+    // The list waiting for the cloud's answer, and the request it waits for.
+    QList<QVProfile> pendingList;
+    quint64 cloudRequest = 0;
+
+private:
+    std::optional<QVDevice> target() const;
+    bool fits(qint64 count) const;
+    void warnNetworkFolder(const QVDevice& target);
+    void showList(QList<QVProfile> list, const QVDevice& source);
+    void setBusy(bool busy);
 };
 
 // The chooser.
