@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -517,25 +518,144 @@ void QVImpProfileFDeviceViewController::importProfieAction() {
         progressBar->closeWaitingSheet();
         return;
     }
+    QList<QVariantMap> modified;
+    for (const QVariant& v : result.value(QStringLiteral("modifiedProfiles")).toList())
+        modified << v.toMap();
+    PendingImport pending{*profiles, *added, modified, copy, *devices, *common};
+    QList<QVProfile> posted;
+    for (const QVProfile& p : *added)
+        if (p.Destination == kDestinationService) posted << p;
+    if (posted.isEmpty()) {
+        finishImport(std::move(pending));
+        return;
+    }
+    // The added service profiles go to the cloud first: the account, then the post.
+    auto page = QPointer<QVImpProfileFDeviceViewController>(this);
+    auto stop = [page](qint64 cloudCode, bool signIn) {
+        if (!page) return;
+        page->progressBar->closeWaitingSheet();
+        messages::show(page->hostWindow(), messages::Group::CloudCommunication, cloudCode);
+        if (signIn) page->updateData(true);
+        page->btnImpProfile->setEnabled(page->checkedCount() > 0);
+    };
+    auto& cloud = settingform::QVCloudRequestService::shared();
+    cloud.request(
+        QLatin1String(settingform::cloud_requests::kAccountInfo), {},
+        [page, pending, posted, stop](const settingform::CloudReply& account) mutable {
+            if (!page || !page->isVisible()) return;
+            const qint64 code = !account.issued || account.timedOut
+                                    ? 3
+                                    : account.userInfo.value(QStringLiteral("code"), 3).toLongLong();
+            if (code == 1 || code == 2)
+                return stop(qint64(QVCloudCommunicationErrorCode::qvAccountNotSignin), true);
+            if (code == 3) return stop(qint64(QVCloudCommunicationErrorCode::networkFailed), false);
+            QVariantList body;
+            for (const QVProfile& p : posted)
+                body << p.toDict();
+            settingform::QVCloudRequestService::shared().request(
+                QLatin1String(kPostCloudProfilesRequest),
+                {{QStringLiteral("DeviceSerialNo"), pending.copy.DeviceSerialNo},
+                 {QStringLiteral("postType"), 1},
+                 {QStringLiteral("profiles"), body}},
+                [page, pending, posted, stop](const settingform::CloudReply& reply) mutable {
+                    if (!page || !page->isVisible()) return;
+                    page->checkPostCPTimeOut =
+                        reply.userInfo.value(QStringLiteral("cloud_error_code")).toLongLong() ==
+                        kPostCloudProfilesTimeOut;
+                    if (!page->checkPostCPTimeOut &&
+                        (!reply.issued || reply.timedOut || reply.fileError != 0 || reply.userInfo.isEmpty()))
+                        return stop(qint64(QVCloudCommunicationErrorCode::networkFailed), false);
+                    if (!page->checkPostCPTimeOut)
+                        applyPostedProfilesReply(pending.profiles, posted, reply.userInfo);
+                    page->finishImport(std::move(pending));
+                });
+        });
+}
+
+void QVImpProfileFDeviceViewController::finishImport(PendingImport pending) {
+    const auto& methods = ProfileExportImport::shared();
+    const auto common = std::optional<QVComSetting>(pending.common);
+    CreatedByUser mine = [&](const QString& user, qint64 destination) {
+        return methods.isMine(user, destination, common);
+    };
+    const QVDevice& copy = pending.copy;
     QList<QVProfile> syncAdded;
     if (copy.DeviceType == model::Harrier || copy.DeviceType == model::Merlin)
-        for (const QVProfile& p : *added)
+        for (const QVProfile& p : pending.added)
             if (p.Destination == kDestinationFolder || p.Destination == kDestinationNetworkFolder)
                 syncAdded << p;
-    for (const QVariant& v : result.value(QStringLiteral("modifiedProfiles")).toList())
-        modifiedProfiles << v.toMap();
+    modifiedProfiles = pending.modified;
     if (!modifiedProfiles.isEmpty()) createProfilelogFile();
-    QList<QVDevice> newDevices = *devices;
+    QList<QVDevice> newDevices = pending.devices;
     for (QVDevice& d : newDevices)
         if (d.DeviceSerialNo == copy.DeviceSerialNo) d = copy;
-    if (common->ProfileSync == 1 && (copy.DeviceType == model::Harrier || copy.DeviceType == model::Merlin))
-        newDevices = QVProfileCommon::updateDeviceInfoForSync(newDevices, *profiles, copy, syncAdded, mine);
-    ImportRequest request{*profiles, copy, newDevices, *common, fromScan};
+    if (pending.common.ProfileSync == 1 &&
+        (copy.DeviceType == model::Harrier || copy.DeviceType == model::Merlin))
+        newDevices =
+            QVProfileCommon::updateDeviceInfoForSync(newDevices, pending.profiles, copy, syncAdded, mine);
+    ImportRequest request{pending.profiles, copy, newDevices, pending.common, fromScan};
     if (auto& runner = QVImpProfileFFileViewController::importRunner()) {
         runner(request);
     } else {
         progressBar->closeWaitingSheet();
         QVLOG_ERROR("importProfieAction error");
+    }
+}
+
+void QVImpProfileFDeviceViewController::expImpMsgCallBack(int) {
+    if (!strOutFilepath.isEmpty() && QFile::exists(strOutFilepath)) QFile::remove(strOutFilepath);
+    auto close = [p = QPointer<QVImpProfileFDeviceViewController>(this)](int) {
+        if (p && p->hostWindow() != p) p->hostWindow()->close();
+    };
+    if (checkPostCPTimeOut) {
+        checkPostCPTimeOut = false;
+        messages::show(hostWindow(), messages::Group::CloudCommunication,
+                       qint64(QVCloudCommunicationErrorCode::postCPTimeOut), {}, close);
+    } else {
+        close(0);
+    }
+}
+
+void applyPostedProfilesReply(QList<QVProfile>& profiles, const QList<QVProfile>& posted,
+                              const QVariantMap& reply) {
+    auto find = [&](const QString& id) {
+        return std::find_if(profiles.begin(), profiles.end(),
+                            [&](const QVProfile& p) { return p.ProfileID == id; });
+    };
+    const QVariant total = reply.value(QStringLiteral("total_result"));
+    const QVariant entries = reply.value(QStringLiteral("profiles"));
+    if (total.typeId() != QMetaType::Bool || entries.typeId() != QMetaType::QVariantList) {
+        for (const QVProfile& p : posted)
+            if (auto it = find(p.ProfileID); it != profiles.end()) profiles.erase(it);
+        return;
+    }
+    for (const QVariant& v : entries.toList()) {
+        const QVariantMap e = v.toMap();
+        const QVariant id = e.value(QStringLiteral("prof_id"));
+        if (id.typeId() != QMetaType::QString) continue;
+        const QVariant revision = e.value(QStringLiteral("prof_revision"));
+        const bool hasRevision =
+            revision.typeId() == QMetaType::Int || revision.typeId() == QMetaType::LongLong;
+        if (!total.toBool()) {
+            const QVariant code = e.value(QStringLiteral("return_code"));
+            if (code.typeId() != QMetaType::QString) continue;
+            const auto known = returnCodeFromString(code.toString());
+            if (known != QVProfiesReturnCode::success &&
+                known != QVProfiesReturnCode::unauthenticatedSelected) {
+                QVLOG_ERROR("%s error code:%s", qPrintable(id.toString()), qPrintable(code.toString()));
+                if (auto it = find(id.toString()); it != profiles.end()) profiles.erase(it);
+                continue;
+            }
+            if (!hasRevision) {
+                QVLOG_ERROR("%s error code:%s", qPrintable(id.toString()), qPrintable(code.toString()));
+                QVLOG_ERROR("%s's prof_revision not get.", qPrintable(id.toString()));
+                continue;
+            }
+        } else if (!hasRevision) {
+            continue;
+        }
+        if (auto it = find(id.toString()); it != profiles.end())
+            it->QCloudCommon.ProfileRevision = revision.toLongLong();
     }
 }
 

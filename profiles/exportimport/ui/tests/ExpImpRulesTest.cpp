@@ -269,3 +269,41 @@ TEST(ExpImpRules, ProgressSheetShowsAndClosesOnce) {
     EXPECT_TRUE(sheet.isVisible());
     sheet.closeWaitingSheet();
 }
+
+TEST(ExpImpRules, PostedServiceProfilesReply) {
+    const QList<QVProfile> posted = {profile("S1", 2), profile("S2", 2)};
+    const QList<QVProfile> all = {profile("F", 0), posted[0], posted[1]};
+    auto entry = [](const char* id, QVariant revision, const char* code) {
+        QVariantMap e{{"prof_id", id}, {"return_code", code}};
+        if (revision.isValid()) e["prof_revision"] = revision;
+        return QVariant(e);
+    };
+    auto ids = [](const QList<QVProfile>& list) {
+        QStringList out;
+        for (const auto& p : list)
+            out << p.ProfileID + ":" + QString::number(p.QCloudCommon.ProfileRevision);
+        return out.join(' ');
+    };
+    const struct {
+        const char* what;
+        QVariantMap reply;
+        const char* expected;
+    } cases[] = {
+        {"accepted with revisions",
+         {{"total_result", true}, {"profiles", QVariantList{entry("S1", 7, "200"), entry("S2", 9, "200")}}},
+         "F:1 S1:7 S2:9"},
+        {"one rejected",
+         {{"total_result", false}, {"profiles", QVariantList{entry("S1", 7, "200"), entry("S2", 3, "500")}}},
+         "F:1 S1:7"},
+        {"412 counts as accepted",
+         {{"total_result", false}, {"profiles", QVariantList{entry("S1", 4, "412"), entry("S2", {}, "200")}}},
+         "F:1 S1:4 S2:1"},
+        {"no lists", {}, "F:1"},
+        {"lists of the wrong type", {{"total_result", 1}, {"profiles", "x"}}, "F:1"},
+    };
+    for (const auto& c : cases) {
+        QList<QVProfile> profiles = all;
+        applyPostedProfilesReply(profiles, posted, c.reply);
+        EXPECT_EQ(ids(profiles), c.expected) << c.what;
+    }
+}

@@ -454,3 +454,48 @@ TEST_F(ExpImpWindow, FalconPairTakesTheCloudsServiceProfiles) {
     EXPECT_TRUE(page->profileData.isEmpty());
     EXPECT_TRUE(page->popSelDevice->isEnabled());
 }
+
+TEST_F(ExpImpWindow, ServiceProfilesArePostedBeforeTheImport) {
+    auto cloud = std::make_unique<settingform::ScriptedCloudRequestService>();
+    auto* script = cloud.get();
+    settingform::QVCloudRequestService::setShared(std::move(cloud));
+    const QVProfile service = named("Cloud mail", 2);
+    settingform::ScriptedCloudRequestService::Answer list, account, post;
+    list.reply.userInfo = {{"code", 0}, {"profiles", QVariantList{service.toDict()}}};
+    account.reply.userInfo = {{"code", 0}};
+    post.reply.userInfo = {{"cloud_error_code", kPostCloudProfilesTimeOut}};
+    script->script(settingform::cloud_requests::kCloudProfiles, list);
+    script->script(settingform::cloud_requests::kAccountInfo, account);
+    script->script(kPostCloudProfilesRequest, post);
+
+    const QList<QVProfile> offered = {named("Folder", 0)};
+    const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0P10");
+    const QVDevice falcon = scanner("FA0003", "Front desk", model::Falcon, offered);
+    seed({condor, falcon}, condor, offered);
+    auto* page = devicePage("FA0003");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->profileData.size() == 2; }, 10000));
+    ASSERT_TRUE(page->btnImpProfile->isEnabled());
+    QTest::mouseClick(page->btnImpProfile, Qt::LeftButton);
+    EXPECT_FALSE(page->btnImpProfile->isEnabled());
+    // The post timed out: the import goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests_.size() == 1; }, 10000));
+    bool posted = false;
+    for (const auto& [name, parameters] : script->requests())
+        if (name == kPostCloudProfilesRequest) {
+            posted = true;
+            EXPECT_EQ(parameters.value("DeviceSerialNo").toString(), "CD0001");
+            EXPECT_EQ(parameters.value("profiles").toList().size(), 1);
+        }
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(page->checkPostCPTimeOut);
+    // After the success message the time-out notice comes, then the window closes.
+    qv::NotificationCenter::defaultCenter().post(kImportProfileResult, nullptr, {{"Error Code", qint64(0)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->isVisible(); }, 5000));
+    QStringList keys;
+    for (const auto& a : alerts_->alerts())
+        keys << a.key;
+    ASSERT_GE(keys.size(), 2);
+    EXPECT_TRUE(keys[keys.size() - 2].startsWith("IDS_PROFILE_IMP_MSG_SUCCESS"))
+        << keys.join(',').toStdString();
+    EXPECT_EQ(keys.last(), "IDS_PROFILE_IMP_MSG_POST_CLOUD_PROFILES_TIMEOUT_TEXT");
+}

@@ -87,6 +87,16 @@ struct ImportRequest {
 };
 // Saves an import; its result comes back as the kImportProfileResult notice.
 using ImportRunner = std::function<void(const ImportRequest& request)>;
+// The cloud request that posts the service profiles of an import from another scanner: parameters
+// {"DeviceSerialNo", "postType": 1, "profiles": [profile dictionaries]}, answered with the service's
+// reply {"total_result", "profiles": [{"prof_id", "prof_revision", "return_code"}], "cloud_error_code"}.
+inline constexpr char kPostCloudProfilesRequest[] = "postCloudProfiles";
+// Its time-out code: the import goes on and the user is told afterwards.
+inline constexpr qint64 kPostCloudProfilesTimeOut = 196610;
+// Applies the service's reply to the imported profiles: accepted ones take their revision, rejected
+// ones leave the import; a reply without its lists drops every posted profile.
+void applyPostedProfilesReply(QList<QVProfile>& profiles, const QList<QVProfile>& posted,
+                              const QVariantMap& reply);
 // The standard one: the scan daemon saves the profiles and scanners.
 ImportRunner daemonImportRunner();
 
@@ -252,9 +262,22 @@ public:
     qint64 curOtherProfilesCount = 0;
     bool bCheckStateForNP = false;
     bool fromScan = true;
+    // The window closes after the result, with the time-out notice first when the post timed out.
+    void expImpMsgCallBack(int answer) override;
+    bool checkPostCPTimeOut = false;
     // The list waiting for the cloud's answer, and the request it waits for.
     QList<QVProfile> pendingList;
     quint64 cloudRequest = 0;
+
+    // An import converted and waiting for the cloud, then for the daemon.
+    struct PendingImport {
+        QList<QVProfile> profiles, added;
+        QList<QVariantMap> modified;
+        QVDevice copy;
+        QList<QVDevice> devices;
+        QVComSetting common;
+    };
+    void finishImport(PendingImport pending);
 
 private:
     std::optional<QVDevice> target() const;
