@@ -1,6 +1,7 @@
 // The export and import window and its chooser.
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 
+#include "dazu/common/UI/QVCustomUI.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/main/QVHelp.h"
@@ -227,6 +228,8 @@ void QVProfileExpImpViewController::helpAction() {
 QVProfileExpImpWndController::QVProfileExpImpWndController(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("QVProfileExpImpWndController"));
     setWindowTitle(localizedString("IDS_PROFILE_IMPEXP_LABEL_WIN_TITLE"));
+    // The pages are laid out in code, so an Arabic interface mirrors them all at once.
+    if (qv::dazu::isArabic()) setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack = new QStackedWidget(this);

@@ -174,7 +174,9 @@ protected:
     void clickRow(QVProfileExpImpBaseViewController* page, int row) {
         auto* view = page->profileTableView;
         const QRect r = view->visualRect(page->model->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+        // The check box leads the row: on its left, or its right when mirrored.
+        const int x = view->layoutDirection() == Qt::RightToLeft ? r.right() - 10 : r.left() + 10;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
         QApplication::processEvents();
         QTest::qWait(20);
     }
@@ -498,4 +500,31 @@ TEST_F(ExpImpWindow, ServiceProfilesArePostedBeforeTheImport) {
     EXPECT_TRUE(keys[keys.size() - 2].startsWith("IDS_PROFILE_IMP_MSG_SUCCESS"))
         << keys.join(',').toStdString();
     EXPECT_EQ(keys.last(), "IDS_PROFILE_IMP_MSG_POST_CLOUD_PROFILES_TIMEOUT_TEXT");
+}
+
+TEST_F(ExpImpWindow, ArabicMirrorsThePages) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    QList<QVProfile> own, offered = {named("A", 0), named("B", 0), named("C", 0)};
+    for (int i = 0; i < 28; ++i)
+        own << qv::profiles::exportimport::testing::profileNamed(QStringLiteral("Own %1").arg(i));
+    const QVDevice falcon = scanner("FA0001", "Front desk", model::Falcon, own);
+    const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
+    seed({falcon, kestrel}, falcon, own + offered);
+    profiles_ = own;
+    auto* page = devicePage("KS0002");
+    EXPECT_EQ(window_->layoutDirection(), Qt::RightToLeft);
+    // The help button stands on the right, the main button on the left.
+    EXPECT_GT(page->btnHelp->mapTo(window_, QPoint()).x(), page->btnImpProfile->mapTo(window_, QPoint()).x());
+    clickRow(page, 0);
+    clickRow(page, 1);
+    clickRow(page, 2);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_OUTOFCOUNT");
+    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR,
+                                   "expimp-from-scanner-limit-arabic");
+    window_->viewChanged(PROFILE_IMPEXPVIEW_ID);
+    QTest::qWait(50);
+    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-chooser-arabic");
+    QLocale::setDefault(before);
 }
