@@ -5238,7 +5238,7 @@
     </message>
     <message>
         <source>IDS_PROFILE_IMP_MSG_OUTOFCOUNT</source>
-        <translation>Too many profiles: some were not imported.</translation>
+        <translation>Too many profiles: the scanner has room for %1 more, and %2 are checked.</translation>
     </message>
     <message>
         <source>IDS_PROFILE_IMP_MSG_POST_CLOUD_PROFILES_TIMEOUT_TEXT</source>

@@ -8,6 +8,7 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/settingform/CloudRequestService.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
@@ -35,6 +36,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
+
+#include <thread>
 
 using namespace qv::profiles;
 using namespace qv::profiles::exportimport;
@@ -383,6 +386,9 @@ TEST_F(ExpImpWindow, ImportFromScannerKeepsTheTargetsLimit) {
     clickRow(page, 2);
     ASSERT_FALSE(alerts_->alerts().isEmpty());
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_OUTOFCOUNT");
+    // Room for 2 more, and 2 checked.
+    EXPECT_TRUE(alerts_->alerts().last().message.contains("room for 2 more, and 2 are checked"))
+        << alerts_->alerts().last().message.toStdString();
     EXPECT_FALSE(page->profileData[2].checkState);
     EXPECT_EQ(page->checkedCount(), 2);
     EXPECT_TRUE(page->btnImpProfile->isEnabled());
@@ -393,7 +399,8 @@ TEST_F(ExpImpWindow, ImportFromScannerKeepsTheTargetsLimit) {
     QTest::mouseClick(page->btnAllCheck, Qt::LeftButton);
     EXPECT_FALSE(page->btnAllCheck->isChecked());
     EXPECT_EQ(page->checkedCount(), 2);
-    EXPECT_EQ(alerts_->alerts().size(), before + 1);
+    ASSERT_EQ(alerts_->alerts().size(), before + 1);
+    EXPECT_TRUE(alerts_->alerts().last().message.contains("room for 2 more, and 2 are checked"));
 
     // Import: the two checked profiles are converted for the target and handed on.
     QTest::mouseClick(page->btnImpProfile, Qt::LeftButton);
@@ -521,10 +528,71 @@ TEST_F(ExpImpWindow, ArabicMirrorsThePages) {
     clickRow(page, 2);
     ASSERT_FALSE(alerts_->alerts().isEmpty());
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_OUTOFCOUNT");
+    // The numbers are formatted for the interface's language.
+    EXPECT_TRUE(alerts_->alerts().last().message.contains(QLocale().toString(2)))
+        << alerts_->alerts().last().message.toStdString();
+    EXPECT_FALSE(alerts_->alerts().last().message.contains("for 2 more"));
     qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR,
                                    "expimp-from-scanner-limit-arabic");
     window_->viewChanged(PROFILE_IMPEXPVIEW_ID);
     QTest::qWait(50);
     qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-chooser-arabic");
     QLocale::setDefault(before);
+}
+
+TEST_F(ExpImpWindow, ImportResultMessages) {
+    seedState();
+    using M = QVManagerErrorCode;
+    const struct {
+        qint64 code;
+        bool changed;
+        const char* key; // nullptr: nothing shown
+        bool link, closes;
+    } cases[] = {
+        {qint64(M::noErr), true, "IDS_PROFILE_IMP_MSG_SUCCESS_MODIFY", true, true},
+        {qint64(M::noErr), false, "IDS_PROFILE_IMP_MSG_SUCCESS", false, true},
+        {qint64(M::deviceInUseSyncErr), false, "IDS_MSG_DEVICEINUSESYNCERRFOREDIT", false, true},
+        {qint64(M::profileSync), false, "IDS_MSG_PROFILESYNC", false, true},
+        {qint64(M::smErrDazuVersionLow), false, "IDS_MSG_ERR_DAZU_VERSION_LOW", false, false},
+        {4242, false, nullptr, false, false},
+        {qint64(M::configSaveErr), true, "IDS_PROFILE_IMP_MSG_FAILED", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        // The second button: the version message's first would start the updater.
+        alerts_->setAnswer(1);
+        auto* w = new QVProfileExpImpWndController;
+        w->runFromScanWindow(profiles_, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->viewChanged(PROFILE_IMPFROMFILEVIEW_ID);
+        auto* page = w->impProfileFFileViewController;
+        if (c.changed) {
+            page->modifiedProfiles = {{{"SettingName", "Receipts"}, {"ModifyType", 2}}};
+            page->createProfilelogFile();
+            ASSERT_TRUE(QFileInfo::exists(page->strOutFilepath));
+        }
+        page->progressBar->strLabel = "Importing";
+        page->progressBar->showWaitingSheetOnParent(w);
+        const qsizetype before = alerts_->alerts().size();
+        // Posted from another thread, as the store's reducer may.
+        std::thread([code = c.code] {
+            qv::NotificationCenter::defaultCenter().post(kImportProfileResult, nullptr,
+                                                         {{"Error Code", code}});
+        }).join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->progressBar->bSheetShowing; }, 5000));
+        QTest::qWait(20);
+        // Only the page shown answers.
+        ASSERT_EQ(alerts_->alerts().size(), before + (c.key ? 1 : 0));
+        if (c.key) {
+            const auto& alert = alerts_->alerts().last();
+            EXPECT_EQ(alert.key, c.key);
+            EXPECT_EQ(alert.linkAccessory, c.link);
+            EXPECT_EQ(alert.hasHelp(), c.link);
+        }
+        EXPECT_EQ(!w->isVisible(), c.closes);
+        // The change log goes with the dismissed success message.
+        if (c.changed && c.closes) EXPECT_FALSE(QFileInfo::exists(page->strOutFilepath));
+        w->close();
+        delete w;
+    }
 }
