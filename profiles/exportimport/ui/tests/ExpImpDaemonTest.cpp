@@ -107,11 +107,26 @@ TEST(ExpImpDaemon, ExportedProfilesImportBackIntoTheDaemonsSettingFile) {
                                       QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", kStandIn}},
                                       qv::plist::Format::Xml));
     qputenv("QVH_TEST_MODE_DIR", testMode.toUtf8());
+    {
+        // The first run makes the setting file; the import goes to a daemon that has finished
+        // setting its scanner up.
+        Daemon first;
+        ASSERT_TRUE(first.start());
+        ASSERT_TRUE(waitUntil(
+            [] {
+                for (const QVariant& d :
+                     qv::plist::readPlist(settingPath()).toMap().value("Devices").toList())
+                    if (d.toMap().value("DeviceSerialNo") == kStandIn)
+                        return !d.toMap().value("Profiles").toList().isEmpty();
+                return false;
+            },
+            kDaemonWaitMs));
+        first.process.terminate(10000);
+        ASSERT_FALSE(first.process.running());
+    }
+    qunsetenv("QVH_TEST_MODE_DIR");
     Daemon daemon;
     ASSERT_TRUE(daemon.start());
-    ASSERT_TRUE(waitUntil(
-        [] { return !qv::plist::readPlist(settingPath()).toMap().value("Profiles").toList().isEmpty(); },
-        kDaemonWaitMs));
 
     // What the profile windows open with becomes the common slice.
     std::mutex mutex;
@@ -169,6 +184,8 @@ TEST(ExpImpDaemon, ExportedProfilesImportBackIntoTheDaemonsSettingFile) {
     ASSERT_TRUE(waitUntil([&] { return !alerts->alerts().isEmpty(); }, kDaemonWaitMs));
     ASSERT_EQ(alerts->alerts().last().key, "IDS_PROFILE_EXP_MSG_SUCCESS");
     ASSERT_TRUE(QFileInfo::exists(archive));
+    // The dismissed success message closes the window.
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }, kDaemonWaitMs));
 
     // Import one of them back through the daemon.
     window.runFromScanWindow(mine, target.OtherProfilesCount);
