@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -272,7 +273,13 @@ TEST_F(ExpImpWindow, ExportsAndImportsBack) {
     // Exported into a folder typed into the panel.
     const QString folder = QString::fromStdString(qv::testing::makeTempDir("out"));
     const QString file = folder + "/profiles.qvmp";
+    // The first export starts in Documents and proposes the scanner's name.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     QTest::mouseClick(page->btnImpProfile, Qt::LeftButton);
+    ASSERT_TRUE(page->panel);
+    EXPECT_EQ(page->panel->directory().absolutePath(), QDir(documents).absolutePath());
+    EXPECT_EQ(QFileInfo(page->panel->selectedFiles().value(0)).fileName(), "Desk scanner.qvmp");
     typeIntoPanel(page->panel, file);
     const bool shown = QTest::qWaitFor([&] { return !alerts_->alerts().isEmpty(); }, 20000);
     ASSERT_TRUE(shown) << "panel " << (page->panel ? page->panel->isVisible() : -1) << " file "
@@ -451,6 +458,18 @@ TEST_F(ExpImpWindow, FalconPairTakesTheCloudsServiceProfiles) {
     EXPECT_EQ(page->profileData.size(), 2);
     ASSERT_FALSE(alerts_->alerts().isEmpty());
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_CP_NETWORK_CONNECTION_FAILED_TEXT");
+
+    // An unusable account without a listed service profile: the user is told, the list stays.
+    answer.reply.userInfo = {{"code", 0x20003}};
+    script->script(settingform::cloud_requests::kCloudProfiles, answer);
+    page->refreshUI();
+    page->popSelDevice->setCurrentIndex(0);
+    page->getProfileListFromDevice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->popSelDevice->isEnabled(); }, 10000));
+    EXPECT_EQ(page->profileData.size(), 2);
+    // A message of two texts is recorded by its finished text.
+    EXPECT_TRUE(alerts_->alerts().last().key.contains("Sign in"))
+        << alerts_->alerts().last().key.toStdString();
 
     // An answer for a page shown anew is dropped.
     answer.reply.userInfo = {{"code", 0}, {"profiles", QVariantList{fromCloud.toDict()}}};
