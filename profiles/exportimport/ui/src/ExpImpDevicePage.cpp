@@ -313,10 +313,24 @@ void QVImpProfileFDeviceViewController::updateData(bool bCheckState) {
     const bool falcon = isImpFrmDeviceViewAndFalconSeries();
     const auto t = target();
     if (!t) return;
+    bool mailToldOnce = false;
     for (ProfileData& row : profileData) {
         const qint64 d = row.displayProfile.Destination;
         bool state = d == kDestinationNetworkFolder ? bCheckStateForNP : bCheckState;
         if (falcon && !bCheckState && d != kDestinationNetworkFolder) state = false;
+        if (falcon && bCheckState && d == kDestinationService) {
+            // A mail-service profile needs a target firmware that runs the service.
+            const bool mail =
+                row.displayProfile.QCloudConfig.ExternalService == QLatin1String(kMailServiceName);
+            if (mail && !firmwareSupportsMailService(t->DeviceType, t->FirmwareVersion)) {
+                row.toolTip = localizedString("IDS_PROFILE_IMP_TOOLTIP_MAILSENDLAUNCHER_SHOULD_FIRMUP_TEXT");
+                state = false;
+                if (!mailToldOnce) showUIMessage(qint64(QVUIErrorCode::scan2MailShouldFirmup));
+                mailToldOnce = true;
+            } else {
+                row.toolTip.clear();
+            }
+        }
         if (isUnsupportedDestination(d, falcon)) {
             row.toolTip = unsupportedText();
             state = false;

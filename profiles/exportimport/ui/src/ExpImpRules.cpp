@@ -81,6 +81,13 @@ bool firmwareSupportsNetworkFolder(qint64 deviceType, qint64 AEDevice, const QSt
     return *fw >= QLatin1String(AEDevice == 1 ? "0R00" : "0P00");
 }
 
+bool firmwareSupportsMailService(qint64 deviceType, const QString& firmware) {
+    if (deviceType != model::Falcon && deviceType != model::Condor) return true;
+    const auto fw = normalisedFirmware(firmware);
+    if (!fw) return false;
+    return *fw >= QLatin1String(deviceType == model::Falcon ? "0Z00" : "0E00");
+}
+
 int profileBound(qint64 deviceType) {
     return deviceType == model::Harrier || deviceType == model::Merlin ? 100 : 30;
 }

@@ -111,6 +111,15 @@ TEST(ExpImpRules, NetworkFolderFirmware) {
             << c.type << " ae " << c.ae << " '" << c.firmware << "'";
 }
 
+TEST(ExpImpRules, MailServiceFirmware) {
+    EXPECT_FALSE(firmwareSupportsMailService(model::Falcon, "0Y99"));
+    EXPECT_TRUE(firmwareSupportsMailService(model::Falcon, "0Z00"));
+    EXPECT_FALSE(firmwareSupportsMailService(model::Condor, "0D99"));
+    EXPECT_TRUE(firmwareSupportsMailService(model::Condor, "0e00"));
+    EXPECT_FALSE(firmwareSupportsMailService(model::Condor, "E00"));
+    EXPECT_TRUE(firmwareSupportsMailService(model::Harrier, ""));
+}
+
 TEST(ExpImpRules, ProfileLimits) {
     // Harrier counts its other profiles; Merlin has the same bound without them; others take 30.
     EXPECT_TRUE(fitsProfileLimit(model::Harrier, 10, 40, 50));

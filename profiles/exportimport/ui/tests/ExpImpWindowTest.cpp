@@ -448,6 +448,29 @@ TEST_F(ExpImpWindow, FalconPairTakesTheCloudsServiceProfiles) {
     ASSERT_EQ(script->requests().size(), 1);
     EXPECT_EQ(script->requests()[0].second.value("DeviceSerialNo").toString(), "HR0003");
 
+    // A mail-service profile on a Falcon target whose firmware cannot run it: unchecked, told once.
+    {
+        QVProfile mailA = named("Mail A", 2), mailB = named("Mail B", 2);
+        mailA.QCloudConfig.ExternalService = mailB.QCloudConfig.ExternalService = kMailServiceName;
+        answer.reply.userInfo = {{"code", 0}, {"profiles", QVariantList{mailA.toDict(), mailB.toDict()}}};
+        script->script(settingform::cloud_requests::kCloudProfiles, answer);
+        const QVDevice oldFalcon = scanner("FA0009", "Old front desk", model::Falcon, {}, "0Y99");
+        seed({oldFalcon, harrier}, oldFalcon, offered);
+        const qsizetype before = alerts_->alerts().size();
+        page->refreshUI();
+        page->popSelDevice->setCurrentIndex(0);
+        page->getProfileListFromDevice();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->profileData.size() == 3; }, 10000));
+        EXPECT_FALSE(page->profileData[1].checkState);
+        EXPECT_FALSE(page->profileData[2].checkState);
+        EXPECT_FALSE(page->profileData[1].toolTip.isEmpty());
+        int told = 0;
+        for (qsizetype i = before; i < alerts_->alerts().size(); ++i)
+            told += alerts_->alerts()[i].key.contains("firmware", Qt::CaseInsensitive) ? 1 : 0;
+        EXPECT_EQ(told, 1);
+        seed({condor, harrier}, condor, offered);
+    }
+
     // Unreachable: only folder and network-folder profiles stay, and the user is told.
     answer.reply.userInfo = {{"code", 0x30001}};
     script->script(settingform::cloud_requests::kCloudProfiles, answer);

@@ -68,6 +68,11 @@ std::optional<QString> normalisedFirmware(const QString& firmware);
 // The target takes network-folder profiles with its firmware. Models without the rule always do.
 bool firmwareSupportsNetworkFolder(qint64 deviceType, qint64 AEDevice, const QString& firmware);
 
+// The target runs the maker's mail service with its firmware (Falcon from 0Z00, Condor from 0E00;
+// models without the rule always do).
+inline constexpr char kMailServiceName[] = "Quvindra Mail";
+bool firmwareSupportsMailService(qint64 deviceType, const QString& firmware);
+
 // The profile limit: how many profiles of `checked` fit beside `own` (and, on a Harrier,
 // `other`), and the room left to show.
 int profileBound(qint64 deviceType);
