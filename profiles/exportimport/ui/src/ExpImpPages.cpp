@@ -94,6 +94,10 @@ QVariant ProfileTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return row.toolTip.isEmpty() ? QVariant() : QVariant(row.toolTip);
     case Qt::UserRole:
+    case Qt::ForegroundRole:
+        return page_.isGreyed(index.row())
+                   ? QVariant(QApplication::palette().brush(QPalette::Disabled, QPalette::Text))
+                   : QVariant();
         return page_.supportType(index.row());
     default:
         return {};
@@ -116,7 +120,10 @@ bool ProfileTableModel::setData(const QModelIndex& index, const QVariant&, int r
 
 Qt::ItemFlags ProfileTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    if (page_.isGreyed(index.row())) return Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+    // An unsupported row cannot be chosen; a network-folder row the target cannot take is only greyed,
+    // and checking it explains the firmware it needs.
+    if (page_.supportType(index.row()) != PROFILE_SUPPORT)
+        return Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 

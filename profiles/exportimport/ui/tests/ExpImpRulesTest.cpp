@@ -221,7 +221,7 @@ TEST(ExpImpRules, TableRowsAndModel) {
         bool checked, enabled;
         bool tip;
     } rows[] = {
-        {0, true, true, false}, {1, false, false, false}, {2, false, false, false}, {3, true, false, true}};
+        {0, true, true, false}, {1, false, false, false}, {2, false, false, false}, {3, true, true, true}};
     for (const auto& r : rows) {
         const QModelIndex i = m->index(r.row, 0);
         EXPECT_EQ(m->data(i, Qt::CheckStateRole).toInt() == Qt::Checked, r.checked) << r.row;
@@ -229,6 +229,9 @@ TEST(ExpImpRules, TableRowsAndModel) {
         EXPECT_EQ(m->data(i, Qt::ToolTipRole).isValid(), r.tip) << r.row;
     }
     EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString(), "folder");
+    // The network-folder row the target cannot take stays enabled but greyed.
+    EXPECT_TRUE(m->data(m->index(3, 0), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
     EXPECT_EQ(m->rowCount(m->index(0, 0)), 0);
 
     // The export page's rows: the unsupported ones carry the explanation.

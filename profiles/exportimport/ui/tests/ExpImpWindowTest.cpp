@@ -638,3 +638,30 @@ TEST_F(ExpImpWindow, ImportResultMessages) {
         delete w;
     }
 }
+
+TEST_F(ExpImpWindow, AGreyedRowExplainsItself) {
+    // A Condor whose firmware cannot take network-folder profiles; the source offers one.
+    const QList<QVProfile> offered = {named("Invoices", 0), named("Shared drive", 4)};
+    const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0N00");
+    const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
+    seed({condor, kestrel}, condor, offered);
+    auto* page = devicePage("KS0002");
+    ASSERT_EQ(page->profileData.size(), 2);
+    EXPECT_FALSE(page->bSupportNP);
+    auto* m = page->model;
+    EXPECT_TRUE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
+    // Hovering the greyed row shows why.
+    auto* view = page->profileTableView;
+    const QRect r = view->visualRect(m->index(1, 0));
+    QHelpEvent help(QEvent::ToolTip, r.center(), view->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(QToolTip::text(), m->data(m->index(1, 0), Qt::ToolTipRole).toString());
+    EXPECT_FALSE(QToolTip::text().isEmpty());
+    QToolTip::hideText();
+    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-from-scanner-greyed");
+    // It can still be chosen: greyed, not disabled.
+    clickRow(page, 1);
+    EXPECT_TRUE(page->profileData[1].checkState);
+}
