@@ -344,6 +344,70 @@ void QVImpProfileFDeviceViewController::updateData(bool bCheckState) {
     bCheckStateForNP = false;
 }
 
+void QVImpProfileFDeviceViewController::checkServiceRow(int rowIndex) {
+    const quint64 request = ++cloudRequest;
+    const QString source = popSelDevice->currentData().toString();
+    setBusy(true);
+    settingform::QVCloudRequestService::shared().request(
+        QLatin1String(settingform::cloud_requests::kAccountInfo), {},
+        [p = QPointer<QVImpProfileFDeviceViewController>(this), request, source,
+         rowIndex](const settingform::CloudReply& reply) {
+            if (!p || request != p->cloudRequest || !p->isVisible() ||
+                p->popSelDevice->currentData().toString() != source || rowIndex >= p->profileData.size())
+                return;
+            p->setBusy(false);
+            const qint64 code = !reply.issued || reply.timedOut
+                                    ? 3
+                                    : reply.userInfo.value(QStringLiteral("code"), 3).toLongLong();
+            ProfileData& row = p->profileData[rowIndex];
+            if (code == 3 || code == 4) {
+                messages::showCommunicationFailure(p->hostWindow());
+                row.checkState = false;
+            } else if (code == 1 || code == 2) {
+                messages::show(p->hostWindow(), messages::Group::CloudCommunication,
+                               qint64(QVCloudCommunicationErrorCode::qvAccountNotSignin));
+                p->updateDataToolTipAndCheckState(code);
+            } else {
+                const auto t = p->target();
+                if (t && row.displayProfile.QCloudConfig.ExternalService == QLatin1String(kMailServiceName) &&
+                    !firmwareSupportsMailService(t->DeviceType, t->FirmwareVersion))
+                    p->showUIMessage(qint64(QVUIErrorCode::scan2MailShouldFirmup));
+                p->updateDataToolTipAndCheckState(0);
+            }
+            const int c = p->checkedCount();
+            int unsupported = 0;
+            for (int i = 0; i < p->profileData.size(); ++i)
+                unsupported += p->supportType(i) != PROFILE_SUPPORT ? 1 : 0;
+            p->btnAllCheck->setChecked(c == p->profileData.size() - unsupported);
+            p->btnImpProfile->setEnabled(c != 0 && p->fits(c));
+            p->profileLoad();
+        });
+}
+
+void QVImpProfileFDeviceViewController::updateDataToolTipAndCheckState(qint64 accountInfo) {
+    const auto t = target();
+    if (!t) {
+        QVLOG_ERROR("accountInfo error");
+        return;
+    }
+    for (ProfileData& row : profileData) {
+        if (row.displayProfile.Destination != kDestinationService) continue;
+        if (accountInfo == 1 || accountInfo == 2) {
+            row.checkState = false;
+            row.toolTip = localizedString("IDS_PROFILE_IMP_TOOLTIP_QVACCOUNT_NOT_SIGNIN_TEXT");
+        } else if (accountInfo == 0) {
+            const bool mail =
+                row.displayProfile.QCloudConfig.ExternalService == QLatin1String(kMailServiceName);
+            if (mail && !firmwareSupportsMailService(t->DeviceType, t->FirmwareVersion)) {
+                row.checkState = false;
+                row.toolTip = localizedString("IDS_PROFILE_IMP_TOOLTIP_MAILSENDLAUNCHER_SHOULD_FIRMUP_TEXT");
+            } else {
+                row.toolTip.clear();
+            }
+        }
+    }
+}
+
 void QVImpProfileFDeviceViewController::updateController() {
     headerView->show();
     int unsupported = 0;
@@ -393,6 +457,9 @@ void QVImpProfileFDeviceViewController::updateControllerFromCheck(int rowIndex) 
     if (row.checkState && row.displayProfile.Destination == kDestinationNetworkFolder &&
         isImpFrmDeviceViewAndFalconSeries() && fits(c))
         warnNetworkFolder(*t);
+    if (row.checkState && row.displayProfile.Destination == kDestinationService &&
+        isImpFrmDeviceViewAndFalconSeries())
+        checkServiceRow(rowIndex);
     if (!fits(c) && row.checkState) {
         row.checkState = false;
         const qint64 room = profileRoomLeft(t->DeviceType, deviceProfiles.size(), curOtherProfilesCount);

@@ -1,5 +1,6 @@
 #include "ExpImpMessages.h"
 
+#include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 
 namespace qv::profiles::exportimport::messages {
@@ -38,6 +39,11 @@ void show(QWidget* window, Group group, qint64 raw, const QVariantList& argument
 
 void showVersion(QWidget* window) {
     QVProfileMessage::showVersionMessage(window);
+}
+
+void showCommunicationFailure(QWidget* window) {
+    QVProfileMessage::showAlertSheetMessage(localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"),
+                                            QVProfileMessage::AlertStyle::Warning, QString(), window, {});
 }
 
 } // namespace qv::profiles::exportimport::messages

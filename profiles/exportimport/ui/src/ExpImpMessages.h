@@ -18,5 +18,7 @@ enum class Group { Setting, UI, Manager, CloudCommunication };
 void show(QWidget* window, Group group, qint64 raw, const QVariantList& arguments = {},
           std::function<void(int)> done = {}, QWidget* linkView = nullptr, std::function<void()> onHelp = {});
 void showVersion(QWidget* window);
+// The plain alert that the cloud could not be reached.
+void showCommunicationFailure(QWidget* window);
 
 } // namespace qv::profiles::exportimport::messages

@@ -448,6 +448,31 @@ TEST_F(ExpImpWindow, FalconPairTakesTheCloudsServiceProfiles) {
     ASSERT_EQ(script->requests().size(), 1);
     EXPECT_EQ(script->requests()[0].second.value("DeviceSerialNo").toString(), "HR0003");
 
+    // Checking a service row asks the account; a signed-out account unchecks it with the reason.
+    {
+        settingform::ScriptedCloudRequestService::Answer signedOut;
+        signedOut.reply.userInfo = {{"code", 1}};
+        script->script(settingform::cloud_requests::kAccountInfo, signedOut);
+        clickRow(page, 2); // off
+        ASSERT_FALSE(page->profileData[2].checkState);
+        const qsizetype before = alerts_->alerts().size();
+        clickRow(page, 2); // on: the account is asked
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before; }, 10000));
+        EXPECT_TRUE(page->popSelDevice->isEnabled());
+        EXPECT_FALSE(page->profileData[2].checkState);
+        EXPECT_FALSE(page->profileData[2].toolTip.isEmpty());
+        ASSERT_EQ(alerts_->alerts().size(), before + 1);
+        EXPECT_TRUE(alerts_->alerts().last().key.contains("Sign in"));
+        // Unreachable: one plain alert, the row unchecked again.
+        signedOut.reply.userInfo = {{"code", 3}};
+        script->script(settingform::cloud_requests::kAccountInfo, signedOut);
+        clickRow(page, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before + 1; }, 10000));
+        EXPECT_FALSE(page->profileData[2].checkState);
+        EXPECT_EQ(alerts_->alerts().size(), before + 2);
+        EXPECT_TRUE(page->popSelDevice->isEnabled());
+    }
+
     // A mail-service profile on a Falcon target whose firmware cannot run it: unchecked, told once.
     {
         QVProfile mailA = named("Mail A", 2), mailB = named("Mail B", 2);

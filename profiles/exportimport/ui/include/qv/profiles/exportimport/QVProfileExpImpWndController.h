@@ -247,6 +247,12 @@ public:
     void importProfieAction();
     void errorMsgCallBack(int answer);
     void errorMsgImportNPFirmUpdateCallBack(int answer);
+    // A service row just checked on a Falcon-series pair: the account is asked (without blocking)
+    // and the service rows follow its answer.
+    void checkServiceRow(int rowIndex);
+    // Every service row's check state and tool tip for an account state (0 usable, 1 and 2 not
+    // signed in, 3 and 4 unreachable); no message.
+    void updateDataToolTipAndCheckState(qint64 accountInfo);
     // The tool tip of an unsupported row.
     QString unsupportedText() const;
     // The cloud's answer to the source's profile list: {"code": number, "profiles": [profile dictionaries]}.
