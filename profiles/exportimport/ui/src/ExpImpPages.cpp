@@ -325,6 +325,9 @@ void QVProfileExpImpBaseViewController::importProfileCallBack(const QVariantMap&
         break;
     case ImportResultMessage::Failed:
         messages::show(hostWindow(), messages::Group::UI, qint64(QVUIErrorCode::profileImpFailed));
+        // The scanner's rows are still there: the user may try again.
+        if (identifier_ == QLatin1String(PROFILE_IMPFROMDEVICEVIEW))
+            btnImpProfile->setEnabled(checkedCount() > 0);
         break;
     }
 }

@@ -419,6 +419,7 @@ TEST_F(ExpImpWindow, ImportFromScannerKeepsTheTargetsLimit) {
     qv::NotificationCenter::defaultCenter().post(kImportProfileResult, nullptr, {{"Error Code", qint64(3)}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->progressBar->bSheetShowing; }, 5000));
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FAILED");
+    EXPECT_TRUE(page->btnImpProfile->isEnabled()); // the rows are kept for another try
 }
 
 TEST_F(ExpImpWindow, FalconPairTakesTheCloudsServiceProfiles) {
