@@ -42,9 +42,10 @@ extern int32_t gContrastFreeMode;
 // the error word of the text-image calls.
 GR_API int32_t convertToTextBinaryImage(const VUMOOCR_BITMAP* bitmap, const BITMAPINFOHEADER* reduced,
                                         VUMOOCR_IMAGE* text, TEXT_IMAGE_INFO* info);
-// The form-recognition text-pattern extractor. The form-recognition component of this engine
-// extracts nothing: it answers 4 (failure) and leaves the output empty.
-GR_API int32_t FormRecog_ExtractTextPattern(const void* image, int32_t flags, const TEXT_PATTERN_PARAM* param,
+// The form-recognition text-pattern extractor (defined with the colour tables' form-demo mode, which
+// hands it cells too). The form-recognition component of this engine extracts nothing: it answers 4
+// (failure) and leaves the output empty.
+GR_API int32_t FormRecog_ExtractTextPattern(const void* image, int32_t flags, const void* param,
                                             void* output);
 // The text-pattern image: a copy of the text image in which label-sized regions that pass the
 // windows of form_demo.properties2 would be replaced by the extractor's output. 0, 0x10001, or

@@ -302,10 +302,6 @@ int32_t readFormDemoParam2(TEXT_PATTERN_PARAM* param, int32_t* x1, int32_t* x2, 
     return 1;
 }
 
-int32_t FormRecog_ExtractTextPattern(const void*, int32_t, const TEXT_PATTERN_PARAM*, void*) {
-    return 4;
-}
-
 int32_t ExtractTextPatternImage(const BITMAPINFO* dib, int32_t resolution, const VUMOOCR_IMAGE* text,
                                 const TEXT_IMAGE_INFO* info, VUMOOCR_IMAGE* pattern) {
     *pattern = VUMOOCR_IMAGE{};
