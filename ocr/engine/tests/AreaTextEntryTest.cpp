@@ -754,6 +754,21 @@ int greyImageScript() {
 }
 
 TEST_F(AreaText, DoubtfulKanjiAreReadAgainFromTheGreyImage) {
+    // Small type in the held-out font, which leaves some kanji doubtful.
+    Rendered r = render(false, kHeldOutFont, 300, 4, 11, 7.0);
+    ASSERT_FALSE(r.bits.empty());
+    const VUMOOCR_IMAGE image = r.image();
+    GRAY_PARAM grey{};
+    grey.grey = r.page.grey.data();
+    grey.width = r.page.width;
+    grey.height = r.page.height;
+    const Fetched before = recogniseEx(image, exParamOf(0));
+    ASSERT_EQ(before.rc, 0u);
+    // With nothing bound the grey recogniser's own codes come back and the reading is the binary one.
+    EXPECT_EQ(vumo_ocr_init_ex(0, "", 0), GRAY_ERR_OFF);
+    EXPECT_EQ(vumo_ocr_end_ex(), 0u);
+    EXPECT_EQ(codesOf(recogniseEx(image, exParamOf(0, &grey)).chars), codesOf(before.chars));
+
     using glyphread::compat::bindModuleFunction;
     using glyphread::compat::Module;
     using glyphread::compat::toFarProc;
@@ -768,15 +783,6 @@ TEST_F(AreaText, DoubtfulKanjiAreReadAgainFromTheGreyImage) {
     ocr_gray_text_set_tables(static_cast<float*>(GR_CALLOC(4, sizeof(float))),
                              static_cast<int32_t*>(GR_CALLOC(4, sizeof(int32_t))));
 
-    // Small type in the held-out font, which leaves some kanji doubtful.
-    Rendered r = render(false, kHeldOutFont, 300, 4, 11, 7.0);
-    ASSERT_FALSE(r.bits.empty());
-    const VUMOOCR_IMAGE image = r.image();
-    GRAY_PARAM grey{};
-    grey.grey = r.page.grey.data();
-    grey.width = r.page.width;
-    grey.height = r.page.height;
-    const Fetched before = recogniseEx(image, exParamOf(0));
     gGreyCalls = 0;
     const Fetched after = recogniseEx(image, exParamOf(0, &grey));
     ASSERT_EQ(before.rc, 0u);
