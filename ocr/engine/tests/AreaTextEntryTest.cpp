@@ -7,6 +7,7 @@
 
 #include "api/Engine.h"
 #include "api/RecogRegion.h"
+#include "api/RegionPlugin.h"
 #include "api/ThreadData.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
@@ -838,6 +839,67 @@ TEST_F(AreaText, ExtendedAndBitmapReadingsAnswerTheMemoryCode) {
             EXPECT_EQ(rc, VUMOOCR_ERR_NOMEMORY) << "allocation " << n << " of " << total;
             EXPECT_EQ(held, VUMOOCR_ERR_EMPTY) << "allocation " << n;
         }
+    }
+}
+
+// Japanese lines with Latin words, whose words the engine records for the region plug-in.
+Rendered renderMixed() {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2481;
+    layout.heightPx = 700;
+    layout.marginInch = 0.3;
+    layout.fontPt = 10.5;
+    layout.fontFile = kTrainingFont;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.lineCount = 2;
+    layout.givenLines = {"会議はSTAR HALLで開きます", "参加者はBLUE GATEに集合"};
+    Rendered r;
+    std::string error;
+    auto page = qv::pagegen::render(layout, &error);
+    EXPECT_TRUE(page) << error;
+    if (!page) return r;
+    r.page = std::move(*page);
+    r.bits = r.page.bits(&r.rowBytes);
+    return r;
+}
+
+// With "RegionRecogByExtOcr" on, the words found go to the region plug-in, whose characters are kept;
+// with no plug-in bound the engine's reading stands.
+TEST_F(AreaText, TheRegionPluginReadsTheWordsFound) {
+    Rendered r = renderMixed();
+    ASSERT_FALSE(r.bits.empty());
+    const VUMOOCR_IMAGE image = r.image();
+    // The words the engine finds, in the coordinates of its working image.
+    VUMOOCR_RECOG_REGION region{};
+    VUMOOCR_RESULT_SIZE size{};
+    ASSERT_EQ(vumo_ocr_text3_rgn(&size, &region, nullptr, 0, image, paramOf(0)), 0u);
+    const Fetched plain = fetchHeld(0, size);
+    ASSERT_EQ(region.wordCount, 2);
+    std::vector<VUMOOCR_RECOG_WORD> words(region.words, region.words + region.wordCount);
+    freeRecogRegion(&region);
+
+    vumo_ocr_set_engine_param("RegionRecogByExtOcr", "true");
+    const Fetched unbound = fetchHeld(vumo_ocr_text3(&size, nullptr, 0, image, paramOf(0)), size);
+    ASSERT_EQ(unbound.rc, 0u);
+    EXPECT_EQ(codesOf(unbound.chars), codesOf(plain.chars));
+
+    int32_t pluginParam = 0;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_complete.so", &pluginParam};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    const Fetched read = fetchHeld(vumo_ocr_text3(&size, nullptr, 0, image, paramOf(0)), size);
+    vumo_ocr_region_recog_end();
+    vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
+    ASSERT_EQ(read.rc, 0u);
+    // One character a word, in the plug-in's order, boxed by the word on the page.
+    EXPECT_EQ(size.charCount, 2);
+    ASSERT_EQ(codesOf(read.chars), (std::vector<uint16_t>{0x8250, 0x8251}));
+    const int x0 = image.area.left & ~7, y0 = image.area.top;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.chars[i].rect.left, words[i].left + x0);
+        EXPECT_EQ(read.chars[i].rect.top, words[i].top + y0);
+        EXPECT_EQ(read.chars[i].rect.right, words[i].right + x0);
+        EXPECT_EQ(read.chars[i].rect.bottom, words[i].bottom + y0);
     }
 }
 
