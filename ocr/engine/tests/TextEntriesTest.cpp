@@ -577,6 +577,22 @@ TEST_F(GreyReread, OnlyKanjiBelowEightHundredAreReadAgain) {
     EXPECT_EQ(one.rect.left, 5);
     EXPECT_EQ(one.rect2.bottom, 35);
     EXPECT_EQ(gGrey.width, 20);
+
+    // Each allocation failing in turn: a memory code and the record as it was.
+    glyphread::memctl::failNthAllocation(1 << 30);
+    ASSERT_EQ(vumo_ocr_char_ex(&image, &p, &one), 0u);
+    const int64_t total = glyphread::memctl::allocationsSinceArmed();
+    ASSERT_GT(total, 0);
+    for (int64_t n = 1; n <= total; ++n) {
+        VUMOOCR_CHAR kept = charAt(0x82A0, 1, 2, 3, 4);
+        glyphread::memctl::failNthAllocation(n);
+        const uint32_t rc = vumo_ocr_char_ex(&image, &p, &kept);
+        glyphread::memctl::failNthAllocation(0);
+        EXPECT_TRUE(rc == VUMOOCR_ERR_NOMEMORY || rc == 0x60001u)
+            << "allocation " << n << ": 0x" << std::hex << rc;
+        const VUMOOCR_CHAR before = charAt(0x82A0, 1, 2, 3, 4);
+        EXPECT_EQ(std::memcmp(&kept, &before, sizeof kept), 0) << "allocation " << n;
+    }
 }
 
 TEST_F(GreyReread, WithNothingBoundTheGreyRecognisersCodesComeBack) {
