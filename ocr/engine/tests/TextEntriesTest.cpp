@@ -628,6 +628,9 @@ TEST_F(GreyReread, WithNothingBoundTheGreyRecognisersCodesComeBack) {
 // Runs request with the n-th allocation failing for every n it makes: each answers one of the
 // memory codes and holds no result.
 template <typename F> void failEachAllocation(F request, std::initializer_list<uint32_t> memoryCodes) {
+    // A first request makes the thread's record, which later ones find made.
+    ASSERT_EQ(request(), 0u);
+    fetched();
     glyphread::memctl::failNthAllocation(1 << 30);
     ASSERT_EQ(request(), 0u);
     const int64_t total = glyphread::memctl::allocationsSinceArmed();
