@@ -5,8 +5,6 @@
 #include "regions/graytext/GrayRecog.h"
 #include "text/AreaCore.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int32_t kDoubtful = 799;
@@ -15,6 +13,22 @@ constexpr uint16_t kKanjiFirst = 0x889F, kKanjiLast = 0xEAA1;
 // The grey recogniser's character kinds of a request's category word.
 uint32_t greyKind(const VUMOOCR_PARAM& p) {
     return p.category & 0x8FFFFu;
+}
+
+// The record's candidates up to the first empty one, in the grey recogniser's form; their number.
+int greyCandidates(const VUMOOCR_CHAR& c, GRAY_CANDIDATE* out) {
+    int n = 0;
+    while (n < 10 && c.cand[n].code != 0) {
+        out[n] = {c.cand[n].code, c.cand[n].distance};
+        ++n;
+    }
+    return n;
+}
+
+// The grey recogniser's n candidates replace the record's.
+void takeCandidates(VUMOOCR_CHAR& c, const GRAY_CANDIDATE* in, int n) {
+    for (int k = 0; k < 10; ++k)
+        c.cand[k] = k < n ? VUMOOCR_CAND{in[k].code, in[k].score} : VUMOOCR_CAND{0, 0};
 }
 
 } // namespace
@@ -33,17 +47,12 @@ void grayRereadKanji(VUMOOCR_CHAR* chars, int32_t count, const VUMOOCR_PARAM_EX*
         VUMOOCR_AREA r = c.rect;
         if (!GetRealRect(&r, param->factor > 0 ? param->factor : 1)) continue;
         GRAY_CANDIDATE cands[10] = {};
-        int n = 0;
-        while (n < 10 && c.cand[n].code != 0) {
-            cands[n] = {c.cand[n].code, c.cand[n].distance};
-            ++n;
-        }
+        int n = greyCandidates(c, cands);
         int status = 0;
         if (grayOneCharRecog_entry1(g.grey, g.width, g.height, &r, cands, &n, &status, kind) != 0 ||
             status != 0)
             continue;
-        for (int k = 0; k < 10; ++k)
-            c.cand[k] = k < n ? VUMOOCR_CAND{cands[k].code, cands[k].score} : VUMOOCR_CAND{0, 0};
+        takeCandidates(c, cands, n);
     }
 }
 
@@ -73,18 +82,13 @@ uint32_t vumo_ocr_char_ex(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM_EX* pa
     setSingleCharAttr(&param->param.category);
     const GRAY_PARAM& g = *param->grey;
     GRAY_CANDIDATE cands[10] = {};
-    int n = 0;
-    while (n < 10 && result->cand[n].code != 0) {
-        cands[n] = {result->cand[n].code, result->cand[n].distance};
-        ++n;
-    }
-    n = std::max(n, 10);
+    greyCandidates(*result, cands);
+    int n = 10;
     int status = 0;
     const uint32_t r = grayOneCharRecog_entry1(g.grey, g.width, g.height, &g.imageRect, cands, &n, &status,
                                                greyKind(param->param));
     if (r != 0) return r;
-    for (int k = 0; k < 10; ++k)
-        result->cand[k] = k < n ? VUMOOCR_CAND{cands[k].code, cands[k].score} : VUMOOCR_CAND{0, 0};
+    takeCandidates(*result, cands, n);
     result->rect = g.imageRect;
     result->rect2 = g.imageRect;
     result->certainty = 999;
