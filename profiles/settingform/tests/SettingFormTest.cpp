@@ -6,12 +6,15 @@
 
 #include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVSwitcher.h"
+#include "dazu/common/UI/QVTokenField.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/settingform/FolderPaneRules.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
+#include "qv/volumes/Volumes.h"
 
 #include "QVReduxKit/Action.h"
 
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -531,4 +535,226 @@ TEST_F(SettingForm, Screenshots) {
         delete host_;
         host_ = nullptr;
     }
+}
+
+namespace {
+
+QSharedPointer<QVDisplayAppObject> app(qint64 command, const char* name, const char* bundle,
+                                       qint64 setting = 0) {
+    auto a = QSharedPointer<QVDisplayAppObject>::create();
+    a->ApplicationCommand = command;
+    a->ApplicationName = QString::fromLatin1(name);
+    a->ApplicationBundle = QString::fromLatin1(bundle);
+    a->AppSetting = setting;
+    return a;
+}
+
+// A folder profile with three applications, two tags and an empty save folder.
+QSharedPointer<QVDisplayObject> folderProfile(qint64 destination = 0, qint64 destinationUI = 0) {
+    auto d = displayObject(destination, destinationUI, 1);
+    d->ApplicationID->content = QList<QSharedPointer<QVDisplayAppObject>>{
+        app(1, "Quick menu", "jp.co.quelt.QuickMenu"), app(2, "Save to folder", "jp.co.quelt.SaveFolder"),
+        app(3, "Searchable PDF", settingform::bundles::kSearchablePDF)};
+    d->ApplicationID->value = 2;
+    d->Destination->strValue = QString();
+    d->Labels->content = QStringList{"travel", "tax"};
+    return d;
+}
+
+QStringList menuTitles(const QComboBox* pop) {
+    QStringList out;
+    for (int i = 0; i < pop->count(); ++i)
+        out << pop->itemText(i);
+    return out;
+}
+
+// Replaces a pane service for one test.
+template <class F> struct Swap {
+    F& slot;
+    F saved;
+    Swap(F& s, F with) : slot(s), saved(s) { slot = std::move(with); }
+    ~Swap() { slot = saved; }
+};
+
+} // namespace
+
+TEST_F(SettingForm, FolderPaneFollowsTheSlice) {
+    auto d = folderProfile();
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->folderPane;
+    EXPECT_EQ(pane->txtFilePath->text(), localizedString("IDS_TITLE_UNSELECTED"));
+    EXPECT_EQ(menuTitles(pane->popApplications).last(), localizedString("IDS_TITLE_APPADD"));
+    EXPECT_EQ(pane->tokenLabels->arrToken(), (QStringList{"travel", "tax"}));
+    EXPECT_TRUE(pane->btnTagAdd->isEnabled());
+    const int rowY = pane->popApplications->y();
+
+    // Word format: no add item; ten tags: no adding; data sync hidden: the row 20 up; an
+    // application that does not register: an empty, disabled save folder.
+    auto e = d->copy();
+    e->DocDetails[0]->FileFormat->value = 7;
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("t%1").arg(i);
+    e->Labels->content = ten;
+    e->AutoDataSync->isHidden = true;
+    seed("EditProfile", QVariant::fromValue(editState(e)));
+    settle();
+    EXPECT_FALSE(menuTitles(pane->popApplications).contains(localizedString("IDS_TITLE_APPADD")));
+    EXPECT_FALSE(pane->btnTagAdd->isEnabled());
+    EXPECT_TRUE(pane->popoverController->labelTextField->isReadOnly());
+    EXPECT_EQ(rowY - pane->popApplications->y(), 20);
+
+    // A network folder: no application row, the network path shown, its note in the edit window.
+    auto n = folderProfile(4, 5);
+    n->DestinationUI->strValue = QStringLiteral("smb://nas/scans");
+    seed("EditProfile", QVariant::fromValue(editState(n)));
+    settle();
+    EXPECT_TRUE(pane->popApplications->isHidden());
+    EXPECT_TRUE(pane->txtFilePath->isHidden());
+    EXPECT_EQ(pane->txtFilePathForNP->text(), "smb://nas/scans");
+    EXPECT_FALSE(pane->txtSaveFolderDescForNP->isHidden());
+    // A cloud profile leaves the pane as it was.
+    seed("EditProfile", QVariant::fromValue(editState(displayObject(2, 2, 1))));
+    settle();
+    EXPECT_EQ(pane->txtFilePathForNP->text(), "smb://nas/scans");
+}
+
+TEST_F(SettingForm, FolderPaneApplicationChoice) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    pane->applicationAction(); // the current one
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+
+    pane->popApplications->setCurrentIndex(0);
+    pane->applicationAction();
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateForApp);
+    EXPECT_EQ(h.last().payload.number, 2); // the application before
+    EXPECT_EQ(h.last().payload.displayObject->ApplicationID->value, 1);
+
+    // The searchable-PDF application resets the save settings and asks; No brings all back.
+    settle();
+    pane->popApplications->setCurrentIndex(2);
+    pane->applicationAction();
+    h = waitHeard(3);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_SETTINGSCHANGED");
+    const auto reset = h[h.size() - 2].payload.displayObject;
+    EXPECT_EQ(reset->Destination->value, 0);
+    EXPECT_EQ(reset->NotRegisterToDazu->value, 1);
+    EXPECT_EQ(reset->SaveFolder->strValue, QDir::homePath() + "/Documents");
+    EXPECT_EQ(reset->Destination->strValue, QDir::homePath() + "/Documents");
+    const auto restored = h.last().payload.displayObject;
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    EXPECT_EQ(restored->ApplicationID->value, 1);
+    EXPECT_EQ(restored->NotRegisterToDazu->value, 0);
+    EXPECT_EQ(restored->Destination->strValue, QString());
+}
+
+TEST_F(SettingForm, FolderPaneSaveFolderChoices) {
+    using Pane = QVDestinationForFolderController;
+    QString next;
+    Swap<Pane::FolderChooser> chooser(
+        Pane::folderChooser(), [&](QWidget*, const QString&, bool) { return std::optional<QString>(next); });
+    Swap<std::function<bool(const std::string&, int)>> access(qv::volumes::accessCheck(),
+                                                              [](const std::string&, int) { return true; });
+    auto d = folderProfile();
+    d->Destination->strValue = QStringLiteral("/srv/same");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->folderPane;
+    next = "/srv/same";
+    pane->saveFolderAction();
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+    next = u'/' + QString(180, 'a');
+    pane->saveFolderAction();
+    ASSERT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_INVALID_PATHLENGTH");
+    next = u'/' + QString(179, 'a');
+    pane->saveFolderAction();
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().payload.number, kControlDestination);
+    EXPECT_EQ(h.last().payload.displayObject->SaveFolder->strValue, next);
+
+    // A shared-folder profile keeps its folder in SharedFolder.
+    auto shared = folderProfile(1, 1);
+    seed("EditProfile", QVariant::fromValue(editState(shared)));
+    settle();
+    next = "/srv/shared";
+    pane->saveFolderAction();
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().payload.displayObject->SharedFolder->strValue, "/srv/shared");
+    EXPECT_EQ(h.last().payload.displayObject->Destination->strValue, "/srv/shared");
+    EXPECT_NE(h.last().payload.displayObject->SaveFolder->strValue, "/srv/shared");
+
+    // A network folder: a folder on a mounted share is kept as its address; a local one is refused
+    // and OK empties the field.
+    Swap<std::function<std::string()>> mounts(qv::volumes::mountInfoReader(), [] {
+        return std::string("22 1 0:21 / / rw - ext4 /dev/sda1 rw\n"
+                           "40 22 0:40 / /mnt/nas rw - cifs //scanner@nas/scans rw\n");
+    });
+    auto np = folderProfile(4, 5);
+    seed("EditProfile", QVariant::fromValue(editState(np)));
+    settle();
+    next = "/mnt/nas/2026";
+    pane->saveFolderAction();
+    h = waitHeard(3);
+    EXPECT_EQ(h.last().payload.displayObject->DestinationUI->strValue, "smb://nas/scans/2026");
+    EXPECT_EQ(h.last().payload.displayObject->SaveFolder->strValue, "smb://nas/scans/2026");
+    EXPECT_EQ(h.last().payload.displayObject->SNetworkFolderInfo->IsRequestAuth, 2);
+    alerts_->setAnswer(0);
+    pane->txtFilePathForNP->setText("typed");
+    next = "/home/local";
+    pane->saveFolderAction();
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_SAVEFOLDERFORZQLOCAL_FAIL"); // code 65
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->txtFilePathForNP->text().isEmpty(); }, 10000));
+    EXPECT_EQ(pane->qvDisplayObject->DestinationUI->strValue, QString());
+}
+
+TEST_F(SettingForm, FolderPaneTagsAndPopover) {
+    using Pane = QVDestinationForFolderController;
+    std::optional<QVariantMap> reply =
+        QVariantMap{{"ERROR_CODE", 0},
+                    {"LABELS", QVariantList{QVariantMap{{"value", "x10"}, {"referenceCount", 2}},
+                                            QVariantMap{{"value", "x2"}, {"referenceCount", 2}},
+                                            QVariantMap{{"value", "tax"}, {"referenceCount", 9}},
+                                            QVariantMap{{"value", "home"}, {"referenceCount", 1}}}}};
+    Swap<std::function<void(Pane::LabelReply)>> request(Pane::labelRequest(),
+                                                        [&](Pane::LabelReply r) { r(reply); });
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    QTest::mouseClick(pane->btnTagAdd, Qt::LeftButton);
+    auto* pop = pane->popoverController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 10000));
+    EXPECT_EQ(pop->rows(), (QStringList{"x2", "x10", "home"})); // never a current token
+    EXPECT_EQ(pop->addLevelTableView->height(), 3 * QVTagPopverController::kRowHeight + 4);
+    qv::testing::compareWithGolden(pop->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "folder-tag-popover");
+
+    // A typed name with spaces and Return: the trimmed token, its row gone, the field empty.
+    QTest::keyClicks(pop->labelTextField, "  x2 ");
+    QTest::keyClick(pop->labelTextField, Qt::Key_Return);
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().payload.number, kControlLabels);
+    EXPECT_EQ(h.last().payload.displayObject->Labels->content,
+              ControlContent(QStringList{"travel", "tax", "x2"}));
+    EXPECT_EQ(pop->rows(), (QStringList{"x10", "home"}));
+    EXPECT_TRUE(pop->labelTextField->text().isEmpty());
+    // A duplicate with spaces is refused and stays listed; a pasted 40-character name keeps 32.
+    pop->selectExsitTag(QStringLiteral(" tax "));
+    settle();
+    EXPECT_EQ(heardNow().size(), 1);
+    pop->labelTextField->clear();
+    pop->labelTextField->insert(QString(40, 'p'));
+    EXPECT_EQ(pop->labelTextField->text().size(), 32);
+    pop->hide();
+
+    // Without a usable reply the profile labels come in plain order (no profiles here: empty).
+    reply = std::nullopt;
+    QTest::mouseClick(pane->btnTagAdd, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 10000));
+    EXPECT_TRUE(pop->rows().isEmpty());
+    EXPECT_EQ(pop->addLevelTableView->height(), 4);
+    pop->hide();
 }
