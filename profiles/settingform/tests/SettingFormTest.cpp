@@ -12,6 +12,7 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FolderPaneRules.h"
+#include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
 #include "qv/volumes/Volumes.h"
@@ -757,4 +758,80 @@ TEST_F(SettingForm, FolderPaneTagsAndPopover) {
     EXPECT_TRUE(pop->rows().isEmpty());
     EXPECT_EQ(pop->addLevelTableView->height(), 4);
     pop->hide();
+}
+
+TEST_F(SettingForm, NetworkFolderWindowChecksAndCommitsOnOK) {
+    QList<QVProfileWndID> resumed;
+    Swap<std::function<void(QVProfileWndID)>> resume(QVServerConnectWndController::hostSaveResumer(),
+                                                     [&](QVProfileWndID id) { resumed << id; });
+    QVServerConnectWndController ctl;
+    DetailProfileState s;
+    s.profileWndID = QVProfileWndID::AddProfile;
+    s.deviceType = 51; // Harrier
+    s.displayObject = displayObject(4, 5, 1);
+    s.displayObject->SNetworkFolderInfo->ServerHost = QStringLiteral("nas.example.test");
+    ctl.takeState(s);
+    ctl.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.window()));
+    EXPECT_EQ(ctl.labelHost->text(), "nas.example.test");
+    EXPECT_FALSE(ctl.txtDomain->isEnabled());
+    qv::testing::compareWithGolden(ctl.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "network-folder-window");
+
+    // 40 + 24 units with a domain: refused, the focus on the user name, nothing committed.
+    QTest::keyClicks(ctl.txtUserName, QString(40, 'u'));
+    QTest::mouseClick(ctl.chkUseDomain, Qt::LeftButton);
+    EXPECT_TRUE(ctl.txtDomain->isEnabled());
+    QTest::keyClicks(ctl.txtDomain, QString(24, 'd'));
+    QTest::keyClicks(ctl.txtPassword, QString(70, 'p'));
+    EXPECT_EQ(ctl.txtPassword->text().size(), 64);
+    QTest::mouseClick(ctl.btnOK, Qt::LeftButton);
+    ASSERT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_INVALIDLIMITCHARUSRENAMEANDDOMAIN");
+    EXPECT_TRUE(ctl.txtUserName->hasFocus());
+    EXPECT_TRUE(ctl.qvDisplayObject->SNetworkFolderInfo->User.isEmpty());
+    EXPECT_TRUE(resumed.isEmpty());
+
+    // 40 + 23 pass (a fresh opening); the store's own object stays as it was.
+    QVServerConnectWndController ok;
+    ok.takeState(s);
+    ok.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ok.window()));
+    QTest::keyClicks(ok.txtUserName, QString(40, 'u'));
+    QTest::mouseClick(ok.chkUseDomain, Qt::LeftButton);
+    QTest::keyClicks(ok.txtDomain, QString(23, 'd'));
+    QTest::mouseClick(ok.btnOK, Qt::LeftButton);
+    EXPECT_EQ(alerts_->alerts().size(), 1);
+    const auto& n = *ok.qvDisplayObject->SNetworkFolderInfo;
+    EXPECT_EQ(n.User, QString(40, 'u'));
+    EXPECT_EQ(n.Domain, QString(23, 'd'));
+    EXPECT_EQ(n.IsRequestAuth, 2);
+    EXPECT_FALSE(n.NotNeedAuthInfo);
+    EXPECT_TRUE(s.displayObject->SNetworkFolderInfo->User.isEmpty());
+    EXPECT_EQ(resumed, QList<QVProfileWndID>{QVProfileWndID::AddProfile});
+}
+
+TEST_F(SettingForm, NetworkFolderWindowEmptyCredentialsNeedNone) {
+    QList<QVProfileWndID> resumed;
+    Swap<std::function<void(QVProfileWndID)>> resume(QVServerConnectWndController::hostSaveResumer(),
+                                                     [&](QVProfileWndID id) { resumed << id; });
+    QVServerConnectWndController ctl;
+    DetailProfileState s;
+    s.profileWndID = QVProfileWndID::EditProfile;
+    s.deviceType = 19; // Condor: no at sign
+    s.displayObject = displayObject(4, 5, 1);
+    ctl.takeState(s);
+    ctl.txtUserName->setText(QStringLiteral("scan@office"));
+    ctl.okAction();
+    EXPECT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_TRUE(resumed.isEmpty());
+    QVServerConnectWndController empty;
+    empty.takeState(s);
+    empty.okAction();
+    EXPECT_TRUE(empty.qvDisplayObject->SNetworkFolderInfo->NotNeedAuthInfo);
+    EXPECT_EQ(empty.qvDisplayObject->SNetworkFolderInfo->IsRequestAuth, 2);
+    EXPECT_EQ(resumed, QList<QVProfileWndID>{QVProfileWndID::EditProfile});
+    // Cancel resumes nothing.
+    ctl.cancelAction();
+    EXPECT_EQ(resumed.size(), 1);
 }
