@@ -193,3 +193,85 @@ TEST(InternetPaneRules, CloudMenu) {
     EXPECT_TRUE(sendOnlyImageHidden(true, true, QStringLiteral("Box"), 1));
     EXPECT_FALSE(sendOnlyImageHidden(true, false, std::nullopt, 1));
 }
+
+#include "qv/profiles/settingform/ServiceSelectionRules.h"
+
+namespace {
+ExternalService service(const char* name, qint64 availableType = 0, bool ai = false) {
+    ExternalService s;
+    s.name = QString::fromUtf8(name);
+    s.displayName = s.name;
+    s.availableProfileType = availableType;
+    s.searchablePDFService = ai;
+    return s;
+}
+QStringList names(const QList<ExternalService>& list) {
+    QStringList out;
+    for (const auto& s : list)
+        out << s.name;
+    return out;
+}
+} // namespace
+
+TEST(ServiceSelectionRules, MailListsAndMasks) {
+    EXPECT_FALSE(mailCapable(17, "0Y99"));
+    EXPECT_TRUE(mailCapable(17, "0Z00"));
+    EXPECT_TRUE(mailCapable(17, " 0z01 ")); // codes are normalised
+    EXPECT_FALSE(mailCapable(19, "0D99"));
+    EXPECT_TRUE(mailCapable(19, "0E00"));
+    EXPECT_TRUE(mailCapable(51, ""));
+    EXPECT_FALSE(mailCapable(1, "9999"));
+
+    const QList<ExternalService> list{service("Quvindra Mail"), service("Both", 0), service("CloudOnly", 1),
+                                      service("ServiceOnly", 2)};
+    auto plain = serviceSelection(2, list, 0, 1, false);
+    EXPECT_EQ(names(plain.services), (QStringList{"Both", "ServiceOnly"}));
+    EXPECT_EQ(plain.mask, 0); // Auto
+    auto mail = serviceSelection(3, list, 0, 5, true);
+    EXPECT_EQ(names(mail.services), (QStringList{"Quvindra Mail", "Both", "CloudOnly"}));
+    EXPECT_EQ(mail.mask, 16);
+    EXPECT_EQ(serviceSelection(2, list, 3, 1, true).mask, 4);
+    EXPECT_TRUE(serviceSelection(0, list, 1, 1, true).services.isEmpty());
+}
+
+TEST(ServiceSelectionRules, ChoiceSteps) {
+    using S = SelectionStep;
+    ExternalService mjs = service("MJS");
+    mjs.authorized = true;
+    EXPECT_EQ(selectionStep(mjs, std::nullopt, "MJS"), S::WarnSameAndAuthorise);
+    EXPECT_EQ(selectionStep(mjs, std::nullopt, "Box"), S::Apply);
+    EXPECT_EQ(selectionStep(service("Quvindra Mail"), 1, ""), S::Mail);
+    EXPECT_EQ(selectionStep(mjs, 1, "Box"), S::RefuseNotEDoc); // a v-ozav detail
+    ExternalService edoc = mjs;
+    edoc.isEDocService = true;
+    EXPECT_EQ(selectionStep(edoc, 1, "Box"), S::Apply);
+    ExternalService browser = service("Web");
+    browser.allowOnlyBrowsers = true;
+    EXPECT_EQ(selectionStep(browser, 0, ""), S::AuthoriseInBrowser);
+    EXPECT_EQ(selectionStep(service("Win"), 0, ""), S::AuthoriseInWindow);
+}
+
+TEST(ServiceSelectionRules, AIThreeTypeTestAndDefaultFolders) {
+    const QList<ExternalService> list{service("Smart", 0, true), service("Plain")};
+    const ExternalService plain = service("Plain"), smart = service("Smart", 0, true);
+    auto details = [](const char* doc, const char* card, const char* receipt) {
+        return QList<TypeService>{{1, doc}, {2, card}, {3, receipt}, {4, "none"}};
+    };
+    // Service profiles: photo takes anything; otherwise the chosen one must serve AI.
+    EXPECT_FALSE(aiMessageBeforeApplying(2, true, 4, 1, plain, {}, list));
+    EXPECT_TRUE(aiMessageBeforeApplying(2, true, 1, 1, plain, {}, list));
+    EXPECT_FALSE(aiMessageBeforeApplying(2, false, 1, 1, plain, {}, list));
+    // Cloud profiles: one AI-capable type among the three is enough.
+    EXPECT_FALSE(aiMessageBeforeApplying(3, true, 0, 1, plain, details("x", "none", "Smart"), list));
+    EXPECT_TRUE(aiMessageBeforeApplying(3, true, 0, 1, plain, details("x", "none", "Plain"), list));
+    EXPECT_FALSE(aiMessageBeforeApplying(3, true, 0, 1, smart, details("x", "none", "none"), list));
+    EXPECT_FALSE(aiMessageBeforeApplying(3, true, 0, 4, plain, details("none", "none", "none"), list));
+    EXPECT_TRUE(aiMessageBeforeApplying(3, true, 5, 5, plain, details("Smart", "none", "none"), list));
+
+    EXPECT_TRUE(defaultFolderRule("QuickBooks")->idFromReply);
+    EXPECT_TRUE(defaultFolderRule("shoeboxed")->titleFromReply);
+    EXPECT_FALSE(defaultFolderRule("Xero")->idFromReply);
+    EXPECT_TRUE(defaultFolderRule("Xero")->titleFromReply);
+    EXPECT_FALSE(defaultFolderRule("freee")->titleFromReply);
+    EXPECT_FALSE(defaultFolderRule("Box").has_value());
+}
