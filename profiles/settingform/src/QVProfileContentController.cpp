@@ -198,9 +198,10 @@ void QVProfileContentController::buildControls() {
     folderPane->profileWndID = profileWndID;
     tabFolderItem = folderPane;
     txtFilePathForNP = folderPane->txtFilePathForNP;
-    tabInternetItem = new QWidget;
-    txtDisplaySvc = new QLabel(localizedString("IDS_TITLE_UNSELECTED"), tabInternetItem);
-    txtDisplaySvc->setGeometry(0, 0, 400, 20);
+    internetPane = new QVDestinationForInternetController;
+    internetPane->profileWndID = profileWndID;
+    tabInternetItem = internetPane;
+    txtDisplaySvc = internetPane->txtDisplaySvc;
     appSettingTabView->addWidget(tabFolderItem);
     appSettingTabView->addWidget(tabInternetItem);
 
@@ -248,6 +249,7 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
         oldUIError =
             oldValue.canConvert<AddProfileState>() ? oldCode(oldValue.value<AddProfileState>()) : UIError{};
         if (folderPane) folderPane->takeState(s);
+        if (internetPane) internetPane->takeState(s);
     } else {
         if (!newValue.canConvert<EditProfileState>()) return;
         const auto s = newValue.value<EditProfileState>();
@@ -268,6 +270,7 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
         oldUIError =
             oldValue.canConvert<EditProfileState>() ? oldCode(oldValue.value<EditProfileState>()) : UIError{};
         if (folderPane) folderPane->takeState(s);
+        if (internetPane) internetPane->takeState(s);
     }
     loadViewData();
 }

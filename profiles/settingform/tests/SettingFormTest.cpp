@@ -12,6 +12,7 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FolderPaneRules.h"
+#include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
@@ -834,4 +835,116 @@ TEST_F(SettingForm, NetworkFolderWindowEmptyCredentialsNeedNone) {
     // Cancel resumes nothing.
     ctl.cancelAction();
     EXPECT_EQ(resumed.size(), 1);
+}
+
+namespace {
+// A service profile of the mail service, or a cloud profile with a service per type.
+QSharedPointer<QVDisplayObject> serviceProfile(const QString& service, qint64 docType = 1) {
+    auto d = displayObject(2, 2, docType);
+    d->QCloudConfig->ExternalService->strValue = service;
+    d->QCloudConfig->FolderTitle->strValue = QStringLiteral("Receipts 2026");
+    d->EmailAddressIsEmpty->value = 0;
+    return d;
+}
+} // namespace
+
+TEST_F(SettingForm, InternetPaneShowsTheServiceAndItsMailNotice) {
+    QVProfileContentController::serviceList() = {
+        {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false}};
+    auto* form =
+        open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
+    auto* pane = form->internetPane;
+    EXPECT_FALSE(pane->btnMailSetting->isHidden());
+    EXPECT_FALSE(pane->txtMailAddressMsg->isHidden());
+    EXPECT_TRUE(pane->btnFolderSetting->isHidden());
+    EXPECT_TRUE(pane->txtFilePath->text().isEmpty());
+    qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), "form-mail-notice");
+
+    // A known address hides the notice; a service with a folder shows its row and title.
+    auto known = serviceProfile("Quvindra Mail");
+    known->EmailAddressIsEmpty->value = 1;
+    seed("EditProfile", QVariant::fromValue(editState(known)));
+    settle();
+    EXPECT_TRUE(pane->txtMailAddressMsg->isHidden());
+    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Box"))));
+    settle();
+    EXPECT_EQ(pane->txtDisplaySvc->text(), "Box Drive");
+    EXPECT_EQ(pane->txtFilePath->text(), "Receipts 2026");
+    EXPECT_FALSE(pane->btnFolderSetting->isHidden());
+    EXPECT_TRUE(pane->btnMailSetting->isHidden());
+    EXPECT_EQ(pane->txtDisplaySvc->x(), 158);
+    EXPECT_EQ(pane->txtDisplaySvc->width(), 243);
+    // Another user's profile: no service row, no folder controls.
+    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Box"), false)));
+    settle();
+    EXPECT_TRUE(pane->txtDisplaySvc->isHidden());
+    EXPECT_TRUE(pane->btnServiceChange->isHidden());
+    EXPECT_TRUE(pane->btnFolderSetting->isHidden());
+    QVProfileContentController::serviceList().clear();
+}
+
+TEST_F(SettingForm, InternetPaneInSpanishAndArabic) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    auto* form =
+        open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
+    EXPECT_EQ(form->internetPane->labelServiceName->x(), 4);
+    EXPECT_EQ(form->internetPane->txtDisplaySvc->x(), 164);
+    EXPECT_EQ(form->internetPane->txtFilePath->width(), 239);
+    delete host_;
+    host_ = nullptr;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
+    auto* pane = form->internetPane;
+    EXPECT_LT(pane->imageView->x(), pane->btnMailSetting->x()); // the notice now left of its button
+    qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), "form-mail-notice-arabic");
+    QLocale::setDefault(before);
+}
+
+TEST_F(SettingForm, InternetPaneFolderResultsAndTheDefaultProfileReply) {
+    QVProfileContentController::serviceList() = {
+        {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false}};
+    auto d = serviceProfile("Box");
+    d->ProfileID->strValue = QStringLiteral("P1");
+    d->QCloudConfig->BusinessFolder->value = 1;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->internetPane;
+    // An empty path becomes "/" (kept empty for the named services); a missing value does nothing.
+    pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "Box");
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().payload.displayObject->QCloudConfig->FolderPath->strValue, "/");
+    pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "freee");
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().payload.displayObject->QCloudConfig->FolderPath->strValue, QString());
+    pane->folderBrowserResult(kFirstButton, QString("f1"), std::nullopt, QString("Top"), false, "Box");
+    pane->folderBrowserResult(1001, QString("f1"), QString("/a"), QString("Top"), false, "Box");
+    settle();
+    EXPECT_EQ(heardNow().size(), 2);
+
+    // A change of service: another default profile restores service, folder and business folder.
+    seed("EditProfile", QVariant::fromValue(editState(d)));
+    settle();
+    pane->rememberCurrentService();
+    pane->setServiceName("Other", "Other service");
+    pane->setFolderInfo("", "", "", false, false);
+    int updates = 0;
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    QVDestinationForInternetController::cloudHooks().updateProfileSetting =
+        [&](QVDestinationForInternetController*, bool) { ++updates; };
+    const auto other =
+        QVariantMap{{"profiles", QVariantList{QVariantMap{{"prof_type", 1}, {"prof_id", "P9"}}}}};
+    pane->getQVProfileIDForServiceChange(other, true);
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_ALREADY_EXISTED_SP"));
+    const auto config = pane->activeConfig();
+    EXPECT_EQ(config->ExternalService->strValue, "Box");
+    EXPECT_EQ(config->FolderTitle->strValue, "Receipts 2026");
+    EXPECT_EQ(config->BusinessFolder->value, 1);
+    EXPECT_EQ(pane->txtDisplaySvc->text(), "Box Drive");
+    // The same id, or code 66564, goes on.
+    pane->getQVProfileIDForServiceChange(
+        QVariantMap{{"profiles", QVariantList{QVariantMap{{"prof_type", 1}, {"prof_id", "P1"}}}}}, true);
+    pane->getQVProfileIDForServiceChange(QVariantMap{{"cloud_error_code", 66564}}, false);
+    EXPECT_EQ(updates, 2);
+    QVDestinationForInternetController::cloudHooks() = hooks;
+    QVProfileContentController::serviceList().clear();
 }

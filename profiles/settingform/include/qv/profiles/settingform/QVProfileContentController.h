@@ -9,6 +9,7 @@
 #include "qv/profiles/settingform/AddEditActions.h"
 #include "qv/profiles/settingform/FocusLoop.h"
 #include "qv/profiles/settingform/QVDestinationForFolderController.h"
+#include "qv/profiles/settingform/QVDestinationForInternetController.h"
 #include "qv/profiles/settingform/SettingFormRules.h"
 
 #include "qv/profiles/Template.h"
@@ -90,6 +91,8 @@ public:
     QLineEdit* txtFilePathForNP = nullptr;
     // The folder destination pane, in the folder tab item.
     QVDestinationForFolderController* folderPane = nullptr;
+    // The internet destination pane, in the internet tab item.
+    QVDestinationForInternetController* internetPane = nullptr;
     QLabel* txtDisplaySvc = nullptr;
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;

@@ -1,0 +1,89 @@
+#pragma once
+
+// The internet destination pane of the settings form: the chosen service, the folder inside it and,
+// for the suite's mail service, the mail-setting button with its notice. It shows a copy of the
+// window slice's display object, handed over by the form on every change, and dispatches its edits
+// through the window's action creator. A service change keeps the previous service and folder so
+// that a failed save on the cloud can put them back.
+
+#include "qv/profiles/settingform/AddEditActions.h"
+#include "qv/profiles/settingform/InternetPaneRules.h"
+
+#include "qv/profiles/store/WindowStates.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace qv::profiles::settingform {
+
+class QVDestinationForInternetController : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVDestinationForInternetController(QWidget* parent = nullptr);
+    ~QVDestinationForInternetController() override;
+
+    QVProfileWndID profileWndID = QVProfileWndID::none;
+    qint64 nAutoDocType = 1;
+    bool bCreateByUser = true;
+    QSharedPointer<QVDisplayObject> qvDisplayObject;
+    QVDevice selectDevice;
+    QString selectProfileID;
+    // The service and folder before the change in progress.
+    QString currentService, currentFolderID, currentFolderPath, currentFolerTitle;
+    qint64 currentBusinessFolder = 0;
+    bool bForAdmin = false, bShowServiceView = false, bSaveMailEnd = false;
+
+    QLabel *labelServiceName = nullptr, *txtService = nullptr, *txtDisplaySvc = nullptr,
+           *labelStoreDestination = nullptr, *txtFilePath = nullptr, *txtMailAddressMsg = nullptr,
+           *imageView = nullptr;
+    QPushButton *btnServiceChange = nullptr, *btnFolderSetting = nullptr, *btnMailSetting = nullptr;
+
+    void takeState(const AddProfileState& state);
+    void takeState(const EditProfileState& state);
+    void loadViewData();
+    void updateControl();
+    void setServiceName(const QString& selectedServiceName, const QString& displayName);
+    void setFolderInfo(const QString& folderID, const QString& folderPath, const QString& folderTitle,
+                       bool needPostImageProcessSetting, bool isBusinessFolder);
+    // Keeps the service and folder in force as the rollback point.
+    void rememberCurrentService();
+    void restoreServiceAndFolderInfo(bool dispatchRestore);
+
+    void serviceFolderChangeAction();
+    // The folder browser's answer (1000 for its first button) for `service`.
+    void folderBrowserResult(int response, const std::optional<QString>& folderID,
+                             const std::optional<QString>& folderPath,
+                             const std::optional<QString>& folderTitle, bool isBusiness,
+                             const QString& service);
+    // The reply of the scanner's default cloud profile check.
+    void getQVProfileIDForServiceChange(const std::optional<QVariantMap>& userInfo, bool isSuccess);
+
+    // The cloud side of the pane, until the cloud dialogs are built: the folder browser and the
+    // Concur settings for a service, and the profile update after a service change.
+    struct CloudHooks {
+        std::function<void(QVDestinationForInternetController*, const QString& service,
+                           const QString& folderID, const QString& folderPath, qint64 businessMode)>
+            openFolderBrowser;
+        std::function<void(QVDestinationForInternetController*, const QString& delegator)> openConcur;
+        std::function<void(QVDestinationForInternetController*, bool isSetOtherDocType)> updateProfileSetting;
+        std::function<void(QVDestinationForInternetController*)> checkSPExistence;
+    };
+    static CloudHooks& cloudHooks();
+
+    // The configuration the pane edits (none for other destinations or a missing detail).
+    QSharedPointer<QVCloudConfigObject> activeConfig() const;
+
+private:
+    void buildControls();
+    void dispatch(const qv::redux::ActionPtr& action);
+    AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
+    qint64 kind() const;
+    bool mirrored_ = false;
+};
+
+} // namespace qv::profiles::settingform

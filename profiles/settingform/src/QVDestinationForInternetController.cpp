@@ -1,0 +1,349 @@
+#include "qv/profiles/settingform/QVDestinationForInternetController.h"
+
+#include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/settingform/FormPlacement.h"
+#include "qv/profiles/settingform/QVProfileContentController.h"
+
+#include "qv/appkit/Appearance.h"
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/ProfileMethods.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "QVLog/QVLog.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+
+namespace qv::profiles::settingform {
+
+namespace {
+
+constexpr int kPaneWidth = 520, kPaneHeight = 80;
+
+void place(QWidget* w, double x, double yUp, double width, double h) {
+    w->setGeometry(int(x), int(flipY(yUp, h, kPaneHeight)), int(width), int(h));
+}
+
+QString str(const ControlPtr& c) {
+    return c && c->strValue ? *c->strValue : QString();
+}
+
+} // namespace
+
+QVDestinationForInternetController::CloudHooks& QVDestinationForInternetController::cloudHooks() {
+    static CloudHooks hooks{
+        [](QVDestinationForInternetController*, const QString&, const QString&, const QString&, qint64) {
+            QV_LOG_ERROR(QStringLiteral("the cloud folder browser is not available"));
+        },
+        [](QVDestinationForInternetController* pane, const QString&) {
+            QVProfileIndicator::Shared(pane->profileWndID).closeIndicatorWindow();
+            showPlainAlert(pane->window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        },
+        [](QVDestinationForInternetController* pane, bool) {
+            // The cloud never took the new service: the previous one comes back.
+            QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+            pane->bSaveMailEnd = true;
+            pane->restoreServiceAndFolderInfo(false);
+            showPlainAlert(pane->window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        },
+        [](QVDestinationForInternetController* pane) {
+            pane->getQVProfileIDForServiceChange(QVariantMap{{QStringLiteral("cloud_error_code"), qint64(1)}},
+                                                 false);
+        }};
+    return hooks;
+}
+
+QVDestinationForInternetController::QVDestinationForInternetController(QWidget* parent)
+    : QWidget(parent), qvDisplayObject(QSharedPointer<QVDisplayObject>::create()) {
+    setObjectName(QStringLiteral("QVDestinationForInternetController"));
+    buildControls();
+}
+
+QVDestinationForInternetController::~QVDestinationForInternetController() = default;
+
+void QVDestinationForInternetController::buildControls() {
+    resize(kPaneWidth, kPaneHeight);
+    auto label = [this](const char* key, const char* name) {
+        auto* l = new QLabel(key ? localizedString(key) : QString(), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    labelServiceName = label("IDS_TITLE_SERVICE", "labelServiceName");
+    txtService = label(nullptr, "txtService");
+    txtService->hide();
+    txtDisplaySvc = label("IDS_TITLE_UNSELECTED", "txtDisplaySvc");
+    labelStoreDestination = label("IDS_TITLE_DESTINATION", "labelStoreDestination");
+    txtFilePath = label(nullptr, "txtFilePath");
+    txtMailAddressMsg = label("IDS_MSG_TXTMAILADDRESS", "txtMailAddressMsg");
+    txtMailAddressMsg->setWordWrap(true);
+    imageView = label(nullptr, "imageView");
+    imageView->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    btnServiceChange = new QPushButton(localizedString("IDS_TITLE_SERVICE_SELECT"), this);
+    btnServiceChange->setObjectName(QStringLiteral("btnServiceChange"));
+    btnFolderSetting = new QPushButton(localizedString("IDS_SETTING_TITLE_CHOOSE"), this);
+    btnFolderSetting->setObjectName(QStringLiteral("btnFolderSetting"));
+    btnMailSetting = new QPushButton(localizedString("IDS_MSG_BTNMAILSETTING"), this);
+    btnMailSetting->setObjectName(QStringLiteral("btnMailSetting"));
+
+    place(labelServiceName, -2, 54, 150, 18);
+    place(txtService, 158, 54, 243, 18);
+    place(txtDisplaySvc, 158, 54, 243, 18);
+    place(btnServiceChange, 410, 50, 100, 26);
+    place(labelStoreDestination, -2, 20, 150, 18);
+    place(txtFilePath, 158, 20, 243, 18);
+    place(btnFolderSetting, 410, 16, 100, 26);
+    place(btnMailSetting, 158, 16, 150, 26);
+    place(imageView, 316, 21, 16, 16);
+    place(txtMailAddressMsg, 336, 5, 180, 34);
+    for (QWidget* w : {static_cast<QWidget*>(labelServiceName), static_cast<QWidget*>(labelStoreDestination)})
+        static_cast<QLabel*>(w)->setIndent(4);
+    btnMailSetting->hide();
+    imageView->hide();
+    txtMailAddressMsg->hide();
+
+    connect(btnFolderSetting, &QPushButton::clicked, this, [this] { serviceFolderChangeAction(); });
+}
+
+void QVDestinationForInternetController::takeState(const AddProfileState& s) {
+    qvDisplayObject =
+        s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
+    nAutoDocType = s.nAutoDocType;
+    selectDevice = s.qvDevice;
+    loadViewData();
+}
+
+void QVDestinationForInternetController::takeState(const EditProfileState& s) {
+    qvDisplayObject =
+        s.qvDisplayObject ? s.qvDisplayObject->copy() : QSharedPointer<QVDisplayObject>::create();
+    nAutoDocType = s.nAutoDocType;
+    bCreateByUser = s.bCreateByUser;
+    selectDevice = s.qvDevice;
+    selectProfileID = s.selectProfileID;
+    loadViewData();
+}
+
+qint64 QVDestinationForInternetController::kind() const {
+    return qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject));
+}
+
+QSharedPointer<QVCloudConfigObject> QVDestinationForInternetController::activeConfig() const {
+    const qint64 k = kind();
+    if (k == 2) return qvDisplayObject->QCloudConfig;
+    if (k == 3) {
+        const auto detail = detailOfType(*qvDisplayObject, nAutoDocType == 0 ? 1 : nAutoDocType);
+        return detail ? detail->QCloudConfig : QSharedPointer<QVCloudConfigObject>();
+    }
+    return {};
+}
+
+void QVDestinationForInternetController::loadViewData() {
+    const auto config = activeConfig();
+    InternetPaneFacts f;
+    f.kind = kind();
+    f.hasConfig = bool(config);
+    if (config && config->ExternalService) f.service = config->ExternalService->strValue;
+    f.docType = qvDisplayObject->DocType ? qvDisplayObject->DocType->value : 0;
+    f.emailAddressIsEmpty =
+        qvDisplayObject->EmailAddressIsEmpty ? qvDisplayObject->EmailAddressIsEmpty->value : 0;
+    f.folderTitle = config ? str(config->FolderTitle) : QString();
+    const QString unselected = localizedString("IDS_TITLE_UNSELECTED");
+    const InternetPaneView v = internetPaneView(f, QVProfileContentController::serviceList(), unselected);
+    if (!v.changes) return;
+    txtFilePath->setText(v.folderText);
+    if (v.folderRowShown) {
+        labelStoreDestination->setVisible(*v.folderRowShown);
+        btnFolderSetting->setVisible(*v.folderRowShown);
+        txtFilePath->setVisible(*v.folderRowShown);
+    }
+    if (v.mailRowShown) btnMailSetting->setVisible(*v.mailRowShown);
+    if (v.noticeShown) {
+        imageView->setVisible(*v.noticeShown);
+        txtMailAddressMsg->setVisible(*v.noticeShown);
+    }
+    labelStoreDestination->setText(
+        localizedString(v.officeCaption ? "IDS_TITLE_OFFICE" : "IDS_TITLE_DESTINATION"));
+    txtDisplaySvc->setText(v.displayName);
+    txtService->setText(v.serviceName == QLatin1String("none") ? unselected : v.serviceName);
+    btnServiceChange->setText(
+        localizedString(v.disconnect ? "IDS_TITLE_DISCONNECT" : "IDS_TITLE_SERVICE_SELECT"));
+    // Fitted to its title, its right edge kept.
+    const int right = btnServiceChange->geometry().right();
+    const int fit = std::max(100, btnServiceChange->sizeHint().width() + 14);
+    btnServiceChange->setGeometry(right + 1 - fit, btnServiceChange->y(), fit, btnServiceChange->height());
+    txtFilePath->setToolTip(txtFilePath->text());
+    updateControl();
+}
+
+void QVDestinationForInternetController::updateControl() {
+    const bool arabic = qv::appkit::isArabicOC();
+    const bool spanish = QLocale().language() == QLocale::Spanish;
+    const bool cloud = kind() == 3;
+    if (!arabic) {
+        const InternetRowColumns c = internetRowColumns(spanish);
+        for (QWidget* w :
+             {static_cast<QWidget*>(labelServiceName), static_cast<QWidget*>(labelStoreDestination)})
+            w->setGeometry(int(c.labelX), w->y(), w->width(), w->height());
+        for (QWidget* w : {static_cast<QWidget*>(txtService), static_cast<QWidget*>(txtFilePath),
+                           static_cast<QWidget*>(txtDisplaySvc)})
+            w->setGeometry(int(c.fieldX), w->y(), int(c.width), w->height());
+    } else {
+        const int W = kPaneWidth;
+        for (QLabel* l : {labelServiceName, labelStoreDestination}) {
+            l->move(W - l->width() + 2 + (cloud ? 38 : 0), l->y());
+            l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        for (QLabel* l : {txtService, txtDisplaySvc}) {
+            l->move(W - l->width() - 158 + (cloud ? 33 : 0), l->y());
+            l->resize(243, l->height());
+        }
+        txtFilePath->resize(cloud ? 231 : 243, txtFilePath->height());
+        txtFilePath->move(txtService->geometry().right() + 1 - txtFilePath->width(), txtFilePath->y());
+        if (!mirrored_) {
+            mirrored_ = true;
+            for (QLabel* l : {txtDisplaySvc, txtFilePath, txtMailAddressMsg})
+                l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            for (QWidget* w : {static_cast<QWidget*>(btnFolderSetting), static_cast<QWidget*>(btnMailSetting),
+                               static_cast<QWidget*>(txtMailAddressMsg), static_cast<QWidget*>(imageView)})
+                w->move(W - w->x() - w->width() - 1, w->y());
+            btnServiceChange->move(btnFolderSetting->x(), btnServiceChange->y());
+        }
+    }
+    const auto config = activeConfig();
+    const ControlPtr folder = config && config->FolderPath ? config->FolderPath : ControlPtr::create();
+    const ControlPtr service = qvDisplayObject->Service;
+    for (QWidget* w : {static_cast<QWidget*>(txtFilePath), static_cast<QWidget*>(btnFolderSetting)}) {
+        w->setEnabled(bCreateByUser && folder->isEnable);
+        if (!bCreateByUser || folder->isHidden) w->hide();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(txtDisplaySvc), static_cast<QWidget*>(btnServiceChange),
+                       static_cast<QWidget*>(labelServiceName)}) {
+        w->setEnabled(bCreateByUser && service && service->isEnable);
+        w->setHidden(!bCreateByUser || !service || service->isHidden);
+    }
+    txtService->setEnabled(false);
+    txtService->hide();
+    // The unselected colours.
+    const QString unselected = localizedString("IDS_TITLE_UNSELECTED");
+    const QString grey = QStringLiteral("color: rgb(193,193,193)");
+    const bool none = txtDisplaySvc->text() == unselected;
+    txtDisplaySvc->setStyleSheet(none ? grey : QString());
+    txtFilePath->setStyleSheet(none || txtFilePath->text() == unselected ? grey : QString());
+    if (none) btnFolderSetting->setEnabled(false);
+    if (txtDisplaySvc->text() == QLatin1String(kMailService)) btnFolderSetting->hide();
+}
+
+void QVDestinationForInternetController::dispatch(const qv::redux::ActionPtr& action) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("dispatch failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void QVDestinationForInternetController::setServiceName(const QString& name, const QString& displayName) {
+    txtService->setText(name);
+    txtDisplaySvc->setText(displayName);
+    if (const auto config = activeConfig()) config->ExternalService->strValue = name;
+}
+
+void QVDestinationForInternetController::setFolderInfo(const QString& folderID, const QString& folderPath,
+                                                       const QString& folderTitle, bool needPost,
+                                                       bool isBusiness) {
+    if (const auto config = activeConfig()) {
+        config->FolderID->strValue = folderID;
+        config->FolderPath->strValue = folderPath;
+        config->FolderTitle->strValue = folderTitle;
+        config->BusinessFolder->value = isBusiness ? 1 : 0;
+    }
+    txtFilePath->setText(folderTitle);
+    if (needPost) {
+        if (kind() == 3)
+            cloudHooks().checkSPExistence(this);
+        else
+            cloudHooks().updateProfileSetting(this, false);
+        return;
+    }
+    dispatch(creator().updateDisplayObject(qvDisplayObject->copy()));
+}
+
+void QVDestinationForInternetController::rememberCurrentService() {
+    const auto config = activeConfig();
+    if (!config) return;
+    const bool cloud = kind() == 3;
+    auto orDefault = [](const ControlPtr& c, const char* fallback) {
+        return c && c->strValue ? *c->strValue : QString::fromLatin1(fallback);
+    };
+    currentService = orDefault(config->ExternalService, "none");
+    currentFolderID = orDefault(config->FolderID, "default");
+    currentFolderPath = orDefault(config->FolderPath, cloud ? "default" : "");
+    currentFolerTitle = orDefault(config->FolderTitle, "default");
+    currentBusinessFolder = config->BusinessFolder ? config->BusinessFolder->value : 0;
+}
+
+void QVDestinationForInternetController::restoreServiceAndFolderInfo(bool dispatchRestore) {
+    if (const auto config = activeConfig()) {
+        config->ExternalService->strValue = currentService;
+        config->FolderID->strValue = currentFolderID;
+        config->FolderPath->strValue = currentFolderPath;
+        config->FolderTitle->strValue = currentFolerTitle;
+        config->BusinessFolder->value = currentBusinessFolder;
+    }
+    // The store's slice still holds the previous service unless told otherwise; the pane redraws.
+    if (dispatchRestore) dispatch(creator().updateDisplayObject(qvDisplayObject->copy()));
+    loadViewData();
+}
+
+void QVDestinationForInternetController::serviceFolderChangeAction() {
+    const auto config = activeConfig();
+    QString service;
+    qint64 businessMode = 0;
+    if (config) {
+        service = config->ExternalService->strValue.value_or(QStringLiteral("none"));
+        businessMode = std::max<qint64>(0, config->BusinessMode ? config->BusinessMode->value : 0);
+    }
+    if (service == QLatin1String(kConcurService)) {
+        QVProfileIndicator::Shared(profileWndID).showIndicatorWindow(window());
+        cloudHooks().openConcur(this, str(qvDisplayObject->QCloudConfig->FolderID));
+        return;
+    }
+    if (service.isEmpty()) return;
+    cloudHooks().openFolderBrowser(this, service, config ? str(config->FolderID) : QString(),
+                                   config ? str(config->FolderPath) : QString(), businessMode);
+}
+
+void QVDestinationForInternetController::folderBrowserResult(int response, const std::optional<QString>& id,
+                                                             const std::optional<QString>& path,
+                                                             const std::optional<QString>& title,
+                                                             bool isBusiness, const QString& service) {
+    if (response != kFirstButton || !id || !path || !title) return;
+    setFolderInfo(*id, folderResultPath(*path, service), *title, false, isBusiness);
+}
+
+void QVDestinationForInternetController::getQVProfileIDForServiceChange(
+    const std::optional<QVariantMap>& userInfo, bool isSuccess) {
+    switch (defaultProfileAnswer(userInfo, isSuccess, str(qvDisplayObject->ProfileID))) {
+    case DefaultProfileAnswer::CloseOnly:
+        QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+        return;
+    case DefaultProfileAnswer::GoOn:
+        cloudHooks().updateProfileSetting(this, false);
+        return;
+    case DefaultProfileAnswer::RestoreAlreadyExisted:
+        QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+        restoreServiceAndFolderInfo(false);
+        showPlainAlert(window(), "IDS_MSG_ALREADY_EXISTED_SP");
+        return;
+    case DefaultProfileAnswer::RestoreCommunicationFailed:
+        QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+        showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        restoreServiceAndFolderInfo(false);
+        return;
+    }
+}
+
+} // namespace qv::profiles::settingform
