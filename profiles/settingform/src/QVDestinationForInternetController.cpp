@@ -21,7 +21,7 @@ namespace qv::profiles::settingform {
 
 namespace {
 
-constexpr int kPaneWidth = 520, kPaneHeight = 80;
+constexpr int kPaneWidth = 520, kPaneHeight = 64;
 
 void place(QWidget* w, double x, double yUp, double width, double h) {
     w->setGeometry(int(x), int(flipY(yUp, h, kPaneHeight)), int(width), int(h));
@@ -88,16 +88,16 @@ void QVDestinationForInternetController::buildControls() {
     btnMailSetting = new QPushButton(localizedString("IDS_MSG_BTNMAILSETTING"), this);
     btnMailSetting->setObjectName(QStringLiteral("btnMailSetting"));
 
-    place(labelServiceName, -2, 54, 150, 18);
-    place(txtService, 158, 54, 243, 18);
-    place(txtDisplaySvc, 158, 54, 243, 18);
-    place(btnServiceChange, 410, 50, 100, 26);
-    place(labelStoreDestination, -2, 20, 150, 18);
-    place(txtFilePath, 158, 20, 243, 18);
-    place(btnFolderSetting, 410, 16, 100, 26);
-    place(btnMailSetting, 158, 16, 150, 26);
-    place(imageView, 316, 21, 16, 16);
-    place(txtMailAddressMsg, 336, 5, 180, 34);
+    place(labelServiceName, -2, 40, 150, 18);
+    place(txtService, 158, 40, 243, 18);
+    place(txtDisplaySvc, 158, 40, 243, 18);
+    place(btnServiceChange, 410, 36, 100, 26);
+    place(labelStoreDestination, -2, 8, 150, 18);
+    place(txtFilePath, 158, 8, 243, 18);
+    place(btnFolderSetting, 410, 4, 100, 26);
+    place(btnMailSetting, 158, 4, 150, 26);
+    place(imageView, 316, 9, 16, 16);
+    place(txtMailAddressMsg, 336, 0, 180, 30);
     for (QWidget* w : {static_cast<QWidget*>(labelServiceName), static_cast<QWidget*>(labelStoreDestination)})
         static_cast<QLabel*>(w)->setIndent(4);
     btnMailSetting->hide();

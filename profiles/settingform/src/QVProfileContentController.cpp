@@ -198,9 +198,13 @@ void QVProfileContentController::buildControls() {
     folderPane->profileWndID = profileWndID;
     tabFolderItem = folderPane;
     txtFilePathForNP = folderPane->txtFilePathForNP;
-    internetPane = new QVDestinationForInternetController;
+    // The internet tab: the service pane over the cloud settings menu.
+    tabInternetItem = new QWidget;
+    internetPane = new QVDestinationForInternetController(tabInternetItem);
     internetPane->profileWndID = profileWndID;
-    tabInternetItem = internetPane;
+    cloudSettingMenu = new QVSettingMenuForCloudController(tabInternetItem);
+    cloudSettingMenu->profileWndID = profileWndID;
+    cloudSettingMenu->move(0, internetPane->height());
     txtDisplaySvc = internetPane->txtDisplaySvc;
     appSettingTabView->addWidget(tabFolderItem);
     appSettingTabView->addWidget(tabInternetItem);
@@ -250,6 +254,7 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
             oldValue.canConvert<AddProfileState>() ? oldCode(oldValue.value<AddProfileState>()) : UIError{};
         if (folderPane) folderPane->takeState(s);
         if (internetPane) internetPane->takeState(s);
+        if (cloudSettingMenu) cloudSettingMenu->takeState(s);
     } else {
         if (!newValue.canConvert<EditProfileState>()) return;
         const auto s = newValue.value<EditProfileState>();
@@ -271,6 +276,7 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
             oldValue.canConvert<EditProfileState>() ? oldCode(oldValue.value<EditProfileState>()) : UIError{};
         if (folderPane) folderPane->takeState(s);
         if (internetPane) internetPane->takeState(s);
+        if (cloudSettingMenu) cloudSettingMenu->takeState(s);
     }
     loadViewData();
 }

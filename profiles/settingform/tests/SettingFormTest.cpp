@@ -948,3 +948,37 @@ TEST_F(SettingForm, InternetPaneFolderResultsAndTheDefaultProfileReply) {
     QVDestinationForInternetController::cloudHooks() = hooks;
     QVProfileContentController::serviceList().clear();
 }
+
+TEST_F(SettingForm, CloudMenuChoiceReachesEveryDetail) {
+    auto d = displayObject(3, 3, 0);
+    for (const auto& detail : d->DocDetails)
+        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Box");
+    d->DocDetails[1]->QCloudConfig->ExternalService->strValue = QStringLiteral("Evernote");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* menu = form->cloudSettingMenu;
+    EXPECT_FALSE(menu->saveScanDataOnlyImage->isHidden());
+    menu->saveScanDataOnlyImage->click(); // below the host's fold
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    for (const auto& detail : h.last().payload.displayObject->DocDetails)
+        EXPECT_EQ(detail->QCloudConfig->TransferFileType->value, 1);
+    menu->saveScanDataAfterCheck->click();
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().payload.displayObject->QCloudCommon->ReleaseHold, 1);
+
+    // Evernote shows the box for business cards only; a preset profile never shows it.
+    auto s = editState(d);
+    s.nAutoDocType = 2;
+    seed("EditProfile", QVariant::fromValue(s));
+    settle();
+    EXPECT_FALSE(menu->saveScanDataOnlyImage->isHidden());
+    d->DocDetails[0]->QCloudConfig->ExternalService->strValue = QStringLiteral("Evernote");
+    s = editState(d);
+    s.nAutoDocType = 1;
+    seed("EditProfile", QVariant::fromValue(s));
+    settle();
+    EXPECT_TRUE(menu->saveScanDataOnlyImage->isHidden());
+    seed("EditProfile", QVariant::fromValue(editState(displayObject(3, 3, 0), false)));
+    settle();
+    EXPECT_TRUE(menu->saveScanDataOnlyImage->isHidden());
+}

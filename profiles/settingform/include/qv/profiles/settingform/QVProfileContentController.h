@@ -10,6 +10,7 @@
 #include "qv/profiles/settingform/FocusLoop.h"
 #include "qv/profiles/settingform/QVDestinationForFolderController.h"
 #include "qv/profiles/settingform/QVDestinationForInternetController.h"
+#include "qv/profiles/settingform/QVSettingMenuForCloudController.h"
 #include "qv/profiles/settingform/SettingFormRules.h"
 
 #include "qv/profiles/Template.h"
@@ -93,6 +94,7 @@ public:
     QVDestinationForFolderController* folderPane = nullptr;
     // The internet destination pane, in the internet tab item.
     QVDestinationForInternetController* internetPane = nullptr;
+    QVSettingMenuForCloudController* cloudSettingMenu = nullptr;
     QLabel* txtDisplaySvc = nullptr;
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
