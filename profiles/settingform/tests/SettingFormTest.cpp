@@ -8,6 +8,7 @@
 #include "dazu/common/UI/QVSwitcher.h"
 #include "dazu/common/UI/QVTokenField.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
@@ -30,6 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <mutex>
@@ -981,4 +983,36 @@ TEST_F(SettingForm, CloudMenuChoiceReachesEveryDetail) {
     seed("EditProfile", QVariant::fromValue(editState(displayObject(3, 3, 0), false)));
     settle();
     EXPECT_TRUE(menu->saveScanDataOnlyImage->isHidden());
+}
+
+TEST_F(SettingForm, FolderPaneTakesSettingsBackAndMakesItsSettingsFolder) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.plist");
+    ASSERT_TRUE(qv::plist::writePlist(file, QVariantMap{{"Quvindra Settings", QVariantMap{{"Quality", 3}}}},
+                                      qv::plist::Format::Binary));
+    // A drag-to program never writes back; a missing or foreign file neither.
+    pane->writeSettingBack(file, "jp.co.quelt.HandOffTeams");
+    pane->writeSettingBack(dir.filePath("none.plist"), "jp.co.quelt.SaveFolder");
+    const QString foreign = dir.filePath("foreign.plist");
+    ASSERT_TRUE(qv::plist::writePlist(foreign, QVariantMap{{"Other", 1}}, qv::plist::Format::Xml));
+    pane->writeSettingBack(foreign, "jp.co.quelt.SaveFolder");
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+    pane->writeSettingBack(file, "jp.co.quelt.SaveFolder");
+    const auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateForAppSetting);
+    EXPECT_EQ(h.last().payload.bundleID, "jp.co.quelt.SaveFolder");
+    EXPECT_EQ(h.last().payload.settingInfo.value("Quality").toInt(), 3);
+
+    // A new settings folder: the first five-digit name no profile uses.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    const QString made = QVDestinationForFolderController::unusedAppSettingsFolder()(
+        QVariantList{QVariantMap{{"AppSettingsFolder", "00001"}}}, QStringLiteral("user1"));
+    EXPECT_TRUE(made.endsWith("/user1/00002")) << made.toStdString();
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_TRUE(QVDestinationForFolderController::unusedAppSettingsFolder()({}, QString()).isEmpty());
+    qputenv("XDG_DATA_HOME", dataHome);
 }
