@@ -3,12 +3,16 @@
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/FormPlacement.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/settingform/ServiceChangeRules.h"
 
 #include "qv/appkit/Appearance.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include <QPointer>
 
 #include "QVLog/QVLog.h"
 
@@ -42,18 +46,139 @@ QVDestinationForInternetController::CloudHooks& QVDestinationForInternetControll
             QVProfileIndicator::Shared(pane->profileWndID).closeIndicatorWindow();
             showPlainAlert(pane->window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
         },
-        [](QVDestinationForInternetController* pane, bool) {
-            // The cloud never took the new service: the previous one comes back.
-            QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
-            pane->bSaveMailEnd = true;
-            pane->restoreServiceAndFolderInfo(false);
-            showPlainAlert(pane->window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        [](QVDestinationForInternetController* pane, bool other) {
+            pane->updateProfileSettingForServiceChange(other);
         },
         [](QVDestinationForInternetController* pane) {
             pane->getQVProfileIDForServiceChange(QVariantMap{{QStringLiteral("cloud_error_code"), qint64(1)}},
                                                  false);
         }};
     return hooks;
+}
+
+namespace {
+// Until the cloud client is built nothing can be issued.
+class NoServiceChangeCloud : public ServiceChangeCloud {
+public:
+    bool postProfile(const QVariantMap&, Done) override { return false; }
+    bool updateImageProcessing(const QVProfile&, Done) override { return false; }
+    bool getScanSetting(const QString&, Done) override { return false; }
+    void postScanSetting(const QVariantMap&) override {}
+    bool getImageProcessing(const QString&, Done) override { return false; }
+};
+} // namespace
+
+std::shared_ptr<ServiceChangeCloud>& ServiceChangeCloud::shared() {
+    static std::shared_ptr<ServiceChangeCloud> cloud = std::make_shared<NoServiceChangeCloud>();
+    return cloud;
+}
+
+void QVDestinationForInternetController::endServiceChange() {
+    bSaveMailEnd = true;
+    QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+    emit serviceChangeEnded();
+}
+
+void QVDestinationForInternetController::updateProfileSettingForServiceChange(bool other) {
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    const QVDevice dev = device ? *device : selectDevice;
+    if (dev.DeviceSerialNo.isEmpty()) {
+        endServiceChange();
+        QV_LOG_ERROR(QStringLiteral("service change parameter error!"));
+        return;
+    }
+    selectDevice = dev;
+    QVProfile before;
+    if (profileWndID == QVProfileWndID::EditProfile) {
+        for (const QVProfile& p : mainProfiles)
+            if (p.ProfileID == selectProfileID) before = p;
+    } else if (profileWndID == QVProfileWndID::AddProfile) {
+        before = templateProfile;
+    }
+    const qint64 k = kind();
+    prepareForServiceChange(*qvDisplayObject, k);
+    QVProfile profile = before;
+    NSProfileMethods::shared().DisplayObject2ProfileST(*qvDisplayObject, profile);
+    QPointer<QVDestinationForInternetController> self(this);
+    auto restore = [self, other](const char* alert) {
+        if (!self) return;
+        self->endServiceChange();
+        if (alert) showPlainAlert(self->window(), alert);
+        self->restoreServiceAndFolderInfo(true);
+        Q_UNUSED(other);
+    };
+    QV_LOG_INFO(QStringLiteral("Update Profile to qCloud Server"));
+    const auto cloud = ServiceChangeCloud::shared();
+    const bool issued = cloud->postProfile(
+        cloudProfileRecord(profile, k, dev.DeviceSerialNo), [=](const ServiceChangeCloud::Reply& r) {
+            if (!self) return;
+            // A file error also restores: the cloud kept the old service.
+            if (r.fileError != 0) return restore("IDS_MSG_CLOUDINFOPLIST_ERROR");
+            if (!r.success) return restore("IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+            const bool sent = cloud->updateImageProcessing(profile, [=](const ServiceChangeCloud::Reply& i) {
+                if (!self) return;
+                if (i.fileError != 0) return restore("IDS_MSG_CLOUDINFOPLIST_ERROR");
+                if (!i.success) {
+                    const qint64 docType =
+                        self->qvDisplayObject->DocType ? self->qvDisplayObject->DocType->value : 0;
+                    if (keepsServiceAfterImageFailure(
+                            i.userInfo, self->profileWndID == QVProfileWndID::EditProfile, k, docType)) {
+                        self->endServiceChange();
+                        showUIErrorAlert(self->window(), 90, {}, {});
+                        return;
+                    }
+                    return restore("IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+                }
+                self->updatedServiceProfile = profile;
+                cloud->getScanSetting(profile.ProfileID,
+                                      [cloud, profile](const ServiceChangeCloud::Reply& s) {
+                                          if (const auto copy = scanSettingCopy(s.userInfo, profile))
+                                              cloud->postScanSetting(*copy);
+                                      });
+                self->readBackServiceChange(other);
+            });
+            if (!sent) {
+                QV_LOG_ERROR(QStringLiteral("PostImageProcessingSetting call failed"));
+                restore("IDS_MSG_INNERERROR");
+            }
+        });
+    if (!issued) {
+        QV_LOG_ERROR(QStringLiteral("PostProfile call failed"));
+        restore("IDS_MSG_INNERERROR");
+    }
+}
+
+void QVDestinationForInternetController::readBackServiceChange(bool other) {
+    QPointer<QVDestinationForInternetController> self(this);
+    auto restore = [self](const char* alert) {
+        if (!self) return;
+        self->endServiceChange();
+        if (alert) showPlainAlert(self->window(), alert);
+        self->restoreServiceAndFolderInfo(true);
+    };
+    Q_UNUSED(other);
+    if (updatedServiceProfile.ProfileID != str(qvDisplayObject->ProfileID)) return restore(nullptr);
+    const bool issued = ServiceChangeCloud::shared()->getImageProcessing(
+        updatedServiceProfile.ProfileID, [self, restore](const ServiceChangeCloud::Reply& r) {
+            if (!self) return;
+            if (r.fileError != 0) return restore("IDS_MSG_CLOUDINFOPLIST_ERROR");
+            if (!r.success) return restore("IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+            if (r.userInfo.typeId() != QMetaType::QVariantMap) return restore(nullptr);
+            self->applyServiceChange(self->updatedServiceProfile);
+        });
+    if (!issued) {
+        QV_LOG_ERROR(QStringLiteral("GetImageProcssingSetting call failed"));
+        restore("IDS_MSG_INNERERROR");
+    }
+}
+
+void QVDestinationForInternetController::applyServiceChange(const QVProfile& profile) {
+    updatedServiceProfile = profile;
+    if (auto shown = NSProfileMethods::shared().profileST2DisplayObject(selectDevice.DeviceType, profile,
+                                                                        false, false))
+        qvDisplayObject = shown;
+    dispatch(creator().updateDisplayObject(qvDisplayObject->copy()));
+    endServiceChange();
 }
 
 QVDestinationForInternetController::QVDestinationForInternetController(QWidget* parent)
@@ -122,6 +247,7 @@ void QVDestinationForInternetController::takeState(const EditProfileState& s) {
     bCreateByUser = s.bCreateByUser;
     selectDevice = s.qvDevice;
     selectProfileID = s.selectProfileID;
+    mainProfiles = s.mainProfile;
     loadViewData();
 }
 

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1015,4 +1016,124 @@ TEST_F(SettingForm, FolderPaneTakesSettingsBackAndMakesItsSettingsFolder) {
     EXPECT_TRUE(QFileInfo(made).isDir());
     EXPECT_TRUE(QVDestinationForFolderController::unusedAppSettingsFolder()({}, QString()).isEmpty());
     qputenv("XDG_DATA_HOME", dataHome);
+}
+
+namespace {
+// A scripted cloud: records the requests and answers each with the reply the test queued for it.
+class ScriptedCloud : public ServiceChangeCloud {
+public:
+    QList<QVariantMap> posted;
+    QList<QVariantMap> scanSettings;
+    QMap<QString, Reply> replies; // by request name; a missing one answers success
+    bool issue = true;
+    bool postProfile(const QVariantMap& record, Done done) override {
+        posted << record;
+        return answer("postProfile", done);
+    }
+    bool updateImageProcessing(const QVProfile&, Done done) override { return answer("updateImage", done); }
+    bool getScanSetting(const QString&, Done done) override { return answer("getScanSetting", done); }
+    void postScanSetting(const QVariantMap& s) override { scanSettings << s; }
+    bool getImageProcessing(const QString&, Done done) override { return answer("getImage", done); }
+
+private:
+    bool answer(const QString& name, const Done& done) {
+        if (!issue) return false;
+        Reply r = replies.value(name, Reply{true, 0, QVariantMap{}});
+        if (name == "getScanSetting" && !replies.contains(name))
+            r.userInfo = QVariantMap{{"scanner_setting", QVariantMap{{"paper_size", 0}}}};
+        done(r);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(SettingForm, InternetPaneWritesTheNewServiceToTheCloudOrRollsBack) {
+    QVProfileContentController::serviceList() = {
+        {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false},
+        {QStringLiteral("Other"), QStringLiteral("Other service"), false, false}};
+    auto cloud = std::make_shared<ScriptedCloud>();
+    const auto saved = ServiceChangeCloud::shared();
+    ServiceChangeCloud::shared() = cloud;
+    auto d = serviceProfile("Box", 0);
+    d->ProfileID->strValue = QString();
+    d->SettingName->strValue = QStringLiteral("  Spaced  ");
+    auto s = editState(d);
+    s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-1");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    QSignalSpy ended(pane, &QVDestinationForInternetController::serviceChangeEnded);
+
+    auto change = [&] {
+        pane->rememberCurrentService();
+        pane->setServiceName("Other", "Other service");
+        pane->setFolderInfo("f", "/f", "Folder", true, false);
+    };
+    change();
+    ASSERT_EQ(cloud->posted.size(), 1);
+    const QVariantMap record = cloud->posted.first();
+    EXPECT_EQ(record.value("classification_type").toLongLong(), 6); // a service profile of type Auto
+    EXPECT_EQ(record.value("prof_type").toLongLong(), 2);
+    EXPECT_EQ(record.value("prof_id").toString().size(), 32);
+    EXPECT_EQ(record.value("prof_name").toString(), "Spaced");
+    EXPECT_EQ(record.value("serial_No").toString(), "SN-TEST-1");
+    ASSERT_EQ(cloud->scanSettings.size(), 1);
+    EXPECT_EQ(cloud->scanSettings.first().value("prof_id").toString(), record.value("prof_id").toString());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(pane->bSaveMailEnd);
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+
+    // A failed write puts the previous service back; so does a file error on the first post.
+    struct Case {
+        const char* request;
+        ServiceChangeCloud::Reply reply;
+        QString alert;
+    };
+    const Case failures[] = {
+        {"postProfile", {false, 0, QVariantMap{}}, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED")},
+        {"postProfile", {false, 1, QVariantMap{}}, localizedString("IDS_MSG_CLOUDINFOPLIST_ERROR")},
+        {"getImage", {false, 0, QVariantMap{}}, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED")},
+    };
+    for (const Case& c : failures) {
+        seed("EditProfile", QVariant::fromValue(s));
+        settle();
+        cloud->replies = {{c.request, c.reply}};
+        change();
+        EXPECT_EQ(alerts_->alerts().last().key, c.alert) << c.request;
+        EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Box") << c.request;
+        EXPECT_EQ(pane->txtDisplaySvc->text(), "Box Drive") << c.request;
+    }
+    // Nothing issued: an inner error and the rollback.
+    seed("EditProfile", QVariant::fromValue(s));
+    settle();
+    cloud->replies.clear();
+    cloud->issue = false;
+    change();
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_INNERERROR"));
+    EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Box");
+    ServiceChangeCloud::shared() = saved;
+    QVProfileContentController::serviceList().clear();
+}
+
+TEST_F(SettingForm, InternetPaneKeepsTheServiceOnTheResetCode) {
+    auto cloud = std::make_shared<ScriptedCloud>();
+    const auto saved = ServiceChangeCloud::shared();
+    ServiceChangeCloud::shared() = cloud;
+    auto d = displayObject(3, 3, 0); // an Auto cloud profile
+    d->ProfileID->strValue = QStringLiteral("P1");
+    for (const auto& detail : d->DocDetails)
+        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Box");
+    auto s = editState(d);
+    s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-2");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    cloud->replies = {{"updateImage", {false, 0, QVariantMap{{"cloud_error_code", 0x10406}}}}};
+    pane->rememberCurrentService();
+    pane->setServiceName("Other", "Other service");
+    pane->updateProfileSettingForServiceChange(false);
+    EXPECT_EQ(cloud->posted.first().value("classification_type").toLongLong(), 0);
+    EXPECT_EQ(cloud->posted.first().value("prof_type").toLongLong(), 1);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_QCLOUDPROFILE_SERVICE_RESET");
+    EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Other");
+    ServiceChangeCloud::shared() = saved;
 }

@@ -21,6 +21,26 @@ class QPushButton;
 
 namespace qv::profiles::settingform {
 
+// The cloud requests of a service change; each answers false when it could not be issued, else later
+// calls its reply once on the GUI thread. The cloud client stands behind it once it is built.
+class ServiceChangeCloud {
+public:
+    struct Reply {
+        bool success = false;
+        qint64 fileError = 0;
+        QVariant userInfo;
+    };
+    using Done = std::function<void(const Reply&)>;
+    virtual ~ServiceChangeCloud() = default;
+    virtual bool postProfile(const QVariantMap& record, Done done) = 0;
+    virtual bool updateImageProcessing(const QVProfile& profile, Done done) = 0;
+    virtual bool getScanSetting(const QString& profileID, Done done) = 0;
+    virtual void postScanSetting(const QVariantMap& setting) = 0;
+    virtual bool getImageProcessing(const QString& profileID, Done done) = 0;
+    // The client the panes use; by default one that issues nothing.
+    static std::shared_ptr<ServiceChangeCloud>& shared();
+};
+
 class QVDestinationForInternetController : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +83,13 @@ public:
     // The reply of the scanner's default cloud profile check.
     void getQVProfileIDForServiceChange(const std::optional<QVariantMap>& userInfo, bool isSuccess);
 
+    // Writes the profile with its new service to the cloud and reads it back; any failure puts the
+    // previous service and folder back. Ends with bSaveMailEnd set and serviceChangeEnded().
+    void updateProfileSettingForServiceChange(bool isSetOtherDocType);
+    QVProfile updatedServiceProfile;
+    QList<QVProfile> mainProfiles;
+    QVProfile templateProfile;
+
     // The cloud side of the pane, until the cloud dialogs are built: the folder browser and the
     // Concur settings for a service, and the profile update after a service change.
     struct CloudHooks {
@@ -78,8 +105,14 @@ public:
     // The configuration the pane edits (none for other destinations or a missing detail).
     QSharedPointer<QVCloudConfigObject> activeConfig() const;
 
+signals:
+    void serviceChangeEnded();
+
 private:
     void buildControls();
+    void endServiceChange();
+    void readBackServiceChange(bool isSetOtherDocType);
+    void applyServiceChange(const QVProfile& profile);
     void dispatch(const qv::redux::ActionPtr& action);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     qint64 kind() const;
