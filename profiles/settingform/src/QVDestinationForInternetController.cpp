@@ -52,7 +52,19 @@ QVDestinationForInternetController::CloudHooks& QVDestinationForInternetControll
         [](QVDestinationForInternetController* pane) {
             pane->getQVProfileIDForServiceChange(QVariantMap{{QStringLiteral("cloud_error_code"), qint64(1)}},
                                                  false);
-        }};
+        },
+        [](QVDestinationForInternetController* pane, const ExternalService&, bool,
+           std::function<void(bool)> done) {
+            QV_LOG_ERROR(QStringLiteral("authorisation is not available"));
+            Q_UNUSED(pane);
+            done(false);
+        },
+        [](QVDestinationForInternetController* pane, const ExternalService&) {
+            pane->btnServiceChange->setEnabled(true);
+            pane->btnMailSetting->setEnabled(true);
+        },
+        [](QVDestinationForInternetController*, const ExternalService&,
+           std::function<void(std::optional<std::pair<QString, QString>>)> done) { done(std::nullopt); }};
     return hooks;
 }
 
@@ -71,6 +83,119 @@ public:
 std::shared_ptr<ServiceChangeCloud>& ServiceChangeCloud::shared() {
     static std::shared_ptr<ServiceChangeCloud> cloud = std::make_shared<NoServiceChangeCloud>();
     return cloud;
+}
+
+void QVDestinationForInternetController::serviceSelectionWindowClosed(
+    int response, const std::optional<ExternalService>& chosen) {
+    auto restoreButtons = [this] {
+        btnServiceChange->setEnabled(true);
+        btnFolderSetting->setEnabled(!txtFilePath->text().isEmpty());
+        btnMailSetting->setEnabled(true);
+    };
+    if (response != kFirstButton || !chosen) return restoreButtons();
+    const ExternalService& service = *chosen;
+    QV_LOG_INFO(QStringLiteral("service %1 authorized %2 browsers %3")
+                    .arg(service.name)
+                    .arg(service.authorized)
+                    .arg(service.allowOnlyBrowsers));
+    // The v-ozav check looks at the detail of the type shown, found by its document type.
+    std::optional<qint64> eScanMode;
+    if (const auto detail = detailOfType(*qvDisplayObject, nAutoDocType == 0 ? 1 : nAutoDocType))
+        eScanMode = detail->EScanMode ? detail->EScanMode->value : 0;
+    const SelectionStep step = selectionStep(service, eScanMode, txtService->text());
+    if (step == SelectionStep::Mail) {
+        cloudHooks().openMail(this, service);
+        return;
+    }
+    btnMailSetting->setEnabled(true);
+    if (step == SelectionStep::RefuseNotEDoc) {
+        btnServiceChange->setEnabled(true);
+        showPlainAlert(window(), "MAINSETTING_NOT_SUPPORT_E_SCAN_MSG");
+        return;
+    }
+    const qint64 k = kind();
+    bForAdmin = service.name == QLatin1String(kConcurService)
+                    ? (k == 3   ? service.isForAdmin && service.enableFolderSelect
+                       : k == 2 ? service.isForAdmin
+                                : bForAdmin)
+                    : false;
+    if (step == SelectionStep::Apply) {
+        QV_LOG_INFO(QStringLiteral("Already Authorized Service."));
+        QVProfileIndicator::Shared(QVProfileWndID::none).showIndicatorWindow(window());
+        btnServiceChange->setEnabled(true);
+        selectedService(service);
+        return;
+    }
+    if (step == SelectionStep::WarnSameAndAuthorise)
+        showPlainAlert(window(), "IDS_MSG_SELECT_SAME_CLOUDSERVICE");
+    QPointer<QVDestinationForInternetController> self(this);
+    const bool browser = step == SelectionStep::AuthoriseInBrowser || service.allowOnlyBrowsers;
+    cloudHooks().authorise(this, service, browser, [self, service](bool authorised) {
+        if (!self) return;
+        self->btnServiceChange->setEnabled(true);
+        if (!authorised) {
+            QV_LOG_INFO(QStringLiteral("Authorized is canceled."));
+            self->btnFolderSetting->setEnabled(!self->txtFilePath->text().isEmpty());
+            return;
+        }
+        QVProfileIndicator::Shared(QVProfileWndID::none).showIndicatorWindow(self->window());
+        // The refreshed list's entry is the one applied.
+        ExternalService fresh = service;
+        for (const ExternalService& e : self->arrExService)
+            if (e.name == service.name) fresh = e;
+        if (fresh.serviceType == 1) fresh.authorized = true;
+        self->selectedService(fresh);
+    });
+}
+
+void QVDestinationForInternetController::selectedService(const ExternalService& service) {
+    QList<TypeService> details;
+    for (const auto& detail : qvDisplayObject->DocDetails)
+        if (detail && detail->DocType && detail->QCloudConfig)
+            details.append({detail->DocType->value, str(detail->QCloudConfig->ExternalService)});
+    const bool useAI = qvDisplayObject->UseAISettings && qvDisplayObject->UseAISettings->value == 1;
+    const qint64 docType = qvDisplayObject->DocType ? qvDisplayObject->DocType->value : 0;
+    if (!aiMessageBeforeApplying(kind(), useAI, docType, nAutoDocType, service, details, arrExService))
+        return selectedServiceInfo(service);
+    QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+    QPointer<QVDestinationForInternetController> self(this);
+    showSettingErrorAlert(window(), 53, {}, [self, service](int response) {
+        if (!self) return;
+        if (response == kFirstButton) {
+            self->qvDisplayObject->UseAISettings->value = 0;
+            self->dispatch(self->creator().updateForControl(125, self->qvDisplayObject->copy()));
+        }
+        QVProfileIndicator::Shared(QVProfileWndID::none).showIndicatorWindow(self->window());
+        self->selectedServiceInfo(service);
+    });
+}
+
+void QVDestinationForInternetController::selectedServiceInfo(const ExternalService& service) {
+    rememberCurrentService();
+    setServiceName(service.name, service.displayName);
+    setFolderInfo(QString(), QString(), QString(), false, service.isForBusiness);
+    if (!service.enableFolderSelect) setFolderInfo(QString(), QString(), QString(), false, false);
+    if (const auto rule = defaultFolderRule(service.name)) {
+        QPointer<QVDestinationForInternetController> self(this);
+        const DefaultFolderRule r = *rule;
+        cloudHooks().fetchDefaultFolder(
+            this, service, [self, r](std::optional<std::pair<QString, QString>> folder) {
+                if (!self) return;
+                if (!folder) {
+                    QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+                    return;
+                }
+                self->setFolderInfo(r.idFromReply ? folder->first : QString(), QString(),
+                                    r.titleFromReply ? folder->second : QString(), true, false);
+            });
+        return;
+    }
+    if (kind() == 3) {
+        bSaveMailEnd = true;
+        cloudHooks().checkSPExistence(this);
+    } else {
+        cloudHooks().updateProfileSetting(this, false);
+    }
 }
 
 void QVDestinationForInternetController::endServiceChange() {

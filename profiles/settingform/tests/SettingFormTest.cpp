@@ -1137,3 +1137,70 @@ TEST_F(SettingForm, InternetPaneKeepsTheServiceOnTheResetCode) {
     EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Other");
     ServiceChangeCloud::shared() = saved;
 }
+
+TEST_F(SettingForm, InternetPaneChoosesAndAppliesAService) {
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    auto& h = QVDestinationForInternetController::cloudHooks();
+    QStringList authorised, updated;
+    h.authorise = [&](QVDestinationForInternetController*, const ExternalService& s, bool,
+                      std::function<void(bool)> done) {
+        authorised << s.name;
+        done(false);
+    };
+    h.updateProfileSetting = [&](QVDestinationForInternetController* p, bool) {
+        updated << p->activeConfig()->ExternalService->strValue.value_or(QString());
+    };
+    h.fetchDefaultFolder = [](QVDestinationForInternetController*, const ExternalService&,
+                              std::function<void(std::optional<std::pair<QString, QString>>)> done) {
+        done(std::make_pair(QStringLiteral("child-1"), QStringLiteral("Inbox")));
+    };
+    auto d = serviceProfile("MJS");
+    // The details out of order: the v-ozav check must find the document type, not a position.
+    std::reverse(d->DocDetails.begin(), d->DocDetails.end());
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->internetPane;
+    ExternalService mjs;
+    mjs.name = mjs.displayName = QStringLiteral("MJS");
+    mjs.authorized = true;
+
+    // The shown, authorised MJS warns and authorises again; another authorised one applies at once.
+    pane->serviceSelectionWindowClosed(kFirstButton, mjs);
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_SELECT_SAME_CLOUDSERVICE"));
+    EXPECT_EQ(authorised, QStringList{"MJS"});
+    ExternalService box = mjs;
+    box.name = box.displayName = QStringLiteral("Box");
+    pane->serviceSelectionWindowClosed(kFirstButton, box);
+    EXPECT_EQ(authorised.size(), 1);
+    EXPECT_EQ(updated, QStringList{"Box"});
+
+    // A v-ozav document detail refuses a service that is no electronic-document service.
+    for (const auto& detail : pane->qvDisplayObject->DocDetails)
+        if (detail->DocType->value == 1) detail->EScanMode->value = 1;
+    ExternalService plain = box;
+    plain.name = plain.displayName = QStringLiteral("Plain");
+    const qsizetype alertsBefore = alerts_->alerts().size();
+    pane->serviceSelectionWindowClosed(kFirstButton, plain);
+    EXPECT_EQ(alerts_->alerts().size(), alertsBefore + 1);
+    EXPECT_EQ(updated.size(), 1);
+    for (const auto& detail : pane->qvDisplayObject->DocDetails)
+        detail->EScanMode->value = 0;
+
+    // The AI options on and a service without AI: the message first, the change goes ahead.
+    pane->qvDisplayObject->UseAISettings->value = 1;
+    pane->serviceSelectionWindowClosed(kFirstButton, plain);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_ERRMSG_CPSP_QuvindraAION"); // the table's code 53
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.size() == 2; }, 10000));
+    EXPECT_EQ(updated.last(), "Plain");
+    EXPECT_EQ(pane->qvDisplayObject->UseAISettings->value, 0); // its one button, OK, turns them off
+
+    // A default-folder service gets the child folder's title, in lower case compared.
+    ExternalService xero = box;
+    xero.name = xero.displayName = QStringLiteral("Xero");
+    xero.searchablePDFService = true;
+    pane->serviceSelectionWindowClosed(kFirstButton, xero);
+    EXPECT_EQ(updated.last(), "Xero");
+    EXPECT_EQ(pane->activeConfig()->FolderTitle->strValue, "Inbox");
+    EXPECT_EQ(pane->activeConfig()->FolderID->strValue, QString());
+    EXPECT_EQ(pane->currentService, "Plain"); // the rollback point is the service before
+    QVDestinationForInternetController::cloudHooks() = hooks;
+}

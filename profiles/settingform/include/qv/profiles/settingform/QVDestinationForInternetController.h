@@ -8,6 +8,7 @@
 
 #include "qv/profiles/settingform/AddEditActions.h"
 #include "qv/profiles/settingform/InternetPaneRules.h"
+#include "qv/profiles/settingform/ServiceSelectionRules.h"
 
 #include "qv/profiles/store/WindowStates.h"
 
@@ -83,6 +84,14 @@ public:
     // The reply of the scanner's default cloud profile check.
     void getQVProfileIDForServiceChange(const std::optional<QVariantMap>& userInfo, bool isSuccess);
 
+    // The selection sheet closed with `response` (1000 with a service on accept).
+    void serviceSelectionWindowClosed(int response, const std::optional<ExternalService>& service);
+    // An authorised service: the AI check, then applying it.
+    void selectedService(const ExternalService& service);
+    void selectedServiceInfo(const ExternalService& service);
+    // The cloud's service list as the pane last received it.
+    QList<ExternalService> arrExService;
+
     // Writes the profile with its new service to the cloud and reads it back; any failure puts the
     // previous service and folder back. Ends with bSaveMailEnd set and serviceChangeEnded().
     void updateProfileSettingForServiceChange(bool isSetOtherDocType);
@@ -99,6 +108,16 @@ public:
         std::function<void(QVDestinationForInternetController*, const QString& delegator)> openConcur;
         std::function<void(QVDestinationForInternetController*, bool isSetOtherDocType)> updateProfileSetting;
         std::function<void(QVDestinationForInternetController*)> checkSPExistence;
+        // Authorises `service` (in the browser or a window); `done` gets the outcome.
+        std::function<void(QVDestinationForInternetController*, const ExternalService& service,
+                           bool inBrowser, std::function<void(bool authorised)> done)>
+            authorise;
+        // Opens the mail settings for the mail service.
+        std::function<void(QVDestinationForInternetController*, const ExternalService& service)> openMail;
+        // Fetches the default folder of `service`: id and title, none when it failed.
+        std::function<void(QVDestinationForInternetController*, const ExternalService& service,
+                           std::function<void(std::optional<std::pair<QString, QString>>)> done)>
+            fetchDefaultFolder;
     };
     static CloudHooks& cloudHooks();
 
