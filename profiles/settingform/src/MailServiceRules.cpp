@@ -5,7 +5,6 @@
 #include "qv/Clock.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -55,6 +54,7 @@ MailAddressCheck::MailAddressCheck(std::shared_ptr<qv::Clock> clock, QObject* pa
     : QObject(parent), clock_(clock ? std::move(clock) : qv::Clock::shared()) {}
 
 MailAddressCheck::~MailAddressCheck() {
+    *alive_ = false;
     waiting_->store(false);
     clock_->wakeAll();
     if (waiter_.joinable()) waiter_.join();
@@ -66,17 +66,19 @@ void MailAddressCheck::start() {
     running_ = true;
     waiting_->store(true);
     const uint64_t deadline = clock_->nowMicros() + uint64_t(kWaitSeconds * 1e6);
-    QPointer<MailAddressCheck> self(this);
+    // The wait runs off the GUI thread and touches nothing of this object: its end is posted to the
+    // GUI thread, where the alive token says whether the check still exists.
+    MailAddressCheck* self = this;
+    auto alive = alive_;
     auto waiting = waiting_;
     auto clock = clock_;
-    // The wait runs off the GUI thread; only the posted end touches this object, on its thread.
-    waiter_ = std::thread([self, waiting, clock, deadline] {
+    waiter_ = std::thread([self, alive, waiting, clock, deadline] {
         const bool timedOut = clock->waitUntilMicros(deadline, *waiting);
         if (!timedOut) return; // the save ended first
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self] {
-                if (self) self->finish(false);
+            [self, alive] {
+                if (*alive) self->finish(false);
             },
             Qt::QueuedConnection);
     });

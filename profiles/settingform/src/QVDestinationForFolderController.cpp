@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -133,17 +134,20 @@ QVTagPopverController::QVTagPopverController(QWidget* parent) : QWidget(parent, 
 void QVTagPopverController::createAddLabelPopover(const QRect& rect, QWidget* view) {
     const QStringList tokens = tokenField ? tokenField->arrToken() : QStringList{};
     const QStringList local = QVProfileCommon::getAllLabels(QVProfileCommon::currentState(), {});
-    QPointer<QVTagPopverController> self(this);
-    QPointer<QWidget> target(view);
+    // The reply may come on the bus's thread: it only posts the names to the GUI thread, where the
+    // alive token says whether the popover still exists.
+    QVTagPopverController* self = this;
+    auto alive = alive_;
+    Q_UNUSED(view);
     QVDestinationForFolderController::labelRequest()(
-        [self, target, rect, tokens, local](const std::optional<QVariantMap>& reply) {
+        [self, alive, rect, tokens, local](const std::optional<QVariantMap>& reply) {
             const QStringList names = popoverTags(reply, local, tokens);
-            // The reply may come on the bus's thread: show on the GUI thread, without waiting.
-            if (!self) return;
             QMetaObject::invokeMethod(
-                self.data(),
-                [self, target, rect, names] {
-                    if (self && target) self->showAddTagPopover(rect, target, names);
+                QCoreApplication::instance(),
+                [self, alive, rect, names] {
+                    if (!*alive) return;
+                    QWidget* target = self->parentWidget() ? self->parentWidget()->window() : nullptr;
+                    if (target) self->showAddTagPopover(rect, target, names);
                 },
                 Qt::QueuedConnection);
         });

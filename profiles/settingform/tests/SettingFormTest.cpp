@@ -1185,13 +1185,21 @@ TEST_F(SettingForm, InternetPaneChoosesAndAppliesAService) {
     for (const auto& detail : pane->qvDisplayObject->DocDetails)
         detail->EScanMode->value = 0;
 
-    // The AI options on and a service without AI: the message first, the change goes ahead.
+    // The AI options on and a service without AI: the message first; OK turns them off and the
+    // change goes ahead.
+    settle();
+    alerts_->setAnswer(0);
     pane->qvDisplayObject->UseAISettings->value = 1;
+    const qsizetype heardBefore = heardNow().size();
     pane->serviceSelectionWindowClosed(kFirstButton, plain);
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_ERRMSG_CPSP_QuvindraAION"); // the table's code 53
     ASSERT_TRUE(QTest::qWaitFor([&] { return updated.size() == 2; }, 10000));
     EXPECT_EQ(updated.last(), "Plain");
-    EXPECT_EQ(pane->qvDisplayObject->UseAISettings->value, 0); // its one button, OK, turns them off
+    const auto afterAI = waitHeard(heardBefore + 1);
+    const auto aiOff = std::find_if(afterAI.begin() + heardBefore, afterAI.end(),
+                                    [](const Heard& x) { return x.payload.number == 125; });
+    ASSERT_NE(aiOff, afterAI.end());
+    EXPECT_EQ(aiOff->payload.displayObject->UseAISettings->value, 0);
 
     // A default-folder service gets the child folder's title, in lower case compared.
     ExternalService xero = box;

@@ -52,6 +52,7 @@ private:
     void finish(bool saved);
     std::shared_ptr<qv::Clock> clock_;
     std::shared_ptr<std::atomic<bool>> waiting_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // read and written on the GUI thread
     std::thread waiter_;
     bool running_ = false;
 };
