@@ -54,7 +54,6 @@ MailAddressCheck::MailAddressCheck(std::shared_ptr<qv::Clock> clock, QObject* pa
     : QObject(parent), clock_(clock ? std::move(clock) : qv::Clock::shared()) {}
 
 MailAddressCheck::~MailAddressCheck() {
-    *alive_ = false;
     waiting_->store(false);
     clock_->wakeAll();
     if (waiter_.joinable()) waiter_.join();
@@ -66,22 +65,19 @@ void MailAddressCheck::start() {
     running_ = true;
     waiting_->store(true);
     const uint64_t deadline = clock_->nowMicros() + uint64_t(kWaitSeconds * 1e6);
-    // The wait runs off the GUI thread and touches nothing of this object: its end is posted to the
-    // GUI thread, where the alive token says whether the check still exists.
+    // The wait runs off the GUI thread; its end is posted by name, so that nothing the worker made
+    // is read on the GUI thread. The destructor joins the worker, so `self` outlives the post.
     MailAddressCheck* self = this;
-    auto alive = alive_;
     auto waiting = waiting_;
     auto clock = clock_;
-    waiter_ = std::thread([self, alive, waiting, clock, deadline] {
-        const bool timedOut = clock->waitUntilMicros(deadline, *waiting);
-        if (!timedOut) return; // the save ended first
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, alive] {
-                if (*alive) self->finish(false);
-            },
-            Qt::QueuedConnection);
+    waiter_ = std::thread([self, waiting, clock, deadline] {
+        if (clock->waitUntilMicros(deadline, *waiting))
+            QMetaObject::invokeMethod(self, "timedOut", Qt::QueuedConnection);
     });
+}
+
+void MailAddressCheck::timedOut() {
+    finish(false);
 }
 
 void MailAddressCheck::saveEnded() {

@@ -45,6 +45,8 @@ public:
     void saveEnded();
     bool isRunning() const { return running_; }
 
+    Q_INVOKABLE void timedOut();
+
 signals:
     void finished(bool saved);
 
@@ -52,7 +54,6 @@ private:
     void finish(bool saved);
     std::shared_ptr<qv::Clock> clock_;
     std::shared_ptr<std::atomic<bool>> waiting_ = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // read and written on the GUI thread
     std::thread waiter_;
     bool running_ = false;
 };
