@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 namespace qv::profiles::settingform {
 
@@ -229,8 +230,7 @@ void QVDestinationForInternetController::updateProfileSettingForServiceChange(bo
         if (!self) return;
         self->endServiceChange();
         if (alert) showPlainAlert(self->window(), alert);
-        self->restoreServiceAndFolderInfo(true);
-        Q_UNUSED(other);
+        self->restoreServiceAndFolderInfo(true, other);
     };
     QV_LOG_INFO(QStringLiteral("Update Profile to qCloud Server"));
     const auto cloud = ServiceChangeCloud::shared();
@@ -275,13 +275,12 @@ void QVDestinationForInternetController::updateProfileSettingForServiceChange(bo
 
 void QVDestinationForInternetController::readBackServiceChange(bool other) {
     QPointer<QVDestinationForInternetController> self(this);
-    auto restore = [self](const char* alert) {
+    auto restore = [self, other](const char* alert) {
         if (!self) return;
         self->endServiceChange();
         if (alert) showPlainAlert(self->window(), alert);
-        self->restoreServiceAndFolderInfo(true);
+        self->restoreServiceAndFolderInfo(true, other);
     };
-    Q_UNUSED(other);
     if (updatedServiceProfile.ProfileID != str(qvDisplayObject->ProfileID)) return restore(nullptr);
     const bool issued = ServiceChangeCloud::shared()->getImageProcessing(
         updatedServiceProfile.ProfileID, [self, restore](const ServiceChangeCloud::Reply& r) {
@@ -304,6 +303,44 @@ void QVDestinationForInternetController::applyServiceChange(const QVProfile& pro
         qvDisplayObject = shown;
     dispatch(creator().updateDisplayObject(qvDisplayObject->copy()));
     endServiceChange();
+    setServiceToOtherDocType();
+}
+
+void QVDestinationForInternetController::setServiceToOtherDocType() {
+    QList<DetailService> details;
+    QString documentService = QStringLiteral("none");
+    for (const auto& detail : qvDisplayObject->DocDetails) {
+        if (!detail || !detail->DocType || !detail->QCloudConfig) continue;
+        const auto service = detail->QCloudConfig->ExternalService->strValue;
+        details.append({detail->DocType->value, service});
+        if (detail->DocType->value == 1) documentService = service.value_or(QStringLiteral("none"));
+    }
+    const QList<qint64> targets = otherDocTypeTargets(kind(), nAutoDocType, currentService, details);
+    if (targets.isEmpty()) return;
+    currentService = documentService;
+    ExternalService service;
+    for (const ExternalService& e : arrExService)
+        if (e.name == currentService) service = e;
+    QPointer<QVDestinationForInternetController> self(this);
+    QTimer::singleShot(0, this, [self, targets, service] {
+        if (!self) return;
+        QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+        showUIErrorAlert(self->window(), 29, {}, [self, targets, service](int response) {
+            if (!self || response != kFirstButton) return;
+            self->currentDisplayObject = self->qvDisplayObject->copy();
+            for (const auto& detail : self->qvDisplayObject->DocDetails) {
+                if (!detail || !targets.contains(detail->DocType->value)) continue;
+                auto& c = *detail->QCloudConfig;
+                c.ExternalService->strValue = self->currentService;
+                c.FolderID->strValue = QString();
+                c.FolderPath->strValue = QString();
+                c.FolderTitle->strValue = QString();
+                c.BusinessFolder->value = service.isForBusiness ? 1 : 0;
+            }
+            QVProfileIndicator::Shared(QVProfileWndID::none).showIndicatorWindow(self->window());
+            self->updateProfileSettingForServiceChange(true);
+        });
+    });
 }
 
 QVDestinationForInternetController::QVDestinationForInternetController(QWidget* parent)
@@ -536,8 +573,11 @@ void QVDestinationForInternetController::rememberCurrentService() {
     currentBusinessFolder = config->BusinessFolder ? config->BusinessFolder->value : 0;
 }
 
-void QVDestinationForInternetController::restoreServiceAndFolderInfo(bool dispatchRestore) {
-    if (const auto config = activeConfig()) {
+void QVDestinationForInternetController::restoreServiceAndFolderInfo(bool dispatchRestore,
+                                                                     bool isSetOtherDocType) {
+    if (isSetOtherDocType && kind() == 3 && currentDisplayObject) {
+        qvDisplayObject->DocDetails = currentDisplayObject->copy()->DocDetails;
+    } else if (const auto config = activeConfig()) {
         config->ExternalService->strValue = currentService;
         config->FolderID->strValue = currentFolderID;
         config->FolderPath->strValue = currentFolderPath;

@@ -1212,3 +1212,34 @@ TEST_F(SettingForm, InternetPaneChoosesAndAppliesAService) {
     EXPECT_EQ(pane->currentService, "Plain"); // the rollback point is the service before
     QVDestinationForInternetController::cloudHooks() = hooks;
 }
+
+TEST_F(SettingForm, InternetPaneOffersTheServiceToOtherTypesAndRestoresThemAll) {
+    auto cloud = std::make_shared<ScriptedCloud>();
+    const auto saved = ServiceChangeCloud::shared();
+    ServiceChangeCloud::shared() = cloud;
+    auto d = displayObject(3, 3, 0); // a cloud profile whose types have no service yet
+    d->ProfileID->strValue = QStringLiteral("P1");
+    auto s = editState(d);
+    s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-3");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    alerts_->setAnswer(0); // set the service on the other types
+    // The documents got a service where they had none; the write of every type then fails.
+    pane->rememberCurrentService();
+    pane->setServiceName("Box", "Box Drive");
+    cloud->replies = {{"postProfile", ServiceChangeCloud::Reply{false, 0, QVariantMap{}}}};
+    pane->setServiceToOtherDocType();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud->posted.isEmpty(); }, 10000));
+    bool offered = false;
+    for (const auto& a : alerts_->alerts())
+        offered = offered || a.key == "IDS_MSG_SET_SERVICE_OTHER_DOCTYPE";
+    EXPECT_TRUE(offered);
+    // Every configuration is back from the copy taken before: documents keep the new service, the
+    // others none; unclassified was never a target.
+    for (const auto& detail : pane->qvDisplayObject->DocDetails) {
+        const qint64 t = detail->DocType->value;
+        EXPECT_EQ(detail->QCloudConfig->ExternalService->strValue, t == 1 ? "Box" : "none") << t;
+    }
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+    ServiceChangeCloud::shared() = saved;
+}

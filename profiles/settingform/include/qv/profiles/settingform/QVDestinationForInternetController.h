@@ -73,7 +73,12 @@ public:
                        bool needPostImageProcessSetting, bool isBusinessFolder);
     // Keeps the service and folder in force as the rollback point.
     void rememberCurrentService();
-    void restoreServiceAndFolderInfo(bool dispatchRestore);
+    // `isSetOtherDocType`: every document configuration comes back from the copy taken before the
+    // service was copied to them.
+    void restoreServiceAndFolderInfo(bool dispatchRestore, bool isSetOtherDocType = false);
+    // Offers the document configuration's new service to the other types that have none.
+    void setServiceToOtherDocType();
+    QSharedPointer<QVDisplayObject> currentDisplayObject;
 
     void serviceFolderChangeAction();
     // The folder browser's answer (1000 for its first button) for `service`.
