@@ -1243,3 +1243,21 @@ TEST_F(SettingForm, InternetPaneOffersTheServiceToOtherTypesAndRestoresThemAll) 
     EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
     ServiceChangeCloud::shared() = saved;
 }
+
+TEST_F(SettingForm, NetworkFolderWindowFieldsTakeCorrections) {
+    QVServerConnectWndController ctl;
+    DetailProfileState s;
+    s.profileWndID = QVProfileWndID::EditProfile;
+    s.deviceType = 1;
+    s.displayObject = displayObject(4, 5, 1);
+    ctl.takeState(s);
+    ctl.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.window()));
+    ctl.txtUserName->setFocus();
+    QTest::keyClicks(ctl.txtUserName, "abc");
+    QTest::keyClick(ctl.txtUserName, Qt::Key_Backspace);
+    EXPECT_EQ(ctl.txtUserName->text(), "ab");
+    ctl.txtUserName->selectAll();
+    QTest::keyClick(ctl.txtUserName, Qt::Key_Delete);
+    EXPECT_EQ(ctl.txtUserName->text(), "");
+}
