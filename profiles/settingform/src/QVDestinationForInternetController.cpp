@@ -2,6 +2,7 @@
 
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/FormPlacement.h"
+#include "qv/profiles/settingform/MailServiceRules.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/settingform/ServiceChangeRules.h"
 
@@ -60,9 +61,13 @@ QVDestinationForInternetController::CloudHooks& QVDestinationForInternetControll
             Q_UNUSED(pane);
             done(false);
         },
-        [](QVDestinationForInternetController* pane, const ExternalService&) {
-            pane->btnServiceChange->setEnabled(true);
-            pane->btnMailSetting->setEnabled(true);
+        [](QVDestinationForInternetController*, const QUrl&, const QString&,
+           std::function<void(int)> closed) {
+            QV_LOG_ERROR(QStringLiteral("the mail settings window is not available"));
+            closed(kFirstButton + 1);
+        },
+        [](QVDestinationForInternetController*) {
+            QV_LOG_ERROR(QStringLiteral("the service selection sheet is not available"));
         },
         [](QVDestinationForInternetController*, const ExternalService&,
            std::function<void(std::optional<std::pair<QString, QString>>)> done) { done(std::nullopt); }};
@@ -105,7 +110,7 @@ void QVDestinationForInternetController::serviceSelectionWindowClosed(
         eScanMode = detail->EScanMode ? detail->EScanMode->value : 0;
     const SelectionStep step = selectionStep(service, eScanMode, txtService->text());
     if (step == SelectionStep::Mail) {
-        cloudHooks().openMail(this, service);
+        mailSerivceOpen(kFirstButton, service);
         return;
     }
     btnMailSetting->setEnabled(true);
@@ -147,6 +152,61 @@ void QVDestinationForInternetController::serviceSelectionWindowClosed(
         if (fresh.serviceType == 1) fresh.authorized = true;
         self->selectedService(fresh);
     });
+}
+
+void QVDestinationForInternetController::mailSerivceOpen(int response,
+                                                         const std::optional<ExternalService>& service) {
+    if (response != kFirstButton) return;
+    if (!service) {
+        btnServiceChange->setEnabled(true);
+        btnMailSetting->setEnabled(true);
+        return;
+    }
+    auto& id = *qvDisplayObject->ProfileID;
+    if (id.strValue && id.strValue->isEmpty()) id.strValue = newHyphenFreeID();
+    QString profileID;
+    if (profileWndID == QVProfileWndID::EditProfile) {
+        profileID = selectProfileID;
+    } else if (profileWndID == QVProfileWndID::AddProfile) {
+        if (!id.strValue) {
+            QV_LOG_ERROR(QStringLiteral("ProfileId is nil."));
+            return;
+        }
+        profileID = *id.strValue;
+    }
+    const QUrl page =
+        mailPageAddress(service->authorizeURI, QLocale().name().section(u'_', 0, 0), profileID, nAutoDocType);
+    QPointer<QVDestinationForInternetController> self(this);
+    const ExternalService mail = *service;
+    cloudHooks().openMailWindow(this, page, service->authorizeRedirectURI, [self, mail](int r) {
+        if (self) self->mailWindowClosed(r, mail);
+    });
+}
+
+void QVDestinationForInternetController::mailWindowClosed(int response, const ExternalService& service) {
+    btnServiceChange->setEnabled(true);
+    btnMailSetting->setEnabled(true);
+    switch (mailWindowAnswer(response, bShowServiceView)) {
+    case MailWindowAnswer::ReopenServiceSheet:
+        cloudHooks().openServiceSheet(this);
+        return;
+    case MailWindowAnswer::RestoreOnly:
+        return;
+    case MailWindowAnswer::CheckMailAddress:
+        break;
+    }
+    // The save runs here on the GUI thread; the check only waits for its end, at most 30.5 s.
+    if (mailCheck_ && mailCheck_->isRunning()) return;
+    delete mailCheck_;
+    mailCheck_ = new MailAddressCheck(mailClock, this);
+    connect(this, &QVDestinationForInternetController::serviceChangeEnded, mailCheck_,
+            &MailAddressCheck::saveEnded);
+    connect(mailCheck_, &MailAddressCheck::finished, this,
+            [] { QVProfileIndicator::Shared(QVProfileWndID::EMailSetting).closeIndicatorWindow(); });
+    QVProfileIndicator::Shared(QVProfileWndID::EMailSetting).showIndicatorWindow(window());
+    bSaveMailEnd = false;
+    mailCheck_->start();
+    selectedService(service);
 }
 
 void QVDestinationForInternetController::selectedService(const ExternalService& service) {

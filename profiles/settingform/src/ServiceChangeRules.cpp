@@ -4,6 +4,10 @@
 
 namespace qv::profiles::settingform {
 
+QString newHyphenFreeID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-').toUpper();
+}
+
 QVariantMap cloudProfileRecord(const QVProfile& p, qint64 kind, const QString& serialNo) {
     qint64 classification = 0, type = 0;
     if (kind == 3) {
@@ -26,7 +30,7 @@ QVariantMap cloudProfileRecord(const QVProfile& p, qint64 kind, const QString& s
 
 void prepareForServiceChange(QVDisplayObject& d, qint64 kind) {
     if ((kind == 2 || kind == 3) && d.ProfileID && d.ProfileID->strValue && d.ProfileID->strValue->isEmpty())
-        d.ProfileID->strValue = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-').toUpper();
+        d.ProfileID->strValue = newHyphenFreeID();
     for (const ControlPtr& c : {d.SettingName, d.Explanation})
         if (c && c->strValue) c->strValue = c->strValue->trimmed();
 }

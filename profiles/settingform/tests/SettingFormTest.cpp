@@ -7,6 +7,7 @@
 #include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "dazu/common/UI/QVTokenField.h"
+#include "qv/Clock.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/LocalizedString.h"
@@ -14,6 +15,7 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FolderPaneRules.h"
 #include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/settingform/MailServiceRules.h"
 #include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
@@ -34,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <mutex>
 
@@ -1260,4 +1263,78 @@ TEST_F(SettingForm, NetworkFolderWindowFieldsTakeCorrections) {
     ctl.txtUserName->selectAll();
     QTest::keyClick(ctl.txtUserName, Qt::Key_Delete);
     EXPECT_EQ(ctl.txtUserName->text(), "");
+}
+
+TEST_F(SettingForm, InternetPaneMailWindowAnswers) {
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    auto& h = QVDestinationForInternetController::cloudHooks();
+    QList<QUrl> pages;
+    int answer = 1001, sheets = 0, updates = 0;
+    h.openMailWindow = [&](QVDestinationForInternetController*, const QUrl& page, const QString&,
+                           std::function<void(int)> closed) {
+        pages << page;
+        closed(answer);
+    };
+    h.openServiceSheet = [&](QVDestinationForInternetController*) { ++sheets; };
+    h.updateProfileSetting = [&](QVDestinationForInternetController*, bool) { ++updates; };
+    auto d = serviceProfile("Box");
+    d->ProfileID->strValue = QString();
+    AddProfileState s;
+    s.qvDisplayObject = d;
+    s.qvDisplayObjectCopy = d->copy();
+    auto* form = open(QVProfileWndID::AddProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    auto clock = std::make_shared<qv::ManualClock>();
+    pane->mailClock = clock;
+    ExternalService mail;
+    mail.name = mail.displayName = QStringLiteral("Quvindra Mail");
+    mail.authorizeURI = QStringLiteral("https://mail.example.test/settings");
+    mail.authorized = true;
+
+    // From the service sheet, the second button goes back to the sheet; the page names a fresh id.
+    pane->bShowServiceView = true;
+    pane->serviceSelectionWindowClosed(kFirstButton, mail);
+    ASSERT_EQ(pages.size(), 1);
+    const QString id = QUrlQuery(pages.first()).queryItemValue("prof_id");
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(pane->qvDisplayObject->ProfileID->strValue, id);
+    EXPECT_EQ(QUrlQuery(pages.first()).queryItemValue("doc_type"), "document");
+    EXPECT_EQ(sheets, 1);
+    // From the mail button it only restores.
+    pane->bShowServiceView = false;
+    pane->mailSerivceOpen(kFirstButton, mail);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(pane->btnMailSetting->isEnabled());
+    // The first button applies the service and waits for the save, here until 30.5 s pass.
+    answer = kFirstButton;
+    pane->mailSerivceOpen(kFirstButton, mail);
+    ASSERT_TRUE(pane->mailAddressCheck());
+    EXPECT_TRUE(pane->mailAddressCheck()->isRunning());
+    EXPECT_EQ(updates, 1);
+    ASSERT_TRUE(clock->waitForWaiters(1));
+    clock->advance(30.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->mailAddressCheck()->isRunning(); }, 10000));
+    // A save that ends ends the wait at once.
+    pane->mailSerivceOpen(kFirstButton, mail);
+    EXPECT_TRUE(pane->mailAddressCheck()->isRunning());
+    emit pane->serviceChangeEnded();
+    EXPECT_FALSE(pane->mailAddressCheck()->isRunning());
+    QVDestinationForInternetController::cloudHooks() = hooks;
+}
+
+TEST_F(SettingForm, InternetPaneOpensConcurOnlyForTheExactName) {
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    auto& h = QVDestinationForInternetController::cloudHooks();
+    QStringList opened;
+    h.openConcur = [&](QVDestinationForInternetController*, const QString&) { opened << "concur"; };
+    h.openFolderBrowser = [&](QVDestinationForInternetController*, const QString& service, const QString&,
+                              const QString&, qint64) { opened << "browser " + service; };
+    for (const char* name : {"Concur", "concur", " Concur"}) {
+        auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile(name))));
+        form->internetPane->serviceFolderChangeAction();
+        delete host_;
+        host_ = nullptr;
+    }
+    EXPECT_EQ(opened, (QStringList{"concur", "browser concur", "browser  Concur"}));
+    QVDestinationForInternetController::cloudHooks() = hooks;
 }

@@ -12,6 +12,7 @@
 
 #include "qv/profiles/store/WindowStates.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +21,13 @@
 class QLabel;
 class QPushButton;
 
+namespace qv {
+class Clock;
+}
+
 namespace qv::profiles::settingform {
+
+class MailAddressCheck;
 
 // The cloud requests of a service change; each answers false when it could not be issued, else later
 // calls its reply once on the GUI thread. The cloud client stands behind it once it is built.
@@ -91,6 +98,12 @@ public:
 
     // The selection sheet closed with `response` (1000 with a service on accept).
     void serviceSelectionWindowClosed(int response, const std::optional<ExternalService>& service);
+    // The mail settings of the mail service, and the answer of their window.
+    void mailSerivceOpen(int response, const std::optional<ExternalService>& service);
+    void mailWindowClosed(int response, const ExternalService& service);
+    // The wait for the profile's save after the mail settings (on the shared clock unless set).
+    std::shared_ptr<qv::Clock> mailClock;
+    const MailAddressCheck* mailAddressCheck() const { return mailCheck_; }
     // An authorised service: the AI check, then applying it.
     void selectedService(const ExternalService& service);
     void selectedServiceInfo(const ExternalService& service);
@@ -117,8 +130,12 @@ public:
         std::function<void(QVDestinationForInternetController*, const ExternalService& service,
                            bool inBrowser, std::function<void(bool authorised)> done)>
             authorise;
-        // Opens the mail settings for the mail service.
-        std::function<void(QVDestinationForInternetController*, const ExternalService& service)> openMail;
+        // Opens the mail settings window at `page`; `closed` gets the window's answer.
+        std::function<void(QVDestinationForInternetController*, const QUrl& page, const QString& redirect,
+                           std::function<void(int response)> closed)>
+            openMailWindow;
+        // Opens the service selection sheet again.
+        std::function<void(QVDestinationForInternetController*)> openServiceSheet;
         // Fetches the default folder of `service`: id and title, none when it failed.
         std::function<void(QVDestinationForInternetController*, const ExternalService& service,
                            std::function<void(std::optional<std::pair<QString, QString>>)> done)>
@@ -141,6 +158,7 @@ private:
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     qint64 kind() const;
     bool mirrored_ = false;
+    MailAddressCheck* mailCheck_ = nullptr;
 };
 
 } // namespace qv::profiles::settingform

@@ -16,6 +16,8 @@ namespace qv::profiles::settingform {
 
 inline constexpr qint64 kServiceResetCode = 0x10406;
 
+// A new profile id: a UUID's 32 upper-case hexadecimal digits without hyphens.
+QString newHyphenFreeID();
 // The record of `postProfilesReply`; `kind` is the profile's destination kind (2 service, 3 cloud).
 QVariantMap cloudProfileRecord(const QVProfile& profile, qint64 kind, const QString& serialNo);
 // A present but empty id of a service or cloud profile gets a new hyphen-free one; name and

@@ -15,6 +15,7 @@ namespace qv::profiles::settingform {
 // One entry of the cloud's service list.
 struct ExternalService {
     QString name, displayName;
+    QString authorizeURI, authorizeRedirectURI; // the mail service's settings page
     bool authorized = false, allowOnlyBrowsers = false, isEDocService = false, isForAdmin = false,
          enableFolderSelect = false, searchablePDFService = false, canExtractTitle = false,
          isForBusiness = false;
