@@ -168,7 +168,7 @@ int ExtractTextPattern_forFormDemo(const BITMAPINFO* cellBitmap, const tagCellCo
     return 1;
 }
 
-int FormRecog_ExtractTextPattern(const FR_IMAGE*, int32_t, const FORM_DEMO_OPTIONS*, FR_ESTIMATED_OUTPUT*) {
+int32_t FormRecog_ExtractTextPattern(const void*, int32_t, const void*, void*) {
     return FR_NOT_SUPPORTED;
 }
 

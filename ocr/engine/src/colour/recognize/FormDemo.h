@@ -79,8 +79,10 @@ typedef struct tagFR_STAMP_RESULT {
     BITMAPINFO* pattern;              // out: the text under the stamp
     int32_t left, top, right, bottom; // out: the pattern's rectangle in the image record
 } FR_STAMP_RESULT;
-int FormRecog_ExtractTextPattern(const FR_IMAGE* image, int32_t flags, const FORM_DEMO_OPTIONS* options,
-                                 FR_ESTIMATED_OUTPUT* output);
+// One extractor serves the colour tables' form-demo cells and the keyword module's label regions: each
+// hands its own image, parameter and output records (see also forms/keyword/KeyWordImage.h).
+GR_API int32_t FormRecog_ExtractTextPattern(const void* image, int32_t flags, const void* param,
+                                            void* output);
 void FormRecog_FreeEstimatedOutput(FR_ESTIMATED_OUTPUT* output);
 int FormRecog_ExtractStamp(const FR_IMAGE* image, int32_t window, float k, int32_t a, int32_t b, int32_t c,
                            int32_t d, FR_STAMP_RESULT* result);
