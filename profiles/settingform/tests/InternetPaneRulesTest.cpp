@@ -8,7 +8,7 @@ using namespace qv::profiles::settingform;
 namespace {
 const QString kUnselected = QStringLiteral("Not selected");
 const QList<CloudService> kServices{
-    {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false},
+    {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false},
     {QStringLiteral("QuickBooks Online"), QStringLiteral("QuickBooks"), false, false},
     {QStringLiteral("freee"), QStringLiteral("freee accounting"), false, false}};
 } // namespace
@@ -50,8 +50,8 @@ TEST(InternetPaneRules, StateTable) {
          true,
          false},
         {"service with folder",
-         {2, true, QStringLiteral("Box"), 1, 0, "Inbox"},
-         "Box Drive",
+         {2, true, QStringLiteral("Drawer"), 1, 0, "Inbox"},
+         "Drawer Cloud",
          true,
          false,
          false,
@@ -104,7 +104,7 @@ TEST(InternetPaneRules, StateTable) {
          true,
          false},
         {"cloud without detail",
-         {3, false, QStringLiteral("Box"), 0, 0, "x"},
+         {3, false, QStringLiteral("Drawer"), 0, 0, "x"},
          kUnselected,
          std::nullopt,
          std::nullopt,
@@ -125,14 +125,14 @@ TEST(InternetPaneRules, StateTable) {
         EXPECT_EQ(v.grey, c.folderDisabled) << c.name;
         EXPECT_EQ(v.officeCaption, c.office) << c.name;
     }
+    EXPECT_EQ(internetPaneView({2, true, QStringLiteral("Drawer"), 1, 0, "Inbox"}, kServices, kUnselected)
+                  .folderText,
+              "Inbox");
     EXPECT_EQ(
-        internetPaneView({2, true, QStringLiteral("Box"), 1, 0, "Inbox"}, kServices, kUnselected).folderText,
-        "Inbox");
-    EXPECT_EQ(
-        internetPaneView({3, false, QStringLiteral("Box"), 0, 0, "x"}, kServices, kUnselected).folderText,
+        internetPaneView({3, false, QStringLiteral("Drawer"), 0, 0, "x"}, kServices, kUnselected).folderText,
         "");
     EXPECT_FALSE(
-        internetPaneView({0, true, QStringLiteral("Box"), 1, 0, ""}, kServices, kUnselected).changes);
+        internetPaneView({0, true, QStringLiteral("Drawer"), 1, 0, ""}, kServices, kUnselected).changes);
 }
 
 TEST(InternetPaneRules, ColumnsAndFolderPaths) {
@@ -143,7 +143,7 @@ TEST(InternetPaneRules, ColumnsAndFolderPaths) {
     EXPECT_EQ(en.labelX, -2);
     EXPECT_EQ(en.fieldX, 158);
     EXPECT_EQ(en.width, 243);
-    EXPECT_EQ(folderResultPath("", "Box"), "/");
+    EXPECT_EQ(folderResultPath("", "Drawer"), "/");
     EXPECT_EQ(folderResultPath("", "freee"), "");
     EXPECT_EQ(folderResultPath("", "DummyIsvArm"), "");
     EXPECT_EQ(folderResultPath("", QStringLiteral("スマート証憑管理")), "");
@@ -185,12 +185,12 @@ TEST(InternetPaneRules, CloudMenu) {
     EXPECT_EQ(sendOnlyImageShift(51), 17);
     EXPECT_EQ(sendOnlyImageShift(68), 0);
     EXPECT_EQ(sendOnlyImageShift(69), std::nullopt);
-    EXPECT_TRUE(sendOnlyImageHidden(false, false, QStringLiteral("Box"), 1)); // a preset profile
+    EXPECT_TRUE(sendOnlyImageHidden(false, false, QStringLiteral("Drawer"), 1)); // a preset profile
     EXPECT_TRUE(sendOnlyImageHidden(true, false, QStringLiteral("none"), 1));
     EXPECT_TRUE(sendOnlyImageHidden(true, false, QStringLiteral("Quvindra Mail"), 1));
     EXPECT_TRUE(sendOnlyImageHidden(true, false, QStringLiteral("Evernote"), 3));
     EXPECT_FALSE(sendOnlyImageHidden(true, false, QStringLiteral("Evernote"), 2));
-    EXPECT_TRUE(sendOnlyImageHidden(true, true, QStringLiteral("Box"), 1));
+    EXPECT_TRUE(sendOnlyImageHidden(true, true, QStringLiteral("Drawer"), 1));
     EXPECT_FALSE(sendOnlyImageHidden(true, false, std::nullopt, 1));
 }
 
@@ -239,12 +239,12 @@ TEST(ServiceSelectionRules, ChoiceSteps) {
     ExternalService mjs = service("MJS");
     mjs.authorized = true;
     EXPECT_EQ(selectionStep(mjs, std::nullopt, "MJS"), S::WarnSameAndAuthorise);
-    EXPECT_EQ(selectionStep(mjs, std::nullopt, "Box"), S::Apply);
+    EXPECT_EQ(selectionStep(mjs, std::nullopt, "Drawer"), S::Apply);
     EXPECT_EQ(selectionStep(service("Quvindra Mail"), 1, ""), S::Mail);
-    EXPECT_EQ(selectionStep(mjs, 1, "Box"), S::RefuseNotEDoc); // a v-ozav detail
+    EXPECT_EQ(selectionStep(mjs, 1, "Drawer"), S::RefuseNotEDoc); // a v-ozav detail
     ExternalService edoc = mjs;
     edoc.isEDocService = true;
-    EXPECT_EQ(selectionStep(edoc, 1, "Box"), S::Apply);
+    EXPECT_EQ(selectionStep(edoc, 1, "Drawer"), S::Apply);
     ExternalService browser = service("Web");
     browser.allowOnlyBrowsers = true;
     EXPECT_EQ(selectionStep(browser, 0, ""), S::AuthoriseInBrowser);
@@ -273,5 +273,5 @@ TEST(ServiceSelectionRules, AIThreeTypeTestAndDefaultFolders) {
     EXPECT_FALSE(defaultFolderRule("Xero")->idFromReply);
     EXPECT_TRUE(defaultFolderRule("Xero")->titleFromReply);
     EXPECT_FALSE(defaultFolderRule("freee")->titleFromReply);
-    EXPECT_FALSE(defaultFolderRule("Box").has_value());
+    EXPECT_FALSE(defaultFolderRule("Drawer").has_value());
 }

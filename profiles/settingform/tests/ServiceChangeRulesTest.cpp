@@ -71,14 +71,14 @@ TEST(ServiceChangeRules, FailureOtherTypesAndLog) {
     EXPECT_FALSE(keepsServiceAfterImageFailure(reset, true, 3, 1));
     EXPECT_FALSE(keepsServiceAfterImageFailure(QVariantMap{{"cloud_error_code", 500}}, true, 3, 0));
 
-    const QList<DetailService> details{{1, QStringLiteral("Box")},
+    const QList<DetailService> details{{1, QStringLiteral("Drawer")},
                                        {2, QStringLiteral("none")},
                                        {3, QStringLiteral("none")},
                                        {4, QStringLiteral("Other")},
                                        {5, QStringLiteral("none")}};
     EXPECT_EQ(otherDocTypeTargets(3, 1, "none", details), (QList<qint64>{2, 3}));
     EXPECT_TRUE(otherDocTypeTargets(3, 2, "none", details).isEmpty());
-    EXPECT_TRUE(otherDocTypeTargets(3, 1, "Box", details).isEmpty());
+    EXPECT_TRUE(otherDocTypeTargets(3, 1, "Drawer", details).isEmpty());
     EXPECT_TRUE(otherDocTypeTargets(2, 1, "none", details).isEmpty());
 
     QVProfile a;

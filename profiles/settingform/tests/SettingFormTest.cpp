@@ -856,7 +856,7 @@ QSharedPointer<QVDisplayObject> serviceProfile(const QString& service, qint64 do
 
 TEST_F(SettingForm, InternetPaneShowsTheServiceAndItsMailNotice) {
     QVProfileContentController::serviceList() = {
-        {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false}};
+        {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false}};
     auto* form =
         open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
     auto* pane = form->internetPane;
@@ -872,16 +872,16 @@ TEST_F(SettingForm, InternetPaneShowsTheServiceAndItsMailNotice) {
     seed("EditProfile", QVariant::fromValue(editState(known)));
     settle();
     EXPECT_TRUE(pane->txtMailAddressMsg->isHidden());
-    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Box"))));
+    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Drawer"))));
     settle();
-    EXPECT_EQ(pane->txtDisplaySvc->text(), "Box Drive");
+    EXPECT_EQ(pane->txtDisplaySvc->text(), "Drawer Cloud");
     EXPECT_EQ(pane->txtFilePath->text(), "Receipts 2026");
     EXPECT_FALSE(pane->btnFolderSetting->isHidden());
     EXPECT_TRUE(pane->btnMailSetting->isHidden());
     EXPECT_EQ(pane->txtDisplaySvc->x(), 158);
     EXPECT_EQ(pane->txtDisplaySvc->width(), 243);
     // Another user's profile: no service row, no folder controls.
-    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Box"), false)));
+    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Drawer"), false)));
     settle();
     EXPECT_TRUE(pane->txtDisplaySvc->isHidden());
     EXPECT_TRUE(pane->btnServiceChange->isHidden());
@@ -909,21 +909,21 @@ TEST_F(SettingForm, InternetPaneInSpanishAndArabic) {
 
 TEST_F(SettingForm, InternetPaneFolderResultsAndTheDefaultProfileReply) {
     QVProfileContentController::serviceList() = {
-        {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false}};
-    auto d = serviceProfile("Box");
+        {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false}};
+    auto d = serviceProfile("Drawer");
     d->ProfileID->strValue = QStringLiteral("P1");
     d->QCloudConfig->BusinessFolder->value = 1;
     auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
     auto* pane = form->internetPane;
     // An empty path becomes "/" (kept empty for the named services); a missing value does nothing.
-    pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "Box");
+    pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "Drawer");
     auto h = waitHeard(1);
     EXPECT_EQ(h.last().payload.displayObject->QCloudConfig->FolderPath->strValue, "/");
     pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "freee");
     h = waitHeard(2);
     EXPECT_EQ(h.last().payload.displayObject->QCloudConfig->FolderPath->strValue, QString());
-    pane->folderBrowserResult(kFirstButton, QString("f1"), std::nullopt, QString("Top"), false, "Box");
-    pane->folderBrowserResult(1001, QString("f1"), QString("/a"), QString("Top"), false, "Box");
+    pane->folderBrowserResult(kFirstButton, QString("f1"), std::nullopt, QString("Top"), false, "Drawer");
+    pane->folderBrowserResult(1001, QString("f1"), QString("/a"), QString("Top"), false, "Drawer");
     settle();
     EXPECT_EQ(heardNow().size(), 2);
 
@@ -942,10 +942,10 @@ TEST_F(SettingForm, InternetPaneFolderResultsAndTheDefaultProfileReply) {
     pane->getQVProfileIDForServiceChange(other, true);
     EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_ALREADY_EXISTED_SP"));
     const auto config = pane->activeConfig();
-    EXPECT_EQ(config->ExternalService->strValue, "Box");
+    EXPECT_EQ(config->ExternalService->strValue, "Drawer");
     EXPECT_EQ(config->FolderTitle->strValue, "Receipts 2026");
     EXPECT_EQ(config->BusinessFolder->value, 1);
-    EXPECT_EQ(pane->txtDisplaySvc->text(), "Box Drive");
+    EXPECT_EQ(pane->txtDisplaySvc->text(), "Drawer Cloud");
     // The same id, or code 66564, goes on.
     pane->getQVProfileIDForServiceChange(
         QVariantMap{{"profiles", QVariantList{QVariantMap{{"prof_type", 1}, {"prof_id", "P1"}}}}}, true);
@@ -958,7 +958,7 @@ TEST_F(SettingForm, InternetPaneFolderResultsAndTheDefaultProfileReply) {
 TEST_F(SettingForm, CloudMenuChoiceReachesEveryDetail) {
     auto d = displayObject(3, 3, 0);
     for (const auto& detail : d->DocDetails)
-        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Box");
+        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Drawer");
     d->DocDetails[1]->QCloudConfig->ExternalService->strValue = QStringLiteral("Evernote");
     auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
     auto* menu = form->cloudSettingMenu;
@@ -1052,12 +1052,12 @@ private:
 
 TEST_F(SettingForm, InternetPaneWritesTheNewServiceToTheCloudOrRollsBack) {
     QVProfileContentController::serviceList() = {
-        {QStringLiteral("Box"), QStringLiteral("Box Drive"), false, false},
+        {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false},
         {QStringLiteral("Other"), QStringLiteral("Other service"), false, false}};
     auto cloud = std::make_shared<ScriptedCloud>();
     const auto saved = ServiceChangeCloud::shared();
     ServiceChangeCloud::shared() = cloud;
-    auto d = serviceProfile("Box", 0);
+    auto d = serviceProfile("Drawer", 0);
     d->ProfileID->strValue = QString();
     d->SettingName->strValue = QStringLiteral("  Spaced  ");
     auto s = editState(d);
@@ -1103,8 +1103,8 @@ TEST_F(SettingForm, InternetPaneWritesTheNewServiceToTheCloudOrRollsBack) {
         cloud->replies = {{c.request, c.reply}};
         change();
         EXPECT_EQ(alerts_->alerts().last().key, c.alert) << c.request;
-        EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Box") << c.request;
-        EXPECT_EQ(pane->txtDisplaySvc->text(), "Box Drive") << c.request;
+        EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Drawer") << c.request;
+        EXPECT_EQ(pane->txtDisplaySvc->text(), "Drawer Cloud") << c.request;
     }
     // Nothing issued: an inner error and the rollback.
     seed("EditProfile", QVariant::fromValue(s));
@@ -1113,7 +1113,7 @@ TEST_F(SettingForm, InternetPaneWritesTheNewServiceToTheCloudOrRollsBack) {
     cloud->issue = false;
     change();
     EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_INNERERROR"));
-    EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Box");
+    EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Drawer");
     ServiceChangeCloud::shared() = saved;
     QVProfileContentController::serviceList().clear();
 }
@@ -1125,7 +1125,7 @@ TEST_F(SettingForm, InternetPaneKeepsTheServiceOnTheResetCode) {
     auto d = displayObject(3, 3, 0); // an Auto cloud profile
     d->ProfileID->strValue = QStringLiteral("P1");
     for (const auto& detail : d->DocDetails)
-        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Box");
+        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Drawer");
     auto s = editState(d);
     s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-2");
     auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
@@ -1171,10 +1171,10 @@ TEST_F(SettingForm, InternetPaneChoosesAndAppliesAService) {
     EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_SELECT_SAME_CLOUDSERVICE"));
     EXPECT_EQ(authorised, QStringList{"MJS"});
     ExternalService box = mjs;
-    box.name = box.displayName = QStringLiteral("Box");
+    box.name = box.displayName = QStringLiteral("Drawer");
     pane->serviceSelectionWindowClosed(kFirstButton, box);
     EXPECT_EQ(authorised.size(), 1);
-    EXPECT_EQ(updated, QStringList{"Box"});
+    EXPECT_EQ(updated, QStringList{"Drawer"});
 
     // A v-ozav document detail refuses a service that is no electronic-document service.
     for (const auto& detail : pane->qvDisplayObject->DocDetails)
@@ -1229,7 +1229,7 @@ TEST_F(SettingForm, InternetPaneOffersTheServiceToOtherTypesAndRestoresThemAll) 
     alerts_->setAnswer(0); // set the service on the other types
     // The documents got a service where they had none; the write of every type then fails.
     pane->rememberCurrentService();
-    pane->setServiceName("Box", "Box Drive");
+    pane->setServiceName("Drawer", "Drawer Cloud");
     cloud->replies = {{"postProfile", ServiceChangeCloud::Reply{false, 0, QVariantMap{}}}};
     pane->setServiceToOtherDocType();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud->posted.isEmpty(); }, 10000));
@@ -1241,7 +1241,7 @@ TEST_F(SettingForm, InternetPaneOffersTheServiceToOtherTypesAndRestoresThemAll) 
     // others none; unclassified was never a target.
     for (const auto& detail : pane->qvDisplayObject->DocDetails) {
         const qint64 t = detail->DocType->value;
-        EXPECT_EQ(detail->QCloudConfig->ExternalService->strValue, t == 1 ? "Box" : "none") << t;
+        EXPECT_EQ(detail->QCloudConfig->ExternalService->strValue, t == 1 ? "Drawer" : "none") << t;
     }
     EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
     ServiceChangeCloud::shared() = saved;
@@ -1277,7 +1277,7 @@ TEST_F(SettingForm, InternetPaneMailWindowAnswers) {
     };
     h.openServiceSheet = [&](QVDestinationForInternetController*) { ++sheets; };
     h.updateProfileSetting = [&](QVDestinationForInternetController*, bool) { ++updates; };
-    auto d = serviceProfile("Box");
+    auto d = serviceProfile("Drawer");
     d->ProfileID->strValue = QString();
     AddProfileState s;
     s.qvDisplayObject = d;
