@@ -11,6 +11,7 @@
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
 #include "AppDelegate.h"
+#include "qv/profiles/main/QVProfileMainController.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
 
@@ -47,6 +48,13 @@ void installMainWindow(app::AppDelegate& delegate) {
         QVHToolbarContainerViewCtl::Services toolbar = QVHToolbarContainerViewCtl::defaultServices();
         toolbar.localize = [](const QString& key) { return app::localizedString(key); };
         toolbar.sheetOpen = [&delegate] { return delegate.checkWindowSheetIsExist(); };
+        // The Scan button opens the scan window as the menu-bar program asks for it.
+        toolbar.openScanWindow = [&delegate] {
+            auto* profiles = delegate.mainProfileController();
+            if (!profiles) return false;
+            profiles->handlerNotification({{QStringLiteral("ACTION"), QStringLiteral("ACTION_MENUBAR_OPENSCANWINDOW")}});
+            return true;
+        };
         placeToolbar(window, std::move(toolbar));
         return window;
     };
