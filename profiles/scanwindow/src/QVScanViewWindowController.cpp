@@ -1,5 +1,7 @@
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 
+#include "ScanWindowDaemon.h"
+
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
@@ -109,8 +111,7 @@ void QVScanViewWindowController::buildWindow() {
         if (index >= 0 && index < selectDeviceProfiles.size()) doSelectProfile(selectDeviceProfiles[index].ProfileID);
     };
     collection_->itemClickSame = [this] {
-        showUserInfo = !showUserInfo;
-        if (userInfo_) userInfo_->setVisible(showUserInfo);
+        setUserInfoShown(!showUserInfo);
         hookCalls << QStringLiteral("itemClickSame");
     };
     collection_->itemRightMouseDown = [this](int index) { return rightMenu(index); };
@@ -139,8 +140,9 @@ void QVScanViewWindowController::buildWindow() {
     docTypes_->setExclusive(true);
     const char* keys[] = {"IDS_SCANVIEW_DOCTYPE_TITLE_DOCUMENT", "IDS_SCANVIEW_DOCTYPE_TITLE_BUSINESSCARD",
                           "IDS_SCANVIEW_DOCTYPE_TITLE_RECEIPT", "IDS_SCANVIEW_DOCTYPE_TITLE_PHOTO"};
-    // The segments run with the reading direction; the layout mirrors them in a right-to-left
-    // interface, so segment s is laid out from the leading edge.
+    // Segment 0 is the leftmost in either direction; a right-to-left interface gives the segments
+    // the document types from the right.
+    scanArea_->setLayoutDirection(Qt::LeftToRight);
     for (int s = 0; s < 4; ++s) {
         auto* b = new QPushButton(text(keys[docTypeForSegment(s, rtl) - 1]), scanArea_);
         b->setObjectName(QStringLiteral("docType%1").arg(s));
@@ -158,8 +160,8 @@ void QVScanViewWindowController::buildWindow() {
     column->addWidget(scrollBar_);
     column->addWidget(userInfo_);
     column->addWidget(scanArea_);
-    column->addStretch();
-    w->setMaximumHeight(kMaxHeight);
+    // The window is as tall as its parts, and follows them when the user information comes and goes.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     w->installEventFilter(this);
     registerReducer();
     windowDidLoad();
@@ -337,7 +339,13 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
         if (!selectDeviceProfiles.isEmpty()) {
             const bool listed = std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
                                             [&](const QVProfile& p) { return p.ProfileID == scanner->CurrentProfileID; });
-            if (listed) {
+            const bool picked = !pickedProfileID_.isEmpty() && pickedDeviceID_ == scanner->DeviceSerialNo &&
+                                std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                                            [&](const QVProfile& p) { return p.ProfileID == pickedProfileID_; });
+            if (picked) {
+                // The user's pick stands until the scanner reports another current profile.
+                selectProfileID = pickedProfileID_;
+            } else if (listed) {
                 selectProfileID = scanner->CurrentProfileID;
             } else {
                 if (currentViewID != ScanViewID::scan) _isForce = true;
@@ -367,6 +375,11 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
               << QStringLiteral("showConnectView") << QStringLiteral("doStepChange");
     isScanWndLoaded = true;
     (void)old;
+}
+
+void QVScanViewWindowController::setUserInfoShown(bool on) {
+    showUserInfo = on;
+    if (userInfo_) userInfo_->setVisible(on);
 }
 
 void QVScanViewWindowController::applyAreasEnabled() {
@@ -420,6 +433,11 @@ void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
         return;
     selectProfileID = profileID;
     collection_->selectProfile(profileID, true);
+    if (!selectDeviceID.isEmpty() && (pickedProfileID_ != profileID || pickedDeviceID_ != selectDeviceID)) {
+        pickedProfileID_ = profileID;
+        pickedDeviceID_ = selectDeviceID;
+        scanwindow::tellCurrentProfile(selectDeviceID, profileID);
+    }
     applyAreasEnabled();
     updatePageState();
     hookCalls << QStringLiteral("doSelectProfile ") + profileID;

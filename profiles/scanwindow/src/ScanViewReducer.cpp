@@ -262,3 +262,4 @@ qv::redux::ReducerPtr<StateDict> ScanViewReducer::reducer() {
 }
 
 } // namespace qv::profiles
+

@@ -47,6 +47,8 @@ public:
     void doSelectProfile(const QString& profileID);
     // The document-type segment s (0-3, mirrored in a right-to-left interface).
     void changeDocType(int segment);
+    // The owner and user information under the strip (a click on the selected tile toggles it).
+    void setUserInfoShown(bool on);
     // The scanner pop-up chose item `index`; the "add" item and a separator change nothing here.
     void deviceChanged(int index);
 
@@ -113,6 +115,8 @@ private:
     bool closing_ = false;
     bool filling_ = false;
     std::optional<ScanViewState> shown_;
+    // The profile the user picked on the scanner, kept across redraws of the same scanner.
+    QString pickedProfileID_, pickedDeviceID_;
 };
 
 } // namespace qv::profiles
