@@ -418,7 +418,9 @@ void QVScanViewWindowController::deviceChanged(int index) {
     if (tag.toInt() == SCAN_DEVICELIST_SEPARATOR_TAG || i < 0 || i >= scanViewDevices.size()) return;
     if (scanViewDevices[i].DeviceSerialNo == selectDeviceID) return;
     isShowMessage = true;
-    hookCalls << QStringLiteral("cancelMerge") << QStringLiteral("changeDevice ") + scanViewDevices[i].DeviceSerialNo;
+    hookCalls << QStringLiteral("cancelMerge") << QStringLiteral("startWaitAnimation");
+    shouldScrollProfiles = true;
+    dispatchToProfileStore(scanwindow::changeDeviceAction(scanViewDevices[i].DeviceSerialNo), "deviceChanged");
 }
 
 std::optional<int> QVScanViewWindowController::selectedIndex() const {

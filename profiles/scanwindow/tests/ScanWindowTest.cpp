@@ -271,3 +271,22 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
     resetProfileEnvironment();
 }
 
+// The last test that runs on the open window: the scanner change it starts stays pending.
+TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QComboBox* list = s->deviceListButton();
+    const auto changing = [] {
+        const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+        return common ? common->value("ChangeDeviceState").toLongLong() : -1;
+    };
+    // The separator, the add item and the scanner already shown change nothing.
+    s->hookCalls.clear();
+    emit list->activated(2);
+    emit list->activated(0);
+    EXPECT_FALSE(s->hookCalls.contains("startWaitAnimation"));
+    EXPECT_NE(changing(), 1);
+    emit list->activated(1);
+    EXPECT_TRUE(s->hookCalls.contains("cancelMerge"));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return changing() == 1; }));
+}
