@@ -6,9 +6,9 @@
 #include "HomeEnvironment.h"
 #include "InquiryHooks.h"
 #include "ProfileHost.h"
-#include "qv/profiles/scanwindow/ScanWindowInstall.h"
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
+#include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
 #include "dazu/common/QVHCommon.h"
 

@@ -11,9 +11,9 @@
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
 #include "AppDelegate.h"
-#include "qv/profiles/main/QVProfileMainController.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
+#include "qv/profiles/main/QVProfileMainController.h"
 
 namespace qv::dazu {
 
@@ -52,7 +52,8 @@ void installMainWindow(app::AppDelegate& delegate) {
         toolbar.openScanWindow = [&delegate] {
             auto* profiles = delegate.mainProfileController();
             if (!profiles) return false;
-            profiles->handlerNotification({{QStringLiteral("ACTION"), QStringLiteral("ACTION_MENUBAR_OPENSCANWINDOW")}});
+            profiles->handlerNotification(
+                {{QStringLiteral("ACTION"), QStringLiteral("ACTION_MENUBAR_OPENSCANWINDOW")}});
             return true;
         };
         placeToolbar(window, std::move(toolbar));

@@ -104,11 +104,13 @@ void QVScanViewWindowController::buildWindow() {
     collection_ = new QVProfileCollectionViewController(area_->pageContainerView(), this);
     collection_->collectionView()->move(0, (kStripHeight - 130) / 2);
     collection_->useAI = [this](const QVProfile& p) {
-        const QVProfile scanned = exportimport::ProfileExportImport::shared().getcurrentProDisplayObject(p, selectDevice);
+        const QVProfile scanned =
+            exportimport::ProfileExportImport::shared().getcurrentProDisplayObject(p, selectDevice);
         return showsAIMark(scanned.UseAISettings, scanned.ProfileIcon, scanned.DocType);
     };
     collection_->itemClickOther = [this](int index) {
-        if (index >= 0 && index < selectDeviceProfiles.size()) doSelectProfile(selectDeviceProfiles[index].ProfileID);
+        if (index >= 0 && index < selectDeviceProfiles.size())
+            doSelectProfile(selectDeviceProfiles[index].ProfileID);
     };
     collection_->itemClickSame = [this] {
         setUserInfoShown(!showUserInfo);
@@ -118,8 +120,10 @@ void QVScanViewWindowController::buildWindow() {
     collection_->pageChanged = [this](const PageEvent& e) { changeCollectionPage(e); };
     area_->btnNextPage()->setHidden(true);
     area_->btnPrePage()->setHidden(true);
-    connect(area_->btnNextPage(), &QPushButton::clicked, this, [this] { doNavigateForward(SCAN_MAX_PAGE_PROFILECOUNT); });
-    connect(area_->btnPrePage(), &QPushButton::clicked, this, [this] { doNavigateBack(SCAN_MAX_PAGE_PROFILECOUNT); });
+    connect(area_->btnNextPage(), &QPushButton::clicked, this,
+            [this] { doNavigateForward(SCAN_MAX_PAGE_PROFILECOUNT); });
+    connect(area_->btnPrePage(), &QPushButton::clicked, this,
+            [this] { doNavigateBack(SCAN_MAX_PAGE_PROFILECOUNT); });
     area_->btnNextPage()->updatePageControl = [this] { updateFocusState(); };
     area_->btnPrePage()->updatePageControl = [this] { updateFocusState(); };
     collection_->collectionView()->installEventFilter(this);
@@ -185,7 +189,12 @@ void QVScanViewWindowController::prepareShowWindow(const QVariant& param) {
     } else {
         QV_LOG_ERROR(QStringLiteral("ScanView : PrepareShowWindow Error!"));
     }
-    if (const auto slice = sliceOf(QVariant(ProfileStore::shared() ? ProfileStore::shared()->currentState().value_or(StateDict{}).value(QString::fromLatin1(kScanViewSlice)) : QVariant())))
+    if (const auto slice =
+            sliceOf(QVariant(ProfileStore::shared() ? ProfileStore::shared()
+                                                          ->currentState()
+                                                          .value_or(StateDict{})
+                                                          .value(QString::fromLatin1(kScanViewSlice))
+                                                    : QVariant())))
         redraw(*slice, std::nullopt);
     QTimer::singleShot(0, this, [this] {
         if (deviceListButton_) deviceListButton_->setFocus();
@@ -222,11 +231,12 @@ void QVScanViewWindowController::saveFrame() {
     QWidget* w = window();
     if (!w || !w->isVisible()) return;
     const QRect f = w->geometry();
-    qv::Defaults::standard()->setValue(kFrameKey, QVariantMap{{QStringLiteral("$type"), kFrameType},
-                                                              {QStringLiteral("x"), qint64(f.x())},
-                                                              {QStringLiteral("y"), qint64(f.y())},
-                                                              {QStringLiteral("width"), qint64(f.width())},
-                                                              {QStringLiteral("height"), qint64(f.height())}});
+    qv::Defaults::standard()->setValue(kFrameKey,
+                                       QVariantMap{{QStringLiteral("$type"), kFrameType},
+                                                   {QStringLiteral("x"), qint64(f.x())},
+                                                   {QStringLiteral("y"), qint64(f.y())},
+                                                   {QStringLiteral("width"), qint64(f.width())},
+                                                   {QStringLiteral("height"), qint64(f.height())}});
 }
 
 bool QVScanViewWindowController::restoreFrame() {
@@ -236,7 +246,8 @@ bool QVScanViewWindowController::restoreFrame() {
     if (m.value(QStringLiteral("$type")).toString() != kFrameType) return false;
     for (const char* k : {"x", "y", "width", "height"})
         if (!qv::plist::variantIsInteger(m.value(QLatin1String(k)))) return false;
-    QRect f(int(m.value("x").toLongLong()), int(m.value("y").toLongLong()), int(m.value("width").toLongLong()),
+    QRect f(int(m.value("x").toLongLong()), int(m.value("y").toLongLong()),
+            int(m.value("width").toLongLong()),
             std::min<int>(int(m.value("height").toLongLong()), kMaxHeight));
     bool visible = false;
     for (QScreen* s : QGuiApplication::screens())
@@ -253,12 +264,14 @@ std::pair<QVariant, QVariant> QVScanViewWindowController::pickState(const QVaria
     const QVariantMap oldCommon = oldState.toMap().value(QString::fromLatin1(kProfileCommonKey)).toMap();
     const QVariantMap newCommon = newState.toMap().value(QString::fromLatin1(kProfileCommonKey)).toMap();
     bool ended = false;
-    if (qv::plist::variantIsInteger(oldCommon.value(change)) && qv::plist::variantIsInteger(newCommon.value(change))) {
+    if (qv::plist::variantIsInteger(oldCommon.value(change)) &&
+        qv::plist::variantIsInteger(newCommon.value(change))) {
         const qint64 now = newCommon.value(change).toLongLong();
         ended = now != oldCommon.value(change).toLongLong() && now != 1;
     }
     // The end of a scanner change travels with the pair to the GUI thread, where the window reads it.
-    QVariantMap next{{QStringLiteral("slice"), newState.toMap().value(key)}, {QStringLiteral("ended"), ended}};
+    QVariantMap next{{QStringLiteral("slice"), newState.toMap().value(key)},
+                     {QStringLiteral("ended"), ended}};
     return {oldState.toMap().value(key), next};
 }
 
@@ -281,7 +294,8 @@ void QVScanViewWindowController::updateOnMain(const QVariant& oldValue, const QV
     }
     const auto old = sliceOf(oldValue);
     if (old) {
-        shouldScrollProfiles = old->selectDeviceID != fresh->selectDeviceID || old->profiles.size() != fresh->profiles.size();
+        shouldScrollProfiles =
+            old->selectDeviceID != fresh->selectDeviceID || old->profiles.size() != fresh->profiles.size();
     }
     redraw(*fresh, old);
 }
@@ -329,19 +343,22 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
             p.Destination = destination;
             return isMine(p);
         };
-        DisplayInput in{*scanner, state.profiles, scanMode == qv::profiles::ScanMode::CloudMode ? scanwindow::ScanMode::cloud
-                                                                                   : scanwindow::ScanMode::local};
+        DisplayInput in{*scanner, state.profiles,
+                        scanMode == qv::profiles::ScanMode::CloudMode ? scanwindow::ScanMode::cloud
+                                                                      : scanwindow::ScanMode::local};
         in.stateDevices = state.devices;
         in.stateSelectDeviceID = state.selectDeviceID;
         const DisplayResult r = displayProfiles(in, user);
         selectDeviceProfiles = r.profiles;
         collection_->setArrProfiles(r.profiles);
         if (!selectDeviceProfiles.isEmpty()) {
-            const bool listed = std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
-                                            [&](const QVProfile& p) { return p.ProfileID == scanner->CurrentProfileID; });
-            const bool picked = !pickedProfileID_.isEmpty() && pickedDeviceID_ == scanner->DeviceSerialNo &&
-                                std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
-                                            [&](const QVProfile& p) { return p.ProfileID == pickedProfileID_; });
+            const bool listed =
+                std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                            [&](const QVProfile& p) { return p.ProfileID == scanner->CurrentProfileID; });
+            const bool picked =
+                !pickedProfileID_.isEmpty() && pickedDeviceID_ == scanner->DeviceSerialNo &&
+                std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                            [&](const QVProfile& p) { return p.ProfileID == pickedProfileID_; });
             if (picked) {
                 // The user's pick stands until the scanner reports another current profile.
                 selectProfileID = pickedProfileID_;
@@ -360,7 +377,8 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
     _isForce = false;
     deviceStateOrig = state.deviceState;
     deviceState = state.deviceState;
-    if (scanner && isModeSwitchModel(scanner->DeviceType) && deviceState == 4 && scanMode == qv::profiles::ScanMode::CloudMode)
+    if (scanner && isModeSwitchModel(scanner->DeviceType) && deviceState == 4 &&
+        scanMode == qv::profiles::ScanMode::CloudMode)
         deviceState = 1;
     nDocType = state.nDocType;
     if (auto* b = docTypes_->button(segmentForDocType(nDocType, isArabicY()))) b->setChecked(true);
@@ -371,8 +389,9 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
     }
     updatePageState();
     // The steps the scan, connection and tutorial windows add, in the order the redraw reaches them.
-    hookCalls << QStringLiteral("endSheetMsgIfNeed") << QStringLiteral("setViewEnable") << QStringLiteral("controlAlertButton")
-              << QStringLiteral("showConnectView") << QStringLiteral("doStepChange");
+    hookCalls << QStringLiteral("endSheetMsgIfNeed") << QStringLiteral("setViewEnable")
+              << QStringLiteral("controlAlertButton") << QStringLiteral("showConnectView")
+              << QStringLiteral("doStepChange");
     isScanWndLoaded = true;
     (void)old;
 }
@@ -420,7 +439,8 @@ void QVScanViewWindowController::deviceChanged(int index) {
     isShowMessage = true;
     hookCalls << QStringLiteral("cancelMerge") << QStringLiteral("startWaitAnimation");
     shouldScrollProfiles = true;
-    dispatchToProfileStore(scanwindow::changeDeviceAction(scanViewDevices[i].DeviceSerialNo), "deviceChanged");
+    dispatchToProfileStore(scanwindow::changeDeviceAction(scanViewDevices[i].DeviceSerialNo),
+                           "deviceChanged");
 }
 
 std::optional<int> QVScanViewWindowController::selectedIndex() const {
@@ -448,8 +468,9 @@ void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
 void QVScanViewWindowController::changeDocType(int segment) {
     const qint64 type = docTypeForSegment(segment, isArabicY());
     if (type < 1 || type > 4) return;
-    dispatchToProfileStore(makeScanViewAction(ScanViewActionTypes::setAutoDocType, QVariant::fromValue(QVDocType(type))),
-                           "changeDocType");
+    dispatchToProfileStore(
+        makeScanViewAction(ScanViewActionTypes::setAutoDocType, QVariant::fromValue(QVDocType(type))),
+        "changeDocType");
 }
 
 QMenu* QVScanViewWindowController::rightMenu(int index) {
@@ -549,15 +570,16 @@ void QVScanViewWindowController::closeScanWindow() {
     p.activeID = QVProfileWndID::none;
     p.action = QVProfileWndAction::close;
     p.modal = false;
-    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(QString::fromLatin1(ProfileActionType::WndAction),
-                                                                          QString::fromLatin1(kProfileCommonKey),
-                                                                          QVariant::fromValue(p)),
+    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
+                               QString::fromLatin1(ProfileActionType::WndAction),
+                               QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
                            "closeScanWindow");
 }
 
 void installScanWindows() {
-    QVProfileWindowFactory::install(QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
-                                    [](QObject* parent) { return new QVScanViewWindowController(parent); });
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
+        [](QObject* parent) { return new QVScanViewWindowController(parent); });
 }
 
 } // namespace qv::profiles

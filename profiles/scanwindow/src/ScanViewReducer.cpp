@@ -23,9 +23,10 @@ using qv::redux::StateDict;
 const QString kSlice = QString::fromLatin1(kScanViewSlice);
 const QString kCommon = QString::fromLatin1(kProfileCommonKey);
 
-constexpr std::array<const char*, 9> kKeyNames{"devices",     "profiles",           "displayObject",
-                                               "selectDeviceID", "nDocType",        "deviceState",
-                                               "bWaitControllerShow", "accountId",  "nHawthornType"};
+constexpr std::array<const char*, 9> kKeyNames{
+    "devices",      "profiles",    "displayObject",       "selectDeviceID",
+    "nDocType",     "deviceState", "bWaitControllerShow", "accountId",
+    "nHawthornType"};
 
 constexpr std::array<const char*, 3> kActionTypes{"##QVReduxKit-ScanView-setAutoDocType##",
                                                   "##QVReduxKit-ScanView-saveDisplayObject##",
@@ -102,7 +103,8 @@ bool setScanViewValue(ScanViewState& s, const QVariant& value, const QString& ke
         if ((taken = holds<QList<QVProfile>>(value))) s.profiles = value.value<QList<QVProfile>>();
         break;
     case ScanViewKeyName::displayObject:
-        taken = holds<QSharedPointer<QVDisplayObject>>(value) && value.value<QSharedPointer<QVDisplayObject>>();
+        taken =
+            holds<QSharedPointer<QVDisplayObject>>(value) && value.value<QSharedPointer<QVDisplayObject>>();
         if (taken) s.displayObject = value.value<QSharedPointer<QVDisplayObject>>();
         break;
     case ScanViewKeyName::selectDeviceID:
@@ -129,8 +131,9 @@ bool setScanViewValue(ScanViewState& s, const QVariant& value, const QString& ke
 }
 
 bool sameScanView(const ScanViewState& a, const ScanViewState& b) {
-    return a.devices == b.devices && a.profiles == b.profiles && sameObject(a.displayObject, b.displayObject) &&
-           a.selectDeviceID == b.selectDeviceID && a.nDocType == b.nDocType && a.deviceState == b.deviceState &&
+    return a.devices == b.devices && a.profiles == b.profiles &&
+           sameObject(a.displayObject, b.displayObject) && a.selectDeviceID == b.selectDeviceID &&
+           a.nDocType == b.nDocType && a.deviceState == b.deviceState &&
            a.bWaitControllerShow == b.bWaitControllerShow && a.accountId == b.accountId &&
            a.nHawthornType == b.nHawthornType;
 }
@@ -193,10 +196,10 @@ StateDict ScanViewReducer::initScanView(StateDict tree, const ScanViewInputs& in
     const auto commonState = QVProfileCommon::getCommonState(tree);
     const QVariant status =
         commonState ? commonState->value(QLatin1String(COMMON_KEY_DEVICE_STATUS)) : QVariant();
-    const auto listed = commonState ? devicesFrom(commonState->value(QLatin1String(COMMON_KEY_DEVICES)))
-                                    : std::nullopt;
-    const auto all = commonState ? profilesFrom(commonState->value(QLatin1String(COMMON_KEY_PROFILES)))
-                                 : std::nullopt;
+    const auto listed =
+        commonState ? devicesFrom(commonState->value(QLatin1String(COMMON_KEY_DEVICES))) : std::nullopt;
+    const auto all =
+        commonState ? profilesFrom(commonState->value(QLatin1String(COMMON_KEY_PROFILES))) : std::nullopt;
     if (!listed || !all || !qv::plist::variantIsInteger(status)) {
         QV_LOG_WARN(QStringLiteral("ScanView Warning : Wrong commonData!"));
         return store(std::move(tree), defaultScanViewState());
@@ -207,8 +210,7 @@ StateDict ScanViewReducer::initScanView(StateDict tree, const ScanViewInputs& in
     s.accountId = inputs.accountID.value_or(QString());
 
     const auto selected = deviceFrom(commonState->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
-    const bool found =
-        selected && std::find(devices.begin(), devices.end(), *selected) != devices.end();
+    const bool found = selected && std::find(devices.begin(), devices.end(), *selected) != devices.end();
     if (!found) {
         s.devices = devices;
         return store(std::move(tree), s);
@@ -238,7 +240,8 @@ StateDict ScanViewReducer::initScanView(StateDict tree, const ScanViewInputs& in
         current = &list.first();
     }
     if (current) {
-        auto shown = NSProfileMethods::shared().profileST2DisplayObject(scanner.DeviceType, *current, false, false);
+        auto shown =
+            NSProfileMethods::shared().profileST2DisplayObject(scanner.DeviceType, *current, false, false);
         if (shown) {
             s.displayObject = shown;
             const qint64 type = shown->DocType ? shown->DocType->value : 0;
@@ -262,4 +265,3 @@ qv::redux::ReducerPtr<StateDict> ScanViewReducer::reducer() {
 }
 
 } // namespace qv::profiles
-

@@ -11,8 +11,9 @@ namespace qv::profiles::scanwindow {
 qv::redux::ActionPtr changeDeviceAction(const QString& serialNo) {
     using Callback = qv::redux::PromiseAction::Callback;
     return qv::redux::makeAction<qv::redux::PromiseAction>(
-        QString::fromLatin1(ProfileActionType::ChangeDevice), QString::fromLatin1(kProfileCommonKey), QVariant(),
-        QVariant(), false, [serialNo](const Callback& progress, const Callback& resolve, const Callback& fail) {
+        QString::fromLatin1(ProfileActionType::ChangeDevice), QString::fromLatin1(kProfileCommonKey),
+        QVariant(), QVariant(), false,
+        [serialNo](const Callback& progress, const Callback& resolve, const Callback& fail) {
             const auto report = [](const Callback& callback, const QVariant& value) {
                 try {
                     callback(value);
@@ -38,10 +39,14 @@ void tellCurrentProfile(const QString& serialNo, const QString& profileID) {
     QVTaskController::shared().XPCDeviceProfileChange(
         serialNo, profileID, std::nullopt,
         [](qint64 code) {
-            if (code != 0) QV_LOG_ERROR(QStringLiteral("save profileID or autostart failed. errorCode = [%1]").arg(code));
+            if (code != 0)
+                QV_LOG_ERROR(
+                    QStringLiteral("save profileID or autostart failed. errorCode = [%1]").arg(code));
         },
         [](const QVXPCError& error) {
-            QV_LOG_ERROR(QStringLiteral("save profileID failed: %1 (%2)").arg(error.localizedFailureReason).arg(error.code));
+            QV_LOG_ERROR(QStringLiteral("save profileID failed: %1 (%2)")
+                             .arg(error.localizedFailureReason)
+                             .arg(error.code));
         });
 }
 

@@ -50,7 +50,8 @@ int pageStep(const PageEvent& e) {
             delta = e.deltaY;
         return delta > 0 ? -1 : delta < 0 ? 1 : 0;
     }
-    if (e.kind == PageEvent::keyDown) return e.key == PageEvent::leftArrow ? -1 : e.key == PageEvent::rightArrow ? 1 : 0;
+    if (e.kind == PageEvent::keyDown)
+        return e.key == PageEvent::leftArrow ? -1 : e.key == PageEvent::rightArrow ? 1 : 0;
     return 0;
 }
 
@@ -124,7 +125,8 @@ QList<QVProfile> profilesOnState(const QList<QVProfile>& all, const std::optiona
                                  ScanMode mode, bool flag, const CurrentUser& user) {
     if (!scanner || !isModeSwitchModel(scanner->DeviceType)) return all;
     const bool cloudKinds = (mode == ScanMode::cloud) == flag;
-    const std::array<qint64, 2> kinds = cloudKinds ? std::array<qint64, 2>{2, 3} : std::array<qint64, 2>{0, 1};
+    const std::array<qint64, 2> kinds =
+        cloudKinds ? std::array<qint64, 2>{2, 3} : std::array<qint64, 2>{0, 1};
     QList<QVProfile> out;
     for (qint64 kind : kinds)
         for (const QVProfile& p : all)
@@ -139,8 +141,9 @@ DisplayResult displayProfiles(const DisplayInput& in, const CurrentUser& user) {
         bool local = in.mode == ScanMode::local;
         if (in.addedProfileID && listedID(in.all, *in.addedProfileID)) {
             r.selectProfileID = in.addedProfileID;
-            const auto added = std::find_if(in.all.begin(), in.all.end(),
-                                            [&](const QVProfile& p) { return p.ProfileID == *in.addedProfileID; });
+            const auto added = std::find_if(in.all.begin(), in.all.end(), [&](const QVProfile& p) {
+                return p.ProfileID == *in.addedProfileID;
+            });
             local = added->Destination < 2;
         }
         for (const QVProfile& p : in.all) {
@@ -182,16 +185,18 @@ DisplayResult displayProfiles(const DisplayInput& in, const CurrentUser& user) {
     for (const QVProfile& p : in.all) {
         if (!mine(user, p)) continue;
         QVProfile shown = p;
-        if (isTamarack(scanner->DeviceType) && scanner->AEDevice == 0 && shown.ProfileIcon == QLatin1String("093"))
+        if (isTamarack(scanner->DeviceType) && scanner->AEDevice == 0 &&
+            shown.ProfileIcon == QLatin1String("093"))
             shown.ProfileIcon = QStringLiteral("001");
         r.profiles << shown;
     }
-    const auto stateScanner = std::find_if(in.stateDevices.begin(), in.stateDevices.end(), [&](const QVDevice& d) {
-        return d.DeviceSerialNo == in.stateSelectDeviceID;
-    });
+    const auto stateScanner =
+        std::find_if(in.stateDevices.begin(), in.stateDevices.end(),
+                     [&](const QVDevice& d) { return d.DeviceSerialNo == in.stateSelectDeviceID; });
     if (stateScanner == in.stateDevices.end() || r.profiles.isEmpty()) return r;
     if (!single) {
-        if (!listedID(r.profiles, stateScanner->CurrentProfileID)) r.doSelectProfileID = r.profiles.first().ProfileID;
+        if (!listedID(r.profiles, stateScanner->CurrentProfileID))
+            r.doSelectProfileID = r.profiles.first().ProfileID;
     } else if (listedID(in.all, stateScanner->CurrentProfileID) &&
                !listedID(r.profiles, stateScanner->CurrentProfileID)) {
         r.doSelectProfileID = r.profiles.first().ProfileID;
@@ -222,7 +227,8 @@ ProfileExcess profileExcess(const QVDevice& scanner, qsizetype count) {
 }
 
 bool mergeIndicatorAllowed(const QVDevice& scanner, qsizetype count) {
-    if (isTamarack(scanner.DeviceType)) return scanner.OtherProfilesCount + count <= SCAN_MAX_PROFILECOUNTTAMARACK;
+    if (isTamarack(scanner.DeviceType))
+        return scanner.OtherProfilesCount + count <= SCAN_MAX_PROFILECOUNTTAMARACK;
     return count <= SCAN_MAX_PROFILECOUNT;
 }
 

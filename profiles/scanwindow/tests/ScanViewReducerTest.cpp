@@ -1,6 +1,8 @@
 // The scan window's slice: key-value writes, equality, the three actions and the rebuild from the
 // common slice, with the real rules engine.
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
+#include "qv/profiles/scanwindow/ScanViewRebuild.h"
+#include "qv/profiles/store/ProfileCommonReducer.h"
 
 #include "qv/profiles/FileCodes.h"
 #include "qv/profiles/PaperCodes.h"
@@ -134,12 +136,17 @@ TEST(ScanViewActions, TheThreeTypesChangeTheirFieldAndNothingElseDoes) {
     const auto apply = [&](ScanViewActionTypes t, const QVariant& payload) {
         return sliceOf(*ScanViewReducer::handleAction(start, *makeScanViewAction(t, payload)));
     };
-    EXPECT_EQ(apply(ScanViewActionTypes::setAutoDocType, QVariant::fromValue(QVDocType::DocType_Receipt)).nDocType, 3);
-    EXPECT_EQ(apply(ScanViewActionTypes::setAutoDocType, qint64(3)).nDocType, 1); // a number is no document type
+    EXPECT_EQ(
+        apply(ScanViewActionTypes::setAutoDocType, QVariant::fromValue(QVDocType::DocType_Receipt)).nDocType,
+        3);
+    EXPECT_EQ(apply(ScanViewActionTypes::setAutoDocType, qint64(3)).nDocType,
+              1); // a number is no document type
     EXPECT_EQ(apply(ScanViewActionTypes::setHawthornType, QVariant::fromValue(QVHawthornStyle::ReturnPath))
                   .nHawthornType,
               2);
-    EXPECT_EQ(apply(ScanViewActionTypes::setHawthornType, QVariant::fromValue(QVHawthornStyle::UTurn)).nHawthornType, 1);
+    EXPECT_EQ(apply(ScanViewActionTypes::setHawthornType, QVariant::fromValue(QVHawthornStyle::UTurn))
+                  .nHawthornType,
+              1);
 
     // The slice keeps a copy: a later change of the dispatched object does not reach it.
     auto object = ObjectPtr::create();
@@ -155,8 +162,9 @@ TEST(ScanViewActions, TheThreeTypesChangeTheirFieldAndNothingElseDoes) {
     EXPECT_TRUE(sameScanView(sliceOf(*ScanViewReducer::handleAction(start, init)), defaultScanViewState()));
     // A slot that holds no slice stays as it is.
     const StateDict wrong{{kScanViewSlice, 7}};
-    EXPECT_EQ(ScanViewReducer::handleAction(wrong, *makeScanViewAction(ScanViewActionTypes::setAutoDocType,
-                                                                       QVariant::fromValue(QVDocType::DocType_Photo)))
+    EXPECT_EQ(ScanViewReducer::handleAction(
+                  wrong, *makeScanViewAction(ScanViewActionTypes::setAutoDocType,
+                                             QVariant::fromValue(QVDocType::DocType_Photo)))
                   ->value(kScanViewSlice),
               QVariant(7));
 }
@@ -181,17 +189,43 @@ TEST_F(LogLines, InitScanViewBuildsTheSliceFromTheCommonSlice) {
         qint64 docType;
     };
     const std::vector<Case> cases{
-        {"missing common data", StateDict{{kProfileCommonKey, QVariantMap{{"Devices", 1}}}}, false, "", {}, "", 1},
+        {"missing common data",
+         StateDict{{kProfileCommonKey, QVariantMap{{"Devices", 1}}}},
+         false,
+         "",
+         {},
+         "",
+         1},
         {"selected scanner differs in a field", commonTree({a, b}, all, stale), false, "", {}, "", 1},
         {"no selected scanner", commonTree({a, b}, all, std::nullopt), false, "", {}, "", 1},
-        {"scanner's own order, twice listed kept, unknown dropped", commonTree({a, b}, all, a), false, "A",
-         {"P1", "P2", "P2"}, "P1", 1},
-        {"tutorial moves off a cloud profile to the user's folder profile", commonTree({a, b}, all, a), true, "A",
-         {"P1", "P2", "P2"}, "P2", 1},
-        {"no current profile: the first becomes current", commonTree({noCurrent, b}, all, noCurrent), false, "A",
-         {"P3", "P2"}, "P3", 1},
-        {"automatic document type shown as Document", commonTree({autoDoc}, all, autoDoc), false, "A", {"AUTO"},
-         "AUTO", 1},
+        {"scanner's own order, twice listed kept, unknown dropped",
+         commonTree({a, b}, all, a),
+         false,
+         "A",
+         {"P1", "P2", "P2"},
+         "P1",
+         1},
+        {"tutorial moves off a cloud profile to the user's folder profile",
+         commonTree({a, b}, all, a),
+         true,
+         "A",
+         {"P1", "P2", "P2"},
+         "P2",
+         1},
+        {"no current profile: the first becomes current",
+         commonTree({noCurrent, b}, all, noCurrent),
+         false,
+         "A",
+         {"P3", "P2"},
+         "P3",
+         1},
+        {"automatic document type shown as Document",
+         commonTree({autoDoc}, all, autoDoc),
+         false,
+         "A",
+         {"AUTO"},
+         "AUTO",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +258,53 @@ TEST(ScanViewReducer, RegisteredReducerAnswersOnlyItsOwnName) {
     const BaseAction elsewhere(rawString(ScanViewActionTypes::setAutoDocType), "AddProfile",
                                QVariant::fromValue(QVDocType::DocType_Photo));
     EXPECT_EQ(sliceOf(*reducer->reduce(start, elsewhere)).nDocType, 1);
-    EXPECT_EQ(sliceOf(*reducer->reduce(start, *makeScanViewAction(ScanViewActionTypes::setAutoDocType,
-                                                                   QVariant::fromValue(QVDocType::DocType_Photo))))
-                  .nDocType,
-              4);
+    EXPECT_EQ(
+        sliceOf(*reducer->reduce(start, *makeScanViewAction(ScanViewActionTypes::setAutoDocType,
+                                                            QVariant::fromValue(QVDocType::DocType_Photo))))
+            .nDocType,
+        4);
+}
+
+namespace {
+// The common reducer's environment as the application gives it: the scan window's rebuild.
+struct RebuildingEnvironment : ProfileReducerEnvironment {
+    StateDict initScanView(StateDict tree) const override {
+        return rebuildScanView(std::move(tree), false, {});
+    }
+};
+StateDict changed(const StateDict& tree, const QVariant& payload) {
+    ProfileCommonReducer reducer(std::make_shared<RebuildingEnvironment>());
+    return *reducer
+                .handleAction(tree, qv::redux::StatusChangedAction(ProfileActionType::ChangeDevice,
+                                                                   kProfileCommonKey, payload, QVariant(),
+                                                                   false, qv::redux::ActionStatus::Fulfilled))
+                .state;
+}
+} // namespace
+
+TEST(ScanViewReducer, AnsweredScannerChangeSelectsTheScannerAndRebuildsTheSlice) {
+    const QList<QVProfile> all{profile("P1", 0, "me"), profile("P2", 0, "me"), profile("P3", 0, "me")};
+    const QVDevice a = scanner("A", {"P1", "P2"}, "P2");
+    const QVDevice b = scanner("B", {"P3"}, "P3");
+    const StateDict start = ScanViewReducer::initScanView(commonTree({a, b}, all, a), {});
+    ASSERT_EQ(sliceOf(start).selectDeviceID, "A");
+    const auto answer = [&](qint64 code, const QString& serial) {
+        return QVariantMap{{"ErrorCode", code},
+                           {"DeviceSerialNo", serial},
+                           {"Profiles", QVariant::fromValue(all)},
+                           {"Devices", QVariant::fromValue(QList<QVDevice>{a, b})},
+                           {"NoProfileNotice", 0}};
+    };
+    const StateDict toB = changed(start, answer(0, "B"));
+    EXPECT_EQ(sliceOf(toB).selectDeviceID, "B");
+    EXPECT_EQ(ids(sliceOf(toB).profiles), QStringList{"P3"});
+    EXPECT_EQ(selectedIn(toB).DeviceSerialNo, "B");
+    // Code 5: the scanner is taken, shown disconnected.
+    EXPECT_EQ(sliceOf(changed(start, answer(5, "B"))).deviceState, 4);
+    // Another code or a reply of another shape changes neither slice.
+    for (const QVariant& refused : {QVariant(answer(7, "B")), QVariant(qint64(3))}) {
+        const StateDict out = changed(start, refused);
+        EXPECT_EQ(sliceOf(out).selectDeviceID, "A");
+        EXPECT_EQ(selectedIn(out).DeviceSerialNo, "A");
+    }
 }

@@ -79,7 +79,8 @@ QString writeFixture() {
     QFile::remove(settingPath());
     const QString testMode = QString::fromStdString(qv::testing::makeTempDir("nodev"));
     if (!qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
-                               QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", kStandIn}}, qv::plist::Format::Xml))
+                               QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", kStandIn}},
+                               qv::plist::Format::Xml))
         return "cannot write the test mode";
     qputenv("QVH_TEST_MODE_DIR", testMode.toUtf8());
     {
@@ -89,7 +90,8 @@ QString writeFixture() {
         if (!started) return "the daemon did not start";
         if (!waitUntil(
                 [] {
-                    const QVariantList devices = qv::plist::readPlist(settingPath()).toMap().value("Devices").toList();
+                    const QVariantList devices =
+                        qv::plist::readPlist(settingPath()).toMap().value("Devices").toList();
                     return !devices.isEmpty() && !devices[0].toMap().value("Profiles").toList().isEmpty();
                 },
                 kDaemonWaitMs))
@@ -100,8 +102,8 @@ QString writeFixture() {
     const QVariantMap seed = file.value("Profiles").toList().value(0).toMap();
     const QString owner = seed.value("UserID").toString();
     QVariantList profiles, front, back;
-    const char* names[] = {"Invoices", "Letters", "Contracts", "Receipts", "Cards", "Shared team", "Archive",
-                           "Photos", "Notes"};
+    const char* names[] = {"Invoices",    "Letters", "Contracts", "Receipts", "Cards",
+                           "Shared team", "Archive", "Photos",    "Notes"};
     for (int i = 0; i < 9; ++i) {
         QVariantMap p = seed;
         const QString id = QStringLiteral("SW-%1").arg(i + 1);
@@ -129,9 +131,11 @@ QString writeFixture() {
     b.insert("Profiles", back);
     b.insert("Current Profile ID", "SW-8");
     file.insert("Devices", QVariantList{a, b});
-    if (!qv::plist::writePlist(settingPath(), file, qv::plist::Format::Binary)) return "cannot write the fixture";
+    if (!qv::plist::writePlist(settingPath(), file, qv::plist::Format::Binary))
+        return "cannot write the fixture";
     // The daemon opens its profiles on the scanner it last had selected.
-    qv::Defaults(qv::config::daemonBundleIdentifier()).setValue(QStringLiteral("SelectDevice"), QString::fromLatin1(kFront));
+    qv::Defaults(qv::config::daemonBundleIdentifier())
+        .setValue(QStringLiteral("SelectDevice"), QString::fromLatin1(kFront));
     return owner.isEmpty() ? QString("the daemon's profile has no owner") : QString();
 }
 

@@ -90,8 +90,8 @@ TEST(StripPaging, MovesAsPureFunctionsOfPositionAndWidths) {
 TEST(StripPaging, WheelsTouchpadsAndArrowKeys) {
     using E = PageEvent;
     EXPECT_EQ(pageStep(E{E::scrollWheel, 0, 0, 3.5, E::noKey}), -1);
-    EXPECT_EQ(pageStep(E{E::scrollWheel, 0, 9, -1, E::noKey}), 1);  // a wheel's horizontal delta is not read
-    EXPECT_EQ(pageStep(E{E::scrollWheel, 1, -2, 9, E::noKey}), 1);  // a touchpad's vertical delta is not read
+    EXPECT_EQ(pageStep(E{E::scrollWheel, 0, 9, -1, E::noKey}), 1); // a wheel's horizontal delta is not read
+    EXPECT_EQ(pageStep(E{E::scrollWheel, 1, -2, 9, E::noKey}), 1); // a touchpad's vertical delta is not read
     EXPECT_EQ(pageStep(E{E::scrollWheel, 2, 5, 5, E::noKey}), 0);
     EXPECT_EQ(pageStep(E{E::scrollWheel, 0, 0, 0, E::noKey}), 0);
     EXPECT_EQ(pageStep(E{E::keyDown, 0, 0, 0, E::leftArrow}), -1);
@@ -131,10 +131,14 @@ TEST(ListedProfiles, OwnershipByDestination) {
         bool mine;
     };
     const std::vector<Case> cases{
-        {profile("folder", 0, "me"), true},       {profile("folder-other", 0, "Me"), false},
-        {profile("network", 4, "me"), true},      {profile("service", 2, "ABCD"), true},
-        {profile("service-dashed", 2, "ab-cd"), false}, {profile("cloud", 3, "AB-CD"), true},
-        {profile("cloud-common", 3, "ME"), true}, {profile("cloud-other", 3, "x"), false},
+        {profile("folder", 0, "me"), true},
+        {profile("folder-other", 0, "Me"), false},
+        {profile("network", 4, "me"), true},
+        {profile("service", 2, "ABCD"), true},
+        {profile("service-dashed", 2, "ab-cd"), false},
+        {profile("cloud", 3, "AB-CD"), true},
+        {profile("cloud-common", 3, "ME"), true},
+        {profile("cloud-other", 3, "x"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(belongsToCurrentUser(c.p, u), c.mine) << c.p.ProfileID.toStdString();
@@ -195,10 +199,17 @@ TEST(ListedProfiles, HarrierAndSingleModeFilterTheUsersOwn) {
     harrierAE.AEDevice = 1;
     const std::vector<Case> cases{
         {"Falcon lists all", device(17, 0, "theirs"), {"mine", "theirs", "mine2"}, "093", std::nullopt},
-        {"Harrier, not AE: 093 shown as 001", device(51, 0, "theirs"), {"mine", "mine2"}, "001", QString("mine")},
+        {"Harrier, not AE: 093 shown as 001",
+         device(51, 0, "theirs"),
+         {"mine", "mine2"},
+         "001",
+         QString("mine")},
         {"Harrier, AE keeps 093", harrierAE, {"mine", "mine2"}, "093", QString("mine")},
         {"Merlin, not AE, single mode", device(52, 2, "mine2"), {"mine", "mine2"}, "001", std::nullopt},
-        {"Falcon in single mode, current is another's", device(17, 3, "theirs"), {"mine", "mine2"}, "093",
+        {"Falcon in single mode, current is another's",
+         device(17, 3, "theirs"),
+         {"mine", "mine2"},
+         "093",
          QString("mine")},
     };
     for (const Case& c : cases) {

@@ -65,11 +65,13 @@ protected:
     QVScanViewWindowController* open() {
         if (auto* s = scan(); s && s->window() && s->window()->isVisible()) return s;
         scanwindow_test::openFromMenu();
-        EXPECT_TRUE(scanwindow_test::waitFor([&] {
-            auto* s = scan();
-            return s && s->window() && s->window()->isVisible() && s->currentCollectionVC() &&
-                   s->currentCollectionVC()->count() == 7;
-        }, scanwindow_test::kDaemonWaitMs));
+        EXPECT_TRUE(scanwindow_test::waitFor(
+            [&] {
+                auto* s = scan();
+                return s && s->window() && s->window()->isVisible() && s->currentCollectionVC() &&
+                       s->currentCollectionVC()->count() == 7;
+            },
+            scanwindow_test::kDaemonWaitMs));
         auto* s = scan();
         if (s && s->window()) {
             s->window()->activateWindow();
@@ -86,10 +88,10 @@ protected:
             EXPECT_TRUE(scanwindow_test::waitFor([&] { return !s->window()->isVisible(); }));
         }
         EXPECT_TRUE(scanwindow_test::waitFor([] {
-            return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first == QVProfileWndID::none;
+            return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+                   QVProfileWndID::none;
         }));
     }
-
 
     static QPoint centre(QWidget* w) { return w->rect().center(); }
 };
@@ -112,7 +114,8 @@ TEST_F(ScanWindow, OpensOnTheDaemonsScannersWithAFullStrip) {
     EXPECT_TRUE(s->currentCollectionVC()->item(0)->isSelected());
     // Seven profiles: the next-page button shows once the pointer is over the strip; the bar draws.
     QTest::mouseMove(s->scanCollectionAreaView(), QPoint(300, 10));
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->scanCollectionAreaView()->btnNextPage()->isVisible(); }));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return s->scanCollectionAreaView()->btnNextPage()->isVisible(); }));
     EXPECT_FALSE(s->scanCollectionAreaView()->btnPrePage()->isVisible());
     EXPECT_EQ(s->scrollBarView()->count(), 7);
     EXPECT_FALSE(s->scrollBarView()->thumbRect().isEmpty());
@@ -127,7 +130,8 @@ TEST_F(ScanWindow, PageButtonsArrowKeysAndWheelMoveTheStrip) {
     const double lowest = area->pageContainerView()->width() - 7 * ScanViewScrollWidth;
     QTest::mouseClick(area->btnNextPage(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(s->stripX(), lowest);
-    EXPECT_TRUE(scanwindow_test::waitFor([&] { return area->btnPrePage()->isVisible() && !area->btnNextPage()->isVisible(); }));
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] { return area->btnPrePage()->isVisible() && !area->btnNextPage()->isVisible(); }));
     QTest::mouseClick(area->btnPrePage(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(s->stripX(), 0);
 
@@ -236,7 +240,8 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         w->doSelectProfile("SW-6");
         w->scrollSelectToVisable();
         QTest::mouseMove(w->scanCollectionAreaView(), QPoint(300, 4));
-        return scanwindow_test::waitFor([w] { return w->scanCollectionAreaView()->btnNextPage()->isVisible(); });
+        return scanwindow_test::waitFor(
+            [w] { return w->scanCollectionAreaView()->btnNextPage()->isVisible(); });
     };
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

@@ -712,7 +712,7 @@ StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& pay
 }
 
 StateDict ProfileCommonReducer::changedDevice(StateDict tree, const QVariant& payload,
-                                             QList<ProfileEffect>& effects) const {
+                                              QList<ProfileEffect>& effects) const {
     if (payload.typeId() != QMetaType::QVariantMap) return tree;
     const QVariantMap r = payload.toMap();
     const auto code = integerOf(r.value(QStringLiteral("ErrorCode")));

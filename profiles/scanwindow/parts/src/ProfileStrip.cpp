@@ -119,7 +119,8 @@ void QVProfileScrollBar::paintEvent(QPaintEvent*) {
 
 QVCollectionItemView::QVCollectionItemView(QWidget* parent)
     : QVCollectionItemBaseView(parent), icon_(new qv::dazu::QVProfileIconImageView(this)),
-      imgCloud_(new qv::dazu::QVProfileIconImageView(this)), textInfo_(new qv::dazu::QVProfileTextField(this)) {
+      imgCloud_(new qv::dazu::QVProfileIconImageView(this)),
+      textInfo_(new qv::dazu::QVProfileTextField(this)) {
     setCornerRadius(6);
     setCanHover(true);
     textInfo_->setAlignment(Qt::AlignCenter);
@@ -199,8 +200,10 @@ void QVCollectionItemView::setIconStyle() {
         icon_->backColor = QColor(Qt::transparent);
         icon_->circleColor.reset();
     } else {
-        icon_->backColor = fixedGreen ? std::optional(green) : known ? std::optional(color(colour, isSelected())) : std::nullopt;
-        icon_->circleColor = fixedGreen ? std::optional(green)
+        icon_->backColor = fixedGreen ? std::optional(green)
+                           : known    ? std::optional(color(colour, isSelected()))
+                                      : std::nullopt;
+        icon_->circleColor = fixedGreen                ? std::optional(green)
                              : (known && isSelected()) ? std::optional(color(colour, false))
                                                        : std::nullopt;
     }
@@ -208,8 +211,10 @@ void QVCollectionItemView::setIconStyle() {
     if (bUseAI_) {
         std::optional<QImage> badge;
         if (known)
-            badge = tamarack() ? tintImageTamarack(colour, QStringLiteral("icn_qvc_scan"), false, ProfileIconSuffix::large)
-                               : tintImage(colour, QStringLiteral("icn_qvc_scan"), isSelected(), ProfileIconSuffix::large);
+            badge = tamarack() ? tintImageTamarack(colour, QStringLiteral("icn_qvc_scan"), false,
+                                                   ProfileIconSuffix::large)
+                               : tintImage(colour, QStringLiteral("icn_qvc_scan"), isSelected(),
+                                           ProfileIconSuffix::large);
         imgCloud_->setImage(badge.value_or(QImage()));
         imgCloud_->backColor = QColor(Qt::transparent);
     }
@@ -222,7 +227,10 @@ void QVCollectionItemView::paintEvent(QPaintEvent*) {
     const bool dark = qv::dazu::QVHCommon::isDarkMode();
     QColor back;
     if (tamarack()) {
-        back = bMouseDown() ? grey(64) : isSelected() ? grey(213) : bHover() ? (dark ? grey(80) : grey(221)) : grey(236);
+        back = bMouseDown()   ? grey(64)
+               : isSelected() ? grey(213)
+               : bHover()     ? (dark ? grey(80) : grey(221))
+                              : grey(236);
     } else {
         back = bMouseDown() ? grey(128) : isSelected() ? grey(217) : bHover() ? grey(102) : grey(64);
     }
@@ -319,6 +327,11 @@ bool QVProfileCollectionViewController::setArrProfiles(const QList<QVProfile>& p
     profiles_ = profiles;
     rebuild();
     return true;
+}
+
+void QVProfileCollectionViewController::reloadData(const QList<QVProfile>& profiles) {
+    profiles_ = profiles;
+    rebuild();
 }
 
 void QVProfileCollectionViewController::rebuild() {

@@ -6,8 +6,8 @@
 
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/scanwindow/ProfileStrip.h"
-#include "qv/profiles/scanwindow/ScanWindowRules.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
+#include "qv/profiles/scanwindow/ScanWindowRules.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include <QComboBox>

@@ -135,6 +135,8 @@ public:
     const QList<QVProfile>& arrProfiles() const { return profiles_; }
     // Remakes the tiles only when the list differs from the one shown; true when it did.
     bool setArrProfiles(const QList<QVProfile>& profiles);
+    // Remakes every tile from `profiles`, changed or not.
+    void reloadData(const QList<QVProfile>& profiles);
     void setSelectDevice(const QVDevice& device) { device_ = device; }
     // Marks the tile of `id`; a forced selection does not report itself.
     void selectProfile(const QString& id, bool force);
