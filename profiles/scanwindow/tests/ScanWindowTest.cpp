@@ -9,6 +9,7 @@
 
 #include "qv/profiles/LocalizedString.h"
 
+#include "QVLog/QVLog.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -224,6 +226,39 @@ TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
     EXPECT_LE(saved.value("height").toInt(), 422);
     EXPECT_EQ(QPoint(saved.value("x").toInt(), saved.value("y").toInt()), s->window()->geometry().topLeft());
     (void)where;
+
+    // A window made later comes back where this one was; a frame off every screen, or one that does
+    // not decode, gives the bottom corner of the screen.
+    const auto placed = [](const QVariant& frame) {
+        qv::Defaults::standard()->setValue("profileWindowFrameKey", frame);
+        QVScanViewWindowController other;
+        other.prepareShowWindow(qint64(0));
+        other.showWindow();
+        const QPoint at = other.window()->pos();
+        other.window()->hide();
+        return at;
+    };
+    EXPECT_EQ(placed(saved), s->window()->geometry().topLeft());
+    QVariantMap offScreen = saved;
+    offScreen.insert("x", -20000);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = placed(offScreen);
+    EXPECT_GT(corner.x(), screen.center().x());
+    EXPECT_GT(corner.y(), screen.center().y());
+    EXPECT_EQ(placed(QVariantMap{{"$type", "NSRect"}, {"x", "left"}}), corner);
+}
+
+TEST_F(ScanWindow, UnknownViewIdIsLoggedAndTheWindowStillPrepares) {
+    static QStringList lines;
+    lines.clear();
+    qv::log::setLogSink([](int, const char* text) { lines << QString::fromUtf8(text); }, false);
+    QVScanViewWindowController other;
+    for (const QVariant& param : {QVariant(qint64(8)), QVariant(QStringLiteral("0"))})
+        other.prepareShowWindow(param);
+    qv::log::setLogSink(nullptr);
+    EXPECT_EQ(lines.filter("ScanView : PrepareShowWindow Error!").size(), 2);
+    EXPECT_TRUE(other.window());
+    EXPECT_EQ(other.currentViewID, ScanViewID::none);
 }
 
 TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
