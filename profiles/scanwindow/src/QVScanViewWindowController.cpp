@@ -11,6 +11,7 @@
 
 #include "QVLog/QVLog.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 
@@ -91,10 +92,36 @@ void QVScanViewWindowController::buildWindow() {
     deviceListButton_->setObjectName(QStringLiteral("deviceListButton"));
     deviceListButton_->setMinimumWidth(260);
     connect(deviceListButton_, &QComboBox::activated, this, &QVScanViewWindowController::deviceChanged);
+    btnAdd_ = new QPushButton(text("IDS_SETTING_TITLE_ADD"), scanner);
+    btnAdd_->setObjectName(QStringLiteral("btnAddProfile"));
+    btnEdit_ = new QPushButton(text("IDS_MainMenu_Edit"), scanner);
+    btnEdit_->setObjectName(QStringLiteral("btnEditProfile"));
+    btnAdd_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"));
+    btnEdit_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT"));
+    connect(btnAdd_, &QPushButton::clicked, this, [this] { addProfile(); });
+    connect(btnEdit_, &QPushButton::clicked, this, [this] { editProfile(); });
+    // The menu button: the add and edit windows, checked before the menu shows and before a trigger.
+    auto* menuButton = new QPushButton(QStringLiteral("\u2026"), scanner);
+    menuButton->setObjectName(QStringLiteral("btnMenu"));
+    settingMenu_ = new QMenu(menuButton);
+    settingMenu_->setObjectName(QStringLiteral("settingMenu"));
+    const auto item = [this](const char* key, const char* action, std::function<void()> run) {
+        QAction* a = settingMenu_->addAction(text(key));
+        a->setObjectName(QString::fromLatin1(action));
+        qv::appkit::bindAction(
+            a, [this](QAction* x) { return validateMenuItem(x); }, std::move(run));
+    };
+    item("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD", "addByMenu:", [this] { addProfile(); });
+    item("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT", "editByMenu:", [this] { editProfile(); });
+    qv::appkit::installValidation(settingMenu_);
+    menuButton->setMenu(settingMenu_);
     auto* scannerRow = new QHBoxLayout(scanner);
     scannerRow->setContentsMargins(16, 10, 16, 10);
     scannerRow->addWidget(deviceListButton_);
     scannerRow->addStretch();
+    scannerRow->addWidget(btnAdd_);
+    scannerRow->addWidget(btnEdit_);
+    scannerRow->addWidget(menuButton);
 
     // The strip.
     area_ = new QVScanCollectionAreaView(w);
@@ -405,6 +432,22 @@ void QVScanViewWindowController::applyAreasEnabled() {
     const auto index = selectedIndex();
     areasEnabled = !index || isMine(selectDeviceProfiles[*index]);
     if (scanArea_) scanArea_->setEnabled(areasEnabled);
+    if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
+    if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
+}
+
+bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
+    if (!item) return false;
+    if (item->data().toInt() == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
+    const QString action = item->objectName();
+    const bool add = action == QLatin1String("addByMenu:") || action == QLatin1String("addProfile:");
+    const bool edit = action == QLatin1String("editByMenu:") || action == QLatin1String("editProfile:");
+    if (!add && !edit) return true;
+    QWidget* w = window();
+    const bool free = !QApplication::activeModalWidget() && coverViewState == 0 && w &&
+                      qv::appkit::SheetRegistry::shared().sheets(w).isEmpty();
+    QPushButton* button = add ? btnAdd_ : btnEdit_;
+    return free && button && button->isEnabled();
 }
 
 void QVScanViewWindowController::fillDeviceList() {
@@ -420,7 +463,7 @@ void QVScanViewWindowController::fillDeviceList() {
     if (scanViewDevices.size() < SCAN_MAX_DEVICECOUNT) {
         deviceListButton_->insertSeparator(deviceListButton_->count());
         deviceListButton_->setItemData(deviceListButton_->count() - 1, SCAN_DEVICELIST_SEPARATOR_TAG);
-        deviceListButton_->addItem(text("IDS_SCANVIEW_ADD_SCANNER"), SCAN_ADDDEVICE_TAG);
+        deviceListButton_->addItem(text("IDS_SCANVIEW_ADDQUVINDRA"), SCAN_ADDDEVICE_TAG);
     }
     deviceListButton_->setCurrentIndex(selected);
     filling_ = false;
@@ -478,9 +521,10 @@ QMenu* QVScanViewWindowController::rightMenu(int index) {
     doSelectProfile(selectDeviceProfiles[index].ProfileID);
     auto* menu = new QMenu(window());
     menu->setObjectName(QStringLiteral("profileMenu"));
-    QAction* edit = menu->addAction(text("IDS_SCANVIEW_MENU_EDITPROFILE"), this, [this] { editProfile(); });
+    QAction* edit =
+        menu->addAction(text("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT"), this, [this] { editProfile(); });
     edit->setEnabled(areasEnabled);
-    menu->addAction(text("IDS_SCANVIEW_MENU_ADDPROFILE"), this, [this] { addProfile(); });
+    menu->addAction(text("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"), this, [this] { addProfile(); });
     lastMenu_ = menu;
     return menu;
 }

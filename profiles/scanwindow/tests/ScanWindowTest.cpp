@@ -203,6 +203,36 @@ TEST_F(ScanWindow, RightClickMenuOffersEditAndAdd) {
     EXPECT_FALSE(other->actions()[0]->isEnabled());
 }
 
+TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    QAction* add = s->settingMenu()->actions().value(0);
+    QAction* edit = s->settingMenu()->actions().value(1);
+    ASSERT_TRUE(add && edit);
+    qv::appkit::validateMenu(s->settingMenu());
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
+    s->calls.clear();
+    EXPECT_TRUE(qv::appkit::validateAndTrigger(edit));
+    EXPECT_TRUE(s->calls.contains("editProfile"));
+    // Any cover bit turns both off, and a trigger then does nothing.
+    s->coverViewState = qint64(CoverState::waiting);
+    s->calls.clear();
+    EXPECT_FALSE(qv::appkit::validateAndTrigger(add));
+    EXPECT_FALSE(s->calls.contains("addProfile"));
+    s->coverViewState = 0;
+    // The pop-up's add-scanner item while fewer than ten scanners are listed.
+    QAction addScanner;
+    addScanner.setData(SCAN_ADDDEVICE_TAG);
+    EXPECT_TRUE(s->validateMenuItem(&addScanner));
+    const auto listed = s->scanViewDevices;
+    while (s->scanViewDevices.size() < SCAN_MAX_DEVICECOUNT)
+        s->scanViewDevices << listed.first();
+    EXPECT_FALSE(s->validateMenuItem(&addScanner));
+    s->scanViewDevices = listed;
+}
+
 TEST_F(ScanWindow, DocumentTypeSegmentGoesThroughTheSlice) {
     auto* s = open();
     ASSERT_TRUE(s);

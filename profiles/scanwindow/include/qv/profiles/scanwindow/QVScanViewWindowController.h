@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 
 class QButtonGroup;
 
@@ -51,6 +52,15 @@ public:
     void setUserInfoShown(bool on);
     // The scanner pop-up chose item `index`; the "add" item and a separator change nothing here.
     void deviceChanged(int index);
+
+    // Whether a menu item of the window may be used now: the add and edit items ("addByMenu:",
+    // "addProfile:", "editByMenu:", "editProfile:" as the action's object name) follow their buttons
+    // and need a window without cover or sheet and no modal window; the add-scanner item (tag 99)
+    // needs fewer than ten scanners. Other items are enabled.
+    bool validateMenuItem(QAction* item) const;
+    QMenu* settingMenu() const { return settingMenu_; }
+    QPushButton* btnAddProfile() const { return btnAdd_; }
+    QPushButton* btnEditProfile() const { return btnEdit_; }
 
     // The window's parts, for the owner's tests.
     QComboBox* deviceListButton() const { return deviceListButton_; }
@@ -107,6 +117,9 @@ private:
     scanwindow::QVProfileCollectionViewController* collection_ = nullptr;
     scanwindow::QVProfileScrollBar* scrollBar_ = nullptr;
     QButtonGroup* docTypes_ = nullptr;
+    QPushButton* btnAdd_ = nullptr;
+    QPushButton* btnEdit_ = nullptr;
+    QMenu* settingMenu_ = nullptr;
     QWidget* scanArea_ = nullptr;
     QWidget* userInfo_ = nullptr;
     QPointer<QMenu> lastMenu_;
