@@ -74,7 +74,11 @@ const QVDevice* deviceWithID(const QList<QVDevice>& devices, const QString& id) 
 
 QVScanViewWindowController::QVScanViewWindowController(QObject* parent) : QVScanViewWndController(parent) {}
 
-QVScanViewWindowController::~QVScanViewWindowController() = default;
+QVScanViewWindowController::~QVScanViewWindowController() {
+    // Off the store before this object goes: the store's thread must not reach a half-destroyed
+    // controller through pickState().
+    QVProfileBaseWindowController::removeReduxListener();
+}
 
 void QVScanViewWindowController::buildWindow() {
     QWidget* w = loadWindow();
