@@ -61,13 +61,7 @@ QApplication& app() {
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return qv::testing::waitUntil(done, ms);
 }
 
 // The archive's entry names in their order, as zipinfo lists them.

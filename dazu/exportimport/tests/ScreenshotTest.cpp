@@ -17,6 +17,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WaitUntil.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
@@ -53,13 +54,7 @@ QImage grabWithoutFocus(QWidget* w) {
 }
 
 bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return qv::testing::waitUntil(done, 20000);
 }
 
 class WizardScreenshot : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
+#include "qv/testing/WaitUntil.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QDeadlineTimer>
@@ -20,14 +21,7 @@ namespace {
 
 // Runs the event loop until `done` holds, woken by events and a slow timer; bounded.
 bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return qv::testing::waitUntil(done, ms);
 }
 
 } // namespace

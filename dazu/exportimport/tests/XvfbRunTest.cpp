@@ -28,6 +28,7 @@
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
+#include "qv/testing/WaitUntil.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
@@ -56,14 +57,7 @@ namespace {
 // input reach this thread as events); a slow timer wakes it for state other threads set without one.
 // `ms` bounds a wait that would otherwise never end.
 bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return qv::testing::waitUntil(done, ms);
 }
 
 QVFoldersModel slice() {

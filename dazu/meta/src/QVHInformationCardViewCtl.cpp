@@ -222,21 +222,7 @@ bool QVHInformationCardViewCtl::iseditable() const {
 }
 
 void QVHInformationCardViewCtl::layStatusMask() {
-    const char* key = _contentStatus.isOCR               ? "IDS_State_Recogning"
-                      : _contentStatus.isfeedbacking     ? "IDS_State_Feedbacking"
-                      : _contentStatus.isAIOCRExtracting ? "IDS_OMBRA_AIOCR_Handle_Title"
-                                                         : nullptr;
-    if (!key) return;
-    const QColor color = QVHCommon::isDarkMode()
-                             ? QColor::fromRgbF(60 / 255.0, 56 / 255.0, 55 / 255.0, 0.5)
-                             : QColor::fromRgbF(241 / 255.0, 241 / 255.0, 241 / 255.0, 0.5);
-    QVHMaskView* mask = QVHMaskView::maskView(rect(), color, std::nullopt, std::nullopt, localizedText(key));
-    mask->setObjectName(QStringLiteral("cardStatusMask"));
-    mask->setParent(this);
-    mask->setGeometry(rect());
-    mask->show();
-    mask->raise();
-    update();
+    layContentStatusMask(this, _contentStatus, QStringLiteral("cardStatusMask"));
 }
 
 void QVHInformationCardViewCtl::setdata(const QVariantList& rows, const QVHContentStatus& status,

@@ -6,6 +6,7 @@
 #include "dazu/meta/QVHMetaInfoSmallViews.h"
 
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/DocTypeChange.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -545,6 +546,25 @@ void QVHInformationMemoDateViewCtl::restoreStoredValues() {
     _dataDidCancel = true;
     tableView->reloadData();
     _dataDidCancel = false;
+}
+
+void layContentStatusMask(QWidget* pane, const QVHContentStatus& status, const QString& maskName) {
+    const char* key = status.isOCR               ? "IDS_State_Recogning"
+                      : status.isfeedbacking     ? "IDS_State_Feedbacking"
+                      : status.isAIOCRExtracting ? "IDS_OMBRA_AIOCR_Handle_Title"
+                                                 : nullptr;
+    if (!key) return;
+    const QColor color = QVHCommon::isDarkMode()
+                             ? QColor::fromRgbF(60 / 255.0, 56 / 255.0, 55 / 255.0, 0.5)
+                             : QColor::fromRgbF(241 / 255.0, 241 / 255.0, 241 / 255.0, 0.5);
+    QVHMaskView* mask =
+        QVHMaskView::maskView(pane->rect(), color, std::nullopt, std::nullopt, localizedText(key));
+    mask->setObjectName(maskName);
+    mask->setParent(pane);
+    mask->setGeometry(pane->rect());
+    mask->show();
+    mask->raise();
+    pane->update();
 }
 
 } // namespace qv::dazu

@@ -9,6 +9,8 @@
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
 
+#include "text/AreaCore.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,14 +326,15 @@ int gPasses = 0;
 
 // The recognition core of the passes: the text of the pass the parameter block asks for, held as the
 // thread's result. It also changes the thread's mode and category words, as a real pass may.
-extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const VUMOOCR_PARAM* param,
-                                    GlobalData*) {
+extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t,
+                                    void*, VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t,
+                                    VUMOOCR_RECOG_REGION*) {
     ++gPasses;
-    const Pass& pass = param->mode == 1 ? gVertical : gHorizontal;
+    const Pass& pass = param.mode == 1 ? gVertical : gHorizontal;
     ThreadSharedData* t = GetThreadSharedData();
     t->optionWord = 0x1234;
     t->categoryMask = 0x55;
-    *count = 0;
+    size->charCount = 0;
     if (pass.rc) return pass.rc;
     const size_t n = pass.text.size() + 1;
     Free_Recog_Result(&t->held, &t->resultSize);
@@ -341,7 +344,7 @@ extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const
             pass.text[i] == u'\n' ? uint16_t(VUMOOCR_CODE_LINE_END) : uint16_t(pass.text[i]), 100};
     t->held.chars[n - 1].cand[0].code = VUMOOCR_CODE_END;
     t->resultKind = kResultAreaText;
-    *count = static_cast<uint16_t>(n);
+    size->charCount = static_cast<uint16_t>(n);
     return 0;
 }
 

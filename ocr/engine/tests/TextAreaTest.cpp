@@ -12,21 +12,26 @@
 #include "text/TextForm.h"
 #include "text/TouchLines.h"
 
+#include "text/AreaCore.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The area recognition a re-reading pass calls: answers the scripted codes as the held result.
 std::vector<uint16_t> gRereadCodes;
 int gRereads = 0;
-extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const VUMOOCR_PARAM* param,
-                                    GlobalData* work) {
+ThreadSharedData* gRereadThread = nullptr; // the thread record of the re-reading test
+extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t, int32_t, const uint16_t*, uint16_t,
+                                    void*, VUMOOCR_IMAGE, VUMOOCR_PARAM param, void*, int32_t,
+                                    VUMOOCR_RECOG_REGION*) {
     ++gRereads;
-    EXPECT_EQ(param->mode, 0);
-    EXPECT_TRUE(param->category & (1u << 21));
-    ThreadSharedData* t = work->thread;
+    EXPECT_EQ(param.mode, 0);
+    EXPECT_TRUE(param.category & (1u << 21));
+    ThreadSharedData* t = gRereadThread;
     Free_Recog_Result(&t->held, &t->resultSize);
     t->held.chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(gRereadCodes.size(), sizeof(VUMOOCR_CHAR)));
     for (size_t i = 0; i < gRereadCodes.size(); ++i)
@@ -34,7 +39,7 @@ extern "C" uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE*, const
     t->held.charCount = uint16_t(gRereadCodes.size());
     t->resultSize.charCount = t->held.charCount;
     t->lineOrientation = 0;
-    *count = t->held.charCount;
+    size->charCount = t->held.charCount;
     return 0;
 }
 
@@ -378,15 +383,29 @@ struct FormLine {
     std::vector<uint32_t> cands;
     TEXT_LINE line{};
     FormLine(int16_t top, std::initializer_list<std::pair<uint16_t, int16_t>> chars) {
-        for (auto [code, x] : chars) {
+        for (auto [code, x] : chars)
+            add(top, code, x, 20);
+        finish(top);
+    }
+    // Characters of their own widths: code, left edge and width.
+    using Sized = std::vector<std::tuple<uint16_t, int16_t, int16_t>>;
+    FormLine(int16_t top, const Sized& chars) {
+        for (auto [code, x, w] : chars)
+            add(top, code, x, w);
+        finish(top);
+    }
+    void add(int16_t top, uint16_t code, int16_t x, int16_t width) {
+        {
             RECT_NODE r{};
-            r.x = x, r.y = top, r.width = 20, r.height = 20;
-            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + 19),
+            r.x = x, r.y = top, r.width = width, r.height = 20;
+            r.spaceLeft = x, r.spaceTop = top, r.spaceRight = int16_t(x + width - 1),
             r.spaceBottom = int16_t(top + 19);
             rects.push_back(r);
             for (int k = 0; k < kLineCandidates; ++k)
                 cands.push_back(k == 0 ? makeCand(code, 100) : makeCand(0x889F, 900));
         }
+    }
+    void finish(int16_t top) {
         line.direction = 1;
         line.left = 0, line.top = top, line.right = 400, line.bottom = int16_t(top + 19);
         line.rects = rects.data();
@@ -399,19 +418,23 @@ struct Formed {
     int32_t rc;
     uint16_t lines;
     std::vector<uint16_t> codes;
+    std::vector<VUMOOCR_AREA> spaceAreas; // second rectangles of the records
 };
 
-Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0) {
+Formed formLines(std::vector<FormLine*> lines, uint32_t charSet, int32_t spaceFlag = 0,
+                 int32_t englishWord = 0) {
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         lines[i]->line.next = &lines[i + 1]->line;
     const uint32_t saved = glyphread::gCharSet;
     glyphread::gCharSet = charSet;
     const int16_t area[4] = {0, 0, 400, 300};
     FormResult out{};
-    Formed f{apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, 0), out.lines, {}};
+    Formed f{
+        apiform_area(&lines[0]->line, &out, area, 1, 20, 20, 0, spaceFlag, englishWord), out.lines, {}, {}};
     glyphread::gCharSet = saved;
     for (int i = 0; i < out.count; ++i) {
         f.codes.push_back(out.records[i].cand[0].code);
+        f.spaceAreas.push_back(out.records[i].rect2);
         if (out.records[i].cand[0].code == 0xFFFE) EXPECT_EQ(out.records[i].certainty, 999);
     }
     GR_FREE(out.records);
@@ -498,6 +521,38 @@ TEST(TextForming, KoreanSpacesOnlyWhereTheGapPassesTheLineThreshold) {
     EXPECT_EQ(f.rc, 0);
     EXPECT_EQ(f.codes,
               (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, 0xB0A4, 0xB0A5, SP, 0xB0A6, LF, END}));
+    // Each space's area fills the gap up to the next character, across the line as that character.
+    ASSERT_EQ(f.spaceAreas.size(), f.codes.size());
+    EXPECT_EQ(f.spaceAreas[3].left, 64);
+    EXPECT_EQ(f.spaceAreas[3].right, 77);
+    EXPECT_EQ(f.spaceAreas[3].top, 0);
+    EXPECT_EQ(f.spaceAreas[3].bottom, 19);
+    EXPECT_EQ(f.spaceAreas[6].left, 120);
+    EXPECT_EQ(f.spaceAreas[6].right, 133);
+
+    // Two spaces in one gap of 14 share it: 7 each.
+    FormLine wide(0, {{0xB0A1, 0}, {0xB0A2, 22}, {0xB0A3, 44}, {0xB0A4, 100}, {0xB0A5, 122}, {0xB0A6, 144}});
+    const Formed g = formLines({&wide}, glyphread::kCharSetEucKr);
+    ASSERT_EQ(g.codes,
+              (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, SP, SP, 0xB0A4, 0xB0A5, 0xB0A6, LF, END}));
+    EXPECT_EQ(g.spaceAreas[3].left, 64);
+    EXPECT_EQ(g.spaceAreas[3].right, 81);
+    EXPECT_EQ(g.spaceAreas[4].left, 82);
+    EXPECT_EQ(g.spaceAreas[4].right, 99);
+}
+
+// English words: a narrow "l" standing apart by about the space threshold is widened to a letter's
+// width before the gaps are measured, so it splits no word.
+TEST(TextForming, NarrowLettersDoNotSplitEnglishWords) {
+    // Letter gaps of 2, gaps of 10 beside the "l" (threshold 8), a word gap of 30.
+    const FormLine::Sized word = {{'a', 0, 20},   {'n', 22, 20},  {'a', 44, 20},  {'n', 66, 20},
+                                  {'o', 88, 20},  {'l', 118, 4},  {'n', 132, 20}, {'a', 154, 20},
+                                  {'o', 176, 20}, {'n', 198, 20}, {'a', 248, 20}, {'n', 270, 20}};
+    FormLine l(0, word);
+    const Formed f = formLines({&l}, kJapanese, 1, 1);
+    EXPECT_EQ(f.rc, 0);
+    EXPECT_EQ(f.codes, (std::vector<uint16_t>{'a', 'n', 'a', 'n', 'o', 'l', 'n', 'a', 'o', 'n', SP, SP, 'a',
+                                              'n', LF, END}));
 }
 
 // ---- corrections ------------------------------------------------------------------------------
@@ -638,6 +693,7 @@ TEST(Corrections, SideBySideDigitsInVerticalTextAreReadAgain) {
         ThreadSharedData thread{};
         GlobalData work{};
         work.thread = &thread;
+        gRereadThread = &thread;
         thread.resultKind = 1;
         thread.lineOrientation = 1;
         thread.resultSize.selector = c.orientation;
@@ -752,6 +808,151 @@ TEST(RecognitionRegions, WordsTooLowForTheResolutionAreDropped) {
     const uint16_t outside[4] = {60, 110, 70, 120};
     EXPECT_EQ(rgnrec_getRegionCharIdx(regions[0].words, 2, outside), -1);
     freeRecogRegionAll(regions, 2);
+}
+
+// ---- the image check and the plug-in's characters --------------------------------------------------
+
+// A page of 8-bit grey, white, with a dark band over the right half; two words of three characters
+// each, the first dark text on white, the second white text on the band.
+struct GreyPage {
+    static constexpr int W = 200, H = 60;
+    std::vector<uint8_t> block;
+    VUMOOCR_BITMAP bitmap{};
+    VUMOOCR_PAGE page{};
+    tagDomainColor domain{};
+    std::vector<tagCharColor> chars;
+    std::vector<tagCharColor*> charPointers;
+    explicit GreyPage(int bits = 8) {
+        const int rowBytes = ((W * bits + 31) / 32) * 4;
+        const int palette = bits == 8 ? 256 : 2;
+        block.assign(sizeof(BITMAPINFOHEADER) + 4 * size_t(palette) + size_t(rowBytes) * H, 0);
+        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+        *h = {};
+        h->biSize = sizeof(BITMAPINFOHEADER);
+        h->biWidth = W;
+        h->biHeight = -H;
+        h->biPlanes = 1;
+        h->biBitCount = WORD(bits);
+        h->biClrUsed = DWORD(palette);
+        auto* q = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
+        for (int i = 0; i < palette; ++i) {
+            const BYTE v = BYTE(palette == 2 ? (i ? 0 : 255) : i);
+            q[i] = {v, v, v, 0};
+        }
+        uint8_t* px = block.data() + sizeof(BITMAPINFOHEADER) + 4 * palette;
+        auto set = [&](int x, int y, uint8_t v) {
+            if (bits == 8) px[size_t(y) * rowBytes + x] = v;
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                set(x, y, x >= 100 ? 30 : 255);
+        for (int k = 0; k < 6; ++k) {
+            tagCharColor c{};
+            c.code = 0x8260;
+            c.imageArea = {uint16_t(10 + 15 * k + (k >= 3 ? 70 : 0)), 20,
+                           uint16_t(20 + 15 * k + (k >= 3 ? 70 : 0)), 40};
+            for (int y = c.imageArea.top; y <= c.imageArea.bottom; ++y)
+                for (int x = c.imageArea.left; x <= c.imageArea.right; ++x)
+                    set(x, y, k < 3 ? 20 : 250);
+            chars.push_back(c);
+        }
+        for (tagCharColor& c : chars)
+            charPointers.push_back(&c);
+        domain.area = {0, 0, W - 1, H - 1};
+        domain.chars = charPointers.data();
+        domain.charCount = uint32_t(chars.size());
+        bitmap.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+        bitmap.resolution = 300;
+        page.bitmap = &bitmap;
+    }
+    // One record with the two words (24 rows high, kept by the size check at 300 dpi).
+    VUMOOCR_RECOG_REGION* regions() {
+        auto* r = static_cast<VUMOOCR_RECOG_REGION*>(GR_CALLOC(1, sizeof(VUMOOCR_RECOG_REGION)));
+        r->domain = &domain;
+        r->words = static_cast<VUMOOCR_RECOG_WORD*>(GR_CALLOC(2, sizeof(VUMOOCR_RECOG_WORD)));
+        r->words[0] = {10, 18, 50, 42, 0, 3, 0};
+        r->words[1] = {125, 18, 165, 42, 3, 3, 0};
+        r->wordCount = 2;
+        return r;
+    }
+};
+
+TEST(RecognitionRegions, LightTextOnADarkBandIsLeftToTheEngine) {
+    int32_t param = 1;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_complete.so", &param};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    {
+        GreyPage grey;
+        VUMOOCR_RECOG_REGION* r = grey.regions();
+        EXPECT_EQ(checkRegionResult(&grey.page, nullptr, r, 1), 0u);
+        ASSERT_EQ(r->wordCount, 1);
+        EXPECT_EQ(r->words[0].left, 10);
+        freeRecogRegionAll(r, 1);
+    }
+    {
+        // A one-bit page is not looked at.
+        GreyPage binary(1);
+        VUMOOCR_RECOG_REGION* r = binary.regions();
+        EXPECT_EQ(checkRegionResultbyImage(&binary.page, nullptr, r, 1), 0u);
+        EXPECT_EQ(r->wordCount, 2);
+        freeRecogRegionAll(r, 1);
+    }
+    vumo_ocr_region_recog_end();
+    {
+        // Parameter 1 off (an unbound plug-in reads as 0): only the size check runs.
+        GreyPage grey;
+        VUMOOCR_RECOG_REGION* r = grey.regions();
+        EXPECT_EQ(checkRegionResult(&grey.page, nullptr, r, 1), 0u);
+        EXPECT_EQ(r->wordCount, 2);
+        freeRecogRegionAll(r, 1);
+    }
+}
+
+TEST(RecognitionRegions, ThePluginsCharactersReplaceTheDomains) {
+    GreyPage grey;
+    VUMOOCR_RECOG_REGION* r = grey.regions();
+    // Without a plug-in nothing is read again.
+    EXPECT_EQ(recogRegionsByPlugin(&grey.page, nullptr, nullptr, 1, r, 1), 0u);
+    EXPECT_EQ(grey.domain.charCount, 6u);
+
+    // The domain's array is the engine's own from here on.
+    grey.domain.chars = static_cast<tagCharColor**>(GR_CALLOC(6, sizeof(tagCharColor*)));
+    for (int i = 0; i < 6; ++i) {
+        grey.domain.chars[i] = static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
+        *grey.domain.chars[i] = grey.chars[size_t(i)];
+    }
+    int32_t param = 0;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_complete.so", &param};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    EXPECT_EQ(recogRegionsByPlugin(&grey.page, nullptr, nullptr, 1, r, 1), 0u);
+    ASSERT_EQ(grey.domain.charCount, 2u);
+    EXPECT_EQ(grey.domain.chars[0]->code, 0x8250);
+    EXPECT_EQ(grey.domain.chars[1]->code, 0x8251);
+    EXPECT_EQ(grey.domain.chars[1]->imageArea.left, 125);
+    vumo_ocr_region_recog_end();
+    // A failing plug-in ends the call with its code; the domain keeps its characters.
+    param = 7;
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    EXPECT_EQ(recogRegionsByPlugin(&grey.page, nullptr, nullptr, 1, r, 1), 0x20009u);
+    EXPECT_EQ(grey.domain.charCount, 2u);
+    vumo_ocr_region_recog_end();
+
+    // Storing: argument errors, an empty list changes nothing, the same count keeps the array.
+    tagCharColor one{};
+    one.code = 0x41;
+    EXPECT_EQ(setDomainChars(nullptr, &one, 1), 2);
+    EXPECT_EQ(setDomainChars(r, nullptr, 1), 2);
+    EXPECT_EQ(setDomainChars(r, &one, 0), 0);
+    EXPECT_EQ(grey.domain.charCount, 2u);
+    tagCharColor two[2] = {one, one};
+    tagCharColor** array = grey.domain.chars;
+    EXPECT_EQ(setDomainChars(r, two, 2), 0);
+    EXPECT_EQ(grey.domain.chars, array);
+    EXPECT_EQ(grey.domain.chars[1]->code, 0x41);
+    for (uint32_t i = 0; i < grey.domain.charCount; ++i)
+        GR_FREE(grey.domain.chars[i]);
+    GR_FREE(grey.domain.chars);
+    freeRecogRegionAll(r, 1);
 }
 
 } // namespace

@@ -134,6 +134,37 @@ TEST_F(ScanRoad, OneContentBecomesAStoredContentInTheHomeFolder) {
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL"), "0");
 }
 
+// A scan whose profile asks for its files in the home application opens the home window on them:
+// the running home application is asked, with the notice naming the stored contents.
+TEST_F(ScanRoad, AScanThatAsksToShowItsFilesOpensTheHomeWindowOnThem) {
+    Scan scan("S8", home);
+    QVariantMap content = scan.content(1);
+    content.insert("ScanMode", 99);
+    auto dev = daemon({content, scan.closing(1)});
+    const QVariantList added = waitFor(*homeApp, "ACTION_SCAN_FILE_ADD");
+    ASSERT_EQ(added.size(), 1);
+    const QString objectID = added[0]
+                                 .toMap()
+                                 .value("INFO")
+                                 .toMap()
+                                 .value("Content")
+                                 .toMap()
+                                 .value("inserted")
+                                 .toList()
+                                 .value(0)
+                                 .toMap()
+                                 .value("objectId")
+                                 .toString();
+    const QVariantList opened = waitFor(*homeApp, "ACTION_DAZU_OPEN_MAIN_WINDOW");
+    ASSERT_EQ(opened.size(), 1);
+    const QVariantMap open = opened[0].toMap();
+    EXPECT_EQ(open.value("OPEN_MAIN_WINDOW_OPTION"), 512);
+    QByteArray notice;
+    ASSERT_EQ(run("plistutil", {"-i", open.value("FILE_SELECTED_PLIST_ID").toString(), "-f", "xml"}, &notice),
+              0);
+    EXPECT_TRUE(notice.contains(objectID.toUtf8())) << notice.toStdString();
+}
+
 // The daemon asks, before it reports a scan failed, which of its contents are stored: the engine
 // names those it finds in the store, by the content ids the daemon gave them.
 TEST_F(ScanRoad, TheDaemonIsToldWhichContentsOfAScanAreStored) {

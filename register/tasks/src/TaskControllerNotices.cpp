@@ -65,7 +65,16 @@ const char* kindKey(int64_t contentType, int64_t isInvoice) {
 
 std::optional<QString>
 TaskController::createRegistedFileInfos(const std::optional<QStringList>& registedFileIDs) {
-    return writeNotice("RegisterNotices", "FILE_SELECTED_OBJECTIDS", registedFileIDs.value_or(QStringList()),
+    // The home application selects by store object id: content ids are looked up, an id that is one
+    // already stays, a content the store does not hold is left out.
+    QStringList objectIDs;
+    for (const QString& id : registedFileIDs.value_or(QStringList())) {
+        if (id.startsWith(QLatin1String("x-qvstore://")))
+            objectIDs << id;
+        else if (const auto objectID = DBContentHandle::getObjIDByContentID(id))
+            objectIDs << *objectID;
+    }
+    return writeNotice("RegisterNotices", "FILE_SELECTED_OBJECTIDS", objectIDs,
                        "Create RegisterNotices folder failed",
                        "createRegistedFileInfos plist file create failed!");
 }

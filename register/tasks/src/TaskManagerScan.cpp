@@ -24,10 +24,13 @@
 
 #include "register/files/FileUtility.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace qv::reg {
 
@@ -66,6 +69,11 @@ void revealFiles(const QStringList& paths) {
     std::string error;
     if (!qv::workspace::revealInFileManager(list, &error))
         QVLOG_WARN("the scanned files could not be shown: %s", error.c_str());
+}
+
+// Runs the block on the main thread's loop after the delay; nothing without an application.
+void afterOnMainQueue(int ms, std::function<void()> block) {
+    if (QCoreApplication* app = QCoreApplication::instance()) QTimer::singleShot(ms, app, std::move(block));
 }
 
 QStringList existingImagePaths(const std::vector<ActionInfoScanPtr>& records) {
@@ -725,13 +733,38 @@ void TaskManagerScan::scanTaskFinalFinished(int64_t errorCode, int64_t isCancel,
 
 void TaskManagerScan::showScanFilesIfNecessary() {
     if (_finishedDataInfo.empty()) return;
-    if (_finishedDataInfo.front()->_scanMode == 99) {
+    const auto& first = _finishedDataInfo.front();
+    switch (first->_scanMode) {
+    case int64_t(ExtType::NotExt_ShowInQuvindraDazu): {
         QStringList ids;
         for (const auto& r : _finishedDataInfo)
             ids << r->_contentID;
         const auto path = TaskController::createRegistedFileInfos(ids);
-        // Launching the home application is the desktop's business here: the notice is left for it.
-        QVLOG_INFO("home application to show %s", qUtf8Printable(path.value_or(QString())));
+        const bool notRegistered = first->_notRegisterToDazu == 1;
+        afterOnMainQueue(1000, [notRegistered, path] {
+            ProcessController::launchDazuProcessAfterScan(notRegistered, path);
+        });
+        break;
+    }
+    case int64_t(ExtType::NotExt_ShowInFinder): {
+        const QStringList files = existingImagePaths(_finishedDataInfo);
+        if (!files.isEmpty()) afterOnMainQueue(1000, [files] { revealFiles(files); });
+        break;
+    }
+    case int64_t(ExtType::OfficeExt): {
+        const QStringList files = existingImagePaths(_finishedDataInfo);
+        if (files.isEmpty()) break;
+        afterOnMainQueue(300, [files] {
+            for (const QString& f : files) {
+                std::string error;
+                if (!qv::workspace::openWithDefaultApplications({f.toStdString()}, &error))
+                    QVLOG_ERROR("%s open failed! %s", qUtf8Printable(f), error.c_str());
+            }
+        });
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -258,6 +258,80 @@ typedef struct tagVUMOOCR_SEGMENT_RESULT {
     VUMOOCR_SEG_EXTRA* extra;
 } VUMOOCR_SEGMENT_RESULT;
 
+// ---- Variant-4 segmentation results -----------------------------------------------------------
+// Arrays of a result are allocated only when their count is positive; every table's cells, ruled
+// lines and corners lie contiguously from its domain's pointers and end with a terminator record.
+
+// Domain kinds of a variant-4 result.
+#define VUMOOCR_DOMAIN4_TEXT 0
+#define VUMOOCR_DOMAIN4_TABLE 1
+#define VUMOOCR_DOMAIN4_FIGURE 2
+#define VUMOOCR_DOMAIN4_SEPARATOR 4 // also underline rectangles
+#define VUMOOCR_DOMAIN4_SEPARATOR2 5
+// Kind of the terminator ruled line, flag of the terminator corner.
+#define VUMOOCR_RULEDLINE4_END 12
+#define VUMOOCR_CORNER4_END (-1)
+
+typedef struct tagVUMOOCR_RULEDLINE4 {
+    VUMOOCR_AREA segment; // start x, start y, end x, end y
+    uint8_t kind;
+    uint8_t reserved[3];
+    uint32_t value; // carried as the table module gives it
+} VUMOOCR_RULEDLINE4;
+
+typedef struct tagVUMOOCR_CORNER4 {
+    VUMOOCR_AREA area;
+    VUMOOCR_AREA arms[4]; // line segments
+    uint8_t value8;
+    int16_t value16;
+    int16_t flag; // -1 on the terminator; 0 when the area is left out of the text pass
+    uint32_t value32;
+} VUMOOCR_CORNER4;
+
+// A table cell, and the record of a work area. The terminator cell is zero but for its position,
+// whose two halves are both -1.
+typedef struct tagVUMOOCR_CELL4 {
+    VUMOOCR_AREA area;
+    int16_t row;
+    int16_t column;
+    int32_t unused1;
+    VUMOOCR_AREA* inner; // owned; for a work area the rectangles left out of it
+    uint16_t innerCount;
+    int16_t type;          // 3 header, 0 input, 1 header text with an input part
+    int32_t lines[4];      // left, top, right, bottom: 1-based ruled-line numbers, 0 or less none
+    VUMOOCR_AREA area2;    // input part of a type-1 cell, zero when absent
+    int32_t rowHeaders[5]; // 1-based cell numbers, 0 or less none
+    int32_t unused2;
+    int32_t columnHeaders[5];
+    int32_t unused3;
+    char text[257];
+    uint8_t mark;
+    uint8_t reserved[16];
+} VUMOOCR_CELL4;
+
+typedef struct tagVUMOOCR_DOMAIN4 {
+    uint16_t kind;
+    VUMOOCR_AREA area;
+    uint8_t attribute1;
+    uint8_t attribute2;
+    VUMOOCR_CHAR* chars;  // owned by the domain in results of the character-based variant, else null
+    VUMOOCR_CELL4* cells; // tables: into the result's arrays
+    VUMOOCR_RULEDLINE4* lines;
+    VUMOOCR_CORNER4* corners;
+} VUMOOCR_DOMAIN4;
+
+typedef struct tagVUMOOCR_SEGMENT4_RESULT {
+    VUMOOCR_DOMAIN4* domains;
+    uint16_t domainCount;
+    VUMOOCR_CELL4* cells;
+    uint16_t cellCount;
+    VUMOOCR_RULEDLINE4* lines;
+    uint16_t lineCount;
+    VUMOOCR_CORNER4* corners;
+    uint16_t cornerCount;
+    VUMOOCR_IMAGE* image; // resolution, bytes per row, rows and bits only; or null
+} VUMOOCR_SEGMENT4_RESULT;
+
 // ---- Entry points ---------------------------------------------------------------------------
 
 // ---- Lifecycle and dictionaries ----------------------------------------------------------------
@@ -348,6 +422,18 @@ typedef struct tagVUMOOCR_MATCHING_INFO {
     } lists[4];
 } VUMOOCR_MATCHING_INFO;
 
+// Text of an area: lines in reading order with spaces and a line feed after every line but the last,
+// the last record 0xFFFE, and ruled-line records for the underlines found. The result is held for the
+// calling thread; *size gives its counts for vumo_ocr_result. codes (count entries, may be null)
+// restrict the candidates; region, when given with words, receives each word's character range.
+struct VUMOOCR_RECOG_REGION;
+GR_API uint32_t vumo_ocr_text(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_text3(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, uint16_t count,
+                               VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_text3_rgn(VUMOOCR_RESULT_SIZE* size, struct VUMOOCR_RECOG_REGION* region,
+                                   const uint16_t* codes, uint16_t count, VUMOOCR_IMAGE image,
+                                   VUMOOCR_PARAM param);
+
 // Orientation found for the calling thread's last area (0 horizontal, 1 vertical); 3 when the engine
 // has no record for threads (not initialised).
 GR_API uint8_t get_line_orient_result(void);
@@ -375,6 +461,22 @@ GR_API uint32_t vumo_ocr_result_search(VUMOOCR_RESULT* result, VUMOOCR_TEXT* tex
 
 // Engine parameters, set by name; null or empty value restores the default.
 GR_API void vumo_ocr_set_engine_param(const char* name, const char* value);
+
+// ---- Variant-4 segmentation of binary form pages ------------------------------------------------
+// mode: text-block mode; maxDepth: levels of tables inside cells (0 or less: no limit); withText:
+// look for text blocks. The result is the caller's record; the entries fill it and keep nothing.
+GR_API uint32_t vumo_ocr_segment4(uint8_t mode, int32_t maxDepth, int32_t withText,
+                                  VUMOOCR_SEGMENT4_RESULT* result, VUMOOCR_IMAGE image);
+GR_API uint32_t vumo_ocr_segment4_forVOLM(uint8_t mode, int32_t maxDepth, int32_t withText,
+                                          VUMOOCR_SEGMENT4_RESULT* result, int32_t margin,
+                                          VUMOOCR_IMAGE image);
+// Text from characters the caller already has (a metafile or an earlier pass).
+GR_API uint32_t vumo_ocr_segment4_emf(const VUMOOCR_CHAR* chars, int32_t charCount, uint8_t mode,
+                                      int32_t maxDepth, int32_t withText, VUMOOCR_SEGMENT4_RESULT* result,
+                                      VUMOOCR_IMAGE image);
+GR_API uint32_t vumo_ocr_free_segment4_result(VUMOOCR_SEGMENT4_RESULT* result);
+// Results of vumo_ocr_segment4_emf must be released with this one: their domains own characters.
+GR_API uint32_t vumo_ocr_free_segment4_emf_result(VUMOOCR_SEGMENT4_RESULT* result);
 
 GR_END_C
 

@@ -1,9 +1,12 @@
 #include "api/RegionPlugin.h"
 
 #include "api/Engine.h"
+#include "colour/recognize/ColourUtil.h"
+#include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <dlfcn.h>
@@ -29,7 +32,7 @@ constexpr struct {
     {"region_recog_endPage", false},    {"region_recog_addWordArea", true}, {"region_recog_recPage", false},
     {"region_recog_getWord", true},     {"region_recog_setParam", true},    {"region_recog_getParam", true},
 };
-enum { kInit = 0, kEnd = 1, kGetParam = 11 };
+enum { kInit = 0, kEnd = 1, kRecWord = 2, kFreeWord = 4, kSetParam = 10, kGetParam = 11 };
 
 template <typename F> F fn(int i) {
     return reinterpret_cast<F>(gPlugin.fn[i]);
@@ -134,6 +137,206 @@ int32_t rgnrec_getRegionCharIdx(const VUMOOCR_RECOG_WORD* words, int32_t count, 
         if (words[i].left <= cx && cx <= words[i].right && words[i].top <= cy && cy <= words[i].bottom)
             return i;
     return -1;
+}
+
+int32_t setDomainChars(VUMOOCR_RECOG_REGION* region, const tagCharColor* chars, int32_t count) {
+    if (!region || !region->domain || !chars) return 2;
+    if (count <= 0) return 0;
+    auto* d = static_cast<tagDomainColor*>(region->domain);
+    const auto n = static_cast<uint32_t>(count);
+    if (n != d->charCount) {
+        auto** fresh = static_cast<tagCharColor**>(GR_CALLOC(n, sizeof(tagCharColor*)));
+        if (!fresh) return 1;
+        for (uint32_t i = 0; i < d->charCount && d->chars; ++i)
+            GR_FREE(d->chars[i]);
+        GR_FREE(d->chars);
+        d->chars = fresh;
+        d->charCount = 0;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!d->chars[i] && !(d->chars[i] = static_cast<tagCharColor*>(GR_CALLOC(1, sizeof(tagCharColor))))) {
+            d->charCount = i; // the slots filled so far
+            return 1;
+        }
+        std::memcpy(d->chars[i], &chars[i], sizeof(tagCharColor));
+    }
+    d->charCount = n;
+    return 0;
+}
+
+void drawMask(uint8_t* mask, int32_t rowLength, int32_t maskHeight, int32_t originX, int32_t originY,
+              const VUMOOCR_AREA* rect) {
+    if (!mask || !rect) return;
+    const int32_t x1 = std::max<int32_t>(rect->left - originX, 0),
+                  x2 = std::min(rect->right - originX, rowLength - 1);
+    const int32_t y1 = std::max<int32_t>(rect->top - originY, 0),
+                  y2 = std::min(rect->bottom - originY, maskHeight - 1);
+    for (int32_t y = y1; y <= y2; ++y)
+        if (x1 <= x2)
+            std::memset(mask + static_cast<size_t>(y) * rowLength + x1, 255,
+                        static_cast<size_t>(x2 - x1 + 1));
+}
+
+namespace {
+bool meets(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+} // namespace
+
+void judgeInversion(const uint8_t* grey, int32_t width, int32_t height, const tagDomainColor* domain,
+                    const VUMOOCR_AREA* word, int32_t* result) {
+    if (!result) return;
+    *result = 1;
+    if (!grey || !domain || !word || width <= 0 || height <= 0) return;
+    // The window: the word widened by 10 pixels, inside the domain and the page.
+    const VUMOOCR_AREA& d = domain->area;
+    const int32_t left = std::max({word->left - 10, static_cast<int32_t>(d.left), 0});
+    const int32_t top = std::max({word->top - 10, static_cast<int32_t>(d.top), 0});
+    const int32_t right = std::min({word->right + 10, static_cast<int32_t>(d.right), width - 1});
+    const int32_t bottom = std::min({word->bottom + 10, static_cast<int32_t>(d.bottom), height - 1});
+    if (left > right || top > bottom) return;
+    const VUMOOCR_AREA window{static_cast<uint16_t>(left), static_cast<uint16_t>(top),
+                              static_cast<uint16_t>(right), static_cast<uint16_t>(bottom)};
+    const int32_t w = right - left + 1, h = bottom - top + 1;
+    auto* mask = static_cast<uint8_t*>(GR_CALLOC(static_cast<size_t>(w) * h, 1));
+    if (!mask) return; // without a mask the word is kept
+    if (domain->rows && domain->rowCount) {
+        for (uint32_t r = 0; r < domain->rowCount; ++r) {
+            const tagRowColor* row = domain->rows[r];
+            if (!row) continue;
+            if (row->area.top > window.bottom) break;
+            if (!meets(row->area, window)) continue;
+            for (uint32_t c = 0; c < row->charCount; ++c) {
+                const tagCharColor* ch = row->chars[c];
+                if (!ch) continue;
+                if (ch->imageArea.left > window.right) break;
+                if (meets(ch->imageArea, window)) drawMask(mask, w, h, left, top, &ch->imageArea);
+            }
+        }
+    } else {
+        for (uint32_t c = 0; c < domain->charCount && domain->chars; ++c)
+            if (const tagCharColor* ch = domain->chars[c]; ch && meets(ch->imageArea, window))
+                drawMask(mask, w, h, left, top, &ch->imageArea);
+    }
+    int64_t inkSum = 0, inkCount = 0, restSum = 0, restCount = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t v = grey[static_cast<size_t>(top + y) * width + left + x];
+            if (mask[static_cast<size_t>(y) * w + x])
+                inkSum += v, ++inkCount;
+            else
+                restSum += v, ++restCount;
+        }
+    GR_FREE(mask);
+    const int64_t v = inkCount ? inkSum / inkCount : 0;
+    const int64_t around = 25 + (restCount ? restSum / restCount : 0);
+    *result = v < around ? 1 : 0;
+}
+
+uint32_t checkRegion(const uint8_t* grey, int32_t width, int32_t height, VUMOOCR_RECOG_REGION* regions,
+                     int32_t count) {
+    if (!regions) return 0;
+    for (int32_t r = 0; r < count; ++r) {
+        VUMOOCR_RECOG_REGION& g = regions[r];
+        if (!g.words || g.wordCount <= 0) continue;
+        auto* kept = static_cast<VUMOOCR_RECOG_WORD*>(
+            GR_MALLOC(sizeof(VUMOOCR_RECOG_WORD) * static_cast<size_t>(g.wordCount)));
+        if (!kept) return 0x60001u;
+        int32_t n = 0;
+        for (int32_t i = 0; i < g.wordCount; ++i) {
+            const VUMOOCR_AREA word{g.words[i].left, g.words[i].top, g.words[i].right, g.words[i].bottom};
+            int32_t keep = 1;
+            judgeInversion(grey, width, height, static_cast<const tagDomainColor*>(g.domain), &word, &keep);
+            if (keep == 1) kept[n++] = g.words[i];
+        }
+        GR_FREE(g.words);
+        g.words = n ? kept : nullptr;
+        if (!n) GR_FREE(kept);
+        g.wordCount = n;
+    }
+    return 0;
+}
+
+uint32_t checkRegionResultbyImage(const VUMOOCR_PAGE* page, const void*, VUMOOCR_RECOG_REGION* regions,
+                                  int32_t count) {
+    if (!page || !page->bitmap || !page->bitmap->bitmapInfo) return 0;
+    BITMAPINFOHEADER* image = extractRecogImage(&page->bitmap->bitmapInfo->bmiHeader, 1);
+    if (!image) return VUMOOCR_ERR_NOMEMORY;
+    const auto* dib = reinterpret_cast<const BITMAPINFO*>(image);
+    const int32_t bits = image->biBitCount;
+    uint32_t rc = 0;
+    if (bits == 4 || bits == 8 || bits == 24) {
+        const int32_t width = image->biWidth, height = std::abs(image->biHeight);
+        auto* grey =
+            static_cast<uint8_t*>(GR_MALLOC(static_cast<size_t>(width) * static_cast<size_t>(height)));
+        if (!grey) {
+            rc = VUMOOCR_ERR_NOMEMORY;
+        } else {
+            auto toGrey = [](int r, int g, int b) {
+                return static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) / 1024);
+            };
+            uint8_t table[256];
+            std::fill(table, table + 256, uint8_t{255});
+            if (bits != 24) {
+                const int32_t entries = std::min(GetPaletteNum(dib), 256);
+                const auto* palette =
+                    reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(image) + image->biSize);
+                for (int32_t i = 0; i < entries; ++i) {
+                    const RGBQUAD& q = palette[i];
+                    table[i] = toGrey(q.rgbRed, q.rgbGreen, q.rgbBlue);
+                }
+            }
+            for (int32_t y = 0; y < height; ++y) {
+                const uint8_t* row = GetLinePointer(dib, y);
+                uint8_t* out = grey + static_cast<size_t>(y) * width;
+                for (int32_t x = 0; x < width; ++x) {
+                    if (bits == 24)
+                        out[x] = toGrey(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    else if (bits == 8)
+                        out[x] = table[row[x]];
+                    else
+                        out[x] = table[x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F];
+                }
+            }
+            rc = checkRegion(grey, width, height, regions, count);
+            GR_FREE(grey);
+        }
+    }
+    freeDIB(image);
+    return rc;
+}
+
+uint32_t checkRegionResult(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM*,
+                           VUMOOCR_RECOG_REGION* regions, int32_t count) {
+    int32_t imageCheck = 1;
+    if (const int32_t r = regionPluginParam(1, &imageCheck)) return static_cast<uint32_t>(r);
+    const int32_t resolution = page && page->bitmap ? page->bitmap->resolution : 0;
+    if (const uint32_t r = checkRegionResultbySize(resolution, 0, regions, count)) return r;
+    if (imageCheck != 0)
+        if (const uint32_t r = checkRegionResultbyImage(page, nullptr, regions, count)) return r;
+    return 0;
+}
+
+uint32_t recogRegionsByPlugin(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage,
+                              const VUMOOCR_RECOGNIZE_PARAM* param, int32_t magnification,
+                              VUMOOCR_RECOG_REGION* regions, int32_t count) {
+    if (!gPlugin.handle || !gPlugin.fn[kRecWord] || !gPlugin.fn[kSetParam] || !gPlugin.fn[kFreeWord] ||
+        !regions)
+        return 0;
+    const auto recWord = fn<RegionRecWordFn>(kRecWord);
+    const auto freeWord = fn<RegionFreeWordFn>(kFreeWord);
+    for (int32_t r = 0; r < count; ++r) {
+        VUMOOCR_RECOG_REGION& g = regions[r];
+        if (!g.words || g.wordCount <= 0) continue;
+        tagCharColor* chars = nullptr;
+        int32_t n = 0;
+        if (const int32_t e = recWord(page, textImage, param, nullptr, 0, magnification, &g, &chars, &n))
+            return VUMOOCR_ERR_REQUEST | static_cast<uint32_t>(e);
+        const int32_t stored = chars ? setDomainChars(&g, chars, n) : 0;
+        if (chars) freeWord(chars);
+        if (stored != 0) return VUMOOCR_ERR_REQUEST | static_cast<uint32_t>(stored);
+    }
+    return 0;
 }
 
 void freeRecogRegionAll(VUMOOCR_RECOG_REGION* regions, int32_t count) {

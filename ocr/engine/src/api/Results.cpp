@@ -428,9 +428,6 @@ void Free_Segment_Result(VUMOOCR_SEGMENT_RESULT* r) {
     std::memset(r, 0, sizeof *r);
 }
 
-// Replaced by the table-frame unit's list when that unit is part of the library.
-__attribute__((weak)) void KK_CUTIMAGELIST_destroy(void*) {}
-
 void Free_Segment2Work(VUMOOCR_SEGMENT_RESULT* a, VUMOOCR_SEGMENT_RESULT* b, int32_t n, VUMOOCR_CELL2* cells1,
                        int32_t count1, VUMOOCR_CELL2* cells2, int32_t count2, void* cutImages) {
     for (int32_t i = 0; i < n; ++i) {

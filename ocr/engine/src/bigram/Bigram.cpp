@@ -370,24 +370,20 @@ int32_t ExecBigramLangProcess2(VUMOOCR_RESULT* result) {
     return 0;
 }
 
-__attribute__((weak)) uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE* image,
-                                               const VUMOOCR_PARAM* param, GlobalData* work) {
-    (void)image;
-    (void)param;
-    (void)work;
-    if (count) *count = 0;
-    return 8;
-}
-
 uint32_t calc_probability_recog(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param,
                                 VUMOOCR_RESULT* result, double* probability, int32_t* lines, int32_t* chars,
                                 GlobalData* work) {
     *probability = 0.0;
     *lines = *chars = 0;
     std::memset(result, 0, sizeof *result);
-    uint16_t reported = 0;
-    uint32_t rc = ocr_text_entry3(&reported, image, param, work);
+    (void)work;
+    VUMOOCR_RESULT_SIZE size{};
+    uint32_t rc = ocr_text_entry3(&size, 0, 0, nullptr, 0, nullptr, image ? *image : VUMOOCR_IMAGE{},
+                                  param ? *param : VUMOOCR_PARAM{}, nullptr, 0, nullptr);
+    // An area without a usable layout in this orientation.
+    if ((rc & 0xFFFFu) == 8) return 8;
     if (rc != 0) return rc;
+    const uint16_t reported = size.charCount;
     if (reported == 0) return 0;
     result->chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(reported, sizeof(VUMOOCR_CHAR)));
     if (!result->chars) return VUMOOCR_ERR_REQ_NOMEMORY;

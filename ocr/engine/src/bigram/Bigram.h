@@ -5,6 +5,7 @@
 #pragma once
 
 #include "glyphread/VumoOcr.h"
+#include "text/AreaCore.h"
 
 #include <cstdint>
 
@@ -68,11 +69,6 @@ double getInvUnigramProbability(uint16_t a);
 
 // Reorders the candidates of the record's characters by their neighbours (Korean results).
 int32_t ExecBigramLangProcess2(VUMOOCR_RESULT* result);
-
-// The text core of an area's recognition: 0 with the thread's held result set and its character
-// count in *count, 8 when the area's layout is unusable, or another error.
-uint32_t ocr_text_entry3(uint16_t* count, const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param,
-                         GlobalData* work);
 
 // Recognises the area into `result` (its chars array is allocated here, the caller frees it with
 // GR_FREE) and gives the mean forward probability of the neighbouring codes of its text, its lines

@@ -100,6 +100,10 @@ int removeUnderlines(TEXT_LINE* lines, int lineCount, uint8_t* image, int imageW
         }
         if (x1 < 0 || y1 < 0 || x2 >= imageWidth || y2 >= imageHeight || x2 < x1 || y2 < y1) continue;
         const int runCount = ff_rt(image, x1, y1, x2 - x1 + 1, y2 - y1 + 1, imageWidth, minLength, 0, runs);
+        if (runCount == kUnderlineNoMemory) {
+            result = 1;
+            break;
+        }
         const int candCount = runCount > 0 ? ff_togo3(runCount, runs, y1, y2, cands) : 0;
         bool erased = false;
         for (int c = 0; c < candCount; ++c) {
@@ -136,7 +140,7 @@ int ff_rt(const uint8_t* image, int x, int y, int width, int height, int imageWi
           int halfWindow, UL_RUN* runs) {
     if (width <= 1 || height <= 0 || stripLength <= 0) return 0;
     auto* rows = static_cast<uint16_t*>(GR_MALLOC(sizeof(uint16_t) * static_cast<size_t>(height)));
-    if (!rows) return 0;
+    if (!rows) return kUnderlineNoMemory;
     const int threshold = static_cast<int>(0.8 * stripLength * (2 * halfWindow + 1));
     const int step = std::max(stripLength / 2, 1);
     int count = 0;

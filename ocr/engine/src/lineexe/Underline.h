@@ -10,6 +10,8 @@ constexpr int kUnderlineMaxRuns = 5120;
 constexpr int kUnderlineMaxCandidates = 384;
 constexpr int kUnderlineMaxPieces = 100;
 constexpr int kUnderlineMaxLineHeight = 6615;
+// ff_rt's answer when its work array cannot be allocated (-9: more than kUnderlineMaxRuns runs).
+constexpr int kUnderlineNoMemory = -1;
 
 // A stretch of rows more than 80 % black over one strip of columns.
 struct UL_RUN {

@@ -235,8 +235,9 @@ int32_t recognizeHorzStringInVertString(int32_t widthHint, int32_t heightHint, c
         one.mode = 0;
         one.category |= 1u << 21;
         const uint8_t orientation = t->lineOrientation;
-        uint16_t count = 0;
-        const uint32_t e = ocr_text_entry3(&count, &again, &one, work);
+        VUMOOCR_RESULT_SIZE againSize{};
+        const uint32_t e =
+            ocr_text_entry3(&againSize, 0, 0, nullptr, 0, nullptr, again, one, nullptr, 0, nullptr);
         t->lineOrientation = orientation;
         if (e == 0 && t->held.chars && t->held.charCount) {
             int32_t digits = 0;

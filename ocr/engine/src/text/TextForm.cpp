@@ -113,19 +113,114 @@ std::vector<int32_t> gapHistogram(const Line& line, const Along& a, int32_t star
     return bins;
 }
 
-Line spacesByThreshold(const Line& line, const Along& a, int32_t threshold, int32_t pitch, int32_t start) {
+int32_t meanLetterHeight(const Line& line) {
+    int32_t sum = 0, n = 0;
+    for (const VUMOOCR_CHAR& c : line) {
+        const uint16_t k = c.cand[0].code;
+        if (k == 'a' || k == 'c' || k == 'e' || k == 'n' || k == 'o')
+            sum += c.rect.bottom - c.rect.top + 1, ++n;
+    }
+    return n ? sum / n : 0;
+}
+
+// Narrow letters and points of a Latin line get the width of a letter, so that the gaps beside them
+// measure like the gaps between letters; only when such characters stand apart from both neighbours
+// by gaps near the space threshold.
+void expandIlRegion(Line* line, const Along& a, int32_t threshold) {
+    const size_t n = line->size();
+    if (n < 3 || (a.vertical && n < 4) || threshold <= 0) return;
+    Line& l = *line;
+    int32_t d = meanLetterHeight(l) * 5 / 6;
+    if (d == 0) {
+        int32_t sum = 0, count = 0;
+        for (size_t i = 1; i + 1 < n; ++i)
+            if (const uint16_t k = l[i].cand[0].code; k >= 'A' && k <= 'Z')
+                sum += l[i].rect.bottom - l[i].rect.top + 1, ++count;
+        d = count ? sum / count / 2 : 0;
+    }
+    auto narrow = [](uint16_t k) {
+        return k == ',' || k == '.' || k == '1' || k == 'I' || k == 'i' || k == 'l' || k == 0xA5;
+    };
+    std::vector<size_t> chosen;
+    int64_t sum = 0;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        if (!narrow(l[i].cand[0].code)) continue;
+        const int32_t before = a.rStart(l[i]) - a.rEnd(l[i - 1]), after = a.rStart(l[i + 1]) - a.rEnd(l[i]);
+        if (before <= 0 || after <= 0) continue;
+        sum += std::min(before, after) - 1;
+        chosen.push_back(i);
+    }
+    if (chosen.empty() || static_cast<double>(sum) / (static_cast<double>(threshold) * chosen.size()) <= 0.7)
+        return;
+    for (size_t i : chosen) {
+        VUMOOCR_CHAR& c = l[i];
+        const int32_t o = std::max(1, (d - (a.rEnd(c) - a.rStart(c) + 1)) / 2);
+        const int32_t from = std::max(a.rStart(c) - o, a.rEnd(l[i - 1]));
+        const int32_t to = c.cand[0].code == 0xA5 ? a.rEnd(c) : std::min(a.rEnd(c) + o, a.rStart(l[i + 1]));
+        (a.vertical ? c.rect.top : c.rect.left) = static_cast<uint16_t>(from);
+        (a.vertical ? c.rect.bottom : c.rect.right) = static_cast<uint16_t>(to);
+    }
+}
+
+// Spaces before the characters whose gap to the one before exceeds the threshold; in English-word
+// mode the gaps are measured with the narrow characters widened.
+Line spacesByThreshold(const Line& line, const Along& a, int32_t threshold, int32_t pitch, int32_t start,
+                       bool englishWord = false) {
+    Line measured = line;
+    if (englishWord) expandIlRegion(&measured, a, threshold);
     Line out;
     int32_t edge = start;
-    for (const VUMOOCR_CHAR& c : line) {
-        const int32_t s = a.rStart(c);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const VUMOOCR_CHAR& c = line[i];
+        const VUMOOCR_CHAR& m = measured[i];
+        const int32_t s = a.rStart(m);
         if (s > edge && s - edge > threshold) {
             const int32_t k = pitch > 0 ? (s - edge) / pitch : 0;
             out.insert(out.end(), static_cast<size_t>(std::max(1, 2 * k)), special(kSpace));
         }
         out.push_back(c);
-        edge = a.rEnd(c);
+        edge = a.rEnd(m);
     }
     return out;
+}
+
+// Korean: every run of spaces gets space areas that share out the gap up to the character after it.
+void koreanSpaceRects(std::vector<Line>& lines, const Along& a, int32_t start) {
+    for (Line& l : lines) {
+        int32_t edge = start;
+        size_t run = 0; // first space of the current run
+        bool inRun = false;
+        for (size_t i = 0; i < l.size(); ++i) {
+            const uint16_t code = l[i].cand[0].code;
+            if (isSpace(code)) {
+                if (!inRun) run = i, inRun = true;
+                continue;
+            }
+            const VUMOOCR_CHAR& g = l[i];
+            if (inRun) {
+                int32_t width = 0;
+                for (size_t k = run; k < i; ++k)
+                    width += l[k].cand[0].code == kWideSpace ? 2 : 1;
+                const int32_t limit = a.sStart(g) - 1;
+                const int32_t span = std::max(0, limit - edge + 1);
+                const int32_t unit = width ? span / width : 0;
+                int32_t pos = edge;
+                for (size_t k = run; k < i; ++k) {
+                    const int32_t w = (l[k].cand[0].code == kWideSpace ? 2 : 1) * unit;
+                    const int32_t from = std::max(0, pos), to = std::max(from, std::min(pos + w - 1, limit));
+                    VUMOOCR_AREA& r = l[k].rect2;
+                    if (a.vertical)
+                        r = {g.rect2.left, uint16_t(from), g.rect2.right, uint16_t(to)};
+                    else
+                        r = {uint16_t(from), g.rect2.top, uint16_t(to), g.rect2.bottom};
+                    if (!r.left && !r.top && !r.right && !r.bottom) (a.vertical ? r.bottom : r.right) = 1;
+                    pos += w;
+                }
+                inRun = false;
+            }
+            edge = a.sEnd(g) + 1;
+        }
+    }
 }
 
 // Korean: a threshold per line by Otsu's method over the gaps. false when no threshold is found.
@@ -137,16 +232,6 @@ bool spacesByOtsu(Line* line, const Along& a, int32_t pitch, int32_t start) {
     if (t < 0) return false;
     *line = spacesByThreshold(*line, a, t, pitch, start);
     return true;
-}
-
-int32_t meanLetterHeight(const Line& line) {
-    int32_t sum = 0, n = 0;
-    for (const VUMOOCR_CHAR& c : line) {
-        const uint16_t k = c.cand[0].code;
-        if (k == 'a' || k == 'c' || k == 'e' || k == 'n' || k == 'o')
-            sum += c.rect.bottom - c.rect.top + 1, ++n;
-    }
-    return n ? sum / n : 0;
 }
 
 // English words: the threshold from the median gap and the letter height.
@@ -173,7 +258,7 @@ bool spacesByEnglishWords(Line* line, const Along& a, int32_t pitch, int32_t sta
     const int32_t quarter = meanLetterHeight(*line) / 4;
     const int32_t threshold = t < quarter ? quarter : t + (t == median ? 1 : 0);
     if (threshold < 0) return false;
-    *line = spacesByThreshold(*line, a, threshold, pitch, start);
+    *line = spacesByThreshold(*line, a, threshold, pitch, start, true);
     return true;
 }
 
@@ -257,10 +342,14 @@ int32_t form(TEXT_LINE* chain, FormResult* out, const int16_t* area, int32_t dir
                       uint16_t(r.y + r.height - 1)};
             c.rect2 = {uint16_t(r.spaceLeft), uint16_t(r.spaceTop), uint16_t(r.spaceRight),
                        uint16_t(r.spaceBottom)};
-            const uint32_t* w = l->cands + static_cast<size_t>(i) * kLineCandidates;
-            for (int k = 0; k < kLineCandidates; ++k)
-                c.cand[k] = {candCode(w[k]), candDistance(w[k])};
-            c.certainty = static_cast<int32_t>(1000.0 * calc_certainty(w));
+            if (l->cands) {
+                const uint32_t* w = l->cands + static_cast<size_t>(i) * kLineCandidates;
+                for (int k = 0; k < kLineCandidates; ++k)
+                    c.cand[k] = {candCode(w[k]), candDistance(w[k])};
+                c.certainty = static_cast<int32_t>(1000.0 * calc_certainty(w));
+            } else {
+                c.cand[0] = {0xFFFF, 0xFFFF}; // a line left unread
+            }
             line.push_back(c);
         }
         lines.push_back(std::move(line));
@@ -300,6 +389,8 @@ int32_t form(TEXT_LINE* chain, FormResult* out, const int16_t* area, int32_t dir
         alignIndentation(aligned, a, spaceFlag);
         if (recordCount(aligned) <= kMaxRecords) lines = std::move(aligned);
     }
+
+    if (korean) koreanSpaceRects(lines, a, vertical ? top : left);
 
     const size_t n = recordCount(lines);
     auto* recordsOut = static_cast<VUMOOCR_CHAR*>(GR_MALLOC(sizeof(VUMOOCR_CHAR) * n));

@@ -8,6 +8,7 @@
 // Alerts go through CommandContext::showAlert and need the main window: without it nothing is shown
 // and the guarded action does not run.
 
+#include "dazu/common/Routes/RouteTypes.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
 #include <QString>
@@ -17,9 +18,6 @@
 
 namespace qv::dazu {
 
-// The OCR kind of a re-recognition, as the options view's radio buttons give it and as the request
-// sends it.
-enum class OCRType { normalOCR = 1, aiOCR = 2, oneClickPDF = 3 };
 // The view's value read as a kind: 3 one-click PDF, 2 AI OCR, anything else normal OCR.
 inline OCRType ocrTypeFromView(int value) {
     return value == 3 ? OCRType::oneClickPDF : value == 2 ? OCRType::aiOCR : OCRType::normalOCR;

@@ -25,6 +25,7 @@
 
 #include "dazu/common/Routes/DataSyncButtons.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
+#include "dazu/common/Routes/RouteTypes.h"
 #include "dazu/common/Routes/SupportApps.h"
 #include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHContentCommands.h"
@@ -140,14 +141,6 @@ public:
 };
 
 // ---- cells ----
-
-enum class cardactionType { mail, webside, address, favorite, sync };
-
-struct CardCellactionKey {
-    cardactionType actionType = cardactionType::mail;
-    qint64 itemRow = -1;
-    bool operator==(const CardCellactionKey&) const = default;
-};
 
 // The owner's handler of a cell's buttons: the key and the requested favourite state (true for
 // sync, false for the card's other buttons).

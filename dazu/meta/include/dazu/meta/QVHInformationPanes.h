@@ -124,4 +124,8 @@ public:
         : QVHInformationMemoDateViewCtl(MemoDateKind::photo, parent) {}
 };
 
+// Covers a pane with the mask that tells what runs on its contents (recognition, feedback, AI
+// extraction, in that order); nothing when none runs. The mask carries the given object name.
+void layContentStatusMask(QWidget* pane, const QVHContentStatus& status, const QString& maskName);
+
 } // namespace qv::dazu

@@ -5,6 +5,7 @@
 // the memo and date rows of the document and photo panes. Everything here is plain data over the
 // content dictionaries, so that the panes only draw and edit.
 
+#include "dazu/common/Routes/RouteTypes.h"
 #include "dazu/contentlist/QVHAIOcrChecks.h"
 #include "dazu/meta/QVHReceiptSwitches.h"
 
@@ -16,15 +17,6 @@
 #include <optional>
 
 namespace qv::dazu {
-
-// The processing state every pane receives: one unfinished content of a kind is enough.
-struct QVHContentStatus {
-    bool isOCR = false;
-    bool isfeedbacking = false;
-    bool isAIOCRExtracting = false;
-    bool any() const { return isOCR || isfeedbacking || isAIOCRExtracting; }
-    bool operator==(const QVHContentStatus&) const = default;
-};
 
 namespace metavalues {
 // A value at a dotted key path; a value of another type counts as absent.

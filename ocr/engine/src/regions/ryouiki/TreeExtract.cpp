@@ -5,10 +5,11 @@
 #include "api/SegmentGlobals.h"
 #include "regions/ryouiki/Bases.h"
 #include "regions/ryouiki/Linking.h"
+#include "regions/ryouiki/Segment4Text.h"
 
 namespace {
 
-enum class Order { Page, TextBlock, TextBlockLines, Layout };
+enum class Order { Page, TextBlock, TextBlockLines, TextBlockChars, Layout };
 
 constexpr int kSharedLine = -1;
 
@@ -22,7 +23,9 @@ struct Passes {
     Elemset* blocks;
     Elemset* separators;
 
-    bool textBlock() const { return order == Order::TextBlock || order == Order::TextBlockLines; }
+    bool textBlock() const {
+        return order == Order::TextBlock || order == Order::TextBlockLines || order == Order::TextBlockChars;
+    }
     bool layout() const { return order == Order::Layout; }
     int resolveDpi() const { return textBlock() ? resolution : 0; }
 };
@@ -272,8 +275,10 @@ int blockLoop(const Passes& p, BlockLink how, bool withDivision, bool checked, u
 }
 
 int run(Passes& p) {
-    const int made =
-        p.textBlock() ? base2moji_tb(p.bases, p.characters, p.resolution) : base2moji(p.bases, p.characters);
+    // Bases made from recognised characters are characters already: one character per base.
+    const int made = p.textBlock() && p.order != Order::TextBlockChars
+                         ? base2moji_tb(p.bases, p.characters, p.resolution)
+                         : base2moji(p.bases, p.characters);
     // Bases that did not become characters would be lost from the tree: report it.
     if (made) return 1;
     ZeroElemset(p.lines);
@@ -320,6 +325,13 @@ int tree_extract(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* b
 int tree_extract2(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* blocks, Elemset* separators,
                   int16_t resolution) {
     Passes p{Order::TextBlock, resolution, 2, bases, characters, lines, blocks, separators};
+    return run(p);
+}
+
+int tree_extract2_emf(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* blocks,
+                      Elemset* exclusions) {
+    // Without an image the passes get no resolution.
+    Passes p{Order::TextBlockChars, 0, 2, bases, characters, lines, blocks, exclusions};
     return run(p);
 }
 

@@ -6,6 +6,7 @@
 
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/ProgramBounds.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,17 +39,5 @@ private:
 
 inline ::testing::Environment* const kBusTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new BusTestEnvironment);
-
-// Runs the main event loop until `done` answers true or programBoundMs(timeoutMs) has passed;
-// returns `done()`.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(qint64(programBoundMs(timeoutMs)));
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 } // namespace qv::testing

@@ -11,7 +11,8 @@ namespace qv::dazu {
 
 // Synchronisation state of a content with an outside service.
 enum class SyncDataType { Sync_HasNoSync = 0, Sync_HasSyncing = 1, Sync_HasSynced = 2 };
-// The kind of recognition chosen for (re-)recognising contents.
+// The kind of recognition chosen for (re-)recognising contents, as the re-recognition options'
+// radio buttons give it and as the request sends it.
 enum class OCRType { normalOCR = 1, aiOCR = 2, oneClickPDF = 3 };
 // The tax kinds of a receipt; also the positions 0 to 4 of the tax slots.
 enum class multiTaxIndex { Tax_GST = 0, Tax_PST = 1, Tax_HST = 2, Tax_QST = 3, Tax_Other = 4 };
@@ -44,14 +45,17 @@ template <class E> std::optional<E> fromRaw(long long raw) {
 // The key a row's action button reports to its detail list.
 struct CardCellactionKey {
     cardactionType actionType = cardactionType::mail;
-    int itemRow = 0;
+    qint64 itemRow = -1;
+    bool operator==(const CardCellactionKey&) const = default;
 };
 
-// What runs on the content an information pane shows.
+// What runs on the contents an information pane shows: one unfinished content of a kind is enough.
 struct QVHContentStatus {
     bool isOCR = false;
     bool isfeedbacking = false;
     bool isAIOCRExtracting = false;
+    bool any() const { return isOCR || isfeedbacking || isAIOCRExtracting; }
+    bool operator==(const QVHContentStatus&) const = default;
 };
 
 // A label and the colour it is drawn in.

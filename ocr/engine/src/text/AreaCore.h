@@ -1,0 +1,21 @@
+// The text core behind the area entries.
+#pragma once
+
+#include "api/RecogRegion.h"
+#include "glyphread/VumoOcr.h"
+
+#include <cstdint>
+
+extern "C" {
+// Recognises the text of image.area and leaves it as the calling thread's held area result, its size
+// in *size. Hints of 0 or less ask for an estimate of the character width and height; categories
+// (count codes, may be null) restrict the candidates; region, when given with words, receives the
+// character range of each word. allowHorzInVert 1 lets digit strings written across a vertical line
+// be read again horizontally (0 for the calls of that re-reading itself). subEngineParams and
+// lineCutWork are unused. 0, an error word, or 0 with no result when the callback cancelled or
+// nothing was recognised.
+uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
+                         const uint16_t* categories, uint16_t categoryCount, void* subEngineParams,
+                         VUMOOCR_IMAGE image, VUMOOCR_PARAM param, void* lineCutWork, int32_t allowHorzInVert,
+                         VUMOOCR_RECOG_REGION* region);
+}
