@@ -1,5 +1,5 @@
-// The cell-grid path of the table frames, with a scripted table module. The grid conversion it hands
-// its result to belongs to the page's table calls; until those are linked it builds no table.
+// The cell-grid path of the table frames, with a scripted table module whose grid is empty: the grid
+// conversion it hands its result to builds no table then.
 #include "ScriptedTableModule.h"
 #include "TableAreaPage.h"
 
@@ -16,7 +16,7 @@ TEST(TableFramesGrid, GridPathCallsTheGridVariantAndFreesTheGrid) {
     EXPECT_EQ(scripted::gCall.gridCalls, 1);
     EXPECT_EQ(scripted::gCall.mode, 1);
     EXPECT_EQ(scripted::gCall.freeGridCalls, 1);
-    EXPECT_EQ(page.page.domainCount, 0u); // the grid conversion builds the domains
+    EXPECT_EQ(page.page.domainCount, 0u); // an empty grid holds no table
 }
 
 } // namespace

@@ -156,16 +156,6 @@ tagDomainColor* makeTableDomain(tagCellColor* page, NKRHYOU_COLOR& t, int32_t dx
 
 extern "C" {
 
-__attribute__((weak)) int KK_CUTIMAGELIST_addImage(void*, const uint8_t*, int32_t, int32_t, int32_t,
-                                                   int32_t) {
-    return 1;
-}
-
-__attribute__((weak)) int appendTableByCellGridResult(tagCellColor*, const uint8_t*, int32_t, int32_t,
-                                                      int32_t, int32_t, CELL_GRID_INFO, NKRHYOUALL_COLOR) {
-    return 1;
-}
-
 void tensenWindow(int32_t r, int32_t* p, int32_t* q) {
     if (r <= 100) {
         *p = 1;
@@ -433,8 +423,8 @@ uint32_t GetTableFrame_color(const BITMAPINFO* colour, const uint8_t* bits, uint
             page->domains[page->domainCount++] = d;
         }
     }
-    if (cutList && !KK_CUTIMAGELIST_addImage(cutList, cut.bits, cut.rowBytes, cut.rows,
-                                             area.left / 8 + (ox >> 3), area.top + oy)) {
+    if (cutList && !KK_CUTIMAGELIST_addImage(static_cast<KK_CUTIMAGELIST*>(cutList), cut.bits, cut.rowBytes,
+                                             cut.rows, area.left / 8 + (ox >> 3), area.top + oy)) {
         GR_FREE(cut.bits);
         FreeHYOUALLWRAP_COLOR(&result);
         return 1;

@@ -8,6 +8,7 @@
 #include "colour/recognize/ColourRecognize.h"
 #include "colour/recognize/ColourTableResult.h"
 #include "glyphread/WinTypes.h"
+#include "tables/celllink/TableFrame4.h"
 #include "tables/pipeline/PipelineRecords.h"
 
 extern "C" {
@@ -49,10 +50,8 @@ int convertToTensenBinaryImage(const LAYOUT_WORK_BITMAP* work, const BITMAPINFO*
 // The window parameters of that binarisation for a resolution.
 void tensenWindow(int32_t resolution, int32_t* p, int32_t* q);
 
-// Services of the table-frame unit provided with the page's table calls; the fallbacks here keep
-// nothing and build no grid table.
-int KK_CUTIMAGELIST_addImage(void* list, const uint8_t* rows, int32_t rowBytes, int32_t rowCount, int32_t x,
-                             int32_t y);
+// The layout's table domains built from the cell grid of one table area and its geometry (result's
+// first table); 1, or 0 with everything built freed.
 int appendTableByCellGridResult(tagCellColor* page, const uint8_t* bits, int32_t rowBytes, int32_t rows,
                                 int32_t ox, int32_t oy, CELL_GRID_INFO grid, NKRHYOUALL_COLOR result);
 }
