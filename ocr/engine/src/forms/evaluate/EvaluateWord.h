@@ -7,6 +7,7 @@
 #include "forms/extractword/ExtRecords.h"
 #include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
+#include "glyphread/LogicalTree.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -87,6 +88,12 @@ GR_API int32_t ewe_SetSearchArea(VUMOOCR_AREA occurrence, uint32_t slots, VUMOOC
                                  const VUMOOCR_LAYOUT_STRUCTURE* result, float factor, VUMOOCR_AREA* out);
 // 1 when a character of the result overlapping the occurrence is none of its own, else 0.
 GR_API int32_t ewe_CheckCharsArea(const VUMOOCR_LAYOUT_STRUCTURE* result, const EXT_EXTRACT_INFO* occurrence);
+// One node per occurrence: item occurrences of the item groups first (Node_TYPE 0), then data
+// occurrences of the data groups (1), each with one candidate holding one string of the
+// occurrence's rectangle, text and character copies. The strings are not put in the tree's string
+// table (the caller adds it). 0, or 0x10001 with the nodes filled so far left in the tree.
+GR_API int32_t ewe_SetLogicalTree(const EXT_KEYWORD* items, int32_t itemGroups, const EXT_KEYWORD* datas,
+                                  int32_t dataGroups, VUMOOCR_LOGICAL_TREE* tree);
 
 #ifdef __cplusplus
 }
