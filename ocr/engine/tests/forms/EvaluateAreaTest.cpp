@@ -64,6 +64,41 @@ TEST(EvaluateAreas, OutAreasInLineOrder) {
     GR_FREE(list);
 }
 
+TEST(EvaluateAreas, ItemAreasOfTheAnswer) {
+    // Two item nodes (two candidates of one string, one candidate of two) and a data node between.
+    VUMOOCR_LOGICAL_STRING s[5]{};
+    for (int i = 0; i < 5; ++i)
+        s[i].area = {uint16_t(i * 10), 0, uint16_t(i * 10 + 5), 5};
+    VUMOOCR_LOGICAL_STRING* a0[1] = {&s[0]};
+    VUMOOCR_LOGICAL_STRING* a1[1] = {&s[1]};
+    VUMOOCR_LOGICAL_STRING* d0[1] = {&s[2]};
+    VUMOOCR_LOGICAL_STRING* b0[2] = {&s[3], &s[4]};
+    VUMOOCR_LOGICAL_CANDIDATE ca0{a0, 1}, ca1{a1, 1}, cd{d0, 1}, cb{b0, 2};
+    VUMOOCR_LOGICAL_CANDIDATE* ac[2] = {&ca0, &ca1};
+    VUMOOCR_LOGICAL_CANDIDATE* dc[1] = {&cd};
+    VUMOOCR_LOGICAL_CANDIDATE* bc[1] = {&cb};
+    VUMOOCR_LOGICAL_NODE item1{}, data{}, item2{};
+    item1.candidates = ac;
+    item1.candidateCount = 2;
+    data.nodeType = 1;
+    data.candidates = dc;
+    data.candidateCount = 1;
+    item2.candidates = bc;
+    item2.candidateCount = 1;
+    VUMOOCR_LOGICAL_NODE* nodes[3] = {&item1, &data, &item2};
+    VUMOOCR_LOGICAL_TREE tree{};
+    tree.nodes = nodes;
+    tree.nodeCount = 3;
+    VUMOOCR_AREA* list = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ewe_SetOutAreaItem(&tree, &list, &count), 0);
+    std::vector<int> lefts;
+    for (int32_t i = 0; i < count; ++i)
+        lefts.push_back(list[i].left);
+    EXPECT_EQ(lefts, (std::vector<int>{0, 10, 30, 40}));
+    GR_FREE(list);
+}
+
 TEST(EvaluateAreas, SearchAreaGrowsAlongItsRow) {
     // The occurrence (0, 100, 100, 119), 5 slots, factor 2: gap 40, band 80..139.
     const VUMOOCR_AREA o{0, 100, 100, 119}, bound{0, 0, 4000, 4000};

@@ -80,6 +80,9 @@ GR_API int32_t ewe_SetArea(const tagCellColor* domain, VUMOOCR_AREA target, VUMO
 // Figures, frames and separators of the result, and every cell of its tables, in line order. The
 // list is the caller's (GR_FREE).
 GR_API int32_t ewe_SetOutArea(const VUMOOCR_LAYOUT_STRUCTURE* result, VUMOOCR_AREA** list, int32_t* count);
+// The areas of every string of every candidate of the answer tree's item nodes, in node,
+// candidate and string order. The list is the caller's (GR_FREE).
+GR_API int32_t ewe_SetOutAreaItem(const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_AREA** list, int32_t* count);
 // The search area grown from an occurrence along its row within bound, over gaps of factor
 // average character widths, keeping out of the exclusions, the rows above and below, and tables,
 // figures, separators and found items it did not touch already.

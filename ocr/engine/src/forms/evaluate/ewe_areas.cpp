@@ -125,6 +125,29 @@ int32_t ewe_SetOutArea(const VUMOOCR_LAYOUT_STRUCTURE* result, VUMOOCR_AREA** li
     return 0;
 }
 
+int32_t ewe_SetOutAreaItem(const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_AREA** list, int32_t* count) {
+    *list = nullptr;
+    *count = 0;
+    if (!answer) return 0;
+    std::vector<VUMOOCR_AREA> out;
+    for (int32_t n = 0; n < answer->nodeCount && answer->nodes; ++n) {
+        const VUMOOCR_LOGICAL_NODE* node = answer->nodes[n];
+        if (!node || node->nodeType != 0) continue;
+        for (int32_t c = 0; c < node->candidateCount && node->candidates; ++c) {
+            const VUMOOCR_LOGICAL_CANDIDATE* cand = node->candidates[c];
+            for (int32_t s = 0; cand && s < cand->stringCount && cand->strings; ++s)
+                if (cand->strings[s]) out.push_back(cand->strings[s]->area);
+        }
+    }
+    if (out.empty()) return 0;
+    auto* l = static_cast<VUMOOCR_AREA*>(GR_CALLOC(out.size(), sizeof(VUMOOCR_AREA)));
+    if (!l) return kNoMemory;
+    std::copy(out.begin(), out.end(), l);
+    *list = l;
+    *count = int32_t(out.size());
+    return 0;
+}
+
 int32_t ewe_SetSearchArea(VUMOOCR_AREA o, uint32_t slots, VUMOOCR_AREA bound, const VUMOOCR_AREA* exclusions,
                           int32_t exclusionCount, const VUMOOCR_LAYOUT_STRUCTURE* result, float factor,
                           VUMOOCR_AREA* out) {
