@@ -92,6 +92,33 @@ TEST(ChainTables, LongestChainsEndingAndStartingInEachCell) {
     EXPECT_EQ(none.s, nullptr);
 }
 
+TEST(ChainTables, EnergyTables) {
+    struct Case {
+        const char* name;
+        int32_t (*build)(double**, int32_t, int32_t, int32_t***, int32_t***);
+        std::vector<std::vector<double>> energy;
+    } cases[] = {
+        // Row 0 and column 0 only move across and down; the last cell goes diagonally.
+        {"maximising", vda_d1dc_E, {{0.5, 0.767}, {0.667, 2.19}}},
+        // A move that is not there costs more than all others together.
+        {"minimising", vda_d1dc_Emin, {{0.5, 1.7}, {1.6, 1.4}}},
+    };
+    for (const auto& c : cases) {
+        Table d({{0.5, 0.2}, {0.1, 0.9}});
+        int32_t **pos = nullptr, **chr = nullptr;
+        ASSERT_EQ(c.build(d.rows.data(), 2, 2, &pos, &chr), 0);
+        for (size_t r = 0; r < 2; ++r)
+            for (size_t i = 0; i < 2; ++i)
+                EXPECT_NEAR(d.v[r][i], c.energy[r][i], 1e-9) << c.name << r << i;
+        EXPECT_EQ(pos[1][1], 0);
+        EXPECT_EQ(chr[1][1], 0);
+        EXPECT_EQ(pos[0][1], 0);
+        EXPECT_EQ(chr[1][0], 0);
+        vda_FreeMatrix(pos, 2);
+        vda_FreeMatrix(chr, 2);
+    }
+}
+
 TEST(ChainTables, SimilarityFromCandidatesFollowsTheDepths) {
     // Candidates: "B", "8", then "A" in half width; the position allows the full-width "Ａ".
     tagCharColor c = formstest::charAt('B', 0, 0, 10, 10, '8');

@@ -81,6 +81,10 @@ GR_API int32_t vda_d1dc_E3(double* const* d1dc, int32_t p, int32_t n, tagCharCol
                            int32_t*** length, int32_t*** position, int32_t*** character);
 GR_API int32_t vda_d1dc_E3r(double* const* d1dc, int32_t p, int32_t n, tagCharColor* const* chars,
                             int32_t*** length, int32_t*** position, int32_t*** character);
+// Energy tables, in place: accumulated best (E, maximising) or least (Emin, minimising) energies
+// of the moves down, across, diagonally and skipping a character, with each cell's predecessor.
+GR_API int32_t vda_d1dc_E(double** d1dc, int32_t p, int32_t n, int32_t*** position, int32_t*** character);
+GR_API int32_t vda_d1dc_Emin(double** d1dc, int32_t p, int32_t n, int32_t*** position, int32_t*** character);
 
 // ---- Answer search and filters (0 or 0x10001; outputs null and 0 first) ---------------------
 GR_API int32_t vda_ans4fr(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const* fPosition,

@@ -1,6 +1,7 @@
 // Answer matrices and correspondence tables, similarity tables from candidate lists, chain
 // tables, and the search and filters that narrow the answers of a data area down.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -155,9 +156,84 @@ int32_t chains(double* const* d1dc, int32_t p, int32_t n, bool forward, int32_t*
     return 0;
 }
 
+// The four moves of the energy tables, in tie order: diagonal, skip, across, down.
+enum Move { kDiagonal, kSkip, kAcross, kDown, kMoves };
+
+int32_t energies(double** e, int32_t p, int32_t n, bool maximise, int32_t*** position, int32_t*** character) {
+    *position = *character = nullptr;
+    if (p <= 0 || n <= 0) return 0;
+    int32_t** lp = makeRows<int32_t>(p, n, -1);
+    int32_t** lc = makeRows<int32_t>(p, n, -1);
+    if (!lp || !lc) {
+        freeRows(lp, lp ? p : 0);
+        freeRows(lc, lc ? p : 0);
+        return kNoMemory;
+    }
+    const int32_t fromP[kMoves] = {-1, -1, 0, -1}, fromI[kMoves] = {-1, -2, -1, 0};
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t r = 0; r < p; ++r) {
+            if (r == 0 && i == 0) continue;
+            const double f = e[r][i];
+            double value[kMoves] = {};
+            bool available[kMoves] = {};
+            available[kDown] = r >= 1;
+            available[kAcross] = i >= 1;
+            available[kDiagonal] = r >= 1 && i >= 1;
+            if (maximise) {
+                available[kSkip] = r >= 1 && i >= 1;
+                if (available[kDown]) value[kDown] = e[r - 1][i] + f + 0.067;
+                if (available[kAcross]) value[kAcross] = e[r][i - 1] + f + 0.067;
+                if (available[kDiagonal]) value[kDiagonal] = e[r - 1][i - 1] + f + 0.79;
+                if (available[kSkip]) value[kSkip] = i >= 2 ? e[r - 1][i - 2] + f + 0.067 : 0.0;
+                if (r == 0 || i == 0) {
+                    // On the first row only the move across competes with 0, on the first column
+                    // only the move down.
+                    const Move only = r == 0 ? kAcross : kDown;
+                    const bool taken = value[only] > 0.0;
+                    e[r][i] = taken ? value[only] : 0.0;
+                    lp[r][i] = taken ? r + fromP[only] : r - 1;
+                    lc[r][i] = taken ? i + fromI[only] : i - 1;
+                    continue;
+                }
+            } else {
+                available[kSkip] = r >= 1 && i >= 2;
+                if (available[kDown]) value[kDown] = e[r - 1][i] + f + 1.0;
+                if (available[kAcross]) value[kAcross] = e[r][i - 1] + f + 1.0;
+                if (available[kDiagonal]) value[kDiagonal] = e[r - 1][i - 1] + f;
+                if (available[kSkip]) value[kSkip] = e[r - 1][i - 2] + f + 1.0;
+                double blocked = 1.0;
+                for (int m = 0; m < kMoves; ++m)
+                    blocked += std::fabs(value[m]);
+                for (int m = 0; m < kMoves; ++m)
+                    if (!available[m]) value[m] = blocked;
+                for (bool& a : available)
+                    a = true;
+            }
+            int best = -1;
+            for (int m = 0; m < kMoves; ++m) {
+                if (!available[m]) continue;
+                if (best < 0 || (maximise ? value[m] > value[best] : value[m] < value[best])) best = m;
+            }
+            e[r][i] = value[best];
+            lp[r][i] = r + fromP[best];
+            lc[r][i] = i + fromI[best];
+        }
+    *position = lp;
+    *character = lc;
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
+
+int32_t vda_d1dc_E(double** d1dc, int32_t p, int32_t n, int32_t*** position, int32_t*** character) {
+    return energies(d1dc, p, n, true, position, character);
+}
+
+int32_t vda_d1dc_Emin(double** d1dc, int32_t p, int32_t n, int32_t*** position, int32_t*** character) {
+    return energies(d1dc, p, n, false, position, character);
+}
 
 void vda_FreeMatrix(int32_t** matrix, int32_t positions) {
     freeRows(matrix, positions);
