@@ -295,6 +295,51 @@ TEST(AnswerFilters, ChainsBecomeAnswers) {
     EXPECT_EQ(out.columns(), (Columns{{0, 1, 2}, {0, 1, 2}}));
 }
 
+TEST(AnswerFilters, Alternatives) {
+    {
+        Table diagonal({{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}), none({{0.0, 0.0}, {0.0, 0.0}});
+        Chains f, z;
+        f.p = 3;
+        z.p = 2;
+        ASSERT_EQ(vda_d1dc_E3(diagonal.rows.data(), 3, 3, nullptr, &f.s, &f.pos, &f.chr), 0);
+        ASSERT_EQ(vda_d1dc_E3(none.rows.data(), 2, 2, nullptr, &z.s, &z.pos, &z.chr), 0);
+        Answers a4, a3, a0;
+        ASSERT_EQ(vda_ans4(3, 3, f.s, f.pos, f.chr, &a4.m, &a4.k), 0);
+        a4.p = 3;
+        EXPECT_EQ(a4.columns(), (Columns{{0, 1, 2}}));
+        ASSERT_EQ(vda_ans3(3, 3, f.s, f.pos, f.chr, &a3.m, &a3.k), 0);
+        a3.p = 3;
+        EXPECT_EQ(a3.columns(), (Columns{{0, 1, 2}}));
+        // No reliable cell: every cell is a one-position answer, character by character.
+        ASSERT_EQ(vda_ans3(2, 2, z.s, z.pos, z.chr, &a0.m, &a0.k), 0);
+        a0.p = 2;
+        EXPECT_EQ(a0.columns(), (Columns{{0, -1}, {-1, 0}, {1, -1}, {-1, 1}}));
+    }
+    Line line(8);
+    tagCharColor* const* ch = line.chars.data();
+    {
+        uint16_t one = 0x8250;
+        uint16_t* codes[3] = {&one, nullptr, nullptr};
+        const uint32_t counts[3] = {1, 20, 20};
+        Answers in(3, {{-1, 1, 2}, {0, 1, 2}, {0, -1, 2}, {0, 1, -1}}), out;
+        ASSERT_EQ(vda_ans3_2(in.m, in.k, codes, counts, 3, &out.m, &out.k), 0);
+        out.p = 3;
+        EXPECT_EQ(out.columns(), (Columns{{0, 1, -1}})); // the literal, one other, the earliest
+    }
+    {
+        Answers in(2, {{0, 1}, {2, 3}, {2, -1}, {6, 7}}), out, wide, all;
+        ASSERT_EQ(vda_ans4_3(in.m, in.k, ch, 2, 1, VUMOOCR_AREA{100, 0, 140, 40}, &out.m, &out.k), 0);
+        out.p = 2;
+        EXPECT_EQ(out.columns(), (Columns{{2, -1}})); // covers the rectangle exactly
+        ASSERT_EQ(vda_ans4_3(in.m, in.k, ch, 2, 1, VUMOOCR_AREA{1000, 0, 1100, 40}, &all.m, &all.k), 0);
+        EXPECT_EQ(all.k, 4); // nothing intersects: every answer stays
+        all.p = 2;
+        ASSERT_EQ(vda_ans4_3_2(in.m, in.k, ch, 2, &wide.m, &wide.k), 0);
+        wide.p = 2;
+        EXPECT_EQ(wide.columns(), (Columns{{0, 1}, {2, 3}, {6, 7}}));
+    }
+}
+
 TEST(AnswerRecords, AreasAndTables) {
     Line line(4, 100);
     VUMOOCR_AREA area{1, 2, 3, 4};

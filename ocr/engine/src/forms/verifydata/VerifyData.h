@@ -101,6 +101,18 @@ GR_API int32_t vda_ans4_3_4(int32_t* const* in, int32_t inCount, tagCharColor* c
                             int32_t divisor, VUMOOCR_AREA rect, int32_t*** out, int32_t* outCount);
 GR_API int32_t vda_ans4_4(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
                           int32_t divisor, int32_t*** out, int32_t* outCount);
+// Alternatives with the same conventions: maximal forward chains; the longest chains; most
+// literals filled then fewest and earliest others; best overlap with a rectangle; largest area.
+GR_API int32_t vda_ans4(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const* fPosition,
+                        int32_t* const* fCharacter, int32_t*** answers, int32_t* answerCount);
+GR_API int32_t vda_ans3(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const* fPosition,
+                        int32_t* const* fCharacter, int32_t*** answers, int32_t* answerCount);
+GR_API int32_t vda_ans3_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, const uint32_t* counts,
+                          int32_t p, int32_t*** out, int32_t* outCount);
+GR_API int32_t vda_ans4_3(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                          int32_t divisor, VUMOOCR_AREA rect, int32_t*** out, int32_t* outCount);
+GR_API int32_t vda_ans4_3_2(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                            int32_t*** out, int32_t* outCount);
 // In place: clears unrestricted leading and trailing positions outside the rectangle.
 GR_API int32_t vda_ans4_5(int32_t** answers, int32_t count, tagCharColor* const* chars, int32_t p,
                           int32_t divisor, VUMOOCR_AREA rect, const uint32_t* counts);

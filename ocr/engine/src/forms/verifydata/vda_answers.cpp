@@ -223,9 +223,155 @@ int32_t energies(double** e, int32_t p, int32_t n, bool maximise, int32_t*** pos
     return 0;
 }
 
+// One answer per marked cell (character outer, position inner), traced through the links.
+void traceAll(int32_t p, int32_t n, const std::vector<int32_t>& marks, int32_t* const* lp, int32_t* const* lc,
+              int32_t** m, int32_t& col) {
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t r = 0; r < p; ++r) {
+            if (marks[size_t(r) * size_t(n) + size_t(i)] <= 0) continue;
+            for (int32_t pr = r, ch = i; pr >= 0 && ch >= 0;) {
+                m[pr][col] = ch;
+                const int32_t np = lp[pr][ch], nc = lc[pr][ch];
+                pr = np;
+                ch = nc;
+            }
+            ++col;
+        }
+}
+
+// Answers traced from the marked cells of one or two mark tables.
+int32_t traceAnswers(int32_t p, int32_t n, const std::vector<int32_t>& ends, int32_t* const* fp,
+                     int32_t* const* fc, const std::vector<int32_t>* starts, int32_t* const* bp,
+                     int32_t* const* bc, int32_t*** answers, int32_t* answerCount) {
+    auto positive = [](const std::vector<int32_t>& v) {
+        return int32_t(std::count_if(v.begin(), v.end(), [](int32_t x) { return x > 0; }));
+    };
+    const int32_t k = positive(ends) + (starts ? positive(*starts) : 0);
+    if (k == 0) return 0;
+    int32_t** m = makeRows<int32_t>(p, k, -1);
+    if (!m) return kNoMemory;
+    int32_t col = 0;
+    traceAll(p, n, ends, fp, fc, m, col);
+    if (starts) traceAll(p, n, *starts, bp, bc, m, col);
+    *answers = m;
+    *answerCount = k;
+    return 0;
+}
+
+// Chain ends: reliable cells that are no cell's predecessor.
+std::vector<int32_t> chainEnds(int32_t p, int32_t n, int32_t* const* s, int32_t* const* lp,
+                               int32_t* const* lc) {
+    std::vector<int32_t> ends(size_t(p) * size_t(n));
+    for (int32_t r = 0; r < p; ++r)
+        for (int32_t i = 0; i < n; ++i)
+            ends[size_t(r) * size_t(n) + size_t(i)] = s[r][i];
+    for (int32_t r = 0; r < p; ++r)
+        for (int32_t i = 0; i < n; ++i)
+            if (lp[r][i] >= 0 && lc[r][i] >= 0) ends[size_t(lp[r][i]) * size_t(n) + size_t(lc[r][i])] = 0;
+    return ends;
+}
+
 } // namespace
 
 extern "C" {
+
+int32_t vda_ans4(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const* fPosition,
+                 int32_t* const* fCharacter, int32_t*** answers, int32_t* answerCount) {
+    clearOut(answers, answerCount);
+    if (p <= 0 || n <= 0) return 0;
+    return traceAnswers(p, n, chainEnds(p, n, fLength, fPosition, fCharacter), fPosition, fCharacter, nullptr,
+                        nullptr, nullptr, answers, answerCount);
+}
+
+int32_t vda_ans3(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const* fPosition,
+                 int32_t* const* fCharacter, int32_t*** answers, int32_t* answerCount) {
+    clearOut(answers, answerCount);
+    if (p <= 0 || n <= 0) return 0;
+    int32_t best = 0;
+    for (int32_t r = 0; r < p; ++r)
+        for (int32_t i = 0; i < n; ++i)
+            best = std::max(best, fLength[r][i]);
+    std::vector<int32_t> marks(size_t(p) * size_t(n));
+    for (int32_t r = 0; r < p; ++r)
+        for (int32_t i = 0; i < n; ++i)
+            marks[size_t(r) * size_t(n) + size_t(i)] = fLength[r][i] == best ? 1 : 0;
+    return traceAnswers(p, n, marks, fPosition, fCharacter, nullptr, nullptr, nullptr, answers, answerCount);
+}
+
+int32_t vda_ans3_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, const uint32_t* counts,
+                   int32_t p, int32_t*** out, int32_t* outCount) {
+    clearOut(out, outCount);
+    if (inCount <= 0 || p <= 0) return 0;
+    struct Key {
+        int64_t literals, others, sum;
+    };
+    std::vector<Key> keys;
+    for (int32_t k = 0; k < inCount; ++k) {
+        Key key{0, 0, 0};
+        for (int32_t r = 0; r < p; ++r) {
+            if (in[r][k] < 0) continue;
+            if (counts[r] == 1) {
+                if (codes[r] && codes[r][0] != 0) ++key.literals;
+            } else {
+                ++key.others;
+                key.sum += r;
+            }
+        }
+        keys.push_back(key);
+    }
+    Key best = keys[0];
+    for (const Key& k : keys)
+        if (k.literals > best.literals || (k.literals == best.literals && k.others < best.others) ||
+            (k.literals == best.literals && k.others == best.others && k.sum < best.sum))
+            best = k;
+    std::vector<int32_t> keep;
+    for (int32_t k = 0; k < inCount; ++k)
+        if (keys[size_t(k)].literals == best.literals && keys[size_t(k)].others == best.others &&
+            keys[size_t(k)].sum == best.sum)
+            keep.push_back(k);
+    return keepColumns(in, p, keep, out, outCount);
+}
+
+int32_t vda_ans4_3(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                   int32_t divisor, VUMOOCR_AREA rect, int32_t*** out, int32_t* outCount) {
+    clearOut(out, outCount);
+    if (inCount <= 0 || p <= 0) return 0;
+    auto size = [](const VUMOOCR_AREA& a) {
+        return double(int64_t(a.right) - a.left + 1) * double(int64_t(a.bottom) - a.top + 1);
+    };
+    std::vector<double> score(static_cast<size_t>(inCount), 0.0);
+    bool any = false;
+    for (int32_t k = 0; k < inCount; ++k) {
+        VUMOOCR_AREA a{};
+        if (!answerArea(chars, p, in, k, divisor, a) || !intersects(a, rect)) continue;
+        const VUMOOCR_AREA i{std::max(a.left, rect.left), std::max(a.top, rect.top),
+                             std::min(a.right, rect.right), std::min(a.bottom, rect.bottom)};
+        score[size_t(k)] = size(i) / size(rect) + size(i) / size(a);
+        any = true;
+    }
+    const double best = *std::max_element(score.begin(), score.end());
+    std::vector<int32_t> keep;
+    for (int32_t k = 0; k < inCount; ++k)
+        if (!any || score[size_t(k)] == best) keep.push_back(k);
+    return keepColumns(in, p, keep, out, outCount);
+}
+
+int32_t vda_ans4_3_2(int32_t* const* in, int32_t inCount, tagCharColor* const* chars, int32_t p,
+                     int32_t*** out, int32_t* outCount) {
+    clearOut(out, outCount);
+    if (inCount <= 0 || p <= 0) return 0;
+    std::vector<int64_t> size(static_cast<size_t>(inCount), -1);
+    for (int32_t k = 0; k < inCount; ++k) {
+        VUMOOCR_AREA a{};
+        if (answerArea(chars, p, in, k, 1, a))
+            size[size_t(k)] = (int64_t(a.right) - a.left) * (int64_t(a.bottom) - a.top);
+    }
+    const int64_t best = *std::max_element(size.begin(), size.end());
+    std::vector<int32_t> keep;
+    for (int32_t k = 0; k < inCount; ++k)
+        if (size[size_t(k)] == best) keep.push_back(k);
+    return keepColumns(in, p, keep, out, outCount);
+}
 
 int32_t vda_d1dc_E(double** d1dc, int32_t p, int32_t n, int32_t*** position, int32_t*** character) {
     return energies(d1dc, p, n, true, position, character);
@@ -362,49 +508,11 @@ int32_t vda_ans4fr(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const
                    int32_t* const* bCharacter, int32_t*** answers, int32_t* answerCount) {
     clearOut(answers, answerCount);
     if (p <= 0 || n <= 0) return 0;
-    std::vector<int32_t> ends(size_t(p) * size_t(n)), starts(size_t(p) * size_t(n));
-    auto at = [n](int32_t r, int32_t i) { return size_t(r) * size_t(n) + size_t(i); };
-    for (int32_t r = 0; r < p; ++r)
-        for (int32_t i = 0; i < n; ++i)
-            ends[at(r, i)] = starts[at(r, i)] = fLength[r][i];
-    for (int32_t r = 0; r < p; ++r)
-        for (int32_t i = 0; i < n; ++i) {
-            if (fPosition[r][i] >= 0 && fCharacter[r][i] >= 0)
-                ends[at(fPosition[r][i], fCharacter[r][i])] = 0;
-            if (bPosition[r][i] >= 0 && bCharacter[r][i] >= 0)
-                starts[at(bPosition[r][i], bCharacter[r][i])] = 0;
-        }
-    const int32_t k = int32_t(std::count_if(ends.begin(), ends.end(), [](int32_t v) { return v > 0; }) +
-                              std::count_if(starts.begin(), starts.end(), [](int32_t v) { return v > 0; }));
-    if (k == 0) return 0;
-    int32_t** m = makeRows<int32_t>(p, k, -1);
-    if (!m) return kNoMemory;
-    int32_t col = 0;
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t r = 0; r < p; ++r) {
-            if (ends[at(r, i)] <= 0) continue;
-            for (int32_t pr = r, ch = i; pr >= 0 && ch >= 0;) {
-                m[pr][col] = ch;
-                const int32_t np = fPosition[pr][ch], nc = fCharacter[pr][ch];
-                pr = np;
-                ch = nc;
-            }
-            ++col;
-        }
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t r = 0; r < p; ++r) {
-            if (starts[at(r, i)] <= 0) continue;
-            for (int32_t pr = r, ch = i; pr >= 0 && ch >= 0;) {
-                m[pr][col] = ch;
-                const int32_t np = bPosition[pr][ch], nc = bCharacter[pr][ch];
-                pr = np;
-                ch = nc;
-            }
-            ++col;
-        }
-    *answers = m;
-    *answerCount = k;
-    return 0;
+    // Start marks begin as the forward lengths too: only their sign matters.
+    const std::vector<int32_t> ends = chainEnds(p, n, fLength, fPosition, fCharacter);
+    const std::vector<int32_t> starts = chainEnds(p, n, fLength, bPosition, bCharacter);
+    return traceAnswers(p, n, ends, fPosition, fCharacter, &starts, bPosition, bCharacter, answers,
+                        answerCount);
 }
 
 int32_t vda_ans4_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, const uint32_t* counts,
