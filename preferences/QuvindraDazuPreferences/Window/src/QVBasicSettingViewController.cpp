@@ -1,0 +1,179 @@
+#include "qv/preferences/window/QVBasicSettingViewController.h"
+
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesTypes.h"
+#include "qv/profiles/FixedNames.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/strings/LocalizedString.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace qv::preferences {
+
+using qv::profiles::QVComSetting;
+using qv::strings::localizedString;
+
+namespace {
+
+constexpr char kShowMenuBar[] = "ShowMenuBar";
+
+QCheckBox* checkBox(const char* title, QWidget* parent) {
+    return new QCheckBox(localizedString(title), parent);
+}
+
+std::optional<QVComSetting> commonOf(const QVariant& tree) {
+    const QVariantMap slice = tree.toMap().value(QLatin1String(kPreferenceCommonKey)).toMap();
+    return qv::profiles::comSettingFrom(slice.value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
+}
+
+// The folder as the user reads it: the home folder spelled out.
+QString shownFolder(const QString& path) {
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+} // namespace
+
+QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
+    : QVProfileBaseViewController(parent) {
+    setObjectName(QStringLiteral("basicSettingView"));
+    auto* page = new QVBoxLayout(this);
+
+    boxFolder = new QGroupBox(localizedString("IDS_SETTING_FOLDER_TITLE"), this);
+    auto* folderRow = new QHBoxLayout(boxFolder);
+    txtFolderEx = new QLabel(localizedString("IDS_SETTING_FOLDER_EX"), boxFolder);
+    txtFolder = new QLabel(boxFolder);
+    txtFolder->setObjectName(QStringLiteral("txtFolder"));
+    btnChange = new QPushButton(localizedString("IDS_SETTING_TITLE_CHANGE"), boxFolder);
+    btnChange->setObjectName(QStringLiteral("QVPBasicBtnChange"));
+    folderRow->addWidget(txtFolderEx);
+    folderRow->addWidget(txtFolder, 1);
+    folderRow->addWidget(btnChange);
+    page->addWidget(boxFolder);
+
+    boxShowScan = new QGroupBox(localizedString("IDS_SETTING_SHOWSCANWINDOW_TITLE"), this);
+    auto* scan = new QVBoxLayout(boxShowScan);
+    btnAutoStart = checkBox("IDS_SETTING_AUTOSTART", boxShowScan);
+    btnShowDazuAfterScan = checkBox("IDS_SETTING_SHOWSCANWINDOW", boxShowScan);
+    btnShowDazuAfterScan->setObjectName(QStringLiteral("QVPBasicCheckShowDazuAfterScan"));
+    btnShowScanWindow = checkBox("IDS_BASIC_SHOWSCANWINDOW", boxShowScan);
+    btnNoticeResult = checkBox("IDS_SETTING_NOTICERESULT", boxShowScan);
+    btnNoticeResult->setObjectName(QStringLiteral("QVPBasicNoticeResult"));
+    btnShowMsgAfterEscan = checkBox("IDS_BASIC_ESCANMODE", boxShowScan);
+    btnRAWDataSave = checkBox("IDS_SETTING_RAWDATASAVE", boxShowScan);
+    btnDelRAWData = new QPushButton(localizedString("IDS_TITLE_DELETE"), boxShowScan);
+    btnShowMenuBar = checkBox("IDS_BASIC_SHOWMENUBA", boxShowScan);
+    for (QCheckBox* b :
+         {btnAutoStart, btnShowDazuAfterScan, btnShowScanWindow, btnNoticeResult, btnShowMsgAfterEscan})
+        scan->addWidget(b);
+    auto* raw = new QHBoxLayout;
+    raw->addWidget(btnRAWDataSave);
+    raw->addStretch();
+    raw->addWidget(btnDelRAWData);
+    scan->addLayout(raw);
+    scan->addWidget(btnShowMenuBar);
+    page->addWidget(boxShowScan);
+
+    boxAutoStartup = new QGroupBox(localizedString("IDS_PREFERENCEWND_TITLE_AUTOSTARTUP"), this);
+    auto* startup = new QVBoxLayout(boxAutoStartup);
+    txtAutoStartup = new QLabel(localizedString("IDS_PREFERENCEWND_DESCRIPTION_AUTOSTARTUP"), boxAutoStartup);
+    btnAutoStartup = checkBox("IDS_PREFERENCEWND_BASIC_BTN_AUTOSTARTUP", boxAutoStartup);
+    startup->addWidget(txtAutoStartup);
+    startup->addWidget(btnAutoStartup);
+    page->addWidget(boxAutoStartup);
+    page->addStretch();
+
+    const std::pair<const char*, QCheckBox*> boxes[] = {
+        {"AutoStart", btnAutoStart},
+        {"ShowDazuAfterScan", btnShowDazuAfterScan},
+        {"ShowProgressWindow", btnShowScanWindow},
+        {"NoticeResult", btnNoticeResult},
+        {"ShowEscanMsg", btnShowMsgAfterEscan},
+        {"RAWDataSave", btnRAWDataSave},
+        {"AutoStartUp", btnAutoStartup},
+    };
+    for (const auto& [name, box] : boxes)
+        connect(box, &QCheckBox::clicked, this, [this, name = name, box = box] { changeCommon(name, box); });
+    connect(btnShowMenuBar, &QCheckBox::clicked, this,
+            [this] { setMenuBarShown(btnShowMenuBar->isChecked()); });
+
+    showCommon(QVComSetting{});
+    btnShowMenuBar->setChecked(menuBarShown());
+}
+
+QString QVBasicSettingViewController::menuBarSuiteName() {
+    return qv::profiles::menuBarSuiteName().chopped(int(sizeof(".plist") - 1));
+}
+
+bool QVBasicSettingViewController::menuBarShown() {
+    // Absent, of another kind or in a damaged file: shown.
+    const QVariant v = qv::Defaults(menuBarSuiteName()).value(QLatin1String(kShowMenuBar));
+    if (v.typeId() != QMetaType::Bool && v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
+        return true;
+    return v.toLongLong() != 0;
+}
+
+void QVBasicSettingViewController::setMenuBarShown(bool shown) {
+    qv::Defaults suite(menuBarSuiteName());
+    if (!suite.setValue(QLatin1String(kShowMenuBar), shown))
+        QVLOG_ERROR("cannot store the menu-bar choice: %s", qPrintable(suite.lastError()));
+}
+
+void QVBasicSettingViewController::showCommon(const QVComSetting& common) {
+    shown_ = common;
+    btnAutoStart->setChecked(common.AutoStart == 1);
+    btnShowDazuAfterScan->setChecked(common.ShowDazuAfterScan == 1);
+    btnShowScanWindow->setChecked(common.ShowProgressWindow == 1);
+    btnNoticeResult->setChecked(common.NoticeResult == 1);
+    btnShowMsgAfterEscan->setChecked(common.ShowEscanMsg == 1);
+    btnRAWDataSave->setChecked(common.RAWDataSave == 1);
+    btnAutoStartup->setChecked(common.AutoStartUp == 1);
+    txtFolder->setText(shownFolder(common.Folder.RootFolder));
+    txtFolder->setToolTip(txtFolder->text());
+}
+
+void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box) {
+    const qint64 value = box->isChecked() ? 1 : 0;
+    if (onChangeCommon) {
+        onChangeCommon(QString::fromLatin1(key), value);
+        return;
+    }
+    QVComSetting common = shown_.value_or(QVComSetting{});
+    const QString name = QString::fromLatin1(key);
+    if (name == QLatin1String("AutoStart"))
+        common.AutoStart = value;
+    else if (name == QLatin1String("ShowDazuAfterScan"))
+        common.ShowDazuAfterScan = value;
+    else if (name == QLatin1String("ShowProgressWindow"))
+        common.ShowProgressWindow = value;
+    else if (name == QLatin1String("NoticeResult"))
+        common.NoticeResult = value;
+    else if (name == QLatin1String("ShowEscanMsg"))
+        common.ShowEscanMsg = value;
+    else if (name == QLatin1String("RAWDataSave"))
+        common.RAWDataSave = value;
+    else if (name == QLatin1String("AutoStartUp"))
+        common.AutoStartUp = value;
+    shown_ = common;
+    if (const auto store = qv::profiles::ProfileStore::shared())
+        store->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
+}
+
+std::pair<QVariant, QVariant> QVBasicSettingViewController::pickState(const QVariant& oldState,
+                                                                      const QVariant& newState) {
+    const auto slice = [](const QVariant& s) { return s.toMap().value(QLatin1String(kPreferenceCommonKey)); };
+    return {QVariantMap{{QLatin1String(kPreferenceCommonKey), slice(oldState)}},
+            QVariantMap{{QLatin1String(kPreferenceCommonKey), slice(newState)}}};
+}
+
+void QVBasicSettingViewController::updateOnMain(const QVariant& /*oldValue*/, const QVariant& newValue) {
+    if (const auto common = commonOf(newValue)) showCommon(*common);
+}
+
+} // namespace qv::preferences

@@ -1,0 +1,305 @@
+// The preferences window on a private X server over the real profile store: the state controller
+// opening and closing it from the slice's window requests, the toolbar lists and page heights, the
+// page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "QVReduxKit/Action.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/testing/Goldens.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qv::preferences;
+using qv::profiles::QVComSetting;
+using qv::testing::VirtualDisplay;
+namespace ID = PreferencesToolbarID;
+
+namespace {
+
+QApplication* app() {
+    static QApplication* a = [] {
+        static int argc = 1;
+        static char name[] = "qvpreferences_window_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv); // lives to the end of the program
+    }();
+    return a;
+}
+
+void settle() {
+    qv::profiles::ProfileStore::registry().queue()->sync([] {});
+    QApplication::processEvents();
+}
+
+std::optional<QVComSetting> storedCommon() {
+    const auto state = qv::profiles::QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    return qv::profiles::comSettingFrom(
+        state->value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_COMMON));
+}
+
+// The settings request's answer as the promise of the open command reports it.
+void dispatchInit(const QVariant& reply) {
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        QString::fromLatin1(qv::profiles::ProfileActionType::PreferencesInit),
+        QString::fromLatin1(kPreferenceCommonKey), QVariantMap{}, QVariant(), false,
+        [reply](const auto&, const auto& fulfilled, const auto&) { fulfilled(reply); }));
+}
+
+class PreferencesWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        app();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        ASSERT_TRUE(qv::profiles::ProfileStore::shared());
+        registerPreferencesReducer();
+        settle();
+    }
+};
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* s : list)
+        out << QString::fromLatin1(s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PreferencesWindow, ToolbarListsAndPageHeights) {
+    struct Case {
+        const char* name;
+        PreferencesWindowEnvironment env;
+        QStringList items;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"manager installed",
+         {true, true, true, false, "JP"},
+         names({ID::Basic, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Basic},
+        {"custom-install option",
+         {false, true, false, false, ""},
+         names({ID::Account, ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Basic},
+        {"cloud offered",
+         {false, false, true, true, ""},
+         names({ID::Account, ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Account},
+        {"plain",
+         {false, false, false, false, "US"},
+         names({ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Basic},
+    };
+    for (const Case& c : cases) {
+        QVPreferencesMainWindowController w(c.env);
+        EXPECT_EQ(w.allowedItemIdentifiers(), c.items) << c.name;
+        EXPECT_EQ(w.toolbar()->objectName(), "_toolbarView");
+        EXPECT_EQ(w.selectedItemIdentifier(), c.first) << c.name;
+    }
+
+    // Basic: 182/197 with the manager; else 406 or 435 in "JP", less 17 for a narrow start-up text,
+    // plus 256 with the cloud or 180.
+    auto height = [](PreferencesWindowEnvironment e) {
+        return QVPreferencesMainWindowController(e).basicHeight();
+    };
+    const int manager = height({true, false, false, false, ""});
+    EXPECT_TRUE(manager == 182 || manager == 197) << manager;
+    const int plain = height({false, false, false, false, ""});
+    EXPECT_TRUE(plain == 406 + 180 || plain == 389 + 180) << plain;
+    EXPECT_EQ(height({false, false, false, false, "JP"}) - plain, 29);
+    EXPECT_EQ(height({false, false, true, false, ""}) - plain, 76);
+    EXPECT_EQ(QVPreferencesMainWindowController({false, false, true, true, ""}).accountHeight(), 685);
+    EXPECT_EQ(QVPreferencesMainWindowController({false, false, true, false, ""}).accountHeight(), 429);
+}
+
+TEST_F(PreferencesWindow, PageNumbers) {
+    QVPreferencesMainWindowController w({});
+    w.showPrefrencesWindow(1);
+    ASSERT_EQ(w.selectedItemIdentifier(), ID::Scanner);
+    w.window()->setWindowTitle("unchanged");
+    w.showPrefrencesWindow(1);
+    EXPECT_EQ(w.window()->windowTitle(), "unchanged") << "Scanner again changes nothing";
+    struct Case {
+        int id;
+        const char* item;
+    };
+    for (const Case c : {Case{4, ID::Basic}, Case{6, ID::Basic}, Case{9, ID::Basic}, Case{2, ID::OCR},
+                         Case{5, ID::UserSupport}, Case{-1, ID::Basic}}) {
+        w.showPrefrencesWindow(1);
+        w.showPrefrencesWindow(c.id);
+        EXPECT_EQ(w.selectedItemIdentifier(), c.item) << c.id;
+    }
+    // A page change keeps the window's top edge and takes the page's height.
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+    const int top = w.window()->geometry().top();
+    w.showPrefrencesWindow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window()->centralWidget()->height(), w.basicHeight());
+    EXPECT_EQ(w.window()->geometry().top(), top);
+}
+
+TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    int closed = 0;
+    controller.onWindowClosed = [&] { ++closed; };
+    QVComSetting common;
+    common.NoticeResult = 0;
+    common.AutoStart = 1;
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(common)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* w = controller.preferencesController();
+    EXPECT_EQ(w->selectedItemIdentifier(), ID::Basic);
+    EXPECT_TRUE(qv::profiles::ProfileStoreFlags::bPreOpen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->basicController->btnNoticeResult->isChecked(); }, 10000));
+    EXPECT_TRUE(w->basicController->btnAutoStart->isChecked());
+
+    // Opened again on a page while open.
+    dispatchInit(QVariantList{QVariantMap{}, QVariantList{2, false}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->selectedItemIdentifier() == ID::OCR; }, 10000));
+
+    // The close button asks the store; the window never closes by itself.
+    w->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(qv::profiles::ProfileStoreFlags::bPreOpen);
+    // The same request can be made again.
+    dispatchInit(QVariant());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    w->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+}
+
+TEST_F(PreferencesWindow, ClosePathPortAndResults) {
+    QVPreferencesMainWindowController w({});
+    w.scannerController->scannerCount = 1;
+    w.scannerController->receptionPort = 60000;
+    struct Case {
+        const char* typed;
+        bool changed;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"53219", false, "60000"}, Case{"65536", false, "60000"}, Case{"53220", true, "53220"},
+          Case{"65535", true, "65535"}, Case{"60000", false, "60000"}, Case{"port", false, "60000"}}) {
+        w.scannerController->txtPort->setText(c.typed);
+        EXPECT_EQ(w.checkReceptionPortIsChange(), c.changed) << c.typed;
+        EXPECT_EQ(w.scannerController->txtPort->text(), c.shown) << c.typed;
+    }
+
+    // Every close sends one save, with the port only when it changed.
+    QList<std::optional<qint64>> saves;
+    w.sendCloseSave = [&](std::optional<qint64> port) { saves << port; };
+    w.scannerController->txtPort->setText("60000");
+    w.closePreWindow();
+    w.scannerController->txtPort->setText("53220");
+    w.closePreWindow();
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_FALSE(saves[0].has_value());
+    EXPECT_EQ(saves[1], 53220);
+
+    // 25 keeps the window after its alert; 16 closes after its alert is answered.
+    QStringList alerts;
+    std::function<void()> answer;
+    w.showAlert = [&](QWidget*, const QString& key, std::function<void()> done) {
+        alerts << key;
+        answer = std::move(done);
+    };
+    PreWndActionParam none;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(none));
+    settle();
+    auto request = [] {
+        const auto state = qv::profiles::QVProfileCommon::currentState();
+        return state->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    w.preferenceMainClose(25);
+    settle();
+    EXPECT_EQ(request().action, PreWndAction::none);
+    w.preferenceMainClose(16);
+    settle();
+    EXPECT_EQ(request().action, PreWndAction::none) << "closes only once the alert is answered";
+    ASSERT_TRUE(answer);
+    answer();
+    settle();
+    EXPECT_EQ(request().action, PreWndAction::close);
+    EXPECT_EQ(request().windowID, PreferenceState::preferenceWindow);
+    EXPECT_EQ(alerts, QStringList({"IDS_MSG_VERSIONERR", "IDS_MSG_DEVICEINUSESYNCERRFOREDIT"}));
+}
+
+TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
+    QVBasicSettingViewController page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // Each check box takes its setting into the slice.
+    const std::pair<QCheckBox*, std::function<qint64(const QVComSetting&)>> boxes[] = {
+        {page.btnAutoStart, [](const QVComSetting& c) { return c.AutoStart; }},
+        {page.btnShowDazuAfterScan, [](const QVComSetting& c) { return c.ShowDazuAfterScan; }},
+        {page.btnShowScanWindow, [](const QVComSetting& c) { return c.ShowProgressWindow; }},
+        {page.btnNoticeResult, [](const QVComSetting& c) { return c.NoticeResult; }},
+        {page.btnShowMsgAfterEscan, [](const QVComSetting& c) { return c.ShowEscanMsg; }},
+        {page.btnRAWDataSave, [](const QVComSetting& c) { return c.RAWDataSave; }},
+        {page.btnAutoStartup, [](const QVComSetting& c) { return c.AutoStartUp; }},
+    };
+    for (const auto& [box, value] : boxes) {
+        const bool was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        settle();
+        const auto stored = storedCommon();
+        ASSERT_TRUE(stored) << box->text().toStdString();
+        EXPECT_EQ(value(*stored), was ? 0 : 1) << box->text().toStdString();
+    }
+
+    // The menu-bar choice is in the menu-bar suite; a damaged value reads as shown.
+    qv::Defaults suite(QVBasicSettingViewController::menuBarSuiteName());
+    suite.setValue("ShowMenuBar", "garbage");
+    EXPECT_TRUE(QVBasicSettingViewController::menuBarShown());
+    page.btnShowMenuBar->setChecked(true);
+    QTest::mouseClick(page.btnShowMenuBar, Qt::LeftButton, {}, QPoint(8, page.btnShowMenuBar->height() / 2));
+    EXPECT_FALSE(page.btnShowMenuBar->isChecked());
+    EXPECT_EQ(qv::Defaults(QVBasicSettingViewController::menuBarSuiteName()).value("ShowMenuBar"),
+              QVariant(false));
+    EXPECT_FALSE(QVBasicSettingViewController::menuBarShown());
+}
+
+TEST_F(PreferencesWindow, Goldens) {
+    struct Case {
+        const char* name;
+        PreferencesWindowEnvironment env;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case& c : {Case{"preferences-basic", {}, Qt::LeftToRight},
+                          Case{"preferences-basic-jp", {false, false, false, false, "JP"}, Qt::LeftToRight},
+                          Case{"preferences-basic-rtl", {}, Qt::RightToLeft}}) {
+        // The stored settings a new user has, in a fixed folder; the menu-bar item shown.
+        QVComSetting common;
+        common.Folder.RootFolder = "/srv/scans/Quvindra Zove folder";
+        qv::profiles::ProfileStore::shared()->dispatch(
+            PreferencesMainActionCreator::updateCommonSetting(common));
+        qv::Defaults(QVBasicSettingViewController::menuBarSuiteName()).remove("ShowMenuBar");
+        settle();
+        QApplication::setLayoutDirection(c.direction);
+        QVPreferencesMainWindowController w(c.env);
+        w.basicController->loadViewIfNeeded();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.basicController->txtFolder->text() == common.Folder.RootFolder; }, 10000));
+        w.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+        QApplication::processEvents();
+        qv::testing::compareWithGolden(w.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.name);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
