@@ -3,6 +3,7 @@
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/profiles/FixedNames.h"
+#include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qv::preferences {
@@ -139,7 +141,28 @@ void QVBasicSettingViewController::showCommon(const QVComSetting& common) {
 }
 
 void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box) {
+    using qv::profiles::QVProfileError;
+    using qv::profiles::QVProfileMessage;
     const qint64 value = box->isChecked() ? 1 : 0;
+    // Turning raw-data keeping or start at login off is confirmed first; until then the box stays on.
+    const bool rawOff = box == btnRAWDataSave && value == 0;
+    if ((rawOff || (box == btnAutoStartup && value == 0)) && !confirmed_) {
+        box->setChecked(true);
+        QVProfileError e;
+        e.value = rawOff ? QVProfileError::QVEnvErrorCode::rawDataSaveOFF
+                         : QVProfileError::QVEnvErrorCode::autoStartupOff;
+        QPointer<QVBasicSettingViewController> self(this);
+        QVProfileMessage::showMessage(window(), e, {}, QVProfileMessage::AlertStyle::Warning,
+                                      [self, key, box](int answer) {
+                                          if (!self || answer != qv::profiles::kAlertFirstButtonReturn)
+                                              return;
+                                          box->setChecked(false);
+                                          self->confirmed_ = true;
+                                          self->changeCommon(key, box);
+                                          self->confirmed_ = false;
+                                      });
+        return;
+    }
     if (onChangeCommon) {
         onChangeCommon(QString::fromLatin1(key), value);
         return;

@@ -2,6 +2,7 @@
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
@@ -89,6 +90,20 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     window->onClose = [this] {
         isFromResident = false;
         closePreWindow();
+    };
+    // The close path's two alerts: the version message, and the daemon's device-in-use error.
+    showAlert = [](QWidget* on, const QString& key, std::function<void()> done) {
+        using qv::profiles::QVProfileError;
+        using qv::profiles::QVProfileMessage;
+        if (key == QLatin1String("IDS_MSG_VERSIONERR")) {
+            QVProfileMessage::showVersionMessage(on);
+            return;
+        }
+        QVProfileError e;
+        e.value = QVProfileError::QVManagerErrorCode::deviceInUseSyncErr;
+        QVProfileMessage::showMessage(on, e, {}, QVProfileMessage::AlertStyle::Warning, [done](int) {
+            if (done) done();
+        });
     };
     window->setObjectName(QStringLiteral("QPreferencesMainWnd"));
     window_ = window;

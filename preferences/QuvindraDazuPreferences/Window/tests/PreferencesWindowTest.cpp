@@ -9,6 +9,7 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVReduxKit/Action.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/testing/Goldens.h"
 
@@ -64,7 +65,12 @@ protected:
         ASSERT_TRUE(qv::profiles::ProfileStore::shared());
         registerPreferencesReducer();
         settle();
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
+        alerts_ = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
     }
+    void TearDown() override { qv::appkit::AlertPresenter::setCurrent(nullptr); }
+    qv::appkit::RecordingAlertPresenter* alerts_ = nullptr;
 };
 
 QStringList names(std::initializer_list<const char*> list) {
@@ -262,6 +268,31 @@ TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
         ASSERT_TRUE(stored) << box->text().toStdString();
         EXPECT_EQ(value(*stored), was ? 0 : 1) << box->text().toStdString();
     }
+
+    // Raw-data keeping and start at login are turned off only once confirmed: No keeps them on
+    // and sends nothing.
+    for (QCheckBox* box : {page.btnRAWDataSave, page.btnAutoStartup}) {
+        for (const int answer : {1, 0}) {
+            QVComSetting on = *storedCommon();
+            on.RAWDataSave = on.AutoStartUp = 1;
+            qv::profiles::ProfileStore::shared()->dispatch(
+                PreferencesMainActionCreator::updateCommonSetting(on));
+            settle();
+            page.showCommon(on);
+            alerts_->setAnswer(answer);
+            const auto before = storedCommon();
+            const qsizetype shown = alerts_->alerts().size();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            settle();
+            ASSERT_EQ(alerts_->alerts().size(), shown + 1);
+            EXPECT_EQ(box->isChecked(), answer == 1) << box->text().toStdString() << answer;
+            const auto after = storedCommon();
+            const qint64 stored = box == page.btnRAWDataSave ? after->RAWDataSave : after->AutoStartUp;
+            EXPECT_EQ(stored, answer == 1 ? 1 : 0) << box->text().toStdString() << answer;
+            if (answer == 1) EXPECT_TRUE(*before == *after) << "No sends nothing";
+        }
+    }
+    EXPECT_EQ(alerts_->alerts().first().key, "IDS_SETTING_RAWDATASAVE_OFF");
 
     // The menu-bar choice is in the menu-bar suite; a damaged value reads as shown.
     qv::Defaults suite(QVBasicSettingViewController::menuBarSuiteName());

@@ -58,6 +58,7 @@ protected:
 private:
     void changeCommon(const char* key, QCheckBox* box);
     std::optional<qv::profiles::QVComSetting> shown_;
+    bool confirmed_ = false;
 };
 
 } // namespace qv::preferences
