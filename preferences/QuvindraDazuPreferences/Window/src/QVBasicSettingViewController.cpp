@@ -2,6 +2,7 @@
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/FixedNames.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -52,6 +53,8 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
     txtFolderEx = new QLabel(localizedString("IDS_SETTING_FOLDER_EX"), boxFolder);
     txtFolder = new QLabel(boxFolder);
     txtFolder->setObjectName(QStringLiteral("txtFolder"));
+    // A long path is cut at the box's edge; its tool tip then shows it whole.
+    txtFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     btnChange = new QPushButton(localizedString("IDS_SETTING_TITLE_CHANGE"), boxFolder);
     btnChange->setObjectName(QStringLiteral("QVPBasicBtnChange"));
     folderRow->addWidget(txtFolderEx);
@@ -137,7 +140,18 @@ void QVBasicSettingViewController::showCommon(const QVComSetting& common) {
     btnRAWDataSave->setChecked(common.RAWDataSave == 1);
     btnAutoStartup->setChecked(common.AutoStartUp == 1);
     txtFolder->setText(shownFolder(common.Folder.RootFolder));
-    txtFolder->setToolTip(txtFolder->text());
+    decorate();
+}
+
+void QVBasicSettingViewController::decorate() {
+    setTxtToolTip(txtFolder);
+    setBtnsToolTip({btnChange, btnDelRAWData, btnAutoStart, btnShowDazuAfterScan, btnShowScanWindow,
+                    btnNoticeResult, btnShowMsgAfterEscan, btnRAWDataSave, btnShowMenuBar, btnAutoStartup});
+}
+
+void QVBasicSettingViewController::resizeEvent(QResizeEvent* event) {
+    QVProfileBaseViewController::resizeEvent(event);
+    decorate();
 }
 
 void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box) {
@@ -167,7 +181,11 @@ void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box)
         onChangeCommon(QString::fromLatin1(key), value);
         return;
     }
-    QVComSetting common = shown_.value_or(QVComSetting{});
+    // A copy of the settings as stored now, with this one value changed.
+    const auto store = qv::profiles::ProfileStore::shared();
+    const auto state = store ? store->currentState() : std::nullopt;
+    QVComSetting common =
+        (state ? commonOf(QVariant(*state)) : std::nullopt).value_or(shown_.value_or(QVComSetting{}));
     const QString name = QString::fromLatin1(key);
     if (name == QLatin1String("AutoStart"))
         common.AutoStart = value;
@@ -184,8 +202,7 @@ void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box)
     else if (name == QLatin1String("AutoStartUp"))
         common.AutoStartUp = value;
     shown_ = common;
-    if (const auto store = qv::profiles::ProfileStore::shared())
-        store->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
+    if (store) store->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
 }
 
 std::pair<QVariant, QVariant> QVBasicSettingViewController::pickState(const QVariant& oldState,

@@ -3,6 +3,7 @@
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -13,7 +14,12 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/testing/Goldens.h"
 
+#include "dazu/common/UI/QVCustomUI.h"
+
 #include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -333,4 +339,75 @@ TEST_F(PreferencesWindow, Goldens) {
         qv::testing::compareWithGolden(w.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.name);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(PreferencesWindow, ViewUtilities) {
+    // A tool tip only while the text is cut off: set, then emptied once it fits again.
+    QPushButton button("OK");
+    button.resize(200, 30);
+    setBtnsToolTip({&button});
+    EXPECT_TRUE(button.toolTip().isNull());
+    button.setText("A title far too long for the narrow button it is shown on");
+    setBtnsToolTip({&button});
+    EXPECT_EQ(button.toolTip(), button.text());
+    button.setText("OK");
+    setBtnsToolTip({&button});
+    EXPECT_TRUE(button.toolTip().isEmpty());
+    EXPECT_FALSE(button.toolTip().isNull());
+
+    // Equal widths at the old places.
+    QWidget box;
+    box.resize(400, 100);
+    QLabel a("ab", &box), b("a much longer label", &box), c("mid label", &box);
+    a.move(5, 0);
+    b.move(5, 30);
+    c.move(5, 60);
+    setTxtWidth({&a, &b, &c});
+    EXPECT_EQ(a.width(), b.sizeHint().width());
+    EXPECT_EQ(c.width(), b.width());
+    EXPECT_EQ(a.pos(), QPoint(5, 0));
+
+    // Mirroring twice puts each child back; a marked child never moves.
+    qv::dazu::setIsMirrored(&c, true);
+    mirrorForView(&box);
+    EXPECT_EQ(a.x(), 400 - 5 - a.width());
+    EXPECT_EQ(c.x(), 5);
+    mirrorForView(&box);
+    EXPECT_EQ(a.x(), 5);
+    mirrorForView(nullptr);
+
+    EXPECT_EQ(colorImage(Qt::red).size(), QSize(42, 13));
+    EXPECT_EQ(colorImage(Qt::red).pixelColor(41, 12), QColor(Qt::red));
+}
+
+TEST_F(PreferencesWindow, ScannerTableArrowPaging) {
+    QStandardItemModel model(3, 12);
+    QVScannerTableView table;
+    bool helper = false;
+    table.helperRunning = [&] { return helper; };
+    table.setModel(&model);
+    for (int i = 0; i < 12; ++i)
+        table.setColumnWidth(i, 100);
+    table.resize(330, 150);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.setCurrentIndex(model.index(0, 0));
+    QScrollBar* bar = table.horizontalScrollBar();
+    const int page = table.viewport()->width();
+    QTest::keyClick(&table, Qt::Key_Left);
+    EXPECT_EQ(bar->value(), 0) << "left at the far left stays";
+    QTest::keyClick(&table, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), page);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&table, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "right at the far right stays on the last page";
+    // While the Wi-Fi tool runs no key is taken, arrows and selection keys alike.
+    helper = true;
+    QTest::keyClick(&table, Qt::Key_Left);
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(table.currentIndex().row(), 0);
+    helper = false;
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.currentIndex().row(), 1);
 }

@@ -54,9 +54,12 @@ public:
 protected:
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void changeCommon(const char* key, QCheckBox* box);
+    // Tool tips for the texts the page's width cuts off.
+    void decorate();
     std::optional<qv::profiles::QVComSetting> shown_;
     bool confirmed_ = false;
 };
