@@ -1,6 +1,7 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
@@ -21,6 +22,12 @@ QVariant requestOf(const QVariant& tree) {
 QVPreferencesMainController::QVPreferencesMainController(
     std::function<PreferencesWindowEnvironment()> environment, QObject* parent)
     : QVProfileBaseWindowController(parent), environment_(std::move(environment)) {
+    // The daemon learns that the preferences window has closed; its answer is not needed.
+    onWindowClosed = [] {
+        qv::profiles::QVTaskController::shared().XPCProfileWindowStatus(
+            -3, 0, [](qint64) {},
+            [](const auto& e) { QVLOG_ERROR("the preferences window state was not sent (%d)", e.code); });
+    };
     windowDidLoad();
 }
 

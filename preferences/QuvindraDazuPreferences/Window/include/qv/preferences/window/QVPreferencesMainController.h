@@ -30,7 +30,7 @@ public:
     QWidget* openWindow() const;
     QWidget* window() const override { return openWindow(); }
 
-    // Told when the window has closed (the daemon learns the window state from it).
+    // Told when the window has closed; by default the daemon is sent the window state -3.
     std::function<void()> onWindowClosed;
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
