@@ -8,7 +8,9 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/BundleIds.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QDir>
@@ -105,8 +107,10 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
     };
     for (const auto& [name, box] : boxes)
         connect(box, &QCheckBox::clicked, this, [this, name = name, box = box] { changeCommon(name, box); });
-    connect(btnShowMenuBar, &QCheckBox::clicked, this,
-            [this] { setMenuBarShown(btnShowMenuBar->isChecked()); });
+    connect(btnShowMenuBar, &QCheckBox::clicked, this, [this] {
+        setMenuBarShown(btnShowMenuBar->isChecked());
+        ensureMenuBarRunning();
+    });
 
     showCommon(QVComSetting{});
     btnShowMenuBar->setChecked(menuBarShown());
@@ -128,6 +132,21 @@ void QVBasicSettingViewController::setMenuBarShown(bool shown) {
     qv::Defaults suite(menuBarSuiteName());
     if (!suite.setValue(QLatin1String(kShowMenuBar), shown))
         QVLOG_ERROR("cannot store the menu-bar choice: %s", qPrintable(suite.lastError()));
+}
+
+void QVBasicSettingViewController::ensureMenuBarRunning() {
+    // The menu-bar program reads the choice itself; it is started when it does not run, without
+    // waiting here for it to come up.
+    const auto program =
+        qv::launch::Registry::shared().program(QString::fromLatin1(qv::dazu::QVMENUBAR_BUNDLEID));
+    if (!program) {
+        QVLOG_ERROR("the menu-bar program is not known to the launcher");
+        return;
+    }
+    if (qv::launch::runningPid(*program) > 0) return;
+    QString error;
+    if (!qv::launch::launch(*program, {}, &error))
+        QVLOG_ERROR("cannot start the menu-bar program: %s", qPrintable(error));
 }
 
 void QVBasicSettingViewController::showCommon(const QVComSetting& common) {

@@ -12,6 +12,9 @@
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
 
 #include "dazu/common/UI/QVCustomUI.h"
@@ -23,6 +26,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace qv::preferences;
 using qv::profiles::QVComSetting;
@@ -310,6 +315,27 @@ TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
     EXPECT_EQ(qv::Defaults(QVBasicSettingViewController::menuBarSuiteName()).value("ShowMenuBar"),
               QVariant(false));
     EXPECT_FALSE(QVBasicSettingViewController::menuBarShown());
+}
+
+TEST_F(PreferencesWindow, MenuBarChoiceStartsTheMenuBarProgram) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
+    const qv::launch::Program menuBar{"jp.co.quelt.QVMenuBar",
+                                      qv::testing::busPeerAs("QVMenuBar"),
+                                      {"--name", "QVXPC_PROCESS_MENUBAR"},
+                                      "QVXPC_PROCESS_MENUBAR"};
+    qv::launch::Registry::shared().setProgram(menuBar);
+    ASSERT_EQ(qv::launch::runningPid(menuBar), 0);
+    QVBasicSettingViewController page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.btnShowMenuBar, Qt::LeftButton, {}, QPoint(8, page.btnShowMenuBar->height() / 2));
+    pid_t pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = qv::launch::runningPid(menuBar)) > 0; }, 20000));
+    // Running already: a second choice starts no second one.
+    QTest::mouseClick(page.btnShowMenuBar, Qt::LeftButton, {}, QPoint(8, page.btnShowMenuBar->height() / 2));
+    EXPECT_EQ(qv::launch::runningPid(menuBar), pid);
+    ::kill(pid, SIGTERM);
 }
 
 TEST_F(PreferencesWindow, Goldens) {

@@ -26,6 +26,8 @@ public:
     static QString menuBarSuiteName();
     static bool menuBarShown();
     static void setMenuBarShown(bool shown);
+    // Starts the menu-bar program when it does not run.
+    static void ensureMenuBarRunning();
 
     // Shows the given common settings on the controls.
     void showCommon(const qv::profiles::QVComSetting& common);
