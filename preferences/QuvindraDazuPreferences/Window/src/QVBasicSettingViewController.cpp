@@ -5,6 +5,7 @@
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/FixedNames.h"
 #include "qv/profiles/main/QVProfileMessage.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -13,6 +14,7 @@
 #include "qv/launch/Launch.h"
 #include "qv/strings/LocalizedString.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -112,6 +114,23 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
         ensureMenuBarRunning();
     });
 
+    saveCommon = [](const QVComSetting& common, SaveDone done) {
+        using Result = qv::profiles::EnvsettingSaveResult;
+        qv::profiles::QVTaskController::shared().XPCEnvsettingSave(
+            common, 0, std::nullopt, std::nullopt, std::nullopt,
+            [done](const Result& r) {
+                if (const auto* code = std::get_if<qint64>(&r)) return done(*code);
+                if (const auto* p = std::get_if<qv::profiles::EnvsettingSaveProfiles>(&r))
+                    return done(p->ERROR_CODE.value_or(0));
+                if (const auto* u = std::get_if<qv::profiles::EnvsettingSaveUSB>(&r))
+                    return done(u->ERROR_CODE.value_or(0));
+                done(0);
+            },
+            [done](const auto& error) {
+                QVLOG_ERROR("the settings could not be sent to the daemon (%d)", error.code);
+                done(std::nullopt);
+            });
+    };
     showCommon(QVComSetting{});
     btnShowMenuBar->setChecked(menuBarShown());
 }
@@ -196,10 +215,6 @@ void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box)
                                       });
         return;
     }
-    if (onChangeCommon) {
-        onChangeCommon(QString::fromLatin1(key), value);
-        return;
-    }
     // A copy of the settings as stored now, with this one value changed.
     const auto store = qv::profiles::ProfileStore::shared();
     const auto state = store ? store->currentState() : std::nullopt;
@@ -220,8 +235,31 @@ void QVBasicSettingViewController::changeCommon(const char* key, QCheckBox* box)
         common.RAWDataSave = value;
     else if (name == QLatin1String("AutoStartUp"))
         common.AutoStartUp = value;
-    shown_ = common;
-    if (store) store->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
+    // The slice takes the value once the daemon has saved it; otherwise the page shows the stored
+    // settings again and says the save failed.
+    QPointer<QVBasicSettingViewController> self(this);
+    saveCommon(common, [self, common](std::optional<qint64> result) {
+        if (result == 0) {
+            if (const auto s = qv::profiles::ProfileStore::shared())
+                s->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, result] {
+                if (!self) return;
+                QVLOG_ERROR("the settings save failed (%lld)", static_cast<long long>(result.value_or(-1)));
+                const auto s = qv::profiles::ProfileStore::shared();
+                const auto state = s ? s->currentState() : std::nullopt;
+                self->showCommon(
+                    (state ? commonOf(QVariant(*state)) : std::nullopt).value_or(QVComSetting{}));
+                qv::profiles::QVProfileError e;
+                e.value = qv::profiles::QVProfileError::QVManagerErrorCode::configSaveErr;
+                qv::profiles::QVProfileMessage::showMessage(
+                    self->window(), e, {}, qv::profiles::QVProfileMessage::AlertStyle::Warning, [](int) {});
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::pair<QVariant, QVariant> QVBasicSettingViewController::pickState(const QVariant& oldState,

@@ -259,6 +259,13 @@ TEST_F(PreferencesWindow, ClosePathPortAndResults) {
 
 TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
     QVBasicSettingViewController page;
+    // The daemon saves what it is sent.
+    QList<QVComSetting> sent;
+    std::optional<qint64> answer = 0;
+    page.saveCommon = [&](const QVComSetting& c, QVBasicSettingViewController::SaveDone done) {
+        sent << c;
+        done(answer);
+    };
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     // Each check box takes its setting into the slice.
@@ -304,6 +311,23 @@ TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
         }
     }
     EXPECT_EQ(alerts_->alerts().first().key, "IDS_SETTING_RAWDATASAVE_OFF");
+
+    // A refused save, and a failed request, keep the stored value, put the box back and say so.
+    for (const std::optional<qint64> refused : {std::optional<qint64>(3), std::optional<qint64>()}) {
+        answer = refused;
+        const auto before = storedCommon();
+        const bool was = page.btnNoticeResult->isChecked();
+        const qsizetype shown = alerts_->alerts().size();
+        QTest::mouseClick(page.btnNoticeResult, Qt::LeftButton, {},
+                          QPoint(8, page.btnNoticeResult->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() == shown + 1; }, 10000));
+        EXPECT_EQ(sent.last().NoticeResult, was ? 0 : 1);
+        EXPECT_EQ(page.btnNoticeResult->isChecked(), was);
+        EXPECT_EQ(storedCommon()->NoticeResult, before->NoticeResult);
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_CONFIGSAVEERR")
+            << alerts_->alerts().last().key.toStdString();
+    }
+    answer = 0;
 
     // The menu-bar choice is in the menu-bar suite; a damaged value reads as shown.
     qv::Defaults suite(QVBasicSettingViewController::menuBarSuiteName());

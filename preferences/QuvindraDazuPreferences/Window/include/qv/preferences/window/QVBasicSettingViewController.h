@@ -32,9 +32,10 @@ public:
     // Shows the given common settings on the controls.
     void showCommon(const qv::profiles::QVComSetting& common);
 
-    // A check box change, as the store is to hear of it (the setting's name and its new value).
-    // Unset: the slice's common settings take the value.
-    std::function<void(const QString& key, qint64 value)> onChangeCommon;
+    // Sends the changed settings to the scan daemon to be saved; `done` gets the daemon's result code
+    // (0 saved), or none when the request failed. By default the daemon's settings save over the bus.
+    using SaveDone = std::function<void(std::optional<qint64> result)>;
+    std::function<void(const qv::profiles::QVComSetting& common, SaveDone done)> saveCommon;
 
     QGroupBox* boxFolder = nullptr;
     QLabel* txtFolderEx = nullptr;
