@@ -22,6 +22,14 @@ QVariant requestOf(const QVariant& tree) {
 QVPreferencesMainController::QVPreferencesMainController(
     std::function<PreferencesWindowEnvironment()> environment, QObject* parent)
     : QVProfileBaseWindowController(parent), environment_(std::move(environment)) {
+    loadSettings = [](SettingsDone done) {
+        qv::profiles::QVTaskController::shared().XPCEnvsettingOpen(
+            1, [done](const qv::profiles::EnvsettingOpenResult& r) { done(r.Common); },
+            [done](const auto& e) {
+                QVLOG_ERROR("the daemon's settings could not be read (%d)", e.code);
+                done(std::nullopt);
+            });
+    };
     // The daemon learns that the preferences window has closed; its answer is not needed.
     onWindowClosed = [] {
         qv::profiles::QVTaskController::shared().XPCProfileWindowStatus(
@@ -80,6 +88,13 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         bool ok = false;
         const int page = request.param.toInt(&ok);
         controller->showPrefrencesWindow(ok ? page : 0);
+        // The pages show the daemon's settings once they have come.
+        if (loadSettings)
+            loadSettings([](std::optional<qv::profiles::QVComSetting> common) {
+                const auto store = qv::profiles::ProfileStore::shared();
+                if (common && store)
+                    store->dispatch(PreferencesMainActionCreator::updateCommonSetting(*common));
+            });
         window->show();
         window->raise();
         window->activateWindow();

@@ -169,8 +169,15 @@ TEST_F(PreferencesWindow, PageNumbers) {
 
 TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
     QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
-    int closed = 0;
+    int closed = 0, loads = 0;
     controller.onWindowClosed = [&] { ++closed; };
+    // The daemon's settings, asked for at each opening.
+    QVComSetting daemon;
+    daemon.ShowEscanMsg = 0;
+    controller.loadSettings = [&](QVPreferencesMainController::SettingsDone done) {
+        ++loads;
+        done(loads == 1 ? std::nullopt : std::optional(daemon));
+    };
     QVComSetting common;
     common.NoticeResult = 0;
     common.AutoStart = 1;
@@ -182,9 +189,15 @@ TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->basicController->btnNoticeResult->isChecked(); }, 10000));
     EXPECT_TRUE(w->basicController->btnAutoStart->isChecked());
 
-    // Opened again on a page while open.
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(w->basicController->btnShowMsgAfterEscan->isChecked()) << "no answer keeps what is shown";
+
+    // Opened again on a page while open; the daemon's settings replace the shown ones.
     dispatchInit(QVariantList{QVariantMap{}, QVariantList{2, false}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->selectedItemIdentifier() == ID::OCR; }, 10000));
+    EXPECT_EQ(loads, 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !w->basicController->btnShowMsgAfterEscan->isChecked(); }, 10000));
 
     // The close button asks the store; the window never closes by itself.
     w->window()->close();

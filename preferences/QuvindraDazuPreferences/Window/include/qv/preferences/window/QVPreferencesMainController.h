@@ -8,6 +8,7 @@
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
+#include "qv/profiles/ComSetting.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
 #include <functional>
@@ -30,6 +31,10 @@ public:
     QWidget* openWindow() const;
     QWidget* window() const override { return openWindow(); }
 
+    // Asks the scan daemon for the common settings when the window opens; `done` gets them, or none.
+    // By default the daemon's settings request over the bus.
+    using SettingsDone = std::function<void(std::optional<qv::profiles::QVComSetting> common)>;
+    std::function<void(SettingsDone done)> loadSettings;
     // Told when the window has closed; by default the daemon is sent the window state -3.
     std::function<void()> onWindowClosed;
 
