@@ -1,10 +1,12 @@
 // TableMain against a baseline table finder on generated table pages at 200, 300 and 400 dpi, binary
 // and as colour bitmaps (blue rules): pages per second (one thread, interleaved repetitions, medians,
-// ratio ours / peer) and cell F1 at IoU 0.9.
+// ratio ours / peer) and cell F1 at IoU 0.9. Then the engine's table frames of one area per page (the
+// table with a margin of a tenth of an inch) against the baseline on the same area.
 // The baseline: adaptive threshold, opening with long horizontal and vertical kernels, the sum of both
 // as the grid, and the inner contours of the grid as cells.
 //
 //   tables_bench [repetitions]
+#include "api/tables/TableCall.h"
 #include "glyphread/WinTypes.h"
 #include "modules/LinkedModules.h"
 #include "qv/bench/Interleaved.h"
@@ -104,6 +106,40 @@ std::vector<Box> baseline(const cv::Mat& grey, int dpi) {
     return cells;
 }
 
+// The table with a tenth of an inch around it, inside the page.
+VUMOOCR_AREA tableArea(const qv::pagegen::TablePage& page, int dpi) {
+    const int pad = dpi / 10;
+    return VUMOOCR_AREA{uint16_t(std::max(0, page.outer[0] - pad)),
+                        uint16_t(std::max(0, page.outer[1] - pad)),
+                        uint16_t(std::min(page.width - 1, page.outer[2] + pad)),
+                        uint16_t(std::min(page.height - 1, page.outer[3] + pad))};
+}
+
+std::vector<Box> frames(const qv::pagegen::TablePage& page, int dpi) {
+    std::vector<Box> cells;
+    int32_t n = 0;
+    TABLEFRAME* f = nullptr;
+    if (GetTableFrame(page.bits.data(), page.width, page.height, int16_t(dpi), tableArea(page, dpi), &n, &f,
+                      1, 0, 0, nullptr, 1, 1) != 0)
+        return cells;
+    for (int32_t t = 0; t < n; ++t)
+        for (int32_t k = 0; k < f[t].cellCount; ++k) {
+            const VUMOOCR_AREA& a = f[t].cells[k].area;
+            cells.push_back({a.left, a.top, a.right, a.bottom});
+        }
+    FreeTableFrame(n, f);
+    return cells;
+}
+
+std::vector<Box> baselineArea(const cv::Mat& grey, const qv::pagegen::TablePage& page, int dpi) {
+    const VUMOOCR_AREA a = tableArea(page, dpi);
+    const cv::Rect roi(a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
+    std::vector<Box> cells = baseline(grey(roi), dpi);
+    for (Box& b : cells)
+        b.x1 += a.left, b.x2 += a.left, b.y1 += a.top, b.y2 += a.top;
+    return cells;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +202,32 @@ int main(int argc, char** argv) {
                     baseline(greys[p], dpi);
             },
             "TableMain", "baseline");
+
+        long ftp[2] = {0, 0}, fnf[2] = {0, 0}, fnt[2] = {0, 0};
+        for (size_t p = 0; p < pages.size(); ++p) {
+            std::vector<Box> truth;
+            for (const auto& c : pages[p].cells)
+                truth.push_back({c.x1, c.y1, c.x2, c.y2});
+            score(frames(pages[p], dpi), truth, &ftp[0], &fnf[0], &fnt[0]);
+            score(baselineArea(greys[p], pages[p], dpi), truth, &ftp[1], &fnf[1], &fnt[1]);
+        }
+        auto f1Area = [&](int i) {
+            return fnf[i] + fnt[i] ? 2.0 * double(ftp[i]) / double(fnf[i] + fnt[i]) : 0.0;
+        };
+        std::printf("%d dpi, %zu table areas: cell F1 at IoU 0.9  GetTableFrame %.3f  baseline %.3f\n", dpi,
+                    pages.size(), f1Area(0), f1Area(1));
+        std::snprintf(name, sizeof name, "%d dpi, %zu table areas", dpi, pages.size());
+        qv::bench::compareInterleaved(
+            name, reps,
+            [&] {
+                for (size_t p = 0; p < pages.size(); ++p)
+                    frames(pages[p], dpi);
+            },
+            [&] {
+                for (size_t p = 0; p < pages.size(); ++p)
+                    baselineArea(greys[p], pages[p], dpi);
+            },
+            "GetTableFrame", "baseline");
     }
     std::printf("pages/s ratio = 1 / the time ratio above (ours / peer)\n");
     return 0;

@@ -5102,7 +5102,7 @@
     </message>
     <message>
         <source>IDS_PROFILE_EXP_MSG_RESET_SAVEFOLDER_WITHSYNCFOLDER</source>
-        <translation>The save folder is reset to the synchronised folder.</translation>
+        <translation>The save folder is reset to the synchronised folder %1.</translation>
     </message>
     <message>
         <source>IDS_PROFILE_EXP_MSG_SUCCESS</source>
@@ -5238,7 +5238,7 @@
     </message>
     <message>
         <source>IDS_PROFILE_IMP_MSG_OUTOFCOUNT</source>
-        <translation>Too many profiles: some were not imported.</translation>
+        <translation>Too many profiles: the scanner has room for %1 more, and %2 are checked.</translation>
     </message>
     <message>
         <source>IDS_PROFILE_IMP_MSG_POST_CLOUD_PROFILES_TIMEOUT_TEXT</source>

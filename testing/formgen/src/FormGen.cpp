@@ -327,6 +327,15 @@ struct GeneratedForm::Impl {
         return v;
     }
     std::string cellText(bool item) { return item ? label() : value(); }
+    std::string dateText() {
+        return std::to_string(pick(1990, 2039)) + "年" + std::to_string(pick(1, 12)) + "月" +
+               std::to_string(pick(1, 28)) + "日";
+    }
+    std::string amountText() {
+        std::string s = std::to_string(pick(1, 999));
+        if (pick(0, 1)) s += "," + std::to_string(pick(100, 999));
+        return s + "円";
+    }
 
     // A table of ruled lines: column widths and row heights from (x, y), held by holder. fill(r, c)
     // returns the text of a cell and whether it is an item, or an empty text for a cell left empty.
@@ -388,9 +397,10 @@ struct GeneratedForm::Impl {
         }
         return t;
     }
-    void fillCell(CellB* cell, bool item) {
+    void fillCell(CellB* cell, bool item) { fillCellWith(cell, item, cellText(item)); }
+    void fillCellWith(CellB* cell, bool item, const std::string& utf8) {
         TruthEntry& t = addTruth(item);
-        text(cell->rec, cellText(item), uint16_t(cell->rec->area.left + kMargin),
+        text(cell->rec, utf8, uint16_t(cell->rec->area.left + kMargin),
              uint16_t(cell->rec->area.top + (kRowHeight - kCharHeight) / 2), !item, &t);
     }
     // Characters of a table domain: those of every domain in its cells, nested tables included.
@@ -459,6 +469,19 @@ struct GeneratedForm::Impl {
             TruthEntry& v = addTruth(false);
             text(page, value(), uint16_t(box.right + 3 * kFullWidth), y, true, &v, true);
             return uint16_t(y + kCharHeight);
+        }
+        case BlockKind::Amounts: {
+            Table t = table(page, x, y, {kLabelWidth, kValueWidth}, {kRowHeight, kRowHeight});
+            fillCellWith(t.grid[0][0], true, "発行日");
+            fillCellWith(t.grid[0][1], false, dateText());
+            fillCellWith(t.grid[1][0], true, "合計");
+            fillCellWith(t.grid[1][1], false, amountText());
+            const uint16_t below = uint16_t(y + 2 * kRowHeight + kMargin);
+            TruthEntry& l = addTruth(true);
+            const VUMOOCR_AREA box = text(page, "支払期限", x, below, false, &l);
+            TruthEntry& v = addTruth(false);
+            text(page, dateText(), uint16_t(box.right + 3 * kFullWidth), below, true, &v, true);
+            return uint16_t(below + kCharHeight);
         }
         case BlockKind::Barcode: {
             std::string bars;
@@ -739,6 +762,8 @@ FormDescription parseDescription(const std::string& text) {
             b = {BlockKind::Barcode};
         else if (word == "dotted")
             b = {BlockKind::Dotted};
+        else if (word == "amounts")
+            b = {BlockKind::Amounts};
         else
             bad();
         if (b.a < 1 || b.a > 20 || b.b < 0 || b.b > 50) bad();

@@ -23,6 +23,8 @@ enum class BlockKind {
     Inline,      // label and value on one line outside tables
     Barcode,     // a line read as bar characters
     Dotted,      // label, dotted leader and value on one line
+    Amounts,     // issue date and total amount in a table (dates as 2026年4月1日, amounts as 12,345円),
+                 // and a due date in free text below it
 };
 
 struct Block {
@@ -42,7 +44,7 @@ struct FormDescription {
 };
 
 // Reads a description: one block per line ("header-right 3", "header-below 4", "nested",
-// "plane 3 4", "inline", "barcode", "dotted"), and optionally "noise <confusable%> <missing%>" and
+// "plane 3 4", "inline", "barcode", "dotted", "amounts"), and optionally "noise <confusable%> <missing%>" and
 // Throws std::invalid_argument naming the bad line.
 FormDescription parseDescription(const std::string& text);
 

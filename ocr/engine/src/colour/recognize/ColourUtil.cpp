@@ -125,6 +125,45 @@ int CutOutBinImgInSelectionArea(const uint8_t* bits, int width, int height, uint
     return 0;
 }
 
+int CutOutColorImgInSelectionArea2(const BITMAPINFOHEADER* header, const uint8_t* bits,
+                                   BITMAPINFOHEADER** outHeader, uint8_t** outBits, int x1, int y1, int x2,
+                                   int y2, int marginV, int marginLeft, int marginRight, int topFirst) {
+    *outHeader = nullptr;
+    *outBits = nullptr;
+    const int64_t srcW = header->biWidth, srcH = std::abs(int64_t(header->biHeight));
+    const bool whole = x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0;
+    const int64_t w = whole ? srcW : int64_t(x2) - x1 + 1 + marginLeft + marginRight;
+    const int64_t h = whole ? srcH : int64_t(y2) - y1 + 1 + 2 * int64_t(marginV);
+    if (w <= 0 || h <= 0) return 1;
+    const int64_t row = (3 * w + 3) / 4 * 4, srcRow = (3 * srcW + 3) / 4 * 4;
+    auto* block = static_cast<uint8_t*>(GR_MALLOC(size_t(sizeof(BITMAPINFOHEADER) + row * h)));
+    if (!block) return 1;
+    auto* out = reinterpret_cast<BITMAPINFOHEADER*>(block);
+    *out = *header;
+    out->biWidth = int32_t(w);
+    out->biHeight = header->biHeight < 0 ? -int32_t(h) : int32_t(h);
+    out->biSizeImage = uint32_t(row * h);
+    uint8_t* pixels = block + sizeof(BITMAPINFOHEADER);
+    std::memset(pixels, 255, size_t(row * h));
+    const int sx = whole ? 0 : x1, sy = whole ? 0 : y1;
+    const int ox = whole ? 0 : marginLeft, oy = whole ? 0 : marginV;
+    const int ex = whole ? int(srcW) - 1 : x2, ey = whole ? int(srcH) - 1 : y2;
+    const bool stored = (topFirst & 0xFFFF) != 0;
+    for (int y = std::max(sy, 0); y <= ey && y < srcH; ++y) {
+        const int64_t from = stored ? y : srcH - 1 - y;
+        const int64_t to = y - sy + oy;
+        if (to < 0 || to >= h) continue;
+        for (int x = std::max(sx, 0); x <= ex && x < srcW; ++x) {
+            const int64_t tx = x - sx + ox;
+            if (tx < 0 || tx >= w) continue;
+            std::memcpy(pixels + to * row + 3 * tx, bits + from * srcRow + 3 * x, 3);
+        }
+    }
+    *outHeader = out;
+    *outBits = pixels;
+    return 0;
+}
+
 int MakeGroup(const uint8_t* const* rows, int count, ITEM_GROUP** groups, int* groupCount) {
     *groups = nullptr;
     *groupCount = 0;

@@ -30,6 +30,14 @@ int CutOutBinImgInSelectionArea(const uint8_t* bits, int width, int height, uint
                                 int* outHeight, int x1, int y1, int x2, int y2, int marginV, int marginLeft,
                                 int marginRight);
 
+// Copies x1..x2, y1..y2 of a 24-bit image into a new white image with margins (the whole image when all
+// four are 0); rows padded to 4 bytes. The output header is a copy of the input's with the new size.
+// With topFirst the source rows are read in their stored order, else as bottom row first. 0, or 1 when
+// memory runs out. The block is released with GR_FREE.
+int CutOutColorImgInSelectionArea2(const BITMAPINFOHEADER* header, const uint8_t* bits,
+                                   BITMAPINFOHEADER** outHeader, uint8_t** outBits, int x1, int y1, int x2,
+                                   int y2, int marginV, int marginLeft, int marginRight, int topFirst);
+
 // One group of MakeGroup: member indices in ascending order.
 typedef struct tagITEM_GROUP {
     int32_t* members;
