@@ -131,6 +131,10 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
                 done(std::nullopt);
             });
     };
+    // The data-folder change and the deletion of kept raw data have no flow behind them yet: their
+    // buttons stay off rather than do nothing.
+    btnChange->setEnabled(false);
+    btnDelRAWData->setEnabled(false);
     showCommon(QVComSetting{});
     btnShowMenuBar->setChecked(menuBarShown());
 }
