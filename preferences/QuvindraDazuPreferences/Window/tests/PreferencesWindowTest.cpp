@@ -199,6 +199,22 @@ TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !w->basicController->btnShowMsgAfterEscan->isChecked(); }, 10000));
 
+    // A request equal but for the window it returns to is the one already handled: two such
+    // requests in a row open the window once.
+    PreWndActionParam again;
+    again.windowID = PreferenceState::preferenceWindow;
+    again.action = PreWndAction::open;
+    again.modal = true;
+    again.param = 5;
+    const int loadsBefore = loads;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(again));
+    again.beforeWindowID = PreferenceState::scannerDetailWindow;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(again));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->selectedItemIdentifier() == ID::UserSupport; }, 10000));
+    settle();
+    QApplication::processEvents();
+    EXPECT_EQ(loads, loadsBefore + 1);
+
     // The close button asks the store; the window never closes by itself.
     w->window()->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
