@@ -7,17 +7,21 @@
 
 #include "api/Engine.h"
 #include "api/RecogRegion.h"
+#include "api/RegionPlugin.h"
 #include "api/ThreadData.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
 #include "memctl/AllocFailHook.h"
+#include "regions/graytext/GrayRecog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -536,6 +540,367 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     EXPECT_EQ(textOf(without.chars, cp932), textOf(before.chars, cp932));
     ASSERT_EQ(vumo_ocr_end(), 0u);
     files.restore();
+}
+
+// ---- bitmap input, line entries and the extended reading --------------------------------------
+
+// Character error rate of a reading against the page's truth, in per cent.
+double cerOf(const std::u32string& read, const qv::pagegen::Page& page) {
+    linestest::Tally t;
+    t.add(truthOf(page), read);
+    return t.cer();
+}
+
+// The rendered page as a two-colour bitmap in one block: top-down with white first, or bottom-up
+// with black first (the rows inverted).
+std::vector<uint8_t> dibOf(const Rendered& r, bool bottomUpBlackFirst) {
+    const int rows = r.page.height;
+    std::vector<uint8_t> block(40 + 8 + size_t(r.rowBytes) * rows, 0);
+    auto& h = *reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+    h.biSize = 40;
+    h.biWidth = r.page.width;
+    h.biHeight = bottomUpBlackFirst ? rows : -rows;
+    h.biPlanes = 1;
+    h.biBitCount = 1;
+    h.biClrUsed = 2;
+    auto* palette = reinterpret_cast<RGBQUAD*>(block.data() + 40);
+    const RGBQUAD white{255, 255, 255, 0}, black{0, 0, 0, 0};
+    palette[0] = bottomUpBlackFirst ? black : white;
+    palette[1] = bottomUpBlackFirst ? white : black;
+    uint8_t* bits = block.data() + 48;
+    for (int y = 0; y < rows; ++y)
+        for (int i = 0; i < r.rowBytes; ++i) {
+            const uint8_t v = r.bits[size_t(y) * r.rowBytes + i];
+            bits[size_t(bottomUpBlackFirst ? rows - 1 - y : y) * r.rowBytes + i] =
+                bottomUpBlackFirst ? uint8_t(~v) : v;
+        }
+    return block;
+}
+
+std::vector<uint16_t> codesOf(const std::vector<VUMOOCR_CHAR>& chars) {
+    std::vector<uint16_t> v;
+    for (const VUMOOCR_CHAR& c : chars)
+        v.push_back(c.cand[0].code);
+    return v;
+}
+
+Fetched fetchHeld(uint32_t rc, const VUMOOCR_RESULT_SIZE& size) {
+    Fetched f;
+    f.rc = rc;
+    f.size = size;
+    if (rc != 0) return f;
+    f.chars.resize(size.charCount);
+    f.lines.resize(size.lineCount);
+    VUMOOCR_RESULT r{};
+    r.chars = f.chars.data();
+    r.charCount = size.charCount;
+    r.lines = f.lines.data();
+    r.lineCount = size.lineCount;
+    f.rc = vumo_ocr_result(&r);
+    f.chars.resize(r.charCount);
+    return f;
+}
+
+Fetched recogniseBitmap(std::vector<uint8_t>& block, const VUMOOCR_AREA& area, int32_t heightHint = 0) {
+    VUMOOCR_BITMAP b{};
+    b.size = sizeof b;
+    b.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+    b.resolution = 300;
+    b.area = area;
+    VUMOOCR_TEXT_OPTIONS o{};
+    o.size = sizeof o;
+    o.mode = 0;
+    o.category = kAllCategories;
+    o.heightHint = heightHint;
+    VUMOOCR_RESULT_SIZE size{};
+    const uint32_t rc = vumo_ocr_text2(&b, &o, &size);
+    return fetchHeld(rc, size);
+}
+
+TEST_F(AreaText, ABitmapReadsAlikeInEitherRowAndPaletteOrder) {
+    for (int n : {3, 4}) {
+        SCOPED_TRACE(n);
+        Rendered r = render(false, kTrainingFont, 300, 3, n);
+        ASSERT_FALSE(r.bits.empty());
+        const VUMOOCR_IMAGE image = r.image();
+        std::vector<uint8_t> topDown = dibOf(r, false), bottomUp = dibOf(r, true);
+        const Fetched a = recogniseBitmap(topDown, image.area), b = recogniseBitmap(bottomUp, image.area);
+        ASSERT_EQ(a.rc, 0u);
+        ASSERT_EQ(b.rc, 0u);
+        ASSERT_GT(a.chars.size(), 10u);
+        EXPECT_EQ(codesOf(a.chars), codesOf(b.chars));
+        // The same as the image record of the same rows.
+        const Fetched plain = recognise(image, paramOf(0));
+        EXPECT_EQ(codesOf(a.chars), codesOf(plain.chars));
+        EXPECT_LE(cerOf(textOf(a.chars, cp932), r.page), 5.0);
+    }
+}
+
+TEST_F(AreaText, AHeightHintMakesASmallMarkNoise) {
+    Rendered r = render(false, kTrainingFont, 300, 2, 5);
+    ASSERT_FALSE(r.bits.empty());
+    // A mark of 7 x 7 pixels below the text, inside the area.
+    VUMOOCR_AREA area = r.image().area;
+    const int markLeft = area.left + 24, markTop = area.bottom + 24;
+    area.bottom = uint16_t(markTop + 30);
+    for (int y = markTop; y < markTop + 7; ++y)
+        for (int x = markLeft; x < markLeft + 7; ++x)
+            r.bits[size_t(y) * r.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    std::vector<uint8_t> block = dibOf(r, false);
+    auto marks = [&](const Fetched& f) {
+        int n = 0;
+        for (const VUMOOCR_CHAR& c : f.chars)
+            n += c.rect.right != 0 && c.rect.top >= markTop - 4 ? 1 : 0;
+        return n;
+    };
+    // Estimated, the size is that of the text and the mark is read; a hint of twice the text's
+    // size (10.5 pt at 300 dpi: about 44 pixels) leaves it below a tenth of the size, as noise.
+    const Fetched estimated = recogniseBitmap(block, area), hinted = recogniseBitmap(block, area, 88);
+    ASSERT_EQ(estimated.rc, 0u);
+    ASSERT_EQ(hinted.rc, 0u);
+    EXPECT_EQ(marks(estimated), 1);
+    EXPECT_EQ(marks(hinted), 0);
+    EXPECT_GT(hinted.chars.size(), 10u);
+}
+
+TEST_F(AreaText, TheLineEntryGivesTwoLinesAsOneSequenceAlongTheLine) {
+    struct Case {
+        bool vertical;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.vertical ? "columns" : "rows");
+        Rendered r = render(c.vertical, kTrainingFont, 300, 2, 6);
+        ASSERT_FALSE(r.bits.empty());
+        const VUMOOCR_IMAGE image = r.image();
+        const Fetched text = recognise(image, paramOf(c.vertical ? 1 : 0));
+        ASSERT_EQ(text.rc, 0u);
+        VUMOOCR_RESULT_SIZE size{};
+        const uint32_t rc = vumo_ocr_line3(&size, nullptr, 0, image, paramOf(c.vertical ? 1 : 0));
+        const Fetched line = fetchHeld(rc, size);
+        ASSERT_EQ(line.rc, 0u);
+        // The size record counts exactly what is returned; the end record closes it.
+        EXPECT_EQ(size.charCount, line.chars.size());
+        ASSERT_FALSE(line.chars.empty());
+        EXPECT_EQ(line.chars.back().cand[0].code, 0xFFFE);
+        std::multiset<uint16_t> expected, got;
+        for (const VUMOOCR_CHAR& ch : text.chars)
+            if (ch.rect.right != 0 && ch.cand[0].code != 0xFFFE) expected.insert(ch.cand[0].code);
+        for (size_t i = 0; i + 1 < line.chars.size(); ++i) {
+            const VUMOOCR_CHAR& ch = line.chars[i];
+            EXPECT_NE(ch.cand[0].code, 10);
+            got.insert(ch.cand[0].code);
+            if (i > 0) {
+                const VUMOOCR_CHAR& before = line.chars[i - 1];
+                EXPECT_LE(c.vertical ? before.rect.top : before.rect.left,
+                          c.vertical ? ch.rect.top : ch.rect.left);
+            }
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
+VUMOOCR_PARAM_EX exParamOf(uint8_t mode, GRAY_PARAM* grey = nullptr) {
+    VUMOOCR_PARAM_EX p{};
+    p.param = paramOf(mode);
+    p.grey = grey;
+    p.factor = 1;
+    return p;
+}
+
+Fetched recogniseEx(VUMOOCR_IMAGE image, VUMOOCR_PARAM_EX param) {
+    VUMOOCR_RESULT_SIZE size{};
+    const uint32_t rc = vumo_ocr_text_ex(&size, image, param);
+    return fetchHeld(rc, size);
+}
+
+TEST_F(AreaText, TheExtendedReadingWithoutAGreyImage) {
+    // The plain reading without the steps the extended one leaves out.
+    vumo_ocr_set_engine_param("IsDivideTouchLine", "false");
+    for (bool vertical : {false, true}) {
+        for (int n : {7, 8}) {
+            SCOPED_TRACE(std::string(vertical ? "columns " : "rows ") + std::to_string(n));
+            Rendered r = render(vertical, kTrainingFont, 300, 4, n);
+            ASSERT_FALSE(r.bits.empty());
+            const VUMOOCR_IMAGE image = r.image();
+            const Fetched plain = recognise(image, paramOf(vertical ? 1 : 0));
+            const Fetched ex = recogniseEx(image, exParamOf(vertical ? 1 : 0));
+            ASSERT_EQ(plain.rc, 0u);
+            ASSERT_EQ(ex.rc, 0u);
+            EXPECT_EQ(codesOf(ex.chars), codesOf(plain.chars));
+            EXPECT_LE(cerOf(textOf(ex.chars, cp932), r.page), 5.0);
+        }
+    }
+    vumo_ocr_set_engine_param("IsDivideTouchLine", "");
+}
+
+// A scripted grey classifier that answers one code.
+int gGreyCalls = 0;
+int greyInitScript(int, int, int, int) {
+    return 1;
+}
+void greyReleaseScript() {}
+int greyRecogScript(const uint8_t*, int, int, int32_t* codes, int32_t* scores, int) {
+    ++gGreyCalls;
+    codes[0] = 0x9341; // a kanji every category set allows
+    scores[0] = 1;
+    return 0;
+}
+int greyGrayBinScript(const uint8_t* g, int w, int h, const uint8_t*, int, int, const VUMOOCR_AREA*,
+                      const VUMOOCR_AREA*, int32_t* codes, int32_t* scores, int range) {
+    return greyRecogScript(g, w, h, codes, scores, range);
+}
+void greyRangeScript(int, int, int, int, int, int, const void*) {}
+int greyImageScript() {
+    return 0;
+}
+
+TEST_F(AreaText, DoubtfulKanjiAreReadAgainFromTheGreyImage) {
+    // Small type in the held-out font, which leaves some kanji doubtful.
+    Rendered r = render(false, kHeldOutFont, 300, 4, 11, 7.0);
+    ASSERT_FALSE(r.bits.empty());
+    const VUMOOCR_IMAGE image = r.image();
+    GRAY_PARAM grey{};
+    grey.grey = r.page.grey.data();
+    grey.width = r.page.width;
+    grey.height = r.page.height;
+    const Fetched before = recogniseEx(image, exParamOf(0));
+    ASSERT_EQ(before.rc, 0u);
+    // With nothing bound the grey recogniser's own codes come back and the reading is the binary one.
+    EXPECT_EQ(vumo_ocr_init_ex(0, "", 0), GRAY_ERR_OFF);
+    EXPECT_EQ(vumo_ocr_end_ex(), 0u);
+    EXPECT_EQ(codesOf(recogniseEx(image, exParamOf(0, &grey)).chars), codesOf(before.chars));
+
+    using glyphread::compat::bindModuleFunction;
+    using glyphread::compat::Module;
+    using glyphread::compat::toFarProc;
+    bindModuleFunction(Module::GreyClassifier, "init_MQDF", toFarProc(greyInitScript));
+    bindModuleFunction(Module::GreyClassifier, "release", toFarProc(greyReleaseScript));
+    bindModuleFunction(Module::GreyClassifier, "recogonechar", toFarProc(greyRecogScript));
+    bindModuleFunction(Module::GreyClassifier, "recogonechar_graybin1", toFarProc(greyGrayBinScript));
+    bindModuleFunction(Module::GreyClassifier, "set_range_JP", toFarProc(greyRangeScript));
+    for (const char* name : {"Zoom", "EdgeImageExtraction_rate", "StrokeGeneration"})
+        bindModuleFunction(Module::GreyImage, name, toFarProc(greyImageScript));
+    ASSERT_EQ(vumo_ocr_init_ex(0, "", 0), 0u);
+    ocr_gray_text_set_tables(static_cast<float*>(GR_CALLOC(4, sizeof(float))),
+                             static_cast<int32_t*>(GR_CALLOC(4, sizeof(int32_t))));
+
+    gGreyCalls = 0;
+    const Fetched after = recogniseEx(image, exParamOf(0, &grey));
+    ASSERT_EQ(before.rc, 0u);
+    ASSERT_EQ(after.rc, 0u);
+    ASSERT_EQ(after.chars.size(), before.chars.size());
+    int doubtful = 0;
+    for (size_t i = 0; i < before.chars.size(); ++i) {
+        const VUMOOCR_CHAR& b = before.chars[i];
+        const bool reread = b.certainty <= 799 && b.cand[0].code >= 0x889F && b.cand[0].code <= 0xEAA1;
+        doubtful += reread ? 1 : 0;
+        EXPECT_EQ(after.chars[i].cand[0].code, reread ? 0x9341 : b.cand[0].code) << "character " << i;
+    }
+    EXPECT_EQ(gGreyCalls, doubtful);
+    EXPECT_GE(doubtful, 1);
+    std::printf("kanji read again from the grey image: %d of %zu records\n", doubtful, before.chars.size());
+    vumo_ocr_end_ex();
+    glyphread::compat::clearModuleBindings();
+}
+
+// Every allocation of an extended reading and of a bitmap reading failing in turn (sampled).
+TEST_F(AreaText, ExtendedAndBitmapReadingsAnswerTheMemoryCode) {
+    Rendered r = render(false, kTrainingFont, 300, 2, 42);
+    ASSERT_FALSE(r.bits.empty());
+    const VUMOOCR_IMAGE image = r.image();
+    std::vector<uint8_t> block = dibOf(r, true);
+    struct Entry {
+        const char* what;
+        std::function<uint32_t()> call;
+    };
+    VUMOOCR_RESULT_SIZE size{};
+    const Entry entries[] = {
+        {"extended", [&] { return vumo_ocr_text_ex(&size, image, exParamOf(0)); }},
+        {"bitmap", [&] { return recogniseBitmap(block, image.area).rc; }},
+        {"line", [&] { return vumo_ocr_line3(&size, nullptr, 0, image, paramOf(0)); }},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.what);
+        glyphread::memctl::failNthAllocation(1 << 30);
+        ASSERT_EQ(e.call(), 0u);
+        const int64_t total = glyphread::memctl::allocationsSinceArmed();
+        glyphread::memctl::failNthAllocation(0);
+        VUMOOCR_RESULT none{};
+        vumo_ocr_result(&none);
+        const int64_t stride = std::max<int64_t>(1, total / 150);
+        for (int64_t n = 1; n <= total; n += n < 60 ? 1 : stride) {
+            glyphread::memctl::failNthAllocation(n);
+            const uint32_t rc = e.call();
+            const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+            glyphread::memctl::failNthAllocation(0);
+            VUMOOCR_RESULT out{};
+            const uint32_t held = vumo_ocr_result(&out);
+            if (!failed) break;
+            EXPECT_EQ(rc, VUMOOCR_ERR_NOMEMORY) << "allocation " << n << " of " << total;
+            EXPECT_EQ(held, VUMOOCR_ERR_EMPTY) << "allocation " << n;
+        }
+    }
+}
+
+// Japanese lines with Latin words, whose words the engine records for the region plug-in.
+Rendered renderMixed() {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2481;
+    layout.heightPx = 700;
+    layout.marginInch = 0.3;
+    layout.fontPt = 10.5;
+    layout.fontFile = kTrainingFont;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.lineCount = 2;
+    layout.givenLines = {"会議はSTAR HALLで開きます", "参加者はBLUE GATEに集合"};
+    Rendered r;
+    std::string error;
+    auto page = qv::pagegen::render(layout, &error);
+    EXPECT_TRUE(page) << error;
+    if (!page) return r;
+    r.page = std::move(*page);
+    r.bits = r.page.bits(&r.rowBytes);
+    return r;
+}
+
+// With "RegionRecogByExtOcr" on, the words found go to the region plug-in, whose characters are kept;
+// with no plug-in bound the engine's reading stands.
+TEST_F(AreaText, TheRegionPluginReadsTheWordsFound) {
+    Rendered r = renderMixed();
+    ASSERT_FALSE(r.bits.empty());
+    const VUMOOCR_IMAGE image = r.image();
+    // The words the engine finds, in the coordinates of its working image.
+    VUMOOCR_RECOG_REGION region{};
+    VUMOOCR_RESULT_SIZE size{};
+    ASSERT_EQ(vumo_ocr_text3_rgn(&size, &region, nullptr, 0, image, paramOf(0)), 0u);
+    const Fetched plain = fetchHeld(0, size);
+    ASSERT_EQ(region.wordCount, 2);
+    std::vector<VUMOOCR_RECOG_WORD> words(region.words, region.words + region.wordCount);
+    freeRecogRegion(&region);
+
+    vumo_ocr_set_engine_param("RegionRecogByExtOcr", "true");
+    const Fetched unbound = fetchHeld(vumo_ocr_text3(&size, nullptr, 0, image, paramOf(0)), size);
+    ASSERT_EQ(unbound.rc, 0u);
+    EXPECT_EQ(codesOf(unbound.chars), codesOf(plain.chars));
+
+    int32_t pluginParam = 0;
+    VUMOOCR_REGION_RECOG_INIT init{"libRegionPlugin_complete.so", &pluginParam};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    const Fetched read = fetchHeld(vumo_ocr_text3(&size, nullptr, 0, image, paramOf(0)), size);
+    vumo_ocr_region_recog_end();
+    vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
+    ASSERT_EQ(read.rc, 0u);
+    // One character a word, in the plug-in's order, boxed by the word on the page.
+    EXPECT_EQ(size.charCount, 2);
+    ASSERT_EQ(codesOf(read.chars), (std::vector<uint16_t>{0x8250, 0x8251}));
+    const int x0 = image.area.left & ~7, y0 = image.area.top;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.chars[i].rect.left, words[i].left + x0);
+        EXPECT_EQ(read.chars[i].rect.top, words[i].top + y0);
+        EXPECT_EQ(read.chars[i].rect.right, words[i].right + x0);
+        EXPECT_EQ(read.chars[i].rect.bottom, words[i].bottom + y0);
+    }
 }
 
 } // namespace

@@ -54,13 +54,38 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "vumo_ocr_meta_logical_structure_make_root_node",
                              "vumo_ocr_meta_logical_structure_partial_adding_tuple",
                              "LS_Read_NodeAttribute",
-                             "LS_Init_NodeInfo"})
+                             "LS_Init_NodeInfo",
+                             "vumo_ocr_text2",
+                             "vumo_ocr_line",
+                             "vumo_ocr_line3",
+                             "vumo_ocr_text_ex",
+                             "vumo_ocr_text3_ex",
+                             "vumo_ocr_init_ex",
+                             "vumo_ocr_end_ex",
+                             "vumo_ocr_char_ex"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
-    for (const char* name :
-         {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData", "get_result2",
-          "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd", "LS_Make_SubCell",
-          "LS2_Make_MetaLogicalParams", "LS_Make_Set_BarCordCheck", "LS_Make_Extend_Meta_Logical_Tree",
-          "LS_Free_SubTable", "loadBigram", "search_path_bigram", "rec_block3", "ocr_text_entry3"})
+    for (const char* name : {"Free_Recog_Result",
+                             "PrmChkRecog",
+                             "ENGPRM_isUseThread",
+                             "GetThreadSharedData",
+                             "get_result2",
+                             "createCategoryCodes",
+                             "LoadLangDLL",
+                             "zcdtohcd",
+                             "tcd2ycd",
+                             "LS_Make_SubCell",
+                             "LS2_Make_MetaLogicalParams",
+                             "LS_Make_Set_BarCordCheck",
+                             "LS_Make_Extend_Meta_Logical_Tree",
+                             "LS_Free_SubTable",
+                             "loadBigram",
+                             "search_path_bigram",
+                             "rec_block3",
+                             "ocr_text_entry3",
+                             "ocr_text_entry3_ex",
+                             "ReverseImage",
+                             "CopyChar2CharColor",
+                             "sort_by_x"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     dlclose(lib);
 }
@@ -71,6 +96,10 @@ TEST(GlyphreadSharedLibrary, EntriesAnswerBeforeInitialisation) {
     EXPECT_EQ(vumo_ocr_get_searchword_size(), 0);
     EXPECT_EQ(vumo_ocr_end(), 0u);
     EXPECT_EQ(vumo_ocr_init_mqdf(nullptr), VUMOOCR_ERR_DICT_UNUSED);
+    VUMOOCR_RESULT_SIZE size{};
+    EXPECT_EQ(vumo_ocr_line3(&size, nullptr, 0, VUMOOCR_IMAGE{}, VUMOOCR_PARAM{}),
+              VUMOOCR_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(vumo_ocr_text2(nullptr, nullptr, &size), VUMOOCR_ERR_NULL);
     vumo_ocr_set_engine_param("UseThread", "true");
 
     const uint8_t rows[4] = {0xC0, 0, 0, 0};

@@ -434,6 +434,49 @@ GR_API uint32_t vumo_ocr_text3_rgn(VUMOOCR_RESULT_SIZE* size, struct VUMOOCR_REC
                                    const uint16_t* codes, uint16_t count, VUMOOCR_IMAGE image,
                                    VUMOOCR_PARAM param);
 
+// The same with the result reduced to the characters along the line: sorted by left edge
+// (horizontal) or top edge (vertical), line feeds and spaces left out, then the end record.
+GR_API uint32_t vumo_ocr_line(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_line3(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, uint16_t count,
+                               VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+
+// Text options of vumo_ocr_text2, read as far as `size` says. Hints of 0 or less are estimated.
+typedef struct tagVUMOOCR_TEXT_OPTIONS {
+    uint32_t size;
+    uint8_t mode;
+    uint32_t category;
+    uint8_t postProcess;
+    VUMOOCR_CALLBACK callback;
+    int32_t widthHint;
+    int32_t heightHint;
+} VUMOOCR_TEXT_OPTIONS;
+
+// Text of the area of a two-colour device-independent bitmap (either row order, either palette
+// order). 0x20002 for null arguments, 0x20008 for a bitmap that is not a plain two-colour one or does
+// not fit its own header.
+GR_API uint32_t vumo_ocr_text2(const VUMOOCR_BITMAP* bitmap, const VUMOOCR_TEXT_OPTIONS* options,
+                               VUMOOCR_RESULT_SIZE* size);
+
+// Extended request: the plain parameters, a grey image of the page (or null) and the reduction
+// factor from the binary image to the grey one. Doubtful kanji are read again from the grey image.
+struct GRAY_PARAM;
+typedef struct tagVUMOOCR_PARAM_EX {
+    VUMOOCR_PARAM param;
+    struct GRAY_PARAM* grey;
+    uint16_t factor;
+} VUMOOCR_PARAM_EX;
+
+GR_API uint32_t vumo_ocr_text_ex(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_PARAM_EX param);
+GR_API uint32_t vumo_ocr_text3_ex(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, uint16_t count,
+                                  VUMOOCR_IMAGE image, VUMOOCR_PARAM_EX param);
+// The grey recogniser: its initialisation (an earlier one released first) and release; its own codes.
+GR_API uint32_t vumo_ocr_init_ex(int32_t first, const char* path, int32_t second);
+GR_API uint32_t vumo_ocr_end_ex(void);
+// One character read by the grey recogniser alone from param->grey; the grey record's rectangle
+// becomes the character's, certainty 999. The grey recogniser's code.
+GR_API uint32_t vumo_ocr_char_ex(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM_EX* param,
+                                 VUMOOCR_CHAR* result);
+
 // Orientation found for the calling thread's last area (0 horizontal, 1 vertical); 3 when the engine
 // has no record for threads (not initialised).
 GR_API uint8_t get_line_orient_result(void);

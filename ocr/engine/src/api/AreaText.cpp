@@ -4,6 +4,7 @@
 #include "api/EngineParams.h"
 #include "api/ThreadData.h"
 #include "text/AreaCore.h"
+#include "text/PluginText.h"
 
 extern "C" {
 
@@ -26,8 +27,7 @@ uint32_t vumo_ocr_text(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_P
 uint32_t vumo_ocr_text3(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, uint16_t count, VUMOOCR_IMAGE image,
                         VUMOOCR_PARAM param) {
     glyphread::EntryLock lock(glyphread::engineMutex());
-    // The re-reading of the characters by the region-recognition plug-in is not part of this library
-    // yet: with "RegionRecogByExtOcr" on the engine's own reading stands.
+    if (ENGPRM_isRegionRecogByExtOcr()) return textByRegionPlugin(size, codes, count, image, param);
     return vumo_ocr_text3_rgn(size, nullptr, codes, count, image, param);
 }
 

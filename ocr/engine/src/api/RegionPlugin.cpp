@@ -339,6 +339,28 @@ uint32_t recogRegionsByPlugin(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* tex
     return 0;
 }
 
+int32_t regionPluginReadsWords(void) {
+    return gPlugin.handle && gPlugin.fn[kRecWord] && gPlugin.fn[kFreeWord] && gPlugin.fn[kSetParam] &&
+                   gPlugin.fn[kGetParam]
+               ? 1
+               : 0;
+}
+
+int32_t regionPluginRecWord(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage, const void* param,
+                            const uint16_t* codes, int32_t codeCount, int32_t magnification,
+                            VUMOOCR_RECOG_REGION* region, tagCharColor** chars, int32_t* count) {
+    if (!regionPluginReadsWords()) return 1;
+    // The area entries hand the plug-in their own parameter record in the place of the page's.
+    using AnyParamFn = int32_t (*)(const VUMOOCR_PAGE*, const VUMOOCR_IMAGE*, const void*, const uint16_t*,
+                                   int32_t, int32_t, VUMOOCR_RECOG_REGION*, tagCharColor**, int32_t*);
+    return fn<AnyParamFn>(kRecWord)(page, textImage, param, codes, codeCount, magnification, region, chars,
+                                    count);
+}
+
+void regionPluginFreeWord(tagCharColor* chars) {
+    if (chars && gPlugin.handle && gPlugin.fn[kFreeWord]) fn<RegionFreeWordFn>(kFreeWord)(chars);
+}
+
 void freeRecogRegionAll(VUMOOCR_RECOG_REGION* regions, int32_t count) {
     if (!regions) return;
     for (int32_t i = 0; i < count; ++i)

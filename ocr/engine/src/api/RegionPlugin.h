@@ -75,4 +75,14 @@ uint32_t checkRegionResultbyImage(const VUMOOCR_PAGE* page, const void* unused, 
 // plug-in's parameter 1 is on (an unbound plug-in reads as 0). 0 or an error word.
 uint32_t checkRegionResult(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
                            VUMOOCR_RECOG_REGION* regions, int32_t count);
+
+// 1 when the plug-in's word recognition, its release and its parameter functions are all bound.
+int32_t regionPluginReadsWords(void);
+// The plug-in's word recognition of one record; param is the caller's parameter record. The plug-in's
+// code, 1 when it is not bound.
+int32_t regionPluginRecWord(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage, const void* param,
+                            const uint16_t* codes, int32_t codeCount, int32_t magnification,
+                            VUMOOCR_RECOG_REGION* region, tagCharColor** chars, int32_t* count);
+// Releases what the plug-in's word recognition returned.
+void regionPluginFreeWord(tagCharColor* chars);
 }

@@ -181,17 +181,34 @@ void holdPass(ThreadSharedData& t, VUMOOCR_RESULT& pass, int choice) {
     t.resultKind = kResultAreaText;
 }
 
-} // namespace
+// The size estimate of the extended reading: the hint when given, else the larger of the mode and
+// three quarters of the bin count, nothing cleared. 0 with *value set, 1 out of memory, 8 for 0.
+int extendedSize(const LB* boxes, uint16_t count, int measure, Histo kind, int hint, int* value) {
+    if (hint > 0) {
+        *value = hint;
+        return 0;
+    }
+    int bins = 0, mode = 0;
+    const int r = sizeMode(boxes, count, measure, kind, 0, false, false, &mode, &bins);
+    if (r == 1) return 1;
+    if (r == 8) return 8;
+    *value = std::max(mode, 3 * bins / 4);
+    return *value > 0 ? 0 : 8;
+}
 
-extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
-                                    const uint16_t* categories, uint16_t categoryCount, void* subEngineParams,
-                                    VUMOOCR_IMAGE image, VUMOOCR_PARAM param, void* lineCutWork,
-                                    int32_t allowHorzInVert, VUMOOCR_RECOG_REGION* region) {
-    (void)subEngineParams;
-    (void)lineCutWork;
+// The core; extended (non-null) selects the extended reading with its grey re-reading.
+uint32_t textCore(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
+                  const uint16_t* categories, uint16_t categoryCount, VUMOOCR_IMAGE image,
+                  VUMOOCR_PARAM param, int32_t allowHorzInVert, VUMOOCR_RECOG_REGION* region,
+                  const VUMOOCR_PARAM_EX* extended) {
+    const bool ex = extended != nullptr;
+    if (ex) {
+        region = nullptr;
+        allowHorzInVert = 0;
+    }
     // 1. The work record.
     GlobalData* work = InitGlobalData();
-    if (!work) return noThreadRecordError();
+    if (!work) return ex ? VUMOOCR_ERR_NOMEMORY : noThreadRecordError();
     ThreadSharedData& t = *work->thread;
 
     // Everything the request owns, released on every way out.
@@ -242,13 +259,13 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     }
 
     // 3. ASCII requests are horizontal, without language steps; Latin-word mode.
-    const bool ascii = (gCharSet & kCharSetAscii) != 0;
+    const bool ascii = !ex && (gCharSet & kCharSetAscii) != 0;
     if (ascii) {
         param.mode = 0;
         param.postProcess = 0;
         param.category &= ~kBit(23);
     }
-    const int32_t latinWords = !ascii && !(param.category & 0x80C7Fu) && param.mode == 0 ? 1 : 0;
+    const int32_t latinWords = !ex && !ascii && !(param.category & 0x80C7Fu) && param.mode == 0 ? 1 : 0;
     if (latinWords) region = nullptr;
 
     // 4. Checks and the thread's option and category words.
@@ -305,7 +322,15 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     // 7. Character height from the labels.
     const int resolution = image.resolution;
     int height = heightHint;
-    if (height <= 0) {
+    // The size estimates of the extended reading replace the plain ones below.
+    auto exSize = [&](const LB* boxes, uint16_t n, int measure, Histo kind, int hint,
+                      int* value) -> uint32_t {
+        const int r = extendedSize(boxes, n, measure, kind, hint, value);
+        return r == 0 ? 0 : r == 1 ? VUMOOCR_ERR_NOMEMORY : 0x30008;
+    };
+    if (ex) {
+        if (const uint32_t r = exSize(o.labels, labelCount, 1, Histo::Labels, heightHint, &height)) return r;
+    } else if (height <= 0) {
         const int r = sizeMode(o.labels, labelCount, 1, Histo::Labels, resolution, true, true, &height);
         if (r == 1) return VUMOOCR_ERR_NOMEMORY;
         if (r == 8) return 0x30008;
@@ -313,7 +338,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
 
     // 8. Labels that touch two lines.
     const int orientation0 = param.mode; // 0, 1 or 2 as asked
-    if (ENGPRM_isDivideTouchLine()) {
+    if (!ex && ENGPRM_isDivideTouchLine()) {
         int32_t n = labelCount;
         const VUMOOCR_AREA inBuffer{static_cast<uint16_t>(a.left - x0), 0,
                                     static_cast<uint16_t>(a.right - x0),
@@ -363,7 +388,9 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     if (cancelled(param)) return 0;
 
     // 11. Character height again, over the nests.
-    if (heightHint <= 0) {
+    if (ex) {
+        if (const uint32_t r = exSize(o.nests, nestCount, 1, Histo::Nests, heightHint, &height)) return r;
+    } else if (heightHint <= 0) {
         const int r = sizeMode(o.nests, nestCount, 1, Histo::Nests, resolution, true, true, &height);
         if (r == 1) return VUMOOCR_ERR_NOMEMORY;
         if (r == 8) return 0x30008;
@@ -381,16 +408,19 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
 
     if (category & kBit(21)) {
         // 12. One line of all nests.
-        if (orientation0 == 2) return VUMOOCR_ERR_MODE;
-        direction = orientation0 == 1 ? 2 : 1;
-        t.mode = static_cast<uint8_t>(orientation0);
+        if (orientation0 == 2 && !ex) return VUMOOCR_ERR_MODE;
+        // The extended reading takes the line horizontally whatever was asked.
+        direction = !ex && orientation0 == 1 ? 2 : 1;
+        t.mode = static_cast<uint8_t>(direction - 1);
         CheckInvalidateFlag(direction, categories, categoryCount, work);
         characterSetStep();
         TEXT_LINE* one = nullptr;
         if (make_oneline(o.nests, nestCount, &one, direction) != 0 || !one) return VUMOOCR_ERR_NOMEMORY;
         o.lines.a = one;
         o.lines.count = 1;
-        if (width <= 0) {
+        if (ex) {
+            if (const uint32_t r = exSize(o.nests, nestCount, 2, Histo::Nests, widthHint, &width)) return r;
+        } else if (width <= 0) {
             int bins = 0;
             const int r =
                 sizeMode(o.nests, nestCount, 2, Histo::Nests, resolution, true, false, &width, &bins);
@@ -402,8 +432,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
             if (!underlinesAlongLines(1)) return VUMOOCR_ERR_NOMEMORY;
         }
     } else {
-        // 13. Character width.
-        if (width <= 0) {
+        // 13. Character width; the extended reading links by the height alone.
+        if (!ex && width <= 0) {
             const int r = sizeMode(o.nests, nestCount, 2, Histo::Nests, resolution, false, false, &width);
             if (r == 1) return VUMOOCR_ERR_NOMEMORY;
             if (r == 8) return 0x30008;
@@ -417,7 +447,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
             return errorWord(r, 0x10000);
         }
         copy_index(o.links, nestCount);
-        cut_large_than_freq(o.links, o.nests, nestCount, std::max(height, width));
+        cut_large_than_freq(o.links, o.nests, nestCount, ex ? height : std::max(height, width));
 
         // 15. Orientation.
         if (orientation0 == 0 || orientation0 == 1) {
@@ -451,7 +481,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
                     holdPass(t, passes[choice == 2 ? 0 : 1], choice);
                     *size = t.resultSize;
                     if (choice == 2) freeRecogRegion(region);
-                    if (ENGPRM_isRecognizeHorzStrInVertStr() && allowHorzInVert == 1) {
+                    if (!ex && ENGPRM_isRecognizeHorzStrInVertStr() && allowHorzInVert == 1) {
                         if (recognizeHorzStringInVertString(widthHint > 0 ? widthHint : 0,
                                                             heightHint > 0 ? heightHint : 0, &image, &param,
                                                             work) != 0) {
@@ -492,15 +522,21 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         o.lines.count = lineCount;
         if (make_line(o.links, o.nests, nestCount, o.heads, lineCount, o.lines.a, direction) != 0)
             return VUMOOCR_ERR_NOMEMORY;
-        if (widthHint <= 0) {
-            const int r = sizeMode(o.nests, nestCount, 2, Histo::Nests, resolution, true, false, &width);
-            if (r == 1) return VUMOOCR_ERR_NOMEMORY;
-            if (r == 8) return 0x30008;
-        }
-        if (heightHint <= 0) {
-            const int r = sizeMode(o.nests, nestCount, 1, Histo::Nests, resolution, false, false, &height);
-            if (r == 1) return VUMOOCR_ERR_NOMEMORY;
-            if (r == 8) return 0x30008;
+        if (ex) {
+            if (const uint32_t r = exSize(o.nests, nestCount, 2, Histo::Nests, widthHint, &width)) return r;
+            if (const uint32_t r = exSize(o.nests, nestCount, 1, Histo::Nests, heightHint, &height)) return r;
+        } else {
+            if (widthHint <= 0) {
+                const int r = sizeMode(o.nests, nestCount, 2, Histo::Nests, resolution, true, false, &width);
+                if (r == 1) return VUMOOCR_ERR_NOMEMORY;
+                if (r == 8) return 0x30008;
+            }
+            if (heightHint <= 0) {
+                const int r =
+                    sizeMode(o.nests, nestCount, 1, Histo::Nests, resolution, false, false, &height);
+                if (r == 1) return VUMOOCR_ERR_NOMEMORY;
+                if (r == 8) return 0x30008;
+            }
         }
         GR_FREE(o.nests);
         GR_FREE(o.links);
@@ -689,7 +725,7 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
             const uint16_t c = from.cand[0].code;
             if (isLineOrEnd(c)) continue;
             if (c == 32 || c == 0x8140) {
-                if (korean) {
+                if (korean && !ex) {
                     to.rect = from.rect;
                     to.rect2 = moved(from.rect2, x0, y0);
                 }
@@ -735,19 +771,22 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         t.searchCapacity = capacity;
     }
 
-    // 26. Language step.
+    // 25a. Doubtful kanji read again from the grey image.
+    if (ex && extended->grey) grayRereadKanji(t.held.chars, t.held.charCount, extended);
+
+    // 26. Language step (the extended reading without the language lock).
     const uint8_t level = param.postProcess & 3u;
     const bool languageStep = japanese && level >= 1 && level <= 3 && gPsd.languageModule == 1;
-    if (const int r = LockLang()) {
+    if (const int r = ex ? 0 : LockLang()) {
         dropResult();
         return VUMOOCR_ERR_SYSTEM | static_cast<uint32_t>(r);
     }
     struct Unlock {
-        bool held = true;
+        bool held;
         ~Unlock() {
             if (held) UnlockLang();
         }
-    } unlock;
+    } unlock{!ex};
     if (korean) {
         ExecBigramLangProcess2(&t.held);
     } else if (languageStep) {
@@ -792,8 +831,8 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
         }
     }
 
-    // 27. Candidates after the first empty one are cleared.
-    for (int i = 0; i < t.held.charCount; ++i) {
+    // 27. Candidates after the first empty one are cleared (not in the extended reading).
+    for (int i = 0; !ex && i < t.held.charCount; ++i) {
         VUMOOCR_CAND* c = t.held.chars[i].cand;
         for (int k = 0; k < 10; ++k)
             if (c[k].code == 0) {
@@ -804,18 +843,20 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     t.resultKind = kResultAreaText;
 
     // 28. Language misses recovered from the image.
-    if (ENGPRM_isRecoveryLangMiss() && languageStep)
+    if (!ex && ENGPRM_isRecoveryLangMiss() && languageStep)
         recoveryLangMiss(t.held.charCount, t.held.chars, direction, o.area, imageWidth, areaHeight, x0, y0,
                          work);
 
     // 29. The area buffer goes; the language lock is released.
     GR_FREE(o.area);
     o.area = nullptr;
-    unlock.held = false;
-    if (const int r = UnlockLang()) {
-        *size = {};
-        dropResult();
-        return VUMOOCR_ERR_SYSTEM | static_cast<uint32_t>(r);
+    if (!ex) {
+        unlock.held = false;
+        if (const int r = UnlockLang()) {
+            *size = {};
+            dropResult();
+            return VUMOOCR_ERR_SYSTEM | static_cast<uint32_t>(r);
+        }
     }
 
     // 30. Horizontal digit strings inside vertical text.
@@ -830,13 +871,31 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     }
 
     // 31. Width forms and candidate checks.
-    if (ENGPRM_isChangeHalfFullByOrient() && japanese)
+    if (!ex && ENGPRM_isChangeHalfFullByOrient() && japanese)
         changeHalfFullByOrient(t.held.chars, t.held.charCount, t.resultSize.selector);
-    if (ENGPRM_isRemoveJapaneseHalfSymbols()) removeJapaneseHalfSymbols(t.held.charCount, t.held.chars);
+    if (!ex && ENGPRM_isRemoveJapaneseHalfSymbols())
+        removeJapaneseHalfSymbols(t.held.charCount, t.held.chars);
     checkValidCandidates(t.held.chars, t.held.charCount, category, categories, categoryCount, work);
 
     // 32. Recognition regions.
     if (region && region->words && region->wordCount > 0)
         assignRegionWords(region, t.held.chars, t.held.charCount, x0, y0);
     return 0;
+}
+
+} // namespace
+
+extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
+                                    const uint16_t* categories, uint16_t categoryCount, void*,
+                                    VUMOOCR_IMAGE image, VUMOOCR_PARAM param, void*, int32_t allowHorzInVert,
+                                    VUMOOCR_RECOG_REGION* region) {
+    return textCore(size, widthHint, heightHint, categories, categoryCount, image, param, allowHorzInVert,
+                    region, nullptr);
+}
+
+extern "C" uint32_t ocr_text_entry3_ex(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
+                                       const uint16_t* categories, uint16_t categoryCount, void*,
+                                       VUMOOCR_IMAGE image, VUMOOCR_PARAM_EX param, void*) {
+    return textCore(size, widthHint, heightHint, categories, categoryCount, image, param.param, 0, nullptr,
+                    &param);
 }

@@ -18,4 +18,15 @@ uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t h
                          const uint16_t* categories, uint16_t categoryCount, void* subEngineParams,
                          VUMOOCR_IMAGE image, VUMOOCR_PARAM param, void* lineCutWork, int32_t allowHorzInVert,
                          VUMOOCR_RECOG_REGION* region);
+
+// The extended reading: no ASCII adjustment, Latin-word mode, region record, touching-line division,
+// candidate clean-up or correction passes, its own size estimates, the line of one-line mode read
+// horizontally, and, with a grey image, the doubtful kanji read again from it.
+uint32_t ocr_text_entry3_ex(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
+                            const uint16_t* categories, uint16_t categoryCount, void* subEngineParams,
+                            VUMOOCR_IMAGE image, VUMOOCR_PARAM_EX param, void* lineCutWork);
+
+// Reads again from param->grey every character of certainty 799 or less whose code is a kanji; its
+// candidates become the grey recogniser's. The recogniser's errors leave the character as it was.
+void grayRereadKanji(VUMOOCR_CHAR* chars, int32_t count, const VUMOOCR_PARAM_EX* param);
 }
