@@ -5,6 +5,7 @@
 #include "qv/profiles/Lookups.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -50,9 +51,11 @@ void QVDetailSettingsWndController::buildWindow() {
     tabView_->setObjectName(QStringLiteral("tabView"));
     const QString fileNameTitle =
         state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
-    for (const QString& title : {fileNameTitle, text("IDS_TITLE_SCAN_MODE"), text("IDS_TITLE_FILE_FORMAT"),
-                                 text("IDS_TITLE_FILE_SIZE")})
-        tabView_->addTab(new QWidget(tabView_), title);
+    tabView_->addTab(new QWidget(tabView_), fileNameTitle);
+    tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_SCAN_MODE"));
+    fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
+    tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
+    tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_FILE_SIZE"));
     btnOK_ = new QPushButton(text("IDS_TITLE_OK"), w);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
     btnCancel_ = new QPushButton(text("IDS_TITLE_CANCEL"), w);

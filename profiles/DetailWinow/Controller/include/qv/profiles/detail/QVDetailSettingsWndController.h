@@ -12,6 +12,10 @@ class QPushButton;
 class QTabWidget;
 
 namespace qv::profiles {
+class QVDetailFileFormatViewController;
+}
+
+namespace qv::profiles {
 
 class QVDetailSettingsWndController : public QVDetailWndController {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
     // The tab selected when the window is next shown.
     qint64 viewID() const { return viewID_; }
     QTabWidget* tabView() const { return tabView_; }
+    QVDetailFileFormatViewController* fileFormatPane() const { return fileFormatPane_; }
     // The slice as the window last took it over.
     const DetailProfileState& shownState() const { return state_; }
 
@@ -56,6 +61,7 @@ private:
     bool reducerRegistered_ = false;
     bool closing_ = false;
     QTabWidget* tabView_ = nullptr;
+    QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     DetailProfileState state_;
