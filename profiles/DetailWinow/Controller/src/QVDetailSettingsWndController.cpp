@@ -6,6 +6,7 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
+#include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -14,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -51,7 +53,8 @@ void QVDetailSettingsWndController::buildWindow() {
     tabView_->setObjectName(QStringLiteral("tabView"));
     const QString fileNameTitle =
         state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
-    tabView_->addTab(new QWidget(tabView_), fileNameTitle);
+    fileNamePane_ = new QVDetailFileNameViewController(tabView_);
+    tabView_->addTab(fileNamePane_, fileNameTitle);
     tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_SCAN_MODE"));
     fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
     tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
@@ -146,11 +149,12 @@ bool QVDetailSettingsWndController::fileNameCheck() {
     const ControlModel& head = *detail->FileNameHead;
     const QVariantList titled{QVControlSetting::getFileNameTitle(*object)};
     const bool networkFolder = object->Destination && object->Destination->value == 4;
-    const qint64 result =
-        networkFolder
-            ? QVControlSetting::isCharValidForNP(head, customFileNameText ? customFileNameText(state_)
-                                                                          : head.strValue.value_or(QString()))
-            : QVControlSetting::isCharValid(head);
+    const qint64 result = networkFolder
+                              ? QVControlSetting::isCharValidForNP(
+                                    head, customFileNameText ? customFileNameText(state_)
+                                          : paneShowsState() ? fileNamePane_->txtCustomFileName->text()
+                                                             : head.strValue.value_or(QString()))
+                              : QVControlSetting::isCharValid(head);
     if (result == 0) return true;
     if (result == kInvalidLimitEmpty || (!networkFolder && result == kInvalidLimitChar))
         settingform::showUIErrorAlert(window(), result, titled, [](int) {});
@@ -171,7 +175,12 @@ void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) 
         QVariant::fromValue(p)));
 }
 
+bool QVDetailSettingsWndController::paneShowsState() const {
+    return fileNamePane_ && state_.displayObject && fileNamePane_->displayObject() == state_.displayObject;
+}
+
 void QVDetailSettingsWndController::wndOkButtonAction() {
+    if (paneShowsState()) fileNamePane_->setFileNameString();
     if (!fileNameCheck()) return;
     sendWindowAction(QVProfileWndAction::save);
 }

@@ -13,7 +13,8 @@ class QTabWidget;
 
 namespace qv::profiles {
 class QVDetailFileFormatViewController;
-}
+class QVDetailFileNameViewController;
+} // namespace qv::profiles
 
 namespace qv::profiles {
 
@@ -30,6 +31,7 @@ public:
     qint64 viewID() const { return viewID_; }
     QTabWidget* tabView() const { return tabView_; }
     QVDetailFileFormatViewController* fileFormatPane() const { return fileFormatPane_; }
+    QVDetailFileNameViewController* fileNamePane() const { return fileNamePane_; }
     // The slice as the window last took it over.
     const DetailProfileState& shownState() const { return state_; }
 
@@ -52,6 +54,8 @@ private:
     void sendWindowAction(QVProfileWndAction action);
     // Whether the shown document type's file name may be saved; shows why not.
     bool fileNameCheck();
+    // Whether the file-name pane has drawn the object the window holds.
+    bool paneShowsState() const;
     void showPendingError();
 
     // The error last shown, so that an unchanged error is shown once and again after it cleared.
@@ -62,12 +66,13 @@ private:
     bool closing_ = false;
     QTabWidget* tabView_ = nullptr;
     QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
+    QVDetailFileNameViewController* fileNamePane_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     DetailProfileState state_;
 
 public:
-    // The text of the file-name pane's custom-name field; until the pane lands, the detail's own head.
+    // The text the network-folder check reads; none: the file-name pane's head field.
     std::function<QString(const DetailProfileState&)> customFileNameText;
 };
 
