@@ -257,6 +257,8 @@ void QVDetailFileNameViewController::setFormatter(qint64 maxLength, qint64 nDocT
                 QVTextFormatterForFullWidth::withMaxLength(quint16(n)));
         else
             f = std::make_shared<QVTextFormatter>(quint16(n), quint16(n), 0, false);
+        // The old formatter goes first, so that it cannot take the new one off the field.
+        slot.reset();
         field->setValidator(nullptr);
         slot = std::make_unique<FormatterValidator>(field, f);
     };

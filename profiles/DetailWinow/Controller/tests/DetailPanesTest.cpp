@@ -1,11 +1,13 @@
 // The detail window's panes on a private X server, bound to the real profile store and the detail
 // reducer: what their controls dispatch, what they show for a state, and where they put it.
+#include "qv/profiles/FormatterValidator.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/detail/DetailActions.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
+#include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVReduxKit/Action.h"
@@ -17,8 +19,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <mutex>
@@ -318,5 +323,187 @@ TEST_F(DetailPanes, FileFormatScreenshots) {
         QTest::qWait(10);
         qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR,
                                        arabic ? "detail-file-format-arabic" : "detail-file-format");
+    }
+}
+
+namespace {
+
+// A document type's naming as the rules leave it.
+ObjectPtr namedProfile(qint64 destination, qint64 docType = 1, qint64 notRegister = 0) {
+    auto o = ObjectPtr::create();
+    o->Destination->value = destination;
+    o->NotRegisterToDazu->value = notRegister;
+    auto d = QSharedPointer<QVDisplayModeDetail>::create();
+    d->DocType->value = docType;
+    d->FileFormat->value = 1;
+    d->FileNamingMethod->value = 2;
+    d->FileNameHead->strValue = QStringLiteral("Scan");
+    d->TypFNDateFormatUI->value = 0;
+    QList<UIInfo> formats;
+    for (qint64 v = 0; v < 18; ++v)
+        formats << item(v, qPrintable(QStringLiteral("yyyy%1").arg(v)));
+    d->TypFNDateFormatUI->content = formats;
+    d->FileIndexDigits->value = 3;
+    d->FileIndexDigits->content = QList<UIInfo>{item(3, "3"), item(4, "4")};
+    d->UseFileIndexDigits->value = 0;
+    d->PaperLagOcr->value = 1;
+    d->PaperLagOcr->content = QList<UIInfo>{item(1, "IDS_LAG_JAPANESE"), item(2, "IDS_LAG_ENGLISH")};
+    o->DocDetails.append(d);
+    return o;
+}
+
+template <class Pane> void showNamed(Pane& pane, const ObjectPtr& object, qint64 docType) {
+    DetailProfileState s = DetailProfileState::fresh();
+    s.displayObject = object;
+    s.docType = docType;
+    pane.show();
+    ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
+    QTRY_VERIFY(pane.displayObject() == object);
+    Recorder::instance().take();
+}
+
+} // namespace
+
+TEST(DetailFileName, DateFormatTagsSplitIntoFormatAndTime) {
+    const qint64 format[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
+    const qint64 time[18] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
+    for (qint64 v = 0; v < 18; ++v) {
+        const auto split = QVDetailFileNameViewController::dateFormatFromUI(v);
+        ASSERT_TRUE(split) << v;
+        EXPECT_EQ(split->first, format[v]) << v;
+        EXPECT_EQ(split->second, time[v]) << v;
+    }
+    EXPECT_FALSE(QVDetailFileNameViewController::dateFormatFromUI(18));
+    EXPECT_FALSE(QVDetailFileNameViewController::dateFormatFromUI(-1));
+}
+
+TEST_F(DetailPanes, FileNameMethodRadios) {
+    struct Case {
+        qint64 destination, docType;
+        QString type; // empty: nothing sent
+    };
+    const Case cases[] = {{0, 4, rawString(T::ActionChange)},
+                          {1, 4, rawString(T::ActionChange)},
+                          {0, 1, rawString(T::ReceiptValueChange)},
+                          {2, 4, rawString(T::ReceiptValueChange)}};
+    for (const Case& c : cases) {
+        QVDetailFileNameViewController pane;
+        const ObjectPtr o = namedProfile(c.destination, c.docType);
+        showNamed(pane, o, c.docType);
+        auto& d = *o->DocDetails[0];
+        // The selected button copies the head text and sends nothing.
+        if (c.docType != 4) {
+            pane.txtCustomFileName->selectAll();
+            QTest::keyClicks(pane.txtCustomFileName, QStringLiteral("Typed"));
+            Recorder::instance().take(); // the typing's own head-text actions
+            pane.rbtnAction(pane.radioFileNameCustomize);
+            EXPECT_EQ(d.FileNameHead->strValue, QStringLiteral("Typed"));
+            EXPECT_TRUE(Recorder::instance().take().isEmpty());
+        }
+        pane.rbtnAction(pane.radioFileNameUseScanDate);
+        const auto sent = Recorder::instance().take();
+        ASSERT_EQ(sent.size(), 1) << c.destination << "/" << c.docType;
+        EXPECT_EQ(sent[0].first, c.type) << c.destination << "/" << c.docType;
+        // Only the photo type of a folder kind writes the method itself.
+        EXPECT_EQ(d.FileNamingMethod->value, c.type == rawString(T::ActionChange) ? 1 : 2);
+    }
+}
+
+TEST_F(DetailPanes, FileNameHeadLimits) {
+    struct Case {
+        qint64 destination, notRegister, format, useDigits;
+        qint64 page0, page1;
+        bool decomposed;
+    };
+    const Case cases[] = {{4, 0, 1, 0, 40, 0, false},   {0, 0, 1, 0, 64, 64, false},
+                          {2, 1, 1, 0, 64, 64, false},  {0, 1, 1, 0, 247, 247, true},
+                          {0, 1, 7, 0, 246, 246, true}, {0, 1, 1, 1, 200, 200, true}};
+    for (const Case& c : cases) {
+        QVDetailFileNameViewController pane;
+        const ObjectPtr o = namedProfile(c.destination, 1, c.notRegister);
+        o->DocDetails[0]->FileFormat->value = c.format;
+        o->DocDetails[0]->UseFileIndexDigits->value = c.useDigits;
+        showNamed(pane, o, 1);
+        const auto l = pane.headLimit(200, -1);
+        EXPECT_EQ(l.page0, c.page0) << c.destination << "/" << c.format;
+        EXPECT_EQ(l.page1, c.page1) << c.destination << "/" << c.format;
+        EXPECT_EQ(l.decomposed, c.decomposed) << c.destination << "/" << c.format;
+    }
+}
+
+TEST_F(DetailPanes, FileNameStringTrimsSpacesAndTabsOnly) {
+    QVDetailFileNameViewController pane;
+    const ObjectPtr o = namedProfile(0);
+    showNamed(pane, o, 1);
+    const std::pair<QString, QString> rows[] = {
+        {" \tHead name\t ", "Head name"},
+        {QString(QChar(0x3000)) + "Wide" + QChar(0x00A0), "Wide"},
+        {"\nLine\n", "\nLine\n"},
+    };
+    for (const auto& [typed, stored] : rows) {
+        pane.txtCustomFileName->setValidator(nullptr);
+        pane.txtCustomFileName->setText(typed);
+        pane.setFileNameString();
+        EXPECT_EQ(o->DocDetails[0]->FileNameHead->strValue, stored) << typed.toStdString();
+    }
+}
+
+TEST_F(DetailPanes, FileNameLayoutRules) {
+    using P = QVDetailFileNameViewController;
+    // A network folder hides automatic naming: the scan-date radio moves up to the first row.
+    {
+        P pane;
+        showNamed(pane, namedProfile(4), 1);
+        EXPECT_TRUE(pane.radioFileNameAuto->isHidden());
+        EXPECT_EQ(pane.geometry0().y(pane.radioFileNameUseScanDate), P::headY + 5);
+    }
+    // Receipts and cards skip the scan-date box row; documents keep it.
+    for (const qint64 type : {1, 2, 3}) {
+        P pane;
+        showNamed(pane, namedProfile(0, type), type);
+        const auto& g = pane.geometry0();
+        const QWidget* above = type == 1 ? static_cast<QWidget*>(pane.chkUseScan) : pane.labelDescription;
+        EXPECT_EQ(g.y(pane.radioFileNameUseScanDate),
+                  g.y(above) - 15 - g.height(pane.radioFileNameUseScanDate))
+            << type;
+    }
+    // Hidden digits: the date row hangs 12 below the head field, which starts at afterLabelX + 19.
+    {
+        P pane;
+        const ObjectPtr o = namedProfile(0);
+        o->DocDetails[0]->FileIndexDigits->isHidden = true;
+        showNamed(pane, o, 1);
+        const auto& g = pane.geometry0();
+        EXPECT_EQ(g.x(pane.txtCustomFileName), P::afterLabelX + 19);
+        EXPECT_EQ(g.y(pane.labelDateFormat),
+                  g.y(pane.txtCustomFileName) - 12 - g.height(pane.labelDateFormat));
+    }
+}
+
+TEST_F(DetailPanes, FileNameRightToLeftLayoutIsStable) {
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    QVDetailFileNameViewController pane;
+    showNamed(pane, namedProfile(0), 1);
+    QHash<QWidget*, QRect> first;
+    for (QWidget* page : {pane.page0, pane.page1})
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            first.insert(w, w->geometry());
+    pane.setControlPosition();
+    for (auto it = first.constBegin(); it != first.constEnd(); ++it)
+        EXPECT_EQ(it.key()->geometry(), it.value()) << it.key()->objectName().toStdString();
+    EXPECT_GT(pane.labelFileNameRule->x(), pane.radioFileNameCustomize->x());
+}
+
+TEST_F(DetailPanes, FileNameScreenshots) {
+    for (const bool arabic : {false, true}) {
+        if (arabic) profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+        QVDetailFileNameViewController pane;
+        pane.setPalette(qv::testing::windowPalette(false));
+        pane.setAutoFillBackground(true);
+        showNamed(pane, namedProfile(0), 1);
+        QTest::qWait(10);
+        qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR,
+                                       arabic ? "detail-file-name-arabic" : "detail-file-name");
     }
 }
