@@ -81,7 +81,9 @@ struct Recorder {
 UIInfo item(qint64 value, const char* title) {
     UIInfo i;
     i.value = value;
-    i.title = localizedString(title); // the rules give the looked-up titles
+    // The rules give the looked-up titles; plain names stay as they are.
+    const QString t = QString::fromUtf8(title);
+    i.title = t.startsWith(QLatin1String("IDS_")) ? localizedString(t) : t;
     return i;
 }
 
@@ -98,8 +100,8 @@ ObjectPtr pdfProfile(qint64 destination, qint64 format = 1, qint64 split = 0) {
     d->FileSplit->value = split;
     d->PDFSearchable->value = 1;
     d->PDFLagOcr->value = 1;
-    d->PDFLagOcr->content = QList<UIInfo>{item(1, "IDS_LAG_JAPANESE"), item(2, "IDS_LAG_ENGLISH"),
-                                          item(-1, "IDS_TITLE_OTHERLANGUAGES")};
+    d->PDFLagOcr->content =
+        QList<UIInfo>{item(1, "Japanese"), item(2, "English"), item(-1, "More languages...")};
     d->TextOCRMethod->value = 3;
     o->DocDetails.append(d);
     return o;
@@ -341,13 +343,13 @@ ObjectPtr namedProfile(qint64 destination, qint64 docType = 1, qint64 notRegiste
     d->TypFNDateFormatUI->value = 0;
     QList<UIInfo> formats;
     for (qint64 v = 0; v < 18; ++v)
-        formats << item(v, qPrintable(QStringLiteral("yyyy%1").arg(v)));
+        formats << item(v, QStringLiteral("Date style %1").arg(v).toUtf8().constData());
     d->TypFNDateFormatUI->content = formats;
     d->FileIndexDigits->value = 3;
     d->FileIndexDigits->content = QList<UIInfo>{item(3, "3"), item(4, "4")};
     d->UseFileIndexDigits->value = 0;
     d->PaperLagOcr->value = 1;
-    d->PaperLagOcr->content = QList<UIInfo>{item(1, "IDS_LAG_JAPANESE"), item(2, "IDS_LAG_ENGLISH")};
+    d->PaperLagOcr->content = QList<UIInfo>{item(1, "Japanese"), item(2, "English")};
     o->DocDetails.append(d);
     return o;
 }
