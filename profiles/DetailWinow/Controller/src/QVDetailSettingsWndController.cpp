@@ -5,6 +5,8 @@
 #include "qv/profiles/Lookups.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/detail/QVDetailFileFormatViewController.h"
+#include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -13,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -50,9 +53,12 @@ void QVDetailSettingsWndController::buildWindow() {
     tabView_->setObjectName(QStringLiteral("tabView"));
     const QString fileNameTitle =
         state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
-    for (const QString& title : {fileNameTitle, text("IDS_TITLE_SCAN_MODE"), text("IDS_TITLE_FILE_FORMAT"),
-                                 text("IDS_TITLE_FILE_SIZE")})
-        tabView_->addTab(new QWidget(tabView_), title);
+    fileNamePane_ = new QVDetailFileNameViewController(tabView_);
+    tabView_->addTab(fileNamePane_, fileNameTitle);
+    tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_SCAN_MODE"));
+    fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
+    tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
+    tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_FILE_SIZE"));
     btnOK_ = new QPushButton(text("IDS_TITLE_OK"), w);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
     btnCancel_ = new QPushButton(text("IDS_TITLE_CANCEL"), w);
@@ -143,11 +149,12 @@ bool QVDetailSettingsWndController::fileNameCheck() {
     const ControlModel& head = *detail->FileNameHead;
     const QVariantList titled{QVControlSetting::getFileNameTitle(*object)};
     const bool networkFolder = object->Destination && object->Destination->value == 4;
-    const qint64 result =
-        networkFolder
-            ? QVControlSetting::isCharValidForNP(head, customFileNameText ? customFileNameText(state_)
-                                                                          : head.strValue.value_or(QString()))
-            : QVControlSetting::isCharValid(head);
+    const qint64 result = networkFolder
+                              ? QVControlSetting::isCharValidForNP(
+                                    head, customFileNameText ? customFileNameText(state_)
+                                          : paneShowsState() ? fileNamePane_->txtCustomFileName->text()
+                                                             : head.strValue.value_or(QString()))
+                              : QVControlSetting::isCharValid(head);
     if (result == 0) return true;
     if (result == kInvalidLimitEmpty || (!networkFolder && result == kInvalidLimitChar))
         settingform::showUIErrorAlert(window(), result, titled, [](int) {});
@@ -168,7 +175,12 @@ void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) 
         QVariant::fromValue(p)));
 }
 
+bool QVDetailSettingsWndController::paneShowsState() const {
+    return fileNamePane_ && state_.displayObject && fileNamePane_->displayObject() == state_.displayObject;
+}
+
 void QVDetailSettingsWndController::wndOkButtonAction() {
+    if (paneShowsState()) fileNamePane_->setFileNameString();
     if (!fileNameCheck()) return;
     sendWindowAction(QVProfileWndAction::save);
 }

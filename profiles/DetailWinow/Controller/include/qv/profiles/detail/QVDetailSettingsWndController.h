@@ -12,6 +12,11 @@ class QPushButton;
 class QTabWidget;
 
 namespace qv::profiles {
+class QVDetailFileFormatViewController;
+class QVDetailFileNameViewController;
+} // namespace qv::profiles
+
+namespace qv::profiles {
 
 class QVDetailSettingsWndController : public QVDetailWndController {
     Q_OBJECT
@@ -25,6 +30,8 @@ public:
     // The tab selected when the window is next shown.
     qint64 viewID() const { return viewID_; }
     QTabWidget* tabView() const { return tabView_; }
+    QVDetailFileFormatViewController* fileFormatPane() const { return fileFormatPane_; }
+    QVDetailFileNameViewController* fileNamePane() const { return fileNamePane_; }
     // The slice as the window last took it over.
     const DetailProfileState& shownState() const { return state_; }
 
@@ -47,6 +54,8 @@ private:
     void sendWindowAction(QVProfileWndAction action);
     // Whether the shown document type's file name may be saved; shows why not.
     bool fileNameCheck();
+    // Whether the file-name pane has drawn the object the window holds.
+    bool paneShowsState() const;
     void showPendingError();
 
     // The error last shown, so that an unchanged error is shown once and again after it cleared.
@@ -56,12 +65,14 @@ private:
     bool reducerRegistered_ = false;
     bool closing_ = false;
     QTabWidget* tabView_ = nullptr;
+    QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
+    QVDetailFileNameViewController* fileNamePane_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     DetailProfileState state_;
 
 public:
-    // The text of the file-name pane's custom-name field; until the pane lands, the detail's own head.
+    // The text the network-folder check reads; none: the file-name pane's head field.
     std::function<QString(const DetailProfileState&)> customFileNameText;
 };
 
