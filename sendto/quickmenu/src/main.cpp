@@ -3,6 +3,8 @@
 // Started by the registration engine after a scan whose profile sends the files to an application.
 
 #include "QQMAppController.h"
+#include "QQMAppLaunchNotification.h"
+#include "QQMCenter.h"
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
                      [&controller](Qt::ApplicationState state) {
                          controller.setApplicationActive(state == Qt::ApplicationActive);
                      });
+    // The engine's answers count only from the engine that is watched.
+    QQMAppLaunchNotification observers([&controller] { return controller.watchedEngine(); });
+    // Until the entry list's controller exists, closing the quick menu ends the program.
+    QObject::connect(&QQMCenter::shared(), &QQMCenter::closeQMWindow, &controller,
+                     [&controller] { controller.terminateNow(); });
     const QStringList arguments = app.arguments();
     QTimer::singleShot(0, &controller,
                        [&controller, arguments] { controller.applicationDidFinishLaunching(arguments); });
