@@ -196,6 +196,7 @@ TEST_F(LauncherTest, LaunchDictionaryIsTheScanResultPlusTheEntry) {
                                                 i.FileFormat = 3;
                                                 i.Wait = 1;
                                                 i.strPlistPath = "/opt/viewer/Info.plist";
+                                                i.RegisterToDazu = 1;
                                             })),
               0);
     const QList<QVariantMap> launches = received(true);
