@@ -7,6 +7,8 @@
 #include "qv/notify/DistributedNotifications.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 
+#include <QTimer>
+
 namespace qv::quickmenu {
 
 unsigned char g_isShowProgress = 0;
@@ -40,6 +42,26 @@ QQMAppLaunchNotification::QQMAppLaunchNotification(std::function<pid_t()> engine
     }
 }
 
+void QQMAppLaunchNotification::setCurrentAppInfo(const QVariantMap& entry) {
+    m_currentAppInfo = entry;
+    if (!answerWait_) {
+        answerWait_ = new QTimer(this);
+        answerWait_->setSingleShot(true);
+        // The engine never answered: say so and give the quick menu back to the user.
+        connect(answerWait_, &QTimer::timeout, this, [this] {
+            QVLOG_ERROR("QMDoExtApp_RE did not come within %d ms", answerBoundMs_);
+            if (g_isShowProgress) emit QQMCenter::shared().closeProcess();
+            setEnable(true);
+            showErrMsg(10);
+        });
+    }
+    answerWait_->start(answerBoundMs_);
+}
+
+bool QQMAppLaunchNotification::isAwaitingAnswer() const {
+    return answerWait_ && answerWait_->isActive();
+}
+
 QQMAppLaunchNotification::~QQMAppLaunchNotification() {
     removeNotificationObservers();
 }
@@ -67,6 +89,7 @@ void QQMAppLaunchNotification::closeWithMessage(unsigned message, bool closeProg
 
 void QQMAppLaunchNotification::dbDidExtApp(const QVariantMap& userInfo, pid_t poster) {
     if (!fromEngine("QMDoExtApp_RE", poster)) return;
+    if (answerWait_) answerWait_->stop();
     const int code = errorCodeOf(userInfo);
     QVLOG_NOTICE("QMDoExtApp_RE: %d", code);
     if (code != 0 && g_isShowProgress) emit QQMCenter::shared().closeProcess();

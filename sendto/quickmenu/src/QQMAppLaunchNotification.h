@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QVariantMap>
 
+class QTimer;
+
 #include <functional>
 #include <sys/types.h>
 
@@ -21,7 +23,10 @@ public:
     explicit QQMAppLaunchNotification(std::function<pid_t()> enginePid, QObject* parent = nullptr);
     ~QQMAppLaunchNotification() override;
 
-    void setCurrentAppInfo(const QVariantMap& entry) { m_currentAppInfo = entry; }
+    // The entry handed over; from now the engine's answer is awaited, at most the answer bound.
+    void setCurrentAppInfo(const QVariantMap& entry);
+    void setAnswerBoundMs(int ms) { answerBoundMs_ = ms; }
+    bool isAwaitingAnswer() const;
     const QVariantMap& currentAppInfo() const { return m_currentAppInfo; }
     void removeNotificationObservers();
 
@@ -37,6 +42,8 @@ private:
     std::function<pid_t()> enginePid_;
     QVariantMap m_currentAppInfo;
     QList<quint64> tokens_;
+    QTimer* answerWait_ = nullptr;
+    int answerBoundMs_ = 60000;
 };
 
 } // namespace qv::quickmenu

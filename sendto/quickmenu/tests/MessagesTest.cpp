@@ -166,4 +166,30 @@ TEST_F(MessagesTest, EngineAnswersShowTheirMessageAndClose) {
     EXPECT_EQ(close.size(), closes);
 }
 
+TEST_F(MessagesTest, AnAnswerThatNeverComesGivesTheWindowBack) {
+    QQMAppLaunchNotification observers([] { return ::getpid(); });
+    QWidget window;
+    g_mainWindow = &window;
+    setEnable(false);
+    QSignalSpy closeProcess(&QQMCenter::shared(), &QQMCenter::closeProcess);
+    QSignalSpy close(&QQMCenter::shared(), &QQMCenter::closeQMWindow);
+    g_isShowProgress = 1;
+    observers.setAnswerBoundMs(50);
+    observers.setCurrentAppInfo({{"Application Bundle", "org.example.Viewer"}});
+    ASSERT_TRUE(waitUntil([&] { return !recorder->alerts().isEmpty(); }));
+    EXPECT_EQ(recorder->alerts().first().key, "LAUNCH_APP_FAIL");
+    EXPECT_EQ(closeProcess.size(), 1);
+    EXPECT_EQ(g_viewCover, nullptr);
+    EXPECT_EQ(close.size(), 0); // the user chooses again
+    // An answer in time stops the wait.
+    observers.setAnswerBoundMs(60000);
+    observers.setCurrentAppInfo({{"Application Bundle", "org.example.Viewer"}});
+    EXPECT_TRUE(observers.isAwaitingAnswer());
+    ASSERT_TRUE(qv::notify::postNotification("QMDoExtApp_RE", {{"ERROR_CODE", 0}}));
+    ASSERT_TRUE(waitUntil([&] { return close.size() == 1; }));
+    EXPECT_FALSE(observers.isAwaitingAnswer());
+    g_isShowProgress = 0;
+    g_mainWindow = nullptr;
+}
+
 } // namespace
