@@ -1,5 +1,7 @@
 #include "QQMAppController.h"
 
+#include "QQMCenter.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
@@ -171,10 +173,13 @@ QVariantMap QQMAppController::handleReviceEventCallBack(const QVariantMap& param
     }
     const QVariantMap d = message.toMap();
     if (d.value(QStringLiteral("DonePages")).toLongLong() == 0 &&
-        d.value(QStringLiteral("ErrorCode")).toLongLong() == 0)
+        d.value(QStringLiteral("ErrorCode")).toLongLong() == 0) {
         emit aiOcrShow(d);
-    else
+        emit QQMCenter::shared().aiOcrShow(d);
+    } else {
         emit aiOcrResult(d);
+        emit QQMCenter::shared().aiOcrResult(d);
+    }
     QVLOG_DEBUG("AI OCR progress: end");
     return reply;
 }

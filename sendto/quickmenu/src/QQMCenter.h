@@ -19,6 +19,9 @@ signals:
     void closeQMWindow(const QVariantMap& info);
     // The waiting window closes.
     void closeProcess();
+    // AI recognition progress from the engine: the first message, and the ones after it.
+    void aiOcrShow(const QVariantMap& progress);
+    void aiOcrResult(const QVariantMap& progress);
 };
 
 } // namespace qv::quickmenu

@@ -4,14 +4,17 @@
 #include "QQMAppLaunchNotification.h"
 #include "QQMCenter.h"
 #include "QQMMessages.h"
+#include "QQMProcessWindows.h"
 
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/Archive.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/WaitUntil.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -190,6 +193,71 @@ TEST_F(MessagesTest, AnAnswerThatNeverComesGivesTheWindowBack) {
     EXPECT_FALSE(observers.isAwaitingAnswer());
     g_isShowProgress = 0;
     g_mainWindow = nullptr;
+}
+
+TEST_F(MessagesTest, AIRecognitionSheetCountsPagesAndHandsOver) {
+    QWidget window;
+    AIOCRProcessWindowController sheet(&window);
+    std::function<void()> later;
+    int delay = -1;
+    sheet.setScheduler([&](int ms, std::function<void()> work) {
+        delay = ms;
+        later = std::move(work);
+    });
+    QSignalSpy handOver(&sheet, &AIOCRProcessWindowController::doButtonAction2);
+    QSignalSpy error(&sheet, &AIOCRProcessWindowController::showAIOCRErrMsg);
+    const QVariantMap entry{{"Application Bundle", "org.example.Viewer"}};
+    sheet.showAIOCRWindow(entry, 5);
+    EXPECT_EQ(sheet.progressLine(), "Recognising page 0 of 5. Please wait.");
+    const auto progress = [](int done, int total, int code) {
+        return QVariantMap{{"DonePages", done}, {"TotalPages", total}, {"ErrorCode", code}};
+    };
+    // Through the program's event: only the line moves.
+    QQMAppController controller;
+    controller.handleReviceEventCallBack(
+        {{"qmed", qv::plist::archiveRecord("NSDictionary", {{"kMessage", progress(4, 5, 0)}})}});
+    ASSERT_TRUE(waitUntil([&] { return sheet.progressLine().contains("page 4 of 5"); }));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(later);
+    // All pages: the hand-over half a second later, not before.
+    sheet.handleAppleEventFromRegister(progress(5, 5, 0));
+    EXPECT_EQ(delay, 500);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(handOver.size(), 0);
+    later();
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_EQ(handOver.size(), 1);
+    EXPECT_EQ(handOver.first().first().toMap(), entry);
+    EXPECT_FALSE(sheet.isIndicatorRunning());
+
+    // An error ends it at once, whatever the counts.
+    later = nullptr;
+    sheet.showAIOCRWindow(entry, 5);
+    sheet.handleAppleEventFromRegister(progress(5, 5, 302));
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(later);
+    ASSERT_EQ(error.size(), 1);
+    EXPECT_EQ(error.first().first().toMap().value("ErrorCode"), 302);
+    EXPECT_EQ(handOver.size(), 1);
+}
+
+TEST_F(MessagesTest, CancellingReprocessingTwicePostsOnce) {
+    int cancels = 0;
+    const auto token = qv::notify::addObserver("QMDoImgProcess_Cancel", [&](const auto&) { ++cancels; });
+    ReDoImgProcessWindowController sheet;
+    EXPECT_FALSE(sheet.isCancel());
+    sheet.cancelButton()->click();
+    sheet.cancelButton()->click();
+    sheet.doCancel();
+    EXPECT_TRUE(sheet.isCancel());
+    bool marker = false;
+    qv::notify::addObserver("QuickMenuSheetMarker", [&](const auto&) { marker = true; });
+    ASSERT_TRUE(qv::notify::postNotification("QuickMenuSheetMarker"));
+    ASSERT_TRUE(waitUntil([&] { return marker; }));
+    EXPECT_EQ(cancels, 1);
+    sheet.endImageProgressing();
+    EXPECT_FALSE(sheet.isCancel());
+    qv::notify::removeObserver(token);
 }
 
 } // namespace
