@@ -8,6 +8,7 @@
 #include "ProfileHost.h"
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
+#include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
 #include "dazu/common/QVHCommon.h"
 
@@ -15,17 +16,21 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/CLCommon.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVTaskController.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
@@ -62,11 +67,27 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
+    preController_.reset();
     profiles_.reset(); // before its host
 }
 
 qv::profiles::QVProfileMainController* AppDelegate::mainProfileController() const {
     return profiles_ ? profiles_->mainProfileController() : nullptr;
+}
+
+void AppDelegate::makePreferencesController() {
+    // The preferences slice joins the profile windows' store; its window requests open the window.
+    if (!qv::preferences::registerPreferencesReducer())
+        QVLOG_ERROR("the preferences window's state could not join the profile store");
+    const bool manager = bNewManagerInstalled_;
+    preController_ = std::make_unique<qv::preferences::QVPreferencesMainController>([manager] {
+        qv::preferences::PreferencesWindowEnvironment env;
+        env.managerInstalled = manager;
+        env.customInstallAccountNoView = false; // the custom-install tools are not part of this suite yet
+        env.cloudAvailable = qv::dazu::isAvailableTargetArea();
+        env.regionCode = QLocale::territoryToCode(QLocale().territory());
+        return env;
+    });
 }
 
 void AppDelegate::registerDefaults() {
@@ -260,9 +281,11 @@ bool AppDelegate::applicationWillFinishLaunching() {
         mainController_->onMainWindowCreated = [this](QMainWindow* window) { bindMenu(window); };
     }
     // The profile windows' entry controller, the first user of their store.
+    qv::profiles::installScanWindows();
     profileHost_ = std::make_unique<HomeProfileHost>(*this);
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
         *profileHost_, qv::profiles::QVTaskController::shared(), qvCommunicateClient());
+    makePreferencesController();
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));

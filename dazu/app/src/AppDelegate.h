@@ -19,6 +19,10 @@ class QVProfileMainController;
 class QVProfileStoreBinding;
 } // namespace qv::profiles
 
+namespace qv::preferences {
+class QVPreferencesMainController;
+}
+
 namespace qv::dazu::app {
 
 struct StartupTiming {
@@ -69,6 +73,8 @@ public:
     MainController* mainController() const { return mainController_.get(); }
     // The entry controller of the profile windows, made after the main window's controller.
     qv::profiles::QVProfileMainController* mainProfileController() const;
+    // The preferences window's state controller, made right after the profile windows' controller.
+    qv::preferences::QVPreferencesMainController* preController() const { return preController_.get(); }
     CompanionWatch* companions() const { return companions_; }
     static void registerDefaults();
     HomeEnvironment& environment() const { return *env_; }
@@ -90,12 +96,14 @@ private:
     void installBroadcastHandlers();
     bool isWizardLaunched() const;
     void bindMenu(QMainWindow* window);
+    void makePreferencesController();
 
     QStringList arguments_;
     StartupTiming timing_;
     std::unique_ptr<MainController> mainController_;
     std::unique_ptr<HomeProfileHost> profileHost_;
     std::unique_ptr<qv::profiles::QVProfileStoreBinding> profiles_;
+    std::unique_ptr<qv::preferences::QVPreferencesMainController> preController_;
     CompanionWatch* companions_ = nullptr;
     int xpcStatus_ = 0;
     bool terminating_ = false;

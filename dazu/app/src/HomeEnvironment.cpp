@@ -19,6 +19,7 @@
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -69,6 +70,22 @@ void HomeEnvironment::dataSyncUpdate(const QVariantMap& info) {
 
 bool HomeEnvironment::dispatch(const redux::ActionPtr& action) {
     return dispatchToMainStore(action);
+}
+
+bool HomeEnvironment::hasProfileStore() {
+    return qv::profiles::ProfileStore::shared() != nullptr;
+}
+
+bool HomeEnvironment::dispatchProfile(const redux::ActionPtr& action) {
+    const auto store = qv::profiles::ProfileStore::shared();
+    if (!store) return false;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("profile store dispatch failed: %s", e.what());
+        return false;
+    }
+    return true;
 }
 
 void HomeEnvironment::post(const QString& name, const QVariant& object, const QVariantMap& userInfo) {

@@ -26,6 +26,9 @@ public:
     explicit HomeEnvironment(AppDelegate& delegate) : delegate_(delegate) {}
 
     bool dispatch(const redux::ActionPtr& action) override;
+    // The profile windows' store, where the preferences commands go.
+    bool hasProfileStore() override;
+    bool dispatchProfile(const redux::ActionPtr& action) override;
     void post(const QString& name, const QVariant& object, const QVariantMap& userInfo) override;
     redux::ActionPtr noticeAction() override;
     void dataSyncUpdate(const QVariantMap& info) override;

@@ -5,6 +5,7 @@
 #include "MainController.h"
 
 #include "qv/defaults/Defaults.h"
+#include "qv/preferences/window/QVPreferencesMainController.h"
 
 #include <QMainWindow>
 
@@ -32,6 +33,15 @@ void HomeProfileHost::activateIgnoringOtherApps() {
 
 bool HomeProfileHost::useQcloud() const {
     return qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
+}
+
+QWidget* HomeProfileHost::preferencesWindow() const {
+    auto* pre = app_.preController();
+    return pre ? pre->openWindow() : nullptr;
+}
+
+void HomeProfileHost::setPreferencesFromResident(bool fromResident) {
+    if (auto* pre = app_.preController()) pre->preferencesController()->isFromResident = fromResident;
 }
 
 } // namespace qv::dazu::app

@@ -17,6 +17,8 @@ public:
     QWidget* homeMainWindow() const override;
     void activateIgnoringOtherApps() override;
     bool useQcloud() const override;
+    QWidget* preferencesWindow() const override;
+    void setPreferencesFromResident(bool fromResident) override;
 
 private:
     AppDelegate& app_;

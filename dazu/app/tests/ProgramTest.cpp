@@ -7,12 +7,18 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/Goldens.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -439,4 +445,60 @@ TEST_F(DazuProgram, FirstStartWithoutAWorkingWizardOpensTheWindowAndHandsOverToO
         }
         stopCompanions();
     }
+}
+
+// The top-level window of this title on the display, as xwininfo lists it; 0 when none.
+WId windowTitled(const QString& title) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    if (!info.waitForFinished(10000)) return 0;
+    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"") +
+                                  QRegularExpression::escape(title) + QStringLiteral("\""));
+    for (const QByteArray& l : info.readAllStandardOutput().split('\n'))
+        if (const auto m = line.match(QString::fromUtf8(l)); m.hasMatch())
+            return m.captured(1).toULongLong(nullptr, 16);
+    return 0;
+}
+
+TEST_F(DazuProgram, DaemonRequestOpensThePreferencesWindowOnItsBasicPage) {
+    using qv::testing::VirtualDisplay;
+    if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+    static int argc = 1;
+    static char name[] = "QuvindraDazuMain_program_tests";
+    static char* argv[] = {name, nullptr};
+    static auto* gui = new QGuiApplication(argc, argv); // lives to the end of the program
+    (void)gui;
+    // The program on the private display.
+    start(app_, {}, {QStringLiteral("QT_QPA_PLATFORM=xcb")});
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    const QString broadcasts = dir_ + QStringLiteral("/open.plist");
+    ASSERT_TRUE(qv::plist::writePlist(
+        broadcasts,
+        QVariantList{QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_REG_DB_OPENPERENCE")}}},
+        qv::plist::Format::Binary));
+    qv::testing::BusPeer engine(QStringLiteral("QvhRegister"),
+                                {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE"),
+                                 QStringLiteral("--send-file"),
+                                 QStringLiteral("QVXPC_PROCESS_DAZU:") + broadcasts},
+                                QString());
+    ASSERT_TRUE(engine.ready());
+    WId window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = windowTitled(QStringLiteral("General"))) != 0; }, 20000))
+        << (output_ + app_.readAll()).constData();
+    // The data folder's path holds this run's temporary home folder: its row is left out. The
+    // window is drawn after it is mapped, and the main window may still come up over it: the picture
+    // is taken until it is the golden's, and compared at the end in any case.
+    auto picture = [window] {
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        for (int y = 66; y < 106 && y < shot.height(); ++y)
+            for (int x = 60; x < 490 && x < shot.width(); ++x)
+                shot.setPixel(x, y, qRgb(128, 128, 128));
+        return shot;
+    };
+    const QImage golden(QStringLiteral(QV_GOLDEN_DIR "/program-preferences-basic.png"));
+    QImage shot;
+    waitUntil([&] { return qv::testing::compareImages(shot = picture(), golden).passes(); }, 20000);
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), "program-preferences-basic");
+    EXPECT_EQ(app_.state(), QProcess::Running);
 }

@@ -13,6 +13,7 @@
 #include "AppDelegate.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
+#include "qv/profiles/main/QVProfileMainController.h"
 
 namespace qv::dazu {
 
@@ -47,6 +48,14 @@ void installMainWindow(app::AppDelegate& delegate) {
         QVHToolbarContainerViewCtl::Services toolbar = QVHToolbarContainerViewCtl::defaultServices();
         toolbar.localize = [](const QString& key) { return app::localizedString(key); };
         toolbar.sheetOpen = [&delegate] { return delegate.checkWindowSheetIsExist(); };
+        // The Scan button opens the scan window as the menu-bar program asks for it.
+        toolbar.openScanWindow = [&delegate] {
+            auto* profiles = delegate.mainProfileController();
+            if (!profiles) return false;
+            profiles->handlerNotification(
+                {{QStringLiteral("ACTION"), QStringLiteral("ACTION_MENUBAR_OPENSCANWINDOW")}});
+            return true;
+        };
         placeToolbar(window, std::move(toolbar));
         return window;
     };

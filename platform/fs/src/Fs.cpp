@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace qv::fs {
@@ -306,6 +307,21 @@ Error syncPath(const std::string& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.fd < 0) return fail(errno, path);
     if (::fsync(fd.fd) != 0) return fail(errno, path);
+    return ok();
+}
+
+Error syncPaths(const std::vector<std::string>& paths) {
+    if (paths.size() < 2) return paths.empty() ? ok() : syncPath(paths.front());
+    std::vector<Error> results(paths.size());
+    std::vector<std::thread> others;
+    others.reserve(paths.size() - 1);
+    for (size_t i = 1; i < paths.size(); ++i)
+        others.emplace_back([&, i] { results[i] = syncPath(paths[i]); });
+    results[0] = syncPath(paths[0]);
+    for (auto& t : others)
+        t.join();
+    for (const Error& e : results)
+        if (e) return e;
     return ok();
 }
 

@@ -90,6 +90,19 @@ TEST_F(FsTest, CopyKeepsModeAndTimesAndNeverReplaces) {
     EXPECT_EQ(read(c), "keep");
 }
 
+TEST_F(FsTest, SyncOfSeveralFilesReportsTheFirstFailure) {
+    const std::vector<std::string> present{put("a", "1"), put("b", "2"), put("c", "3")};
+    EXPECT_FALSE(fs::syncPaths({}));
+    EXPECT_FALSE(fs::syncPaths(present));
+    const std::string gone = dir + "/gone";
+    for (const auto& paths : {std::vector<std::string>{gone}, std::vector<std::string>{present[0], gone},
+                              std::vector<std::string>{gone, present[1], present[2]}}) {
+        const fs::Error e = fs::syncPaths(paths);
+        EXPECT_EQ(e.code, ENOENT);
+        EXPECT_EQ(e.path, gone);
+    }
+}
+
 TEST_F(FsTest, RemoveTreeNeverFollowsSymbolicLinks) {
     ASSERT_FALSE(fs::makeDirs(dir + "/outside/deep"));
     put("outside/deep/keep", "k");

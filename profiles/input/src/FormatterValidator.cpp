@@ -49,8 +49,27 @@ bool FormatterValidator::eventFilter(QObject* watched, QEvent* event) {
 QValidator::State FormatterValidator::validate(QString& input, int& pos) const {
     if (input == m_text) return Acceptable;
     // A key press belongs to the one edit it made; a later edit without one (a paste) has no key.
-    const TextEdit edit{m_text, m_selectionStart, m_selectionLength, input, pos, m_lastKeyCode};
+    TextEdit edit{m_text, m_selectionStart, m_selectionLength, input, pos, m_lastKeyCode};
     m_lastKeyCode.reset();
+    // The formatters judge an edit as "the selection replaced by what was typed". A deletion key
+    // with only a caret removes text beside the caret, outside the remembered selection: the range
+    // it replaced then comes from where the old and the new text differ.
+    const QString kept =
+        m_text.left(edit.selectionStart) + m_text.mid(edit.selectionStart + edit.selectionLength);
+    const qsizetype typed = std::max(0, pos - edit.selectionStart);
+    if (kept.size() + typed != input.size() ||
+        input.left(edit.selectionStart) != m_text.left(edit.selectionStart) ||
+        input.mid(edit.selectionStart + typed) != m_text.mid(edit.selectionStart + edit.selectionLength)) {
+        qsizetype prefix = 0;
+        while (prefix < m_text.size() && prefix < input.size() && m_text[prefix] == input[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < m_text.size() - prefix && suffix < input.size() - prefix &&
+               m_text[m_text.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+            ++suffix;
+        edit.selectionStart = int(prefix);
+        edit.selectionLength = int(m_text.size() - suffix - prefix);
+    }
     const TextEditAnswer answer = m_formatter->check(edit);
     if (answer.replacement) {
         input = *answer.replacement;

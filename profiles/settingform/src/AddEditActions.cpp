@@ -28,6 +28,16 @@ qv::redux::ActionPtr AddEditActionCreator::updateErrorCode(qint64 code, const QV
     return make(UpdateErrorCode, {code, {}, arguments});
 }
 
+qv::redux::ActionPtr AddEditActionCreator::updateForApp(const QSharedPointer<QVDisplayObject>& d,
+                                                        qint64 oldApplicationID) const {
+    return make(UpdateForApp, {oldApplicationID, d, {}});
+}
+qv::redux::ActionPtr
+AddEditActionCreator::updateForAppSetting(const QVariantMap& settingInfo, const QString& bundleID,
+                                          const QSharedPointer<QVDisplayObject>& d) const {
+    return make(UpdateForAppSetting, {0, d, {}, settingInfo, bundleID});
+}
+
 AddEditActionCreator AddEditActionCreator::addActionCreator() {
     return AddEditActionCreator(QStringLiteral("AddProfile"));
 }

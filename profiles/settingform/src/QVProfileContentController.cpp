@@ -194,13 +194,18 @@ void QVProfileContentController::buildControls() {
     popDestination->setObjectName(QStringLiteral("popDestination"));
     popDestination->setToolTip(localizedString("IDS_TOOLTIP_NOTREGISTERTOHOME"));
     appSettingTabView = new QStackedWidget(v);
-    tabFolderItem = new QWidget;
-    txtFilePathForNP = new QLineEdit(tabFolderItem);
-    txtFilePathForNP->setObjectName(QStringLiteral("txtFilePathForNP"));
-    txtFilePathForNP->setGeometry(0, 0, 400, 24);
+    folderPane = new QVDestinationForFolderController;
+    folderPane->profileWndID = profileWndID;
+    tabFolderItem = folderPane;
+    txtFilePathForNP = folderPane->txtFilePathForNP;
+    // The internet tab: the service pane over the cloud settings menu.
     tabInternetItem = new QWidget;
-    txtDisplaySvc = new QLabel(localizedString("IDS_TITLE_UNSELECTED"), tabInternetItem);
-    txtDisplaySvc->setGeometry(0, 0, 400, 20);
+    internetPane = new QVDestinationForInternetController(tabInternetItem);
+    internetPane->profileWndID = profileWndID;
+    cloudSettingMenu = new QVSettingMenuForCloudController(tabInternetItem);
+    cloudSettingMenu->profileWndID = profileWndID;
+    cloudSettingMenu->move(0, internetPane->height());
+    txtDisplaySvc = internetPane->txtDisplaySvc;
     appSettingTabView->addWidget(tabFolderItem);
     appSettingTabView->addWidget(tabInternetItem);
 
@@ -247,6 +252,9 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
         selTemplate = s.selectTemplate;
         oldUIError =
             oldValue.canConvert<AddProfileState>() ? oldCode(oldValue.value<AddProfileState>()) : UIError{};
+        if (folderPane) folderPane->takeState(s);
+        if (internetPane) internetPane->takeState(s);
+        if (cloudSettingMenu) cloudSettingMenu->takeState(s);
     } else {
         if (!newValue.canConvert<EditProfileState>()) return;
         const auto s = newValue.value<EditProfileState>();
@@ -266,6 +274,9 @@ void QVProfileContentController::updateOnMain(const QVariant& oldValue, const QV
         uiError = s.uiError;
         oldUIError =
             oldValue.canConvert<EditProfileState>() ? oldCode(oldValue.value<EditProfileState>()) : UIError{};
+        if (folderPane) folderPane->takeState(s);
+        if (internetPane) internetPane->takeState(s);
+        if (cloudSettingMenu) cloudSettingMenu->takeState(s);
     }
     loadViewData();
 }

@@ -6,12 +6,20 @@
 
 #include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVSwitcher.h"
+#include "dazu/common/UI/QVTokenField.h"
+#include "qv/Clock.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/settingform/FolderPaneRules.h"
+#include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/settingform/MailServiceRules.h"
+#include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/testing/Goldens.h"
+#include "qv/volumes/Volumes.h"
 
 #include "QVReduxKit/Action.h"
 
@@ -22,9 +30,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <mutex>
 
@@ -531,4 +543,798 @@ TEST_F(SettingForm, Screenshots) {
         delete host_;
         host_ = nullptr;
     }
+}
+
+namespace {
+
+QSharedPointer<QVDisplayAppObject> app(qint64 command, const char* name, const char* bundle,
+                                       qint64 setting = 0) {
+    auto a = QSharedPointer<QVDisplayAppObject>::create();
+    a->ApplicationCommand = command;
+    a->ApplicationName = QString::fromLatin1(name);
+    a->ApplicationBundle = QString::fromLatin1(bundle);
+    a->AppSetting = setting;
+    return a;
+}
+
+// A folder profile with three applications, two tags and an empty save folder.
+QSharedPointer<QVDisplayObject> folderProfile(qint64 destination = 0, qint64 destinationUI = 0) {
+    auto d = displayObject(destination, destinationUI, 1);
+    d->ApplicationID->content = QList<QSharedPointer<QVDisplayAppObject>>{
+        app(1, "Quick menu", "jp.co.quelt.QuickMenu"), app(2, "Save to folder", "jp.co.quelt.SaveFolder"),
+        app(3, "Searchable PDF", settingform::bundles::kSearchablePDF)};
+    d->ApplicationID->value = 2;
+    d->Destination->strValue = QString();
+    d->Labels->content = QStringList{"travel", "tax"};
+    return d;
+}
+
+QStringList menuTitles(const QComboBox* pop) {
+    QStringList out;
+    for (int i = 0; i < pop->count(); ++i)
+        out << pop->itemText(i);
+    return out;
+}
+
+// Replaces a pane service for one test.
+template <class F> struct Swap {
+    F& slot;
+    F saved;
+    Swap(F& s, F with) : slot(s), saved(s) { slot = std::move(with); }
+    ~Swap() { slot = saved; }
+};
+
+} // namespace
+
+TEST_F(SettingForm, FolderPaneFollowsTheSlice) {
+    auto d = folderProfile();
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->folderPane;
+    EXPECT_EQ(pane->txtFilePath->text(), localizedString("IDS_TITLE_UNSELECTED"));
+    EXPECT_EQ(menuTitles(pane->popApplications).last(), localizedString("IDS_TITLE_APPADD"));
+    EXPECT_EQ(pane->tokenLabels->arrToken(), (QStringList{"travel", "tax"}));
+    EXPECT_TRUE(pane->btnTagAdd->isEnabled());
+    const int rowY = pane->popApplications->y();
+
+    // Word format: no add item; ten tags: no adding; data sync hidden: the row 20 up; an
+    // application that does not register: an empty, disabled save folder.
+    auto e = d->copy();
+    e->DocDetails[0]->FileFormat->value = 7;
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("t%1").arg(i);
+    e->Labels->content = ten;
+    e->AutoDataSync->isHidden = true;
+    seed("EditProfile", QVariant::fromValue(editState(e)));
+    settle();
+    EXPECT_FALSE(menuTitles(pane->popApplications).contains(localizedString("IDS_TITLE_APPADD")));
+    EXPECT_FALSE(pane->btnTagAdd->isEnabled());
+    EXPECT_TRUE(pane->popoverController->labelTextField->isReadOnly());
+    EXPECT_EQ(rowY - pane->popApplications->y(), 20);
+
+    // A network folder: no application row, the network path shown, its note in the edit window.
+    auto n = folderProfile(4, 5);
+    n->DestinationUI->strValue = QStringLiteral("smb://nas/scans");
+    seed("EditProfile", QVariant::fromValue(editState(n)));
+    settle();
+    EXPECT_TRUE(pane->popApplications->isHidden());
+    EXPECT_TRUE(pane->txtFilePath->isHidden());
+    EXPECT_EQ(pane->txtFilePathForNP->text(), "smb://nas/scans");
+    EXPECT_FALSE(pane->txtSaveFolderDescForNP->isHidden());
+    // A cloud profile leaves the pane as it was.
+    seed("EditProfile", QVariant::fromValue(editState(displayObject(2, 2, 1))));
+    settle();
+    EXPECT_EQ(pane->txtFilePathForNP->text(), "smb://nas/scans");
+}
+
+TEST_F(SettingForm, FolderPaneApplicationChoice) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    pane->applicationAction(); // the current one
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+
+    pane->popApplications->setCurrentIndex(0);
+    pane->applicationAction();
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateForApp);
+    EXPECT_EQ(h.last().payload.number, 2); // the application before
+    EXPECT_EQ(h.last().payload.displayObject->ApplicationID->value, 1);
+
+    // The searchable-PDF application resets the save settings and asks; No brings all back.
+    settle();
+    pane->popApplications->setCurrentIndex(2);
+    pane->applicationAction();
+    h = waitHeard(3);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_SETTINGSCHANGED");
+    const auto reset = h[h.size() - 2].payload.displayObject;
+    EXPECT_EQ(reset->Destination->value, 0);
+    EXPECT_EQ(reset->NotRegisterToDazu->value, 1);
+    EXPECT_EQ(reset->SaveFolder->strValue, QDir::homePath() + "/Documents");
+    EXPECT_EQ(reset->Destination->strValue, QDir::homePath() + "/Documents");
+    const auto restored = h.last().payload.displayObject;
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    EXPECT_EQ(restored->ApplicationID->value, 1);
+    EXPECT_EQ(restored->NotRegisterToDazu->value, 0);
+    EXPECT_EQ(restored->Destination->strValue, QString());
+}
+
+TEST_F(SettingForm, FolderPaneSaveFolderChoices) {
+    using Pane = QVDestinationForFolderController;
+    QString next;
+    Swap<Pane::FolderChooser> chooser(
+        Pane::folderChooser(), [&](QWidget*, const QString&, bool) { return std::optional<QString>(next); });
+    Swap<std::function<bool(const std::string&, int)>> access(qv::volumes::accessCheck(),
+                                                              [](const std::string&, int) { return true; });
+    auto d = folderProfile();
+    d->Destination->strValue = QStringLiteral("/srv/same");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->folderPane;
+    next = "/srv/same";
+    pane->saveFolderAction();
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+    next = u'/' + QString(180, 'a');
+    pane->saveFolderAction();
+    ASSERT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_INVALID_PATHLENGTH");
+    next = u'/' + QString(179, 'a');
+    pane->saveFolderAction();
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().payload.number, kControlDestination);
+    EXPECT_EQ(h.last().payload.displayObject->SaveFolder->strValue, next);
+
+    // A shared-folder profile keeps its folder in SharedFolder.
+    auto shared = folderProfile(1, 1);
+    seed("EditProfile", QVariant::fromValue(editState(shared)));
+    settle();
+    next = "/srv/shared";
+    pane->saveFolderAction();
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().payload.displayObject->SharedFolder->strValue, "/srv/shared");
+    EXPECT_EQ(h.last().payload.displayObject->Destination->strValue, "/srv/shared");
+    EXPECT_NE(h.last().payload.displayObject->SaveFolder->strValue, "/srv/shared");
+
+    // A network folder: a folder on a mounted share is kept as its address; a local one is refused
+    // and OK empties the field.
+    Swap<std::function<std::string()>> mounts(qv::volumes::mountInfoReader(), [] {
+        return std::string("22 1 0:21 / / rw - ext4 /dev/sda1 rw\n"
+                           "40 22 0:40 / /mnt/nas rw - cifs //scanner@nas/scans rw\n");
+    });
+    auto np = folderProfile(4, 5);
+    seed("EditProfile", QVariant::fromValue(editState(np)));
+    settle();
+    next = "/mnt/nas/2026";
+    pane->saveFolderAction();
+    h = waitHeard(3);
+    EXPECT_EQ(h.last().payload.displayObject->DestinationUI->strValue, "smb://nas/scans/2026");
+    EXPECT_EQ(h.last().payload.displayObject->SaveFolder->strValue, "smb://nas/scans/2026");
+    EXPECT_EQ(h.last().payload.displayObject->SNetworkFolderInfo->IsRequestAuth, 2);
+    alerts_->setAnswer(0);
+    pane->txtFilePathForNP->setText("typed");
+    next = "/home/local";
+    pane->saveFolderAction();
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_SAVEFOLDERFORZQLOCAL_FAIL"); // code 65
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->txtFilePathForNP->text().isEmpty(); }, 10000));
+    EXPECT_EQ(pane->qvDisplayObject->DestinationUI->strValue, QString());
+}
+
+TEST_F(SettingForm, FolderPaneTagsAndPopover) {
+    using Pane = QVDestinationForFolderController;
+    std::optional<QVariantMap> reply =
+        QVariantMap{{"ERROR_CODE", 0},
+                    {"LABELS", QVariantList{QVariantMap{{"value", "x10"}, {"referenceCount", 2}},
+                                            QVariantMap{{"value", "x2"}, {"referenceCount", 2}},
+                                            QVariantMap{{"value", "tax"}, {"referenceCount", 9}},
+                                            QVariantMap{{"value", "home"}, {"referenceCount", 1}}}}};
+    Swap<std::function<void(Pane::LabelReply)>> request(Pane::labelRequest(),
+                                                        [&](Pane::LabelReply r) { r(reply); });
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    QTest::mouseClick(pane->btnTagAdd, Qt::LeftButton);
+    auto* pop = pane->popoverController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 10000));
+    EXPECT_EQ(pop->rows(), (QStringList{"x2", "x10", "home"})); // never a current token
+    EXPECT_EQ(pop->addLevelTableView->height(), 3 * QVTagPopverController::kRowHeight + 4);
+    qv::testing::compareWithGolden(pop->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "folder-tag-popover");
+
+    // A typed name with spaces and Return: the trimmed token, its row gone, the field empty.
+    QTest::keyClicks(pop->labelTextField, "  x2 ");
+    QTest::keyClick(pop->labelTextField, Qt::Key_Return);
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().payload.number, kControlLabels);
+    EXPECT_EQ(h.last().payload.displayObject->Labels->content,
+              ControlContent(QStringList{"travel", "tax", "x2"}));
+    EXPECT_EQ(pop->rows(), (QStringList{"x10", "home"}));
+    EXPECT_TRUE(pop->labelTextField->text().isEmpty());
+    // A duplicate with spaces is refused and stays listed; a pasted 40-character name keeps 32.
+    pop->selectExsitTag(QStringLiteral(" tax "));
+    settle();
+    EXPECT_EQ(heardNow().size(), 1);
+    pop->labelTextField->clear();
+    pop->labelTextField->insert(QString(40, 'p'));
+    EXPECT_EQ(pop->labelTextField->text().size(), 32);
+    pop->hide();
+
+    // Without a usable reply the profile labels come in plain order (no profiles here: empty).
+    reply = std::nullopt;
+    QTest::mouseClick(pane->btnTagAdd, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 10000));
+    EXPECT_TRUE(pop->rows().isEmpty());
+    EXPECT_EQ(pop->addLevelTableView->height(), 4);
+    pop->hide();
+}
+
+TEST_F(SettingForm, NetworkFolderWindowChecksAndCommitsOnOK) {
+    QList<QVProfileWndID> resumed;
+    Swap<std::function<void(QVProfileWndID)>> resume(QVServerConnectWndController::hostSaveResumer(),
+                                                     [&](QVProfileWndID id) { resumed << id; });
+    QVServerConnectWndController ctl;
+    DetailProfileState s;
+    s.profileWndID = QVProfileWndID::AddProfile;
+    s.deviceType = 51; // Harrier
+    s.displayObject = displayObject(4, 5, 1);
+    s.displayObject->SNetworkFolderInfo->ServerHost = QStringLiteral("nas.example.test");
+    ctl.takeState(s);
+    ctl.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.window()));
+    EXPECT_EQ(ctl.labelHost->text(), "nas.example.test");
+    EXPECT_FALSE(ctl.txtDomain->isEnabled());
+    qv::testing::compareWithGolden(ctl.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "network-folder-window");
+
+    // 40 + 24 units with a domain: refused, the focus on the user name, nothing committed.
+    QTest::keyClicks(ctl.txtUserName, QString(40, 'u'));
+    QTest::mouseClick(ctl.chkUseDomain, Qt::LeftButton);
+    EXPECT_TRUE(ctl.txtDomain->isEnabled());
+    QTest::keyClicks(ctl.txtDomain, QString(24, 'd'));
+    QTest::keyClicks(ctl.txtPassword, QString(70, 'p'));
+    EXPECT_EQ(ctl.txtPassword->text().size(), 64);
+    QTest::mouseClick(ctl.btnOK, Qt::LeftButton);
+    ASSERT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_INVALIDLIMITCHARUSRENAMEANDDOMAIN");
+    EXPECT_TRUE(ctl.txtUserName->hasFocus());
+    EXPECT_TRUE(ctl.qvDisplayObject->SNetworkFolderInfo->User.isEmpty());
+    EXPECT_TRUE(resumed.isEmpty());
+
+    // 40 + 23 pass (a fresh opening); the store's own object stays as it was.
+    QVServerConnectWndController ok;
+    ok.takeState(s);
+    ok.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ok.window()));
+    QTest::keyClicks(ok.txtUserName, QString(40, 'u'));
+    QTest::mouseClick(ok.chkUseDomain, Qt::LeftButton);
+    QTest::keyClicks(ok.txtDomain, QString(23, 'd'));
+    QTest::mouseClick(ok.btnOK, Qt::LeftButton);
+    EXPECT_EQ(alerts_->alerts().size(), 1);
+    const auto& n = *ok.qvDisplayObject->SNetworkFolderInfo;
+    EXPECT_EQ(n.User, QString(40, 'u'));
+    EXPECT_EQ(n.Domain, QString(23, 'd'));
+    EXPECT_EQ(n.IsRequestAuth, 2);
+    EXPECT_FALSE(n.NotNeedAuthInfo);
+    EXPECT_TRUE(s.displayObject->SNetworkFolderInfo->User.isEmpty());
+    EXPECT_EQ(resumed, QList<QVProfileWndID>{QVProfileWndID::AddProfile});
+}
+
+TEST_F(SettingForm, NetworkFolderWindowEmptyCredentialsNeedNone) {
+    QList<QVProfileWndID> resumed;
+    Swap<std::function<void(QVProfileWndID)>> resume(QVServerConnectWndController::hostSaveResumer(),
+                                                     [&](QVProfileWndID id) { resumed << id; });
+    QVServerConnectWndController ctl;
+    DetailProfileState s;
+    s.profileWndID = QVProfileWndID::EditProfile;
+    s.deviceType = 19; // Condor: no at sign
+    s.displayObject = displayObject(4, 5, 1);
+    ctl.takeState(s);
+    ctl.txtUserName->setText(QStringLiteral("scan@office"));
+    ctl.okAction();
+    EXPECT_EQ(alerts_->alerts().size(), 1);
+    EXPECT_TRUE(resumed.isEmpty());
+    QVServerConnectWndController empty;
+    empty.takeState(s);
+    empty.okAction();
+    EXPECT_TRUE(empty.qvDisplayObject->SNetworkFolderInfo->NotNeedAuthInfo);
+    EXPECT_EQ(empty.qvDisplayObject->SNetworkFolderInfo->IsRequestAuth, 2);
+    EXPECT_EQ(resumed, QList<QVProfileWndID>{QVProfileWndID::EditProfile});
+    // Cancel resumes nothing.
+    ctl.cancelAction();
+    EXPECT_EQ(resumed.size(), 1);
+}
+
+namespace {
+// A service profile of the mail service, or a cloud profile with a service per type.
+QSharedPointer<QVDisplayObject> serviceProfile(const QString& service, qint64 docType = 1) {
+    auto d = displayObject(2, 2, docType);
+    d->QCloudConfig->ExternalService->strValue = service;
+    d->QCloudConfig->FolderTitle->strValue = QStringLiteral("Receipts 2026");
+    d->EmailAddressIsEmpty->value = 0;
+    return d;
+}
+} // namespace
+
+TEST_F(SettingForm, InternetPaneShowsTheServiceAndItsMailNotice) {
+    QVProfileContentController::serviceList() = {
+        {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false}};
+    auto* form =
+        open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
+    auto* pane = form->internetPane;
+    EXPECT_FALSE(pane->btnMailSetting->isHidden());
+    EXPECT_FALSE(pane->txtMailAddressMsg->isHidden());
+    EXPECT_TRUE(pane->btnFolderSetting->isHidden());
+    EXPECT_TRUE(pane->txtFilePath->text().isEmpty());
+    qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), "form-mail-notice");
+
+    // A known address hides the notice; a service with a folder shows its row and title.
+    auto known = serviceProfile("Quvindra Mail");
+    known->EmailAddressIsEmpty->value = 1;
+    seed("EditProfile", QVariant::fromValue(editState(known)));
+    settle();
+    EXPECT_TRUE(pane->txtMailAddressMsg->isHidden());
+    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Drawer"))));
+    settle();
+    EXPECT_EQ(pane->txtDisplaySvc->text(), "Drawer Cloud");
+    EXPECT_EQ(pane->txtFilePath->text(), "Receipts 2026");
+    EXPECT_FALSE(pane->btnFolderSetting->isHidden());
+    EXPECT_TRUE(pane->btnMailSetting->isHidden());
+    EXPECT_EQ(pane->txtDisplaySvc->x(), 158);
+    EXPECT_EQ(pane->txtDisplaySvc->width(), 243);
+    // Another user's profile: no service row, no folder controls.
+    seed("EditProfile", QVariant::fromValue(editState(serviceProfile("Drawer"), false)));
+    settle();
+    EXPECT_TRUE(pane->txtDisplaySvc->isHidden());
+    EXPECT_TRUE(pane->btnServiceChange->isHidden());
+    EXPECT_TRUE(pane->btnFolderSetting->isHidden());
+    QVProfileContentController::serviceList().clear();
+}
+
+TEST_F(SettingForm, InternetPaneInSpanishAndArabic) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    auto* form =
+        open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
+    EXPECT_EQ(form->internetPane->labelServiceName->x(), 4);
+    EXPECT_EQ(form->internetPane->txtDisplaySvc->x(), 164);
+    EXPECT_EQ(form->internetPane->txtFilePath->width(), 239);
+    delete host_;
+    host_ = nullptr;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile("Quvindra Mail"))));
+    auto* pane = form->internetPane;
+    EXPECT_LT(pane->imageView->x(), pane->btnMailSetting->x()); // the notice now left of its button
+    qv::testing::compareWithGolden(shot(), QStringLiteral(QV_GOLDEN_DIR), "form-mail-notice-arabic");
+    QLocale::setDefault(before);
+}
+
+TEST_F(SettingForm, InternetPaneFolderResultsAndTheDefaultProfileReply) {
+    QVProfileContentController::serviceList() = {
+        {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false}};
+    auto d = serviceProfile("Drawer");
+    d->ProfileID->strValue = QStringLiteral("P1");
+    d->QCloudConfig->BusinessFolder->value = 1;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->internetPane;
+    // An empty path becomes "/" (kept empty for the named services); a missing value does nothing.
+    pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "Drawer");
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().payload.displayObject->QCloudConfig->FolderPath->strValue, "/");
+    pane->folderBrowserResult(kFirstButton, QString("f1"), QString(), QString("Top"), false, "freee");
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().payload.displayObject->QCloudConfig->FolderPath->strValue, QString());
+    pane->folderBrowserResult(kFirstButton, QString("f1"), std::nullopt, QString("Top"), false, "Drawer");
+    pane->folderBrowserResult(1001, QString("f1"), QString("/a"), QString("Top"), false, "Drawer");
+    settle();
+    EXPECT_EQ(heardNow().size(), 2);
+
+    // A change of service: another default profile restores service, folder and business folder.
+    seed("EditProfile", QVariant::fromValue(editState(d)));
+    settle();
+    pane->rememberCurrentService();
+    pane->setServiceName("Other", "Other service");
+    pane->setFolderInfo("", "", "", false, false);
+    int updates = 0;
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    QVDestinationForInternetController::cloudHooks().updateProfileSetting =
+        [&](QVDestinationForInternetController*, bool) { ++updates; };
+    const auto other =
+        QVariantMap{{"profiles", QVariantList{QVariantMap{{"prof_type", 1}, {"prof_id", "P9"}}}}};
+    pane->getQVProfileIDForServiceChange(other, true);
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_ALREADY_EXISTED_SP"));
+    const auto config = pane->activeConfig();
+    EXPECT_EQ(config->ExternalService->strValue, "Drawer");
+    EXPECT_EQ(config->FolderTitle->strValue, "Receipts 2026");
+    EXPECT_EQ(config->BusinessFolder->value, 1);
+    EXPECT_EQ(pane->txtDisplaySvc->text(), "Drawer Cloud");
+    // The same id, or code 66564, goes on.
+    pane->getQVProfileIDForServiceChange(
+        QVariantMap{{"profiles", QVariantList{QVariantMap{{"prof_type", 1}, {"prof_id", "P1"}}}}}, true);
+    pane->getQVProfileIDForServiceChange(QVariantMap{{"cloud_error_code", 66564}}, false);
+    EXPECT_EQ(updates, 2);
+    QVDestinationForInternetController::cloudHooks() = hooks;
+    QVProfileContentController::serviceList().clear();
+}
+
+TEST_F(SettingForm, CloudMenuChoiceReachesEveryDetail) {
+    auto d = displayObject(3, 3, 0);
+    for (const auto& detail : d->DocDetails)
+        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Drawer");
+    d->DocDetails[1]->QCloudConfig->ExternalService->strValue = QStringLiteral("Evernote");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* menu = form->cloudSettingMenu;
+    EXPECT_FALSE(menu->saveScanDataOnlyImage->isHidden());
+    menu->saveScanDataOnlyImage->click(); // below the host's fold
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    for (const auto& detail : h.last().payload.displayObject->DocDetails)
+        EXPECT_EQ(detail->QCloudConfig->TransferFileType->value, 1);
+    menu->saveScanDataAfterCheck->click();
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().payload.displayObject->QCloudCommon->ReleaseHold, 1);
+
+    // Evernote shows the box for business cards only; a preset profile never shows it.
+    auto s = editState(d);
+    s.nAutoDocType = 2;
+    seed("EditProfile", QVariant::fromValue(s));
+    settle();
+    EXPECT_FALSE(menu->saveScanDataOnlyImage->isHidden());
+    d->DocDetails[0]->QCloudConfig->ExternalService->strValue = QStringLiteral("Evernote");
+    s = editState(d);
+    s.nAutoDocType = 1;
+    seed("EditProfile", QVariant::fromValue(s));
+    settle();
+    EXPECT_TRUE(menu->saveScanDataOnlyImage->isHidden());
+    seed("EditProfile", QVariant::fromValue(editState(displayObject(3, 3, 0), false)));
+    settle();
+    EXPECT_TRUE(menu->saveScanDataOnlyImage->isHidden());
+}
+
+TEST_F(SettingForm, FolderPaneTakesSettingsBackAndMakesItsSettingsFolder) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.plist");
+    ASSERT_TRUE(qv::plist::writePlist(file, QVariantMap{{"Quvindra Settings", QVariantMap{{"Quality", 3}}}},
+                                      qv::plist::Format::Binary));
+    // A drag-to program never writes back; a missing or foreign file neither.
+    pane->writeSettingBack(file, "jp.co.quelt.HandOffTeams");
+    pane->writeSettingBack(dir.filePath("none.plist"), "jp.co.quelt.SaveFolder");
+    const QString foreign = dir.filePath("foreign.plist");
+    ASSERT_TRUE(qv::plist::writePlist(foreign, QVariantMap{{"Other", 1}}, qv::plist::Format::Xml));
+    pane->writeSettingBack(foreign, "jp.co.quelt.SaveFolder");
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+    pane->writeSettingBack(file, "jp.co.quelt.SaveFolder");
+    const auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateForAppSetting);
+    EXPECT_EQ(h.last().payload.bundleID, "jp.co.quelt.SaveFolder");
+    EXPECT_EQ(h.last().payload.settingInfo.value("Quality").toInt(), 3);
+
+    // A new settings folder: the first five-digit name no profile uses.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    const QString made = QVDestinationForFolderController::unusedAppSettingsFolder()(
+        QVariantList{QVariantMap{{"AppSettingsFolder", "00001"}}}, QStringLiteral("user1"));
+    EXPECT_TRUE(made.endsWith("/user1/00002")) << made.toStdString();
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_TRUE(QVDestinationForFolderController::unusedAppSettingsFolder()({}, QString()).isEmpty());
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
+namespace {
+// A scripted cloud: records the requests and answers each with the reply the test queued for it.
+class ScriptedCloud : public ServiceChangeCloud {
+public:
+    QList<QVariantMap> posted;
+    QList<QVariantMap> scanSettings;
+    QMap<QString, Reply> replies; // by request name; a missing one answers success
+    bool issue = true;
+    bool postProfile(const QVariantMap& record, Done done) override {
+        posted << record;
+        return answer("postProfile", done);
+    }
+    bool updateImageProcessing(const QVProfile&, Done done) override { return answer("updateImage", done); }
+    bool getScanSetting(const QString&, Done done) override { return answer("getScanSetting", done); }
+    void postScanSetting(const QVariantMap& s) override { scanSettings << s; }
+    bool getImageProcessing(const QString&, Done done) override { return answer("getImage", done); }
+
+private:
+    bool answer(const QString& name, const Done& done) {
+        if (!issue) return false;
+        Reply r = replies.value(name, Reply{true, 0, QVariantMap{}});
+        if (name == "getScanSetting" && !replies.contains(name))
+            r.userInfo = QVariantMap{{"scanner_setting", QVariantMap{{"paper_size", 0}}}};
+        done(r);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(SettingForm, InternetPaneWritesTheNewServiceToTheCloudOrRollsBack) {
+    QVProfileContentController::serviceList() = {
+        {QStringLiteral("Drawer"), QStringLiteral("Drawer Cloud"), false, false},
+        {QStringLiteral("Other"), QStringLiteral("Other service"), false, false}};
+    auto cloud = std::make_shared<ScriptedCloud>();
+    const auto saved = ServiceChangeCloud::shared();
+    ServiceChangeCloud::shared() = cloud;
+    auto d = serviceProfile("Drawer", 0);
+    d->ProfileID->strValue = QString();
+    d->SettingName->strValue = QStringLiteral("  Spaced  ");
+    auto s = editState(d);
+    s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-1");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    QSignalSpy ended(pane, &QVDestinationForInternetController::serviceChangeEnded);
+
+    auto change = [&] {
+        pane->rememberCurrentService();
+        pane->setServiceName("Other", "Other service");
+        pane->setFolderInfo("f", "/f", "Folder", true, false);
+    };
+    change();
+    ASSERT_EQ(cloud->posted.size(), 1);
+    const QVariantMap record = cloud->posted.first();
+    EXPECT_EQ(record.value("classification_type").toLongLong(), 6); // a service profile of type Auto
+    EXPECT_EQ(record.value("prof_type").toLongLong(), 2);
+    EXPECT_EQ(record.value("prof_id").toString().size(), 32);
+    EXPECT_EQ(record.value("prof_name").toString(), "Spaced");
+    EXPECT_EQ(record.value("serial_No").toString(), "SN-TEST-1");
+    ASSERT_EQ(cloud->scanSettings.size(), 1);
+    EXPECT_EQ(cloud->scanSettings.first().value("prof_id").toString(), record.value("prof_id").toString());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(pane->bSaveMailEnd);
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+
+    // A failed write puts the previous service back; so does a file error on the first post.
+    struct Case {
+        const char* request;
+        ServiceChangeCloud::Reply reply;
+        QString alert;
+    };
+    const Case failures[] = {
+        {"postProfile", {false, 0, QVariantMap{}}, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED")},
+        {"postProfile", {false, 1, QVariantMap{}}, localizedString("IDS_MSG_CLOUDINFOPLIST_ERROR")},
+        {"getImage", {false, 0, QVariantMap{}}, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED")},
+    };
+    for (const Case& c : failures) {
+        seed("EditProfile", QVariant::fromValue(s));
+        settle();
+        cloud->replies = {{c.request, c.reply}};
+        change();
+        EXPECT_EQ(alerts_->alerts().last().key, c.alert) << c.request;
+        EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Drawer") << c.request;
+        EXPECT_EQ(pane->txtDisplaySvc->text(), "Drawer Cloud") << c.request;
+    }
+    // Nothing issued: an inner error and the rollback.
+    seed("EditProfile", QVariant::fromValue(s));
+    settle();
+    cloud->replies.clear();
+    cloud->issue = false;
+    change();
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_INNERERROR"));
+    EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Drawer");
+    ServiceChangeCloud::shared() = saved;
+    QVProfileContentController::serviceList().clear();
+}
+
+TEST_F(SettingForm, InternetPaneKeepsTheServiceOnTheResetCode) {
+    auto cloud = std::make_shared<ScriptedCloud>();
+    const auto saved = ServiceChangeCloud::shared();
+    ServiceChangeCloud::shared() = cloud;
+    auto d = displayObject(3, 3, 0); // an Auto cloud profile
+    d->ProfileID->strValue = QStringLiteral("P1");
+    for (const auto& detail : d->DocDetails)
+        detail->QCloudConfig->ExternalService->strValue = QStringLiteral("Drawer");
+    auto s = editState(d);
+    s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-2");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    cloud->replies = {{"updateImage", {false, 0, QVariantMap{{"cloud_error_code", 0x10406}}}}};
+    pane->rememberCurrentService();
+    pane->setServiceName("Other", "Other service");
+    pane->updateProfileSettingForServiceChange(false);
+    EXPECT_EQ(cloud->posted.first().value("classification_type").toLongLong(), 0);
+    EXPECT_EQ(cloud->posted.first().value("prof_type").toLongLong(), 1);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_QCLOUDPROFILE_SERVICE_RESET");
+    EXPECT_EQ(pane->activeConfig()->ExternalService->strValue, "Other");
+    ServiceChangeCloud::shared() = saved;
+}
+
+TEST_F(SettingForm, InternetPaneChoosesAndAppliesAService) {
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    auto& h = QVDestinationForInternetController::cloudHooks();
+    QStringList authorised, updated;
+    h.authorise = [&](QVDestinationForInternetController*, const ExternalService& s, bool,
+                      std::function<void(bool)> done) {
+        authorised << s.name;
+        done(false);
+    };
+    h.updateProfileSetting = [&](QVDestinationForInternetController* p, bool) {
+        updated << p->activeConfig()->ExternalService->strValue.value_or(QString());
+    };
+    h.fetchDefaultFolder = [](QVDestinationForInternetController*, const ExternalService&,
+                              std::function<void(std::optional<std::pair<QString, QString>>)> done) {
+        done(std::make_pair(QStringLiteral("child-1"), QStringLiteral("Inbox")));
+    };
+    auto d = serviceProfile("MJS");
+    // The details out of order: the v-ozav check must find the document type, not a position.
+    std::reverse(d->DocDetails.begin(), d->DocDetails.end());
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto* pane = form->internetPane;
+    ExternalService mjs;
+    mjs.name = mjs.displayName = QStringLiteral("MJS");
+    mjs.authorized = true;
+
+    // The shown, authorised MJS warns and authorises again; another authorised one applies at once.
+    pane->serviceSelectionWindowClosed(kFirstButton, mjs);
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_SELECT_SAME_CLOUDSERVICE"));
+    EXPECT_EQ(authorised, QStringList{"MJS"});
+    ExternalService box = mjs;
+    box.name = box.displayName = QStringLiteral("Drawer");
+    pane->serviceSelectionWindowClosed(kFirstButton, box);
+    EXPECT_EQ(authorised.size(), 1);
+    EXPECT_EQ(updated, QStringList{"Drawer"});
+
+    // A v-ozav document detail refuses a service that is no electronic-document service.
+    for (const auto& detail : pane->qvDisplayObject->DocDetails)
+        if (detail->DocType->value == 1) detail->EScanMode->value = 1;
+    ExternalService plain = box;
+    plain.name = plain.displayName = QStringLiteral("Plain");
+    const qsizetype alertsBefore = alerts_->alerts().size();
+    pane->serviceSelectionWindowClosed(kFirstButton, plain);
+    EXPECT_EQ(alerts_->alerts().size(), alertsBefore + 1);
+    EXPECT_EQ(updated.size(), 1);
+    for (const auto& detail : pane->qvDisplayObject->DocDetails)
+        detail->EScanMode->value = 0;
+
+    // The AI options on and a service without AI: the message first; OK turns them off and the
+    // change goes ahead.
+    settle();
+    alerts_->setAnswer(0);
+    pane->qvDisplayObject->UseAISettings->value = 1;
+    const qsizetype heardBefore = heardNow().size();
+    pane->serviceSelectionWindowClosed(kFirstButton, plain);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_ERRMSG_CPSP_QuvindraAION"); // the table's code 53
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.size() == 2; }, 10000));
+    EXPECT_EQ(updated.last(), "Plain");
+    const auto afterAI = waitHeard(heardBefore + 1);
+    const auto aiOff = std::find_if(afterAI.begin() + heardBefore, afterAI.end(),
+                                    [](const Heard& x) { return x.payload.number == 125; });
+    ASSERT_NE(aiOff, afterAI.end());
+    EXPECT_EQ(aiOff->payload.displayObject->UseAISettings->value, 0);
+
+    // A default-folder service gets the child folder's title, in lower case compared.
+    ExternalService xero = box;
+    xero.name = xero.displayName = QStringLiteral("Xero");
+    xero.searchablePDFService = true;
+    pane->serviceSelectionWindowClosed(kFirstButton, xero);
+    EXPECT_EQ(updated.last(), "Xero");
+    EXPECT_EQ(pane->activeConfig()->FolderTitle->strValue, "Inbox");
+    EXPECT_EQ(pane->activeConfig()->FolderID->strValue, QString());
+    EXPECT_EQ(pane->currentService, "Plain"); // the rollback point is the service before
+    QVDestinationForInternetController::cloudHooks() = hooks;
+}
+
+TEST_F(SettingForm, InternetPaneOffersTheServiceToOtherTypesAndRestoresThemAll) {
+    auto cloud = std::make_shared<ScriptedCloud>();
+    const auto saved = ServiceChangeCloud::shared();
+    ServiceChangeCloud::shared() = cloud;
+    auto d = displayObject(3, 3, 0); // a cloud profile whose types have no service yet
+    d->ProfileID->strValue = QStringLiteral("P1");
+    auto s = editState(d);
+    s.qvDevice.DeviceSerialNo = QStringLiteral("SN-TEST-3");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    alerts_->setAnswer(0); // set the service on the other types
+    // The documents got a service where they had none; the write of every type then fails.
+    pane->rememberCurrentService();
+    pane->setServiceName("Drawer", "Drawer Cloud");
+    cloud->replies = {{"postProfile", ServiceChangeCloud::Reply{false, 0, QVariantMap{}}}};
+    pane->setServiceToOtherDocType();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud->posted.isEmpty(); }, 10000));
+    bool offered = false;
+    for (const auto& a : alerts_->alerts())
+        offered = offered || a.key == "IDS_MSG_SET_SERVICE_OTHER_DOCTYPE";
+    EXPECT_TRUE(offered);
+    // Every configuration is back from the copy taken before: documents keep the new service, the
+    // others none; unclassified was never a target.
+    for (const auto& detail : pane->qvDisplayObject->DocDetails) {
+        const qint64 t = detail->DocType->value;
+        EXPECT_EQ(detail->QCloudConfig->ExternalService->strValue, t == 1 ? "Drawer" : "none") << t;
+    }
+    EXPECT_EQ(alerts_->alerts().last().key, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+    ServiceChangeCloud::shared() = saved;
+}
+
+TEST_F(SettingForm, NetworkFolderWindowFieldsTakeCorrections) {
+    QVServerConnectWndController ctl;
+    DetailProfileState s;
+    s.profileWndID = QVProfileWndID::EditProfile;
+    s.deviceType = 1;
+    s.displayObject = displayObject(4, 5, 1);
+    ctl.takeState(s);
+    ctl.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.window()));
+    ctl.txtUserName->setFocus();
+    QTest::keyClicks(ctl.txtUserName, "abc");
+    QTest::keyClick(ctl.txtUserName, Qt::Key_Backspace);
+    EXPECT_EQ(ctl.txtUserName->text(), "ab");
+    ctl.txtUserName->selectAll();
+    QTest::keyClick(ctl.txtUserName, Qt::Key_Delete);
+    EXPECT_EQ(ctl.txtUserName->text(), "");
+}
+
+TEST_F(SettingForm, InternetPaneMailWindowAnswers) {
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    auto& h = QVDestinationForInternetController::cloudHooks();
+    QList<QUrl> pages;
+    int answer = 1001, sheets = 0, updates = 0;
+    h.openMailWindow = [&](QVDestinationForInternetController*, const QUrl& page, const QString&,
+                           std::function<void(int)> closed) {
+        pages << page;
+        closed(answer);
+    };
+    h.openServiceSheet = [&](QVDestinationForInternetController*) { ++sheets; };
+    h.updateProfileSetting = [&](QVDestinationForInternetController*, bool) { ++updates; };
+    auto d = serviceProfile("Drawer");
+    d->ProfileID->strValue = QString();
+    AddProfileState s;
+    s.qvDisplayObject = d;
+    s.qvDisplayObjectCopy = d->copy();
+    auto* form = open(QVProfileWndID::AddProfile, QVariant::fromValue(s));
+    auto* pane = form->internetPane;
+    auto clock = std::make_shared<qv::ManualClock>();
+    pane->mailClock = clock;
+    ExternalService mail;
+    mail.name = mail.displayName = QStringLiteral("Quvindra Mail");
+    mail.authorizeURI = QStringLiteral("https://mail.example.test/settings");
+    mail.authorized = true;
+
+    // From the service sheet, the second button goes back to the sheet; the page names a fresh id.
+    pane->bShowServiceView = true;
+    pane->serviceSelectionWindowClosed(kFirstButton, mail);
+    ASSERT_EQ(pages.size(), 1);
+    const QString id = QUrlQuery(pages.first()).queryItemValue("prof_id");
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(pane->qvDisplayObject->ProfileID->strValue, id);
+    EXPECT_EQ(QUrlQuery(pages.first()).queryItemValue("doc_type"), "document");
+    EXPECT_EQ(sheets, 1);
+    // From the mail button it only restores.
+    pane->bShowServiceView = false;
+    pane->mailSerivceOpen(kFirstButton, mail);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(pane->btnMailSetting->isEnabled());
+    // The first button applies the service and waits for the save, here until 30.5 s pass.
+    answer = kFirstButton;
+    pane->mailSerivceOpen(kFirstButton, mail);
+    ASSERT_TRUE(pane->mailAddressCheck());
+    EXPECT_TRUE(pane->mailAddressCheck()->isRunning());
+    EXPECT_EQ(updates, 1);
+    ASSERT_TRUE(clock->waitForWaiters(1));
+    clock->advance(30.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->mailAddressCheck()->isRunning(); }, 10000));
+    // A save that ends ends the wait at once.
+    pane->mailSerivceOpen(kFirstButton, mail);
+    EXPECT_TRUE(pane->mailAddressCheck()->isRunning());
+    emit pane->serviceChangeEnded();
+    EXPECT_FALSE(pane->mailAddressCheck()->isRunning());
+    QVDestinationForInternetController::cloudHooks() = hooks;
+}
+
+TEST_F(SettingForm, InternetPaneOpensConcurOnlyForTheExactName) {
+    auto hooks = QVDestinationForInternetController::cloudHooks();
+    auto& h = QVDestinationForInternetController::cloudHooks();
+    QStringList opened;
+    h.openConcur = [&](QVDestinationForInternetController*, const QString&) { opened << "concur"; };
+    h.openFolderBrowser = [&](QVDestinationForInternetController*, const QString& service, const QString&,
+                              const QString&, qint64) { opened << "browser " + service; };
+    for (const char* name : {"Concur", "concur", " Concur"}) {
+        auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile(name))));
+        form->internetPane->serviceFolderChangeAction();
+        delete host_;
+        host_ = nullptr;
+    }
+    EXPECT_EQ(opened, (QStringList{"concur", "browser concur", "browser  Concur"}));
+    QVDestinationForInternetController::cloudHooks() = hooks;
 }

@@ -366,9 +366,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
     case T::changeDevice:
         if (status == ActionStatus::Pending)
             tree = setCommonValue(std::move(tree), COMMON_KEY_CHANGEDEVICESTATE, qint64(1));
-        else if (status == ActionStatus::Fulfilled)
+        else if (status == ActionStatus::Fulfilled) {
+            tree = changedDevice(std::move(tree), payload, effects);
             tree = setCommonValue(std::move(tree), COMMON_KEY_CHANGEDEVICESTATE, qint64(0));
-        else if (isRejected(status)) {
+        } else if (isRejected(status)) {
             tree = setCommonValue(std::move(tree), COMMON_KEY_CHANGEDEVICESTATE, qint64(0));
             tree = handlerError(std::move(tree), payload, false, effects);
         }
@@ -708,6 +709,39 @@ StateDict ProfileCommonReducer::syncForMerge(StateDict tree, const QVariant& pay
                                  env->saveAllForQCloud(profiles, newDevices, common);
                              }};
     return tree;
+}
+
+StateDict ProfileCommonReducer::changedDevice(StateDict tree, const QVariant& payload,
+                                              QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantMap) return tree;
+    const QVariantMap r = payload.toMap();
+    const auto code = integerOf(r.value(QStringLiteral("ErrorCode")));
+    const auto devices = devicesFrom(r.value(QLatin1String(COMMON_KEY_DEVICES)));
+    const auto profiles = profilesFrom(r.value(QLatin1String(COMMON_KEY_PROFILES)));
+    if (!code || !devices || !profiles) return tree;
+    if (integerOf(r.value(QStringLiteral("NoProfileNotice"))).value_or(0) == 1) {
+        auto env = env_;
+        effects << ProfileEffect{QStringLiteral("QVScanWndShowNOProfileAEMsg"), [env] {
+                                     env->postNotification(QStringLiteral("QVScanWndShowNOProfileAEMsg"), {});
+                                 }};
+    }
+    if (*code == 5) {
+        tree = updateDeviceStatus(std::move(tree), qint64(4));
+    } else if (*code != 0) {
+        return handlerError(std::move(tree), qint64(*code), false, effects);
+    }
+    const QString serial = r.value(QStringLiteral("DeviceSerialNo")).toString();
+    tree = modifyCommon(std::move(tree), [&](QVariantMap& slice) {
+        const auto found = std::find_if(devices->begin(), devices->end(),
+                                        [&](const QVDevice& d) { return d.DeviceSerialNo == serial; });
+        if (found != devices->end())
+            slice.insert(QLatin1String(COMMON_KEY_SELECTDEVICE), QVariant::fromValue(*found));
+        else
+            slice.remove(QLatin1String(COMMON_KEY_SELECTDEVICE));
+        slice.insert(QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(*devices));
+        slice.insert(QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(*profiles));
+    });
+    return env_->initScanView(std::move(tree));
 }
 
 qv::redux::ActionPtr ProfileCommonReducer::mergeCloudProfileAction(const QString& serialNo,

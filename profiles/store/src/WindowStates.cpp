@@ -247,9 +247,13 @@ StateDict closeDetail(StateDict tree, const WndActionParam& p) {
 StateDict detailOK(StateDict tree, const WndActionParam& p) {
     if (tree.value(kDetailWindow).userType() != qMetaTypeId<DetailProfileState>()) return tree;
     const auto d = tree.value(kDetailWindow).value<DetailProfileState>();
+    // A window that edited a copy hands it over in the parameter; it replaces the slice's object.
+    const auto edited = p.param.userType() == qMetaTypeId<DetailProfileState>()
+                            ? p.param.value<DetailProfileState>().displayObject
+                            : QSharedPointer<QVDisplayObject>();
     return modifyOpener(std::move(tree), p.activeID,
                         [&](QSharedPointer<QVDisplayObject>& shown, bool& changed, qint64& autoDocType) {
-                            shown = d.displayObject;
+                            shown = edited ? edited : d.displayObject;
                             changed = true;
                             const qint64 type = shown && shown->DocType ? shown->DocType->value : 0;
                             if (type != autoDocType && type == 1) autoDocType = 1;

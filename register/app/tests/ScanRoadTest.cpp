@@ -645,6 +645,29 @@ TEST_F(ScanRoad, StoredNamesAreNotReusedAndCustomNamesNumberEveryPage) {
     EXPECT_EQ(sql("SELECT count(*) FROM Content"), "2");
 }
 
+// Contents of one title into one folder take consecutive serials; a name another program puts in
+// the folder between scans is seen by the next one.
+TEST_F(ScanRoad, ContentsOfOneTitleTakeTheNextSerialsAndSeeNamesAddedMeanwhile) {
+    auto titled = [](QVariantMap content) {
+        content["Title"] = "Receipt";
+        return content;
+    };
+    Scan first("T1", home);
+    auto dev = daemon(
+        {titled(first.content(1)), titled(first.content(2)), titled(first.content(3)), first.closing(3)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    ASSERT_TRUE(writeFile(home + "/Receipt_003.pdf", "not registered"));
+
+    Scan second("T2", home);
+    auto dev2 = daemon({titled(second.content(1)), titled(second.content(2)), second.closing(2)});
+    ASSERT_EQ(waitFor(*dev2, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(withAction(dev2->records(), "SCAN_REGISTER_FINISHED")[0].toMap().value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT group_concat(fileName, ',') FROM (SELECT fileName FROM Content ORDER BY fileName)"),
+              "Receipt.pdf,Receipt_001.pdf,Receipt_002.pdf,Receipt_004.pdf,Receipt_005.pdf");
+    for (const char* name : {"/Receipt_002.pdf", "/Receipt_005.pdf"})
+        EXPECT_EQ(run("cmp", {second.fixture, home + name}), 0) << name;
+}
+
 // A save folder below the home folder that the store does not know yet gets a folder record for
 // each missing level, with the directory's file-system number, under the folder above it.
 TEST_F(ScanRoad, ASaveFolderNewToTheStoreGetsItsFolderRecords) {

@@ -62,8 +62,38 @@ std::vector<Step> decodePlan(const QByteArray& plan, bool* ok) {
     return steps;
 }
 
+// A staged copy is a hidden file beside its destination, ".qvstage-<row>-<n>": no folder is made or
+// removed per change.
 std::string stagedName(const Step& s, qint64 row, size_t index) {
-    return local(stagingFolderFor(s.dst, row)) + "/" + std::to_string(index);
+    return fs::parentOf(local(s.dst)) + "/.qvstage-" + std::to_string(row) + "-" + std::to_string(index);
+}
+
+// Rows written by earlier versions staged into a folder, ".qvstage-<row>/<n>"; recovery still finds
+// those files and clears the folder.
+std::string legacyStagingFolder(const Step& s, qint64 row) {
+    return fs::parentOf(local(s.dst)) + "/.qvstage-" + std::to_string(row);
+}
+std::string legacyStagedName(const Step& s, qint64 row, size_t index) {
+    return legacyStagingFolder(s, row) + "/" + std::to_string(index);
+}
+
+// The staged file of a step as recovery finds it: the current name, else an earlier version's.
+std::string existingStagedName(const Step& s, qint64 row, size_t index) {
+    std::string staged = stagedName(s, row, index);
+    if (!fs::exists(staged))
+        if (std::string legacy = legacyStagedName(s, row, index); fs::exists(legacy)) return legacy;
+    return staged;
+}
+
+// Removes what is left of earlier versions' staging folders of the row.
+fs::Error removeLegacyFolders(const std::vector<Step>& steps, qint64 row) {
+    std::set<std::string> folders;
+    for (const Step& s : steps)
+        if (s.kind != Step::Kind::Remove) folders.insert(legacyStagingFolder(s, row));
+    for (const auto& f : folders)
+        if (fs::exists(f))
+            if (fs::Error e = fs::removeDir(f)) return e;
+    return {};
 }
 
 bool isPlannedSource(const Step& s, const struct stat& st) {
@@ -82,26 +112,21 @@ bool ownsDestination(const Step& s, const std::string& staged) {
 // Undoes the new names of a row that did not commit.
 fs::Error rollBack(const std::vector<Step>& steps, qint64 row) {
     fs::Error first;
-    std::set<std::string> folders;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         if (s.kind == Step::Kind::Remove) continue;
-        const std::string staged = stagedName(s, row, i);
-        folders.insert(local(stagingFolderFor(s.dst, row)));
+        const std::string staged = existingStagedName(s, row, i);
         if (ownsDestination(s, staged))
             if (fs::Error e = fs::removeFile(local(s.dst)); e && !first) first = e;
         if (fs::exists(staged))
             if (fs::Error e = fs::removeFile(staged); e && !first) first = e;
     }
-    for (const auto& f : folders)
-        if (fs::exists(f))
-            if (fs::Error e = fs::removeDir(f); e && !first) first = e;
+    if (fs::Error e = removeLegacyFolders(steps, row); e && !first) first = e;
     return first;
 }
 
 // Finishes a committed row: every new name in place, the old names gone, staging cleared.
 fs::Error rollForward(const std::vector<Step>& steps, qint64 row) {
-    std::set<std::string> folders;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         if (s.kind == Step::Kind::Remove) {
@@ -110,8 +135,7 @@ fs::Error rollForward(const std::vector<Step>& steps, qint64 row) {
                 if (fs::Error e = fs::removeTree(local(s.src))) return e;
             continue;
         }
-        const std::string staged = stagedName(s, row, i);
-        folders.insert(local(stagingFolderFor(s.dst, row)));
+        const std::string staged = existingStagedName(s, row, i);
         if (!fs::exists(local(s.dst)) && fs::exists(staged))
             if (fs::Error e = fs::link(staged, local(s.dst))) return e;
         // The source goes only while the destination is provably its own new name.
@@ -123,17 +147,10 @@ fs::Error rollForward(const std::vector<Step>& steps, qint64 row) {
         if (fs::exists(staged))
             if (fs::Error e = fs::removeFile(staged)) return e;
     }
-    for (const auto& f : folders)
-        if (fs::exists(f))
-            if (fs::Error e = fs::removeDir(f)) return e;
-    return {};
+    return removeLegacyFolders(steps, row);
 }
 
 } // namespace
-
-QString stagingFolderFor(const QString& dst, qint64 row) {
-    return QString::fromStdString(fs::parentOf(local(dst))) + "/.qvstage-" + QString::number(row);
-}
 
 FileTransaction::FileTransaction(FileJournal& journal, QString operation)
     : journal_(journal), operation_(std::move(operation)) {}
@@ -180,8 +197,8 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         return result;
     };
 
-    // New names, nothing old touched.
-    std::set<std::string> stagingMade;
+    // New names, nothing old touched. Copies reach the disk together before the commit.
+    std::vector<std::string> copies;
     for (size_t i = 0; i < steps_.size(); ++i) {
         const Step& s = steps_[i];
         if (s.kind == Step::Kind::Remove) continue;
@@ -197,19 +214,17 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
             else
                 continue;
         }
-        const std::string folder = local(stagingFolderFor(s.dst, *row));
-        if (!stagingMade.count(folder)) {
-            if (fs::Error m = fs::makeDir(folder, 0700))
-                return undo(m, FileHandler::getActionErr(FileError::posix(m.code, s.dst)));
-            stagingMade.insert(folder);
-        }
         const std::string staged = stagedName(s, *row, i);
-        if (fs::Error c = fs::copyFile(local(s.src), staged))
+        if (fs::Error c = fs::copyFile(local(s.src), staged, {.sync = false}))
             return undo(c, FileHandler::getActionErr(FileError::posix(c.code, s.dst)));
+        copies.push_back(staged);
         if (fs::Error l = fs::link(staged, local(s.dst)))
             return undo(l, l.code == EEXIST ? ActErr_SameNameFileExist
                                             : FileHandler::getActionErr(FileError::posix(l.code, s.dst)));
     }
+
+    if (fs::Error e = fs::syncPaths(copies))
+        return undo(e, FileHandler::getActionErr(FileError::posix(e.code, QString::fromStdString(e.path))));
 
     // Once committed the change is made. What is left is clearing old names, which runs only after
     // the commit reached the file; a failure there leaves the row for recovery after one more attempt.

@@ -6,6 +6,7 @@
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
+#include "register/files/SerialMemo.h"
 
 #include "QVLog/QVLog.h"
 
@@ -141,7 +142,8 @@ ActionErr ActionImplementFile::placeAndStore(ActionInfo_SCAN& info, ContentOpera
     // change commits with the journal row, and a failure or a kill leaves neither.
     const ScanFileFacts facts = DBContentHandle::probe(info);
     FileTransaction files(*journal, QStringLiteral("scan add"));
-    ActionErr code = ContentOperate::planAllFileFromScan(info, files, savedPages);
+    int64_t highestSerial = -1;
+    ActionErr code = ContentOperate::planAllFileFromScan(info, files, savedPages, &highestSerial);
     bool inManagedFolder = true;
     if (code == ActErr_OK) {
         QVLOG_INFO("3.DBにコンテンツ情報新規登録");
@@ -151,6 +153,12 @@ ActionErr ActionImplementFile::placeAndStore(ActionInfo_SCAN& info, ContentOpera
         });
     }
     if (code == ActErr_OK && !inManagedFolder) bookmarkPlacedFiles(info.imagePaths(), info._contentID);
+    // The scan's next content into the same folder starts from this content's last serial.
+    const QString save = QDir::cleanPath(info._saveFolderPath.value_or(QString()));
+    if (code == ActErr_OK)
+        SerialMemo::keep(save, info._title.value_or(QString()), highestSerial);
+    else
+        SerialMemo::forget(save);
     if (code != ActErr_OK) {
         removeEmptyManagedFolders(info._contentID);
         QVLOG_ERROR("ScanAdd操作は異常失敗した");

@@ -8,6 +8,7 @@
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
+#include "register/files/SerialMemo.h"
 
 #include "QVDBManager/DataStackManager.h"
 #include "QVLog/QVLog.h"
@@ -190,7 +191,7 @@ ActionErr ContentOperate::checkScanValue(ActionInfo_SCAN& info) {
 }
 
 ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t,
-                                              SavedPages savedPages) {
+                                              SavedPages savedPages, int64_t* highestSerial) {
     QVLOG_INFO("ContentOperate addAllFileFromScan start.");
     const QString save = QDir::cleanPath(*info._saveFolderPath);
     if (save.size() > FileHandler::kMaxFolderLength) {
@@ -276,17 +277,44 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
             }
     }
 
-    int64_t sn = -1;
-    if (const ActionErr r = serialBase(*info._title, save, sn); r != ActErr_OK) return r;
-    int32_t counter = 1;
-    for (const auto& s : pages) {
-        if (s->imgPath.isEmpty()) continue;
-        if (savedPages != SavedPages::Copy && QFileInfo(s->imgPath).isFile() &&
-            QDir::cleanPath(QFileInfo(s->imgPath).absolutePath()) == save)
-            continue; // already in the save folder under its name: registered where it is
-        const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(),
-                                                                  *info._title, int32_t(sn) + counter);
-        ++counter;
+    // The page files' new names in the save folder, from the serial after `sn`; empty for a page
+    // that stays where it is.
+    auto pageNames = [&](int64_t sn) {
+        QStringList names;
+        int32_t counter = 1;
+        for (const auto& s : pages) {
+            if (s->imgPath.isEmpty() || (savedPages != SavedPages::Copy && QFileInfo(s->imgPath).isFile() &&
+                                         QDir::cleanPath(QFileInfo(s->imgPath).absolutePath()) == save)) {
+                names << QString(); // already in the save folder under its name: registered where it is
+                continue;
+            }
+            names << FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(), *info._title,
+                                                          int32_t(sn) + counter);
+            ++counter;
+        }
+        return std::pair(names, sn + counter - 1);
+    };
+    // The serial the scan's previous content left in the folder holds while the folder is unchanged
+    // and the names it gives are free; otherwise the folder and the store are read.
+    std::optional<std::pair<QStringList, int64_t>> planned;
+    if (const auto kept = SerialMemo::find(save, *info._title)) {
+        planned = pageNames(*kept);
+        for (const QString& name : planned->first)
+            if (!name.isEmpty() && QFileInfo::exists(joined(save, name))) {
+                planned.reset();
+                break;
+            }
+    }
+    if (!planned) {
+        int64_t sn = -1;
+        if (const ActionErr r = serialBase(*info._title, save, sn); r != ActErr_OK) return r;
+        planned = pageNames(sn);
+    }
+    if (highestSerial) *highestSerial = planned->second;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const auto& s = pages[i];
+        const QString& name = planned->first[qsizetype(i)];
+        if (name.isEmpty()) continue;
         if (savedPages == SavedPages::Move && QFileInfo(s->imgPath).isFile()) {
             const QString dst = joined(save, name);
             t.move(s->imgPath, dst);

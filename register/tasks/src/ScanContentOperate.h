@@ -124,10 +124,12 @@ public:
     // Folders the files go into are made here; nothing else changes until the plan runs.
     // The page files reach the save folder as copies under the title's next serials (a scan's
     // working files) or moved there under them (files saved earlier elsewhere); with either of the
-    // last two, files already in the save folder stay where they are.
+    // last two, files already in the save folder stay where they are. `highestSerial` receives the
+    // title's highest serial in the save folder once the plan has run (for SerialMemo).
     enum class SavedPages { Copy, Move, InPlace };
     static ActionErr planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t,
-                                         SavedPages savedPages = SavedPages::Copy);
+                                         SavedPages savedPages = SavedPages::Copy,
+                                         int64_t* highestSerial = nullptr);
     // The record of a content of the older scan manager names its content, pages and an existing
     // save folder.
     static ActionErr checkManagerConnectValue(const ActionInfo_SCAN& info);

@@ -278,12 +278,7 @@ int readJPGToColorImg(KELVAIMG* out, const char* path) {
         return -1;
     }
     cv::Mat bgr;
-    try {
-        bgr = cv::imdecode(cv::Mat(1, int(data.size()), CV_8UC1, data.data()), cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        bgr.release();
-    }
-    if (bgr.empty()) {
+    if (!cvdecode::Decode(data.data(), data.size(), cv::IMREAD_COLOR, bgr)) {
         QVFW_LOG("readJPGToColorImg", -1, "Invalid JPEG File.");
         return -1;
     }

@@ -13,6 +13,10 @@
 
 #include <sys/stat.h>
 
+namespace cv {
+class Mat;
+}
+
 struct QVSVC_IMAGE_GLOBAL_PARAMS;
 struct QVSVC_IMAGE_PARAMS;
 struct KELVAIMG;
@@ -103,6 +107,14 @@ std::string SettingsPath();
 std::string LibraryDir();
 // The framework's resource folder (tone tables, colour-table data).
 std::string ResourceDir();
+
+// Decodes a compressed image as cv::imdecode does with `flags` (cv::ImreadModes), into `out`; false
+// (out empty) when it does not decode. The codecs are a neighbour library, libQvSvcImgDecode.so, loaded
+// on the first call: they bring a hundred more libraries into a process, whose loading a process would
+// otherwise pay at its start whether it ever decodes an image or not.
+namespace cvdecode {
+bool Decode(const uint8_t* data, size_t length, int flags, cv::Mat& out);
+} // namespace cvdecode
 
 // ---- Primitive library ----
 void* LoadIPPLib();

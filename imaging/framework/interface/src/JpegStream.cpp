@@ -304,13 +304,9 @@ OSErr DecodeWithoutLibrary(const uint8_t* stream, uint32_t length, ImageDescript
     BitmapContext* bitmap = CreateBitmapContext(d.width, d.height, d.depth);
     if (bitmap == nullptr) return -50;
     cv::Mat decoded;
-    try {
-        decoded = cv::imdecode(cv::Mat(1, int(length), CV_8UC1, const_cast<uint8_t*>(stream)),
-                               (d.depth == 40 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR) |
-                                   cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (const cv::Exception&) {
-        decoded.release();
-    }
+    cvdecode::Decode(
+        stream, length,
+        (d.depth == 40 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR) | cv::IMREAD_IGNORE_ORIENTATION, decoded);
     auto* image = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
     if (decoded.empty() || decoded.cols != d.width || decoded.rows != d.height || image == nullptr) {
         std::free(image);

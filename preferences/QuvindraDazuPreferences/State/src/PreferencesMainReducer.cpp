@@ -256,6 +256,23 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
                          [&](QVariantMap& s) { s.insert(key(PREFERENCESINFO_KEY_ACCOUNT_STATE), account); });
         break;
     }
+    case T::initData:
+        // The settings reply opens the window: its common settings when it carries them, and the
+        // page asked for ((reply, (page, from menu)) or the reply alone).
+        if (fulfilled) {
+            const QVariantList pair = payload.toList();
+            const QVariant reply = pair.size() == 2 ? pair[0] : payload;
+            const QVariant page = pair.size() == 2 ? pair[1].toList().value(0) : QVariant();
+            if (const auto common =
+                    qv::profiles::comSettingFrom(reply.toMap().value(key(PREFERENCESINFO_KEY_COMMON))))
+                tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                    s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
+                });
+            tree = storeRequest(std::move(tree),
+                                request(S::preferenceWindow, S::none, PreWndAction::open, true,
+                                        integerOf(page) ? QVariant(*integerOf(page)) : QVariant()));
+        }
+        break;
     case T::changeOpenFromMenu:
         if (payload.typeId() != QMetaType::Bool) break;
         tree = editSlice(std::move(tree), [&](QVariantMap& s) {

@@ -6,6 +6,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/scanwindow/ScanViewRebuild.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include <QPointer>
@@ -34,6 +35,9 @@ public:
     bool tutorialSwitch() const override { return host_.tutorialSwitch(); }
     bool useQcloud() const override { return host_.useQcloud(); }
     bool isWizardRunning() const override { return host_.isWizardRunning(); }
+    qv::redux::StateDict initScanView(qv::redux::StateDict tree) const override {
+        return rebuildScanView(std::move(tree), tutorialSwitch(), cloudAccountID());
+    }
     void setScanShowMessage() override {
         if (controller) controller->scanController()->isShowMessage = true;
     }

@@ -81,6 +81,9 @@ QV_FS_EXPORT Error move(const std::string& from, const std::string& to);
 // "name 3.ext", ... Never replaces: a name taken meanwhile is passed over. The new path in *placed.
 QV_FS_EXPORT Error moveToFreeName(const std::string& from, const std::string& folder, std::string* placed);
 QV_FS_EXPORT Error syncPath(const std::string& path);
+// Flushes several files together: their fsync calls are issued at once, so that the file system
+// writes them in one journal commit instead of one commit each. The first failure is returned.
+QV_FS_EXPORT Error syncPaths(const std::vector<std::string>& paths);
 QV_FS_EXPORT Error writeFile(const std::string& path, std::string_view data, mode_t mode = 0644);
 
 // --- Queries (not changes) ---

@@ -8,7 +8,7 @@
 // Order of work: the plan is journalled (its row committed in a store transaction of its own); then
 // every new name is made without touching any old one (a move on one volume links the destination to
 // the source; a copy, or a move to another volume, writes the file under a hidden staging name beside
-// the destination, ".qvstage-<row>/<n>", and links it into place; no step ever replaces a name); then
+// the destination, ".qvstage-<row>-<n>", and links it into place; no step ever replaces a name); then
 // the store change and the journal row's commit in one store transaction; then, from that
 // transaction's onCommit hook, the old names go (sources of moves, removed items) and staging is
 // cleared; last the row is deleted. A failure before the commit undoes every step and returns the
@@ -62,8 +62,5 @@ private:
 // Rolls back every prepared row and finishes every committed one; returns the number of rows done,
 // or -1 when the journal cannot be read. Rows whose steps fail again stay for the next start.
 int recoverFileJournal(FileJournal& journal);
-
-// The hidden staging folder of a journal row beside `dst`.
-QString stagingFolderFor(const QString& dst, qint64 row);
 
 } // namespace qv::reg

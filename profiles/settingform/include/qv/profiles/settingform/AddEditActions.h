@@ -18,6 +18,8 @@ inline constexpr char UpdateForDocType[] = "##QVReduxKit-AddEdit-UpdateForDocTyp
 inline constexpr char UpdateDocType[] = "##QVReduxKit-AddEdit-UpdateDocType##";
 inline constexpr char UpdateDisplayObject[] = "##QVReduxKit-AddEdit-UpdateDisplayObject##";
 inline constexpr char UpdateErrorCode[] = "##QVReduxKit-AddEdit-UpdateErrorCode##";
+inline constexpr char UpdateForApp[] = "##QVReduxKit-AddEdit-UpdateForApp##";
+inline constexpr char UpdateForAppSetting[] = "##QVReduxKit-AddEdit-UpdateForAppSetting##";
 } // namespace add_edit_actions
 
 // The payload: a number (control id, document type or error code) and the display object.
@@ -25,6 +27,9 @@ struct AddEditPayload {
     qint64 number = 0;
     QSharedPointer<QVDisplayObject> displayObject;
     QVariantList arguments; // an error's arguments
+    // An application's settings and its bundle identifier.
+    QVariantMap settingInfo;
+    QString bundleID;
 };
 
 class AddEditActionCreator {
@@ -36,6 +41,11 @@ public:
     qv::redux::ActionPtr updateDocType(qint64 docType) const;
     qv::redux::ActionPtr updateDisplayObject(const QSharedPointer<QVDisplayObject>& d) const;
     qv::redux::ActionPtr updateErrorCode(qint64 code, const QVariantList& arguments) const;
+    // The number is the application chosen before.
+    qv::redux::ActionPtr updateForApp(const QSharedPointer<QVDisplayObject>& d,
+                                      qint64 oldApplicationID) const;
+    qv::redux::ActionPtr updateForAppSetting(const QVariantMap& settingInfo, const QString& bundleID,
+                                             const QSharedPointer<QVDisplayObject>& d) const;
 
     static AddEditActionCreator addActionCreator();
     static AddEditActionCreator editActionCreator();

@@ -8,6 +8,9 @@
 
 #include "qv/profiles/settingform/AddEditActions.h"
 #include "qv/profiles/settingform/FocusLoop.h"
+#include "qv/profiles/settingform/QVDestinationForFolderController.h"
+#include "qv/profiles/settingform/QVDestinationForInternetController.h"
+#include "qv/profiles/settingform/QVSettingMenuForCloudController.h"
 #include "qv/profiles/settingform/SettingFormRules.h"
 
 #include "qv/profiles/Template.h"
@@ -87,6 +90,11 @@ public:
     QList<QWidget*> photoHidden; // the captions and controls the photo tab hides
     // The folder pane's network-folder path and the internet pane's shown service.
     QLineEdit* txtFilePathForNP = nullptr;
+    // The folder destination pane, in the folder tab item.
+    QVDestinationForFolderController* folderPane = nullptr;
+    // The internet destination pane, in the internet tab item.
+    QVDestinationForInternetController* internetPane = nullptr;
+    QVSettingMenuForCloudController* cloudSettingMenu = nullptr;
     QLabel* txtDisplaySvc = nullptr;
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;

@@ -116,6 +116,11 @@ public:
     // the profile shown next). Stores the common data and chooses the edit window's next profile.
     qv::redux::StateDict updateCommonStateForDeleteProfile(qv::redux::StateDict tree, const QVariant& payload,
                                                            QList<ProfileEffect>& effects) const;
+    // The daemon's answer to a scanner change {"ErrorCode", "DeviceSerialNo", "Profiles", "Devices",
+    // "NoProfileNotice"}: the scanner becomes the selected one and the scan window's slice is rebuilt
+    // for it; code 5 marks it disconnected first, any other code but 0 is reported and changes nothing.
+    qv::redux::StateDict changedDevice(qv::redux::StateDict tree, const QVariant& payload,
+                                       QList<ProfileEffect>& effects) const;
     // Result codes of a save: folded into the state; folded with the sync warning.
     static bool isAcceptedCode(qint64 code);
     static bool isAcceptedWithWarning(qint64 code);

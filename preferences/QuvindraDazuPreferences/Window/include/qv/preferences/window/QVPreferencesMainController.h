@@ -1,0 +1,55 @@
+#pragma once
+
+// The preferences state controller: it listens to the preferences slice of the profile windows'
+// store and turns each new window request into the preferences window opened, shown on a page or
+// closed, on the GUI thread, then stores a `none` request so that the same request can be made again.
+// The home application makes one and keeps it for the whole run.
+
+#include "qv/preferences/state/PreferencesTypes.h"
+#include "qv/preferences/window/PreferencesWindowEnvironment.h"
+#include "qv/preferences/window/QVPreferencesMainWindowController.h"
+#include "qv/profiles/ComSetting.h"
+#include "qv/profiles/store/QVProfileBaseControllers.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qv::preferences {
+
+class QVPreferencesMainController : public qv::profiles::QVProfileBaseWindowController {
+    Q_OBJECT
+public:
+    // `environment` is asked when the window is first made.
+    explicit QVPreferencesMainController(std::function<PreferencesWindowEnvironment()> environment,
+                                         QObject* parent = nullptr);
+    ~QVPreferencesMainController() override;
+
+    // The window's controller; made on first use.
+    QVPreferencesMainWindowController* preferencesController();
+    // The window while it is open, else null.
+    QWidget* openWindow() const;
+    QWidget* window() const override { return openWindow(); }
+
+    // Asks the scan daemon for the common settings when the window opens; `done` gets them, or none.
+    // By default the daemon's settings request over the bus.
+    using SettingsDone = std::function<void(std::optional<qv::profiles::QVComSetting> common)>;
+    std::function<void(SettingsDone done)> loadSettings;
+    // Told when the window has closed; by default the daemon is sent the window state -3.
+    std::function<void()> onWindowClosed;
+
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+
+protected:
+    void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+
+private:
+    void handleRequest(const PreWndActionParam& request);
+    void storeNone();
+
+    std::function<PreferencesWindowEnvironment()> environment_;
+    std::unique_ptr<QVPreferencesMainWindowController> controller_;
+    std::optional<PreWndActionParam> last_;
+};
+
+} // namespace qv::preferences

@@ -1,0 +1,89 @@
+#include "qv/preferences/window/PreferencesViewUtilities.h"
+
+#include "dazu/common/QVHCommon.h"
+#include "dazu/common/UI/QVCustomUI.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace qv::preferences {
+
+namespace {
+
+void tipWhenCut(QWidget* control, const QString& text) {
+    if (!control) return;
+    if (control->sizeHint().width() > control->width())
+        control->setToolTip(text);
+    else if (!control->toolTip().isNull())
+        control->setToolTip(QStringLiteral(""));
+}
+
+// The helper programs' indexes in the running-program table.
+constexpr int kWizard = 1, kWifiTool = 3, kFirmwareTool = 4;
+
+} // namespace
+
+void setTxtWidth(const QList<QLabel*>& labels) {
+    int widest = 0;
+    for (QLabel* l : labels)
+        widest = std::max(widest, l->sizeHint().width());
+    for (QLabel* l : labels)
+        l->setGeometry(l->x(), l->y(), widest, l->height());
+}
+
+void setTxtToolTip(QLabel* label) {
+    if (label) tipWhenCut(label, label->text());
+}
+
+void setTxtsToolTip(const QList<QLabel*>& labels) {
+    for (QLabel* l : labels)
+        setTxtToolTip(l);
+}
+
+void setBtnsToolTip(const QList<QAbstractButton*>& buttons) {
+    for (QAbstractButton* b : buttons)
+        if (b) tipWhenCut(b, b->text());
+}
+
+void mirrorForView(QWidget* view) {
+    if (!view) return;
+    for (QObject* child : view->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) qv::dazu::mirror(w, view);
+}
+
+QImage colorImage(const QColor& color) {
+    QImage image(42, 13, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+QVScannerTableView::QVScannerTableView(QWidget* parent) : QTableView(parent) {
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    helperRunning = [] {
+        return qv::dazu::QVHCommon::runningAppPid(kWifiTool) >= 0 ||
+               qv::dazu::QVHCommon::runningAppPid(kWizard) >= 0 ||
+               qv::dazu::QVHCommon::runningAppPid(kFirmwareTool) >= 0;
+    };
+}
+
+void QVScannerTableView::keyPressEvent(QKeyEvent* event) {
+    if (QApplication::activeModalWidget() || (helperRunning && helperRunning())) {
+        event->accept();
+        return;
+    }
+    if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // One page sideways, never past either end; nothing moves while the content fits.
+    QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() <= 0) return;
+    const int page = viewport()->width();
+    const int x = bar->value();
+    bar->setValue(event->key() == Qt::Key_Left ? std::max(0, x - page) : std::min(bar->maximum(), x + page));
+}
+
+} // namespace qv::preferences

@@ -1,0 +1,492 @@
+// The preferences window on a private X server over the real profile store: the state controller
+// opening and closing it from the slice's window requests, the toolbar lists and page heights, the
+// page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
+#include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "QVReduxKit/Action.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/Goldens.h"
+
+#include "dazu/common/UI/QVCustomUI.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace qv::preferences;
+using qv::profiles::QVComSetting;
+using qv::testing::VirtualDisplay;
+namespace ID = PreferencesToolbarID;
+
+namespace {
+
+QApplication* app() {
+    static QApplication* a = [] {
+        static int argc = 1;
+        static char name[] = "qvpreferences_window_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv); // lives to the end of the program
+    }();
+    return a;
+}
+
+void settle() {
+    qv::profiles::ProfileStore::registry().queue()->sync([] {});
+    QApplication::processEvents();
+}
+
+std::optional<QVComSetting> storedCommon() {
+    const auto state = qv::profiles::QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    return qv::profiles::comSettingFrom(
+        state->value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_COMMON));
+}
+
+// The settings request's answer as the promise of the open command reports it.
+void dispatchInit(const QVariant& reply) {
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        QString::fromLatin1(qv::profiles::ProfileActionType::PreferencesInit),
+        QString::fromLatin1(kPreferenceCommonKey), QVariantMap{}, QVariant(), false,
+        [reply](const auto&, const auto& fulfilled, const auto&) { fulfilled(reply); }));
+}
+
+class PreferencesWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        app();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        ASSERT_TRUE(qv::profiles::ProfileStore::shared());
+        registerPreferencesReducer();
+        settle();
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
+        alerts_ = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    }
+    void TearDown() override { qv::appkit::AlertPresenter::setCurrent(nullptr); }
+    qv::appkit::RecordingAlertPresenter* alerts_ = nullptr;
+};
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* s : list)
+        out << QString::fromLatin1(s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PreferencesWindow, ToolbarListsAndPageHeights) {
+    struct Case {
+        const char* name;
+        PreferencesWindowEnvironment env;
+        QStringList items;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"manager installed",
+         {true, true, true, false, "JP"},
+         names({ID::Basic, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Basic},
+        {"custom-install option",
+         {false, true, false, false, ""},
+         names({ID::Account, ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Basic},
+        {"cloud offered",
+         {false, false, true, true, ""},
+         names({ID::Account, ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Account},
+        {"plain",
+         {false, false, false, false, "US"},
+         names({ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport}),
+         ID::Basic},
+    };
+    for (const Case& c : cases) {
+        QVPreferencesMainWindowController w(c.env);
+        EXPECT_EQ(w.allowedItemIdentifiers(), c.items) << c.name;
+        EXPECT_EQ(w.toolbar()->objectName(), "_toolbarView");
+        EXPECT_EQ(w.selectedItemIdentifier(), c.first) << c.name;
+    }
+
+    // Basic: 182/197 with the manager; else 406 or 435 in "JP", less 17 for a narrow start-up text,
+    // plus 256 with the cloud or 180.
+    auto height = [](PreferencesWindowEnvironment e) {
+        return QVPreferencesMainWindowController(e).basicHeight();
+    };
+    const int manager = height({true, false, false, false, ""});
+    EXPECT_TRUE(manager == 182 || manager == 197) << manager;
+    const int plain = height({false, false, false, false, ""});
+    EXPECT_TRUE(plain == 406 + 180 || plain == 389 + 180) << plain;
+    EXPECT_EQ(height({false, false, false, false, "JP"}) - plain, 29);
+    EXPECT_EQ(height({false, false, true, false, ""}) - plain, 76);
+    EXPECT_EQ(QVPreferencesMainWindowController({false, false, true, true, ""}).accountHeight(), 685);
+    EXPECT_EQ(QVPreferencesMainWindowController({false, false, true, false, ""}).accountHeight(), 429);
+}
+
+TEST_F(PreferencesWindow, PageNumbers) {
+    QVPreferencesMainWindowController w({});
+    w.showPrefrencesWindow(1);
+    ASSERT_EQ(w.selectedItemIdentifier(), ID::Scanner);
+    w.window()->setWindowTitle("unchanged");
+    w.showPrefrencesWindow(1);
+    EXPECT_EQ(w.window()->windowTitle(), "unchanged") << "Scanner again changes nothing";
+    struct Case {
+        int id;
+        const char* item;
+    };
+    for (const Case c : {Case{4, ID::Basic}, Case{6, ID::Basic}, Case{9, ID::Basic}, Case{2, ID::OCR},
+                         Case{5, ID::UserSupport}, Case{-1, ID::Basic}}) {
+        w.showPrefrencesWindow(1);
+        w.showPrefrencesWindow(c.id);
+        EXPECT_EQ(w.selectedItemIdentifier(), c.item) << c.id;
+    }
+    // A page change keeps the window's top edge and takes the page's height.
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+    const int top = w.window()->geometry().top();
+    w.showPrefrencesWindow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window()->centralWidget()->height(), w.basicHeight());
+    EXPECT_EQ(w.window()->geometry().top(), top);
+}
+
+TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    int closed = 0, loads = 0;
+    controller.onWindowClosed = [&] { ++closed; };
+    // The daemon's settings, asked for at each opening.
+    QVComSetting daemon;
+    daemon.ShowEscanMsg = 0;
+    controller.loadSettings = [&](QVPreferencesMainController::SettingsDone done) {
+        ++loads;
+        done(loads == 1 ? std::nullopt : std::optional(daemon));
+    };
+    QVComSetting common;
+    common.NoticeResult = 0;
+    common.AutoStart = 1;
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(common)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* w = controller.preferencesController();
+    EXPECT_EQ(w->selectedItemIdentifier(), ID::Basic);
+    EXPECT_TRUE(qv::profiles::ProfileStoreFlags::bPreOpen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->basicController->btnNoticeResult->isChecked(); }, 10000));
+    EXPECT_TRUE(w->basicController->btnAutoStart->isChecked());
+
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(w->basicController->btnShowMsgAfterEscan->isChecked()) << "no answer keeps what is shown";
+
+    // Opened again on a page while open; the daemon's settings replace the shown ones.
+    dispatchInit(QVariantList{QVariantMap{}, QVariantList{2, false}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->selectedItemIdentifier() == ID::OCR; }, 10000));
+    EXPECT_EQ(loads, 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !w->basicController->btnShowMsgAfterEscan->isChecked(); }, 10000));
+
+    // A request equal but for the window it returns to is the one already handled: two such
+    // requests in a row open the window once.
+    PreWndActionParam again;
+    again.windowID = PreferenceState::preferenceWindow;
+    again.action = PreWndAction::open;
+    again.modal = true;
+    again.param = 5;
+    const int loadsBefore = loads;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(again));
+    again.beforeWindowID = PreferenceState::scannerDetailWindow;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(again));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->selectedItemIdentifier() == ID::UserSupport; }, 10000));
+    settle();
+    QApplication::processEvents();
+    EXPECT_EQ(loads, loadsBefore + 1);
+
+    // The close button asks the store; the window never closes by itself.
+    w->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(qv::profiles::ProfileStoreFlags::bPreOpen);
+    // The same request can be made again.
+    dispatchInit(QVariant());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    w->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+}
+
+TEST_F(PreferencesWindow, ClosePathPortAndResults) {
+    QVPreferencesMainWindowController w({});
+    w.scannerController->scannerCount = 1;
+    w.scannerController->receptionPort = 60000;
+    struct Case {
+        const char* typed;
+        bool changed;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"53219", false, "60000"}, Case{"65536", false, "60000"}, Case{"53220", true, "53220"},
+          Case{"65535", true, "65535"}, Case{"60000", false, "60000"}, Case{"port", false, "60000"}}) {
+        w.scannerController->txtPort->setText(c.typed);
+        EXPECT_EQ(w.checkReceptionPortIsChange(), c.changed) << c.typed;
+        EXPECT_EQ(w.scannerController->txtPort->text(), c.shown) << c.typed;
+    }
+
+    // Every close sends one save, with the port only when it changed.
+    QList<std::optional<qint64>> saves;
+    w.sendCloseSave = [&](std::optional<qint64> port) { saves << port; };
+    w.scannerController->txtPort->setText("60000");
+    w.closePreWindow();
+    w.scannerController->txtPort->setText("53220");
+    w.closePreWindow();
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_FALSE(saves[0].has_value());
+    EXPECT_EQ(saves[1], 53220);
+
+    // 25 keeps the window after its alert; 16 closes after its alert is answered.
+    QStringList alerts;
+    std::function<void()> answer;
+    w.showAlert = [&](QWidget*, const QString& key, std::function<void()> done) {
+        alerts << key;
+        answer = std::move(done);
+    };
+    PreWndActionParam none;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(none));
+    settle();
+    auto request = [] {
+        const auto state = qv::profiles::QVProfileCommon::currentState();
+        return state->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    w.preferenceMainClose(25);
+    settle();
+    EXPECT_EQ(request().action, PreWndAction::none);
+    w.preferenceMainClose(16);
+    settle();
+    EXPECT_EQ(request().action, PreWndAction::none) << "closes only once the alert is answered";
+    ASSERT_TRUE(answer);
+    answer();
+    settle();
+    EXPECT_EQ(request().action, PreWndAction::close);
+    EXPECT_EQ(request().windowID, PreferenceState::preferenceWindow);
+    EXPECT_EQ(alerts, QStringList({"IDS_MSG_VERSIONERR", "IDS_MSG_DEVICEINUSESYNCERRFOREDIT"}));
+}
+
+TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
+    QVBasicSettingViewController page;
+    // The daemon saves what it is sent.
+    QList<QVComSetting> sent;
+    std::optional<qint64> answer = 0;
+    page.saveCommon = [&](const QVComSetting& c, QVBasicSettingViewController::SaveDone done) {
+        sent << c;
+        done(answer);
+    };
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // Each check box takes its setting into the slice.
+    const std::pair<QCheckBox*, std::function<qint64(const QVComSetting&)>> boxes[] = {
+        {page.btnAutoStart, [](const QVComSetting& c) { return c.AutoStart; }},
+        {page.btnShowDazuAfterScan, [](const QVComSetting& c) { return c.ShowDazuAfterScan; }},
+        {page.btnShowScanWindow, [](const QVComSetting& c) { return c.ShowProgressWindow; }},
+        {page.btnNoticeResult, [](const QVComSetting& c) { return c.NoticeResult; }},
+        {page.btnShowMsgAfterEscan, [](const QVComSetting& c) { return c.ShowEscanMsg; }},
+        {page.btnRAWDataSave, [](const QVComSetting& c) { return c.RAWDataSave; }},
+        {page.btnAutoStartup, [](const QVComSetting& c) { return c.AutoStartUp; }},
+    };
+    for (const auto& [box, value] : boxes) {
+        const bool was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        settle();
+        const auto stored = storedCommon();
+        ASSERT_TRUE(stored) << box->text().toStdString();
+        EXPECT_EQ(value(*stored), was ? 0 : 1) << box->text().toStdString();
+    }
+
+    // Raw-data keeping and start at login are turned off only once confirmed: No keeps them on
+    // and sends nothing.
+    for (QCheckBox* box : {page.btnRAWDataSave, page.btnAutoStartup}) {
+        for (const int answer : {1, 0}) {
+            QVComSetting on = *storedCommon();
+            on.RAWDataSave = on.AutoStartUp = 1;
+            qv::profiles::ProfileStore::shared()->dispatch(
+                PreferencesMainActionCreator::updateCommonSetting(on));
+            settle();
+            page.showCommon(on);
+            alerts_->setAnswer(answer);
+            const auto before = storedCommon();
+            const qsizetype shown = alerts_->alerts().size();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            settle();
+            ASSERT_EQ(alerts_->alerts().size(), shown + 1);
+            EXPECT_EQ(box->isChecked(), answer == 1) << box->text().toStdString() << answer;
+            const auto after = storedCommon();
+            const qint64 stored = box == page.btnRAWDataSave ? after->RAWDataSave : after->AutoStartUp;
+            EXPECT_EQ(stored, answer == 1 ? 1 : 0) << box->text().toStdString() << answer;
+            if (answer == 1) EXPECT_TRUE(*before == *after) << "No sends nothing";
+        }
+    }
+    EXPECT_EQ(alerts_->alerts().first().key, "IDS_SETTING_RAWDATASAVE_OFF");
+
+    // A refused save, and a failed request, keep the stored value, put the box back and say so.
+    for (const std::optional<qint64> refused : {std::optional<qint64>(3), std::optional<qint64>()}) {
+        answer = refused;
+        const auto before = storedCommon();
+        const bool was = page.btnNoticeResult->isChecked();
+        const qsizetype shown = alerts_->alerts().size();
+        QTest::mouseClick(page.btnNoticeResult, Qt::LeftButton, {},
+                          QPoint(8, page.btnNoticeResult->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() == shown + 1; }, 10000));
+        EXPECT_EQ(sent.last().NoticeResult, was ? 0 : 1);
+        EXPECT_EQ(page.btnNoticeResult->isChecked(), was);
+        EXPECT_EQ(storedCommon()->NoticeResult, before->NoticeResult);
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_CONFIGSAVEERR")
+            << alerts_->alerts().last().key.toStdString();
+    }
+    answer = 0;
+
+    // The menu-bar choice is in the menu-bar suite; a damaged value reads as shown.
+    qv::Defaults suite(QVBasicSettingViewController::menuBarSuiteName());
+    suite.setValue("ShowMenuBar", "garbage");
+    EXPECT_TRUE(QVBasicSettingViewController::menuBarShown());
+    page.btnShowMenuBar->setChecked(true);
+    QTest::mouseClick(page.btnShowMenuBar, Qt::LeftButton, {}, QPoint(8, page.btnShowMenuBar->height() / 2));
+    EXPECT_FALSE(page.btnShowMenuBar->isChecked());
+    EXPECT_EQ(qv::Defaults(QVBasicSettingViewController::menuBarSuiteName()).value("ShowMenuBar"),
+              QVariant(false));
+    EXPECT_FALSE(QVBasicSettingViewController::menuBarShown());
+}
+
+TEST_F(PreferencesWindow, MenuBarChoiceStartsTheMenuBarProgram) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
+    const qv::launch::Program menuBar{"jp.co.quelt.QVMenuBar",
+                                      qv::testing::busPeerAs("QVMenuBar"),
+                                      {"--name", "QVXPC_PROCESS_MENUBAR"},
+                                      "QVXPC_PROCESS_MENUBAR"};
+    qv::launch::Registry::shared().setProgram(menuBar);
+    ASSERT_EQ(qv::launch::runningPid(menuBar), 0);
+    QVBasicSettingViewController page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.btnShowMenuBar, Qt::LeftButton, {}, QPoint(8, page.btnShowMenuBar->height() / 2));
+    pid_t pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = qv::launch::runningPid(menuBar)) > 0; }, 20000));
+    // Running already: a second choice starts no second one.
+    QTest::mouseClick(page.btnShowMenuBar, Qt::LeftButton, {}, QPoint(8, page.btnShowMenuBar->height() / 2));
+    EXPECT_EQ(qv::launch::runningPid(menuBar), pid);
+    ::kill(pid, SIGTERM);
+}
+
+TEST_F(PreferencesWindow, Goldens) {
+    struct Case {
+        const char* name;
+        PreferencesWindowEnvironment env;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case& c : {Case{"preferences-basic", {}, Qt::LeftToRight},
+                          Case{"preferences-basic-jp", {false, false, false, false, "JP"}, Qt::LeftToRight},
+                          Case{"preferences-basic-rtl", {}, Qt::RightToLeft}}) {
+        // The stored settings a new user has, in a fixed folder; the menu-bar item shown.
+        QVComSetting common;
+        common.Folder.RootFolder = "/srv/scans/Quvindra Zove folder";
+        qv::profiles::ProfileStore::shared()->dispatch(
+            PreferencesMainActionCreator::updateCommonSetting(common));
+        qv::Defaults(QVBasicSettingViewController::menuBarSuiteName()).remove("ShowMenuBar");
+        settle();
+        QApplication::setLayoutDirection(c.direction);
+        QVPreferencesMainWindowController w(c.env);
+        w.basicController->loadViewIfNeeded();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.basicController->txtFolder->text() == common.Folder.RootFolder; }, 10000));
+        w.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+        QApplication::processEvents();
+        qv::testing::compareWithGolden(w.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.name);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(PreferencesWindow, ViewUtilities) {
+    // A tool tip only while the text is cut off: set, then emptied once it fits again.
+    QPushButton button("OK");
+    button.resize(200, 30);
+    setBtnsToolTip({&button});
+    EXPECT_TRUE(button.toolTip().isNull());
+    button.setText("A title far too long for the narrow button it is shown on");
+    setBtnsToolTip({&button});
+    EXPECT_EQ(button.toolTip(), button.text());
+    button.setText("OK");
+    setBtnsToolTip({&button});
+    EXPECT_TRUE(button.toolTip().isEmpty());
+    EXPECT_FALSE(button.toolTip().isNull());
+
+    // Equal widths at the old places.
+    QWidget box;
+    box.resize(400, 100);
+    QLabel a("ab", &box), b("a much longer label", &box), c("mid label", &box);
+    a.move(5, 0);
+    b.move(5, 30);
+    c.move(5, 60);
+    setTxtWidth({&a, &b, &c});
+    EXPECT_EQ(a.width(), b.sizeHint().width());
+    EXPECT_EQ(c.width(), b.width());
+    EXPECT_EQ(a.pos(), QPoint(5, 0));
+
+    // Mirroring twice puts each child back; a marked child never moves.
+    qv::dazu::setIsMirrored(&c, true);
+    mirrorForView(&box);
+    EXPECT_EQ(a.x(), 400 - 5 - a.width());
+    EXPECT_EQ(c.x(), 5);
+    mirrorForView(&box);
+    EXPECT_EQ(a.x(), 5);
+    mirrorForView(nullptr);
+
+    EXPECT_EQ(colorImage(Qt::red).size(), QSize(42, 13));
+    EXPECT_EQ(colorImage(Qt::red).pixelColor(41, 12), QColor(Qt::red));
+}
+
+TEST_F(PreferencesWindow, ScannerTableArrowPaging) {
+    QStandardItemModel model(3, 12);
+    QVScannerTableView table;
+    bool helper = false;
+    table.helperRunning = [&] { return helper; };
+    table.setModel(&model);
+    for (int i = 0; i < 12; ++i)
+        table.setColumnWidth(i, 100);
+    table.resize(330, 150);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.setCurrentIndex(model.index(0, 0));
+    QScrollBar* bar = table.horizontalScrollBar();
+    const int page = table.viewport()->width();
+    QTest::keyClick(&table, Qt::Key_Left);
+    EXPECT_EQ(bar->value(), 0) << "left at the far left stays";
+    QTest::keyClick(&table, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), page);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&table, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "right at the far right stays on the last page";
+    // While the Wi-Fi tool runs no key is taken, arrows and selection keys alike.
+    helper = true;
+    QTest::keyClick(&table, Qt::Key_Left);
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(table.currentIndex().row(), 0);
+    helper = false;
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.currentIndex().row(), 1);
+}

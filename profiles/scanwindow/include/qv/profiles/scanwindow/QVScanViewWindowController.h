@@ -1,0 +1,135 @@
+#pragma once
+
+// The scan window: the scanner pop-up, the profile strip of the selected scanner with its page
+// buttons and position bar, and the document-type switch. It follows the "ScanView" slice, whose
+// reducer it registers when its window loads, and closes through the profile store's window action.
+
+#include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/scanwindow/ProfileStrip.h"
+#include "qv/profiles/scanwindow/ScanWindowInstall.h"
+#include "qv/profiles/scanwindow/ScanWindowRules.h"
+#include "qv/profiles/store/WindowStates.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+class QButtonGroup;
+
+namespace qv::profiles {
+
+class QVScanViewWindowController : public QVScanViewWndController {
+    Q_OBJECT
+public:
+    explicit QVScanViewWindowController(QObject* parent = nullptr);
+    ~QVScanViewWindowController() override;
+
+    // An integer 0-7 (a scanwindow::ScanViewID) picks the main view; anything else is logged.
+    void prepareShowWindow(const QVariant& param) override;
+    void showWindow() override;
+    void close() override;
+
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+    void handleChange(const QVariant& oldValue, const QVariant& newValue) override;
+
+    // ---- strip ----
+    void doNavigateBack(int tiles);
+    void doNavigateForward(int tiles);
+    void changeCollectionPage(const scanwindow::PageEvent& event);
+    void scrollSelectToVisable();
+    void updatePageState();
+    void updateFocusState();
+    double stripX() const;
+
+    // ---- commands ----
+    // Asks the profile store to close the window.
+    void closeScanWindow();
+    void doSelectProfile(const QString& profileID);
+    // The document-type segment s (0-3, mirrored in a right-to-left interface).
+    void changeDocType(int segment);
+    // The owner and user information under the strip (a click on the selected tile toggles it).
+    void setUserInfoShown(bool on);
+    // The scanner pop-up chose item `index`; the "add" item and a separator change nothing here.
+    void deviceChanged(int index);
+
+    // Whether a menu item of the window may be used now: the add and edit items ("addByMenu:",
+    // "addProfile:", "editByMenu:", "editProfile:" as the action's object name) follow their buttons
+    // and need a window without cover or sheet and no modal window; the add-scanner item (tag 99)
+    // needs fewer than ten scanners. Other items are enabled.
+    bool validateMenuItem(QAction* item) const;
+    QMenu* settingMenu() const { return settingMenu_; }
+    QPushButton* btnAddProfile() const { return btnAdd_; }
+    QPushButton* btnEditProfile() const { return btnEdit_; }
+
+    // The window's parts, for the owner's tests.
+    QComboBox* deviceListButton() const { return deviceListButton_; }
+    scanwindow::QVScanCollectionAreaView* scanCollectionAreaView() const { return area_; }
+    scanwindow::QVProfileCollectionViewController* currentCollectionVC() const { return collection_; }
+    scanwindow::QVProfileScrollBar* scrollBarView() const { return scrollBar_; }
+    QButtonGroup* docTypeSegment() const { return docTypes_; }
+    QMenu* lastContextMenu() const { return lastMenu_; }
+
+    // ---- the window's model ----
+    QList<QVProfile> _AllProfiles;
+    QList<QVProfile> selectDeviceProfiles;
+    QList<QVDevice> scanViewDevices;
+    QString selectDeviceID;
+    QVDevice selectDevice;
+    qint64 deviceState = 4;
+    qint64 deviceStateOrig = 4;
+    qint64 nDocType = 1;
+    qint64 messageState = 0;
+    bool didStateChangeEnd = false;
+    bool isScanWndLoaded = false;
+    bool bWndFirstOpen = false;
+    bool _isForce = false;
+    scanwindow::ScanViewID currentViewID = scanwindow::ScanViewID::none;
+    // Another user's profile is selected: the scan and setting areas are off.
+    bool areasEnabled = true;
+    // Whether the owner and user information under the strip shows.
+    bool showUserInfo = false;
+    // The steps of later windows' work that each redraw reaches, in order.
+    QStringList hookCalls;
+
+    // The user who owns a profile; from the profile store unless set.
+    std::function<bool(const QVProfile&)> isCurrentUsers;
+
+protected:
+    void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void registerReducer();
+    void redraw(const ScanViewState& state, const std::optional<ScanViewState>& old);
+    void fillDeviceList();
+    void setStripX(double x);
+    void saveFrame();
+    bool restoreFrame();
+    QMenu* rightMenu(int index);
+    std::optional<int> selectedIndex() const;
+    bool isMine(const QVProfile& p) const;
+    void applyAreasEnabled();
+
+    QPointer<QComboBox> deviceListButton_;
+    scanwindow::QVScanCollectionAreaView* area_ = nullptr;
+    scanwindow::QVProfileCollectionViewController* collection_ = nullptr;
+    scanwindow::QVProfileScrollBar* scrollBar_ = nullptr;
+    QButtonGroup* docTypes_ = nullptr;
+    QPushButton* btnAdd_ = nullptr;
+    QPushButton* btnEdit_ = nullptr;
+    QMenu* settingMenu_ = nullptr;
+    QWidget* scanArea_ = nullptr;
+    QWidget* userInfo_ = nullptr;
+    QPointer<QMenu> lastMenu_;
+    bool reducerRegistered_ = false;
+    bool frameRestored_ = false;
+    bool closing_ = false;
+    bool filling_ = false;
+    std::optional<ScanViewState> shown_;
+    // The profile the user picked on the scanner, kept across redraws of the same scanner.
+    QString pickedProfileID_, pickedDeviceID_;
+};
+
+} // namespace qv::profiles

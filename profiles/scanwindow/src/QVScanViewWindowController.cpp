@@ -1,0 +1,633 @@
+#include "qv/profiles/scanwindow/QVScanViewWindowController.h"
+
+#include "ScanWindowDaemon.h"
+
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/exportimport/ProfileExportImport.h"
+#include "qv/profiles/scanwindow/ScanViewReducer.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "QVLog/QVLog.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::profiles {
+
+using namespace scanwindow;
+
+namespace {
+
+const QString kFrameKey = QStringLiteral("profileWindowFrameKey");
+const QString kFrameType = QStringLiteral("NSRect");
+constexpr int kWindowWidth = 630;
+constexpr int kMaxHeight = 422;
+constexpr int kStripHeight = 150;
+
+QString text(const char* key) {
+    return localizedString(QString::fromLatin1(key));
+}
+
+void dispatchToProfileStore(const qv::redux::ActionPtr& action, const char* operation) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what())));
+    } catch (...) {
+        QV_LOG_ERROR(QStringLiteral("%1 failed").arg(QLatin1String(operation)));
+    }
+}
+
+bool tutorialRunning() {
+    return qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch();
+}
+
+std::optional<ScanViewState> sliceOf(const QVariant& v) {
+    if (v.userType() != qMetaTypeId<ScanViewState>()) return std::nullopt;
+    return v.value<ScanViewState>();
+}
+
+const QVDevice* deviceWithID(const QList<QVDevice>& devices, const QString& id) {
+    for (const QVDevice& d : devices)
+        if (d.DeviceSerialNo == id) return &d;
+    return nullptr;
+}
+
+} // namespace
+
+QVScanViewWindowController::QVScanViewWindowController(QObject* parent) : QVScanViewWndController(parent) {}
+
+QVScanViewWindowController::~QVScanViewWindowController() {
+    // Off the store before this object goes: the store's thread must not reach a half-destroyed
+    // controller through pickState().
+    QVProfileBaseWindowController::removeReduxListener();
+}
+
+void QVScanViewWindowController::buildWindow() {
+    QWidget* w = loadWindow();
+    if (area_) return;
+    const bool rtl = isArabicY();
+    w->setWindowTitle(text("IDS_SCANVIEW_WINDOW_TITLE"));
+    w->setObjectName(QStringLiteral("QVScanViewWindow"));
+    w->setFixedWidth(kWindowWidth);
+    if (rtl) w->setLayoutDirection(Qt::RightToLeft);
+
+    // The scanner area: the scanner pop-up.
+    auto* scanner = new QWidget(w);
+    scanner->setObjectName(QStringLiteral("scannerAreaView"));
+    deviceListButton_ = new QComboBox(scanner);
+    deviceListButton_->setObjectName(QStringLiteral("deviceListButton"));
+    deviceListButton_->setMinimumWidth(260);
+    connect(deviceListButton_, &QComboBox::activated, this, &QVScanViewWindowController::deviceChanged);
+    btnAdd_ = new QPushButton(text("IDS_SETTING_TITLE_ADD"), scanner);
+    btnAdd_->setObjectName(QStringLiteral("btnAddProfile"));
+    btnEdit_ = new QPushButton(text("IDS_MainMenu_Edit"), scanner);
+    btnEdit_->setObjectName(QStringLiteral("btnEditProfile"));
+    btnAdd_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"));
+    btnEdit_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT"));
+    connect(btnAdd_, &QPushButton::clicked, this, [this] { addProfile(); });
+    connect(btnEdit_, &QPushButton::clicked, this, [this] { editProfile(); });
+    // The menu button: the add and edit windows, checked before the menu shows and before a trigger.
+    auto* menuButton = new QPushButton(QStringLiteral("\u2026"), scanner);
+    menuButton->setObjectName(QStringLiteral("btnMenu"));
+    settingMenu_ = new QMenu(menuButton);
+    settingMenu_->setObjectName(QStringLiteral("settingMenu"));
+    const auto item = [this](const char* key, const char* action, std::function<void()> run) {
+        QAction* a = settingMenu_->addAction(text(key));
+        a->setObjectName(QString::fromLatin1(action));
+        qv::appkit::bindAction(
+            a, [this](QAction* x) { return validateMenuItem(x); }, std::move(run));
+    };
+    item("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD", "addByMenu:", [this] { addProfile(); });
+    item("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT", "editByMenu:", [this] { editProfile(); });
+    qv::appkit::installValidation(settingMenu_);
+    menuButton->setMenu(settingMenu_);
+    auto* scannerRow = new QHBoxLayout(scanner);
+    scannerRow->setContentsMargins(16, 10, 16, 10);
+    scannerRow->addWidget(deviceListButton_);
+    scannerRow->addStretch();
+    scannerRow->addWidget(btnAdd_);
+    scannerRow->addWidget(btnEdit_);
+    scannerRow->addWidget(menuButton);
+
+    // The strip.
+    area_ = new QVScanCollectionAreaView(w);
+    area_->setFixedSize(kWindowWidth, kStripHeight);
+    area_->tutorialRunning = tutorialRunning;
+    area_->scrollPageCallBack = [this] { updatePageState(); };
+    collection_ = new QVProfileCollectionViewController(area_->pageContainerView(), this);
+    collection_->collectionView()->move(0, (kStripHeight - 130) / 2);
+    collection_->useAI = [this](const QVProfile& p) {
+        const QVProfile scanned =
+            exportimport::ProfileExportImport::shared().getcurrentProDisplayObject(p, selectDevice);
+        return showsAIMark(scanned.UseAISettings, scanned.ProfileIcon, scanned.DocType);
+    };
+    collection_->itemClickOther = [this](int index) {
+        if (index >= 0 && index < selectDeviceProfiles.size())
+            doSelectProfile(selectDeviceProfiles[index].ProfileID);
+    };
+    collection_->itemClickSame = [this] {
+        setUserInfoShown(!showUserInfo);
+        hookCalls << QStringLiteral("itemClickSame");
+    };
+    collection_->itemRightMouseDown = [this](int index) { return rightMenu(index); };
+    collection_->pageChanged = [this](const PageEvent& e) { changeCollectionPage(e); };
+    area_->btnNextPage()->setHidden(true);
+    area_->btnPrePage()->setHidden(true);
+    connect(area_->btnNextPage(), &QPushButton::clicked, this,
+            [this] { doNavigateForward(SCAN_MAX_PAGE_PROFILECOUNT); });
+    connect(area_->btnPrePage(), &QPushButton::clicked, this,
+            [this] { doNavigateBack(SCAN_MAX_PAGE_PROFILECOUNT); });
+    area_->btnNextPage()->updatePageControl = [this] { updateFocusState(); };
+    area_->btnPrePage()->updatePageControl = [this] { updateFocusState(); };
+    collection_->collectionView()->installEventFilter(this);
+
+    scrollBar_ = new QVProfileScrollBar(w);
+    scrollBar_->setFixedSize(kWindowWidth, 10);
+
+    userInfo_ = new QLabel(w);
+    userInfo_->setObjectName(QStringLiteral("userInfo"));
+    userInfo_->hide();
+
+    // The scan area: the document-type switch.
+    scanArea_ = new QWidget(w);
+    scanArea_->setObjectName(QStringLiteral("scanAreaView"));
+    auto* row = new QHBoxLayout(scanArea_);
+    row->setContentsMargins(16, 8, 16, 12);
+    docTypes_ = new QButtonGroup(this);
+    docTypes_->setExclusive(true);
+    const char* keys[] = {"IDS_SCANVIEW_DOCTYPE_TITLE_DOCUMENT", "IDS_SCANVIEW_DOCTYPE_TITLE_BUSINESSCARD",
+                          "IDS_SCANVIEW_DOCTYPE_TITLE_RECEIPT", "IDS_SCANVIEW_DOCTYPE_TITLE_PHOTO"};
+    // Segment 0 is the leftmost in either direction; a right-to-left interface gives the segments
+    // the document types from the right.
+    scanArea_->setLayoutDirection(Qt::LeftToRight);
+    for (int s = 0; s < 4; ++s) {
+        auto* b = new QPushButton(text(keys[docTypeForSegment(s, rtl) - 1]), scanArea_);
+        b->setObjectName(QStringLiteral("docType%1").arg(s));
+        b->setCheckable(true);
+        docTypes_->addButton(b, s);
+        row->addWidget(b);
+    }
+    connect(docTypes_, &QButtonGroup::idClicked, this, &QVScanViewWindowController::changeDocType);
+
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scanner);
+    column->addWidget(area_);
+    column->addWidget(scrollBar_);
+    column->addWidget(userInfo_);
+    column->addWidget(scanArea_);
+    // The window is as tall as its parts, and follows them when the user information comes and goes.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    w->installEventFilter(this);
+    registerReducer();
+    windowDidLoad();
+}
+
+void QVScanViewWindowController::registerReducer() {
+    if (reducerRegistered_) return;
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    reducerRegistered_ = ProfileStore::appendProfileReducers(store.get(), {ScanViewReducer::reducer()});
+}
+
+void QVScanViewWindowController::prepareShowWindow(const QVariant& param) {
+    buildWindow();
+    const bool integer = qv::plist::variantIsInteger(param) || param.typeId() == QMetaType::Int;
+    const qint64 id = integer ? param.toLongLong() : -1;
+    if (id >= 0 && id <= 7) {
+        bWndFirstOpen = true;
+        currentViewID = ScanViewID(id);
+        if (showScanViewInCornerFlag) showScanViewInCornerFlag = false;
+    } else {
+        QV_LOG_ERROR(QStringLiteral("ScanView : PrepareShowWindow Error!"));
+    }
+    if (const auto slice =
+            sliceOf(QVariant(ProfileStore::shared() ? ProfileStore::shared()
+                                                          ->currentState()
+                                                          .value_or(StateDict{})
+                                                          .value(QString::fromLatin1(kScanViewSlice))
+                                                    : QVariant())))
+        redraw(*slice, std::nullopt);
+    QTimer::singleShot(0, this, [this] {
+        if (deviceListButton_) deviceListButton_->setFocus();
+    });
+}
+
+void QVScanViewWindowController::showWindow() {
+    buildWindow();
+    if (!frameRestored_) {
+        frameRestored_ = true;
+        QWidget* w = window();
+        w->adjustSize();
+        if (!restoreFrame()) {
+            // The first time: the bottom corner of the screen (the left one in a right-to-left
+            // interface).
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QSize size = w->sizeHint().boundedTo(QSize(kWindowWidth, kMaxHeight));
+            const int x = isArabicY() ? screen.left() : screen.right() - size.width();
+            w->move(x, screen.bottom() - size.height());
+        }
+    }
+    QVScanViewWndController::showWindow();
+}
+
+void QVScanViewWindowController::close() {
+    closing_ = true;
+    saveFrame();
+    isShowMessage = true;
+    QVScanViewWndController::close();
+    closing_ = false;
+}
+
+void QVScanViewWindowController::saveFrame() {
+    QWidget* w = window();
+    if (!w || !w->isVisible()) return;
+    const QRect f = w->geometry();
+    qv::Defaults::standard()->setValue(kFrameKey,
+                                       QVariantMap{{QStringLiteral("$type"), kFrameType},
+                                                   {QStringLiteral("x"), qint64(f.x())},
+                                                   {QStringLiteral("y"), qint64(f.y())},
+                                                   {QStringLiteral("width"), qint64(f.width())},
+                                                   {QStringLiteral("height"), qint64(f.height())}});
+}
+
+bool QVScanViewWindowController::restoreFrame() {
+    const QVariant saved = qv::Defaults::standard()->value(kFrameKey);
+    if (saved.typeId() != QMetaType::QVariantMap) return false;
+    const QVariantMap m = saved.toMap();
+    if (m.value(QStringLiteral("$type")).toString() != kFrameType) return false;
+    for (const char* k : {"x", "y", "width", "height"})
+        if (!qv::plist::variantIsInteger(m.value(QLatin1String(k)))) return false;
+    QRect f(int(m.value("x").toLongLong()), int(m.value("y").toLongLong()),
+            int(m.value("width").toLongLong()),
+            std::min<int>(int(m.value("height").toLongLong()), kMaxHeight));
+    bool visible = false;
+    for (QScreen* s : QGuiApplication::screens())
+        visible = visible || s->availableGeometry().contains(f.topLeft());
+    if (!visible || f.width() <= 0 || f.height() <= 0) return false;
+    window()->move(f.topLeft());
+    return true;
+}
+
+std::pair<QVariant, QVariant> QVScanViewWindowController::pickState(const QVariant& oldState,
+                                                                    const QVariant& newState) {
+    const QString key = QString::fromLatin1(kScanViewSlice);
+    const QString change = QString::fromLatin1(COMMON_KEY_CHANGEDEVICESTATE);
+    const QVariantMap oldCommon = oldState.toMap().value(QString::fromLatin1(kProfileCommonKey)).toMap();
+    const QVariantMap newCommon = newState.toMap().value(QString::fromLatin1(kProfileCommonKey)).toMap();
+    bool ended = false;
+    if (qv::plist::variantIsInteger(oldCommon.value(change)) &&
+        qv::plist::variantIsInteger(newCommon.value(change))) {
+        const qint64 now = newCommon.value(change).toLongLong();
+        ended = now != oldCommon.value(change).toLongLong() && now != 1;
+    }
+    // The end of a scanner change travels with the pair to the GUI thread, where the window reads it.
+    QVariantMap next{{QStringLiteral("slice"), newState.toMap().value(key)},
+                     {QStringLiteral("ended"), ended}};
+    return {oldState.toMap().value(key), next};
+}
+
+void QVScanViewWindowController::handleChange(const QVariant& oldValue, const QVariant& newValue) {
+    // The notifying thread only compares; the GUI thread does the rest.
+    const QVariantMap next = newValue.toMap();
+    const auto fresh = sliceOf(next.value(QStringLiteral("slice")));
+    const auto old = sliceOf(oldValue);
+    if (fresh && old && sameScanView(*old, *fresh) && !next.value(QStringLiteral("ended")).toBool()) return;
+    QVScanViewWndController::handleChange(oldValue, newValue);
+}
+
+void QVScanViewWindowController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {
+    const QVariantMap next = newValue.toMap();
+    didStateChangeEnd = next.value(QStringLiteral("ended")).toBool();
+    const auto fresh = sliceOf(next.value(QStringLiteral("slice")));
+    if (!fresh) {
+        shouldScrollProfiles = true;
+        return;
+    }
+    const auto old = sliceOf(oldValue);
+    if (old) {
+        shouldScrollProfiles =
+            old->selectDeviceID != fresh->selectDeviceID || old->profiles.size() != fresh->profiles.size();
+    }
+    redraw(*fresh, old);
+}
+
+bool QVScanViewWindowController::isMine(const QVProfile& p) const {
+    if (isCurrentUsers) return isCurrentUsers(p);
+    const auto state = QVProfileCommon::currentState();
+    const auto common = QVProfileCommon::getCommonData(state);
+    CurrentUser user;
+    if (common) user.commonUserID = common->UserID;
+    if (shown_ && !shown_->accountId.isEmpty()) user.accountID = shown_->accountId;
+    return belongsToCurrentUser(p, user);
+}
+
+void QVScanViewWindowController::redraw(const ScanViewState& state, const std::optional<ScanViewState>& old) {
+    if (!area_) return;
+    shown_ = state;
+    const QVDevice* scanner = deviceWithID(state.devices, state.selectDeviceID);
+    const bool canIndicate = scanner && mergeIndicatorAllowed(*scanner, state.profiles.size());
+    if (state.bWaitControllerShow && !state.selectDeviceID.isEmpty() && canIndicate)
+        hookCalls << QStringLiteral("showIndicator");
+    _AllProfiles = state.profiles;
+    selectDeviceProfiles = state.profiles;
+    scanViewDevices = state.devices;
+    selectDeviceID = state.selectDeviceID;
+    if (scanner) selectDevice = *scanner;
+    fillDeviceList();
+    selectProfileID.clear();
+    if (bWndFirstOpen) {
+        _isForce = true;
+        bWndFirstOpen = false;
+    }
+    const int before = collection_->count();
+    if (!scanner) {
+        selectDeviceProfiles.clear();
+        collection_->setArrProfiles({});
+    } else {
+        area_->selectDevice = *scanner;
+        area_->update();
+        collection_->setSelectDevice(*scanner);
+        CurrentUser user;
+        user.createdByUser = [this](const QString& id, qint64 destination) {
+            QVProfile p;
+            p.UserID = id;
+            p.Destination = destination;
+            return isMine(p);
+        };
+        DisplayInput in{*scanner, state.profiles,
+                        scanMode == qv::profiles::ScanMode::CloudMode ? scanwindow::ScanMode::cloud
+                                                                      : scanwindow::ScanMode::local};
+        in.stateDevices = state.devices;
+        in.stateSelectDeviceID = state.selectDeviceID;
+        const DisplayResult r = displayProfiles(in, user);
+        selectDeviceProfiles = r.profiles;
+        collection_->setArrProfiles(r.profiles);
+        if (!selectDeviceProfiles.isEmpty()) {
+            const bool listed =
+                std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                            [&](const QVProfile& p) { return p.ProfileID == scanner->CurrentProfileID; });
+            const bool picked =
+                !pickedProfileID_.isEmpty() && pickedDeviceID_ == scanner->DeviceSerialNo &&
+                std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                            [&](const QVProfile& p) { return p.ProfileID == pickedProfileID_; });
+            if (picked) {
+                // The user's pick stands until the scanner reports another current profile.
+                selectProfileID = pickedProfileID_;
+            } else if (listed) {
+                selectProfileID = scanner->CurrentProfileID;
+            } else {
+                if (currentViewID != ScanViewID::scan) _isForce = true;
+                currentViewID = ScanViewID::scan;
+                selectProfileID = r.selectProfileID.value_or(selectDeviceProfiles.first().ProfileID);
+            }
+        }
+        if (collection_->count() < before)
+            setStripX(stripOriginAfterShrink(collection_->count(), isArabicY()));
+    }
+    collection_->selectProfile(selectProfileID, true);
+    _isForce = false;
+    deviceStateOrig = state.deviceState;
+    deviceState = state.deviceState;
+    if (scanner && isModeSwitchModel(scanner->DeviceType) && deviceState == 4 &&
+        scanMode == qv::profiles::ScanMode::CloudMode)
+        deviceState = 1;
+    nDocType = state.nDocType;
+    if (auto* b = docTypes_->button(segmentForDocType(nDocType, isArabicY()))) b->setChecked(true);
+    applyAreasEnabled();
+    if (shouldScrollProfiles) {
+        scrollSelectToVisable();
+        shouldScrollProfiles = false;
+    }
+    updatePageState();
+    // The steps the scan, connection and tutorial windows add, in the order the redraw reaches them.
+    hookCalls << QStringLiteral("endSheetMsgIfNeed") << QStringLiteral("setViewEnable")
+              << QStringLiteral("controlAlertButton") << QStringLiteral("showConnectView")
+              << QStringLiteral("doStepChange");
+    isScanWndLoaded = true;
+    (void)old;
+}
+
+void QVScanViewWindowController::setUserInfoShown(bool on) {
+    showUserInfo = on;
+    if (userInfo_) userInfo_->setVisible(on);
+}
+
+void QVScanViewWindowController::applyAreasEnabled() {
+    const auto index = selectedIndex();
+    areasEnabled = !index || isMine(selectDeviceProfiles[*index]);
+    if (scanArea_) scanArea_->setEnabled(areasEnabled);
+    if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
+    if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
+}
+
+bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
+    if (!item) return false;
+    if (item->data().toInt() == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
+    const QString action = item->objectName();
+    const bool add = action == QLatin1String("addByMenu:") || action == QLatin1String("addProfile:");
+    const bool edit = action == QLatin1String("editByMenu:") || action == QLatin1String("editProfile:");
+    if (!add && !edit) return true;
+    QWidget* w = window();
+    const bool free = !QApplication::activeModalWidget() && coverViewState == 0 && w &&
+                      qv::appkit::SheetRegistry::shared().sheets(w).isEmpty();
+    QPushButton* button = add ? btnAdd_ : btnEdit_;
+    return free && button && button->isEnabled();
+}
+
+void QVScanViewWindowController::fillDeviceList() {
+    if (!deviceListButton_) return;
+    filling_ = true;
+    deviceListButton_->clear();
+    int selected = -1;
+    for (qsizetype i = 0; i < scanViewDevices.size(); ++i) {
+        const QVDevice& d = scanViewDevices[i];
+        deviceListButton_->addItem(d.DeviceName.isEmpty() ? d.DeviceSerialNo : d.DeviceName, int(i));
+        if (d.DeviceSerialNo == selectDeviceID) selected = int(i);
+    }
+    if (scanViewDevices.size() < SCAN_MAX_DEVICECOUNT) {
+        deviceListButton_->insertSeparator(deviceListButton_->count());
+        deviceListButton_->setItemData(deviceListButton_->count() - 1, SCAN_DEVICELIST_SEPARATOR_TAG);
+        deviceListButton_->addItem(text("IDS_SCANVIEW_ADDQUVINDRA"), SCAN_ADDDEVICE_TAG);
+    }
+    deviceListButton_->setCurrentIndex(selected);
+    filling_ = false;
+}
+
+void QVScanViewWindowController::deviceChanged(int index) {
+    if (filling_ || !deviceListButton_) return;
+    const QVariant tag = deviceListButton_->itemData(index);
+    if (tag.toInt() == SCAN_ADDDEVICE_TAG) {
+        hookCalls << QStringLiteral("addQuvindra");
+        return;
+    }
+    const int i = tag.toInt();
+    if (tag.toInt() == SCAN_DEVICELIST_SEPARATOR_TAG || i < 0 || i >= scanViewDevices.size()) return;
+    if (scanViewDevices[i].DeviceSerialNo == selectDeviceID) return;
+    isShowMessage = true;
+    hookCalls << QStringLiteral("cancelMerge") << QStringLiteral("startWaitAnimation");
+    shouldScrollProfiles = true;
+    dispatchToProfileStore(scanwindow::changeDeviceAction(scanViewDevices[i].DeviceSerialNo),
+                           "deviceChanged");
+}
+
+std::optional<int> QVScanViewWindowController::selectedIndex() const {
+    for (qsizetype i = 0; i < selectDeviceProfiles.size(); ++i)
+        if (selectDeviceProfiles[i].ProfileID == selectProfileID) return int(i);
+    return std::nullopt;
+}
+
+void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
+    if (!std::any_of(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                     [&](const QVProfile& p) { return p.ProfileID == profileID; }))
+        return;
+    selectProfileID = profileID;
+    collection_->selectProfile(profileID, true);
+    if (!selectDeviceID.isEmpty() && (pickedProfileID_ != profileID || pickedDeviceID_ != selectDeviceID)) {
+        pickedProfileID_ = profileID;
+        pickedDeviceID_ = selectDeviceID;
+        scanwindow::tellCurrentProfile(selectDeviceID, profileID);
+    }
+    applyAreasEnabled();
+    updatePageState();
+    hookCalls << QStringLiteral("doSelectProfile ") + profileID;
+}
+
+void QVScanViewWindowController::changeDocType(int segment) {
+    const qint64 type = docTypeForSegment(segment, isArabicY());
+    if (type < 1 || type > 4) return;
+    dispatchToProfileStore(
+        makeScanViewAction(ScanViewActionTypes::setAutoDocType, QVariant::fromValue(QVDocType(type))),
+        "changeDocType");
+}
+
+QMenu* QVScanViewWindowController::rightMenu(int index) {
+    if (index < 0 || index >= selectDeviceProfiles.size()) return nullptr;
+    doSelectProfile(selectDeviceProfiles[index].ProfileID);
+    auto* menu = new QMenu(window());
+    menu->setObjectName(QStringLiteral("profileMenu"));
+    QAction* edit =
+        menu->addAction(text("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT"), this, [this] { editProfile(); });
+    edit->setEnabled(areasEnabled);
+    menu->addAction(text("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"), this, [this] { addProfile(); });
+    lastMenu_ = menu;
+    return menu;
+}
+
+// ---- strip ----
+
+double QVScanViewWindowController::stripX() const {
+    return collection_ ? collection_->collectionView()->x() : 0;
+}
+
+void QVScanViewWindowController::setStripX(double x) {
+    if (!collection_) return;
+    QWidget* v = collection_->collectionView();
+    v->move(int(std::lround(x)), v->y());
+    if (x + v->width() < 0) v->move(0, v->y());
+}
+
+void QVScanViewWindowController::doNavigateBack(int tiles) {
+    setStripX(navigateBack(stripX(), tiles));
+    updatePageState();
+}
+
+void QVScanViewWindowController::doNavigateForward(int tiles) {
+    const double container = area_ ? area_->pageContainerView()->width() : 0;
+    setStripX(navigateForward(stripX(), container, collection_->collectionView()->width(), tiles));
+    updatePageState();
+}
+
+void QVScanViewWindowController::changeCollectionPage(const PageEvent& e) {
+    const int step = pageStep(e);
+    if (step < 0) doNavigateBack(1);
+    if (step > 0) doNavigateForward(1);
+}
+
+void QVScanViewWindowController::scrollSelectToVisable() {
+    const auto k = selectedIndex();
+    if (!k || !area_) return;
+    const double x = stripX();
+    const double minX = -x, maxX = -x + area_->pageContainerView()->width();
+    const double h = scrollSelectShift(minX, maxX, *k, int(selectDeviceProfiles.size()), isArabicY());
+    setStripX(x + h);
+    updatePageState();
+}
+
+void QVScanViewWindowController::updatePageState() {
+    if (!area_) return;
+    const double container = area_->pageContainerView()->width();
+    const PageState s = pageState(stripX(), container, collection_->collectionView()->width(),
+                                  int(selectDeviceProfiles.size()), isArabicY(), selectedIndex());
+    const bool tutorial = tutorialRunning();
+    area_->btnPrePage()->setIsHiddenValue(s.preHiddenValue || tutorial);
+    area_->btnNextPage()->setIsHiddenValue(s.nextHiddenValue || tutorial);
+    scrollBar_->setValues(s.pageCount, s.count, s.start, s.current);
+}
+
+void QVScanViewWindowController::updateFocusState() {
+    if (!area_) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus == collection_->collectionView() || focus == area_->btnPrePage() ||
+                         focus == area_->btnNextPage();
+    area_->btnPrePage()->setIsFocused(focused);
+    area_->btnNextPage()->setIsFocused(focused);
+}
+
+bool QVScanViewWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (collection_ && watched == collection_->collectionView() &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        QTimer::singleShot(0, this, [this] { updateFocusState(); });
+    }
+    if (watched == window() && event->type() == QEvent::Close && !closing_) {
+        // The close button asks the store; the window goes when the entry controller closes it.
+        event->ignore();
+        closeScanWindow();
+        return true;
+    }
+    return QVScanViewWndController::eventFilter(watched, event);
+}
+
+void QVScanViewWindowController::closeScanWindow() {
+    if (tutorialRunning()) {
+        hookCalls << QStringLiteral("closeTutorial 4");
+        return;
+    }
+    WndActionParam p;
+    p.openID = QVProfileWndID::none;
+    p.closeID = QVProfileWndID::Scan;
+    p.activeID = QVProfileWndID::none;
+    p.action = QVProfileWndAction::close;
+    p.modal = false;
+    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
+                               QString::fromLatin1(ProfileActionType::WndAction),
+                               QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
+                           "closeScanWindow");
+}
+
+void installScanWindows() {
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
+        [](QObject* parent) { return new QVScanViewWindowController(parent); });
+}
+
+} // namespace qv::profiles

@@ -1,0 +1,28 @@
+#pragma once
+
+// The scan window's test harness (ScanWindowHarness.cpp): kept apart from the window's own headers.
+
+#include <QString>
+
+#include <functional>
+
+namespace qv::profiles {
+class QVScanViewWndController;
+}
+
+namespace scanwindow_test {
+
+inline constexpr int kDaemonWaitMs = 60000;
+
+// Starts the private bus, the daemon on its fixture and the entry controller; "" or what failed.
+QString start();
+void stop();
+// The entry controller's scan window controller.
+qv::profiles::QVScanViewWndController* scanController();
+// What the menu-bar program sends to open the scan window.
+void openFromMenu();
+QString settingFile();
+// Runs the event loop until `done` or the (machine-scaled) time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+} // namespace scanwindow_test

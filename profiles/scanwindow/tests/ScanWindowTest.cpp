@@ -1,0 +1,362 @@
+// The scan window as the home application shows it: the real scan daemon on a private bus with two
+// scanners in its setting file, the real profile store and entry controller, and the window opened
+// as the menu-bar program opens it, on a private X server. Clicks, keys and wheel events go through
+// QTest; pictures match the goldens in tests/goldens. This program carries the home application's
+// file name, so that the daemon answers it.
+#include "qv/profiles/scanwindow/QVScanViewWindowController.h"
+
+#include "ScanWindowHarness.h"
+
+#include "qv/profiles/LocalizedString.h"
+
+#include "QVLog/QVLog.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qv::profiles;
+using namespace qv::profiles::scanwindow;
+using qv::testing::VirtualDisplay;
+
+namespace {
+
+QString failure;
+
+class ScanWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!VirtualDisplay::shared().ok()) return;
+        qv::testing::testApp("QuvindraDazuMain");
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        failure = scanwindow_test::start();
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
+        alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    }
+    static void TearDownTestSuite() {
+        scanwindow_test::stop();
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+    }
+    static inline qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        qv::dazu::QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+    }
+
+    QVScanViewWindowController* scan() const {
+        return qobject_cast<QVScanViewWindowController*>(scanwindow_test::scanController());
+    }
+
+    // The window as the menu-bar program's request opens it, showing the front scanner's profiles.
+    // The window stays open from test to test (the daemon is slow to answer an open that follows a
+    // close at once); the tests that close it open it again.
+    QVScanViewWindowController* open() {
+        if (auto* s = scan(); s && s->window() && s->window()->isVisible()) return s;
+        scanwindow_test::openFromMenu();
+        EXPECT_TRUE(scanwindow_test::waitFor(
+            [&] {
+                auto* s = scan();
+                return s && s->window() && s->window()->isVisible() && s->currentCollectionVC() &&
+                       s->currentCollectionVC()->count() == 7;
+            },
+            scanwindow_test::kDaemonWaitMs));
+        auto* s = scan();
+        if (s && s->window()) {
+            s->window()->activateWindow();
+            scanwindow_test::waitFor([&] { return QApplication::activeWindow() == s->window(); }, 3000);
+        }
+        return s;
+    }
+
+    // Closes the window and waits until the store has no window open.
+    void closeWindow() {
+        auto* s = scan();
+        if (s && s->window() && s->window()->isVisible()) {
+            s->closeScanWindow();
+            EXPECT_TRUE(scanwindow_test::waitFor([&] { return !s->window()->isVisible(); }));
+        }
+        EXPECT_TRUE(scanwindow_test::waitFor([] {
+            return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+                   QVProfileWndID::none;
+        }));
+    }
+
+    static QPoint centre(QWidget* w) { return w->rect().center(); }
+};
+
+} // namespace
+
+TEST_F(ScanWindow, OpensOnTheDaemonsScannersWithAFullStrip) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->window());
+    EXPECT_EQ(s->window()->windowTitle(), localizedString("IDS_SCANVIEW_WINDOW_TITLE"));
+    // The pop-up lists both scanners, a separator and the add item (fewer than ten scanners).
+    QComboBox* list = s->deviceListButton();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->itemText(0), "Front desk");
+    EXPECT_EQ(list->itemText(1), "Back office");
+    EXPECT_EQ(list->itemData(3).toInt(), SCAN_ADDDEVICE_TAG);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(s->selectProfileID, "SW-1");
+    EXPECT_TRUE(s->currentCollectionVC()->item(0)->isSelected());
+    // Seven profiles: the next-page button shows once the pointer is over the strip; the bar draws.
+    QTest::mouseMove(s->scanCollectionAreaView(), QPoint(300, 10));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return s->scanCollectionAreaView()->btnNextPage()->isVisible(); }));
+    EXPECT_FALSE(s->scanCollectionAreaView()->btnPrePage()->isVisible());
+    EXPECT_EQ(s->scrollBarView()->count(), 7);
+    EXPECT_FALSE(s->scrollBarView()->thumbRect().isEmpty());
+}
+
+TEST_F(ScanWindow, PageButtonsArrowKeysAndWheelMoveTheStrip) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto* area = s->scanCollectionAreaView();
+    QTest::mouseMove(area, QPoint(300, 10));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->btnNextPage()->isVisible(); }));
+    const double lowest = area->pageContainerView()->width() - 7 * ScanViewScrollWidth;
+    QTest::mouseClick(area->btnNextPage(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(s->stripX(), lowest);
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] { return area->btnPrePage()->isVisible() && !area->btnNextPage()->isVisible(); }));
+    QTest::mouseClick(area->btnPrePage(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(s->stripX(), 0);
+
+    QWidget* strip = s->currentCollectionVC()->collectionView();
+    strip->setFocus();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return strip->hasFocus(); }));
+    QTest::keyClick(strip, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(s->stripX(), std::max(lowest, -ScanViewScrollWidth));
+    QTest::keyClick(strip, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(s->stripX(), 0);
+
+    // A wheel turned down moves forward one tile; a touchpad's sideways swipe back again.
+    const QPoint at = centre(strip);
+    QWheelEvent down(at, strip->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &down);
+    EXPECT_DOUBLE_EQ(s->stripX(), std::max(lowest, -ScanViewScrollWidth));
+    QWheelEvent swipe(at, strip->mapToGlobal(at), QPoint(12, 0), QPoint(0, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &swipe);
+    EXPECT_DOUBLE_EQ(s->stripX(), 0);
+}
+
+TEST_F(ScanWindow, TilesSelectAndAnotherUsersProfileTurnsTheAreasOff) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto* row = s->currentCollectionVC();
+    QTest::mouseClick(row->item(2), Qt::LeftButton, {}, QPoint(55, 40));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->selectProfileID == "SW-3"; }));
+    EXPECT_TRUE(row->item(2)->isSelected());
+    EXPECT_FALSE(row->item(0)->isSelected());
+    EXPECT_TRUE(s->areasEnabled);
+
+    // The same tile again shows the owner and user information, and once more hides it.
+    const bool before = s->showUserInfo;
+    QTest::mouseClick(row->item(2), Qt::LeftButton, {}, QPoint(55, 40));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->showUserInfo != before; }));
+
+    // Another user's profile: selectable, with the scan area off.
+    QTest::mouseClick(row->item(5), Qt::LeftButton, {}, QPoint(55, 40));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->selectProfileID == "SW-6"; }));
+    EXPECT_FALSE(s->areasEnabled);
+
+    // A disabled tile ignores clicks.
+    row->item(1)->setEnabled(false);
+    QTest::mouseClick(row->item(1), Qt::LeftButton, {}, QPoint(55, 40));
+    QTest::qWait(50);
+    EXPECT_EQ(s->selectProfileID, "SW-6");
+    row->item(1)->setEnabled(true);
+}
+
+TEST_F(ScanWindow, RightClickMenuOffersEditAndAdd) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto* row = s->currentCollectionVC();
+    QMenu* menu = row->item(3)->menuForEvent();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(s->selectProfileID, "SW-4");
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    s->calls.clear();
+    menu->actions()[1]->trigger();
+    EXPECT_TRUE(s->calls.contains("addProfile"));
+    // On another user's profile editing is off.
+    QMenu* other = row->item(5)->menuForEvent();
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->actions()[0]->isEnabled());
+}
+
+TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    QAction* add = s->settingMenu()->actions().value(0);
+    QAction* edit = s->settingMenu()->actions().value(1);
+    ASSERT_TRUE(add && edit);
+    qv::appkit::validateMenu(s->settingMenu());
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
+    s->calls.clear();
+    EXPECT_TRUE(qv::appkit::validateAndTrigger(edit));
+    EXPECT_TRUE(s->calls.contains("editProfile"));
+    // Any cover bit turns both off, and a trigger then does nothing.
+    s->coverViewState = qint64(CoverState::waiting);
+    s->calls.clear();
+    EXPECT_FALSE(qv::appkit::validateAndTrigger(add));
+    EXPECT_FALSE(s->calls.contains("addProfile"));
+    s->coverViewState = 0;
+    // The pop-up's add-scanner item while fewer than ten scanners are listed.
+    QAction addScanner;
+    addScanner.setData(SCAN_ADDDEVICE_TAG);
+    EXPECT_TRUE(s->validateMenuItem(&addScanner));
+    const auto listed = s->scanViewDevices;
+    while (s->scanViewDevices.size() < SCAN_MAX_DEVICECOUNT)
+        s->scanViewDevices << listed.first();
+    EXPECT_FALSE(s->validateMenuItem(&addScanner));
+    s->scanViewDevices = listed;
+}
+
+TEST_F(ScanWindow, DocumentTypeSegmentGoesThroughTheSlice) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(s->docTypeSegment()->button(2)->isEnabled());
+    QTest::mouseClick(s->docTypeSegment()->button(2), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 3; }));
+    EXPECT_TRUE(s->docTypeSegment()->button(2)->isChecked());
+}
+
+TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->window()->move(s->window()->pos() - QPoint(40, 30));
+    const QPoint where = s->window()->pos();
+    s->window()->close();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->window()->isVisible(); }));
+    closeWindow();
+    const QVariantMap saved = qv::Defaults::standard()->value("profileWindowFrameKey").toMap();
+    EXPECT_EQ(saved.value("$type").toString(), "NSRect");
+    EXPECT_LE(saved.value("height").toInt(), 422);
+    EXPECT_EQ(QPoint(saved.value("x").toInt(), saved.value("y").toInt()), s->window()->geometry().topLeft());
+    (void)where;
+
+    // A window made later comes back where this one was; a frame off every screen, or one that does
+    // not decode, gives the bottom corner of the screen.
+    const auto placed = [](const QVariant& frame) {
+        qv::Defaults::standard()->setValue("profileWindowFrameKey", frame);
+        QVScanViewWindowController other;
+        other.prepareShowWindow(qint64(0));
+        other.showWindow();
+        const QPoint at = other.window()->pos();
+        other.window()->hide();
+        return at;
+    };
+    EXPECT_EQ(placed(saved), s->window()->geometry().topLeft());
+    QVariantMap offScreen = saved;
+    offScreen.insert("x", -20000);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = placed(offScreen);
+    EXPECT_GT(corner.x(), screen.center().x());
+    EXPECT_GT(corner.y(), screen.center().y());
+    EXPECT_EQ(placed(QVariantMap{{"$type", "NSRect"}, {"x", "left"}}), corner);
+}
+
+TEST_F(ScanWindow, UnknownViewIdIsLoggedAndTheWindowStillPrepares) {
+    static QStringList lines;
+    lines.clear();
+    qv::log::setLogSink([](int, const char* text) { lines << QString::fromUtf8(text); }, false);
+    QVScanViewWindowController other;
+    for (const QVariant& param : {QVariant(qint64(8)), QVariant(QStringLiteral("0"))})
+        other.prepareShowWindow(param);
+    qv::log::setLogSink(nullptr);
+    EXPECT_EQ(lines.filter("ScanView : PrepareShowWindow Error!").size(), 2);
+    EXPECT_TRUE(other.window());
+    EXPECT_EQ(other.currentViewID, ScanViewID::none);
+}
+
+TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    // A full strip from its start, another user's tile selected, Document as the type, and the
+    // pointer over the strip (off the tiles) so that the next-page button shows.
+    const auto pose = [](QVScanViewWindowController* w) {
+        w->setUserInfoShown(false);
+        w->doSelectProfile("SW-1");
+        QTest::mouseClick(w->docTypeSegment()->button(0), Qt::LeftButton);
+        if (!scanwindow_test::waitFor([w] { return w->nDocType == 1; })) return false;
+        w->doNavigateBack(20);
+        w->doSelectProfile("SW-6");
+        w->scrollSelectToVisable();
+        QTest::mouseMove(w->scanCollectionAreaView(), QPoint(300, 4));
+        return scanwindow_test::waitFor(
+            [w] { return w->scanCollectionAreaView()->btnNextPage()->isVisible(); });
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(qv::testing::windowPalette(dark));
+        ASSERT_TRUE(pose(s));
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(s->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       dark ? "scan-window-dark" : "scan-window-light");
+    }
+    QApplication::setPalette(qv::testing::windowPalette(false));
+
+    // Arabic: a window made under the Arabic interface, on the same slice, lays the strip out from
+    // the right.
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    {
+        QVScanViewWindowController arabic;
+        arabic.prepareShowWindow(qint64(0));
+        arabic.showWindow();
+        ASSERT_TRUE(scanwindow_test::waitFor(
+            [&] { return arabic.window()->isVisible() && arabic.currentCollectionVC()->count() == 7; }));
+        EXPECT_EQ(arabic.window()->layoutDirection(), Qt::RightToLeft);
+        // Tile 0 is the rightmost.
+        EXPECT_GT(arabic.currentCollectionVC()->item(0)->x(), arabic.currentCollectionVC()->item(6)->x());
+        arabic.doSelectProfile("SW-6");
+        arabic.scrollSelectToVisable();
+        QTest::mouseMove(arabic.scanCollectionAreaView(), QPoint(300, 4));
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "scan-window-arabic");
+        arabic.window()->hide();
+    }
+    resetProfileEnvironment();
+}
+
+// The last test that runs on the open window: the scanner change it starts stays pending.
+TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QComboBox* list = s->deviceListButton();
+    const auto changing = [] {
+        const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+        return common ? common->value("ChangeDeviceState").toLongLong() : -1;
+    };
+    // The separator, the add item and the scanner already shown change nothing.
+    s->hookCalls.clear();
+    emit list->activated(2);
+    emit list->activated(0);
+    EXPECT_FALSE(s->hookCalls.contains("startWaitAnimation"));
+    EXPECT_NE(changing(), 1);
+    emit list->activated(1);
+    EXPECT_TRUE(s->hookCalls.contains("cancelMerge"));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return changing() == 1; }));
+}
