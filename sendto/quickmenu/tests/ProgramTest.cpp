@@ -4,6 +4,7 @@
 #include "QQMAppController.h"
 
 #include "qv/appevents/AppEvents.h"
+#include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
@@ -112,7 +113,7 @@ TEST_F(ProgramTest, StatusQueryAnswersAndTheEnginesEndClosesTheQuickMenu) {
     EXPECT_FALSE(QFile::exists(alerts));
     // The engine goes: the quick menu follows.
     engine->stop();
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(ended()) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
 }
 
@@ -128,6 +129,27 @@ TEST_F(ProgramTest, QuitsPostQMCloseOnTheWayOut) {
     const QVariantMap close = engine->records().first().toMap();
     EXPECT_EQ(close.value("NOTIFICATION").toString(), "QMClose");
     EXPECT_EQ(close.value("pid").toLongLong(), pid);
+}
+
+TEST_F(ProgramTest, TheEnginesHandOverAnswerShowsItsMessageAndCloses) {
+    const struct {
+        const char* code;
+        QStringList alerts;
+    } cases[] = {{"0", {}}, {"10", {"LAUNCH_APP_FAIL\tQuick Menu"}}};
+    for (const auto& c : cases) {
+        QFile::remove(alerts);
+        auto engine = std::make_unique<qv::testing::BusPeer>(
+            "QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE", "--observe", "QMDoExtApp",
+                                       "--answer", QString("QMDoExtApp:ERROR_CODE=%1").arg(c.code)});
+        ASSERT_TRUE(engine->ready());
+        start({scanResult, scanInfo});
+        status(); // up and watching the engine
+        // The hand-over as the launcher posts it; the engine's answer reaches the quick menu.
+        ASSERT_TRUE(qv::notify::postNotification("QMDoExtApp", {{"ScanMode", 2}}));
+        ASSERT_TRUE(ended()) << c.code;
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(lines(alerts), c.alerts) << c.code;
+    }
 }
 
 TEST_F(ProgramTest, WithNeitherEngineNorDaemonNothingIsWatched) {

@@ -117,10 +117,16 @@ TEST_F(SettingsTest, SettingsProgramGetsItsFileAndItsEndGivesTheWindowBack) {
               0);
     EXPECT_TRUE(opener.isAppSettingOpened());
     EXPECT_TRUE(g_viewCover);
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(record); }, 30000));
-    QFile f(record);
-    ASSERT_TRUE(waitUntil([&] { return f.open(QIODevice::ReadOnly) && f.size() > 0; }, 30000));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), settingFile + "\n"); // one argument, as given
+    // The program writes its arguments, a line each, and then waits.
+    QByteArray written;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile f(record);
+            written = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return written.endsWith('\n');
+        },
+        30000));
+    EXPECT_EQ(QString::fromUtf8(written), settingFile + "\n"); // one argument, as given
     // Asking again while it runs launches nothing more.
     EXPECT_EQ(opener.doButtonSettingAction(entry([&](auto& i) { i.SettingExe = QV_TEST_SETTING_RECORDER; })),
               0);
