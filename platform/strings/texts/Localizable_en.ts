@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>IDS_BASIC_ESCANMODE</source>
-        <translation>Scan mode:</translation>
+        <translation>Show a message after a scan in V-ozav mode</translation>
     </message>
     <message>
         <source>IDS_BASIC_SHOWMENUBA</source>
@@ -5926,7 +5926,7 @@
     </message>
     <message>
         <source>IDS_SETTING_AUTOSTART</source>
-        <translation>Start automatically</translation>
+        <translation>Open the scan window when a scanner is connected</translation>
     </message>
     <message>
         <source>IDS_SETTING_CERTIFICATE_ENTRY</source>
@@ -6165,6 +6165,18 @@
         <translation>Choose the currency and tax settings for receipts.</translation>
     </message>
     <message>
+        <source>IDS_PREFERENCES_PAGE_NOT_AVAILABLE</source>
+        <translation>These settings are not available in this version of Quvindra Zove.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_VERSIONERR</source>
+        <translation>Quvindra Zove is out of date. Update it to use this scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_AddTag_Placeholder_Name</source>
+        <translation>Tag name</translation>
+    </message>
+    <message>
         <source>IDS_SETTING_SCANNER</source>
         <translation>Scanner</translation>
     </message>
@@ -6238,7 +6250,7 @@
     </message>
     <message>
         <source>IDS_SETTING_SHOWSCANWINDOW</source>
-        <translation>Show the scan window</translation>
+        <translation>Show the scanned files in Quvindra Zove after a scan</translation>
     </message>
     <message>
         <source>IDS_SETTING_SHOWSCANWINDOW_TITLE</source>

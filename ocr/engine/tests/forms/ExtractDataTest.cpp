@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ExtractDefinitions.h"
 #include "KeywordPage.h"
 #include "formgen/FormGen.h"
 #include "forms/extractword/ExtData.h"
 #include "memctl/AllocFailHook.h"
 
+using formstest::Definition;
 using formstest::KeywordPage;
 using formstest::sjis;
 using formstest::Word;
@@ -135,39 +137,6 @@ TEST(PartChains, LengthFilterDropsWholeChains) {
 }
 
 // A data definition of parts ("pattern", categories, minimum, maximum).
-struct Definition {
-    EXT_DATA_DEF d{};
-    std::vector<std::string> patterns;
-    std::vector<EXT_REGULAR_EXP> parts;
-    std::vector<uint8_t> digits{1};
-    Definition(const std::vector<std::string>& utf8, int32_t maximum = 0) {
-        for (const auto& u : utf8)
-            patterns.push_back(sjis(u));
-        for (auto& p : patterns) {
-            EXT_REGULAR_EXP e{};
-            e.pattern = p.data();
-            e.categories = digits.data();
-            e.categoryCount = 1;
-            e.minimum = 1;
-            e.maximum = maximum;
-            parts.push_back(e);
-        }
-        d.parts = parts.data();
-        d.partCount = uint32_t(parts.size());
-    }
-    ~Definition() {
-        for (uint32_t e = 0; e < d.extractCount; ++e) {
-            if (d.mode != 0)
-                for (uint32_t i = 0; i < d.extracts[e].num; ++i)
-                    GR_FREE(d.extracts[e].chars[i]);
-            GR_FREE(d.extracts[e].chars);
-            GR_FREE(d.extracts[e].cand);
-            GR_FREE(d.extracts[e].k_pat);
-            GR_FREE(d.extracts[e].r_pat);
-        }
-        GR_FREE(d.extracts);
-    }
-};
 
 std::string slotsText(const EXT_EXTRACT_INFO& x) {
     std::string s;

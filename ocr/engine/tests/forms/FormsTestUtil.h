@@ -1,6 +1,8 @@
 // Shared helpers of the form-layer tests: Shift-JIS texts made from UTF-8, and character records.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -31,6 +33,17 @@ inline tagCharColor charAt(uint16_t c, uint16_t left, uint16_t top, uint16_t rig
     ch.moreCands[0].code = second;
     ch.imageArea = {left, top, right, bottom};
     return ch;
+}
+
+// Intersection over union of two rectangles (exclusive right and bottom).
+inline double iou(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
+    const int64_t w = int64_t(std::min(a.right, b.right)) - std::max(a.left, b.left);
+    const int64_t h = int64_t(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top);
+    if (w <= 0 || h <= 0) return 0.0;
+    const auto area = [](const VUMOOCR_AREA& r) {
+        return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
+    };
+    return double(w * h) / double(area(a) + area(b) - w * h);
 }
 
 } // namespace formstest

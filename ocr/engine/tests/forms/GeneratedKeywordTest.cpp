@@ -13,15 +13,7 @@
 
 namespace {
 
-double iou(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
-    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    if (w <= 0 || h <= 0) return 0.0;
-    const auto area = [](const VUMOOCR_AREA& r) {
-        return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
-    };
-    return double(w * h) / double(area(a) + area(b) - w * h);
-}
+using formstest::iou;
 
 bool inside(const VUMOOCR_AREA& inner, const VUMOOCR_AREA& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&

@@ -80,6 +80,13 @@ QVPreferencesPendingPage::QVPreferencesPendingPage(const QString& name, int heig
     txtPort = new QLineEdit(this);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setVisible(false);
+    // The page's own settings are not in this version: the page says so rather than stand empty.
+    auto* notice = new QLabel(localizedString("IDS_PREFERENCES_PAGE_NOT_AVAILABLE"), this);
+    notice->setObjectName(QStringLiteral("pendingNotice"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    layout->addStretch();
+    layout->addWidget(notice);
     layout->addStretch();
 }
 

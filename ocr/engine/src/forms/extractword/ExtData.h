@@ -57,3 +57,27 @@ GR_API int32_t ext_SetDataExtractInfo(tagCharColor** chars, uint32_t count, cons
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+// Puts a character list in the result's place for the guard's lifetime and the result's own
+// list and count back when it ends, on every path.
+class ExtCharacterSwap {
+public:
+    ExtCharacterSwap(VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor** chars, uint32_t count)
+        : r(result), oldChars(result->chars), oldCount(result->charCount) {
+        r->chars = chars;
+        r->charCount = count;
+    }
+    ~ExtCharacterSwap() {
+        r->chars = oldChars;
+        r->charCount = oldCount;
+    }
+    ExtCharacterSwap(const ExtCharacterSwap&) = delete;
+    ExtCharacterSwap& operator=(const ExtCharacterSwap&) = delete;
+
+private:
+    VUMOOCR_LAYOUT_STRUCTURE* r;
+    tagCharColor** oldChars;
+    uint32_t oldCount;
+};
+#endif

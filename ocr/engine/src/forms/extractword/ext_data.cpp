@@ -142,25 +142,7 @@ int32_t writeWholeOccurrences(EXT_DATA_DEF* def, const std::vector<std::vector<t
 }
 
 // Puts a selection of characters in place of the result's list for the length of a scope.
-class CharacterSwap {
-public:
-    CharacterSwap(VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor** chars, uint32_t count)
-        : r(result), oldChars(result->chars), oldCount(result->charCount) {
-        r->chars = chars;
-        r->charCount = count;
-    }
-    ~CharacterSwap() {
-        r->chars = oldChars;
-        r->charCount = oldCount;
-    }
-    CharacterSwap(const CharacterSwap&) = delete;
-    CharacterSwap& operator=(const CharacterSwap&) = delete;
-
-private:
-    VUMOOCR_LAYOUT_STRUCTURE* r;
-    tagCharColor** oldChars;
-    uint32_t oldCount;
-};
+using CharacterSwap = ExtCharacterSwap;
 
 // The work set of one structured extraction, released on every path.
 struct WorkSet {

@@ -1,0 +1,103 @@
+// Areas of word evaluation: the cell or cells holding an occurrence, the page's areas a search
+// keeps out of, and a search area grown from an occurrence along its row.
+#pragma once
+
+#include <stdint.h>
+
+#include "forms/extractword/ExtRecords.h"
+#include "glyphread/GrExport.h"
+#include "glyphread/LayoutStructure.h"
+#include "glyphread/LogicalTree.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One character slot of a self-contained occurrence: a copy of the character, not a reference.
+typedef struct tagEXT_EX_CHAR_INFO {
+    int32_t empty;        // 1: the slot held no character
+    tagCharColor ch;      // all zero for an empty slot
+    int32_t cand;         // the slot's matched candidate
+    int32_t unlinked;     // 1: the character has no line (added by re-recognition)
+    tagCharColor* source; // the character referred to when it has a line; never read back
+} EXT_EX_CHAR_INFO;
+
+// An occurrence that owns copies of its characters; the fields of EXT_EXTRACT_INFO otherwise.
+typedef struct tagEXT_EX_EXTRACT_INFO {
+    VUMOOCR_AREA area;
+    VUMOOCR_AREA e_area;
+    EXT_EX_CHAR_INFO* chars;
+    uint32_t num;
+    int32_t w_num;
+    int32_t* k_pat;
+    uint32_t k_pat_len;
+    int32_t* r_pat;
+    uint32_t r_pat_len;
+    float rate;
+    int32_t lineage;
+    int32_t cell_no;
+    uint32_t tate;
+    float density;
+} EXT_EX_EXTRACT_INFO;
+
+// Copies of every character of the result in the binary text image's coordinates (factor f: a
+// page pixel covers the f x f block at its scaled position), clipped at the image's recognition
+// rectangle. 0 or 0x10001 (null list, count 0). The copies and the list are released with
+// ewe_FreeChars.
+GR_API int32_t ewe_SetCharsSubPixel(const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** chars,
+                                    int32_t* count);
+// The same copies unchanged.
+GR_API int32_t ewe_SetCharsSubPixel_TrueMode(const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** chars,
+                                             int32_t* count);
+GR_API void ewe_FreeChars(tagCharColor** chars, int32_t count);
+// Releases self-contained occurrences (slots and status arrays) and the array.
+GR_API void ewe_FreeExExtractInfo(EXT_EX_EXTRACT_INFO* list, uint32_t count);
+// Self-contained occurrences back to occurrences owning copies of their coded characters (a
+// slot whose first candidate code is 0 is null). Consumes the input on success; on 0x10001 the
+// input stays and nothing is made.
+GR_API int32_t ewe_ExExtractInfo_to_ExtractInfo(EXT_EX_EXTRACT_INFO** in, uint32_t* inCount,
+                                                EXT_EXTRACT_INFO** out, uint32_t* outCount);
+// The item pipelines for item definitions with the true-mode word as kind, never verifying; each
+// definition's occurrences become self-contained. On a failure no definition keeps any.
+GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,
+                                              tagCharColor** areaChars, uint32_t areaCount,
+                                              EXT_ITEM_DEF** items, int32_t itemCount, int32_t kind);
+
+// The cell walk: the domain, then every cell of its tables, depth first. The caller sets the
+// visit counter to 0; the first domain visited with it at 0 is the start domain.
+// The last cell overlapping the target (a cell that does not ends its branch), or the start domain.
+GR_API int32_t ewe_SetArea1(const tagCellColor* domain, VUMOOCR_AREA target, VUMOOCR_AREA* out,
+                            int32_t* visit);
+// As ewe_SetArea1, counting only overlapping cells that stick out of the current area.
+GR_API int32_t ewe_SetArea2(const tagCellColor* domain, VUMOOCR_AREA target, VUMOOCR_AREA current,
+                            VUMOOCR_AREA* out, int32_t* visit);
+// The cell, or the union of cells, around the target; the domain when cells do not cover it.
+GR_API int32_t ewe_SetAreaMulti(const tagCellColor* domain, VUMOOCR_AREA target, VUMOOCR_AREA* out,
+                                int32_t* visit);
+// The innermost cell containing the target inside the area written so far.
+GR_API int32_t ewe_SetArea(const tagCellColor* domain, VUMOOCR_AREA target, VUMOOCR_AREA* area,
+                           int32_t* visit);
+// Figures, frames and separators of the result, and every cell of its tables, in line order. The
+// list is the caller's (GR_FREE).
+GR_API int32_t ewe_SetOutArea(const VUMOOCR_LAYOUT_STRUCTURE* result, VUMOOCR_AREA** list, int32_t* count);
+// The areas of every string of every candidate of the answer tree's item nodes, in node,
+// candidate and string order. The list is the caller's (GR_FREE).
+GR_API int32_t ewe_SetOutAreaItem(const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_AREA** list, int32_t* count);
+// The search area grown from an occurrence along its row within bound, over gaps of factor
+// average character widths, keeping out of the exclusions, the rows above and below, and tables,
+// figures, separators and found items it did not touch already.
+GR_API int32_t ewe_SetSearchArea(VUMOOCR_AREA occurrence, uint32_t slots, VUMOOCR_AREA bound,
+                                 const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                                 const VUMOOCR_LAYOUT_STRUCTURE* result, float factor, VUMOOCR_AREA* out);
+// 1 when a character of the result overlapping the occurrence is none of its own, else 0.
+GR_API int32_t ewe_CheckCharsArea(const VUMOOCR_LAYOUT_STRUCTURE* result, const EXT_EXTRACT_INFO* occurrence);
+// One node per occurrence: item occurrences of the item groups first (Node_TYPE 0), then data
+// occurrences of the data groups (1), each with one candidate holding one string of the
+// occurrence's rectangle, text and character copies. The strings are not put in the tree's string
+// table (the caller adds it). 0, or 0x10001 with the nodes filled so far left in the tree.
+GR_API int32_t ewe_SetLogicalTree(const EXT_KEYWORD* items, int32_t itemGroups, const EXT_KEYWORD* datas,
+                                  int32_t dataGroups, VUMOOCR_LOGICAL_TREE* tree);
+
+#ifdef __cplusplus
+}
+#endif

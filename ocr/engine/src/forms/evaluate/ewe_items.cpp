@@ -1,0 +1,232 @@
+// Self-contained occurrences of items for logical-structure recognition, and the text-image
+// copies of the result's characters.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "forms/evaluate/EvaluateWord.h"
+#include "forms/extractword/ExtWord.h"
+#include "glyphread/Memory.h"
+#include "glyphread/TextImage.h"
+
+namespace {
+
+constexpr int32_t kNoMemory = 0x10001;
+
+template <typename T> T* allocArray(size_t n) {
+    return static_cast<T*>(GR_CALLOC(n ? n : 1, sizeof(T)));
+}
+
+int32_t copyChars(const VUMOOCR_LAYOUT_STRUCTURE* result, bool scale, tagCharColor*** chars, int32_t* count) {
+    *chars = nullptr;
+    *count = 0;
+    if (!result || result->charCount == 0 || !result->chars) return 0;
+    const uint32_t n = result->charCount;
+    auto* list = allocArray<tagCharColor*>(n);
+    if (!list) return kNoMemory;
+    const int32_t f =
+        result->textImageParam && result->textImageParam->expand > 0 ? result->textImageParam->expand : 1;
+    const VUMOOCR_AREA* clip = result->textImage ? &result->textImage->area : nullptr;
+    for (uint32_t i = 0; i < n; ++i) {
+        list[i] = allocArray<tagCharColor>(1);
+        if (!list[i]) {
+            ewe_FreeChars(list, int32_t(i));
+            return kNoMemory;
+        }
+        *list[i] = *result->chars[i];
+        if (!scale) continue;
+        for (VUMOOCR_AREA* a : {&list[i]->imageArea, &list[i]->recogArea}) {
+            a->left = uint16_t(a->left * f);
+            a->top = uint16_t(a->top * f);
+            a->right = uint16_t(a->right * f + f - 1);
+            a->bottom = uint16_t(a->bottom * f + f - 1);
+            if (clip) {
+                a->right = std::min(a->right, clip->right);
+                a->bottom = std::min(a->bottom, clip->bottom);
+            }
+        }
+    }
+    *chars = list;
+    *count = int32_t(n);
+    return 0;
+}
+
+void releaseOccurrences(EXT_EXTRACT_INFO*& list, uint32_t& count) {
+    for (uint32_t e = 0; e < count && list; ++e) {
+        GR_FREE(list[e].chars);
+        GR_FREE(list[e].cand);
+        GR_FREE(list[e].k_pat);
+        GR_FREE(list[e].r_pat);
+    }
+    GR_FREE(list);
+    list = nullptr;
+    count = 0;
+}
+
+// Self-contained copies of occurrences whose characters belong to the result; the status arrays
+// move. Null when memory runs out (the input then stays whole).
+EXT_EX_EXTRACT_INFO* toSelfContained(EXT_EXTRACT_INFO* in, uint32_t count) {
+    auto* out = allocArray<EXT_EX_EXTRACT_INFO>(count);
+    if (!out) return nullptr;
+    for (uint32_t e = 0; e < count; ++e) {
+        const EXT_EXTRACT_INFO& x = in[e];
+        EXT_EX_EXTRACT_INFO& y = out[e];
+        y.chars = allocArray<EXT_EX_CHAR_INFO>(x.num);
+        if (!y.chars) {
+            for (uint32_t k = 0; k < e; ++k)
+                GR_FREE(out[k].chars);
+            GR_FREE(out);
+            return nullptr;
+        }
+        for (uint32_t s = 0; s < x.num; ++s) {
+            EXT_EX_CHAR_INFO& slot = y.chars[s];
+            const tagCharColor* c = x.chars ? x.chars[s] : nullptr;
+            slot.cand = x.cand ? x.cand[s] : 0;
+            slot.empty = c ? 0 : 1;
+            if (!c) continue;
+            slot.ch = *c;
+            slot.unlinked = c->owner ? 0 : 1;
+            slot.source = c->owner ? const_cast<tagCharColor*>(c) : nullptr;
+        }
+    }
+    for (uint32_t e = 0; e < count; ++e) {
+        EXT_EXTRACT_INFO& x = in[e];
+        EXT_EX_EXTRACT_INFO& y = out[e];
+        y.area = x.area;
+        y.e_area = x.e_area;
+        y.num = x.num;
+        y.w_num = x.w_num;
+        y.k_pat = x.k_pat;
+        y.k_pat_len = x.k_pat_len;
+        y.r_pat = x.r_pat;
+        y.r_pat_len = x.r_pat_len;
+        y.rate = x.rate;
+        y.lineage = x.lineage;
+        y.cell_no = x.cell_no;
+        y.tate = x.tate;
+        y.density = x.density;
+        x.k_pat = x.r_pat = nullptr;
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+void ewe_FreeChars(tagCharColor** chars, int32_t count) {
+    for (int32_t i = 0; i < count && chars; ++i)
+        GR_FREE(chars[i]);
+    GR_FREE(chars);
+}
+
+int32_t ewe_SetCharsSubPixel(const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** chars, int32_t* count) {
+    return copyChars(result, true, chars, count);
+}
+
+int32_t ewe_SetCharsSubPixel_TrueMode(const VUMOOCR_LAYOUT_STRUCTURE* result, tagCharColor*** chars,
+                                      int32_t* count) {
+    return copyChars(result, false, chars, count);
+}
+
+void ewe_FreeExExtractInfo(EXT_EX_EXTRACT_INFO* list, uint32_t count) {
+    for (uint32_t e = 0; e < count && list; ++e) {
+        GR_FREE(list[e].chars);
+        GR_FREE(list[e].k_pat);
+        GR_FREE(list[e].r_pat);
+    }
+    GR_FREE(list);
+}
+
+int32_t ewe_ExExtractInfo_to_ExtractInfo(EXT_EX_EXTRACT_INFO** in, uint32_t* inCount, EXT_EXTRACT_INFO** out,
+                                         uint32_t* outCount) {
+    *out = nullptr;
+    *outCount = 0;
+    if (*inCount == 0 || !*in) return 0;
+    const uint32_t n = *inCount;
+    auto* made = allocArray<EXT_EXTRACT_INFO>(n);
+    if (!made) return kNoMemory;
+    auto undo = [&](uint32_t upTo) {
+        for (uint32_t e = 0; e <= upTo && e < n; ++e) {
+            for (uint32_t s = 0; s < made[e].num && made[e].chars; ++s)
+                GR_FREE(made[e].chars[s]);
+            GR_FREE(made[e].chars);
+            GR_FREE(made[e].cand);
+        }
+        GR_FREE(made);
+        return kNoMemory;
+    };
+    for (uint32_t e = 0; e < n; ++e) {
+        const EXT_EX_EXTRACT_INFO& x = (*in)[e];
+        EXT_EXTRACT_INFO& y = made[e];
+        y.chars = allocArray<tagCharColor*>(x.num);
+        y.cand = allocArray<int32_t>(x.num);
+        if (!y.chars || !y.cand) return undo(e);
+        y.num = x.num;
+        for (uint32_t s = 0; s < x.num; ++s) {
+            y.cand[s] = x.chars[s].cand;
+            if (x.chars[s].ch.code == 0) continue;
+            y.chars[s] = allocArray<tagCharColor>(1);
+            if (!y.chars[s]) return undo(e);
+            *y.chars[s] = x.chars[s].ch;
+        }
+    }
+    for (uint32_t e = 0; e < n; ++e) {
+        EXT_EX_EXTRACT_INFO& x = (*in)[e];
+        EXT_EXTRACT_INFO& y = made[e];
+        y.area = x.area;
+        y.e_area = x.e_area;
+        y.w_num = x.w_num;
+        y.k_pat = x.k_pat;
+        y.k_pat_len = x.k_pat_len;
+        y.r_pat = x.r_pat;
+        y.r_pat_len = x.r_pat_len;
+        y.rate = x.rate;
+        y.lineage = x.lineage;
+        y.cell_no = x.cell_no;
+        y.tate = x.tate;
+        y.density = x.density;
+        x.k_pat = x.r_pat = nullptr;
+        GR_FREE(x.chars);
+    }
+    GR_FREE(*in);
+    *in = nullptr;
+    *inCount = 0;
+    *out = made;
+    *outCount = n;
+    return 0;
+}
+
+int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,
+                                       tagCharColor** areaChars, uint32_t areaCount, EXT_ITEM_DEF** items,
+                                       int32_t itemCount, int32_t kind) {
+    int32_t error = 0;
+    for (int32_t i = 0; i < itemCount && !error; ++i) {
+        EXT_ITEM_DEF work = *items[i];
+        work.extracts = nullptr;
+        work.extractCount = 0;
+        work.kind = 0;
+        work.label_option = 0;
+        error = sub_extract_item(resolution, areaChars, areaCount, result, &work, kind);
+        EXT_EX_EXTRACT_INFO* self = nullptr;
+        if (!error && work.extractCount) {
+            self = toSelfContained(work.extracts, work.extractCount);
+            if (!self) error = kNoMemory;
+        }
+        if (!error) {
+            items[i]->extracts = reinterpret_cast<EXT_EXTRACT_INFO*>(self);
+            items[i]->extractCount = self ? work.extractCount : 0;
+        }
+        releaseOccurrences(work.extracts, work.extractCount);
+    }
+    if (error)
+        for (int32_t i = 0; i < itemCount; ++i) {
+            ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(items[i]->extracts),
+                                  items[i]->extractCount);
+            items[i]->extracts = nullptr;
+            items[i]->extractCount = 0;
+        }
+    return error;
+}
+
+} // extern "C"
