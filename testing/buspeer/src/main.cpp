@@ -2,14 +2,16 @@
 //
 //   qvbuspeer [--name REGISTER_NAME] [--script FILE] [--on RULE]... [--record FILE]
 //             [--alias REGISTER_NAME=PROCESS_NAME]... [--timeout MS]
-//             [--observe NOTIFICATION]... [--send DESTINATION:ACTION]... [--claim SRC_NAME]
+//             [--observe NOTIFICATION]... [--answer NOTIFICATION:KEY=INTEGER]...
+//             [--send DESTINATION:ACTION]... [--claim SRC_NAME]
 //             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
 //             [--send-file DESTINATION:PLIST]...
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
 // message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
-// observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
+// observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process) and
+// the integer keys --answer names for it ("QMDoExtApp:ERROR_CODE=10").
 // --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
 // --send-file messages (after --send) are the dictionaries of property-list files (one dictionary or an
 // array of them), sent in order; in them a dictionary { QVBUSPEER_ARCHIVE: <type tag>, DICT: {...} }
@@ -207,6 +209,7 @@ int main(int argc, char** argv) {
         {"alias", "Process name of a register name.", "name=process"},
         {"timeout", "Send time-out in ms.", "ms"},
         {"observe", "Distributed notification to answer.", "name"},
+        {"answer", "Integer key added to the answer of an observed notification.", "name:key=value"},
         {"send", "Message to send at start.", "destination:action"},
         {"claim", "SRC_NAME of the start-up messages.", "name"},
         {"session", "SESSIONID of the start-up messages.", "id"},
@@ -253,14 +256,29 @@ int main(int argc, char** argv) {
             return 3;
         }
     }
+    // Keys the script adds to the answers, by notification name.
+    QHash<QString, QVariantMap> answerKeys;
+    for (const QString& rule : parser.values("answer")) {
+        const qsizetype colon = rule.indexOf(u':'), equals = rule.indexOf(u'=', colon);
+        bool ok = false;
+        const qint64 value = equals > colon ? rule.mid(equals + 1).toLongLong(&ok) : 0;
+        if (colon <= 0 || !ok) {
+            std::fprintf(stderr, "qvbuspeer: bad --answer %s\n", qPrintable(rule));
+            return 2;
+        }
+        answerKeys[rule.left(colon)].insert(rule.mid(colon + 1, equals - colon - 1), value);
+    }
     for (const QString& name : parser.values("observe")) {
-        const auto token = qv::notify::addObserver(name, [](const qv::notify::DistributedNotification& n) {
-            record(QVariantMap{
-                {"NOTIFICATION", n.name}, {"userInfo", n.userInfo}, {"pid", qint64(n.posterPid)}});
-            QVariantMap answer = n.userInfo;
-            answer.insert("pid", qint64(::getpid()));
-            qv::notify::postReply(n, answer);
-        });
+        const QVariantMap keys = answerKeys.value(name);
+        const auto token =
+            qv::notify::addObserver(name, [keys](const qv::notify::DistributedNotification& n) {
+                record(QVariantMap{
+                    {"NOTIFICATION", n.name}, {"userInfo", n.userInfo}, {"pid", qint64(n.posterPid)}});
+                QVariantMap answer = n.userInfo;
+                answer.insert("pid", qint64(::getpid()));
+                answer.insert(keys);
+                qv::notify::postReply(n, answer);
+            });
         if (!token) {
             std::fprintf(stderr, "qvbuspeer: cannot observe %s\n", qPrintable(name));
             return 3;

@@ -1,0 +1,49 @@
+#pragma once
+
+// The quick menu's listener for the registration engine's answers after a choice: the hand-over,
+// the cancel-close and the reopen. Each answer ends in a message or none, then the close.
+
+#include <QObject>
+#include <QVariantMap>
+
+class QTimer;
+
+#include <functional>
+#include <sys/types.h>
+
+namespace qv::quickmenu {
+
+extern unsigned char g_isShowProgress;
+
+class QQMAppLaunchNotification : public QObject {
+    Q_OBJECT
+public:
+    // `enginePid` names the process whose answers count (the registered engine, asked at each
+    // answer); answers from others are logged and dropped.
+    explicit QQMAppLaunchNotification(std::function<pid_t()> enginePid, QObject* parent = nullptr);
+    ~QQMAppLaunchNotification() override;
+
+    // The entry handed over; from now the engine's answer is awaited, at most the answer bound.
+    void setCurrentAppInfo(const QVariantMap& entry);
+    void setAnswerBoundMs(int ms) { answerBoundMs_ = ms; }
+    bool isAwaitingAnswer() const;
+    const QVariantMap& currentAppInfo() const { return m_currentAppInfo; }
+    void removeNotificationObservers();
+
+    // The answers, with the poster's pid from the bus.
+    void dbDidExtApp(const QVariantMap& userInfo, pid_t poster);
+    void qmCanClose(const QVariantMap& userInfo, pid_t poster);
+    void qmReopenFailed(const QVariantMap& userInfo, pid_t poster);
+
+private:
+    bool fromEngine(const char* what, pid_t poster) const;
+    void closeWithMessage(unsigned message, bool closeProgress);
+
+    std::function<pid_t()> enginePid_;
+    QVariantMap m_currentAppInfo;
+    QList<quint64> tokens_;
+    QTimer* answerWait_ = nullptr;
+    int answerBoundMs_ = 60000;
+};
+
+} // namespace qv::quickmenu

@@ -1,0 +1,71 @@
+// The quick menu: ActionPicker <scan-result plist> <scan-information file>
+//
+// Started by the registration engine after a scan whose profile sends the files to an application.
+
+#include "QQMAppController.h"
+#include "QQMAppLaunchNotification.h"
+#include "QQMCenter.h"
+
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "qv/appevents/AppEvents.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
+
+#include <QApplication>
+#include <QTimer>
+
+using namespace qv::quickmenu;
+
+namespace {
+
+void registerCompanions(const QString& programDir) {
+    auto& registry = qv::launch::Registry::shared();
+    QString error;
+    if (!registry.loadFromEnvironment(&error)) QVLOG_ERROR("%s", qPrintable(error));
+    const struct {
+        const char* bundleId;
+        const char* executable;
+        const char* registerName;
+    } entries[] = {{"jp.co.quelt.QvhRegister", "QvhRegister", qv::xpc::QVXPC_PROCESS_DBREGISTE},
+                   {"jp.co.quelt.QvhResident", "QvhResident", qv::xpc::QVXPC_PROCESS_DEVICE}};
+    for (const auto& e : entries)
+        if (!registry.program(QString::fromLatin1(e.bundleId)))
+            registry.setProgram({QString::fromLatin1(e.bundleId),
+                                 programDir + u'/' + QString::fromLatin1(e.executable),
+                                 {},
+                                 QString::fromLatin1(e.registerName)});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    qv::Defaults::setApplicationDomain(QStringLiteral("jp.co.quelt.ActionPicker"));
+    // Tests read the alerts (and choose the answer) instead of pressing buttons.
+    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+        qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
+            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+    registerCompanions(QApplication::applicationDirPath());
+    QString error;
+    if (!qv::appevents::start(&error)) QVLOG_ERROR("event bus: %s", qPrintable(error));
+
+    QQMAppController controller;
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &controller,
+                     [&controller](Qt::ApplicationState state) {
+                         controller.setApplicationActive(state == Qt::ApplicationActive);
+                     });
+    // The engine's answers count only from the engine that is watched.
+    QQMAppLaunchNotification observers([&controller] { return controller.watchedEngine(); });
+    // Until the entry list's controller exists, closing the quick menu ends the program.
+    QObject::connect(&QQMCenter::shared(), &QQMCenter::closeQMWindow, &controller,
+                     [&controller] { controller.terminateNow(); });
+    const QStringList arguments = app.arguments();
+    QTimer::singleShot(0, &controller,
+                       [&controller, arguments] { controller.applicationDidFinishLaunching(arguments); });
+    const int code = app.exec();
+    controller.applicationWillTerminate();
+    return code;
+}
