@@ -1413,6 +1413,22 @@
         <translation>Photo</translation>
     </message>
     <message>
+        <source>IDS_AI_PROCESS</source>
+        <translation>Recognising page %@ of %@. %@</translation>
+    </message>
+    <message>
+        <source>IDS_AI_PROCESS_WAIT</source>
+        <translation>Please wait.</translation>
+    </message>
+    <message>
+        <source>IDS_DOIMAGE_TITLE</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>IDS_DOIMAGE_DES</source>
+        <translation>The scanned pages are being processed again.</translation>
+    </message>
+    <message>
         <source>IDS_DOCTYPE_RECEIPT</source>
         <translation>Receipts</translation>
     </message>

@@ -5,11 +5,13 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
+#include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -117,6 +119,9 @@ void QVScanViewWindowController::buildWindow() {
     };
     item("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD", "addByMenu:", [this] { addProfile(); });
     item("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT", "editByMenu:", [this] { editProfile(); });
+    settingMenu_->addSeparator();
+    item("IDS_ScanMenu_Profile_ImportExport",
+         "importExportProfileAction:", [this] { importExportProfileAction(); });
     qv::appkit::installValidation(settingMenu_);
     menuButton->setMenu(settingMenu_);
     auto* scannerRow = new QHBoxLayout(scanner);
@@ -444,6 +449,7 @@ bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
     if (!item) return false;
     if (item->data().toInt() == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
     const QString action = item->objectName();
+    if (action == QLatin1String("importExportProfileAction:")) return !scanViewDevices.isEmpty();
     const bool add = action == QLatin1String("addByMenu:") || action == QLatin1String("addProfile:");
     const bool edit = action == QLatin1String("editByMenu:") || action == QLatin1String("editProfile:");
     if (!add && !edit) return true;
@@ -452,6 +458,19 @@ bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
                       qv::appkit::SheetRegistry::shared().sheets(w).isEmpty();
     QPushButton* button = add ? btnAdd_ : btnEdit_;
     return free && button && button->isEnabled();
+}
+
+void QVScanViewWindowController::importExportProfileAction() {
+    if (scanViewDevices.isEmpty()) return;
+    // Only this controller sets the pointer, always to an export/import window.
+    auto* dialog = static_cast<exportimport::QVProfileExpImpWndController*>(expImpWindow_.data());
+    if (!dialog) {
+        dialog = new exportimport::QVProfileExpImpWndController(window());
+        expImpWindow_ = dialog;
+        connect(dialog, &QDialog::finished, this, [] { qv::dazu::sendWndState2Manager(0); });
+    }
+    qv::dazu::sendWndState2Manager(1);
+    dialog->runFromScanWindow(selectDeviceProfiles, selectDevice.OtherProfilesCount);
 }
 
 void QVScanViewWindowController::fillDeviceList() {

@@ -231,6 +231,19 @@ TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
         s->scanViewDevices << listed.first();
     EXPECT_FALSE(s->validateMenuItem(&addScanner));
     s->scanViewDevices = listed;
+    // Export and import opens its window over the scan window while a scanner is listed.
+    auto* expImp = s->settingMenu()->findChild<QAction*>(QStringLiteral("importExportProfileAction:"));
+    ASSERT_TRUE(expImp);
+    qv::appkit::validateMenu(s->settingMenu());
+    EXPECT_TRUE(expImp->isEnabled());
+    EXPECT_TRUE(qv::appkit::validateAndTrigger(expImp));
+    ASSERT_TRUE(s->exportImportWindow());
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->exportImportWindow()->isVisible(); }));
+    s->exportImportWindow()->close();
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !s->exportImportWindow()->isVisible(); }));
+    s->scanViewDevices.clear();
+    EXPECT_FALSE(s->validateMenuItem(expImp));
+    s->scanViewDevices = listed;
 }
 
 TEST_F(ScanWindow, DocumentTypeSegmentGoesThroughTheSlice) {

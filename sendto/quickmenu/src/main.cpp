@@ -49,8 +49,6 @@ int main(int argc, char** argv) {
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
             record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
     registerCompanions(QApplication::applicationDirPath());
-    QString error;
-    if (!qv::appevents::start(&error)) QVLOG_ERROR("event bus: %s", qPrintable(error));
 
     QQMAppController controller;
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &controller,
@@ -63,8 +61,13 @@ int main(int argc, char** argv) {
     QObject::connect(&QQMCenter::shared(), &QQMCenter::closeQMWindow, &controller,
                      [&controller] { controller.terminateNow(); });
     const QStringList arguments = app.arguments();
-    QTimer::singleShot(0, &controller,
-                       [&controller, arguments] { controller.applicationDidFinishLaunching(arguments); });
+    // The event bus opens once the launch is done: a status query answered earlier could come before
+    // the engine and the daemon are watched, and an engine that ended then would go unnoticed.
+    QTimer::singleShot(0, &controller, [&controller, arguments] {
+        controller.applicationDidFinishLaunching(arguments);
+        QString error;
+        if (!qv::appevents::start(&error)) QVLOG_ERROR("event bus: %s", qPrintable(error));
+    });
     const int code = app.exec();
     controller.applicationWillTerminate();
     return code;

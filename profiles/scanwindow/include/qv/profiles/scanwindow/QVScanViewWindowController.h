@@ -58,6 +58,11 @@ public:
     // and need a window without cover or sheet and no modal window; the add-scanner item (tag 99)
     // needs fewer than ten scanners. Other items are enabled.
     bool validateMenuItem(QAction* item) const;
+    // The menu's export and import: the window of the profiles' export and import for the selected
+    // scanner's profiles, application-modal; the daemon hears window state 1 while it is open and 0
+    // when it closes. Only with a listed scanner ("importExportProfileAction:").
+    void importExportProfileAction();
+    QWidget* exportImportWindow() const { return expImpWindow_; }
     QMenu* settingMenu() const { return settingMenu_; }
     QPushButton* btnAddProfile() const { return btnAdd_; }
     QPushButton* btnEditProfile() const { return btnEdit_; }
@@ -120,6 +125,7 @@ private:
     QPushButton* btnAdd_ = nullptr;
     QPushButton* btnEdit_ = nullptr;
     QMenu* settingMenu_ = nullptr;
+    QPointer<QWidget> expImpWindow_;
     QWidget* scanArea_ = nullptr;
     QWidget* userInfo_ = nullptr;
     QPointer<QMenu> lastMenu_;
