@@ -98,8 +98,8 @@ void claim(std::vector<Area>& areas, const std::vector<Neighbours>& links, int32
 }
 
 // The first vertical separator to the right of the title through areas of its article.
-int32_t separatorOnTheRight(const std::vector<Area>& areas, const std::vector<Neighbours>& links, int32_t from,
-                            uint32_t label, std::vector<uint8_t>& seen) {
+int32_t separatorOnTheRight(const std::vector<Area>& areas, const std::vector<Neighbours>& links,
+                            int32_t from, uint32_t label, std::vector<uint8_t>& seen) {
     for (const Link& l : links[size_t(from)].side[kRight]) {
         const Area& n = areas[size_t(l.index)];
         if (n.kind == kHorizontalSeparator) continue;
@@ -191,7 +191,8 @@ void cut_multi_connect_domain(const std::vector<Area>& areas, std::vector<Neighb
                 if (l.cut) continue;
                 const Area& n = areas[size_t(l.index)];
                 const bool beyond = side == kDown ? n.rect.top >= sep.bottom : n.rect.bottom <= sep.top;
-                if (n.kind == kHorizontalSeparator || (beyond && overlapsHorizontally(n.rect, sep))) l.cut = -1;
+                if (n.kind == kHorizontalSeparator || (beyond && overlapsHorizontally(n.rect, sep)))
+                    l.cut = -1;
             }
         }
     }
@@ -209,7 +210,8 @@ void labelArticles(std::vector<Area>& areas, const std::vector<Neighbours>& link
         const int32_t s = separatorOnTheRight(areas, links, int32_t(i), label, seen);
         if (s < 0) continue;
         for (const Link& l : links[size_t(s)].side[kLeft])
-            if (!l.cut && areas[size_t(l.index)].kind == VUMOOCR_DOMAIN_TEXT) areas[size_t(l.index)].label = label;
+            if (!l.cut && areas[size_t(l.index)].kind == VUMOOCR_DOMAIN_TEXT)
+                areas[size_t(l.index)].label = label;
     }
 }
 
@@ -274,7 +276,8 @@ uint32_t figureTitle(const VUMOOCR_IMAGE& image, const Area& a, int32_t cs, bool
 }
 
 // One article's pointer lists; 0, or 1 when memory runs out.
-int buildArticle(VUMOOCR_ARTICLE& article, const std::vector<Area>& areas, uint32_t label, VUMOOCR_DOMAIN* list) {
+int buildArticle(VUMOOCR_ARTICLE& article, const std::vector<Area>& areas, uint32_t label,
+                 VUMOOCR_DOMAIN* list) {
     VUMOOCR_AREA_LIST* lists[] = {&article.titles, &article.texts, &article.figures, &article.tables};
     const uint16_t kinds[] = {kTitle, VUMOOCR_DOMAIN_TEXT, 2, VUMOOCR_DOMAIN_TABLE};
     for (int k = 0; k < 4; ++k) {
@@ -285,7 +288,8 @@ int buildArticle(VUMOOCR_ARTICLE& article, const std::vector<Area>& areas, uint3
         lists[k]->items = static_cast<VUMOOCR_DOMAIN**>(GR_CALLOC(size_t(n), sizeof(VUMOOCR_DOMAIN*)));
         if (!lists[k]->items) return 1;
         for (size_t i = 0; i < areas.size(); ++i)
-            if (areas[i].label == label && areas[i].kind == kinds[k]) lists[k]->items[lists[k]->count++] = &list[i];
+            if (areas[i].label == label && areas[i].kind == kinds[k])
+                lists[k]->items[lists[k]->count++] = &list[i];
     }
     return 0;
 }
@@ -312,9 +316,8 @@ uint32_t segmentArticles(VUMOOCR_DOMAIN** areaList, int32_t* areaCount, VUMOOCR_
     uint16_t labelCount = 0;
     int bandCount = 0;
     int* bands = nullptr;
-    const int labelled =
-        GetLabelData(&labels, &labelCount, image.bits, image.rowBytes * 8, image.rows, image.rowBytes, &bandCount,
-                     &bands, nullptr);
+    const int labelled = GetLabelData(&labels, &labelCount, image.bits, image.rowBytes * 8, image.rows,
+                                      image.rowBytes, &bandCount, &bands, nullptr);
     GR_FREE(bands);
     struct FreeLabels {
         LB*& p;

@@ -123,8 +123,8 @@ int32_t CutImg(const uint8_t* bits, int32_t rowBytes, int32_t, int32_t left, int
     return 0;
 }
 
-int32_t image_rotate(const uint8_t* bits, int32_t rowBytes, int32_t rows, uint8_t** image, int32_t* imageRowBytes,
-                     int32_t* imageRows, int32_t type) {
+int32_t image_rotate(const uint8_t* bits, int32_t rowBytes, int32_t rows, uint8_t** image,
+                     int32_t* imageRowBytes, int32_t* imageRows, int32_t type) {
     *image = nullptr;
     const int32_t S = rowBytes * 8;
     const bool quarter = type == 1 || type == 3;
@@ -157,7 +157,8 @@ int32_t image_rotate(const uint8_t* bits, int32_t rowBytes, int32_t rows, uint8_
     return 0;
 }
 
-int32_t RecogExecute(VUMOOCR_RESULT* result, const void*, VUMOOCR_IMAGE image, VUMOOCR_AREA area, const void*) {
+int32_t RecogExecute(VUMOOCR_RESULT* result, const void*, VUMOOCR_IMAGE image, VUMOOCR_AREA area,
+                     const void*) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     *result = VUMOOCR_RESULT{};
     image.area = area;
@@ -393,15 +394,15 @@ int candidateDensity(const Direction& d, const LB& c, float* density) {
         area_bwrate(d.image.bits, d.image.rowBytes, 0, win.left, win.top, win.right, win.bottom);
     uint8_t* cut = nullptr;
     int32_t cutRowBytes = 0, cutRows = 0;
-    if (CutImg(d.image.bits, d.image.rowBytes, 0, win.left, win.top, win.right, win.bottom, &cut, &cutRowBytes,
-               &cutRows))
+    if (CutImg(d.image.bits, d.image.rowBytes, 0, win.left, win.top, win.right, win.bottom, &cut,
+               &cutRowBytes, &cutRows))
         return 1;
     LB* inner = nullptr;
     uint16_t innerCount = 0;
     int bandCount = 0;
     int* bands = nullptr;
-    const int rc = GetLabelData(&inner, &innerCount, cut, cutRowBytes * 8, cutRows, cutRowBytes, &bandCount, &bands,
-                                nullptr);
+    const int rc = GetLabelData(&inner, &innerCount, cut, cutRowBytes * 8, cutRows, cutRowBytes, &bandCount,
+                                &bands, nullptr);
     GR_FREE(cut);
     GR_FREE(bands);
     if (rc == 1) return 1;
@@ -414,7 +415,8 @@ int candidateDensity(const Direction& d, const LB& c, float* density) {
 }
 
 // Step 8: one window per cluster of the components' top-left corners. 0 or 1.
-int clusterWindows(const Direction& d, const std::vector<uint32_t>& members, std::vector<DirectionSample>* out) {
+int clusterWindows(const Direction& d, const std::vector<uint32_t>& members,
+                   std::vector<DirectionSample>* out) {
     const int n = int(members.size());
     const int k = std::min(n, 5);
     std::vector<int32_t> corners(size_t(n) * 2);
@@ -463,8 +465,8 @@ uint32_t docDirection(int32_t* direction, const VUMOOCR_IMAGE& image) {
     Direction d(image);
     int bandCount = 0;
     int* bands = nullptr;
-    const int labelled =
-        GetLabelData(&d.labels, &d.labelCount, image.bits, d.W, d.H, image.rowBytes, &bandCount, &bands, nullptr);
+    const int labelled = GetLabelData(&d.labels, &d.labelCount, image.bits, d.W, d.H, image.rowBytes,
+                                      &bandCount, &bands, nullptr);
     GR_FREE(bands);
     if (labelled) return labelled;
     if (const int rc = mostFrequent(d.labels, d.labelCount, 1, &d.h0)) return rc;
@@ -520,8 +522,8 @@ uint32_t docDirection(int32_t* direction, const VUMOOCR_IMAGE& image) {
         if (!clipWindow(win, d.W, d.H)) continue;
         uint8_t* cut = nullptr;
         int32_t cutRowBytes = 0, cutRows = 0;
-        if (CutImg(image.bits, image.rowBytes, 0, win.left, win.top, win.right, win.bottom, &cut, &cutRowBytes,
-                   &cutRows))
+        if (CutImg(image.bits, image.rowBytes, 0, win.left, win.top, win.right, win.bottom, &cut,
+                   &cutRowBytes, &cutRows))
             return 0x30000u;
         const int32_t type = RecogDirect(cut, cutRowBytes, cutRows);
         GR_FREE(cut);

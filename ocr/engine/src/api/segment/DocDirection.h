@@ -21,19 +21,19 @@ typedef struct tagDirectionSample {
 
 // Black run starts of the window (a black pixel after a white one or at the window's left edge)
 // per pixel of the window; 0 when bottom < top.
-float area_bwrate(const uint8_t* bits, int32_t rowBytes, int32_t unused, int32_t left, int32_t top, int32_t right,
-                  int32_t bottom);
+float area_bwrate(const uint8_t* bits, int32_t rowBytes, int32_t unused, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom);
 // Black pixels of the window per pixel of the window.
-float area_bwrate2(const uint8_t* bits, int32_t rowBytes, int32_t unused, int32_t left, int32_t top, int32_t right,
-                   int32_t bottom);
+float area_bwrate2(const uint8_t* bits, int32_t rowBytes, int32_t unused, int32_t left, int32_t top,
+                   int32_t right, int32_t bottom);
 // The window as a new zeroed 1-bit image, rows padded to a multiple of 4 bytes; 0, or 1 when memory
 // runs out.
-int32_t CutImg(const uint8_t* bits, int32_t rowBytes, int32_t unused, int32_t left, int32_t top, int32_t right,
-               int32_t bottom, uint8_t** image, int32_t* imageRowBytes, int32_t* imageRows);
+int32_t CutImg(const uint8_t* bits, int32_t rowBytes, int32_t unused, int32_t left, int32_t top,
+               int32_t right, int32_t bottom, uint8_t** image, int32_t* imageRowBytes, int32_t* imageRows);
 // The image copied (type 0) or turned a quarter turn clockwise (1), half a turn (2) or a quarter
 // turn counter-clockwise (3) into a new image with rows of whole 32-bit words; 0, or 1.
-int32_t image_rotate(const uint8_t* bits, int32_t rowBytes, int32_t rows, uint8_t** image, int32_t* imageRowBytes,
-                     int32_t* imageRows, int32_t type);
+int32_t image_rotate(const uint8_t* bits, int32_t rowBytes, int32_t rows, uint8_t** image,
+                     int32_t* imageRowBytes, int32_t* imageRows, int32_t type);
 // The text of one area recognised and fetched into result (characters allocated here; the caller
 // frees result->chars). 1 when fetched, 0 when recognition, allocation or the fetch fails.
 int32_t RecogExecute(VUMOOCR_RESULT* result, const void* unused, VUMOOCR_IMAGE image, VUMOOCR_AREA area,

@@ -90,7 +90,8 @@ uint32_t RecogText(VUMOOCR_RESULT* table, int32_t* firstChar, int32_t* firstLine
         release();
         return 1;
     }
-    if (table->chars && table->charCount) std::memcpy(chars, table->chars, sizeof(VUMOOCR_CHAR) * table->charCount);
+    if (table->chars && table->charCount)
+        std::memcpy(chars, table->chars, sizeof(VUMOOCR_CHAR) * table->charCount);
     const int32_t at = std::min<int32_t>(*position, total - local.charCount);
     if (local.charCount) std::memcpy(chars + at, local.chars, sizeof(VUMOOCR_CHAR) * local.charCount);
     // Lines: all but the local end record.
@@ -123,7 +124,8 @@ uint32_t RecogText(VUMOOCR_RESULT* table, int32_t* firstChar, int32_t* firstLine
     return 0;
 }
 
-int32_t GetCutImgInfo(uint8_t** pixels, int32_t* width, int32_t* cutWidth, int32_t* rows, VUMOOCR_IMAGE* image) {
+int32_t GetCutImgInfo(uint8_t** pixels, int32_t* width, int32_t* cutWidth, int32_t* rows,
+                      VUMOOCR_IMAGE* image) {
     VUMOOCR_AREA& a = image->area;
     a.right = uint16_t(std::min<int32_t>(a.right, 8 * image->rowBytes - 1));
     a.bottom = uint16_t(std::min<int32_t>(a.bottom, image->rows - 1));
@@ -145,9 +147,10 @@ int32_t SetKeisenResult(VUMOOCR_RESULT* held, VUMOOCR_RESULT_SIZE* size, int32_t
         lines += h.hLineCount + h.vLineCount + 1;
     }
     if (cells > 0xFFFF || lines > 0xFFFF) return 1;
-    held->cells = cells ? static_cast<VUMOOCR_CELL*>(GR_CALLOC(size_t(cells), sizeof(VUMOOCR_CELL))) : nullptr;
-    held->lines =
-        lines ? static_cast<VUMOOCR_RULEDLINE*>(GR_CALLOC(size_t(lines), sizeof(VUMOOCR_RULEDLINE))) : nullptr;
+    held->cells =
+        cells ? static_cast<VUMOOCR_CELL*>(GR_CALLOC(size_t(cells), sizeof(VUMOOCR_CELL))) : nullptr;
+    held->lines = lines ? static_cast<VUMOOCR_RULEDLINE*>(GR_CALLOC(size_t(lines), sizeof(VUMOOCR_RULEDLINE)))
+                        : nullptr;
     if ((cells && !held->cells) || (lines && !held->lines)) {
         Free_Recog_Result(held, size);
         return 1;
@@ -171,7 +174,8 @@ int32_t SetKeisenResult(VUMOOCR_RESULT* held, VUMOOCR_RESULT_SIZE* size, int32_t
         end.attribute = 3;
         end.chars = static_cast<VUMOOCR_CHAR*>(GR_HELD_NONE);
         end.lines = static_cast<VUMOOCR_RULEDLINE*>(GR_HELD_NONE);
-        for (const auto& [list, count] : {std::pair{h.hLines, h.hLineCount}, std::pair{h.vLines, h.vLineCount}})
+        for (const auto& [list, count] :
+             {std::pair{h.hLines, h.hLineCount}, std::pair{h.vLines, h.vLineCount}})
             for (int32_t k = 0; k < count; ++k) {
                 VUMOOCR_RULEDLINE& out = held->lines[l++];
                 out.x1 = uint16_t(list[k].x1 + dx);
@@ -253,7 +257,8 @@ uint32_t vumo_ocr_table(VUMOOCR_RESULT_SIZE* header, VUMOOCR_RECOG_REQUEST reque
     dropHeld(t);
     VUMOOCR_PARAM param = request.param;
     param.mode &= 0x0F;
-    if (const int32_t e = PrmChkRecog(header, nullptr, 0, request.image, param)) return withClass(e, 0x20000u);
+    if (const int32_t e = PrmChkRecog(header, nullptr, 0, request.image, param))
+        return withClass(e, 0x20000u);
     *header = VUMOOCR_RESULT_SIZE{};
     const bool b29 = param.category & (1u << 29), b28 = param.category & (1u << 28);
     if (((!(b29 && b28)) && !glyphread::gPsd.projectionLoaded) || (!b29 && !glyphread::gPsd.popcountLoaded))
@@ -301,7 +306,8 @@ uint32_t vumo_ocr_table(VUMOOCR_RESULT_SIZE* header, VUMOOCR_RECOG_REQUEST reque
             cell.chars = reinterpret_cast<VUMOOCR_CHAR*>(intptr_t(firstChar));
             if (firstLine >= 0) cell.lines = reinterpret_cast<VUMOOCR_RULEDLINE*>(intptr_t(firstLine));
             if (position > 0) table.chars[position - 1].cand[0].code = VUMOOCR_CODE_CELL_END;
-            if (firstLine >= 0 && table.lineCount > 0) table.lines[table.lineCount - 1].kind = VUMOOCR_CODE_CELL_END;
+            if (firstLine >= 0 && table.lineCount > 0)
+                table.lines[table.lineCount - 1].kind = VUMOOCR_CODE_CELL_END;
         } else if (low == 1) {
             return fail(VUMOOCR_ERR_NOMEMORY);
         } else if (low != 3 && low != 8) {
@@ -359,10 +365,10 @@ uint32_t vumo_ocr_figure(VUMOOCR_RESULT_SIZE* header, int32_t flag, VUMOOCR_RECO
     allocInit();
     const int rc =
         request.image.resolution > 200
-            ? ExtractCharacters(request.image.bits, request.image.rowBytes * 8, request.image.rows, left, top, a.right,
-                                a.bottom, &extracted, request.image.resolution, &components)
-            : ExtractCharacters2(request.image.bits, request.image.rowBytes * 8, request.image.rows, left, top,
-                                 a.right, a.bottom, &extracted, request.image.resolution, &components);
+            ? ExtractCharacters(request.image.bits, request.image.rowBytes * 8, request.image.rows, left, top,
+                                a.right, a.bottom, &extracted, request.image.resolution, &components)
+            : ExtractCharacters2(request.image.bits, request.image.rowBytes * 8, request.image.rows, left,
+                                 top, a.right, a.bottom, &extracted, request.image.resolution, &components);
     allocTerm();
     if (rc || !extracted) {
         GR_FREE(extracted);

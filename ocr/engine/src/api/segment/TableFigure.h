@@ -19,7 +19,8 @@ uint32_t CallLang(VUMOOCR_RESULT* held, VUMOOCR_RESULT_SIZE* size, const VUMOOCR
 uint32_t RecogText(VUMOOCR_RESULT* table, int32_t* firstChar, int32_t* firstLine, int32_t* position,
                    uint8_t* selector, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
 // The cut of the area for the table module; returns its rows.
-int32_t GetCutImgInfo(uint8_t** pixels, int32_t* width, int32_t* cutWidth, int32_t* rows, VUMOOCR_IMAGE* image);
+int32_t GetCutImgInfo(uint8_t** pixels, int32_t* width, int32_t* cutWidth, int32_t* rows,
+                      VUMOOCR_IMAGE* image);
 // The table frame of the cut as held cells and ruled lines: 0, the module's code, or 1.
 uint32_t GetTable(VUMOOCR_RESULT* held, VUMOOCR_RESULT_SIZE* size, const uint8_t* pixels, int32_t width,
                   int32_t cutWidth, int32_t rows, int16_t resolution, const VUMOOCR_AREA* area);
