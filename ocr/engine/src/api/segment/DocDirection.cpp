@@ -555,5 +555,7 @@ int32_t directionOfVotes(const int32_t votes[4]) {
 extern "C" uint32_t vumo_ocr_doc_direction(int32_t* direction, VUMOOCR_IMAGE image) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (!direction || !image.bits) return VUMOOCR_ERR_NULL;
+    // A resolution of 0 is read as 400 dpi, by the segmentation steps as well.
+    if (image.resolution == 0) image.resolution = 400;
     return docDirection(direction, image);
 }
