@@ -4,7 +4,10 @@
 
 #include "../LinesTestUtil.h"
 #include "api/segment/DocDirection.h"
+#include "api/segment/TableFigure.h"
+#include "codes/CodeTables.h"
 #include "qv/pagegen/ColumnPage.h"
+#include "qv/pagegen/TableLayout.h"
 
 #include <cstdio>
 #include <string>
@@ -176,6 +179,140 @@ TEST_F(DocDirection, GeneratedPagesInFourTurns) {
     std::printf("vumo_ocr_doc_direction: %d pages, direction right %d/%d (%.1f %%)\n", total, right, total,
                 100.0 * right / std::max(total, 1));
     EXPECT_GE(right * 100, total * 97);
+}
+
+// Lines of Latin text, their ink moved to (8, 8) of a canvas of the given size.
+BitCanvas lineImage(int dpi, const std::vector<std::string>& lines, int widthPx, int heightPx) {
+    PageLayout l;
+    l.dpi = dpi;
+    l.widthPx = std::max(widthPx, dpi * 12 * 6 / 72);
+    l.heightPx = dpi * 12 * 6 / 72;
+    l.marginInch = 0.05;
+    l.fontPt = 12;
+    l.givenLines = lines;
+    std::string error;
+    auto page = render(l, &error);
+    EXPECT_TRUE(page) << error;
+    BitCanvas out(widthPx, heightPx, (widthPx + 31) / 32 * 4);
+    if (!page) return out;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = page->bits(&rowBytes);
+    int x0 = page->width, y0 = page->height;
+    for (int y = 0; y < page->height; ++y)
+        for (int x = 0; x < page->width; ++x)
+            if ((bits[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1)
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+    for (int y = y0; y < page->height; ++y)
+        for (int x = x0; x < page->width; ++x)
+            if ((bits[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1 && x - x0 + 8 < widthPx &&
+                y - y0 + 8 < heightPx)
+                out.set(x - x0 + 8, y - y0 + 8);
+    return out;
+}
+
+// The recognition steps: a window read in one call, the best of four turns, and a cell appended
+// to a table's characters.
+TEST_F(DocDirection, RecognitionSteps) {
+    BitCanvas line = lineImage(400, {"Morning trains"}, 960, 160);
+    const VUMOOCR_IMAGE im = wholeOf(line, 400);
+    VUMOOCR_RESULT read{};
+    ASSERT_EQ(RecogExecute(&read, nullptr, im, im.area, nullptr), 1);
+    ASSERT_GT(read.charCount, 5);
+    EXPECT_EQ(read.chars[read.charCount - 1].cand[0].code, VUMOOCR_CODE_END);
+    EXPECT_GT(FirstTotalDistance(&read), 0u);
+    GR_FREE(read.chars);
+    VUMOOCR_RESULT none{};
+    EXPECT_EQ(vumo_ocr_result(&none), VUMOOCR_ERR_EMPTY) << "nothing is left held";
+
+    EXPECT_EQ(RecogDirect(line.bits.data(), line.rowBytes, line.height), 0);
+    BitCanvas upsideDown = turned(line, 2);
+    EXPECT_EQ(RecogDirect(upsideDown.bits.data(), upsideDown.rowBytes, upsideDown.height), 2);
+    glyphread::memctl::failNthAllocation(1);
+    const int32_t failed = RecogDirect(line.bits.data(), line.rowBytes, line.height);
+    glyphread::memctl::failNthAllocation(0);
+    EXPECT_EQ(failed, -3) << "a rotation that cannot be made";
+
+    // A cell without ruled lines appends characters only.
+    VUMOOCR_RESULT table{};
+    table.chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(2, sizeof(VUMOOCR_CHAR)));
+    table.chars[0].cand[0].code = 0x41;
+    table.chars[1].cand[0].code = VUMOOCR_CODE_CELL_END;
+    table.charCount = 2;
+    int32_t firstChar = -1, firstLine = -1, position = 2;
+    uint8_t selector = 9;
+    VUMOOCR_PARAM param{};
+    param.mode = 0;
+    param.category = 0x1FFFF;
+    ASSERT_EQ(RecogText(&table, &firstChar, &firstLine, &position, &selector, im, param), 0u);
+    EXPECT_EQ(firstChar, 2);
+    EXPECT_GT(position, 7);
+    EXPECT_EQ(table.charCount, position);
+    EXPECT_EQ(table.chars[0].cand[0].code, 0x41);
+    EXPECT_EQ(firstLine, -1);
+    EXPECT_EQ(table.lineCount, 0);
+    EXPECT_EQ(selector, 0);
+    GR_FREE(table.chars);
+    GR_FREE(table.lines);
+}
+
+// A ruled table read cell by cell: each cell's text ends with the cell-end code, the whole with the
+// end code; a table without text says so.
+TEST_F(DocDirection, TableReadCellByCell) {
+    TableLayout t;
+    t.dpi = 300;
+    t.colWidthsMm = {50, 50};
+    t.rowHeightsMm = {14, 14};
+    t.thicknessPx = 3;
+    TablePage empty = renderTable(t);
+    TablePage filled = renderTable(t);
+    const char* words[] = {"North", "Seven", "River", "Forty"};
+    for (size_t i = 0; i < filled.cells.size() && i < 4; ++i) {
+        const CellTruth& c = filled.cells[i];
+        BitCanvas word = lineImage(300, {words[i]}, (c.x2 - c.x1 - 10) / 32 * 32, c.y2 - c.y1 - 10);
+        for (int y = 0; y < word.height && c.y1 + 4 + y < c.y2 - 4; ++y)
+            for (int x = 0; x < word.width && c.x1 + 6 + x < c.x2 - 4; ++x)
+                if (word.black(x, y)) {
+                    const int px = c.x1 + 6 + x, py = c.y1 + 4 + y;
+                    filled.bits[size_t(py) * filled.rowBytes + px / 8] |= uint8_t(0x80 >> (px % 8));
+                }
+    }
+    auto requestOf = [](TablePage& p) {
+        VUMOOCR_RECOG_REQUEST r{};
+        r.image.resolution = 300;
+        r.image.rowBytes = uint16_t(p.rowBytes);
+        r.image.rows = uint16_t(p.height);
+        r.image.bits = p.bits.data();
+        r.image.area = VUMOOCR_AREA{uint16_t(p.outer[0] - 4), uint16_t(p.outer[1] - 4),
+                                    uint16_t(p.outer[2] + 4), uint16_t(p.outer[3] + 4)};
+        r.param.mode = 0;
+        r.param.category = 0x1FFFF;
+        return r;
+    };
+    VUMOOCR_RESULT_SIZE size{};
+    ASSERT_EQ(vumo_ocr_table(&size, requestOf(filled)), 0u);
+    std::vector<VUMOOCR_CHAR> chars(size.charCount);
+    std::vector<VUMOOCR_CELL> cells(size.cellCount);
+    std::vector<VUMOOCR_RULEDLINE> lines(size.lineCount);
+    VUMOOCR_RESULT r{};
+    r.chars = chars.data();
+    r.charCount = size.charCount;
+    r.cells = cells.data();
+    r.cellCount = size.cellCount;
+    r.lines = lines.data();
+    r.lineCount = size.lineCount;
+    ASSERT_EQ(vumo_ocr_result(&r), 0u);
+    int cellEnds = 0;
+    for (int i = 0; i < r.charCount; ++i)
+        cellEnds += chars[size_t(i)].cand[0].code == VUMOOCR_CODE_CELL_END ? 1 : 0;
+    EXPECT_EQ(cellEnds, 3) << "the last cell's end is the end of the data";
+    EXPECT_EQ(chars[size_t(r.charCount - 1)].cand[0].code, VUMOOCR_CODE_END);
+    int tableCells = 0;
+    for (int i = 0; i < r.cellCount; ++i)
+        tableCells += cells[size_t(i)].row >= 0 ? 1 : 0;
+    EXPECT_EQ(tableCells, 4);
+    EXPECT_EQ(lines[size_t(r.lineCount - 1)].kind, VUMOOCR_LINE_LIST_END);
+
+    EXPECT_EQ(vumo_ocr_table(&size, requestOf(empty)), 0x30008u);
 }
 
 } // namespace
