@@ -4,12 +4,14 @@
 
 #include "../LinesTestUtil.h"
 #include "api/segment/DocDirection.h"
+#include "api/segment/PageSegment.h"
 #include "api/segment/TableFigure.h"
 #include "codes/CodeTables.h"
 #include "qv/pagegen/ColumnPage.h"
 #include "qv/pagegen/TableLayout.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace segment_test;
@@ -255,16 +257,18 @@ TEST_F(DocDirection, RecognitionSteps) {
     GR_FREE(table.lines);
 }
 
-// A ruled table read cell by cell: each cell's text ends with the cell-end code, the whole with the
-// end code; a table without text says so.
-TEST_F(DocDirection, TableReadCellByCell) {
+TableLayout tableLayout() {
     TableLayout t;
     t.dpi = 300;
     t.colWidthsMm = {50, 50};
     t.rowHeightsMm = {14, 14};
     t.thicknessPx = 3;
-    TablePage empty = renderTable(t);
-    TablePage filled = renderTable(t);
+    return t;
+}
+
+// A 2 x 2 ruled table with a word in every cell.
+TablePage filledTable() {
+    TablePage filled = renderTable(tableLayout());
     const char* words[] = {"North", "Seven", "River", "Forty"};
     for (size_t i = 0; i < filled.cells.size() && i < 4; ++i) {
         const CellTruth& c = filled.cells[i];
@@ -276,20 +280,29 @@ TEST_F(DocDirection, TableReadCellByCell) {
                     filled.bits[size_t(py) * filled.rowBytes + px / 8] |= uint8_t(0x80 >> (px % 8));
                 }
     }
-    auto requestOf = [](TablePage& p) {
-        VUMOOCR_RECOG_REQUEST r{};
-        r.image.resolution = 300;
-        r.image.rowBytes = uint16_t(p.rowBytes);
-        r.image.rows = uint16_t(p.height);
-        r.image.bits = p.bits.data();
-        r.image.area = VUMOOCR_AREA{uint16_t(p.outer[0] - 4), uint16_t(p.outer[1] - 4),
-                                    uint16_t(p.outer[2] + 4), uint16_t(p.outer[3] + 4)};
-        r.param.mode = 0;
-        r.param.category = 0x1FFFF;
-        return r;
-    };
+    return filled;
+}
+
+VUMOOCR_RECOG_REQUEST tableRequest(TablePage& p) {
+    VUMOOCR_RECOG_REQUEST r{};
+    r.image.resolution = 300;
+    r.image.rowBytes = uint16_t(p.rowBytes);
+    r.image.rows = uint16_t(p.height);
+    r.image.bits = p.bits.data();
+    r.image.area = VUMOOCR_AREA{uint16_t(p.outer[0] - 4), uint16_t(p.outer[1] - 4), uint16_t(p.outer[2] + 4),
+                                uint16_t(p.outer[3] + 4)};
+    r.param.mode = 0;
+    r.param.category = 0x1FFFF;
+    return r;
+}
+
+// A ruled table read cell by cell: each cell's text ends with the cell-end code, the whole with the
+// end code; a table without text says so.
+TEST_F(DocDirection, TableReadCellByCell) {
+    TablePage empty = renderTable(tableLayout());
+    TablePage filled = filledTable();
     VUMOOCR_RESULT_SIZE size{};
-    ASSERT_EQ(vumo_ocr_table(&size, requestOf(filled)), 0u);
+    ASSERT_EQ(vumo_ocr_table(&size, tableRequest(filled)), 0u);
     std::vector<VUMOOCR_CHAR> chars(size.charCount);
     std::vector<VUMOOCR_CELL> cells(size.cellCount);
     std::vector<VUMOOCR_RULEDLINE> lines(size.lineCount);
@@ -312,7 +325,64 @@ TEST_F(DocDirection, TableReadCellByCell) {
     EXPECT_EQ(tableCells, 4);
     EXPECT_EQ(lines[size_t(r.lineCount - 1)].kind, VUMOOCR_LINE_LIST_END);
 
-    EXPECT_EQ(vumo_ocr_table(&size, requestOf(empty)), 0x30008u);
+    EXPECT_EQ(vumo_ocr_table(&size, tableRequest(empty)), 0x30008u);
+}
+
+} // namespace
+
+namespace {
+
+// Each allocation failing in turn (every one on small pages, every seventh on the direction's page):
+// the memory code, nothing held, nothing leaked.
+TEST_F(DocDirection, EachAllocationFailingInTurn) {
+    BitCanvas line = lineImage(300, {"Quiet harbour lights", "Seven small boats"}, 800, 260);
+    // moduleClass: the class of a called module's own codes (the table module answers some failed
+    // allocations as "no table").
+    auto sweep = [](const char* name, int stride, const std::function<uint32_t()>& call,
+                    const std::function<void()>& release, uint32_t moduleClass = 0) {
+        int failing = 0;
+        for (int k = 1; k < 400000; k += stride) {
+            glyphread::memctl::failNthAllocation(k);
+            const uint32_t rc = call();
+            const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+            glyphread::memctl::failNthAllocation(0);
+            if (rc != 0) {
+                VUMOOCR_RESULT none{};
+                EXPECT_EQ(vumo_ocr_result(&none), VUMOOCR_ERR_EMPTY) << name << " " << k;
+            }
+            release();
+            if (!reached) {
+                EXPECT_EQ(rc, 0u) << name;
+                break;
+            }
+            if (rc == 0) continue;
+            ++failing;
+            EXPECT_TRUE(rc == 1u || rc == 0x10001u || rc == 0x20001u || rc == 0x30000u ||
+                        (rc & 0xFFFF) == 1u || (moduleClass && (rc & 0xFFFF0000u) == moduleClass))
+                << name << " " << k << ": 0x" << std::hex << rc;
+        }
+        EXPECT_GT(failing, 0) << name;
+        std::printf("%s: %d failing runs\n", name, failing);
+    };
+    TablePage table = filledTable();
+    VUMOOCR_RESULT_SIZE size{};
+    sweep(
+        "vumo_ocr_table", 1, [&] { return vumo_ocr_table(&size, tableRequest(table)); },
+        [] { glyphread::segment::dropHeldResult(); }, 0x50000u);
+    int32_t direction = 0;
+    sweep(
+        "vumo_ocr_doc_direction", 7, [&] { return vumo_ocr_doc_direction(&direction, wholeOf(line, 300)); },
+        [] {});
+    VUMOOCR_DOMAIN* areas = nullptr;
+    int32_t count = 0;
+    VUMOOCR_ARTICLES articles{};
+    sweep(
+        "vumo_ocr_segment_article", 1,
+        [&] { return vumo_ocr_segment_article(&areas, &count, &articles, wholeOf(line, 300)); },
+        [&] {
+            vumo_ocr_segment_article_free(areas, &articles);
+            areas = nullptr;
+        });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "api/Results.h"
 #include "api/ThreadData.h"
 #include "api/segment/DocDirection.h"
+#include "api/segment/PageSegment.h"
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "lineexe/SizeHisto.h"
@@ -255,7 +256,10 @@ uint32_t figureTitle(const VUMOOCR_IMAGE& image, const Area& a, int32_t cs, bool
     VUMOOCR_RESULT_SIZE size{};
     vumo_ocr_figure(&size, 1, request); // its own code does not stop the article segmentation
     VUMOOCR_RESULT read{};
-    if (!AllocResultBuffer(&size, &read)) return VUMOOCR_ERR_NOMEMORY;
+    if (!AllocResultBuffer(&size, &read)) {
+        glyphread::segment::dropHeldResult();
+        return VUMOOCR_ERR_NOMEMORY;
+    }
     const uint32_t got = vumo_ocr_result(&read);
     if (got != 0 && got != VUMOOCR_ERR_EMPTY) {
         FreeVUMOOCR_RESULT(&read, nullptr);
@@ -340,7 +344,10 @@ uint32_t segmentArticles(VUMOOCR_DOMAIN** areaList, int32_t* areaCount, VUMOOCR_
     if (segmented && (segmented & 0xFFFF) != 8) return segmented;
     if (segmented || size.domainCount == 0) return 0;
     VUMOOCR_RESULT fetched{};
-    if (!AllocResultBuffer(&size, &fetched)) return VUMOOCR_ERR_NOMEMORY;
+    if (!AllocResultBuffer(&size, &fetched)) {
+        glyphread::segment::dropHeldResult();
+        return VUMOOCR_ERR_NOMEMORY;
+    }
     const uint32_t got = vumo_ocr_result(&fetched);
     if (got != 0 && got != VUMOOCR_ERR_EMPTY) {
         FreeVUMOOCR_RESULT(&fetched, nullptr);

@@ -3,6 +3,7 @@
 #include "api/Engine.h"
 #include "api/Results.h"
 #include "api/ThreadData.h"
+#include "api/segment/PageSegment.h"
 #include "cluster/Clustering.h"
 #include "codes/CodeTables.h"
 #include "glyphread/Label.h"
@@ -49,7 +50,10 @@ uint32_t segmentAreas(VUMOOCR_IMAGE image, Fetched& out) {
     const uint32_t rc = vumo_ocr_segment(4, &size, image);
     if (rc && (rc & 0xFFFF) != 8) return rc;
     if (rc) return 0;
-    if (!AllocResultBuffer(&size, &out.r)) return 1;
+    if (!AllocResultBuffer(&size, &out.r)) {
+        glyphread::segment::dropHeldResult();
+        return 1;
+    }
     const uint32_t got = vumo_ocr_result(&out.r);
     if (got != 0 && got != VUMOOCR_ERR_EMPTY) {
         FreeVUMOOCR_RESULT(&out.r, nullptr);
@@ -171,9 +175,7 @@ int32_t RecogExecute(VUMOOCR_RESULT* result, const void*, VUMOOCR_IMAGE image, V
     if (size.charCount) {
         result->chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(size.charCount, sizeof(VUMOOCR_CHAR)));
         if (!result->chars) {
-            // The held characters are not fetched: drop them so that no later fetch sees them.
-            VUMOOCR_RESULT none{};
-            vumo_ocr_result(&none);
+            glyphread::segment::dropHeldResult();
             *result = VUMOOCR_RESULT{};
             return 0;
         }

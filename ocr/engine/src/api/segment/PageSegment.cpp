@@ -55,6 +55,13 @@ uint32_t storeCutImage(VUMOOCR_SEGMENT_RESULT* result, const KK_CUTIMAGELIST& cu
     return 0;
 }
 
+void dropHeldResult() {
+    if (ThreadSharedData* t = GetThreadSharedData()) {
+        Free_Recog_Result(&t->held, &t->resultSize);
+        t->resultKind = kResultNone;
+    }
+}
+
 } // namespace glyphread::segment
 
 namespace {

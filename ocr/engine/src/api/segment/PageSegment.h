@@ -41,6 +41,10 @@ uint8_t* copyAreaRows(const VUMOOCR_IMAGE& image, int width, int height);
 uint32_t storeCutImage(VUMOOCR_SEGMENT_RESULT* result, const KK_CUTIMAGELIST& cuts,
                        const VUMOOCR_IMAGE& image);
 
+// Frees the calling thread's held result: for a caller that cannot fetch it (its buffers could not
+// be made), so that nothing half-fetched stays behind.
+void dropHeldResult();
+
 // The working width of an area: from the byte holding its left edge to its right edge, in whole bytes.
 inline int workingWidth(const VUMOOCR_AREA& a) {
     return ((a.right - (a.left / 8) * 8) / 8) * 8 + 8;

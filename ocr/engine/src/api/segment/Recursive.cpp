@@ -64,7 +64,10 @@ uint32_t cellTexts(const VUMOOCR_SEGMENT_REQUEST& request, VUMOOCR_IMAGE cellIma
     const uint32_t rc = ocr_segment(request.mode, &size, 1, cellImage);
     if (rc) return rc;
     VUMOOCR_RESULT fetched{};
-    if (!AllocResultBuffer(&size, &fetched)) return VUMOOCR_ERR_REQ_NOMEMORY;
+    if (!AllocResultBuffer(&size, &fetched)) {
+        glyphread::segment::dropHeldResult();
+        return VUMOOCR_ERR_REQ_NOMEMORY;
+    }
     const uint32_t got = vumo_ocr_result(&fetched);
     uint32_t code = 0;
     if (got == 0 && fetched.domainCount > 0) {

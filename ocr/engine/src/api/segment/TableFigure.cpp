@@ -70,7 +70,10 @@ uint32_t RecogText(VUMOOCR_RESULT* table, int32_t* firstChar, int32_t* firstLine
     const uint32_t rc = vumo_ocr_text(&size, image, param);
     if (rc & 0xFFFF) return rc;
     VUMOOCR_RESULT local{};
-    if (!AllocResultBuffer(&size, &local)) return 1;
+    if (!AllocResultBuffer(&size, &local)) {
+        glyphread::segment::dropHeldResult();
+        return 1;
+    }
     const uint32_t got = vumo_ocr_result(&local);
     auto release = [&local] {
         GR_FREE(local.chars);
