@@ -2,9 +2,14 @@
 // areas, areas that do not start at a byte, and the areas read back against the columns' truth.
 #include "SegmentTestUtil.h"
 
+#include "api/SegmentGlobals.h"
+#include "glyphread/Label.h"
 #include "qv/pagegen/ColumnPage.h"
+#include "regions/ryouiki/DocSegment.h"
+#include "regions/ryouiki/Photographs.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace segment_test;
@@ -161,6 +166,80 @@ TEST_F(PageSegment, TextAreasOfGeneratedPages) {
                 100.0 * found / std::max(blocks, 1));
     EXPECT_GE(found * 100, blocks * 95);
     EXPECT_EQ(blockFound, blocks) << "every column has text blocks";
+}
+
+// Column pages with a figure, a photograph and a ruled box beside the text: the areas other than
+// text are those the page segmentation and the dotted-area pass give, moved to page coordinates.
+TEST_F(PageSegment, OtherAreasAsThePageSegmentationGivesThem) {
+    int compared = 0;
+    for (int i = 0; i < 10; ++i) {
+        PageLayout l;
+        l.dpi = i % 2 ? 400 : 300;
+        l.script = (i / 2) % 2 ? Script::Cjk : Script::Latin;
+        l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
+        l.heightPx = l.dpi * 600 / 100;
+        l.marginInch = 0.5;
+        l.seed = uint32_t(i + 51);
+        std::string error;
+        auto p = renderColumns(l, 1, l.dpi / 3, &error);
+        ASSERT_TRUE(p) << error;
+        BitCanvas& page = p->page;
+        // The column is narrowed by the elements on its right: they are drawn over a cleared band.
+        const int x1 = l.widthPx * 6 / 10, x2 = l.widthPx - l.dpi / 2;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = x1 - l.dpi / 4; x < page.width; ++x)
+                page.bits[size_t(y) * page.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        const int d = l.dpi;
+        drawFigure(page, x1, d / 2, x2, d * 2, 3);
+        drawPhoto(page, x1, d * 2 + d / 3, x2, d * 4, 4, uint32_t(i + 1));
+        drawBox(page, x1, d * 4 + d / 3, x2, d * 5, kSidesAll, 3);
+        VUMOOCR_RESULT_SIZE size{};
+        VUMOOCR_IMAGE im = wholeOf(page, p->dpi);
+        im.area.left = 8; // the segmentation sees the area from its first byte
+        ASSERT_EQ(vumo_ocr_segment(4, &size, im), 0u) << i;
+        const auto areas = fetchDomains(size.domainCount);
+
+        // The same area through the page segmentation directly (at 400 dpi on the copy it makes).
+        const int w = page.rowBytes * 8 - 8, h = page.height;
+        std::vector<uint8_t> rows(size_t(w / 8) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&rows[size_t(y) * (w / 8)], &page.bits[size_t(y) * page.rowBytes + 1], size_t(w / 8));
+        LB* labels = nullptr;
+        uint16_t count = 0;
+        int bandCount = 0;
+        int* bands = nullptr;
+        const LB_CLIP clip{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
+        ASSERT_EQ(GetLabelData(&labels, &count, rows.data(), w, h, w / 8, &bandCount, &bands, &clip), 0);
+        VUMOOCR_IMAGE record{};
+        record.resolution = uint16_t(p->dpi);
+        record.rowBytes = uint16_t(w / 8);
+        record.rows = uint16_t(h);
+        record.bits = rows.data();
+        record.area = VUMOOCR_AREA{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
+        RyouikiList list{nullptr, 0, 0};
+        uint16_t frequent = 0;
+        extract_text_flag = 0;
+        ASSERT_EQ(doc_segment(rows.data(), w, h, 2, &list, labels, record, count, int16_t(p->dpi), &frequent),
+                  0);
+        ASSERT_EQ(FindDotArea(&list, labels, count, frequent, record), 0);
+        std::vector<std::array<int, 5>> expected, got;
+        for (int k = 0; k < list.count; ++k)
+            if (list.records[k].kind != 0)
+                expected.push_back({list.records[k].kind, list.records[k].xs + 8, list.records[k].ys,
+                                    list.records[k].xe + 8, list.records[k].ye});
+        for (const VUMOOCR_DOMAIN& a : areas)
+            if (a.kind != 0) got.push_back({a.kind, a.rect.left, a.rect.top, a.rect.right, a.rect.bottom});
+        EXPECT_EQ(got, expected) << i;
+        compared += int(expected.size());
+        for (int k = 0; k < list.count; ++k)
+            GR_FREE(list.records[k].children);
+        GR_FREE(list.records);
+        GR_FREE(labels);
+        GR_FREE(bands);
+    }
+    // The page segmentation of this library answers figures, photographs and tables as text until
+    // its separation of large areas is built; the count says how many were compared.
+    std::printf("areas other than text compared on 10 pages: %d\n", compared);
 }
 
 // Each allocation failing in turn: the memory code, no held result, nothing leaked.
