@@ -505,6 +505,65 @@ GR_API uint32_t vumo_ocr_result_search(VUMOOCR_RESULT* result, VUMOOCR_TEXT* tex
 // Engine parameters, set by name; null or empty value restores the default.
 GR_API void vumo_ocr_set_engine_param(const char* name, const char* value);
 
+// ---- Page segmentation of binary pages -------------------------------------------------------
+// Request of the recursive division: the page, the text-block mode, the depth limit (0 or less: no
+// limit), whether text blocks are looked for in every cell, a cancel function (may be null; it
+// returns 0 to stop) and the table/figure threshold.
+typedef struct tagVUMOOCR_SEGMENT_REQUEST {
+    VUMOOCR_IMAGE image;
+    uint8_t mode;
+    int32_t maxDepth;
+    int32_t withText;
+    VUMOOCR_CALLBACK cancel;
+    int32_t threshold;
+} VUMOOCR_SEGMENT_REQUEST;
+
+// Request of the table and figure recognition entries: the image followed by the parameters.
+typedef struct tagVUMOOCR_RECOG_REQUEST {
+    VUMOOCR_IMAGE image;
+    VUMOOCR_PARAM param;
+} VUMOOCR_RECOG_REQUEST;
+
+// Areas of the image (mode 0, 1, 2, 4 or 5), held for vumo_ocr_result; the header receives the counts.
+GR_API uint32_t vumo_ocr_segment(uint8_t mode, VUMOOCR_RESULT_SIZE* header, VUMOOCR_IMAGE image);
+// The same as text blocks.
+GR_API uint32_t vumo_ocr_textblock(uint8_t mode, VUMOOCR_RESULT_SIZE* header, VUMOOCR_IMAGE image);
+// Tables and figures of the image's area with their cells; the caller frees the result.
+GR_API uint32_t vumo_ocr_tablefigure(VUMOOCR_SEGMENT_RESULT* result, VUMOOCR_IMAGE image);
+GR_API uint32_t vumo_ocr_segment2(uint8_t mode, int32_t maxDepth, int32_t withText,
+                                  VUMOOCR_SEGMENT_RESULT* result, VUMOOCR_IMAGE image);
+GR_API uint32_t vumo_ocr_segment3(VUMOOCR_SEGMENT_RESULT* result, VUMOOCR_SEGMENT_REQUEST request);
+GR_API uint32_t vumo_ocr_free_segment_result(VUMOOCR_SEGMENT_RESULT* result);
+// A table area read cell by cell, and the text of a figure area, held for vumo_ocr_result. flag 0
+// asks for an elongated figure.
+GR_API uint32_t vumo_ocr_table(VUMOOCR_RESULT_SIZE* header, VUMOOCR_RECOG_REQUEST request);
+GR_API uint32_t vumo_ocr_figure(VUMOOCR_RESULT_SIZE* header, int32_t flag, VUMOOCR_RECOG_REQUEST request);
+GR_API uint32_t vumo_ocr_figure_org(VUMOOCR_RESULT_SIZE* header, VUMOOCR_RECOG_REQUEST request);
+
+// Reading direction of a page: 0 upright, 1 after a quarter turn counter-clockwise, 2 after half a
+// turn, 3 after a quarter turn clockwise.
+GR_API uint32_t vumo_ocr_doc_direction(int32_t* direction, VUMOOCR_IMAGE image);
+
+// Articles of a newspaper-like page: the areas (kinds as vumo_ocr_segment gives them) and per
+// article its titles, text areas, figures and tables, as pointers into the area list.
+typedef struct tagVUMOOCR_AREA_LIST {
+    int32_t count;
+    VUMOOCR_DOMAIN** items;
+} VUMOOCR_AREA_LIST;
+typedef struct tagVUMOOCR_ARTICLE {
+    VUMOOCR_AREA_LIST titles;
+    VUMOOCR_AREA_LIST texts;
+    VUMOOCR_AREA_LIST figures;
+    VUMOOCR_AREA_LIST tables;
+} VUMOOCR_ARTICLE;
+typedef struct tagVUMOOCR_ARTICLES {
+    int32_t count;
+    VUMOOCR_ARTICLE* articles;
+} VUMOOCR_ARTICLES;
+GR_API uint32_t vumo_ocr_segment_article(VUMOOCR_DOMAIN** areas, int32_t* areaCount,
+                                         VUMOOCR_ARTICLES* articles, VUMOOCR_IMAGE image);
+GR_API uint32_t vumo_ocr_segment_article_free(VUMOOCR_DOMAIN* areas, VUMOOCR_ARTICLES* articles);
+
 // ---- Variant-4 segmentation of binary form pages ------------------------------------------------
 // mode: text-block mode; maxDepth: levels of tables inside cells (0 or less: no limit); withText:
 // look for text blocks. The result is the caller's record; the entries fill it and keep nothing.
