@@ -120,3 +120,11 @@ GR_API int32_t vda_ans4_5(int32_t** answers, int32_t count, tagCharColor* const*
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <vector>
+// The columns vda_ans4_2 keeps, in input order, and its pattern score.
+std::vector<int32_t> vda_ans4_2_columns(int32_t* const* in, int32_t inCount, uint16_t* const* codes,
+                                        const uint32_t* counts, const uint8_t* forward,
+                                        const uint8_t* backward, int32_t p, uint32_t* score);
+#endif
