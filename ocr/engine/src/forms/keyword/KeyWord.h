@@ -315,6 +315,44 @@ GR_API int32_t DateSegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTU
 GR_API int32_t CompanySegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
                                    const KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg, const int32_t* cell_no);
 
+// ---- Word matching and label-value pairing -------------------------------------------------
+// Partner arrays of a match record: cand_work[d] for the directions L, R, U, D (the paired number,
+// or date candidate for cancel words; -1 none), cand_work[4 + d] the chosen box of that number.
+enum { KW_PAIR_L = 0, KW_PAIR_R, KW_PAIR_U, KW_PAIR_D };
+
+// The label words' answers: matches, consistency, layout, one cell, foreign characters, enough
+// positions, areas. 0 or the first error.
+GR_API int32_t WordMatching(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution, KW_KEYWORD* keyword,
+                            const int32_t* cell_no);
+// The same for the cancel words, without the cell check.
+GR_API int32_t CancelWordMatching(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution,
+                                  KW_KEYWORD* keyword, const int32_t* cell_no);
+// Drops answers whose found characters lie in more than one table cell.
+GR_API int32_t DeleteDifferentCell(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* words,
+                                   int32_t count, const int32_t* cell_no);
+// The gap between a label and a value standing in the direction (KW_PAIR_*) within the keyword's
+// limit for it, or -1.
+GR_API int32_t CheckPairing(const VUMOOCR_AREA* label, const VUMOOCR_AREA* value, const KW_KEYWORD* keyword,
+                            int32_t resolution, int32_t direction);
+GR_API int32_t Pairing(int32_t resolution, KW_KEYWORD* keyword, KW_NUMBER_TBL* table);
+// A foreign character between a label and its number shortens the number or cancels the pair.
+GR_API int32_t CheckOtherCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_KEYWORD* keyword,
+                                   KW_NUMBER_TBL* table);
+// Of several directions only the nearest stays.
+GR_API int32_t BestPairing(KW_KEYWORD* keyword, KW_NUMBER_TBL* table);
+// Only the best-matching (then longest) label words keep their pairs.
+GR_API int32_t CheckMatchingPoint(KW_KEYWORD* keyword, KW_NUMBER_TBL* table);
+GR_API int32_t CancelPairing(int32_t resolution, KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg);
+GR_API int32_t CancelCheckOtherCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_KEYWORD* keyword,
+                                         KW_SEGMENT_TABLE* seg);
+GR_API int32_t CancelBestPairing(KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg);
+// One item line (kind 8) per paired label answer; one data line (kind 9) per pair. Rectangles
+// divided by scale. 0 or 0x10001.
+GR_API int32_t SetWordMatchingResult(const KW_KEYWORD* keyword, int32_t scale,
+                                     VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count);
+GR_API int32_t SetAreaResult(const KW_KEYWORD* keyword, const KW_NUMBER_TBL* table, int32_t scale,
+                             VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.
@@ -337,4 +375,17 @@ GR_API int32_t ext_MakeSubKeyWord(const EXT_LABEL* labels, int32_t label_count, 
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <vector>
+// One result line to append: its kind, rectangle and characters (null: an all-zero character).
+struct KwLine {
+    int32_t kind = 0;
+    VUMOOCR_AREA area{};
+    std::vector<const tagCharColor*> chars;
+};
+// Appends the lines to the result's line and row lists, each owned by the current domain with
+// copies of its characters and one empty row. 0, or 0x10001 with the result unchanged.
+int32_t kw_AppendLines(VUMOOCR_LAYOUT_STRUCTURE* result, const std::vector<KwLine>& lines);
 #endif
