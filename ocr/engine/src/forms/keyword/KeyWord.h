@@ -353,6 +353,28 @@ GR_API int32_t SetWordMatchingResult(const KW_KEYWORD* keyword, int32_t scale,
 GR_API int32_t SetAreaResult(const KW_KEYWORD* keyword, const KW_NUMBER_TBL* table, int32_t scale,
                              VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count);
 
+// ---- Keyword extraction over a page --------------------------------------------------------
+
+// Appends n empty lines of the kind, owned by the current domain. 0, or 0x10001 with the line
+// list as it was.
+GR_API int32_t SetDummyResult(VUMOOCR_LAYOUT_STRUCTURE* result, int32_t kind, int32_t n);
+// Appends the last n lines of the result to the current domain's lines. 0 or 0x10001.
+GR_API int32_t SetResultRootDomain(int32_t n, VUMOOCR_LAYOUT_STRUCTURE* result);
+// The characters of the lines from firstLine on that belong to no line yet join the result's
+// characters, owned by their line and its first row. 0 or 0x10001.
+GR_API int32_t AddNewCharsDomain(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t firstLine);
+// The result's characters followed by the label characters some keyword of the list admits and
+// no page character duplicates (the caller releases the pointer array). 0 or 0x10001.
+GR_API int32_t AddOcrCharacter(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                               const VUMOOCR_LAYOUT_STRUCTURE* labels, const KW_KEYWORD_LIST* list,
+                               tagCharColor*** merged, uint32_t* mergedCount);
+// Runs mitsumori_keyword.txt (in GLYPHREAD_FORM_DATA_DIR when set) over the result's characters
+// and the admitted label characters: item (kind 8) and data (kind 9) lines per keyword, balanced,
+// and date and company lines. The result's character list is as on entry afterwards. 0, the word
+// of the list reader, or the first error of a step.
+GR_API int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result,
+                                      const VUMOOCR_LAYOUT_STRUCTURE* labels, int32_t resolution);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.

@@ -1,0 +1,142 @@
+// The keyword list run over a page's characters: lines per keyword, balancing, dates, the list
+// file missing, and which label characters join the page's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KeywordPage.h"
+#include "glyphread/Memory.h"
+#include "qv/testing/TestEnv.h"
+
+using formstest::code;
+using formstest::KeywordPage;
+using formstest::sjis;
+
+namespace {
+
+struct DataDir {
+    std::string dir = qv::testing::makeTempDir("kwextract");
+    DataDir() { setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1); }
+    ~DataDir() { unsetenv("GLYPHREAD_FORM_DATA_DIR"); }
+    void write(const std::string& utf8) {
+        std::ofstream(dir + "/mitsumori_keyword.txt", std::ios::binary) << sjis(utf8);
+    }
+};
+
+// Lines appended to a page's layout, and the page cell's line list, released at the end.
+struct Written {
+    VUMOOCR_LAYOUT_STRUCTURE* layout;
+    ~Written() {
+        for (uint32_t i = 0; i < layout->domainCount; ++i) {
+            GR_FREE(layout->domains[i]->chars);
+            GR_FREE(layout->domains[i]->rows);
+            GR_FREE(layout->domains[i]);
+        }
+        for (uint32_t i = 0; i < layout->rowCount; ++i)
+            GR_FREE(layout->rows[i]);
+        GR_FREE(layout->domains);
+        GR_FREE(layout->rows);
+        GR_FREE(layout->root->domains);
+    }
+};
+
+std::string textOf(const tagDomainColor* d) {
+    std::string s;
+    for (uint32_t i = 0; i < d->charCount; ++i) {
+        const uint16_t c = d->chars[i]->code;
+        if (c > 0xFF) s.push_back(char(c >> 8));
+        if (c) s.push_back(char(c & 0xFF));
+    }
+    return s;
+}
+
+const char* const kList = "3\n"
+                          "total 合計\nR4\nnum10\nper10\n0\n1\n合計\n0\n0\n"
+                          "sub 小計\nR4\nnum10\n0\n1\n小計\n0\n0\n"
+                          "issued 発行日\nR4\nnum11\n1V\n*年*月*日\n1\n発行日\n0\n0\n";
+
+TEST(KeywordExtract, LinesOfEveryKeyword) {
+    DataDir data;
+    data.write(kList);
+    KeywordPage page;
+    page.row(page.line("合計", 100, 100));
+    page.row(page.line("12,345", 300, 100));
+    page.row(page.line("26年4月1日", 100, 400));
+    tagCharColor** const before = page.layout.chars;
+    const uint32_t beforeCount = page.layout.charCount;
+    Written written{&page.layout};
+    ASSERT_EQ(DrivenExtractTextblock(&page.layout, nullptr, 400), 0);
+    EXPECT_EQ(page.layout.chars, before);
+    EXPECT_EQ(page.layout.charCount, beforeCount);
+    const struct {
+        int kind;
+        std::string text;
+    } want[] = {
+        {8, "合計"},       {9, "12,345"}, // the pair
+        {8, ""},           {9, ""},       // a keyword that found nothing
+        {9, "26年4月1日"}, {8, ""},       // the date and its empty item line
+    };
+    ASSERT_EQ(page.layout.domainCount, std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(page.layout.domains[i]->kind, want[i].kind) << i;
+        EXPECT_EQ(textOf(page.layout.domains[i]), sjis(want[i].text)) << i;
+    }
+    ASSERT_EQ(page.root.domainCount, std::size(want));
+    EXPECT_EQ(page.root.domains[5], page.layout.domains[5]);
+}
+
+TEST(KeywordExtract, WithoutTheListFile) {
+    DataDir data;
+    KeywordPage page;
+    page.row(page.line("合計", 100, 100));
+    tagCharColor** const before = page.layout.chars;
+    Written written{&page.layout};
+    EXPECT_EQ(DrivenExtractTextblock(&page.layout, nullptr, 400), 0x10000);
+    EXPECT_EQ(page.layout.domainCount, 0u);
+    EXPECT_EQ(page.layout.chars, before);
+    EXPECT_EQ(page.layout.charCount, 2u);
+}
+
+TEST(KeywordExtract, LabelCharactersThatJoinThePage) {
+    const struct {
+        const char* name;
+        std::string text;
+        VUMOOCR_AREA at;
+        bool joins;
+    } cases[] = {
+        {"a character of a label word", "計", {600, 100, 610, 110}, true},
+        {"the same rectangle as a page character", "Ｘ", {100, 100, 140, 140}, false},
+        {"overlapping with the same code", "合", {110, 110, 150, 150}, false},
+        {"overlapping with another code", "金", {110, 110, 150, 150}, false},
+        // 400 / 20 = 20 px: a small yen sign is not admitted by the yen class alone.
+        {"a small yen sign", "円", {600, 100, 619, 119}, false},
+        {"a yen sign of 20 px", "円", {600, 100, 620, 110}, true},
+        {"a comma of any size", "，", {600, 100, 603, 103}, true},
+    };
+    for (const auto& c : cases) {
+        KeywordPage page;
+        page.line("合計", 100, 100);
+        KeywordPage labels;
+        labels.add(c.text, c.at.left, c.at.top, c.at.right, c.at.bottom);
+        KW_KEYWORD kw{};
+        kw.flags[KW_CLASS_YEN][0] = kw.flags[KW_CLASS_PER][0] = 1;
+        formstest::Word word("合計");
+        kw.label_words = &word.w;
+        kw.label_count = 1;
+        KW_KEYWORD_LIST list{};
+        list.keywords = &kw;
+        list.count = 1;
+        tagCharColor** merged = nullptr;
+        uint32_t count = 0;
+        ASSERT_EQ(AddOcrCharacter(400, &page.layout, &labels.layout, &list, &merged, &count), 0) << c.name;
+        // "金" overlaps "合" but differs in code: it is no duplicate, yet no keyword admits it.
+        ASSERT_EQ(count, c.joins ? 3u : 2u) << c.name;
+        if (c.joins) EXPECT_EQ(merged[2], labels.chars[0]) << c.name;
+        GR_FREE(merged);
+    }
+}
+
+} // namespace
