@@ -1,6 +1,7 @@
 // Keyword-list extraction: keywords with blanks, the list file, and the XML answer file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,6 +84,8 @@ TEST(KeywordListET, AnswerFile) {
                        "chartype=\"65535\" foreColor=\"ffffff\" backColor=\"ffffff\" meta_node_id=\"0\" "
                        "meta_string_no=\"0\" meta_item_data_no=\"0\" char_size=\"0.000000\" />\n"
                        "</answerfile>\n");
+    // Well formed for a reader nobody here wrote.
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
     EXPECT_EQ(ext_PtintKeyWordAreaET(&g, 1, (dir() + "/missing/answer.xml").c_str()), 0x10000);
 }
 
