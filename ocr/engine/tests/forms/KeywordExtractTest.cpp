@@ -140,3 +140,51 @@ TEST(KeywordExtract, LabelCharactersThatJoinThePage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeywordExtract, PageReduction) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 1001;
+    info.bmiHeader.biHeight = -700;
+    VUMOOCR_AREA exclusions[] = {{100, 100, 201, 301}};
+    const struct {
+        int dpi, factor, resolution;
+        VUMOOCR_AREA area, exclusion;
+    } cases[] = {
+        // Right and bottom on the image edge are kept inside the image.
+        {200, 1, 200, {0, 0, 1000, 699}, {100, 100, 201, 301}},
+        {201, 2, 100, {0, 0, 500, 349}, {50, 50, 101, 151}},
+        {400, 2, 200, {0, 0, 500, 349}, {50, 50, 101, 151}},
+        // 3 x (401 / 3) = 399 is passed on.
+        {401, 3, 133, {0, 0, 333, 233}, {33, 33, 67, 101}},
+    };
+    for (const auto& c : cases) {
+        VUMOOCR_BITMAP page{};
+        page.size = sizeof(VUMOOCR_BITMAP);
+        page.bitmapInfo = &info;
+        page.resolution = c.dpi;
+        page.area = {0, 0, 1001, 700};
+        page.areas = exclusions;
+        page.areaCount = 1;
+        for (int call = 0; call < 2; ++call) {
+            VUMOOCR_BITMAP reduced{};
+            int32_t n = 0;
+            ASSERT_EQ(kw_ReduceKeywordPage(&page, &reduced, &n), 0);
+            EXPECT_EQ(n, c.factor) << c.dpi;
+            EXPECT_EQ(reduced.resolution, c.resolution) << c.dpi;
+            if (c.dpi == 401) EXPECT_EQ(n * reduced.resolution, 399);
+            EXPECT_EQ(reduced.area.right, c.area.right) << c.dpi;
+            EXPECT_EQ(reduced.area.bottom, c.area.bottom) << c.dpi;
+            ASSERT_EQ(reduced.areaCount, 1);
+            EXPECT_EQ(reduced.areas[0].left, c.exclusion.left) << c.dpi << " call " << call;
+            EXPECT_EQ(reduced.areas[0].right, c.exclusion.right) << c.dpi << " call " << call;
+            EXPECT_EQ(reduced.areas[0].bottom, c.exclusion.bottom) << c.dpi << " call " << call;
+            GR_FREE(reduced.areas);
+            EXPECT_EQ(exclusions[0].right, 201);
+            EXPECT_EQ(page.areas, exclusions);
+        }
+    }
+}
+
+} // namespace

@@ -375,6 +375,12 @@ GR_API int32_t AddOcrCharacter(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTUR
 GR_API int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result,
                                       const VUMOOCR_LAYOUT_STRUCTURE* labels, int32_t resolution);
 
+// The reduced page of keyword extraction: factor n = 1 up to 200 dpi, 2 up to 400, else 3;
+// resolution r / n; the area and the exclusion rectangles scaled by n (left and top rounded down,
+// right and bottom up and kept inside the reduced image) into a copy whose exclusion array the
+// caller releases (GR_FREE). The caller's record and rectangles are not changed. 0 or 0x10001.
+GR_API int32_t kw_ReduceKeywordPage(const VUMOOCR_BITMAP* bitmap, VUMOOCR_BITMAP* reduced, int32_t* factor);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.

@@ -234,4 +234,37 @@ int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_L
     return e;
 }
 
+int32_t kw_ReduceKeywordPage(const VUMOOCR_BITMAP* bitmap, VUMOOCR_BITMAP* reduced, int32_t* factor) {
+    *reduced = *bitmap;
+    reduced->areas = nullptr;
+    reduced->areaCount = 0;
+    const int32_t r = bitmap->resolution;
+    const int32_t n = r <= 200 ? 1 : (r <= 400 ? 2 : 3);
+    *factor = n;
+    reduced->resolution = r / n;
+    const int64_t width = bitmap->bitmapInfo ? bitmap->bitmapInfo->bmiHeader.biWidth : 0;
+    int64_t height = bitmap->bitmapInfo ? bitmap->bitmapInfo->bmiHeader.biHeight : 0;
+    if (height < 0) height = -height;
+    const int64_t maxRight = (width + n - 1) / n - 1, maxBottom = (height + n - 1) / n - 1;
+    const auto scale = [&](const VUMOOCR_AREA& a) {
+        VUMOOCR_AREA s{};
+        s.left = uint16_t(a.left / n);
+        s.top = uint16_t(a.top / n);
+        s.right = uint16_t(std::max<int64_t>(0, std::min<int64_t>((a.right + n - 1) / n, maxRight)));
+        s.bottom = uint16_t(std::max<int64_t>(0, std::min<int64_t>((a.bottom + n - 1) / n, maxBottom)));
+        return s;
+    };
+    reduced->area = scale(bitmap->area);
+    // The caller's exclusions stay as they are: a second call must not reduce them again.
+    if (bitmap->areaCount > 0 && bitmap->areas) {
+        auto* copy = static_cast<VUMOOCR_AREA*>(GR_CALLOC(size_t(bitmap->areaCount), sizeof(VUMOOCR_AREA)));
+        if (!copy) return kNoMemory;
+        for (int16_t i = 0; i < bitmap->areaCount; ++i)
+            copy[i] = scale(bitmap->areas[i]);
+        reduced->areas = copy;
+        reduced->areaCount = bitmap->areaCount;
+    }
+    return 0;
+}
+
 } // extern "C"
