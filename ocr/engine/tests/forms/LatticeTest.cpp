@@ -152,7 +152,8 @@ std::string writeFile(const std::string& name, const std::string& bytes) {
 }
 
 TEST(LatticeFiles, ReadersAndTheFileDrivenEntry) {
-    const std::string chain3 = "# three nodes\n 3 indented lines are comments\n3\n0\n1 0\n-1 ignored\n1  1\n";
+    const std::string chain3 =
+        "# three nodes\n 3 indented lines are comments\n3\n0\n1 0 remark\n-1 ignored\n1  1\n";
     const std::string a = writeFile("a.txt", chain3);
     const std::string b = writeFile("b.txt", chain3);
     const std::string m = writeFile("m.txt", "3 3\n1 0 0\n0 1 0\n0 0 1\n");

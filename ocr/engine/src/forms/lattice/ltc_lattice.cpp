@@ -71,7 +71,7 @@ void freeNodes(LTC_NODE*& nodes, int32_t& count) {
 }
 
 // Decimal values of a line separated by one or more blanks (0x20); at most max of them. The
-// number read, or -1 when something other than a value or a blank stands in the line.
+// number read, or -1 for a value outside 32 bits.
 int32_t parseValues(const char* line, int32_t* out, int32_t max) {
     int32_t n = 0;
     const char* p = line;
@@ -82,7 +82,8 @@ int32_t parseValues(const char* line, int32_t* out, int32_t max) {
         if (n == max) return n;
         char* end = nullptr;
         const long v = std::strtol(p, &end, 10);
-        if (end == p || (*end != ' ' && *end != 0 && *end != '\n' && *end != '\r')) return -1;
+        // Values end at the first word that is none (a trailing remark).
+        if (end == p || (*end != ' ' && *end != 0 && *end != '\n' && *end != '\r')) return n;
         if (v < INT32_MIN || v > INT32_MAX) return -1;
         out[n++] = int32_t(v);
         p = end;
@@ -478,8 +479,8 @@ int32_t ltc_ReadLattice(const char* path, LTC_NODE** nodes, int32_t* count) {
     for (int32_t i = 0; i < n; ++i) {
         int32_t got = -1;
         if (FgetsSkipNotAlnum(line, kLineBytes, f.get())) got = parseValues(line, values, kMaxValuesPerLine);
-        bool ok = got >= 1 && values[0] >= 0 && values[0] == got - 1;
-        for (int32_t k = 1; ok && k < got; ++k)
+        bool ok = got >= 1 && values[0] >= 0 && values[0] <= got - 1;
+        for (int32_t k = 1; ok && k <= values[0]; ++k)
             ok = values[k] >= 0 && values[k] < n;
         if (ok) {
             list[i].before = allocArray<int32_t>(values[0]);
