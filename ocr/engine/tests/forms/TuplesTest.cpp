@@ -76,8 +76,10 @@ TEST(Tuples, ItemsWithTheirValues) {
         Group g;
         g.item({{100, 100, 180, 140}, {300, 40, 400, 80}});
         g.data({{300, 100, 400, 140}});
-        EXT_TUPLE_LIST list{};
-        ASSERT_EQ(get_tuples(&page.layout, g.get(), 1, &list), 0) << c.name;
+        // The list array is the caller's, released with the tuples.
+        auto* lists = static_cast<EXT_TUPLE_LIST*>(GR_CALLOC(1, sizeof(EXT_TUPLE_LIST)));
+        EXT_TUPLE_LIST& list = lists[0];
+        ASSERT_EQ(get_tuples(&page.layout, g.get(), 1, lists), 0) << c.name;
         std::vector<std::pair<int, int>> got;
         for (int32_t t = 0; t < list.count; ++t) {
             got.push_back({int(list.tuples[t]->item->extracts - g.items[0].extracts),
@@ -86,7 +88,7 @@ TEST(Tuples, ItemsWithTheirValues) {
             EXPECT_EQ(list.tuples[t]->item->extractCount, 1u);
         }
         EXPECT_EQ(got, c.tuples) << c.name;
-        ext_FreeTuple(&list, 1);
+        ext_FreeTuple(lists, 1);
     }
 }
 
@@ -96,7 +98,7 @@ TEST(Tuples, OneSidedAndEmptyGroups) {
     items.item({{0, 0, 10, 10}, {20, 0, 30, 10}});
     datas.data({{0, 0, 10, 10}});
     EXT_KEYWORD groups[] = {*items.get(), *datas.get(), *none.get()};
-    EXT_TUPLE_LIST lists[3] = {};
+    auto* lists = static_cast<EXT_TUPLE_LIST*>(GR_CALLOC(3, sizeof(EXT_TUPLE_LIST)));
     ASSERT_EQ(get_tuples(&page.layout, groups, 3, lists), 0);
     ASSERT_EQ(lists[0].count, 2);
     EXPECT_EQ(lists[0].tuples[1]->data, nullptr);

@@ -161,8 +161,9 @@ bool fillPart(EXT_REGULAR_EXP& part, const PartSpec& spec) {
     part.codes = static_cast<uint16_t*>(GR_CALLOC(spec.codes.size(), sizeof(uint16_t)));
     part.categoryCount = part.codeCount = 0;
     if (!part.categories || !part.codes) return false;
-    std::memcpy(part.categories, spec.categories.data(), spec.categories.size());
-    std::memcpy(part.codes, spec.codes.data(), spec.codes.size() * sizeof(uint16_t));
+    if (!spec.categories.empty())
+        std::memcpy(part.categories, spec.categories.data(), spec.categories.size());
+    if (!spec.codes.empty()) std::memcpy(part.codes, spec.codes.data(), spec.codes.size() * sizeof(uint16_t));
     part.categoryCount = int32_t(spec.categories.size());
     part.codeCount = int32_t(spec.codes.size());
     return true;
