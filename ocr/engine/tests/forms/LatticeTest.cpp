@@ -327,3 +327,45 @@ TEST(LatticeArea, ScoresAndSelections) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LatticeArea, CorrespondenceOfReadings) {
+    const uint16_t a = formstest::code("Ａ"), b = formstest::code("Ｂ");
+    const struct {
+        const char* name;
+        uint32_t codes;
+        uint16_t freeCode, freeDistance, restrictedCode, restrictedDistance;
+        int32_t corresponds;
+    } cases[] = {
+        {"a position without codes", 0, 0xFFFF, 900, 0, 0, 1},
+        {"a free reading of a line feed", 1, 10, 0, a, 0, 0},
+        {"an unknown free reading", 2, 0xFFFD, 0, a, 0, 0},
+        {"the same code in another width", 1, 'A', 900, a, 900, 1},
+        {"701 against 490: 0.699", 1, b, 490, a, 701, 0},
+        {"701 against 491", 1, b, 491, a, 701, 1},
+        {"700 always", 1, b, 0, a, 700, 1},
+        {"a perfect restricted reading", 1, b, 5, a, 0, 1},
+        {"both perfect", 1, b, 0, a, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            ltc_Corresponds(c.codes, c.freeCode, c.freeDistance, c.restrictedCode, c.restrictedDistance),
+            c.corresponds)
+            << c.name;
+
+    EXPECT_EQ(ltc_CounterpartCode(a), 'A');
+    EXPECT_EQ(ltc_CounterpartCode('A'), a);
+    EXPECT_EQ(ltc_CounterpartCode(formstest::code("円")), formstest::code("円"));
+
+    tagCharColor ch = formstest::charAt('1', 90, 10, 150, 60);
+    ch.recogArea = {90, 5, 150, 70};
+    VUMOOCR_AREA cell{};
+    ltc_CorrespondCell(&ch, VUMOOCR_AREA{100, 0, 140, 65}, &cell);
+    EXPECT_EQ(cell.left, 100);
+    EXPECT_EQ(cell.top, 5);
+    EXPECT_EQ(cell.right, 140);
+    EXPECT_EQ(cell.bottom, 65);
+}
+
+} // namespace

@@ -103,6 +103,19 @@ GR_API int32_t ltc_ans4_2(uint16_t* const* codes, const uint32_t* counts, const 
 GR_API int32_t ltc_ans4_3_1(int32_t p, int32_t* const* matrix, const int32_t* scores, int32_t k,
                             int32_t*** out, int32_t* outCount, uint32_t* score);
 
+// The cell a merged character is read in: its character rectangle's left and right with its second
+// rectangle's top and bottom, each brought into r. 0.
+GR_API int32_t ltc_CorrespondCell(const tagCharColor* character, VUMOOCR_AREA r, VUMOOCR_AREA* cell);
+// The other width of a code (full to half width above 0xFF, half to full below): a position of
+// one code x is read restricted to x and this counterpart when it differs.
+GR_API uint16_t ltc_CounterpartCode(uint16_t code);
+// Whether a character corresponds to a position of codeCount codes, from its free reading and its
+// reading restricted to the position's codes: any character for a position without codes, none
+// read as a control or unknown code, the same code in either width, a restricted distance of 700
+// or less, else a free distance at least g_word_vda_reliable_param of the restricted one.
+GR_API int32_t ltc_Corresponds(uint32_t codeCount, uint16_t freeCode, uint16_t freeDistance,
+                               uint16_t restrictedCode, uint16_t restrictedDistance);
+
 #ifdef __cplusplus
 }
 #endif

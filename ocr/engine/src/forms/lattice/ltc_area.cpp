@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "forms/extractword/ExtRecords.h"
+#include "forms/keyword/KeyWord.h"
 #include "forms/lattice/Lattice.h"
 #include "forms/verifydata/VerifyData.h"
 #include "glyphread/Memory.h"
@@ -329,6 +331,33 @@ int32_t ltc_ans4_3_1(int32_t p, int32_t* const* matrix, const int32_t* scores, i
     const int32_t r = keepColumns(p, matrix, keep, out, outCount);
     if (r == 0 && score) *score = uint32_t(best);
     return r;
+}
+
+int32_t ltc_CorrespondCell(const tagCharColor* c, VUMOOCR_AREA r, VUMOOCR_AREA* cell) {
+    const auto lowEdge = [](uint16_t v, uint16_t lo, uint16_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    const auto highEdge = [](uint16_t v, uint16_t lo, uint16_t hi) {
+        return v > hi ? hi : (v < lo ? lo : v);
+    };
+    cell->left = lowEdge(c->imageArea.left, r.left, r.right);
+    cell->top = lowEdge(c->recogArea.top, r.top, r.bottom);
+    cell->right = highEdge(c->imageArea.right, r.left, r.right);
+    cell->bottom = highEdge(c->recogArea.bottom, r.top, r.bottom);
+    return 0;
+}
+
+uint16_t ltc_CounterpartCode(uint16_t code) {
+    return code > 0xFF ? FullToHalf(code) : HalfToFull(code);
+}
+
+int32_t ltc_Corresponds(uint32_t codeCount, uint16_t freeCode, uint16_t freeDistance, uint16_t restrictedCode,
+                        uint16_t restrictedDistance) {
+    if (codeCount == 0) return 1;
+    if (freeCode >= 0xFFFD || freeCode == 10 || freeCode == 11 || freeCode == 12) return 0;
+    if (HalfToFull(freeCode) == HalfToFull(restrictedCode)) return 1;
+    const uint32_t f = freeDistance, d = restrictedDistance;
+    if (d == 0) return f != 0 ? 1 : 0;
+    if (d <= 700) return 1;
+    return double(f) / double(d) >= g_word_vda_reliable_param ? 1 : 0;
 }
 
 } // extern "C"
