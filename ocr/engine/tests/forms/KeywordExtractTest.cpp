@@ -188,3 +188,67 @@ TEST(KeywordExtract, PageReduction) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeywordExtract, PageChecks) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = 800;
+    info.bmiHeader.biHeight = 600;
+    info.bmiHeader.biBitCount = 24;
+    VUMOOCR_AREA inside{10, 10, 20, 20}, outside{10, 10, 700, 20};
+    struct Case {
+        const char* name;
+        int32_t word;
+        void (*change)(VUMOOCR_BITMAP&, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&);
+    };
+    const Case cases[] = {
+        {"a valid page", 0, [](VUMOOCR_BITMAP&, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&) {}},
+        {"record size 49", 0x2000e,
+         [](VUMOOCR_BITMAP& b, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&) { b.size = 49; }},
+        {"no resolution", 0x20008,
+         [](VUMOOCR_BITMAP& b, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&) { b.resolution = 0; }},
+        {"right on the width", 0,
+         [](VUMOOCR_BITMAP& b, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&) {
+             b.area = {1, 0, 800, 599};
+         }},
+        {"area as wide as the image", 0x20009,
+         [](VUMOOCR_BITMAP& b, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&) {
+             b.area = {0, 0, 800, 599};
+         }},
+        {"an exclusion outside the area", 0x20009,
+         [](VUMOOCR_BITMAP& b, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO&) {
+             b.area = {0, 0, 500, 500};
+             b.areaCount = 2;
+         }},
+        {"no dictionary kind", 0x2000b,
+         [](VUMOOCR_BITMAP&, VUMOOCR_RECOGNIZE_PARAM& p, BITMAPINFO&) { p.dictionaryType = 0x1; }},
+        {"no character class", 0x2000c,
+         [](VUMOOCR_BITMAP&, VUMOOCR_RECOGNIZE_PARAM& p, BITMAPINFO&) { p.dictionaryType = 0x70000; }},
+        {"mode 3", 0x2000a, [](VUMOOCR_BITMAP&, VUMOOCR_RECOGNIZE_PARAM& p, BITMAPINFO&) { p.mode = 3; }},
+        {"8 bits per pixel", 0x20008,
+         [](VUMOOCR_BITMAP&, VUMOOCR_RECOGNIZE_PARAM&, BITMAPINFO& i) { i.bmiHeader.biBitCount = 8; }},
+    };
+    for (const Case& c : cases) {
+        BITMAPINFO dib = info;
+        VUMOOCR_AREA exclusions[] = {inside, outside};
+        VUMOOCR_BITMAP b{};
+        b.size = 48;
+        b.bitmapInfo = &dib;
+        b.resolution = 400;
+        b.area = {0, 0, 799, 599};
+        b.areas = exclusions;
+        b.areaCount = 1;
+        VUMOOCR_RECOGNIZE_PARAM p{};
+        p.size = 48;
+        p.dictionaryType = 0x10001;
+        p.mode = 2;
+        c.change(b, p, dib);
+        const VUMOOCR_BITMAP* ref = &b;
+        EXPECT_EQ(kw_CheckKeywordPage(&ref, &p), c.word) << c.name;
+    }
+    EXPECT_EQ(kw_CheckKeywordPage(nullptr, nullptr), 0x20002);
+}
+
+} // namespace

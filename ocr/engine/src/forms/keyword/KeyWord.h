@@ -375,6 +375,12 @@ GR_API int32_t AddOcrCharacter(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTUR
 GR_API int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result,
                                       const VUMOOCR_LAYOUT_STRUCTURE* labels, int32_t resolution);
 
+// The checks of a keyword page, in order: 0x20002 a null bitmap reference, record or parameter
+// record; 0x2000e a record size outside 1..48; 0x20008 an invalid DIB or resolution; 0x20009 an
+// area or exclusion rectangle outside the image or area; 0x2000b and 0x2000c a dictionary type
+// without a kind or a character class; 0x2000a a recognition mode above 5 or of 3; 0x20008 a
+// page that is not 24 bits per pixel. 0 when all pass.
+GR_API int32_t kw_CheckKeywordPage(const VUMOOCR_BITMAP* const* bitmap, const VUMOOCR_RECOGNIZE_PARAM* param);
 // The reduced page of keyword extraction: factor n = 1 up to 200 dpi, 2 up to 400, else 3;
 // resolution r / n; the area and the exclusion rectangles scaled by n (left and top rounded down,
 // right and bottom up and kept inside the reduced image) into a copy whose exclusion array the

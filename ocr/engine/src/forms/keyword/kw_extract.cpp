@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "colour/recognize/ColourUtil.h"
 #include "forms/keyword/KeyWord.h"
 #include "forms/keyword/KeyWordImage.h"
 #include "glyphread/Compat.h"
@@ -232,6 +233,31 @@ int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_L
     GR_FREE(cells);
     FreeKeyWord(&list);
     return e;
+}
+
+int32_t kw_CheckKeywordPage(const VUMOOCR_BITMAP* const* bitmap, const VUMOOCR_RECOGNIZE_PARAM* param) {
+    if (!bitmap || !*bitmap || !param) return 0x20002;
+    const VUMOOCR_BITMAP& b = **bitmap;
+    if (b.size < 1 || b.size > 48 || param->size < 1 || param->size > 48) return 0x2000e;
+    if (!b.bitmapInfo || !isValidDIB(&b.bitmapInfo->bmiHeader) || b.resolution <= 0) return 0x20008;
+    const BITMAPINFOHEADER& h = b.bitmapInfo->bmiHeader;
+    const int64_t width = h.biWidth, height = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+    const VUMOOCR_AREA& a = b.area;
+    if (a.right < a.left || a.bottom < a.top || a.right - a.left >= width || a.bottom - a.top >= height ||
+        a.right > width || a.bottom > height)
+        return 0x20009;
+    if (b.areaCount < 0 || (b.areaCount > 0 && !b.areas)) return 0x20009;
+    for (int16_t i = 0; i < b.areaCount; ++i) {
+        const VUMOOCR_AREA& x = b.areas[i];
+        if (x.right < x.left || x.bottom < x.top || x.left < a.left || x.top < a.top || x.right > a.right ||
+            x.bottom > a.bottom)
+            return 0x20009;
+    }
+    if (!(param->dictionaryType & 0x70000)) return 0x2000b;
+    if (!(param->dictionaryType & 0x8FFFF)) return 0x2000c;
+    if (param->mode > 5 || param->mode == 3) return 0x2000a;
+    if (h.biBitCount != 24) return 0x20008;
+    return 0;
 }
 
 int32_t kw_ReduceKeywordPage(const VUMOOCR_BITMAP* bitmap, VUMOOCR_BITMAP* reduced, int32_t* factor) {
