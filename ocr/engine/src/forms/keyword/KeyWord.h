@@ -315,6 +315,78 @@ GR_API int32_t DateSegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTU
 GR_API int32_t CompanySegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
                                    const KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg, const int32_t* cell_no);
 
+// ---- Word matching and label-value pairing -------------------------------------------------
+// Partner arrays of a match record: cand_work[d] for the directions L, R, U, D (the paired number,
+// or date candidate for cancel words; -1 none), cand_work[4 + d] the chosen box of that number.
+enum { KW_PAIR_L = 0, KW_PAIR_R, KW_PAIR_U, KW_PAIR_D };
+
+// The label words' answers: matches, consistency, layout, one cell, foreign characters, enough
+// positions, areas. 0 or the first error.
+GR_API int32_t WordMatching(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution, KW_KEYWORD* keyword,
+                            const int32_t* cell_no);
+// The same for the cancel words, without the cell check.
+GR_API int32_t CancelWordMatching(const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t resolution,
+                                  KW_KEYWORD* keyword, const int32_t* cell_no);
+// Drops answers whose found characters lie in more than one table cell.
+GR_API int32_t DeleteDifferentCell(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_MATCH_INFO* words,
+                                   int32_t count, const int32_t* cell_no);
+// The gap between a label and a value standing in the direction (KW_PAIR_*) within the keyword's
+// limit for it, or -1.
+GR_API int32_t CheckPairing(const VUMOOCR_AREA* label, const VUMOOCR_AREA* value, const KW_KEYWORD* keyword,
+                            int32_t resolution, int32_t direction);
+GR_API int32_t Pairing(int32_t resolution, KW_KEYWORD* keyword, KW_NUMBER_TBL* table);
+// A foreign character between a label and its number shortens the number or cancels the pair.
+GR_API int32_t CheckOtherCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_KEYWORD* keyword,
+                                   KW_NUMBER_TBL* table);
+// Of several directions only the nearest stays.
+GR_API int32_t BestPairing(KW_KEYWORD* keyword, KW_NUMBER_TBL* table);
+// Only the best-matching (then longest) label words keep their pairs.
+GR_API int32_t CheckMatchingPoint(KW_KEYWORD* keyword, KW_NUMBER_TBL* table);
+GR_API int32_t CancelPairing(int32_t resolution, KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg);
+GR_API int32_t CancelCheckOtherCharacter(const VUMOOCR_LAYOUT_STRUCTURE* result, KW_KEYWORD* keyword,
+                                         KW_SEGMENT_TABLE* seg);
+GR_API int32_t CancelBestPairing(KW_KEYWORD* keyword, KW_SEGMENT_TABLE* seg);
+// One item line (kind 8) per paired label answer; one data line (kind 9) per pair. Rectangles
+// divided by scale. 0 or 0x10001.
+GR_API int32_t SetWordMatchingResult(const KW_KEYWORD* keyword, int32_t scale,
+                                     VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count);
+GR_API int32_t SetAreaResult(const KW_KEYWORD* keyword, const KW_NUMBER_TBL* table, int32_t scale,
+                             VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count);
+
+// ---- Keyword extraction over a page --------------------------------------------------------
+
+// Appends n empty lines of the kind, owned by the current domain. 0, or 0x10001 with the line
+// list as it was.
+GR_API int32_t SetDummyResult(VUMOOCR_LAYOUT_STRUCTURE* result, int32_t kind, int32_t n);
+// Appends the last n lines of the result to the current domain's lines. 0 or 0x10001.
+GR_API int32_t SetResultRootDomain(int32_t n, VUMOOCR_LAYOUT_STRUCTURE* result);
+// The characters of the lines from firstLine on that belong to no line yet join the result's
+// characters, owned by their line and its first row. 0 or 0x10001.
+GR_API int32_t AddNewCharsDomain(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t firstLine);
+// The result's characters followed by the label characters some keyword of the list admits and
+// no page character duplicates (the caller releases the pointer array). 0 or 0x10001.
+GR_API int32_t AddOcrCharacter(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                               const VUMOOCR_LAYOUT_STRUCTURE* labels, const KW_KEYWORD_LIST* list,
+                               tagCharColor*** merged, uint32_t* mergedCount);
+// Runs mitsumori_keyword.txt (in GLYPHREAD_FORM_DATA_DIR when set) over the result's characters
+// and the admitted label characters: item (kind 8) and data (kind 9) lines per keyword, balanced,
+// and date and company lines. The result's character list is as on entry afterwards. 0, the word
+// of the list reader, or the first error of a step.
+GR_API int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result,
+                                      const VUMOOCR_LAYOUT_STRUCTURE* labels, int32_t resolution);
+
+// The checks of a keyword page, in order: 0x20002 a null bitmap reference, record or parameter
+// record; 0x2000e a record size outside 1..48; 0x20008 an invalid DIB or resolution; 0x20009 an
+// area or exclusion rectangle outside the image or area; 0x2000b and 0x2000c a dictionary type
+// without a kind or a character class; 0x2000a a recognition mode above 5 or of 3; 0x20008 a
+// page that is not 24 bits per pixel. 0 when all pass.
+GR_API int32_t kw_CheckKeywordPage(const VUMOOCR_BITMAP* const* bitmap, const VUMOOCR_RECOGNIZE_PARAM* param);
+// The reduced page of keyword extraction: factor n = 1 up to 200 dpi, 2 up to 400, else 3;
+// resolution r / n; the area and the exclusion rectangles scaled by n (left and top rounded down,
+// right and bottom up and kept inside the reduced image) into a copy whose exclusion array the
+// caller releases (GR_FREE). The caller's record and rectangles are not changed. 0 or 0x10001.
+GR_API int32_t kw_ReduceKeywordPage(const VUMOOCR_BITMAP* bitmap, VUMOOCR_BITMAP* reduced, int32_t* factor);
+
 // ---- Label windows -------------------------------------------------------------------------
 
 // A window on each position's label list of a word.
@@ -337,4 +409,17 @@ GR_API int32_t ext_MakeSubKeyWord(const EXT_LABEL* labels, int32_t label_count, 
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <vector>
+// One result line to append: its kind, rectangle and characters (null: an all-zero character).
+struct KwLine {
+    int32_t kind = 0;
+    VUMOOCR_AREA area{};
+    std::vector<const tagCharColor*> chars;
+};
+// Appends the lines to the result's line and row lists, each owned by the current domain with
+// copies of its characters and one empty row. 0, or 0x10001 with the result unchanged.
+int32_t kw_AppendLines(VUMOOCR_LAYOUT_STRUCTURE* result, const std::vector<KwLine>& lines);
 #endif

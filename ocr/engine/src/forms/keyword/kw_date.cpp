@@ -3,6 +3,7 @@
 // overlapping answers dropped, one answer selected and written into the result as a data line.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "forms/keyword/KeyWord.h"
@@ -69,6 +70,65 @@ std::vector<EXT_LABEL> chainLabels(const KW_NUMBER_TBL& t) {
 }
 
 } // namespace
+
+int32_t kw_AppendLines(VUMOOCR_LAYOUT_STRUCTURE* result, const std::vector<KwLine>& lines) {
+    if (lines.empty()) return 0;
+    const size_t n = lines.size();
+    auto** domains =
+        static_cast<tagDomainColor**>(GR_CALLOC(result->domainCount + n, sizeof(tagDomainColor*)));
+    auto** rows = static_cast<tagRowColor**>(GR_CALLOC(result->rowCount + n, sizeof(tagRowColor*)));
+    std::vector<void*> made;
+    bool ok = domains && rows;
+    for (size_t i = 0; ok && i < n; ++i) {
+        const std::vector<const tagCharColor*>& chars = lines[i].chars;
+        auto* d = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
+        auto* row = static_cast<tagRowColor*>(GR_CALLOC(1, sizeof(tagRowColor)));
+        // One block: the pointer array followed by the copies it points to.
+        auto* block = static_cast<uint8_t*>(GR_CALLOC(
+            1, chars.size() * (sizeof(tagCharColor*) + sizeof(tagCharColor)) + sizeof(tagCharColor*)));
+        auto** rowList = static_cast<tagRowColor**>(GR_CALLOC(1, sizeof(tagRowColor*)));
+        for (void* p : {static_cast<void*>(d), static_cast<void*>(row), static_cast<void*>(block),
+                        static_cast<void*>(rowList)})
+            made.push_back(p);
+        if (!(ok = d && row && block && rowList)) break;
+        auto** list = reinterpret_cast<tagCharColor**>(block);
+        auto* copies = reinterpret_cast<tagCharColor*>(block + chars.size() * sizeof(tagCharColor*) +
+                                                       sizeof(tagCharColor*));
+        for (size_t k = 0; k < chars.size(); ++k) {
+            if (chars[k]) copies[k] = *chars[k];
+            list[k] = &copies[k];
+        }
+        d->owner = result->root;
+        d->kind = lines[i].kind;
+        d->area = lines[i].area;
+        d->chars = list;
+        d->charCount = uint32_t(chars.size());
+        row->owner = d;
+        rowList[0] = row;
+        d->rows = rowList;
+        d->rowCount = 1;
+        domains[result->domainCount + i] = d;
+        rows[result->rowCount + i] = row;
+    }
+    if (!ok) {
+        for (void* p : made)
+            GR_FREE(p);
+        GR_FREE(domains);
+        GR_FREE(rows);
+        return kNoMemory;
+    }
+    for (uint32_t i = 0; i < result->domainCount; ++i)
+        domains[i] = result->domains[i];
+    for (uint32_t i = 0; i < result->rowCount; ++i)
+        rows[i] = result->rows[i];
+    GR_FREE(result->domains);
+    GR_FREE(result->rows);
+    result->domains = domains;
+    result->rows = rows;
+    result->domainCount += uint32_t(n);
+    result->rowCount += uint32_t(n);
+    return 0;
+}
 
 extern "C" {
 
@@ -317,21 +377,16 @@ int32_t SelectSetCompanySegmentation(KW_SEGMENT_TABLE* seg) {
 int32_t SetDateSegmentationResult(const KW_SEGMENT_TABLE* seg, int32_t scale,
                                   VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* out_count) {
     *out_count = 0;
-    std::vector<Ref> live;
-    for (const Ref& r : answersOf(seg->words, seg->word_count))
-        if (r.score() > 0) live.push_back(r);
-    if (live.empty()) return 0;
     const int32_t s = scale > 0 ? scale : 1;
-    const size_t n = live.size();
-    auto** domains =
-        static_cast<tagDomainColor**>(GR_CALLOC(result->domainCount + n, sizeof(tagDomainColor*)));
-    auto** rows = static_cast<tagRowColor**>(GR_CALLOC(result->rowCount + n, sizeof(tagRowColor*)));
-    std::vector<void*> made;
-    bool ok = domains && rows;
-    for (size_t i = 0; ok && i < n; ++i) {
-        const Ref& r = live[i];
+    std::vector<KwLine> lines;
+    for (const Ref& r : answersOf(seg->words, seg->word_count)) {
+        if (r.score() <= 0) continue;
+        KwLine line;
+        line.kind = 9;
+        const VUMOOCR_AREA& a = r.rect();
+        line.area = {uint16_t(a.left / s), uint16_t(a.top / s), uint16_t(a.right / s),
+                     uint16_t(a.bottom / s)};
         // The characters of the labels, in position order.
-        std::vector<const tagCharColor*> chars;
         for (int32_t p = 0; p < r.w->pos_no; ++p) {
             const int32_t l = r.label(p);
             if (l < 0) continue;
@@ -339,60 +394,16 @@ int32_t SetDateSegmentationResult(const KW_SEGMENT_TABLE* seg, int32_t scale,
             if (lab.kind == 1) {
                 const KW_NUMBER_TBL& t = seg->number[0];
                 for (int32_t k = lab.index, steps = 0; k >= 0 && steps <= t.node_no; k = t.next[k], ++steps)
-                    chars.push_back(result->chars[t.char_index[k]]);
+                    line.chars.push_back(result->chars[t.char_index[k]]);
             } else {
-                chars.push_back(lab.index >= 0 ? result->chars[lab.index] : nullptr);
+                line.chars.push_back(lab.index >= 0 ? result->chars[lab.index] : nullptr);
             }
         }
-        auto* d = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
-        auto* row = static_cast<tagRowColor*>(GR_CALLOC(1, sizeof(tagRowColor)));
-        // One block: the pointer array followed by the copies it points to.
-        auto* block = static_cast<uint8_t*>(GR_CALLOC(
-            1, chars.size() * (sizeof(tagCharColor*) + sizeof(tagCharColor)) + sizeof(tagCharColor*)));
-        auto** rowList = static_cast<tagRowColor**>(GR_CALLOC(1, sizeof(tagRowColor*)));
-        for (void* p : {static_cast<void*>(d), static_cast<void*>(row), static_cast<void*>(block),
-                        static_cast<void*>(rowList)})
-            made.push_back(p);
-        if (!(ok = d && row && block && rowList)) break;
-        auto** list = reinterpret_cast<tagCharColor**>(block);
-        auto* copies = reinterpret_cast<tagCharColor*>(block + chars.size() * sizeof(tagCharColor*) +
-                                                       sizeof(tagCharColor*));
-        for (size_t k = 0; k < chars.size(); ++k) {
-            if (chars[k]) copies[k] = *chars[k];
-            list[k] = &copies[k];
-        }
-        const VUMOOCR_AREA& a = r.rect();
-        d->owner = result->root;
-        d->kind = 9;
-        d->area = {uint16_t(a.left / s), uint16_t(a.top / s), uint16_t(a.right / s), uint16_t(a.bottom / s)};
-        d->chars = list;
-        d->charCount = uint32_t(chars.size());
-        row->owner = d;
-        rowList[0] = row;
-        d->rows = rowList;
-        d->rowCount = 1;
-        domains[result->domainCount + i] = d;
-        rows[result->rowCount + i] = row;
+        lines.push_back(std::move(line));
     }
-    if (!ok) {
-        for (void* p : made)
-            GR_FREE(p);
-        GR_FREE(domains);
-        GR_FREE(rows);
-        return kNoMemory;
-    }
-    for (uint32_t i = 0; i < result->domainCount; ++i)
-        domains[i] = result->domains[i];
-    for (uint32_t i = 0; i < result->rowCount; ++i)
-        rows[i] = result->rows[i];
-    GR_FREE(result->domains);
-    GR_FREE(result->rows);
-    result->domains = domains;
-    result->rows = rows;
-    result->domainCount += uint32_t(n);
-    result->rowCount += uint32_t(n);
-    *out_count = int32_t(n);
-    return 0;
+    const int32_t r = kw_AppendLines(result, lines);
+    if (r == 0) *out_count = int32_t(lines.size());
+    return r;
 }
 
 int32_t DateSegmentation(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTURE* result,

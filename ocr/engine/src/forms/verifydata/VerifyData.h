@@ -7,6 +7,7 @@
 
 #include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
+#include "glyphread/LogicalTree.h"
 #include "glyphread/MetaLogical.h"
 
 #ifdef __cplusplus
@@ -38,6 +39,15 @@ GR_API int32_t vda_MakeCategoryPartItem(const char* item, uint16_t*** codes, uin
 // Releases a position pattern (depths may be null) and clears the pointers.
 GR_API void vda_FreeCategoryPart(uint16_t*** codes, uint32_t** counts, uint8_t** forward, uint8_t** backward,
                                  uint32_t positions, int32_t*** depths);
+
+// ---- Area growing --------------------------------------------------------------------------
+// The string's area grown sideways over the characters of its line while it meets no new table
+// cell, leaves no cell that holds it, touches no character of the lines above and below, no new
+// separating domain and no other string of the nodes; each step reaches factor times the mean
+// character pitch (twice the height without characters). The string is not changed. 0, or
+// 0x10001 with the string's own area written.
+GR_API int32_t vda_SetArea(const VUMOOCR_LOGICAL_STRING* string, const VUMOOCR_LAYOUT_STRUCTURE* layout,
+                           const VUMOOCR_LOGICAL_TREE* nodes, VUMOOCR_AREA* out, float factor);
 
 // ---- Answers -------------------------------------------------------------------------------
 // An answer matrix is P rows of K entries: the character answer k puts at position p, or -1.
@@ -119,4 +129,12 @@ GR_API int32_t vda_ans4_5(int32_t** answers, int32_t count, tagCharColor* const*
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <vector>
+// The columns vda_ans4_2 keeps, in input order, and its pattern score.
+std::vector<int32_t> vda_ans4_2_columns(int32_t* const* in, int32_t inCount, uint16_t* const* codes,
+                                        const uint32_t* counts, const uint8_t* forward,
+                                        const uint8_t* backward, int32_t p, uint32_t* score);
 #endif

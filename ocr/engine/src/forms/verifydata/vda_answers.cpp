@@ -515,12 +515,13 @@ int32_t vda_ans4fr(int32_t p, int32_t n, int32_t* const* fLength, int32_t* const
                         answerCount);
 }
 
-int32_t vda_ans4_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, const uint32_t* counts,
-                   const uint8_t* forward, const uint8_t* backward, int32_t p, int32_t*** out,
-                   int32_t* outCount, uint32_t* score) {
-    clearOut(out, outCount);
+} // extern "C"
+
+std::vector<int32_t> vda_ans4_2_columns(int32_t* const* in, int32_t inCount, uint16_t* const* codes,
+                                        const uint32_t* counts, const uint8_t* forward,
+                                        const uint8_t* backward, int32_t p, uint32_t* score) {
     if (score) *score = 0;
-    if (inCount <= 0 || p <= 0) return 0;
+    if (inCount <= 0 || p <= 0) return {};
     std::vector<int64_t> sat(static_cast<size_t>(inCount), 0), vio(static_cast<size_t>(inCount), 0),
         lit(static_cast<size_t>(inCount), 0);
     std::vector<char> fwdLabel(static_cast<size_t>(p)), bwdLabel(static_cast<size_t>(p));
@@ -587,8 +588,21 @@ int32_t vda_ans4_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, 
             lit[size_t(k)] == lit[size_t(b)])
             keep.push_back(k);
     const int64_t sum = sat[size_t(b)] + vio[size_t(b)];
+    if (score) *score = sum ? uint32_t(sat[size_t(b)] * 1000 / sum) : 0;
+    return keep;
+}
+
+extern "C" {
+
+int32_t vda_ans4_2(int32_t* const* in, int32_t inCount, uint16_t* const* codes, const uint32_t* counts,
+                   const uint8_t* forward, const uint8_t* backward, int32_t p, int32_t*** out,
+                   int32_t* outCount, uint32_t* score) {
+    clearOut(out, outCount);
+    uint32_t s = 0;
+    const std::vector<int32_t> keep =
+        vda_ans4_2_columns(in, inCount, codes, counts, forward, backward, p, &s);
     const int32_t r = keepColumns(in, p, keep, out, outCount);
-    if (r == 0 && score) *score = sum ? uint32_t(sat[size_t(b)] * 1000 / sum) : 0;
+    if (score) *score = r == 0 ? s : 0;
     return r;
 }
 

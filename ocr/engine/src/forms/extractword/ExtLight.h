@@ -1,0 +1,30 @@
+// The decisions of light word extraction: Latin text blocks, readings of the letter L, slant and
+// security-mark suspicion of a line, and the corrected slant angle.
+#pragma once
+
+#include "forms/extractword/ExtRecords.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// 1 when more than 3 non-blank characters and more than 65 per cent of them are Latin letters.
+GR_API int32_t decideAlphabets(const VUMOOCR_LAYOUT_STRUCTURE* result);
+// When an item of the group holds "L": an underscore or dash read after a 1, I or l whose upper
+// part stands above it gets "Ｌ" as second candidate, and an l or I without a letter as third
+// candidate gets "L" there. The item count when nothing applies, else the line count.
+GR_API int32_t extWordCheckChar(VUMOOCR_LAYOUT_STRUCTURE* result, const EXT_KEYWORD* group);
+// Whether line j of the result looks slanted (its readings poor and the line wide), and the run of
+// badly read characters that may be a security mark: its rectangle, the line's mean attribute and
+// the mean distance of the run (of the line without one). Returns the slant flag.
+GR_API int32_t decideMarkAndSlant(int32_t scale, int32_t line, const VUMOOCR_LAYOUT_STRUCTURE* result,
+                                  int32_t h, int32_t w, VUMOOCR_AREA* mark, uint32_t* meanAttribute,
+                                  uint32_t* meanDistance, int32_t* markFlag);
+// The slant angle moved away from 0 before a slanted line is read again: below 5 degrees to 5,
+// up to 17 by 5 more (at most 17), larger angles as they are; negative angles alike.
+GR_API double ext_CorrectSlantDegree(double degree);
+GR_API int32_t compareDist(const void* a, const void* b);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,156 @@
+// Decisions of light word extraction that work on a recognised result alone.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "forms/extractword/ExtLight.h"
+
+namespace {
+
+bool isLatin(uint16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x8260 && c <= 0x8279) ||
+           (c >= 0x8281 && c <= 0x829A);
+}
+
+// The distance of a character's first candidate, kept beside its code.
+uint32_t distanceOf(const tagCharColor* c) {
+    return c->real;
+}
+
+VUMOOCR_AREA unite(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t decideAlphabets(const VUMOOCR_LAYOUT_STRUCTURE* result) {
+    int32_t total = 0, latin = 0;
+    for (uint32_t i = 0; result && i < result->charCount; ++i) {
+        const uint16_t c = result->chars[i]->code;
+        if (c == 0x20 || c == 0x8140) continue;
+        ++total;
+        latin += isLatin(c);
+    }
+    return total > 3 && latin * 100 / total > 65 ? 1 : 0;
+}
+
+int32_t extWordCheckChar(VUMOOCR_LAYOUT_STRUCTURE* result, const EXT_KEYWORD* group) {
+    bool hasL = false;
+    for (int32_t i = 0; group && i < group->itemCount && !hasL; ++i)
+        hasL = group->items[i].keyword && std::strchr(group->items[i].keyword, 0x4C);
+    if (!hasL) return group ? group->itemCount : 0;
+    static const uint16_t kOnes[] = {'1', 'I', 'l', 0x8250, 0x8268, 0x828C};
+    static const uint16_t kLows[] = {0x8151, 0x815D, 0x817C, '_', '-'};
+    const auto in = [](uint16_t c, const auto& list) {
+        for (uint16_t x : list)
+            if (x == c) return true;
+        return false;
+    };
+    for (uint32_t l = 0; l < result->domainCount; ++l) {
+        tagDomainColor* d = result->domains[l];
+        if (!d || d->charCount <= 3) continue;
+        for (uint32_t k = 0; k + 1 < d->charCount; ++k) {
+            tagCharColor* x = d->chars[k];
+            tagCharColor* y = d->chars[k + 1];
+            if (!x || !y) continue;
+            if (in(x->code, kOnes) && in(y->code, kLows)) {
+                const int32_t upper =
+                    x->imageArea.top + 2 * (int32_t(x->imageArea.bottom) - x->imageArea.top) / 3;
+                if (upper < (int32_t(y->imageArea.top) + y->imageArea.bottom) / 2) {
+                    y->moreCands[0].code = 0x826B;
+                    y->imageArea.top = x->imageArea.top;
+                }
+            } else if ((x->code == 'l' || x->code == 'I') && !isLatin(x->moreCands[1].code) &&
+                       x->moreCands[0].code != 'L') {
+                x->moreCands[1].code = 'L';
+            }
+        }
+    }
+    return int32_t(result->domainCount);
+}
+
+int32_t decideMarkAndSlant(int32_t scale, int32_t line, const VUMOOCR_LAYOUT_STRUCTURE* result, int32_t h,
+                           int32_t w, VUMOOCR_AREA* mark, uint32_t* meanAttribute, uint32_t* meanDistance,
+                           int32_t* markFlag) {
+    *mark = VUMOOCR_AREA{};
+    *meanAttribute = *meanDistance = 0;
+    *markFlag = 0;
+    if (scale == 0 || line < 0 || uint32_t(line) >= result->domainCount) return 0;
+    const tagDomainColor* d = result->domains[line];
+    const uint32_t n = d->charCount;
+    uint64_t distances = 0, attributes = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        distances += distanceOf(d->chars[i]);
+        attributes += uint32_t(d->chars[i]->attribute);
+    }
+    const uint32_t a = n ? uint32_t(distances / n) : 0;
+    *meanAttribute = n ? uint32_t(attributes / n) : 0;
+    const bool slant = (distances >= 1400ull * n || attributes <= 800ull * n ||
+                        (distances >= 1200ull * n && h < 100 && attributes <= 840ull * n)) &&
+                       h + h / 2 < w;
+    std::vector<const tagCharColor*> run;
+    VUMOOCR_AREA box{};
+    for (uint32_t i = 0; i < n; ++i) {
+        const tagCharColor* c = d->chars[i];
+        const VUMOOCR_AREA& r = c->imageArea;
+        const bool bad = distanceOf(c) >= 1100;
+        if (!run.empty() && !bad) {
+            const int32_t bw = box.right - box.left + 1, bh = box.bottom - box.top + 1;
+            if (run.size() == 1 && bw * 2 < bh * 3) {
+                run.clear();
+                continue;
+            }
+            if (c->code < 0x80 && int32_t(r.left) <= int32_t(box.right) + 1) {
+                run.push_back(c);
+                box = unite(box, r);
+                *markFlag = 1;
+                continue;
+            }
+            break;
+        }
+        if (int32_t(r.bottom) - r.top > 150) break;
+        if (!bad) continue;
+        if (run.empty()) {
+            box = r;
+        } else {
+            box = unite(box, r);
+            *markFlag = 1;
+        }
+        run.push_back(c);
+    }
+    if (!run.empty()) {
+        VUMOOCR_AREA m = run[0]->imageArea;
+        uint64_t sum = distanceOf(run[0]);
+        for (size_t k = 1; k < run.size(); ++k) {
+            const VUMOOCR_AREA u = unite(m, run[k]->imageArea);
+            if (u.right - u.left > 1000) break;
+            m = u;
+            sum += distanceOf(run[k]);
+        }
+        *mark = m;
+        *meanDistance = uint32_t(sum / run.size());
+    } else if (slant) {
+        *mark = d->area;
+        *meanDistance = a;
+    }
+    return slant ? 1 : 0;
+}
+
+double ext_CorrectSlantDegree(double degree) {
+    if (degree < 0) return -ext_CorrectSlantDegree(-degree);
+    if (degree < 5) return 5;
+    if (degree < 17) return std::min(degree + 5, 17.0);
+    return degree;
+}
+
+int32_t compareDist(const void* a, const void* b) {
+    uint16_t x = 0, y = 0;
+    std::memcpy(&x, static_cast<const uint8_t*>(a) + 2, 2);
+    std::memcpy(&y, static_cast<const uint8_t*>(b) + 2, 2);
+    return int32_t(x) - int32_t(y);
+}
+
+} // extern "C"
