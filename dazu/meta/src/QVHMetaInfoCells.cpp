@@ -355,17 +355,17 @@ void QVHBasicInfoDoctypePopup::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason && resign) resign();
 }
 
-void QVHBasicInfoDoctypePopup::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void QVHPopUpBoxGeometry::draw(QPainter& painter, const QRectF& frame, bool highlighted, const QString& text,
+                               const QColor& textColor) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = QVHCommon::isDarkMode();
     const bool arabic = qv::appkit::isArabicOC();
-    const QRectF frame(rect());
     const QRectF box = QVHPopUpBoxGeometry::box(frame);
     const QColor outline = dark ? DarkModeRecgBorderColor() : QColor(160, 160, 160);
     painter.setPen(QPen(outline, 0.5));
-    const QColor fill = isDown() ? (dark ? DarkModeRecgBgColor() : QColor(204, 204, 204))
-                                 : (dark ? DarkModeDisRecgBgColor() : QColor(Qt::white));
+    const QColor fill = highlighted ? (dark ? DarkModeRecgBgColor() : QColor(204, 204, 204))
+                                    : (dark ? DarkModeDisRecgBgColor() : QColor(Qt::white));
     painter.setBrush(fill);
     painter.drawRect(box);
     const QRectF a = QVHPopUpBoxGeometry::chevron(frame, arabic);
@@ -377,9 +377,16 @@ void QVHBasicInfoDoctypePopup::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(dark ? QColor(Qt::lightGray) : outline, 2));
     painter.drawPath(chevron);
-    painter.setPen(isDown() ? QColor(Qt::black) : palette().color(QPalette::ButtonText));
+    painter.setPen(highlighted ? QColor(Qt::black) : textColor);
     const QRectF title = QVHPopUpBoxGeometry::title(box.adjusted(4, 0, 0, 0), arabic);
-    painter.drawText(title, Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft), text());
+    painter.drawText(title, Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft), text);
+    painter.restore();
+}
+
+void QVHBasicInfoDoctypePopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QVHPopUpBoxGeometry::draw(painter, QRectF(rect()), isDown(), text(),
+                              palette().color(QPalette::ButtonText));
 }
 
 // ---- type cells ------------------------------------------------------------------------------

@@ -1,10 +1,14 @@
 #include "dazu/meta/QVHMetaInfoSmallViews.h"
 
+#include "dazu/meta/QVHMetaInfoCells.h"
+
 #include "QVDispatch/NotificationCenter.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionComboBox>
 
 namespace qv::dazu {
 
@@ -59,6 +63,119 @@ void QVHTagContainerTextField::textDidEndEditing() {
         _isEnterKeyDown = false;
     }
     clear();
+}
+
+// ---- outer view ------------------------------------------------------------------------------
+
+QVHMetaInfoView::QVHMetaInfoView(QWidget* parent) : QWidget(parent) {
+    resizeEnd_.setSingleShot(true);
+    resizeEnd_.setInterval(kResizeEndMs);
+    connect(&resizeEnd_, &QTimer::timeout, this,
+            [] { NotificationCenter::defaultCenter().post(QStringLiteral("UpdateInformationDisplay")); });
+}
+
+void QVHMetaInfoView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    resizeEnd_.start();
+}
+
+// ---- cells -------------------------------------------------------------------------------------
+
+namespace {
+
+void fillGrey(QWidget* view) {
+    QPainter painter(view);
+    painter.fillRect(view->rect(), QColor(225, 225, 225));
+}
+
+} // namespace
+
+QVHMetaInfoCellView::QVHMetaInfoCellView(QWidget* parent) : QWidget(parent) {
+    _btnHVjuest = new QToolButton(this);
+    _btnHjuest = new QToolButton(this);
+    _btnHVjuest->setText(QStringLiteral("\u2922"));
+    _btnHjuest->setText(QStringLiteral("\u2194"));
+    int tag = 0;
+    for (QToolButton* button : {_btnHVjuest, _btnHjuest}) {
+        button->setProperty("tag", tag++);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(16, 16));
+        button->setFixedSize(22, 20);
+        connect(button, &QToolButton::clicked, this, [this, button] { JuestButtonAction(button); });
+    }
+    _btnHVjuest->move(4, 2);
+    _btnHjuest->move(30, 2);
+}
+
+void QVHMetaInfoCellView::JuestButtonAction(QObject* sender) {
+    auto* button = qobject_cast<QAbstractButton*>(sender);
+    if (!button) return;
+    bool ok = false;
+    const int tag = button->property("tag").toInt(&ok);
+    if (!ok || (tag != 0 && tag != 1)) return;
+    for (QToolButton* b : {_btnHVjuest, _btnHjuest})
+        b->setIconSize(QSize(16, 16));
+    NotificationCenter::defaultCenter().post(QStringLiteral("UpdateImageDisplay"), this,
+                                             {{QStringLiteral("object"), tag}});
+    _btnHVjuest->setEnabled(tag == 1);
+    _btnHjuest->setEnabled(tag == 0);
+}
+
+void QVHMetaInfoCellView::paintEvent(QPaintEvent*) {
+    fillGrey(this);
+}
+
+void QVHMetaCellView::paintEvent(QPaintEvent*) {
+    fillGrey(this);
+}
+
+QVHLineCellView::QVHLineCellView(QWidget* parent) : QWidget(parent) {
+    keepRuleFrame();
+}
+
+void QVHLineCellView::keepRuleFrame() {
+    // The rule lies at its place's origin, 2 high, whatever the layout gives it.
+    if (geometry() != QRect(0, 0, width(), 2)) setGeometry(0, 0, width(), 2);
+}
+
+void QVHLineCellView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    keepRuleFrame();
+}
+
+void QVHLineCellView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    keepRuleFrame();
+}
+
+void QVHLineCellView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+}
+
+QVHMetaOCRView::QVHMetaOCRView(QWidget* parent) : QWidget(parent) {
+    _textMetaOCR = new QLabel(this);
+    _textMetaOCR->setWordWrap(true);
+}
+
+void QVHMetaOCRView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(174, 174, 174, int(0.1 * 255 + 0.5)));
+}
+
+// ---- OCR-language pop-up -----------------------------------------------------------------------
+
+QVHOCRLangusgeListPopUpButtonCell::QVHOCRLangusgeListPopUpButtonCell(QWidget* parent) : QComboBox(parent) {
+    setFrame(false);
+}
+
+void QVHOCRLangusgeListPopUpButtonCell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const bool highlighted = option.state & QStyle::State_Sunken;
+    QVHPopUpBoxGeometry::draw(painter, QRectF(rect()), highlighted, currentText(),
+                              palette().color(QPalette::ButtonText));
 }
 
 qint64 toInt(const QString& character) {

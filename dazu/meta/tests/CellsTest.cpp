@@ -298,3 +298,86 @@ TEST(MetaCells, LabelButtonsActByTheirKindAndHighlightWhileEnabled) {
     button.mouseEntered();
     EXPECT_EQ(button.backgroundColor(), QColor(Qt::transparent));
 }
+
+TEST(MetaCells, SmallViewsFitButtonsResizeEndRulesAndBackgrounds) {
+    auto& centre = qv::NotificationCenter::defaultCenter();
+    QVariantList fits;
+    int layouts = 0;
+    const auto fitToken =
+        centre.addObserver(QStringLiteral("UpdateImageDisplay"), nullptr,
+                           [&](const qv::Notification& n) { fits << n.userInfo.value("object"); });
+    const auto layoutToken = centre.addObserver(QStringLiteral("UpdateInformationDisplay"), nullptr,
+                                                [&](const qv::Notification&) { ++layouts; });
+
+    // The fit buttons: the chosen fit's button goes off, the other on; other senders and tags do nothing.
+    QVHMetaInfoCellView cell;
+    cell._btnHjuest->click();
+    EXPECT_TRUE(cell._btnHVjuest->isEnabled());
+    EXPECT_FALSE(cell._btnHjuest->isEnabled());
+    cell._btnHVjuest->click();
+    EXPECT_FALSE(cell._btnHVjuest->isEnabled());
+    EXPECT_TRUE(cell._btnHjuest->isEnabled());
+    QToolButton stranger;
+    stranger.setProperty("tag", 2);
+    cell.JuestButtonAction(&stranger);
+    cell.JuestButtonAction(&cell);
+    EXPECT_EQ(fits, (QVariantList{1, 0}));
+    EXPECT_FALSE(cell._btnHVjuest->isEnabled());
+
+    // The steps of one resize tell the panel once, after they end.
+    QVHMetaInfoView outer;
+    outer.resize(300, 400);
+    outer.show();
+    ASSERT_TRUE(waitUntil([&] { return layouts == 1; }));
+    layouts = 0;
+    for (int h = 401; h < 420; ++h)
+        outer.resize(300, h);
+    ASSERT_TRUE(waitUntil([&] { return layouts >= 1; }));
+    EXPECT_EQ(layouts, 1);
+    centre.removeObserver(fitToken);
+    centre.removeObserver(layoutToken);
+
+    // The rule keeps its 2 points at the origin, white; the grey cells and the recognised text.
+    QWidget row;
+    row.resize(200, 30);
+    auto* rule = new QVHLineCellView(&row);
+    row.show();
+    rule->setGeometry(10, 8, 180, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rule->geometry(), QRect(0, 0, 180, 2));
+    EXPECT_EQ(rule->grab().toImage().pixelColor(90, 1), QColor(Qt::white));
+    QVHMetaCellView grey;
+    grey.resize(40, 20);
+    EXPECT_EQ(grey.grab().toImage().pixelColor(20, 10), QColor(225, 225, 225));
+    cell.resize(80, 24);
+    EXPECT_EQ(cell.grab().toImage().pixelColor(70, 20), QColor(225, 225, 225));
+    QVHMetaOCRView ocr;
+    ocr.resize(40, 20);
+    ocr._textMetaOCR->setText(QStringLiteral("Total"));
+    QImage faint(40, 20, QImage::Format_ARGB32_Premultiplied);
+    faint.fill(Qt::transparent);
+    ocr.render(&faint, {}, {}, QWidget::DrawChildren);
+    EXPECT_EQ(faint.pixelColor(39, 19).alpha(), 26);
+
+    // Typing survives a request to abort editing.
+    QVHMataeditTextField typing;
+    typing.setText(QStringLiteral("Taxi"));
+    EXPECT_TRUE(typing.abortEditing());
+    EXPECT_EQ(typing.text(), QStringLiteral("Taxi"));
+}
+
+TEST(MetaCells, TheOCRLanguagePopUpDrawsTheFlatBox) {
+    QVHOCRLangusgeListPopUpButtonCell popup;
+    popup.addItems({QStringLiteral("English"), QStringLiteral("German")});
+    popup.resize(100, 22);
+    const QImage image = popup.grab().toImage();
+    // Inside the box it is white; outside the box's inset the platform's frame is not drawn.
+    EXPECT_EQ(image.pixelColor(40, 3), QColor(Qt::white));
+    EXPECT_NE(image.pixelColor(1, 11), QColor(Qt::white));
+    // The chevron's stroke crosses its box's middle column.
+    const QRectF chevron = QVHPopUpBoxGeometry::chevron(QRectF(0, 0, 100, 22), false);
+    bool stroked = false;
+    for (int y = int(chevron.top()); y <= int(chevron.bottom()); ++y)
+        stroked = stroked || image.pixelColor(int(chevron.center().x()), y) != QColor(Qt::white);
+    EXPECT_TRUE(stroked);
+}

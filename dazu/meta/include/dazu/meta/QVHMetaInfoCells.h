@@ -21,6 +21,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace qv::dazu {
 
 class QVHTextFieldForNewOS26;
@@ -172,6 +174,9 @@ struct QVHPopUpBoxGeometry {
     static QRectF box(const QRectF& frame);
     static QRectF chevron(const QRectF& frame, bool arabic);
     static QRectF title(const QRectF& platformTitle, bool arabic);
+    // Draws the box, the chevron and the title (black while highlighted) for the appearance.
+    static void draw(QPainter& painter, const QRectF& frame, bool highlighted, const QString& text,
+                     const QColor& textColor);
 };
 
 // The document-type cell: the type's text, replaced by the pop-up while the cell has the focus.

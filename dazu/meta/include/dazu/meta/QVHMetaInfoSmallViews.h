@@ -1,11 +1,17 @@
 #pragma once
 
-// Small input views of the metadata panel: the text field with a clear button at its trailing end,
-// and the label-name field of the add-tag popover, which reports a new label only when its editing
-// ends with Return.
+// Small views of the metadata panel: the text field with a clear button at its trailing end, the
+// label-name field of the add-tag popover, which reports a new label only when its editing ends with
+// Return, the panel's outer view, the cell with the two image-fit buttons, the grey and rule cells,
+// the recognised-text view and the field whose typing survives requests to abort editing.
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRectF>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
 
 namespace qv::dazu {
 
@@ -29,6 +35,93 @@ public:
     explicit QVHTagContainerTextField(QWidget* parent = nullptr);
     bool _isEnterKeyDown = false;
     void textDidEndEditing();
+};
+
+// The panel's outer view: once a resize of it has ended (the steps of a drag of the window's edge
+// come close together and count as one), the panel is told to lay its information out again.
+class QVHMetaInfoView : public QWidget {
+    Q_OBJECT
+public:
+    // Quiet time after the last resize step that ends a resize.
+    static constexpr int kResizeEndMs = 200;
+    explicit QVHMetaInfoView(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QTimer resizeEnd_;
+};
+
+// A grey cell with the two image-fit buttons: the whole view (tag 0) and the range (tag 1). The
+// button of the chosen fit is disabled, the other enabled, and the image is told to fit so.
+class QVHMetaInfoCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHMetaInfoCellView(QWidget* parent = nullptr);
+    QToolButton* _btnHVjuest = nullptr;
+    QToolButton* _btnHjuest = nullptr;
+    // The fit buttons' action; other senders and tags other than 0 and 1 do nothing.
+    void JuestButtonAction(QObject* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A plain grey cell.
+class QVHMetaCellView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A white rule 2 points high at the top of its place, whatever frame it is given.
+class QVHLineCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHLineCellView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void keepRuleFrame();
+};
+
+// The recognised text of a region over a faint grey.
+class QVHMetaOCRView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHMetaOCRView(QWidget* parent = nullptr);
+    QLabel* _textMetaOCR = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A field whose typing survives every request to abort editing: abortEditing() answers true and
+// keeps the text, the selection and the focus.
+class QVHMataeditTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    bool abortEditing() { return true; }
+};
+
+// The borderless pop-up of the OCR-language list: the flat box with its chevron drawn in place of
+// the platform's frame, the title kept clear of the chevron.
+class QVHOCRLangusgeListPopUpButtonCell : public QComboBox {
+    Q_OBJECT
+public:
+    explicit QVHOCRLangusgeListPopUpButtonCell(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The code point of a character (one grapheme): its last Unicode scalar, so a letter with a
