@@ -218,9 +218,11 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
             // This reader opens the file but the rendering library does not: it is given the file
             // as this reader reads it.
             PDFLOG(0, "the page renderer does not open the file: it draws a plain copy of it");
+            r->doc.reset(); // before the data it reads go
             r->data = plainCopy(doc->file, replacements(doc->file));
-            r->doc.reset(poppler::document::load_from_raw_data(
-                r->data.data(), static_cast<int>(std::min<size_t>(r->data.size(), 0x7fffffff))));
+            if (r->data.size() <= 0x7fffffff)
+                r->doc.reset(
+                    poppler::document::load_from_raw_data(r->data.data(), static_cast<int>(r->data.size())));
         }
         if (!r->doc) return false;
         doc->rasteriser = r;
