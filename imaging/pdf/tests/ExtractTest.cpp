@@ -583,8 +583,8 @@ TEST(PdfExtract, MonochromePagesOfEveryShape) {
 }
 
 // A monochrome page in the file shapes other tools open: damaged page boxes (taken as pdfinfo
-// takes them), a rotation out of range, and encryptions that qpdf opens with the empty password but
-// the page renderer refuses as they are. Each page is drawn as pdftoppm draws it, at its size.
+// takes them), a rotation out of range or unreadable, and encryptions that qpdf opens with the empty password
+// but the page renderer refuses as they are. Each page is drawn as pdftoppm draws it, at its size.
 TEST(PdfExtract, MonochromePagesOfEveryFileShape) {
     const std::string dir = tempDir();
     std::string black0;
@@ -624,6 +624,7 @@ TEST(PdfExtract, MonochromePagesOfEveryFileShape) {
         {"a crop box within the page", pagePdf("/MediaBox [0 0 64 32] /CropBox [0 0 32 32]"), 32, 32},
         {"a rotation out of range",
          pagePdf("/MediaBox [0 0 64 32] /Rotate 1000000000000000000000000000000.0"), 64, 32},
+        {"an unknown word for the rotation", pagePdf("/MediaBox [0 0 64 32] /Rotate 1e30"), 64, 32},
         {"a rotation written as a real, which turns nothing", pagePdf("/MediaBox [0 0 64 32] /Rotate 450.0"),
          64, 32},
     };
