@@ -28,14 +28,45 @@ bool readBox(PdfFile& f, const Object& arrIn, PageBoxes& out) {
     return true;
 }
 
-bool mediaBox(PdfFile& f, int pageIndex, PageBoxes& out) {
-    Object mb = f.inherited(pageIndex, "MediaBox");
-    if (mb.isNull()) {
-        // A page without a media box, on it or inherited, is US Letter, as other readers take it.
-        out = {0, 0, 612, 792};
-        return true;
+namespace {
+// A page box as other readers take it: four numbers, not all zero, its corners in order.
+bool readPageBox(PdfFile& f, const Object& arr, PageBoxes& out) {
+    PageBoxes b;
+    if (!readBox(f, arr, b) || (b.llx == 0 && b.lly == 0 && b.urx == 0 && b.ury == 0)) return false;
+    out = {std::min(b.llx, b.urx), std::min(b.lly, b.ury), std::max(b.llx, b.urx), std::max(b.lly, b.ury)};
+    return true;
+}
+
+// The nearest box of that name that can be read, on the page or inherited: a damaged one is
+// passed over for its parent's, as other readers pass it over.
+bool inheritedBox(PdfFile& f, int pageIndex, std::string_view key, PageBoxes& out) {
+    Object p = f.page(pageIndex);
+    if (p.find(key) && readPageBox(f, p.get(key), out)) return true;
+    for (const Ref& a : f.pageAncestors(pageIndex)) {
+        Object n;
+        if (f.getObject(a.num, n) && n.find(key) && readPageBox(f, n.get(key), out)) return true;
     }
-    return readBox(f, mb, out);
+    return false;
+}
+
+// A box other than the media box is kept within the media box; one wider or taller than it takes
+// the media box's extent in that direction.
+PageBoxes clipToMedia(PageBoxes b, const PageBoxes& m) {
+    if (b.width() > m.width()) b.llx = m.llx, b.urx = m.urx;
+    if (b.height() > m.height()) b.lly = m.lly, b.ury = m.ury;
+    b.llx = std::clamp(b.llx, m.llx, m.urx);
+    b.urx = std::clamp(b.urx, m.llx, m.urx);
+    b.lly = std::clamp(b.lly, m.lly, m.ury);
+    b.ury = std::clamp(b.ury, m.lly, m.ury);
+    return b;
+}
+} // namespace
+
+bool mediaBox(PdfFile& f, int pageIndex, PageBoxes& out) {
+    // A page without a media box that can be read, on it or inherited, is US Letter, as other
+    // readers take it.
+    if (!inheritedBox(f, pageIndex, "MediaBox", out)) out = {0, 0, 612, 792};
+    return true;
 }
 
 bool pageBox(PdfFile& f, int pageIndex, int box, PageBoxes& out) {
@@ -46,22 +77,24 @@ bool pageBox(PdfFile& f, int pageIndex, int box, PageBoxes& out) {
     static const char* names[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
     if (box < 0 || box > 4) return true;
     PageBoxes crop = media;
-    readBox(f, f.inherited(pageIndex, "CropBox"), crop);
+    inheritedBox(f, pageIndex, "CropBox", crop);
+    crop = clipToMedia(crop, media);
     if (box == 1) {
         out = crop;
         return true;
     }
     PageBoxes b = crop;
     Object p = f.page(pageIndex);
-    if (!readBox(f, p.get(names[box]), b)) b = crop;
-    out = b;
+    if (!readPageBox(f, p.get(names[box]), b)) b = crop;
+    out = clipToMedia(b, media);
     return true;
 }
 
 int pageRotation(PdfFile& f, int pageIndex) {
     Object r = f.inherited(pageIndex, "Rotate");
-    if (!r.isNumber()) return 0;
-    int64_t v = static_cast<int64_t>(r.number());
+    // Only an integer turns the page, as the page renderer reads it.
+    if (r.type != ObjType::Int) return 0;
+    int64_t v = r.i;
     return static_cast<int>(v % 360);
 }
 

@@ -486,6 +486,7 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
         error_ = "syntax error in object " + std::to_string(num);
         return false;
     }
+    if (lx.mended) repaired_.insert(num); // written anew from what was read
     size_t afterObj = lx.pos();
     Token next = lx.next();
     if (o.type == ObjType::Dict && next.type == TokType::Keyword && next.text == "stream") {

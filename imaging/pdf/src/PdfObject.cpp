@@ -407,6 +407,7 @@ bool parseObject(Lexer& lx, Object& out, int depth, bool lenient) {
             if (k.type != TokType::Name) {
                 if (!lenient || k.type == TokType::End || k.type == TokType::Error) return false;
                 // A stray array or dictionary is passed over whole, any other token alone.
+                lx.mended = true;
                 if (k.type == TokType::ArrayOpen || k.type == TokType::DictOpen) {
                     lx.seek(k.begin);
                     Object stray;
@@ -431,6 +432,15 @@ bool parseObject(Lexer& lx, Object& out, int depth, bool lenient) {
         }
         if (t.text == "null") {
             out = Object::null();
+            return true;
+        }
+        // An unknown word where an object belongs ("1e30") is read as its text, as qpdf reads it;
+        // a word of the file's structure still ends the object.
+        if (lenient && t.text != "R" && t.text != "obj" && t.text != "endobj" && t.text != "stream" &&
+            t.text != "endstream" && t.text != "xref" && t.text != "trailer" && t.text != "startxref" &&
+            t.text != "{" && t.text != "}") {
+            lx.mended = true;
+            out = Object::string(std::move(t.text), false);
             return true;
         }
         return false;

@@ -145,6 +145,8 @@ public:
     void seek(size_t p) { pos_ = p; }
     void skipWhitespace();
     std::string_view data() const { return d_; }
+    // Set by lenient parsing when it mended what it read: the object is not as the file wrote it.
+    bool mended = false;
 
 private:
     std::string_view d_;
@@ -157,7 +159,8 @@ bool isPdfDelim(unsigned char c);
 // Parses one object from a lexer (no indirect-object header, no stream data). References
 // "n g R" are recognised. Returns false on a syntax error or nesting deeper than the limit.
 // Lenient parsing, for files read as other readers read them, passes over tokens standing where a
-// dictionary key belongs (a stray "0 R" after a value) instead of refusing the object.
+// dictionary key belongs (a stray "0 R" after a value) instead of refusing the object, and reads an
+// unknown word where an object belongs as its text; either sets the lexer's `mended`.
 bool parseObject(Lexer& lx, Object& out, int depth = 0, bool lenient = false);
 
 } // namespace qv::pdf

@@ -94,12 +94,68 @@ void indirectPages(PdfFile& f, Replacements& out) {
     }
 }
 
-// The file's data with the replacements appended as an update of its own; empty when there are
-// none and the data can be rendered as they are.
-std::string rasterData(PdfFile& f) {
+Replacements replacements(PdfFile& f) {
     Replacements objs;
     dropBrokenForm(f, objs);
     indirectPages(f, objs);
+    return objs;
+}
+
+// The file written out again as this reader reads it, without its encryption and with its repairs
+// and the replacements: for a file the rendering library does not open (an encryption it refuses
+// although the file opens, damage it does not mend).
+std::string plainCopy(PdfFile& f, const Replacements& objs) {
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    uint32_t size = f.size();
+    for (const auto& [r, o] : objs)
+        size = std::max(size, r.num + 1);
+    std::vector<std::pair<size_t, uint32_t>> at(size, {0, 0}); // offset (0: none) and generation
+    const auto& xref = f.xref();
+    for (uint32_t num = 1; num < size; ++num) {
+        Object o;
+        uint32_t gen = num < xref.size() && xref[num].type == 1 ? xref[num].field3 : 0;
+        auto it = objs.lower_bound(Ref{num, 0});
+        if (it != objs.end() && it->first.num == num) {
+            o = it->second;
+            gen = it->first.gen;
+        } else if (num == f.encryptNum() || !f.getObject(num, o))
+            continue;
+        if (o.isStream() && (o.get("Type").isName("XRef") || o.get("Type").isName("ObjStm"))) continue;
+        at[num] = {out.size(), gen};
+        out += std::to_string(num) + " " + std::to_string(gen) + " obj\n";
+        if (o.isStream()) {
+            Object d = o.clone();
+            const size_t n = o.stream ? o.stream->size() : 0;
+            d.set("Length", Object::integer(static_cast<int64_t>(n)));
+            out += serialize(d) + "\nstream\n";
+            if (o.stream) out += *o.stream;
+            out += "\nendstream";
+        } else
+            out += serialize(o);
+        out += "\nendobj\n";
+    }
+    const size_t x = out.size();
+    out += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+    for (uint32_t num = 1; num < size; ++num) {
+        char line[40];
+        if (at[num].first)
+            std::snprintf(line, sizeof line, "%010zu %05u n \n", at[num].first, at[num].second);
+        else
+            std::snprintf(line, sizeof line, "0000000000 65535 f \n");
+        out += line;
+    }
+    Object tr = Object::dictionary();
+    tr.set("Size", Object::integer(size));
+    for (const char* key : {"Root", "Info", "ID"})
+        if (const Object* v = f.trailer().find(key)) tr.set(key, *v);
+    out += "trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+    return out;
+}
+
+// The file's data with the replacements appended as an update of its own; empty when there are
+// none and the data can be rendered as they are.
+std::string rasterData(PdfFile& f) {
+    Replacements objs = replacements(f);
     if (objs.empty()) return {};
     const std::string_view d = f.data();
     std::string out(d);
@@ -158,6 +214,16 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
         else if (r->data.empty() && !doc->file.path().empty())
             r->doc.reset(poppler::document::load_from_file(doc->file.path(), doc->file.password(),
                                                            doc->file.password()));
+        if ((!r->doc || r->doc->is_locked()) && doc->file.isUnlocked()) {
+            // This reader opens the file but the rendering library does not: it is given the file
+            // as this reader reads it.
+            PDFLOG(0, "the page renderer does not open the file: it draws a plain copy of it");
+            r->doc.reset(); // before the data it reads go
+            r->data = plainCopy(doc->file, replacements(doc->file));
+            if (r->data.size() <= 0x7fffffff)
+                r->doc.reset(
+                    poppler::document::load_from_raw_data(r->data.data(), static_cast<int>(r->data.size())));
+        }
         if (!r->doc) return false;
         doc->rasteriser = r;
     }

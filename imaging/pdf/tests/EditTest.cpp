@@ -960,6 +960,9 @@ TEST(PdfEdit, EveryShapeQpdfEditsIsEditedAlike) {
             "0 R >> >> /Contents 5 0 R >> 6 0 R 8 0 R] /Count 3 >>";
         add("a direct page dictionary", buildPdf(direct), three);
         shapes.back().popplerReads = false; // poppler takes no page written in its parent's kids
+        std::vector<std::string> unknown = bodies;
+        unknown[3].insert(unknown[3].size() - 2, "/Dur 1e30 ");
+        add("an unknown word in a page", buildPdf(unknown), three);
     }
     // Object streams and every encryption that opens with the empty password.
     byQpdf("object streams", "--object-streams=generate", plainPath);

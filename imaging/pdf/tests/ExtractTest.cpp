@@ -581,3 +581,112 @@ TEST(PdfExtract, MonochromePagesOfEveryShape) {
         QvSvcPDFDisposeImageDescription(desc);
     }
 }
+
+// A monochrome page in the file shapes other tools open: damaged page boxes (taken as pdfinfo
+// takes them), a rotation out of range or unreadable, and encryptions that qpdf opens with the empty password
+// but the page renderer refuses as they are. Each page is drawn as pdftoppm draws it, at its size.
+TEST(PdfExtract, MonochromePagesOfEveryFileShape) {
+    const std::string dir = tempDir();
+    std::string black0;
+    for (int y = 0; y < 32; ++y)
+        black0 += std::string(4, '\0') + std::string(4, '\xFF');
+    const std::string image = stream(
+        "/Type /XObject /Subtype /Image /Width 64 /Height 32 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+        "/Filter /FlateDecode",
+        flate(black0));
+    const std::string content = stream("", "0 g q 64 0 0 32 0 0 cm /Im0 Do Q");
+    // The page's own entries, and its parent's.
+    auto pagePdf = [&](const std::string& page, const std::string& parent = "") {
+        return buildPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 " + parent + ">>",
+             "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R " +
+                 page + " >>",
+             image, content});
+    };
+    const std::string plain = fixture(dir, "plain.pdf", pagePdf("/MediaBox [0 0 64 32]"));
+    const std::string rc4 = dir + "/rc4.pdf";
+    run("qpdf --allow-weak-crypto --encrypt \"\" owner 128 --use-aes=n -- " + plain + " " + rc4);
+    const struct {
+        const char* what;
+        std::string data;
+        int w, h; // as pdftoppm draws it at 72 dpi
+    } shapes[] = {
+        {"three numbers", pagePdf("/MediaBox [0 0 64]"), 612, 792},
+        {"five numbers", pagePdf("/MediaBox [0 0 64 32 0]"), 612, 792},
+        {"all zero", pagePdf("/MediaBox [0 0 0 0]"), 612, 792},
+        {"a name in the box", pagePdf("/MediaBox [0 0 64 /x]"), 612, 792},
+        {"a name for the box", pagePdf("/MediaBox /Letter"), 612, 792},
+        {"a damaged box over its parent's", pagePdf("/MediaBox [0 0 0 0]", "/MediaBox [0 0 64 32]"), 64, 32},
+        {"corners the other way round", pagePdf("/MediaBox [64 32 0 0]"), 64, 32},
+        {"a crop box of zeros", pagePdf("/MediaBox [0 0 64 32] /CropBox [0 0 0 0]"), 64, 32},
+        {"a crop box larger than the page", pagePdf("/MediaBox [0 0 64 32] /CropBox [0 0 200 200]"), 64, 32},
+        {"a crop box off the page", pagePdf("/MediaBox [0 0 64 32] /CropBox [100 100 200 200]"), 64, 32},
+        {"a crop box within the page", pagePdf("/MediaBox [0 0 64 32] /CropBox [0 0 32 32]"), 32, 32},
+        {"a rotation out of range",
+         pagePdf("/MediaBox [0 0 64 32] /Rotate 1000000000000000000000000000000.0"), 64, 32},
+        {"an unknown word for the rotation", pagePdf("/MediaBox [0 0 64 32] /Rotate 1e30"), 64, 32},
+        {"a rotation written as a real, which turns nothing", pagePdf("/MediaBox [0 0 64 32] /Rotate 450.0"),
+         64, 32},
+    };
+    std::vector<std::pair<std::string, std::string>> files; // what, path
+    for (const auto& s : shapes) {
+        files.emplace_back(s.what, fixture(dir, std::to_string(files.size()) + ".pdf", s.data));
+        SCOPED_TRACE(s.what);
+        // The fixture is read as the table says.
+        const std::string pbm =
+            run("(pdftoppm -r 72 -mono -cropbox -singlefile " + files.back().second + " 2>/dev/null)");
+        EXPECT_EQ(pbm.substr(0, pbm.find('\n', 3) + 1),
+                  "P4\n" + std::to_string(s.w) + " " + std::to_string(s.h) + "\n");
+    }
+    // Key lengths qpdf reads as 128 bits, which the page renderer refuses.
+    for (const char* length : {"044", "0", "-1"}) {
+        std::string data = readFile(rc4);
+        const size_t at = data.find("/Length 128 /O");
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, 11, std::string("/Length ") + length);
+        files.emplace_back(std::string("RC4 128 with /Length ") + length,
+                           fixture(dir, std::to_string(files.size()) + ".pdf", data));
+        int rc = 0;
+        run("qpdf --check " + files.back().second, &rc);
+        EXPECT_TRUE(rc == 0 || rc == 3) << files.back().first << ": qpdf opens it";
+        EXPECT_NE(run("pdfinfo " + files.back().second).find("Incorrect password"), std::string::npos)
+            << files.back().first << ": poppler refuses it";
+    }
+    for (const auto& [what, path] : files) {
+        SCOPED_TRACE(what);
+        // What pdftoppm draws, of the file as qpdf decrypts it.
+        run("qpdf --decrypt " + path + " " + dir + "/clear.pdf");
+        Doc doc(path);
+        ASSERT_NE(doc.d, nullptr);
+        KELVAIMG img{};
+        ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+        ASSERT_EQ(QvSvcPDFAcquireBitmapWithQuartz_2(doc.d, 0, &img, &desc, 0), 0);
+        const std::string res = std::to_string((*desc)->hRes);
+        const std::string pbm =
+            run("(pdftoppm -r " + res + " -mono -cropbox -singlefile " + dir + "/clear.pdf 2>/dev/null)");
+        const std::string head =
+            "P4\n" + std::to_string(img.nWidth) + " " + std::to_string(img.nHeight) + "\n";
+        ASSERT_EQ(pbm.substr(0, head.size()), head);
+        const size_t pbmRow = (static_cast<size_t>(img.nWidth) + 7) / 8;
+        ASSERT_EQ(pbm.size(), head.size() + pbmRow * static_cast<size_t>(img.nHeight));
+        // pdftoppm dithers the grey of a drawn edge: pixels beside an edge are not compared.
+        auto pbmBlack = [&](int x, int y) {
+            x = std::clamp(x, 0, img.nWidth - 1);
+            return ((static_cast<unsigned char>(pbm[head.size() + y * pbmRow + x / 8]) >> (7 - x % 8)) & 1) !=
+                   0;
+        };
+        int wrong = 0;
+        for (int y = 0; y < img.nHeight; ++y)
+            for (int x = 0; x < img.nWidth; ++x) {
+                const bool black = pbmBlack(x, y);
+                if (pbmBlack(x - 1, y) != black || pbmBlack(x + 1, y) != black) continue;
+                const unsigned char* row = img.pData + static_cast<size_t>(y) * img.nLineBytes;
+                const bool ours =
+                    img.nDepth == 1 ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0 : row[4 * x + 1] < 128;
+                wrong += black != ours;
+            }
+        EXPECT_EQ(wrong, 0);
+        std::free(img.pData);
+        QvSvcPDFDisposeImageDescription(desc);
+    }
+}
