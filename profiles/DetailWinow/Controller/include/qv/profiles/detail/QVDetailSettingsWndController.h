@@ -76,7 +76,7 @@ public:
     std::function<QString(const DetailProfileState&)> customFileNameText;
 };
 
-// Installs the detail-settings window's controller in the profile window factory.
+// Installs the detail-settings and other-options windows' controllers in the profile window factory.
 void installDetailWindows();
 
 } // namespace qv::profiles

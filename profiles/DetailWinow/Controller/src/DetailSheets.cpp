@@ -1,0 +1,154 @@
+#include "qv/profiles/detail/DetailSheets.h"
+
+#include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/detail/DetailActions.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "QVLog/QVLog.h"
+#include "dazu/common/UI/QVButtons.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <cmath>
+
+namespace qv::profiles {
+
+void detailDispatch(const qv::redux::ActionPtr& action, const char* who) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QString::fromLatin1(who), QString::fromUtf8(e.what())));
+    } catch (...) {
+        QV_LOG_ERROR(QStringLiteral("%1: the dispatch failed").arg(QString::fromLatin1(who)));
+    }
+}
+
+void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who) {
+    detailDispatch(makeDetailAction(DetailProfileActionTypes::OspreyActionChange,
+                                    DetailOspreyActionChange{object, control}),
+                   who);
+}
+
+DetailProfileState sheetOpenState(const QSharedPointer<QVDisplayObject>& object, qint64 sheet) {
+    return DetailProfileState::make(
+        UIError{0, {}}, object, QVProfileWndID::none, 1, 0, QVProfile(), sheet,
+        DetailMessageButtons{QStringLiteral("IDS_MSG_YES"), QStringLiteral("IDS_MSG_NO")}, false);
+}
+
+QString itemDescription(const ControlContent& content, qint64 value) {
+    const auto* items = std::get_if<QList<UIInfo>>(&content);
+    if (!items) return {};
+    for (const UIInfo& i : *items)
+        if (i.value == value) return i.desc.value_or(QString());
+    return {};
+}
+
+QVDetailSheetWndController::QVDetailSheetWndController(QString title, qint64 sheetNumber, QObject* parent)
+    : QVProfileWndControllerBase(std::move(title), parent), sheetNumber_(sheetNumber) {}
+
+QVDetailSheetWndController::~QVDetailSheetWndController() {
+    if (loop_) loop_->quit();
+}
+
+QWidget* QVDetailSheetWndController::sheetWindow() {
+    QWidget* w = loadWindow();
+    if (!built_) {
+        built_ = true;
+        w->setWindowFlag(Qt::Dialog);
+        buildWindow(w);
+        w->installEventFilter(this);
+        windowDidLoad();
+    }
+    return w;
+}
+
+void QVDetailSheetWndController::runModal() {
+    QWidget* w = sheetWindow();
+    if (!w || loop_) return;
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+}
+
+void QVDetailSheetWndController::stopModal() {
+    if (QWidget* w = window()) {
+        w->hide();
+        w->setWindowModality(Qt::NonModal);
+    }
+    if (loop_) loop_->quit();
+}
+
+std::pair<QVariant, QVariant> QVDetailSheetWndController::pickState(const QVariant& oldState,
+                                                                    const QVariant& newState) {
+    const auto slice = [](const QVariant& tree) { return tree.toMap().value(kDetailWindowSlice); };
+    return {slice(oldState), slice(newState)};
+}
+
+void QVDetailSheetWndController::closeSheet(const QSharedPointer<QVDisplayObject>& object, bool confirmed,
+                                            const char* who) {
+    detailDispatch(
+        makeDetailAction(DetailProfileActionTypes::SheetWndClose, DetailSheetWndClose{0, object, confirmed}),
+        who);
+    stopModal();
+}
+
+bool QVDetailSheetWndController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Close && window()->isVisible()) {
+        event->ignore();
+        cancelAction();
+        return true;
+    }
+    return QVProfileWndControllerBase::eventFilter(watched, event);
+}
+
+CarrierSheetWindowController::CarrierSheetWindowController(QObject* parent)
+    : QVDetailSheetWndController(QStringLiteral("CarrierSheetWindow"), 1, parent) {}
+
+void makeOkButton(qv::dazu::QVColorButton* b) {
+    b->setCanHover(true);
+    b->setCornerRadius(4);
+    b->setBackgroundColor(QColor(51, 136, 204));
+    b->hoverColor = QColor(97, 165, 216);
+    b->mouseDownColor = QColor(36, 104, 160);
+    b->disabledColor = QColor(150, 190, 222);
+    b->style = qv::dazu::QVButtonStyle::okButton;
+    b->doThemeChange();
+}
+
+void makeCancelButton(qv::dazu::QVColorButton* b) {
+    b->setCornerRadius(4);
+    b->makeCancelButton();
+}
+
+void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,
+                     const char* who) {
+    if (!sheet || !object || !sheet->sheetWindow()) return;
+    detailDispatch(makeDetailAction(DetailProfileActionTypes::SheetWndOpen,
+                                    QVariant::fromValue(sheetOpenState(object, sheet->sheetNumber()))),
+                   who);
+    sheet->prepareShowWindow(QVariant());
+    sheet->runModal();
+}
+
+double parseTypedNumber(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (isArabicY()) t = switchArabicToLocalY(t);
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))"));
+    const auto m = leading.match(t);
+    if (!m.hasMatch()) return 0;
+    bool ok = false;
+    const double v = m.captured(1).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+} // namespace qv::profiles
