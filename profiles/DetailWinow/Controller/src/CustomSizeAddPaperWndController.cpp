@@ -108,6 +108,8 @@ void CustomSizeAddPaperWndController::buildWindow(QWidget* w) {
     w->setFixedSize(460, 220);
     if (isArabicY()) w->setLayoutDirection(Qt::RightToLeft);
     doThemeChange();
+    qv::appkit::addObserverForThemeChange(this);
+    qv::appkit::setEscKeyEquivalent(btnCancel);
 
     connect(matrixRdichOrMm, &QButtonGroup::idClicked, this, [this](int id) { matrixRadioAction(id); });
     connect(txtWidth, &QLineEdit::textEdited, this, [this] { controlTextDidChange(txtWidth); });
@@ -117,6 +119,7 @@ void CustomSizeAddPaperWndController::buildWindow(QWidget* w) {
 }
 
 void CustomSizeAddPaperWndController::doThemeChange() {
+    if (!bodyBoxView) return;
     const bool dark = qv::appkit::isDarkModeOC();
     const auto fill = [](QFrame* f, const QColor& c) {
         QPalette p = f->palette();

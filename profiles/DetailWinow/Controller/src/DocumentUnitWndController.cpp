@@ -7,6 +7,7 @@
 #include "qv/profiles/main/QVHelp.h"
 
 #include "dazu/common/UI/QVButtons.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,7 @@ void DocumentUnitWndController::buildWindow(QWidget* w) {
         btnHelp->setLayoutDirection(Qt::RightToLeft);
     }
 
+    qv::appkit::setEscKeyEquivalent(btnCancel);
     connect(btnDUEnable, &QCheckBox::clicked, this, [this] { documentUnitModeAction(); });
     connect(modePopUpButton, &QComboBox::activated, this, [this](int) { popModeChange(); });
     connect(btnOK, &QAbstractButton::clicked, this, [this] { oKAction(); });

@@ -173,6 +173,7 @@ void QVDetailFeedOptionForHawthornController::buildControls() {
     connect(tabViewForHawthorn, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
             [this](qv::dazu::QVTabViewItem* item) { tabViewDidSelect(item); });
     doThemeChange();
+    qv::appkit::addObserverForThemeChange(this);
     tabViewDidSelect(tabViewForHawthorn->selectedTabViewItem());
     setControlPosition();
 }

@@ -111,6 +111,7 @@ void QVDetailOtherSettingsWndController::buildWindow() {
     registerReducer();
     btnOk_->setFocus();
     doThemeChange();
+    qv::appkit::addObserverForThemeChange(this);
 }
 
 void QVDetailOtherSettingsWndController::registerReducer() {
@@ -123,8 +124,7 @@ void QVDetailOtherSettingsWndController::registerReducer() {
 }
 
 void QVDetailOtherSettingsWndController::prepareShowWindow(const QVariant& param) {
-    if (param.typeId() != QMetaType::QString) return;
-    viewID_ = param.toString();
+    if (param.typeId() == QMetaType::QString) viewID_ = param.toString();
     // The slice the opener seeded: the window sizes itself for it before it is shown.
     if (const auto store = ProfileStore::shared()) {
         const auto state = store->currentState();
@@ -248,6 +248,7 @@ void QVDetailOtherSettingsWndController::reflashDetailScroll() {
 }
 
 void QVDetailOtherSettingsWndController::doThemeChange() {
+    if (!detailView_) return;
     const bool dark = qv::appkit::isDarkModeOC();
     QPalette p = detailView_->palette();
     p.setColor(QPalette::Window, dark ? qv::dazu::grey(68) : qv::dazu::grey(241));

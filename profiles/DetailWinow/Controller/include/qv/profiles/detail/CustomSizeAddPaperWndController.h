@@ -7,6 +7,8 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/detail/DetailSheets.h"
 
+#include "qv/appkit/Appearance.h"
+
 #include <memory>
 #include <optional>
 
@@ -23,7 +25,7 @@ namespace qv::profiles {
 
 class FormatterValidator;
 
-class CustomSizeAddPaperWndController : public QVDetailSheetWndController {
+class CustomSizeAddPaperWndController : public QVDetailSheetWndController, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit CustomSizeAddPaperWndController(QObject* parent = nullptr);
@@ -39,6 +41,8 @@ public:
     // An edit of one of the two size fields.
     void controlTextDidChange(QLineEdit* field);
     void windowRefresh();
+    // Recolours the two boxes for the appearance.
+    void doThemeChange() override;
 
     qint64 unitInForce() const { return nRadioIndex; }
     // The rules engine whose limits, defaults and language apply (the application's own unless set).
@@ -63,7 +67,6 @@ protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
 
 private:
-    void doThemeChange();
     void installFormatters(qint64 unit);
     void selectUnit(qint64 unit);
     void readFields();

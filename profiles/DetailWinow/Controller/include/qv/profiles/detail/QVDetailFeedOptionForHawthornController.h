@@ -10,6 +10,8 @@
 #include "qv/profiles/detail/PaneGeometry.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
+#include "qv/appkit/Appearance.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,7 +27,8 @@ class CarrierSheetWindowController;
 class CustomSizeAddPaperWndController;
 class DocumentUnitWndController;
 
-class QVDetailFeedOptionForHawthornController : public QVProfileBaseViewController {
+class QVDetailFeedOptionForHawthornController : public QVProfileBaseViewController,
+                                                public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVDetailFeedOptionForHawthornController(QWidget* parent = nullptr);
@@ -50,6 +53,8 @@ public:
     void tabViewDidSelect(qv::dazu::QVTabViewItem* item);
 
     void viewRefresh();
+    // The tab view's colours for the appearance.
+    void doThemeChange() override;
     void setControlPosition();
 
     CarrierSheetWindowController* carrierSheetWindow();
@@ -93,7 +98,6 @@ protected:
 
 private:
     void buildControls();
-    void doThemeChange();
     void popupRule(QComboBox* pop, const ControlPtr& model, QVControlID id, const char* who);
     void checkRule(QCheckBox* box, const ControlPtr& model, QVControlID id, const char* who);
     void sizeDescription(PaneGeometry& g, QLabel* label, double popWidth);

@@ -9,6 +9,8 @@
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 
+#include "qv/appkit/Appearance.h"
+
 #include <QRect>
 
 #include <functional>
@@ -26,7 +28,8 @@ namespace qv::profiles {
 class QVDetailFeedOptionForHawthornController;
 class QVDetailOtherViewController;
 
-class QVDetailOtherSettingsWndController : public QVDetailOtherWndController {
+class QVDetailOtherSettingsWndController : public QVDetailOtherWndController,
+                                           public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVDetailOtherSettingsWndController(QObject* parent = nullptr);
@@ -60,6 +63,8 @@ public:
     std::function<QRect()> availableGeometry;
 
     void windowUpdate();
+    // The button box and the pane's notes recoloured for the appearance.
+    void doThemeChange() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +75,6 @@ private:
     void registerReducer();
     void reflashDetailScroll();
     void sendWindowAction(QVProfileWndAction action);
-    void doThemeChange();
 
     QVProfileWndID profileWndID = QVProfileWndID::none;
     qint64 nDeviceType = 0;
