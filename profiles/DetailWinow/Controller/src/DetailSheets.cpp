@@ -7,8 +7,12 @@
 #include "QVLog/QVLog.h"
 #include "dazu/common/UI/QVButtons.h"
 
+#include "qv/profiles/PopupFillers.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -127,6 +131,61 @@ void makeOkButton(qv::dazu::QVColorButton* b) {
 void makeCancelButton(qv::dazu::QVColorButton* b) {
     b->setCornerRadius(4);
     b->makeCancelButton();
+}
+
+QImage detailPicture(const QString& name, QSize size) {
+    const QImage installed = namedImage(name);
+    if (!installed.isNull()) return installed.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    static const QRegularExpression unite(QStringLiteral("^DocumentUnitPosition([1-4]?)(_Plover|_Robin)?$"));
+    const auto m = unite.match(name);
+    const bool path = name == QLatin1String("uturn") || name == QLatin1String("return");
+    if (!m.hasMatch() && !path) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(90, 90, 90), paper(250, 250, 250), joined(51, 136, 204);
+    p.setPen(QPen(ink, 1.5));
+    const double w = size.width(), h = size.height();
+    if (path) {
+        // The scanner's body and the way the paper goes through it.
+        p.setBrush(QColor(225, 225, 225));
+        p.drawRoundedRect(QRectF(w * 0.2, h * 0.35, w * 0.6, h * 0.3), 6, 6);
+        p.setPen(QPen(joined, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath route;
+        if (name == QLatin1String("uturn")) {
+            route.moveTo(w * 0.3, h * 0.2);
+            route.cubicTo(w * 0.3, h * 0.9, w * 0.75, h * 0.9, w * 0.75, h * 0.2);
+        } else {
+            route.moveTo(w * 0.1, h * 0.5);
+            route.lineTo(w * 0.9, h * 0.5);
+        }
+        p.drawPath(route);
+        return image;
+    }
+    // Two pages; with a fixed position they are joined along that side.
+    const qint64 position = m.captured(1).isEmpty() ? 0 : m.captured(1).toLongLong();
+    const bool across = position == 3 || position == 4;
+    const QSizeF page = across ? QSizeF(w * 0.4, h * 0.36) : QSizeF(w * 0.3, h * 0.7);
+    const QPointF first =
+        across ? QPointF((w - page.width()) / 2, h * 0.12) : QPointF(w * 0.18, (h - page.height()) / 2);
+    const QPointF second = across ? first + QPointF(0, page.height() + (position ? 0 : h * 0.04))
+                                  : first + QPointF(page.width() + (position ? 0 : w * 0.04), 0);
+    p.setBrush(paper);
+    p.drawRect(QRectF(first, page));
+    p.drawRect(QRectF(second, page));
+    if (position) {
+        p.setPen(QPen(joined, 3));
+        const QRectF a(first, page), b(second, page);
+        const bool firstSide = position == 1 || position == 3;
+        const QRectF& r = firstSide ? a : b;
+        if (across)
+            p.drawLine(firstSide ? r.topLeft() : r.bottomLeft(), firstSide ? r.topRight() : r.bottomRight());
+        else
+            p.drawLine(firstSide ? r.topLeft() : r.topRight(), firstSide ? r.bottomLeft() : r.bottomRight());
+    }
+    return image;
 }
 
 void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,

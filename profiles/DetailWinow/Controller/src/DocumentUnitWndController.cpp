@@ -147,11 +147,8 @@ void DocumentUnitWndController::windowRefresh() {
         if (nDeviceType == 32) name += QStringLiteral("_Robin");
     }
     pictureName_ = name;
-    const QImage image = namedImage(name);
-    imagePicture->setPixmap(image.isNull()
-                                ? QPixmap()
-                                : QPixmap::fromImage(image.scaled(imagePicture->size(), Qt::KeepAspectRatio,
-                                                                  Qt::SmoothTransformation)));
+    const QImage image = name.isEmpty() ? QImage() : detailPicture(name, imagePicture->size());
+    imagePicture->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
 void DocumentUnitWndController::documentUnitModeAction() {

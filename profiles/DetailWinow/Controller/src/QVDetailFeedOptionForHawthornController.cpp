@@ -54,10 +54,8 @@ QVColorButton* makeButton(QWidget* parent, const char* name, const char* key) {
 QLabel* makePicture(QWidget* parent, const char* name, const char* picture) {
     auto* l = makeLabel(parent, name);
     l->setProperty("pictureName", QString::fromLatin1(picture));
-    const QImage image = namedImage(QString::fromLatin1(picture));
-    if (!image.isNull())
-        l->setPixmap(
-            QPixmap::fromImage(image.scaled(120, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    const QImage image = detailPicture(QString::fromLatin1(picture), QSize(120, 120));
+    if (!image.isNull()) l->setPixmap(QPixmap::fromImage(image));
     return l;
 }
 // Widens a button to its title (right edge kept) when the title does not fit.

@@ -7,6 +7,7 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/detail/CustomSizeAddPaperWndController.h"
+#include "qv/profiles/detail/DocumentUnitWndController.h"
 #include "qv/profiles/detail/QVDetailFeedOptionForHawthornController.h"
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
 #include "qv/profiles/detail/QVDetailOtherViewController.h"
@@ -272,6 +273,26 @@ TEST_F(DetailOther, Screenshots) {
         QTest::qWait(10);
         qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR,
                                        arabic ? "detail-hawthorn-arabic" : "detail-hawthorn");
+    }
+    {
+        resetProfileEnvironment();
+        DocumentUnitWndController sheet;
+        QWidget* w = sheet.sheetWindow();
+        w->setPalette(panePalette());
+        DetailProfileState st = DetailProfileState::fresh();
+        const ObjectPtr o = profileObject(32, 0);
+        o->FixedPositionUnite->value = 1;
+        o->DocumentUnitePosition->value = 1;
+        o->DocumentUnitePosition->isEnable = true;
+        st.displayObject = o;
+        st.deviceType = 32;
+        st.sheetWndID = 7;
+        w->show();
+        DetailRecorder::instance().seed(st);
+        QTRY_VERIFY(sheet.displayObject() == o);
+        QTest::qWait(10);
+        qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR, "detail-document-unit");
+        w->hide();
     }
     for (const bool arabic : {false, true}) {
         profileEnvironment().localLanguage = [arabic] {

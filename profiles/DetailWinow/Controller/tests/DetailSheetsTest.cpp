@@ -68,6 +68,7 @@ TEST_F(DetailOther, DocumentUnitPictureNoteAndTitles) {
         showSheet(sheet, o, r.deviceType);
         EXPECT_EQ(sheet.pictureName(), QString::fromLatin1(r.picture)) << r.deviceType << "/" << r.fixed;
         EXPECT_EQ(sheet.robinDes->isHidden(), !r.note) << r.deviceType;
+        EXPECT_EQ(sheet.imagePicture->pixmap().isNull(), r.picture[0] == 0) << r.picture;
         const int left = indexOfTag(sheet.modePopUpButton, 1);
         ASSERT_GE(left, 0);
         EXPECT_EQ(

@@ -82,6 +82,11 @@ protected:
 void makeOkButton(qv::dazu::QVColorButton* button);
 void makeCancelButton(qv::dazu::QVColorButton* button);
 
+// The picture of `name` at `size`: the installed image of that name, else a drawing of it for the
+// document-unite positions ("DocumentUnitPosition", with 1 to 4 and a model suffix) and the two
+// feed paths ("uturn", "return"); a null image for any other name.
+QImage detailPicture(const QString& name, QSize size);
+
 // Opens `sheet` for `object`: nothing at all when the sheet has no window; otherwise SheetWndOpen
 // with the sheet's number, then the sheet runs modally and this returns when it closed.
 void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,
