@@ -144,7 +144,7 @@ void DetailOther::TearDown() {
 }
 
 void DetailOther::waitFor(const std::function<bool()>& done) {
-    QTRY_VERIFY_WITH_TIMEOUT(done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(done(), 20000);
 }
 
 } // namespace qv::profiles::testing

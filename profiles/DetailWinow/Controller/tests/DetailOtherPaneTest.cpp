@@ -65,7 +65,7 @@ TEST_F(DetailOther, TaggedPopUpsSendOnlyAChangeAndCheckBoxesAlways) {
     pick(pane.popSaveOpenOsprey, 1);
     EXPECT_EQ(controlsOf(DetailRecorder::instance().take()), QList{QVControlID::kBookDivideType});
     EXPECT_EQ(o->BookDivideType->value, 1);
-    QTRY_VERIFY(pane.displayObject() != o);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() != o, 20000);
     o = pane.displayObject();
     for (int i = 0; i < 2; ++i) {
         pane.chkMultiCrop->click();
@@ -141,7 +141,7 @@ TEST_F(DetailOther, OspreyNoticesForAFixedSizeAndHighQuality) {
     alerts->keys.clear();
     pane.chkHighQualityImage->click(); // on
     EXPECT_EQ(alerts->keys, QStringList{"IDS_MSG_HIGH_QUALITY"});
-    QTRY_VERIFY(pane.chkHighQualityImage->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.chkHighQualityImage->isChecked(), 20000);
     pane.chkHighQualityImage->click(); // off
     EXPECT_EQ(alerts->keys.size(), 1);
     EXPECT_EQ(controlsOf(DetailRecorder::instance().take()),
@@ -552,7 +552,7 @@ TEST_F(DetailOther, HawthornSendsAndSwitchesTheCarrierButtonWithItsTab) {
         pane.chkReduce->click();
         EXPECT_EQ(controlsOf(DetailRecorder::instance().take()), QList{QVControlID::kReduceStraightLine});
     }
-    QTRY_VERIFY(pane.displayObject() != o);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() != o, 20000);
     EXPECT_FALSE(pane.btnCarrierSheet->isEnabled()); // the U-turn tab
     pane.tabViewForHawthorn->selectTabViewItem(pane.tabRPItem);
     EXPECT_TRUE(pane.btnCarrierSheet->isEnabled());

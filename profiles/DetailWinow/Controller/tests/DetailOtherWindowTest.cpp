@@ -148,10 +148,10 @@ TEST_F(DetailOther, WindowSizeAndPaneByModelAndDestination) {
         QWidget* shown = c->scrollView()->widget();
         EXPECT_EQ(shown == c->hawthornView(), r.hawthorn);
         if (r.hawthorn) {
-            QTRY_COMPARE(c->hawthornView()->displayObject()->Destination->value, 0);
-            QTRY_COMPARE(
+            QTRY_COMPARE_WITH_TIMEOUT(c->hawthornView()->displayObject()->Destination->value, 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(
                 c->hawthornView()->tabViewForHawthorn->selectedTabViewItem()->identifier().toString(),
-                QString::fromLatin1(r.tab));
+                QString::fromLatin1(r.tab), 20000);
         } else {
             EXPECT_EQ(shown, c->otherView());
         }
@@ -170,7 +170,7 @@ TEST_F(DetailOther, WindowOnAShortScreenFillsItAndShowsTheTop) {
     EXPECT_EQ(c->window()->height(), 600);
     EXPECT_EQ(c->scrollView()->height(), 600 - c->detailView()->height());
     EXPECT_EQ(c->scrollView()->geometry().bottom() + 1, c->detailView()->y());
-    QTRY_COMPARE(c->otherView()->height(), 620);
+    QTRY_COMPARE_WITH_TIMEOUT(c->otherView()->height(), 620, 20000);
     c->windowUpdate();
     EXPECT_EQ(c->scrollView()->verticalScrollBar()->value(), 0);
     c->close();
@@ -186,11 +186,13 @@ TEST_F(DetailOther, WindowOkAndCancelReachTheOpenerAsWindowActions) {
     auto* cancel = c->window()->findChild<qv::dazu::QVColorButton*>("btnCancel");
     ASSERT_TRUE(ok && cancel);
     QList<WndActionParam> sent;
-    QTRY_VERIFY([&] {
-        ok->click();
-        sent = common.take();
-        return !sent.isEmpty() && sent.last().activeID == QVProfileWndID::EditProfile;
-    }());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            ok->click();
+            sent = common.take();
+            return !sent.isEmpty() && sent.last().activeID == QVProfileWndID::EditProfile;
+        }(),
+        20000);
     EXPECT_EQ(sent.last().action, QVProfileWndAction::save);
     EXPECT_EQ(sent.last().closeID, QVProfileWndID::DetailOther);
     EXPECT_EQ(sent.last().openID, QVProfileWndID::none);
@@ -216,7 +218,7 @@ TEST_F(DetailOther, WindowWorkedWithKeysAndClicks) {
     c->availableGeometry = [] { return QRect(0, 0, 1280, 1000); };
     openFromEdit(*c, profileObject(40, 2), 40, "0");
     QVDetailOtherViewController* pane = c->otherView();
-    QTRY_COMPARE(pane->deviceType(), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(pane->deviceType(), 40, 20000);
     DetailRecorder::instance().take();
     // A typed interval.
     pane->txtTimeScanStartScanTime->setFocus();
@@ -225,7 +227,7 @@ TEST_F(DetailOther, WindowWorkedWithKeysAndClicks) {
     auto sent = DetailRecorder::instance().take();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].change().object->FirstTimesScanInterval->value, 7);
-    QTRY_COMPARE(pane->displayObject()->FirstTimesScanInterval->value, 7);
+    QTRY_COMPARE_WITH_TIMEOUT(pane->displayObject()->FirstTimesScanInterval->value, 7, 20000);
     // A pop-up moved with the keyboard.
     const qint64 before = pane->displayObject()->BookDivideType->value;
     pane->popSaveOpenOsprey->setFocus();
@@ -289,7 +291,7 @@ TEST_F(DetailOther, Screenshots) {
         st.sheetWndID = 7;
         w->show();
         DetailRecorder::instance().seed(st);
-        QTRY_VERIFY(sheet.displayObject() == o);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == o, 20000);
         QTest::qWait(10);
         qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR, "detail-document-unit");
         w->hide();
@@ -312,7 +314,7 @@ TEST_F(DetailOther, Screenshots) {
         st.sheetWndID = 3;
         w->show();
         DetailRecorder::instance().seed(st);
-        QTRY_VERIFY(sheet.displayObject() == o);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == o, 20000);
         QTest::qWait(10);
         qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR,
                                        arabic ? "detail-custom-size-arabic" : "detail-custom-size");

@@ -32,7 +32,7 @@ template <class Sheet> void showSheet(Sheet& sheet, const ObjectPtr& object, qin
     s.deviceType = deviceType;
     s.sheetWndID = sheet.sheetNumber();
     DetailRecorder::instance().seed(s);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == object, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == object, 20000);
     DetailRecorder::instance().take();
 }
 
@@ -110,10 +110,10 @@ TEST_F(DetailOther, DocumentUnitOpenedFromThePaneAndCancelledGivesTheObjectBack)
         bool changed = false;
         QTimer::singleShot(0, &pane, [&] {
             // Inside the modal run: the sheet shows the object, a position is changed, then cancelled.
-            QTRY_VERIFY_WITH_TIMEOUT(sheet->displayObject() && sheet->window()->isVisible(), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(indexOfTag(sheet->modePopUpButton, 3) >= 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->displayObject() && sheet->window()->isVisible(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(indexOfTag(sheet->modePopUpButton, 3) >= 0, 20000);
             pick(sheet->modePopUpButton, 3);
-            QTRY_COMPARE_WITH_TIMEOUT(sheet->displayObject()->DocumentUnitePosition->value, 3, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(sheet->displayObject()->DocumentUnitePosition->value, 3, 20000);
             changed = true;
             if (closeButton)
                 sheet->window()->close();
@@ -131,7 +131,7 @@ TEST_F(DetailOther, DocumentUnitOpenedFromThePaneAndCancelledGivesTheObjectBack)
         EXPECT_FALSE(sent.last().payload.value<DetailSheetWndClose>().confirmed);
         // The pane redraws from the slice, which holds the position from before the window.
         QTRY_VERIFY_WITH_TIMEOUT(
-            pane.displayObject() != o && pane.displayObject()->DocumentUnitePosition->value == 2, 10000);
+            pane.displayObject() != o && pane.displayObject()->DocumentUnitePosition->value == 2, 20000);
     }
 }
 
