@@ -92,6 +92,11 @@ TEST(PageSizeTypes, NumbersInTheCurrentLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(0, 8.5), "8,50");
     EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(1, 210), "210,0");
+    EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(1, 1234.5), "1234,5"); // no grouping
+    // Half to even at the shown digits.
+    EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(1, 100.25), "100,2");
+    EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(1, 100.75), "100,8");
+    EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(0, 8.125), "8,12");
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(0, 8.5), "8.50");
     EXPECT_EQ(QVPageSizeTypes::setTextFormatValue(1, std::nullopt), "");

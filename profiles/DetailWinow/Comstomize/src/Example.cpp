@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace qv::profiles {
 
 namespace {
@@ -141,7 +143,13 @@ QString QVExample::getNextCustomFileName(const QVDisplayObject& o, const QVDispl
 
 QString QVPageSizeTypes::setTextFormatValue(qint64 unit, std::optional<double> value) {
     if (!value) return {};
-    return QLocale().toString(*value, 'f', unit == 0 ? 2 : 1);
+    // Rounded half to even at the shown digits, written without grouping.
+    const int digits = unit == 0 ? 2 : 1;
+    const double scale = digits == 2 ? 100 : 10;
+    const double rounded = std::nearbyint(*value * scale) / scale;
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(rounded, 'f', digits);
 }
 
 } // namespace qv::profiles

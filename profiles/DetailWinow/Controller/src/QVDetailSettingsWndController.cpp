@@ -7,6 +7,7 @@
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
+#include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -209,6 +210,9 @@ void installDetailWindows() {
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVDetailWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVDetailSettingsWndController(parent); });
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(QVDetailOtherWndController::staticMetaObject.className()),
+        [](QObject* parent) { return new QVDetailOtherSettingsWndController(parent); });
 }
 
 } // namespace qv::profiles

@@ -5,6 +5,7 @@
 // slice's reducer when it loads, and hands the edited object back to its opener through the common
 // window action (OK: save, Cancel and the close button: close).
 
+#include "qv/profiles/detail/DetailWindowsInstall.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
 
@@ -75,8 +76,5 @@ public:
     // The text the network-folder check reads; none: the file-name pane's head field.
     std::function<QString(const DetailProfileState&)> customFileNameText;
 };
-
-// Installs the detail-settings window's controller in the profile window factory.
-void installDetailWindows();
 
 } // namespace qv::profiles

@@ -1,0 +1,100 @@
+#pragma once
+
+// What the other-options panes and their small windows share: sending to the "DetailWindow" slice,
+// the small windows (sheets) that run application-modally over a pane until their OK or Cancel, and
+// the opening of one of them with its sheet number.
+
+#include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/store/WindowStates.h"
+
+#include "QVReduxKit/Action.h"
+
+#include <QPointer>
+
+#include <QEventLoop>
+
+namespace qv::dazu {
+class QVColorButton;
+}
+
+namespace qv::profiles {
+
+// Sends `action` to the shared profile store; without one nothing is sent, and a failed send is
+// logged under `who` and otherwise ignored.
+void detailDispatch(const qv::redux::ActionPtr& action, const char* who);
+// OspreyActionChange with (object, control).
+void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who);
+
+// The state a pane sends with SheetWndOpen: its object, sheet number `sheet`, nothing else.
+DetailProfileState sheetOpenState(const QSharedPointer<QVDisplayObject>& object, qint64 sheet);
+
+// The `desc` of the first item of `content` whose value is `value`; empty when there is none.
+QString itemDescription(const ControlContent& content, qint64 value);
+
+// A sheet of the detail level: built on first use, run application-modally by its opener, ended by
+// its own OK or Cancel (the title bar's close button is Cancel). It follows the slice only while
+// the state's sheet number is its own.
+class QVDetailSheetWndController : public QVProfileWndControllerBase {
+    Q_OBJECT
+public:
+    QVDetailSheetWndController(QString title, qint64 sheetNumber, QObject* parent = nullptr);
+    ~QVDetailSheetWndController() override;
+
+    qint64 sheetNumber() const { return sheetNumber_; }
+    // The window, built on first use; null when this sheet has none.
+    virtual QWidget* sheetWindow();
+    // Shows the window application-modally and returns when stopModal() ends the run.
+    void runModal();
+    // Ends the modal run and hides the window.
+    void stopModal();
+    bool isRunning() const { return loop_ != nullptr; }
+
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+
+protected:
+    virtual void buildWindow(QWidget* window) = 0;
+    // The close button of the title bar.
+    virtual void cancelAction() = 0;
+    // Sends SheetWndClose with (0, object, confirmed), then ends the run.
+    void closeSheet(const QSharedPointer<QVDisplayObject>& object, bool confirmed, const char* who);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    qint64 sheetNumber_;
+    bool built_ = false;
+    QPointer<QEventLoop> loop_;
+};
+
+// The carrier-sheet settings (sheet 1). It has no window yet, so its button opens nothing.
+class CarrierSheetWindowController : public QVDetailSheetWndController {
+    Q_OBJECT
+public:
+    explicit CarrierSheetWindowController(QObject* parent = nullptr);
+    QWidget* sheetWindow() override { return nullptr; }
+
+protected:
+    void buildWindow(QWidget*) override {}
+    void cancelAction() override {}
+};
+
+// The OK and Cancel buttons of the small windows: blue and grey, white titles.
+void makeOkButton(qv::dazu::QVColorButton* button);
+void makeCancelButton(qv::dazu::QVColorButton* button);
+
+// The picture of `name` at `size`: the installed image of that name, else a drawing of it for the
+// document-unite positions ("DocumentUnitPosition", with 1 to 4 and a model suffix) and the two
+// feed paths ("uturn", "return"); a null image for any other name.
+QImage detailPicture(const QString& name, QSize size);
+
+// Opens `sheet` for `object`: nothing at all when the sheet has no window; otherwise SheetWndOpen
+// with the sheet's number, then the sheet runs modally and this returns when it closed.
+void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,
+                     const char* who);
+
+// A typed size or interval as a number: "," taken as the decimal point, Arabic-Indic digits as
+// Western ones in a right-to-left interface, then the leading decimal number of the text (white
+// space skipped); 0 when the text does not start with a finite number.
+double parseTypedNumber(const QString& text);
+
+} // namespace qv::profiles

@@ -1,0 +1,213 @@
+#include "qv/profiles/detail/DetailSheets.h"
+
+#include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/detail/DetailActions.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "QVLog/QVLog.h"
+#include "dazu/common/UI/QVButtons.h"
+
+#include "qv/profiles/PopupFillers.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <cmath>
+
+namespace qv::profiles {
+
+void detailDispatch(const qv::redux::ActionPtr& action, const char* who) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QString::fromLatin1(who), QString::fromUtf8(e.what())));
+    } catch (...) {
+        QV_LOG_ERROR(QStringLiteral("%1: the dispatch failed").arg(QString::fromLatin1(who)));
+    }
+}
+
+void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who) {
+    detailDispatch(makeDetailAction(DetailProfileActionTypes::OspreyActionChange,
+                                    DetailOspreyActionChange{object, control}),
+                   who);
+}
+
+DetailProfileState sheetOpenState(const QSharedPointer<QVDisplayObject>& object, qint64 sheet) {
+    return DetailProfileState::make(
+        UIError{0, {}}, object, QVProfileWndID::none, 1, 0, QVProfile(), sheet,
+        DetailMessageButtons{QStringLiteral("IDS_MSG_YES"), QStringLiteral("IDS_MSG_NO")}, false);
+}
+
+QString itemDescription(const ControlContent& content, qint64 value) {
+    const auto* items = std::get_if<QList<UIInfo>>(&content);
+    if (!items) return {};
+    for (const UIInfo& i : *items)
+        if (i.value == value) return i.desc.value_or(QString());
+    return {};
+}
+
+QVDetailSheetWndController::QVDetailSheetWndController(QString title, qint64 sheetNumber, QObject* parent)
+    : QVProfileWndControllerBase(std::move(title), parent), sheetNumber_(sheetNumber) {}
+
+QVDetailSheetWndController::~QVDetailSheetWndController() {
+    if (loop_) loop_->quit();
+}
+
+QWidget* QVDetailSheetWndController::sheetWindow() {
+    QWidget* w = loadWindow();
+    if (!built_) {
+        built_ = true;
+        w->setWindowFlag(Qt::Dialog);
+        buildWindow(w);
+        w->installEventFilter(this);
+        windowDidLoad();
+    }
+    return w;
+}
+
+void QVDetailSheetWndController::runModal() {
+    QWidget* w = sheetWindow();
+    if (!w || loop_) return;
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+}
+
+void QVDetailSheetWndController::stopModal() {
+    if (QWidget* w = window()) {
+        w->hide();
+        w->setWindowModality(Qt::NonModal);
+    }
+    if (loop_) loop_->quit();
+}
+
+std::pair<QVariant, QVariant> QVDetailSheetWndController::pickState(const QVariant& oldState,
+                                                                    const QVariant& newState) {
+    const auto slice = [](const QVariant& tree) { return tree.toMap().value(kDetailWindowSlice); };
+    return {slice(oldState), slice(newState)};
+}
+
+void QVDetailSheetWndController::closeSheet(const QSharedPointer<QVDisplayObject>& object, bool confirmed,
+                                            const char* who) {
+    detailDispatch(
+        makeDetailAction(DetailProfileActionTypes::SheetWndClose, DetailSheetWndClose{0, object, confirmed}),
+        who);
+    stopModal();
+}
+
+bool QVDetailSheetWndController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Close && window()->isVisible()) {
+        event->ignore();
+        cancelAction();
+        return true;
+    }
+    return QVProfileWndControllerBase::eventFilter(watched, event);
+}
+
+CarrierSheetWindowController::CarrierSheetWindowController(QObject* parent)
+    : QVDetailSheetWndController(QStringLiteral("CarrierSheetWindow"), 1, parent) {}
+
+void makeOkButton(qv::dazu::QVColorButton* b) {
+    b->setCanHover(true);
+    b->setCornerRadius(4);
+    b->setBackgroundColor(QColor(51, 136, 204));
+    b->hoverColor = QColor(97, 165, 216);
+    b->mouseDownColor = QColor(36, 104, 160);
+    b->disabledColor = QColor(150, 190, 222);
+    b->style = qv::dazu::QVButtonStyle::okButton;
+    b->doThemeChange();
+}
+
+void makeCancelButton(qv::dazu::QVColorButton* b) {
+    b->setCornerRadius(4);
+    b->makeCancelButton();
+}
+
+QImage detailPicture(const QString& name, QSize size) {
+    const QImage installed = namedImage(name);
+    if (!installed.isNull()) return installed.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    static const QRegularExpression unite(QStringLiteral("^DocumentUnitPosition([1-4]?)(_Plover|_Robin)?$"));
+    const auto m = unite.match(name);
+    const bool path = name == QLatin1String("uturn") || name == QLatin1String("return");
+    if (!m.hasMatch() && !path) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(90, 90, 90), paper(250, 250, 250), joined(51, 136, 204);
+    p.setPen(QPen(ink, 1.5));
+    const double w = size.width(), h = size.height();
+    if (path) {
+        // The scanner's body and the way the paper goes through it.
+        p.setBrush(QColor(225, 225, 225));
+        p.drawRoundedRect(QRectF(w * 0.2, h * 0.35, w * 0.6, h * 0.3), 6, 6);
+        p.setPen(QPen(joined, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath route;
+        if (name == QLatin1String("uturn")) {
+            route.moveTo(w * 0.3, h * 0.2);
+            route.cubicTo(w * 0.3, h * 0.9, w * 0.75, h * 0.9, w * 0.75, h * 0.2);
+        } else {
+            route.moveTo(w * 0.1, h * 0.5);
+            route.lineTo(w * 0.9, h * 0.5);
+        }
+        p.drawPath(route);
+        return image;
+    }
+    // Two pages; with a fixed position they are joined along that side.
+    const qint64 position = m.captured(1).isEmpty() ? 0 : m.captured(1).toLongLong();
+    const bool across = position == 3 || position == 4;
+    const QSizeF page = across ? QSizeF(w * 0.4, h * 0.36) : QSizeF(w * 0.3, h * 0.7);
+    const QPointF first =
+        across ? QPointF((w - page.width()) / 2, h * 0.12) : QPointF(w * 0.18, (h - page.height()) / 2);
+    const QPointF second = across ? first + QPointF(0, page.height() + (position ? 0 : h * 0.04))
+                                  : first + QPointF(page.width() + (position ? 0 : w * 0.04), 0);
+    p.setBrush(paper);
+    p.drawRect(QRectF(first, page));
+    p.drawRect(QRectF(second, page));
+    if (position) {
+        p.setPen(QPen(joined, 3));
+        const QRectF a(first, page), b(second, page);
+        const bool firstSide = position == 1 || position == 3;
+        const QRectF& r = firstSide ? a : b;
+        if (across)
+            p.drawLine(firstSide ? r.topLeft() : r.bottomLeft(), firstSide ? r.topRight() : r.bottomRight());
+        else
+            p.drawLine(firstSide ? r.topLeft() : r.topRight(), firstSide ? r.bottomLeft() : r.bottomRight());
+    }
+    return image;
+}
+
+void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,
+                     const char* who) {
+    if (!sheet || !object || !sheet->sheetWindow()) return;
+    detailDispatch(makeDetailAction(DetailProfileActionTypes::SheetWndOpen,
+                                    QVariant::fromValue(sheetOpenState(object, sheet->sheetNumber()))),
+                   who);
+    sheet->prepareShowWindow(QVariant());
+    sheet->runModal();
+}
+
+double parseTypedNumber(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (isArabicY()) t = switchArabicToLocalY(t);
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))"));
+    const auto m = leading.match(t);
+    if (!m.hasMatch()) return 0;
+    bool ok = false;
+    const double v = m.captured(1).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+} // namespace qv::profiles
