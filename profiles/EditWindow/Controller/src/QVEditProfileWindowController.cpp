@@ -337,11 +337,6 @@ void QVEditProfileWindowController::prepareShowWindow(const QVariant& param) {
 void QVEditProfileWindowController::showWindow() {
     buildWindow();
     QVEditProfileWndController::showWindow();
-    // The opening check runs once the window is on screen, on the GUI thread.
-    if (startupPending_) {
-        startupPending_ = false;
-        QTimer::singleShot(0, this, [this] { runStartupCheck(); });
-    }
 }
 
 void QVEditProfileWindowController::runStartupCheck() {
@@ -902,6 +897,14 @@ bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowActivate:
             windowDidBecomeKey();
             break;
+        case QEvent::Show:
+            // The opening check runs once the window is on screen, shown modally or not, on the GUI
+            // thread.
+            if (startupPending_) {
+                startupPending_ = false;
+                QTimer::singleShot(0, this, [this] { runStartupCheck(); });
+            }
+            break;
         case QEvent::Resize:
             windowDidResize();
             break;
@@ -964,6 +967,7 @@ void QVEditProfileWindowController::updateBtnEnable(bool createByUser, bool bEna
 
 void QVEditProfileWindowController::windowDidResize() {
     if (!form_) return;
+    if (proView_) layoutList();
     if (!bCreateByUser || arrMain.isEmpty()) form_->resize(form_->width(), detailScrollView_->height() - 2);
     if (coverViewForNP_ && coverViewForNP_->isVisible()) {
         QWidget* content = contentView();

@@ -271,7 +271,9 @@ void QVIconSelectWndController::reloadData() {
         auto& views = sections.emplace_back();
         for (qsizetype i = 0; i < section.icons.size(); ++i) {
             auto* item = new QVIconListItemBackView(iconListView_);
-            item->move(int(i % iconListView_->columns) * kItemSize,
+            const int column = int(i % iconListView_->columns);
+            const bool rtl = window_ && window_->layoutDirection() == Qt::RightToLeft;
+            item->move((rtl ? iconListView_->columns - 1 - column : column) * kItemSize,
                        int(i / iconListView_->columns) * kItemSize);
             item->imageView()->selDevType = int(deviceType);
             item->iconColor = userColor;

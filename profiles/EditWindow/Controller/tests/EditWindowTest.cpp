@@ -8,6 +8,7 @@
 #include "../../../scanwindow/tests/ScanWindowHarness.h"
 
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
@@ -18,10 +19,13 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -36,6 +40,27 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QString failure;
+
+// The daemon's resources with a template file that lists the icons: every resource folder linked
+// from the build's, the daemon's own folder rebuilt with links and the extra file.
+QString shareWithIcons() {
+    const QDir real(QFileInfo(QStringLiteral(QVH_RESIDENT_PATH)).absolutePath() + "/../share/quvindra");
+    const QString root = QString::fromStdString(::testing::TempDir()) + "/edit-window-share";
+    QDir().mkpath(root + "/QvhResident");
+    for (const QFileInfo& entry : real.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+        if (entry.fileName() != "QvhResident")
+            QFile::link(entry.absoluteFilePath(), root + "/" + entry.fileName());
+    for (const QFileInfo& entry : QDir(real.filePath("QvhResident")).entryInfoList(QDir::Files))
+        QFile::link(entry.absoluteFilePath(), root + "/QvhResident/" + entry.fileName());
+    QVariantList icons;
+    for (const char* i : {"001", "002", "003", "004", "005", "006", "055", "060", "092", "093", "094", "097"})
+        icons << QString::fromLatin1(i);
+    if (!qv::plist::writePlist(root + "/QvhResident/Template.plist",
+                               QVariantMap{{"IconList", icons}, {"TemplateTypes", QVariantList{}}},
+                               qv::plist::Format::Xml))
+        return {};
+    return root;
+}
 
 std::optional<EditProfileState> editSlice() {
     const auto state = QVProfileCommon::currentState();
@@ -60,6 +85,8 @@ protected:
         QApplication::setStyle(QStringLiteral("Fusion"));
         qv::testing::useGoldenFont();
         installEditWindows();
+        const QString share = shareWithIcons();
+        if (!share.isEmpty()) qputenv("QV_SHARE_DIR", share.toUtf8());
         failure = scanwindow_test::start();
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 1);
         alerts = presenter.get();
@@ -303,6 +330,10 @@ TEST_F(EditWindow, IconWindowTakesReturnAndHandsTheIconToTheSlice) {
     QTimer::singleShot(0, [&] {
         auto* icons = e->iconSelectController();
         ASSERT_TRUE(icons && icons->window());
+        // Whatever fails below, the window closes and the modal run ends.
+        const std::shared_ptr<void> closing(nullptr, [icons](void*) {
+            if (icons->window()->isVisible()) icons->cancelAction();
+        });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(icons->window()));
         ASSERT_FALSE(icons->arrData.isEmpty());
         sawSelection = icons->selectIndexPath.has_value();
@@ -335,6 +366,28 @@ TEST_F(EditWindow, Pictures) {
                                        QStringLiteral(QV_GOLDEN_DIR),
                                        dark ? "edit-tiles-dark" : "edit-tiles-light");
     }
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    // Arabic: a window made under the Arabic interface follows the same slice, the first tile at
+    // the right.
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    {
+        QVEditProfileWindowController arabic;
+        arabic.prepareShowWindow(QVariant());
+        arabic.showWindow();
+        arabic.addReduxListener();
+        ProfileStore::shared()->dispatch(EditProfileActionCreator().changeProfile("SW-2"));
+        ASSERT_TRUE(scanwindow_test::waitFor(
+            [&] { return arabic.proView()->numberOfItems(0) == 7 && arabic.selectProfileID == "SW-2"; }));
+        EXPECT_EQ(arabic.window()->layoutDirection(), Qt::RightToLeft);
+        EXPECT_GT(arabic.tile(0)->x(), arabic.tile(6)->x());
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(arabic.profileContentView()->grab().toImage(),
+                                       QStringLiteral(QV_GOLDEN_DIR), "edit-tiles-arabic");
+        arabic.removeReduxListener();
+        arabic.window()->hide();
+    }
+    resetProfileEnvironment();
+    select("SW-3");
     // The Tamarack look: the same tiles for a Harrier.
     {
         ProfileListView strip;

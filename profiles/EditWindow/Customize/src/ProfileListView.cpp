@@ -71,7 +71,7 @@ TileLook tileLook(qint64 deviceType, bool bSelect, bool bHover, const QString& i
     }
     look.gradient = bSelect || !bHover;
     look.highlight = bSelect && colour.has_value();
-    look.nameColor = dark ? QApplication::palette().color(QPalette::ButtonText) : grey(102);
+    look.nameColor = dark ? QApplication::palette().color(QPalette::WindowText) : grey(102);
     look.backColor = QColor(Qt::transparent);
     return look;
 }
