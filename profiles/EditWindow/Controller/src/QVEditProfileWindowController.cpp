@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -314,7 +315,7 @@ void QVEditProfileWindowController::prepareShowWindow(const QVariant& param) {
         common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
     if (device) {
         window()->setWindowTitle(text("IDS_TITLE_EDIT_PROFILE_WND") + displayName(*device));
-        coverViewForNP_->textInfo = text("IDS_TITLE_TEXTINFOCONNECT").arg(displayName(*device));
+        coverViewForNP_->textInfo = text("IDS_TITLE_TEXTINFOCONNECT");
         if (proView_->selDevType != device->DeviceType) {
             proView_->selDevType = device->DeviceType;
             proView_->update();
@@ -984,7 +985,13 @@ void QVEditProfileWindowController::showStep4() {
     item.desc = text("IDS_TUTORIAL_DESC_STEP4");
     const int step = qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_currentStep();
     const int steps = tutorialStepCount(qv::dazu::QVTutorialGuideView::showAIControl()());
-    item.currentStepTip = text("IDS_TUTORIAL_STEP_TIP").arg(step).arg(steps);
+    // The counter's text counts with "%d" twice: the step, then the number of steps.
+    QString tip = text("IDS_TUTORIAL_STEP_TIP");
+    for (const int n : {step, steps}) {
+        const qsizetype at = tip.indexOf(QLatin1String("%d"));
+        if (at >= 0) tip.replace(at, 2, QLocale().toString(n));
+    }
+    item.currentStepTip = tip;
     item.overBtnTitle = text("IDS_TUTORIAL_BTN_LATER");
     item.overSel = [this](const QVariant&) { OverGuideAction(); };
     item.nextBtnTitle = text("IDS_TUTORIAL_BTN_NEXT");
