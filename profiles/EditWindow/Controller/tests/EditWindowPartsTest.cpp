@@ -8,6 +8,8 @@
 
 #include "qv/profiles/UserColors.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/edit/AddEditState.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -15,6 +17,7 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -295,4 +298,119 @@ TEST(CommonFuncForEdit, CloudResetRecomputesTenControlsPerDetailThenSendsOneActi
     std::lock_guard guard(lock);
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(lastService, "none");
+}
+
+namespace {
+
+// The controller with its GUI step reachable: a test hands it slices as the store would.
+struct Probe : QVEditProfileWindowController {
+    void apply(const EditProfileState& s) {
+        updateOnMain({}, QVariantMap{{"slice", QVariant::fromValue(s)}, {"error", false}});
+    }
+};
+
+QVProfile owned(const QString& id, const QString& user, const QString& icon = "003", qint64 colour = 2) {
+    QVProfile p;
+    p.ProfileID = id;
+    p.SettingName = id;
+    p.UserID = user;
+    p.ProfileIcon = icon;
+    p.UserColor = colour;
+    return p;
+}
+
+// The common slice of a user "me", seeded through a reducer of its own.
+void seedCommon() {
+    static bool added = false;
+    if (!added) {
+        added = true;
+        ProfileStore::appendProfileReducers(
+            ProfileStore::shared().get(),
+            {qv::redux::Reducer<qv::redux::StateDict>::make(
+                "TestSeed", [](const std::optional<qv::redux::StateDict>& s, const qv::redux::Action& a) {
+                    qv::redux::StateDict tree = s.value_or(qv::redux::StateDict{});
+                    if (a.type() != QLatin1String("seed-common")) return std::optional(tree);
+                    QVComSetting common;
+                    common.UserID = "me";
+                    QVDevice device;
+                    tree.insert(
+                        kProfileCommonKey,
+                        QVariantMap{{COMMON_KEY_COMMON, QVariant::fromValue(common)},
+                                    {COMMON_KEY_SELECTDEVICE, QVariant::fromValue(device)},
+                                    {COMMON_KEY_DEVICES, QVariant::fromValue(QList<QVDevice>{device})}});
+                    return std::optional(tree);
+                })});
+    }
+    ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>("seed-common", "TestSeed"));
+    ProfileStore::registry().queue()->sync([] {});
+}
+
+EditProfileState listed(qint64 mode, qint64 type, const QList<QVProfile>& profiles) {
+    EditProfileState s = freshEditProfileState();
+    s.qvDevice.DeviceMode = mode;
+    s.qvDevice.DeviceType = type;
+    s.mainProfile = profiles;
+    s.qvAllProfiles = profiles;
+    s.selectProfileID = profiles.first().ProfileID;
+    return s;
+}
+
+} // namespace
+
+TEST(EditWindowListener, ListShowsOnlyTheUsersProfilesForSharedScannersAndHarriers) {
+    app();
+    seedCommon();
+    const QList<QVProfile> mixed{owned("a", "me", "093", 0), owned("x", "other"),
+                                 owned("b", "me", "004", 12)};
+    const struct {
+        qint64 mode, type;
+        int tiles;
+    } cases[] = {{0, 17, 3}, {2, 17, 2}, {3, 19, 2}, {0, 51, 2}};
+    for (const auto& c : cases) {
+        Probe p;
+        p.prepareShowWindow({});
+        p.apply(listed(c.mode, c.type, mixed));
+        EXPECT_EQ(p.arrMain.size(), 3) << c.mode << " " << c.type;
+        ASSERT_EQ(p.proView()->numberOfItems(0), c.tiles) << c.mode << " " << c.type;
+        EXPECT_TRUE(p.tile(0)->bSelect());
+        if (c.type != 51) continue;
+        // A Harrier that is not AE: "093" shows as "001", a colour outside 1-9 as white.
+        EXPECT_EQ(p.tile(0)->iconName, "001");
+        EXPECT_EQ(p.tile(1)->iconColor, 9);
+    }
+}
+
+TEST(EditWindowListener, WaitIndicatorAndTheMergedProfile) {
+    app();
+    seedCommon();
+    Probe p;
+    p.prepareShowWindow({});
+    QVProfileIndicator& indicator = QVProfileIndicator::Shared(QVProfileWndID::EditProfile);
+    indicator.clearCount(false);
+    QStringList fetched;
+    p.getCloudInfoForEdit = [&](const QVProfile& profile, const QString&) { fetched << profile.ProfileID; };
+    EditProfileState s = listed(0, 17, {owned("a", "me"), owned("b", "me")});
+    s.bWaitControlShow = true;
+    p.apply(s);
+    p.apply(s); // already showing: not a second time
+    EXPECT_EQ(indicator.IndicatorCount(), 1);
+    s.bWaitControlShow = false;
+    p.bWindowClose = true;
+    p.apply(s);
+    EXPECT_EQ(indicator.IndicatorCount(), 1);
+    p.bWindowClose = false;
+    p.bMerging = true;
+    s.selectProfileID = "b";
+    p.apply(s);
+    EXPECT_EQ(indicator.IndicatorCount(), 0);
+    EXPECT_FALSE(p.bMerging);
+    EXPECT_EQ(fetched, QStringList{"b"});
+    p.apply(s);
+    EXPECT_EQ(fetched, QStringList{"b"});
+    // An empty list hides the form; Save follows the NP cover.
+    p.apply(listed(0, 17, {owned("a", "me")}));
+    EditProfileState none = freshEditProfileState();
+    p.apply(none);
+    EXPECT_FALSE(p.profileContentController()->isVisible());
+    EXPECT_TRUE(p.btnSave()->isEnabled());
 }
