@@ -230,7 +230,7 @@ void QVEditProfileWindowController::buildWindow() {
     proView_->dragEnded = [this] { draggingSessionEnded(); };
 
     connect(btnHelp_, &QPushButton::clicked, this, [this] { helpAction(); });
-    connect(btnCancel_, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnCancel_, &QPushButton::clicked, this, [this] { cancelAction(); });
     if (form_->btnProfileIcon)
         connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
 
@@ -362,11 +362,28 @@ bool QVEditProfileWindowController::selectedNeedsNewerProgram(const QVProfile& p
     return false;
 }
 
+void QVEditProfileWindowController::cancelAction() {
+    // The store closes the window and brings the scan window back.
+    WndActionParam p;
+    p.openID = QVProfileWndID::Scan;
+    p.closeID = QVProfileWndID::EditProfile;
+    p.activeID = QVProfileWndID::none;
+    p.action = QVProfileWndAction::close;
+    p.modal = false;
+    dispatch(qv::redux::makeAction<qv::redux::BaseAction>(QString::fromLatin1(ProfileActionType::WndAction),
+                                                          QString::fromLatin1(kProfileCommonKey),
+                                                          QVariant::fromValue(p)),
+             "cancelAction");
+}
+
 void QVEditProfileWindowController::close() {
+    const bool wasClosing = closing_;
+    closing_ = true;
     windowWillClose();
     isEditWndOpened = false;
     isFirstWindowOpen = true;
     QVEditProfileWndController::close();
+    closing_ = wasClosing;
 }
 
 void QVEditProfileWindowController::addReduxListener() {
@@ -910,8 +927,10 @@ bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event)
             windowDidResize();
             break;
         case QEvent::Close:
-            if (!closable_) {
+            // The close button goes the way of Cancel; the window goes when the store closes it.
+            if (!closable_ || !closing_) {
                 event->ignore();
+                if (closable_) cancelAction();
                 return true;
             }
             break;

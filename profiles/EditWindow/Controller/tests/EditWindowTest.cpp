@@ -431,3 +431,21 @@ TEST_F(EditWindow, Pictures) {
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
 }
+
+// The last test: Cancel and the close button go through the store, which closes the window.
+TEST_F(EditWindow, CancelAndTheCloseButtonCloseThroughTheStore) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
+    EXPECT_FALSE(e->isEditWndOpened);
+    EXPECT_TRUE(scanwindow_test::waitFor([] {
+        return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+               QVProfileWndID::Scan;
+    }));
+    e = open();
+    ASSERT_TRUE(e);
+    e->window()->close();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
+    EXPECT_FALSE(e->isEditWndOpened);
+}

@@ -68,6 +68,8 @@ public:
     void prepareShowWindow(const QVariant& param) override;
     void showWindow() override;
     void close() override;
+    // Cancel and the close button: asks the store to close the window.
+    void cancelAction();
     void addReduxListener() override;
     void removeReduxListener() override;
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
@@ -234,6 +236,7 @@ private:
     bool reducerRegistered_ = false;
     bool closable_ = true;
     bool startupPending_ = false;
+    bool closing_ = false;
     QList<qv::ObserverToken> observers_;
 };
 
