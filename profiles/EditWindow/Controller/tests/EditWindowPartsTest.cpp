@@ -373,10 +373,13 @@ TEST(EditWindowListener, ListShowsOnlyTheUsersProfilesForSharedScannersAndHarrie
         EXPECT_EQ(p.arrMain.size(), 3) << c.mode << " " << c.type;
         ASSERT_EQ(p.proView()->numberOfItems(0), c.tiles) << c.mode << " " << c.type;
         EXPECT_TRUE(p.tile(0)->bSelect());
-        if (c.type != 51) continue;
-        // A Harrier that is not AE: "093" shows as "001", a colour outside 1-9 as white.
-        EXPECT_EQ(p.tile(0)->iconName, "001");
-        EXPECT_EQ(p.tile(1)->iconColor, 9);
+        if (c.type == 51) {
+            // A Harrier that is not AE: "093" shows as "001", a colour outside 1-9 as white.
+            EXPECT_EQ(p.tile(0)->iconName, "001");
+            EXPECT_EQ(p.tile(1)->iconColor, 9);
+        }
+        // Off the store before the controller goes, as its owner does.
+        p.removeReduxListener();
     }
 }
 
@@ -413,4 +416,5 @@ TEST(EditWindowListener, WaitIndicatorAndTheMergedProfile) {
     p.apply(none);
     EXPECT_FALSE(p.profileContentController()->isVisible());
     EXPECT_TRUE(p.btnSave()->isEnabled());
+    p.removeReduxListener();
 }
