@@ -9,6 +9,7 @@
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
 #include "qv/profiles/detail/DetailWindowsInstall.h"
+#include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
 #include "dazu/common/QVHCommon.h"
@@ -284,6 +285,7 @@ bool AppDelegate::applicationWillFinishLaunching() {
     // The profile windows' entry controller, the first user of their store.
     qv::profiles::installScanWindows();
     qv::profiles::installDetailWindows();
+    qv::profiles::installEditWindows();
     profileHost_ = std::make_unique<HomeProfileHost>(*this);
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
         *profileHost_, qv::profiles::QVTaskController::shared(), qvCommunicateClient());

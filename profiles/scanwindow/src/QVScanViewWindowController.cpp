@@ -643,6 +643,21 @@ void QVScanViewWindowController::closeScanWindow() {
                            "closeScanWindow");
 }
 
+void QVScanViewWindowController::editProfile() {
+    QVScanViewWndController::editProfile();
+    isShowMessage = true;
+    WndActionParam p;
+    p.openID = QVProfileWndID::EditProfile;
+    p.closeID = QVProfileWndID::none;
+    p.activeID = QVProfileWndID::Scan;
+    p.action = QVProfileWndAction::open;
+    p.modal = true;
+    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
+                               QString::fromLatin1(ProfileActionType::WndAction),
+                               QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
+                           "editProfile");
+}
+
 void installScanWindows() {
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),

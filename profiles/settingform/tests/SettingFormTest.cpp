@@ -637,7 +637,7 @@ TEST_F(SettingForm, FolderPaneApplicationChoice) {
     pane->popApplications->setCurrentIndex(0);
     pane->applicationAction();
     auto h = waitHeard(1);
-    EXPECT_EQ(h.last().type, A::UpdateForApp);
+    EXPECT_EQ(h.last().type, A::UpdateApp);
     EXPECT_EQ(h.last().payload.number, 2); // the application before
     EXPECT_EQ(h.last().payload.displayObject->ApplicationID->value, 1);
 
@@ -1006,7 +1006,7 @@ TEST_F(SettingForm, FolderPaneTakesSettingsBackAndMakesItsSettingsFolder) {
     EXPECT_TRUE(heardNow().isEmpty());
     pane->writeSettingBack(file, "jp.co.quelt.SaveFolder");
     const auto h = waitHeard(1);
-    EXPECT_EQ(h.last().type, A::UpdateForAppSetting);
+    EXPECT_EQ(h.last().type, A::UpdateAppSetting);
     EXPECT_EQ(h.last().payload.bundleID, "jp.co.quelt.SaveFolder");
     EXPECT_EQ(h.last().payload.settingInfo.value("Quality").toInt(), 3);
 

@@ -45,6 +45,8 @@ public:
     // ---- commands ----
     // Asks the profile store to close the window.
     void closeScanWindow();
+    // Asks the profile store to open the edit window modally over this one.
+    void editProfile() override;
     void doSelectProfile(const QString& profileID);
     // The document-type segment s (0-3, mirrored in a right-to-left interface).
     void changeDocType(int segment);

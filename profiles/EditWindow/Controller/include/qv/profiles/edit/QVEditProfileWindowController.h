@@ -1,0 +1,243 @@
+#pragma once
+
+// The profile edit window: the selected scanner's profiles as a strip of tiles at the top, the
+// settings form of the selected profile below it and a footer with Save, Cancel and Help. It follows
+// the "EditProfile" slice, whose reducer it registers when its window loads; selecting, reordering
+// and the form's changes go to the store as actions. The entry controller makes it through the
+// window factory (installEditWindows) and opens it for the scan window's Edit command.
+
+#include "qv/profiles/edit/EditWindowInstall.h"
+#include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/ProfileListView.h"
+#include "qv/profiles/edit/QVIconSelectWndController.h"
+#include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/store/WindowStates.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/QVCoverView.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QPushButton;
+class QScrollArea;
+
+namespace qv::profiles {
+
+namespace settingform {
+class QVProfileContentController;
+}
+
+// Whether Copy may be used for the selected scanner and list, and the tool tip key that says why not.
+struct CopyMenuState {
+    bool enabled = true;
+    QString toolTipKey;
+};
+// `deviceMode`, `deviceType` and `otherProfilesCount` of the selected scanner; `hasEditState`: the
+// edit slice is there; `selectedDestination`: the destination of the selected profile, none when it
+// is not listed.
+CopyMenuState copyMenuState(qint64 deviceMode, qint64 deviceType, qint64 otherProfilesCount, qsizetype listed,
+                            bool hasEditState, bool bCreateByUser, std::optional<qint64> selectedDestination);
+
+// The help topic of the edit window for a form's destination.
+QString editHelpTopic(qint64 destination);
+
+// One paging step of the strip: the new x of a view `visibleX` wide into a document `documentWidth`
+// wide shown `viewWidth` wide, 50 points forward or backward, within the ends.
+int pagedX(int visibleX, int documentWidth, int viewWidth, bool forward);
+
+class QVEditProfileWindowController : public QVEditProfileWndController,
+                                      public qv::dazu::QVCollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr qreal SeperateWidth = 25.0;
+    static constexpr qint64 DRAG_MOVED = 1;
+    static constexpr qint64 DRAG_END = 2;
+    static constexpr int kItemWidth = 75;
+    static constexpr int kNetworkFolderFormHeight = 650;
+    // The private drag type of the strip.
+    static QString PASTEBOARDTYPE();
+
+    explicit QVEditProfileWindowController(QObject* parent = nullptr);
+    ~QVEditProfileWindowController() override;
+
+    // ---- life cycle ----
+    void prepareShowWindow(const QVariant& param) override;
+    void showWindow() override;
+    void close() override;
+    // Cancel and the close button: asks the store to close the window.
+    void cancelAction();
+    void addReduxListener() override;
+    void removeReduxListener() override;
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+    void handleChange(const QVariant& oldValue, const QVariant& newValue) override;
+    // Fits the window into the screen's available height.
+    void windowUpdate();
+
+    // ---- window events, covers and menus ----
+    void windowDidBecomeKey();
+    void windowWillClose();
+    void windowDidEndSheet() override;
+    void doThemeChange();
+    // "AppDidLaunchNotification": the data converter covers the window.
+    void addCover(const QVariantMap& userInfo);
+    // "QVManagerConvert": the application list changed.
+    void updateAppListForConvert();
+    // false lays the cover over the window and disables its close and zoom buttons; true lifts it.
+    void setEnable(bool bEnable);
+    void setEnableForNP(bool bEnable);
+    // Whether a menu item may be used now (the action's object name is its command, "copyByMenu:").
+    bool validateUserInterfaceItem(QAction* item);
+    bool validateCommand(const QString& action, int tag = 0);
+    void addCoverForMenuAction(bool show);
+    // Whether the data converter runs (its registered program has a live process).
+    static bool isConverterRunning();
+    bool windowClosable() const { return closable_; }
+
+    // ---- the list ----
+    QVIndexPathSet shouldSelectItemsAt(qv::dazu::QVCollectionView* view,
+                                       const QVIndexPathSet& paths) override;
+    QVIndexPathSet shouldDeselectItemsAt(qv::dazu::QVCollectionView* view,
+                                         const QVIndexPathSet& paths) override;
+    void didSelectItemsAt(qv::dazu::QVCollectionView* view, const QVIndexPathSet& paths) override;
+    bool respondsTo(Method method) const override;
+    void editProfileItemRightMouseDown(const QPoint& globalPos, const QVIndexPathSet& newIndexPath);
+    void rightPopUpMenu(const QPoint& globalPos);
+    void copyByMenu();
+    void deleteByMenu();
+    void keyDownAction(int keyCode);
+    void changeCollectionPage(const ListPageEvent& event);
+    void scrollAction(bool forward);
+    void profileViewScroll();
+    bool checkProfileDelete() const;
+    // The drag: its data of the private type, or nothing when the drag may not start.
+    std::unique_ptr<QMimeData> pasteboardWriterForItemAt(int item, Qt::KeyboardModifiers modifiers) const;
+    void draggingSessionWillBegin(int item);
+    void validateDrop(int proposedItem);
+    void draggingSessionEnded();
+
+    // ---- layout, tutorial, help, menu actions ----
+    void setProfileContentSize(bool bExpand);
+    void reflashDetailScroll();
+    void checkDetailScrollView();
+    void updateBtnEnable(bool createByUser, bool bEnable);
+    void windowDidResize();
+    void showStep4();
+    void step4NextAction();
+    void OverGuideAction();
+    // The number of tutorial steps, 7 with the AI control shown.
+    static int tutorialStepCount(bool showAIControl);
+    void helpAction();
+    void expAndImpProfileMenuAction();
+    void openManagerConversionFile();
+    void dataTransfer_ManagerbyDeviceID();
+    // The icon window of the form's icon button.
+    void openIconWindow();
+
+    // Hooks of the steps other parts of the window build (saving, the cloud information of a
+    // profile, the opening check of the v-ozav mode); none by default.
+    std::function<void(const QVProfile&, const QString& oldProfileID)> getCloudInfoForEdit;
+    std::function<bool(const QVProfile&)> isDefaultSP;
+    std::function<void()> eScanModeCheck;
+    std::function<void(int answer)> deleteCallBack;
+    std::function<void(int answer)> destroyCallBack;
+    std::function<void()> copyProfileAction;
+    std::function<void(const QString& topic)> openHelp;
+    std::function<void(const QStringList& arguments)> launchConvertApp;
+
+    // ---- the window's model ----
+    QList<QList<QVProfile>> arrAll;
+    std::optional<QVIndexPathSet> draggingIndexPath;
+    QVIndexPathSet oldIndexPaths;
+    QVIndexPathSet willSelectIndexPaths;
+    QList<QVProfile> allProfiles;
+    QString selectProfileID;
+    bool bCreateByUser = true;
+    QSharedPointer<QVDisplayObject> qvDisplayObject;
+    QSharedPointer<QVDisplayObject> qvDisplayObjectCopy;
+    int draggingItem = -1;
+    qint64 draggingType = 0;
+    qreal contentHeight = 0;
+    bool bDeleteClick = false;
+    bool bReflashScrollBar = false;
+    bool bProfileChanged = false;
+    bool bWindowClose = false;
+    QString newProfileName;
+    bool bProfileMoved = false;
+    qint64 deviceType = 0;
+    bool bMerging = false;
+    bool bCloudProfileDrag = true;
+    bool isFirstWindowOpen = true;
+    bool isEditWndOpened = false;
+    bool isAutoSelAfterDelete = false;
+    bool isClickDelteOnWnd = false;
+    qint64 currentHoldState = -1;
+    QString curDevSerialNo;
+    bool deviceDisconnectMsgShow = false;
+    bool canChangeSelection = true;
+    // Start-up checks run for this opening.
+    int startupChecks = 0;
+
+    // ---- the window's parts ----
+    ProfileListView* proView() const { return proView_; }
+    QVProfileContentScrollView* profileContentView() const { return profileContentView_; }
+    QScrollArea* detailScrollView() const { return detailScrollView_; }
+    QWidget* footerView() const { return footerView_; }
+    QPushButton* btnSave() const { return btnSave_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+    QPushButton* btnHelp() const { return btnHelp_; }
+    settingform::QVProfileContentController* profileContentController() const { return form_; }
+    qv::dazu::QVCoverView* coverView() const { return coverView_; }
+    qv::dazu::QVCoverView* coverViewForMenu() const { return coverViewForMenu_; }
+    qv::dazu::QVCoverView* coverViewForWnd() const { return coverViewForWnd_; }
+    DisableCoverView* coverViewForNP() const { return coverViewForNP_; }
+    QVIconSelectWndController* iconSelectController() const { return iconWindow_.get(); }
+    QMenu* lastContextMenu() const { return lastMenu_; }
+    QVEditProfileListItemBackView* tile(int item) const;
+
+protected:
+    void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void loadResource();
+    void registerReducer();
+    void applyState(const EditProfileState& s);
+    void reloadList();
+    void layoutList();
+    void runStartupCheck();
+    void showDeleteQuestion();
+    bool listFiltered(const EditProfileState& s) const;
+    bool pathInArrAll(const QVIndexPath& p) const;
+    bool selectedNeedsNewerProgram(const QVProfile& p) const;
+    void dispatch(const qv::redux::ActionPtr& action, const char* operation);
+    QWidget* contentView() const;
+    void layCover(qv::dazu::QVCoverView*& cover, const QRect& fallback);
+
+    ProfileListView* proView_ = nullptr;
+    QVProfileContentScrollView* profileContentView_ = nullptr;
+    QScrollArea* detailScrollView_ = nullptr;
+    QWidget* footerView_ = nullptr;
+    QPushButton* btnSave_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
+    settingform::QVProfileContentController* form_ = nullptr;
+    qv::dazu::QVCoverView* coverView_ = nullptr;
+    qv::dazu::QVCoverView* coverViewForMenu_ = nullptr;
+    qv::dazu::QVCoverView* coverViewForWnd_ = nullptr;
+    DisableCoverView* coverViewForNP_ = nullptr;
+    std::unique_ptr<QVIconSelectWndController> iconWindow_;
+    QPointer<QMenu> lastMenu_;
+    std::unique_ptr<QMimeData> dragData_;
+    bool reducerRegistered_ = false;
+    bool closable_ = true;
+    bool startupPending_ = false;
+    bool closing_ = false;
+    QList<qv::ObserverToken> observers_;
+};
+
+} // namespace qv::profiles

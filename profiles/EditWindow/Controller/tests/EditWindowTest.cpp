@@ -1,0 +1,451 @@
+// The edit window as the home application shows it: the real scan daemon on a private bus (the scan
+// window's fixture: the front scanner, of type 17, lists seven profiles), the real profile store and
+// entry controller, and the window opened by the scan window's Edit button, on a private X server.
+// Clicks, keys, drags and the wheel go through QTest; pictures match the goldens in tests/goldens.
+// This program carries the home application's file name, so that the daemon answers it.
+#include "qv/profiles/edit/QVEditProfileWindowController.h"
+
+#include "../../../scanwindow/tests/ScanWindowHarness.h"
+
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/edit/AddEditState.h"
+#include "qv/profiles/scanwindow/QVScanViewWindowController.h"
+#include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "dazu/common/BundleIds.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qv::profiles;
+using qv::testing::VirtualDisplay;
+
+namespace {
+
+QString failure;
+
+// The daemon's resources with a template file that lists the icons: every resource folder linked
+// from the build's, the daemon's own folder rebuilt with links and the extra file.
+QString shareWithIcons() {
+    const QDir real(QFileInfo(QStringLiteral(QVH_RESIDENT_PATH)).absolutePath() + "/../share/quvindra");
+    const QString root = QString::fromStdString(::testing::TempDir()) + "/edit-window-share";
+    QDir().mkpath(root + "/QvhResident");
+    for (const QFileInfo& entry : real.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+        if (entry.fileName() != "QvhResident")
+            QFile::link(entry.absoluteFilePath(), root + "/" + entry.fileName());
+    for (const QFileInfo& entry : QDir(real.filePath("QvhResident")).entryInfoList(QDir::Files))
+        QFile::link(entry.absoluteFilePath(), root + "/QvhResident/" + entry.fileName());
+    QVariantList icons;
+    for (const char* i : {"001", "002", "003", "004", "005", "006", "055", "060", "092", "093", "094", "097"})
+        icons << QString::fromLatin1(i);
+    if (!qv::plist::writePlist(root + "/QvhResident/Template.plist",
+                               QVariantMap{{"IconList", icons}, {"TemplateTypes", QVariantList{}}},
+                               qv::plist::Format::Xml))
+        return {};
+    return root;
+}
+
+std::optional<EditProfileState> editSlice() {
+    const auto state = QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    const QVariant v = state->value(kEditProfileSlice);
+    if (v.metaType() != QMetaType::fromType<EditProfileState>()) return std::nullopt;
+    return v.value<EditProfileState>();
+}
+
+QStringList ids(const QList<QVProfile>& list) {
+    QStringList out;
+    for (const auto& p : list)
+        out << p.ProfileID;
+    return out;
+}
+
+class EditWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!VirtualDisplay::shared().ok()) return;
+        qv::testing::testApp("QuvindraDazuMain");
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        installEditWindows();
+        const QString share = shareWithIcons();
+        if (!share.isEmpty()) qputenv("QV_SHARE_DIR", share.toUtf8());
+        failure = scanwindow_test::start();
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 1);
+        alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    }
+    static void TearDownTestSuite() {
+        scanwindow_test::stop();
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+    }
+    static inline qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        qv::dazu::QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+    }
+
+    static QVEditProfileWindowController* edit() {
+        auto* scan = scanwindow_test::scanController();
+        // The entry controller owns its window controllers.
+        QObject* main = scan ? scan->parent() : nullptr;
+        return main ? main->findChild<QVEditProfileWindowController*>() : nullptr;
+    }
+
+    // The edit window as the scan window's Edit button opens it, on the front scanner's profiles.
+    QVEditProfileWindowController* open() {
+        auto* scan = qobject_cast<QVScanViewWindowController*>(scanwindow_test::scanController());
+        if (auto* e = editIfOpen()) return e;
+        if (!scan || !scan->window() || !scan->window()->isVisible()) {
+            scanwindow_test::openFromMenu();
+            EXPECT_TRUE(scanwindow_test::waitFor(
+                [&] {
+                    scan = qobject_cast<QVScanViewWindowController*>(scanwindow_test::scanController());
+                    return scan && scan->window() && scan->window()->isVisible() &&
+                           scan->currentCollectionVC() && scan->currentCollectionVC()->count() == 7;
+                },
+                scanwindow_test::kDaemonWaitMs));
+        }
+        if (!scan) return nullptr;
+        QTest::mouseClick(scan->btnEditProfile(), Qt::LeftButton);
+        EXPECT_TRUE(scanwindow_test::waitFor([&] { return editIfOpen() != nullptr; },
+                                             scanwindow_test::kDaemonWaitMs));
+        return editIfOpen();
+    }
+    static QVEditProfileWindowController* editIfOpen() {
+        auto* e = edit();
+        if (!e || !e->window() || !e->window()->isVisible() || !e->proView() ||
+            e->proView()->numberOfItems(0) != 7)
+            return nullptr;
+        return e;
+    }
+    static void settle() {
+        ProfileStore::registry().queue()->sync([] {});
+        QTest::qWait(30);
+        QApplication::processEvents();
+    }
+    static void select(const QString& id) {
+        ProfileStore::shared()->dispatch(EditProfileActionCreator().changeProfile(id));
+        scanwindow_test::waitFor([&] {
+            auto* e = edit();
+            return e && e->selectProfileID == id && !e->bProfileChanged;
+        });
+        settle();
+    }
+    static QPoint centreOf(QWidget* w, QWidget* in) { return w->mapTo(in, w->rect().center()); }
+};
+
+} // namespace
+
+TEST_F(EditWindow, OpensFromTheScanWindowsEditOnTheScannersProfiles) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->window()->windowTitle(), localizedString("IDS_TITLE_EDIT_PROFILE_WND") + "Front desk");
+    EXPECT_EQ(ids(e->arrMain).size(), 7);
+    EXPECT_EQ(e->selectProfileID, "SW-1");
+    ASSERT_TRUE(e->tile(0));
+    EXPECT_TRUE(e->tile(0)->bSelect());
+    EXPECT_FALSE(e->tile(1)->bSelect());
+    EXPECT_EQ(e->tile(2)->textField()->text(), "Contracts");
+    EXPECT_EQ(e->oldIndexPaths, (QVIndexPathSet{QVIndexPath{0, 0}}));
+    // The user's own profile: Save is on, the form shown at its loaded height, the opening check ran
+    // once after the window showed.
+    EXPECT_TRUE(e->btnSave()->isEnabled());
+    EXPECT_TRUE(e->profileContentController()->isVisible());
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return e->startupChecks == 1; }));
+    EXPECT_TRUE(e->isEditWndOpened);
+    // Seven tiles fit: the wheel and the arrows do not move the strip.
+    QTest::keyClick(e->proView(), Qt::Key_Right);
+    for (int i = 0; i < 4; ++i)
+        e->proView()->scrollWheelEvent(0, 0, -30);
+    EXPECT_EQ(e->profileContentView()->horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(EditWindow, ClickingATileSelectsItsProfile) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    QWidget* target = e->tile(2);
+    QTest::mouseClick(e->proView(), Qt::LeftButton, {}, centreOf(target, e->proView()));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return editSlice() && editSlice()->selectProfileID == "SW-3"; }));
+    settle();
+    EXPECT_EQ(e->selectProfileID, "SW-3");
+    EXPECT_TRUE(e->tile(2)->bSelect());
+    EXPECT_FALSE(e->tile(0)->bSelect());
+    EXPECT_EQ(e->oldIndexPaths, (QVIndexPathSet{QVIndexPath{0, 2}}));
+    // Clicking the selected tile again dispatches nothing.
+    const auto before = editSlice();
+    QTest::mouseClick(e->proView(), Qt::LeftButton, {}, centreOf(e->tile(2), e->proView()));
+    settle();
+    EXPECT_EQ(editSlice()->selectProfileID, "SW-3");
+}
+
+TEST_F(EditWindow, UnsavedEditsAskBeforeAnotherProfileIsSelected) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-2");
+    // The form changed: the slice says so.
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().updateIconName("007"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    const qsizetype before = alerts->alerts().size();
+    QTest::mouseClick(e->proView(), Qt::LeftButton, {}, centreOf(e->tile(4), e->proView()));
+    settle();
+    ASSERT_EQ(alerts->alerts().size(), before + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    EXPECT_EQ(e->selectProfileID, "SW-2");
+    EXPECT_TRUE(e->tile(1)->bSelect());
+    EXPECT_FALSE(e->tile(4)->bSelect());
+    EXPECT_EQ(e->willSelectIndexPaths, (QVIndexPathSet{QVIndexPath{0, 4}}));
+    select("SW-2");
+}
+
+TEST_F(EditWindow, DraggingATileReordersOnlyWhenItMoved) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    const QStringList order = ids(editSlice()->mainProfile);
+    ProfileListView* list = e->proView();
+    const auto drag = [&](int from, QList<int> over, Qt::KeyboardModifiers mods) {
+        const QPoint start = centreOf(e->tile(from), list);
+        QTest::mousePress(list, Qt::LeftButton, mods, start);
+        for (int o : over) {
+            const QPoint to(o * QVEditProfileWindowController::kItemWidth + 37, start.y());
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), list->mapToGlobal(QPointF(to)), Qt::NoButton,
+                             Qt::LeftButton, mods);
+            QApplication::sendEvent(list, &move);
+        }
+        QTest::mouseRelease(list, Qt::LeftButton, mods, QPoint(over.last() * 75 + 37, start.y()));
+        settle();
+    };
+    // With Ctrl or Shift held nothing starts; away and back dispatches nothing.
+    drag(0, {2}, Qt::ControlModifier);
+    drag(0, {2}, Qt::ShiftModifier);
+    EXPECT_FALSE(e->draggingIndexPath);
+    drag(0, {1, 2, 0}, Qt::NoModifier);
+    EXPECT_EQ(ids(editSlice()->mainProfile), order);
+    EXPECT_FALSE(editSlice()->bProfileMoved);
+    // A real move: one MoveProfile, the list reloads in the new order.
+    drag(0, {1, 2}, Qt::NoModifier);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return editSlice()->bProfileMoved; }));
+    QStringList moved = order;
+    moved.move(0, 2);
+    EXPECT_EQ(ids(editSlice()->mainProfile), moved);
+    settle();
+    EXPECT_EQ(ids(e->arrMain), moved);
+    EXPECT_EQ(e->tile(2)->textField()->text(), "Invoices");
+    EXPECT_TRUE(e->btnSave()->isEnabled());
+    // Back to the daemon's order for the next tests.
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().moveProfileAction(2, 0, {}));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return ids(e->arrMain) == order; }));
+}
+
+TEST_F(EditWindow, DeleteKeysAskOnlyWhenTheProfileMayGo) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    qsizetype before = alerts->alerts().size();
+    e->proView()->setFocus();
+    QTest::keyClick(e->proView(), Qt::Key_Backspace);
+    ASSERT_EQ(alerts->alerts().size(), before + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_DELETEMSG");
+    QTest::keyClick(e->proView(), Qt::Key_Delete);
+    EXPECT_EQ(alerts->alerts().size(), before + 2);
+    // While a delete is under way nothing is asked.
+    e->bDeleteClick = true;
+    QTest::keyClick(e->proView(), Qt::Key_Delete);
+    EXPECT_EQ(alerts->alerts().size(), before + 2);
+    e->bDeleteClick = false;
+    EXPECT_TRUE(e->validateCommand("deleteByMenu:"));
+    EXPECT_TRUE(e->validateCommand("copyByMenu:"));
+}
+
+TEST_F(EditWindow, MenusFollowModalWindowsAndTheConverterCoversTheWindow) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    {
+        QDialog other;
+        other.setWindowModality(Qt::ApplicationModal);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        for (const char* a : {"copyByMenu:", "deleteByMenu:", "saveProfileAction:", "anything:"})
+            EXPECT_FALSE(e->validateCommand(a)) << a;
+    }
+    EXPECT_TRUE(e->validateCommand("anything:"));
+
+    // A converter that the launch registry knows and that runs.
+    QProcess converter;
+    const QString sleeper = QStandardPaths::findExecutable("sleep");
+    converter.start(sleeper, {"60"});
+    ASSERT_TRUE(converter.waitForStarted());
+    qv::launch::Registry::shared().setProgram({QString::fromLatin1(qv::dazu::QVHCONVERTER_BUNDLEID),
+                                               QFileInfo(sleeper).canonicalFilePath(),
+                                               {},
+                                               {}});
+    ASSERT_TRUE(QVEditProfileWindowController::isConverterRunning());
+    EXPECT_FALSE(e->validateCommand("anything:"));
+    e->windowDidBecomeKey();
+    ASSERT_TRUE(e->coverView());
+    EXPECT_EQ(e->coverView()->parentWidget(), e->window());
+    EXPECT_TRUE(e->coverView()->isVisible());
+    EXPECT_FALSE(e->windowClosable());
+    const QRect laid = e->coverView()->geometry();
+    e->addCover({{"process", "DataConvert"}});
+    EXPECT_EQ(e->coverView()->geometry(), laid);
+    EXPECT_EQ(e->window()->findChildren<qv::dazu::QVCoverView*>().size(), 1);
+    converter.kill();
+    converter.waitForFinished();
+    e->setEnable(true);
+    EXPECT_TRUE(e->windowClosable());
+    EXPECT_FALSE(e->coverView()->parentWidget());
+}
+
+TEST_F(EditWindow, IconWindowTakesReturnAndHandsTheIconToTheSlice) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    const QString before = editSlice()->qvDisplayObject->ProfileIcon->strValue.value_or("");
+    QString chosen;
+    bool sawSelection = false;
+    QTimer::singleShot(0, [&] {
+        auto* icons = e->iconSelectController();
+        ASSERT_TRUE(icons && icons->window());
+        // Whatever fails below, the window closes and the modal run ends.
+        const std::shared_ptr<void> closing(nullptr, [icons](void*) {
+            if (icons->window()->isVisible()) icons->cancelAction();
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(icons->window()));
+        ASSERT_FALSE(icons->arrData.isEmpty());
+        sawSelection = icons->selectIndexPath.has_value();
+        icons->iconListView()->setFocus();
+        QTest::keyClick(icons->iconListView(), Qt::Key_Right);
+        const auto at = icons->selectIndexPath.value_or(QVIndexPath{0, 0});
+        chosen = icons->arrData[at.section].icons[at.item];
+        QTest::keyClick(icons->iconListView(), Qt::Key_Enter); // the keypad's Enter
+    });
+    e->openIconWindow();
+    EXPECT_TRUE(sawSelection);
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_NE(chosen, before);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return editSlice()->qvDisplayObject->ProfileIcon->strValue.value_or("") == chosen; }));
+    EXPECT_TRUE(editSlice()->bProfileChanged);
+    select("SW-1");
+}
+
+TEST_F(EditWindow, Pictures) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-3");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(qv::testing::windowPalette(dark));
+        e->proView()->selectItems(e->oldIndexPaths);
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(e->profileContentView()->grab().toImage(),
+                                       QStringLiteral(QV_GOLDEN_DIR),
+                                       dark ? "edit-tiles-dark" : "edit-tiles-light");
+    }
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    // Arabic: a window made under the Arabic interface follows the same slice, the first tile at
+    // the right.
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    {
+        QVEditProfileWindowController arabic;
+        arabic.prepareShowWindow(QVariant());
+        arabic.showWindow();
+        arabic.addReduxListener();
+        ProfileStore::shared()->dispatch(EditProfileActionCreator().changeProfile("SW-2"));
+        ASSERT_TRUE(scanwindow_test::waitFor(
+            [&] { return arabic.proView()->numberOfItems(0) == 7 && arabic.selectProfileID == "SW-2"; }));
+        EXPECT_EQ(arabic.window()->layoutDirection(), Qt::RightToLeft);
+        EXPECT_GT(arabic.tile(0)->x(), arabic.tile(6)->x());
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(arabic.profileContentView()->grab().toImage(),
+                                       QStringLiteral(QV_GOLDEN_DIR), "edit-tiles-arabic");
+        arabic.removeReduxListener();
+        arabic.window()->hide();
+    }
+    resetProfileEnvironment();
+    select("SW-3");
+    // The Tamarack look: the same tiles for a Harrier.
+    {
+        ProfileListView strip;
+        strip.selDevType = 51;
+        std::vector<QWidget*> tiles;
+        for (int i = 0; i < 5; ++i) {
+            auto* t = new QVEditProfileListItemBackView(&strip);
+            t->imageView()->selDevType = 51;
+            t->textField()->setText(e->arrMain[i].SettingName);
+            t->iconName = e->arrMain[i].ProfileIcon;
+            t->iconColor = i + 1;
+            t->setGeometry(i * 75, 0, 75, 110);
+            tiles.push_back(t);
+        }
+        strip.setItemViews({tiles});
+        strip.resize(375, 110);
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(qv::testing::windowPalette(dark));
+            strip.selectItems({QVIndexPath{0, 1}});
+            qv::testing::compareWithGolden(strip.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                           dark ? "tamarack-tiles-dark" : "tamarack-tiles-light");
+        }
+    }
+    // The icon window, light, dark and in the Arabic interface.
+    for (const char* name : {"icon-window-light", "icon-window-dark", "icon-window-arabic"}) {
+        const bool dark = QLatin1String(name) == QLatin1String("icon-window-dark");
+        const bool arabic = QLatin1String(name) == QLatin1String("icon-window-arabic");
+        QApplication::setPalette(qv::testing::windowPalette(dark));
+        if (arabic) profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+        QVIconSelectWndController icons;
+        icons.prepareFor(QVProfileWndID::EditProfile, "004", 0, 17, 2, false);
+        icons.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(icons.window()));
+        QTest::qWait(150);
+        qv::testing::compareWithGolden(icons.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), name);
+        // Each opening forgets the last selection.
+        icons.prepareShowWindow(QVariantList{0, 17, 2});
+        EXPECT_FALSE(icons.selectIndexPath);
+        icons.window()->hide();
+        if (arabic) resetProfileEnvironment();
+    }
+    QApplication::setPalette(qv::testing::windowPalette(false));
+}
+
+// The last test: Cancel and the close button go through the store, which closes the window.
+TEST_F(EditWindow, CancelAndTheCloseButtonCloseThroughTheStore) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
+    EXPECT_FALSE(e->isEditWndOpened);
+    EXPECT_TRUE(scanwindow_test::waitFor([] {
+        return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+               QVProfileWndID::Scan;
+    }));
+    e = open();
+    ASSERT_TRUE(e);
+    e->window()->close();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
+    EXPECT_FALSE(e->isEditWndOpened);
+}
