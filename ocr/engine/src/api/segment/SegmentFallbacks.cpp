@@ -1,20 +1,11 @@
 // Fallbacks of the library for the page-region units the segmentation entries call that are not
-// part of it yet: the table/figure segmentation finds no table or figure, and the older segmentation
-// of modes 0, 1 and 2 is answered by the page segmentation in the caller's mode, and the extraction
-// of characters from a figure's background extracts nothing.
+// part of it yet: the older segmentation of modes 0, 1 and 2 is answered by the page segmentation in
+// the caller's mode, and the extraction of characters from a figure's background extracts nothing.
 #include "api/segment/PageSegment.h"
 #include "api/segment/TableFigure.h"
 #include "regions/ryouiki/DocSegment.h"
 
 extern "C" {
-
-__attribute__((weak)) int doc_tablefigure(const uint8_t*, int, int, const LB*, int, int16_t, int, int,
-                                          VUMOOCR_SEGMENT_RESULT* result, KK_CUTIMAGELIST*, VUMOOCR_CALLBACK,
-                                          int, int* cancelled) {
-    if (result) *result = VUMOOCR_SEGMENT_RESULT{};
-    if (cancelled) *cancelled = 0;
-    return 0;
-}
 
 __attribute__((weak)) int doc_segment_org(const uint8_t* image, int width, int height, uint8_t mode,
                                           RyouikiList* list, const LB* labels, uint16_t labelCount,
