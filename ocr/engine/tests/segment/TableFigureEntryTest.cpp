@@ -241,3 +241,90 @@ TEST_F(TableFigureEntry, OnlySpecks) {
 }
 
 } // namespace
+
+namespace {
+
+bool inside(const std::array<int, 4>& box, const VUMOOCR_AREA& r) {
+    return r.left >= box[0] && r.top >= box[1] && r.right <= box[2] && r.bottom <= box[3];
+}
+
+// The recursive segmentation over the real table step: with no depth limit every cell of the
+// generated table is segmented again and gives its text domain; depth limit 1 stops at the table.
+TEST_F(TableFigureEntry, RecursiveSegmentationEntersTheCells) {
+    TableFigurePage p = makePage(300, 6);
+    const VUMOOCR_IMAGE im = imageOf(p.page, 300);
+    for (const int32_t depth : {1, 0}) {
+        SCOPED_TRACE("depth limit " + std::to_string(depth));
+        VUMOOCR_SEGMENT_REQUEST req{};
+        req.image = im;
+        req.mode = 2;
+        req.maxDepth = depth;
+        req.threshold = 50;
+        VUMOOCR_SEGMENT_RESULT r{};
+        ASSERT_EQ(vumo_ocr_segment3(&r, req), 0u);
+        int tables = 0, cellTexts = 0;
+        for (int d = 0; d < r.domainCount; ++d) {
+            const VUMOOCR_SEG_DOMAIN& dm = r.domains[d];
+            tables += dm.kind == VUMOOCR_DOMAIN_TABLE && iou(tableBox(p), dm.rect) >= 0.9;
+            if (dm.kind != 0) continue;
+            for (const CellTruth& c : p.table.cells)
+                cellTexts += inside(
+                    {p.tableX + c.x1 - 2, p.tableY + c.y1 - 2, p.tableX + c.x2 + 2, p.tableY + c.y2 + 2},
+                    dm.rect);
+        }
+        EXPECT_EQ(tables, 1);
+        if (depth == 1)
+            EXPECT_EQ(cellTexts, 0);
+        else
+            EXPECT_GE(cellTexts, int(p.table.cells.size()));
+        vumo_ocr_free_segment_result(&r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each allocation failing in turn on a small table with a figure under it: the memory code with an
+// empty result, or the whole result; nothing leaked.
+TEST_F(TableFigureEntry, EachAllocationFailingInTurn) {
+    TableLayout t;
+    t.dpi = 200;
+    t.marginMm = 3;
+    t.colWidthsMm = {15, 15};
+    t.rowHeightsMm = {8, 8};
+    t.text = true;
+    const TablePage table = renderTable(t);
+    BitCanvas page((table.width + 31) / 32 * 32, table.height + 300);
+    for (int y = 0; y < table.height; ++y)
+        for (int x = 0; x < table.width; ++x)
+            if (table.black(x, y)) page.set(x, y);
+    drawFigure(page, 20, table.height + 20, page.width - 20, page.height - 20, 2);
+    const VUMOOCR_IMAGE im = imageOf(page, 200);
+    int failing = 0;
+    for (int k = 1; k < 100000; ++k) {
+        VUMOOCR_SEGMENT_RESULT r{};
+        glyphread::memctl::failNthAllocation(k);
+        const uint32_t rc = vumo_ocr_tablefigure(&r, im);
+        const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+        glyphread::memctl::failNthAllocation(0);
+        if (!reached) {
+            EXPECT_EQ(rc, 0u);
+            EXPECT_GE(r.domainCount, 2);
+            vumo_ocr_free_segment_result(&r);
+            break;
+        }
+        if (rc == 0) {
+            vumo_ocr_free_segment_result(&r);
+            continue;
+        }
+        ++failing;
+        EXPECT_EQ(rc & 0xFFFFu, 1u) << k << ": 0x" << std::hex << rc;
+        EXPECT_EQ(r.domains, nullptr) << k;
+        EXPECT_EQ(r.cells, nullptr) << k;
+        EXPECT_EQ(r.domainCount + r.cellCount, 0) << k;
+    }
+    EXPECT_GT(failing, 10);
+}
+
+} // namespace
