@@ -95,3 +95,160 @@ TEST_F(LineSegment, OnlySpecks) {
 }
 
 } // namespace
+
+#include "lineexe/LineRecords.h"
+#include "regions/ryouiki/LineTidy.h"
+
+namespace {
+
+struct Box {
+    int16_t left, top, right, bottom;
+};
+
+// Lines of one character each, as the line builder leaves them (owned by the engine allocator).
+struct LineArray {
+    TEXT_LINE* a = nullptr;
+    int count = 0;
+    explicit LineArray(const std::vector<Box>& boxes) : count(int(boxes.size())) {
+        a = static_cast<TEXT_LINE*>(GR_CALLOC(boxes.size(), sizeof(TEXT_LINE)));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            TEXT_LINE& l = a[i];
+            l.left = boxes[i].left, l.top = boxes[i].top, l.right = boxes[i].right,
+            l.bottom = boxes[i].bottom;
+            l.rects = static_cast<RECT_NODE*>(GR_CALLOC(1, sizeof(RECT_NODE)));
+            l.rects->x = l.left, l.rects->y = l.top;
+            l.rects->width = int16_t(l.right - l.left + 1), l.rects->height = int16_t(l.bottom - l.top + 1);
+            l.count = 1;
+            l.next = i + 1 < boxes.size() ? &a[i + 1] : nullptr;
+        }
+    }
+    ~LineArray() {
+        for (int i = 0; a && i < count; ++i)
+            GR_FREE(a[i].rects);
+        GR_FREE(a);
+    }
+};
+
+// Blocks of horizontal lines: (lines that took part, lines per block).
+TEST(LineBlocks, Grouping) {
+    struct Case {
+        const char* name;
+        std::vector<Box> lines;
+        int kept;
+        std::vector<int16_t> perBlock;
+    } cases[] = {
+        {"two lines of one height, one line apart", {{100, 100, 600, 130}, {100, 140, 600, 170}}, 2, {2}},
+        {"three one-line blocks stacked end as one",
+         {{100, 100, 600, 130}, {100, 200, 600, 230}, {100, 300, 600, 330}},
+         3,
+         {3}},
+        {"a speck of 10 x 10 is dropped", {{100, 100, 600, 130}, {700, 400, 710, 410}}, 1, {1}},
+        {"small blocks with a large one between them stay apart",
+         {{100, 100, 600, 130},
+          {100, 300, 600, 330},
+          {100, 340, 600, 370},
+          {100, 380, 600, 410},
+          {100, 420, 600, 450},
+          {100, 460, 600, 490},
+          {100, 900, 600, 930}},
+         7,
+         {1, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        LineArray lines(c.lines);
+        std::vector<int16_t> perBlock(c.lines.size(), 0);
+        int16_t lead = -1, tail = -1;
+        uint16_t blocks = 0;
+        ASSERT_EQ(line_copy1(&lines.a, &lines.count, 1, 1, &lead, &blocks, perBlock.data(), &tail), 0)
+            << c.name;
+        EXPECT_EQ(lines.count, c.kept) << c.name;
+        perBlock.resize(blocks);
+        // The block order is the order of the blocks' first lines.
+        std::vector<int16_t> sorted = perBlock, expected = c.perBlock;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected) << c.name;
+        EXPECT_EQ(lead, 0);
+        EXPECT_EQ(tail, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Scripted separation: the first pass reports one frame over the page's upper half and hands the
+// components inside it on; later passes find no frame.
+struct FrameScript {
+    int textCalls = 0, frameCalls = 0;
+    AreaRec frame{};
+};
+FrameScript gFrames;
+
+int scriptedTextFigure(const LB*, uint16_t, LB*, uint16_t, const uint8_t*, int, KeisenList* keisen,
+                       AreaSet* areas, int, int, int* side) {
+    ++gFrames.textCalls;
+    keisen->count = 0;
+    keisen->lines = nullptr;
+    for (int e = 0; e < 5; ++e)
+        areas->entry[e] = AreaEntry{int16_t(e), 0, nullptr};
+    *side = 40;
+    if (gFrames.textCalls == 1) {
+        auto* one = static_cast<AreaRec*>(GR_CALLOC(1, sizeof(AreaRec)));
+        *one = gFrames.frame;
+        areas->entry[AREA_FRAMES] = AreaEntry{AREA_FRAMES, 1, one};
+    }
+    return 0;
+}
+
+int scriptedFrameFigure(const LB* components, uint16_t count, AreaSet*, LB* inner, uint16_t* innerCount, int,
+                        int, int, int, int) {
+    ++gFrames.frameCalls;
+    *innerCount = 0;
+    if (gFrames.frameCalls > 1) return 0;
+    const AreaRec& f = gFrames.frame;
+    for (uint16_t i = 0; i < count; ++i) {
+        const LB& c = components[i];
+        if (c.xs >= f.xs && c.xe <= f.xe && c.ys >= f.ys && c.ye <= f.ye) inner[(*innerCount)++] = c;
+    }
+    return 0;
+}
+
+// A frame holding text takes a second pass over the rectangles inside it only; both passes append
+// to the one result, and the passes end with the frameless one.
+TEST_F(LineSegment, AFrameIsSegmentedAgain) {
+    PageLayout l;
+    l.dpi = 300;
+    l.script = Script::Latin;
+    l.widthPx = (300 * 827 / 100 + 31) / 32 * 32;
+    l.heightPx = 300 * 600 / 100;
+    l.marginInch = 0.5;
+    l.seed = 7;
+    std::string error;
+    auto p = renderColumns(l, 1, 100, &error);
+    ASSERT_TRUE(p) << error;
+    const VUMOOCR_IMAGE im = wholeOf(p->page, 300);
+    auto textAreas = [&](bool withFrame) {
+        gFrames = FrameScript{};
+        gFrames.frame = AreaRec{0, 0, uint16_t(l.widthPx - 1), uint16_t(l.heightPx / 2), 0, 0};
+        const ryouiki::SeparationSteps scripted{scriptedTextFigure, nullptr, scriptedFrameFigure};
+        const ryouiki::SeparationSteps previous =
+            ryouiki::setSeparationSteps(withFrame ? &scripted : nullptr);
+        VUMOOCR_RESULT_SIZE size{};
+        const uint32_t rc = vumo_ocr_segment(0, &size, im);
+        ryouiki::setSeparationSteps(&previous);
+        EXPECT_EQ(rc, 0u);
+        int texts = 0;
+        for (const VUMOOCR_DOMAIN& d : fetchDomains(size.domainCount))
+            texts += d.kind == 0;
+        return texts;
+    };
+    const int plain = textAreas(false);
+    const int framed = textAreas(true);
+    EXPECT_EQ(gFrames.textCalls, 2);
+    EXPECT_EQ(gFrames.frameCalls, 2);
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(framed, plain) << "the frame's text areas follow those of the first pass";
+}
+
+} // namespace
