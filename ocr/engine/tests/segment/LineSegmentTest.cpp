@@ -252,3 +252,41 @@ TEST_F(LineSegment, AFrameIsSegmentedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// Each allocation failing in turn in mode 0 and mode 2: the memory code and nothing held, nothing leaked.
+TEST_F(LineSegment, EachAllocationFailingInTurn) {
+    PageLayout l;
+    l.dpi = 200;
+    l.script = Script::Latin;
+    l.widthPx = 640;
+    l.heightPx = 400;
+    l.marginInch = 0.3;
+    l.seed = 9;
+    std::string error;
+    auto p = renderColumns(l, 2, 40, &error);
+    ASSERT_TRUE(p) << error;
+    const VUMOOCR_IMAGE im = wholeOf(p->page, 200);
+    for (const uint8_t mode : {uint8_t(0), uint8_t(2)}) {
+        int failing = 0;
+        for (int k = 1; k < 100000; ++k) {
+            VUMOOCR_RESULT_SIZE size{};
+            glyphread::memctl::failNthAllocation(k);
+            const uint32_t rc = vumo_ocr_segment(mode, &size, im);
+            const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+            glyphread::memctl::failNthAllocation(0);
+            if (!reached) {
+                EXPECT_EQ(rc, 0u);
+                EXPECT_GT(size.domainCount, 0);
+                break;
+            }
+            if (rc == 0) continue;
+            ++failing;
+            EXPECT_EQ(rc & 0xFFFFu, 1u) << int(mode) << " " << k << ": 0x" << std::hex << rc;
+        }
+        EXPECT_GT(failing, 10) << int(mode);
+    }
+}
+
+} // namespace
