@@ -238,6 +238,19 @@ TEST_F(TableFigureEntry, OnlySpecks) {
               8);
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(r.domains, nullptr);
+
+    // More survivors than a 16-bit count holds: nothing to work on either.
+    std::vector<LB> many(65536);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].xs = uint16_t(i % 256 * 14);
+        many[i].ys = uint16_t(i / 256 * 14);
+        many[i].xe = uint16_t(many[i].xs + 11);
+        many[i].ye = uint16_t(many[i].ys + 11);
+    }
+    EXPECT_EQ(doc_tablefigure(bits.data(), 64, 64, many.data(), int(many.size()), 300, 0, 0, &r, nullptr,
+                              nullptr, 50, &cancelled),
+              8);
+    EXPECT_EQ(r.domains, nullptr);
 }
 
 } // namespace
