@@ -288,6 +288,14 @@ ryouiki::SeparationSteps& steps() {
     return s;
 }
 
+} // namespace
+
+const ryouiki::SeparationSteps& ryouiki::separationSteps() {
+    return steps();
+}
+
+namespace {
+
 enum class Variant { Tree, NoTree, SeparatorsOut, LayoutOut };
 
 struct PageCall {

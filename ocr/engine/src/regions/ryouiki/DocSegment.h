@@ -56,6 +56,14 @@ GR_BEGIN_C
 GR_API int doc_segment(const uint8_t* image, int width, int height, uint8_t direction, RyouikiList* list,
                        const LB* labels, VUMOOCR_IMAGE imageRecord, uint16_t labelCount, int16_t resolution,
                        uint16_t* frequentHeight);
+// The line-based segmentation of modes 0 (horizontal), 1 (vertical) and 2 (orientation decided): text
+// lines straight from the component rectangles, grouped into blocks, with the tables, figures,
+// frames, photographs and rules apart; frames are segmented again. 0 or a status (8: nothing found).
+GR_API int doc_segment_org(const uint8_t* image, int width, int height, uint8_t mode, RyouikiList* list,
+                           const LB* labels, uint16_t labelCount, int16_t resolution,
+                           uint16_t* frequentHeight);
+// Releases the five groups of an area set and the record itself.
+GR_API void Free_Ryou(AreaSet* areas);
 // The non-text regions only; on success *baseSet receives the bases (the caller deletes them and
 // frees the record). 0x10001 when the base set cannot be allocated.
 GR_API int doc_segment_baseset_out(const uint8_t* image, int width, int height, uint8_t direction,
@@ -115,6 +123,8 @@ struct SeparationSteps {
 
 // Replaces the steps (null restores the defaults) and returns the previous ones.
 SeparationSteps setSeparationSteps(const SeparationSteps* steps);
+// The steps in force.
+const SeparationSteps& separationSteps();
 
 // Cycles of one page analysis at most: the nesting limit of the frame/figure discrimination.
 inline constexpr int kMaxAnalysisCycles = 30;

@@ -35,4 +35,17 @@ GR_API int sortbystring_y(const void* a, const void* b);
 GR_API int sortbystring_x(const void* a, const void* b);
 GR_API int intcompare(const void* a, const void* b);
 
+// Each line's extent across the reading direction from its characters (vertical lines keep their
+// horizontal ends exchanged, as line_copy1 expects). Returns 0.
+GR_API int line_area_tyousei(TEXT_LINE* lines, int count, int orientation);
+// Groups the lines into blocks: the first *count lines receive the regrouped rectangles block by block
+// (their other fields stay), *count becomes the number of lines that took part, linesPerBlock (room
+// for one entry per line) the lines of each block. 0, 8 (no line), 1, or the error of the alignment.
+GR_API int line_copy1(TEXT_LINE** lines, int* count, int orientation, int flag, int16_t* leadCount,
+                      uint16_t* blockCount, int16_t* linesPerBlock, int16_t* tailCount);
+// Tidies the lines (gaps, underlines, ruled lines) and groups them into the layout's blocks. 0 (also
+// when no block formed), 1, an error of the tidying, or -1 for no lines or another orientation.
+GR_API int LineSeiriCopy(TEXT_LINE** lines, int* count, int orientation, const KeisenList* keisen,
+                         const LB* underlines, int underlineCount, DanLayout* layout);
+
 GR_END_C

@@ -1,0 +1,292 @@
+// The line-based page segmentation (modes 0, 1 and 2 of the page entry) on generated column pages:
+// text blocks against the columns' truth, the orientation rule, and pages with nothing on them.
+#include "SegmentTestUtil.h"
+
+#include "qv/pagegen/ColumnPage.h"
+#include "regions/ryouiki/DocSegment.h"
+
+#include <string>
+
+using namespace segment_test;
+using namespace qv::pagegen;
+
+namespace {
+
+struct LineSegment : ::testing::Test {
+    void SetUp() override { attach(); }
+};
+
+VUMOOCR_IMAGE wholeOf(BitCanvas& c, int dpi) {
+    VUMOOCR_IMAGE im{};
+    im.resolution = uint16_t(dpi);
+    im.rowBytes = uint16_t(c.rowBytes);
+    im.rows = uint16_t(c.height);
+    im.bits = c.bits.data();
+    im.area = VUMOOCR_AREA{0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
+    return im;
+}
+
+// Horizontal pages in mode 0 and in mode 2 (the orientation decided), vertical ones in mode 1 and 2:
+// every column block is one text area, and no text area crosses the gutter between two columns.
+TEST_F(LineSegment, TextBlocksOfGeneratedPages) {
+    int blocks = 0, found = 0, crossing = 0, pages = 0;
+    for (int i = 0; i < 12; ++i) {
+        PageLayout l;
+        l.dpi = i % 2 ? 400 : 300;
+        const int kind = (i / 2) % 3;
+        l.script = kind == 0 ? Script::Latin : Script::Cjk;
+        l.vertical = kind == 2;
+        l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
+        l.heightPx = l.dpi * 600 / 100;
+        l.marginInch = 0.5;
+        l.seed = uint32_t(i + 101);
+        const int columns = 1 + (i / 6) % 2;
+        std::string error;
+        auto p = renderColumns(l, columns, l.dpi / 3, &error);
+        ASSERT_TRUE(p) << error;
+        for (const uint8_t mode : {uint8_t(l.vertical ? 1 : 0), uint8_t(2)}) {
+            ++pages;
+            VUMOOCR_RESULT_SIZE size{};
+            ASSERT_EQ(vumo_ocr_segment(mode, &size, wholeOf(p->page, p->dpi)), 0u)
+                << i << " mode " << int(mode);
+            const auto areas = fetchDomains(size.domainCount);
+            for (const ColumnBlock& b : p->blocks) {
+                ++blocks;
+                double best = 0;
+                for (const VUMOOCR_DOMAIN& d : areas)
+                    if (d.kind == 0) best = std::max(best, iou(b.box, d.rect));
+                found += best >= 0.8;
+                if (best < 0.8)
+                    std::printf("  page %d mode %d: block missed, best IoU %.2f\n", i, mode, best);
+            }
+            // A text area overlapping two column blocks crosses their gutter.
+            for (const VUMOOCR_DOMAIN& d : areas) {
+                if (d.kind != 0) continue;
+                int touched = 0;
+                for (const ColumnBlock& b : p->blocks)
+                    touched += iou(b.box, d.rect) > 0;
+                crossing += touched > 1;
+            }
+        }
+    }
+    std::printf("line-based segmentation: %d pages, block recall %d/%d (%.1f %%), %d crossing\n", pages,
+                found, blocks, 100.0 * found / std::max(blocks, 1), crossing);
+    EXPECT_GE(found * 100, blocks * 95);
+    EXPECT_EQ(crossing, 0);
+}
+
+// Components of at most 3 x 3 pixels are specks: nothing found, and no region array is left.
+TEST_F(LineSegment, OnlySpecks) {
+    std::vector<LB> labels(40);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i].xs = uint16_t(i * 6);
+        labels[i].ys = 10;
+        labels[i].xe = uint16_t(i * 6 + 2);
+        labels[i].ye = uint16_t(10 + i % 3);
+    }
+    std::vector<uint8_t> bits(256 / 8 * 64, 0);
+    RyouikiList list{};
+    uint16_t frequent = 77;
+    EXPECT_EQ(doc_segment_org(bits.data(), 256, 64, 0, &list, labels.data(), uint16_t(labels.size()), 300,
+                              &frequent),
+              8);
+    EXPECT_EQ(list.records, nullptr);
+    EXPECT_EQ(frequent, 77) << "not written before the preparation succeeded";
+}
+
+} // namespace
+
+#include "lineexe/LineRecords.h"
+#include "regions/ryouiki/LineTidy.h"
+
+namespace {
+
+struct Box {
+    int16_t left, top, right, bottom;
+};
+
+// Lines of one character each, as the line builder leaves them (owned by the engine allocator).
+struct LineArray {
+    TEXT_LINE* a = nullptr;
+    int count = 0;
+    explicit LineArray(const std::vector<Box>& boxes) : count(int(boxes.size())) {
+        a = static_cast<TEXT_LINE*>(GR_CALLOC(boxes.size(), sizeof(TEXT_LINE)));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            TEXT_LINE& l = a[i];
+            l.left = boxes[i].left, l.top = boxes[i].top, l.right = boxes[i].right,
+            l.bottom = boxes[i].bottom;
+            l.rects = static_cast<RECT_NODE*>(GR_CALLOC(1, sizeof(RECT_NODE)));
+            l.rects->x = l.left, l.rects->y = l.top;
+            l.rects->width = int16_t(l.right - l.left + 1), l.rects->height = int16_t(l.bottom - l.top + 1);
+            l.count = 1;
+            l.next = i + 1 < boxes.size() ? &a[i + 1] : nullptr;
+        }
+    }
+    ~LineArray() {
+        for (int i = 0; a && i < count; ++i)
+            GR_FREE(a[i].rects);
+        GR_FREE(a);
+    }
+};
+
+// Blocks of horizontal lines: (lines that took part, lines per block).
+TEST(LineBlocks, Grouping) {
+    struct Case {
+        const char* name;
+        std::vector<Box> lines;
+        int kept;
+        std::vector<int16_t> perBlock;
+    } cases[] = {
+        {"two lines of one height, one line apart", {{100, 100, 600, 130}, {100, 140, 600, 170}}, 2, {2}},
+        {"three one-line blocks stacked end as one",
+         {{100, 100, 600, 130}, {100, 200, 600, 230}, {100, 300, 600, 330}},
+         3,
+         {3}},
+        {"a speck of 10 x 10 is dropped", {{100, 100, 600, 130}, {700, 400, 710, 410}}, 1, {1}},
+        {"small blocks with a large one between them stay apart",
+         {{100, 100, 600, 130},
+          {100, 300, 600, 330},
+          {100, 340, 600, 370},
+          {100, 380, 600, 410},
+          {100, 420, 600, 450},
+          {100, 460, 600, 490},
+          {100, 900, 600, 930}},
+         7,
+         {1, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        LineArray lines(c.lines);
+        std::vector<int16_t> perBlock(c.lines.size(), 0);
+        int16_t lead = -1, tail = -1;
+        uint16_t blocks = 0;
+        ASSERT_EQ(line_copy1(&lines.a, &lines.count, 1, 1, &lead, &blocks, perBlock.data(), &tail), 0)
+            << c.name;
+        EXPECT_EQ(lines.count, c.kept) << c.name;
+        perBlock.resize(blocks);
+        // The block order is the order of the blocks' first lines.
+        std::vector<int16_t> sorted = perBlock, expected = c.perBlock;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected) << c.name;
+        EXPECT_EQ(lead, 0);
+        EXPECT_EQ(tail, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Scripted separation: the first pass reports one frame over the page's upper half and hands the
+// components inside it on; later passes find no frame.
+struct FrameScript {
+    int textCalls = 0, frameCalls = 0;
+    AreaRec frame{};
+};
+FrameScript gFrames;
+
+int scriptedTextFigure(const LB*, uint16_t, LB*, uint16_t, const uint8_t*, int, KeisenList* keisen,
+                       AreaSet* areas, int, int, int* side) {
+    ++gFrames.textCalls;
+    keisen->count = 0;
+    keisen->lines = nullptr;
+    for (int e = 0; e < 5; ++e)
+        areas->entry[e] = AreaEntry{int16_t(e), 0, nullptr};
+    *side = 40;
+    if (gFrames.textCalls == 1) {
+        auto* one = static_cast<AreaRec*>(GR_CALLOC(1, sizeof(AreaRec)));
+        *one = gFrames.frame;
+        areas->entry[AREA_FRAMES] = AreaEntry{AREA_FRAMES, 1, one};
+    }
+    return 0;
+}
+
+int scriptedFrameFigure(const LB* components, uint16_t count, AreaSet*, LB* inner, uint16_t* innerCount, int,
+                        int, int, int, int) {
+    ++gFrames.frameCalls;
+    *innerCount = 0;
+    if (gFrames.frameCalls > 1) return 0;
+    const AreaRec& f = gFrames.frame;
+    for (uint16_t i = 0; i < count; ++i) {
+        const LB& c = components[i];
+        if (c.xs >= f.xs && c.xe <= f.xe && c.ys >= f.ys && c.ye <= f.ye) inner[(*innerCount)++] = c;
+    }
+    return 0;
+}
+
+// A frame holding text takes a second pass over the rectangles inside it only; both passes append
+// to the one result, and the passes end with the frameless one.
+TEST_F(LineSegment, AFrameIsSegmentedAgain) {
+    PageLayout l;
+    l.dpi = 300;
+    l.script = Script::Latin;
+    l.widthPx = (300 * 827 / 100 + 31) / 32 * 32;
+    l.heightPx = 300 * 600 / 100;
+    l.marginInch = 0.5;
+    l.seed = 7;
+    std::string error;
+    auto p = renderColumns(l, 1, 100, &error);
+    ASSERT_TRUE(p) << error;
+    const VUMOOCR_IMAGE im = wholeOf(p->page, 300);
+    auto textAreas = [&](bool withFrame) {
+        gFrames = FrameScript{};
+        gFrames.frame = AreaRec{0, 0, uint16_t(l.widthPx - 1), uint16_t(l.heightPx / 2), 0, 0};
+        const ryouiki::SeparationSteps scripted{scriptedTextFigure, nullptr, scriptedFrameFigure};
+        const ryouiki::SeparationSteps previous =
+            ryouiki::setSeparationSteps(withFrame ? &scripted : nullptr);
+        VUMOOCR_RESULT_SIZE size{};
+        const uint32_t rc = vumo_ocr_segment(0, &size, im);
+        ryouiki::setSeparationSteps(&previous);
+        EXPECT_EQ(rc, 0u);
+        int texts = 0;
+        for (const VUMOOCR_DOMAIN& d : fetchDomains(size.domainCount))
+            texts += d.kind == 0;
+        return texts;
+    };
+    const int plain = textAreas(false);
+    const int framed = textAreas(true);
+    EXPECT_EQ(gFrames.textCalls, 2);
+    EXPECT_EQ(gFrames.frameCalls, 2);
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(framed, plain) << "the frame's text areas follow those of the first pass";
+}
+
+} // namespace
+
+namespace {
+
+// Each allocation failing in turn in mode 0 and mode 2: the memory code and nothing held, nothing leaked.
+TEST_F(LineSegment, EachAllocationFailingInTurn) {
+    PageLayout l;
+    l.dpi = 200;
+    l.script = Script::Latin;
+    l.widthPx = 640;
+    l.heightPx = 400;
+    l.marginInch = 0.3;
+    l.seed = 9;
+    std::string error;
+    auto p = renderColumns(l, 2, 40, &error);
+    ASSERT_TRUE(p) << error;
+    const VUMOOCR_IMAGE im = wholeOf(p->page, 200);
+    for (const uint8_t mode : {uint8_t(0), uint8_t(2)}) {
+        int failing = 0;
+        for (int k = 1; k < 100000; ++k) {
+            VUMOOCR_RESULT_SIZE size{};
+            glyphread::memctl::failNthAllocation(k);
+            const uint32_t rc = vumo_ocr_segment(mode, &size, im);
+            const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+            glyphread::memctl::failNthAllocation(0);
+            if (!reached) {
+                EXPECT_EQ(rc, 0u);
+                EXPECT_GT(size.domainCount, 0);
+                break;
+            }
+            if (rc == 0) continue;
+            ++failing;
+            EXPECT_EQ(rc & 0xFFFFu, 1u) << int(mode) << " " << k << ": 0x" << std::hex << rc;
+        }
+        EXPECT_GT(failing, 10) << int(mode);
+    }
+}
+
+} // namespace
