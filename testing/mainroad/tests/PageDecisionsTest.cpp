@@ -220,3 +220,36 @@ TEST_F(PageDecisions, AJapaneseLineTheScriptGuessMissesIsReadInJapanese) {
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
+
+// Pages of one short word, which the recognition's layout passes over on the whole page, are kept:
+// the inked area is read again cut out, and its word tells print from show-through and dust.
+TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    // Seeds 88 and 48 of a near-blank page of the real shapes: "This" in 11 pt sans, "Sets" in 9 pt
+    // serif, both upright.
+    int sides = 0;
+    for (const char* seed : {"88", "48"}) {
+        const QString folder = made + "/" + seed;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                            {folder, "--scan", "1", "--kind", "near-blank", "--real", "--seed", seed}));
+        ASSERT_TRUE(
+            QFile::rename(folder + "/scan-000.jpg", pages + QString("/sheet-001-%1.jpg").arg(++sides)));
+    }
+    startPrograms();
+    const qsizetype from = daemon->output().size();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""))
+                    .contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QStringList lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains("blank no")) << line.toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
