@@ -185,3 +185,71 @@ TEST_F(PageDecisions, APrintedWordIsKeptAndShowThroughIsRemoved) {
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
+
+// A page of one short Japanese line, which the orientation engine takes for Latin script, is read in
+// Japanese: its line is in the PDF whole and the content keeps Japanese as its language.
+TEST_F(PageDecisions, AJapaneseLineTheScriptGuessMissesIsReadInJapanese) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    // Seed 80 of a near-blank page of the real shapes is one Japanese line in 12 pt sans, turned a
+    // quarter; the back is blank.
+    ASSERT_TRUE(QDir().mkpath(made + "/line") && QDir().mkpath(made + "/blank"));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                        {made + "/line", "--scan", "1", "--kind", "near-blank", "--real", "--seed", "80"}));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {made + "/blank", "--scan", "1", "--kind", "blank", "--seed", "9"}));
+    ASSERT_TRUE(QFile::rename(made + "/line/scan-000.jpg", pages + "/sheet-001-1.jpg"));
+    ASSERT_TRUE(QFile::rename(made + "/blank/scan-000.jpg", pages + "/sheet-001-2.jpg"));
+    QFile truth(made + "/line/scan-000.json");
+    ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
+    const QJsonObject page = QJsonDocument::fromJson(truth.readAll()).object();
+    ASSERT_EQ(page.value("language").toString(), "ja");
+    const QString line = page.value("text").toString().trimmed();
+    ASSERT_GE(line.size(), 5);
+    startPrograms();
+    const qsizetype from = daemon->output().size();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(pageText(pdf, 1).contains(line.left(5))) << pageText(pdf, 1).toStdString();
+    EXPECT_EQ(newestLanguage(), "1");
+    const QStringList lines = decisionLines(from);
+    ASSERT_GE(lines.size(), 1) << daemon->output().mid(from).constData();
+    EXPECT_TRUE(lines[0].contains("front:") && lines[0].contains("language 8")) << lines[0].toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
+
+// Pages of one short word, which the recognition's layout passes over on the whole page, are kept:
+// the inked area is read again cut out, and its word tells print from show-through and dust.
+TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    // Seeds 88 and 48 of a near-blank page of the real shapes: "This" in 11 pt sans, "Sets" in 9 pt
+    // serif, both upright.
+    int sides = 0;
+    for (const char* seed : {"88", "48"}) {
+        const QString folder = made + "/" + seed;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                            {folder, "--scan", "1", "--kind", "near-blank", "--real", "--seed", seed}));
+        ASSERT_TRUE(
+            QFile::rename(folder + "/scan-000.jpg", pages + QString("/sheet-001-%1.jpg").arg(++sides)));
+    }
+    startPrograms();
+    const qsizetype from = daemon->output().size();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""))
+                    .contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QStringList lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains("blank no")) << line.toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}

@@ -40,6 +40,11 @@ constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
 constexpr double kConfidentShare = 0.8;
 constexpr int kConfidentCharactersOfAWord = 3;
 constexpr int kInkBelowPaper = 70;
+// A side whose reading holds fewer letters read with confidence than this is read again in the other
+// script's languages, and kept in them when that reading holds a word's worth of text of its script.
+constexpr int kSparseLetters = 12;
+// The orientation engine's language codes of the two scripts a sparse side may be read in.
+constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
 // Whether the program lets a sheet's two sides be read at once.
 bool SidesAtOnce() {
@@ -161,6 +166,11 @@ struct Side {
     int32_t judged = -1;    // the language of the script the orientation engine saw
     LangAllSettings lang{}; // the languages this side is read in, from its own script
     int32_t readIn = 0;     // the first language the final recognition read the side in (0: not read)
+    // The languages of the other script the suite reads (Japanese for a Latin side, English for a CJK
+    // one), tried when the side's own reading finds next to no text: the orientation engine's script
+    // is a guess on a page of one word or one line.
+    int32_t otherJudged = -1; // -1: no other script
+    LangAllSettings other{};
     _OcrPageResults layout{}, text{};
     // Backup of the input for a second pass or the A3 judgement.
     QVIMG* backup = nullptr;
@@ -874,6 +884,12 @@ uint32_t Page::judgements() {
         s->judged = language;
         s->lang = lang_;
         JudgeLangAllSettings(language, &s->lang, kinds, p_->stCfgCommon.stOCRPack);
+        const bool cjk = language >= kJapaneseLanguage && language <= 11;
+        s->otherJudged = cjk ? kEnglishLanguage : InList(language, {100, 320}) ? -1 : kJapaneseLanguage;
+        if (s->otherJudged >= 0) {
+            s->other = lang_;
+            JudgeLangAllSettings(s->otherJudged, &s->other, kinds, p_->stCfgCommon.stOCRPack);
+        }
     }
     // Blank pages, both sides in one judgement.
     stageBegin("QvSvcIsWhitePage");
@@ -944,6 +960,49 @@ int PaperLevel(const QVIMG& image) {
     return -1;
 }
 
+// What a reading holds read with confidence (at least the confident share of the engine's full
+// confidence): letters, digits and CJK characters, and of those the CJK ones.
+struct Confident {
+    int letters = 0, cjk = 0;
+};
+Confident ConfidentLetters(const _OcrPageResults& text) {
+    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+    Confident found;
+    for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                if (ch.confidence < confidentAt) continue;
+                const bool cjk = ch.code >= 0x3040 && ch.code <= 0x9FFF;
+                found.letters += cjk || std::iswalnum(wint_t(ch.code)) != 0;
+                found.cjk += cjk;
+            }
+        }
+    }
+    return found;
+}
+
+// The box of the pixels of an 8-, 24- or 32-bit image at `ink` or darker, from every second row and
+// column and leaving out a border of `edge` pixels (where a rest of the scanner's bed may show);
+// false when there are none.
+struct InkBox {
+    int32_t left, top, right, bottom;
+};
+bool InkBoxOf(const QVIMG& image, int ink, int32_t edge, InkBox* box) {
+    *box = InkBox{image.nWidth, image.nHeight, -1, -1};
+    for (int32_t y = edge; y < image.nHeight - edge; y += 2)
+        for (int32_t x = edge; x < image.nWidth - edge; x += 2)
+            if (const int v = LuminanceAt(image, x, y); v >= 0 && v <= ink) {
+                box->left = std::min(box->left, x);
+                box->top = std::min(box->top, y);
+                box->right = std::max(box->right, x + 2);
+                box->bottom = std::max(box->bottom, y + 2);
+            }
+    return box->right > box->left && box->bottom > box->top;
+}
+
 // The darkest luminance inside a rectangle of an image (256 when none is read).
 int DarkestIn(const QVIMG& image, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     int darkest = 256;
@@ -968,35 +1027,68 @@ bool Page::holdsPrintedWord(const Side& s) {
     const int32_t* list = s.lang.valid ? languagesOf(s.lang, &count) : nullptr;
     const LangAllSettings& all = count > 0 ? s.lang : lang_;
     if (count <= 0) list = languagesOf(lang_, &count);
-    _OcrPageResults layout{}, text{};
-    if (ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
-                                      nullptr, nullptr) != 0)
-        return false;
-    // The results' rectangles are at the resolution they were read at; the image is at its own.
-    const double scale = text.resolution > 0 ? double((*s.desc)->hRes) / text.resolution : 1.0;
-    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
-    bool found = false;
-    for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
-        const _OcrBlockResults& block = text.arrayBlockResults[b];
-        for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
-            const _OcrLineResults& line = block.arrayLineResults[l];
-            int inARow = 0;
-            for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
-                const _OcrCharResults& ch = line.arrayCharResults[c];
-                const bool letter =
-                    std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
-                const bool printed =
-                    letter && ch.confidence >= confidentAt &&
-                    DarkestIn(*s.image, int32_t(ch.rect.left * scale), int32_t(ch.rect.top * scale),
-                              int32_t(ch.rect.right * scale) + 1,
-                              int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
-                inARow = printed ? inARow + 1 : 0;
-                found = inARow >= kConfidentCharactersOfAWord;
+    // Whether a reading of `image` (whose place on the side is (dx, dy)) holds a printed word.
+    auto holdsWord = [&](QVIMG* image, ImageDescriptionExHandle desc, int32_t dx, int32_t dy) {
+        _OcrPageResults layout{}, text{};
+        if (ExtnXferQvImgGetSearchableOCR(image, desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
+                                          nullptr, nullptr) != 0)
+            return false;
+        // The results' rectangles are at the resolution they were read at; the image is at its own.
+        const double scale = text.resolution > 0 ? double((*desc)->hRes) / text.resolution : 1.0;
+        const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+        bool found = false;
+        for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+            const _OcrBlockResults& block = text.arrayBlockResults[b];
+            for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+                const _OcrLineResults& line = block.arrayLineResults[l];
+                int inARow = 0;
+                for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                    const _OcrCharResults& ch = line.arrayCharResults[c];
+                    const bool letter =
+                        std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
+                    const bool printed =
+                        letter && ch.confidence >= confidentAt &&
+                        DarkestIn(*s.image, dx + int32_t(ch.rect.left * scale),
+                                  dy + int32_t(ch.rect.top * scale), dx + int32_t(ch.rect.right * scale) + 1,
+                                  dy + int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
+                    inARow = printed ? inARow + 1 : 0;
+                    found = inARow >= kConfidentCharactersOfAWord;
+                }
             }
         }
+        DelResults(layout);
+        DelResults(text);
+        return found;
+    };
+    if (holdsWord(s.image, s.desc, 0, 0)) return true;
+    // The engine's layout may pass over a lone short word on a whole page: the inked area is read
+    // again cut out with a margin, when it is a small part of the side.
+    InkBox box;
+    const int32_t margin = std::max(16, (*s.desc)->hRes / 4);
+    if (!InkBoxOf(*s.image, paper - kInkBelowPaper, margin, &box)) return false;
+    const int32_t left = std::max(0, box.left - margin), top = std::max(0, box.top - margin);
+    const int32_t right = std::min(s.image->nWidth, box.right + margin),
+                  bottom = std::min(s.image->nHeight, box.bottom + margin);
+    if (int64_t(right - left) * (bottom - top) * 4 > int64_t(s.image->nWidth) * s.image->nHeight)
+        return false;
+    QVIMG* cut = nullptr;
+    ImageDescriptionExHandle cutDesc = CopyDescHandle(s.desc);
+    QVRect rect{0, 0, bottom - top, right - left};
+    bool found = false;
+    if (cutDesc != nullptr && NewQVIMG(&cut, &rect, int16_t(s.image->nDepth)) == 0 && cut != nullptr) {
+        const size_t bytes = size_t(right - left) * size_t(s.image->nDepth / 8);
+        for (int32_t y = top; y < bottom; ++y)
+            std::memcpy(cut->pData + size_t(y - top) * size_t(cut->nBPL),
+                        s.image->pData + size_t(y) * size_t(s.image->nBPL) +
+                            size_t(left) * (s.image->nDepth / 8),
+                        bytes);
+        (*cutDesc)->width = cut->nWidth;
+        (*cutDesc)->height = cut->nHeight;
+        (*cutDesc)->dataSize = cut->nSize;
+        found = holdsWord(cut, cutDesc, left, top);
     }
-    DelResults(layout);
-    DelResults(text);
+    DisposeQVIMG(cut);
+    DisposeHandle(cutDesc);
     return found;
 }
 
@@ -1191,9 +1283,41 @@ uint32_t Page::finish() {
                 const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
                 const LangSetting& own = all.kinds[kindIndex];
                 s.readIn = own.secondCount > 0 ? own.secondList[0] : 0;
-                return ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, own.secondCount, own.secondList,
-                                                     300, 0, request, &s.layout, &s.text, s.res, nullptr,
-                                                     nullptr);
+                const int32_t err =
+                    ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, own.secondCount, own.secondList, 300,
+                                                  0, request, &s.layout, &s.text, s.res, nullptr, nullptr);
+                if (err != 0 || s.otherJudged < 0 || !s.other.valid) return err;
+                const Confident found = ConfidentLetters(s.text);
+                if (found.letters >= kSparseLetters) return err;
+                // Next to no text in the side's own script: read it in the other one. Latin data reads
+                // anything as Latin letters, but Japanese data reads a Latin word as Latin letters
+                // too, so the script of what the Japanese reading holds tells the two apart.
+                const LangSetting& other = s.other.kinds[kindIndex];
+                if (other.secondCount <= 0) return err;
+                _OcrPageResults layout{}, text{};
+                const bool toJapanese = s.otherJudged == kJapaneseLanguage;
+                if (ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &s.other, other.secondCount,
+                                                  other.secondList, 300, 0, request, &layout, &text, s.res,
+                                                  nullptr, nullptr) == 0 &&
+                    [&] {
+                        const Confident read = ConfidentLetters(text);
+                        return toJapanese
+                                   ? read.cjk >= kConfidentCharactersOfAWord && 2 * read.cjk >= read.letters
+                                   : found.cjk < kConfidentCharactersOfAWord &&
+                                         read.letters >= std::max(found.letters, kConfidentCharactersOfAWord);
+                    }()) {
+                    std::swap(s.layout, layout);
+                    std::swap(s.text, text);
+                    s.lang = s.other;
+                    s.readIn = other.secondList[0];
+                    s.res->nLang = JudgeOCRLang(s.otherJudged, 1);
+                    QVFW_LOG(kFn, 0,
+                             &s == &face_ ? "the front reads as text in the other script: it is read in that"
+                                          : "the back reads as text in the other script: it is read in that");
+                }
+                DelResults(layout);
+                DelResults(text);
+                return err;
             };
             int32_t faceErr = 0, backErr = 0;
             if (readFace && readBack && SidesAtOnce()) {

@@ -356,8 +356,10 @@ TEST_F(PipelineTest, TitleAndOcrFilesOfADocument) {
     // The recognition ran on a copy reduced to 300 dpi or less.
     EXPECT_LE(QvStubValue("recognitionResolution"), 300);
     // No language asked for, and no script from the orientation engine: the page is read as English.
+    // The stub reads no text, so the page is read in Japanese too, which finds no Japanese text: the
+    // English reading is kept.
     EXPECT_EQ(face->pImgProcRes->nLang, 1);
-    EXPECT_EQ(QvStubValue("firstLanguage"), 1);
+    EXPECT_EQ(QvStubValue("firstLanguage"), 8);
     QvSvcFreeImgInfoEx(face);
     QvSvcFreeImgInfoEx(back);
 }
