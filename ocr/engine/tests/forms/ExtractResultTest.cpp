@@ -145,6 +145,65 @@ TEST(ResultMaking, ColourPageWithoutBinariser) {
     ext_FreeResult(result);
 }
 
+void releaseBinImage(VUMOOCR_IMAGE* image, TEXT_IMAGE_INFO* info) {
+    if (image) {
+        GR_FREE(image->bits);
+        GR_FREE(image->outAreas);
+    }
+    GR_FREE(image);
+    GR_FREE(info);
+}
+
+TEST(BinaryImageMaking, TwoColourPageGivesItsTextImageAsPattern) {
+    Page page(1);
+    page.record.areas = &page.excluded;
+    page.record.areaCount = 1;
+    VUMOOCR_RECOGNIZE_PARAM p = validParam();
+    VUMOOCR_BITMAP* handle = &page.record;
+    VUMOOCR_IMAGE* image = nullptr;
+    TEXT_IMAGE_INFO* info = nullptr;
+    int32_t factor = 0;
+    ASSERT_EQ(ext_MakeBinImage(&handle, &p, &image, &info, &factor), 0);
+    EXPECT_EQ(factor, 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->expansion, 1u);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->rows, 100);
+    EXPECT_EQ(image->resolution, 300);
+    EXPECT_EQ(image->area.right, 198);
+    ASSERT_EQ(image->outAreaCount, 1);
+    EXPECT_EQ(image->outAreas[0].left, 10);
+    releaseBinImage(image, info);
+}
+
+TEST(BinaryImageMaking, ChecksAndTheHandlesDib) {
+    struct Case {
+        const char* name;
+        int bits;
+        uint8_t mode;
+        bool dib;
+        int32_t word;
+    };
+    const Case cases[] = {{"mode byte 3", 1, 3, true, 0x2000a},
+                          {"8-bit page, mode byte 3", 8, 3, true, 0x2000a},
+                          {"no DIB", 1, 2, false, 0x20008}};
+    for (const Case& c : cases) {
+        Page page(c.bits);
+        if (!c.dib) page.record.bitmapInfo = nullptr;
+        VUMOOCR_RECOGNIZE_PARAM p = validParam();
+        p.mode = c.mode;
+        VUMOOCR_BITMAP* handle = &page.record;
+        VUMOOCR_IMAGE* image = nullptr;
+        TEXT_IMAGE_INFO* info = nullptr;
+        int32_t factor = 0;
+        EXPECT_EQ(ext_MakeBinImage(&handle, &p, &image, &info, &factor), c.word) << c.name;
+        EXPECT_EQ(factor, 1) << c.name;
+        EXPECT_NE(image, nullptr) << "handed back on failure too";
+        EXPECT_EQ(page.record.bitmapInfo, c.dib ? page.dib : nullptr) << c.name;
+        releaseBinImage(image, info);
+    }
+}
+
 TEST(LabelRecognition, BlankImageAndSizeThresholds) {
     std::vector<uint8_t> bits(size_t(8) * 64, 0);
     VUMOOCR_IMAGE image{};

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "forms/extractword/ExtRecords.h"
+#include "forms/keyword/KeyWordImage.h"
 #include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/VumoOcr.h"
@@ -29,6 +30,14 @@ GR_API int32_t ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_P
 GR_API int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                        VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes,
                                        int32_t codeCount, int32_t mode);
+// The binary text image of the page of *handle and its text-pattern image for data-area checks:
+// *image receives the text-pattern image and *info the text image's expansion and geometry, both
+// allocated by the call and handed back also on failure for the caller to release (GR_FREE of
+// the image's bits and exclusions and of both records). *factor is the reduction of a colour page
+// (1 for two-colour pages). The words of ext_MakeResult's checks (a record without DIB fails the
+// DIB check with 0x20008), 0x10001, or x | 0x60000 for a failed text or text-pattern image x.
+GR_API int32_t ext_MakeBinImage(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                VUMOOCR_IMAGE** image, TEXT_IMAGE_INFO** info, int32_t* factor);
 // Gives the characters from first on that are not wholly Japanese the row that covers more than
 // half of them (the largest such row), appended to the row's characters. 0 or 0x10001.
 GR_API int32_t ext_AddRow(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first);

@@ -216,6 +216,53 @@ int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE
     return ext_MakeResult(handle, param, result, codes, codeCount, mode);
 }
 
+int32_t ext_MakeBinImage(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_IMAGE** image,
+                         TEXT_IMAGE_INFO** info, int32_t* factor) {
+    if (factor) *factor = 1;
+    if (!image || !info) return 0x20002;
+    *image = static_cast<VUMOOCR_IMAGE*>(GR_CALLOC(1, sizeof(VUMOOCR_IMAGE)));
+    *info = *image ? static_cast<TEXT_IMAGE_INFO*>(GR_CALLOC(1, sizeof(TEXT_IMAGE_INFO))) : nullptr;
+    if (!*info) {
+        GR_FREE(*image);
+        *image = nullptr;
+        return kNoMemory;
+    }
+    if (!handle || !*handle) return 0x20002;
+    VUMOOCR_BITMAP* page = *handle;
+    PageScope dib;
+    if (!param) return 0x20002;
+    if (!page->bitmapInfo)
+        return page->size < 1 || page->size > 48 || param->size < 1 || param->size > 48 ? 0x2000e : 0x20008;
+    const uint16_t depth = page->bitmapInfo->bmiHeader.biBitCount;
+    if (depth != 1 && depth != 24) {
+        BITMAPINFO* full = ConvertToFullColorImage(page->bitmapInfo);
+        if (!full) return 0x20008;
+        dib.record = page;
+        dib.own = page->bitmapInfo;
+        dib.converted = full;
+        page->bitmapInfo = full;
+    }
+    if (const int32_t e = validate(page, param)) return e;
+    if (page->bitmapInfo->bmiHeader.biBitCount == 24 && !binarisersInstalled()) return 0x20010;
+    VUMOOCR_BITMAP local = *page;
+    local.size = 48;
+    ImageScope images;
+    int32_t n = 1;
+    if (page->bitmapInfo->bmiHeader.biBitCount == 24) {
+        if (kw_ReduceKeywordPage(page, &local, &n)) return kNoMemory;
+        images.areas = local.areas;
+        local.size = 48;
+        if (factor) *factor = n;
+    }
+    images.recog = extractRecogImage(&page->bitmapInfo->bmiHeader, n);
+    if (!images.recog) return kNoMemory;
+    if (int32_t e = convertToTextBinaryImage(&local, images.recog, &images.text, *info)) return e | 0x60000;
+    const BITMAPINFO* own = dib.record ? dib.own : page->bitmapInfo;
+    if (int32_t e = ExtractTextPatternImage(own, page->resolution, &images.text, *info, *image))
+        return e | 0x60000;
+    return 0;
+}
+
 int32_t ext_AddRow(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first) {
     if (!result) return 0;
     std::vector<std::vector<tagCharColor*>> received(result->rowCount);
