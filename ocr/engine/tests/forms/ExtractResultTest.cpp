@@ -145,6 +145,26 @@ TEST(ResultMaking, ColourPageWithoutBinariser) {
     ext_FreeResult(result);
 }
 
+TEST(ResultMaking, OneDefinitionOnAFreshlyReadPage) {
+    Page page(1);
+    VUMOOCR_BITMAP* handle = &page.record;
+    char keyword[] = "AB";
+    EXT_ITEM_DEF item{};
+    item.keyword = keyword;
+    item.clique_rate = 1000;
+    item.answer_rate = 1000;
+    EXT_DATA_DEF data{};
+    for (uint8_t mode : {uint8_t(2), uint8_t(3)}) {
+        VUMOOCR_RECOGNIZE_PARAM p = validParam();
+        p.mode = mode;
+        const int32_t word = mode == 3 ? 0x2000a : 0;
+        EXPECT_EQ(recog_extract_item(&handle, &p, &item), word) << int(mode);
+        EXPECT_EQ(item.extractCount, 0u) << "a blank page holds no label";
+        EXPECT_EQ(recog_extract_data(&handle, &p, &data), word) << int(mode);
+        EXPECT_EQ(data.extractCount, 0u);
+    }
+}
+
 void releaseBinImage(VUMOOCR_IMAGE* image, TEXT_IMAGE_INFO* info) {
     if (image) {
         GR_FREE(image->bits);

@@ -38,6 +38,17 @@ GR_API int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RE
 // DIB check with 0x20008), 0x10001, or x | 0x60000 for a failed text or text-pattern image x.
 GR_API int32_t ext_MakeBinImage(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                 VUMOOCR_IMAGE** image, TEXT_IMAGE_INFO** info, int32_t* factor);
+// One definition found on a page: the page of *handle recognised afresh (ext_MakeResult, text-line
+// mode), the definition's occurrences extracted over the page's area without its exclusions and
+// the result released. 0 or the first error word.
+GR_API int32_t recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_ITEM_DEF* item);
+GR_API int32_t recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_DATA_DEF* data);
+GR_API int32_t vumo_ocr_recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_ITEM_DEF* item);
+GR_API int32_t vumo_ocr_recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_DATA_DEF* data);
 // Gives the characters from first on that are not wholly Japanese the row that covers more than
 // half of them (the largest such row), appended to the row's characters. 0 or 0x10001.
 GR_API int32_t ext_AddRow(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first);

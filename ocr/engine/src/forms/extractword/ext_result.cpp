@@ -9,6 +9,7 @@
 #include "compat/NameTables.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
+#include "forms/extractword/ExtWord.h"
 #include "forms/keyword/KeyWord.h"
 #include "forms/keyword/KeyWordImage.h"
 #include "glyphread/Compat.h"
@@ -105,6 +106,23 @@ int32_t validate(const VUMOOCR_BITMAP* b, const VUMOOCR_RECOGNIZE_PARAM* p) {
 bool binarisersInstalled() {
     return GetProcAddress(nullptr, "Niblack_DeltaG_NoizeRemove_fast") != nullptr &&
            GetProcAddress(nullptr, "FreeBinImg") != nullptr;
+}
+
+} // namespace
+
+namespace {
+
+template <typename Def, typename Run>
+int32_t recogniseAndExtract(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param, Def* def,
+                            Run run) {
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    int32_t e = ext_MakeResult(handle, param, &result, nullptr, 0, 0);
+    if (!e) {
+        const VUMOOCR_BITMAP& page = **handle;
+        e = run(page.resolution, page.area, page.areas, page.areaCount, result, def);
+    }
+    ext_FreeResult(result);
+    return e;
 }
 
 } // namespace
@@ -214,6 +232,26 @@ int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE
                                 VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes, int32_t codeCount,
                                 int32_t mode) {
     return ext_MakeResult(handle, param, result, codes, codeCount, mode);
+}
+
+int32_t recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                           EXT_ITEM_DEF* item) {
+    return recogniseAndExtract(handle, param, item, extract_item);
+}
+
+int32_t recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                           EXT_DATA_DEF* data) {
+    return recogniseAndExtract(handle, param, data, extract_data);
+}
+
+int32_t vumo_ocr_recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                    EXT_ITEM_DEF* item) {
+    return recog_extract_item(handle, param, item);
+}
+
+int32_t vumo_ocr_recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                    EXT_DATA_DEF* data) {
+    return recog_extract_data(handle, param, data);
 }
 
 int32_t ext_MakeBinImage(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_IMAGE** image,
