@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../DibTestUtil.h"
 #include "ExtractDefinitions.h"
 #include "KeywordPage.h"
 #include "forms/evaluate/EvaluateWord.h"
@@ -135,6 +136,72 @@ TEST(SelfContained, AFailureLeavesNoDefinitionWithOccurrences) {
         EXPECT_EQ(items[0].extracts, nullptr) << n;
         EXPECT_EQ(items[1].extractCount, 0u) << n;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SelfContained, NormalModeLeavesTheResultsCharactersAsTheyWere) {
+    KeywordPage page;
+    tagDomainColor line{};
+    page.line("TAX", 100, 100);
+    page.row({0, 1, 2});
+    for (tagCharColor* c : page.chars)
+        c->owner = &line;
+    // A blank text image to read the page again from.
+    std::vector<uint8_t> bits(size_t(64) * 400, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 400;
+    image.rowBytes = 64;
+    image.rows = 400;
+    image.bits = bits.data();
+    image.area = {0, 0, 511, 399};
+    TEXTIMG_PARA para{};
+    para.expand = 1;
+    page.layout.textImage = &image;
+    page.layout.textImageParam = &para;
+    BITMAPINFO* dib = glyphtest::makeDib(512, 400, 1);
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.bitmapInfo = dib;
+    record.resolution = 400;
+    record.area = {0, 0, 510, 398};
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0x10001;
+    p.flag = 1;
+    tagCharColor** const chars = page.layout.chars;
+    const uint32_t count = page.layout.charCount;
+    for (int64_t n = 1;; ++n) {
+        Items items({"TAX"});
+        EXT_ITEM_DEF* defs[1] = {&items[0]};
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t r = extract_items_all(&handle, &p, &page.layout, nullptr, defs, 1, 0);
+        glyphread::memctl::failNthAllocation(0);
+        EXPECT_EQ(page.layout.chars, chars) << n;
+        EXPECT_EQ(page.layout.charCount, count) << n;
+        if (r != 0) EXPECT_EQ(items[0].extractCount, 0u) << n;
+        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(items[0].extracts);
+        const bool found = r == 0 && items[0].extractCount == 1;
+        if (found) {
+            EXPECT_EQ(self[0].chars[0].ch.code, 'T');
+            EXPECT_EQ(self[0].chars[0].source, page.chars[0]);
+        }
+        // A failure some step absorbs may leave fewer occurrences; try the next allocation.
+        ewe_FreeExExtractInfo(self, items[0].extractCount);
+        items[0].extracts = nullptr;
+        items[0].extractCount = 0;
+        if (!found) {
+            ASSERT_LT(n, 2000);
+            continue;
+        }
+        break;
+    }
+    page.layout.textImage = nullptr;
+    page.layout.textImageParam = nullptr;
+    GR_FREE(dib);
 }
 
 } // namespace

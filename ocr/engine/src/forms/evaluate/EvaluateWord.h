@@ -57,6 +57,22 @@ GR_API void ewe_FreeExExtractInfo(EXT_EX_EXTRACT_INFO* list, uint32_t count);
 // input stays and nothing is made.
 GR_API int32_t ewe_ExExtractInfo_to_ExtractInfo(EXT_EX_EXTRACT_INFO** in, uint32_t* inCount,
                                                 EXT_EXTRACT_INFO** out, uint32_t* outCount);
+// The item pipelines for item definitions, verifying the horizontal occurrences of those whose own
+// kind is nonzero; each definition's occurrences become self-contained. On a failure no
+// definition keeps any.
+GR_API int32_t sub_extract_items(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,
+                                 const VUMOOCR_RECOGNIZE_PARAM* param, const VUMOOCR_AREA* exclusions,
+                                 int32_t exclusionCount, tagCharColor* const* textChars, int32_t textCount,
+                                 tagCharColor** areaChars, uint32_t areaCount, EXT_ITEM_DEF** items,
+                                 int32_t itemCount, int32_t kind);
+// Every item definition found on the page of *handle (its area without its exclusions), as
+// self-contained occurrences. Normal mode (trueMode 0) reads the page again into a temporary
+// extension of the result, which is as it was afterwards, also after a failure; true mode uses
+// the result as it is and never verifies. The result must carry its text image. 0 or the first
+// error word (no definition keeps occurrences then).
+GR_API int32_t extract_items_all(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, void* unused, EXT_ITEM_DEF** items,
+                                 int32_t itemCount, int32_t trueMode);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "forms/evaluate/EvaluateVerify.h"
 #include "forms/evaluate/EvaluateWord.h"
+#include "forms/extractword/ExtResult.h"
 #include "forms/extractword/ExtWord.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
@@ -108,6 +110,28 @@ EXT_EX_EXTRACT_INFO* toSelfContained(EXT_EXTRACT_INFO* in, uint32_t count) {
         x.k_pat = x.r_pat = nullptr;
     }
     return out;
+}
+
+// Releases the slot characters that belong to no character of the result: copies that
+// verification put in.
+void releaseOwnedSlots(const VUMOOCR_LAYOUT_STRUCTURE* result, EXT_EXTRACT_INFO* list, uint32_t count) {
+    if (!count) return;
+    std::vector<const tagCharColor*> own(result->chars, result->chars + result->charCount);
+    std::sort(own.begin(), own.end());
+    for (uint32_t e = 0; e < count; ++e)
+        for (uint32_t s = 0; s < list[e].num && list[e].chars; ++s) {
+            tagCharColor* c = list[e].chars[s];
+            if (c && !std::binary_search(own.begin(), own.end(), c)) GR_FREE(c);
+        }
+}
+
+void dropSelfContained(EXT_ITEM_DEF** items, int32_t itemCount) {
+    for (int32_t i = 0; i < itemCount; ++i) {
+        ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(items[i]->extracts),
+                              items[i]->extractCount);
+        items[i]->extracts = nullptr;
+        items[i]->extractCount = 0;
+    }
 }
 
 } // namespace
@@ -226,6 +250,84 @@ int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCT
             items[i]->extracts = nullptr;
             items[i]->extractCount = 0;
         }
+    return error;
+}
+
+int32_t sub_extract_items(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,
+                          const VUMOOCR_RECOGNIZE_PARAM* param, const VUMOOCR_AREA* exclusions,
+                          int32_t exclusionCount, tagCharColor* const* textChars, int32_t textCount,
+                          tagCharColor** areaChars, uint32_t areaCount, EXT_ITEM_DEF** items,
+                          int32_t itemCount, int32_t kind) {
+    int32_t error = 0;
+    for (int32_t i = 0; i < itemCount && !error; ++i) {
+        EXT_ITEM_DEF work = *items[i];
+        work.extracts = nullptr;
+        work.extractCount = 0;
+        work.kind = 0;
+        work.label_option = 0;
+        error = items[i]->kind != 0
+                    ? sub_extract_verify_item(resolution, areaChars, areaCount, result, param, exclusions,
+                                              exclusionCount, textChars, textCount, &work, kind)
+                    : sub_extract_item(resolution, areaChars, areaCount, result, &work, kind);
+        EXT_EX_EXTRACT_INFO* self = nullptr;
+        if (!error && work.extractCount) {
+            self = toSelfContained(work.extracts, work.extractCount);
+            if (!self) error = kNoMemory;
+        }
+        if (!error) {
+            items[i]->extracts = reinterpret_cast<EXT_EXTRACT_INFO*>(self);
+            items[i]->extractCount = self ? work.extractCount : 0;
+        }
+        releaseOwnedSlots(result, work.extracts, work.extractCount);
+        releaseOccurrences(work.extracts, work.extractCount);
+    }
+    if (error) dropSelfContained(items, itemCount);
+    return error;
+}
+
+int32_t extract_items_all(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* result, void*, EXT_ITEM_DEF** items, int32_t itemCount,
+                          int32_t trueMode) {
+    if (!handle || !*handle || !result) return 0x20002;
+    const VUMOOCR_BITMAP& page = **handle;
+    tagCharColor** const savedChars = result->chars;
+    const uint32_t savedCount = result->charCount;
+    int32_t error = 0;
+    if (!trueMode) {
+        // The result is extended by a fresh reading for the call and put back after it.
+        auto** copy =
+            static_cast<tagCharColor**>(GR_CALLOC(std::max<uint32_t>(savedCount, 1), sizeof(tagCharColor*)));
+        if (!copy) return kNoMemory;
+        if (savedCount) std::memcpy(copy, savedChars, savedCount * sizeof(tagCharColor*));
+        result->chars = copy;
+        VUMOOCR_LAYOUT_STRUCTURE* extended = result;
+        error = ext_MakeResult(handle, param, &extended, nullptr, 0, 1);
+    }
+    tagCharColor** areaChars = nullptr;
+    uint32_t areaCount = 0;
+    tagCharColor** textChars = nullptr;
+    int32_t textCount = 0;
+    if (!error)
+        error =
+            ext_ExtractAreaCharacter(page.area, page.areas, page.areaCount, result, &areaChars, &areaCount);
+    if (!error)
+        error = trueMode ? ewe_SetCharsSubPixel_TrueMode(result, &textChars, &textCount)
+                         : ewe_SetCharsSubPixel(result, &textChars, &textCount);
+    if (!error)
+        error = trueMode ? sub_extract_items_for_truemode(page.resolution, result, areaChars, areaCount,
+                                                          items, itemCount, trueMode)
+                         : sub_extract_items(page.resolution, result, param, page.areas, page.areaCount,
+                                             textChars, textCount, areaChars, areaCount, items, itemCount, 0);
+    ewe_FreeChars(textChars, textCount);
+    GR_FREE(areaChars);
+    if (!trueMode) {
+        for (uint32_t i = savedCount; i < result->charCount; ++i)
+            GR_FREE(result->chars[i]);
+        GR_FREE(result->chars);
+        result->chars = savedChars;
+        result->charCount = savedCount;
+    }
+    if (error) dropSelfContained(items, itemCount);
     return error;
 }
 
