@@ -205,3 +205,48 @@ TEST(SelfContained, NormalModeLeavesTheResultsCharactersAsTheyWere) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SelfContained, DataOfEverySearchAreaInAreaOrder) {
+    KeywordPage page;
+    tagDomainColor line{};
+    for (int i : page.line("2026年4月1日", 100, 100))
+        page.chars[size_t(i)]->owner = &line;
+    for (int i : page.line("2027年5月2日", 100, 300))
+        page.chars[size_t(i)]->owner = &line;
+    formstest::Definition date({"*年", "*月", "*日"});
+    EXT_DATA_DEF* defs[1] = {&date.d};
+    VUMOOCR_BITMAP record{};
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    const VUMOOCR_AREA areas[2] = {{0, 250, 2000, 400}, {0, 0, 2000, 200}};
+    // An exclusion over the first characters of the lower line, clipped to each area.
+    const VUMOOCR_AREA excluded[1] = {{0, 290, 150, 360}};
+    for (int32_t trueMode : {1, 0}) {
+        ASSERT_EQ(extract_data_for_item(&handle, &p, &page.layout, nullptr, nullptr, areas, 2, nullptr, 0,
+                                        defs, 1, trueMode),
+                  0);
+        ASSERT_EQ(date.d.extractCount, 2u) << trueMode;
+        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts);
+        EXPECT_EQ(self[0].area.top, 300);
+        EXPECT_EQ(self[1].area.top, 100);
+        EXPECT_EQ(self[1].chars[0].source, page.chars[0]);
+        ewe_FreeExExtractInfo(self, date.d.extractCount);
+        date.d.extracts = nullptr;
+        date.d.extractCount = 0;
+    }
+    ASSERT_EQ(
+        extract_data_for_item(&handle, &p, &page.layout, nullptr, nullptr, areas, 2, excluded, 1, defs, 1, 1),
+        0);
+    ASSERT_EQ(date.d.extractCount, 2u);
+    EXPECT_EQ(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts)[0].area.left, 200)
+        << "the characters touching the exclusion are left out";
+    EXPECT_EQ(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts)[1].area.left, 100);
+    ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts), date.d.extractCount);
+    date.d.extracts = nullptr;
+    date.d.extractCount = 0;
+}
+
+} // namespace

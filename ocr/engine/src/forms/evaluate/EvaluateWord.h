@@ -73,6 +73,20 @@ GR_API int32_t sub_extract_items(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* r
 GR_API int32_t extract_items_all(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                  VUMOOCR_LAYOUT_STRUCTURE* result, void* unused, EXT_ITEM_DEF** items,
                                  int32_t itemCount, int32_t trueMode);
+// The items of one explicit area over the result as it is (no re-reading, never true mode), as
+// self-contained occurrences. 0 or the first error word.
+GR_API int32_t extract_items(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                             VUMOOCR_LAYOUT_STRUCTURE* result, void* unused, VUMOOCR_AREA area,
+                             const VUMOOCR_AREA* exclusions, int32_t exclusionCount, EXT_ITEM_DEF** items,
+                             int32_t itemCount);
+// Every data definition found in each search area (exclusions clipped to it), verified against
+// the text image when the definition's keyword flag is set, as self-contained occurrences of all
+// areas in area order. 0 or the first error word (no definition keeps occurrences then).
+GR_API int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                     VUMOOCR_LAYOUT_STRUCTURE* result, void* unused1, void* unused2,
+                                     const VUMOOCR_AREA* areas, int32_t areaCount,
+                                     const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                                     EXT_DATA_DEF** datas, int32_t dataCount, int32_t trueMode);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

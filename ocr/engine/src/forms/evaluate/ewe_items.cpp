@@ -331,4 +331,97 @@ int32_t extract_items_all(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM
     return error;
 }
 
+int32_t extract_items(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                      VUMOOCR_LAYOUT_STRUCTURE* result, void*, VUMOOCR_AREA area,
+                      const VUMOOCR_AREA* exclusions, int32_t exclusionCount, EXT_ITEM_DEF** items,
+                      int32_t itemCount) {
+    if (!handle || !*handle || !result) return 0x20002;
+    tagCharColor** areaChars = nullptr;
+    uint32_t areaCount = 0;
+    tagCharColor** textChars = nullptr;
+    int32_t textCount = 0;
+    int32_t error =
+        ext_ExtractAreaCharacter(area, exclusions, exclusionCount, result, &areaChars, &areaCount);
+    if (!error) error = ewe_SetCharsSubPixel(result, &textChars, &textCount);
+    if (!error)
+        error = sub_extract_items((*handle)->resolution, result, param, exclusions, exclusionCount, textChars,
+                                  textCount, areaChars, areaCount, items, itemCount, 0);
+    ewe_FreeChars(textChars, textCount);
+    GR_FREE(areaChars);
+    return error;
+}
+
+int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                              VUMOOCR_LAYOUT_STRUCTURE* result, void*, void*, const VUMOOCR_AREA* areas,
+                              int32_t areaCount, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                              EXT_DATA_DEF** datas, int32_t dataCount, int32_t trueMode) {
+    if (!handle || !*handle || !result) return 0x20002;
+    const int32_t resolution = (*handle)->resolution;
+    tagCharColor** textChars = nullptr;
+    int32_t textCount = 0;
+    int32_t error = trueMode ? ewe_SetCharsSubPixel_TrueMode(result, &textChars, &textCount)
+                             : ewe_SetCharsSubPixel(result, &textChars, &textCount);
+    for (int32_t i = 0; i < dataCount && !error; ++i) {
+        EXT_DATA_DEF work = *datas[i];
+        work.extracts = nullptr;
+        work.extractCount = 0;
+        work.keyword_flag = 0;
+        std::vector<EXT_EXTRACT_INFO> found;
+        for (int32_t a = 0; a < areaCount && !error; ++a) {
+            const VUMOOCR_AREA& A = areas[a];
+            std::vector<VUMOOCR_AREA> clipped;
+            for (int32_t k = 0; k < exclusionCount && exclusions; ++k) {
+                const VUMOOCR_AREA& x = exclusions[k];
+                if (x.left > A.right || A.left > x.right || x.top > A.bottom || A.top > x.bottom) continue;
+                clipped.push_back({std::max(x.left, A.left), std::max(x.top, A.top),
+                                   std::min(x.right, A.right), std::min(x.bottom, A.bottom)});
+            }
+            error = extract_data(resolution, A, clipped.data(), int32_t(clipped.size()), result, &work);
+            if (!error && datas[i]->keyword_flag)
+                error = ewe_VerifyDataArea(param, result, textChars, textCount, A, clipped.data(),
+                                           int32_t(clipped.size()), &work);
+            found.insert(found.end(), work.extracts, work.extracts + work.extractCount);
+            GR_FREE(work.extracts);
+            work.extracts = nullptr;
+            work.extractCount = 0;
+        }
+        auto* all = allocArray<EXT_EXTRACT_INFO>(found.size());
+        uint32_t count = uint32_t(found.size());
+        if (!all) {
+            error = kNoMemory;
+            all = nullptr;
+        }
+        if (all && count) std::copy(found.begin(), found.end(), all);
+        EXT_EX_EXTRACT_INFO* self = nullptr;
+        if (!error && count) {
+            self = toSelfContained(all, count);
+            if (!self) error = kNoMemory;
+        }
+        if (!error) {
+            datas[i]->extracts = reinterpret_cast<EXT_EXTRACT_INFO*>(self);
+            datas[i]->extractCount = self ? count : 0;
+        }
+        if (all) {
+            releaseOwnedSlots(result, all, count);
+            releaseOccurrences(all, count);
+        } else {
+            for (EXT_EXTRACT_INFO& x : found) {
+                GR_FREE(x.chars);
+                GR_FREE(x.cand);
+                GR_FREE(x.k_pat);
+                GR_FREE(x.r_pat);
+            }
+        }
+    }
+    if (error)
+        for (int32_t i = 0; i < dataCount; ++i) {
+            ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(datas[i]->extracts),
+                                  datas[i]->extractCount);
+            datas[i]->extracts = nullptr;
+            datas[i]->extractCount = 0;
+        }
+    ewe_FreeChars(textChars, textCount);
+    return error;
+}
+
 } // extern "C"
