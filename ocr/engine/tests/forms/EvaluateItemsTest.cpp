@@ -250,3 +250,57 @@ TEST(SelfContained, DataOfEverySearchAreaInAreaOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SelfContained, EvaluationItemsOwnCopiesOfTheirCharacters) {
+    KeywordPage page;
+    tagDomainColor line{};
+    page.line("TAX", 100, 100);
+    page.row({0, 1, 2});
+    for (tagCharColor* c : page.chars)
+        c->owner = &line;
+    std::vector<uint8_t> bits(size_t(64) * 400, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 400;
+    image.rowBytes = 64;
+    image.rows = 400;
+    image.bits = bits.data();
+    image.area = {0, 0, 511, 399};
+    TEXTIMG_PARA para{};
+    para.expand = 1;
+    page.layout.textImage = &image;
+    page.layout.textImageParam = &para;
+    BITMAPINFO* dib = glyphtest::makeDib(512, 400, 1);
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.bitmapInfo = dib;
+    record.resolution = 400;
+    record.area = {0, 0, 510, 398};
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0x10001;
+    p.flag = 1;
+    Items items({"TAX"});
+    items[0].kind = 4;
+    EXT_KEYWORD group{&items[0], 1, nullptr, 0, {}};
+    ASSERT_EQ(ewe_extract_item3(&handle, &p, &page.layout, &group, 1), 0);
+    EXPECT_EQ(items[0].kind, 4) << "the definition itself is not changed";
+    ASSERT_EQ(items[0].extractCount, 1u);
+    const EXT_EXTRACT_INFO& x = items[0].extracts[0];
+    ASSERT_EQ(x.num, 3u);
+    ASSERT_NE(x.chars[0], nullptr);
+    EXPECT_NE(x.chars[0], page.chars[0]) << "a copy";
+    EXPECT_EQ(x.chars[0]->code, 'T');
+    EXPECT_EQ(page.layout.charCount, 3u);
+    for (uint32_t s = 0; s < x.num; ++s)
+        GR_FREE(x.chars[s]);
+    // No item definitions: still a clean run.
+    EXPECT_EQ(ewe_extract_item3(&handle, &p, &page.layout, nullptr, 0), 0);
+    page.layout.textImage = nullptr;
+    page.layout.textImageParam = nullptr;
+    GR_FREE(dib);
+}
+
+} // namespace

@@ -87,6 +87,11 @@ GR_API int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECO
                                      const VUMOOCR_AREA* areas, int32_t areaCount,
                                      const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
                                      EXT_DATA_DEF** datas, int32_t dataCount, int32_t trueMode);
+// The item occurrences of every item definition of the groups, found by normal-mode
+// extract_items_all on working copies (never verified) and handed to the definitions as
+// occurrences owning copies of their characters. 0 or the first error word.
+GR_API int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t groupCount);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

@@ -424,4 +424,40 @@ int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_P
     return error;
 }
 
+int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t groupCount) {
+    // Working copies without occurrences, kind and label option: evaluation never verifies.
+    std::vector<EXT_ITEM_DEF> copies;
+    std::vector<EXT_ITEM_DEF*> sources;
+    for (int32_t g = 0; g < groupCount && groups; ++g)
+        for (int32_t i = 0; i < groups[g].itemCount; ++i) {
+            EXT_ITEM_DEF work = groups[g].items[i];
+            work.extracts = nullptr;
+            work.extractCount = 0;
+            work.kind = 0;
+            work.label_option = 0;
+            copies.push_back(work);
+            sources.push_back(&groups[g].items[i]);
+        }
+    std::vector<EXT_ITEM_DEF*> list;
+    for (EXT_ITEM_DEF& c : copies)
+        list.push_back(&c);
+    int32_t error = extract_items_all(handle, param, result, nullptr, list.data(), int32_t(list.size()), 0);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(copies[i].extracts);
+        uint32_t count = copies[i].extractCount;
+        if (!error && count) {
+            EXT_EXTRACT_INFO* out = nullptr;
+            uint32_t outCount = 0;
+            error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &out, &outCount);
+            if (!error) {
+                sources[i]->extracts = out;
+                sources[i]->extractCount = outCount;
+            }
+        }
+        ewe_FreeExExtractInfo(self, count);
+    }
+    return error;
+}
+
 } // extern "C"
