@@ -129,6 +129,9 @@ TEST(Verification, UnconfirmedOccurrencesAreRemovedAndOnlySingleLineHorizontalOn
     ASSERT_EQ(ewe_VerifyItemAreaFlag(&p, &result, nullptr, 0, nullptr, 0, &item, flags, 0, nullptr), 0);
     EXPECT_EQ(flags[0], 1);
     EXPECT_EQ(flags[2], 1);
+    // The unflagged form offers the middle one, which a result without text image cannot confirm.
+    ASSERT_EQ(ewe_VerifyItemArea(&p, &result, nullptr, 0, nullptr, 0, &item), 0);
+    EXPECT_EQ(item.extracts[1].area.left, 10);
     // Flags 0, 1, 0 keep the first and the third.
     const int32_t remove[3] = {0, 1, 0};
     ASSERT_EQ(ewe_DeleteItemExtractInfoFlag(&item, remove), 0);

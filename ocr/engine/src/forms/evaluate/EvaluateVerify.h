@@ -35,6 +35,11 @@ GR_API int32_t ewe_VerifyItemAreaFlag(const VUMOOCR_RECOGNIZE_PARAM* param, VUMO
                                       const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
                                       EXT_ITEM_DEF* item, int32_t* flags, int32_t restricted,
                                       const int32_t* cells);
+// Reads again every horizontal single-line occurrence of the item, unrestricted, without answer
+// ratio or keyword-area extension. 0 or the first error word (the others are then skipped).
+GR_API int32_t ewe_VerifyItemArea(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAYOUT_STRUCTURE* result,
+                                  tagCharColor* const* textChars, int32_t textCount,
+                                  const VUMOOCR_AREA* exclusions, int32_t exclusionCount, EXT_ITEM_DEF* item);
 // Reads again every occurrence of a data definition that holds only its own characters against
 // the value pattern, within bound. 0 without occurrences, else the last occurrence's word; a
 // failing category list is returned at once.

@@ -88,6 +88,11 @@ struct Alignment {
     }
 };
 
+int32_t verifyItems(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAYOUT_STRUCTURE* result,
+                    tagCharColor* const* textChars, int32_t textCount, const VUMOOCR_AREA* exclusions,
+                    int32_t exclusionCount, EXT_ITEM_DEF* item, int32_t* flags, int32_t restricted,
+                    const int32_t* cells);
+
 void releaseOccurrence(EXT_EXTRACT_INFO& x) {
     GR_FREE(x.chars);
     GR_FREE(x.cand);
@@ -268,47 +273,16 @@ int32_t ewe_VerifyItemAreaFlag(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAY
                                tagCharColor* const* textChars, int32_t textCount,
                                const VUMOOCR_AREA* exclusions, int32_t exclusionCount, EXT_ITEM_DEF* item,
                                int32_t* flags, int32_t restricted, const int32_t* cells) {
-    VUMOOCR_AREA* out = nullptr;
-    int32_t outCount = 0;
-    if (int32_t e = ewe_SetOutArea(result, &out, &outCount)) return e;
-    const int32_t f = expansionOf(result);
-    int32_t e = 0;
-    for (uint32_t i = 0; i < item->extractCount && !e; ++i) {
-        EXT_EXTRACT_INFO& o = item->extracts[i];
-        if (flags[i] < 1 || o.tate != 0 || o.lineage != 1) continue;
-        VUMOOCR_AREA bound{};
-        int32_t visit = 0;
-        if ((e = ewe_SetAreaMulti(result->root, o.area, &bound, &visit))) break;
-        std::vector<VUMOOCR_AREA> excluded(exclusions, exclusions + std::max(exclusionCount, 0));
-        for (int32_t k = 0; k < outCount; ++k)
-            if (!overlaps(out[k], o.area)) excluded.push_back(out[k]);
-        VUMOOCR_AREA search{};
-        if ((e = ewe_SetSearchArea(o.area, o.num, bound, excluded.data(), int32_t(excluded.size()), result,
-                                   2.0f, &search)))
-            break;
-        Alignment a;
-        if (!result->textImage) break;
-        if ((e = matching_area_item(result->textImage, param, &search, textChars, textCount, item->keyword, 0,
-                                    f, &a.tables, &a.tableCount, restricted)))
-            break;
-        if (a.tableCount > 0) {
-            uint8_t* fw = nullptr;
-            uint8_t* bw = nullptr;
-            if ((e = vda_MakeCategoryPartItem(item->keyword, &a.codes, &a.counts, &fw, &bw, &a.positions,
-                                              nullptr)))
-                break;
-            GR_FREE(fw);
-            GR_FREE(bw);
-        }
-        if ((e = a.select(f, o.area, uint32_t(std::max(item->answer_rate, 0)), true))) break;
-        if (a.answerCount[2] > 0) {
-            e = ewe_SetExtractInfo(a.chars, a.codes, a.counts, a.p, a.answers[2], a.answerCount[2], f, &o);
-            if (!e) e = ewe_SetKeyWordAreaExtend(result, cells, &o);
-            if (!e) flags[i] = 0;
-        }
-    }
-    GR_FREE(out);
-    return e;
+    if (!flags) return 0;
+    return verifyItems(param, result, textChars, textCount, exclusions, exclusionCount, item, flags,
+                       restricted, cells);
+}
+
+int32_t ewe_VerifyItemArea(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAYOUT_STRUCTURE* result,
+                           tagCharColor* const* textChars, int32_t textCount, const VUMOOCR_AREA* exclusions,
+                           int32_t exclusionCount, EXT_ITEM_DEF* item) {
+    return verifyItems(param, result, textChars, textCount, exclusions, exclusionCount, item, nullptr, 0,
+                       nullptr);
 }
 
 int32_t ewe_VerifyDataArea(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAYOUT_STRUCTURE* result,
@@ -355,3 +329,54 @@ int32_t ewe_VerifyDataArea(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAYOUT_
 }
 
 } // extern "C"
+
+namespace {
+
+int32_t verifyItems(const VUMOOCR_RECOGNIZE_PARAM* param, VUMOOCR_LAYOUT_STRUCTURE* result,
+                    tagCharColor* const* textChars, int32_t textCount, const VUMOOCR_AREA* exclusions,
+                    int32_t exclusionCount, EXT_ITEM_DEF* item, int32_t* flags, int32_t restricted,
+                    const int32_t* cells) {
+    VUMOOCR_AREA* out = nullptr;
+    int32_t outCount = 0;
+    if (int32_t e = ewe_SetOutArea(result, &out, &outCount)) return e;
+    const int32_t f = expansionOf(result);
+    int32_t e = 0;
+    for (uint32_t i = 0; i < item->extractCount && !e; ++i) {
+        EXT_EXTRACT_INFO& o = item->extracts[i];
+        if ((flags && flags[i] < 1) || o.tate != 0 || o.lineage != 1) continue;
+        VUMOOCR_AREA bound{};
+        int32_t visit = 0;
+        if ((e = ewe_SetAreaMulti(result->root, o.area, &bound, &visit))) break;
+        std::vector<VUMOOCR_AREA> excluded(exclusions, exclusions + std::max(exclusionCount, 0));
+        for (int32_t k = 0; k < outCount; ++k)
+            if (!overlaps(out[k], o.area)) excluded.push_back(out[k]);
+        VUMOOCR_AREA search{};
+        if ((e = ewe_SetSearchArea(o.area, o.num, bound, excluded.data(), int32_t(excluded.size()), result,
+                                   2.0f, &search)))
+            break;
+        Alignment a;
+        if (!result->textImage) break;
+        if ((e = matching_area_item(result->textImage, param, &search, textChars, textCount, item->keyword, 0,
+                                    f, &a.tables, &a.tableCount, restricted)))
+            break;
+        if (a.tableCount > 0) {
+            uint8_t* fw = nullptr;
+            uint8_t* bw = nullptr;
+            if ((e = vda_MakeCategoryPartItem(item->keyword, &a.codes, &a.counts, &fw, &bw, &a.positions,
+                                              nullptr)))
+                break;
+            GR_FREE(fw);
+            GR_FREE(bw);
+        }
+        if ((e = a.select(f, o.area, uint32_t(std::max(item->answer_rate, 0)), flags != nullptr))) break;
+        if (a.answerCount[2] > 0) {
+            e = ewe_SetExtractInfo(a.chars, a.codes, a.counts, a.p, a.answers[2], a.answerCount[2], f, &o);
+            if (!e && flags) e = ewe_SetKeyWordAreaExtend(result, cells, &o);
+            if (!e && flags) flags[i] = 0;
+        }
+    }
+    GR_FREE(out);
+    return e;
+}
+
+} // namespace
