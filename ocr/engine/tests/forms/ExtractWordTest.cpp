@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "FormsTestUtil.h"
+#include "forms/evaluate/EvaluateWord.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/keyword/KeyWord.h"
 #include "glyphread/Compat.h"
+#include "glyphread/LogicalTree.h"
 #include "glyphread/Memory.h"
 #include "logstructure/LsParams.h"
 #include "memctl/AllocFailHook.h"
@@ -515,6 +517,53 @@ struct V1Template {
         t.classCount = 2;
     }
 };
+
+TEST(KeywordDefinitions, EvaluationDataDefinitionsPerAnswerNode) {
+    V1Template v;
+    // Answer nodes: an item, a data node of template node 11 with one string, and one of no node.
+    VUMOOCR_LOGICAL_STRING str{};
+    str.areaFlag = 1;
+    str.area = {100, 100, 300, 140};
+    VUMOOCR_LOGICAL_STRING* strs[1] = {&str};
+    VUMOOCR_LOGICAL_CANDIDATE cand{strs, 1};
+    VUMOOCR_LOGICAL_CANDIDATE* cands[1] = {&cand};
+    VUMOOCR_LOGICAL_NODE item{}, data{}, stray{};
+    item.nodeType = 0;
+    data.nodeType = 1;
+    data.metaNodeId = 11;
+    data.candidates = cands;
+    data.candidateCount = 1;
+    stray.nodeType = 1;
+    stray.metaNodeId = 99;
+    stray.candidates = cands;
+    stray.candidateCount = 1;
+    VUMOOCR_LOGICAL_NODE* nodes[3] = {&item, &data, &stray};
+    VUMOOCR_LOGICAL_TREE answer{};
+    answer.nodes = nodes;
+    answer.nodeCount = 3;
+    tagCellColor page{};
+    page.area = {0, 0, 2000, 2000};
+    VUMOOCR_LAYOUT_STRUCTURE result{};
+    result.root = &page;
+    VUMOOCR_BITMAP record{};
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    EXT_KEYWORD* groups = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ewe_extract_data(&handle, &p, &result, &v.t, &answer, &groups, &count), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(groups[0].dataCount, 0);
+    ASSERT_EQ(groups[1].dataCount, 1);
+    EXPECT_EQ(groups[2].dataCount, 0) << "no template node of its ID";
+    const EXT_DATA_DEF& d = groups[1].datas[0];
+    EXPECT_EQ(d.node_id, 11);
+    ASSERT_EQ(d.partCount, 2u);
+    EXPECT_EQ(d.parts[0].codes[0], 0x2A);
+    EXPECT_EQ(d.parts[0].codes[1], HalfToFull('1'));
+    EXPECT_EQ(d.extractCount, 0u) << "nothing on an empty page";
+    ext_FreeKeyWord(groups, count);
+}
 
 TEST(KeywordDefinitions, VersionOneTemplate) {
     V1Template v;

@@ -92,6 +92,15 @@ GR_API int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECO
 // occurrences owning copies of their characters. 0 or the first error word.
 GR_API int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                  VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t groupCount);
+// One data group per answer node; a data node gets one definition per data candidate of the
+// template nodes with its Meta_Node_ID, per string of its candidates, each found in that string's
+// area (or the cells around it) clear of the answer's items and the page's non-text areas, with
+// occurrences owning copies of their characters. The groups are the caller's (ext_FreeKeyWord).
+// 0 or the first error word.
+GR_API int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups,
+                                int32_t* groupCount);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

@@ -10,6 +10,7 @@
 #include "forms/extractword/ExtWord.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
+#include "logstructure/MetaLogical1.h"
 
 namespace {
 
@@ -457,6 +458,101 @@ int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM
         }
         ewe_FreeExExtractInfo(self, count);
     }
+    return error;
+}
+
+int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                         VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                         const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups, int32_t* groupCount) {
+    *groups = nullptr;
+    *groupCount = 0;
+    if (!answer || answer->nodeCount <= 0) return 0;
+    VUMOOCR_AREA* itemAreas = nullptr;
+    int32_t itemCount = 0;
+    VUMOOCR_AREA* outAreas = nullptr;
+    int32_t outCount = 0;
+    int32_t error = ewe_SetOutAreaItem(answer, &itemAreas, &itemCount);
+    if (!error) error = ewe_SetOutArea(result, &outAreas, &outCount);
+    if (!error) {
+        *groups = allocArray<EXT_KEYWORD>(size_t(answer->nodeCount));
+        if (!*groups)
+            error = kNoMemory;
+        else
+            *groupCount = answer->nodeCount;
+    }
+    const auto matching = [&](const VUMOOCR_LOGICAL_NODE* n) {
+        std::vector<const MetaLogicalNode*> out;
+        for (int32_t t = 0; tmpl && t < tmpl->nodeCount; ++t)
+            if (tmpl->nodes[t] && tmpl->nodes[t]->id == n->metaNodeId) out.push_back(tmpl->nodes[t]);
+        return out;
+    };
+    for (int32_t a = 0; !error && a < answer->nodeCount; ++a) {
+        const VUMOOCR_LOGICAL_NODE* n = answer->nodes[a];
+        if (!n || n->nodeType != 1) continue;
+        const std::vector<const MetaLogicalNode*> nodes = matching(n);
+        int32_t answerStrings = 0;
+        for (int32_t c = 0; c < n->candidateCount; ++c)
+            answerStrings += n->candidates[c] ? n->candidates[c]->stringCount : 0;
+        int32_t perString = 0;
+        for (const MetaLogicalNode* t : nodes)
+            for (int32_t s = 0; s < t->stringCount; ++s)
+                perString += t->strings[s] ? t->strings[s]->dataCandCount : 0;
+        const int32_t total = perString * answerStrings;
+        if (total <= 0) continue;
+        EXT_KEYWORD& g = (*groups)[a];
+        g.datas = allocArray<EXT_DATA_DEF>(size_t(total));
+        if (!g.datas) {
+            error = kNoMemory;
+            break;
+        }
+        g.dataCount = total;
+        int32_t next = 0;
+        for (const MetaLogicalNode* t : nodes)
+            for (int32_t c = 0; !error && c < n->candidateCount; ++c)
+                for (int32_t s = 0; !error && n->candidates[c] && s < n->candidates[c]->stringCount; ++s) {
+                    const VUMOOCR_LOGICAL_STRING* str = n->candidates[c]->strings[s];
+                    VUMOOCR_AREA search = str->area;
+                    std::vector<VUMOOCR_AREA> excluded(itemAreas, itemAreas + itemCount);
+                    if (str->areaFlag == 0) {
+                        int32_t visit = 0;
+                        if ((error = ewe_SetAreaMulti(result->root, str->area, &search, &visit))) break;
+                        const VUMOOCR_AREA& d = result->root->area;
+                        const bool whole = search.left == d.left && search.top == d.top &&
+                                           search.right == d.right && search.bottom == d.bottom;
+                        for (int32_t k = 0; k < outCount; ++k) {
+                            const VUMOOCR_AREA& o = outAreas[k];
+                            const bool meets = o.left <= str->area.right && str->area.left <= o.right &&
+                                               o.top <= str->area.bottom && str->area.top <= o.bottom;
+                            if (whole || !meets) excluded.push_back(o);
+                        }
+                    }
+                    for (int32_t ts = 0; !error && ts < t->stringCount; ++ts) {
+                        const MetaLogicalString* m = t->strings[ts];
+                        for (int32_t dc = 0; !error && m && dc < m->dataCandCount; ++dc) {
+                            EXT_DATA_DEF& def = g.datas[next++];
+                            if ((error = ext_MakeDataDefinition(&m->dataCands[dc], uint32_t(m->flag),
+                                                                m->data_merge_param, t->id, &def)))
+                                break;
+                            EXT_DATA_DEF work = def;
+                            work.extracts = nullptr;
+                            work.extractCount = 0;
+                            work.keyword_flag = 0;
+                            EXT_DATA_DEF* list[1] = {&work};
+                            error =
+                                extract_data_for_item(handle, param, result, nullptr, nullptr, &search, 1,
+                                                      excluded.data(), int32_t(excluded.size()), list, 1, 0);
+                            auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(work.extracts);
+                            uint32_t count = work.extractCount;
+                            if (!error && count)
+                                error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &def.extracts,
+                                                                         &def.extractCount);
+                            ewe_FreeExExtractInfo(self, count);
+                        }
+                    }
+                }
+    }
+    GR_FREE(itemAreas);
+    GR_FREE(outAreas);
     return error;
 }
 
