@@ -101,6 +101,19 @@ GR_API int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE
                                 VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
                                 const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups,
                                 int32_t* groupCount);
+// A word-evaluation request: the recognition parameters and what to evaluate (0 items and data,
+// 1 items, 2 data; any other value nothing).
+typedef struct tagVUMOOCR_EVALUATE_PARAM {
+    const VUMOOCR_RECOGNIZE_PARAM* param;
+    uint32_t mode;
+    uint32_t reserved[2];
+} VUMOOCR_EVALUATE_PARAM;
+// The template's items and the answer tree's data found on the page, as evaluation nodes (items
+// first) of a new tree always handed out in *out (no root, no string table; the caller releases
+// it). 0, 0x10001 when the tree is not made, or the first error word of a step.
+GR_API int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                       VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                       const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

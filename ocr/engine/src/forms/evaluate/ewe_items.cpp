@@ -556,4 +556,37 @@ int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM*
     return error;
 }
 
+int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out) {
+    if (!out) return 0x20002;
+    *out = allocArray<VUMOOCR_LOGICAL_TREE>(1);
+    if (!*out) return kNoMemory;
+    if (!request || !result || request->mode > 2) return 0;
+    const uint32_t entryCount = result->charCount;
+    const VUMOOCR_RECOGNIZE_PARAM* param = request->param;
+    EXT_KEYWORD* groups = nullptr;
+    int32_t nodeGroups = 0, classGroups = 0;
+    EXT_KEYWORD* dataGroups = nullptr;
+    int32_t dataCount = 0;
+    int32_t error = 0;
+    if (request->mode != 2) {
+        error = ext_set_VUMOOCR_KEYWORD2(tmpl, &groups, &nodeGroups, &classGroups);
+        if (!error) error = ewe_extract_item3(handle, param, result, groups, nodeGroups);
+    }
+    if (!error && request->mode != 1) {
+        // Data are read on the characters the page had on entry.
+        const uint32_t current = result->charCount;
+        result->charCount = entryCount;
+        error = ewe_extract_data(handle, param, result, tmpl, answer, &dataGroups, &dataCount);
+        result->charCount = current;
+    }
+    if (!error) error = ewe_SetLogicalTree(groups, nodeGroups, dataGroups, dataCount, *out);
+    ext_free_char_info(groups, nodeGroups + classGroups);
+    ext_FreeKeyWord(groups, nodeGroups + classGroups);
+    ext_free_char_info(dataGroups, dataCount);
+    ext_FreeKeyWord(dataGroups, dataCount);
+    return error;
+}
+
 } // extern "C"
