@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../DibTestUtil.h"
 #include "ExtractDefinitions.h"
 #include "KeywordPage.h"
 #include "forms/evaluate/EvaluateWord.h"
@@ -135,6 +136,171 @@ TEST(SelfContained, AFailureLeavesNoDefinitionWithOccurrences) {
         EXPECT_EQ(items[0].extracts, nullptr) << n;
         EXPECT_EQ(items[1].extractCount, 0u) << n;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SelfContained, NormalModeLeavesTheResultsCharactersAsTheyWere) {
+    KeywordPage page;
+    tagDomainColor line{};
+    page.line("TAX", 100, 100);
+    page.row({0, 1, 2});
+    for (tagCharColor* c : page.chars)
+        c->owner = &line;
+    // A blank text image to read the page again from.
+    std::vector<uint8_t> bits(size_t(64) * 400, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 400;
+    image.rowBytes = 64;
+    image.rows = 400;
+    image.bits = bits.data();
+    image.area = {0, 0, 511, 399};
+    TEXTIMG_PARA para{};
+    para.expand = 1;
+    page.layout.textImage = &image;
+    page.layout.textImageParam = &para;
+    BITMAPINFO* dib = glyphtest::makeDib(512, 400, 1);
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.bitmapInfo = dib;
+    record.resolution = 400;
+    record.area = {0, 0, 510, 398};
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0x10001;
+    p.flag = 1;
+    tagCharColor** const chars = page.layout.chars;
+    const uint32_t count = page.layout.charCount;
+    for (int64_t n = 1;; ++n) {
+        Items items({"TAX"});
+        EXT_ITEM_DEF* defs[1] = {&items[0]};
+        glyphread::memctl::failNthAllocation(n);
+        const int32_t r = extract_items_all(&handle, &p, &page.layout, nullptr, defs, 1, 0);
+        glyphread::memctl::failNthAllocation(0);
+        EXPECT_EQ(page.layout.chars, chars) << n;
+        EXPECT_EQ(page.layout.charCount, count) << n;
+        if (r != 0) EXPECT_EQ(items[0].extractCount, 0u) << n;
+        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(items[0].extracts);
+        const bool found = r == 0 && items[0].extractCount == 1;
+        if (found) {
+            EXPECT_EQ(self[0].chars[0].ch.code, 'T');
+            EXPECT_EQ(self[0].chars[0].source, page.chars[0]);
+        }
+        // A failure some step absorbs may leave fewer occurrences; try the next allocation.
+        ewe_FreeExExtractInfo(self, items[0].extractCount);
+        items[0].extracts = nullptr;
+        items[0].extractCount = 0;
+        if (!found) {
+            ASSERT_LT(n, 2000);
+            continue;
+        }
+        break;
+    }
+    page.layout.textImage = nullptr;
+    page.layout.textImageParam = nullptr;
+    GR_FREE(dib);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SelfContained, DataOfEverySearchAreaInAreaOrder) {
+    KeywordPage page;
+    tagDomainColor line{};
+    for (int i : page.line("2026年4月1日", 100, 100))
+        page.chars[size_t(i)]->owner = &line;
+    for (int i : page.line("2027年5月2日", 100, 300))
+        page.chars[size_t(i)]->owner = &line;
+    formstest::Definition date({"*年", "*月", "*日"});
+    EXT_DATA_DEF* defs[1] = {&date.d};
+    VUMOOCR_BITMAP record{};
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    const VUMOOCR_AREA areas[2] = {{0, 250, 2000, 400}, {0, 0, 2000, 200}};
+    // An exclusion over the first characters of the lower line, clipped to each area.
+    const VUMOOCR_AREA excluded[1] = {{0, 290, 150, 360}};
+    for (int32_t trueMode : {1, 0}) {
+        ASSERT_EQ(extract_data_for_item(&handle, &p, &page.layout, nullptr, nullptr, areas, 2, nullptr, 0,
+                                        defs, 1, trueMode),
+                  0);
+        ASSERT_EQ(date.d.extractCount, 2u) << trueMode;
+        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts);
+        EXPECT_EQ(self[0].area.top, 300);
+        EXPECT_EQ(self[1].area.top, 100);
+        EXPECT_EQ(self[1].chars[0].source, page.chars[0]);
+        ewe_FreeExExtractInfo(self, date.d.extractCount);
+        date.d.extracts = nullptr;
+        date.d.extractCount = 0;
+    }
+    ASSERT_EQ(
+        extract_data_for_item(&handle, &p, &page.layout, nullptr, nullptr, areas, 2, excluded, 1, defs, 1, 1),
+        0);
+    ASSERT_EQ(date.d.extractCount, 2u);
+    EXPECT_EQ(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts)[0].area.left, 200)
+        << "the characters touching the exclusion are left out";
+    EXPECT_EQ(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts)[1].area.left, 100);
+    ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(date.d.extracts), date.d.extractCount);
+    date.d.extracts = nullptr;
+    date.d.extractCount = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SelfContained, EvaluationItemsOwnCopiesOfTheirCharacters) {
+    KeywordPage page;
+    tagDomainColor line{};
+    page.line("TAX", 100, 100);
+    page.row({0, 1, 2});
+    for (tagCharColor* c : page.chars)
+        c->owner = &line;
+    std::vector<uint8_t> bits(size_t(64) * 400, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 400;
+    image.rowBytes = 64;
+    image.rows = 400;
+    image.bits = bits.data();
+    image.area = {0, 0, 511, 399};
+    TEXTIMG_PARA para{};
+    para.expand = 1;
+    page.layout.textImage = &image;
+    page.layout.textImageParam = &para;
+    BITMAPINFO* dib = glyphtest::makeDib(512, 400, 1);
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.bitmapInfo = dib;
+    record.resolution = 400;
+    record.area = {0, 0, 510, 398};
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0x10001;
+    p.flag = 1;
+    Items items({"TAX"});
+    items[0].kind = 4;
+    EXT_KEYWORD group{&items[0], 1, nullptr, 0, {}};
+    ASSERT_EQ(ewe_extract_item3(&handle, &p, &page.layout, &group, 1), 0);
+    EXPECT_EQ(items[0].kind, 4) << "the definition itself is not changed";
+    ASSERT_EQ(items[0].extractCount, 1u);
+    const EXT_EXTRACT_INFO& x = items[0].extracts[0];
+    ASSERT_EQ(x.num, 3u);
+    ASSERT_NE(x.chars[0], nullptr);
+    EXPECT_NE(x.chars[0], page.chars[0]) << "a copy";
+    EXPECT_EQ(x.chars[0]->code, 'T');
+    EXPECT_EQ(page.layout.charCount, 3u);
+    for (uint32_t s = 0; s < x.num; ++s)
+        GR_FREE(x.chars[s]);
+    // No item definitions: still a clean run.
+    EXPECT_EQ(ewe_extract_item3(&handle, &p, &page.layout, nullptr, 0), 0);
+    page.layout.textImage = nullptr;
+    page.layout.textImageParam = nullptr;
+    GR_FREE(dib);
 }
 
 } // namespace

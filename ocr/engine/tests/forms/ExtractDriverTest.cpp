@@ -261,3 +261,30 @@ TEST(GeneratedForms, DriverFindsEveryPrintedLabel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExtractDriver, VerifyingPipelineKeepsCleanOccurrencesLikeThePlainOne) {
+    KeywordPage page;
+    page.line("請求書", 100, 100);
+    page.line("請求", 100, 400); // a partial label the checks drop
+    page.add("請", 1000, 100, 1040, 140);
+    page.add("求", 1000, 150, 1040, 190);
+    page.add("書", 1000, 200, 1040, 240);
+    Items plain({"請求書"}), verified({"請求書"});
+    plain[0].tate_flag = verified[0].tate_flag = 1;
+    ASSERT_EQ(
+        sub_extract_item(400, page.chars.data(), uint32_t(page.chars.size()), &page.layout, &plain[0], 0), 0);
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    ASSERT_EQ(sub_extract_verify_item(400, page.chars.data(), uint32_t(page.chars.size()), &page.layout, &p,
+                                      nullptr, 0, nullptr, 0, &verified[0], 0),
+              0);
+    ASSERT_EQ(verified[0].extractCount, plain[0].extractCount);
+    for (uint32_t e = 0; e < plain[0].extractCount; ++e) {
+        EXPECT_TRUE(same(verified[0].extracts[e].area, plain[0].extracts[e].area)) << e;
+        EXPECT_EQ(verified[0].extracts[e].tate, plain[0].extracts[e].tate) << e;
+    }
+    EXPECT_EQ(page.layout.charCount, page.chars.size()) << "the result's characters are back";
+}
+
+} // namespace

@@ -12,11 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "../DibTestUtil.h"
 #include "FormsTestUtil.h"
+#include "KeywordPage.h"
+#include "forms/evaluate/EvaluateWord.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/keyword/KeyWord.h"
+#include "forms/logstructure/LogicalApi.h"
 #include "glyphread/Compat.h"
+#include "glyphread/LogicalTree.h"
 #include "glyphread/Memory.h"
+#include "glyphread/TextImage.h"
 #include "logstructure/LsParams.h"
 #include "memctl/AllocFailHook.h"
 
@@ -515,6 +521,114 @@ struct V1Template {
         t.classCount = 2;
     }
 };
+
+TEST(KeywordDefinitions, EvaluationDataDefinitionsPerAnswerNode) {
+    V1Template v;
+    // Answer nodes: an item, a data node of template node 11 with one string, and one of no node.
+    VUMOOCR_LOGICAL_STRING str{};
+    str.areaFlag = 1;
+    str.area = {100, 100, 300, 140};
+    VUMOOCR_LOGICAL_STRING* strs[1] = {&str};
+    VUMOOCR_LOGICAL_CANDIDATE cand{strs, 1};
+    VUMOOCR_LOGICAL_CANDIDATE* cands[1] = {&cand};
+    VUMOOCR_LOGICAL_NODE item{}, data{}, stray{};
+    item.nodeType = 0;
+    data.nodeType = 1;
+    data.metaNodeId = 11;
+    data.candidates = cands;
+    data.candidateCount = 1;
+    stray.nodeType = 1;
+    stray.metaNodeId = 99;
+    stray.candidates = cands;
+    stray.candidateCount = 1;
+    VUMOOCR_LOGICAL_NODE* nodes[3] = {&item, &data, &stray};
+    VUMOOCR_LOGICAL_TREE answer{};
+    answer.nodes = nodes;
+    answer.nodeCount = 3;
+    tagCellColor page{};
+    page.area = {0, 0, 2000, 2000};
+    VUMOOCR_LAYOUT_STRUCTURE result{};
+    result.root = &page;
+    VUMOOCR_BITMAP record{};
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    EXT_KEYWORD* groups = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ewe_extract_data(&handle, &p, &result, &v.t, &answer, &groups, &count), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(groups[0].dataCount, 0);
+    ASSERT_EQ(groups[1].dataCount, 1);
+    EXPECT_EQ(groups[2].dataCount, 0) << "no template node of its ID";
+    const EXT_DATA_DEF& d = groups[1].datas[0];
+    EXPECT_EQ(d.node_id, 11);
+    ASSERT_EQ(d.partCount, 2u);
+    EXPECT_EQ(d.parts[0].codes[0], 0x2A);
+    EXPECT_EQ(d.parts[0].codes[1], HalfToFull('1'));
+    EXPECT_EQ(d.extractCount, 0u) << "nothing on an empty page";
+    ext_FreeKeyWord(groups, count);
+}
+
+TEST(KeywordDefinitions, WordEvaluationModes) {
+    V1Template v;
+    formstest::KeywordPage page;
+    tagDomainColor line{};
+    page.line("小計", 100, 100);
+    page.row({0, 1});
+    for (tagCharColor* c : page.chars)
+        c->owner = &line;
+    std::vector<uint8_t> bits(size_t(64) * 400, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 400;
+    image.rowBytes = 64;
+    image.rows = 400;
+    image.bits = bits.data();
+    image.area = {0, 0, 511, 399};
+    TEXTIMG_PARA para{};
+    para.expand = 1;
+    page.layout.textImage = &image;
+    page.layout.textImageParam = &para;
+    BITMAPINFO* dib = glyphtest::makeDib(512, 400, 1);
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.bitmapInfo = dib;
+    record.resolution = 400;
+    record.area = {0, 0, 510, 398};
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0x10001;
+    p.flag = 1;
+    VUMOOCR_LOGICAL_TREE answer{};
+    int32_t items = -1;
+    // Mode 1 items only, 0 items then data (none on this answer), 2 data only, 3 nothing.
+    for (uint32_t mode : {1u, 0u, 2u, 3u}) {
+        VUMOOCR_EVALUATE_PARAM request{&p, mode, {0, 0}};
+        VUMOOCR_LOGICAL_TREE* tree = nullptr;
+        ASSERT_EQ(ewe_ExtractWordEvaluate(&handle, &request, &page.layout, &v.t, &answer, &tree), 0) << mode;
+        ASSERT_NE(tree, nullptr) << mode;
+        if (mode == 1) {
+            items = tree->nodeCount;
+            EXPECT_GE(items, 1);
+        } else {
+            EXPECT_EQ(tree->nodeCount, mode == 0 ? items : 0) << mode;
+        }
+        for (int32_t i = 0; i < tree->nodeCount; ++i)
+            EXPECT_EQ(tree->nodes[i]->nodeType, 0u) << mode;
+        EXPECT_EQ(page.layout.charCount, 2u);
+        std::vector<VUMOOCR_LOGICAL_STRING*> strings;
+        for (int32_t i = 0; i < tree->nodeCount; ++i)
+            strings.push_back(tree->nodes[i]->strings[0]);
+        tree->strings = static_cast<VUMOOCR_LOGICAL_STRING**>(GR_CALLOC(strings.size() + 1, sizeof(void*)));
+        std::copy(strings.begin(), strings.end(), tree->strings);
+        tree->stringCount = uint32_t(strings.size());
+        freeLogicalTree(tree);
+        GR_FREE(tree);
+    }
+    page.layout.textImage = nullptr;
+    page.layout.textImageParam = nullptr;
+    GR_FREE(dib);
+}
 
 TEST(KeywordDefinitions, VersionOneTemplate) {
     V1Template v;

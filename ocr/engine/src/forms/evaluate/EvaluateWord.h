@@ -57,6 +57,63 @@ GR_API void ewe_FreeExExtractInfo(EXT_EX_EXTRACT_INFO* list, uint32_t count);
 // input stays and nothing is made.
 GR_API int32_t ewe_ExExtractInfo_to_ExtractInfo(EXT_EX_EXTRACT_INFO** in, uint32_t* inCount,
                                                 EXT_EXTRACT_INFO** out, uint32_t* outCount);
+// The item pipelines for item definitions, verifying the horizontal occurrences of those whose own
+// kind is nonzero; each definition's occurrences become self-contained. On a failure no
+// definition keeps any.
+GR_API int32_t sub_extract_items(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,
+                                 const VUMOOCR_RECOGNIZE_PARAM* param, const VUMOOCR_AREA* exclusions,
+                                 int32_t exclusionCount, tagCharColor* const* textChars, int32_t textCount,
+                                 tagCharColor** areaChars, uint32_t areaCount, EXT_ITEM_DEF** items,
+                                 int32_t itemCount, int32_t kind);
+// Every item definition found on the page of *handle (its area without its exclusions), as
+// self-contained occurrences. Normal mode (trueMode 0) reads the page again into a temporary
+// extension of the result, which is as it was afterwards, also after a failure; true mode uses
+// the result as it is and never verifies. The result must carry its text image. 0 or the first
+// error word (no definition keeps occurrences then).
+GR_API int32_t extract_items_all(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, void* unused, EXT_ITEM_DEF** items,
+                                 int32_t itemCount, int32_t trueMode);
+// The items of one explicit area over the result as it is (no re-reading, never true mode), as
+// self-contained occurrences. 0 or the first error word.
+GR_API int32_t extract_items(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                             VUMOOCR_LAYOUT_STRUCTURE* result, void* unused, VUMOOCR_AREA area,
+                             const VUMOOCR_AREA* exclusions, int32_t exclusionCount, EXT_ITEM_DEF** items,
+                             int32_t itemCount);
+// Every data definition found in each search area (exclusions clipped to it), verified against
+// the text image when the definition's keyword flag is set, as self-contained occurrences of all
+// areas in area order. 0 or the first error word (no definition keeps occurrences then).
+GR_API int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                     VUMOOCR_LAYOUT_STRUCTURE* result, void* unused1, void* unused2,
+                                     const VUMOOCR_AREA* areas, int32_t areaCount,
+                                     const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                                     EXT_DATA_DEF** datas, int32_t dataCount, int32_t trueMode);
+// The item occurrences of every item definition of the groups, found by normal-mode
+// extract_items_all on working copies (never verified) and handed to the definitions as
+// occurrences owning copies of their characters. 0 or the first error word.
+GR_API int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t groupCount);
+// One data group per answer node; a data node gets one definition per data candidate of the
+// template nodes with its Meta_Node_ID, per string of its candidates, each found in that string's
+// area (or the cells around it) clear of the answer's items and the page's non-text areas, with
+// occurrences owning copies of their characters. The groups are the caller's (ext_FreeKeyWord).
+// 0 or the first error word.
+GR_API int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups,
+                                int32_t* groupCount);
+// A word-evaluation request: the recognition parameters and what to evaluate (0 items and data,
+// 1 items, 2 data; any other value nothing).
+typedef struct tagVUMOOCR_EVALUATE_PARAM {
+    const VUMOOCR_RECOGNIZE_PARAM* param;
+    uint32_t mode;
+    uint32_t reserved[2];
+} VUMOOCR_EVALUATE_PARAM;
+// The template's items and the answer tree's data found on the page, as evaluation nodes (items
+// first) of a new tree always handed out in *out (no root, no string table; the caller releases
+// it). 0, 0x10001 when the tree is not made, or the first error word of a step.
+GR_API int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                       VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                       const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

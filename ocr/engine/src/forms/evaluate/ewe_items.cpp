@@ -4,10 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "forms/evaluate/EvaluateVerify.h"
 #include "forms/evaluate/EvaluateWord.h"
+#include "forms/extractword/ExtResult.h"
 #include "forms/extractword/ExtWord.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
+#include "logstructure/MetaLogical1.h"
 
 namespace {
 
@@ -108,6 +111,28 @@ EXT_EX_EXTRACT_INFO* toSelfContained(EXT_EXTRACT_INFO* in, uint32_t count) {
         x.k_pat = x.r_pat = nullptr;
     }
     return out;
+}
+
+// Releases the slot characters that belong to no character of the result: copies that
+// verification put in.
+void releaseOwnedSlots(const VUMOOCR_LAYOUT_STRUCTURE* result, EXT_EXTRACT_INFO* list, uint32_t count) {
+    if (!count) return;
+    std::vector<const tagCharColor*> own(result->chars, result->chars + result->charCount);
+    std::sort(own.begin(), own.end());
+    for (uint32_t e = 0; e < count; ++e)
+        for (uint32_t s = 0; s < list[e].num && list[e].chars; ++s) {
+            tagCharColor* c = list[e].chars[s];
+            if (c && !std::binary_search(own.begin(), own.end(), c)) GR_FREE(c);
+        }
+}
+
+void dropSelfContained(EXT_ITEM_DEF** items, int32_t itemCount) {
+    for (int32_t i = 0; i < itemCount; ++i) {
+        ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(items[i]->extracts),
+                              items[i]->extractCount);
+        items[i]->extracts = nullptr;
+        items[i]->extractCount = 0;
+    }
 }
 
 } // namespace
@@ -226,6 +251,341 @@ int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCT
             items[i]->extracts = nullptr;
             items[i]->extractCount = 0;
         }
+    return error;
+}
+
+int32_t sub_extract_items(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,
+                          const VUMOOCR_RECOGNIZE_PARAM* param, const VUMOOCR_AREA* exclusions,
+                          int32_t exclusionCount, tagCharColor* const* textChars, int32_t textCount,
+                          tagCharColor** areaChars, uint32_t areaCount, EXT_ITEM_DEF** items,
+                          int32_t itemCount, int32_t kind) {
+    int32_t error = 0;
+    for (int32_t i = 0; i < itemCount && !error; ++i) {
+        EXT_ITEM_DEF work = *items[i];
+        work.extracts = nullptr;
+        work.extractCount = 0;
+        work.kind = 0;
+        work.label_option = 0;
+        error = items[i]->kind != 0
+                    ? sub_extract_verify_item(resolution, areaChars, areaCount, result, param, exclusions,
+                                              exclusionCount, textChars, textCount, &work, kind)
+                    : sub_extract_item(resolution, areaChars, areaCount, result, &work, kind);
+        EXT_EX_EXTRACT_INFO* self = nullptr;
+        if (!error && work.extractCount) {
+            self = toSelfContained(work.extracts, work.extractCount);
+            if (!self) error = kNoMemory;
+        }
+        if (!error) {
+            items[i]->extracts = reinterpret_cast<EXT_EXTRACT_INFO*>(self);
+            items[i]->extractCount = self ? work.extractCount : 0;
+        }
+        releaseOwnedSlots(result, work.extracts, work.extractCount);
+        releaseOccurrences(work.extracts, work.extractCount);
+    }
+    if (error) dropSelfContained(items, itemCount);
+    return error;
+}
+
+int32_t extract_items_all(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* result, void*, EXT_ITEM_DEF** items, int32_t itemCount,
+                          int32_t trueMode) {
+    if (!handle || !*handle || !result) return 0x20002;
+    const VUMOOCR_BITMAP& page = **handle;
+    tagCharColor** const savedChars = result->chars;
+    const uint32_t savedCount = result->charCount;
+    int32_t error = 0;
+    if (!trueMode) {
+        // The result is extended by a fresh reading for the call and put back after it.
+        auto** copy =
+            static_cast<tagCharColor**>(GR_CALLOC(std::max<uint32_t>(savedCount, 1), sizeof(tagCharColor*)));
+        if (!copy) return kNoMemory;
+        if (savedCount) std::memcpy(copy, savedChars, savedCount * sizeof(tagCharColor*));
+        result->chars = copy;
+        VUMOOCR_LAYOUT_STRUCTURE* extended = result;
+        error = ext_MakeResult(handle, param, &extended, nullptr, 0, 1);
+    }
+    tagCharColor** areaChars = nullptr;
+    uint32_t areaCount = 0;
+    tagCharColor** textChars = nullptr;
+    int32_t textCount = 0;
+    if (!error)
+        error =
+            ext_ExtractAreaCharacter(page.area, page.areas, page.areaCount, result, &areaChars, &areaCount);
+    if (!error)
+        error = trueMode ? ewe_SetCharsSubPixel_TrueMode(result, &textChars, &textCount)
+                         : ewe_SetCharsSubPixel(result, &textChars, &textCount);
+    if (!error)
+        error = trueMode ? sub_extract_items_for_truemode(page.resolution, result, areaChars, areaCount,
+                                                          items, itemCount, trueMode)
+                         : sub_extract_items(page.resolution, result, param, page.areas, page.areaCount,
+                                             textChars, textCount, areaChars, areaCount, items, itemCount, 0);
+    ewe_FreeChars(textChars, textCount);
+    GR_FREE(areaChars);
+    if (!trueMode) {
+        for (uint32_t i = savedCount; i < result->charCount; ++i)
+            GR_FREE(result->chars[i]);
+        GR_FREE(result->chars);
+        result->chars = savedChars;
+        result->charCount = savedCount;
+    }
+    if (error) dropSelfContained(items, itemCount);
+    return error;
+}
+
+int32_t extract_items(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                      VUMOOCR_LAYOUT_STRUCTURE* result, void*, VUMOOCR_AREA area,
+                      const VUMOOCR_AREA* exclusions, int32_t exclusionCount, EXT_ITEM_DEF** items,
+                      int32_t itemCount) {
+    if (!handle || !*handle || !result) return 0x20002;
+    tagCharColor** areaChars = nullptr;
+    uint32_t areaCount = 0;
+    tagCharColor** textChars = nullptr;
+    int32_t textCount = 0;
+    int32_t error =
+        ext_ExtractAreaCharacter(area, exclusions, exclusionCount, result, &areaChars, &areaCount);
+    if (!error) error = ewe_SetCharsSubPixel(result, &textChars, &textCount);
+    if (!error)
+        error = sub_extract_items((*handle)->resolution, result, param, exclusions, exclusionCount, textChars,
+                                  textCount, areaChars, areaCount, items, itemCount, 0);
+    ewe_FreeChars(textChars, textCount);
+    GR_FREE(areaChars);
+    return error;
+}
+
+int32_t extract_data_for_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                              VUMOOCR_LAYOUT_STRUCTURE* result, void*, void*, const VUMOOCR_AREA* areas,
+                              int32_t areaCount, const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                              EXT_DATA_DEF** datas, int32_t dataCount, int32_t trueMode) {
+    if (!handle || !*handle || !result) return 0x20002;
+    const int32_t resolution = (*handle)->resolution;
+    tagCharColor** textChars = nullptr;
+    int32_t textCount = 0;
+    int32_t error = trueMode ? ewe_SetCharsSubPixel_TrueMode(result, &textChars, &textCount)
+                             : ewe_SetCharsSubPixel(result, &textChars, &textCount);
+    for (int32_t i = 0; i < dataCount && !error; ++i) {
+        EXT_DATA_DEF work = *datas[i];
+        work.extracts = nullptr;
+        work.extractCount = 0;
+        work.keyword_flag = 0;
+        std::vector<EXT_EXTRACT_INFO> found;
+        for (int32_t a = 0; a < areaCount && !error; ++a) {
+            const VUMOOCR_AREA& A = areas[a];
+            std::vector<VUMOOCR_AREA> clipped;
+            for (int32_t k = 0; k < exclusionCount && exclusions; ++k) {
+                const VUMOOCR_AREA& x = exclusions[k];
+                if (x.left > A.right || A.left > x.right || x.top > A.bottom || A.top > x.bottom) continue;
+                clipped.push_back({std::max(x.left, A.left), std::max(x.top, A.top),
+                                   std::min(x.right, A.right), std::min(x.bottom, A.bottom)});
+            }
+            error = extract_data(resolution, A, clipped.data(), int32_t(clipped.size()), result, &work);
+            if (!error && datas[i]->keyword_flag)
+                error = ewe_VerifyDataArea(param, result, textChars, textCount, A, clipped.data(),
+                                           int32_t(clipped.size()), &work);
+            found.insert(found.end(), work.extracts, work.extracts + work.extractCount);
+            GR_FREE(work.extracts);
+            work.extracts = nullptr;
+            work.extractCount = 0;
+        }
+        auto* all = allocArray<EXT_EXTRACT_INFO>(found.size());
+        uint32_t count = uint32_t(found.size());
+        if (!all) {
+            error = kNoMemory;
+            all = nullptr;
+        }
+        if (all && count) std::copy(found.begin(), found.end(), all);
+        EXT_EX_EXTRACT_INFO* self = nullptr;
+        if (!error && count) {
+            self = toSelfContained(all, count);
+            if (!self) error = kNoMemory;
+        }
+        if (!error) {
+            datas[i]->extracts = reinterpret_cast<EXT_EXTRACT_INFO*>(self);
+            datas[i]->extractCount = self ? count : 0;
+        }
+        if (all) {
+            releaseOwnedSlots(result, all, count);
+            releaseOccurrences(all, count);
+        } else {
+            for (EXT_EXTRACT_INFO& x : found) {
+                GR_FREE(x.chars);
+                GR_FREE(x.cand);
+                GR_FREE(x.k_pat);
+                GR_FREE(x.r_pat);
+            }
+        }
+    }
+    if (error)
+        for (int32_t i = 0; i < dataCount; ++i) {
+            ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(datas[i]->extracts),
+                                  datas[i]->extractCount);
+            datas[i]->extracts = nullptr;
+            datas[i]->extractCount = 0;
+        }
+    ewe_FreeChars(textChars, textCount);
+    return error;
+}
+
+int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t groupCount) {
+    // Working copies without occurrences, kind and label option: evaluation never verifies.
+    std::vector<EXT_ITEM_DEF> copies;
+    std::vector<EXT_ITEM_DEF*> sources;
+    for (int32_t g = 0; g < groupCount && groups; ++g)
+        for (int32_t i = 0; i < groups[g].itemCount; ++i) {
+            EXT_ITEM_DEF work = groups[g].items[i];
+            work.extracts = nullptr;
+            work.extractCount = 0;
+            work.kind = 0;
+            work.label_option = 0;
+            copies.push_back(work);
+            sources.push_back(&groups[g].items[i]);
+        }
+    std::vector<EXT_ITEM_DEF*> list;
+    for (EXT_ITEM_DEF& c : copies)
+        list.push_back(&c);
+    int32_t error = extract_items_all(handle, param, result, nullptr, list.data(), int32_t(list.size()), 0);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(copies[i].extracts);
+        uint32_t count = copies[i].extractCount;
+        if (!error && count) {
+            EXT_EXTRACT_INFO* out = nullptr;
+            uint32_t outCount = 0;
+            error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &out, &outCount);
+            if (!error) {
+                sources[i]->extracts = out;
+                sources[i]->extractCount = outCount;
+            }
+        }
+        ewe_FreeExExtractInfo(self, count);
+    }
+    return error;
+}
+
+int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                         VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                         const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups, int32_t* groupCount) {
+    *groups = nullptr;
+    *groupCount = 0;
+    if (!answer || answer->nodeCount <= 0) return 0;
+    VUMOOCR_AREA* itemAreas = nullptr;
+    int32_t itemCount = 0;
+    VUMOOCR_AREA* outAreas = nullptr;
+    int32_t outCount = 0;
+    int32_t error = ewe_SetOutAreaItem(answer, &itemAreas, &itemCount);
+    if (!error) error = ewe_SetOutArea(result, &outAreas, &outCount);
+    if (!error) {
+        *groups = allocArray<EXT_KEYWORD>(size_t(answer->nodeCount));
+        if (!*groups)
+            error = kNoMemory;
+        else
+            *groupCount = answer->nodeCount;
+    }
+    const auto matching = [&](const VUMOOCR_LOGICAL_NODE* n) {
+        std::vector<const MetaLogicalNode*> out;
+        for (int32_t t = 0; tmpl && t < tmpl->nodeCount; ++t)
+            if (tmpl->nodes[t] && tmpl->nodes[t]->id == n->metaNodeId) out.push_back(tmpl->nodes[t]);
+        return out;
+    };
+    for (int32_t a = 0; !error && a < answer->nodeCount; ++a) {
+        const VUMOOCR_LOGICAL_NODE* n = answer->nodes[a];
+        if (!n || n->nodeType != 1) continue;
+        const std::vector<const MetaLogicalNode*> nodes = matching(n);
+        int32_t answerStrings = 0;
+        for (int32_t c = 0; c < n->candidateCount; ++c)
+            answerStrings += n->candidates[c] ? n->candidates[c]->stringCount : 0;
+        int32_t perString = 0;
+        for (const MetaLogicalNode* t : nodes)
+            for (int32_t s = 0; s < t->stringCount; ++s)
+                perString += t->strings[s] ? t->strings[s]->dataCandCount : 0;
+        const int32_t total = perString * answerStrings;
+        if (total <= 0) continue;
+        EXT_KEYWORD& g = (*groups)[a];
+        g.datas = allocArray<EXT_DATA_DEF>(size_t(total));
+        if (!g.datas) {
+            error = kNoMemory;
+            break;
+        }
+        g.dataCount = total;
+        int32_t next = 0;
+        for (const MetaLogicalNode* t : nodes)
+            for (int32_t c = 0; !error && c < n->candidateCount; ++c)
+                for (int32_t s = 0; !error && n->candidates[c] && s < n->candidates[c]->stringCount; ++s) {
+                    const VUMOOCR_LOGICAL_STRING* str = n->candidates[c]->strings[s];
+                    VUMOOCR_AREA search = str->area;
+                    std::vector<VUMOOCR_AREA> excluded(itemAreas, itemAreas + itemCount);
+                    if (str->areaFlag == 0) {
+                        int32_t visit = 0;
+                        if ((error = ewe_SetAreaMulti(result->root, str->area, &search, &visit))) break;
+                        const VUMOOCR_AREA& d = result->root->area;
+                        const bool whole = search.left == d.left && search.top == d.top &&
+                                           search.right == d.right && search.bottom == d.bottom;
+                        for (int32_t k = 0; k < outCount; ++k) {
+                            const VUMOOCR_AREA& o = outAreas[k];
+                            const bool meets = o.left <= str->area.right && str->area.left <= o.right &&
+                                               o.top <= str->area.bottom && str->area.top <= o.bottom;
+                            if (whole || !meets) excluded.push_back(o);
+                        }
+                    }
+                    for (int32_t ts = 0; !error && ts < t->stringCount; ++ts) {
+                        const MetaLogicalString* m = t->strings[ts];
+                        for (int32_t dc = 0; !error && m && dc < m->dataCandCount; ++dc) {
+                            EXT_DATA_DEF& def = g.datas[next++];
+                            if ((error = ext_MakeDataDefinition(&m->dataCands[dc], uint32_t(m->flag),
+                                                                m->data_merge_param, t->id, &def)))
+                                break;
+                            EXT_DATA_DEF work = def;
+                            work.extracts = nullptr;
+                            work.extractCount = 0;
+                            work.keyword_flag = 0;
+                            EXT_DATA_DEF* list[1] = {&work};
+                            error =
+                                extract_data_for_item(handle, param, result, nullptr, nullptr, &search, 1,
+                                                      excluded.data(), int32_t(excluded.size()), list, 1, 0);
+                            auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(work.extracts);
+                            uint32_t count = work.extractCount;
+                            if (!error && count)
+                                error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &def.extracts,
+                                                                         &def.extractCount);
+                            ewe_FreeExExtractInfo(self, count);
+                        }
+                    }
+                }
+    }
+    GR_FREE(itemAreas);
+    GR_FREE(outAreas);
+    return error;
+}
+
+int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out) {
+    if (!out) return 0x20002;
+    *out = allocArray<VUMOOCR_LOGICAL_TREE>(1);
+    if (!*out) return kNoMemory;
+    if (!request || !result || request->mode > 2) return 0;
+    const uint32_t entryCount = result->charCount;
+    const VUMOOCR_RECOGNIZE_PARAM* param = request->param;
+    EXT_KEYWORD* groups = nullptr;
+    int32_t nodeGroups = 0, classGroups = 0;
+    EXT_KEYWORD* dataGroups = nullptr;
+    int32_t dataCount = 0;
+    int32_t error = 0;
+    if (request->mode != 2) {
+        error = ext_set_VUMOOCR_KEYWORD2(tmpl, &groups, &nodeGroups, &classGroups);
+        if (!error) error = ewe_extract_item3(handle, param, result, groups, nodeGroups);
+    }
+    if (!error && request->mode != 1) {
+        // Data are read on the characters the page had on entry.
+        const uint32_t current = result->charCount;
+        result->charCount = entryCount;
+        error = ewe_extract_data(handle, param, result, tmpl, answer, &dataGroups, &dataCount);
+        result->charCount = current;
+    }
+    if (!error) error = ewe_SetLogicalTree(groups, nodeGroups, dataGroups, dataCount, *out);
+    ext_free_char_info(groups, nodeGroups + classGroups);
+    ext_FreeKeyWord(groups, nodeGroups + classGroups);
+    ext_free_char_info(dataGroups, dataCount);
+    ext_FreeKeyWord(dataGroups, dataCount);
     return error;
 }
 

@@ -129,6 +129,12 @@ GR_API int32_t ext_set_VUMOOCR_KEYWORD2_ver2(const VUMOOCR_META_LOGICAL_STRUCTUR
 GR_API int32_t ext_set_VUMOOCR_EX_KEYWORD2_ver2(const VUMOOCR_META_LOGICAL_STRUCTURE* tmpl,
                                                 EXT_EX_KEYWORD** groups, int32_t* nodeCount,
                                                 int32_t* classCount, void* unused);
+// One data definition from a value pattern: its elements' first words, categories and codes
+// (0x2A kept, others full-width), the one-cell flag and mode from char-flag bits 0, 2 and 3, the
+// margin (100 when not above 0), company ratio 500 and the node ID. 0 or 0x10001 (the definition
+// stays releasable).
+GR_API int32_t ext_MakeDataDefinition(const VUMOOCR_HIER_REGULAR_EXP* exp, uint32_t charFlag, int32_t margin,
+                                      int32_t nodeId, EXT_DATA_DEF* def);
 // Every distinct code of the groups' item texts, in order of first occurrence.
 GR_API int32_t ext_MakeCategory(const EXT_KEYWORD* groups, int32_t count, uint16_t** codes,
                                 int32_t* codeCount);

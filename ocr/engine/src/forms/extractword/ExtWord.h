@@ -26,6 +26,14 @@ GR_API int32_t ext_SetItemModeLanguage(EXT_ITEM_DEF* items, int32_t count);
 // Occurrences of one item among the given characters, appended to its definition.
 GR_API int32_t sub_extract_item(int32_t resolution, tagCharColor** chars, uint32_t count,
                                 VUMOOCR_LAYOUT_STRUCTURE* result, EXT_ITEM_DEF* item, int32_t kind);
+// As sub_extract_item, with the horizontal single-line occurrences that the layout checks dropped
+// kept, read again against the keyword in the text image and removed when not confirmed; vertical
+// occurrences are not verified.
+GR_API int32_t sub_extract_verify_item(int32_t resolution, tagCharColor** chars, uint32_t count,
+                                       VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                       const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                                       tagCharColor* const* textChars, int32_t textCount, EXT_ITEM_DEF* item,
+                                       int32_t kind);
 // Items on every area character, data on the first recognition's characters only (those with a
 // line); characters from firstAdded on came from re-recognition. Stops at the first error.
 GR_API int32_t extract_word(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,

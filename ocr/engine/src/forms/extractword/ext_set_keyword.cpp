@@ -298,4 +298,10 @@ int32_t LS_ext_Free_Ex_Keyword(EXT_EX_KEYWORD* groups, int32_t count) {
     return 0;
 }
 
+int32_t ext_MakeDataDefinition(const VUMOOCR_HIER_REGULAR_EXP* exp, uint32_t charFlag, int32_t margin,
+                               int32_t nodeId, EXT_DATA_DEF* def) {
+    if (!exp || !def) return 0;
+    return makeData(*exp, DataSource{charFlag, margin}, nodeId, *def);
+}
+
 } // extern "C"

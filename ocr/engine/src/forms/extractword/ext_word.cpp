@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/evaluate/EvaluateVerify.h"
 #include "forms/extractword/ExtWord.h"
 #include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
@@ -339,6 +340,67 @@ int32_t sub_extract_item(int32_t resolution, tagCharColor** chars, uint32_t coun
             r = tatePass(resolution, result, &match.m, cells.reading.data(), item->multi_flag,
                          item->clique_rate, item->answer_rate);
         if (!r) r = ext_SetItemExtractInfo(chars, count, &match.m, 1, item, 1);
+    }
+    return r;
+}
+
+int32_t sub_extract_verify_item(int32_t resolution, tagCharColor** chars, uint32_t count,
+                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
+                                tagCharColor* const* textChars, int32_t textCount, EXT_ITEM_DEF* item,
+                                int32_t kind) {
+    MatchScope match;
+    if (int32_t r = ext_SetKeyWord(item, &match.m)) return r;
+    if (match.m.pos_no == 0) return 0;
+    ExtCharacterSwap swap(result, chars, count);
+    Cells cells(result, count);
+    KW_MATCH_INFO* m = &match.m;
+    const int32_t multi = item->multi_flag;
+    const int32_t* reading = cells.reading.data();
+    std::vector<int32_t> kept;
+    int32_t r = cells.yoko(count, resolution);
+    if (!r) r = labels(result, m, kind, reading);
+    if (!r)
+        r = multi ? ConsistencyEstimationMulti(result, resolution, m, 1, reading, 0, item->clique_rate)
+                  : ConsistencyEstimation(result, resolution, m, 1, reading, 0, item->clique_rate);
+    if (!r) {
+        // The scores of the accepted candidates before the layout checks drop any of them.
+        kept.assign(size_t(std::max(m->cand_no, 0)), 0);
+        for (int32_t l = 0; l < m->cand_no; ++l)
+            if (m->cand_status && m->cand_status[l] == 1 && m->cand_score) kept[size_t(l)] = m->cand_score[l];
+        if (!multi) r = CheckCharacterLayout(result, resolution, m, 1);
+    }
+    if (!r) r = CheckUnnecessaryCharacter(result, m, 1, multi, kind);
+    std::vector<int32_t> flags(kept.size(), 0);
+    if (!r)
+        for (int32_t l = 0; l < m->cand_no; ++l)
+            if (kept[size_t(l)] >= 1 && m->cand_score && m->cand_score[l] == 0) {
+                m->cand_score[l] = kept[size_t(l)];
+                flags[size_t(l)] = kept[size_t(l)];
+            }
+    if (!r) r = CheckAnswerNum(m, 1, 1, item->answer_rate);
+    if (!r) r = SetKeyWordArea(m, 1, result);
+    if (!r) r = CheckCongruentKeyWordArea(result, m, 1);
+    if (!r)
+        r = multi ? CheckUnnecessaryCharacterArea(result, m, 1) : SetKeyWordAreaExtend(m, 1, result, reading);
+    const uint32_t before = item->extractCount;
+    if (!r) r = ext_SetItemExtractInfo(chars, count, m, 1, item, 0);
+    if (!r) {
+        // One flag per occurrence of the definition: earlier ones are not offered.
+        std::vector<int32_t> offered(size_t(item->extractCount) + 1, 0);
+        uint32_t o = before;
+        for (int32_t l = 0; l < m->cand_no && o < item->extractCount; ++l)
+            if (m->cand_score && m->cand_score[l] > 0) offered[o++] = flags[size_t(l)];
+        r = ewe_VerifyItemAreaFlag(param, result, textChars, textCount, exclusions, exclusionCount, item,
+                                   offered.data(), 0, reading);
+        if (!r) r = ewe_DeleteItemExtractInfoFlag(item, offered.data());
+    }
+    if (!r && item->tate_flag == 1) {
+        r = cells.tate(count, resolution);
+        if (!r)
+            r = tatePass(resolution, result, m, cells.reading.data(), multi, item->clique_rate,
+                         item->answer_rate);
+        if (!r) r = ext_SetItemExtractInfo(chars, count, m, 1, item, 1);
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include "glyphread/Dib.h"
 #include "glyphread/GrExport.h"
 #include "glyphread/Label.h"
+#include "glyphread/LayoutStructure.h"
 #include "glyphread/TextImage.h"
 #include "glyphread/VumoOcr.h"
 
@@ -60,6 +61,28 @@ GR_API int32_t MergeNearLabel(LB* labels, int32_t count, int32_t a, int32_t b);
 // Appends the character candidates made of mutually nearest pieces within size (stacked, then
 // side by side) to the labels (tracked allocator). 0, 0x10001 or the word of nest2d.
 GR_API int32_t MergeNearLabel2(LB** labels, uint16_t* count, int32_t size);
+// Label readings of the last result making: lines and single characters sent to the recogniser.
+extern int32_t EXT_vumo_ocr_char3;
+extern int32_t EXT_vumo_ocr_text3;
+// Recognises the black components of the image's area into result, which holds no characters:
+// mode 0 reads runs of components as text lines (one row per run appended to the rows), another
+// mode reads merged character candidates, narrow ones as single characters. Characters come
+// back in page coordinates (text image over info's expansion, times scale). 0 (also for a blank
+// image), 0x10001, the labelling error as a word of category 0x20000, or the recogniser's word;
+// no character is left in result on failure.
+GR_API int32_t OcrCharacter(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* options,
+                            const TEXT_IMAGE_INFO* info, VUMOOCR_LAYOUT_STRUCTURE* result, int32_t scale,
+                            const uint16_t* codes, int32_t codeCount, int32_t mode);
+// The label regions read as text lines (with a row each) or as characters (without rows); regions
+// smaller than 30 R / 400 both ways (15 R / 400 with a code list) are not read.
+GR_API int32_t idet_ocr_char(VUMOOCR_IMAGE* image, const LB* labels, int32_t count,
+                             const VUMOOCR_RECOGNIZE_PARAM* options, VUMOOCR_LAYOUT_STRUCTURE* result,
+                             const uint16_t* codes, int32_t codeCount);
+GR_API int32_t idet_ocr_char3(VUMOOCR_IMAGE* image, const LB* labels, int32_t count,
+                              const VUMOOCR_RECOGNIZE_PARAM* options, VUMOOCR_LAYOUT_STRUCTURE* result,
+                              const uint16_t* codes, int32_t codeCount);
+// The smallest side a label region must reach at least one way to be read.
+GR_API int32_t idet_SizeThreshold(int32_t resolution, int32_t codeCount);
 // The image enlarged n times, areas included. 0 or 0x10001.
 GR_API int32_t SubPixelBinaryImage(const VUMOOCR_IMAGE* src, int32_t n, VUMOOCR_IMAGE* dst);
 // Pastes src with its top-left pixel at the rectangle's top-left, within both images.

@@ -1,0 +1,70 @@
+// Extraction results of word extraction: the recognition of a page area into a page layout, rows
+// for added characters, the lines handed on to callers and the candidate distance filter.
+#pragma once
+
+#include <stdint.h>
+
+#include "forms/extractword/ExtRecords.h"
+#include "forms/keyword/KeyWordImage.h"
+#include "glyphread/GrExport.h"
+#include "glyphread/LayoutStructure.h"
+#include "glyphread/VumoOcr.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Recognises the area of the page bitmap record *handle into *result (made with scale factor 1
+// when null). A first call fills the result; a later one adds only characters that duplicate none
+// of it (same rectangle when codeCount is 0, else overlapping with the same full-width code),
+// after the old ones and without rows. Colour pages above 200 dpi are read reduced and come back
+// in page coordinates. The handle's DIB is as on entry afterwards. 0 (also for a record without
+// DIB); 0x20001 a low-depth page not widened; 0x20002 no parameter record; 0x20008 an invalid DIB,
+// resolution or depth; 0x20009 an area or exclusion outside the image or area; 0x2000a a mode of
+// 3 or above 5; 0x2000b, 0x2000c a dictionary type without kind or class; 0x2000e a record size
+// outside 1..48; 0x20010 a colour page without the binariser; 0x10001; x | 0x60000 for a text
+// image failure x; or the recogniser's word.
+GR_API int32_t ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                              VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes, int32_t codeCount,
+                              int32_t mode);
+GR_API int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                       VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes,
+                                       int32_t codeCount, int32_t mode);
+// The binary text image of the page of *handle and its text-pattern image for data-area checks:
+// *image receives the text-pattern image and *info the text image's expansion and geometry, both
+// allocated by the call and handed back also on failure for the caller to release (GR_FREE of
+// the image's bits and exclusions and of both records). *factor is the reduction of a colour page
+// (1 for two-colour pages). The words of ext_MakeResult's checks (a record without DIB fails the
+// DIB check with 0x20008), 0x10001, or x | 0x60000 for a failed text or text-pattern image x.
+GR_API int32_t ext_MakeBinImage(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                VUMOOCR_IMAGE** image, TEXT_IMAGE_INFO** info, int32_t* factor);
+// One definition found on a page: the page of *handle recognised afresh (ext_MakeResult, text-line
+// mode), the definition's occurrences extracted over the page's area without its exclusions and
+// the result released. 0 or the first error word.
+GR_API int32_t recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_ITEM_DEF* item);
+GR_API int32_t recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_DATA_DEF* data);
+GR_API int32_t vumo_ocr_recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_ITEM_DEF* item);
+GR_API int32_t vumo_ocr_recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_DATA_DEF* data);
+// Gives the characters from first on that are not wholly Japanese the row that covers more than
+// half of them (the largest such row), appended to the row's characters. 0 or 0x10001.
+GR_API int32_t ext_AddRow(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first);
+// One line per occurrence of the definitions (kind 8 items, 9 data): the occurrence rectangle
+// divided by divisor, copies of its characters (zeroed ones for empty slots) and one empty row.
+// *outCount is the number of occurrences. 0, or 0x10001 with the result as it was.
+GR_API int32_t ext_SetItemResult(const EXT_ITEM_DEF* items, int32_t count, int32_t divisor,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* outCount);
+GR_API int32_t ext_SetDataResult(const EXT_DATA_DEF* datas, int32_t count, int32_t divisor,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* outCount);
+// One line of kind -10 per character: its rectangle divided by divisor, one zeroed character and
+// one empty row. 0 or 0x10001 with the result as it was.
+GR_API int32_t ext_SetCharResult(int32_t divisor, VUMOOCR_LAYOUT_STRUCTURE* result, int32_t* outCount);
+// Clears the code of every candidate, from character first on, whose distance exceeds limit.
+GR_API int32_t ext_CheckDistance(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first, int32_t limit);
+
+#ifdef __cplusplus
+}
+#endif
