@@ -1,0 +1,203 @@
+#pragma once
+
+// The quick menu's window: the toolbar pane (Favourites, All, one button per group, Help, Settings
+// and the search field), the AI OCR strip and the list of entries that can take the scan (grouped,
+// or the favourites). A choice is handed to the launcher; closing without one asks whether to keep
+// the scanned files.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QToolButton>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace qv::quickmenu {
+
+class QQMAppLauncher;
+class QQMAppLaunchNotification;
+class QQMFiles;
+
+extern unsigned char g_isSheetWindowShowed;
+extern unsigned char g_isFirstShow;
+
+// Collection layout: the x of each item of one row set placed from the leading edge. Items are
+// `itemWidth` wide, `inset` from the edges and `spacing` apart; right to left mirrors the places.
+QList<int> leadingEdgeColumns(int width, int itemWidth, int inset, int spacing, int count, bool rightToLeft);
+// The number of items one row holds (at least one).
+int columnsFor(int width, int itemWidth, int inset, int spacing);
+
+// The groups of the all mode (`recommended` adds the recommended group on top) with the entries
+// each shows; groups left empty are dropped.
+QVariantList groupsToShow(bool recommended);
+// The favourites that are shown, in the library's order.
+QVariantList favouritesToShow();
+// Two entries name the same application (bundle ignoring case, else command).
+bool sameEntry(const QVariantMap& a, const QVariantMap& b);
+
+class QQMMainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit QQMMainWindow(QWidget* parent = nullptr);
+    void setKeyDownEnable(bool on) { bIsKeyDownEnable = on; }
+
+signals:
+    void shouldClose();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool bIsKeyDownEnable = true;
+};
+
+// One entry of a list: icon over label; hovering selects it, a click chooses it.
+class QQMEntryButton : public QToolButton {
+    Q_OBJECT
+public:
+    QQMEntryButton(const QVariantMap& entry, int section, int item, QWidget* parent);
+    const QVariantMap& entry() const { return entry_; }
+    int section() const { return section_; }
+    int item() const { return item_; }
+    void setSelected(bool on);
+    bool isSelected() const { return selected_; }
+
+signals:
+    void hovered(QQMEntryButton* button);
+    void chosen(const QVariantMap& entry);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVariantMap entry_;
+    int section_, item_;
+    bool selected_ = false;
+};
+
+// The entries of one section, laid out from the leading edge.
+class QQMSectionGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit QQMSectionGrid(QWidget* parent);
+    void addButton(QQMEntryButton* button);
+    const QList<QQMEntryButton*>& buttons() const { return buttons_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QList<QQMEntryButton*> buttons_;
+};
+
+// A list of entries: the grouped list (sections with headers) or the favourites (one section).
+class QQMEntryList : public QWidget {
+    Q_OBJECT
+public:
+    explicit QQMEntryList(bool favourites, QWidget* parent);
+    // Groups as QQMGroupInfo-like maps: "GroupIndex", "GroupName", "Expand", "ToolsList", "NoHeader".
+    void setGroups(const QVariantList& groups);
+    const QVariantList& groups() const { return groups_; }
+    // Selects (section, item), or the first entry when that is not in the list.
+    void select(int section, int item);
+    QVariantMap selectedEntry() const;
+    int selectedSection() const { return selSection_; }
+    int selectedItem() const { return selItem_; }
+    // Keyboard moves; false when the selection stays.
+    bool moveLeftRight(bool left);
+    bool moveUpDown(bool up);
+    QWidget* focusTarget() const;
+    int buttonCount() const;
+    QQMEntryButton* button(int section, int item) const;
+
+signals:
+    void chosen(const QVariantMap& entry);
+    void expandToggled(int groupIndex, bool expand);
+
+private:
+    void rebuild();
+    bool favourites_;
+    QVariantList groups_;
+    QScrollArea* scroll_;
+    QWidget* content_ = nullptr;
+    QLabel* noData_;
+    QList<QQMSectionGrid*> grids_;
+    int selSection_ = -1, selItem_ = -1;
+};
+
+class QQMMainController : public QObject {
+    Q_OBJECT
+public:
+    QQMMainController(QQMAppLauncher* launcher, QQMAppLaunchNotification* observers,
+                      QObject* parent = nullptr);
+    ~QQMMainController() override;
+
+    // Builds and shows the window for the scan of `files`.
+    void initQM(QQMFiles* files);
+    QQMMainWindow* window() const { return m_mainWindow; }
+
+    void buttonAction(const QVariantMap& entry);
+    void doButtonAction2(const QVariantMap& entry);
+    void closeWindow();
+    void closeQMWindow(const QVariantMap& info);
+    void reloadAllData();
+    void showFavourites();
+    void showGroupAction(int tag);
+    void searchDataAction();
+    bool isFavoriteMode() const { return isFavoriteMode_; }
+    int lastSelectIndex() const { return lastSelectIndex_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void terminate();
+
+private:
+    void initData();
+    void buildWindow();
+    void showList(bool favourites);
+    void highlight(QToolButton* button);
+    void saveMainWindowRect();
+    void recalculateKeyLoop();
+    QQMEntryList* shownList() const;
+
+    QQMAppLauncher* appLauncher;
+    QQMAppLaunchNotification* appLaunchNotification;
+    QQMFiles* m_qmFiles = nullptr;
+    QPointer<QQMMainWindow> m_mainWindow;
+    QWidget* m_AIOCRView = nullptr;
+    QLabel* m_AITitle = nullptr;
+    QCheckBox* m_AISwitch = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QQMEntryList* m_qmAppList = nullptr;
+    QQMEntryList* m_qmCollectList = nullptr;
+    QToolButton* favouritesButton_ = nullptr;
+    QToolButton* allButton_ = nullptr;
+    QList<QToolButton*> groupButtons_;
+    QToolButton* helpButton_ = nullptr;
+    QToolButton* settingsButton_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QVariantList groupViewData_;
+    QList<QPair<int, int>> g_selectIndexArray;
+    bool isFavoriteMode_ = false;
+    int lastSelectIndex_ = 0;
+    int nWindowWidth = 958, nWindowHeight = 736, nToolbarWidth = 188;
+    QVariantMap m_currentAppInfo;
+};
+
+} // namespace qv::quickmenu
