@@ -1,0 +1,319 @@
+// The quick-menu window on a virtual X server with the settings library's real data: its modes,
+// keyboard and clicks, the hand-over it posts and the close prompt; pictures light, dark and right
+// to left against the goldens in tests/goldens. Skipped without Xvfb; QV_UPDATE_GOLDENS=<names>
+// writes the goldens instead.
+
+#include "QQMAppController.h"
+#include "QQMAppLaunchNotification.h"
+#include "QQMAppLauncher.h"
+#include "QQMFiles.h"
+#include "QQMMainController.h"
+#include "QQMMessages.h"
+
+#include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/TestEnv.h"
+#include "qv/testing/WaitUntil.h"
+#include "qv/testing/WidgetApp.h"
+#include "sendto/qmsettings/NewQQMPlist.h"
+#include "sendto/qmsettings/QQMQVInfo.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace qv::quickmenu;
+using qv::testing::VirtualDisplay;
+using qv::testing::waitUntil;
+
+namespace {
+
+struct Look {
+    const char* name;
+    bool dark;
+    bool rightToLeft;
+};
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void start(const Look& look) {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        std::string error;
+        ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
+        qv::testing::testApp("quickmenu_window_test");
+        qv::testing::useGoldenFont();
+        QPalette palette = qv::testing::windowPalette(look.dark);
+        if (look.dark) {
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(70, 70, 70));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        QApplication::setLayoutDirection(look.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto p = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+        alerts = p.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(p));
+
+        // The string table is read once, from the build tree's resources, before the private share.
+        ASSERT_EQ(qmLocalString("IDS_QM_ALL"), "All");
+        root = QString::fromStdString(qv::testing::makeTempDir("qmwindow"));
+        ::setenv("QV_SHARE_DIR", (root + "/share").toUtf8().constData(), 1);
+        QDir().mkpath(root + "/share/ActionPicker");
+        QDir().mkpath(getPrefsPath());
+        QFile::remove(getQMSettingFileName());
+        releaseAppData();
+        resetStartValues();
+        g_isAppActive = 1;
+        g_mouseAction = 1;
+        qv::launch::Registry::shared().setProgram({"jp.co.quelt.QuvindraDazu", "/bin/true", {}, {}});
+    }
+    // Groups of the configuration (names) and custom applications (labels) that land in them.
+    // With `homeFirst` the first group holds the home application and the customs go to the second.
+    void writeData(const QStringList& groups, int customs, bool homeFirst = false) {
+        QVariantList config;
+        for (const QString& g : groups)
+            config << QVariantMap{{"AppList", homeFirst && config.isEmpty()
+                                                  ? QVariantList{"jp.co.quelt.QuvindraDazu"}
+                                                  : QVariantList{}},
+                                  {"Label", g}};
+        ASSERT_TRUE(qv::plist::writePlist(root + "/share/ActionPicker/NewQMGroupSetting.plist",
+                                          QVariantMap{{"Groups", config}}, qv::plist::Format::Xml));
+        QVariantList custom;
+        for (int i = 0; i < customs; ++i)
+            custom << QVariantMap{{"Application Command", 100 + i},
+                                  {"Application Name", QString("Viewer %1").arg(i + 1)},
+                                  {"Application Description", "Opens scans"},
+                                  {"Application Location", "/bin/true"},
+                                  {"Support Format", 0}};
+        ASSERT_TRUE(qv::plist::writePlist(
+            getPrefsPath() + "/jp.co.quelt.QuvindraDazuSetting.plist",
+            QVariantMap{{"Common", QVariantMap{{"Extension App List", QVariantList{}},
+                                               {"CloudService App List", QVariantList{}},
+                                               {"Application List", custom}}}},
+            qv::plist::Format::Xml));
+    }
+    // Changes the stored settings the way the customisation window does, before the window opens.
+    void storeSettings(const std::function<void()>& change) {
+        initAppData(nullptr, false, 0);
+        change();
+        saveQMSettingFile();
+        releaseAppData();
+    }
+    void recommendFirstViewer() {
+        g_ScanContentDocType = 1;
+        storeSettings([] {
+            for (const QVariant& g : g_arrGroupList)
+                for (const QVariant& e : g.toMap().value("AppList").toList())
+                    if (appInfoOf(e.toMap()) && appInfoOf(e.toMap())->Label == "Viewer 1")
+                        setRecommendApp(e.toMap());
+        });
+    }
+    void open() {
+        controller = std::make_unique<QQMMainController>(&launcher, &observers);
+        controller->initQM(&files);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+        // Hovering selects nothing in the window's first second.
+        waitUntil([] { return g_isFirstShow == 0; });
+    }
+    void TearDown() override {
+        controller.reset();
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+        ::unsetenv("QV_SHARE_DIR");
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        releaseAppData();
+    }
+    QQMEntryList* list() const { return controller->window()->findChild<QQMEntryList*>("QQMAppList"); }
+    QQMEntryList* favourites() const {
+        return controller->window()->findChild<QQMEntryList*>("QQMCollectAppList");
+    }
+    QToolButton* toolButton(const QString& name) const {
+        return controller->window()->findChild<QToolButton*>(name);
+    }
+    void shot(const QString& name) {
+        QApplication::processEvents();
+        qv::testing::compareWithGolden(controller->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       qPrintable(name));
+    }
+
+    qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+    QString root;
+    QQMFiles files;
+    QQMAppLauncher launcher;
+    QQMAppLaunchNotification observers{[] { return pid_t(0); }};
+    std::unique_ptr<QQMMainController> controller;
+};
+
+TEST(QuickMenuLayout, ItemsArePlacedFromTheLeadingEdge) {
+    const struct {
+        int width, count;
+        bool rtl;
+        QList<int> xs;
+    } cases[] = {{380, 2, false, {5, 190}}, {380, 2, true, {195, 10}}, {190, 1, false, {5}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(leadingEdgeColumns(c.width, 180, 5, 5, c.count, c.rtl), c.xs) << c.width << c.rtl;
+    EXPECT_EQ(columnsFor(380, 180, 5, 5), 2);
+    EXPECT_EQ(columnsFor(374, 180, 5, 5), 1);
+    EXPECT_EQ(columnsFor(50, 180, 5, 5), 1);
+}
+
+class QuickMenuWindow : public WindowFixture {};
+
+TEST_F(QuickMenuWindow, AStoredGroupThisScanNoLongerShowsOpensInAllMode) {
+    start({"light", false, false});
+    writeData({"Viewers", "Editors"}, 2);
+    storeSettings([] { setSelectedGroup(77); });
+    open();
+    EXPECT_EQ(controller->lastSelectIndex(), 0);
+    EXPECT_FALSE(controller->isFavoriteMode());
+    EXPECT_EQ(getFavoiteMode(), 0);
+}
+
+TEST_F(QuickMenuWindow, WithoutGroupsEveryGroupButtonIsHiddenAndTheEmptyTextShows) {
+    start({"light", false, false});
+    writeData({}, 0);
+    open();
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_TRUE(toolButton(QString("groupButton%1").arg(i))->isHidden()) << i;
+    EXPECT_TRUE(list()->findChild<QLabel*>("noDataLab")->isVisible());
+    EXPECT_TRUE(list()->selectedEntry().isEmpty());
+    // Space chooses nothing.
+    QTest::keyClick(list()->focusTarget(), Qt::Key_Space);
+    EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(QuickMenuWindow, GroupButtonsModesAndKeys) {
+    start({"light", false, false});
+    writeData({"Home", "Viewers", "Editors"}, 3, true);
+    recommendFirstViewer();
+    open();
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(toolButton(QString("groupButton%1").arg(i))->isHidden(), i > 2) << i;
+    // All mode: the recommended group first, then one section per group.
+    const QVariantList groups = list()->groups();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups.at(0).toMap().value("GroupIndex").toInt(), 0);
+    EXPECT_EQ(list()->findChild<QToolButton*>("expand_0"), nullptr); // cannot be collapsed
+    QWidget* view = list()->focusTarget();
+    view->setFocus();
+    ASSERT_EQ(list()->selectedSection(), 0);
+    QTest::keyClick(view, Qt::Key_Left); // the first entry: nothing
+    EXPECT_EQ(list()->selectedItem(), 0);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(list()->selectedSection(), 2);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(list()->selectedItem(), 1);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right); // the last entry: nothing
+    EXPECT_EQ(list()->selectedItem(), 2);
+    QTest::keyClick(view, Qt::Key_Down); // the last section: nothing
+    EXPECT_EQ(list()->selectedSection(), 2);
+    // A collapsed group is skipped.
+    QTest::mouseClick(list()->findChild<QToolButton*>("expand_1"), Qt::LeftButton);
+    list()->select(0, 0);
+    list()->focusTarget()->setFocus();
+    QTest::keyClick(list()->focusTarget(), Qt::Key_Down);
+    EXPECT_EQ(list()->selectedSection(), 2);
+    // One group: its entries alone, and the mode is stored.
+    QTest::mouseClick(toolButton("groupButton2"), Qt::LeftButton);
+    EXPECT_EQ(controller->lastSelectIndex(), 2);
+    EXPECT_EQ(list()->groups().size(), 1);
+    EXPECT_EQ(getFavoiteMode(), 2);
+    // Typing reloads without narrowing.
+    auto* search = controller->window()->findChild<QLineEdit*>("searchField");
+    QTest::keyClicks(search, "zzz");
+    EXPECT_EQ(list()->buttonCount(), 3);
+    // Escape in the search field passes on; with the list focused it asks to close (Cancel).
+    alerts->setAnswer(2); // Cancel
+    QTest::keyClick(search, Qt::Key_Escape);
+    list()->focusTarget()->setFocus();
+    QTest::keyClick(list()->focusTarget(), Qt::Key_Escape);
+    ASSERT_FALSE(alerts->alerts().isEmpty());
+    EXPECT_EQ(alerts->alerts().last().key, "QM_DELETE_FILE");
+    EXPECT_TRUE(controller->window()->isVisible());
+    QTest::mouseClick(toolButton("allButton"), Qt::LeftButton);
+    EXPECT_EQ(getFavoiteMode(), 0);
+    EXPECT_EQ(list()->groups().size(), 3);
+}
+
+TEST_F(QuickMenuWindow, KeepingTheFilesPostsTheCancelThenTheClose) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    open();
+    QStringList order;
+    QVariantMap cancel;
+    const auto t1 = qv::notify::addObserver("QMCancelClose", [&](const auto& n) {
+        order << "QMCancelClose";
+        cancel = n.userInfo;
+    });
+    const auto t2 = qv::notify::addObserver("QMClose", [&](const auto&) { order << "QMClose"; });
+    bool ended = false;
+    QObject::connect(controller.get(), &QQMMainController::terminate, [&] { ended = true; });
+    alerts->setAnswer(1); // Keep
+    controller->window()->close();
+    EXPECT_TRUE(waitUntil([&] { return ended && order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{"QMCancelClose", "QMClose"}));
+    EXPECT_EQ(cancel.value("DoDelContents").toInt(), 0);
+    qv::notify::removeObserver(t1);
+    qv::notify::removeObserver(t2);
+}
+
+TEST_F(QuickMenuWindow, DeletingHidesTheWindowAndWaitsForTheEngine) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    open();
+    QVariantMap cancel;
+    const auto t = qv::notify::addObserver("QMCancelClose", [&](const auto& n) { cancel = n.userInfo; });
+    bool ended = false;
+    QObject::connect(controller.get(), &QQMMainController::terminate, [&] { ended = true; });
+    alerts->setAnswer(0); // Delete
+    controller->window()->close();
+    EXPECT_TRUE(waitUntil([&] { return !cancel.isEmpty(); }));
+    EXPECT_EQ(cancel.value("DoDelContents").toInt(), 1);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(ended);
+    qv::notify::removeObserver(t);
+}
+
+class QuickMenuScreenshots : public WindowFixture, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(QuickMenuScreenshots, AllFavouritesAndOneGroup) {
+    const Look look = GetParam();
+    start(look);
+    writeData({"Home", "Viewers"}, 3, true);
+    storeSettings([] {
+        for (const QVariant& g : g_arrGroupList)
+            for (const QVariant& e : g.toMap().value("AppList").toList())
+                if (appInfoOf(e.toMap()) && appInfoOf(e.toMap())->Label == "Viewer 2") {
+                    QVariantMap f = e.toMap();
+                    f.insert("Favorite", 1);
+                    setFavorite(f);
+                }
+    });
+    open();
+    controller->window()->resize(760, 520);
+    shot(QString("quickmenu-all-") + look.name);
+    QTest::mouseClick(toolButton("favoriteButton"), Qt::LeftButton);
+    ASSERT_EQ(favourites()->buttonCount(), 1);
+    shot(QString("quickmenu-favourites-") + look.name);
+    QTest::mouseClick(toolButton("groupButton1"), Qt::LeftButton);
+    shot(QString("quickmenu-group-") + look.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, QuickMenuScreenshots,
+                         ::testing::Values(Look{"light", false, false}, Look{"dark", true, false},
+                                           Look{"arabic", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
