@@ -411,6 +411,13 @@ QQMMainController::QQMMainController(QQMAppLauncher* launcher, QQMAppLaunchNotif
     qApp->installEventFilter(this);
     connect(&QQMCenter::shared(), &QQMCenter::closeQMWindow, this, &QQMMainController::closeQMWindow);
     connect(&QQMCenter::shared(), &QQMCenter::closeProcess, this, [] { g_isShowProgress = 0; });
+    connect(appLaunchNotification, &QQMAppLaunchNotification::answerOverdue, this, [this] {
+        g_isShowProgress = 0;
+        if (m_mainWindow) {
+            m_mainWindow->show();
+            m_mainWindow->activateWindow();
+        }
+    });
 }
 
 QQMMainController::~QQMMainController() {
@@ -707,6 +714,9 @@ bool QQMMainController::eventFilter(QObject* watched, QEvent* event) {
 
 void QQMMainController::buttonAction(const QVariantMap& entry) {
     if (g_mouseAction != 1 || g_isAppActive != 1 || g_isSheetWindowShowed == 0 || entry.isEmpty()) return;
+    // One hand-over: the second click of a double click, or a choice after the window hid, is not
+    // another one.
+    if (!m_mainWindow || !m_mainWindow->isVisible()) return;
     const auto info = appInfoOf(entry);
     if (info && info->bCover) return;
     m_currentAppInfo = entry;

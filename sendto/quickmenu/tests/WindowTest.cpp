@@ -286,6 +286,90 @@ TEST_F(QuickMenuWindow, DeletingHidesTheWindowAndWaitsForTheEngine) {
     qv::notify::removeObserver(t);
 }
 
+class QuickMenuHandOver : public WindowFixture {
+protected:
+    void scanFiles() {
+        const QString dir = root + "/scan";
+        QDir().mkpath(dir);
+        QFile pdf(dir + "/a.pdf");
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.close();
+        ASSERT_TRUE(qv::plist::writePlist(
+            dir + "/sdk.plist", QVariantMap{{"SCAN", QVariantMap{{"ScanType", 0}}}}, qv::plist::Format::Xml));
+        ASSERT_TRUE(qv::plist::writePlist(dir + "/ScanResult.plist",
+                                          QVariantMap{{"SaveFolderPath", dir},
+                                                      {"FILES", QVariantList{dir + "/a.pdf"}},
+                                                      {"SDKScanSettingsPath", dir + "/sdk.plist"},
+                                                      {"ScanFormat", 1},
+                                                      {"INFO", QVariantMap{}}},
+                                          qv::plist::Format::Xml));
+        ASSERT_TRUE(qv::plist::writePlist(dir + "/ScanInfo.plist", QVariantMap{{"FileType", QVariantMap{}}},
+                                          qv::plist::Format::Xml));
+        files.setScanRstFile(dir + "/ScanResult.plist");
+        files.setTmpFile(dir + "/ScanInfo.plist");
+        g_SupportDocType = 1;
+        g_ScanContentDocType = 1;
+    }
+    QQMEntryButton* entryLabelled(const QString& label) {
+        for (auto* b : controller->window()->findChildren<QQMEntryButton*>())
+            if (b->text() == label && b->isVisible()) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(QuickMenuHandOver, AClickSpaceOrDoubleClickHandsTheEntryOverOnce) {
+    for (const char* how : {"double click", "click", "space"}) {
+        SCOPED_TRACE(how);
+        start({"light", false, false});
+        writeData({"Viewers"}, 2);
+        scanFiles();
+        open();
+        QList<QVariantMap> posted;
+        const auto t = qv::notify::addObserver("QMDoExtApp", [&](const auto& n) { posted << n.userInfo; });
+        QQMEntryButton* viewer = entryLabelled("Viewer 2");
+        ASSERT_NE(viewer, nullptr);
+        if (QString(how) == "click") {
+            QTest::mouseClick(viewer, Qt::LeftButton);
+        } else if (QString(how) == "space") {
+            QTest::mouseMove(viewer); // hovering selects
+            ASSERT_TRUE(waitUntil([&] { return viewer->isSelected(); }));
+            list()->focusTarget()->setFocus();
+            QTest::keyClick(list()->focusTarget(), Qt::Key_Space);
+        } else {
+            // What a double click delivers: a click, then the second press as a double click and
+            // its release.
+            QTest::mouseClick(viewer, Qt::LeftButton);
+            QTest::mouseDClick(viewer, Qt::LeftButton);
+            QTest::mouseRelease(viewer, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+        EXPECT_FALSE(controller->window()->isVisible());
+        EXPECT_EQ(posted.first().value("Application Name").toString(), "Viewer 2");
+        // Nothing more comes after a marker posted now.
+        bool marker = false;
+        const auto m = qv::notify::addObserver("WindowTestMarker", [&](const auto&) { marker = true; });
+        qv::notify::postNotification("WindowTestMarker");
+        ASSERT_TRUE(waitUntil([&] { return marker; }));
+        EXPECT_EQ(posted.size(), 1);
+        qv::notify::removeObserver(m);
+        qv::notify::removeObserver(t);
+        TearDown();
+    }
+}
+
+TEST_F(QuickMenuHandOver, AnEngineThatNeverAnswersGivesTheWindowBack) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    scanFiles();
+    observers.setAnswerBoundMs(200);
+    open();
+    QTest::mouseClick(entryLabelled("Viewer 1"), Qt::LeftButton);
+    ASSERT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return controller->window()->isVisible(); }));
+    EXPECT_EQ(g_mouseAction, 1);
+    ASSERT_FALSE(alerts->alerts().isEmpty());
+}
+
 class QuickMenuScreenshots : public WindowFixture, public ::testing::WithParamInterface<Look> {};
 
 TEST_P(QuickMenuScreenshots, AllFavouritesAndOneGroup) {
