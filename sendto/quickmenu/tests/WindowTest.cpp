@@ -342,7 +342,12 @@ TEST_F(QuickMenuHandOver, AClickSpaceOrDoubleClickHandsTheEntryOverOnce) {
             QTest::mouseDClick(viewer, Qt::LeftButton);
             QTest::mouseRelease(viewer, Qt::LeftButton);
         }
-        ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+        const bool handedOver = waitUntil([&] { return !posted.isEmpty(); });
+        if (!handedOver) qv::notify::removeObserver(t);
+        QStringList shown;
+        for (const auto& a : alerts->alerts())
+            shown << a.key;
+        ASSERT_TRUE(handedOver) << shown.join(", ").toStdString();
         EXPECT_FALSE(controller->window()->isVisible());
         EXPECT_EQ(posted.first().value("Application Name").toString(), "Viewer 2");
         // Nothing more comes after a marker posted now.
