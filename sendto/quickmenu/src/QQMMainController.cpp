@@ -6,11 +6,15 @@
 #include "QQMCenter.h"
 #include "QQMFiles.h"
 #include "QQMMessages.h"
+#include "QQMProcessWindows.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/appevents/AppEvents.h"
 #include "qv/appkit/Appearance.h"
+#include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/Archive.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
 
@@ -411,6 +415,9 @@ QQMMainController::QQMMainController(QQMAppLauncher* launcher, QQMAppLaunchNotif
     qApp->installEventFilter(this);
     connect(&QQMCenter::shared(), &QQMCenter::closeQMWindow, this, &QQMMainController::closeQMWindow);
     connect(&QQMCenter::shared(), &QQMCenter::closeProcess, this, [] { g_isShowProgress = 0; });
+    connect(&QQMCenter::shared(), &QQMCenter::aiOcrShow, this, [this](const QVariantMap& progress) {
+        QTimer::singleShot(0, this, [this, progress] { showAIOCR(progress); });
+    });
     connect(appLaunchNotification, &QQMAppLaunchNotification::answerOverdue, this, [this] {
         g_isShowProgress = 0;
         if (m_mainWindow) {
@@ -566,7 +573,7 @@ void QQMMainController::buildWindow() {
     auto* al = new QHBoxLayout(m_AIOCRView);
     al->setContentsMargins(12, 6, 12, 6);
     m_AITitle = new QLabel(
-        formatMessage(qmLocalString(QStringLiteral("IDS_Title_SwitchAI")), {QStringLiteral("AI OCR")}),
+        formatMessage(qmLocalString(QStringLiteral("IDS_Title_SwitchAI")), {QStringLiteral("Ruruvuza VO")}),
         m_AIOCRView);
     m_AISwitch = new QCheckBox(m_AIOCRView);
     m_AISwitch->setObjectName(QStringLiteral("m_AISwitch"));
@@ -726,7 +733,79 @@ void QQMMainController::buttonAction(const QVariantMap& entry) {
                          QStringLiteral("IDS_QM_SERVICE_UNAVAILABLE"));
         return;
     }
-    doButtonAction2(entry);
+    m_dicInfo = entry;
+    doButtonAction(entry);
+}
+
+void QQMMainController::doButtonAction(const QVariantMap& entry) {
+    const bool home =
+        getStringFromDict(entry, QStringLiteral("Application Bundle")) == QLatin1String(qv::kHomeAppBundleId);
+    if (!(m_AISwitch && m_AISwitch->isChecked() && g_ShowAI == 1) || home) return doButtonAction2(entry);
+    if (getIntValueFromDict(entry, QStringLiteral("Application Type"), 1) != 3) {
+        const int check = appLauncher->checkAppWithAppNumber(entry);
+        if (check == -1 || check == 11 || check == 12 || (check >= 29 && check <= 33)) {
+            if (m_mainWindow) m_mainWindow->activateWindow();
+            return;
+        }
+        if (check == 18) {
+            emit QQMCenter::shared().closeQMWindow({{QStringLiteral("QMReturnCode"), 0}});
+            return;
+        }
+    }
+    doAIOCRProcess({{QStringLiteral("Mode"), 0}});
+}
+
+bool QQMMainController::doAIOCRProcess(const QVariantMap& request) {
+    pid_t engine = enginePid_ ? enginePid_() : 0;
+    if (!enginePid_)
+        if (const auto program =
+                qv::launch::Registry::shared().program(QStringLiteral("jp.co.quelt.QvhRegister")))
+            engine = qv::launch::runningPid(*program);
+    int status = qv::appevents::kProcessNotFound;
+    if (engine > 0) {
+        const QByteArray archive =
+            qv::plist::archiveRecord(QStringLiteral("NSDictionary"), {{QStringLiteral("kMessage"), request}});
+        status = qv::appevents::sendEvent(engine, qv::appevents::fourCharCode("qmec"),
+                                          qv::appevents::fourCharCode("qmek"),
+                                          {{QStringLiteral("qmed"), archive}}, 10000)
+                     .status;
+    }
+    if (status == qv::appevents::kNoError) return true;
+    QVLOG_ERROR("AI OCR request (mode %d) not delivered: %d", request.value(QStringLiteral("Mode")).toInt(),
+                status);
+    QVShowAlertPanel(false, QStringLiteral("QUVINDRA_MANAGER"), {QStringLiteral("OK_BUTTON")},
+                     QStringLiteral("QM_REOPEN_FAIL"));
+    return false;
+}
+
+void QQMMainController::showAIOCR(const QVariantMap& progress) {
+    if (m_dicInfo.isEmpty()) return;
+    const int total = progress.value(QStringLiteral("TotalPages")).toInt();
+    if (total == 0) return doButtonAction2(m_dicInfo);
+    if (!AIOCRProcessWC) {
+        AIOCRProcessWC = new AIOCRProcessWindowController(m_mainWindow);
+        connect(AIOCRProcessWC, &AIOCRProcessWindowController::doButtonAction2, this,
+                &QQMMainController::doButtonAction2);
+        connect(AIOCRProcessWC, &AIOCRProcessWindowController::showAIOCRErrMsg, this,
+                &QQMMainController::showAIOCRErrMsg);
+    }
+    AIOCRProcessWC->showAIOCRWindow(m_dicInfo, total);
+}
+
+void QQMMainController::showAIOCRErrMsg(const QVariantMap& error) {
+    const bool network = error.value(QStringLiteral("ErrorCode")).toInt() == 302;
+    const QStringList buttons =
+        network ? QStringList{QStringLiteral("IDS_BTN_RETRY"), QStringLiteral("IDS_BTN_GOON")}
+                : QStringList{QStringLiteral("OK_BUTTON")};
+    const QList<int> modes = network ? QList<int>{1, 2} : QList<int>{2};
+    QVShowCriticalAlertPanelAsync(m_mainWindow, QStringLiteral("QUVINDRA_MANAGER"), buttons,
+                                  network ? QStringLiteral("IDS_MSG_AI_NETWORK")
+                                          : QStringLiteral("IDS_MSG_AI_FAILD"),
+                                  {}, [this, modes](int answer) {
+                                      const int index = answer - kFirstButton;
+                                      if (index >= 0 && index < modes.size())
+                                          doAIOCRProcess({{QStringLiteral("Mode"), modes.at(index)}});
+                                  });
 }
 
 void QQMMainController::doButtonAction2(const QVariantMap& entry) {

@@ -13,6 +13,9 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
+#include <sys/types.h>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +26,7 @@ class QVBoxLayout;
 
 namespace qv::quickmenu {
 
+class AIOCRProcessWindowController;
 class QQMAppLauncher;
 class QQMAppLaunchNotification;
 class QQMFiles;
@@ -150,8 +154,17 @@ public:
     void initQM(QQMFiles* files);
     QQMMainWindow* window() const { return m_mainWindow; }
 
+    // The registration engine that runs the AI OCR (the running registered engine by default).
+    void setEnginePid(std::function<pid_t()> enginePid) { enginePid_ = std::move(enginePid); }
+
     void buttonAction(const QVariantMap& entry);
+    void doButtonAction(const QVariantMap& entry);
     void doButtonAction2(const QVariantMap& entry);
+    // Asks the engine for the AI OCR step ({"Mode": 0 start, 1 retry, 2 go on without}); false
+    // when the engine could not be reached (said to the user).
+    bool doAIOCRProcess(const QVariantMap& request);
+    void showAIOCR(const QVariantMap& progress);
+    void showAIOCRErrMsg(const QVariantMap& error);
     void closeWindow();
     void closeQMWindow(const QVariantMap& info);
     void reloadAllData();
@@ -198,6 +211,9 @@ private:
     int lastSelectIndex_ = 0;
     int nWindowWidth = 958, nWindowHeight = 736, nToolbarWidth = 188;
     QVariantMap m_currentAppInfo;
+    QVariantMap m_dicInfo;
+    AIOCRProcessWindowController* AIOCRProcessWC = nullptr;
+    std::function<pid_t()> enginePid_;
 };
 
 } // namespace qv::quickmenu

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     // The window opens once the start files are read; its close paths end the program.
     QQMAppLauncher launcher;
     QQMMainController mainController(&launcher, &observers);
+    mainController.setEnginePid([&controller] { return controller.watchedEngine(); });
     QObject::connect(&controller, &QQMAppController::initQMToMainController, &mainController,
                      [&mainController](QQMFiles* files) { mainController.initQM(files); });
     QObject::connect(&mainController, &QQMMainController::terminate, &controller,

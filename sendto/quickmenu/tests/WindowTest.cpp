@@ -6,6 +6,7 @@
 #include "QQMAppController.h"
 #include "QQMAppLaunchNotification.h"
 #include "QQMAppLauncher.h"
+#include "QQMCenter.h"
 #include "QQMFiles.h"
 #include "QQMMainController.h"
 #include "QQMMessages.h"
@@ -373,6 +374,57 @@ TEST_F(QuickMenuHandOver, AnEngineThatNeverAnswersGivesTheWindowBack) {
     EXPECT_TRUE(waitUntil([&] { return controller->window()->isVisible(); }));
     EXPECT_EQ(g_mouseAction, 1);
     ASSERT_FALSE(alerts->alerts().isEmpty());
+}
+
+TEST_F(QuickMenuHandOver, TheAiSwitchDecidesWhetherTheEngineReadsThePagesFirst) {
+    const struct {
+        const char* name;
+        bool on;
+        bool engineReachable; // the engine's pid is this process: the request reaches no handler
+        const char* alert;    // expected last alert, empty for none
+        int posts;            // hand-overs before any progress
+        int useAI;
+    } cases[] = {
+        {"off: handed over at once without AI", false, false, "", 1, 0},
+        {"on, engine unreachable: the window stays", true, false, "QM_REOPEN_FAIL", 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({"light", false, false});
+        writeData({"Viewers"}, 1);
+        scanFiles();
+        g_ShowAI = 1;
+        g_UseAI = c.on ? 1 : 0;
+        open();
+        controller->setEnginePid([] { return pid_t(0); });
+        QList<QVariantMap> posted;
+        const auto t = qv::notify::addObserver("QMDoExtApp", [&](const auto& n) { posted << n.userInfo; });
+        QTest::mouseClick(entryLabelled("Viewer 1"), Qt::LeftButton);
+        if (c.posts) {
+            EXPECT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+            if (!posted.isEmpty()) EXPECT_EQ(posted.first().value("IsUseAI").toInt(), c.useAI);
+        } else {
+            EXPECT_TRUE(controller->window()->isVisible());
+            ASSERT_FALSE(alerts->alerts().isEmpty());
+            EXPECT_EQ(alerts->alerts().last().key, c.alert);
+            // The engine's first progress event says there is nothing to read: handed over at once.
+            emit QQMCenter::shared().aiOcrShow({{"DonePages", 0}, {"TotalPages", 0}, {"ErrorCode", 0}});
+            EXPECT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+            if (!posted.isEmpty()) EXPECT_EQ(posted.first().value("IsUseAI").toInt(), 1);
+        }
+        qv::notify::removeObserver(t);
+        TearDown();
+    }
+}
+
+TEST_F(QuickMenuHandOver, TheAiStripShows) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 2);
+    g_ShowAI = 1;
+    g_UseAI = 1;
+    open();
+    controller->window()->resize(760, 520);
+    shot("quickmenu-aiocr-light");
 }
 
 class QuickMenuScreenshots : public WindowFixture, public ::testing::WithParamInterface<Look> {};
