@@ -8,6 +8,7 @@
 #include "QQMMessages.h"
 #include "QQMProcessWindows.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appevents/AppEvents.h"
@@ -15,6 +16,7 @@
 #include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
+#include "sendto/customize/NewCustomBundle.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
 
@@ -34,6 +36,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <dlfcn.h>
 
 namespace qv::quickmenu {
 
@@ -556,6 +560,9 @@ void QQMMainController::buildWindow() {
     helpButton_ = makeButton(QStringLiteral("helpButton"), qmLocalString(QStringLiteral("IDS_QM_HELP")));
     settingsButton_ =
         makeButton(QStringLiteral("settingButton"), qmLocalString(QStringLiteral("IDS_QM_SETTING")));
+    connect(settingsButton_, &QToolButton::clicked, this, [this] {
+        if (g_mouseAction == 1) showCustomizeWnd();
+    });
     connect(helpButton_, &QToolButton::clicked, this, [] {
         if (g_mouseAction == 1)
             OpenUrlInBrowser(g_DeviceType, QStringLiteral("ope_basic_zereverer"), false, {});
@@ -849,6 +856,61 @@ void QQMMainController::closeWindow() {
         QVLOG_NOTICE("+++++++++++closeWindow+++++++++QM_Close+++++++++++++");
         emit terminate();
     }
+}
+
+int QQMMainController::showCustomizeWnd() {
+    saveMainWindowRect();
+    saveQMSettingFile();
+    releaseAppData();
+    auto* instance = static_cast<qv::customize::NewCustomBundle*>(m_bundleInstance);
+    delete instance;
+    m_bundleInstance = nullptr;
+    // The bundle ships beside the quick menu's libraries (installed), or in the build's library folder.
+    const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/");
+    int result = -1;
+    for (const QString& path : {base + QStringLiteral("quvindra/plugins/NewQVforSmartQM.so"),
+                                base + QStringLiteral("NewQVforSmartQM.so")}) {
+        if (!QFileInfo(path).isFile()) continue;
+        if (!bundleHandle_)
+            bundleHandle_ = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!bundleHandle_) {
+            QVLOG_ERROR("%s", ::dlerror());
+            break;
+        }
+        auto principal = reinterpret_cast<qv::customize::CustomBundlePrincipalFunction>(
+            ::dlsym(bundleHandle_, qv::customize::kCustomBundlePrincipalSymbol));
+        qv::customize::NewCustomBundle* bundle = principal ? principal() : nullptr;
+        if (!bundle) break;
+        m_bundleInstance = bundle;
+        result = bundle->runCustSettingWndForQM(
+            {{QString::fromLatin1(qv::customize::kArgRunMode), g_iEscanMode == 1 ? 1 : 0},
+             {QString::fromLatin1(qv::customize::kArgDeviceType), g_DeviceType},
+             {QString::fromLatin1(qv::customize::kFromQM), true},
+             {QString::fromLatin1(qv::customize::kArgAEDevice), g_AEDevice}});
+        break;
+    }
+    if (result != 0) {
+        // The window stays as it was: its data is read again.
+        initAppData(nullptr, false, g_iEscanMode);
+        return result;
+    }
+    m_mainWindow->setProperty("qvClosing", true);
+    m_mainWindow->close();
+    auto& center = qv::NotificationCenter::defaultCenter();
+    customizeToken_ = center.addObserver(
+        QString::fromLatin1(qv::customize::kCloseCustomizeWindow), nullptr, [this](const auto&) {
+            qv::NotificationCenter::defaultCenter().removeObserver(customizeToken_);
+            delete static_cast<qv::customize::NewCustomBundle*>(m_bundleInstance);
+            m_bundleInstance = nullptr;
+            initAppData(nullptr, false, 0);
+            releaseAppData();
+            g_AppCanTerminate = 1;
+            QVariantMap info;
+            if (g_ShowAI == 1) info.insert(QStringLiteral("IsUseAI"), m_AISwitch->isChecked() ? 1 : 0);
+            qv::notify::postNotification(QStringLiteral("QMReopen"), info);
+            qv::notify::flushPosted();
+        });
+    return 0;
 }
 
 void QQMMainController::saveMainWindowRect() {

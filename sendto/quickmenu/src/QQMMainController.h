@@ -171,6 +171,9 @@ public:
     void showFavourites();
     void showGroupAction(int tag);
     void searchDataAction();
+    // The Settings button: the customisation window replaces the quick menu, which the engine then
+    // starts again. 0 when the window runs, -1 when the bundle cannot be had, else its error.
+    int showCustomizeWnd();
     bool isFavoriteMode() const { return isFavoriteMode_; }
     int lastSelectIndex() const { return lastSelectIndex_; }
 
@@ -214,6 +217,9 @@ private:
     QVariantMap m_dicInfo;
     AIOCRProcessWindowController* AIOCRProcessWC = nullptr;
     std::function<pid_t()> enginePid_;
+    void* bundleHandle_ = nullptr;
+    void* m_bundleInstance = nullptr; // the bundle's principal object while its window runs
+    quint64 customizeToken_ = 0;
 };
 
 } // namespace qv::quickmenu

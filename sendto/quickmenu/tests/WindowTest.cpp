@@ -427,6 +427,33 @@ TEST_F(QuickMenuHandOver, TheAiStripShows) {
     shot("quickmenu-aiocr-light");
 }
 
+TEST_F(QuickMenuWindow, SettingsOpensTheCustomisationWindowAndItsCloseAsksForAReopen) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    g_ShowAI = 1;
+    g_UseAI = 1;
+    open();
+    QVariantMap reopen;
+    bool reopened = false;
+    const auto t = qv::notify::addObserver("QMReopen", [&](const auto& n) {
+        reopen = n.userInfo;
+        reopened = true;
+    });
+    QTest::mouseClick(toolButton("settingButton"), Qt::LeftButton);
+    QWidget* settings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "CustomizeSettingWindow" && w->isVisible()) settings = w;
+        return settings != nullptr;
+    }));
+    EXPECT_FALSE(controller->window()->isVisible());
+    settings->close();
+    EXPECT_TRUE(waitUntil([&] { return reopened; }));
+    EXPECT_EQ(reopen.value("IsUseAI").toInt(), 1);
+    EXPECT_EQ(g_AppCanTerminate, 1);
+    qv::notify::removeObserver(t);
+}
+
 class QuickMenuScreenshots : public WindowFixture, public ::testing::WithParamInterface<Look> {};
 
 TEST_P(QuickMenuScreenshots, AllFavouritesAndOneGroup) {
