@@ -16,6 +16,7 @@
 #include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
+#include "qv/workspace/Workspace.h"
 #include "sendto/customize/NewCustomBundle.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,6 +69,8 @@ QIcon iconOf(const QVariantMap& entry) {
         QIcon icon(info->IconFile);
         if (!icon.isNull()) return icon;
     }
+    QIcon icon;
+    if (info && GetApplicationIconRef(info->AppLocation, &icon)) return icon;
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
 
@@ -140,6 +144,24 @@ QVariantList favouritesToShow() {
         if (shownEntry(entry)) out << entry;
     }
     return out;
+}
+
+bool GetApplicationIconRef(const QString& path, QIcon* icon) {
+    *icon = QIcon();
+    if (path.isEmpty()) return false;
+    const QFileInfo item(path);
+    if (!item.exists()) return false;
+    // The desktop entries are read once: a list of many entries asks for many icons.
+    static const auto entries = qv::workspace::installedApplications();
+    const std::string target = item.absoluteFilePath().toStdString();
+    for (const auto& app : entries) {
+        if (app.icon.empty() || (app.executable != target && app.desktopFile != target)) continue;
+        const QString name = QString::fromStdString(app.icon);
+        *icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+        if (!icon->isNull()) return true;
+    }
+    *icon = QFileIconProvider().icon(item);
+    return !icon->isNull();
 }
 
 bool sameEntry(const QVariantMap& a, const QVariantMap& b) {

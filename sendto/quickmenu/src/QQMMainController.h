@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 class QCheckBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +46,9 @@ int columnsFor(int width, int itemWidth, int inset, int spacing);
 QVariantList groupsToShow(bool recommended);
 // The favourites that are shown, in the library's order.
 QVariantList favouritesToShow();
+// The icon the desktop shows for an application's path: its desktop entry's icon, else the file
+// system's icon for the item. False, with `icon` null, without a path or when nothing is there.
+bool GetApplicationIconRef(const QString& path, QIcon* icon);
 // Two entries name the same application (bundle ignoring case, else command).
 bool sameEntry(const QVariantMap& a, const QVariantMap& b);
 

@@ -24,6 +24,8 @@
 #include "sendto/qmsettings/QQMQVInfo.h"
 
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -166,6 +168,38 @@ TEST(QuickMenuLayout, ItemsArePlacedFromTheLeadingEdge) {
     EXPECT_EQ(columnsFor(380, 180, 5, 5), 2);
     EXPECT_EQ(columnsFor(374, 180, 5, 5), 1);
     EXPECT_EQ(columnsFor(50, 180, 5, 5), 1);
+}
+
+// Runs before any window reads the desktop's entries (they are read once per program).
+TEST(QuickMenuIcons, AnApplicationWithoutItsOwnIconGetsTheDesktopsOne) {
+    if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error; // before the application object
+    qv::testing::testApp("quickmenu_window_test");
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("icons"));
+    const QString program = dir + "/viewer", picture = dir + "/viewer.png";
+    ASSERT_TRUE(QFile::copy("/bin/true", program));
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    ASSERT_TRUE(QDir().mkpath(apps));
+    QFile entry(apps + "/qmtest-viewer.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(QString("[Desktop Entry]\nType=Application\nName=Viewer\nExec=%1 %%F\nIcon=%2\n")
+                    .arg(program, picture)
+                    .toUtf8());
+    entry.close();
+
+    QIcon icon;
+    ASSERT_TRUE(GetApplicationIconRef(program, &icon));
+    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    // Another item gets the file system's icon; nothing there, or no path, gets none.
+    EXPECT_TRUE(GetApplicationIconRef(dir, &icon));
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(GetApplicationIconRef(dir + "/missing", &icon));
+    EXPECT_TRUE(icon.isNull());
+    EXPECT_FALSE(GetApplicationIconRef(QString(), &icon));
 }
 
 class QuickMenuWindow : public WindowFixture {};
