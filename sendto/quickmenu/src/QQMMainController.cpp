@@ -851,6 +851,7 @@ void QQMMainController::doButtonAction2(const QVariantMap& entry) {
     }
     m_currentAppInfo = entry;
     appLaunchNotification->setCurrentAppInfo(entry);
+    updateLaunchTimes(entry);
     m_mainWindow->hide();
 }
 
@@ -872,6 +873,7 @@ void QQMMainController::closeWindow() {
     } else if (answer == kFirstButton + 1) {
         qv::notify::postNotification(QStringLiteral("QMCancelClose"), {{QStringLiteral("DoDelContents"), 0}});
         saveMainWindowRect();
+        updateLaunchTimesByDisplay();
         saveQMSettingFile();
         qv::notify::postNotification(QStringLiteral("QMClose"));
         qv::notify::flushPosted();
@@ -935,6 +937,52 @@ int QQMMainController::showCustomizeWnd() {
     return 0;
 }
 
+namespace {
+
+// Every entry of the library's lists: the groups', the favourites and the recommendations.
+void forEveryListedEntry(const std::function<void(QVariantMap&)>& change) {
+    auto inList = [&](QVariantList& list) {
+        for (QVariant& v : list) {
+            QVariantMap entry = v.toMap();
+            change(entry);
+            v = entry;
+        }
+    };
+    for (QVariant& g : g_arrGroupList) {
+        QVariantMap group = g.toMap();
+        QVariantList apps = group.value(QStringLiteral("AppList")).toList();
+        inList(apps);
+        group.insert(QStringLiteral("AppList"), apps);
+        g = group;
+    }
+    inList(g_arrFavoriteList);
+    for (auto it = g_dicRecommendApp.begin(); it != g_dicRecommendApp.end(); ++it) {
+        QVariantList list = it.value().toList();
+        inList(list);
+        it.value() = list;
+    }
+}
+
+} // namespace
+
+void QQMMainController::updateLaunchTimes(const QVariantMap& chosen) {
+    const int type = getIntValueFromDict(chosen, QStringLiteral("Application Type"), 1);
+    forEveryListedEntry([&](QVariantMap& entry) {
+        if (getIntValueFromDict(entry, QStringLiteral("Application Type"), 1) != type ||
+            !sameEntry(entry, chosen))
+            return;
+        if (getIntValueFromDict(entry, QStringLiteral("Launch Times"), 0) < 3)
+            entry.insert(QStringLiteral("Launch Times"), 3);
+    });
+}
+
+void QQMMainController::updateLaunchTimesByDisplay() {
+    forEveryListedEntry([](QVariantMap& entry) {
+        const int times = getIntValueFromDict(entry, QStringLiteral("Launch Times"), 0);
+        if (times <= 2) entry.insert(QStringLiteral("Launch Times"), std::max(times, 0) + 1);
+    });
+}
+
 void QQMMainController::saveMainWindowRect() {
     if (!m_mainWindow) return;
     setWindowSize(m_mainWindow->width(), m_mainWindow->height(), nToolbarWidth);
@@ -948,6 +996,7 @@ void QQMMainController::closeQMWindow(const QVariantMap& info) {
         m_mainWindow->setProperty("qvClosing", true);
         m_mainWindow->close();
     }
+    updateLaunchTimesByDisplay();
     saveQMSettingFile();
     if (g_isShowProgress) g_isShowProgress = 0;
     qv::notify::postNotification(QStringLiteral("QMClose"));

@@ -193,6 +193,9 @@ private:
     void showList(bool favourites);
     void highlight(QToolButton* button);
     void saveMainWindowRect();
+    // The "new" marks: a used entry loses its mark, and every close counts one more showing.
+    void updateLaunchTimes(const QVariantMap& entry);
+    void updateLaunchTimesByDisplay();
     void recalculateKeyLoop();
     QQMEntryList* shownList() const;
 

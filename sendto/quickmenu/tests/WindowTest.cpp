@@ -28,6 +28,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -285,6 +287,15 @@ TEST_F(QuickMenuWindow, GroupButtonsModesAndKeys) {
 TEST_F(QuickMenuWindow, KeepingTheFilesPostsTheCancelThenTheClose) {
     start({"light", false, false});
     writeData({"Viewers"}, 1);
+    storeSettings([] { // the entry is new to the user
+        QVariantMap group = g_arrGroupList.at(0).toMap();
+        QVariantList apps = group.value("AppList").toList();
+        QVariantMap entry = apps.at(0).toMap();
+        entry.insert("Launch Times", 0);
+        apps[0] = entry;
+        group.insert("AppList", apps);
+        g_arrGroupList[0] = group;
+    });
     open();
     QStringList order;
     QVariantMap cancel;
@@ -300,6 +311,13 @@ TEST_F(QuickMenuWindow, KeepingTheFilesPostsTheCancelThenTheClose) {
     EXPECT_TRUE(waitUntil([&] { return ended && order.size() == 2; }));
     EXPECT_EQ(order, (QStringList{"QMCancelClose", "QMClose"}));
     EXPECT_EQ(cancel.value("DoDelContents").toInt(), 0);
+    // The close counted one more showing of the entry's "new" mark in the stored file.
+    QProcess plistutil;
+    plistutil.start("plistutil", {"-i", getQMSettingFileName(), "-f", "xml"});
+    ASSERT_TRUE(plistutil.waitForFinished(30000));
+    const QString xml = QString::fromUtf8(plistutil.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains(QRegularExpression("<key>Launch Times</key>\\s*<integer>1</integer>")))
+        << xml.toStdString();
     qv::notify::removeObserver(t1);
     qv::notify::removeObserver(t2);
 }
