@@ -24,12 +24,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -164,6 +166,31 @@ bool GetApplicationIconRef(const QString& path, QIcon* icon) {
     return !icon->isNull();
 }
 
+bool takeDraggedOrder(int groupIndex, const QVariantList& shown) {
+    auto within = [&](const QVariantList& full) {
+        for (const QVariant& v : shown) {
+            bool found = false;
+            for (const QVariant& f : full)
+                found = found || sameEntry(v.toMap(), f.toMap());
+            if (!found) return false;
+        }
+        return true;
+    };
+    if (groupIndex < 0) { // the favourites
+        if (!within(g_arrFavoriteList)) return false;
+        replaceMemoryAppListByShowAppList(g_arrFavoriteList, shown);
+        return true;
+    }
+    for (const QVariant& g : g_arrGroupList) {
+        const QVariantMap group = g.toMap();
+        if (getIntValueFromDict(group, QStringLiteral("groupIndex"), -1) != groupIndex) continue;
+        if (!within(group.value(QStringLiteral("AppList")).toList())) return false;
+        refreshApplistAfterDrag(shown, groupIndex);
+        return true;
+    }
+    return false;
+}
+
 bool sameEntry(const QVariantMap& a, const QVariantMap& b) {
     const QString bundle = getStringFromDict(a, QStringLiteral("Application Bundle"));
     if (!bundle.isEmpty())
@@ -229,6 +256,28 @@ void QQMEntryButton::enterEvent(QEnterEvent* event) {
     if (!g_isFirstShow && g_mouseAction == 1) emit hovered(this);
 }
 
+void QQMEntryButton::mousePressEvent(QMouseEvent* event) {
+    pressAt_ = event->position().toPoint();
+    QToolButton::mousePressEvent(event);
+}
+
+void QQMEntryButton::mouseMoveEvent(QMouseEvent* event) {
+    QToolButton::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // The recommended group's entries stay where they are.
+    if (!draggable_) return;
+    setDown(false);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragAppsType),
+                  QStringLiteral("%1 %2").arg(section_).arg(item_).toLatin1());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->exec(Qt::MoveAction | Qt::CopyAction);
+}
+
 void QQMEntryButton::paintEvent(QPaintEvent* event) {
     if (selected_) {
         QPainter p(this);
@@ -240,7 +289,8 @@ void QQMEntryButton::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
 }
 
-QQMSectionGrid::QQMSectionGrid(QWidget* parent) : QWidget(parent) {
+QQMSectionGrid::QQMSectionGrid(int section, QWidget* parent) : QWidget(parent), section_(section) {
+    setAcceptDrops(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -269,6 +319,34 @@ void QQMSectionGrid::resizeEvent(QResizeEvent* event) {
                                              layoutDirection() == Qt::RightToLeft);
     for (int i = 0; i < buttons_.size(); ++i)
         buttons_[i]->move(xs.at(i % columns), kInset + (i / columns) * (kItemHeight + kSpacing));
+}
+
+int QQMSectionGrid::itemAt(const QPoint& pos) const {
+    for (auto* b : buttons_)
+        if (b->geometry().contains(pos)) return b->item();
+    return int(buttons_.size()) - 1;
+}
+
+bool QQMSectionGrid::accepts(const QMimeData* data) const {
+    const QList<QByteArray> parts = data->data(QString::fromLatin1(kDragAppsType)).split(' ');
+    return parts.size() == 2 && parts.at(0).toInt() == section_;
+}
+
+void QQMSectionGrid::dragEnterEvent(QDragEnterEvent* event) {
+    if (accepts(event->mimeData())) event->acceptProposedAction();
+}
+
+void QQMSectionGrid::dragMoveEvent(QDragMoveEvent* event) {
+    if (accepts(event->mimeData())) event->acceptProposedAction();
+}
+
+void QQMSectionGrid::dropEvent(QDropEvent* event) {
+    if (!accepts(event->mimeData())) return;
+    const int from = event->mimeData()->data(QString::fromLatin1(kDragAppsType)).split(' ').at(1).toInt();
+    event->acceptProposedAction();
+    const int to = itemAt(event->position().toPoint());
+    // After the drag has ended: the list is rebuilt.
+    QTimer::singleShot(0, this, [this, from, to] { emit dropped(section_, from, to); });
 }
 
 // ---- lists
@@ -320,6 +398,7 @@ void QQMEntryList::rebuild() {
     for (int s = 0; s < groups_.size(); ++s) {
         const QVariantMap group = groups_.at(s).toMap();
         const bool expand = group.value(QStringLiteral("Expand")).toBool();
+        const int groupIndex = group.value(QStringLiteral("GroupIndex")).toInt();
         if (!group.value(QStringLiteral("NoHeader")).toBool()) {
             auto* header = new QWidget(content_);
             header->setFixedHeight(kHeaderHeight);
@@ -330,7 +409,6 @@ void QQMEntryList::rebuild() {
             f.setBold(true);
             title->setFont(f);
             h->addWidget(title, 1);
-            const int groupIndex = group.value(QStringLiteral("GroupIndex")).toInt();
             if (groupIndex != 0) { // the recommended group cannot be collapsed
                 auto* expander = new QToolButton(header);
                 expander->setObjectName(QStringLiteral("expand_%1").arg(s));
@@ -353,11 +431,14 @@ void QQMEntryList::rebuild() {
             }
             layout->addWidget(header);
         }
-        auto* grid = new QQMSectionGrid(content_);
+        auto* grid = new QQMSectionGrid(s, content_);
+        connect(grid, &QQMSectionGrid::dropped, this,
+                [this](int section, int from, int to) { reorder(section, from, to); });
         if (expand) {
             const QVariantList tools = group.value(QStringLiteral("ToolsList")).toList();
             for (int i = 0; i < tools.size(); ++i) {
                 auto* b = new QQMEntryButton(tools.at(i).toMap(), s, i, grid);
+                b->setDraggable(groupIndex != 0);
                 connect(b, &QQMEntryButton::hovered, this,
                         [this](QQMEntryButton* h) { select(h->section(), h->item()); });
                 connect(b, &QQMEntryButton::chosen, this, &QQMEntryList::chosen);
@@ -405,6 +486,22 @@ void QQMEntryList::select(int section, int item) {
         for (auto* b : g->buttons())
             b->setSelected(b->section() == section && b->item() == item);
     if (auto* b = button(section, item)) scroll_->ensureWidgetVisible(b, 0, kInset);
+}
+
+bool QQMEntryList::reorder(int section, int from, int to) {
+    if (section < 0 || section >= groups_.size() || from == to) return false;
+    QVariantMap group = groups_.at(section).toMap();
+    const int groupIndex = group.value(QStringLiteral("GroupIndex")).toInt();
+    QVariantList tools = group.value(QStringLiteral("ToolsList")).toList();
+    if (groupIndex == 0 || from < 0 || to < 0 || from >= tools.size() || to >= tools.size()) return false;
+    tools.move(from, to);
+    if (!takeDraggedOrder(groupIndex, tools)) return false;
+    group.insert(QStringLiteral("ToolsList"), tools);
+    groups_[section] = group;
+    rebuild();
+    select(section, to);
+    emit reordered(groupIndex, tools);
+    return true;
 }
 
 QVariantMap QQMEntryList::selectedEntry() const {

@@ -19,6 +19,7 @@
 class QCheckBox;
 class QIcon;
 class QLabel;
+class QMimeData;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -49,6 +50,11 @@ QVariantList favouritesToShow();
 // The icon the desktop shows for an application's path: its desktop entry's icon, else the file
 // system's icon for the item. False, with `icon` null, without a path or when nothing is there.
 bool GetApplicationIconRef(const QString& path, QIcon* icon);
+// The private drag type of list entries; its data is "<section> <item>".
+inline constexpr char kDragAppsType[] = "application/x-jp.co.quelt.QM.DragApps.Recommend";
+// The library takes a dragged order: a group's (all its entries must be there) or the favourites'
+// (hidden favourites keep their places). False, changing nothing, for a stale group or entries.
+bool takeDraggedOrder(int groupIndex, const QVariantList& shown);
 // Two entries name the same application (bundle ignoring case, else command).
 bool sameEntry(const QVariantMap& a, const QVariantMap& b);
 
@@ -79,6 +85,7 @@ public:
     int item() const { return item_; }
     void setSelected(bool on);
     bool isSelected() const { return selected_; }
+    void setDraggable(bool on) { draggable_ = on; }
 
 signals:
     void hovered(QQMEntryButton* button);
@@ -87,8 +94,12 @@ signals:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    QPoint pressAt_;
+    bool draggable_ = false;
     QVariantMap entry_;
     int section_, item_;
     bool selected_ = false;
@@ -98,17 +109,27 @@ private:
 class QQMSectionGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit QQMSectionGrid(QWidget* parent);
+    QQMSectionGrid(int section, QWidget* parent);
+    // Where an item dropped at `pos` goes: the item under it, else the last.
+    int itemAt(const QPoint& pos) const;
     void addButton(QQMEntryButton* button);
     const QList<QQMEntryButton*>& buttons() const { return buttons_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+signals:
+    void dropped(int section, int from, int to);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool accepts(const QMimeData* data) const;
+    int section_;
     QList<QQMEntryButton*> buttons_;
 };
 
@@ -131,9 +152,13 @@ public:
     QWidget* focusTarget() const;
     int buttonCount() const;
     QQMEntryButton* button(int section, int item) const;
+    // Moves an entry within its section (a drag); false, changing nothing, for another section, the
+    // recommended group, the same place or a place outside the section.
+    bool reorder(int section, int from, int to);
 
 signals:
     void chosen(const QVariantMap& entry);
+    void reordered(int groupIndex, const QVariantList& entries);
     void expandToggled(int groupIndex, bool expand);
 
 private:

@@ -284,6 +284,43 @@ TEST_F(QuickMenuWindow, GroupButtonsModesAndKeys) {
     EXPECT_EQ(list()->groups().size(), 3);
 }
 
+TEST_F(QuickMenuWindow, DraggingReordersAGroupAndNothingStale) {
+    start({"light", false, false});
+    writeData({"Home", "Viewers"}, 3, true);
+    recommendFirstViewer();
+    open();
+    auto commands = [](const QVariantList& entries) {
+        QList<int> out;
+        for (const QVariant& e : entries)
+            out << e.toMap().value("Application Command").toInt();
+        return out;
+    };
+    auto libraryViewers = [&] { return commands(g_arrGroupList.at(1).toMap().value("AppList").toList()); };
+    ASSERT_EQ(libraryViewers(), (QList<int>{100, 101, 102}));
+    const struct {
+        const char* name;
+        int section, from, to;
+        bool moved;
+    } cases[] = {{"the recommended group", 0, 0, 0, false},
+                 {"onto its own place", 2, 1, 1, false},
+                 {"outside the section", 2, 0, 3, false},
+                 {"the last to the front", 2, 2, 0, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(list()->reorder(c.section, c.from, c.to), c.moved) << c.name;
+    EXPECT_EQ(libraryViewers(), (QList<int>{102, 100, 101}));
+    EXPECT_EQ(list()->selectedSection(), 2);
+    EXPECT_EQ(list()->selectedItem(), 0);
+    // A group this scan no longer shows, or entries not in the group: the library is not asked.
+    const QVariantList shown = list()->groups().at(2).toMap().value("ToolsList").toList();
+    EXPECT_FALSE(takeDraggedOrder(99, shown));
+    QVariantList stranger = shown;
+    QVariantMap other = stranger.at(0).toMap();
+    other.insert("Application Command", 555);
+    stranger[0] = other;
+    EXPECT_FALSE(takeDraggedOrder(2, stranger));
+    EXPECT_EQ(libraryViewers(), (QList<int>{102, 100, 101}));
+}
+
 TEST_F(QuickMenuWindow, KeepingTheFilesPostsTheCancelThenTheClose) {
     start({"light", false, false});
     writeData({"Viewers"}, 1);
