@@ -452,6 +452,20 @@ TEST_F(QuickMenuHandOver, AClickSpaceOrDoubleClickHandsTheEntryOverOnce) {
     }
 }
 
+TEST_F(QuickMenuHandOver, AnEntryWithoutDescriptionClosesAsIfAnswered) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    scanFiles();
+    open();
+    bool closed = false, ended = false;
+    const auto t = qv::notify::addObserver("QMClose", [&](const auto&) { closed = true; });
+    QObject::connect(controller.get(), &QQMMainController::terminate, [&] { ended = true; });
+    controller->buttonAction({{"Application Bundle", "org.example.viewer"}, {"Application Type", 1}});
+    EXPECT_TRUE(waitUntil([&] { return closed && ended; }));
+    EXPECT_EQ(g_AppCanTerminate, 1);
+    qv::notify::removeObserver(t);
+}
+
 TEST_F(QuickMenuHandOver, AnEngineThatNeverAnswersGivesTheWindowBack) {
     start({"light", false, false});
     writeData({"Viewers"}, 1);
