@@ -53,6 +53,7 @@ void QQMAppLaunchNotification::setCurrentAppInfo(const QVariantMap& entry) {
             if (g_isShowProgress) emit QQMCenter::shared().closeProcess();
             setEnable(true);
             showErrMsg(10);
+            emit answerOverdue();
         });
     }
     answerWait_->start(answerBoundMs_);

@@ -35,6 +35,10 @@ public:
     void qmCanClose(const QVariantMap& userInfo, pid_t poster);
     void qmReopenFailed(const QVariantMap& userInfo, pid_t poster);
 
+signals:
+    // The engine did not answer within the bound: the window is the user's again.
+    void answerOverdue();
+
 private:
     bool fromEngine(const char* what, pid_t poster) const;
     void closeWithMessage(unsigned message, bool closeProgress);

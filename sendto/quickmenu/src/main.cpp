@@ -4,7 +4,9 @@
 
 #include "QQMAppController.h"
 #include "QQMAppLaunchNotification.h"
+#include "QQMAppLauncher.h"
 #include "QQMCenter.h"
+#include "QQMMainController.h"
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
@@ -57,8 +59,13 @@ int main(int argc, char** argv) {
                      });
     // The engine's answers count only from the engine that is watched.
     QQMAppLaunchNotification observers([&controller] { return controller.watchedEngine(); });
-    // Until the entry list's controller exists, closing the quick menu ends the program.
-    QObject::connect(&QQMCenter::shared(), &QQMCenter::closeQMWindow, &controller,
+    // The window opens once the start files are read; its close paths end the program.
+    QQMAppLauncher launcher;
+    QQMMainController mainController(&launcher, &observers);
+    mainController.setEnginePid([&controller] { return controller.watchedEngine(); });
+    QObject::connect(&controller, &QQMAppController::initQMToMainController, &mainController,
+                     [&mainController](QQMFiles* files) { mainController.initQM(files); });
+    QObject::connect(&mainController, &QQMMainController::terminate, &controller,
                      [&controller] { controller.terminateNow(); });
     const QStringList arguments = app.arguments();
     // The event bus opens once the launch is done: a status query answered earlier could come before
