@@ -87,6 +87,12 @@ public:
               *popFileFormat = nullptr;
     QLabel* txtTitlePath = nullptr;
     QCheckBox* chkAutoHosei = nullptr;
+    // The buttons that open the detail windows over the hosting window: the file format's options,
+    // the detail settings, and the other options of the feed (the second for the two-path model).
+    QPushButton *btnFormatOption = nullptr, *btnAdvanced = nullptr, *btnOption = nullptr,
+                *btnOptionForHawthorn = nullptr;
+    // The file format of the document type on show.
+    qint64 nCurFileFormat = 1;
     QList<QWidget*> photoHidden; // the captions and controls the photo tab hides
     // The folder pane's network-folder path and the internet pane's shown service.
     QLineEdit* txtFilePathForNP = nullptr;
@@ -117,6 +123,11 @@ public:
     void validateDestinationMenu();
     void helpAction();
     void setAISettingsOff();
+    // The detail windows, opened modal over the hosting window on the profile it edits.
+    void advancedAction();
+    void fileFormatOptionAction();
+    void optionAction();
+    void optionForHawthornAction();
 
     // Checks before saving, for the hosting window.
     bool saveFolderCheck();
@@ -140,6 +151,7 @@ private:
     void loadScanSettingTab();
     void tabSelected(int index);
     void dispatch(const qv::redux::ActionPtr& action);
+    void openDetailWindow(QVProfileWndID window, const QVariant& param);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     void showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply);
     void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {});
