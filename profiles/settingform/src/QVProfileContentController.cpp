@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -184,6 +185,8 @@ void QVProfileContentController::buildControls() {
     txtTitlePath->setObjectName(QStringLiteral("txtTitlePath"));
     txtTitlePath->setGeometry(170, y + 4, 300, 18);
     photoHidden << txtTitlePath;
+    txtTitlePath->setCursor(Qt::PointingHandCursor);
+    txtTitlePath->installEventFilter(this);
     chkAutoHosei = new QCheckBox(localizedString("IDS_TITLE_AUTOHOSEI"), scanSettingContent);
     chkAutoHosei->setObjectName(QStringLiteral("chkAutoHosei"));
     chkAutoHosei->setGeometry(12, 12, 300, 20);
@@ -590,6 +593,17 @@ void QVProfileContentController::fileFormatOptionAction() {
         openDetailWindow(QVProfileWndID::OfficeDetailFileFormat, QVariant(nCurFileFormat));
     else
         openDetailWindow(QVProfileWndID::DetailFileFormat, QVariant(false));
+}
+
+void QVProfileContentController::scanTitleAction() {
+    openDetailWindow(QVProfileWndID::DetailTitle, QVariant(0));
+}
+
+bool QVProfileContentController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtTitlePath && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && txtTitlePath->isEnabled())
+        scanTitleAction();
+    return QVProfileBaseViewController::eventFilter(watched, event);
 }
 
 void QVProfileContentController::optionAction() {

@@ -517,6 +517,13 @@ TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
         << formFormat().toStdString();
     EXPECT_TRUE(e->bProfileChanged);
 
+    // The example file name opens the file-name tab; Cancel.
+    QTest::mouseClick(form->txtTitlePath, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return d->tabView()->currentIndex() == 0; }));
+    QTest::mouseClick(d->window()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return detailShown() == nullptr; }));
+
     // The feed's Option button opens the other-options window.
     QTest::mouseClick(form->btnOption, Qt::LeftButton);
     QVDetailOtherSettingsWndController* other = nullptr;

@@ -128,6 +128,8 @@ public:
     void fileFormatOptionAction();
     void optionAction();
     void optionForHawthornAction();
+    // A click on the example file name opens the detail window on its file-name tab.
+    void scanTitleAction();
 
     // Checks before saving, for the hosting window.
     bool saveFolderCheck();
@@ -144,6 +146,7 @@ public:
 protected:
     void viewDidLoad() override;
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
