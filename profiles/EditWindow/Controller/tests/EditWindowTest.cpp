@@ -536,4 +536,24 @@ TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return !other->window()->isVisible(); }));
     settle();
     EXPECT_EQ(formFormat(), edited);
+    // The second feed's button is the two-path model's only.
+    EXPECT_FALSE(form->btnOptionForHawthorn->isVisible());
+
+    // The format's Option button asks for the file-format window on the edited profile.
+    const auto store = ProfileStore::shared();
+    QTest::mouseClick(form->btnFormatOption, Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+               QVProfileWndID::DetailFileFormat;
+    }));
+    WndActionParam close;
+    close.closeID = QVProfileWndID::DetailFileFormat;
+    close.activeID = QVProfileWndID::EditProfile;
+    close.action = QVProfileWndAction::close;
+    store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString::fromLatin1(ProfileActionType::WndAction), "ProfileCommon", QVariant::fromValue(close)));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+               QVProfileWndID::EditProfile;
+    }));
 }
