@@ -10,12 +10,14 @@
 #include "qv/appkit/Appearance.h"
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/Example.h"
+#include "qv/profiles/FileCodes.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/volumes/Volumes.h"
 
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -182,10 +185,31 @@ void QVProfileContentController::buildControls() {
     txtTitlePath->setObjectName(QStringLiteral("txtTitlePath"));
     txtTitlePath->setGeometry(170, y + 4, 300, 18);
     photoHidden << txtTitlePath;
+    txtTitlePath->setCursor(Qt::PointingHandCursor);
+    txtTitlePath->installEventFilter(this);
     chkAutoHosei = new QCheckBox(localizedString("IDS_TITLE_AUTOHOSEI"), scanSettingContent);
     chkAutoHosei->setObjectName(QStringLiteral("chkAutoHosei"));
     chkAutoHosei->setGeometry(12, 12, 300, 20);
-    scanSettingContent->resize(520, y + 30);
+    auto button = [this](const char* name, const char* key) {
+        auto* b = new QPushButton(localizedString(key), scanSettingContent);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btnFormatOption = button("btnFormatOption", "IDS_TITLE_OPTION");
+    btnFormatOption->setGeometry(415, 12 + 4 * 32, 92, 24);
+    photoHidden << btnFormatOption;
+    btnAdvanced = button("btnAdvanced", "IDS_TITLE_ADVANCED");
+    btnAdvanced->setGeometry(170, y + 26, 160, 24);
+    btnOption = button("btnOption", "IDS_TITLE_OPTION");
+    btnOption->setGeometry(340, y + 26, 92, 24);
+    btnOptionForHawthorn = button("btnOptionForHawthorn", "IDS_TITLE_OPTION");
+    btnOptionForHawthorn->setGeometry(440, y + 26, 92, 24);
+    btnOptionForHawthorn->hide();
+    scanSettingContent->resize(540, y + 56);
+    connect(btnAdvanced, &QPushButton::clicked, this, [this] { advancedAction(); });
+    connect(btnFormatOption, &QPushButton::clicked, this, [this] { fileFormatOptionAction(); });
+    connect(btnOption, &QPushButton::clicked, this, [this] { optionAction(); });
+    connect(btnOptionForHawthorn, &QPushButton::clicked, this, [this] { optionForHawthornAction(); });
     connect(tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
             [this](qv::dazu::QVTabViewItem* item) { tabSelected(tabView->indexOfTabViewItem(item)); });
     auto* destination = new ValidatedPopUp(v);
@@ -357,6 +381,9 @@ void QVProfileContentController::loadScanSettingTab() {
             QVControlSetting::setNewPopButton(popFileFormat, *detail->FileFormat, *format, true, tamarack);
     }
     QVControlSetting::setPopButton(popRotation, *detail->MukiHosei, bCreateByUser, tamarack);
+    nCurFileFormat = val(detail->FileFormat);
+    btnFormatOption->setEnabled(nCurFileFormat != qint64(QVFileFormat::FileFormat_JPEG));
+    btnOptionForHawthorn->setVisible(selectDevice.DeviceType == 50);
     selectTag(popRotation, shownRotation(val(detail->ButtonDefination), val(detail->MukiHosei)));
 
     const QString title = QVExample::getExampleFileName(d, *detail);
@@ -553,6 +580,53 @@ void QVProfileContentController::recalculateKeyLoop() {
     }
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void QVProfileContentController::advancedAction() {
+    openDetailWindow(QVProfileWndID::Detail, QVariant(1));
+}
+
+void QVProfileContentController::fileFormatOptionAction() {
+    using F = QVFileFormat;
+    const auto f = F(nCurFileFormat);
+    if (f == F::FileFormat_Word || f == F::FileFormat_Excel || f == F::FileFormat_PowerPoint)
+        openDetailWindow(QVProfileWndID::OfficeDetailFileFormat, QVariant(nCurFileFormat));
+    else
+        openDetailWindow(QVProfileWndID::DetailFileFormat, QVariant(false));
+}
+
+void QVProfileContentController::scanTitleAction() {
+    openDetailWindow(QVProfileWndID::DetailTitle, QVariant(0));
+}
+
+bool QVProfileContentController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtTitlePath && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && txtTitlePath->isEnabled())
+        scanTitleAction();
+    return QVProfileBaseViewController::eventFilter(watched, event);
+}
+
+void QVProfileContentController::optionAction() {
+    openDetailWindow(QVProfileWndID::DetailOther, QVariant(QStringLiteral("0")));
+}
+
+void QVProfileContentController::optionForHawthornAction() {
+    openDetailWindow(QVProfileWndID::DetailOther, QVariant(QStringLiteral("1")));
+}
+
+// The entry controller opens the window on the store's window action; the detail slice is taken
+// from this window's slice, and OK or Cancel hands the profile back to it.
+void QVProfileContentController::openDetailWindow(QVProfileWndID window, const QVariant& param) {
+    WndActionParam p;
+    p.openID = window;
+    p.closeID = QVProfileWndID::none;
+    p.activeID = profileWndID;
+    p.action = QVProfileWndAction::open;
+    p.modal = true;
+    p.param = param;
+    dispatch(qv::redux::makeAction<qv::redux::BaseAction>(QString::fromLatin1(ProfileActionType::WndAction),
+                                                          QStringLiteral("ProfileCommon"),
+                                                          QVariant::fromValue(p)));
 }
 
 void QVProfileContentController::dispatch(const qv::redux::ActionPtr& action) {

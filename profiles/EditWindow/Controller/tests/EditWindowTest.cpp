@@ -9,6 +9,9 @@
 
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/detail/QVDetailFileFormatViewController.h"
+#include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
+#include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
@@ -23,6 +26,7 @@
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +88,7 @@ protected:
         qv::testing::testApp("QuvindraDazuMain");
         QApplication::setStyle(QStringLiteral("Fusion"));
         qv::testing::useGoldenFont();
+        installDetailWindows();
         installEditWindows();
         const QString share = shareWithIcons();
         if (!share.isEmpty()) qputenv("QV_SHARE_DIR", share.toUtf8());
@@ -448,4 +453,107 @@ TEST_F(EditWindow, CancelAndTheCloseButtonCloseThroughTheStore) {
     e->window()->close();
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
     EXPECT_FALSE(e->isEditWndOpened);
+}
+
+// The form's buttons open the detail windows over the edit window on the profile it edits: the
+// detail settings (OK hands the edited object back to the form, Cancel gives it the one from before)
+// and the other options.
+TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    auto* form = e->profileContentController();
+    ASSERT_TRUE(form && form->btnAdvanced && form->btnOption);
+    QObject* main = scanwindow_test::scanController()->parent();
+    auto detailShown = [&]() -> QVDetailSettingsWndController* {
+        auto* d = main->findChild<QVDetailSettingsWndController*>();
+        return d && d->window() && d->window()->isVisible() ? d : nullptr;
+    };
+    auto formFormat = [&] { return form->popFileFormat->currentText(); };
+    const QString before = formFormat();
+    ASSERT_FALSE(before.isEmpty());
+
+    // Advanced opens the scan-mode tab; the file-format pane shows the profile's format.
+    QTest::mouseClick(form->btnAdvanced, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
+    auto* d = detailShown();
+    EXPECT_EQ(d->tabView()->currentIndex(), 1);
+    EXPECT_EQ(d->window()->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(d->shownState().profileWndID, QVProfileWndID::EditProfile);
+    // The file-format tab loads its pane when it first shows.
+    d->tabView()->setCurrentIndex(2);
+    QComboBox* pop = d->fileFormatPane()->popFileFormat;
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return pop->currentText() == before; }))
+        << pop->currentText().toStdString();
+
+    // Another format, then Cancel: the form keeps the one from before.
+    auto pickOther = [&] {
+        const int other = pop->currentIndex() == 0 ? 1 : 0;
+        const QString text = pop->itemText(other);
+        pop->setCurrentIndex(other);
+        emit pop->activated(other);
+        EXPECT_TRUE(scanwindow_test::waitFor([&] {
+            settle();
+            return d->shownState().displayObject && pop->currentText() == text;
+        }));
+        return text;
+    };
+    ASSERT_GE(pop->count(), 2);
+    pickOther();
+    QTest::mouseClick(d->window()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return detailShown() == nullptr; }));
+    settle();
+    EXPECT_EQ(formFormat(), before);
+
+    // Again, and OK: the form shows the edited format and the profile counts as changed.
+    QTest::mouseClick(form->btnAdvanced, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
+    d->tabView()->setCurrentIndex(2);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return pop->currentText() == before; }));
+    const QString edited = pickOther();
+    QTest::mouseClick(d->window()->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return detailShown() == nullptr; }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return formFormat() == edited; }))
+        << formFormat().toStdString();
+    EXPECT_TRUE(e->bProfileChanged);
+
+    // The example file name opens the file-name tab; Cancel.
+    QTest::mouseClick(form->txtTitlePath, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return d->tabView()->currentIndex() == 0; }));
+    QTest::mouseClick(d->window()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return detailShown() == nullptr; }));
+
+    // The feed's Option button opens the other-options window.
+    QTest::mouseClick(form->btnOption, Qt::LeftButton);
+    QVDetailOtherSettingsWndController* other = nullptr;
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        other = main->findChild<QVDetailOtherSettingsWndController*>();
+        return other && other->window() && other->window()->isVisible();
+    }));
+    EXPECT_EQ(other->window()->windowModality(), Qt::ApplicationModal);
+    QTest::mouseClick(other->window()->findChild<QAbstractButton*>("btnCancel"), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !other->window()->isVisible(); }));
+    settle();
+    EXPECT_EQ(formFormat(), edited);
+    // The second feed's button is the two-path model's only.
+    EXPECT_FALSE(form->btnOptionForHawthorn->isVisible());
+
+    // The format's Option button asks for the file-format window on the edited profile.
+    const auto store = ProfileStore::shared();
+    QTest::mouseClick(form->btnFormatOption, Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+               QVProfileWndID::DetailFileFormat;
+    }));
+    WndActionParam close;
+    close.closeID = QVProfileWndID::DetailFileFormat;
+    close.activeID = QVProfileWndID::EditProfile;
+    close.action = QVProfileWndAction::close;
+    store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString::fromLatin1(ProfileActionType::WndAction), "ProfileCommon", QVariant::fromValue(close)));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+               QVProfileWndID::EditProfile;
+    }));
 }

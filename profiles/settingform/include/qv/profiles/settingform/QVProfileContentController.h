@@ -87,6 +87,12 @@ public:
               *popFileFormat = nullptr;
     QLabel* txtTitlePath = nullptr;
     QCheckBox* chkAutoHosei = nullptr;
+    // The buttons that open the detail windows over the hosting window: the file format's options,
+    // the detail settings, and the other options of the feed (the second for the two-path model).
+    QPushButton *btnFormatOption = nullptr, *btnAdvanced = nullptr, *btnOption = nullptr,
+                *btnOptionForHawthorn = nullptr;
+    // The file format of the document type on show.
+    qint64 nCurFileFormat = 1;
     QList<QWidget*> photoHidden; // the captions and controls the photo tab hides
     // The folder pane's network-folder path and the internet pane's shown service.
     QLineEdit* txtFilePathForNP = nullptr;
@@ -117,6 +123,13 @@ public:
     void validateDestinationMenu();
     void helpAction();
     void setAISettingsOff();
+    // The detail windows, opened modal over the hosting window on the profile it edits.
+    void advancedAction();
+    void fileFormatOptionAction();
+    void optionAction();
+    void optionForHawthornAction();
+    // A click on the example file name opens the detail window on its file-name tab.
+    void scanTitleAction();
 
     // Checks before saving, for the hosting window.
     bool saveFolderCheck();
@@ -133,6 +146,7 @@ public:
 protected:
     void viewDidLoad() override;
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -140,6 +154,7 @@ private:
     void loadScanSettingTab();
     void tabSelected(int index);
     void dispatch(const qv::redux::ActionPtr& action);
+    void openDetailWindow(QVProfileWndID window, const QVariant& param);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     void showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply);
     void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {});
