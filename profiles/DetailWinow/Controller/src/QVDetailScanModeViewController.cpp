@@ -7,15 +7,19 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailActions.h"
+#include "qv/profiles/detail/ScanModeMessages.h"
 #include "qv/profiles/main/QVHelp.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
 #include "dazu/common/UI/QVButtons.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qv::profiles {
@@ -64,6 +68,12 @@ QVDetailScanModeViewController::QVDetailScanModeViewController(QWidget* parent)
     : QVProfileBaseViewController(parent), geometry_(this) {
     setObjectName(QStringLiteral("QVDetailScanModeViewController"));
     resize(kViewWidth, kViewHeight);
+    selectedDevice = []() -> std::optional<QVDevice> {
+        const auto common = QVProfileCommon::getCommonState();
+        const QVariant device = common ? common->value(QStringLiteral("SelectDevice")) : QVariant();
+        if (device.userType() != qMetaTypeId<QVDevice>()) return std::nullopt;
+        return device.value<QVDevice>();
+    };
     firmwareVersion = [] {
         return QVProfileCommon::getDeviceFirmwareVersion(QVProfileCommon::currentState());
     };
@@ -421,18 +431,164 @@ void QVDetailScanModeViewController::chkFadingHoseiAction() {
                 "chkFadingHoseiAction(_:)");
 }
 
-void QVDetailScanModeViewController::scanModeAction() {
-    const qint64 mode = popbtnScanMode->currentData().toLongLong();
-    const QVDisplayModeDetail& m = *qvDisplayModeDetail;
-    if (!m.EScanMode || m.EScanMode->value == mode) return;
-    // The confirmation and the cloud registration of a switch to cloud scanning are not here yet:
-    // the switch is sent as it is.
+qint64 QVDetailScanModeViewController::profileKind() const {
+    return qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject));
+}
+
+void QVDetailScanModeViewController::selectScanMode(qint64 mode) {
+    const int i = popbtnScanMode->findData(mode);
+    if (i >= 0) popbtnScanMode->setCurrentIndex(i);
+}
+
+void QVDetailScanModeViewController::sendEScanChange(qint64 mode) {
     const qint64 type = docTypeValue();
     sendEdited([mode](QVDisplayObject&, QVDisplayModeDetail& d) { d.EScanMode->value = mode; },
                [type](const QSharedPointer<QVDisplayObject>& o) {
                    return makeDetailAction(T::EScanChange, DetailEScanChange{o, type});
                },
                "scanModeAction(_:)");
+}
+
+void QVDetailScanModeViewController::scanModeAction() {
+    const qint64 mode = popbtnScanMode->currentData().toLongLong();
+    const QVDisplayModeDetail& m = *qvDisplayModeDetail;
+    if (!m.EScanMode || m.EScanMode->value == mode) return;
+    const qint64 kind = profileKind();
+    const bool cloud = kind == 2 || kind == 3;
+    QPointer<QVDetailScanModeViewController> self(this);
+    const auto answer = [self](void (QVDetailScanModeViewController::*handler)(int)) {
+        return [self, handler](int response) {
+            if (self) (self.data()->*handler)(response);
+        };
+    };
+    if (mode == 1 && !cloud)
+        // The pane answers this message's help itself, not every later message's.
+        showScanModeMessage(window(), ScanModeMessage::toEScan,
+                            answer(&QVDetailScanModeViewController::escanModeMsgCallback), [self] {
+                                if (self) self->alertShowHelp();
+                            });
+    else if (mode == 1)
+        showScanModeMessage(window(), ScanModeMessage::toEScanForCloud,
+                            answer(&QVDetailScanModeViewController::escanModeMsgCallbackForCloud), {});
+    else if (!cloud)
+        sendEScanChange(0);
+    else
+        showScanModeMessage(window(), ScanModeMessage::toNormalForCloud,
+                            answer(&QVDetailScanModeViewController::normalScanModeMsgCallbackForCloud), {});
+}
+
+void QVDetailScanModeViewController::escanModeMsgCallback(int response) {
+    if (response == kScanModeFirstButton)
+        sendEScanChange(1);
+    else
+        selectScanMode(0);
+}
+
+void QVDetailScanModeViewController::escanModeMsgCallbackForCloud(int response) {
+    confirmCloud(response, 1, 0);
+}
+
+void QVDetailScanModeViewController::normalScanModeMsgCallbackForCloud(int response) {
+    confirmCloud(response, 0, 1);
+}
+
+QVDetailScanModeViewController::CloudRequests& QVDetailScanModeViewController::cloudRequests() {
+    static CloudRequests requests;
+    return requests;
+}
+
+void QVDetailScanModeViewController::confirmCloud(int response, qint64 target, qint64 fallback) {
+    const std::optional<QVDevice> device = selectedDevice ? selectedDevice() : std::nullopt;
+    if (!device) return;
+    if (response != kScanModeFirstButton) {
+        selectScanMode(fallback);
+        return;
+    }
+    qvDisplayModeDetail->EScanMode->value = target;
+    QVProfileIndicator::Shared(QVProfileWndID::Detail).showIndicatorWindow(window());
+    const bool eScan = target == 1;
+    if (profileKind() != 3) {
+        updateProfileSettingForScanModeChange(eScan);
+        return;
+    }
+    const auto& check = cloudRequests().checkSPExistence;
+    if (!check) {
+        revertCloudChange("IDS_MSG_INNERERROR");
+        return;
+    }
+    // The reply counts only while this pane still shows the profile it was asked for.
+    QPointer<QVDetailScanModeViewController> self(this);
+    const QSharedPointer<QVDisplayModeDetail> asked = qvDisplayModeDetail;
+    check(*device, [self, asked](const QVariant& userInfo, bool success) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, asked, userInfo, success] {
+                if (!self || self->qvDisplayModeDetail != asked) return;
+                self->getQVProfileIDForScanModeChange(userInfo, success);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QVDetailScanModeViewController::getQVProfileIDForScanModeChange(const QVariant& userInfo,
+                                                                     bool isSuccess) {
+    auto& indicator = QVProfileIndicator::Shared(QVProfileWndID::Detail);
+    if (userInfo.typeId() != QMetaType::QVariantMap) {
+        indicator.closeIndicatorWindow();
+        return;
+    }
+    const QVariantMap info = userInfo.toMap();
+    const bool eScan = val(qvDisplayModeDetail->EScanMode) == 1;
+    if (isSuccess) {
+        QStringList ids;
+        bool unnamedDefault = false;
+        for (const QVariant& entry : info.value(QStringLiteral("profiles")).toList()) {
+            if (entry.typeId() != QMetaType::QVariantMap) continue;
+            const QVariantMap profile = entry.toMap();
+            const QVariant kind = profile.value(QStringLiteral("prof_type"));
+            const bool integer = kind.typeId() == QMetaType::Int || kind.typeId() == QMetaType::LongLong;
+            if (!integer || kind.toLongLong() != 1) continue;
+            // A default entry without an id is another profile's.
+            if (profile.value(QStringLiteral("prof_id")).typeId() != QMetaType::QString)
+                unnamedDefault = true;
+            ids << profile.value(QStringLiteral("prof_id")).toString();
+        }
+        const QString own =
+            qvDisplayObject->ProfileID ? qvDisplayObject->ProfileID->strValue.value_or(QString()) : QString();
+        if (!ids.isEmpty() && (unnamedDefault || own.isEmpty() || ids.first() != own)) {
+            revertCloudChange("IDS_MSG_ALREADY_EXISTED_SP");
+            return;
+        }
+    } else {
+        const QVariant code = info.value(QStringLiteral("cloud_error_code"));
+        const bool integer = code.typeId() == QMetaType::Int || code.typeId() == QMetaType::LongLong;
+        if (integer && code.toLongLong() != 66564) {
+            revertCloudChange("IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+            return;
+        }
+    }
+    updateProfileSettingForScanModeChange(eScan);
+}
+
+void QVDetailScanModeViewController::updateProfileSettingForScanModeChange(bool isEScanMode) {
+    const auto& update = cloudRequests().updateProfileSetting;
+    if (!update) {
+        revertCloudChange("IDS_MSG_INNERERROR");
+        return;
+    }
+    update(this, isEScanMode);
+}
+
+void QVDetailScanModeViewController::revertCloudChange(const char* messageKey) {
+    QVProfileIndicator::Shared(QVProfileWndID::Detail).closeIndicatorWindow();
+    restoreScanMode(val(qvDisplayModeDetail->EScanMode) == 1);
+    showScanModeAlert(text(messageKey));
+}
+
+void QVDetailScanModeViewController::restoreScanMode(bool attemptedEScan) {
+    const qint64 mode = attemptedEScan ? 0 : 1;
+    if (qvDisplayModeDetail->EScanMode) qvDisplayModeDetail->EScanMode->value = mode;
+    selectScanMode(mode);
 }
 
 ScanModeSheetWindowController* QVDetailScanModeViewController::scanModeSheet() {

@@ -7,6 +7,7 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/QVDetailScanModeViewController.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -352,4 +353,152 @@ TEST_F(DetailOther, ScanModeScreenshots) {
         qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR, s.name);
     }
     resetProfileEnvironment();
+}
+
+namespace {
+
+// A scan-mode change with scripted cloud requests: what the check and the update were asked.
+struct CloudScript {
+    int checks = 0;
+    QList<bool> updates;
+    std::function<void(const QVariant&, bool)> reply;
+    CloudScript() {
+        auto& r = Pane::cloudRequests();
+        r.checkSPExistence = [this](const QVDevice&, std::function<void(const QVariant&, bool)> done) {
+            ++checks;
+            reply = std::move(done);
+        };
+        r.updateProfileSetting = [this](Pane*, bool isEScanMode) { updates << isEScanMode; };
+    }
+    ~CloudScript() { Pane::cloudRequests() = {}; }
+};
+
+bool shown(const QStringList& keys, const char* key) {
+    return keys.contains(QString::fromLatin1(key)) || keys.contains(localizedString(key));
+}
+
+} // namespace
+
+TEST_F(DetailOther, ScanModeChangeConfirmationsByDestination) {
+    struct Row {
+        qint64 destination, from, to;
+        const char* message; // none: sent at once or nothing
+        bool confirm;
+        bool sent; // EScanChange
+        qint64 popUpAfter;
+        int updates;
+    };
+    const Row rows[] = {
+        {0, 0, 0, nullptr, false, false, 0, 0},                           // the same mode
+        {0, 1, 0, nullptr, false, true, 0, 0},                            // folder to normal
+        {0, 0, 1, "IDS_MSG_ESCANMSG", false, false, 0, 0},                // declined
+        {0, 0, 1, "IDS_MSG_ESCANMSG", true, true, 1, 0},                  // confirmed
+        {2, 0, 1, "IDS_MSG_ESCANMSG_FOR_CLOUD", true, false, 1, 1},       // service: update at once
+        {2, 1, 0, "IDS_MSG_NORMALSCANMSG_FOR_CLOUD", false, false, 1, 0}, // declined: back
+        {2, 1, 0, "IDS_MSG_NORMALSCANMSG_FOR_CLOUD", true, false, 0, 1},
+    };
+    for (const Row& r : rows) {
+        CloudScript cloud;
+        Pane pane;
+        pane.selectedDevice = [] { return std::optional<QVDevice>(QVDevice{}); };
+        const ObjectPtr o = typedObject(51, r.destination);
+        openUp(*detailOf(o, 1));
+        detailOf(o, 1)->EScanMode->value = r.from;
+        showType(pane, o, 51, 1);
+        alerts->keys.clear();
+        const int i = pane.popbtnScanMode->findData(r.to);
+        pane.popbtnScanMode->setCurrentIndex(i);
+        emit pane.popbtnScanMode->activated(i);
+        if (r.message) {
+            ASSERT_TRUE(shown(alerts->keys, r.message))
+                << r.message << " " << alerts->keys.join(',').toStdString();
+            alerts->answer(r.confirm);
+        } else {
+            EXPECT_TRUE(alerts->keys.isEmpty());
+        }
+        QCoreApplication::processEvents();
+        const auto sent = DetailRecorder::instance().take();
+        EXPECT_EQ(sent.size(), r.sent ? 1 : 0) << r.destination << " " << r.from << "->" << r.to;
+        if (r.sent) {
+            EXPECT_EQ(sent[0].type, rawString(DetailProfileActionTypes::EScanChange));
+            EXPECT_EQ(detailOf(sent[0].payload.value<DetailEScanChange>().object, 1)->EScanMode->value, r.to);
+        }
+        EXPECT_EQ(pane.popbtnScanMode->currentData().toLongLong(), r.popUpAfter)
+            << r.destination << "/" << r.to;
+        EXPECT_EQ(cloud.updates.size(), r.updates);
+        EXPECT_EQ(cloud.checks, 0);
+        QVProfileIndicator::Shared(QVProfileWndID::Detail).clearCount(true);
+    }
+}
+
+TEST_F(DetailOther, ScanModeChangeOfAMakersCloudProfileChecksTheDefaultProfile) {
+    const auto profiles = [](QVariantList list) { return QVariantMap{{QStringLiteral("profiles"), list}}; };
+    const auto entry = [](qint64 kind, const char* id) {
+        QVariantMap m{{QStringLiteral("prof_type"), kind}};
+        if (id) m.insert(QStringLiteral("prof_id"), QString::fromLatin1(id));
+        return QVariant(m);
+    };
+    struct Row {
+        const char* what;
+        QVariant userInfo;
+        bool success;
+        const char* alert; // none: no alert
+        bool updated;
+        qint64 modeAfter;
+        bool indicatorOpen;
+    };
+    const Row rows[] = {
+        {"another default", profiles({entry(2, "x"), entry(1, "OTHER")}), true, "IDS_MSG_ALREADY_EXISTED_SP",
+         false, 0, false},
+        {"default without id", profiles({entry(1, nullptr)}), true, "IDS_MSG_ALREADY_EXISTED_SP", false, 0,
+         false},
+        {"own default", profiles({entry(1, "CLOUD-7")}), true, nullptr, true, 1, true},
+        {"no default", profiles({entry(2, "x")}), true, nullptr, true, 1, true},
+        {"66564", QVariantMap{{QStringLiteral("cloud_error_code"), 66564}}, false, nullptr, true, 1, true},
+        {"other error", QVariantMap{{QStringLiteral("cloud_error_code"), 500}}, false,
+         "IDS_MSG_CLOUD_COMMUNICATION_FAILED", false, 0, false},
+        {"no user information", QVariant(), true, nullptr, false, 1, false},
+    };
+    for (const Row& r : rows) {
+        CloudScript cloud;
+        Pane pane;
+        pane.selectedDevice = [] { return std::optional<QVDevice>(QVDevice{}); };
+        const ObjectPtr o = typedObject(51, 3);
+        o->ProfileID->strValue = QStringLiteral("CLOUD-7");
+        openUp(*detailOf(o, 1));
+        showType(pane, o, 51, 1);
+        alerts->keys.clear();
+        pick(pane.popbtnScanMode, 1);
+        ASSERT_TRUE(shown(alerts->keys, "IDS_MSG_ESCANMSG_FOR_CLOUD")) << r.what;
+        alerts->answer(true);
+        auto& indicator = QVProfileIndicator::Shared(QVProfileWndID::Detail);
+        EXPECT_EQ(indicator.IndicatorCount(), 1) << r.what;
+        ASSERT_EQ(cloud.checks, 1) << r.what;
+        alerts->keys.clear();
+        cloud.reply(r.userInfo, r.success);
+        QTRY_VERIFY_WITH_TIMEOUT(cloud.updates.size() == (r.updated ? 1 : 0) &&
+                                     (indicator.IndicatorCount() > 0) == r.indicatorOpen,
+                                 20000);
+        EXPECT_EQ(pane.displayModeDetail()->EScanMode->value, r.modeAfter) << r.what;
+        EXPECT_EQ(pane.popbtnScanMode->currentData().toLongLong(), r.modeAfter) << r.what;
+        if (r.alert)
+            EXPECT_TRUE(shown(alerts->keys, r.alert)) << r.what;
+        else
+            EXPECT_TRUE(alerts->keys.isEmpty()) << r.what;
+        indicator.clearCount(true);
+    }
+}
+
+TEST_F(DetailOther, ScanModeChangeWithoutCloudRequestsReverts) {
+    Pane pane;
+    pane.selectedDevice = [] { return std::optional<QVDevice>(QVDevice{}); };
+    const ObjectPtr o = typedObject(51, 2);
+    openUp(*detailOf(o, 1));
+    showType(pane, o, 51, 1);
+    pick(pane.popbtnScanMode, 1);
+    alerts->answer(true);
+    EXPECT_EQ(pane.displayModeDetail()->EScanMode->value, 0);
+    EXPECT_EQ(pane.popbtnScanMode->currentData().toLongLong(), 0);
+    EXPECT_TRUE(shown(alerts->keys, "IDS_MSG_INNERERROR"));
+    EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::Detail).IndicatorCount(), 0);
 }

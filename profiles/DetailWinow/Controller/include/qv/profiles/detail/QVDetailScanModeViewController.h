@@ -5,6 +5,7 @@
 // help for photos and the button of the scan options. Every change is made on a copy of the slice's
 // object and sent to the "DetailWindow" slice; the pane redraws only from the state that comes back.
 
+#include "qv/profiles/Device.h"
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/detail/DetailSheets.h"
@@ -13,6 +14,7 @@
 #include "qv/profiles/store/WindowStates.h"
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -60,6 +62,33 @@ public:
     void chkFadingHoseiAction();
     void optionAction();
     void btnHelpAction();
+    // The scan-mode change: the answers to its messages and the reply of the default-profile check.
+    void escanModeMsgCallback(int response);
+    void escanModeMsgCallbackForCloud(int response);
+    void normalScanModeMsgCallbackForCloud(int response);
+    void getQVProfileIDForScanModeChange(const QVariant& userInfo, bool isSuccess);
+    // Puts the mode from before an attempt back: normal scan after an attempted v-ozav, else v-ozav.
+    void restoreScanMode(bool attemptedEScan);
+    void updateProfileSettingForScanModeChange(bool isEScanMode);
+    // Ends a cloud change that failed: the indicator closes, the mode goes back, `messageKey` shows.
+    void revertCloudChange(const char* messageKey);
+    // The help of message 132; answers that it was handled.
+    bool alertShowHelp() { return true; }
+
+    // The cloud requests of the scan-mode change. checkSPExistence asks for the selected scanner's
+    // cloud profiles and replies with the user information and the success flag; updateProfileSetting
+    // registers the changed profile with the cloud and ends the change through the pane. A request
+    // that is not there cannot be issued: the change is reverted.
+    struct CloudRequests {
+        std::function<void(const QVDevice& device,
+                           std::function<void(const QVariant& userInfo, bool success)>)>
+            checkSPExistence;
+        std::function<void(QVDetailScanModeViewController* pane, bool isEScanMode)> updateProfileSetting;
+    };
+    static CloudRequests& cloudRequests();
+    // The scanner the cloud check is for; by default the "SelectDevice" of the profile windows' slice.
+    std::function<std::optional<QVDevice>()> selectedDevice;
+
     // Forgets the rotations remembered across scan-side changes (the window's OK and Cancel).
     void resetRotationMemory() { doubleRotationValue = singleRotationValue = 0; }
 
@@ -108,6 +137,10 @@ private:
     void ratationSelect(qint64 buttonDefinationValue, QVDisplayModeDetail& detail);
     bool ispopbtnChange(qint64 cotroltag, qint64 currenttag) const;
     qint64 docTypeValue() const;
+    void sendEScanChange(qint64 mode);
+    void confirmCloud(int response, qint64 target, qint64 fallback);
+    void selectScanMode(qint64 mode);
+    qint64 profileKind() const;
 
     QSharedPointer<QVDisplayModeDetail> qvDisplayModeDetail = QSharedPointer<QVDisplayModeDetail>::create();
     QSharedPointer<QVDisplayObject> qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
