@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace qv::profiles {
 
@@ -516,14 +517,27 @@ void QVDetailScanModeViewController::confirmCloud(int response, qint64 target, q
         revertCloudChange("IDS_MSG_INNERERROR");
         return;
     }
-    // The reply counts only while this pane still shows the profile it was asked for.
+    // The reply counts only while this pane still shows the profile it was asked for, and only
+    // until the check timed out.
     QPointer<QVDetailScanModeViewController> self(this);
     const QSharedPointer<QVDisplayModeDetail> asked = qvDisplayModeDetail;
-    check(*device, [self, asked](const QVariant& userInfo, bool success) {
+    const quint64 serial = ++checkSerial_;
+    pendingCheck_ = serial;
+    QTimer::singleShot(cloudTimeout, this, [this, serial] {
+        if (pendingCheck_ != serial) return;
+        pendingCheck_ = 0;
+        revertCloudChange("IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+    });
+    check(*device, [self, asked, serial](const QVariant& userInfo, bool success) {
         QMetaObject::invokeMethod(
             qApp,
-            [self, asked, userInfo, success] {
-                if (!self || self->qvDisplayModeDetail != asked) return;
+            [self, asked, serial, userInfo, success] {
+                if (!self || self->pendingCheck_ != serial) return;
+                self->pendingCheck_ = 0;
+                if (self->qvDisplayModeDetail != asked) {
+                    QVProfileIndicator::Shared(QVProfileWndID::Detail).closeIndicatorWindow();
+                    return;
+                }
                 self->getQVProfileIDForScanModeChange(userInfo, success);
             },
             Qt::QueuedConnection);

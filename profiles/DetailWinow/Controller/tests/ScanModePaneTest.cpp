@@ -502,3 +502,24 @@ TEST_F(DetailOther, ScanModeChangeWithoutCloudRequestsReverts) {
     EXPECT_TRUE(shown(alerts->keys, "IDS_MSG_INNERERROR"));
     EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::Detail).IndicatorCount(), 0);
 }
+
+TEST_F(DetailOther, ScanModeCheckThatTimesOutRevertsAndIgnoresALateReply) {
+    CloudScript cloud;
+    Pane pane;
+    pane.cloudTimeout = std::chrono::milliseconds(1);
+    pane.selectedDevice = [] { return std::optional<QVDevice>(QVDevice{}); };
+    const ObjectPtr o = typedObject(51, 3);
+    openUp(*detailOf(o, 1));
+    showType(pane, o, 51, 1);
+    pick(pane.popbtnScanMode, 1);
+    alerts->answer(true);
+    ASSERT_EQ(cloud.checks, 1);
+    alerts->keys.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(alerts->keys, "IDS_MSG_CLOUD_COMMUNICATION_FAILED"), 20000);
+    EXPECT_EQ(pane.displayModeDetail()->EScanMode->value, 0);
+    EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::Detail).IndicatorCount(), 0);
+    cloud.reply(QVariantMap{{QStringLiteral("profiles"), QVariantList{}}}, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cloud.updates.isEmpty());
+    EXPECT_EQ(pane.displayModeDetail()->EScanMode->value, 0);
+}

@@ -13,6 +13,7 @@
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 #include "qv/profiles/store/WindowStates.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -86,6 +87,8 @@ public:
         std::function<void(QVDetailScanModeViewController* pane, bool isEScanMode)> updateProfileSetting;
     };
     static CloudRequests& cloudRequests();
+    // How long the default-profile check may take before the change is reverted.
+    std::chrono::milliseconds cloudTimeout{60000};
     // The scanner the cloud check is for; by default the "SelectDevice" of the profile windows' slice.
     std::function<std::optional<QVDevice>()> selectedDevice;
 
@@ -147,6 +150,9 @@ private:
     qint64 doubleRotationValue = 0;
     qint64 singleRotationValue = 0;
     qint64 nDeviceType = 0;
+    // The number of the default-profile check awaited; 0 when none is.
+    quint64 pendingCheck_ = 0;
+    quint64 checkSerial_ = 0;
     qint64 docType_ = 1;
     QVProfileWndID profileWndID = QVProfileWndID::none;
     QVProfile qvProfile;
