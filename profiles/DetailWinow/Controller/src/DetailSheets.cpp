@@ -114,9 +114,6 @@ bool QVDetailSheetWndController::eventFilter(QObject* watched, QEvent* event) {
     return QVProfileWndControllerBase::eventFilter(watched, event);
 }
 
-CarrierSheetWindowController::CarrierSheetWindowController(QObject* parent)
-    : QVDetailSheetWndController(QStringLiteral("CarrierSheetWindow"), 1, parent) {}
-
 void makeOkButton(qv::dazu::QVColorButton* b) {
     b->setCanHover(true);
     b->setCornerRadius(4);
@@ -139,7 +136,9 @@ QImage detailPicture(const QString& name, QSize size) {
     static const QRegularExpression unite(QStringLiteral("^DocumentUnitPosition([1-4]?)(_Plover|_Robin)?$"));
     const auto m = unite.match(name);
     const bool path = name == QLatin1String("uturn") || name == QLatin1String("return");
-    if (!m.hasMatch() && !path) return {};
+    static const QRegularExpression carrier(QStringLiteral("^CarrierSheet(Unit|Sprt)(Finch|_Plover)?$"));
+    const auto c = carrier.match(name);
+    if (!m.hasMatch() && !path && !c.hasMatch()) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -162,6 +161,32 @@ QImage detailPicture(const QString& name, QSize size) {
             route.lineTo(w * 0.9, h * 0.5);
         }
         p.drawPath(route);
+        return image;
+    }
+    if (c.hasMatch()) {
+        // The carrier sheet with a page folded in it; united it comes out as one large page, cropped
+        // as its two sides.
+        const bool crop = c.captured(1) == QLatin1String("Sprt");
+        const QSizeF sheet(w * 0.26, h * 0.8);
+        const QRectF carrierSheet(QPointF(w * 0.06, h * 0.1), sheet);
+        p.setBrush(QColor(235, 242, 250));
+        p.drawRect(carrierSheet);
+        p.setBrush(paper);
+        p.drawRect(carrierSheet.adjusted(4, 10, -4, -4));
+        p.setPen(QPen(joined, 2.5, Qt::SolidLine, Qt::RoundCap));
+        const double arrowY = h * 0.5;
+        p.drawLine(QPointF(w * 0.36, arrowY), QPointF(w * 0.48, arrowY));
+        p.drawLine(QPointF(w * 0.44, arrowY - 4), QPointF(w * 0.48, arrowY));
+        p.drawLine(QPointF(w * 0.44, arrowY + 4), QPointF(w * 0.48, arrowY));
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(paper);
+        if (crop) {
+            const QSizeF side(w * 0.2, h * 0.6);
+            p.drawRect(QRectF(QPointF(w * 0.53, h * 0.2), side));
+            p.drawRect(QRectF(QPointF(w * 0.76, h * 0.2), side));
+        } else {
+            p.drawRect(QRectF(QPointF(w * 0.53, h * 0.2), QSizeF(w * 0.43, h * 0.6)));
+        }
         return image;
     }
     // Two pages; with a fixed position they are joined along that side.

@@ -1,4 +1,5 @@
 #include "qv/profiles/detail/QVDetailFeedOptionForHawthornController.h"
+#include "qv/profiles/detail/CarrierSheetWindowController.h"
 
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"

@@ -1,5 +1,7 @@
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 
+#include "qv/profiles/detail/QVDetailScanModeViewController.h"
+
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Lookups.h"
@@ -56,7 +58,8 @@ void QVDetailSettingsWndController::buildWindow() {
         state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
     fileNamePane_ = new QVDetailFileNameViewController(tabView_);
     tabView_->addTab(fileNamePane_, fileNameTitle);
-    tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_SCAN_MODE"));
+    scanModePane_ = new QVDetailScanModeViewController(tabView_);
+    tabView_->addTab(scanModePane_, text("IDS_TITLE_SCAN_MODE"));
     fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
     tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
     tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_FILE_SIZE"));
@@ -183,10 +186,12 @@ bool QVDetailSettingsWndController::paneShowsState() const {
 void QVDetailSettingsWndController::wndOkButtonAction() {
     if (paneShowsState()) fileNamePane_->setFileNameString();
     if (!fileNameCheck()) return;
+    if (scanModePane_) scanModePane_->resetRotationMemory();
     sendWindowAction(QVProfileWndAction::save);
 }
 
 void QVDetailSettingsWndController::cancelAction() {
+    if (scanModePane_) scanModePane_->resetRotationMemory();
     sendWindowAction(QVProfileWndAction::close);
 }
 

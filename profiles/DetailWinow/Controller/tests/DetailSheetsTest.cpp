@@ -135,13 +135,6 @@ TEST_F(DetailOther, DocumentUnitOpenedFromThePaneAndCancelledGivesTheObjectBack)
     }
 }
 
-TEST_F(DetailOther, CarrierSheetWithoutItsWindowSendsNothing) {
-    QVDetailOtherViewController pane;
-    show(pane, profileObject(51, 0), 51);
-    pane.b_A3SettingAction();
-    EXPECT_TRUE(DetailRecorder::instance().take().isEmpty());
-}
-
 TEST_F(DetailOther, CustomSizeShowsTheLanguageDefaultOrAValidStoredSize) {
     struct Row {
         Languages language;

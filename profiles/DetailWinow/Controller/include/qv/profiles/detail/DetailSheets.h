@@ -66,25 +66,14 @@ private:
     QPointer<QEventLoop> loop_;
 };
 
-// The carrier-sheet settings (sheet 1). It has no window yet, so its button opens nothing.
-class CarrierSheetWindowController : public QVDetailSheetWndController {
-    Q_OBJECT
-public:
-    explicit CarrierSheetWindowController(QObject* parent = nullptr);
-    QWidget* sheetWindow() override { return nullptr; }
-
-protected:
-    void buildWindow(QWidget*) override {}
-    void cancelAction() override {}
-};
-
 // The OK and Cancel buttons of the small windows: blue and grey, white titles.
 void makeOkButton(qv::dazu::QVColorButton* button);
 void makeCancelButton(qv::dazu::QVColorButton* button);
 
 // The picture of `name` at `size`: the installed image of that name, else a drawing of it for the
 // document-unite positions ("DocumentUnitPosition", with 1 to 4 and a model suffix) and the two
-// feed paths ("uturn", "return"); a null image for any other name.
+// feed paths ("uturn", "return") and the carrier-sheet modes ("CarrierSheetUnit", "CarrierSheetSprt",
+// each alone or with a model suffix); a null image for any other name.
 QImage detailPicture(const QString& name, QSize size);
 
 // Opens `sheet` for `object`: nothing at all when the sheet has no window; otherwise SheetWndOpen

@@ -14,6 +14,7 @@ class QTabWidget;
 
 namespace qv::profiles {
 class QVDetailFileFormatViewController;
+class QVDetailScanModeViewController;
 class QVDetailFileNameViewController;
 } // namespace qv::profiles
 
@@ -32,6 +33,7 @@ public:
     qint64 viewID() const { return viewID_; }
     QTabWidget* tabView() const { return tabView_; }
     QVDetailFileFormatViewController* fileFormatPane() const { return fileFormatPane_; }
+    QVDetailScanModeViewController* scanModePane() const { return scanModePane_; }
     QVDetailFileNameViewController* fileNamePane() const { return fileNamePane_; }
     // The slice as the window last took it over.
     const DetailProfileState& shownState() const { return state_; }
@@ -67,6 +69,7 @@ private:
     bool closing_ = false;
     QTabWidget* tabView_ = nullptr;
     QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
+    QVDetailScanModeViewController* scanModePane_ = nullptr;
     QVDetailFileNameViewController* fileNamePane_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
