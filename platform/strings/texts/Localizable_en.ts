@@ -1429,6 +1429,58 @@
         <translation>The scanned pages are being processed again.</translation>
     </message>
     <message>
+        <source>IDS_BTN_GOON</source>
+        <translation>Go on without it</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_AI_FAILD</source>
+        <translation>The text recognition failed. The scanned files are handed over without it.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_AI_NETWORK</source>
+        <translation>The text recognition could not reach its service. Check the network connection and retry, or go on without it.</translation>
+    </message>
+    <message>
+        <source>IDS_OFFICE_NOTSUPPORT</source>
+        <translation>This application cannot take the scanned files.</translation>
+    </message>
+    <message>
+        <source>IDS_QM_ALL</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>IDS_QM_ALLNODATA</source>
+        <translation>There are no applications to show. Add some with Settings.</translation>
+    </message>
+    <message>
+        <source>IDS_QM_FAVORITE</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>IDS_QM_FAVORITENODATA</source>
+        <translation>There are no favourites yet. Mark applications as favourites with Settings.</translation>
+    </message>
+    <message>
+        <source>IDS_QM_HELP</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>IDS_QM_SEARCH</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>IDS_QM_SERVICE_UNAVAILABLE</source>
+        <translation>This service is not available in this version of the Quick Menu. Choose another application.</translation>
+    </message>
+    <message>
+        <source>IDS_QM_SETTING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_ZEREVERER_TITLE</source>
+        <translation>Quick Menu</translation>
+    </message>
+    <message>
         <source>IDS_DOCTYPE_RECEIPT</source>
         <translation>Receipts</translation>
     </message>
