@@ -3,8 +3,10 @@
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -17,9 +19,15 @@
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
 
+#include "dazu/QVCommunicationClient.h"
 #include "dazu/common/UI/QVCustomUI.h"
+#include "qv/strings/LocalizedString.h"
+#include "qv/testing/TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -489,4 +497,176 @@ TEST_F(PreferencesWindow, ScannerTableArrowPaging) {
     helper = false;
     QTest::keyClick(&table, Qt::Key_Down);
     EXPECT_EQ(table.currentIndex().row(), 1);
+}
+
+namespace {
+
+// The registration engine and the scan daemon as scripted peers on the test's private bus.
+std::unique_ptr<qv::testing::BusPeer> peerAs(const QString& process, const char* name,
+                                             const QStringList& rules) {
+    static const bool connected = [] {
+        std::string error;
+        if (!qv::testing::ensureSessionBus(&error)) return false;
+        int code = -1;
+        qv::dazu::qvCommunicateClient().connectXPC([&](const auto& e) { code = e.code; });
+        return code == 0;
+    }();
+    EXPECT_TRUE(connected);
+    QStringList args{"--name", QString::fromLatin1(name)};
+    for (const QString& r : rules)
+        args << "--on" << r;
+    auto p = std::make_unique<qv::testing::BusPeer>(process, args);
+    EXPECT_TRUE(p->ready());
+    return p;
+}
+
+QList<QVariantMap> recordsOf(qv::testing::BusPeer& peer, const QString& action) {
+    QList<QVariantMap> out;
+    for (const QVariant& r : peer.records())
+        if (r.toMap().value("ACTION") == action) out << r.toMap();
+    return out;
+}
+
+} // namespace
+
+TEST_F(PreferencesWindow, DataFolderMovedThroughTheEngine) {
+    const QString root = QString::fromStdString(qv::testing::testRoot());
+    const QString oldFolder = root + "/old data", newFolder = root + "/new data";
+    ASSERT_TRUE(QDir().mkpath(oldFolder) && QDir().mkpath(newFolder));
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_ROOT_CHANGE_CHECK set ERROR_CODE 0", "ACTION_ROOT_CHANGE_CHECK reply",
+                          "ACTION_ROOT_CHANGE processprogress 3", "ACTION_ROOT_CHANGE sessionreply"});
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    QVComSetting common;
+    common.Folder.RootFolder = oldFolder;
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(common)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* basic = controller.preferencesController()->basicController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basic->txtFolder->text() == oldFolder; }, 10000));
+    basic->residentRunning = [] { return true; };
+    ASSERT_TRUE(basic->btnChange->isEnabled());
+
+    // The folder is picked in the panel by keys; the move question is answered "Move".
+    alerts_->setAnswer(0);
+    QTest::mouseClick(basic->btnChange, Qt::LeftButton);
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (panel = basic->window()->findChild<QFileDialog*>("QVPBasicFolderPanel")) != nullptr; },
+        10000));
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    // The path is put in at once: the panel's completer jumps to the root folder on a typed "/".
+    name->setText(newFolder);
+    QTest::keyClick(name, Qt::Key_Return);
+    // Return on a folder's path opens it; Return again takes the folder now shown.
+    QPointer<QFileDialog> open(panel);
+    if (QTest::qWaitFor(
+            [&] { return !open || !open->isVisible() || open->directory().absolutePath() == newFolder; },
+            10000) &&
+        open && open->isVisible()) {
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    // The engine checks the path, the data move with progress, the daemon saves the new folder.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").isEmpty(); }, 20000));
+    const auto checks = recordsOf(*engine, "ACTION_ROOT_CHANGE_CHECK");
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks[0].value("PATH").toString(), newFolder);
+    const auto changes = recordsOf(*engine, "ACTION_ROOT_CHANGE");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].value("PATH").toString(), newFolder);
+    EXPECT_EQ(changes[0].value("MOVEDATA").toLongLong(), 1);
+    EXPECT_EQ(changes[0].value("OLDHOME_ACCESS"), true);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MOVEDATAINFO");
+    ASSERT_TRUE(controller.folderChangingWindowController());
+    EXPECT_EQ(controller.folderChangingWindowController()->txtTransPage->text(), "(3/3)");
+    EXPECT_FALSE(controller.folderChangingWindowController()->window()->isVisible());
+    EXPECT_TRUE(controller.isRootChange);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return storedCommon() && storedCommon()->Folder.RootFolder == newFolder; }, 10000));
+    EXPECT_EQ(basic->txtFolder->text(), newFolder);
+    const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
+    EXPECT_EQ(saves.size(), 1);
+    controller.preferencesController()->window()->hide();
+}
+
+TEST_F(PreferencesWindow, MoveWindowProgressAndCancel) {
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_CONFIRM_CANCEL reply ACTION_CONFIRM_CANCEL_FINISH"});
+    QVFolderChangingWindowController w;
+    w.prepareShowWindow(qint64(0));
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return w.txtChangingDes->text() ==
+                   qv::strings::localizedString("IDS_SETTING_CHANGING_NOMOVE_DES");
+        },
+        10000));
+    // The engine's progress as the slice receives it.
+    qv::redux::PromiseAction::Callback report;
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        qv::profiles::rawString(PreferencesMainActionTypes::rootChange),
+        QString::fromLatin1(kPreferenceCommonKey), qint64(0), QVariant(), false,
+        [&](const auto& pending, const auto&, const auto&) { report = pending; }));
+    settle();
+    ASSERT_TRUE(report);
+    struct Case {
+        qint64 done, total;
+        const char* percent;
+        const char* counts;
+        bool cancel;
+    };
+    for (const Case c : {Case{1, 200, " 0%", "(1/200)", true}, Case{199, 200, "99%", "(199/200)", true},
+                         Case{250, 200, "100%", "(200/200)", false},
+                         Case{200, 200, "100%", "(200/200)", false}, Case{0, 0, "100%", "(0/0)", false}}) {
+        report(QVariantMap{{"COMPLETE_COUNT", c.done}, {"TOTAL_COUNT", c.total}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtTransPage->text() == c.counts; }, 10000)) << c.counts;
+        EXPECT_EQ(w.txtChanginProgress->text(), c.percent);
+        EXPECT_EQ(w.btnCancel->isEnabled(), c.cancel);
+        if (c.done == 1) {
+            QApplication::processEvents();
+            qv::testing::compareWithGolden(w.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                           "preferences-folder-move");
+        }
+        EXPECT_LE(w.progressIndicator->value(), w.progressIndicator->maximum());
+    }
+    // A new change clears the counts: the texts go and Cancel is on again.
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        qv::profiles::rawString(PreferencesMainActionTypes::rootChange),
+        QString::fromLatin1(kPreferenceCommonKey), qint64(1), QVariant(), false,
+        [&](const auto& pending, const auto&, const auto&) { report = pending; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.btnCancel->isEnabled(); }, 10000));
+    EXPECT_EQ(w.txtTransPage->text(), "");
+    report(QVariantMap{{"COMPLETE_COUNT", 5}, {"TOTAL_COUNT", 10}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtTransPage->text() == "(5/10)"; }, 10000));
+
+    // Cancel twice sends one cancel; the engine's cancel-finished message asks the core to close.
+    QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+    w.cancel();
+    EXPECT_FALSE(w.btnCancel->isEnabled());
+    auto request = [] {
+        return qv::profiles::QVProfileCommon::currentState()
+            ->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return request().windowID == PreferenceState::folderChangingWindow &&
+                   request().action == PreWndAction::close;
+        },
+        20000));
+    EXPECT_EQ(recordsOf(*engine, "ACTION_CONFIRM_CANCEL").size(), 1);
 }

@@ -7,6 +7,7 @@
 
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
+#include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
@@ -40,16 +41,25 @@ public:
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
 
+    // The data-folder move window; made when a change starts.
+    QVFolderChangingWindowController* folderChangingWindowController() const { return folderChanging_.get(); }
+    // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
+    void folderRootChangeIsSuccess(bool isChanged);
+    // A data folder changed while the window was open: the main window reloads its folders on close.
+    bool isRootChange = false;
+
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
 
 private:
     void handleRequest(const PreWndActionParam& request);
     void storeNone();
+    void handleFolderChanging(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
     std::optional<PreWndActionParam> last_;
+    std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
 };
 
 } // namespace qv::preferences
