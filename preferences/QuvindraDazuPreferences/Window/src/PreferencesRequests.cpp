@@ -23,6 +23,21 @@ using qv::profiles::QVTaskController;
 // The session of the last change started, kept to cancel it.
 std::mutex sessionMutex;
 QString rootChangeSessionID;
+QString rawDataDelSessionID;
+
+// The engine's answer to a long operation; its last progress stays shown a moment before the
+// window closes.
+qv::profiles::QVTaskController::MessageHandler resolveLater(const Callback& fulfilled) {
+    return [fulfilled](const QVariantMap& reply) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [fulfilled, reply] {
+                QTimer::singleShot(1000, QCoreApplication::instance(),
+                                   [fulfilled, reply] { fulfilled(reply); });
+            },
+            Qt::QueuedConnection);
+    };
+}
 
 qv::redux::ActionPtr promise(PreferencesMainActionTypes type, QVariant payload,
                              qv::redux::PromiseAction::PromiseFunction body) {
@@ -63,18 +78,7 @@ qv::redux::ActionPtr rootChange(const QString& rootFolder, qint64 moveData, bool
     return promise(PreferencesMainActionTypes::rootChange, moveData,
                    [=](const Callback& pending, const Callback& fulfilled, const Callback& rejected) {
                        const QString session = QVTaskController::shared().XPCRootChange(
-                           rootFolder, moveData, isHaveAccess, bDelSyncFiles,
-                           [fulfilled](const QVariantMap& reply) {
-                               // The engine's last progress stays on the move window a moment before it
-                               // closes.
-                               QMetaObject::invokeMethod(
-                                   QCoreApplication::instance(),
-                                   [fulfilled, reply] {
-                                       QTimer::singleShot(1000, QCoreApplication::instance(),
-                                                          [fulfilled, reply] { fulfilled(reply); });
-                                   },
-                                   Qt::QueuedConnection);
-                           },
+                           rootFolder, moveData, isHaveAccess, bDelSyncFiles, resolveLater(fulfilled),
                            [pending](const QVariantMap& progress) { pending(progress); },
                            [rejected](const auto& e) { rejected(e.code); });
                        std::lock_guard lock(sessionMutex);
@@ -91,6 +95,31 @@ qv::redux::ActionPtr cancelRootChange() {
                            session = rootChangeSessionID;
                        }
                        QVTaskController::shared().XPCRootChangeCancel(
+                           session, [rejected](const auto& e) { rejected(e.code); });
+                   });
+}
+
+qv::redux::ActionPtr rawDataDel() {
+    return promise(PreferencesMainActionTypes::rawDataDel, {},
+                   [](const Callback& pending, const Callback& fulfilled, const Callback& rejected) {
+                       const QString session = QVTaskController::shared().XPCRawDataDel(
+                           resolveLater(fulfilled),
+                           [pending](const QVariantMap& progress) { pending(progress); },
+                           [rejected](const auto& e) { rejected(e.code); });
+                       std::lock_guard lock(sessionMutex);
+                       rawDataDelSessionID = session;
+                   });
+}
+
+qv::redux::ActionPtr cancelRawDataDel() {
+    return promise(PreferencesMainActionTypes::cancelRawDataDel, {},
+                   [](const Callback&, const Callback&, const Callback& rejected) {
+                       QString session;
+                       {
+                           std::lock_guard lock(sessionMutex);
+                           session = rawDataDelSessionID;
+                       }
+                       QVTaskController::shared().XPCRawDataDelCancel(
                            session, [rejected](const auto& e) { rejected(e.code); });
                    });
 }

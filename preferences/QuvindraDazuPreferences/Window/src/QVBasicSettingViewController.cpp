@@ -143,9 +143,7 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
             qv::launch::Registry::shared().program(QString::fromLatin1(qv::dazu::QVHRESIDENT_BUNDLEID));
         return program && qv::launch::runningPid(*program) > 0;
     };
-    // The deletion of kept raw data has no flow behind it yet: its button stays off rather than do
-    // nothing.
-    btnDelRAWData->setEnabled(false);
+    connect(btnDelRAWData, &QPushButton::clicked, this, &QVBasicSettingViewController::delRAWData);
     showCommon(QVComSetting{});
     btnShowMenuBar->setChecked(menuBarShown());
 }
@@ -433,6 +431,14 @@ void QVBasicSettingViewController::MoveDataMsgCallBack(int response) {
     moveData = response == qv::profiles::kAlertFirstButtonReturn ? 1 : 0;
     if (const auto store = qv::profiles::ProfileStore::shared())
         store->dispatch(requests::rootChange(chooseFolder, moveData, isHaveAccess, false));
+}
+
+void QVBasicSettingViewController::delRAWData() {
+    QPointer<QVBasicSettingViewController> self(this);
+    showError(qv::profiles::QVProfileError::QVEnvErrorCode::rawDataDel, {}, [self](int answer) {
+        if (!self || answer != qv::profiles::kAlertFirstButtonReturn) return;
+        if (const auto store = qv::profiles::ProfileStore::shared()) store->dispatch(requests::rawDataDel());
+    });
 }
 
 void QVBasicSettingViewController::rootChangeIsSuccess(bool isChanged) {

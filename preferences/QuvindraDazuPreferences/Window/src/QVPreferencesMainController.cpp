@@ -84,6 +84,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::delRawDataWindow) {
+        handleRawData(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -185,6 +190,64 @@ void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& 
     } else {
         folderRootChangeIsSuccess(request.param.typeId() == QMetaType::Bool ? request.param.toBool() : true);
     }
+}
+
+void QVPreferencesMainController::handleRawData(const PreWndActionParam& request) {
+    using qv::profiles::QVProfileMessage;
+    QWidget* preferences = controller_ ? controller_->window() : nullptr;
+    if (request.action == PreWndAction::open) {
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!delRawData_) delRawData_ = std::make_unique<QVDelRawDataWindowController>(preferences);
+        delRawData_->prepareShowWindow();
+        delRawData_->dialog()->open();
+        return;
+    }
+    if (!delRawData_ || !delRawData_->window()) {
+        QVLOG_ERROR("WindowCtroller init failed");
+        return;
+    }
+    if (request.action == PreWndAction::error) {
+        if (!request.error.isValid()) return;
+        delRawData_->closeWaitingSheet();
+        qint64 code = -1;
+        if (request.error.userType() == qMetaTypeId<qv::profiles::WndActionError>())
+            code = request.error.value<qv::profiles::WndActionError>().code;
+        else if (request.error.canConvert<qint64>())
+            code = request.error.toLongLong();
+        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+                                           QVProfileMessage::AlertStyle::Warning, QString());
+        closeRawDataWindow();
+        return;
+    }
+    if (request.action != PreWndAction::close) return;
+    // The animation stops before any message about the deletion.
+    delRawData_->closeWaitingSheet();
+    const QVariant& error = request.error;
+    if (error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int) {
+        QVLOG_ERROR("deleting the raw data failed: %lld", static_cast<long long>(error.toLongLong()));
+        qv::profiles::QVProfileError e;
+        e.value = qv::profiles::QVProfileError::QVEnvErrorCode::rawDataDelErr;
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showMessage(delRawData_->window(), e, {}, QVProfileMessage::AlertStyle::Warning,
+                                      [self](int) {
+                                          if (self) self->closeRawDataWindow();
+                                      });
+    } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
+        const qint64 code = error.value<qv::profiles::WndActionError>().code;
+        QVLOG_ERROR("deleting the raw data failed on the bus: %lld", static_cast<long long>(code));
+        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+                                           QVProfileMessage::AlertStyle::Warning, QString());
+        closeRawDataWindow();
+    } else {
+        closeRawDataWindow();
+    }
+}
+
+void QVPreferencesMainController::closeRawDataWindow() {
+    if (delRawData_ && delRawData_->window()) delRawData_->window()->hide();
 }
 
 void QVPreferencesMainController::folderRootChangeIsSuccess(bool isChanged) {

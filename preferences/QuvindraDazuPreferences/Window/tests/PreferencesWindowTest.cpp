@@ -6,6 +6,7 @@
 #include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVDelRawDataWindowController.h"
 #include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -501,9 +502,8 @@ TEST_F(PreferencesWindow, ScannerTableArrowPaging) {
 
 namespace {
 
-// The registration engine and the scan daemon as scripted peers on the test's private bus.
-std::unique_ptr<qv::testing::BusPeer> peerAs(const QString& process, const char* name,
-                                             const QStringList& rules) {
+// The test program on its private bus, connected once, before anything else uses the bus.
+bool busConnected() {
     static const bool connected = [] {
         std::string error;
         if (!qv::testing::ensureSessionBus(&error)) return false;
@@ -511,7 +511,13 @@ std::unique_ptr<qv::testing::BusPeer> peerAs(const QString& process, const char*
         qv::dazu::qvCommunicateClient().connectXPC([&](const auto& e) { code = e.code; });
         return code == 0;
     }();
-    EXPECT_TRUE(connected);
+    return connected;
+}
+
+// The registration engine and the scan daemon as scripted peers on the test's private bus.
+std::unique_ptr<qv::testing::BusPeer> peerAs(const QString& process, const char* name,
+                                             const QStringList& rules) {
+    EXPECT_TRUE(busConnected());
     QStringList args{"--name", QString::fromLatin1(name)};
     for (const QString& r : rules)
         args << "--on" << r;
@@ -669,4 +675,85 @@ TEST_F(PreferencesWindow, MoveWindowProgressAndCancel) {
         },
         20000));
     EXPECT_EQ(recordsOf(*engine, "ACTION_CONFIRM_CANCEL").size(), 1);
+}
+
+TEST_F(PreferencesWindow, RawDataDeletedThroughTheEngine) {
+    ASSERT_TRUE(busConnected());
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(QVComSetting{})}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* basic = controller.preferencesController()->basicController;
+    ASSERT_TRUE(basic->btnDelRAWData->isEnabled());
+    auto deleted = [](qv::testing::BusPeer& engine) {
+        return recordsOf(engine, "ACTION_RAWDATA_DELETE").size();
+    };
+
+    // Delete asks first; Cancel there sends nothing.
+    const qsizetype before = alerts_->alerts().size();
+    {
+        auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                             {"ACTION_CONFIRM_CANCEL reply ACTION_CONFIRM_CANCEL_FINISH"});
+        alerts_->setAnswer(1);
+        QTest::mouseClick(basic->btnDelRAWData, Qt::LeftButton);
+        ASSERT_EQ(alerts_->alerts().size(), before + 1);
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_SETTING_RAWDATA_DEL");
+        settle();
+        EXPECT_FALSE(controller.delRawDataWindowController());
+
+        // Deleting: the window animates until Cancel, which is sent once; the engine's
+        // cancel-finished message closes the window.
+        alerts_->setAnswer(0);
+        QTest::mouseClick(basic->btnDelRAWData, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return controller.delRawDataWindowController() &&
+                       controller.delRawDataWindowController()->window()->isVisible();
+            },
+            10000));
+        auto* w = controller.delRawDataWindowController();
+        EXPECT_TRUE(w->m_bSheetShowing);
+        EXPECT_NE(w->imgViewGuru->timmer(), 0u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deleted(*engine) == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        w->cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->window()->isVisible(); }, 20000));
+        EXPECT_EQ(recordsOf(*engine, "ACTION_CONFIRM_CANCEL").size(), 1);
+    }
+
+    // A failed deletion stops the animation before its message; the window closes once it is answered.
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_RAWDATA_DELETE set ERROR_CODE 5", "ACTION_RAWDATA_DELETE sessionreply"});
+    auto* w = controller.delRawDataWindowController();
+    bool animatingAtMessage = true;
+    const qsizetype shown = alerts_->alerts().size();
+    QTest::mouseClick(basic->btnDelRAWData, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->window()->isVisible() && w->btnCancel->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (alerts_->alerts().size() < shown + 2) return false;
+            animatingAtMessage = w->m_bSheetShowing;
+            return true;
+        },
+        20000));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_SETTING_RAWDATA_DEL_ERR");
+    EXPECT_FALSE(animatingAtMessage);
+    EXPECT_EQ(w->imgViewGuru->timmer(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->window()->isVisible(); }, 10000));
+    controller.preferencesController()->window()->hide();
+
+    // The window's picture, its animation held at its first step.
+    QVDelRawDataWindowController shot;
+    shot.closeWaitingSheet();
+    shot.closeWaitingSheet();
+    EXPECT_FALSE(shot.m_bSheetShowing);
+    shot.imgViewGuru->setRotateIndex(0);
+    shot.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shot.window()));
+    QApplication::processEvents();
+    qv::testing::compareWithGolden(shot.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "preferences-rawdata-delete");
 }

@@ -20,6 +20,10 @@ qv::redux::ActionPtr rootChange(const QString& rootFolder, qint64 moveData, bool
                                 bool bDelSyncFiles = false);
 // Asks the engine to stop the running change; the change ends through its own answer.
 qv::redux::ActionPtr cancelRootChange();
+// Starts the deletion of the kept raw scan data; the engine's answer at the end.
+qv::redux::ActionPtr rawDataDel();
+// Asks the engine to stop the running deletion.
+qv::redux::ActionPtr cancelRawDataDel();
 // One common setting changed in a copy of the slice's settings and saved by the scan daemon.
 qv::redux::ActionPtr changeCommonData(const QString& keyName, const QVariant& value, qint64 updateProfile);
 

@@ -47,6 +47,8 @@ public:
     void checkFolderAccess(bool isSelDelSyncFiles);
     void MoveDataMsgCallBack(int response);
     void rootChangeIsSuccess(bool isChanged);
+    // Asks, then has the engine delete the kept raw scan data.
+    void delRAWData();
     // Whether the scan daemon runs; the folder cannot change without it.
     std::function<bool()> residentRunning;
 

@@ -7,6 +7,7 @@
 
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
+#include "qv/preferences/window/QVDelRawDataWindowController.h"
 #include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/ComSetting.h"
@@ -43,6 +44,9 @@ public:
 
     // The data-folder move window; made when a change starts.
     QVFolderChangingWindowController* folderChangingWindowController() const { return folderChanging_.get(); }
+    // The raw-data deletion window; made at the first deletion and kept.
+    QVDelRawDataWindowController* delRawDataWindowController() const { return delRawData_.get(); }
+    void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
     // A data folder changed while the window was open: the main window reloads its folders on close.
@@ -55,11 +59,13 @@ private:
     void handleRequest(const PreWndActionParam& request);
     void storeNone();
     void handleFolderChanging(const PreWndActionParam& request);
+    void handleRawData(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
     std::optional<PreWndActionParam> last_;
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
+    std::unique_ptr<QVDelRawDataWindowController> delRawData_;
 };
 
 } // namespace qv::preferences
