@@ -757,3 +757,76 @@ TEST_F(PreferencesWindow, RawDataDeletedThroughTheEngine) {
     qv::testing::compareWithGolden(shot.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                    "preferences-rawdata-delete");
 }
+
+TEST_F(PreferencesWindow, FolderCheckResultsAndFailedChange) {
+    ASSERT_TRUE(busConnected());
+    const QString root = QString::fromStdString(qv::testing::testRoot());
+    const QString current = root + "/current", picked = root + "/picked";
+    ASSERT_TRUE(QDir().mkpath(current) && QDir().mkpath(picked));
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_ROOT_CHANGE set ERROR_CODE 9", "ACTION_ROOT_CHANGE sessionreply"});
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    QVComSetting common;
+    common.Folder.RootFolder = current;
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(common)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* basic = controller.preferencesController()->basicController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basic->rootFolder == current; }, 10000));
+
+    // The engine's check results: the message each shows.
+    struct Case {
+        qint64 code;
+        const char* chosen;
+        const char* key;
+    };
+    alerts_->setAnswer(1); // the second button: cancel where there is one
+    for (const Case c :
+         {Case{6, "picked", "IDS_MSG_INVALID_PATHLENGTH"}, Case{7, "picked", "IDS_MSG_FOLDER_INVALID"},
+          Case{9, "picked", "IDS_MSG_FOLDER_NOTEXIST"}, Case{14, "picked", "IDS_MSG_FOLDER_ASSIGN"},
+          Case{15, "current", "IDS_MSG_FOLDER_SAME"}, Case{17, "picked", "IDS_MSG_MOVEDATA_SUBFOLDER"},
+          Case{4, "picked", "IDS_MSG_FOLDER_WRITEEABLE"}, Case{0, "picked", "IDS_MSG_MOVEDATAINFO"}}) {
+        basic->chooseFolder = root + "/" + c.chosen;
+        const qsizetype before = alerts_->alerts().size();
+        basic->check(c.code);
+        ASSERT_EQ(alerts_->alerts().size(), before + 1) << c.code;
+        EXPECT_EQ(alerts_->alerts().last().key, c.key) << c.code;
+    }
+    // The current folder unreachable: the question says so.
+    basic->rootFolder = root + "/gone";
+    basic->check(0);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MOVEDATAINFO_NOACCESS");
+    EXPECT_FALSE(basic->isHaveAccess);
+    basic->rootFolder = current;
+    settle();
+    EXPECT_TRUE(recordsOf(*engine, "ACTION_ROOT_CHANGE").isEmpty()) << "cancel answers change nothing";
+    EXPECT_TRUE(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").isEmpty());
+
+    // 15 for another folder: taken over at once, no question, no move.
+    const qsizetype asked = alerts_->alerts().size();
+    basic->chooseFolder = picked;
+    basic->check(15);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCommon() && storedCommon()->Folder.RootFolder == picked; },
+                                10000));
+    EXPECT_EQ(alerts_->alerts().size(), asked);
+    EXPECT_TRUE(recordsOf(*engine, "ACTION_ROOT_CHANGE").isEmpty());
+    ASSERT_EQ(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size(), 1);
+
+    // 37: no question, the change starts without a move; the engine's failure (9) is told and the
+    // shown folder stays the stored one.
+    basic->chooseFolder = current;
+    basic->check(37);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > asked; }, 20000));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_CHANGING_NOTMOVE_ERROR");
+    const auto changes = recordsOf(*engine, "ACTION_ROOT_CHANGE");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].value("MOVEDATA").toLongLong(), 0);
+    EXPECT_EQ(basic->txtFolder->text(), picked);
+    EXPECT_EQ(storedCommon()->Folder.RootFolder, picked);
+    EXPECT_EQ(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size(), 1);
+    EXPECT_FALSE(controller.isRootChange);
+    controller.preferencesController()->window()->hide();
+}
