@@ -100,6 +100,7 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     QMainWindow* window = controller->window();
     if (request.action == PreWndAction::open) {
         qv::profiles::ProfileStoreFlags::bPreOpen = true;
+        isRootChange = false;
         bool ok = false;
         const int page = request.param.toInt(&ok);
         controller->showPrefrencesWindow(ok ? page : 0);
@@ -118,6 +119,7 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         qv::profiles::ProfileStoreFlags::bPreOpen = false;
         controller->isFromResident = false;
         if (onWindowClosed) onWindowClosed();
+        send2Content();
     }
     storeNone();
 }
@@ -244,6 +246,14 @@ void QVPreferencesMainController::handleRawData(const PreWndActionParam& request
     } else {
         closeRawDataWindow();
     }
+}
+
+void QVPreferencesMainController::send2Content() {
+    if (!isRootChange) return;
+    if (reloadMainWindowFolders)
+        reloadMainWindowFolders();
+    else
+        QVLOG_NOTICE("the data folder changed; the main window reloads its folders when it next loads");
 }
 
 void QVPreferencesMainController::closeRawDataWindow() {

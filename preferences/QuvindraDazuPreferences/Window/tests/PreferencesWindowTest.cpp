@@ -602,7 +602,20 @@ TEST_F(PreferencesWindow, DataFolderMovedThroughTheEngine) {
     EXPECT_EQ(basic->txtFolder->text(), newFolder);
     const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
     EXPECT_EQ(saves.size(), 1);
-    controller.preferencesController()->window()->hide();
+
+    // Closing after the change has the main window reload its folders, once; a window opened again and
+    // closed without a change does not.
+    int reloads = 0;
+    controller.reloadMainWindowFolders = [&] { ++reloads; };
+    controller.preferencesController()->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    EXPECT_EQ(reloads, 1);
+    dispatchInit(QVariant());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    EXPECT_FALSE(controller.isRootChange);
+    controller.preferencesController()->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    EXPECT_EQ(reloads, 1);
 }
 
 TEST_F(PreferencesWindow, MoveWindowProgressAndCancel) {

@@ -51,6 +51,11 @@ public:
     void folderRootChangeIsSuccess(bool isChanged);
     // A data folder changed while the window was open: the main window reloads its folders on close.
     bool isRootChange = false;
+    // After the window has closed: has the main window reload its folder tree when the data folder
+    // changed meanwhile.
+    void send2Content();
+    // How the main window reloads its folder tree from the data folder; the home application sets it.
+    std::function<void()> reloadMainWindowFolders;
 
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
