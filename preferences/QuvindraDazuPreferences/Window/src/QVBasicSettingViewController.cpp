@@ -306,13 +306,21 @@ qv::profiles::QVWaitingController& QVBasicSettingViewController::waitingControll
 }
 
 void QVBasicSettingViewController::showError(qv::profiles::QVProfileError::QVEnvErrorCode code,
-                                             const QVariantList& arguments,
-                                             std::function<void(int)> callback) {
+                                             const QVariantList& arguments, std::function<void(int)> callback,
+                                             bool withAccessHelp) {
     qv::profiles::QVProfileError e;
     e.value = code;
+    QWidget* link = nullptr;
+    if (withAccessHelp) {
+        // A new help view for each message; the page keeps it.
+        delete accessHelpView_;
+        accessHelpView_ = new QVAccessHelpView(this);
+        accessHelpView_->hide();
+        link = accessHelpView_;
+    }
     qv::profiles::QVProfileMessage::showMessage(
         window(), e, arguments, qv::profiles::QVProfileMessage::AlertStyle::Warning,
-        callback ? std::move(callback) : [](int) {});
+        callback ? std::move(callback) : [](int) {}, link);
 }
 
 void QVBasicSettingViewController::changeFolder() {
@@ -401,7 +409,7 @@ void QVBasicSettingViewController::check(qint64 errorCode) {
         });
         break;
     default:
-        showError(Env::basicFolderWriteable, path);
+        showError(Env::basicFolderWriteable, path, {}, true);
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
@@ -182,8 +183,16 @@ void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& 
             e.value = Env::folderChangingError_NOTMOVE;
             arguments << code;
         }
-        QVProfileMessage::showMessage(moveWindow, e, arguments, QVProfileMessage::AlertStyle::Warning,
-                                      failed);
+        // A new folder-access help view goes with the messages about access.
+        QWidget* link = nullptr;
+        if (moved || access) {
+            delete accessHelpView_;
+            accessHelpView_ = new QVAccessHelpView(moveWindow);
+            accessHelpView_->hide();
+            link = accessHelpView_;
+        }
+        QVProfileMessage::showMessage(moveWindow, e, arguments, QVProfileMessage::AlertStyle::Warning, failed,
+                                      link);
     } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
         const qint64 code = error.value<qv::profiles::WndActionError>().code;
         QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),

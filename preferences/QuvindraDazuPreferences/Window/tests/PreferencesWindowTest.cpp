@@ -807,6 +807,10 @@ TEST_F(PreferencesWindow, FolderCheckResultsAndFailedChange) {
         basic->check(c.code);
         ASSERT_EQ(alerts_->alerts().size(), before + 1) << c.code;
         EXPECT_EQ(alerts_->alerts().last().key, c.key) << c.code;
+        // Only the write-access message carries the folder-access help link.
+        EXPECT_EQ(qobject_cast<QVAccessHelpView*>(alerts_->alerts().last().accessory.data()) != nullptr,
+                  c.code == 4)
+            << c.code;
     }
     // The current folder unreachable: the question says so.
     basic->rootFolder = root + "/gone";
@@ -842,4 +846,20 @@ TEST_F(PreferencesWindow, FolderCheckResultsAndFailedChange) {
     EXPECT_EQ(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size(), 1);
     EXPECT_FALSE(controller.isRootChange);
     controller.preferencesController()->window()->hide();
+}
+
+TEST_F(PreferencesWindow, AccessHelpViewLayoutAndTopic) {
+    QVAccessHelpView view;
+    EXPECT_EQ(view.link->geometry().topLeft(), QPoint(3, 5));
+    EXPECT_EQ(view.link->height(), 20);
+    EXPECT_EQ(view.size(), QSize(view.link->width() + 10, 35));
+    EXPECT_EQ(view.link->text(), qv::strings::localizedString("IDS_Access_Check_Link_Message"));
+    QList<std::pair<qint64, QString>> opened;
+    view.openHelp = [&](qint64 type, const QString& topic) { opened.append({type, topic}); };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(view.link, Qt::LeftButton, {}, QPoint(5, 10));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, -1) << "no scanner registered";
+    EXPECT_EQ(opened[0].second, "tb_internal_folder_access");
 }

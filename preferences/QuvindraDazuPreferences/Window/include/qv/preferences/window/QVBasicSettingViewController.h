@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -88,10 +89,11 @@ private:
     // Tool tips for the texts the page's width cuts off.
     void decorate();
     void showError(qv::profiles::QVProfileError::QVEnvErrorCode code, const QVariantList& arguments,
-                   std::function<void(int)> callback = {});
+                   std::function<void(int)> callback = {}, bool withAccessHelp = false);
     qv::profiles::QVWaitingController& waitingController();
     std::optional<qv::profiles::QVComSetting> shown_;
     QString lastCheckId_;
+    QPointer<QWidget> accessHelpView_;
     bool confirmed_ = false;
 };
 

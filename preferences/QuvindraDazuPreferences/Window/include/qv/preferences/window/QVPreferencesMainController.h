@@ -13,6 +13,8 @@
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +73,7 @@ private:
     std::optional<PreWndActionParam> last_;
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
+    QPointer<QWidget> accessHelpView_;
 };
 
 } // namespace qv::preferences
