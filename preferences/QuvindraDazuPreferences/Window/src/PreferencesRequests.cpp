@@ -8,10 +8,9 @@
 #include "QVLog/QVLog.h"
 #include "qv/volumes/Volumes.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace qv::preferences::requests {
 
@@ -28,14 +27,10 @@ QString rawDataDelSessionID;
 // The engine's answer to a long operation; its last progress stays shown a moment before the
 // window closes.
 qv::profiles::QVTaskController::MessageHandler resolveLater(const Callback& fulfilled) {
+    // The reply thread waits: the store takes the answer after the last progress has been shown.
     return [fulfilled](const QVariantMap& reply) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [fulfilled, reply] {
-                QTimer::singleShot(1000, QCoreApplication::instance(),
-                                   [fulfilled, reply] { fulfilled(reply); });
-            },
-            Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        fulfilled(reply);
     };
 }
 

@@ -1,5 +1,7 @@
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
 
+#include "CancelFinishRelay.h"
+
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesRequests.h"
@@ -13,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace qv::preferences {
 
@@ -40,6 +44,7 @@ QVDelRawDataWindowController::QVDelRawDataWindowController(QWidget* parentWindow
     window_->setFixedSize(380, 110);
     connect(btnCancel, &QPushButton::clicked, this, &QVDelRawDataWindowController::cancel);
     btnCancel->setFocus();
+    relay_ = std::make_unique<CancelFinishRelay>(this, "cancelFinished");
     windowDidLoad();
     btnCancel->setEnabled(true);
     startAnimation();
@@ -70,16 +75,13 @@ void QVDelRawDataWindowController::prepareShowWindow(const QVariant& /*param*/) 
             self->btnCancel->setEnabled(true);
             self->startAnimation();
             self->btnCancel->setFocus();
-            qv::dazu::qvCommunicateClient().registerCancelFinishNotifacation([self](const QVariantMap&) {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self] {
-                        if (self && self->window()) self->endProgressWindow();
-                    },
-                    Qt::QueuedConnection);
-            });
+            self->relay_->registerHandler();
         },
         Qt::QueuedConnection);
+}
+
+void QVDelRawDataWindowController::cancelFinished() {
+    if (relay_->take() && window()) endProgressWindow();
 }
 
 void QVDelRawDataWindowController::cancel() {

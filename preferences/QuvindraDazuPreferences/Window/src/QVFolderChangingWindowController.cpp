@@ -1,5 +1,7 @@
 #include "qv/preferences/window/QVFolderChangingWindowController.h"
 
+#include "CancelFinishRelay.h"
+
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesRequests.h"
@@ -13,6 +15,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include <cmath>
 
@@ -62,6 +66,7 @@ QVFolderChangingWindowController::QVFolderChangingWindowController(QWidget* pare
     connect(btnCancel, &QPushButton::clicked, this, &QVFolderChangingWindowController::cancel);
     btnCancel->setFocus();
     layoutForTxt();
+    relay_ = std::make_unique<CancelFinishRelay>(this, "cancelFinished");
     windowDidLoad();
 }
 
@@ -80,14 +85,7 @@ void QVFolderChangingWindowController::prepareShowWindow(const QVariant& param) 
                                                                   ? "IDS_SETTING_CHANGING_DES"
                                                                   : "IDS_SETTING_CHANGING_NOMOVE_DES"));
             self->layoutForTxt();
-            qv::dazu::qvCommunicateClient().registerCancelFinishNotifacation([self](const QVariantMap&) {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self] {
-                        if (self && self->window()) self->endProgressWindow();
-                    },
-                    Qt::QueuedConnection);
-            });
+            self->relay_->registerHandler();
         },
         Qt::QueuedConnection);
 }
@@ -155,6 +153,10 @@ void QVFolderChangingWindowController::layoutForTxt() {
         field->adjustSize();
         field->move(int(std::ceil((window_->width() - field->width()) * 0.5)), field->y());
     }
+}
+
+void QVFolderChangingWindowController::cancelFinished() {
+    if (relay_->take() && window()) endProgressWindow();
 }
 
 void QVFolderChangingWindowController::cancel() {

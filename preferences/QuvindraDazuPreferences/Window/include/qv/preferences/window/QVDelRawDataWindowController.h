@@ -17,6 +17,8 @@
 
 namespace qv::preferences {
 
+class CancelFinishRelay;
+
 class QVDelRawDataWindowController : public qv::profiles::QVProfileBaseWindowController {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     void cancel();
     void cancelDelRawData();
     void endProgressWindow();
+    // The engine has finished a cancel: the core is asked to close the window.
+    Q_INVOKABLE void cancelFinished();
 
     QLabel* txtChangingDes = nullptr;
     qv::dazu::QVGuruImageView* imgViewGuru = nullptr;
@@ -42,6 +46,7 @@ public:
 private:
     void startAnimation();
     std::unique_ptr<QDialog> window_;
+    std::unique_ptr<CancelFinishRelay> relay_;
 };
 
 } // namespace qv::preferences

@@ -15,6 +15,8 @@
 
 namespace qv::preferences {
 
+class CancelFinishRelay;
+
 class QVFolderChangingWindowController : public qv::profiles::QVProfileBaseWindowController {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     void cancel();
     void cancelFolderChange();
     void endProgressWindow();
+    // The engine has finished a cancel: the core is asked to close the window.
+    Q_INVOKABLE void cancelFinished();
     void layoutForTxt();
     // "n%" right-aligned in two places, never above 100.
     static QString numberAsPercentage(double fraction);
@@ -47,6 +51,7 @@ protected:
 private:
     void showProgress(qint64 total, qint64 done);
     std::unique_ptr<QDialog> window_;
+    std::unique_ptr<CancelFinishRelay> relay_;
 };
 
 } // namespace qv::preferences
