@@ -599,7 +599,8 @@ TEST_F(PreferencesWindow, DataFolderMovedThroughTheEngine) {
     EXPECT_TRUE(controller.isRootChange);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return storedCommon() && storedCommon()->Folder.RootFolder == newFolder; }, 10000));
-    EXPECT_EQ(basic->txtFolder->text(), newFolder);
+    // The page follows the slice on its next GUI step.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return basic->txtFolder->text() == newFolder; }, 10000));
     const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
     EXPECT_EQ(saves.size(), 1);
 
