@@ -1,5 +1,11 @@
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 
+#include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/profiles/main/QVHelp.h"
+
+#include "dazu/common/UI/QVLinkedTextField.h"
+#include "qv/strings/LocalizedString.h"
+
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/UI/QVCustomUI.h"
 
@@ -84,6 +90,31 @@ void QVScannerTableView::keyPressEvent(QKeyEvent* event) {
     const int page = viewport()->width();
     const int x = bar->value();
     bar->setValue(event->key() == Qt::Key_Left ? std::max(0, x - page) : std::min(bar->maximum(), x + page));
+}
+
+QVAccessHelpView::QVAccessHelpView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("QVAccessHelpView"));
+    auto* field = new qv::dazu::QVLinkTextForMessage(this);
+    QFont font = field->font();
+    font.setPixelSize(13);
+    font.setUnderline(true);
+    field->setFont(font);
+    field->setText(qv::strings::localizedString("IDS_Access_Check_Link_Message"));
+    field->adjustSize();
+    field->setGeometry(3, 5, field->width(), 20);
+    field->action = [this](qv::dazu::QVLinkedTextField*) { showHelp(); };
+    link = field;
+    setFixedSize(field->width() + 10, field->y() + field->height() + 10);
+    openHelp = [](qint64 deviceType, const QString& topic) {
+        qv::profiles::QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
+    };
+}
+
+void QVAccessHelpView::showHelp() {
+    const auto devices = getDevices();
+    if (openHelp)
+        openHelp(devices.isEmpty() ? -1 : devices.first().DeviceType,
+                 QStringLiteral("tb_internal_folder_access"));
 }
 
 } // namespace qv::preferences

@@ -1,9 +1,12 @@
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/state/PreferencesTypes.h"
+#include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/FixedNames.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -16,8 +19,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace qv::preferences {
@@ -131,10 +137,13 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
                 done(std::nullopt);
             });
     };
-    // The data-folder change and the deletion of kept raw data have no flow behind them yet: their
-    // buttons stay off rather than do nothing.
-    btnChange->setEnabled(false);
-    btnDelRAWData->setEnabled(false);
+    connect(btnChange, &QPushButton::clicked, this, &QVBasicSettingViewController::changeFolder);
+    residentRunning = [] {
+        const auto program =
+            qv::launch::Registry::shared().program(QString::fromLatin1(qv::dazu::QVHRESIDENT_BUNDLEID));
+        return program && qv::launch::runningPid(*program) > 0;
+    };
+    connect(btnDelRAWData, &QPushButton::clicked, this, &QVBasicSettingViewController::delRAWData);
     showCommon(QVComSetting{});
     btnShowMenuBar->setChecked(menuBarShown());
 }
@@ -181,7 +190,8 @@ void QVBasicSettingViewController::showCommon(const QVComSetting& common) {
     btnShowMsgAfterEscan->setChecked(common.ShowEscanMsg == 1);
     btnRAWDataSave->setChecked(common.RAWDataSave == 1);
     btnAutoStartup->setChecked(common.AutoStartUp == 1);
-    txtFolder->setText(shownFolder(common.Folder.RootFolder));
+    rootFolder = shownFolder(common.Folder.RootFolder);
+    txtFolder->setText(rootFolder);
     decorate();
 }
 
@@ -275,6 +285,179 @@ std::pair<QVariant, QVariant> QVBasicSettingViewController::pickState(const QVar
 
 void QVBasicSettingViewController::updateOnMain(const QVariant& /*oldValue*/, const QVariant& newValue) {
     if (const auto common = commonOf(newValue)) showCommon(*common);
+    const QVariantMap slice = newValue.toMap().value(QLatin1String(kPreferenceCommonKey)).toMap();
+    auto& waiting = waitingController();
+    // A request that failed is reported by the state controller; the check's sheet goes.
+    const QVariant status = slice.value(QLatin1String(PREFERENCESINFO_KEY_PREFERENCES_STATUS));
+    if (status.userType() == qMetaTypeId<PreWndActionParam>() &&
+        status.value<PreWndActionParam>().error.isValid())
+        waiting.closeWaitingSheet();
+    const QVariantMap result = slice.value(QLatin1String(PREFERENCESINFO_KEY_FOLDERCHECK_ERRORCODE)).toMap();
+    const QString id = result.value(QStringLiteral("id")).toString();
+    if (id.isEmpty() || id == lastCheckId_) return;
+    lastCheckId_ = id;
+    waiting.closeWaitingSheet();
+    check(result.value(QStringLiteral("errorcode")).toLongLong());
+}
+
+qv::profiles::QVWaitingController& QVBasicSettingViewController::waitingController() {
+    if (!rootChangeCheckWaitingCtl) rootChangeCheckWaitingCtl = new qv::profiles::QVWaitingController(this);
+    return *rootChangeCheckWaitingCtl;
+}
+
+void QVBasicSettingViewController::showError(qv::profiles::QVProfileError::QVEnvErrorCode code,
+                                             const QVariantList& arguments, std::function<void(int)> callback,
+                                             bool withAccessHelp) {
+    qv::profiles::QVProfileError e;
+    e.value = code;
+    QWidget* link = nullptr;
+    if (withAccessHelp) {
+        // A new help view for each message; the page keeps it.
+        delete accessHelpView_;
+        accessHelpView_ = new QVAccessHelpView(this);
+        accessHelpView_->hide();
+        link = accessHelpView_;
+    }
+    qv::profiles::QVProfileMessage::showMessage(
+        window(), e, arguments, qv::profiles::QVProfileMessage::AlertStyle::Warning,
+        callback ? std::move(callback) : [](int) {}, link);
+}
+
+void QVBasicSettingViewController::changeFolder() {
+    using Env = qv::profiles::QVProfileError::QVEnvErrorCode;
+    if (!residentRunning || !residentRunning()) {
+        QVLOG_ERROR("the scan daemon does not run: the data folder cannot change");
+        showError(Env::innerError, {});
+        return;
+    }
+    chooseFolder.clear();
+    if (!window()) {
+        QVLOG_ERROR("the Basic page has no window for the folder panel");
+        return;
+    }
+    auto* panel = new QFileDialog(window());
+    panel->setObjectName(QStringLiteral("QVPBasicFolderPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setLabelText(QFileDialog::Accept, localizedString("IDS_SETTING_CHOOSEFILE"));
+    panel->setDirectory(QFileInfo(rootFolder).isDir()
+                            ? rootFolder
+                            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QPointer<QVBasicSettingViewController> self(this);
+    connect(panel, &QFileDialog::accepted, this, [self, panel] {
+        const QStringList picked = panel->selectedFiles();
+        if (!self) return;
+        if (picked.isEmpty()) {
+            QVLOG_ERROR("the folder panel gave no folder");
+            return;
+        }
+        self->chooseFolder = QDir::cleanPath(picked.first());
+        QMetaObject::invokeMethod(self, &QVBasicSettingViewController::rootFolderCheck, Qt::QueuedConnection);
+    });
+    panel->open();
+}
+
+void QVBasicSettingViewController::rootFolderCheck() {
+    auto& waiting = waitingController();
+    if (!waiting.m_bSheetShowing) waiting.beginSheet(window());
+    if (const auto store = qv::profiles::ProfileStore::shared())
+        store->dispatch(requests::rootChangeCheck(chooseFolder));
+}
+
+void QVBasicSettingViewController::check(qint64 errorCode) {
+    using Env = qv::profiles::QVProfileError::QVEnvErrorCode;
+    isSaveFolder = false;
+    moveData = 0;
+    hasRelation = errorCode == 17 || errorCode == 37;
+    const QVariantList path{chooseFolder};
+    QPointer<QVBasicSettingViewController> self(this);
+    switch (errorCode) {
+    case 0:
+    case 37:
+        checkFolderAccess(false);
+        break;
+    case 6:
+        showError(Env::invalidPathLength, path);
+        break;
+    case 7:
+        showError(Env::invalidFolder, {});
+        break;
+    case 9:
+        showError(Env::basicFolderNotExist, path);
+        break;
+    case 14:
+        showError(Env::assignedFolder, path);
+        break;
+    case 15:
+        if (chooseFolder == rootFolder) {
+            showError(Env::basicFolderSame, path);
+        } else if (const auto store = qv::profiles::ProfileStore::shared()) {
+            // The folder already holds the suite's data: it is taken over without a move.
+            try {
+                store->dispatch(requests::changeCommonData(
+                    QStringLiteral("Folder"), QVariant::fromValue(requests::folderOf(chooseFolder)), 0));
+            } catch (const std::exception& e) {
+                QVLOG_ERROR("check(errorCode:) %s", e.what());
+            }
+        }
+        break;
+    case 17:
+        showError(Env::basicMoveDataSubFolder, {}, [self](int answer) {
+            if (self && answer == qv::profiles::kAlertFirstButtonReturn) self->checkFolderAccess(false);
+        });
+        break;
+    default:
+        showError(Env::basicFolderWriteable, path, {}, true);
+        break;
+    }
+}
+
+void QVBasicSettingViewController::checkFolderAccess(bool isSelDelSyncFiles) {
+    using Env = qv::profiles::QVProfileError::QVEnvErrorCode;
+    isSaveFolder = isExistInProfiles(rootFolder, QStringLiteral("SaveFolder"));
+    const QFileInfo current(rootFolder);
+    isHaveAccess = current.isDir() && current.isReadable() && current.isWritable();
+    if (hasRelation) {
+        moveData = 0;
+        if (const auto store = qv::profiles::ProfileStore::shared())
+            store->dispatch(requests::rootChange(chooseFolder, 0, isHaveAccess, isSelDelSyncFiles));
+        return;
+    }
+    const Env question = !isHaveAccess  ? Env::basicMoveDataInfoNoAccess
+                         : isSaveFolder ? Env::basicMoveDataInfoSubFolder
+                                        : Env::basicMoveDataInfo;
+    QPointer<QVBasicSettingViewController> self(this);
+    showError(question, {}, [self](int answer) {
+        if (self) self->MoveDataMsgCallBack(answer);
+    });
+}
+
+void QVBasicSettingViewController::MoveDataMsgCallBack(int response) {
+    if (response == qv::profiles::kAlertFirstButtonReturn + 1) return;
+    moveData = response == qv::profiles::kAlertFirstButtonReturn ? 1 : 0;
+    if (const auto store = qv::profiles::ProfileStore::shared())
+        store->dispatch(requests::rootChange(chooseFolder, moveData, isHaveAccess, false));
+}
+
+void QVBasicSettingViewController::delRAWData() {
+    QPointer<QVBasicSettingViewController> self(this);
+    showError(qv::profiles::QVProfileError::QVEnvErrorCode::rawDataDel, {}, [self](int answer) {
+        if (!self || answer != qv::profiles::kAlertFirstButtonReturn) return;
+        if (const auto store = qv::profiles::ProfileStore::shared()) store->dispatch(requests::rawDataDel());
+    });
+}
+
+void QVBasicSettingViewController::rootChangeIsSuccess(bool isChanged) {
+    if (!isChanged) {
+        txtFolder->setText(rootFolder);
+        return;
+    }
+    const qint64 update = isSaveFolder && moveData == 1 ? 1 : 0;
+    if (const auto store = qv::profiles::ProfileStore::shared())
+        store->dispatch(requests::changeCommonData(
+            QStringLiteral("Folder"), QVariant::fromValue(requests::folderOf(chooseFolder)), update));
 }
 
 } // namespace qv::preferences

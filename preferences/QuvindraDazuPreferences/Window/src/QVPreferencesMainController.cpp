@@ -1,10 +1,16 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
+#include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/strings/LocalizedString.h"
+
+#include <QPointer>
 
 namespace qv::preferences {
 
@@ -74,6 +80,16 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         if (request.action != PreWndAction::none) QVLOG_ERROR("WindowCtroller init failed");
         return;
     }
+    if (request.windowID == PreferenceState::folderChangingWindow) {
+        handleFolderChanging(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::delRawDataWindow) {
+        handleRawData(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -85,6 +101,7 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     QMainWindow* window = controller->window();
     if (request.action == PreWndAction::open) {
         qv::profiles::ProfileStoreFlags::bPreOpen = true;
+        isRootChange = false;
         bool ok = false;
         const int page = request.param.toInt(&ok);
         controller->showPrefrencesWindow(ok ? page : 0);
@@ -103,8 +120,160 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         qv::profiles::ProfileStoreFlags::bPreOpen = false;
         controller->isFromResident = false;
         if (onWindowClosed) onWindowClosed();
+        send2Content();
     }
     storeNone();
+}
+
+void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {
+    using Env = qv::profiles::QVProfileError::QVEnvErrorCode;
+    using qv::profiles::QVProfileMessage;
+    QWidget* preferences = controller_ ? controller_->window() : nullptr;
+    if (request.action == PreWndAction::open) {
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        folderChanging_ = std::make_unique<QVFolderChangingWindowController>(preferences);
+        folderChanging_->prepareShowWindow(request.param);
+        folderChanging_->dialog()->open();
+        return;
+    }
+    if (!folderChanging_ || !folderChanging_->window()) {
+        QVLOG_ERROR("WindowCtroller init failed");
+        return;
+    }
+    QWidget* moveWindow = folderChanging_->window();
+    if (request.action == PreWndAction::error) {
+        if (!request.error.isValid()) return;
+        // The bus failed during the change: the engine is asked to stop it.
+        QVLOG_ERROR("the bus failed while the data folder changed: the change is cancelled");
+        folderChanging_->cancelFolderChange();
+        qint64 code = -1;
+        if (request.error.userType() == qMetaTypeId<qv::profiles::WndActionError>())
+            code = request.error.value<qv::profiles::WndActionError>().code;
+        else if (request.error.canConvert<qint64>())
+            code = request.error.toLongLong();
+        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+                                           QVProfileMessage::AlertStyle::Warning, QString());
+        return;
+    }
+    if (request.action != PreWndAction::close) return;
+    const QVariant& error = request.error;
+    const bool isInteger = error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int;
+    QPointer<QVPreferencesMainController> self(this);
+    const auto failed = [self](int) {
+        if (self) self->folderRootChangeIsSuccess(false);
+    };
+    if (isInteger && error.toLongLong() == 15) {
+        QVLOG_ERROR("the data folder in the database and in the settings differ");
+        folderRootChangeIsSuccess(true);
+    } else if (isInteger) {
+        const qint64 code = error.toLongLong();
+        QVLOG_ERROR("moving the data to the new folder failed: %lld", static_cast<long long>(code));
+        qv::profiles::QVProfileError e;
+        QVariantList arguments;
+        const bool moved = controller_->basicController && controller_->basicController->moveData != 0;
+        const bool access = code == 3 || code == 4 || (code >= 39 && code <= 44);
+        if (moved)
+            e.value = Env::folderChangingError;
+        else if (access)
+            e.value = Env::folderChangingError_NOTMOVE_NOAccess;
+        else {
+            e.value = Env::folderChangingError_NOTMOVE;
+            arguments << code;
+        }
+        // A new folder-access help view goes with the messages about access.
+        QWidget* link = nullptr;
+        if (moved || access) {
+            delete accessHelpView_;
+            accessHelpView_ = new QVAccessHelpView(moveWindow);
+            accessHelpView_->hide();
+            link = accessHelpView_;
+        }
+        QVProfileMessage::showMessage(moveWindow, e, arguments, QVProfileMessage::AlertStyle::Warning, failed,
+                                      link);
+    } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
+        const qint64 code = error.value<qv::profiles::WndActionError>().code;
+        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+                                           QVProfileMessage::AlertStyle::Warning, QString());
+        folderRootChangeIsSuccess(false);
+    } else {
+        folderRootChangeIsSuccess(request.param.typeId() == QMetaType::Bool ? request.param.toBool() : true);
+    }
+}
+
+void QVPreferencesMainController::handleRawData(const PreWndActionParam& request) {
+    using qv::profiles::QVProfileMessage;
+    QWidget* preferences = controller_ ? controller_->window() : nullptr;
+    if (request.action == PreWndAction::open) {
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!delRawData_) delRawData_ = std::make_unique<QVDelRawDataWindowController>(preferences);
+        delRawData_->prepareShowWindow();
+        delRawData_->dialog()->open();
+        return;
+    }
+    if (!delRawData_ || !delRawData_->window()) {
+        QVLOG_ERROR("WindowCtroller init failed");
+        return;
+    }
+    if (request.action == PreWndAction::error) {
+        if (!request.error.isValid()) return;
+        delRawData_->closeWaitingSheet();
+        qint64 code = -1;
+        if (request.error.userType() == qMetaTypeId<qv::profiles::WndActionError>())
+            code = request.error.value<qv::profiles::WndActionError>().code;
+        else if (request.error.canConvert<qint64>())
+            code = request.error.toLongLong();
+        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+                                           QVProfileMessage::AlertStyle::Warning, QString());
+        closeRawDataWindow();
+        return;
+    }
+    if (request.action != PreWndAction::close) return;
+    // The animation stops before any message about the deletion.
+    delRawData_->closeWaitingSheet();
+    const QVariant& error = request.error;
+    if (error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int) {
+        QVLOG_ERROR("deleting the raw data failed: %lld", static_cast<long long>(error.toLongLong()));
+        qv::profiles::QVProfileError e;
+        e.value = qv::profiles::QVProfileError::QVEnvErrorCode::rawDataDelErr;
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showMessage(delRawData_->window(), e, {}, QVProfileMessage::AlertStyle::Warning,
+                                      [self](int) {
+                                          if (self) self->closeRawDataWindow();
+                                      });
+    } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
+        const qint64 code = error.value<qv::profiles::WndActionError>().code;
+        QVLOG_ERROR("deleting the raw data failed on the bus: %lld", static_cast<long long>(code));
+        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+                                           QVProfileMessage::AlertStyle::Warning, QString());
+        closeRawDataWindow();
+    } else {
+        closeRawDataWindow();
+    }
+}
+
+void QVPreferencesMainController::send2Content() {
+    if (!isRootChange) return;
+    if (reloadMainWindowFolders)
+        reloadMainWindowFolders();
+    else
+        QVLOG_NOTICE("the data folder changed; the main window reloads its folders when it next loads");
+}
+
+void QVPreferencesMainController::closeRawDataWindow() {
+    if (delRawData_ && delRawData_->window()) delRawData_->window()->hide();
+}
+
+void QVPreferencesMainController::folderRootChangeIsSuccess(bool isChanged) {
+    if (isChanged) isRootChange = true;
+    if (folderChanging_ && folderChanging_->window()) folderChanging_->window()->hide();
+    if (controller_ && controller_->basicController)
+        controller_->basicController->rootChangeIsSuccess(isChanged);
 }
 
 void QVPreferencesMainController::storeNone() {

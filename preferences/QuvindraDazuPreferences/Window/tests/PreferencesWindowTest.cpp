@@ -3,8 +3,11 @@
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVDelRawDataWindowController.h"
+#include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -17,9 +20,15 @@
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
 
+#include "dazu/QVCommunicationClient.h"
 #include "dazu/common/UI/QVCustomUI.h"
+#include "qv/strings/LocalizedString.h"
+#include "qv/testing/TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -489,4 +498,369 @@ TEST_F(PreferencesWindow, ScannerTableArrowPaging) {
     helper = false;
     QTest::keyClick(&table, Qt::Key_Down);
     EXPECT_EQ(table.currentIndex().row(), 1);
+}
+
+namespace {
+
+// The test program on its private bus, connected once, before anything else uses the bus.
+bool busConnected() {
+    static const bool connected = [] {
+        std::string error;
+        if (!qv::testing::ensureSessionBus(&error)) return false;
+        int code = -1;
+        qv::dazu::qvCommunicateClient().connectXPC([&](const auto& e) { code = e.code; });
+        return code == 0;
+    }();
+    return connected;
+}
+
+// The registration engine and the scan daemon as scripted peers on the test's private bus.
+std::unique_ptr<qv::testing::BusPeer> peerAs(const QString& process, const char* name,
+                                             const QStringList& rules) {
+    EXPECT_TRUE(busConnected());
+    QStringList args{"--name", QString::fromLatin1(name)};
+    for (const QString& r : rules)
+        args << "--on" << r;
+    auto p = std::make_unique<qv::testing::BusPeer>(process, args);
+    EXPECT_TRUE(p->ready());
+    return p;
+}
+
+QList<QVariantMap> recordsOf(qv::testing::BusPeer& peer, const QString& action) {
+    QList<QVariantMap> out;
+    for (const QVariant& r : peer.records())
+        if (r.toMap().value("ACTION") == action) out << r.toMap();
+    return out;
+}
+
+} // namespace
+
+TEST_F(PreferencesWindow, DataFolderMovedThroughTheEngine) {
+    const QString root = QString::fromStdString(qv::testing::testRoot());
+    const QString oldFolder = root + "/old data", newFolder = root + "/new data";
+    ASSERT_TRUE(QDir().mkpath(oldFolder) && QDir().mkpath(newFolder));
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_ROOT_CHANGE_CHECK set ERROR_CODE 0", "ACTION_ROOT_CHANGE_CHECK reply",
+                          "ACTION_ROOT_CHANGE processprogress 3", "ACTION_ROOT_CHANGE sessionreply"});
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    QVComSetting common;
+    common.Folder.RootFolder = oldFolder;
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(common)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* basic = controller.preferencesController()->basicController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basic->txtFolder->text() == oldFolder; }, 10000));
+    basic->residentRunning = [] { return true; };
+    ASSERT_TRUE(basic->btnChange->isEnabled());
+
+    // The folder is picked in the panel by keys; the move question is answered "Move".
+    alerts_->setAnswer(0);
+    QTest::mouseClick(basic->btnChange, Qt::LeftButton);
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (panel = basic->window()->findChild<QFileDialog*>("QVPBasicFolderPanel")) != nullptr; },
+        10000));
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    // The path is put in at once: the panel's completer jumps to the root folder on a typed "/".
+    name->setText(newFolder);
+    QTest::keyClick(name, Qt::Key_Return);
+    // Return on a folder's path opens it; Return again takes the folder now shown.
+    QPointer<QFileDialog> open(panel);
+    if (QTest::qWaitFor(
+            [&] { return !open || !open->isVisible() || open->directory().absolutePath() == newFolder; },
+            10000) &&
+        open && open->isVisible()) {
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    // The engine checks the path, the data move with progress, the daemon saves the new folder.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").isEmpty(); }, 20000));
+    const auto checks = recordsOf(*engine, "ACTION_ROOT_CHANGE_CHECK");
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks[0].value("PATH").toString(), newFolder);
+    const auto changes = recordsOf(*engine, "ACTION_ROOT_CHANGE");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].value("PATH").toString(), newFolder);
+    EXPECT_EQ(changes[0].value("MOVEDATA").toLongLong(), 1);
+    EXPECT_EQ(changes[0].value("OLDHOME_ACCESS"), true);
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MOVEDATAINFO");
+    ASSERT_TRUE(controller.folderChangingWindowController());
+    EXPECT_EQ(controller.folderChangingWindowController()->txtTransPage->text(), "(3/3)");
+    EXPECT_FALSE(controller.folderChangingWindowController()->window()->isVisible());
+    EXPECT_TRUE(controller.isRootChange);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return storedCommon() && storedCommon()->Folder.RootFolder == newFolder; }, 10000));
+    // The page follows the slice on its next GUI step.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return basic->txtFolder->text() == newFolder; }, 10000));
+    const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
+    EXPECT_EQ(saves.size(), 1);
+
+    // Closing after the change has the main window reload its folders, once; a window opened again and
+    // closed without a change does not.
+    int reloads = 0;
+    controller.reloadMainWindowFolders = [&] { ++reloads; };
+    controller.preferencesController()->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    EXPECT_EQ(reloads, 1);
+    dispatchInit(QVariant());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    EXPECT_FALSE(controller.isRootChange);
+    controller.preferencesController()->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(PreferencesWindow, MoveWindowProgressAndCancel) {
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_CONFIRM_CANCEL reply ACTION_CONFIRM_CANCEL_FINISH"});
+    QVFolderChangingWindowController w;
+    w.prepareShowWindow(qint64(0));
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return w.txtChangingDes->text() ==
+                   qv::strings::localizedString("IDS_SETTING_CHANGING_NOMOVE_DES");
+        },
+        10000));
+    // The engine's progress as the slice receives it.
+    qv::redux::PromiseAction::Callback report;
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        qv::profiles::rawString(PreferencesMainActionTypes::rootChange),
+        QString::fromLatin1(kPreferenceCommonKey), qint64(0), QVariant(), false,
+        [&](const auto& pending, const auto&, const auto&) { report = pending; }));
+    settle();
+    ASSERT_TRUE(report);
+    struct Case {
+        qint64 done, total;
+        const char* percent;
+        const char* counts;
+        bool cancel;
+    };
+    for (const Case c : {Case{1, 200, " 0%", "(1/200)", true}, Case{199, 200, "99%", "(199/200)", true},
+                         Case{250, 200, "100%", "(200/200)", false},
+                         Case{200, 200, "100%", "(200/200)", false}, Case{0, 0, "100%", "(0/0)", false}}) {
+        report(QVariantMap{{"COMPLETE_COUNT", c.done}, {"TOTAL_COUNT", c.total}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtTransPage->text() == c.counts; }, 10000)) << c.counts;
+        EXPECT_EQ(w.txtChanginProgress->text(), c.percent);
+        EXPECT_EQ(w.btnCancel->isEnabled(), c.cancel);
+        if (c.done == 1) {
+            QApplication::processEvents();
+            qv::testing::compareWithGolden(w.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                           "preferences-folder-move");
+        }
+        EXPECT_LE(w.progressIndicator->value(), w.progressIndicator->maximum());
+    }
+    // A new change clears the counts: the texts go and Cancel is on again.
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        qv::profiles::rawString(PreferencesMainActionTypes::rootChange),
+        QString::fromLatin1(kPreferenceCommonKey), qint64(1), QVariant(), false,
+        [&](const auto& pending, const auto&, const auto&) { report = pending; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.btnCancel->isEnabled(); }, 10000));
+    EXPECT_EQ(w.txtTransPage->text(), "");
+    report(QVariantMap{{"COMPLETE_COUNT", 5}, {"TOTAL_COUNT", 10}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtTransPage->text() == "(5/10)"; }, 10000));
+
+    // Cancel twice sends one cancel; the engine's cancel-finished message asks the core to close.
+    QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+    w.cancel();
+    EXPECT_FALSE(w.btnCancel->isEnabled());
+    auto request = [] {
+        return qv::profiles::QVProfileCommon::currentState()
+            ->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return request().windowID == PreferenceState::folderChangingWindow &&
+                   request().action == PreWndAction::close;
+        },
+        20000));
+    EXPECT_EQ(recordsOf(*engine, "ACTION_CONFIRM_CANCEL").size(), 1);
+}
+
+TEST_F(PreferencesWindow, RawDataDeletedThroughTheEngine) {
+    ASSERT_TRUE(busConnected());
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(QVComSetting{})}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* basic = controller.preferencesController()->basicController;
+    ASSERT_TRUE(basic->btnDelRAWData->isEnabled());
+    auto deleted = [](qv::testing::BusPeer& engine) {
+        return recordsOf(engine, "ACTION_RAWDATA_DELETE").size();
+    };
+
+    // Delete asks first; Cancel there sends nothing.
+    const qsizetype before = alerts_->alerts().size();
+    {
+        auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                             {"ACTION_CONFIRM_CANCEL reply ACTION_CONFIRM_CANCEL_FINISH"});
+        alerts_->setAnswer(1);
+        QTest::mouseClick(basic->btnDelRAWData, Qt::LeftButton);
+        ASSERT_EQ(alerts_->alerts().size(), before + 1);
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_SETTING_RAWDATA_DEL");
+        settle();
+        EXPECT_FALSE(controller.delRawDataWindowController());
+
+        // Deleting: the window animates until Cancel, which is sent once; the engine's
+        // cancel-finished message closes the window.
+        alerts_->setAnswer(0);
+        QTest::mouseClick(basic->btnDelRAWData, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return controller.delRawDataWindowController() &&
+                       controller.delRawDataWindowController()->window()->isVisible();
+            },
+            10000));
+        auto* w = controller.delRawDataWindowController();
+        EXPECT_TRUE(w->m_bSheetShowing);
+        EXPECT_NE(w->imgViewGuru->timmer(), 0u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deleted(*engine) == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        w->cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->window()->isVisible(); }, 20000));
+        EXPECT_EQ(recordsOf(*engine, "ACTION_CONFIRM_CANCEL").size(), 1);
+    }
+
+    // A failed deletion stops the animation before its message; the window closes once it is answered.
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_RAWDATA_DELETE set ERROR_CODE 5", "ACTION_RAWDATA_DELETE sessionreply"});
+    auto* w = controller.delRawDataWindowController();
+    bool animatingAtMessage = true;
+    const qsizetype shown = alerts_->alerts().size();
+    QTest::mouseClick(basic->btnDelRAWData, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->window()->isVisible() && w->btnCancel->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (alerts_->alerts().size() < shown + 2) return false;
+            animatingAtMessage = w->m_bSheetShowing;
+            return true;
+        },
+        20000));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_SETTING_RAWDATA_DEL_ERR");
+    EXPECT_FALSE(animatingAtMessage);
+    EXPECT_EQ(w->imgViewGuru->timmer(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->window()->isVisible(); }, 10000));
+    controller.preferencesController()->window()->hide();
+
+    // The window's picture, its animation held at its first step.
+    QVDelRawDataWindowController shot;
+    shot.closeWaitingSheet();
+    shot.closeWaitingSheet();
+    EXPECT_FALSE(shot.m_bSheetShowing);
+    shot.imgViewGuru->setRotateIndex(0);
+    shot.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shot.window()));
+    QApplication::processEvents();
+    qv::testing::compareWithGolden(shot.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "preferences-rawdata-delete");
+}
+
+TEST_F(PreferencesWindow, FolderCheckResultsAndFailedChange) {
+    ASSERT_TRUE(busConnected());
+    const QString root = QString::fromStdString(qv::testing::testRoot());
+    const QString current = root + "/current", picked = root + "/picked";
+    ASSERT_TRUE(QDir().mkpath(current) && QDir().mkpath(picked));
+    auto engine = peerAs("QvhRegister", "QVXPC_PROCESS_DBREGISTE",
+                         {"ACTION_ROOT_CHANGE set ERROR_CODE 9", "ACTION_ROOT_CHANGE sessionreply"});
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    QVComSetting common;
+    common.Folder.RootFolder = current;
+    dispatchInit(QVariantMap{{"Common", QVariant::fromValue(common)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+    auto* basic = controller.preferencesController()->basicController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basic->rootFolder == current; }, 10000));
+
+    // The engine's check results: the message each shows.
+    struct Case {
+        qint64 code;
+        const char* chosen;
+        const char* key;
+    };
+    alerts_->setAnswer(1); // the second button: cancel where there is one
+    for (const Case c :
+         {Case{6, "picked", "IDS_MSG_INVALID_PATHLENGTH"}, Case{7, "picked", "IDS_MSG_FOLDER_INVALID"},
+          Case{9, "picked", "IDS_MSG_FOLDER_NOTEXIST"}, Case{14, "picked", "IDS_MSG_FOLDER_ASSIGN"},
+          Case{15, "current", "IDS_MSG_FOLDER_SAME"}, Case{17, "picked", "IDS_MSG_MOVEDATA_SUBFOLDER"},
+          Case{4, "picked", "IDS_MSG_FOLDER_WRITEEABLE"}, Case{0, "picked", "IDS_MSG_MOVEDATAINFO"}}) {
+        basic->chooseFolder = root + "/" + c.chosen;
+        const qsizetype before = alerts_->alerts().size();
+        basic->check(c.code);
+        ASSERT_EQ(alerts_->alerts().size(), before + 1) << c.code;
+        EXPECT_EQ(alerts_->alerts().last().key, c.key) << c.code;
+        // Only the write-access message carries the folder-access help link.
+        EXPECT_EQ(qobject_cast<QVAccessHelpView*>(alerts_->alerts().last().accessory.data()) != nullptr,
+                  c.code == 4)
+            << c.code;
+    }
+    // The current folder unreachable: the question says so.
+    basic->rootFolder = root + "/gone";
+    basic->check(0);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MOVEDATAINFO_NOACCESS");
+    EXPECT_FALSE(basic->isHaveAccess);
+    basic->rootFolder = current;
+    settle();
+    EXPECT_TRUE(recordsOf(*engine, "ACTION_ROOT_CHANGE").isEmpty()) << "cancel answers change nothing";
+    EXPECT_TRUE(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").isEmpty());
+
+    // 15 for another folder: taken over at once, no question, no move.
+    const qsizetype asked = alerts_->alerts().size();
+    basic->chooseFolder = picked;
+    basic->check(15);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCommon() && storedCommon()->Folder.RootFolder == picked; },
+                                10000));
+    EXPECT_EQ(alerts_->alerts().size(), asked);
+    EXPECT_TRUE(recordsOf(*engine, "ACTION_ROOT_CHANGE").isEmpty());
+    ASSERT_EQ(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size(), 1);
+
+    // 37: no question, the change starts without a move; the engine's failure (9) is told and the
+    // shown folder stays the stored one.
+    basic->chooseFolder = current;
+    basic->check(37);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > asked; }, 20000));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_CHANGING_NOTMOVE_ERROR");
+    const auto changes = recordsOf(*engine, "ACTION_ROOT_CHANGE");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].value("MOVEDATA").toLongLong(), 0);
+    EXPECT_EQ(basic->txtFolder->text(), picked);
+    EXPECT_EQ(storedCommon()->Folder.RootFolder, picked);
+    EXPECT_EQ(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size(), 1);
+    EXPECT_FALSE(controller.isRootChange);
+    controller.preferencesController()->window()->hide();
+}
+
+TEST_F(PreferencesWindow, AccessHelpViewLayoutAndTopic) {
+    QVAccessHelpView view;
+    EXPECT_EQ(view.link->geometry().topLeft(), QPoint(3, 5));
+    EXPECT_EQ(view.link->height(), 20);
+    EXPECT_EQ(view.size(), QSize(view.link->width() + 10, 35));
+    EXPECT_EQ(view.link->text(), qv::strings::localizedString("IDS_Access_Check_Link_Message"));
+    QList<std::pair<qint64, QString>> opened;
+    view.openHelp = [&](qint64 type, const QString& topic) { opened.append({type, topic}); };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(view.link, Qt::LeftButton, {}, QPoint(5, 10));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, -1) << "no scanner registered";
+    EXPECT_EQ(opened[0].second, "tb_internal_folder_access");
 }

@@ -26,6 +26,19 @@ void mirrorForView(QWidget* view);
 // A 42 x 13 swatch of the colour.
 QImage colorImage(const QColor& color);
 
+// The accessory of the alerts about folder access: one underlined link that opens the help topic on
+// folder access for the first registered scanner (-1 without one). The link sits at (3, 5), 20 high;
+// the view is 10 wider and 35 high.
+class QVAccessHelpView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVAccessHelpView(QWidget* parent = nullptr);
+    QLabel* link = nullptr;
+    void showHelp();
+    // How the topic opens; by default the help in the browser.
+    std::function<void(qint64 deviceType, const QString& topic)> openHelp;
+};
+
 // The scanner list: the left and right arrows page the table sideways, and no key is taken while
 // the Wi-Fi setup tool, the setup wizard or the firmware update tool runs.
 class QVScannerTableView : public QTableView {

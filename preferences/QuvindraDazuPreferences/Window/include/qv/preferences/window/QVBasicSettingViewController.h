@@ -5,11 +5,14 @@
 // the profile windows' store.
 
 #include "qv/profiles/ComSetting.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -37,6 +40,28 @@ public:
     using SaveDone = std::function<void(std::optional<qint64> result)>;
     std::function<void(const qv::profiles::QVComSetting& common, SaveDone done)> saveCommon;
 
+    // The data-folder change: the picked folder checked by the registration engine, the move asked,
+    // the change started; the state controller reports its end through rootChangeIsSuccess().
+    void changeFolder();
+    void rootFolderCheck();
+    void check(qint64 errorCode);
+    void checkFolderAccess(bool isSelDelSyncFiles);
+    void MoveDataMsgCallBack(int response);
+    void rootChangeIsSuccess(bool isChanged);
+    // Asks, then has the engine delete the kept raw scan data.
+    void delRAWData();
+    // Whether the scan daemon runs; the folder cannot change without it.
+    std::function<bool()> residentRunning;
+
+    QString rootFolder;
+    QString chooseFolder;
+    bool isSaveFolder = false;
+    qint64 moveData = 0;
+    bool isHaveAccess = true;
+    bool hasRelation = false;
+    // The sheet over the page while the engine checks the picked folder; made on first use.
+    qv::profiles::QVWaitingController* rootChangeCheckWaitingCtl = nullptr;
+
     QGroupBox* boxFolder = nullptr;
     QLabel* txtFolderEx = nullptr;
     QLabel* txtFolder = nullptr;
@@ -63,7 +88,12 @@ private:
     void changeCommon(const char* key, QCheckBox* box);
     // Tool tips for the texts the page's width cuts off.
     void decorate();
+    void showError(qv::profiles::QVProfileError::QVEnvErrorCode code, const QVariantList& arguments,
+                   std::function<void(int)> callback = {}, bool withAccessHelp = false);
+    qv::profiles::QVWaitingController& waitingController();
     std::optional<qv::profiles::QVComSetting> shown_;
+    QString lastCheckId_;
+    QPointer<QWidget> accessHelpView_;
     bool confirmed_ = false;
 };
 

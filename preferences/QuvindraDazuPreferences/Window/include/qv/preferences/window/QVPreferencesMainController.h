@@ -7,9 +7,13 @@
 
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
+#include "qv/preferences/window/QVDelRawDataWindowController.h"
+#include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -40,16 +44,36 @@ public:
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
 
+    // The data-folder move window; made when a change starts.
+    QVFolderChangingWindowController* folderChangingWindowController() const { return folderChanging_.get(); }
+    // The raw-data deletion window; made at the first deletion and kept.
+    QVDelRawDataWindowController* delRawDataWindowController() const { return delRawData_.get(); }
+    void closeRawDataWindow();
+    // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
+    void folderRootChangeIsSuccess(bool isChanged);
+    // A data folder changed while the window was open: the main window reloads its folders on close.
+    bool isRootChange = false;
+    // After the window has closed: has the main window reload its folder tree when the data folder
+    // changed meanwhile.
+    void send2Content();
+    // How the main window reloads its folder tree from the data folder; the home application sets it.
+    std::function<void()> reloadMainWindowFolders;
+
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
 
 private:
     void handleRequest(const PreWndActionParam& request);
     void storeNone();
+    void handleFolderChanging(const PreWndActionParam& request);
+    void handleRawData(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
     std::optional<PreWndActionParam> last_;
+    std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
+    std::unique_ptr<QVDelRawDataWindowController> delRawData_;
+    QPointer<QWidget> accessHelpView_;
 };
 
 } // namespace qv::preferences
