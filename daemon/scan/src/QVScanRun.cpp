@@ -422,6 +422,15 @@ void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
     // The scanner's button while the scan's error or continue-scan window is open goes on with the
     // scan through that window.
     if (m_ui.m_MonitorStatus == 9 && code == fourCharCode("Nsc1") && continueThroughWindow()) return;
+    // An error window left open by a scan that has ended (one stopped by a check before its pages)
+    // holds nothing: the new scan closes it, as it closes the window of a scan that ended with its
+    // pages.
+    if (m_ui.m_MonitorStatus == 9 && endedScansErrorWindowOnly()) {
+        QVLOG_NOTICE("the error window of the ended scan closes for the new one.");
+        m_pErrMsgWnd->closeWindow();
+        m_ui.m_bErrorWindowOpen = false;
+        m_ui.updateMonitorStatus();
+    }
     if (m_ui.m_MonitorStatus != 0) {
         QVLOG_WARN("scan command 0x%x refused: the daemon is busy (status %u).", code, m_ui.m_MonitorStatus);
         return;

@@ -364,6 +364,9 @@ private:
     // The multi-feed decision of the last sheet, to the server.
     void sendMFInfoToQvhImgMonitor(int pageIndex, bool keep);
     bool continueThroughWindow();
+    // Whether the daemon is busy only with the error window of a scan that has ended: nothing of
+    // the scan runs or is held open (its pages, its job), and no other window is open.
+    bool endedScansErrorWindowOnly() const;
     void makeWindowHost();
     void dropWindows();
     // Ends the part of a scan's end this run told the home application about.

@@ -523,10 +523,17 @@ void QVScanRun::sendMFInfoToQvhImgMonitor(int pageIndex, bool keep) {
         SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2);
 }
 
-// The scanner's button while a window of the scan is open goes on through that window.
+bool QVScanRun::endedScansErrorWindowOnly() const {
+    return m_pErrMsgWnd && m_pErrMsgWnd->isWindowOpenning() && !m_ui.m_bIsScanning &&
+           !m_ctl.m_bScanOrProcessing && !m_ctl.m_bAbsoluteErr && !m_bDoBatchStarting && !m_bNeedSendEndJob &&
+           !m_ui.m_bContinueScanWindowOpen && !m_ui.m_bFrontBackMergeWindowOpen && m_ui.m_iWindowType != 10;
+}
+
+// The scanner's button while a window of the scan is open goes on through that window. An error
+// window whose error cannot go on does not take the press.
 bool QVScanRun::continueThroughWindow() {
     if (m_pErrMsgWnd && m_pErrMsgWnd->isWindowOpenning()) {
-        if (!m_windowHost->deviceConnected()) return false;
+        if (!m_windowHost->deviceConnected() || !m_pErrMsgWnd->canContinueScan()) return false;
         m_pErrMsgWnd->continueScan();
         return true;
     }

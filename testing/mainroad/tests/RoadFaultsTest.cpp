@@ -26,6 +26,33 @@ protected:
     QString saveFolder() const { return QDir::homePath() + "/Documents/Quvindra Zove folder"; }
     // Waits until the daemon's log holds the pattern; false when the bound passes.
     bool daemonSays(const QString& pattern) { return daemon->waitForLine(pattern, kScanBoundMs); }
+    // Presses the button until the press starts a scan (its image monitor is being started): true
+    // once it does. A press while the daemon still wraps up the scan before (status 12) is refused
+    // as busy and made again; any other refusal, or a press nothing comes of, is false.
+    bool pressStartsAScan() {
+        const QRegularExpression started("the image monitor is being started"),
+            busy("the daemon is busy \\(status (\\d+)\\)");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const QString log = QString::fromUtf8(daemon->output());
+            const qsizetype starts = log.count(started), refusals = log.count(busy);
+            pressButton();
+            const auto end = std::chrono::steady_clock::now() +
+                             std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+            while (std::chrono::steady_clock::now() < end && daemon->running()) {
+                const QString now = QString::fromUtf8(daemon->output());
+                if (now.count(started) > starts) return true;
+                if (now.count(busy) > refusals) break;
+                readOutputs(200);
+            }
+            const QString now = QString::fromUtf8(daemon->output());
+            QRegularExpressionMatch last;
+            for (auto it = busy.globalMatch(now); it.hasNext();)
+                last = it.next();
+            if (!last.hasMatch() || last.captured(1) != "12") return false;
+            readOutputs(1000); // the daemon wraps up the scan before
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -166,30 +193,6 @@ TEST_F(RoadFaults, AnErrorWindowLeftOpenNeverBlocksTheNextScan) {
 
     // The window stays open; the sides of the next scans are a sample sheet.
     copySamplePages({"sheet-001"});
-    const QRegularExpression started("the image monitor is being started"),
-        busy("the daemon is busy \\(status (\\d+)\\)");
-    auto pressStartsAScan = [&] {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const QString log = QString::fromUtf8(daemon->output());
-            const qsizetype starts = log.count(started), refusals = log.count(busy);
-            pressButton();
-            const auto end = std::chrono::steady_clock::now() +
-                             std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
-            while (std::chrono::steady_clock::now() < end && daemon->running()) {
-                const QString now = QString::fromUtf8(daemon->output());
-                if (now.count(started) > starts) return true;
-                if (now.count(busy) > refusals) break;
-                readOutputs(200);
-            }
-            const QString now = QString::fromUtf8(daemon->output());
-            QRegularExpressionMatch last;
-            for (auto it = busy.globalMatch(now); it.hasNext();)
-                last = it.next();
-            if (!last.hasMatch() || last.captured(1) != "12") return false;
-            readOutputs(1000); // the daemon wraps up the scan before
-        }
-        return false;
-    };
     ASSERT_TRUE(pressStartsAScan()) << daemon->output().constData();
     EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
     EXPECT_TRUE(daemonSays("the registration engine has finished the scan")) << daemon->output().constData();
@@ -198,3 +201,65 @@ TEST_F(RoadFaults, AnErrorWindowLeftOpenNeverBlocksTheNextScan) {
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
+
+namespace {
+
+// A scan that ends in an error window of the kind the row's error gives.
+enum class Break {
+    // The profile's save folder is not there (a home the engine has not made its folder in yet):
+    // the save-folder check stops the scan before its pages; the folder is back before the next.
+    SaveFolderGone,
+    // The image server ends by force while it works on the scan's pages.
+    ImageServerKilled,
+};
+struct ErrorCase {
+    const char* name;
+    Break fault;
+    int error;
+};
+
+void PrintTo(const ErrorCase& row, std::ostream* os) {
+    *os << row.name << " (error " << row.error << ")";
+}
+
+class RoadErrorWindows : public RoadFaults, public ::testing::WithParamInterface<ErrorCase> {};
+
+} // namespace
+
+// A scan ends in an error window of the row's kind that nobody answers; the next press of the
+// button makes a scan that ends with its document, and the press after it does too.
+TEST_P(RoadErrorWindows, AnErrorWindowLeftOpenNeverBlocksTheNextScan) {
+    const ErrorCase& row = GetParam();
+    copySamplePages({"sheet-001"});
+    startPrograms();
+    const int before = contents();
+    const QString away = saveFolder() + " (away)";
+    if (row.fault == Break::SaveFolderGone) {
+        ASSERT_TRUE(QDir().rename(saveFolder(), away));
+    }
+    pressButton();
+    if (row.fault == Break::ImageServerKilled) {
+        const pid_t server = imageServerAtWork(before);
+        ASSERT_GT(server, 0) << "no worker of the image server was seen:\n" << daemon->output().constData();
+        ASSERT_EQ(::kill(server, SIGKILL), 0);
+    }
+    ASSERT_TRUE(daemonSays(QStringLiteral("the error window shows message %1 ").arg(row.error)))
+        << daemon->output().constData();
+    if (row.fault == Break::SaveFolderGone) {
+        ASSERT_TRUE(QDir().rename(away, saveFolder()));
+    }
+
+    // The window stays open.
+    ASSERT_TRUE(pressStartsAScan()) << daemon->output().constData();
+    EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_TRUE(daemonSays("the registration engine has finished the scan")) << daemon->output().constData();
+    ASSERT_TRUE(pressStartsAScan()) << daemon->output().constData();
+    EXPECT_TRUE(waitForContentAfter(before + 1)) << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RoadErrorWindows,
+                         ::testing::Values(ErrorCase{"TheSaveFolderCheck", Break::SaveFolderGone, 22},
+                                           ErrorCase{"TheImageServerEnds", Break::ImageServerKilled, 12297}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
