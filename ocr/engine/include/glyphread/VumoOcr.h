@@ -587,7 +587,8 @@ GR_API uint32_t vumo_ocr_textblock_emf(const VUMOOCR_CHAR* chars, int32_t count,
 
 // ---- Segmentation of colour pages and by layout analysis --------------------------------------
 // Areas of a 24-bit page into the calling thread's held result (fetched with vumo_ocr_result).
-GR_API uint32_t vumo_ocr_segment_color(const VUMOOCR_BITMAP* bitmap, uint8_t mode, VUMOOCR_RESULT_SIZE* header);
+GR_API uint32_t vumo_ocr_segment_color(const VUMOOCR_BITMAP* bitmap, uint8_t mode,
+                                       VUMOOCR_RESULT_SIZE* header);
 // Areas of any page by layout analysis (mode 4) into the held result; white text of a 1-bit page is
 // kind 6.
 GR_API uint32_t vumo_ocr_segment_color2(const VUMOOCR_BITMAP* bitmap, uint8_t mode,

@@ -188,7 +188,7 @@ uint32_t vumo_ocr_segment_color(const VUMOOCR_BITMAP* bitmap, uint8_t mode, VUMO
     const int32_t b =
         binarise(&h, pixels, 7, 6, &bin, &stride, -0.1f, 8.0f, 8.0f, 0, 0, width - 1, height - 1);
     GR_FREE(topDown);
-    if (b != 0 || !bin) {
+    if ((b != 0 && b != 8) || !bin) { // 8: binarised, the component filter skipped
         if (bin) release(bin);
         return b == 3 ? 14 : 1;
     }

@@ -26,6 +26,8 @@ namespace {
 
 constexpr uint32_t kWrongMode = 0x6000Eu;
 constexpr int kTooLarge = 8;
+// The binariser's success without its component filter.
+constexpr int32_t kBinUnfiltered = 8;
 
 using NiblackFn = int32_t (*)(const BITMAPINFOHEADER*, const uint8_t*, int32_t, int32_t, uint8_t**, int32_t*,
                               float, float, float, int32_t, int32_t, int32_t, int32_t);
@@ -124,11 +126,18 @@ int textAmongFigures(const Elemset& elements, const uint8_t* page, int w, int h,
     return 0;
 }
 
+// Codes whose low half is 3 or 8 say that nothing was found: the page simply has no elements.
+bool nothingFound(uint32_t rc) {
+    return (rc & 0xFFFF) == 3 || (rc & 0xFFFF) == 8;
+}
+
 uint32_t segment400(LayoutWork* w, uint8_t* bits, int pass, int labelSwitch, const LB* labels, uint16_t count,
                     Elemset** components, Elemset* elements) {
     VUMOOCR_RESULT_SIZE header{};
-    return ocr_segment_out(4, &header, 0, components, elements, pass,
-                           page400Record(bits, w->width400, w->height400, labelSwitch, labels, count));
+    const uint32_t rc =
+        ocr_segment_out(4, &header, 0, components, elements, pass,
+                        page400Record(bits, w->width400, w->height400, labelSwitch, labels, count));
+    return rc != 0 && rc != kWrongMode && nothingFound(rc) ? 0 : rc;
 }
 
 // Character size, small-base removal and the base sets shared by both variants. 0 or an error word.
@@ -489,9 +498,12 @@ uint32_t ocr_layout_analysis_color(LayoutWork* w, int phases) {
         if (!binarise || !release) return 0x1000Eu;
         uint8_t* bin = nullptr;
         int32_t stride = 0;
-        const int32_t b = binarise(header, GetBitPointer(img), 7, 6, &bin, &stride, -0.1f, 8.0f, 8.0f, 0, 0,
-                                   width - 1, height - 1);
-        if (b != 0 || !bin) {
+        // The binariser reads the rows as stored and wants a positive height.
+        BITMAPINFOHEADER positive = *header;
+        positive.biHeight = height;
+        const int32_t b = binarise(&positive, GetBitPointer(img), 7, 6, &bin, &stride, -0.1f, 8.0f, 8.0f, 0,
+                                   0, width - 1, height - 1);
+        if ((b != 0 && b != kBinUnfiltered) || !bin) {
             if (bin) release(bin);
             return b == 4 ? VUMOOCR_ERR_NOMEMORY : 0x1000Eu;
         }
@@ -520,7 +532,8 @@ uint32_t ocr_layout_analysis_color(LayoutWork* w, int phases) {
         if (!w->page400) w->width400 = cw, w->height400 = ch;
         VUMOOCR_RESULT_SIZE hdr{};
         if (const uint32_t r = ocr_segment_out(4, &hdr, 0, &w->colourComponents, &w->colourElements, 2,
-                                               page400Record(w->colour400, cw, ch, 0, nullptr, 0)))
+                                               page400Record(w->colour400, cw, ch, 0, nullptr, 0));
+            r != 0 && !nothingFound(r))
             return r;
         if (Create_domain_color(w->colourElements.count, w->colourElements.items, &w->domains,
                                 &w->domainCount))
