@@ -296,4 +296,40 @@ TEST_F(LayoutAnalysis, AllocationFailures) {
     }
 }
 
+// The segmentation entries under the same failures: an error word and no held result, or success.
+TEST_F(LayoutAnalysis, SegmentationEntriesUnderAllocationFailures) {
+    BitCanvas c(160, 120);
+    for (int y = 20; y < 100; y += 20)
+        for (int x = 20; x < 140; x += 10)
+            for (int k = 0; k < 6; ++k)
+                for (int j = 0; j < 10; ++j)
+                    c.set(x + k, y + j);
+    Dib one = oneBit(c);
+    Dib rgb = layout_test::colour(c);
+    struct Case {
+        const char* name;
+        Dib* dib;
+        uint32_t (*entry)(const VUMOOCR_BITMAP*, uint8_t, VUMOOCR_RESULT_SIZE*);
+    } const cases[] = {{"segment_color2, 1-bit", &one, vumo_ocr_segment_color2},
+                       {"segment_color2, colour", &rgb, vumo_ocr_segment_color2},
+                       {"segment_color", &rgb, vumo_ocr_segment_color}};
+    for (const Case& k : cases) {
+        for (int64_t n = 1;; ++n) {
+            VUMOOCR_BITMAP b = bitmapOf(*k.dib, 200);
+            VUMOOCR_RESULT_SIZE size{};
+            glyphread::memctl::failNthAllocation(n);
+            const uint32_t rc = k.entry(&b, 4, &size);
+            const int64_t made = glyphread::memctl::allocationsSinceArmed();
+            glyphread::memctl::failNthAllocation(0);
+            if (made < n) {
+                ASSERT_EQ(rc, 0u) << k.name;
+                break;
+            }
+            if (rc != 0)
+                EXPECT_EQ(GetThreadSharedData()->held.domainCount, 0) << k.name << " allocation " << n;
+            ASSERT_LT(n, 100000);
+        }
+    }
+}
+
 } // namespace

@@ -159,6 +159,8 @@ uint32_t vumo_ocr_segment_color(const VUMOOCR_BITMAP* bitmap, uint8_t mode, VUMO
     glyphread::EntryLock lock(glyphread::engineMutex());
     ThreadSharedData* t = GetThreadSharedData();
     if (!t) return noThreadRecordError();
+    // A new request: what the thread still holds goes, so that a failure leaves nothing held.
+    glyphread::segment::dropHeldResult();
     if (!bitmap || !bitmap->bitmapInfo || !header) return 0x40008u;
     // A copy of the header: the caller's record keeps its sign whichever way its rows run.
     BITMAPINFOHEADER h = bitmap->bitmapInfo->bmiHeader;
@@ -252,6 +254,7 @@ uint32_t vumo_ocr_segment_color2(const VUMOOCR_BITMAP* bitmap, uint8_t mode, VUM
     glyphread::EntryLock lock(glyphread::engineMutex());
     ThreadSharedData* t = GetThreadSharedData();
     if (!t) return noThreadRecordError();
+    glyphread::segment::dropHeldResult();
     if (!bitmap || !bitmap->bitmapInfo || !header) return VUMOOCR_ERR_NULL;
     VUMOOCR_PAGE page{const_cast<VUMOOCR_BITMAP*>(bitmap), nullptr, 0};
     VUMOOCR_RECOGNIZE_PARAM param{};
