@@ -4,6 +4,7 @@
 #include "LayoutTestUtil.h"
 
 #include "api/ThreadData.h"
+#include "api/ThreadTestSwitch.h"
 #include "api/layout/ColourSegment.h"
 #include "api/layout/LayoutAnalysis.h"
 #include "memctl/AllocFailHook.h"
@@ -330,6 +331,34 @@ TEST_F(LayoutAnalysis, SegmentationEntriesUnderAllocationFailures) {
             ASSERT_LT(n, 100000);
         }
     }
+}
+
+// Phases 2 and 4 on two threads give the same domains as one after the other.
+TEST_F(LayoutAnalysis, ThreadedPhasesGiveTheSameDomains) {
+    auto p = columnPage(300, 2, false, 11);
+    ASSERT_TRUE(p);
+    for (bool colour : {false, true}) {
+        Dib d = colour ? layout_test::colour(p->page) : oneBit(p->page);
+        std::vector<std::array<int, 6>> runs[2];
+        for (int threaded = 0; threaded < 2; ++threaded) {
+            glyphread::setThreadsAvailableForTests(threaded == 1);
+            vumo_ocr_set_engine_param("UseThread", threaded ? "true" : "false");
+            VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+            const uint32_t rc = analyse(d, 300, &layout);
+            glyphread::setThreadsAvailableForTests(false);
+            vumo_ocr_set_engine_param("UseThread", "false");
+            ASSERT_EQ(rc, 0u) << colour << threaded;
+            for (uint32_t i = 0; i < layout->domainCount; ++i) {
+                const tagDomainColor& dm = *layout->domains[i];
+                runs[threaded].push_back(
+                    {dm.kind, dm.area.left, dm.area.top, dm.area.right, dm.area.bottom, dm.orientation});
+            }
+            ocr_free_document_structure(layout, nullptr);
+        }
+        EXPECT_FALSE(runs[0].empty());
+        EXPECT_EQ(runs[0], runs[1]) << (colour ? "colour" : "1-bit");
+    }
+    EXPECT_EQ(glyphread::layout::runningLayoutThreads(), 0);
 }
 
 } // namespace

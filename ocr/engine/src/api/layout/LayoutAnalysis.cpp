@@ -439,8 +439,8 @@ uint32_t ocr_layout_analysis_color(LayoutWork* w, int phases) {
     if (phases & LAYOUT_PHASE_SEGMENT) {
         TEXTIMG_PARA para{};
         unsigned tw = 0, th = 0, tsize = 0;
-        if (vumo_ocr_ExtractTextPara(unsigned(w->resolution1), width, unsigned(height), &para, &tw, &th,
-                                     &tsize))
+        if (ExtractTextParaUnlocked(unsigned(w->resolution1), width, unsigned(height), &para, &tw, &th,
+                                    &tsize))
             return VUMOOCR_ERR_ARGUMENT;
         const int m = para.expand;
         const bool fast = ENGPRM_isFastModeBinarization() != 0;
@@ -457,7 +457,8 @@ uint32_t ocr_layout_analysis_color(LayoutWork* w, int phases) {
             rc = BitmapToTextImg(header, GetBitPointer(img), second, 236, text, w->resolution1 < 330 ? 1 : 2,
                                  para, threadCount);
         } else {
-            rc = vumo_ocr_BitmapToTextImg(header, GetBitPointer(img), 204, text, para);
+            // The entry's own work, without its lock: this may run on a helper thread.
+            rc = BitmapToTextImg(header, GetBitPointer(img), nullptr, 204, text, 1, para, 1);
         }
         if (rc) {
             GR_FREE(text);
@@ -668,8 +669,8 @@ uint32_t ocr_layout_analysis(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM p
     if (ENGPRM_isFastModeBinarization() && int(w.resolution1) != bitmap->resolution) {
         TEXTIMG_PARA para{};
         unsigned tw = 0, th = 0, ts = 0;
-        vumo_ocr_ExtractTextPara(unsigned(w.resolution1), widthOf(w.image1), unsigned(heightOf(w.image1)),
-                                 &para, &tw, &th, &ts);
+        ExtractTextParaUnlocked(unsigned(w.resolution1), widthOf(w.image1), unsigned(heightOf(w.image1)),
+                                &para, &tw, &th, &ts);
         const int m = w.resolution1 < 126 ? 3 : w.resolution1 < 276 ? 2 : 1;
         double r2 = m == 1 ? 0 : m * w.resolution1;
         BITMAPINFO* second = nullptr;
