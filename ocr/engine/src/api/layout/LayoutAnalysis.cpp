@@ -530,7 +530,6 @@ uint32_t ocr_layout_analysis_color(LayoutWork* w, int phases) {
         int32_t cw = 0, ch = 0;
         const int n = normalise(bits, width, height, w->resolution1, &w->colour400, &cw, &ch);
         if (n) return n == 1 ? VUMOOCR_ERR_NOMEMORY : uint32_t(n);
-        if (!w->page400) w->width400 = cw, w->height400 = ch;
         VUMOOCR_RESULT_SIZE hdr{};
         if (const uint32_t r = ocr_segment_out(4, &hdr, 0, &w->colourComponents, &w->colourElements, 2,
                                                page400Record(w->colour400, cw, ch, 0, nullptr, 0));
