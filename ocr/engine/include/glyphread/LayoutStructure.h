@@ -309,6 +309,17 @@ int make_text_domain_from_run(const VUMOOCR_AREA* area, uint8_t orientation, con
                               tagCharColor* const* chars, uint32_t charCount, tagCellColor* cell,
                               tagDomainColor** out);
 
+// Layout analysis of a page (segmentation mode 4 in param): a new layout structure whose domains are
+// sorted by top, then left; the caller frees it with ocr_free_document_structure. On failure an
+// error word and a null pointer.
+uint32_t vumo_ocr_layout_analysis(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM param,
+                                  VUMOOCR_LAYOUT_STRUCTURE** layout);
+// Text blocks from the characters of a colour layout, added to the cell as its domains; the blocks
+// are freed with vumo_ocr_textblock_emf_color_free.
+uint32_t vumo_ocr_textblock_emf_color(tagCharColor* const* chars, int32_t count, uint8_t mode, int32_t* flags,
+                                      tagCellColor* cell, VUMOOCR_IMAGE image);
+uint32_t vumo_ocr_textblock_emf_color_free(tagCellColor* cell);
+
 // Releases the tag information of a cell; the cell-tagging routines give the full release.
 void freeCellTagInfo(CellTagInfo* tag);
 

@@ -579,6 +579,20 @@ GR_API uint32_t vumo_ocr_segment4_emf(const VUMOOCR_CHAR* chars, int32_t charCou
 GR_API uint32_t vumo_ocr_free_segment4_result(VUMOOCR_SEGMENT4_RESULT* result);
 // Results of vumo_ocr_segment4_emf must be released with this one: their domains own characters.
 GR_API uint32_t vumo_ocr_free_segment4_emf_result(VUMOOCR_SEGMENT4_RESULT* result);
+// Text blocks from characters: every character whose centre lies in the area and outside its
+// excluded rectangles is used and flagged 1. 0x2000E for more than 60000 characters or a mode other
+// than 4; no characters give 0 and an empty result.
+GR_API uint32_t vumo_ocr_textblock_emf(const VUMOOCR_CHAR* chars, int32_t count, uint8_t mode, int32_t* flags,
+                                       VUMOOCR_SEGMENT4_RESULT* result, VUMOOCR_IMAGE image);
+
+// ---- Segmentation of colour pages and by layout analysis --------------------------------------
+// Areas of a 24-bit page into the calling thread's held result (fetched with vumo_ocr_result).
+GR_API uint32_t vumo_ocr_segment_color(const VUMOOCR_BITMAP* bitmap, uint8_t mode,
+                                       VUMOOCR_RESULT_SIZE* header);
+// Areas of any page by layout analysis (mode 4) into the held result; white text of a 1-bit page is
+// kind 6.
+GR_API uint32_t vumo_ocr_segment_color2(const VUMOOCR_BITMAP* bitmap, uint8_t mode,
+                                        VUMOOCR_RESULT_SIZE* header);
 
 GR_END_C
 

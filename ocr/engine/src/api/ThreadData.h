@@ -38,6 +38,7 @@ struct ThreadSharedData {
     void* blockListHead;
     void* blockListTail;
     uint32_t elementCounter; // number of the next layout element made in this thread
+    uint32_t layoutSlot;     // slot of the layout-analysis thread this thread runs as
     int32_t furtherWords[16];
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -237,7 +238,14 @@ void free_domain_color_emf_color(tagDomainColor* domain) {
 
 void ocr_free_document_structure(VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTURE* logical) {
     if (layout) {
+        // Domains in no cell (those of a layout analysis) are reached only through the flat list;
+        // the ones in cells go with the cell tree. Taken before the tree is released.
+        std::vector<tagDomainColor*> loose;
+        for (uint32_t d = 0; layout->domains && d < layout->domainCount; ++d)
+            if (layout->domains[d] && !layout->domains[d]->owner) loose.push_back(layout->domains[d]);
         releaseCell(layout->root, layout);
+        for (tagDomainColor* d : loose)
+            ocr_free_domain_color(d, nullptr);
         for (uint32_t c = 0; c < layout->charCount; ++c)
             freeCharColor(layout->chars[c], layout);
         for (void* list : {static_cast<void*>(layout->chars), static_cast<void*>(layout->rows),

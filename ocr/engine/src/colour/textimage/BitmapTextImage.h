@@ -13,6 +13,9 @@ extern "C" {
 extern int g_tb_binarization_stroke_emphasis;
 extern int g_tb_off_background_distinction;
 
+// vumo_ocr_ExtractTextPara without the entry lock, for work that runs on a helper thread of an entry.
+int ExtractTextParaUnlocked(unsigned resolution, int width, unsigned height, TEXTIMG_PARA* para,
+                            unsigned* outWidth, unsigned* outHeight, unsigned* outSize);
 // The bitmap text image without the entry lock. colour, when given, is a 24-bit image of the text
 // image's size that the sub-pixel decisions read; reduction 2 finds candidates on planes halved in both
 // directions; workers go to the edge step.

@@ -1,12 +1,18 @@
 #include "glyphread/TextImage.h"
 
 #include "api/Engine.h"
+#include "colour/textimage/BitmapTextImage.h"
 
 #include <cstdint>
 
 int vumo_ocr_ExtractTextPara(unsigned resolution, int width, unsigned height, TEXTIMG_PARA* para,
                              unsigned* outWidth, unsigned* outHeight, unsigned* outSize) {
     glyphread::EntryLock lock(glyphread::engineMutex());
+    return ExtractTextParaUnlocked(resolution, width, height, para, outWidth, outHeight, outSize);
+}
+
+int ExtractTextParaUnlocked(unsigned resolution, int width, unsigned height, TEXTIMG_PARA* para,
+                            unsigned* outWidth, unsigned* outHeight, unsigned* outSize) {
     if (outWidth) *outWidth = 0;
     if (outHeight) *outHeight = 0;
     if (outSize) *outSize = 0;

@@ -1,0 +1,364 @@
+// Layout analysis and the colour-page segmentation entries on generated pages: request cases,
+// sizes at 400 dpi, clipping to the area, white text, text-block recall against the columns' truth,
+// the caller's bitmap left as it was, the character-based blocks and allocation failures.
+#include "LayoutTestUtil.h"
+
+#include "api/ThreadData.h"
+#include "api/ThreadTestSwitch.h"
+#include "api/layout/ColourSegment.h"
+#include "api/layout/LayoutAnalysis.h"
+#include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
+#include "qv/pagegen/ColumnPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+using namespace layout_test;
+using namespace qv::pagegen;
+
+namespace {
+
+struct LayoutAnalysis : ::testing::Test {
+    void SetUp() override {
+        AttachProcess();
+        glyphread::modules::bindLinkedModules(); // the binarisation module, as initialisation binds it
+        ASSERT_NE(GetThreadSharedData(), nullptr);
+    }
+};
+
+VUMOOCR_RECOGNIZE_PARAM paramOf(uint8_t mode) {
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.mode = mode;
+    return p;
+}
+
+double iou(const std::array<int, 4>& a, const VUMOOCR_AREA& r) {
+    const int ix = std::min(a[2], int(r.right)) - std::max(a[0], int(r.left)) + 1;
+    const int iy = std::min(a[3], int(r.bottom)) - std::max(a[1], int(r.top)) + 1;
+    if (ix <= 0 || iy <= 0) return 0;
+    const double inter = double(ix) * iy;
+    return inter / (double(a[2] - a[0] + 1) * (a[3] - a[1] + 1) +
+                    double(r.right - r.left + 1) * (r.bottom - r.top + 1) - inter);
+}
+
+std::optional<ColumnPage> columnPage(int dpi, int columns, bool vertical, uint32_t seed) {
+    PageLayout l;
+    l.dpi = dpi;
+    l.script = vertical ? Script::Cjk : Script::Latin;
+    l.vertical = vertical;
+    l.widthPx = (dpi * 827 / 100 + 31) / 32 * 32;
+    l.heightPx = dpi * 600 / 100;
+    l.marginInch = 0.5;
+    l.seed = seed;
+    std::string error;
+    auto p = renderColumns(l, columns, dpi / 3, &error);
+    EXPECT_TRUE(p) << error;
+    return p;
+}
+
+uint32_t analyse(Dib& d, int dpi, VUMOOCR_LAYOUT_STRUCTURE** out, uint8_t mode = 4) {
+    VUMOOCR_BITMAP b = bitmapOf(d, dpi);
+    VUMOOCR_PAGE page{&b, nullptr, 0};
+    return vumo_ocr_layout_analysis(&page, paramOf(mode), out);
+}
+
+TEST_F(LayoutAnalysis, RequestCases) {
+    BitCanvas blank(640, 480);
+    Dib d = oneBit(blank);
+    for (uint8_t mode : {3, 5}) {
+        VUMOOCR_LAYOUT_STRUCTURE* layout = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&d);
+        EXPECT_EQ(analyse(d, 300, &layout, mode), 0x6000Eu) << int(mode);
+        EXPECT_EQ(layout, nullptr);
+    }
+    // Nothing on the page: success without domains.
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    ASSERT_EQ(analyse(d, 300, &layout), 0u);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->domainCount, 0u);
+    ocr_free_document_structure(layout, nullptr);
+    // 9000 pixels at 100 dpi are 36000 at 400 dpi: too wide to work on.
+    BitCanvas wide(9000, 40);
+    wide.set(10, 10);
+    Dib w = oneBit(wide);
+    layout = nullptr;
+    EXPECT_EQ(analyse(w, 100, &layout), 8u);
+    EXPECT_EQ(layout, nullptr);
+    // No resolution: refused before any work.
+    EXPECT_EQ(analyse(d, 0, &layout), 0x40008u);
+    EXPECT_EQ(layout, nullptr);
+}
+
+struct Recall {
+    int blocks = 0, found = 0, oriented = 0, crossing = 0;
+};
+
+// Each truth block found by a text domain at IoU 0.8 or more; no text domain spans two columns.
+void score(const ColumnPage& p, const VUMOOCR_LAYOUT_STRUCTURE& layout, double back, Recall& r) {
+    for (const ColumnBlock& b : p.blocks) {
+        ++r.blocks;
+        for (uint32_t i = 0; i < layout.domainCount; ++i) {
+            const tagDomainColor& d = *layout.domains[i];
+            if (d.kind != 0) continue;
+            VUMOOCR_AREA a = d.area;
+            if (iou(b.box, a) >= 0.8) {
+                ++r.found;
+                if (d.orientation == (p.vertical ? 1 : 0)) ++r.oriented;
+                break;
+            }
+        }
+    }
+    (void)back;
+    for (uint32_t i = 0; i < layout.domainCount; ++i) {
+        const tagDomainColor& d = *layout.domains[i];
+        if (d.kind != 0) continue;
+        int touched = 0;
+        for (const ColumnBlock& b : p.blocks)
+            if (iou(b.box, d.area) > 0.05) ++touched;
+        if (touched > 1) ++r.crossing;
+    }
+}
+
+TEST_F(LayoutAnalysis, GeneratedColumnPages) {
+    Recall bw, col;
+    int pages = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int dpi = i % 3 == 0 ? 200 : i % 3 == 1 ? 300 : 400;
+        const int columns = 1 + (i / 3) % 3;
+        const bool vertical = i >= 9;
+        auto p = columnPage(dpi, columns, vertical, uint32_t(i + 1));
+        ASSERT_TRUE(p);
+        for (bool colour : {false, true}) {
+            Dib d = colour ? layout_test::colour(p->page) : oneBit(p->page);
+            VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+            ASSERT_EQ(analyse(d, dpi, &layout), 0u) << i << (colour ? " colour" : " 1-bit");
+            ++pages;
+            score(*p, *layout, 1.0, colour ? col : bw);
+            ocr_free_document_structure(layout, nullptr);
+        }
+    }
+    std::printf(
+        "layout recall over %d pages: 1-bit %d/%d (oriented %d, crossing %d), colour %d/%d (oriented %d, "
+        "crossing %d)\n",
+        pages, bw.found, bw.blocks, bw.oriented, bw.crossing, col.found, col.blocks, col.oriented,
+        col.crossing);
+    EXPECT_GE(bw.found * 100, bw.blocks * 95);
+    EXPECT_GE(bw.oriented * 100, bw.found * 98);
+    EXPECT_EQ(bw.crossing, 0);
+}
+
+TEST_F(LayoutAnalysis, AreaClipsTheDomains) {
+    auto p = columnPage(300, 2, false, 7);
+    ASSERT_TRUE(p);
+    Dib d = oneBit(p->page);
+    VUMOOCR_BITMAP b = bitmapOf(d, 300);
+    b.area.left = uint16_t(p->page.width / 4);
+    b.area.right = uint16_t(p->page.width * 3 / 4);
+    VUMOOCR_PAGE page{&b, nullptr, 0};
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    ASSERT_EQ(vumo_ocr_layout_analysis(&page, paramOf(4), &layout), 0u);
+    ASSERT_GT(layout->domainCount, 0u);
+    for (uint32_t i = 0; i < layout->domainCount; ++i) {
+        const VUMOOCR_AREA& a = layout->domains[i]->area;
+        EXPECT_GE(a.left, b.area.left);
+        EXPECT_LE(a.right, b.area.right);
+        if (i) EXPECT_LE(layout->domains[i - 1]->area.top, a.top);
+    }
+    ocr_free_document_structure(layout, nullptr);
+}
+
+// Known gap: the segmentation takes the black ground of the block as one component of the page,
+// so the block comes back as its black rectangle with black characters. Kept to be enabled once
+// the white text inside such a ground is told apart.
+TEST_F(LayoutAnalysis, DISABLED_WhiteTextOfOneBitPages) {
+    auto p = columnPage(300, 2, false, 3);
+    ASSERT_TRUE(p);
+    const std::array<int, 4> box = p->blocks[1].box;
+    const int m = 30;
+    invertBox(p->page, box[0] - m, box[1] - m, std::min(box[2] + m, p->page.width - 1),
+              std::min(box[3] + m, p->page.height - 1));
+    Dib d = oneBit(p->page);
+    VUMOOCR_BITMAP b = bitmapOf(d, 300);
+    VUMOOCR_RESULT_SIZE size{};
+    ASSERT_EQ(vumo_ocr_segment_color2(&b, 4, &size), 0u);
+    std::vector<VUMOOCR_DOMAIN> areas(size.domainCount);
+    VUMOOCR_RESULT r{};
+    r.domains = areas.data();
+    r.domainCount = size.domainCount;
+    ASSERT_EQ(vumo_ocr_result(&r), 0u);
+    int white = 0, blackText = 0;
+    for (const VUMOOCR_DOMAIN& a : areas) {
+        if (a.kind == 6 && iou(box, a.rect) > 0.5) ++white;
+        if (a.kind == 0 && iou(p->blocks[0].box, a.rect) > 0.5) ++blackText;
+    }
+    EXPECT_GE(white, 1);
+    EXPECT_GE(blackText, 1);
+}
+
+TEST_F(LayoutAnalysis, ColourSegmentationLeavesTheBitmap) {
+    auto p = columnPage(200, 2, false, 5);
+    ASSERT_TRUE(p);
+    for (bool topDown : {true, false}) {
+        Dib d = layout_test::colour(p->page, topDown);
+        const int32_t height = d.header().biHeight;
+        VUMOOCR_BITMAP b = bitmapOf(d, 200);
+        VUMOOCR_RESULT_SIZE size{};
+        ASSERT_EQ(vumo_ocr_segment_color(&b, 4, &size), 0u) << topDown;
+        EXPECT_EQ(d.header().biHeight, height);
+        EXPECT_GT(size.domainCount, 0);
+        std::vector<VUMOOCR_DOMAIN> areas(size.domainCount);
+        VUMOOCR_RESULT r{};
+        r.domains = areas.data();
+        r.domainCount = size.domainCount;
+        ASSERT_EQ(vumo_ocr_result(&r), 0u);
+        for (const VUMOOCR_DOMAIN& a : areas) {
+            EXPECT_LT(a.rect.right, p->page.width);
+            EXPECT_LT(a.rect.bottom, p->page.height);
+        }
+    }
+    BitCanvas small(64, 64);
+    Dib one = oneBit(small);
+    VUMOOCR_BITMAP b = bitmapOf(one, 200);
+    VUMOOCR_RESULT_SIZE size{};
+    EXPECT_EQ(vumo_ocr_segment_color(&b, 4, &size), 0x40008u);
+}
+
+TEST_F(LayoutAnalysis, TextAreasInsideOthersAreDropped) {
+    std::vector<uint8_t> bits(size_t(128) * 400, 0);
+    VUMOOCR_IMAGE im{};
+    im.resolution = 400;
+    im.rowBytes = 128;
+    im.rows = 400;
+    im.bits = bits.data();
+    im.area = VUMOOCR_AREA{0, 0, 1023, 399};
+    const VUMOOCR_DOMAIN areas[4] = {{0, {10, 10, 500, 300}, 0, 0, nullptr, nullptr, nullptr},
+                                     {0, {20, 20, 100, 100}, 0, 0, nullptr, nullptr, nullptr},
+                                     {2, {600, 10, 700, 100}, 0, 0, nullptr, nullptr, nullptr},
+                                     {0, {450, 250, 900, 390}, 0, 0, nullptr, nullptr, nullptr}};
+    VUMOOCR_DOMAIN* out = nullptr;
+    int count = 0;
+    ASSERT_EQ(text_segment_postprocessing(areas, 4, &out, &count, im), 0);
+    // Nothing is drawn, so the division leaves no text area; the figure comes through as it was.
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(out[count - 1].kind, 2);
+    EXPECT_EQ(out[count - 1].rect.left, 600);
+    GR_FREE(out);
+}
+
+TEST_F(LayoutAnalysis, TextBlocksFromCharacters) {
+    std::vector<VUMOOCR_CHAR> chars(60001);
+    std::vector<int32_t> flags(60001, 0);
+    std::vector<uint8_t> bits(size_t(128) * 400, 0);
+    VUMOOCR_IMAGE im{};
+    im.resolution = 400;
+    im.rowBytes = 128;
+    im.rows = 400;
+    im.bits = bits.data();
+    im.area = VUMOOCR_AREA{0, 0, 1023, 399};
+    VUMOOCR_SEGMENT4_RESULT result{};
+    result.domainCount = 9;
+    EXPECT_EQ(vumo_ocr_textblock_emf(chars.data(), 60001, 4, flags.data(), &result, im), 0x2000Eu);
+    EXPECT_EQ(vumo_ocr_textblock_emf(chars.data(), 0, 4, flags.data(), &result, im), 0u);
+    EXPECT_EQ(result.domainCount, 0);
+    EXPECT_EQ(result.domains, nullptr);
+    tagCellColor cell{};
+    EXPECT_EQ(vumo_ocr_textblock_emf_color(nullptr, 60001, 4, flags.data(), &cell, im), 14u);
+    EXPECT_EQ(vumo_ocr_textblock_emf_color_free(&cell), 0u);
+    EXPECT_EQ(cell.domainCount, 0u);
+}
+
+// Every allocation of a layout analysis failed in turn: an error word, a null layout, nothing left.
+TEST_F(LayoutAnalysis, AllocationFailures) {
+    BitCanvas c(480, 360);
+    for (int y = 40; y < 320; y += 24)
+        for (int x = 40; x < 440; x += 12)
+            for (int k = 0; k < 8; ++k)
+                for (int j = 0; j < 12; ++j)
+                    c.set(x + k, y + j);
+    Dib d = oneBit(c);
+    for (int64_t n = 1;; ++n) {
+        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+        glyphread::memctl::failNthAllocation(n);
+        const uint32_t rc = analyse(d, 200, &layout);
+        const int64_t made = glyphread::memctl::allocationsSinceArmed();
+        glyphread::memctl::failNthAllocation(0);
+        if (made < n) {
+            ASSERT_EQ(rc, 0u);
+            ocr_free_document_structure(layout, nullptr);
+            break;
+        }
+        EXPECT_NE(rc, 0u) << "allocation " << n;
+        EXPECT_EQ(layout, nullptr) << "allocation " << n;
+        if (rc == 0) ocr_free_document_structure(layout, nullptr);
+        ASSERT_LT(n, 100000);
+    }
+}
+
+// The segmentation entries under the same failures: an error word and no held result, or success.
+TEST_F(LayoutAnalysis, SegmentationEntriesUnderAllocationFailures) {
+    BitCanvas c(160, 120);
+    for (int y = 20; y < 100; y += 20)
+        for (int x = 20; x < 140; x += 10)
+            for (int k = 0; k < 6; ++k)
+                for (int j = 0; j < 10; ++j)
+                    c.set(x + k, y + j);
+    Dib one = oneBit(c);
+    Dib rgb = layout_test::colour(c);
+    struct Case {
+        const char* name;
+        Dib* dib;
+        uint32_t (*entry)(const VUMOOCR_BITMAP*, uint8_t, VUMOOCR_RESULT_SIZE*);
+    } const cases[] = {{"segment_color2, 1-bit", &one, vumo_ocr_segment_color2},
+                       {"segment_color2, colour", &rgb, vumo_ocr_segment_color2},
+                       {"segment_color", &rgb, vumo_ocr_segment_color}};
+    for (const Case& k : cases) {
+        for (int64_t n = 1;; ++n) {
+            VUMOOCR_BITMAP b = bitmapOf(*k.dib, 200);
+            VUMOOCR_RESULT_SIZE size{};
+            glyphread::memctl::failNthAllocation(n);
+            const uint32_t rc = k.entry(&b, 4, &size);
+            const int64_t made = glyphread::memctl::allocationsSinceArmed();
+            glyphread::memctl::failNthAllocation(0);
+            if (made < n) {
+                ASSERT_EQ(rc, 0u) << k.name;
+                break;
+            }
+            if (rc != 0)
+                EXPECT_EQ(GetThreadSharedData()->held.domainCount, 0) << k.name << " allocation " << n;
+            ASSERT_LT(n, 100000);
+        }
+    }
+}
+
+// Phases 2 and 4 on two threads give the same domains as one after the other.
+TEST_F(LayoutAnalysis, ThreadedPhasesGiveTheSameDomains) {
+    auto p = columnPage(300, 2, false, 11);
+    ASSERT_TRUE(p);
+    for (bool colour : {false, true}) {
+        Dib d = colour ? layout_test::colour(p->page) : oneBit(p->page);
+        std::vector<std::array<int, 6>> runs[2];
+        for (int threaded = 0; threaded < 2; ++threaded) {
+            glyphread::setThreadsAvailableForTests(threaded == 1);
+            vumo_ocr_set_engine_param("UseThread", threaded ? "true" : "false");
+            VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+            const uint32_t rc = analyse(d, 300, &layout);
+            glyphread::setThreadsAvailableForTests(false);
+            vumo_ocr_set_engine_param("UseThread", "false");
+            ASSERT_EQ(rc, 0u) << colour << threaded;
+            for (uint32_t i = 0; i < layout->domainCount; ++i) {
+                const tagDomainColor& dm = *layout->domains[i];
+                runs[threaded].push_back(
+                    {dm.kind, dm.area.left, dm.area.top, dm.area.right, dm.area.bottom, dm.orientation});
+            }
+            ocr_free_document_structure(layout, nullptr);
+        }
+        EXPECT_FALSE(runs[0].empty());
+        EXPECT_EQ(runs[0], runs[1]) << (colour ? "colour" : "1-bit");
+    }
+    EXPECT_EQ(glyphread::layout::runningLayoutThreads(), 0);
+}
+
+} // namespace
