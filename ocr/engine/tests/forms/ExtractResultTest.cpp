@@ -10,6 +10,7 @@
 #include "../DibTestUtil.h"
 #include "FormsTestUtil.h"
 #include "compat/NameTables.h"
+#include "forms/extractword/ExtListET.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
 #include "forms/keyword/KeyWordImage.h"
@@ -370,6 +371,54 @@ TEST(ResultLines, OccurrencesAndCharactersBecomeLines) {
         EXPECT_EQ(page.r->domainCount, 5u) << k;
         EXPECT_EQ(page.r->rowCount, 5u) << k;
     }
+}
+
+TEST(ResultLines, PairedItemsAndValuesThenCharacters) {
+    // Two item occurrences share the value right of the first and below the second; an unpaired
+    // value of a second group gives no line.
+    Layout page({charAt('A', 10, 20, 29, 39), charAt('1', 40, 20, 59, 39), charAt('B', 40, 0, 59, 15)}, {});
+    tagCellColor cell{};
+    page.r->root = &cell;
+    EXT_EXTRACT_INFO items[2]{}, value{}, lone{};
+    items[0].area = {10, 20, 29, 39};
+    items[1].area = {40, 0, 59, 15};
+    value.area = {40, 20, 59, 39};
+    lone.area = {300, 300, 310, 310};
+    char text[] = "A";
+    EXT_ITEM_DEF item{};
+    item.keyword = text;
+    item.extracts = items;
+    item.extractCount = 2;
+    EXT_DATA_DEF data{};
+    data.extracts = &value;
+    data.extractCount = 1;
+    EXT_KEYWORD group{};
+    group.items = &item;
+    group.itemCount = 1;
+    group.datas = &data;
+    group.dataCount = 1;
+    ASSERT_EQ(ext_KeyWordSetResultET(page.r, &group), 0);
+    const std::vector<int32_t> kinds = {8, 9, 8, 9, -10, -10, -10};
+    ASSERT_EQ(page.r->domainCount, kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(page.r->domains[i]->kind, kinds[i]) << i;
+        EXPECT_EQ(page.r->domains[i]->owner, &cell) << i;
+    }
+    EXPECT_EQ(page.r->domains[0]->area.left, 10);
+    EXPECT_EQ(page.r->domains[1]->area.left, 40);
+    EXPECT_EQ(page.r->domains[2]->area.top, 0);
+    EXPECT_EQ(page.r->domains[3]->area.top, 20) << "the shared value again";
+    EXPECT_EQ(cell.domainCount, kinds.size()) << "all owned by the current domain";
+    // No group: only the character lines; memory running out gives 0x10001.
+    Layout bare({charAt('A', 10, 20, 29, 39)}, {});
+    bare.r->root = &cell;
+    ASSERT_EQ(ext_KeyWordSetResultET(bare.r, nullptr), 0);
+    ASSERT_EQ(bare.r->domainCount, 1u);
+    EXPECT_EQ(bare.r->domains[0]->kind, -10);
+    glyphread::memctl::failNthAllocation(1);
+    EXPECT_EQ(ext_KeyWordSetResultET(bare.r, &group), 0x10001);
+    glyphread::memctl::failNthAllocation(0);
+    GR_FREE(cell.domains);
 }
 
 TEST(ResultLines, DistanceFilterClearsFarCandidates) {
