@@ -2,7 +2,9 @@
 // blank image, rows for added characters, the lines handed on to callers and the distance filter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,10 +15,13 @@
 #include "forms/extractword/ExtListET.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
+#include "forms/keyword/KeyWord.h"
 #include "forms/keyword/KeyWordImage.h"
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
+#include "qv/testing/TestEnv.h"
 
 using formstest::charAt;
 using formstest::code;
@@ -419,6 +424,67 @@ TEST(ResultLines, PairedItemsAndValuesThenCharacters) {
     EXPECT_EQ(ext_KeyWordSetResultET(bare.r, &group), 0x10001);
     glyphread::memctl::failNthAllocation(0);
     GR_FREE(cell.domains);
+}
+
+TEST(KeywordEntry, ChecksListFileAndBalancedLinesOnABlankPage) {
+    const std::string dir = qv::testing::makeTempDir("kwentry");
+    VUMOOCR_RECOGNIZE_PARAM p = validParam();
+    // Checks first; the result is made usable before them.
+    {
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        EXPECT_EQ(ocr_extract_keyword(nullptr, &p, &result), 0x20002);
+        ASSERT_NE(result, nullptr);
+        EXPECT_NE(result->root, nullptr);
+        ext_FreeResult(result);
+        Page grey(8);
+        VUMOOCR_BITMAP* handle = &grey.record;
+        result = nullptr;
+        EXPECT_EQ(ocr_extract_keyword(&handle, &p, &result), 0x20008) << "colour pages only";
+        ext_FreeResult(result);
+        using glyphread::compat::Module;
+        glyphread::compat::withholdModule(Module::Binarization, true);
+        Page colour(24);
+        handle = &colour.record;
+        result = nullptr;
+        EXPECT_EQ(ocr_extract_keyword(&handle, &p, &result), 0x20010);
+        glyphread::compat::withholdModule(Module::Binarization, false);
+        ext_FreeResult(result);
+    }
+    glyphread::modules::bindLinkedModules();
+    // A blank 400 dpi page: no label is read. Without the list file 0x10000 and no lines; with a
+    // keyword that finds nothing one empty item line and one empty value line. The caller's
+    // exclusion rectangle is never reduced.
+    for (bool withList : {false, true}) {
+        if (withList)
+            std::ofstream(dir + "/mitsumori_keyword.txt", std::ios::binary)
+                << formstest::sjis("1\ntotal 合計\nR4\nnum10\n0\n1\n合計\n0\n0\n");
+        setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+        Page page(24, 400, 200);
+        page.record.resolution = 400;
+        page.excluded = {100, 50, 201, 101};
+        page.record.areas = &page.excluded;
+        page.record.areaCount = 1;
+        VUMOOCR_BITMAP* handle = &page.record;
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        for (int call = 0; call < 2; ++call) {
+            const int32_t e = ocr_extract_keyword(&handle, &p, &result);
+            EXPECT_EQ(e, withList ? 0 : 0x10000) << call;
+            EXPECT_EQ(page.excluded.right, 201) << call;
+            EXPECT_EQ(page.excluded.bottom, 101) << call;
+        }
+        unsetenv("GLYPHREAD_FORM_DATA_DIR");
+        ASSERT_NE(result, nullptr);
+        const std::vector<int32_t> kinds =
+            withList ? std::vector<int32_t>{8, 9, 8, 9} : std::vector<int32_t>{};
+        ASSERT_EQ(result->domainCount, kinds.size());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            EXPECT_EQ(result->domains[i]->kind, kinds[i]) << i;
+            EXPECT_EQ(result->domains[i]->charCount, 0u) << i;
+        }
+        EXPECT_EQ(result->root->domainCount, kinds.size());
+        GR_FREE(result->root->domains);
+        ext_FreeResult(result);
+    }
 }
 
 TEST(ResultLines, DistanceFilterClearsFarCandidates) {

@@ -228,6 +228,10 @@ int32_t ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* p
     return e;
 }
 
+int32_t ext_BinarisersBound(void) {
+    return binarisersInstalled() ? 1 : 0;
+}
+
 int32_t ext_MakeResultUsable(VUMOOCR_LAYOUT_STRUCTURE** result) {
     if (!result) return 0x20002;
     if (!*result) {
