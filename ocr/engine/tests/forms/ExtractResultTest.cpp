@@ -12,6 +12,7 @@
 #include "../DibTestUtil.h"
 #include "FormsTestUtil.h"
 #include "compat/NameTables.h"
+#include "forms/extractword/ExtKeyFile.h"
 #include "forms/extractword/ExtListET.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
@@ -485,6 +486,54 @@ TEST(KeywordEntry, ChecksListFileAndBalancedLinesOnABlankPage) {
         GR_FREE(result->root->domains);
         ext_FreeResult(result);
     }
+}
+
+TEST(KeywordFileEntries, TheResultKeepsItsOwnCharacters) {
+    const std::string dir = qv::testing::makeTempDir("kwfile");
+    const uint16_t go = code("合"), kei = code("計");
+    for (bool withFile : {false, true}) {
+        if (withFile)
+            std::ofstream(dir + "/tokutei_keyword.txt", std::ios::binary)
+                << formstest::sjis("1\nestimate\n1\n合計\n1\n*\n0\n1\nnum1\n0\n");
+        setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+        Layout page({charAt(go, 100, 100, 139, 139, go), charAt(kei, 150, 100, 189, 139, kei)}, {});
+        Layout added({charAt('1', 300, 100, 329, 139), charAt('2', 340, 100, 369, 139)}, {});
+        page.r->chars[0]->real = page.r->chars[1]->real = 1;
+        tagCellColor cell{};
+        cell.area = {0, 0, 1000, 1000};
+        page.r->root = &cell;
+        tagCharColor** const own = page.r->chars;
+        const int32_t e = ext_DrivenExtractTextblock({0, 0, 999, 999}, nullptr, 0, &page.r, &added.r, 400);
+        unsetenv("GLYPHREAD_FORM_DATA_DIR");
+        EXPECT_EQ(e, withFile ? 0 : 0x10000);
+        EXPECT_EQ(page.r->chars, own);
+        EXPECT_EQ(page.r->charCount, 2u);
+        if (withFile) {
+            // The keyword's item line (the value needs rows this page does not have).
+            ASSERT_GE(page.r->domainCount, 1u);
+            EXPECT_EQ(page.r->domains[0]->kind, 8);
+            EXPECT_EQ(page.r->domains[0]->charCount, 2u);
+            EXPECT_EQ(cell.domainCount, page.r->domainCount);
+            EXPECT_EQ(added.r->chars[0]->owner, nullptr) << "the added characters stay with their result";
+        } else {
+            EXPECT_EQ(page.r->domainCount, 0u);
+        }
+        GR_FREE(cell.domains);
+    }
+    // The caller's result without a definition file: made usable, 0x10000.
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    const std::string empty = qv::testing::makeTempDir("kwfilenone");
+    setenv("GLYPHREAD_FORM_DATA_DIR", empty.c_str(), 1);
+    EXPECT_EQ(ext_extract_keyword(&handle, nullptr, &result), 0x10000);
+    unsetenv("GLYPHREAD_FORM_DATA_DIR");
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->root, nullptr);
+    EXPECT_EQ(result->domainCount, 0u);
+    ext_FreeResult(result);
 }
 
 TEST(ResultLines, DistanceFilterClearsFarCandidates) {
