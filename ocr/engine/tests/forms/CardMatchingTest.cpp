@@ -144,3 +144,65 @@ TEST(CardDatabase, RecognisedPageMatched) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CardDatabase, DocumentMatchingEntry) {
+    const std::string dir = qv::testing::makeTempDir("meishientry");
+    std::ofstream(dir + "/meishi_db.txt", std::ios::binary)
+        << sjis("11\n1 山田\n\n12\n2 東京\n\n13\n1 大阪\n");
+    const std::string emptyDir = qv::testing::makeTempDir("meishientrynone");
+    VUMOOCR_RECOGNIZE_PARAM param{};
+    param.size = 48;
+    param.dictionaryType = 0x10001;
+    // A record without a picture recognises nothing and is no failure: every entry scores 0 and
+    // the ranking keeps file order.
+    VUMOOCR_BITMAP bitmap{};
+    bitmap.size = 48;
+    bitmap.resolution = 400;
+    bitmap.area = {0, 0, 999, 999};
+    VUMOOCR_BITMAP* handle = &bitmap;
+    const struct {
+        const char* name;
+        const std::string* dir;
+        int32_t wanted;
+        int32_t result;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {"two of three", &dir, 2, 0, {11, 12}},
+        {"more than there are", &dir, 9, 0, {11, 12, 13}},
+        {"none wanted", &dir, 0, 0, {}},
+        {"no database", &emptyDir, 2, 0x10000, {}},
+    };
+    for (const auto& c : cases) {
+        setenv("GLYPHREAD_FORM_DATA_DIR", c.dir->c_str(), 1);
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        MIS_MATCH_RESULT* match = nullptr;
+        int32_t count = c.wanted;
+        EXPECT_EQ(vumo_ocr_document_matching(&handle, &param, &result, &match, &count), c.result) << c.name;
+        unsetenv("GLYPHREAD_FORM_DATA_DIR");
+        ASSERT_NE(result, nullptr) << c.name;
+        EXPECT_NE(result->root, nullptr) << c.name;
+        if (c.result == 0) {
+            ASSERT_EQ(count, int32_t(c.ids.size())) << c.name;
+            for (size_t i = 0; i < c.ids.size(); ++i) {
+                EXPECT_EQ(match[i].id, c.ids[i]) << c.name;
+                EXPECT_EQ(match[i].point, 0u) << c.name;
+            }
+        }
+        vumo_ocr_free_match_result(match);
+        ext_FreeResult(result);
+    }
+    // Without a page record recognition fails, and the result is still made usable.
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    MIS_MATCH_RESULT* match = nullptr;
+    int32_t count = 2;
+    VUMOOCR_BITMAP* none = nullptr;
+    EXPECT_EQ(vumo_ocr_document_matching(&none, &param, &result, &match, &count), 0x20002);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->root, nullptr);
+    EXPECT_EQ(match, nullptr);
+    ext_FreeResult(result);
+}
+
+} // namespace

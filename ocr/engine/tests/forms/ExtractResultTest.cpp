@@ -2,7 +2,9 @@
 // blank image, rows for added characters, the lines handed on to callers and the distance filter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,12 +12,17 @@
 #include "../DibTestUtil.h"
 #include "FormsTestUtil.h"
 #include "compat/NameTables.h"
+#include "forms/extractword/ExtKeyFile.h"
+#include "forms/extractword/ExtListET.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
+#include "forms/keyword/KeyWord.h"
 #include "forms/keyword/KeyWordImage.h"
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
+#include "qv/testing/TestEnv.h"
 
 using formstest::charAt;
 using formstest::code;
@@ -370,6 +377,163 @@ TEST(ResultLines, OccurrencesAndCharactersBecomeLines) {
         EXPECT_EQ(page.r->domainCount, 5u) << k;
         EXPECT_EQ(page.r->rowCount, 5u) << k;
     }
+}
+
+TEST(ResultLines, PairedItemsAndValuesThenCharacters) {
+    // Two item occurrences share the value right of the first and below the second; an unpaired
+    // value of a second group gives no line.
+    Layout page({charAt('A', 10, 20, 29, 39), charAt('1', 40, 20, 59, 39), charAt('B', 40, 0, 59, 15)}, {});
+    tagCellColor cell{};
+    page.r->root = &cell;
+    EXT_EXTRACT_INFO items[2]{}, value{}, lone{};
+    items[0].area = {10, 20, 29, 39};
+    items[1].area = {40, 0, 59, 15};
+    value.area = {40, 20, 59, 39};
+    lone.area = {300, 300, 310, 310};
+    char text[] = "A";
+    EXT_ITEM_DEF item{};
+    item.keyword = text;
+    item.extracts = items;
+    item.extractCount = 2;
+    EXT_DATA_DEF data{};
+    data.extracts = &value;
+    data.extractCount = 1;
+    EXT_KEYWORD group{};
+    group.items = &item;
+    group.itemCount = 1;
+    group.datas = &data;
+    group.dataCount = 1;
+    ASSERT_EQ(ext_KeyWordSetResultET(page.r, &group), 0);
+    const std::vector<int32_t> kinds = {8, 9, 8, 9, -10, -10, -10};
+    ASSERT_EQ(page.r->domainCount, kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(page.r->domains[i]->kind, kinds[i]) << i;
+        EXPECT_EQ(page.r->domains[i]->owner, &cell) << i;
+    }
+    EXPECT_EQ(page.r->domains[0]->area.left, 10);
+    EXPECT_EQ(page.r->domains[1]->area.left, 40);
+    EXPECT_EQ(page.r->domains[2]->area.top, 0);
+    EXPECT_EQ(page.r->domains[3]->area.top, 20) << "the shared value again";
+    EXPECT_EQ(cell.domainCount, kinds.size()) << "all owned by the current domain";
+    // No group: only the character lines; memory running out gives 0x10001.
+    Layout bare({charAt('A', 10, 20, 29, 39)}, {});
+    bare.r->root = &cell;
+    ASSERT_EQ(ext_KeyWordSetResultET(bare.r, nullptr), 0);
+    ASSERT_EQ(bare.r->domainCount, 1u);
+    EXPECT_EQ(bare.r->domains[0]->kind, -10);
+    glyphread::memctl::failNthAllocation(1);
+    EXPECT_EQ(ext_KeyWordSetResultET(bare.r, &group), 0x10001);
+    glyphread::memctl::failNthAllocation(0);
+    GR_FREE(cell.domains);
+}
+
+TEST(KeywordEntry, ChecksListFileAndBalancedLinesOnABlankPage) {
+    const std::string dir = qv::testing::makeTempDir("kwentry");
+    VUMOOCR_RECOGNIZE_PARAM p = validParam();
+    // Checks first; the result is made usable before them.
+    {
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        EXPECT_EQ(ocr_extract_keyword(nullptr, &p, &result), 0x20002);
+        ASSERT_NE(result, nullptr);
+        EXPECT_NE(result->root, nullptr);
+        ext_FreeResult(result);
+        Page grey(8);
+        VUMOOCR_BITMAP* handle = &grey.record;
+        result = nullptr;
+        EXPECT_EQ(ocr_extract_keyword(&handle, &p, &result), 0x20008) << "colour pages only";
+        ext_FreeResult(result);
+        using glyphread::compat::Module;
+        glyphread::compat::withholdModule(Module::Binarization, true);
+        Page colour(24);
+        handle = &colour.record;
+        result = nullptr;
+        EXPECT_EQ(ocr_extract_keyword(&handle, &p, &result), 0x20010);
+        glyphread::compat::withholdModule(Module::Binarization, false);
+        ext_FreeResult(result);
+    }
+    glyphread::modules::bindLinkedModules();
+    // A blank 400 dpi page: no label is read. Without the list file 0x10000 and no lines; with a
+    // keyword that finds nothing one empty item line and one empty value line. The caller's
+    // exclusion rectangle is never reduced.
+    for (bool withList : {false, true}) {
+        if (withList)
+            std::ofstream(dir + "/mitsumori_keyword.txt", std::ios::binary)
+                << formstest::sjis("1\ntotal 合計\nR4\nnum10\n0\n1\n合計\n0\n0\n");
+        setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+        Page page(24, 400, 200);
+        page.record.resolution = 400;
+        page.excluded = {100, 50, 201, 101};
+        page.record.areas = &page.excluded;
+        page.record.areaCount = 1;
+        VUMOOCR_BITMAP* handle = &page.record;
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        for (int call = 0; call < 2; ++call) {
+            const int32_t e = ocr_extract_keyword(&handle, &p, &result);
+            EXPECT_EQ(e, withList ? 0 : 0x10000) << call;
+            EXPECT_EQ(page.excluded.right, 201) << call;
+            EXPECT_EQ(page.excluded.bottom, 101) << call;
+        }
+        unsetenv("GLYPHREAD_FORM_DATA_DIR");
+        ASSERT_NE(result, nullptr);
+        const std::vector<int32_t> kinds =
+            withList ? std::vector<int32_t>{8, 9, 8, 9} : std::vector<int32_t>{};
+        ASSERT_EQ(result->domainCount, kinds.size());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            EXPECT_EQ(result->domains[i]->kind, kinds[i]) << i;
+            EXPECT_EQ(result->domains[i]->charCount, 0u) << i;
+        }
+        EXPECT_EQ(result->root->domainCount, kinds.size());
+        GR_FREE(result->root->domains);
+        ext_FreeResult(result);
+    }
+}
+
+TEST(KeywordFileEntries, TheResultKeepsItsOwnCharacters) {
+    const std::string dir = qv::testing::makeTempDir("kwfile");
+    const uint16_t go = code("合"), kei = code("計");
+    for (bool withFile : {false, true}) {
+        if (withFile)
+            std::ofstream(dir + "/tokutei_keyword.txt", std::ios::binary)
+                << formstest::sjis("1\nestimate\n1\n合計\n1\n*\n0\n1\nnum1\n0\n");
+        setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+        Layout page({charAt(go, 100, 100, 139, 139, go), charAt(kei, 150, 100, 189, 139, kei)}, {});
+        Layout added({charAt('1', 300, 100, 329, 139), charAt('2', 340, 100, 369, 139)}, {});
+        page.r->chars[0]->real = page.r->chars[1]->real = 1;
+        tagCellColor cell{};
+        cell.area = {0, 0, 1000, 1000};
+        page.r->root = &cell;
+        tagCharColor** const own = page.r->chars;
+        const int32_t e = ext_DrivenExtractTextblock({0, 0, 999, 999}, nullptr, 0, &page.r, &added.r, 400);
+        unsetenv("GLYPHREAD_FORM_DATA_DIR");
+        EXPECT_EQ(e, withFile ? 0 : 0x10000);
+        EXPECT_EQ(page.r->chars, own);
+        EXPECT_EQ(page.r->charCount, 2u);
+        if (withFile) {
+            // The keyword's item line (the value needs rows this page does not have).
+            ASSERT_GE(page.r->domainCount, 1u);
+            EXPECT_EQ(page.r->domains[0]->kind, 8);
+            EXPECT_EQ(page.r->domains[0]->charCount, 2u);
+            EXPECT_EQ(cell.domainCount, page.r->domainCount);
+            EXPECT_EQ(added.r->chars[0]->owner, nullptr) << "the added characters stay with their result";
+        } else {
+            EXPECT_EQ(page.r->domainCount, 0u);
+        }
+        GR_FREE(cell.domains);
+    }
+    // The caller's result without a definition file: made usable, 0x10000.
+    VUMOOCR_BITMAP record{};
+    record.size = 48;
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    const std::string empty = qv::testing::makeTempDir("kwfilenone");
+    setenv("GLYPHREAD_FORM_DATA_DIR", empty.c_str(), 1);
+    EXPECT_EQ(ext_extract_keyword(&handle, nullptr, &result), 0x10000);
+    unsetenv("GLYPHREAD_FORM_DATA_DIR");
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->root, nullptr);
+    EXPECT_EQ(result->domainCount, 0u);
+    ext_FreeResult(result);
 }
 
 TEST(ResultLines, DistanceFilterClearsFarCandidates) {

@@ -6,6 +6,7 @@
 
 #include "FormsTestUtil.h"
 #include "forms/extractword/ExtLight.h"
+#include "glyphread/Memory.h"
 
 using formstest::charAt;
 
@@ -121,6 +122,49 @@ TEST(LightDecisions, MarkAndSlantSuspicion) {
     EXPECT_EQ(decideMarkAndSlant(1, 0, &l.result, 40, 50, &mark, &attribute, &distance, &flag), 0);
     EXPECT_EQ(decideMarkAndSlant(0, 0, &l.result, 40, 200, &mark, &attribute, &distance, &flag), 0);
     EXPECT_EQ(flag, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LightDecisions, ExtractionOnGivenCharacters) {
+    VUMOOCR_BITMAP record{}; // no picture: recognising it adds nothing
+    record.size = 48;
+    record.resolution = 300;
+    record.area = {0, 0, 5000, 5000};
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0x10001;
+    EXPECT_EQ(extract_word_from_string(&handle, &p, nullptr, nullptr, 0, nullptr, 0, 0, nullptr, 0, 0), 3);
+    // 1,500 characters are enough: the page is not recognised and the label options stay.
+    for (uint32_t n : {1499u, 1500u}) {
+        auto* result = static_cast<VUMOOCR_LAYOUT_STRUCTURE*>(GR_CALLOC(1, sizeof(VUMOOCR_LAYOUT_STRUCTURE)));
+        result->reduction = 1;
+        result->chars = static_cast<tagCharColor**>(GR_CALLOC(n, sizeof(tagCharColor*)));
+        for (uint32_t i = 0; i < n; ++i) {
+            auto* c = static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
+            const auto x = uint16_t((i % 100) * 40), y = uint16_t((i / 100) * 50);
+            *c = charAt('7', x, y, uint16_t(x + 30), uint16_t(y + 40));
+            result->chars[result->charCount++] = c;
+        }
+        char keyword[] = "AB";
+        EXT_ITEM_DEF item{};
+        item.keyword = keyword;
+        item.clique_rate = 1000;
+        item.answer_rate = 500;
+        EXT_KEYWORD group{};
+        group.items = &item;
+        group.itemCount = 1;
+        EXPECT_EQ(extract_word_from_string(&handle, &p, result, &group, 1, nullptr, 0, 0, nullptr, 0, 0), 0)
+            << n;
+        EXPECT_EQ(item.label_option, n < 1500 ? 1 : 0) << n;
+        EXPECT_EQ(item.kind, 4) << "a keyword without Japanese characters";
+        EXPECT_EQ(result->charCount, n);
+        EXPECT_EQ(item.extractCount, 0u);
+        ext_FreeResult(result);
+    }
 }
 
 } // namespace

@@ -23,6 +23,17 @@ GR_API int32_t decideMarkAndSlant(int32_t scale, int32_t line, const VUMOOCR_LAY
 // The slant angle moved away from 0 before a slanted line is read again: below 5 degrees to 5,
 // up to 17 by 5 more (at most 17), larger angles as they are; negative angles alike.
 GR_API double ext_CorrectSlantDegree(double degree);
+// Word extraction on characters the caller already has: equivalent characters removed, the
+// items' kinds set by language, the L readings repaired (slant mode 0 or above), and when fewer
+// than 1500 characters remain the page recognised into the result as well (its rows added, every
+// item's label option set); then the groups searched with the page values of *handle and the
+// found characters copied into the occurrences. The slant and security-mark treatment of lines
+// that an image holder asks for is not part of this engine: holder, scale, pageValue, header and
+// markValue are not read. 3 for a null result, else 0 or the first failing step's word.
+GR_API int32_t extract_word_from_string(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                        VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t count,
+                                        const VUMOOCR_BITMAP* holder, int32_t scale, int32_t pageValue,
+                                        const BITMAPINFOHEADER* header, int32_t markValue, int32_t slantMode);
 GR_API int32_t compareDist(const void* a, const void* b);
 
 #ifdef __cplusplus

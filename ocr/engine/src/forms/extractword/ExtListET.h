@@ -8,6 +8,13 @@
 extern "C" {
 #endif
 
+// The result lines of found groups: per group and pair of an item occurrence with its value
+// (get_tuples) an item line and a value line, then one line per character, all owned by the
+// current domain. The first error after the tuples are released; 0x10001 without memory.
+GR_API int32_t ext_SetTupleResult(VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t count);
+// The same for the one group of a keyword list.
+GR_API int32_t ext_KeyWordSetResultET(VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* group);
+
 // One keyword per line (its first word; lines without one are skipped). 0; 0x10000 when the file
 // cannot be read; 0x10001 (what was made stays for ext_freeKeywordListET).
 GR_API int32_t ext_ReadKeywordListET(const char* path, char*** texts, int32_t* count);

@@ -27,6 +27,11 @@ extern "C" {
 GR_API int32_t ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                               VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes, int32_t codeCount,
                               int32_t mode);
+// 1 when the binarisation functions colour pages need are bound, else 0.
+GR_API int32_t ext_BinarisersBound(void);
+// A result fit for extraction whatever recognition did: made (scale factor 1) when *result is
+// null, and given an empty page cell as its current domain when it has none. 0 or 0x10001.
+GR_API int32_t ext_MakeResultUsable(VUMOOCR_LAYOUT_STRUCTURE** result);
 GR_API int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                        VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes,
                                        int32_t codeCount, int32_t mode);

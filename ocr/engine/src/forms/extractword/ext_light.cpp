@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "forms/extractword/ExtLight.h"
+#include "forms/extractword/ExtResult.h"
+#include "forms/extractword/ExtWord.h"
 
 namespace {
 
@@ -151,6 +153,43 @@ int32_t compareDist(const void* a, const void* b) {
     std::memcpy(&x, static_cast<const uint8_t*>(a) + 2, 2);
     std::memcpy(&y, static_cast<const uint8_t*>(b) + 2, 2);
     return int32_t(x) - int32_t(y);
+}
+
+} // extern "C"
+
+namespace {
+
+// Below this many characters the page is recognised as well before the search.
+constexpr uint32_t kEnoughCharacters = 1500;
+
+} // namespace
+
+extern "C" {
+
+int32_t extract_word_from_string(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t count,
+                                 const VUMOOCR_BITMAP*, int32_t, int32_t, const BITMAPINFOHEADER*, int32_t,
+                                 int32_t slantMode) {
+    if (!result) return 3;
+    if (!handle || !*handle) return 0x20002;
+    if (int32_t e = ext_DeleteEquivalentCharacter(result)) return e;
+    for (int32_t g = 0; groups && g < count; ++g)
+        if (int32_t e = ext_SetItemModeLanguage(groups[g].items, groups[g].itemCount)) return e;
+    const uint32_t n = result->charCount;
+    if (slantMode >= 0 && groups && count > 0) extWordCheckChar(result, &groups[0]);
+    if (n < kEnoughCharacters) {
+        VUMOOCR_LAYOUT_STRUCTURE* r = result;
+        if (int32_t e = ext_MakeResult(handle, param, &r, nullptr, 0, 1)) return e;
+        if (int32_t e = ext_AddRow(result, n)) return e;
+        for (int32_t g = 0; groups && g < count; ++g)
+            for (int32_t i = 0; groups[g].items && i < groups[g].itemCount; ++i)
+                groups[g].items[i].label_option = 1;
+    }
+    const VUMOOCR_BITMAP& page = **handle;
+    int32_t e =
+        extract_word(page.resolution, page.area, page.areas, page.areaCount, result, groups, count, n);
+    if (!e) e = ext_copy_char_info(groups, count);
+    return e;
 }
 
 } // extern "C"

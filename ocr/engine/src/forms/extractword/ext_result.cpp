@@ -228,6 +228,20 @@ int32_t ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* p
     return e;
 }
 
+int32_t ext_BinarisersBound(void) {
+    return binarisersInstalled() ? 1 : 0;
+}
+
+int32_t ext_MakeResultUsable(VUMOOCR_LAYOUT_STRUCTURE** result) {
+    if (!result) return 0x20002;
+    if (!*result) {
+        *result = static_cast<VUMOOCR_LAYOUT_STRUCTURE*>(GR_CALLOC(1, sizeof(VUMOOCR_LAYOUT_STRUCTURE)));
+        if (!*result) return kNoMemory;
+        (*result)->reduction = 1;
+    }
+    return ensureDomain(*result) ? 0 : kNoMemory;
+}
+
 int32_t vumo_ocr_ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                 VUMOOCR_LAYOUT_STRUCTURE** result, const uint16_t* codes, int32_t codeCount,
                                 int32_t mode) {

@@ -375,6 +375,17 @@ GR_API int32_t AddOcrCharacter(int32_t resolution, const VUMOOCR_LAYOUT_STRUCTUR
 GR_API int32_t DrivenExtractTextblock(VUMOOCR_LAYOUT_STRUCTURE* result,
                                       const VUMOOCR_LAYOUT_STRUCTURE* labels, int32_t resolution);
 
+// Keyword extraction on a page image: the page checked (kw_CheckKeywordPage, then 0x20010
+// without the binarisers) and reduced, its label regions read as text lines into *result (made
+// when null; into a separate result when it already holds characters), and the keyword list of
+// mitsumori_keyword.txt run over the page's characters. The caller's exclusion rectangles are
+// not changed. 0, a check's word, 0x10001, x | 0x60000 for a failed text or text-pattern image
+// x, the recogniser's word, or that of the keyword list (0x10000 without the file).
+GR_API int32_t ocr_extract_keyword(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+                                   VUMOOCR_LAYOUT_STRUCTURE** result);
+GR_API int32_t vumo_ocr_extract_keyword(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+                                        VUMOOCR_LAYOUT_STRUCTURE** result);
+
 // The checks of a keyword page, in order: 0x20002 a null bitmap reference, record or parameter
 // record; 0x2000e a record size outside 1..48; 0x20008 an invalid DIB or resolution; 0x20009 an
 // area or exclusion rectangle outside the image or area; 0x2000b and 0x2000c a dictionary type

@@ -6,8 +6,11 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "forms/verifydata/VerifyData.h"
 #include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
+#include "glyphread/MetaLogical.h"
+#include "glyphread/VumoOcr.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -115,6 +118,32 @@ GR_API uint16_t ltc_CounterpartCode(uint16_t code);
 // or less, else a free distance at least g_word_vda_reliable_param of the restricted one.
 GR_API int32_t ltc_Corresponds(uint32_t codeCount, uint16_t freeCode, uint16_t freeDistance,
                                uint16_t restrictedCode, uint16_t restrictedDistance);
+
+// ---- Matchers --------------------------------------------------------------------------------
+
+// correspond[position][character] for the merged characters against the positions: each
+// character's cell (ltc_CorrespondCell in rect, image coordinates) read freely and, per position
+// with codes, restricted to them (a one-code position also to its other width). Matrix null when
+// either count is 0. 0, 0x10001 or the recogniser's word (0x20008, nothing readable, is no failure).
+GR_API int32_t ltc_MakeCorrespond(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  tagCharColor* const* chars, int32_t n, uint16_t* const* codes,
+                                  const uint32_t* counts, int32_t p, VUMOOCR_AREA rect, int32_t*** matrix);
+// Where a value pattern lies in a page rectangle, found by lattice matching of its positions with
+// the reference characters inside the rectangle and those read there again; the best chains as
+// correspondence tables (written only when some are made; callers clear them). A pattern of only
+// "*" whose categories restrict nothing reads nothing: 0. 0 or the word of a failing step.
+GR_API int32_t ltc_matching_area_regular_expression(VUMOOCR_IMAGE* image,
+                                                    const VUMOOCR_RECOGNIZE_PARAM* param,
+                                                    const VUMOOCR_AREA* rect, tagCharColor* const* refs,
+                                                    int32_t refCount, const VUMOOCR_HIER_REGULAR_EXP* area,
+                                                    int32_t unused, int32_t factor,
+                                                    VDA_CORRESPOND_TABLE** tables, int32_t* tableCount);
+// The same for a literal item text (reference characters wholly inside the rectangle); the
+// reading is restricted to its characters only when restricted is nonzero.
+GR_API int32_t ltc_matching_area_item(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                      const VUMOOCR_AREA* rect, tagCharColor* const* refs, int32_t refCount,
+                                      const char* item, int32_t unused, int32_t factor,
+                                      VDA_CORRESPOND_TABLE** tables, int32_t* tableCount, int32_t restricted);
 
 #ifdef __cplusplus
 }

@@ -5,13 +5,19 @@
 
 #include "api/Engine.h"
 #include "forms/logstructure/LogicalApi.h"
+#include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Memory.h"
 #include "logstructure/LsRoutines.h"
 
 namespace glyphread::forms {
 
 LsRecognitionRoutes& lsRecognitionRoutes() {
-    static LsRecognitionRoutes routes{};
+    static LsRecognitionRoutes routes = [] {
+        LsRecognitionRoutes r{};
+        r.verifyV1 = vda_VerifyDataArea;
+        r.verifyV2 = vda_VerifyDataArea_ver2;
+        return r;
+    }();
     return routes;
 }
 

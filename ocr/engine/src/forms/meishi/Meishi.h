@@ -40,6 +40,13 @@ GR_API int32_t mis_MatchRecognisedDocument(int32_t resolution, VUMOOCR_AREA area
                                            const VUMOOCR_AREA* exclusions, int32_t exclusionCount,
                                            VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t firstAdded,
                                            MIS_MATCH_RESULT** match, int32_t* resultCount);
+// Recognises the page of *handle into *result (ext_MakeResult; the result is made usable even
+// when recognition fails) and ranks the card database's entries by how well their keywords are
+// found on it. *resultCount is the most entries wanted on entry and the number delivered on
+// return. 0, the word of recognition or extraction, 0x10000 without a database, or 0x10001.
+GR_API int32_t vumo_ocr_document_matching(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                          VUMOOCR_LAYOUT_STRUCTURE** result, MIS_MATCH_RESULT** match,
+                                          int32_t* resultCount);
 GR_API int32_t vumo_ocr_free_match_result(MIS_MATCH_RESULT* match);
 
 #ifdef __cplusplus

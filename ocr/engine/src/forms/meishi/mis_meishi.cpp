@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "api/Engine.h"
+#include "forms/extractword/ExtResult.h"
 #include "forms/extractword/ExtWord.h"
 #include "forms/keyword/KeyWordImage.h"
 #include "forms/meishi/Meishi.h"
@@ -150,6 +152,22 @@ int32_t mis_MatchRecognisedDocument(int32_t resolution, VUMOOCR_AREA area, const
     mis_FreeScores(scores, count);
     ext_FreeKeyWord(groups, count);
     return e;
+}
+
+int32_t vumo_ocr_document_matching(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                   VUMOOCR_LAYOUT_STRUCTURE** result, MIS_MATCH_RESULT** match,
+                                   int32_t* resultCount) {
+    glyphread::EntryLock lock(glyphread::engineMutex());
+    if (!result || !match || !resultCount) return 0x20002;
+    // Characters a later recognition adds to a filled result come after the old ones.
+    const uint32_t before = *result ? (*result)->charCount : 0;
+    const int32_t e = ext_MakeResult(handle, param, result, nullptr, 0, 0);
+    if (const int32_t u = ext_MakeResultUsable(result)) return u;
+    if (e) return e;
+    const uint32_t firstAdded = before > 0 ? before : (*result)->charCount;
+    const VUMOOCR_BITMAP& page = **handle;
+    return mis_MatchRecognisedDocument(page.resolution, page.area, page.areas, page.areaCount, *result,
+                                       firstAdded, match, resultCount);
 }
 
 int32_t vumo_ocr_free_match_result(MIS_MATCH_RESULT* match) {

@@ -63,6 +63,31 @@ GR_API int32_t matching_area_item(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_
                                   const char* item, int32_t unused, int32_t factor,
                                   VDA_CORRESPOND_TABLE** tables, int32_t* tableCount, int32_t restricted);
 
+// Checks and corrects the areas of the data strings of the nodes to verify: each string with
+// both template indices set and its area flag clear is grown along its line (vda_SetArea, over
+// the strings of nodeSet, a VUMOOCR_LOGICAL_TREE), the grown rectangle read again and aligned with
+// the string's value pattern, and the area replaced by the best alignment that touches it and
+// starts furthest left. The layout's binary text image is made when absent and kept there; its
+// recognition rectangle is as on entry afterwards. Version 1 templates align by lattice matching,
+// version 2 templates by the d1dc matcher. 0, or the first failing step's word (areas already
+// replaced stay replaced).
+GR_API int32_t vda_VerifyDataArea(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+                                  VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_KEYWORD* tmpl, void* nodeSet,
+                                  VUMOOCR_LOGICAL_NODE** nodes, int32_t count);
+GR_API int32_t vda_VerifyDataArea_ver2(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+                                       VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_META_LOGICAL_STRUCTURE* tmpl,
+                                       void* nodeSet, VUMOOCR_LOGICAL_NODE** nodes, int32_t count);
+// The exported entry of version 1 templates: vda_VerifyDataArea.
+GR_API int32_t vumo_ocr_verify_data_area(VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+                                         VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_KEYWORD* tmpl,
+                                         void* nodeSet, VUMOOCR_LOGICAL_NODE** nodes, int32_t count);
+
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+// The image rectangle a page rectangle is searched in: times factor, right and bottom cut at the
+// image's recognition rectangle.
+VUMOOCR_AREA vda_SearchRect(const VUMOOCR_IMAGE* image, const VUMOOCR_AREA& rect, int32_t factor);
 #endif

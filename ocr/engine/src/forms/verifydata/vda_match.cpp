@@ -356,22 +356,13 @@ struct Tables {
     }
 };
 
-VUMOOCR_AREA searchRect(const VUMOOCR_IMAGE* image, const VUMOOCR_AREA& rect, int32_t factor) {
-    const uint32_t f = uint32_t(factor > 0 ? factor : 1);
-    VUMOOCR_AREA r{uint16_t(f * rect.left), uint16_t(f * rect.top), uint16_t(f + f * rect.right - 1),
-                   uint16_t(f + f * rect.bottom - 1)};
-    r.right = std::min(r.right, image->area.right);
-    r.bottom = std::min(r.bottom, image->area.bottom);
-    return r;
-}
-
 using PatternMaker = int32_t (*)(const void* source, int32_t n, Pattern& pattern);
 
 int32_t matchArea(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* param, const VUMOOCR_AREA& rect,
                   tagCharColor* const* refs, int32_t refCount, const uint16_t* set, uint32_t setLength,
                   const void* source, PatternMaker makePattern, int32_t factor, VDA_CORRESPOND_TABLE** tables,
                   int32_t* tableCount) {
-    const VUMOOCR_AREA r = searchRect(image, rect, factor);
+    const VUMOOCR_AREA r = vda_SearchRect(image, rect, factor);
     Read read;
     int32_t e = vda_ocr_text3(image, &r, param, &read.chars, &read.count, set, int32_t(setLength));
     if (failed(uint32_t(e))) return e;
@@ -453,3 +444,12 @@ int32_t matching_area_item(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* 
 }
 
 } // extern "C"
+
+VUMOOCR_AREA vda_SearchRect(const VUMOOCR_IMAGE* image, const VUMOOCR_AREA& rect, int32_t factor) {
+    const uint32_t f = uint32_t(factor > 0 ? factor : 1);
+    VUMOOCR_AREA r{uint16_t(f * rect.left), uint16_t(f * rect.top), uint16_t(f + f * rect.right - 1),
+                   uint16_t(f + f * rect.bottom - 1)};
+    r.right = std::min(r.right, image->area.right);
+    r.bottom = std::min(r.bottom, image->area.bottom);
+    return r;
+}

@@ -1,0 +1,36 @@
+// Word extraction driven by the keyword definition file (tokutei_keyword.txt, looked up in
+// GLYPHREAD_FORM_DATA_DIR when set): its groups searched on a page's characters and the findings
+// handed back as lines of the result's current domain, per group its item lines then its value
+// lines.
+#pragma once
+
+#include <stdint.h>
+
+#include "forms/extractword/ExtRecords.h"
+#include "glyphread/GrExport.h"
+#include "glyphread/LayoutStructure.h"
+#include "glyphread/VumoOcr.h"
+
+#define EXT_KEYWORD_FILE "tokutei_keyword.txt"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// On the caller's result (made usable when null) with the page record's resolution, area and
+// exclusions; the characters from the result's count on count as added. 0, 0x10000 without a
+// readable definition file, 0x10001, or the extraction's word.
+GR_API int32_t ext_extract_keyword(VUMOOCR_BITMAP** page, void* unused, VUMOOCR_LAYOUT_STRUCTURE** result);
+// The page recognised into *result (ext_MakeResult, character mode), then the groups searched
+// with the page's values; characters from the count before recognition on count as added.
+GR_API int32_t extract_word_candidate(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                      VUMOOCR_LAYOUT_STRUCTURE** result, EXT_KEYWORD* groups, int32_t count);
+// The result's characters joined with those of *added (ext_AddOcrCharacter) for the search only:
+// the result's own list and count are as on entry afterwards, also on failure.
+GR_API int32_t ext_DrivenExtractTextblock(VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                                          int32_t exclusionCount, VUMOOCR_LAYOUT_STRUCTURE** result,
+                                          VUMOOCR_LAYOUT_STRUCTURE** added, int32_t resolution);
+
+#ifdef __cplusplus
+}
+#endif
