@@ -1,4 +1,7 @@
 #include "qv/profiles/detail/QVDetailFeedOptionForHawthornController.h"
+
+#include "DetailControls.h"
+
 #include "qv/profiles/detail/CarrierSheetWindowController.h"
 
 #include "qv/profiles/ControlSetting.h"
@@ -28,30 +31,10 @@ using qv::dazu::QVColorButton;
 QString text(const char* key) {
     return localizedString(QString::fromLatin1(key));
 }
-QLabel* makeLabel(QWidget* parent, const char* name, const char* key = nullptr) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (key) l->setText(text(key));
-    return l;
-}
-QCheckBox* makeCheck(QWidget* parent, const char* name, const char* key) {
-    auto* c = new QCheckBox(text(key), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-QComboBox* makePop(QWidget* parent, const char* name) {
-    auto* p = new QComboBox(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    return p;
-}
-QVColorButton* makeButton(QWidget* parent, const char* name, const char* key) {
-    auto* b = new QVColorButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text(key));
-    b->style = QVButtonStyle::customButton;
-    b->doThemeChange();
-    return b;
-}
+using detail_controls::makeButton;
+using detail_controls::makeCheck;
+using detail_controls::makeLabel;
+using detail_controls::makePop;
 QLabel* makePicture(QWidget* parent, const char* name, const char* picture) {
     auto* l = makeLabel(parent, name);
     l->setProperty("pictureName", QString::fromLatin1(picture));

@@ -1,4 +1,7 @@
 #include "qv/profiles/detail/QVDetailOtherViewController.h"
+
+#include "DetailControls.h"
+
 #include "qv/profiles/detail/CarrierSheetWindowController.h"
 
 #include "qv/profiles/ControlSetting.h"
@@ -41,30 +44,10 @@ qint64 val(const ControlPtr& c) {
 bool hiddenModel(const ControlPtr& c) {
     return !c || c->isHidden;
 }
-QLabel* makeLabel(QWidget* parent, const char* name, const char* key = nullptr) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (key) l->setText(text(key));
-    return l;
-}
-QCheckBox* makeCheck(QWidget* parent, const char* name, const char* key) {
-    auto* c = new QCheckBox(text(key), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-QComboBox* makePop(QWidget* parent, const char* name) {
-    auto* p = new QComboBox(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    return p;
-}
-QVColorButton* makeButton(QWidget* parent, const char* name, const char* key) {
-    auto* b = new QVColorButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text(key));
-    b->style = QVButtonStyle::customButton;
-    b->doThemeChange();
-    return b;
-}
+using detail_controls::makeButton;
+using detail_controls::makeCheck;
+using detail_controls::makeLabel;
+using detail_controls::makePop;
 // Sets a frame given left to right with y upwards inside a view `h` high.
 void at(QWidget* w, int x, int yUp, int width, int height, int h) {
     w->setGeometry(x, h - yUp - height, width, height);

@@ -1,5 +1,7 @@
 #include "qv/profiles/detail/QVDetailScanModeViewController.h"
 
+#include "DetailControls.h"
+
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Lookups.h"
@@ -39,17 +41,8 @@ qint64 val(const ControlPtr& c) {
 bool hiddenModel(const ControlPtr& c) {
     return !c || c->isHidden;
 }
-QLabel* makeLabel(QWidget* parent, const char* name, const char* key = nullptr) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (key) l->setText(text(key));
-    return l;
-}
-QCheckBox* makeCheck(QWidget* parent, const char* name, const char* key) {
-    auto* c = new QCheckBox(text(key), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
+using detail_controls::makeCheck;
+using detail_controls::makeLabel;
 QComboBox* makePop(QWidget* parent, const char* name, double width) {
     auto* p = new QComboBox(parent);
     p->setObjectName(QString::fromLatin1(name));
