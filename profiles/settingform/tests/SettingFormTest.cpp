@@ -795,7 +795,9 @@ TEST_F(SettingForm, NetworkFolderWindowChecksAndCommitsOnOK) {
     QTest::mouseClick(ctl.btnOK, Qt::LeftButton);
     ASSERT_EQ(alerts_->alerts().size(), 1);
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_INVALIDLIMITCHARUSRENAMEANDDOMAIN");
-    EXPECT_TRUE(ctl.txtUserName->hasFocus());
+    // The window's focus widget, which holds whether or not the window is active (a loaded display
+    // may not have activated it yet).
+    EXPECT_EQ(ctl.window()->focusWidget(), ctl.txtUserName);
     EXPECT_TRUE(ctl.qvDisplayObject->SNetworkFolderInfo->User.isEmpty());
     EXPECT_TRUE(resumed.isEmpty());
 
