@@ -9,6 +9,7 @@
 #include "layout/LayoutTestUtil.h"
 #include "modules/LinkedModules.h"
 
+#include "qv/bench/BlockRecall.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/pagegen/ColumnPage.h"
 
@@ -30,27 +31,9 @@ using namespace qv::pagegen;
 
 namespace {
 
-using Rect4 = std::array<int, 4>;
-
-double iou(const Rect4& a, const Rect4& b) {
-    const int ix = std::min(a[2], b[2]) - std::max(a[0], b[0]) + 1;
-    const int iy = std::min(a[3], b[3]) - std::max(a[1], b[1]) + 1;
-    if (ix <= 0 || iy <= 0) return 0;
-    const double inter = double(ix) * iy;
-    return inter / (double(a[2] - a[0] + 1) * (a[3] - a[1] + 1) +
-                    double(b[2] - b[0] + 1) * (b[3] - b[1] + 1) - inter);
-}
-
-int recalled(const std::vector<Rect4>& truth, const std::vector<Rect4>& found) {
-    int n = 0;
-    for (const Rect4& b : truth)
-        for (const Rect4& f : found)
-            if (iou(b, f) >= 0.8) {
-                ++n;
-                break;
-            }
-    return n;
-}
+using qv::bench::iou;
+using qv::bench::recalled;
+using qv::bench::Rect4;
 
 struct Input {
     std::string name;

@@ -10,6 +10,7 @@
 #include "regions/ryouiki/Segment4Text.h"
 #include "tables/celllink/Segment4.h"
 
+#include "qv/bench/BlockRecall.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/pagegen/TableLayout.h"
 
@@ -28,16 +29,8 @@ using namespace qv::pagegen;
 
 namespace {
 
-using Rect4 = std::array<int, 4>;
-
-double iou(const Rect4& a, const Rect4& b) {
-    const int ix = std::min(a[2], b[2]) - std::max(a[0], b[0]) + 1;
-    const int iy = std::min(a[3], b[3]) - std::max(a[1], b[1]) + 1;
-    if (ix <= 0 || iy <= 0) return 0;
-    const double inter = double(ix) * iy;
-    return inter / (double(a[2] - a[0] + 1) * (a[3] - a[1] + 1) +
-                    double(b[2] - b[0] + 1) * (b[3] - b[1] + 1) - inter);
-}
+using qv::bench::iou;
+using qv::bench::Rect4;
 
 struct Input {
     std::string name;
