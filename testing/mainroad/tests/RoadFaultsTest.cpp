@@ -32,7 +32,11 @@ protected:
     bool pressStartsAScan() {
         const QRegularExpression started("the image monitor is being started"),
             busy("the daemon is busy \\(status (\\d+)\\)");
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        // The daemon refuses a press with status 12 while it wraps up the scan before, which takes
+        // longer on a loaded machine: presses are retried for as long as a scan may take.
+        const auto giveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(qv::testing::programBoundMs(120000));
+        while (std::chrono::steady_clock::now() < giveUp) {
             const QString log = QString::fromUtf8(daemon->output());
             const qsizetype starts = log.count(started), refusals = log.count(busy);
             pressButton();
