@@ -1577,6 +1577,26 @@
         <translation>The file cannot be found. It may have been moved or deleted.</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_MSG_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
         <source>IDS_EDITADDVIEW_RETURNPATH</source>
         <translation>Paper return path:</translation>
     </message>
