@@ -2,6 +2,7 @@
 
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/JpegFile.h"
+#include "qv/pageviewer/PdfFile.h"
 #include "qv/pageviewer/ViewerServices.h"
 
 #include <qv/workspace/Workspace.h>
@@ -219,8 +220,10 @@ QVPMFileRef QVPMFile::qvpmFileFrom(const QVHContentInfoRef& record) {
         document = QVPMJpegFile::initWithUrl(file->fileURL().toLocalFile());
         break;
     case QVHFileType::pdf:
+        document = QVPMPdfFile::initWithUrl(file->fileURL().toLocalFile());
+        break;
     case QVHFileType::jpegCollection:
-        // The PDF document and the JPEG collection are not part of this library yet.
+        // The JPEG collection is not part of this library yet.
         qvpmLog(kLogError, QStringLiteral("unsupported fileType!"));
         return nullptr;
     default:

@@ -16,28 +16,12 @@
 namespace qv::pageviewer {
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QVariant valueOf(const QVariantMap& m, const char* key) {
     return m.value(QLatin1String(key));
 }
 
 bool sizeWithin(const QVariant& bytes, int64_t limit) {
-    if (!isNumber(bytes)) return false;
+    if (!isNumberValue(bytes)) return false;
     const double b = bytes.toDouble();
     return b >= 1 && b <= double(limit);
 }
@@ -80,7 +64,7 @@ bool QVPMFileController::checkContentCreator(const QString& creator) {
 bool QVPMFileController::checkResolution(const QVariantMap& info) {
     const QVariant w = valueOf(info, QVPM_KEY_IMAGE_DPI_WIDTH), h = valueOf(info, QVPM_KEY_IMAGE_DPI_HEIGHT),
                    depth = valueOf(info, QVPM_KEY_IMAGE_DEPTH);
-    if (!isNumber(w) || !isNumber(h) || !isNumber(depth)) {
+    if (!isNumberValue(w) || !isNumberValue(h) || !isNumberValue(depth)) {
         qvpmLog(kLogWarning, QStringLiteral("[checkResolution]no image info!"));
         return false;
     }
@@ -226,7 +210,9 @@ QVariantMap QVPMFileController::newImageInfoForPreview(const QVariantMap& info) 
                    pw = valueOf(info, QVPM_KEY_IMAGE_PIXEL_WIDTH),
                    ph = valueOf(info, QVPM_KEY_IMAGE_PIXEL_HEIGHT),
                    depth = valueOf(info, QVPM_KEY_IMAGE_DEPTH);
-    if (!isNumber(dw) || !isNumber(dh) || !isNumber(pw) || !isNumber(ph) || !isNumber(depth)) return {};
+    if (!isNumberValue(dw) || !isNumberValue(dh) || !isNumberValue(pw) || !isNumberValue(ph) ||
+        !isNumberValue(depth))
+        return {};
     if (dw.toDouble() <= kPreviewDpi && dh.toDouble() <= kPreviewDpi) return {};
     const unsigned w = pixelAfterDpiChanged(unsigned(pw.toDouble()), unsigned(dw.toDouble()), kPreviewDpi);
     const unsigned h = pixelAfterDpiChanged(unsigned(ph.toDouble()), unsigned(dh.toDouble()), kPreviewDpi);

@@ -16,25 +16,9 @@
 namespace qv::pageviewer {
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t intOf(const QVariantMap& info, const char* key) {
     const QVariant v = info.value(QLatin1String(key));
-    return isNumber(v) ? int32_t(v.toLongLong()) : 0;
+    return isNumberValue(v) ? int32_t(v.toLongLong()) : 0;
 }
 
 // The orientation tag of the reader's transformation.
@@ -103,11 +87,11 @@ std::optional<ImageSourceProperties> readImageSourceProperties(const QString& pa
 QVariantMap copyImageInfoFromImageSource(const ImageSourceProperties& s) {
     qvpmLog(kLogInfo, QStringLiteral("CGImageSourceCopyPropertiesAtIndex 0:{%1 x %2}")
                           .arg(s.pixelWidth.toString(), s.pixelHeight.toString()));
-    if (!isNumber(s.pixelWidth) || !isNumber(s.pixelHeight) || !isNumber(s.depth) ||
+    if (!isNumberValue(s.pixelWidth) || !isNumberValue(s.pixelHeight) || !isNumberValue(s.depth) ||
         s.colorModel.typeId() != QMetaType::QString)
         return {};
-    double dpiW = isNumber(s.dpiWidth) ? s.dpiWidth.toDouble() : 72.0;
-    double dpiH = isNumber(s.dpiHeight) ? s.dpiHeight.toDouble() : 72.0;
+    double dpiW = isNumberValue(s.dpiWidth) ? s.dpiWidth.toDouble() : 72.0;
+    double dpiH = isNumberValue(s.dpiHeight) ? s.dpiHeight.toDouble() : 72.0;
     QVariant w = s.pixelWidth, h = s.pixelHeight;
     if (s.orientation >= 5 && s.orientation <= 8) {
         std::swap(w, h);
@@ -142,7 +126,7 @@ void getPageSize(const QVariantMap& info, int unit, QSizeF* size) {
                    ph = info.value(QLatin1String(QVPM_KEY_IMAGE_PIXEL_HEIGHT)),
                    dw = info.value(QLatin1String(QVPM_KEY_IMAGE_DPI_WIDTH)),
                    dh = info.value(QLatin1String(QVPM_KEY_IMAGE_DPI_HEIGHT));
-    if (!isNumber(pw) || !isNumber(ph) || !isNumber(dw) || !isNumber(dh)) return;
+    if (!isNumberValue(pw) || !isNumberValue(ph) || !isNumberValue(dw) || !isNumberValue(dh)) return;
     double w = pw.toDouble() / dw.toDouble(), h = ph.toDouble() / dh.toDouble();
     if (unit == kUnitMillimetre) {
         w *= 25.4;
@@ -177,7 +161,7 @@ void downgradeDpiIfA4OrLetterOrExcellent(const QVariantMap& info, QSizeF* dpi, b
     const double longSide = std::max(mm.width(), mm.height()), shortSide = std::min(mm.width(), mm.height());
     if (!(longSide > 297.0 && shortSide > 216.0)) return;
     const QVariant v = info.value(QLatin1String(QVPM_KEY_IMAGE_DPI_HEIGHT));
-    if (!isNumber(v) || v.toDouble() < (excellent ? 1200.0 : 600.0)) return;
+    if (!isNumberValue(v) || v.toDouble() < (excellent ? 1200.0 : 600.0)) return;
     const auto half = [](double r) { return std::max(72.0, std::round(r / 2.0)); };
     *dpi = QSizeF(half(dpi->width()), half(dpi->height()));
 }

@@ -20,21 +20,6 @@
 namespace qv::pageviewer {
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 double number(const QVariantMap& m, const char* key) {
     return m.value(QLatin1String(key)).toDouble();
 }
@@ -296,7 +281,7 @@ QString QVPMJpegFile::newFileUrlByMergeWith(QVPMJpegFile* other, const QVariantM
     }
     for (const char* key : {QVPM_KEY_MERGE_MODE_SIDE, QVPM_KEY_MERGE_MODE_POSITION,
                             QVPM_KEY_ROTATE_DEGREE_IMAGE1, QVPM_KEY_ROTATE_DEGREE_IMAGE2})
-        if (!isNumber(options.value(QLatin1String(key)))) {
+        if (!isNumberValue(options.value(QLatin1String(key)))) {
             qvpmLog(kLogError, QStringLiteral("param error![no merge infos]"));
             fail(error, -1001);
             return {};

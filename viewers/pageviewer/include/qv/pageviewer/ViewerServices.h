@@ -13,6 +13,9 @@
 
 namespace qv::pageviewer {
 
+// Whether a dictionary value is a number (any integer, floating-point or boolean kind).
+bool isNumberValue(const QVariant& value);
+
 // Log levels and the threshold: a line is written when its level is 1 to 3 and at least the
 // threshold. The threshold starts at 4 (nothing logged); the program lowers it at launch from
 // its "QVViewer Log Level" setting.
