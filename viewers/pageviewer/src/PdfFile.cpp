@@ -1,5 +1,7 @@
 #include "qv/pageviewer/PdfFile.h"
 
+#include "PdfInternal.h"
+
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/ImageInfo.h"
 #include "qv/pageviewer/ViewerServices.h"
@@ -22,24 +24,23 @@ namespace {
 constexpr const char* kRGB = "NSCalibratedRGBColorSpace";
 constexpr const char* kWhite = "NSCalibratedWhiteColorSpace";
 
-uint64_t pageNumberOf(const QVariantMap& entry) {
-    return entry.value(QLatin1String(QVPM_KEY_PAGE_NUMBER)).toULongLong();
-}
-
 void fail(int* error, int code) {
     if (error) *error = code;
 }
 
-// A string of the document information, or a null string.
-QString infoString(const QString& path, const char* key) {
+} // namespace
+
+uint64_t pageNumberOfEntry(const QVariantMap& entry) {
+    return entry.value(QLatin1String(QVPM_KEY_PAGE_NUMBER)).toULongLong();
+}
+
+QString infoStringOf(const QString& path, const char* key) {
     const char* value = nullptr;
     if (QvSvcPDFGetPDFAttributeWithQuartzByURL(QFile::encodeName(path).constData(), key, &value) != 0 ||
         !value)
         return QString();
     return QString::fromUtf8(value);
 }
-
-} // namespace
 
 QVPMPdfFileRef QVPMPdfFile::initWithUrl(const QString& path) {
     const QFileInfo info(path);
@@ -123,9 +124,9 @@ QVariantMap QVPMPdfFile::pageEntryAtIndex(uint64_t index) const {
 int64_t QVPMPdfFile::indexOfPageEntry(const QVariantMap& entry) const {
     std::lock_guard lock(lock_);
     if (!pageEntrys_ || !entry.contains(QLatin1String(QVPM_KEY_PAGE_NUMBER))) return kNotFound;
-    const uint64_t number = pageNumberOf(entry);
+    const uint64_t number = pageNumberOfEntry(entry);
     for (qsizetype i = 0; i < pageEntrys_->size(); ++i)
-        if (pageNumberOf(pageEntrys_->at(i)) == number) return int64_t(i);
+        if (pageNumberOfEntry(pageEntrys_->at(i)) == number) return int64_t(i);
     return kNotFound;
 }
 
@@ -191,7 +192,7 @@ uint64_t QVPMPdfFile::maxPageIndex() const {
 QString QVPMPdfFile::contentCreator() {
     std::lock_guard lock(lock_);
     if (!pdfDocRef()) return QString();
-    const QString creator = infoString(fileUrl(), "Creator");
+    const QString creator = infoStringOf(fileUrl(), "Creator");
     qvpmLog(kLogInfo, QStringLiteral("creator:[%1]").arg(creator));
     return creator;
 }
@@ -199,7 +200,7 @@ QString QVPMPdfFile::contentCreator() {
 QString QVPMPdfFile::producer() {
     std::lock_guard lock(lock_);
     if (!pdfDocRef()) return QString();
-    const QString producer = infoString(fileUrl(), "Producer");
+    const QString producer = infoStringOf(fileUrl(), "Producer");
     qvpmLog(kLogInfo, QStringLiteral("producer:[%1]").arg(producer));
     return producer;
 }
@@ -207,7 +208,7 @@ QString QVPMPdfFile::producer() {
 std::optional<QStringList> QVPMPdfFile::keywords() {
     std::lock_guard lock(lock_);
     if (!pdfDocRef()) return std::nullopt;
-    const QString text = infoString(fileUrl(), "Keywords");
+    const QString text = infoStringOf(fileUrl(), "Keywords");
     if (text.isNull()) return std::nullopt;
     const QStringList words = text.split(QStringLiteral(", "));
     qvpmLog(kLogInfo, QStringLiteral("keywords:[%1]").arg(words.join(u'|')));
@@ -429,11 +430,11 @@ int QVPMPdfFile::loadImage(const QVariantMap* entry, int loadType) {
         return kErrParameter;
     {
         std::lock_guard lock(lock_);
-        if (pageImageInfos_.contains(pageNumberOf(*entry))) return 0;
+        if (pageImageInfos_.contains(pageNumberOfEntry(*entry))) return 0;
     }
     if (entry->value(QLatin1String(QVPM_KEY_PAGE_IS_UNSAVED)).toBool())
         return loadImageFromTmpFile(entry, loadType);
-    return loadImageWinAdobe(pageNumberOf(*entry), loadType);
+    return loadImageWinAdobe(pageNumberOfEntry(*entry), loadType);
 }
 
 int QVPMPdfFile::loadImageWinAdobe(uint64_t pageNumber, int loadType) {
@@ -491,7 +492,7 @@ int QVPMPdfFile::loadImageFromTmpFile(const QVariantMap* entry, int loadType) {
     const QVPMPdfFileRef page = initWithUrl(file);
     if (!page) return kErrImageInfo;
     const QVariantMap info = page->copyImageInfoDic(loadType);
-    addPageImageInfo(pageNumberOf(*entry), info);
+    addPageImageInfo(pageNumberOfEntry(*entry), info);
     qvpmLog(kLogInfo, QStringLiteral("loadImageFromTmpFile end! [0]"));
     return 0;
 }
@@ -512,7 +513,7 @@ void QVPMPdfFile::removeCachedImageInfo(const QVariantMap& entry, bool force) {
 QVariantMap QVPMPdfFile::copyImageInfoDic(const QVariantMap* entry, int loadType) {
     if (!entry || loadImage(entry, loadType) != 0) return {};
     std::lock_guard lock(lock_);
-    return pageImageInfos_.value(pageNumberOf(*entry));
+    return pageImageInfos_.value(pageNumberOfEntry(*entry));
 }
 
 QVariantMap QVPMPdfFile::copyImageInfoDic(int loadType) {

@@ -112,8 +112,39 @@ public:
     static bool isGray(const QVariantMap& info);
     static bool isMonochrome(const QVariantMap& info);
 
+    // A one-page object without a file, holding a merged page image under page number 1.
+    static QVPMPdfFileRef initWithImageInfo(const QVariantMap& imageInfo);
+
+    // Page merges.
+    bool canBeMerged(const QVariantMap& first, const QVariantMap& second, QVariantMap* mergeMode, int* error);
+    bool mergeImage(const QVariantMap& first, const QVariantMap& second, const QVariantMap& options,
+                    QVariantMap* out);
+    static void downgradeDpiIfMonochrome(const QVariantMap& info, QSizeF* dpi);
+    bool addPageEntryByMerge(const QVariantMap& first, const QVariantMap& second, const QVariantMap& options,
+                             int* error);
+    bool replacePageEntryByMerge(const QVariantMap& first, const QVariantMap& second,
+                                 const QVariantMap& options, int* error);
+    // Merges the first pages of this file and another into a new one-page PDF at `saveUrl`.
+    QString newFileUrlByMergeWith(QVPMPdfFile* other, const QVariantMap& options, const QString& saveUrl,
+                                  int* error);
+    // Writes the cached page images of the numbers as an image-only PDF; `url` holds what was written.
+    bool writePageToURL(QString* url, const QList<uint64_t>& pageNumbers, const QVariantMap& documentInfo,
+                        int* error);
+
+    // Saving the edited file: the source's kept pages with their text, the merged pages inserted at
+    // their places in the list. The path written, or empty with `error` set.
+    QString saveToURL(const QString& url, int* error);
+    int fixErrorPDFPage(const QString& savedPath);
+    QString contentFileUrlBySaveToURL(const QString& saveUrl, int* error);
+    QString contentFileUrlByMergeWith(QVPMFile* other, const QVariantMap& options, const QString& saveUrl,
+                                      int* error);
+
 private:
     explicit QVPMPdfFile(const QString& path);
+    // The new content of a save (or, with `mergeWith`, of a merge) in the content's temporary folder.
+    QVHContentInfoRef saveTemporarily(QVPMPdfFile* mergeWith, const QVariantMap& options,
+                                      const QString& fileName, int* error);
+    QString commitContent(const QVHContentInfoRef& temporary, const QString& saveUrl, int* error);
     QImage render(int pageIndex, const QVariantMap& info);
 
     mutable std::recursive_mutex lock_;
