@@ -1577,6 +1577,18 @@
         <translation>The file cannot be found. It may have been moved or deleted.</translation>
     </message>
     <message>
+        <source>IDS_MSG_ERR_MSG_TITLE</source>
+        <translation>Quvindra Viewer</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED_TITLE</source>
+        <translation>The file was changed by another application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED</source>
+        <translation>Do you want to read the changed file again? Your unsaved changes to it will be lost.</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_MSG_OK</source>
         <translation>OK</translation>
     </message>

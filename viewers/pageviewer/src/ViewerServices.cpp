@@ -33,27 +33,6 @@ VolumeQuery& volumeQuery() {
     return query;
 }
 
-// Fills %@, %d, %ld and %1-style placeholders in order of appearance.
-QString fillArguments(QString text, const QVariantList& arguments) {
-    static const QRegularExpression placeholder(QStringLiteral("%(@|l?d|\\d+)"));
-    int next = 0;
-    QString out;
-    qsizetype at = 0;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += text.mid(at, m.capturedStart() - at);
-        const QString kind = m.captured(1);
-        int index = next;
-        if (kind.front().isDigit())
-            index = kind.toInt() - 1;
-        else
-            ++next;
-        out += index >= 0 && index < arguments.size() ? arguments.at(index).toString() : QString();
-        at = m.capturedEnd();
-    }
-    return out + text.mid(at);
-}
-
 } // namespace
 
 bool isNumberValue(const QVariant& v) {
@@ -73,6 +52,26 @@ bool isNumberValue(const QVariant& v) {
     default:
         return false;
     }
+}
+
+QString fillArguments(const QString& text, const QVariantList& arguments) {
+    static const QRegularExpression placeholder(QStringLiteral("%(@|l?d|\\d+)"));
+    int next = 0;
+    QString out;
+    qsizetype at = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        const QString kind = m.captured(1);
+        int index = next;
+        if (kind.front().isDigit())
+            index = kind.toInt() - 1;
+        else
+            ++next;
+        out += index >= 0 && index < arguments.size() ? arguments.at(index).toString() : QString();
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
 }
 
 uint64_t logLevel() {

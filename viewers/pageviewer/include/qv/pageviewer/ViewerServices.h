@@ -13,6 +13,9 @@
 
 namespace qv::pageviewer {
 
+// A text with its %@, %d, %ld and %1 placeholders filled from the arguments, in order.
+QString fillArguments(const QString& text, const QVariantList& arguments);
+
 // Whether a dictionary value is a number (any integer, floating-point or boolean kind).
 bool isNumberValue(const QVariant& value);
 
