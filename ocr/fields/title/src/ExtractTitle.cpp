@@ -219,11 +219,38 @@ int CExtractTitle::setLanguage(int language, int languageNumber) {
     UnLoadKeywordDic();
     UnloadBigramModule();
     if (!isCJK()) {
+        LogMsg("LoadValues");
         LoadValues();
-        if (LoadDics(group) != 0) return -1;
+        LogMsg("LoadValues");
+        LogMsg("LoadDics");
+        const int loaded = LoadDics(group);
+        LogMsg("LoadDics");
+        if (loaded != 0) return -1;
+        m_pCalcScoreDate = &CExtractTitle::calcScoreDate;
+        m_pMatchDate = &CExtractTitle::matchDate;
+        m_pMatchDoctypeKeyword = &CExtractTitle::matchDoctypeKeyword;
+        m_pTitleMatching = &CExtractTitle::TitleMatching;
+        m_pRectangleSameLine = &CExtractTitle::RectangleSameLine;
+        m_pBigramFilterling = &CExtractTitle::BigramFilterling;
+        m_pIsRejectSymbol = &isRejectSymbol;
+        m_pConvDicFittingString = &CExtractTitle::convDicFittingString;
     } else {
+        LogMsg("LoadValuesForCJK");
         LoadValuesForCJK();
+        LogMsg("LoadValuesForCJK");
+        LogMsg("LoadDicsForCJK");
         LoadDicsForCJK();
+        LogMsg("LoadDicsForCJK");
+        m_pCalcScoreDate = &CExtractTitle::calcScoreDateForCJK;
+        m_pMatchDate = &CExtractTitle::matchDateForCJK;
+        m_pMatchDoctypeKeyword = &CExtractTitle::matchDoctypeKeywordForCJK;
+        m_pTitleMatching = &CExtractTitle::TitleMatchingForCJK;
+        m_pRectangleSameLine = &CExtractTitle::RectangleSameLineForCJK;
+        // The bigram models know Japanese and Korean only: both Chinese languages go unfiltered.
+        m_pBigramFilterling =
+            usesBigramFilter() ? &CExtractTitle::BigramFilterlingForCJK : &CExtractTitle::BigramFilterling;
+        m_pIsRejectSymbol = &isRejectSymbolForCJK;
+        m_pConvDicFittingString = &CExtractTitle::convDicFittingStringForCJK;
     }
     return 0;
 }
@@ -382,7 +409,10 @@ int CExtractTitle::copyTextTitle(KELVATITLERES* result) {
 
 int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KELVATITLERES* result,
                                 std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis) {
-    if (page == nullptr || result == nullptr || m_language < 0) return -1;
+    LogMsg("in  - extractTitle");
+    // Extraction needs a language: its slots are empty before the first setLanguage.
+    if (page == nullptr || result == nullptr || !hasLanguageSlots()) return -1;
+    // The page's own analysed image serves throughout; the image argument is not read.
     const _KELVAIMG* pageImage = page->analyzeImage;
     if (pageImage != nullptr) {
         const double xr = pageImage->nXReso == 0 ? 300 : pageImage->nXReso;
@@ -394,33 +424,46 @@ int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KEL
             return 0;
         }
     }
-    int64_t start = 0, conversion = 0, date = 0, title = 0;
+    int64_t start = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
     GetTimeCounter(&start);
-    auto step = [](const char* name, auto&& run) {
-        LogMsg((std::string("in  - ") + name).c_str());
-        int64_t t0 = 0, t1 = 0;
-        GetTimeCounter(&t0);
-        const int rc = run();
-        GetTimeCounter(&t1);
-        LogMsg((std::string("out - ") + name).c_str());
-        return std::make_pair(rc, t1 - t0);
+    if (OcrPageResultToKELVATITLERES(page, result) != 0) {
+        LogMsg("Err - OcrPageResultToKELVATITLERES()");
+        return -1;
+    }
+    GetTimeCounter(&t0);
+    const auto failed = [] {
+        LogMsg("Err - extractTitle");
+        return -1;
     };
-    auto r = step("OcrPageResultToKELVATITLERES", [&] { return OcrPageResultToKELVATITLERES(page, result); });
-    conversion = r.second;
-    if (r.first != 0) return -1;
-    r = step("calcScoreDate", [&] { return calcScoreDate(pageImage, result); });
-    date = r.second;
-    if (r.first != 0) return -1;
-    r = step("calcScoreTitle", [&] { return calcScoreTitle(pageImage, result, tables, analysis); });
-    title = r.second;
-    if (r.first != 0) return -1;
-    if (copyTextTitle(result) != 0) return -1;
-    int64_t end = 0;
-    GetTimeCounter(&end);
-    const _proc_time times{static_cast<uint32_t>(start), static_cast<uint32_t>(end),
-                           static_cast<uint32_t>(conversion), static_cast<uint32_t>(date),
-                           static_cast<uint32_t>(title)};
+    if ((this->*m_pCalcScoreDate)(pageImage, result) != 0) return failed();
+    GetTimeCounter(&t1);
+    if (g_iLogMode >= 2) LogMsg("Candidate of Date");
+    LogMsg("calcScoreTitle");
+    if (calcScoreTitle(pageImage, result, tables, analysis) != 0) return failed();
+    LogMsg("calcScoreTitle");
+    GetTimeCounter(&t2);
+    if (copyTextTitle(result) != 0) return failed();
+    if (g_iLogMode >= 2) {
+        LogMsg("Candidate of Title");
+        for (const _ItemLineResults* candidate : result->titleCandidates) {
+            if (candidate == nullptr) break;
+            // At most 300 bytes with the terminating zero, cut between characters.
+            std::string text = wideToUtf8(candidate->pstrTitle);
+            if (text.size() > 299) {
+                size_t cut = 299;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
+                text.resize(cut);
+            }
+            LogMsg(text.c_str());
+        }
+    }
+    GetTimeCounter(&t3);
+    const _proc_time times{static_cast<uint32_t>(start), static_cast<uint32_t>(t3),
+                           static_cast<uint32_t>(t0 - start), static_cast<uint32_t>(t1 - t0),
+                           static_cast<uint32_t>(t2 - t1)};
     LogProcTime(&times);
+    LogMsg("out - extractTitle");
     return 0;
 }
 

@@ -40,6 +40,10 @@ bool isAllSymbolCustom(wchar_t c) {
     return isAllSymbol(c) || inTable(kAllSymbolTableCustom, c);
 }
 
+bool isRejectSymbol(wchar_t /*c*/) {
+    return false;
+}
+
 bool isRejectSymbolForCJK(wchar_t c) {
     return inTable(kRejectSymbolTable, c);
 }
@@ -164,4 +168,27 @@ unsigned int mbctombbOfCodePage(int codePage, unsigned int code) {
             if (t.mbc[i] != 0 && code >= t.mbc[i] && code < t.mbc[i] + static_cast<unsigned int>(t.forms[i]))
                 return 0xA1 + static_cast<unsigned int>(i);
     return code;
+}
+
+std::string wideToUtf8(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | c >> 6));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | c >> 12));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | c >> 18));
+            out.push_back(static_cast<char>(0x80 | (c >> 12 & 63)));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        }
+    }
+    return out;
 }

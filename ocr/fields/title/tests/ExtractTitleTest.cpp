@@ -183,6 +183,71 @@ TEST_F(ExtractTitleTest, CjkThresholdsAndBandFromSettings) {
     }
 }
 
+TEST_F(ExtractTitleTest, LanguageVariantsInTheSlots) {
+    using X = CExtractTitle;
+    // Before the first language nothing can be extracted.
+    Page p({{{{200, 100, 1200, 180}, L"Annual report"}}});
+    {
+        TitleResult r;
+        EXPECT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), -1);
+        EXPECT_EQ(x.m_pCalcScoreDate, nullptr);
+        EXPECT_EQ(x.m_pIsRejectSymbol, nullptr);
+    }
+    struct Case {
+        int language;
+        bool cjk, bigram;
+    };
+    for (const Case c : {Case{-1, false, false}, Case{0, false, false}, Case{1, false, false},
+                         Case{7, false, false}, Case{8, true, true}, Case{9, true, false},
+                         Case{10, true, false}, Case{11, true, true}, Case{12, false, false}}) {
+        SCOPED_TRACE(c.language);
+        language(c.language);
+        EXPECT_EQ(x.m_pCalcScoreDate, c.cjk ? &X::calcScoreDateForCJK : &X::calcScoreDate);
+        EXPECT_EQ(x.m_pMatchDate, c.cjk ? &X::matchDateForCJK : &X::matchDate);
+        EXPECT_EQ(x.m_pMatchDoctypeKeyword, c.cjk ? &X::matchDoctypeKeywordForCJK : &X::matchDoctypeKeyword);
+        EXPECT_EQ(x.m_pTitleMatching, c.cjk ? &X::TitleMatchingForCJK : &X::TitleMatching);
+        EXPECT_EQ(x.m_pRectangleSameLine, c.cjk ? &X::RectangleSameLineForCJK : &X::RectangleSameLine);
+        EXPECT_EQ(x.m_pBigramFilterling, c.bigram ? &X::BigramFilterlingForCJK : &X::BigramFilterling);
+        EXPECT_EQ(x.m_pIsRejectSymbol, c.cjk ? &isRejectSymbolForCJK : &isRejectSymbol);
+        EXPECT_EQ(x.m_pConvDicFittingString,
+                  c.cjk ? &X::convDicFittingStringForCJK : &X::convDicFittingString);
+        // The reject test decides what the candidate texts drop.
+        EXPECT_EQ(x.isRejectSymbolOfLanguage(L'#'), c.cjk);
+    }
+    // The Western variants leave the lines alone and clear what they report.
+    language(1);
+    TitleResult r;
+    ASSERT_EQ(x.OcrPageResultToKELVATITLERES(&p.page, &r.r), 0);
+    ItemList list{&r.r.arrayItemLineResults[0]};
+    int n = 1, pairs = 7, known = 3;
+    std::wstring text = L"left over";
+    EXPECT_EQ(x.TitleMatching(list, n, &r.r, pairs, known), 0);
+    EXPECT_EQ(pairs + known, 0);
+    pairs = known = 5;
+    EXPECT_EQ(x.BigramFilterling(list, n, &r.r, pairs, known, text), 0);
+    EXPECT_EQ(pairs + known, 0);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(x.RectangleSameLine(list, n, &r.r), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(list[0]->titleScore, 0);
+}
+
+TEST_F(ExtractTitleTest, WeightedTermsKeepTheirWholeValue) {
+    // Products a hair below a whole number in double count as that number; other ones keep only their
+    // integer part.
+    struct Case {
+        int score;
+        double feature, weight;
+        int expected;
+    };
+    for (const Case c : {Case{0, 50, 0.045638, 228190}, Case{0, -50, 0.045638, -228190},
+                         Case{0, 10, 0.082452, 82452}, Case{0, 10, -15.095678, -15095678},
+                         Case{100, 1, 0.0000123, 101}, Case{0, -1, 0.0000123, -1}, Case{7, 0, 0.5, 7}}) {
+        SCOPED_TRACE(c.feature * c.weight);
+        EXPECT_EQ(x.addWeighted(c.score, c.feature, c.weight), c.expected);
+    }
+}
+
 TEST_F(ExtractTitleTest, ModuleDirectoryTooLongIsRefused) {
     EXPECT_FALSE(x.setModuleDirectory("/" + std::string(255, 'a') + "/"));
     EXPECT_TRUE(x.setModuleDirectory("/" + std::string(253, 'a') + "/"));
