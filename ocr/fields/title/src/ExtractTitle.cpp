@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -384,26 +385,25 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
 }
 
 int CExtractTitle::copyTextTitle(KELVATITLERES* result) {
+    LogMsg("in  - copyTextTitle");
     for (int i = 0; i < 10 && i < result->itemLineCount; ++i) {
         _ItemLineResults* item = result->titleCandidates[i];
         if (item == nullptr) break;
         if (item->pstrTitle != nullptr || item->line.charCount <= 0 || item->line.arrayCharResults == nullptr)
             continue;
-        std::wstring text;
-        for (int c = 0; c < item->line.charCount; ++c) {
-            _OcrCharResults& ch = item->line.arrayCharResults[c];
-            const auto code = static_cast<wchar_t>(ch.code);
-            const bool space = isTitleSpace(code);
-            ch.inText = 0;
-            if (code <= 0 || (space && (text.empty() || isTitleSpace(text.back())))) continue;
-            text.push_back(code);
-            ch.inText = 1;
+        // The text of the candidate's characters, which also marks the characters it took.
+        wchar_t* text = nullptr;
+        try {
+            text = CreateOcrResultString(&item->line);
+        } catch (const std::bad_alloc&) {
+            return -1;
         }
-        while (!text.empty() && isTitleSpace(text.back()))
-            text.pop_back();
-        item->pstrTitle = dupWide(text.c_str());
-        if (!text.empty() && item->pstrTitle == nullptr) return -1;
+        size_t length = std::wcslen(text);
+        while (length > 0 && isTitleSpace(text[length - 1]))
+            text[--length] = 0;
+        item->pstrTitle = text;
     }
+    LogMsg("out - copyTextTitle");
     return 0;
 }
 

@@ -18,11 +18,15 @@ int height(const _ItemLineResults* l) {
     return l->line.rect.bottom - l->line.rect.top;
 }
 
+// compScoreTitle: descending score. An excluded line (-1) sinks below every valid one, also below a
+// valid line whose score went negative on its position, so that the first n entries stay the valid ones.
 void sortByScore(ItemList& list, size_t count) {
     count = std::min(count, list.size());
-    std::stable_sort(
-        list.begin(), list.begin() + static_cast<long>(count),
-        [](const _ItemLineResults* a, const _ItemLineResults* b) { return a->titleScore > b->titleScore; });
+    std::stable_sort(list.begin(), list.begin() + static_cast<long>(count),
+                     [](const _ItemLineResults* a, const _ItemLineResults* b) {
+                         const bool aOut = a->titleScore == -1, bOut = b->titleScore == -1;
+                         return aOut != bOut ? bOut : a->titleScore > b->titleScore;
+                     });
 }
 void sortByDate(ItemList& list, size_t count) {
     count = std::min(count, list.size());

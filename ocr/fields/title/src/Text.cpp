@@ -120,8 +120,12 @@ struct WidthTables {
     unsigned int mbc[63] = {};
     int forms[63] = {};
     WidthTables() {
+        // The backslash position holds the yen sign and the tilde the overline, as in Shift_JIS.
         for (int i = 0; i < 95; ++i)
-            mbb[i] = sjisOf(i == 0 ? L'\u3000' : static_cast<wchar_t>(0xFF00 + i));
+            mbb[i] = sjisOf(i == 0             ? L'\u3000'
+                            : i == '\\' - 0x20 ? L'\uFFE5'
+                            : i == '~' - 0x20  ? L'\uFFE3'
+                                               : static_cast<wchar_t>(0xFF00 + i));
         static const wchar_t kKana[] = L"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツ"
                                        L"テトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
         static const wchar_t kVoiced[] = L"カキクケコサシスセソタチツテト";

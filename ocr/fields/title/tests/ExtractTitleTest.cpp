@@ -353,6 +353,42 @@ TEST_F(ExtractTitleTest, TenSlotsAndExactThreshold) {
     EXPECT_TRUE(r.titles().empty());
 }
 
+TEST_F(ExtractTitleTest, ExcludedLinesStayBelowValidLinesOfNegativeScore) {
+    language(9);
+    neutral(x);
+    x.m_posX = 1.0;           // a line at the right edge goes far below zero
+    x.m_independence = 0.001; // and any line the isolation step reaches gains
+    g_iniTitleScoreThresshold = 0;
+    Page p({{{{1000, 200, 1480, 260}, L"Centred"}},
+            {{{2000, 400, 2470, 460}, L"Right edge"}},
+            {{{1000, 600, 1480, 660}, nullptr}}});
+    TitleResult r;
+    ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
+    // The line without text stays excluded; the valid line of negative score still counts.
+    EXPECT_EQ(r.titles(), (std::vector<std::wstring>{L"Centred", L"Right edge"}));
+    EXPECT_EQ(r.r.arrayItemLineResults[2].titleScore, -1);
+}
+
+TEST_F(ExtractTitleTest, CandidateWithoutTextTakesItsCharactersWithoutTrailingSpaces) {
+    language(1);
+    const wchar_t codes[] = L"AB CD \u3000";
+    std::vector<_OcrCharResults> chars(std::wcslen(codes));
+    for (size_t i = 0; i < chars.size(); ++i)
+        chars[i].code = codes[i];
+    KELVATITLERES r;
+    std::memset(&r, 0, sizeof(r));
+    _ItemLineResults item{};
+    item.line.charCount = static_cast<int32_t>(chars.size());
+    item.line.arrayCharResults = chars.data();
+    r.itemLineCount = 1;
+    r.titleCandidates[0] = &item;
+    ASSERT_EQ(x.copyTextTitle(&r), 0);
+    ASSERT_NE(item.pstrTitle, nullptr);
+    EXPECT_STREQ(item.pstrTitle, L"AB CD");
+    EXPECT_EQ(chars[0].inText, 1);
+    std::free(item.pstrTitle);
+}
+
 TEST_F(ExtractTitleTest, BlockOfThreeLinesJoinsTexts) {
     language(1);
     neutral(x);
