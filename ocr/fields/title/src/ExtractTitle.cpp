@@ -36,25 +36,25 @@ wchar_t* dupWide(const wchar_t* text) {
     return copy;
 }
 
-// Copies a line with its own text and characters; false when memory runs out (the copy then owns
-// what was allocated).
-bool copyLine(const _OcrLineResults& source, _OcrLineResults& target) {
+// Copies a line with its own text and characters; the name of the field whose allocation failed when
+// memory runs out (the copy then owns what was allocated), else null.
+const char* copyLine(const _OcrLineResults& source, _OcrLineResults& target) {
     target = source;
     target.text = nullptr;
     target.arrayCharResults = nullptr;
     if (source.text != nullptr && source.text[0] != 0) {
         target.text = dupWide(source.text);
-        if (target.text == nullptr) return false;
+        if (target.text == nullptr) return "text";
     }
     if (source.charCount > 0 && source.arrayCharResults != nullptr) {
         const size_t bytes = sizeof(_OcrCharResults) * static_cast<size_t>(source.charCount);
         target.arrayCharResults = static_cast<_OcrCharResults*>(std::malloc(bytes));
-        if (target.arrayCharResults == nullptr) return false;
+        if (target.arrayCharResults == nullptr) return "arrayCharResults";
         std::memcpy(target.arrayCharResults, source.arrayCharResults, bytes);
     } else {
         target.charCount = 0;
     }
-    return true;
+    return nullptr;
 }
 
 void freeLine(_OcrLineResults& line) {
@@ -337,12 +337,19 @@ int CExtractTitle::getExtractionParams(ANALYZEIMAGETABLE* params) const {
 }
 
 int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KELVATITLERES* result) {
-    const int blocks = static_cast<int>(page->blockCount);
+    const auto failed = [](const char* what) {
+        LogMsg((std::string("Err - In OcrPageResultToKELVATITLERES():allocate memory:") + what).c_str());
+        return -1;
+    };
+    // A page without a block array has no blocks, whatever its count says.
+    const int blocks = page->arrayBlockResults != nullptr && page->blockCount <= INT32_MAX
+                           ? static_cast<int>(page->blockCount)
+                           : 0;
     result->itemBlockCount = blocks;
     if (blocks > 0) {
         result->arrayItemBlockResults = static_cast<_ItemBlockResults*>(
             std::calloc(static_cast<size_t>(blocks), sizeof(_ItemBlockResults)));
-        if (result->arrayItemBlockResults == nullptr) return -1;
+        if (result->arrayItemBlockResults == nullptr) return failed("arrayItemBlockResults");
     }
     int lines = 0;
     for (int b = 0; b < blocks; ++b) {
@@ -356,16 +363,17 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
         if (count <= 0) continue;
         item.block.arrayLineResults =
             static_cast<_OcrLineResults*>(std::calloc(static_cast<size_t>(count), sizeof(_OcrLineResults)));
-        if (item.block.arrayLineResults == nullptr) return -1;
+        if (item.block.arrayLineResults == nullptr) return failed("arrayLineResults");
         for (int l = 0; l < count; ++l)
-            if (!copyLine(source.arrayLineResults[l], item.block.arrayLineResults[l])) return -1;
+            if (const char* what = copyLine(source.arrayLineResults[l], item.block.arrayLineResults[l]))
+                return failed(what);
         lines += count;
     }
     result->itemLineCount = lines;
     if (lines == 0) return 0;
     result->arrayItemLineResults =
         static_cast<_ItemLineResults*>(std::calloc(static_cast<size_t>(lines), sizeof(_ItemLineResults)));
-    if (result->arrayItemLineResults == nullptr) return -1;
+    if (result->arrayItemLineResults == nullptr) return failed("arrayItemLineResults");
     int index = 0;
     for (int b = 0; b < blocks; ++b) {
         _ItemBlockResults& block = result->arrayItemBlockResults[b];
@@ -374,10 +382,11 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
             item.index = index;
             item.blockIndex = b;
             item.block = &block.block;
-            if (!copyLine(page->arrayBlockResults[b].arrayLineResults[l], item.line)) return -1;
+            if (const char* what = copyLine(page->arrayBlockResults[b].arrayLineResults[l], item.line))
+                return failed(what);
             if (item.line.text != nullptr) {
                 item.pstrTitle = dupWide(item.line.text);
-                if (item.pstrTitle == nullptr) return -1;
+                if (item.pstrTitle == nullptr) return failed("pstrTitle");
             }
         }
     }

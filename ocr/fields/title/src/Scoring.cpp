@@ -782,6 +782,19 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         auto* merged = static_cast<_ItemLineResults*>(
             std::calloc(static_cast<size_t>(std::max(entries, 1)), sizeof(_ItemLineResults)));
         if (merged == nullptr) return -1;
+        // The joined texts first: when memory runs out the result is left as it was, owning all it had.
+        std::map<int, wchar_t*> joined;
+        for (const auto& [block, count] : blockLines) {
+            if (count < 2) continue;
+            wchar_t* text = dupText(blockText[block]);
+            if (text == nullptr) {
+                for (auto& [b, t] : joined)
+                    std::free(t);
+                std::free(merged);
+                return -1;
+            }
+            joined[block] = text;
+        }
         std::map<int, _ItemLineResults*> taken;
         ItemList mergedList;
         for (_ItemLineResults* l : list) {
@@ -798,19 +811,13 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
             mergedList.push_back(entry);
             if (blockLines[l->blockIndex] > 1) {
                 std::free(entry->pstrTitle);
-                entry->pstrTitle = dupText(blockText[l->blockIndex]);
+                entry->pstrTitle = joined[l->blockIndex];
                 if (l->block != nullptr) entry->line.rect = l->block->rect;
                 std::free(entry->line.text);
                 std::free(entry->line.arrayCharResults);
                 entry->line.text = nullptr;
                 entry->line.arrayCharResults = nullptr;
                 entry->line.charCount = 0;
-                if (entry->pstrTitle == nullptr) {
-                    std::free(result->arrayItemLineResults);
-                    result->arrayItemLineResults = merged;
-                    result->itemLineCount = static_cast<int>(mergedList.size());
-                    return -1;
-                }
             }
         }
         std::free(result->arrayItemLineResults);

@@ -389,6 +389,18 @@ TEST_F(ExtractTitleTest, CandidateWithoutTextTakesItsCharactersWithoutTrailingSp
     std::free(item.pstrTitle);
 }
 
+TEST_F(ExtractTitleTest, BlockCountWithoutBlocksGivesNoLines) {
+    language(8);
+    Page p({});
+    p.page.blockCount = 3; // and no array to hold them
+    p.page.arrayBlockResults = nullptr;
+    TitleResult r;
+    ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
+    EXPECT_EQ(r.r.itemBlockCount, 0);
+    EXPECT_EQ(r.r.itemLineCount, 0);
+    EXPECT_TRUE(r.titles().empty());
+}
+
 TEST_F(ExtractTitleTest, BlockOfThreeLinesJoinsTexts) {
     language(1);
     neutral(x);
