@@ -5,7 +5,6 @@
 #include "qv/plist/Plist.h"
 
 #include <dlfcn.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,22 +127,6 @@ Settings readSettings(const std::string& directory) {
 
 int clampPercent(int value) {
     return value < 0 ? 0 : value > 100 ? 100 : value;
-}
-
-// The 16-bit code of a character in a code page, 0 when it has none.
-uint16_t charCode(wchar_t c, int codePage) {
-    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "CP932", "WCHAR_T");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    unsigned char out[4] = {};
-    char* in = reinterpret_cast<char*>(&c);
-    size_t inLeft = sizeof(c);
-    char* o = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof(out);
-    const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    if (!ok) return 0;
-    const size_t n = sizeof(out) - outLeft;
-    return n == 2 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
 }
 
 } // namespace
@@ -316,7 +299,7 @@ int CExtractTitle::LoadDicsForCJK() {
     if (usesBigramFilter()) LoadBigramModule();
     selectDateFormat(m_language);
     const int cp = getcodepage(g_wLangID);
-    const uint16_t one = charCode(L'一', cp), bar = charCode(L'ー', cp);
+    const uint16_t one = wideCharCode(L'一', cp), bar = wideCharCode(L'ー', cp);
     m_excludeChars.clear();
     m_excludeChars[one] = {one};
     m_excludeChars[bar] = {one, bar};

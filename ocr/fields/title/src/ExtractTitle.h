@@ -211,6 +211,8 @@ bool isRejectSymbol(wchar_t c);
 bool isRejectSymbolForCJK(wchar_t c);
 bool isTitleSpace(wchar_t c);
 
+// The 16-bit code of one character in code page 932 or 949 (high byte first), 0 when it has none.
+uint16_t wideCharCode(wchar_t c, int codePage);
 // The UTF-8 form of a wide text, the multibyte form of logs and analysis tables.
 std::string wideToUtf8(const wchar_t* text);
 

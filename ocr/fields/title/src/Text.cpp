@@ -96,11 +96,8 @@ const char* CharNextExA(int codePage, const char* position) {
     return position + 1;
 }
 
-namespace {
-
-// Shift_JIS code of one wide character, 0 when it has none.
-unsigned int sjisOf(wchar_t c) {
-    iconv_t cd = iconv_open("CP932", "WCHAR_T");
+uint16_t wideCharCode(wchar_t c, int codePage) {
+    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "CP932", "WCHAR_T");
     if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
     unsigned char out[4] = {};
     char* in = reinterpret_cast<char*>(&c);
@@ -110,8 +107,10 @@ unsigned int sjisOf(wchar_t c) {
     const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
     iconv_close(cd);
     const size_t n = sizeof(out) - outLeft;
-    return !ok ? 0 : n == 2 ? static_cast<unsigned int>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
+    return !ok ? 0 : n == 2 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
 }
+
+namespace {
 
 // Full-width forms of the single bytes: ASCII 0x20 to 0x7E, then the half-width katakana 0xA1 to 0xDF
 // with the number of forms (voiced and semi-voiced) that follow each full-width code.
@@ -122,16 +121,17 @@ struct WidthTables {
     WidthTables() {
         // The backslash position holds the yen sign and the tilde the overline, as in Shift_JIS.
         for (int i = 0; i < 95; ++i)
-            mbb[i] = sjisOf(i == 0             ? L'\u3000'
-                            : i == '\\' - 0x20 ? L'\uFFE5'
-                            : i == '~' - 0x20  ? L'\uFFE3'
-                                               : static_cast<wchar_t>(0xFF00 + i));
+            mbb[i] = wideCharCode(i == 0             ? L'\u3000'
+                                  : i == '\\' - 0x20 ? L'\uFFE5'
+                                  : i == '~' - 0x20  ? L'\uFFE3'
+                                                     : static_cast<wchar_t>(0xFF00 + i),
+                                  932);
         static const wchar_t kKana[] = L"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツ"
                                        L"テトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
         static const wchar_t kVoiced[] = L"カキクケコサシスセソタチツテト";
         static const wchar_t kHalfVoiced[] = L"ハヒフヘホ";
         for (int i = 0; i < 63; ++i) {
-            mbc[i] = sjisOf(kKana[i]);
+            mbc[i] = wideCharCode(kKana[i], 932);
             forms[i] = std::wcschr(kHalfVoiced, kKana[i]) != nullptr ? 3
                        : std::wcschr(kVoiced, kKana[i]) != nullptr   ? 2
                                                                      : 1;
