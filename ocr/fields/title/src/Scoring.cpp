@@ -214,8 +214,14 @@ namespace {
 void measureStrokes(_ItemLineResults* l, const _KELVAIMG* image) {
     l->thicknessV = l->thicknessH = 0;
     const auto& r = l->line.rect;
-    if (image == nullptr || image->pData == nullptr || image->nDepth != 1 || r.left < 0 || r.top < 0 ||
-        r.right < r.left || r.bottom < r.top || r.right >= image->nWidth || r.bottom >= image->nHeight)
+    // An image whose rows are shorter than its width, or whose pixels are fewer than its rows, is not
+    // read at all.
+    if (image == nullptr || image->pData == nullptr || image->nDepth != 1 || image->nWidth <= 0 ||
+        image->nHeight <= 0 || image->nLineBytes < (image->nWidth + 7) / 8 ||
+        static_cast<int64_t>(image->nImageSize) < static_cast<int64_t>(image->nLineBytes) * image->nHeight)
+        return;
+    if (r.left < 0 || r.top < 0 || r.right < r.left || r.bottom < r.top || r.right >= image->nWidth ||
+        r.bottom >= image->nHeight)
         return;
     const tagRECT rect{r.left, r.top, r.right, r.bottom};
     _KELVAIMG cut{};

@@ -469,6 +469,7 @@ TEST_F(ExtractTitleTest, StrokeThicknessFromPageImage) {
     // Two strokes five rows thick across the first line; set bits are ink.
     std::vector<uint8_t> pixels(static_cast<size_t>(312) * 3508, 0);
     p.image.nLineBytes = 312;
+    p.image.nImageSize = 312 * 3508;
     p.image.pData = pixels.data();
     for (int y : {120, 121, 122, 123, 124, 140, 141, 142, 143, 144})
         for (int px = 110; px <= 390; ++px)
@@ -483,6 +484,16 @@ TEST_F(ExtractTitleTest, StrokeThicknessFromPageImage) {
     EXPECT_EQ(bold.thicknessV, 5 * 10000 / 300); // runs of 5 pixels at 300 dpi
     EXPECT_EQ(bold.thicknessH, 0);               // the long rows are beyond the run limit
     EXPECT_EQ(outside.thicknessV, 0);
+
+    // Rows shorter than the width, or fewer pixel bytes than rows, are never read.
+    for (const auto& [lineBytes, imageSize] : {std::pair{40, 40 * 3508}, std::pair{312, 312 * 100}}) {
+        p.image.nLineBytes = lineBytes;
+        p.image.nImageSize = imageSize;
+        TitleResult short_;
+        ASSERT_EQ(x.extractTitle(&p.page, nullptr, &short_.r, nullptr, nullptr), 0);
+        EXPECT_EQ(short_.r.arrayItemLineResults[0].thicknessV + short_.r.arrayItemLineResults[1].thicknessV,
+                  0);
+    }
 
     _KELVAIMG grey = p.image;
     grey.nDepth = 8;
