@@ -217,8 +217,9 @@ uint16_t wideCharCode(wchar_t c, int codePage);
 std::string wideToUtf8(const wchar_t* text);
 
 // Multibyte forms of the bigram checks: code page 932 (Shift_JIS) or 949 (EUC-KR) of g_wLangID.
-// Writes at most limit bytes including the terminating zero; cuts only between characters. Returns the
-// bytes written without the zero, or -1 when the text cannot be converted.
+// Writes at most limit bytes including the terminating zero; cuts only between characters; a character
+// outside the code page is written as "?". Returns the bytes written without the zero, -1 without a
+// target or converter.
 int wcs2mbs(char* target, const wchar_t* source, size_t limit);
 // The next character of a multibyte text; never past its terminating zero.
 const char* CharNextExA(int codePage, const char* position);

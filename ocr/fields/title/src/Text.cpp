@@ -62,26 +62,28 @@ int wcs2mbs(char* target, const wchar_t* source, size_t limit) {
     iconv_t cd = iconv_open(getcodepage(g_wLangID) == 949 ? "CP949" : "CP932", "WCHAR_T");
     if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
     size_t written = 0;
-    int rc = 0;
-    // One character at a time, so that a character that does not fit is left out whole.
+    // One character at a time, so that a character that does not fit is left out whole. A character
+    // the code page lacks becomes "?", as the platform's conversion writes it: the text keeps its pairs.
     for (const wchar_t* p = source; *p != 0; ++p) {
         char piece[8];
         char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(p));
         size_t inLeft = sizeof(wchar_t);
         char* out = piece;
         size_t outLeft = sizeof(piece);
+        size_t n = 1;
         if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
-            rc = -1;
-            break;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            piece[0] = '?';
+        } else {
+            n = sizeof(piece) - outLeft;
         }
-        const size_t n = sizeof(piece) - outLeft;
         if (written + n + 1 > limit) break;
         std::memcpy(target + written, piece, n);
         written += n;
     }
     iconv_close(cd);
     target[written] = '\0';
-    return rc == 0 ? static_cast<int>(written) : -1;
+    return static_cast<int>(written);
 }
 
 const char* CharNextExA(int codePage, const char* position) {

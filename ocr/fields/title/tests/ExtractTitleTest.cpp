@@ -558,6 +558,10 @@ TEST(TitleText, MultibyteLimitsAndSteps) {
     EXPECT_EQ(out[5], 'x');
     EXPECT_EQ(wcs2mbs(out, L"日本語", sizeof(out)), 6);
     EXPECT_EQ(CharNextExA(932, out), out + 2);
+    // A character outside the code page keeps its place.
+    EXPECT_EQ(wcs2mbs(out, L"日\u0e01本", sizeof(out)), 5);
+    EXPECT_EQ(out[2], '?');
+    EXPECT_EQ(CharNextExA(932, out + 2), out + 3);
 
     const char lone[] = "\x88"; // a lead byte at the end of the text
     EXPECT_EQ(CharNextExA(932, lone), lone + 1);
