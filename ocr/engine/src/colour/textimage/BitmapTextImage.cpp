@@ -246,7 +246,7 @@ uint32_t MakeTextImagePlanes(const BITMAPINFOHEADER* header, const uint8_t* bits
     const int depth = header->biBitCount;
     const int w = header->biWidth, h = int(std::abs(int64_t(header->biHeight)));
     uint8_t table[256];
-    if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
+    if (const uint32_t r = paletteLuminanceTable(header, bits, table)) return r;
     const size_t stride = ((size_t(w) * depth + 31) / 32) * 4;
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = bits + size_t(y) * stride;
