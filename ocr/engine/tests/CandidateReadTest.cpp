@@ -1,6 +1,6 @@
 // Character candidates read by the engine's own area text recognition, on a dictionary made in the test
-// from rendered glyphs with the engine's features: a real character, the shape-like 口, and a box drawn
-// around two characters.
+// from rendered glyphs with the engine's features: real characters, the shape-like 日 and 口, and a box
+// drawn around two characters.
 #include "DictTestUtil.h"
 #include "LabelBoxTestUtil.h"
 #include "colour/textimage/CandidateCheck.h"
@@ -25,7 +25,7 @@ struct Glyph {
     const char* text;
     uint16_t code; // CP932 lead * 256 + trail
 };
-const Glyph kGlyphs[] = {{"語", 0x8CEA}, {"日", 0x93FA}, {"口", 0x8CFB}};
+const Glyph kGlyphs[] = {{"本", 0x967B}, {"あ", 0x82A0}, {"日", 0x93FA}, {"口", 0x8CFB}};
 
 // One line of text rendered at dpi, as grey (ink 20, ground 230) with its 1-bit rows and ink boxes of
 // the runs of inked columns.
@@ -84,7 +84,8 @@ Rendered render(const char* text, int dpi, double pt) {
         for (int y = top; y <= bottom; ++y)
             for (int k = x; k <= end; ++k)
                 if (r.ink(k, y)) y0 = std::min(y0, y), y1 = std::max(y1, y);
-        r.boxes.push_back(glyphtest::labelBox(x, y0, end, y1));
+        // The box of the glyph's edge component: the edges lie a pixel or two outside the ink.
+        r.boxes.push_back(glyphtest::labelBox(x - 2, y0 - 2, end + 2, y1 + 2));
         x = end + 1;
     }
     return r;
@@ -98,9 +99,9 @@ TestEntry entryOf(const Glyph& glyph, double pt) {
     EXPECT_EQ(g.boxes.size(), 1u) << glyph.text;
     if (g.boxes.size() != 1) return e;
     const LB& b = g.boxes[0];
-    const int16_t rect[4] = {int16_t(b.xs), int16_t(b.ys), int16_t(b.xe), int16_t(b.ye)};
+    const int16_t rect[4] = {int16_t(b.xs + 2), int16_t(b.ys + 2), int16_t(b.xe - 2), int16_t(b.ye - 2)};
     int32_t status = 0, error = 0, norm = 0;
-    EXPECT_EQ(bin_feat_ext(rect, &status, g.bits.data(), g.rowBytes * 8, std::min(g.h, b.ye + 3), &error, 0,
+    EXPECT_EQ(bin_feat_ext(rect, &status, g.bits.data(), g.rowBytes * 8, std::min(g.h, b.ye + 1), &error, 0,
                            &norm, e.detail.data(), nullptr),
               0)
         << glyph.text;
@@ -134,41 +135,70 @@ protected:
 };
 TestDictionarySet* CandidateRead::set_ = nullptr;
 
-// A lone component read at twice the page's 150 dpi through the engine: 口 reads as shape-like
-// characters only, so it is no real character; 語 reads as something. Either way the thread's held
-// result is used up by the check.
-TEST_F(CandidateRead, ComponentsAreReadByTheEngine) {
+// A lone component binarised alone at twice the page's 150 dpi and read through the engine: 本 and あ
+// are real characters, 日 and 口 one character each but shape-like. The thread's held result is used up.
+TEST_F(CandidateRead, RealAndShapeLikeCharacters) {
     struct Row {
         const char* text;
-        bool shapeOnly;
-    } rows[] = {{"口", true}, {"語", false}};
+        int hasReal;
+    } rows[] = {{"本", 1}, {"あ", 1}, {"日", 0}, {"口", 0}};
     for (const Row& r : rows) {
         const Rendered g = render(r.text, 150, 24);
         ASSERT_EQ(g.boxes.size(), 1u) << r.text;
         int hasReal = -1, nChars = -1;
         ASSERT_EQ(check_text(g.grey.data(), g.w, g.h, &g.boxes[0], 2, &hasReal, 0.75, 1.0, -0.1, &nChars), 0);
-        EXPECT_GE(nChars, 1) << r.text;
-        if (r.shapeOnly) EXPECT_EQ(hasReal, 0) << r.text;
+        EXPECT_EQ(nChars, 1) << r.text;
+        EXPECT_EQ(hasReal, r.hasReal) << r.text;
+        hasReal = nChars = -1;
         ASSERT_EQ(check_textF03(g.grey.data(), g.grey.data(), g.grey.data(), g.w, g.h, &g.boxes[0], 0.75, 1.0,
                                 -0.1, 2, &hasReal, &nChars, nullptr),
                   0);
-        EXPECT_GE(nChars, 1) << r.text;
-        if (r.shapeOnly) EXPECT_EQ(hasReal, 0) << r.text;
+        EXPECT_EQ(nChars, 1) << r.text;
+        EXPECT_EQ(hasReal, r.hasReal) << r.text;
         VUMOOCR_RESULT none{};
         EXPECT_EQ(vumo_ocr_result(&none), VUMOOCR_ERR_EMPTY);
     }
 }
 
-// The entries' flag 0x01 with the engine started: candidates are read and the text image is made.
-TEST_F(CandidateRead, EntriesReadTheirCandidates) {
-    const Rendered g = render("語口", 150, 24);
+// A box drawn around two characters reads as characters inside: the flat check drops the box and keeps
+// both characters, and the grey entry's flag 0x01 takes the box's lines out of the text image.
+TEST_F(CandidateRead, BoxAroundTwoCharactersIsDropped) {
+    Rendered g = render("本　あ", 150, 24);
+    ASSERT_EQ(g.boxes.size(), 2u);
+    const LB a = g.boxes[0], b = g.boxes[1];
+    const LB box =
+        glyphtest::labelBox(a.xs - 8, std::min(a.ys, b.ys) - 8, b.xe + 8, std::max(a.ye, b.ye) + 8);
+    const size_t stride = size_t(g.w + 7) / 8;
+    Bytes edge(stride * size_t(g.h), 0);
+    for (int y = box.ys; y <= box.ye; ++y)
+        for (int x = box.xs; x <= box.xe; ++x) {
+            const bool line = x <= box.xs + 1 || x >= box.xe - 1 || y <= box.ys + 1 || y >= box.ye - 1;
+            if (line) g.grey[size_t(y) * size_t(g.w) + size_t(x)] = 20;
+            if (line || g.ink(x, y)) edge[size_t(y) * stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+    std::vector<LB> labels = {box, a, b};
+    uint8_t* bits = nullptr;
+    LB* kept = nullptr;
+    uint16_t count = 0;
+    ASSERT_EQ(excharlbl(g.grey.data(), edge.data(), g.w, g.h, labels.data(), int(labels.size()), 0.75, 1.0,
+                        -0.1, 2, &bits, &kept, &count),
+              0);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(kept[0].xs, a.xs);
+    EXPECT_EQ(kept[1].xs, b.xs);
+    GR_FREE(bits);
+    GR_FREE(kept);
+
     TEXTIMG_PARA para{};
     unsigned W = 0, H = 0, size = 0;
     ASSERT_EQ(vumo_ocr_ExtractTextPara(150, g.w, unsigned(g.h), &para, &W, &H, &size), 0);
-    auto setBits = [](const Bytes& text) {
-        long n = 0;
-        for (uint8_t v : text)
-            n += __builtin_popcount(v);
+    const int f = para.expand;
+    const size_t textStride = size / H;
+    auto set = [&](const Bytes& text, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int Y = f * y0; Y <= f * y1; ++Y)
+            for (int X = f * x0; X <= f * x1; ++X)
+                n += (text[size_t(Y) * textStride + size_t(X / 8)] >> (7 - X % 8)) & 1;
         return n;
     };
     Bytes plain(size), checked(size);
@@ -176,7 +206,11 @@ TEST_F(CandidateRead, EntriesReadTheirCandidates) {
     ASSERT_EQ(vumo_ocr_GrayToTextImg(g.grey.data(), unsigned(g.w), unsigned(g.h), VUMOOCR_TEXTIMG_RECOG_CHECK,
                                      checked.data(), para),
               0u);
-    EXPECT_GT(setBits(checked), setBits(plain) / 2); // the characters stay
+    const int midY = (box.ys + box.ye) / 2;
+    EXPECT_GT(set(plain, box.xs, midY, box.xs + 1, midY), 0); // the box's left line
+    EXPECT_EQ(set(checked, box.xs, midY, box.xs + 1, midY), 0);
+    EXPECT_GT(set(checked, a.xs, a.ys, a.xe, a.ye), set(plain, a.xs, a.ys, a.xe, a.ye) / 2); // 本 stays
+    EXPECT_GT(set(checked, b.xs, b.ys, b.xe, b.ye), set(plain, b.xs, b.ys, b.xe, b.ye) / 2); // あ stays
 }
 
 } // namespace
