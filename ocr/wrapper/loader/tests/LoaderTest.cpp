@@ -4,11 +4,14 @@
 #include "ShimEngine.h"
 #include "ocrloader/OcrLoader.h"
 
+#include "qv/pagegen/FormPage.h"
+#include "qv/pagegen/PageGen.h"
 #include "qv/testing/TestEnv.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -456,6 +459,64 @@ TEST(LoaderEntries, EntriesOfTwoThreadsDoNotOverlap) {
     back.join();
     EXPECT_EQ(f.shim()->pageCalls, 50);
     EXPECT_EQ(f.shim()->engineFrees, 50);
+}
+
+TEST(LoaderEntries, AColourAreaIsReadByTheEngine) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 1400;
+    layout.heightPx = 600;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.fontPt = 14;
+    layout.marginInch = 0.25;
+    layout.givenLines = {"日本語の文字を読みます"};
+    std::string error;
+    const auto page = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(page.has_value()) << error;
+    ASSERT_FALSE(page->lines.empty());
+    std::vector<uint8_t> rgb(size_t(page->width) * 3 * size_t(page->height));
+    for (size_t i = 0; i < page->grey.size(); ++i)
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = page->grey[i];
+    KELVAIMG img{};
+    img.pData = rgb.data();
+    img.nDepth = 24;
+    img.nWidth = page->width;
+    img.nHeight = page->height;
+    img.nLineBytes = page->width * 3;
+    img.nImageSize = int32_t(rgb.size());
+    img.nXReso = img.nYReso = 300;
+    img.nEndX = page->width - 1;
+    img.nEndY = page->height - 1;
+    const auto& c = page->lines[0].corners;
+    VUMOOCR_AREA area{uint16_t(c[0][0] - 12), uint16_t(c[0][1] - 12), uint16_t(c[2][0] + 12),
+                      uint16_t(c[2][1] + 12)};
+    const std::vector<uint16_t> truth = qv::pagegen::cp932Codes(layout.givenLines[0]);
+    using ColourFn = int32_t (*)(const KELVAIMG*, const VUMOOCR_AREA*, VUMOOCR_RESULT*);
+    using FreeColourFn = int32_t (*)(VUMOOCR_RESULT*);
+    // At 300 dpi the area is first brought to 200 dpi when the pixel library lies beside the loader,
+    // and read as it is without it.
+    for (bool resample : {false, true}) {
+        SCOPED_TRACE(resample ? "resampled" : "as scanned");
+        LoaderFolder f(EngineKind::Shim);
+        if (resample) fs::create_symlink(OCRLOADER_PIXEL_LIBRARY, f.dicDir() + "/../libpixelopencv.so");
+        ASSERT_EQ(f.init(1041), 0);
+        VUMOOCR_RESULT result{};
+        ASSERT_EQ(f.fn<ColourFn>("ocrloader_ExecRecogOneAreaColor")(&img, &area, &result), 0);
+        std::vector<uint16_t> read;
+        for (uint16_t i = 0; i < result.charCount; ++i) {
+            const VUMOOCR_CHAR& ch = result.chars[i];
+            if (ch.cand[0].code >= 0x8140 && ch.cand[0].code != 0xFFFD && ch.cand[0].code < 0xFFFD)
+                read.push_back(ch.cand[0].code);
+            EXPECT_LE(ch.rect.right, area.right - area.left);
+            EXPECT_LE(ch.rect.bottom, area.bottom - area.top);
+        }
+        size_t found = 0;
+        for (uint16_t code : truth)
+            if (std::find(read.begin(), read.end(), code) != read.end()) ++found;
+        EXPECT_GE(found * 10, truth.size() * 7) << found << " of " << truth.size() << " characters read";
+        EXPECT_EQ(f.fn<FreeColourFn>("ocrloader_FreeRecogOneAreaColor")(&result), 0);
+        EXPECT_EQ(result.chars, nullptr);
+    }
 }
 
 // ---- Log ----------------------------------------------------------------------------------------

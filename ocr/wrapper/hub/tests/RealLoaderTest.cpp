@@ -1,0 +1,91 @@
+// The wrapper with the shipped engine loader beside it: with an engine that reads pages (the real
+// engine behind a stand-in for its page recognition) a Japanese page is read by the own engine and its
+// lines decoded; the engine as built today decides whether Japanese goes to it or to the outside engine.
+#include "HubTestSupport.h"
+
+#include "Outside.h"
+
+#include <dlfcn.h>
+
+using namespace ocrhub;
+
+namespace {
+
+OPQV_Status OutsideInit(const char*) {
+    return OPQV_Status{0, 0, nullptr};
+}
+
+class RealLoader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ocrhubtest::ResetWrapper();
+        libraries().outside.fn[kInitEngine] = reinterpret_cast<void*>(&OutsideInit);
+        folder.addLibrary(OCRHUB_TEST_LOADER);
+        folder.addLibrary(OCRHUB_TEST_LOADER_SETTINGS);
+        folder.addLibrary(OCRHUB_TEST_DICTIONARY_DIR);
+    }
+    void TearDown() override {
+        finalize_TNOCR();
+        ocrhubtest::ResetWrapper();
+        libraries().outside = OutsideRuntime{};
+    }
+    static void Set(std::initializer_list<int32_t> ids) {
+        ASSERT_EQ(wrpSetLanguage(int32_t(ids.size()), ids.begin(), 0), WRP_OK);
+    }
+    ocrhubtest::LibraryFolder folder;
+};
+
+struct PageGuard {
+    _OcrPageResults page{};
+    ~PageGuard() { wrpDelResLayout(&page); }
+};
+
+} // namespace
+
+TEST_F(RealLoader, AJapanesePageIsReadByTheOwnEngineThroughTheLoader) {
+    folder.addLibrary(OCRHUB_TEST_SHIM_ENGINE);
+    Set({8});
+    ASSERT_EQ(g_recogEngineID, kEngineOwn);
+    _KELVAIMG img{};
+    std::vector<uint8_t> pixels(size_t(400) * 3 * 300, 255);
+    img.pData = pixels.data();
+    img.nDepth = 24;
+    img.nWidth = 400;
+    img.nHeight = 300;
+    img.nLineBytes = 1200;
+    img.nImageSize = int32_t(pixels.size());
+    img.nXReso = img.nYReso = 300;
+    img.nEndX = 399;
+    img.nEndY = 299;
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(out.page.engineKind, 1);
+    ASSERT_EQ(out.page.blockCount, 1u);
+    const _OcrBlockResults& b = out.page.arrayBlockResults[0];
+    EXPECT_EQ(b.rect.left, 1);
+    EXPECT_EQ(b.rect.right, 398);
+    ASSERT_EQ(b.lineCount, 1);
+    ASSERT_NE(b.arrayLineResults[0].text, nullptr);
+    // The stand-in's one character, Shift_JIS 0x82A0.
+    EXPECT_EQ(std::wstring(b.arrayLineResults[0].text), L"あ");
+    EXPECT_EQ(b.arrayLineResults[0].rect.left, 2);
+    EXPECT_EQ(b.arrayLineResults[0].rect.bottom, 12);
+}
+
+TEST_F(RealLoader, TheEngineAsBuiltReadsJapaneseOnlyWhenItHasPageRecognition) {
+    folder.addLibrary(OCRHUB_TEST_ENGINE);
+    void* engine = dlopen(OCRHUB_TEST_ENGINE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    const bool reads = dlsym(engine, "vumo_ocr_segment_color_recognition") != nullptr &&
+                       dlsym(engine, "vumo_ocr_free_document_structure") != nullptr;
+    dlclose(engine);
+    ocrhubtest::LogCapture log;
+    Set({8});
+    if (reads) {
+        EXPECT_EQ(g_recogEngineID, kEngineOwn);
+    } else {
+        EXPECT_EQ(g_recogEngineID, kEngineOutside);
+        EXPECT_TRUE(log.contains("error  - InitInstance (TNOCR)"));
+        EXPECT_TRUE(log.contains("the outside engine reads the page"));
+    }
+}
