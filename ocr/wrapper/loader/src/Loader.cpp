@@ -582,6 +582,7 @@ OCRLOADER_API int32_t ocrloader_EndExtOcrAbbyy(void) {
 }
 
 OCRLOADER_API int32_t ocrloader_LoadLibrary(void) {
+    std::lock_guard<std::recursive_mutex> lock(EntryMutex());
     ClogKKK.writeLogMsg(1, "in: ocrloader_LoadLibrary()\n", true);
     ClogKKK.writeLogMsg(1, "out: ocrloader_LoadLibrary()\n", true);
     return 0;
