@@ -519,6 +519,35 @@ TEST(LoaderEntries, AColourAreaIsReadByTheEngine) {
     }
 }
 
+TEST(LoaderEntries, AColourAreaThatCannotBeReadIsAnErrorNotAnEmptySuccess) {
+    LoaderFolder f(EngineKind::Shim);
+    using ColourFn = int32_t (*)(const KELVAIMG*, const VUMOOCR_AREA*, VUMOOCR_RESULT*);
+    auto colour = f.fn<ColourFn>("ocrloader_ExecRecogOneAreaColor");
+    std::vector<uint8_t> rgb(size_t(200) * 3 * 100, 255);
+    KELVAIMG img{};
+    img.pData = rgb.data();
+    img.nDepth = 24;
+    img.nWidth = 200;
+    img.nHeight = 100;
+    img.nLineBytes = 600;
+    img.nImageSize = int32_t(rgb.size());
+    img.nXReso = img.nYReso = 200;
+    const VUMOOCR_AREA inside{10, 10, 100, 50};
+    VUMOOCR_RESULT result{};
+    EXPECT_EQ(colour(&img, &inside, &result), 0x2000E) << "no recogniser";
+    ASSERT_EQ(f.init(1041), 0);
+    const VUMOOCR_AREA beyond{300, 10, 400, 50};
+    EXPECT_EQ(colour(&img, &beyond, &result), 0x20009);
+    EXPECT_EQ(result.chars, nullptr);
+    img.nImageSize = 600 * 50; // rows the record does not hold
+    EXPECT_EQ(colour(&img, &inside, &result), 0x20008);
+    img.nImageSize = int32_t(rgb.size());
+    // The engine finds no text on white paper and says so; the loader passes its answer on.
+    EXPECT_NE(colour(&img, &inside, &result), 0);
+    EXPECT_EQ(result.charCount, 0);
+    f.fn<int32_t (*)(VUMOOCR_RESULT*)>("ocrloader_FreeRecogOneAreaColor")(&result);
+}
+
 // ---- Log ----------------------------------------------------------------------------------------
 
 TEST(LoaderLog, NothingIsWrittenWithoutALevel) {
