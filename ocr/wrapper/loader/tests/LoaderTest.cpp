@@ -246,6 +246,13 @@ TEST(LoaderStart, FailedStartUpInOutsidePluginModeLeavesNoRecogniser) {
     EXPECT_EQ(f.init(1041), 0);
     EXPECT_EQ(script->startCalls, 2) << "the second start-up did not start the engine";
     EXPECT_EQ(script->namedPaths, 8);
+    // In this mode the end leaves the engine to the unloading.
+    EXPECT_EQ(f.exit(), 0);
+    EXPECT_EQ(f.init(1041), 0);
+    EXPECT_EQ(script->startCalls, 2);
+    f.fn<void (*)()>("ocrloader_UnLoadLibrary")();
+    EXPECT_EQ(f.init(1041), 0);
+    EXPECT_EQ(script->startCalls, 3);
 }
 
 TEST(LoaderStart, BadProfilesAreRefusedBeforeTheEngineStarts) {
