@@ -89,3 +89,36 @@ TEST_F(RealLoader, TheEngineAsBuiltReadsJapaneseOnlyWhenItHasPageRecognition) {
         EXPECT_TRUE(log.contains("the outside engine reads the page"));
     }
 }
+
+TEST_F(RealLoader, APageOfFortyThousandRowsIsReadInTwoPiecesThroughTheLoader) {
+    folder.addLibrary(OCRHUB_TEST_SHIM_ENGINE);
+    folder.addLibrary(OCRHUB_TEST_PIXEL_LIBRARY); // the wrapper resamples the long page with it
+    Set({8});
+    ASSERT_EQ(g_recogEngineID, kEngineOwn);
+    _KELVAIMG img{};
+    img.nDepth = 1;
+    img.nWidth = 64;
+    img.nHeight = 40001;
+    img.nLineBytes = MonoBytesPerLine(64);
+    img.nImageSize = img.nLineBytes * img.nHeight;
+    std::vector<uint8_t> pixels(size_t(img.nImageSize), 0);
+    img.pData = pixels.data();
+    img.nXReso = img.nYReso = 300;
+    img.nEndX = 63;
+    img.nEndY = 40000;
+    PageGuard out;
+    int32_t resolution = 0;
+    ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, &resolution), WRP_OK);
+    EXPECT_EQ(out.page.engineKind, 1);
+    // The page is read at 200 dpi, in two halves of the resampled page.
+    EXPECT_EQ(resolution, 200);
+    EXPECT_EQ(out.page.rect.bottom, (40001 * 2 + 2) / 3 - 1);
+    ASSERT_EQ(out.page.blockCount, 2u);
+    const _OcrLineResults& first = out.page.arrayBlockResults[0].arrayLineResults[0];
+    const _OcrLineResults& second = out.page.arrayBlockResults[1].arrayLineResults[0];
+    EXPECT_EQ(std::wstring(first.text), L"あ");
+    EXPECT_EQ(std::wstring(second.text), L"あ");
+    EXPECT_EQ(first.rect.top, 3);
+    // The bottom half's character lies as far below the cut as the top half's below the top.
+    EXPECT_EQ(second.rect.top, (out.page.rect.bottom + 1) / 2 + 3);
+}
