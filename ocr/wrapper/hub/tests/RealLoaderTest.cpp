@@ -5,6 +5,8 @@
 
 #include "Outside.h"
 
+#include "qv/plist/Plist.h"
+
 #include <dlfcn.h>
 
 using namespace ocrhub;
@@ -44,6 +46,12 @@ struct PageGuard {
 
 TEST_F(RealLoader, AJapanesePageIsReadByTheOwnEngineThroughTheLoader) {
     folder.addLibrary(OCRHUB_TEST_SHIM_ENGINE);
+    // The traces name the engine that read each page.
+    ASSERT_TRUE(qv::paths::ensureDir(qv::paths::preferencesDir()));
+    ASSERT_TRUE(qv::plist::writeFile(
+        SettingsPath(), qv::plist::Value(qv::plist::Dict{{"Log", qv::plist::Dict{{"TraceLog", 1}}}}),
+        qv::plist::Format::Xml));
+    ocrhubtest::LogCapture log;
     Set({8});
     ASSERT_EQ(g_recogEngineID, kEngineOwn);
     _KELVAIMG img{};
@@ -70,6 +78,9 @@ TEST_F(RealLoader, AJapanesePageIsReadByTheOwnEngineThroughTheLoader) {
     EXPECT_EQ(std::wstring(b.arrayLineResults[0].text), L"あ");
     EXPECT_EQ(b.arrayLineResults[0].rect.left, 2);
     EXPECT_EQ(b.arrayLineResults[0].rect.bottom, 12);
+    EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
+    EXPECT_FALSE(log.contains("read by the outside engine"));
+    std::filesystem::remove(SettingsPath());
 }
 
 TEST_F(RealLoader, TheEngineAsBuiltReadsJapaneseOnlyWhenItHasPageRecognition) {
