@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -466,6 +467,91 @@ TEST(LoaderEntries, EntriesOfTwoThreadsDoNotOverlap) {
     back.join();
     EXPECT_EQ(f.shim()->pageCalls, 50);
     EXPECT_EQ(f.shim()->engineFrees, 50);
+}
+
+// One rendered Japanese line at 300 dpi.
+std::optional<qv::pagegen::Page> RenderLine(const std::string& text) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 1400;
+    layout.heightPx = 600;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.fontPt = 14;
+    layout.marginInch = 0.25;
+    layout.givenLines = {text};
+    return qv::pagegen::render(layout);
+}
+
+TEST(LoaderEntries, OneCharacterAndABinarisedAreaOfARenderedLine) {
+    const auto page = RenderLine("日本");
+    ASSERT_TRUE(page.has_value());
+    ASSERT_FALSE(page->lines.empty());
+    LoaderFolder f(EngineKind::Shim);
+    ASSERT_EQ(f.init(1041), 0);
+    const auto& c = page->lines[0].corners;
+    const int left = int(c[0][0]), top = int(c[0][1]), right = int(c[2][0]), bottom = int(c[2][1]);
+
+    // The first character, in a binary image of the page.
+    int rowBytes = 0;
+    std::vector<uint8_t> bits = page->bits(&rowBytes);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 300;
+    image.rowBytes = uint16_t(rowBytes);
+    image.rows = uint16_t(page->height);
+    image.bits = bits.data();
+    image.area = VUMOOCR_AREA{0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
+    // The first glyph: the run of inked columns from the line's left, and the rows they ink.
+    auto inked = [&](int x, int y) {
+        return (bits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+    };
+    auto columnInked = [&](int x) {
+        for (int y = top; y <= bottom; ++y)
+            if (inked(x, y)) return true;
+        return false;
+    };
+    int x0 = left;
+    while (x0 < right && !columnInked(x0))
+        ++x0;
+    int x1 = x0;
+    while (x1 < right && columnInked(x1 + 1))
+        ++x1;
+    int y0 = bottom, y1 = top;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (inked(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    const VUMOOCR_AREA first{uint16_t(x0), uint16_t(y0), uint16_t(x1), uint16_t(y1)};
+    VUMOOCR_PARAM param{};
+    param.category = 0xFFFFF;
+    tagCharColor ch{};
+    using OneCharFn = int32_t (*)(const VUMOOCR_AREA*, tagCharColor*, VUMOOCR_IMAGE, VUMOOCR_PARAM);
+    ASSERT_EQ(f.fn<OneCharFn>("ocrloader_ExecRecogOneChar")(&first, &ch, image, param), 0);
+    // What the engine read is its own affair; the record carries its candidates and rectangles.
+    EXPECT_NE(ch.code, 0);
+    EXPECT_EQ(ch.imageArea.left, first.left);
+    EXPECT_EQ(ch.imageArea.bottom, first.bottom);
+    EXPECT_EQ(ch.recogArea.right, page->width - 1);
+    EXPECT_EQ(ch.owner, nullptr);
+
+    // The line's area binarised from an 8-bit copy of the page: ink where the text is, none on white.
+    Dib grey(page->width, page->height, 8);
+    const size_t row = size_t(page->width + 3) / 4 * 4;
+    for (int y = 0; y < page->height; ++y)
+        std::memcpy(grey.bits() + size_t(page->height - 1 - y) * row,
+                    page->grey.data() + size_t(y) * size_t(page->width), size_t(page->width));
+    auto binarize = f.fn<BinarizeFn>("ocrloader_ExecBinarize");
+    auto ink = [&](const VUMOOCR_AREA& area) {
+        BITMAPINFO* out = nullptr;
+        EXPECT_EQ(binarize(grey.info(), &out, &area, 0), 0);
+        if (out == nullptr) return -1;
+        const auto* b = reinterpret_cast<const uint8_t*>(out) + 40 + 8;
+        int n = 0;
+        for (uint32_t i = 0; i < out->bmiHeader.biSizeImage; ++i)
+            n += __builtin_popcount(b[i]);
+        f.fn<int32_t (*)(BITMAPINFO*)>("ocrloader_FreeBinarize")(out);
+        return n;
+    };
+    EXPECT_GT(ink(VUMOOCR_AREA{uint16_t(left), uint16_t(top), uint16_t(right), uint16_t(bottom)}), 200);
+    EXPECT_EQ(ink(VUMOOCR_AREA{10, 10, 60, 40}), 0);
 }
 
 TEST(LoaderEntries, AColourAreaIsReadByTheEngine) {
