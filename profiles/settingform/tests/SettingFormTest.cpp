@@ -509,7 +509,9 @@ TEST_F(SettingForm, ANetworkFolderChosenAndConfirmedTakesTheFolderTemplatesSetti
         EXPECT_EQ(sent.DocDetails.size(), withTemplates ? 2 : 5);
         ASSERT_FALSE(sent.DocDetails.isEmpty());
         EXPECT_EQ(sent.DocDetails[0]->FileNamingMethod->value, withTemplates ? 1 : 2);
-        if (withTemplates) EXPECT_EQ(sent.DocDetails[0]->Resolutions->value, 5);
+        if (withTemplates) {
+            EXPECT_EQ(sent.DocDetails[0]->Resolutions->value, 5);
+        }
         delete host_;
         host_ = nullptr;
     }
