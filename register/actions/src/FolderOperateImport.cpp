@@ -113,9 +113,11 @@ ActionErr importOneContent(Data_Content& content, const QString& newID, const QS
             AIController::shared().importLearningText(newID, *text);
         }
     }
-    // The meta-information suggestions learn from new contents only when they are recognised; an
-    // imported content brings its metadata with it.
+    // The search assistant gets the content's metadata text; it counts business cards as 2,
+    // receipts as 3 and photos as 4.
     QVLOG_NOTICE("import:MetaInfo处理");
+    static constexpr int64_t kAssistantType[] = {1, 1, 4, 2, 3};
+    AddOrUpdateMetaInfo(kAssistantType[docType >= 1 && docType <= 4 ? docType : 1], newID, true);
     return ActErr_OK;
 }
 

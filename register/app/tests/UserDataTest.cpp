@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,7 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
     source.engine.reset(); // one engine on the bus at a time
     Library target{false};
     target.start();
+    const QDateTime importStart = QDateTime::currentDateTimeUtc();
     const QVariantMap reply = ask({{"ACTION", "ACTION_CONTENT_IMPORT"},
                                    {"SESSIONID", "imp"},
                                    {"DST_FOLDER_ID", target.homeObjID},
@@ -351,10 +353,35 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
     EXPECT_EQ(run("cmp", {"-s", source.managed("raw", c[0].contentId) + "/1-1.raw",
                           target.managed("raw", minutesID) + "/1-1.raw"}),
               0);
-    // The learned texts travel with their contents, under the new ids.
+    // The learned texts travel with their contents, under the new ids; the search assistant has
+    // each imported content's metadata text under its new id.
+    const QString assistant = target.user.suite + "/Assistant/QVAssistant.sqlite";
     const QString texts = "SELECT text FROM LearningText ORDER BY text";
-    EXPECT_EQ(sqlRows(target.user.suite + "/Assistant/QVAssistant.sqlite", texts),
+    EXPECT_EQ(sqlRows(assistant, texts),
               QStringList({"designer card text", "minutes of spring", "stationery receipt"}));
+    const QString imported =
+        "SELECT c.contentId FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK WHERE "
+        "c.docCollection IS NULL AND f.name IN ('Invoices', 'F2', 'F3', 'F4') ORDER BY 1";
+    const QStringList importedIDs = target.sql(imported);
+    EXPECT_EQ(importedIDs.size(), 5);
+    // (the receipt's recognition language 1 is none of the receipt recognition's, so it has none).
+    for (const QString& id : sqlRows(assistant, "SELECT contentId FROM MetaInfoText"))
+        EXPECT_TRUE(importedIDs.contains(id)) << id.toStdString();
+    EXPECT_EQ(sqlRows(assistant, "SELECT text FROM MetaInfoText ORDER BY text"),
+              QStringList({"Card of a designer", "Garden in March", "Lease renewal",
+                           "Minutes of the spring meeting"}));
+    // Each imported content keeps the import's time: the seconds since 2001 of its record.
+    const qint64 startedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).secsTo(importStart);
+    for (const QString& when :
+         target.sql("SELECT c.reserveText0 FROM Content c JOIN Folder f ON c.contentFolder = "
+                    "f.Z_PK WHERE c.docCollection IS NULL AND f.name IN ('Invoices', 'F2', "
+                    "'F3', 'F4')")) {
+        bool ok = false;
+        const double seconds = when.toDouble(&ok);
+        EXPECT_TRUE(ok) << when.toStdString();
+        EXPECT_GE(seconds, double(startedAt - 1)) << when.toStdString();
+        EXPECT_LE(seconds, double(startedAt + 3600)) << when.toStdString();
+    }
 }
 
 TEST_F(UserData, APausedExportKeepsItsRecordAndItsContinuationAddsOnlyTheRest) {
