@@ -127,7 +127,8 @@ ActionErr FolderOperate::contentExpImp_Import(ActionInfo& info, JsonData_ExportI
                                               const DataProgress& progress, const Probe& isCancel,
                                               const Probe& userPause) {
     int64_t handledInRun = 0;
-    const Probe isPause = [&] { return (userPause && userPause()) || pauseHookReached(handledInRun); };
+    const Probe& isPause = userPause;
+    bool held = false;
     Data_ExportSummary& summary = exportInfo.ExportSummary;
     Data_ImportSummary& importSummary = exportInfo.ImportSummary;
     int64_t imageRemaining = importSummary.ImageFileRemainingSize;
@@ -345,6 +346,7 @@ ActionErr FolderOperate::contentExpImp_Import(ActionInfo& info, JsonData_ExportI
                         lastReport = now;
                     }
                 }
+                holdHook(handledInRun, held, isCancel, userPause);
                 if (ci + 1 < folder.Contents.size() && askStop()) {
                     stopRun = true;
                     break;

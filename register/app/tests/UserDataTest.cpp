@@ -174,6 +174,26 @@ QVariantMap ask(const QVariantMap& request, const QVariantList& more = {}) {
     return finalReply(*peer, request.value("SESSIONID").toString(), 120000);
 }
 
+// Sends one request as the home application, pauses it as the wizard's pause button does once its
+// progress tells `count` contents done, and waits for its final reply. The engine runs with
+// pausedAt(count): it holds there until the pause arrives, and each content reports its progress.
+QVariantMap askAndPauseAt(const QVariantMap& request, int count) {
+    const QString session = request.value("SESSIONID").toString();
+    const QVariantMap pause{{"ACTION", "ACTION_CONFIRM_PAUSE"}, {"SESSIONID", session}, {"CONFIRM_PAUSE", 1}};
+    auto peer = homeApplication({request}, {QStringLiteral("%1_RE[COMPLETE_COUNT=%2] sendfile %3 %4")
+                                                .arg(request.value("ACTION").toString())
+                                                .arg(count)
+                                                .arg(QVXPC_PROCESS_DBREGISTE, messagesFile({pause}))});
+    return finalReply(*peer, session, 120000);
+}
+
+QProcessEnvironment pausedAt(int count) {
+    QProcessEnvironment e;
+    e.insert("QVH_TEST_HOLD_AFTER_CONTENTS", QString::number(count));
+    e.insert("QVH_TEST_CLOCK_STEP_MS", "60");
+    return e;
+}
+
 QVariantMap exportRequest(const QString& session, const QString& folderID, const QString& archive,
                           bool isContinue = false) {
     QVariantMap r{{"ACTION", "ACTION_CONTENT_EXPORT"},
@@ -387,8 +407,9 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
 TEST_F(UserData, APausedExportKeepsItsRecordAndItsContinuationAddsOnlyTheRest) {
     // The user's earlier archive under the same name stays until the new one is complete.
     ASSERT_TRUE(writeFile(archive, "earlier archive"));
-    source.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "2"}}));
-    const QVariantMap paused = ask(exportRequest("exp", source.folders.value("Invoices"), archive));
+    source.start(pausedAt(2));
+    const QVariantMap paused =
+        askAndPauseAt(exportRequest("exp", source.folders.value("Invoices"), archive), 2);
     EXPECT_EQ(paused.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(paused).toStdString();
     {
         QFile old(archive);
@@ -450,11 +471,15 @@ TEST_F(UserData, APausedImportSkipsWhatItImportedWhenContinued) {
     const QString info = exportAll();
     source.engine.reset(); // one engine on the bus at a time
     Library target{false};
-    target.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "2"}}));
-    const QVariantMap request{
-        {"ACTION", "ACTION_CONTENT_IMPORT"}, {"SESSIONID", "imp"},  {"DST_FOLDER_ID", target.homeObjID},
-        {"EXPORTINFO_FILE", info},           {"ZIP_FILE", archive}, {"NEED_META_INFO", 1}};
-    const QVariantMap paused = ask(request);
+    target.start(pausedAt(2));
+    const QVariantMap request{{"ACTION", "ACTION_CONTENT_IMPORT"},
+                              {"SESSIONID", "imp"},
+                              {"PROCESSSESSIONID", "imp-progress"},
+                              {"DST_FOLDER_ID", target.homeObjID},
+                              {"EXPORTINFO_FILE", info},
+                              {"ZIP_FILE", archive},
+                              {"NEED_META_INFO", 1}};
+    const QVariantMap paused = askAndPauseAt(request, 2);
     EXPECT_EQ(paused.value("IMPORT_DATA_PAUSEFINISH").toLongLong(), 1)
         << QDebug::toString(paused).toStdString();
     EXPECT_EQ(paused.value("FILES").toList().size(), 2);
@@ -707,8 +732,9 @@ TEST_F(UserData, TheTreesLimitsHoldAndAFailedStepTakesBackOnlyWhatItMade) {
 }
 
 TEST_F(UserData, APauseNoticedAfterTheLastContentCompletesTheArchive) {
-    source.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "5"}}));
-    const QVariantMap reply = ask(exportRequest("exp", source.folders.value("Invoices"), archive));
+    source.start(pausedAt(5));
+    const QVariantMap reply =
+        askAndPauseAt(exportRequest("exp", source.folders.value("Invoices"), archive), 5);
     EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), 0);
     EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
     EXPECT_EQ(entries(archive).last(), kExportInfoEntry);
