@@ -133,6 +133,18 @@ public:
     // The recognition entry of the content: its id, type, invoice and data-sync flags and its
     // settings; none when there is no such content or it is not one that is recognised.
     static OCRInfoPtr getOCRInfoByObjID(const std::optional<QString>& objID);
+    // The content's recognition language and its process status, by object id; none when the id is
+    // absent or names no content, or the content has none.
+    static std::optional<QString> getOCRLang(const std::optional<QString>& objID);
+    static std::optional<int64_t> getProcessStatusByObjID(const std::optional<QString>& objID);
+    // Whether the content's summary or metadata recognition is under way (a title extraction alone
+    // is none): by the object id when given, else by the content id (no match: false); none when
+    // neither is given. Contents in the trash answer too.
+    static std::optional<bool> isContentOCRing(const std::optional<QString>& objID,
+                                               const std::optional<QString>& contentID);
+    // The recognition entry of the content (in the trash or not) while its recognition is under
+    // way; none otherwise.
+    static OCRInfoPtr getOCRingContentOCRInfoByContentID(const QString& contentID);
     // Sets the content's process status to exactly `status` and its language to `langCode`; the
     // saved change, none when nothing was saved.
     static std::optional<QVariantMap> reRecogSetStatusAndOCRLang(const std::optional<QString>& objID,
