@@ -10,6 +10,7 @@
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
+#include "qv/testing/TestEnv.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -76,12 +77,14 @@ protected:
     using Document = std::vector<std::vector<std::string>>; // the lines of each page
 
     // The scan daemon hands over each document as one PDF with the profile's document settings.
+    // `contentType` 2 scans business cards with the settings as the profile's card settings.
     void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents,
-                   const QString& scanID = "R1") {
+                   const QString& scanID = "R1", int contentType = 1) {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
-        ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
-                                          qv::plist::Format::Xml));
+        const char* group = contentType == 2 ? "Card Settings" : "Document Settings";
+        ASSERT_TRUE(
+            qv::plist::writePlist(profile, QVariantMap{{group, documentSettings}}, qv::plist::Format::Xml));
         QVariantList messages;
         for (size_t n = 0; n < documents.size(); ++n) {
             const int pages = int(documents[n].size());
@@ -93,7 +96,7 @@ protected:
             messages << QVariantMap{
                 {"ACTION", "SCAN"},
                 {"ScanID", scanID},
-                {"ContentType", 1},
+                {"ContentType", contentType},
                 {"ScanFormat", 1},
                 {"Title", QStringLiteral("Recognised scan %1").arg(n + 1)},
                 {"SaveFolderPath", home},
@@ -334,6 +337,42 @@ TEST_F(RecognitionProgram, ARecognitionAskedAgainReplacesTheTextWithTheNewLangua
         EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
         EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
     }
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
+}
+
+// Business cards scanned with a profile that names them from their fields: once recognised, each
+// card's title follows the profile's format, and its file takes the title as its name, numbered
+// when the name is taken. The card fields come from the stand-in OCR wrapper (one name field,
+// "Jane Roe"), since the suite's wrapper reads no card fields yet.
+TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhenTheNameIsTaken) {
+    const QString libraries = QString::fromStdString(qv::testing::makeTempDir("libraries"));
+    const QString standIns = QStringLiteral(QV_STAND_INS_DIR);
+    const QDir built(QFileInfo(standIns).path());
+    for (const QFileInfo& f : built.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (f.fileName() != "stand-ins")
+            ASSERT_TRUE(QFile::link(f.absoluteFilePath(), libraries + '/' + f.fileName()));
+    QFile::remove(libraries + "/libocrhub.so");
+    ASSERT_TRUE(QFile::link(standIns + "/libocrhub.so", libraries + "/libocrhub.so"));
+    engine->terminate();
+    ASSERT_EQ(engine->exitStatus(), 0);
+    QProcessEnvironment env;
+    env.insert("QV_LIBRARY_DIR", libraries);
+    engine = std::make_unique<Engine>(user, env);
+    ASSERT_TRUE(engine->serving());
+
+    creator = "Quvindra Manager";
+    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Card of Name"}, {"Resolution", 200}},
+              {{{"Jane Roe", "Example Works"}}, {{"Jane Roe", "Example Works"}}}, "C1", 2);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
+    const QStringList rows =
+        qv::reg::testing::sqlRows(store, "SELECT title || '|' || fileName FROM Content ORDER BY Z_PK");
+    EXPECT_EQ(rows, (QStringList{"Card of Jane Roe|Card of Jane Roe.pdf",
+                                 "Card of Jane Roe|Card of Jane Roe_001.pdf"}));
+    const QStringList files = QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Card of Jane Roe.pdf", "Card of Jane Roe_001.pdf"}));
     engine->terminate();
     EXPECT_EQ(engine->exitStatus(), 0);
     expectNothingLeft();
