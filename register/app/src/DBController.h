@@ -114,8 +114,9 @@ public:
     getLatestReceiptIds(int64_t days, const std::optional<QString>& currentReceiptPhoneNumber,
                         const QDateTime& now = QDateTime::currentDateTime());
     // A suggestion of the card and receipt hints library written into the stored card: company,
-    // its reading, address, e-mail and website (an absent field clears the stored one). A receipt
-    // takes the suggested vendor and its reading, and nothing without a vendor. Failures are logged.
+    // its reading, address, e-mail and website, each only when the suggestion has text for it (a
+    // field it lacks keeps the stored text). A receipt takes the suggested vendor and, when given,
+    // its reading; nothing without a vendor. Failures are logged.
     static void updateBusinessCard(const std::optional<QString>& contentId,
                                    const std::shared_ptr<crh::BusinessCard>& suggestedCardInfo);
     static void updateReceipt(const std::optional<QString>& contentId,
