@@ -291,6 +291,36 @@ TEST(RecognitionResults, IntakeOfAResult) {
     EXPECT_FALSE(OCRControllerPro::extractTheOCRResultData(photo, reply({{"TEXTFILE", text}})));
 }
 
+// The server's reply names its files; one named outside the job's folders fails the content.
+TEST(RecognitionResults, ResultFilesOutsideTheJobsFoldersAreRefused) {
+    OCRInfo info;
+    info._contentID = "DOC002";
+    info._workingPath = folder("OCRProc");
+    const QString results = FileUtility::getOcrResultInfoManagedFolderPath("DOC002");
+    const QString outside = folder("elsewhere") + "/Secret.pdf";
+    ASSERT_TRUE(writeText(*info._workingPath + "/Text.txt", "text"));
+    ASSERT_TRUE(writeText(results + "/ResultFiles/1/Meta.tsv", "x"));
+    ASSERT_TRUE(writeText(outside, "%PDF-1.7"));
+    ASSERT_TRUE(QFile::link(outside, *info._workingPath + "/Link.pdf"));
+    const struct {
+        const char* what;
+        QVariantMap reply;
+        bool accepted;
+    } cases[] = {
+        {"none", {}, true},
+        {"working folder", {{"TEXTFILE", *info._workingPath + "/Text.txt"}}, true},
+        {"result folder", {{"METAFILE", results + "/ResultFiles/1/Meta.tsv"}}, true},
+        {"not there yet", {{"OCRFILE", *info._workingPath + "/OcrRet.tsv"}}, true},
+        {"elsewhere", {{"SEARCHABLEPDFFILE", outside}}, false},
+        {"up and out", {{"TEXTFILE", *info._workingPath + "/../elsewhere/Secret.pdf"}}, false},
+        {"through a link", {{"SEARCHABLEPDFFILE", *info._workingPath + "/Link.pdf"}}, false},
+        {"beside the folder", {{"TEXTFILE", *info._workingPath + "-other/Text.txt"}}, false},
+        {"one of two", {{"TEXTFILE", *info._workingPath + "/Text.txt"}, {"TITLEFILE", outside}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OCRControllerPro::resultFilesInPlace(info, c.reply), c.accepted) << c.what;
+}
+
 TEST(RecognitionResults, TheBatchSendsDictionariesOnceAndEmpties) {
     std::vector<QVariantMap> sent;
     NotificationController::setSender([&](const QString&, const QVariantMap& m) { sent.push_back(m); });
