@@ -211,8 +211,20 @@ protected:
 } // namespace
 
 TEST_F(ContentActions, CopyDuplicatesRecordsFilesAndRawDataAndLeavesTheSourceAlone) {
-    start();
     const auto& pdf = contents.at(0); // a two-page PDF
+    // The PDF's recognised text and metadata text, as the search assistant keeps them.
+    const QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(assistant).path()));
+    ASSERT_EQ(
+        run("sqlite3",
+            {assistant, "CREATE TABLE LearningText(contentId TEXT PRIMARY KEY, text TEXT NOT "
+                        "NULL, languageCode INTEGER NOT NULL); CREATE TABLE MetaInfoText("
+                        "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER "
+                        "NOT NULL); INSERT INTO LearningText VALUES('" +
+                            pdf.contentId + "', 'Harbour inventory', 1); INSERT INTO MetaInfoText VALUES('" +
+                            pdf.contentId + "', 'memo text', 1);"}),
+        0);
+    start();
     const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
     const qint64 rawBefore = sql("SELECT count(*) FROM RawData").value(0).toLongLong();
     const QString raw = managed("raw", collectionContentID);
@@ -276,6 +288,18 @@ TEST_F(ContentActions, CopyDuplicatesRecordsFilesAndRawDataAndLeavesTheSourceAlo
     EXPECT_TRUE(QDir(dest).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
         << "no staging left";
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+    // The PDF's copy is found by the source's words: both its texts went with it.
+    const QString pdfCopyID =
+        sql("SELECT contentId FROM Content WHERE docCollection IS NULL AND contentFolder = " +
+            rowOf(destFolderID) + " AND contentId <> '" + copyID + "'")
+            .value(0);
+    ASSERT_FALSE(pdfCopyID.isEmpty());
+    EXPECT_EQ(sqlRows(assistant, "SELECT contentId || '|' || text FROM LearningText ORDER BY contentId = '" +
+                                     pdf.contentId + "'"),
+              (QStringList{pdfCopyID + "|Harbour inventory", pdf.contentId + "|Harbour inventory"}));
+    EXPECT_EQ(sqlRows(assistant, "SELECT count(*) FROM MetaInfoText WHERE contentId = '" + pdfCopyID +
+                                     "' AND text = 'memo text'"),
+              QStringList{"1"});
 }
 
 TEST_F(ContentActions, MoveRenamesIntoTheFolderAndAMoveIntoItsOwnFolderDoesNothing) {

@@ -321,6 +321,29 @@ TEST(RecognitionResults, ResultFilesOutsideTheJobsFoldersAreRefused) {
         EXPECT_EQ(OCRControllerPro::resultFilesInPlace(info, c.reply), c.accepted) << c.what;
 }
 
+// An entry handed through an executor's report comes back whole.
+TEST(RecognitionResults, AnEntryInTheTaskFormComesBackWhole) {
+    OCRInfo e;
+    e._contentID = "REC003";
+    e._sessionID = "S";
+    e._contentType = QVContentType::recepit;
+    e._isInvoice = 1;
+    e._ocrSource = OCRSource::FromImport;
+    e._setting = QVariantMap{{"OCR Lang", 1001}};
+    e._isDataSync = true;
+    e._isNewContent = true;
+    e._titletype = 2;
+    e._aiPageConsume = 0;
+    e._fileList = {"/a.pdf"};
+    const auto back = OCRInfo::fromTaskEntry(e.toTaskEntry());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toTaskEntry(), e.toTaskEntry());
+    EXPECT_EQ(back->_contentType, QVContentType::recepit);
+    EXPECT_EQ(back->_ocrSource, OCRSource::FromImport);
+    EXPECT_EQ(back->_aiPageConsume, 0);
+    EXPECT_FALSE(OCRInfo::fromTaskEntry(OCRInfo().toTaskEntry())); // no content id
+}
+
 TEST(RecognitionResults, TheBatchSendsDictionariesOnceAndEmpties) {
     std::vector<QVariantMap> sent;
     NotificationController::setSender([&](const QString&, const QVariantMap& m) { sent.push_back(m); });
