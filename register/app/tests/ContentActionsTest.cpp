@@ -538,6 +538,37 @@ TEST_F(ContentActions, TrashRemoveReturnAndEmptyKeepFilesAndRecordsTogether) {
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
 }
 
+// A content trashed while its recognition was under way takes it up again when it is returned;
+// a returned content with nothing left to recognise starts none.
+TEST_F(ContentActions, AReturnedContentWhoseRecognitionWasUnderWayIsRecognisedAgain) {
+    start();
+    const auto& pdf = contents.at(0);
+    auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID, pdf.objectId}, QString())});
+    ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+    peer.reset();
+    engine->terminate();
+    ASSERT_EQ(engine->exitStatus(), 0);
+    // Trashed while its summary was being made; the start-up leaves trashed contents alone.
+    ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET processStatus = 2147483648; UPDATE Content SET "
+                                          "processStatus = 65540, ocrLanguage = '1' WHERE Z_PK = " +
+                                              rowOf(pdf.objectId)}),
+              0);
+    start();
+    peer = home({trashRequest("ACTION_TRASH_RETURN", "collection", {collectionID})});
+    ASSERT_EQ(replyOf(*peer, "collection").value("ERROR_CODE"), 0);
+    EXPECT_TRUE(qv::reg::testing::withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL").isEmpty());
+    peer = home({trashRequest("ACTION_TRASH_RETURN", "pdf", {pdf.objectId})});
+    ASSERT_EQ(replyOf(*peer, "pdf").value("ERROR_CODE"), 0);
+    // The recognition runs, with its progress, and ends (the fixture's PDF has no page to read).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return sql("SELECT isInTrash || '|' || processStatus FROM Content WHERE Z_PK = " +
+                       rowOf(pdf.objectId)) == QStringList{"0|2147483648"};
+        },
+        120000));
+    EXPECT_FALSE(qv::reg::testing::withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL").isEmpty());
+}
+
 TEST_F(ContentActions, DeletingForGoodTakesOnlyThatContentAndUnusedLabels) {
     start();
     const QString raw = managed("raw", collectionContentID);
