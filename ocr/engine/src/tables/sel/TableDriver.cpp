@@ -5,7 +5,7 @@
 #include "glyphread/Memory.h"
 #include "tables/color/ColorFrameRecognizer.h"
 #include "tables/color/ColorGray.h"
-#include "tables/dotted/DottedLines.h"
+#include "tables/dotted/DottedOverlap.h"
 #include "tables/label/LabelNest.h"
 #include "tables/label/Lbefs.h"
 #include "tables/label/TableLabel.h"
@@ -45,37 +45,6 @@ int removeDots(LB32* table, int count, const int32_t* chain, const TSRANGE* rang
     used = size_t(std::unique(list.data(), list.data() + used) - list.data());
     tensen_img_del(table, 0, list.data(), int(used), image, rowBytes);
     return tensen_label_del(table, count, list.data(), int(used));
-}
-
-// Removes overlapping dotted lines (the dotted-line module's overlap rule, distance limit 20 pixels) and
-// closes the gaps in the lines, their side bytes and their dot ranges; the new count, or -1 (memory).
-template <typename Line, typename Tensen, typename ToTensen>
-int removeOverlaps(Line* lines, int count, int8_t* sides, TSRANGE* ranges, ToTensen toTensen,
-                   int32_t Tensen::*slot, void (*itvl)(Tensen*, int*, uint8_t*, TENSEN_RANGE*, int)) {
-    if (count <= 1) return count;
-    GrArray<Tensen> work{size_t(count)};
-    GrArray<uint8_t> flags{size_t(count)};
-    GrArray<TENSEN_RANGE> spans{size_t(count)};
-    GrArray<Line> keptLines{size_t(count)};
-    GrArray<int8_t> keptSides{size_t(count)};
-    GrArray<TSRANGE> keptRanges{size_t(count)};
-    if (!work.ok() || !flags.ok() || !spans.ok() || !keptLines.ok() || !keptSides.ok() || !keptRanges.ok())
-        return -1;
-    for (int i = 0; i < count; ++i) {
-        work[size_t(i)] = toTensen(lines[i]);
-        work[size_t(i)].*slot = i; // the line's index rides along in a spare field
-        flags[size_t(i)] = uint8_t(sides[i]);
-        spans[size_t(i)] = TENSEN_RANGE{ranges[i].first, ranges[i].last};
-    }
-    int n = count;
-    itvl(work.data(), &n, flags.data(), spans.data(), 0);
-    for (int k = 0; k < n; ++k) {
-        const int i = work[size_t(k)].*slot;
-        keptLines[size_t(k)] = lines[i], keptSides[size_t(k)] = sides[i], keptRanges[size_t(k)] = ranges[i];
-    }
-    for (int k = 0; k < n; ++k)
-        lines[k] = keptLines[size_t(k)], sides[k] = keptSides[size_t(k)], ranges[k] = keptRanges[size_t(k)];
-    return n;
 }
 
 uint16_t cut(long v) {
@@ -200,21 +169,8 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
                              0, ySides.data(), &m, yDots.data(), yRanges.data());
         count = removeDots(table, count, chain.data(), yRanges.data(), 0, yCount, reduced, rowBytes);
         if (count < 0) return kHyouErrMemory;
-        tCount = removeOverlaps<TATE_LINE, TENSEN_TATE>(
-            tDotted.data(), tCount, tSides.data(), tRanges.data(),
-            [](const TATE_LINE& l) {
-                return TENSEN_TATE{l.xmin,  l.xmax,     l.ymin, l.ymax, l.order, l.state,
-                                   l.y_top, l.y_bottom, 0,      0,      0};
-            },
-            &TENSEN_TATE::extra, SEL_tate_tensen_itvl);
-        yCount = removeOverlaps<YOKO_LINE, TENSEN_YOKO>(
-            yDotted.data(), yCount, ySides.data(), yRanges.data(),
-            [](const YOKO_LINE& l) {
-                TENSEN_YOKO t{};
-                t.top = l.ymin, t.bottom = l.ymax, t.left = l.x_left, t.right = l.x_right, t.state = l.state;
-                return t;
-            },
-            &TENSEN_YOKO::spare0, SEL_yoko_tensen_itvl);
+        tCount = removeTateOverlaps(tDotted.data(), tCount, tSides.data(), tRanges.data(), 0);
+        yCount = removeYokoOverlaps(yDotted.data(), yCount, ySides.data(), yRanges.data(), 0);
         if (tCount < 0 || yCount < 0) return kHyouErrMemory;
         if (count > kMaxComponentsAfterDots) return kHyouErrLimit;
     }
