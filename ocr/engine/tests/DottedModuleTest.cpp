@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +284,43 @@ TEST(GlyphreadDottedModule, AFailedAllocationLeavesNothing) {
         EXPECT_EQ(r.dots, nullptr);
     }
     EXPECT_GT(failed, 5);
+}
+
+TEST(GlyphreadDottedModule, TheTableWithoutDottedLines) {
+    for (int mode : {1, 2}) {
+        Page page(400, 200);
+        for (int i = 0; i < 20; ++i)
+            page.box(40 + 6 * i, 50, 42 + 6 * i, 52);
+        page.box(200, 100, 260, 150);
+        LB32* table = nullptr;
+        int32_t* labelImage = nullptr;
+        int count = -1;
+        ASSERT_EQ(make_lbtbl_del_tensen(page.bits.data(), page.width, page.height, &table, &count, mode,
+                                        &labelImage),
+                  0);
+        ASSERT_EQ(count, 1) << mode;
+        EXPECT_EQ(table[1].xs, 200u);
+        EXPECT_EQ(page.bits[size_t(51) * page.rowBytes + 41 / 8], 0) << "the dots are cleared";
+        EXPECT_EQ(labelImage != nullptr, mode == 2);
+        GR_FREE(table);
+        if (labelImage) GR_FREE(labelImage);
+    }
+}
+
+TEST(GlyphreadDottedModule, LinesWrittenAsText) {
+    std::vector<TATE_LINE> tate(1);
+    tate[0].xmin = 3, tate[0].y_top = 4, tate[0].xmax = 5, tate[0].y_bottom = 90;
+    std::vector<YOKO_LINE> yoko(1);
+    yoko[0].x_left = 7, yoko[0].ymin = 8, yoko[0].x_right = 70, yoko[0].ymax = 9;
+    const std::string path = ::testing::TempDir() + "dotted_line.txt";
+    ASSERT_EQ(fprint_dotted_line(path.c_str(), tate.data(), yoko.data(), 1, 1), 0);
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char text[128] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, got), "t (3, 4)-(5, 90) \nt (7, 8)-(70, 9) \n");
+    EXPECT_EQ(fprint_dotted_line("/nonexistent-folder/dotted_line.txt", tate.data(), yoko.data(), 1, 1), 10);
 }
 
 TEST(GlyphreadDottedModule, ImageReductions) {

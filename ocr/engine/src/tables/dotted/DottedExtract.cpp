@@ -417,6 +417,71 @@ int dotted_line(const uint8_t* image, int width, int height, int dpi, int workin
     return 0;
 }
 
+int make_lbtbl_del_tensen(uint8_t* image, int width, int height, LB32** tableOut, int* countOut, int mode,
+                          int32_t** labelImage) {
+    *tableOut = nullptr, *countOut = 0;
+    if (labelImage) *labelImage = nullptr;
+    if (!image || width <= 0 || height <= 0 || (mode == 2 && !labelImage)) return kDottedMemory;
+    const int rowBytes = (width + 7) / 8, rowBits = rowBytes * 8;
+    auto* table = static_cast<LB32*>(GR_MALLOC(sizeof(LB32) * kLbTableRecords));
+    void* work = GR_MALLOC(kLabelWorkBytes);
+    int32_t* labels = nullptr;
+    auto fail = [&](int rc) {
+        if (table) GR_FREE(table);
+        if (work) GR_FREE(work);
+        if (labels) GR_FREE(labels);
+        return rc;
+    };
+    if (!table || !work) return fail(kDottedMemory);
+    int32_t n = 0;
+    if (mode == 2) {
+        labels = static_cast<int32_t*>(GR_MALLOC(sizeof(int32_t) * size_t(height) * size_t(rowBits)));
+        if (!labels || newlb_xy2(image, labels, work, rowBits, 0, 0, width - 1, height - 1, &n, table) < 0)
+            return fail(kDottedMemory);
+    } else {
+        int32_t err = 0;
+        if (lbefs_xy2(image, nullptr, work, rowBits, 0, 0, width - 1, height - 1, &n, table, &err) < 0 ||
+            err != 0)
+            return fail(err != 0 ? err : kDottedMemory);
+    }
+    GR_FREE(work), work = nullptr;
+    const size_t n1 = size_t(n) + 1;
+    GrArray<int32_t> chain(n1), s1(n1), s2(n1);
+    GrArray<uint8_t> marks(n1);
+    GrArray<TATE_LINE> tate(n1);
+    GrArray<YOKO_LINE> yoko(n1);
+    GrArray<int8_t> sides(n1);
+    GrArray<TSDOT> dots(n1);
+    GrArray<TSRANGE> ranges(n1);
+    if (!chain.ok() || !s1.ok() || !s2.ok() || !marks.ok() || !tate.ok() || !yoko.ok() || !sides.ok() ||
+        !dots.ok() || !ranges.ok())
+        return fail(kDottedMemory);
+    int m = 0;
+    tensen_tate(table, n, chain.data(), s1.data(), s2.data(), marks.data(), tate.data(), 0, sides.data(), &m,
+                dots.data(), ranges.data());
+    if (m > 0) {
+        tensen_img_del(table, 0, chain.data(), m, image, rowBytes);
+        n = tensen_label_del(table, n, chain.data(), m);
+    }
+    std::fill(marks.data(), marks.data() + n1, uint8_t(0));
+    m = 0;
+    tensen_yoko(table, n, chain.data(), s1.data(), s2.data(), marks.data(), yoko.data(), 0, sides.data(), &m,
+                dots.data(), ranges.data());
+    if (m > 0) {
+        tensen_img_del(table, 0, chain.data(), m, image, rowBytes);
+        n = tensen_label_del(table, n, chain.data(), m);
+    }
+    if (n > kMaxLabelsLeft) return fail(kDottedLabels);
+    const int noisy = SEL_zatuon_label_set(table, n, chain.data());
+    if (noisy > 0) {
+        tensen_img_del(table, 0, chain.data(), noisy, image, rowBytes);
+        n = tensen_label_del(table, n, chain.data(), noisy);
+    }
+    *tableOut = table, *countOut = n;
+    if (labelImage) *labelImage = labels;
+    return 0;
+}
+
 int fprint_dotted_line(const char* path, const TATE_LINE* tate, const YOKO_LINE* yoko, int tateCount,
                        int yokoCount) {
     if (!path) return kDottedMemory;

@@ -120,6 +120,12 @@ int extract_dotted_line(const uint8_t* image, int width, int height, int dpi, LB
 // an error.
 int dotted_line(const uint8_t* image, int width, int height, int dpi, int workingDpi, DOTTED_LINE* out);
 void free_dotted_line(DOTTED_LINE* result);
+// Labels a 1-bit page (mode 2 with a label image of height x 8 * rowbytes int32, made here; other modes
+// without) and removes its dotted lines by the older recognizer's rules and its noise from the image and
+// the table. 0, 10 (memory) or 20 (label limit, or more than 150,000 labels left); on an error nothing
+// is held.
+int make_lbtbl_del_tensen(uint8_t* image, int width, int height, LB32** table, int* count, int mode,
+                          int32_t** labelImage);
 // Writes the lines as text to path ("t (x1, top)-(x2, bottom)" a line); 0, or 10 when it cannot.
 int fprint_dotted_line(const char* path, const TATE_LINE* tate, const YOKO_LINE* yoko, int tateCount,
                        int yokoCount);
