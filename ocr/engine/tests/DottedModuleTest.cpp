@@ -1,6 +1,8 @@
 #include "tables/dotted/DottedModule.h"
+
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "qv/pagegen/TableLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,75 @@ TEST(GlyphreadDottedModule, DottedRulesOfAFinePageInReducedPixels) {
     EXPECT_EQ(r.labelCount, 16);
     free_dotted_line(&r);
     EXPECT_EQ(r.tate, nullptr);
+}
+
+TEST(GlyphreadDottedModule, EveryDrawnDottedRuleOfATableOnce) {
+    using qv::pagegen::RuleKind;
+    for (const int dpi : {200, 300, 600})
+        for (const int t : {1, 2}) {
+            qv::pagegen::TableLayout l;
+            l.dpi = dpi, l.thicknessPx = t * dpi / 200;
+            l.colWidthsMm = {25, 30, 25}, l.rowHeightsMm = {12, 12, 12};
+            l.horizontalKind = l.verticalKind = RuleKind::Dotted;
+            const qv::pagegen::TablePage page = qv::pagegen::renderTable(l);
+            installParameters(200);
+            DOTTED_LINE r{};
+            ASSERT_EQ(dotted_line(page.bits.data(), page.width, page.height, dpi, 100, &r), 0);
+            const int s = dpi / 100, pitch = 2 * l.thicknessPx + 2, tol = pitch / s + 2;
+            std::vector<int> tateHits(size_t(std::max(r.tateCount, 1))),
+                yokoHits(size_t(std::max(r.yokoCount, 1)));
+            for (const auto& rule : page.rules) {
+                if (rule.kind != RuleKind::Dotted) continue;
+                int found = 0;
+                if (rule.horizontal) {
+                    for (int i = 0; i < r.yokoCount; ++i) {
+                        const YOKO_LINE& y = r.yoko[i];
+                        if (std::abs((y.ymin + y.ymax) / 2 - int(rule.y0) / s) > 2) continue;
+                        if (std::abs(y.x_left - int(rule.x0) / s) > tol ||
+                            std::abs(y.x_right - int(rule.x1) / s) > tol)
+                            continue;
+                        ++found, ++yokoHits[size_t(i)];
+                    }
+                } else {
+                    for (int i = 0; i < r.tateCount; ++i) {
+                        const TATE_LINE& v = r.tate[i];
+                        if (std::abs((v.xmin + v.xmax) / 2 - int(rule.x0) / s) > 2) continue;
+                        if (std::abs(v.y_top - int(rule.y0) / s) > tol ||
+                            std::abs(v.y_bottom - int(rule.y1) / s) > tol)
+                            continue;
+                        ++found, ++tateHits[size_t(i)];
+                    }
+                }
+                EXPECT_EQ(found, 1) << dpi << " dpi, thickness " << l.thicknessPx << ", rule at " << rule.x0
+                                    << "," << rule.y0 << " - " << rule.x1 << "," << rule.y1;
+            }
+            int dotted = 0;
+            for (const auto& rule : page.rules)
+                dotted += rule.kind == RuleKind::Dotted ? 1 : 0;
+            EXPECT_GE(dotted, 4);
+            EXPECT_EQ(r.tateCount + r.yokoCount, dotted) << dpi << " dpi, thickness " << l.thicknessPx;
+            free_dotted_line(&r);
+        }
+}
+
+TEST(GlyphreadDottedModule, AHalftonePictureGivesNoLine) {
+    // A screened picture at 200 dpi, 25 screen rows tall: a 6-pixel screen whose dots grow from 2 to 4
+    // pixels across it. (A column of more than 30 screen dots is past the halftone check, and specks
+    // under 3 pixels are no halftone neighbours.)
+    Page page(600, 400);
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int y = 40; y < 190; y += 6)
+        for (int x = 40; x < 400; x += 6) {
+            const int d = 2 + int((x - 40) * 3 / 360 + next() % 2) % 3;
+            page.box(x, y, x + d - 1, y + d - 1);
+        }
+    installParameters(200);
+    DOTTED_LINE r{};
+    ASSERT_EQ(dotted_line(page.bits.data(), page.width, page.height, 200, 200, &r), 0);
+    EXPECT_EQ(r.tateCount, 0);
+    EXPECT_EQ(r.yokoCount, 0);
+    free_dotted_line(&r);
 }
 
 TEST(GlyphreadDottedModule, AFailedAllocationLeavesNothing) {
