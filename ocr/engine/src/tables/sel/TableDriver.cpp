@@ -137,6 +137,70 @@ extern "C" int SEL_hyou_result(HYOU_INF* tables, int tableCount, int S, int allW
     return 0;
 }
 
+namespace {
+
+// The dotted lines of a reduced image.
+struct DottedInput {
+    TATE_LINE* tate;
+    YOKO_LINE* yoko;
+    int8_t* tateSides;
+    int8_t* yokoSides;
+    int tateCount, yokoCount;
+    TSDOT* tateDots;
+    TSDOT* yokoDots;
+    TSRANGE* tateRanges;
+    TSRANGE* yokoRanges;
+};
+
+// The nesting analysis of the components (binary pages without a label image) and the frame
+// recognizer, binary or colour.
+int recognise(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int width, int height, int dpi,
+              LB32** tableRef, int count, const DottedInput& d, HYOU_INF** tables, int* tableCount,
+              int passThrough, const uint8_t* grey, int greyWidth, int greyHeight, const int32_t* labelImage,
+              int linesOnly, int useLabelImg) {
+    const int rowWidth = (width + 7) / 8 * 8;
+    LB32* table = *tableRef;
+    // Nesting analysis of the remaining components, for their own pixels.
+    GrArray<KKRECTS> kk;
+    GrArray<LBPILE> piles;
+    GrArray<LBSINGLE> singles;
+    GrArray<PRECT2> prect2;
+    int32_t singleCount = 0, pileCount = 0;
+    const bool nesting = !grey && !labelImage;
+    if (nesting) {
+        const size_t n = size_t(count) + 1;
+        GrArray<int32_t> lbuf(kLblRowBufferInts), rows(kLblRowBufferInts), ns1(n), ns2(n);
+        GrArray<LB32> stack(kLblStackRecords);
+        GrArray<PRECT2_ITEM> items(kLblItemBuffer);
+        GrArray<uint8_t> work(kLbWorkBytes);
+        if (!kk.reset(n) || !piles.reset(n) || !singles.reset(n) || !prect2.reset(n) || !lbuf.ok() ||
+            !rows.ok() || !ns1.ok() || !ns2.ok() || !stack.ok() || !items.ok() || !work.ok())
+            return kHyouErrMemory;
+        const int rc = lbl2(reduced, nullptr, lbuf.data(), rows.data(), work.data(), rowWidth, height, count,
+                            table, stack.data(), kk.data(), piles.data(), singles.data(), prect2.data(),
+                            items.data(), ns1.data(), ns2.data(), &singleCount, &pileCount);
+        if (rc != 0) {
+            lbl2_free(piles.data(), count, prect2.data(), pileCount);
+            return rc;
+        }
+    }
+    if (grey)
+        return SEL_fr_hyou_WbCl(page, pageCopy, &count, tableRef, rowWidth, nullptr, nullptr, nullptr, 0, 0,
+                                d.tate, d.yoko, d.tateSides, d.yokoSides, d.tateCount, d.yokoCount,
+                                d.yokoDots, d.tateDots, d.yokoRanges, d.tateRanges, dpi, width, height,
+                                tables, tableCount, linesOnly, passThrough, grey, greyWidth, greyHeight);
+    int rc =
+        SEL_fr_hyou(page, pageCopy, &count, tableRef, rowWidth, nesting ? kk.data() : nullptr,
+                    nesting ? prect2.data() : nullptr, nesting ? singles.data() : nullptr, singleCount,
+                    pileCount, d.tate, d.yoko, d.tateSides, d.yokoSides, d.tateCount, d.yokoCount, d.yokoDots,
+                    d.tateDots, d.yokoRanges, d.tateRanges, dpi, width, height, tables, tableCount, linesOnly,
+                    passThrough, labelImage, useLabelImg ? reduced : nullptr, useLabelImg);
+    if (nesting) lbl2_free(piles.data(), count, prect2.data(), pileCount);
+    return rc;
+}
+
+} // namespace
+
 extern "C" {
 
 int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int width, int height, int dpi,
@@ -183,44 +247,10 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
     }
     if (count < 0) return kHyouErrMemory;
 
-    // Nesting analysis of the remaining components, for their own pixels.
-    GrArray<KKRECTS> kk;
-    GrArray<LBPILE> piles;
-    GrArray<LBSINGLE> singles;
-    GrArray<PRECT2> prect2;
-    int32_t singleCount = 0, pileCount = 0;
-    const bool nesting = !grey && !labelImage;
-    if (nesting) {
-        const size_t n = size_t(count) + 1;
-        GrArray<int32_t> lbuf(kLblRowBufferInts), rows(kLblRowBufferInts), ns1(n), ns2(n);
-        GrArray<LB32> stack(kLblStackRecords);
-        GrArray<PRECT2_ITEM> items(kLblItemBuffer);
-        GrArray<uint8_t> work(kLbWorkBytes);
-        if (!kk.reset(n) || !piles.reset(n) || !singles.reset(n) || !prect2.reset(n) || !lbuf.ok() ||
-            !rows.ok() || !ns1.ok() || !ns2.ok() || !stack.ok() || !items.ok() || !work.ok())
-            return kHyouErrMemory;
-        const int rc = lbl2(reduced, nullptr, lbuf.data(), rows.data(), work.data(), rowWidth, height, count,
-                            table, stack.data(), kk.data(), piles.data(), singles.data(), prect2.data(),
-                            items.data(), ns1.data(), ns2.data(), &singleCount, &pileCount);
-        if (rc != 0) {
-            lbl2_free(piles.data(), count, prect2.data(), pileCount);
-            return rc;
-        }
-    }
-    if (grey)
-        return SEL_fr_hyou_WbCl(page, pageCopy, &count, tableRef, rowWidth, nullptr, nullptr, nullptr, 0, 0,
-                                tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount, yCount,
-                                yDots.data(), tDots.data(), yRanges.data(), tRanges.data(), dpi, width,
-                                height, tables, tableCount, linesOnly, passThrough, grey, greyWidth,
-                                greyHeight);
-    int rc = SEL_fr_hyou(page, pageCopy, &count, tableRef, rowWidth, nesting ? kk.data() : nullptr,
-                         nesting ? prect2.data() : nullptr, nesting ? singles.data() : nullptr, singleCount,
-                         pileCount, tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount,
-                         yCount, yDots.data(), tDots.data(), yRanges.data(), tRanges.data(), dpi, width,
-                         height, tables, tableCount, linesOnly, passThrough, labelImage,
-                         useLabelImg ? reduced : nullptr, useLabelImg);
-    if (nesting) lbl2_free(piles.data(), count, prect2.data(), pileCount);
-    return rc;
+    const DottedInput dotted{tDotted.data(), yDotted.data(), tSides.data(), ySides.data(),  tCount,
+                             yCount,         tDots.data(),   yDots.data(),  tRanges.data(), yRanges.data()};
+    return recognise(page, pageCopy, reduced, width, height, dpi, tableRef, count, dotted, tables, tableCount,
+                     passThrough, grey, greyWidth, greyHeight, labelImage, linesOnly, useLabelImg);
 }
 
 uint8_t* convertBinaryFromReducedGray(const uint8_t* grey, int width, int height) {
