@@ -5,6 +5,7 @@
 #include "glyphread/Memory.h"
 #include "tables/color/ColorFrameRecognizer.h"
 #include "tables/color/ColorGray.h"
+#include "tables/dotted/DottedModule.h"
 #include "tables/dotted/DottedOverlap.h"
 #include "tables/label/LabelNest.h"
 #include "tables/label/Lbefs.h"
@@ -251,6 +252,42 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
                              yCount,         tDots.data(),   yDots.data(),  tRanges.data(), yRanges.data()};
     return recognise(page, pageCopy, reduced, width, height, dpi, tableRef, count, dotted, tables, tableCount,
                      passThrough, grey, greyWidth, greyHeight, labelImage, linesOnly, useLabelImg);
+}
+
+int SEL_GetKeisen2(const uint8_t* page, uint8_t* pageCopy, int width, int height, int dpi, const uint8_t* alt,
+                   int altWidth, int altHeight, int altDpi, HYOU_INF** tables, int* tableCount,
+                   int passThrough, const uint8_t* grey, int greyWidth, int greyHeight, int mode,
+                   int linesOnly) {
+    *tables = nullptr, *tableCount = 0;
+    DOTTED_LINE d{};
+    int rc = alt ? dotted_line(alt, altWidth, altHeight, altDpi, dpi, &d)
+                 : dotted_line(pageCopy, width, height, dpi, dpi, &d);
+    if (rc != 0) return rc;
+    GR_FREE(d.labels), d.labels = nullptr;
+    LB32* table = nullptr;
+    int count = 0;
+    int32_t* labelImage = nullptr;
+    rc = make_lbtbl_del_tensen(d.image, d.width, d.height, &table, &count, grey ? 1 : mode, &labelImage);
+    if (rc != 0) {
+        free_dotted_line(&d);
+        return rc;
+    }
+    // The table shrinks to its records; the recognizer may replace it by a smaller copy.
+    if (auto* fit = static_cast<LB32*>(GR_REALLOC(table, sizeof(LB32) * (size_t(count) + 1)))) {
+        table = fit;
+    } else {
+        rc = kHyouErrMemory;
+    }
+    if (rc == 0) {
+        const DottedInput in{d.tate,      d.yoko, d.tateFlags,         d.yokoFlags,  d.tateCount,
+                             d.yokoCount, d.dots, d.dots + d.tateDots, d.tateRanges, d.yokoRanges};
+        rc = recognise(page, pageCopy, d.image, d.width, d.height, d.dpi, &table, count, in, tables,
+                       tableCount, passThrough, grey, greyWidth, greyHeight, labelImage, linesOnly, 0);
+    }
+    if (table) GR_FREE(table);
+    if (labelImage) GR_FREE(labelImage);
+    free_dotted_line(&d);
+    return rc;
 }
 
 uint8_t* convertBinaryFromReducedGray(const uint8_t* grey, int width, int height) {
