@@ -224,6 +224,18 @@ int UniteConntactMojiInDan(Element* n, int w, int h) {
     return 0;
 }
 
+// Takes out of the set, in place, every element that the other set also holds.
+static void dropShared(Elemset* set, const Elemset* other) {
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < set->count; ++i) {
+        bool shared = false;
+        for (uint16_t j = 0; !shared && j < other->count; ++j)
+            shared = other->items[j] == set->items[i];
+        if (!shared) set->items[kept++] = set->items[i];
+    }
+    set->count = kept;
+}
+
 int UniteDanset(Elemset* blocks, const TbParams* params) {
     if (const int rc = DivideConntactDan_DifferentMojiPitch(blocks, params)) return rc;
     Elemset result;
@@ -241,9 +253,16 @@ int UniteDanset(Elemset* blocks, const TbParams* params) {
             return fail(n);
         }
         Element* f = blocks->items[0];
+        // Until f leaves the set its characters are still its own: a failure frees none of them.
         if (Element* fl = firstLine(f))
-            if (MergeElemset(&fl->child, &k->child)) return fail(n);
-        if (SubElemset(blocks, f)) return fail(n);
+            if (MergeElemset(&fl->child, &k->child)) {
+                ZeroElemset(&k->child);
+                return fail(n);
+            }
+        if (SubElemset(blocks, f)) {
+            ZeroElemset(&k->child);
+            return fail(n);
+        }
         for (uint16_t l = 0; l < f->child.count; ++l)
             DelElement(f->child.items[l]);
         f->child.count = 0;
@@ -256,7 +275,10 @@ int UniteDanset(Elemset* blocks, const TbParams* params) {
                 continue;
             }
             if (Element* gl = firstLine(g))
-                if (UniteMojiset(&gl->child, &k->child)) return fail(n);
+                if (UniteMojiset(&gl->child, &k->child)) {
+                    dropShared(&k->child, &gl->child);
+                    return fail(n);
+                }
             if (SubElemset(blocks, g)) return fail(n);
             FreeElementMemory(g, ELEM_BASE);
             recompute(k, n);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -555,8 +557,10 @@ int DistinctionHandOrType(Elemset* blocks, Elemset* handwritten, Elemset* bases,
     return rc;
 }
 
-int tree_extract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* blocks, Elemset* separators,
-                  const uint8_t* pixels, const TbCall* call) {
+namespace {
+
+int treeExtract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* blocks, Elemset* separators,
+                 const uint8_t* pixels, const TbCall* call) {
     if (!bases && !characters && !lines && !blocks && !separators && !pixels) return 0;
     if (!bases || !characters || !lines || !blocks || !separators || !call) return 1;
     TbArea context = call->area;
@@ -611,6 +615,38 @@ int tree_extract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* 
     for (uint16_t i = 0; i < lines->count; ++i)
         if (MergeElemset(&lines->items[i]->child, characters)) return 1;
     return 0;
+}
+
+// Frees the blocks, lines and characters below the set, each once: a pass that ran out of memory
+// half-way may have left one element in two places.
+void freeTreeOnce(Elemset* blocks) {
+    std::vector<Element*> all;
+    std::unordered_set<Element*> seen;
+    std::vector<Element*> todo(blocks->items, blocks->items + blocks->count);
+    while (!todo.empty()) {
+        Element* e = todo.back();
+        todo.pop_back();
+        if (!e || e->kind == ELEM_BASE || !seen.insert(e).second) continue;
+        all.push_back(e);
+        todo.insert(todo.end(), e->child.items, e->child.items + e->child.count);
+    }
+    for (Element* e : all)
+        DelElement(e);
+    ZeroElemset(blocks);
+}
+
+} // namespace
+
+int tree_extract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* blocks, Elemset* separators,
+                  const uint8_t* pixels, const TbCall* call) {
+    const int rc = treeExtract4(bases, characters, lines, blocks, separators, pixels, call);
+    if (rc != 0 && blocks && lines && characters) {
+        // The tree built so far goes; the bases stay with the caller.
+        ZeroElemset(characters);
+        ZeroElemset(lines);
+        freeTreeOnce(blocks);
+    }
+    return rc;
 }
 
 } // extern "C"

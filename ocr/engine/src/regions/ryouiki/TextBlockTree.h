@@ -56,7 +56,8 @@ GR_API int DistinctionHandOrType(Elemset* blocks, Elemset* handwritten, Elemset*
                                  const TbArea* context);
 
 // The tree pass of one area: 0, 1 when memory runs out, or a failed recognition's status. All six
-// sets and the image null: 0 and nothing done.
+// sets and the image null: 0 and nothing done. On failure the blocks, lines and characters made are
+// freed and their sets left empty.
 GR_API int tree_extract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* blocks,
                          Elemset* separators, const uint8_t* pixels, const TbCall* call);
 
