@@ -224,18 +224,6 @@ int UniteConntactMojiInDan(Element* n, int w, int h) {
     return 0;
 }
 
-// Takes out of the set, in place, every element that the other set also holds.
-static void dropShared(Elemset* set, const Elemset* other) {
-    uint16_t kept = 0;
-    for (uint16_t i = 0; i < set->count; ++i) {
-        bool shared = false;
-        for (uint16_t j = 0; !shared && j < other->count; ++j)
-            shared = other->items[j] == set->items[i];
-        if (!shared) set->items[kept++] = set->items[i];
-    }
-    set->count = kept;
-}
-
 int UniteDanset(Elemset* blocks, const TbParams* params) {
     if (const int rc = DivideConntactDan_DifferentMojiPitch(blocks, params)) return rc;
     Elemset result;
@@ -276,7 +264,7 @@ int UniteDanset(Elemset* blocks, const TbParams* params) {
             }
             if (Element* gl = firstLine(g))
                 if (UniteMojiset(&gl->child, &k->child)) {
-                    dropShared(&k->child, &gl->child);
+                    DropSharedElems(&k->child, &gl->child);
                     return fail(n);
                 }
             if (SubElemset(blocks, g)) return fail(n);
