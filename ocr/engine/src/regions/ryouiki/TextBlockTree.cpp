@@ -180,9 +180,43 @@ int CreateFirstMoji(Element* seed, Elemset* bases, const Elemset* separators, co
     return rc;
 }
 
-int CreateFirstMoji_TB(Element* seed, Elemset* bases, Elemset* remaining, const Elemset* separators,
-                       const VUMOOCR_IMAGE* source, int scale, const TbArea* context, const TbParams* params,
-                       VUMOOCR_CAND* best) {
+} // extern "C"
+
+namespace {
+
+bool heldByCharacter(const Elemset* blocks, const Element* base) {
+    for (uint16_t i = 0; i < blocks->count; ++i)
+        for (uint16_t l = 0; l < blocks->items[i]->child.count; ++l) {
+            const Element* line = blocks->items[i]->child.items[l];
+            for (uint16_t m = 0; m < line->child.count; ++m) {
+                const Elemset& kids = line->child.items[m]->child;
+                for (uint16_t b = 0; b < kids.count; ++b)
+                    if (kids.items[b] == base) return true;
+            }
+        }
+    return false;
+}
+
+// Bases a re-cut seed gave up: freed unless a character of an earlier block still holds one, which
+// then stays in the base set so that it keeps an owner.
+int settleRetired(Elemset* retired, Elemset* blocks, Elemset* bases) {
+    int rc = 0;
+    for (uint16_t i = 0; i < retired->count; ++i) {
+        Element* b = retired->items[i];
+        if (!heldByCharacter(blocks, b)) {
+            DelElement(b);
+        } else if (AddElemset2(bases, b)) {
+            rc = 1;
+        }
+    }
+    ZeroElemset(retired);
+    return rc;
+}
+
+// The seed re-cut; the bases it gives up go to retired, or are freed at once without it.
+int recutSeed(Element* seed, Elemset* bases, Elemset* remaining, const Elemset* separators,
+              const VUMOOCR_IMAGE* source, int scale, const TbArea* context, const TbParams* params,
+              VUMOOCR_CAND* best, Elemset* retired) {
     TbTextResult text{};
     if (const uint32_t status = RecogTextBlockChar(source, scale, seed, &text, context); failed(status))
         return int(status);
@@ -228,7 +262,9 @@ int CreateFirstMoji_TB(Element* seed, Elemset* bases, Elemset* remaining, const 
     FreeTextResult(&text);
     if (rc == 0 && line->child.count > 0) {
         if (removeCharacterBases(bases, m) || removeCharacterBases(remaining, m)) rc = 1;
-        FreeElementMemory(m, ELEM_BASE);
+        for (uint16_t b = 0; rc == 0 && retired && b < m->child.count; ++b)
+            if (AddElemset2(retired, m->child.items[b])) rc = 1;
+        FreeElementMemory(m, rc == 0 && !retired ? -1 : ELEM_BASE);
         m = nullptr;
         for (uint16_t i = 0; rc == 0 && i < fresh.count; ++i)
             if (AddElemset(bases, fresh.items[i]) || AddElemset(remaining, fresh.items[i])) rc = 1;
@@ -249,8 +285,22 @@ int CreateFirstMoji_TB(Element* seed, Elemset* bases, Elemset* remaining, const 
     return rc;
 }
 
-int CreateDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
-                 int scale, const TbArea* context, const TbParams* params) {
+} // namespace
+
+extern "C" {
+
+int CreateFirstMoji_TB(Element* seed, Elemset* bases, Elemset* remaining, const Elemset* separators,
+                       const VUMOOCR_IMAGE* source, int scale, const TbArea* context, const TbParams* params,
+                       VUMOOCR_CAND* best) {
+    return recutSeed(seed, bases, remaining, separators, source, scale, context, params, best, nullptr);
+}
+
+} // extern "C"
+
+namespace {
+
+int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
+                 int scale, const TbArea* context, const TbParams* params, Elemset* retired) {
     if (bases->count > 1) std::qsort(bases->items, bases->count, sizeof(Element*), Compare_LeftUp);
     Elemset remaining, leftOver;
     InitElemset(&remaining);
@@ -267,7 +317,7 @@ int CreateDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
         VUMOOCR_CAND best{};
         rc = CreateFirstMoji(s, bases, separators, source, scale, &best, context);
         if (rc == 0 && dd_is_katsuji(best.code, best.distance) != 1)
-            rc = CreateFirstMoji_TB(s, bases, &remaining, separators, source, scale, context, params, &best);
+            rc = recutSeed(s, bases, &remaining, separators, source, scale, context, params, &best, retired);
         if (rc != 0 || dd_is_katsuji(best.code, best.distance) != 1) {
             FreeElementMemory(s, ELEM_BASE);
             if (rc == 0) ++k;
@@ -332,6 +382,19 @@ int CreateDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
     ZeroElemset(&remaining);
     ZeroElemset(&leftOver);
     return rc;
+}
+
+} // namespace
+
+extern "C" {
+
+int CreateDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
+                 int scale, const TbArea* context, const TbParams* params) {
+    Elemset retired;
+    InitElemset(&retired);
+    const int rc = createDanset(blocks, bases, separators, source, scale, context, params, &retired);
+    const int settled = settleRetired(&retired, blocks, bases);
+    return rc != 0 ? rc : settled;
 }
 
 int CreateAgain_Gyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, const TbArea* context,
