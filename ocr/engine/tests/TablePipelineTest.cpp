@@ -1434,6 +1434,19 @@ TEST(GlyphreadTablePipeline, DottedLinesFromChainsOfDots) {
         EXPECT_TRUE(r.horz.empty());
     }
     {
+        // A thin crossing rule short of one pitch past the last dot: the line reaches its far side.
+        // A rule one pitch away is reached too, one farther is not.
+        for (const auto& [rule, want] : {std::pair{47, 48}, std::pair{52, 53}, std::pair{54, 43}}) {
+            Page pg(120, 60);
+            dots(pg, 20, 30, 3, 4, 10);
+            pg.fill(rule, 15, rule + 1, 45, 0);
+            DottedRun r(pg);
+            ASSERT_EQ(r.horz.size(), 1u) << rule;
+            EXPECT_EQ(r.horz[0].x1, 20) << rule;
+            EXPECT_EQ(r.horz[0].x2, want) << rule;
+        }
+    }
+    {
         // Vertical dots.
         Page pg(60, 140);
         for (int i = 0; i < 6; ++i)
@@ -1528,9 +1541,10 @@ struct Score {
     std::vector<std::string> misses;
 };
 
-// Ends of dotted and dashed rules are found to within one pitch of the pattern: the dot or dash
-// that touches a crossing rule belongs to that rule's component.
-Score score(const qv::pagegen::TablePage& t, const Found& f, int thick) {
+// Every rule, dotted and dashed ones included, is found with its centre line within 1.5 px and its
+// ends within 3 px: the dot or dash that touches a crossing rule belongs to that rule's component,
+// and the line still reaches the crossing rule.
+Score score(const qv::pagegen::TablePage& t, const Found& f) {
     Score s;
     std::vector<int> used[2] = {std::vector<int>(f.horz.size(), 0), std::vector<int>(f.vert.size(), 0)};
     for (const auto& r : t.rules) {
@@ -1546,9 +1560,7 @@ Score score(const qv::pagegen::TablePage& t, const Found& f, int thick) {
             const double s0 = r.horizontal ? l.x1 : l.y1, s1 = r.horizontal ? l.x2 : l.y2;
             const double t0 = r.horizontal ? std::min(r.x0, r.x1) : std::min(r.y0, r.y1);
             const double t1 = r.horizontal ? std::max(r.x0, r.x1) : std::max(r.y0, r.y1);
-            const double endTol = r.kind == RuleKind::Dotted   ? 2 * thick + 2 + 3
-                                  : r.kind == RuleKind::Dashed ? 6 * thick + 6 + 3
-                                                               : 3;
+            const double endTol = 3;
             if (std::abs(c - tc) <= 1.5 && std::abs(s0 - t0) <= endTol && std::abs(s1 - t1) <= endTol) {
                 ++hits;
                 used[r.horizontal ? 0 : 1][i] = 1;
@@ -1614,7 +1626,7 @@ TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
             Page pg = pageOf(t, c.ink);
             const Found f = extract(pg, dpi);
             ASSERT_EQ(f.rc, 0) << c.name;
-            const Score s = score(t, f, layout.thicknessPx);
+            const Score s = score(t, f);
             printf("%s %d: truth %d matched %d dup %d false %d pseudo %d\n", c.name, dpi, s.truth, s.matched,
                    s.duplicated, s.falseLines, s.pseudo);
             for (const auto& m : s.misses)
