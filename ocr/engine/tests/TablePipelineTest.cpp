@@ -429,8 +429,12 @@ TEST(GlyphreadTablePipeline, GapClosingBridgesShortMarkedGaps) {
         {"#####..#####", "............", "#####..#####"},
         // a run shorter than minRun is never extended
         {"####....####", "....mmmm....", "####....####"},
-        // from both long runs a 4-px gap fills from each side
-        {"#####....#####", ".....mmmm.....", "#####++++#####"},
+        // a 3-px gap is closed from one side
+        {"#####...#####", ".....mmm.....", "#####+++#####"},
+        // a 4-px gap between two long runs is wider than one extension and stays open
+        {"#####....#####", ".....mmmm.....", "#####+++.#####"},
+        // a long run is extended at its start too
+        {"....######", ".mmm......", ".+++######"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(closeRow(c.row, c.marks, 5, 5), c.want) << c.row;
@@ -1742,8 +1746,8 @@ TEST(GlyphreadTablePipeline, RuledLineDriverFailuresLeaveTheLinesWithTheCaller) 
             EXPECT_GT(h.count, 0);
             break;
         }
-        // Every stage reports the failure (1), or a label map ends empty and the run stops early.
-        EXPECT_TRUE(rc == 1 || rc == 0) << n;
+        // Every stage reports the failure as 1; what was appended stays with the caller.
+        EXPECT_EQ(rc, 1) << n;
         failures += rc == 1;
     }
     EXPECT_GT(failures, 5);
