@@ -6834,7 +6834,7 @@
     </message>
     <message>
         <source>IDS_TITLE_ADD_PROFILE_WND</source>
-        <translation>Add Profile</translation>
+        <translation>Add a profile for </translation>
     </message>
     <message>
         <source>IDS_TITLE_ADVANCED</source>

@@ -134,7 +134,7 @@ protected:
 TEST_F(AddWindow, OpensWithTheShippedCatalogueCoveredAndAddDisabled) {
     auto* a = open();
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->window()->windowTitle(), "Add ProfileFront desk");
+    EXPECT_EQ(a->window()->windowTitle(), "Add a profile for Front desk");
     const QList<qint64> ids = shownTemplates(a);
     EXPECT_TRUE(ids.contains(1)) << "the Falcon is no AE scanner";
     EXPECT_FALSE(ids.contains(43));
@@ -220,6 +220,7 @@ TEST_F(AddWindow, EmptyNameIsRefusedAndANewProfileIsSavedThroughTheDaemon) {
     ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Documents"));
     QLineEdit* name = a->profileContentController()->txtProfileName;
     ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Save to the Documents folder"); // the template's name, in English
     const qsizetype before = storedProfiles().size();
 
     name->setText("   ");
@@ -253,6 +254,42 @@ TEST_F(AddWindow, EmptyNameIsRefusedAndANewProfileIsSavedThroughTheDaemon) {
     ASSERT_FALSE(listed.isEmpty());
     EXPECT_EQ(listed.last().toMap().value("ID").toString(), id);
     // The window goes and the scan window comes back.
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+TEST_F(AddWindow, UnsavedChangesAskBeforeAnotherTemplateAndBeforeCancel) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 2);
+    a->requestRow(a->rowOfTemplate(ids.at(0)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    ProfileStore::shared()->dispatch(AddProfileActionCreator().updateIconName("007"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->bProfileChanged; }));
+
+    // The recording presenter answers with the second button: Cancel.
+    const qsizetype asked = alerts->alerts().size();
+    QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
+                      a->outlineView()->visualRect(a->rowOfTemplate(ids.at(1))).center());
+    ASSERT_EQ(alerts->alerts().size(), asked + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !a->isShowingDestroyMessage; }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(0));
+    EXPECT_FALSE(a->selectItem.isValid());
+
+    a->cancelAction();
+    ASSERT_EQ(alerts->alerts().size(), asked + 2);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    EXPECT_TRUE(a->window()->isVisible());
+
+    // Don't save (the third button) on the template question takes the picked template.
+    alerts->setAnswer(2);
+    a->requestRow(a->rowOfTemplate(ids.at(1)));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(1); }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !a->bProfileChanged; }));
+    alerts->setAnswer(1);
+    a->cancelAction();
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }

@@ -155,8 +155,9 @@ TEST(TemplateCatalogue, WindowTitleNames) {
     }
 }
 
-// The file the daemon ships: every group and template loads, names itself in English and Arabic,
-// makes a profile of its own kind, and the roles the window gives fixed ids are where it expects them.
+// The file the daemon ships: every group and template loads, names itself in English and Arabic (keyed by
+// language name), makes a profile of its own kind, and the roles the window gives fixed ids are where it
+// expects them.
 TEST(TemplateCatalogue, ShippedCatalogue) {
     const QVariant root = qv::plist::readPlist(QStringLiteral(SHIPPED_TEMPLATE_PLIST));
     ASSERT_EQ(root.typeId(), QMetaType::QVariantMap);
@@ -167,13 +168,15 @@ TEST(TemplateCatalogue, ShippedCatalogue) {
     ASSERT_FALSE(groups.isEmpty());
     QSet<qint64> ids;
     for (const QVTemplateType& g : groups) {
-        EXPECT_FALSE(g.Name.value("en").toString().isEmpty()) << g.type;
-        EXPECT_FALSE(g.Name.value("ar").toString().isEmpty()) << g.type;
+        EXPECT_FALSE(g.Name.value("English").toString().isEmpty()) << g.type;
+        EXPECT_FALSE(g.Name.value("Arabic").toString().isEmpty()) << g.type;
+        EXPECT_EQ(g.curName(), g.Name.value("English").toString()) << g.type; // English by default
         for (const QVTemplate& t : g.Templates) {
             EXPECT_FALSE(ids.contains(t.TemplateID)) << t.TemplateID;
             ids.insert(t.TemplateID);
-            EXPECT_FALSE(t.TemplateName.value("en").toString().isEmpty()) << t.TemplateID;
-            EXPECT_FALSE(t.TemplateName.value("ar").toString().isEmpty()) << t.TemplateID;
+            EXPECT_FALSE(t.TemplateName.value("English").toString().isEmpty()) << t.TemplateID;
+            EXPECT_FALSE(t.TemplateName.value("Arabic").toString().isEmpty()) << t.TemplateID;
+            EXPECT_EQ(t.curTemplateName(), t.TemplateName.value("English").toString()) << t.TemplateID;
             EXPECT_TRUE(icons.contains(t.Icon)) << t.TemplateID;
             EXPECT_FALSE(t.Profile.Configs.isEmpty()) << t.TemplateID;
         }
