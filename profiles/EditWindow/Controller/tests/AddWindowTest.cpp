@@ -16,6 +16,7 @@
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
+#include "qv/profiles/Vocabulary.h"
 
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
@@ -289,6 +290,52 @@ TEST_F(AddWindow, UnsavedChangesAskBeforeAnotherTemplateAndBeforeCancel) {
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(1); }));
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return !a->bProfileChanged; }));
     alerts->setAnswer(1);
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// With the cloud reachable and the scanner's SP on it, the SP template is listed greyed out and the
+// arrow keys step over it; the picture of the catalogue under the plain cover.
+TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    a->cloud.regionInArea = [] { return true; };
+    // "UseQcloud" and "QuvindraMailAvailable" both true: the mail template shows for the Falcon too.
+    a->cloud.cloudInfo = [](const QString&) { return QVariant(true); };
+    a->cloud.cloudSPExists = [] { return std::optional<bool>(true); };
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    EXPECT_TRUE(a->isAvailableQCloud);
+    EXPECT_TRUE(a->isExistedSP);
+    const QModelIndex sp = a->rowOfTemplate(kSPTemplateID);
+    ASSERT_TRUE(sp.isValid());
+    EXPECT_FALSE(sp.flags() & Qt::ItemIsSelectable);
+    EXPECT_EQ(sp.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::lightGray));
+    a->requestRow(sp);
+    EXPECT_FALSE(a->outlineView()->selectionModel()->hasSelection());
+
+    qv::testing::compareWithGolden(a->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "add-window-catalogue");
+
+    // Down from the template before the SP (the last of the group before) lands on the one after it.
+    EXPECT_TRUE(a->isAvailableEmail);
+    ASSERT_EQ(sp.row(), 0);
+    const QModelIndex before = a->outlineModel()->index(sp.parent().row() - 1, 0);
+    a->requestRow(a->outlineModel()->index(a->outlineModel()->rowCount(before) - 1, 0, before));
+    a->outlineView()->setFocus();
+    QTest::keyClick(a->outlineView(), Qt::Key_Down);
+    const auto now = a->templateAt(a->outlineView()->currentIndex());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->TemplateID, TemplateID_QVMail);
+
+    // The next opening asks again: without an SP the template is free.
+    a->cloud.cloudSPExists = [] { return std::optional<bool>(false); };
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    EXPECT_FALSE(a->isExistedSP);
+    EXPECT_TRUE(a->rowOfTemplate(kSPTemplateID).flags() & Qt::ItemIsSelectable);
+    a->cloud = {};
     a->cancelAction();
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
