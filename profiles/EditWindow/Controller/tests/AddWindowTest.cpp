@@ -8,6 +8,7 @@
 
 #include "../../../scanwindow/tests/ScanWindowHarness.h"
 
+#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/edit/EditWindowInstall.h"
@@ -16,7 +17,6 @@
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
-#include "qv/profiles/Vocabulary.h"
 
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
