@@ -32,10 +32,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <mutex>
+#include <thread>
 
 namespace qv::profiles {
 
@@ -84,6 +86,32 @@ QString newProfileID() {
 }
 
 } // namespace
+
+// Answers of the cloud checks and of the daemon, from their threads to the GUI thread: kept under a
+// lock, and only the method's name goes through the event queue. A gone controller takes none.
+struct QVAddProfileWindowController::Inbox {
+    std::mutex mutex;
+    QObject* owner = nullptr;
+    QList<std::function<void()>> steps;
+};
+
+void QVAddProfileWindowController::postReply(const std::shared_ptr<Inbox>& inbox,
+                                             std::function<void()> step) {
+    std::lock_guard lock(inbox->mutex);
+    if (!inbox->owner) return;
+    inbox->steps << std::move(step);
+    QMetaObject::invokeMethod(inbox->owner, "runReplies", Qt::QueuedConnection);
+}
+
+void QVAddProfileWindowController::runReplies() {
+    QList<std::function<void()>> taken;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        taken.swap(inbox_->steps);
+    }
+    for (const auto& step : taken)
+        step();
+}
 
 // ---- the outline ------------------------------------------------------------------------------
 
@@ -145,7 +173,8 @@ void QVTemplateOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---- the controller ---------------------------------------------------------------------------
 
 QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
-    : QVAddProfileWndController(parent) {
+    : QVAddProfileWndController(parent), inbox_(std::make_shared<Inbox>()) {
+    inbox_->owner = this;
     qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
     qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
     const auto& env = NSProfileMethods::shared().environment();
@@ -154,6 +183,11 @@ QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
 }
 
 QVAddProfileWindowController::~QVAddProfileWindowController() {
+    {
+        std::lock_guard lock(inbox_->mutex);
+        inbox_->owner = nullptr;
+        inbox_->steps.clear();
+    }
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
 }
@@ -286,6 +320,7 @@ void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
         QTimer::singleShot(0, this, [this] { reloadOutlineView(); });
     }
     bChangeAndSaveTemplate = false;
+    selectItemArr.clear();
     isAddWndOpened = true;
     isShowingDestroyMessage = false;
     zq.iNTPOK = 0;
@@ -421,8 +456,8 @@ void QVAddProfileWindowController::reloadOutlineView() {
     // Whose profiles count as the user's is decided here, on the GUI thread.
     std::optional<bool> localSP;
     if (device) localSP = hasLocalSP(*device, profiles, mine);
-    const QPointer<QVAddProfileWindowController> self(this);
-    QThreadPool::globalInstance()->start([self, checks, type, generation, localSP] {
+    const std::shared_ptr<Inbox> inbox = inbox_;
+    std::thread([this, inbox, checks, type, generation, localSP] {
         CheckResult r;
         r.generation = generation;
         if (checks.accountNoView && checks.accountNoView()) {
@@ -445,13 +480,8 @@ void QVAddProfileWindowController::reloadOutlineView() {
                     v = checks.checkEmailAvailable();
                 return v;
             });
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, r] {
-                if (self) self->applyRebuild(r);
-            },
-            Qt::QueuedConnection);
-    });
+        postReply(inbox, [this, r] { applyRebuild(r); });
+    }).detach();
 }
 
 void QVAddProfileWindowController::applyRebuild(const CheckResult& r) {
@@ -570,8 +600,35 @@ void QVAddProfileWindowController::doSelectionChange() {
     if (!t) return;
     if (form_) form_->nProfileNameChanged = 0;
     coverViewForNP_->hide();
+    if (selectItemArr.isEmpty() || selectItemArr.last() != QPersistentModelIndex(selected.first()))
+        selectItemArr << QPersistentModelIndex(selected.first());
     dispatch(AddEditBaseAction::addActionCreator().selTemplate(*t, templateGroupType(templates, *t)),
              "selTemplate");
+}
+
+void QVAddProfileWindowController::cannotUseAIAction() {
+    if (selectItemArr.size() <= 1) {
+        const QPointer<QVAddProfileWindowController> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || !self->outlineView_) return;
+            self->selectionTimer_->stop();
+            self->outlineView_->clearSelection();
+            self->outlineView_->setCurrentIndex(QModelIndex());
+            self->selectItemArr.clear();
+            self->updateCover();
+            self->dispatch(
+                qv::redux::makeAction<qv::redux::BaseAction>(QStringLiteral("action"), QString(), QVariant()),
+                "cannotUseAIAction");
+        });
+        return;
+    }
+    const QPersistentModelIndex previous = selectItemArr.at(selectItemArr.size() - 2);
+    if (!previous.isValid()) {
+        QV_LOG_ERROR(QStringLiteral("selectRow is nil."));
+        return;
+    }
+    selectItem = previous;
+    selectRow(previous);
 }
 
 void QVAddProfileWindowController::destroyCallBack(int answer) {
@@ -781,7 +838,7 @@ void QVAddProfileWindowController::addProfileToDevice() {
     saving_ = true;
     updateCover();
     QVProfileIndicator::Shared(QVProfileWndID::AddProfile).showIndicatorWindow(window());
-    const QPointer<QVAddProfileWindowController> self(this);
+    const std::shared_ptr<Inbox> inbox = inbox_;
     const bool forNP = kind == QVDestination::Destination_NetworkFolder;
     const QString serial = selected.DeviceSerialNo;
     const std::optional<QVProfile> carried = selected.DeviceType == 51 || selected.DeviceType == 52
@@ -789,37 +846,26 @@ void QVAddProfileWindowController::addProfileToDevice() {
                                                  : std::nullopt;
     QVTaskController::shared().XPCProfileSaveAll(
         all, list, profile.ProfileID, qint64(forNP ? 1 : 0), qint64(1),
-        [self, all, mineList, serial, profile, carried](qint64 code) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, code, all, mineList, serial, profile, carried] {
-                    if (!self) return;
-                    // The scanner's current profile follows only a save the daemon took.
-                    if (code == 0)
-                        QVTaskController::shared().XPCDeviceProfileChange(
-                            serial, profile.ProfileID, carried,
-                            [](qint64 c) {
-                                QV_LOG_ERROR(
-                                    QStringLiteral("profile sync to scanView. errorCode = [%1]").arg(c));
-                            },
-                            [](const QVXPCError& e) {
-                                QV_LOG_ERROR(QStringLiteral("profile sync to scanView failed: %1 (%2)")
-                                                 .arg(e.localizedFailureReason)
-                                                 .arg(e.code));
-                            });
-                    self->saveReply(code, all, mineList);
-                },
-                Qt::QueuedConnection);
+        [this, inbox, all, mineList, serial, profile, carried](qint64 code) {
+            postReply(inbox, [this, code, all, mineList, serial, profile, carried] {
+                // The scanner's current profile follows only a save the daemon took.
+                if (code == 0)
+                    QVTaskController::shared().XPCDeviceProfileChange(
+                        serial, profile.ProfileID, carried,
+                        [](qint64 c) {
+                            QV_LOG_ERROR(QStringLiteral("profile sync to scanView. errorCode = [%1]").arg(c));
+                        },
+                        [](const QVXPCError& e) {
+                            QV_LOG_ERROR(QStringLiteral("profile sync to scanView failed: %1 (%2)")
+                                             .arg(e.localizedFailureReason)
+                                             .arg(e.code));
+                        });
+                saveReply(code, all, mineList);
+            });
         },
-        [self](const QVXPCError& error) {
+        [this, inbox](const QVXPCError& error) {
             const qint64 code = qint64(error.code);
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, code] {
-                    if (!self) return;
-                    self->saveReply(code == 0 ? -1 : code, {}, {});
-                },
-                Qt::QueuedConnection);
+            postReply(inbox, [this, code] { saveReply(code == 0 ? -1 : code, {}, {}); });
         });
 }
 

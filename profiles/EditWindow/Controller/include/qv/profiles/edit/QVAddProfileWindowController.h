@@ -17,6 +17,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -89,6 +90,9 @@ public:
     void selectRow(const QModelIndex& row);
     // Applies the selected template: hands it with its group type to the add-profile slice.
     void doSelectionChange();
+    // A template whose AI text recognition cannot be used is undone: the template picked before it is
+    // selected again, or, with none, the selection is cleared and the form covered.
+    void cannotUseAIAction();
     // The template of a row, when it is a template row.
     std::optional<QVTemplate> templateAt(const QModelIndex& row) const;
     QModelIndex rowOfTemplate(qint64 templateID) const;
@@ -123,6 +127,8 @@ public:
     bool bChangeAndSaveTemplate = false;
     // The row picked while the form had unsaved changes; selected after the save or "don't save".
     QPersistentModelIndex selectItem;
+    // The template rows picked during this opening, newest last.
+    QList<QPersistentModelIndex> selectItemArr;
     QString curDevSerialNo;
     bool isAddWndOpened = false;
     bool isShowingDestroyMessage = false;
@@ -144,11 +150,17 @@ public:
     DisableCoverView* coverViewForNP() const { return coverViewForNP_; }
     settingform::QVProfileContentController* profileContentController() const { return form_; }
 
+    // The GUI thread: runs the answers posted from other threads.
+    Q_INVOKABLE void runReplies();
+
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Inbox;
+    static void postReply(const std::shared_ptr<Inbox>& inbox, std::function<void()> step);
+    std::shared_ptr<Inbox> inbox_;
     struct CheckResult {
         quint64 generation = 0;
         bool qcloud = false, email = false;
