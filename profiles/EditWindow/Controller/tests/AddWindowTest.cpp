@@ -340,3 +340,32 @@ TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }
+
+// A template whose AI step cannot be used: with an earlier pick that one comes back, with none the
+// selection goes and the form is covered again.
+TEST_F(AddWindow, CannotUseAIGoesBackToThePreviousTemplateOrCovers) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 2);
+    a->requestRow(a->rowOfTemplate(ids.at(0)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    a->requestRow(a->rowOfTemplate(ids.at(1)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(1); }));
+    ASSERT_EQ(a->selectItemArr.size(), 2);
+
+    a->cannotUseAIAction();
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(0));
+
+    a->selectItemArr = {a->selectItemArr.last()};
+    a->cannotUseAIAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return !a->outlineView()->selectionModel()->hasSelection(); }));
+    EXPECT_TRUE(a->selectItemArr.isEmpty());
+    EXPECT_TRUE(a->coverView()->isVisible());
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
