@@ -1109,6 +1109,14 @@
         <translation>Account:</translation>
     </message>
     <message>
+        <source>IDS_DATASYNC_STOP_DATASYNC_DETAIL_BUTTON</source>
+        <translation>What is deleted?</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_STOP_DATASYNC_DETAIL_MSG</source>
+        <translation>The synchronised copies of the selected contents are deleted from the synchronisation service. The contents on this computer stay as they are.</translation>
+    </message>
+    <message>
         <source>IDS_DATASYNC_STOP_DATASYNC_MSG</source>
         <translation>Stop synchronising?</translation>
     </message>
@@ -1575,6 +1583,38 @@
     <message>
         <source>IDS_Detete_NotFoundFile_Message</source>
         <translation>The file cannot be found. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_MSG_TITLE</source>
+        <translation>Quvindra Viewer</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED_TITLE</source>
+        <translation>The file was changed by another application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED</source>
+        <translation>Do you want to read the changed file again? Your unsaved changes to it will be lost.</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_Replace</source>
+        <translation>Replace</translation>
     </message>
     <message>
         <source>IDS_EDITADDVIEW_RETURNPATH</source>
