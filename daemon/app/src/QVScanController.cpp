@@ -449,6 +449,34 @@ void QVScanController::scanComplete(bool isLastPage) {
     if (QVScanSession* session = scanSession()) session->scanComplete(isLastPage);
 }
 
+void QVScanController::incrementScannedPaperCount() {
+    if (QVScanSession* session = scanSession()) session->incrementScannedPaperCount();
+}
+
+void QVScanController::clearNeedSendEndJob() {
+    if (QVScanSession* session = scanSession()) session->clearNeedSendEndJob();
+}
+
+uint32_t QVScanController::scannedPaperCount() {
+    QVScanSession* session = scanSession();
+    return session ? session->scannedPaperCount() : 0;
+}
+
+uint32_t QVScanController::lastQVReturn() {
+    QVScanSession* session = scanSession();
+    return session ? uint32_t(session->lastResult()) : 0;
+}
+
+device::QV_A3_PAGE_SIZE_PROPERTY QVScanController::a3PageSizeProperty() {
+    std::lock_guard lock(m_stateMutex);
+    return m_a3PageSize;
+}
+
+void QVScanController::setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property) {
+    std::lock_guard lock(m_stateMutex);
+    m_a3PageSize = property;
+}
+
 uint32_t QVScanController::imageServerFileIndex() {
     QVScanSession* session = scanSession();
     return session ? session->imageServerFileIndex() : 0;

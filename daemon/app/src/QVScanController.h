@@ -474,6 +474,21 @@ public:
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
+    // The run's sheet counter and end-job flag, which the page loop keeps up (any thread); the
+    // panel models read the counter and the run's last result the same way.
+    void incrementScannedPaperCount() override;
+    void clearNeedSendEndJob() override;
+    uint32_t scannedPaperCount() override;
+    uint32_t lastQVReturn() override;
+    // The panel asked to go on without multi-feed detection (m_bDisableMFDetect): the page loop
+    // then leaves multi-feeds alone until the next fresh scan clears it.
+    void setDisableMFDetect() override { m_bDisableMFDetect = true; }
+    bool disableMFDetect() override { return m_bDisableMFDetect.load(); }
+    void clearDisableMFDetect() { m_bDisableMFDetect = false; }
+    // The run's A3 page-size property, built before each scan from the carrier-sheet settings (the
+    // carrier-sheet test and the page reads of the page loop take it unchanged).
+    device::QV_A3_PAGE_SIZE_PROPERTY a3PageSizeProperty() override;
+    void setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property);
 
 private:
     QVUIController* m_pUIController = nullptr;
@@ -504,7 +519,9 @@ private:
     // Work queued for later on the main thread holds a weak reference to this and skips a
     // controller destroyed since.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    mutable std::mutex m_stateMutex; // what device threads read
+    mutable std::mutex m_stateMutex;               // what device threads read
+    device::QV_A3_PAGE_SIZE_PROPERTY m_a3PageSize; // guarded by m_stateMutex
+    std::atomic<bool> m_bDisableMFDetect{false};
     // Set while DoAddDeviceForDeviceList waits for the arrival it causes (main thread).
     bool m_bArrivalInline = false;
     SearchStart m_searchStart;

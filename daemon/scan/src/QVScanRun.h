@@ -178,6 +178,8 @@ public:
     void scanComplete(bool isLastPage) override;
     void finishScan(int cancelled, bool imfrValidate, bool launchApp) override;
     uint32_t imageServerFileIndex() override;
+    void incrementScannedPaperCount() override { ++m_uiScannedPaperCount; }
+    void clearNeedSendEndJob() override { m_bNeedSendEndJob = false; }
 
     // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
     // type 2): 0 when started, else the refusal's code (153, 6, 1, 5).
@@ -280,10 +282,10 @@ public:
     const CropScanningSettings& cropSettings() const { return m_cropSettings; }
     bool scanCanceled() const { return m_bScanCanceled; }
     int lastError() const { return m_lastError; }
-    int64_t lastResult() const { return m_lastQVReturn.load(); }
+    int64_t lastResult() const override { return m_lastQVReturn.load(); }
     bool scanOrProcessing() const;
     // Sheets counted for the server in this run.
-    uint32_t scannedPaperCount() const { return m_uiScannedPaperCount.load(); }
+    uint32_t scannedPaperCount() const override { return m_uiScannedPaperCount.load(); }
     // The crop-information plists the server reported, in sheet order.
     const QStringList& cropInfoPaths() const { return m_cropInfoPaths; }
 
@@ -423,6 +425,8 @@ private:
     uint8_t m_propCount = 0;
     PropertyRunState m_propState;
     CropScanningSettings m_cropSettings;
+    // The carrier-sheet settings the unite configuration kept for this scan.
+    A3CarrierSheetSettings m_a3Settings;
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;
@@ -431,7 +435,7 @@ private:
     bool m_bContinueScan = false;
     // Read by the connection handling's threads.
     std::atomic<bool> m_bDoBatchStarting{false};
-    bool m_bNeedSendEndJob = false;
+    std::atomic<bool> m_bNeedSendEndJob{false}; // cleared by the page loop too
     bool m_bNotSupportCustSizeErr = false;
     bool m_bIsEndMonitorSend = false;
     bool m_bFinishing = false;
