@@ -447,6 +447,10 @@ public:
     int timerScanStopFlag() override { return m_iTimerScanStopFlag; }
     // The continuous-scan setting of the run's crop settings.
     uint32_t overheadContinuousScanSetting() override { return uint32_t(m_iContinueScanSetting); }
+    // The mobile models' continuous-scan setting of the run's crop settings, which the run sets
+    // before each batch (m_ScanningSettingForQVCrop's iContinue4Finch).
+    uint32_t mobileContinuousScanSetting() override { return uint32_t(m_iContinue4Finch.load()); }
+    std::atomic<int> m_iContinue4Finch{0};
     // The lamp's warm-up times (Osprey_CLASSTIME0 and 1) are set by nothing: below 1 the page
     // loop takes its own default.
     int classTime(bool) override { return 0; }
@@ -471,6 +475,13 @@ public:
     std::string workingPath() override;
     uint32_t imageServerFileIndex() override;
     std::optional<int64_t> profileCommonKeyValue(int key) override;
+    // The text of "ProfileID" (24) of the current scan settings; nullopt for other keys or without
+    // settings.
+    std::optional<std::string> profileCommonKeyText(int key) override;
+    // The network scanner's object of the telegram class and of the REST family while it is the
+    // primary one (the counters of a scanner on Wi-Fi are read under its lock).
+    device::QVDevCtl* wifiDevice() override;
+    device::QVDevCtl* tamarackDevice() override;
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
@@ -480,6 +491,12 @@ public:
     void clearNeedSendEndJob() override;
     uint32_t scannedPaperCount() override;
     uint32_t lastQVReturn() override;
+    // Whether the scan may go on from the run's continue-scan or error window (0-3, see
+    // QVScanSession); 0 without a run.
+    int checkCanContinueScan() override;
+    // An integer of the daemon's common settings (the long models' noise reduction, 21), -1
+    // without a run or a value.
+    int readCommonIntValue(int key) override;
     // The panel asked to go on without multi-feed detection (m_bDisableMFDetect): the page loop
     // then leaves multi-feeds alone until the next fresh scan clears it.
     void setDisableMFDetect() override { m_bDisableMFDetect = true; }

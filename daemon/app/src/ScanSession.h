@@ -38,6 +38,12 @@ public:
     virtual void clearNeedSendEndJob() = 0;
     // The run's last result code (0 while it goes well; any thread).
     virtual int64_t lastResult() const = 0;
+    // Whether the scan may go on from a window of the run: 0 when neither the continue-scan nor
+    // the error window is open, 2 the continue-scan window without a sheet, 3 the error window that
+    // lets the scan go on without a sheet, 1 otherwise (any thread).
+    virtual int checkCanContinueScan() const = 0;
+    // An integer of the daemon's common settings (kCom* keys), -1 when it holds none (any thread).
+    virtual int readCommonIntValue(int key) const = 0;
 
     // The windows the coordinator opens for the session (main thread). The multi-feed review of
     // the scan's sheet list: true when the session showed its own window.

@@ -725,6 +725,20 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
     return true;
 }
 
+int QVScanRun::checkCanContinueScan() const {
+    const int continueWindow = m_iContinueWindowAnswer.load();
+    const int errorWindow = m_iErrorWindowAnswer.load();
+    if (continueWindow == 0) return errorWindow;
+    if (errorWindow == 0) return continueWindow;
+    return 1; // both open: neither alone decides
+}
+
+int QVScanRun::readCommonIntValue(int key) const {
+    const QVariant value = m_config ? m_config->commonValue(key) : QVariant();
+    const std::optional<qint64> n = qv::plist::variantAsInteger(value);
+    return n ? int(*n) : -1;
+}
+
 SettingsFileContext QVScanRun::settingsFileContext() const {
     SettingsFileContext c;
     c.deviceType = m_ctl.m_ucHardWareType;
@@ -909,6 +923,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
     // The overhead scanner's continuous scan and the timer scan's interval come from them.
     m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;
+    m_ctl.m_iContinue4Finch = m_cropSettings.iContinue4Finch;
     m_ctl.m_iContinueScanTime = m_cropSettings.iContinueScanTime;
 
     if (fresh) {

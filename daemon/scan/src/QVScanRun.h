@@ -179,6 +179,8 @@ public:
     void finishScan(int cancelled, bool imfrValidate, bool launchApp) override;
     uint32_t imageServerFileIndex() override;
     void incrementScannedPaperCount() override { ++m_uiScannedPaperCount; }
+    int checkCanContinueScan() const override;
+    int readCommonIntValue(int key) const override;
     void clearNeedSendEndJob() override { m_bNeedSendEndJob = false; }
 
     // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
@@ -446,6 +448,10 @@ private:
     std::atomic<int64_t> m_lastQVReturn{0};
     std::atomic<int64_t> m_lastDeviceError{0};
     std::atomic<uint32_t> m_uiScannedPaperCount{0};
+    // What the continue-scan and the error window answer to whether the scan may go on (their
+    // continueAnswer), kept by the windows on the main thread, read by the page loop.
+    std::atomic<int> m_iContinueWindowAnswer{0};
+    std::atomic<int> m_iErrorWindowAnswer{0};
     // The scan's windows and what the coordinator keeps for them.
     std::unique_ptr<WindowHost> m_windowHost;
     QPointer<QVErrorMessageWndController> m_pErrMsgWnd;

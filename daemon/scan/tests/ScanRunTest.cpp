@@ -625,9 +625,9 @@ INSTANTIATE_TEST_SUITE_P(
                     99}),
     [](const ::testing::TestParamInfo<CarrierCase>& info) { return std::string(info.param.name); });
 
-// What the page loop and the panel models ask of the scan controller is the run's: a dropped sheet
-// is counted, the count and the last result are the run's, and the panel's request to go on
-// without multi-feed detection lasts until a fresh scan clears it.
+// What the page loop and the panel models ask of the scan controller is the run's: the profile's
+// id, the daemon's common settings, a dropped sheet is counted, the count and the last result are the run's,
+// and the panel's request to go on without multi-feed detection lasts until a fresh scan clears it.
 TEST_F(ScanRunTest, ThePageLoopsReportsReachTheRun) {
     loadSheets(2);
     const QVariantMap profile = scanProfile(saveFolder);
@@ -638,6 +638,11 @@ TEST_F(ScanRunTest, ThePageLoopsReportsReachTheRun) {
     EXPECT_FALSE(ctl.disableMFDetect()) << "a fresh scan detects multi-feeds again";
     ASSERT_TRUE(waitUntil([&] { return run->scannedPaperCount() == 2; }, 20000)) << run->scannedPaperCount();
     qv::device::QVScanHost& host = ctl;
+    EXPECT_EQ(host.profileCommonKeyText(24), std::optional<std::string>("P-1")) << "the profile's ProfileID";
+    EXPECT_EQ(host.profileCommonKeyText(1), std::nullopt);
+    config.setCommonValue(1, 21);
+    EXPECT_EQ(host.readCommonIntValue(21), 1) << "the daemon's common setting";
+    EXPECT_EQ(host.readCommonIntValue(22), -1);
     host.incrementScannedPaperCount();
     EXPECT_EQ(run->scannedPaperCount(), 3u);
     qv::device::QVTouchPanelHost& panel = ctl;
