@@ -482,6 +482,13 @@ public:
     // primary one (the counters of a scanner on Wi-Fi are read under its lock).
     device::QVDevCtl* wifiDevice() override;
     device::QVDevCtl* tamarackDevice() override;
+    // The touch-panel USB object of the panel models: their device classes are not part of this
+    // build (see the panel models' setting channel above), so there is none.
+    device::QVDevCtl* touchPanelDevice() override { return nullptr; }
+    // m_ulPDFSimilarSize and m_bPDFMakeThreadLock keep the state of the daemon's own PDF making; this
+    // daemon makes no PDF itself (the image server does), so they stay at their initial 0 and false.
+    uint64_t pdfSimilarSize() override { return 0; }
+    bool pdfMakeThreadLock() override { return false; }
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
