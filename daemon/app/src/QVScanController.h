@@ -489,6 +489,12 @@ public:
     // daemon makes no PDF itself (the image server does), so they stay at their initial 0 and false.
     uint64_t pdfSimilarSize() override { return 0; }
     bool pdfMakeThreadLock() override { return false; }
+    // The A3 carrier-sheet pairing state of the mobile models (m_iScanFinishFlag, setScanFlag:): 0
+    // none, 1 and 2 a first half waits, 3 a pair is complete.
+    uint8_t a3ScanFinishFlag() override { return m_iScanFinishFlag.load(); }
+    void setA3ScanFinishFlag(uint8_t flag) override { m_iScanFinishFlag = flag; }
+    // isDeviceConnected works the connected state out at each read, so there is nothing to refresh.
+    void updateDeviceConnected() override {}
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
@@ -546,6 +552,7 @@ private:
     mutable std::mutex m_stateMutex;               // what device threads read
     device::QV_A3_PAGE_SIZE_PROPERTY m_a3PageSize; // guarded by m_stateMutex
     std::atomic<bool> m_bDisableMFDetect{false};
+    std::atomic<uint8_t> m_iScanFinishFlag{0};
     // Set while DoAddDeviceForDeviceList waits for the arrival it causes (main thread).
     bool m_bArrivalInline = false;
     SearchStart m_searchStart;

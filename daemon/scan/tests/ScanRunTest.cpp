@@ -643,6 +643,8 @@ TEST_F(ScanRunTest, ThePageLoopsReportsReachTheRun) {
     config.setCommonValue(1, 21);
     EXPECT_EQ(host.readCommonIntValue(21), 1) << "the daemon's common setting";
     EXPECT_EQ(host.readCommonIntValue(22), -1);
+    host.setA3ScanFinishFlag(2);
+    EXPECT_EQ(host.a3ScanFinishFlag(), 2) << "a mobile model's first carrier half is remembered";
     host.incrementScannedPaperCount();
     EXPECT_EQ(run->scannedPaperCount(), 3u);
     qv::device::QVTouchPanelHost& panel = ctl;
