@@ -256,7 +256,8 @@ public:
     bool m_bCombineIMFRFileErr = false;
     // Set from the power handling's thread, read by the activity status.
     std::atomic<bool> m_bAbsoluteErr{false};
-    bool m_bScanOrProcessing = false;
+    // Also read by the button thread's USB error watch.
+    std::atomic<bool> m_bScanOrProcessing{false};
     int m_iContentSendCount = 0;
     int m_ulScannedPaperCount = 0;
     int m_activeSheetCount = 0;
@@ -379,6 +380,9 @@ public:
     bool primaryIsActive() override;
     int scanIntValue(int type) override;
     bool checkNeedDoEndJobWindowSleep() override;
+    // The button thread counts USB errors only while the activity status is 1-6 or 8, or 0 while no
+    // scan or processing runs.
+    bool checkManagerStatusCanExecUSBError() override;
     // New devices may be added: not while a device lost in the computer's sleep is away or the
     // scanner's authentication window is open; else by the activity status (the error window only
     // when its type keeps the scan's job, 1, 2, 5 or 18). Refreshes the status on the main thread.
