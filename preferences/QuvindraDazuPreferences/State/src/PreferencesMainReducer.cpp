@@ -1,5 +1,6 @@
 #include "qv/preferences/state/PreferencesMainReducer.h"
 
+#include "qv/preferences/state/ScannerTypes.h"
 #include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -158,6 +159,64 @@ StateDict PreferencesMainReducer::handlerError(StateDict tree, const QVariant& e
     return storeRequest(std::move(tree), report);
 }
 
+qint64 PreferencesMainReducer::initCommonData(StateDict& tree, const QVariant& reply, bool fromMenu) const {
+    if (reply.typeId() != QMetaType::QVariantMap) return -1;
+    const QVariantMap m = reply.toMap();
+    if (const auto code = integerOf(m.value(QStringLiteral("ERROR_CODE"))); code && *code != 0) {
+        tree = handlerError(std::move(tree), *code);
+        return *code;
+    }
+    // Settings that do not decode are not stored: the slice keeps the last good ones.
+    const QVariant commonValue = m.value(QStringLiteral("Common"));
+    std::optional<qv::profiles::QVComSetting> common;
+    if (commonValue.isValid()) {
+        common = qv::profiles::comSettingFrom(commonValue);
+        if (!common) {
+            QVLOG_ERROR("the daemon's common settings cannot be read (%s)", commonValue.typeName());
+            tree = handlerError(std::move(tree), qint64(qv::profiles::QVManagerErrorCode::configReadErr));
+            return qint64(qv::profiles::QVManagerErrorCode::configReadErr);
+        }
+    }
+    const auto devices = qv::profiles::devicesFrom(m.value(QStringLiteral("Devices")));
+    const QVariant select = m.value(QStringLiteral("SelectDevice"));
+    const auto profiles = qv::profiles::profilesFrom(m.value(QStringLiteral("Profiles")));
+    const QVariant extApps = m.value(QStringLiteral("ExtAppSettings"));
+    const QVariant icons = m.value(QStringLiteral("UserIconList"));
+    const QString uuid = env_->newUuid();
+    tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+        if (devices) s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(*devices));
+        if (select.userType() == qMetaTypeId<QVSelectDevice>()) {
+            const QString serial = select.value<QVSelectDevice>().DeviceSerialNo;
+            bool unsupported = false;
+            if (devices)
+                for (const QVDevice& d : *devices)
+                    if (d.DeviceSerialNo == serial) {
+                        unsupported = !isDazuSupportDevice(d.DeviceType);
+                        break;
+                    }
+            if (unsupported) {
+                QVSelectDevice none;
+                none.DeviceSerialNo = QString();
+                none.State = 3;
+                s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(QList<QVDevice>{}));
+                s.insert(key(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE), QVariant::fromValue(none));
+            } else {
+                s.insert(key(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE), select);
+            }
+            if (!s.contains(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE)))
+                s.insert(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE), serial);
+        }
+        if (common) s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
+        if (profiles) s.insert(key(PREFERENCESINFO_KEY_PROFILES), QVariant::fromValue(*profiles));
+        if (extApps.typeId() == QMetaType::QVariantMap)
+            s.insert(key(PREFERENCESINFO_KEY_EXTAPPSETTINGS), extApps);
+        if (icons.typeId() == QMetaType::QStringList) s.insert(key(PREFERENCESINFO_KEY_ICONLIST), icons);
+        s.insert(key(PREFERENCESINFO_KEY_OPENFROMMENU),
+                 QVariantMap{{QStringLiteral("id"), uuid}, {QStringLiteral("fromMenu"), fromMenu}});
+    });
+    return 0;
+}
+
 ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, const Action& action) const {
     ProfileReduction out{state, {}};
     if (!state || action.type() == QLatin1String(qv::redux::ActionTypes::Init)) {
@@ -257,20 +316,20 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
         break;
     }
     case T::initData:
-        // The settings reply opens the window: its common settings when it carries them, and the
-        // page asked for ((reply, (page, from menu)) or the reply alone).
         if (fulfilled) {
+            // The opening resolves with (settings, (page, from menu)), or with the settings alone;
+            // an opener that did not ask the daemon resolves with nothing, and the window asks.
             const QVariantList pair = payload.toList();
-            const QVariant reply = pair.size() == 2 ? pair[0] : payload;
-            const QVariant page = pair.size() == 2 ? pair[1].toList().value(0) : QVariant();
-            if (const auto common =
-                    qv::profiles::comSettingFrom(reply.toMap().value(key(PREFERENCESINFO_KEY_COMMON))))
-                tree = editSlice(std::move(tree), [&](QVariantMap& s) {
-                    s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
-                });
+            const bool withArgs = pair.size() == 2 && pair[1].typeId() == QMetaType::QVariantList;
+            const QVariantList args = withArgs ? pair[1].toList() : QVariantList{};
+            const QVariant reply = withArgs ? pair[0] : payload;
+            const QVariant page = args.value(0);
+            if (reply.isValid() && initCommonData(tree, reply, args.value(1).toBool()) != 0) break;
             tree = storeRequest(std::move(tree),
                                 request(S::preferenceWindow, S::none, PreWndAction::open, true,
                                         integerOf(page) ? QVariant(*integerOf(page)) : QVariant()));
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
         }
         break;
     case T::changeOpenFromMenu:
