@@ -514,3 +514,96 @@ TEST(PreferencesReducer, ConcurrentDispatchersAndListeners) {
     for (auto& s : subscriptions)
         s->unsubscribe();
 }
+
+TEST(PreferencesReducer, OpeningFillsTheSliceFromTheDaemonsSettings) {
+    QVDevice supported = device("R1"), unsupported = device("X1");
+    supported.DeviceType = 16;
+    unsupported.DeviceType = 53;
+    const auto devices = QVariant::fromValue(QList<QVDevice>{supported, unsupported});
+    const auto selected = [](const char* serial) {
+        QVSelectDevice s;
+        s.DeviceSerialNo = serial;
+        s.State = 1;
+        return QVariant::fromValue(s);
+    };
+    QVComSetting common;
+    common.UserName = "Ann";
+    const QVariantMap settings{{"ERROR_CODE", 0},
+                               {"Devices", devices},
+                               {"SelectDevice", selected("R1")},
+                               {"Common", QVariant::fromValue(common)},
+                               {"ExtAppSettings", QVariantMap{{"app", 1}}},
+                               {"UserIconList", QStringList{"001", "002"}}};
+    auto with = [&](std::initializer_list<std::pair<const char*, QVariant>> changes) {
+        QVariantMap m = settings;
+        for (const auto& [k, v] : changes)
+            m.insert(k, v);
+        return QVariant(m);
+    };
+    const QVariantMap before{
+        {PREFERENCESINFO_KEY_DEVICES, QVariant::fromValue(QList<QVDevice>{device("OLD")})},
+        {PREFERENCESINFO_KEY_ACTIVATE_DEVICE, "OLD"}};
+    struct Case {
+        const char* what;
+        QVariant reply;
+        qint64 result;
+        bool opens;
+        QString lastSelected;
+        int devices;
+        QString active;
+        bool activeBefore;
+    } cases[] = {
+        {"code 0 fills the slice", settings, 0, true, "R1", 2, "R1", false},
+        {"a known active scanner stays", settings, 0, true, "R1", 2, "OLD", true},
+        {"an unsupported selected scanner empties the list", with({{"SelectDevice", selected("X1")}}), 0,
+         true, "", 0, "X1", false},
+        {"a selected scanner not listed is kept", with({{"SelectDevice", selected("ZZ")}}), 0, true, "ZZ", 2,
+         "ZZ", false},
+        {"code 3 reports the error only", with({{"ERROR_CODE", 3}}), 3, false, QString(), 1, "OLD", true},
+        {"settings that do not decode are not stored", with({{"Common", QStringLiteral("broken")}}), 1, false,
+         QString(), 1, "OLD", true},
+        {"an array is no answer", QVariantList{1, 2}, -1, false, QString(), 1, "OLD", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto env = std::make_shared<TestEnvironment>();
+        const PreferencesMainReducer reducer(env);
+        QVariantMap slice = before;
+        if (!c.activeBefore) slice.remove(PREFERENCESINFO_KEY_ACTIVATE_DEVICE);
+        StateDict tree = treeWith(slice);
+        EXPECT_EQ(reducer.initCommonData(tree, c.reply, true), c.result);
+        const QVariantMap s = tree.value(kPreferenceCommonKey).toMap();
+        EXPECT_EQ(qv::profiles::devicesFrom(s.value(PREFERENCESINFO_KEY_DEVICES))
+                      .value_or(QList<QVDevice>{})
+                      .size(),
+                  c.devices);
+        EXPECT_EQ(s.value(PREFERENCESINFO_KEY_ACTIVATE_DEVICE).toString(), c.active);
+        if (c.result == 0) {
+            const auto last = s.value(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE).value<QVSelectDevice>();
+            EXPECT_EQ(last.DeviceSerialNo, c.lastSelected);
+            if (c.lastSelected.isEmpty()) EXPECT_EQ(last.State, 3);
+            EXPECT_EQ(qv::profiles::comSettingFrom(s.value(PREFERENCESINFO_KEY_COMMON))->UserName, "Ann");
+            EXPECT_EQ(s.value(PREFERENCESINFO_KEY_ICONLIST).toStringList(), (QStringList{"001", "002"}));
+            EXPECT_EQ(s.value(PREFERENCESINFO_KEY_EXTAPPSETTINGS).toMap().value("app"), 1);
+            EXPECT_EQ(s.value(PREFERENCESINFO_KEY_OPENFROMMENU).toMap().value("fromMenu"), true);
+        } else {
+            EXPECT_FALSE(s.contains(PREFERENCESINFO_KEY_COMMON));
+            EXPECT_EQ(requestOf(tree).action == PreWndAction::error, c.result > 0);
+        }
+        // Through the action: the window opens on the page asked for only when the fill succeeded.
+        const auto out =
+            reducer.handleAction(treeWith(slice), status(T::initData, ActionStatus::Fulfilled,
+                                                         QVariantList{c.reply, QVariantList{2, true}}));
+        const auto request = requestOf(out.state);
+        EXPECT_EQ(request.action == PreWndAction::open && request.param == 2, c.opens);
+    }
+    // Two openings carry two marks.
+    auto env = std::make_shared<TestEnvironment>();
+    StateDict tree = treeWith({});
+    PreferencesMainReducer(env).initCommonData(tree, settings, true);
+    const QVariant first = tree.value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_OPENFROMMENU);
+    PreferencesMainReducer(env).initCommonData(tree, settings, false);
+    const QVariant second = tree.value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_OPENFROMMENU);
+    EXPECT_NE(first.toMap().value("id"), second.toMap().value("id"));
+    EXPECT_EQ(second.toMap().value("fromMenu"), false);
+}
