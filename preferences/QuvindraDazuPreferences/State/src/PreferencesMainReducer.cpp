@@ -1,5 +1,6 @@
 #include "qv/preferences/state/PreferencesMainReducer.h"
 
+#include "qv/preferences/state/PreferenceChoices.h"
 #include "qv/preferences/state/ScannerTypes.h"
 #include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -9,6 +10,8 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace qv::preferences {
 
@@ -118,7 +121,7 @@ PreferencesMainReducer::PreferencesMainReducer(std::shared_ptr<PreferencesReduce
     : env_(environment ? std::move(environment) : std::make_shared<PreferencesReducerEnvironment>()) {}
 
 bool PreferencesMainReducer::isSuccessCode(qint64 code) {
-    return code == 0 || code == 16 || code == 19;
+    return std::find(std::begin(successCodes), std::end(successCodes), code) != std::end(successCodes);
 }
 
 StateTree PreferencesMainReducer::initialState(const StateTree& state, const Action& action) const {
