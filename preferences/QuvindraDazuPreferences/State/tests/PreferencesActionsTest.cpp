@@ -217,3 +217,10 @@ TEST_F(PreferencesActions, AFailedOpeningEndsThePreOpenFlag) {
     ASSERT_TRUE(waitUntil([&] { return out->get() == "rejected"; }, 150000)) << qUtf8Printable(out->get());
     EXPECT_FALSE(qv::profiles::ProfileStoreFlags::bPreOpen);
 }
+
+TEST_F(PreferencesActions, TheAccountChangeIsToldToTheDaemon) {
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE", {});
+    sendToResidentForAccountChange();
+    ASSERT_TRUE(
+        waitUntil([&] { return !recordsOf(*daemon, "ACTION_RESIDENT_ACCOUNTCHANGE").isEmpty(); }, 20000));
+}
