@@ -13,6 +13,7 @@
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -25,6 +26,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
@@ -105,6 +107,16 @@ void AppDelegate::makePreferencesController() {
             },
             Qt::QueuedConnection);
     };
+    // Opening the preferences ends a running tutorial.
+    qv::preferences::PreferencesMainActionCreator::setBeforeOpen([] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                QVTutorialConfig* config = QVTutorialConfig::shareInstance();
+                if (config->readTutorial_tutorialSwitch()) config->writeTutorial_tutorialSwitch(false);
+            },
+            Qt::QueuedConnection);
+    });
     if (!qv::preferences::registerPreferencesReducer(std::make_shared<AppPreferencesEnvironment>(), effects))
         QVLOG_ERROR("the preferences window's state could not join the profile store");
     const bool manager = bNewManagerInstalled_;
