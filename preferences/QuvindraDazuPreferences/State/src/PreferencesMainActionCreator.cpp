@@ -5,9 +5,9 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/Clock.h"
 #include "qv/plist/QtPlist.h"
 
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -83,11 +83,14 @@ void save(const QVComSetting& common, std::optional<qint64> updateProfile, std::
         [rejected](const QVXPCError& e) { rejected(qint64(e.code)); });
 }
 
-// The engine's answer to a long operation, handed on after its last progress has been shown.
+// The engine's answer to a long operation, handed on a second later so that its last progress
+// stays shown a moment; the wait runs on the process clock, off the reply thread.
 qv::profiles::QVTaskController::MessageHandler resolveLater(const Callback& fulfilled) {
     return [fulfilled](const QVariantMap& reply) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        fulfilled(reply);
+        std::thread([fulfilled, reply, clock = qv::Clock::shared()] {
+            clock->sleepMillis(1000);
+            fulfilled(reply);
+        }).detach();
     };
 }
 

@@ -9,6 +9,7 @@
 
 #include "QVReduxKit/Action.h"
 #include "dazu/QVCommunicationClient.h"
+#include "qv/Clock.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/WaitUntil.h"
@@ -195,10 +196,15 @@ TEST_F(PreferencesActions, DataFolderRequestsAndCancelsReachTheEngine) {
     EXPECT_EQ(cancel.value("SESSIONID").toString(), "");
     EXPECT_EQ(cancel.value("CONFIRM_CANCEL").toInt(), 1);
 
+    // The answer is handed on a second later, on the process clock.
+    const auto clock = std::make_shared<qv::ManualClock>();
+    qv::Clock::setShared(clock);
     const auto action = Creator::rootChange("/data/new", 1, true);
     EXPECT_EQ(action->payload().toLongLong(), 1);
     const auto out = run(action);
     ASSERT_TRUE(waitUntil([&] { return out->get() == "fulfilled"; }, 20000)) << qUtf8Printable(out->get());
+    EXPECT_EQ(clock->sleptMicros(), 1'000'000u);
+    qv::Clock::setShared(nullptr);
     const QVariantMap sent = recordsOf(*engine, "ACTION_ROOT_CHANGE").value(0);
     EXPECT_EQ(sent.value("PATH").toString(), "/data/new");
     EXPECT_EQ(sent.value("MOVEDATA").toInt(), 1);
