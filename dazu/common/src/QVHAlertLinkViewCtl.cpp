@@ -5,6 +5,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv::dazu {
@@ -98,6 +99,53 @@ QVHAlertLinkViewCtl::QVHAlertLinkViewCtl() {
 void QVHAlertLinkViewCtl::updateViewCTL() {
     alertLinkInfoText_->setText(
         linkTextHtml(routesLocalizer()(QStringLiteral("IDS_Access_Check_Link_Message"))));
+}
+
+QVHAlertForFileNotExistLinkViewCtl::QVHAlertForFileNotExistLinkViewCtl(QObject* parent) : QObject(parent) {
+    view_ = alertAccessoryView("QVHAlertForFileNotExistLinkView");
+    alertLinkInfoTextForMacOS = new alertLinkInfoText(view_);
+    alertLinkInfoTextForMacOS->tag = 1;
+    alertLinkInfoTextForMacOS->setText(
+        linkTextHtml(routesLocalizer()(QStringLiteral("IDS_Access_Check_Link_Message"))));
+    alertLinkInfoTextForICloud = new alertLinkInfoText(view_);
+    alertLinkInfoTextForICloud->tag = 10;
+    alertLinkInfoTextForICloud->setText(
+        linkTextHtml(routesLocalizer()(QStringLiteral("IDS_ICloud_Check_Link_Message"))));
+    view_->layout()->addWidget(alertLinkInfoTextForMacOS);
+    view_->layout()->addWidget(alertLinkInfoTextForICloud);
+}
+QVHAlertForFileNotExistLinkViewCtl::~QVHAlertForFileNotExistLinkViewCtl() {
+    delete view_.data();
+}
+
+QVHAlertForICloudLinkViewCtl::QVHAlertForICloudLinkViewCtl(QObject* parent) : QObject(parent) {
+    view_ = alertAccessoryView("QVHAlertForICloudLinkView");
+    linkInfoText = new alertLinkInfoText(view_);
+    linkInfoText->tag = 10;
+    linkInfoText->setText(linkTextHtml(routesLocalizer()(QStringLiteral("IDS_ICloud_Check_Link_Message"))));
+    view_->layout()->addWidget(linkInfoText);
+}
+QVHAlertForICloudLinkViewCtl::~QVHAlertForICloudLinkViewCtl() {
+    delete view_.data();
+}
+
+QVHDeleteFormSyncViewCtl::QVHDeleteFormSyncViewCtl(QObject* parent) : QObject(parent) {
+    view_ = alertAccessoryView("QVHDeleteFormSyncView");
+    btnShow =
+        new QPushButton(routesLocalizer()(QStringLiteral("IDS_DATASYNC_STOP_DATASYNC_DETAIL_BUTTON")), view_);
+    btnShow->setCheckable(true);
+    btnShow->setFlat(true);
+    btnShowMsg =
+        new QLabel(routesLocalizer()(QStringLiteral("IDS_DATASYNC_STOP_DATASYNC_DETAIL_MSG")), view_);
+    btnShowMsg->setWordWrap(true);
+    btnShowMsg->setVisible(false);
+    QObject::connect(btnShow, &QPushButton::toggled, btnShowMsg, &QLabel::setVisible);
+    view_->layout()->addWidget(btnShow);
+    view_->layout()->addWidget(btnShowMsg);
+    view_->layout()->setAlignment(btnShow, Qt::AlignLeft);
+}
+QVHDeleteFormSyncViewCtl::~QVHDeleteFormSyncViewCtl() {
+    delete view_.data();
 }
 
 } // namespace qv::dazu

@@ -1,7 +1,6 @@
 #include "dazu/contentlist/ContentListChildren.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
-#include "dazu/contentlist/QVHContentTableList.h"
 #include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"

@@ -5,6 +5,7 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/AlertofHelp.h"
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/QVHAlertLinkViewCtl.h"
 #include "dazu/common/Routes/DataSyncServices.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
@@ -168,6 +169,28 @@ void showSheet(const QString& message, const QStringList& buttonKeys,
     commandContext().showAlert(window, message, buttonKeys, actions);
 }
 
+// Shows a sheet on the main window with a view of its own under the text: the view's controller
+// is made for this alert and goes with its answer (or, never answered, with the window). `answered`
+// gets the index of the button pressed (0 the first).
+template <class Accessory>
+void showSheetWithView(const char* messageKey, const QStringList& buttonKeys, bool withHelp,
+                       const std::optional<QString>& topic, std::function<void(int)> answered) {
+    QWidget* window = mainWindowWidget();
+    if (!window) return;
+    QPointer<Accessory> accessory = new Accessory(window);
+    const auto button = [&](int i) {
+        return i < buttonKeys.size() ? std::optional<QString>(localized(qPrintable(buttonKeys[i])))
+                                     : std::nullopt;
+    };
+    AlertofHelp::create()->helpAlertForSync(
+        window, QLatin1String(messageKey), *button(0), button(1), button(2), withHelp,
+        [accessory, answered = std::move(answered)](int response) {
+            if (accessory) accessory->deleteLater();
+            if (answered) answered(response - NSAlertFirstButtonReturn);
+        },
+        accessory->view(), AlertStyle::informational, topic);
+}
+
 void reportOn(QObject* window, E code, const QString& sessionID, RecoveryAttempter recovery = noRecovery,
               Style style = Style::warning) {
     dispatchTaskErrorActionForWindow(window, rawValue(code), sessionID, std::move(recovery), style);
@@ -256,10 +279,16 @@ void handleSaveReply(const std::shared_ptr<SaveRequest>& request, const QVariant
         ended = true;
         QWidget* window = mainWindowWidget();
         if (!window) return reportOn(progress, E::TskErr_DataSyncUpdateErr, QString());
+        // A synchronised file that is gone gets the links on allowing access to its folder and on
+        // setting up a cloud folder; one that cannot be loaded the cloud folder's.
         if (help) {
-            AlertofHelp::create()->helpAlertForSync(
-                window, QLatin1String(messageKey), localized(T::kOK), std::nullopt, std::nullopt, true,
-                [](int) {}, nullptr, AlertStyle::informational, QLatin1String(kTopicSyncDataAcqFail));
+            showSheetWithView<QVHAlertForFileNotExistLinkViewCtl>(messageKey, {QLatin1String(T::kOK)}, true,
+                                                                  QLatin1String(kTopicSyncDataAcqFail), {});
+            return;
+        }
+        if (qstrcmp(messageKey, T::kLoadFileError) == 0) {
+            showSheetWithView<QVHAlertForICloudLinkViewCtl>(messageKey, {QLatin1String(T::kOK)}, false,
+                                                            std::nullopt, [](int) { reloadSyncedList(); });
             return;
         }
         showSheet(localized(messageKey), {QLatin1String(T::kOK)}, {reloadSyncedList});
@@ -410,26 +439,32 @@ void QVHFileListCommonCtl::dataSyncToISV(const QVariantList& arrSelectedFiles) {
 void QVHFileListCommonCtl::dataSyncRemove(const QVariantList& arrSelectedFiles) {
     if (arrSelectedFiles.isEmpty() || !mainWindowWidget()) return;
     const QVariantList files = arrSelectedFiles;
-    showSheet(localized(T::kStopDataSync), {QLatin1String(T::kYes), QLatin1String(T::kNo)},
-              {[files] {
-                   DataSyncCommandServices& s = services();
-                   dispatchToShared(QVFileActionCreator::removeSyncFiles(files));
-                   QString sessionID;
-                   {
-                       std::lock_guard lock(QVFileActionCreator::locker());
-                       sessionID = QVFileActionCreator::sessionID();
-                   }
-                   s.setProgressSession(sessionID);
-                   s.runProgress(kProgressRemoveSyncFile, 0);
-                   const QVariant title = recordAt(files.first()).value(QLatin1String(Key::titleKey));
-                   s.setProgressInfo({{QLatin1String(K::COMPLETE_COUNT), 0},
-                                      {QLatin1String(K::TOTAL_COUNT), int(files.size())},
-                                      {QLatin1String(K::CurrentTitle),
-                                       title.typeId() == QMetaType::QString ? title.toString() : QString()},
-                                      {QLatin1String(K::PROCESSSESSIONID), sessionID}},
-                                     sessionID);
-               },
-               [] { QVLOG_INFO("the user kept the synchronised data"); }});
+    // Under the question, what stopping deletes, shown on request.
+    const std::function<void()> stop = [files] {
+        DataSyncCommandServices& s = services();
+        dispatchToShared(QVFileActionCreator::removeSyncFiles(files));
+        QString sessionID;
+        {
+            std::lock_guard lock(QVFileActionCreator::locker());
+            sessionID = QVFileActionCreator::sessionID();
+        }
+        s.setProgressSession(sessionID);
+        s.runProgress(kProgressRemoveSyncFile, 0);
+        const QVariant title = recordAt(files.first()).value(QLatin1String(Key::titleKey));
+        s.setProgressInfo({{QLatin1String(K::COMPLETE_COUNT), 0},
+                           {QLatin1String(K::TOTAL_COUNT), int(files.size())},
+                           {QLatin1String(K::CurrentTitle),
+                            title.typeId() == QMetaType::QString ? title.toString() : QString()},
+                           {QLatin1String(K::PROCESSSESSIONID), sessionID}},
+                          sessionID);
+    };
+    showSheetWithView<QVHDeleteFormSyncViewCtl>(T::kStopDataSync,
+                                                {QLatin1String(T::kYes), QLatin1String(T::kNo)}, false,
+                                                std::nullopt, [stop](int button) {
+                                                    if (button == 0) return stop();
+                                                    if (button == 1)
+                                                        QVLOG_INFO("the user kept the synchronised data");
+                                                });
 }
 
 QString QVHFileListCommonCtl::saveSyncFiles(const QVariantList& arrSelectedFiles, const QString& folderPath,

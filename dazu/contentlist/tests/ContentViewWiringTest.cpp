@@ -11,7 +11,6 @@
 #include "dazu/contentlist/QVHCollectionCommands.h"
 #include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHContentCommands.h"
-#include "dazu/contentlist/QVHContentTableList.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
 #include "dazu/contentlist/QVHDataSyncCommands.h"
 #include "dazu/contentlist/QVHDetailList.h"
@@ -21,7 +20,6 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/WidgetApp.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -353,47 +351,6 @@ TEST_F(WiredViews, TheDetailListOfTheContentAreaIsTheStackedTablesEachWired) {
         host->view();
         EXPECT_TRUE(host->section(kind)->tableView()->tableMenu());
     }
-}
-
-TEST_F(WiredViews, TheOneColumnContentTableIsWired) {
-    auto owned = std::make_unique<QVHContentTableList>();
-    QVHContentTableList* detail = owned.get();
-    QWidget* shown = detail->tableView();
-    ASSERT_EQ(shown, detail->table());
-    QVHFileListTableView& t = *detail->table();
-    ASSERT_TRUE(t.tableMenu()); // wired when the list made its table
-    QAbstractItemModelTester tester(detail->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-
-    // Lists replace each other by moved, inserted, removed and changed rows.
-    const QList<QVariantList> lists = {
-        {pdf("a", "A"), pdf("b", "B"), pdf("c", "C")},
-        {pdf("c", "C"), pdf("a", "A"), pdf("d", "D")},
-        {pdf("d", "D2")},
-        {},
-        {pdf("e", "E"), pdf("a", "A")},
-    };
-    for (const QVariantList& contents : lists) {
-        detail->setContentData(contents, QString(), false, false);
-        ASSERT_EQ(t.getDataSource(), contents);
-        for (int row = 0; row < contents.size(); ++row)
-            EXPECT_EQ(detail->model()->index(row, 0).data().toString(),
-                      contents[row].toMap().value(QLatin1String(K::titleKey)).toString());
-    }
-
-    t.resize(400, 200);
-    t.show();
-    detail->selecteFilesAndScrollToSelectedFile({"a"});
-    EXPECT_EQ(ids(t.getSelectedFiles()), QStringList{"a"});
-    QVHOpenWithMenuBuilder::Services b = builderServices();
-    b.themeIcon = [](const QString&) { return QIcon(); };
-    t.setOpenWithBuilder(new QVHOpenWithMenuBuilder(b, &t));
-    template_ = t.tableMenu();
-    const QPoint row1(20, t.rowViewportPosition(1) + t.rowHeight(1) / 2);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, row1, t.viewport()->mapToGlobal(row1));
-    QCoreApplication::sendEvent(t.viewport(), &click);
-    template_->close();
-    EXPECT_TRUE(item(Tag::kOpen)->isEnabled());
-    EXPECT_EQ(ids(t.getSelectedFiles()), QStringList{"a"});
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageAuthenticationCode>
+#include <QPushButton>
 #include <QSet>
 #include <QUrl>
 
@@ -50,13 +52,17 @@ QVariantMap content(const QString& id, int fileType, QVariant syncStatus, qint64
     return r;
 }
 
-// Presses the Help button of every alert that has one as it is shown.
-class HelpPressingPresenter : public qv::appkit::RecordingAlertPresenter {
+// Records the layout name of each sheet's accessory view as it is shown (empty for none); with
+// `pressHelp`, presses the Help button of every alert that has one.
+class SheetPresenter : public qv::appkit::RecordingAlertPresenter {
 public:
     void showSheet(QWidget* window, const qv::appkit::Alert& alert, std::function<void(int)> done) override {
-        if (alert.hasHelp() && alert.onHelp) alert.onHelp();
+        accessories << (alert.accessory ? alert.accessory->objectName() : QString());
+        if (pressHelp && alert.hasHelp() && alert.onHelp) alert.onHelp();
         RecordingAlertPresenter::showSheet(window, alert, std::move(done));
     }
+    bool pressHelp = false;
+    QStringList accessories;
 };
 
 class DataSyncCommands : public ::testing::Test {
@@ -98,7 +104,7 @@ protected:
         s.digestKey = [] { return QByteArray("digest key"); };
         s.waitBoundMs = 3000;
         setDataSyncCommandServices(std::move(s));
-        presenter = new qv::appkit::RecordingAlertPresenter();
+        presenter = new SheetPresenter();
         qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(presenter));
         installReducers({QVFileReducer::reducer()});
         clearError();
@@ -138,7 +144,7 @@ protected:
     QList<QVariantMap> infos;
     int ends = 0;
     QList<QStringList> opened;
-    qv::appkit::RecordingAlertPresenter* presenter = nullptr;
+    SheetPresenter* presenter = nullptr;
     std::unique_ptr<qv::testing::BusPeer> engine;
 };
 
@@ -230,6 +236,23 @@ TEST_F(DataSyncCommands, StoppingAsksThenFollowsTheRemovalInTheProgressWindow) {
     QVHFileListCommonCtl::dataSyncRemove({content("A", 1, 2)});
     ASSERT_EQ(alertMessages(), QStringList{"IDS_DATASYNC_STOP_DATASYNC_MSG"});
     EXPECT_TRUE(runs.isEmpty());
+    // Under the question, a button shows and hides what stopping deletes; the view goes with the
+    // answer.
+    EXPECT_EQ(presenter->accessories, QStringList{"QVHDeleteFormSyncView"});
+    const QPointer<QWidget> view = presenter->alerts()[0].accessory;
+    ASSERT_TRUE(view);
+    auto* button = view->findChild<QPushButton*>();
+    auto* text = view->findChild<QLabel*>();
+    ASSERT_TRUE(button && text);
+    EXPECT_EQ(button->text(), "IDS_DATASYNC_STOP_DATASYNC_DETAIL_BUTTON");
+    EXPECT_EQ(text->text(), "IDS_DATASYNC_STOP_DATASYNC_DETAIL_MSG");
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_TRUE(text->isHidden());
+    button->click();
+    EXPECT_FALSE(text->isHidden());
+    button->click();
+    EXPECT_TRUE(text->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return view.isNull(); }));
     presenter->setAnswer(0); // YES
     QVHFileListCommonCtl::dataSyncRemove({content("A", 1, 2), content("B", 1, 2)});
     const auto requests = sent("ACTION_DELETE_SYNCDATA");
@@ -277,26 +300,25 @@ TEST_F(DataSyncCommands, EveryReplyCodeOfAFetchEndsWithItsMessage) {
         bool onProgress;    // ... on the progress window (else the main window)
         bool withSessionID; // ... with the session id
         QString alert;      // an alert shown directly
+        QString accessory;  // ... with the view of this layout under its text
     };
     const Case cases[] = {
-        {"209", -1, false, false, "IDS_DATASYNCED_SAVEDATA_ERROR_MSG"},
-        {"2", 2, true, true, {}},
-        {"4", 54, true, true, {}},
-        {"210", 210, false, true, {}},
-        {"211", 211, false, true, {}},
-        {"212", 212, false, true, {}},
-        {"213", -1, false, false, "IDS_ERR_Cloud_LoadFile"},
-        {"214", -1, false, false, "IDS_DATASYNC_ERR_OPENFILES_UPDATED"},
-        {"777", 140, true, true, {}},
-        {"28", 140, true, true, {}},
-        {"5", 140, true, true, {}},
-        {"five", 140, true, false, {}},
-        {"", 140, true, false, {}}, // no code at all
+        {"209", -1, false, false, "IDS_DATASYNCED_SAVEDATA_ERROR_MSG", "QVHAlertForFileNotExistLinkView"},
+        {"2", 2, true, true, {}, {}},
+        {"4", 54, true, true, {}, {}},
+        {"210", 210, false, true, {}, {}},
+        {"211", 211, false, true, {}, {}},
+        {"212", 212, false, true, {}, {}},
+        {"213", -1, false, false, "IDS_ERR_Cloud_LoadFile", "QVHAlertForICloudLinkView"},
+        {"214", -1, false, false, "IDS_DATASYNC_ERR_OPENFILES_UPDATED", {}},
+        {"777", 140, true, true, {}, {}},
+        {"28", 140, true, true, {}, {}},
+        {"5", 140, true, true, {}, {}},
+        {"five", 140, true, false, {}, {}},
+        {"", 140, true, false, {}, {}}, // no code at all
     };
     // The help button of the 209 alert is pressed as it shows.
-    auto* helpPresser = new HelpPressingPresenter();
-    presenter = helpPresser;
-    qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(helpPresser));
+    presenter->pressHelp = true;
     QList<QUrl> helpPages;
     helpEnvironment().openUrl = [&](const QUrl& url) {
         helpPages << url;
@@ -337,6 +359,9 @@ TEST_F(DataSyncCommands, EveryReplyCodeOfAFetchEndsWithItsMessage) {
             ASSERT_EQ(presenter->alerts().size(), alertsBefore + 1);
             EXPECT_EQ(presenter->alerts().last().message, c.alert);
             EXPECT_EQ(presenter->alerts().last().hasHelp(), c.code == "209");
+            EXPECT_EQ(presenter->accessories.last(), c.accessory);
+            // The view was made for this alert and goes with its answer.
+            EXPECT_TRUE(waitUntil([&] { return presenter->alerts().last().accessory.isNull(); }));
         }
         if (c.code == "209") {
             ASSERT_EQ(helpPages.size(), 1);

@@ -68,20 +68,4 @@ void showPswPdfNoticeWithSharedView(const QString& messageKey, std::function<voi
     box->open();
 }
 
-QVHDeleteFormSyncViewCtl::QVHDeleteFormSyncViewCtl(QObject* parent) : QObject(parent) {
-    view_ = new QWidget;
-    view_->setObjectName(QStringLiteral("QVHDeleteFormSyncView"));
-    btnShow = new QPushButton(view_);
-    btnShowMsg = new QLabel(view_);
-    btnShowMsg->setWordWrap(true);
-    auto* layout = new QVBoxLayout(view_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(btnShow);
-    layout->addWidget(btnShowMsg);
-}
-
-QVHDeleteFormSyncViewCtl::~QVHDeleteFormSyncViewCtl() {
-    delete view_.data();
-}
-
 } // namespace qv::dazu

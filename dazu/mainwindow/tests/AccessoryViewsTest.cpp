@@ -1,7 +1,7 @@
 // The alert accessories offscreen: what a link text's click opens by its tag and the region, the
 // password-PDF warning's box, and the data-sync introduction (layout in both directions, the
 // appearance switch, Return).
-#include "dazu/mainwindow/QVHAlertLinkViewCtl.h"
+#include "dazu/common/QVHAlertLinkViewCtl.h"
 #include "dazu/mainwindow/QVHOpenPswPdfFileViewCtl.h"
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
 

@@ -1109,6 +1109,14 @@
         <translation>Account:</translation>
     </message>
     <message>
+        <source>IDS_DATASYNC_STOP_DATASYNC_DETAIL_BUTTON</source>
+        <translation>What is deleted?</translation>
+    </message>
+    <message>
+        <source>IDS_DATASYNC_STOP_DATASYNC_DETAIL_MSG</source>
+        <translation>The synchronised copies of the selected contents are deleted from the synchronisation service. The contents on this computer stay as they are.</translation>
+    </message>
+    <message>
         <source>IDS_DATASYNC_STOP_DATASYNC_MSG</source>
         <translation>Stop synchronising?</translation>
     </message>

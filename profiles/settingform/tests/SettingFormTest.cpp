@@ -464,6 +464,60 @@ TEST_F(SettingForm, ToTheRegisteredFolderAsksOnlyForALongHead) {
     }
 }
 
+// The network folder chosen and confirmed: the profile takes the settings of the first folder
+// template of the windows' state, with the network folder's own values, and keeps its name, icon and
+// explanation; without templates it keeps its settings.
+TEST_F(SettingForm, ANetworkFolderChosenAndConfirmedTakesTheFolderTemplatesSettings) {
+    const auto before = rules::stateAnswers();
+    for (const bool withTemplates : {true, false}) {
+        SCOPED_TRACE(withTemplates);
+        auto answers = std::make_shared<rules::StateAnswers>(*before);
+        answers->templateGroups = [withTemplates]() -> std::optional<QList<QVTemplateType>> {
+            if (!withTemplates) return std::nullopt;
+            QVTemplate cloud, folder;
+            cloud.Profile.Destination = 2;
+            folder.Profile.Destination = 0;
+            for (qint64 t : {1, 2}) {
+                QVConfig c;
+                c.DocType = t;
+                folder.Profile.Configs << c;
+            }
+            QVTemplateType folders;
+            folders.type = 0;
+            folders.Templates = {cloud, folder};
+            return QList<QVTemplateType>{folders};
+        };
+        rules::setStateAnswers(answers);
+        auto d = displayObject(0, 0, 1);
+        d->ProfileID->strValue = QStringLiteral("P1");
+        d->ProfileIcon->strValue = QStringLiteral("icon");
+        d->DocDetails[0]->FileNamingMethod->value = 2;
+        auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+        alerts_->setAnswer(0);
+        const qsizetype alertsBefore = alerts_->alerts().size();
+        const qsizetype heardBefore = heardNow().size();
+        form->popDestination->setCurrentIndex(3); // the network folder
+        form->destinationAction();
+        const auto h = waitHeard(heardBefore + 1);
+        EXPECT_EQ(alerts_->alerts().size(), alertsBefore + 1); // asked first
+        EXPECT_EQ(h.last().type, A::UpdateControl);
+        const auto& sent = *h.last().payload.displayObject;
+        EXPECT_EQ(sent.DestinationUI->value, 5);
+        EXPECT_EQ(sent.Destination->value, 4);
+        EXPECT_EQ(sent.SettingName->strValue, "Receipts of the week");
+        EXPECT_EQ(sent.ProfileIcon->strValue, "icon");
+        EXPECT_EQ(sent.DocDetails.size(), withTemplates ? 2 : 5);
+        ASSERT_FALSE(sent.DocDetails.isEmpty());
+        EXPECT_EQ(sent.DocDetails[0]->FileNamingMethod->value, withTemplates ? 1 : 2);
+        if (withTemplates) {
+            EXPECT_EQ(sent.DocDetails[0]->Resolutions->value, 5);
+        }
+        delete host_;
+        host_ = nullptr;
+    }
+    rules::setStateAnswers(before);
+}
+
 TEST_F(SettingForm, ATabClickTellsTheStoreOnce) {
     auto* form = open(QVProfileWndID::AddProfile, [&] {
         AddProfileState s;

@@ -3,11 +3,16 @@
 #include "QQMAppController.h"
 #include "QQMCenter.h"
 
+#include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -22,10 +27,8 @@ QWidget* g_viewCover = nullptr;
 namespace {
 
 const QVariantMap& stringTable() {
-    static const QVariantMap table = [] {
-        const QString dir = QString::fromStdString(qv::paths::resourceDir("ActionPicker"));
-        return qv::plist::readPlist(dir + QStringLiteral("/Localizable.plist")).toMap();
-    }();
+    static const QVariantMap table =
+        loadStringTable(QString::fromStdString(qv::paths::resourceDir("ActionPicker")));
     return table;
 }
 
@@ -116,9 +119,30 @@ QQMCenter& QQMCenter::shared() {
     return center;
 }
 
+QVariantMap loadStringTable(const QString& folder) {
+    const QString path = folder + QStringLiteral("/Localizable.plist");
+    QString error;
+    const QVariant installed = QFileInfo::exists(path) ? qv::plist::readPlist(path, &error) : QVariant();
+    if (installed.typeId() == QMetaType::QVariantMap) return installed.toMap();
+    QVLOG_ERROR("The string table %s is %s: the built-in English texts are used.", qPrintable(path),
+                QFileInfo::exists(path) ? "damaged" : "missing");
+    QFile builtIn(QStringLiteral(":/quickmenu/Localizable.plist"));
+    if (!builtIn.open(QIODevice::ReadOnly)) return {};
+    return qv::plist::fromPlistData(builtIn.readAll()).toMap();
+}
+
 QString qmLocalString(const QString& key) {
     const QVariant text = stringTable().value(key);
-    return text.typeId() == QMetaType::QString ? text.toString() : key;
+    if (text.typeId() == QMetaType::QString) return text.toString();
+    // A key is never shown: its label stays empty, and the key is logged once.
+    static QMutex lock;
+    static QSet<QString> reported;
+    QMutexLocker guard(&lock);
+    if (!reported.contains(key)) {
+        reported.insert(key);
+        QVLOG_WARN("no text for the key %s.", qPrintable(key));
+    }
+    return {};
 }
 
 QString formatMessage(const QString& format, const QStringList& arguments) {

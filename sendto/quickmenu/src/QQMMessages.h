@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -17,8 +18,12 @@ extern unsigned char g_isMsgShowed;
 extern QWidget* g_mainWindow;
 extern QWidget* g_viewCover;
 
-// The text of a key in the quick menu's string table; the key itself when the table lacks it.
+// The text of a key in the quick menu's string table; empty (and the key logged once) when the table
+// lacks it.
 QString qmLocalString(const QString& key);
+// The quick menu's string table in `folder`; when it is missing or damaged, that is logged and the
+// English table built into the program is used.
+QVariantMap loadStringTable(const QString& folder);
 
 // Responses of the panels: the first button is 1000, the second 1001, the third 1002.
 inline constexpr int kFirstButton = 1000;

@@ -14,8 +14,10 @@
 #include "sendto/qmsettings/NewQQMPlist.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,24 @@ TEST_F(MessagesTest, TableOfCodes) {
         EXPECT_EQ(a.escapeButton, c.escape) << c.code;
         EXPECT_EQ(g_isMsgShowed, 1);
     }
+}
+
+// An install whose table is missing or damaged shows the English texts built into the program; a
+// key without a text shows as nothing, never as the key.
+TEST_F(MessagesTest, AMissingOrDamagedTableGivesTheBuiltInEnglishTexts) {
+    QTemporaryDir missing, damaged;
+    ASSERT_TRUE(missing.isValid() && damaged.isValid());
+    QFile file(damaged.filePath("Localizable.plist"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><plist><dict><key>DISKFULL</key>");
+    file.close();
+    for (const QTemporaryDir* folder : {&missing, &damaged}) {
+        const QVariantMap table = loadStringTable(folder->path());
+        EXPECT_EQ(table.value("DISKFULL").toString(), "The disk is full.");
+        EXPECT_EQ(table.value("OK_BUTTON").toString(), "OK");
+    }
+    EXPECT_EQ(qmLocalString("NO_SUCH_QUICK_MENU_KEY"), "");
+    EXPECT_EQ(qmLocalString("DISKFULL"), "The disk is full.");
 }
 
 TEST_F(MessagesTest, ReturnOnTheCloseQuestionKeepsTheFiles) {

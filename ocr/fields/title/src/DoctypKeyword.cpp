@@ -178,7 +178,8 @@ int CExtractTitle::extractDoctypKeyword(_OcrPageResults* frontOcr) {
     if (frontOcr == nullptr || frontOcr->extraData == nullptr) return 0;
     ItemList lines = attachedLines(frontOcr);
     const int n = static_cast<int>(lines.size());
-    const int answer = isCJK() ? matchDoctypeKeywordForCJK(lines, n) : matchDoctypeKeyword(lines, n);
+    if (m_pMatchDoctypeKeyword == nullptr) return 0;
+    const int answer = (this->*m_pMatchDoctypeKeyword)(lines, n);
     LogMsg("out - extractDoctypKeyword");
     if (isCJK() && answer < 0) return -1;
     return answer == 1 ? 1 : 0;
@@ -199,8 +200,9 @@ int CExtractTitle::extractDoctypKeywordRecipt(_OcrPageResults* frontOcr, int cur
         const _ItemLineResults* candidate = title->titleCandidates[i];
         if (candidate == nullptr || candidate->titleScore == -1) break;
         if (candidate->pstrTitle == nullptr) continue;
-        const std::wstring fitted = isCJK() ? convDicFittingStringForCJK(candidate->pstrTitle)
-                                            : convDicFittingString(candidate->pstrTitle);
+        const std::wstring fitted = m_pConvDicFittingString != nullptr
+                                        ? (this->*m_pConvDicFittingString)(candidate->pstrTitle)
+                                        : convDicFittingString(candidate->pstrTitle);
         const std::wstring text = lowered(fitted);
         for (const std::wstring& piece : splitSearchKey(text, limit))
             for (const std::wregex& e : expressions)

@@ -5,13 +5,13 @@
 #include "qv/plist/Plist.h"
 
 #include <dlfcn.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -35,25 +35,25 @@ wchar_t* dupWide(const wchar_t* text) {
     return copy;
 }
 
-// Copies a line with its own text and characters; false when memory runs out (the copy then owns
-// what was allocated).
-bool copyLine(const _OcrLineResults& source, _OcrLineResults& target) {
+// Copies a line with its own text and characters; the name of the field whose allocation failed when
+// memory runs out (the copy then owns what was allocated), else null.
+const char* copyLine(const _OcrLineResults& source, _OcrLineResults& target) {
     target = source;
     target.text = nullptr;
     target.arrayCharResults = nullptr;
     if (source.text != nullptr && source.text[0] != 0) {
         target.text = dupWide(source.text);
-        if (target.text == nullptr) return false;
+        if (target.text == nullptr) return "text";
     }
     if (source.charCount > 0 && source.arrayCharResults != nullptr) {
         const size_t bytes = sizeof(_OcrCharResults) * static_cast<size_t>(source.charCount);
         target.arrayCharResults = static_cast<_OcrCharResults*>(std::malloc(bytes));
-        if (target.arrayCharResults == nullptr) return false;
+        if (target.arrayCharResults == nullptr) return "arrayCharResults";
         std::memcpy(target.arrayCharResults, source.arrayCharResults, bytes);
     } else {
         target.charCount = 0;
     }
-    return true;
+    return nullptr;
 }
 
 void freeLine(_OcrLineResults& line) {
@@ -127,22 +127,6 @@ Settings readSettings(const std::string& directory) {
 
 int clampPercent(int value) {
     return value < 0 ? 0 : value > 100 ? 100 : value;
-}
-
-// The 16-bit code of a character in a code page, 0 when it has none.
-uint16_t charCode(wchar_t c, int codePage) {
-    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "CP932", "WCHAR_T");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    unsigned char out[4] = {};
-    char* in = reinterpret_cast<char*>(&c);
-    size_t inLeft = sizeof(c);
-    char* o = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof(out);
-    const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    if (!ok) return 0;
-    const size_t n = sizeof(out) - outLeft;
-    return n == 2 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
 }
 
 } // namespace
@@ -219,11 +203,38 @@ int CExtractTitle::setLanguage(int language, int languageNumber) {
     UnLoadKeywordDic();
     UnloadBigramModule();
     if (!isCJK()) {
+        LogMsg("LoadValues");
         LoadValues();
-        if (LoadDics(group) != 0) return -1;
+        LogMsg("LoadValues");
+        LogMsg("LoadDics");
+        const int loaded = LoadDics(group);
+        LogMsg("LoadDics");
+        if (loaded != 0) return -1;
+        m_pCalcScoreDate = &CExtractTitle::calcScoreDate;
+        m_pMatchDate = &CExtractTitle::matchDate;
+        m_pMatchDoctypeKeyword = &CExtractTitle::matchDoctypeKeyword;
+        m_pTitleMatching = &CExtractTitle::TitleMatching;
+        m_pRectangleSameLine = &CExtractTitle::RectangleSameLine;
+        m_pBigramFilterling = &CExtractTitle::BigramFilterling;
+        m_pIsRejectSymbol = &isRejectSymbol;
+        m_pConvDicFittingString = &CExtractTitle::convDicFittingString;
     } else {
+        LogMsg("LoadValuesForCJK");
         LoadValuesForCJK();
+        LogMsg("LoadValuesForCJK");
+        LogMsg("LoadDicsForCJK");
         LoadDicsForCJK();
+        LogMsg("LoadDicsForCJK");
+        m_pCalcScoreDate = &CExtractTitle::calcScoreDateForCJK;
+        m_pMatchDate = &CExtractTitle::matchDateForCJK;
+        m_pMatchDoctypeKeyword = &CExtractTitle::matchDoctypeKeywordForCJK;
+        m_pTitleMatching = &CExtractTitle::TitleMatchingForCJK;
+        m_pRectangleSameLine = &CExtractTitle::RectangleSameLineForCJK;
+        // The bigram models know Japanese and Korean only: both Chinese languages go unfiltered.
+        m_pBigramFilterling =
+            usesBigramFilter() ? &CExtractTitle::BigramFilterlingForCJK : &CExtractTitle::BigramFilterling;
+        m_pIsRejectSymbol = &isRejectSymbolForCJK;
+        m_pConvDicFittingString = &CExtractTitle::convDicFittingStringForCJK;
     }
     return 0;
 }
@@ -288,7 +299,7 @@ int CExtractTitle::LoadDicsForCJK() {
     if (usesBigramFilter()) LoadBigramModule();
     selectDateFormat(m_language);
     const int cp = getcodepage(g_wLangID);
-    const uint16_t one = charCode(L'一', cp), bar = charCode(L'ー', cp);
+    const uint16_t one = wideCharCode(L'一', cp), bar = wideCharCode(L'ー', cp);
     m_excludeChars.clear();
     m_excludeChars[one] = {one};
     m_excludeChars[bar] = {one, bar};
@@ -309,12 +320,19 @@ int CExtractTitle::getExtractionParams(ANALYZEIMAGETABLE* params) const {
 }
 
 int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KELVATITLERES* result) {
-    const int blocks = static_cast<int>(page->blockCount);
+    const auto failed = [](const char* what) {
+        LogMsg((std::string("Err - In OcrPageResultToKELVATITLERES():allocate memory:") + what).c_str());
+        return -1;
+    };
+    // A page without a block array has no blocks, whatever its count says.
+    const int blocks = page->arrayBlockResults != nullptr && page->blockCount <= INT32_MAX
+                           ? static_cast<int>(page->blockCount)
+                           : 0;
     result->itemBlockCount = blocks;
     if (blocks > 0) {
         result->arrayItemBlockResults = static_cast<_ItemBlockResults*>(
             std::calloc(static_cast<size_t>(blocks), sizeof(_ItemBlockResults)));
-        if (result->arrayItemBlockResults == nullptr) return -1;
+        if (result->arrayItemBlockResults == nullptr) return failed("arrayItemBlockResults");
     }
     int lines = 0;
     for (int b = 0; b < blocks; ++b) {
@@ -328,16 +346,17 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
         if (count <= 0) continue;
         item.block.arrayLineResults =
             static_cast<_OcrLineResults*>(std::calloc(static_cast<size_t>(count), sizeof(_OcrLineResults)));
-        if (item.block.arrayLineResults == nullptr) return -1;
+        if (item.block.arrayLineResults == nullptr) return failed("arrayLineResults");
         for (int l = 0; l < count; ++l)
-            if (!copyLine(source.arrayLineResults[l], item.block.arrayLineResults[l])) return -1;
+            if (const char* what = copyLine(source.arrayLineResults[l], item.block.arrayLineResults[l]))
+                return failed(what);
         lines += count;
     }
     result->itemLineCount = lines;
     if (lines == 0) return 0;
     result->arrayItemLineResults =
         static_cast<_ItemLineResults*>(std::calloc(static_cast<size_t>(lines), sizeof(_ItemLineResults)));
-    if (result->arrayItemLineResults == nullptr) return -1;
+    if (result->arrayItemLineResults == nullptr) return failed("arrayItemLineResults");
     int index = 0;
     for (int b = 0; b < blocks; ++b) {
         _ItemBlockResults& block = result->arrayItemBlockResults[b];
@@ -346,10 +365,11 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
             item.index = index;
             item.blockIndex = b;
             item.block = &block.block;
-            if (!copyLine(page->arrayBlockResults[b].arrayLineResults[l], item.line)) return -1;
+            if (const char* what = copyLine(page->arrayBlockResults[b].arrayLineResults[l], item.line))
+                return failed(what);
             if (item.line.text != nullptr) {
                 item.pstrTitle = dupWide(item.line.text);
-                if (item.pstrTitle == nullptr) return -1;
+                if (item.pstrTitle == nullptr) return failed("pstrTitle");
             }
         }
     }
@@ -357,32 +377,34 @@ int CExtractTitle::OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KEL
 }
 
 int CExtractTitle::copyTextTitle(KELVATITLERES* result) {
+    LogMsg("in  - copyTextTitle");
     for (int i = 0; i < 10 && i < result->itemLineCount; ++i) {
         _ItemLineResults* item = result->titleCandidates[i];
         if (item == nullptr) break;
         if (item->pstrTitle != nullptr || item->line.charCount <= 0 || item->line.arrayCharResults == nullptr)
             continue;
-        std::wstring text;
-        for (int c = 0; c < item->line.charCount; ++c) {
-            _OcrCharResults& ch = item->line.arrayCharResults[c];
-            const auto code = static_cast<wchar_t>(ch.code);
-            const bool space = isTitleSpace(code);
-            ch.inText = 0;
-            if (code <= 0 || (space && (text.empty() || isTitleSpace(text.back())))) continue;
-            text.push_back(code);
-            ch.inText = 1;
+        // The text of the candidate's characters, which also marks the characters it took.
+        wchar_t* text = nullptr;
+        try {
+            text = CreateOcrResultString(&item->line);
+        } catch (const std::bad_alloc&) {
+            return -1;
         }
-        while (!text.empty() && isTitleSpace(text.back()))
-            text.pop_back();
-        item->pstrTitle = dupWide(text.c_str());
-        if (!text.empty() && item->pstrTitle == nullptr) return -1;
+        size_t length = std::wcslen(text);
+        while (length > 0 && isTitleSpace(text[length - 1]))
+            text[--length] = 0;
+        item->pstrTitle = text;
     }
+    LogMsg("out - copyTextTitle");
     return 0;
 }
 
 int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KELVATITLERES* result,
                                 std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis) {
-    if (page == nullptr || result == nullptr || m_language < 0) return -1;
+    LogMsg("in  - extractTitle");
+    // Extraction needs a language: its slots are empty before the first setLanguage.
+    if (page == nullptr || result == nullptr || !hasLanguageSlots()) return -1;
+    // The page's own analysed image serves throughout; the image argument is not read.
     const _KELVAIMG* pageImage = page->analyzeImage;
     if (pageImage != nullptr) {
         const double xr = pageImage->nXReso == 0 ? 300 : pageImage->nXReso;
@@ -394,33 +416,46 @@ int CExtractTitle::extractTitle(_OcrPageResults* page, _KELVAIMG* /*image*/, KEL
             return 0;
         }
     }
-    int64_t start = 0, conversion = 0, date = 0, title = 0;
+    int64_t start = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
     GetTimeCounter(&start);
-    auto step = [](const char* name, auto&& run) {
-        LogMsg((std::string("in  - ") + name).c_str());
-        int64_t t0 = 0, t1 = 0;
-        GetTimeCounter(&t0);
-        const int rc = run();
-        GetTimeCounter(&t1);
-        LogMsg((std::string("out - ") + name).c_str());
-        return std::make_pair(rc, t1 - t0);
+    if (OcrPageResultToKELVATITLERES(page, result) != 0) {
+        LogMsg("Err - OcrPageResultToKELVATITLERES()");
+        return -1;
+    }
+    GetTimeCounter(&t0);
+    const auto failed = [] {
+        LogMsg("Err - extractTitle");
+        return -1;
     };
-    auto r = step("OcrPageResultToKELVATITLERES", [&] { return OcrPageResultToKELVATITLERES(page, result); });
-    conversion = r.second;
-    if (r.first != 0) return -1;
-    r = step("calcScoreDate", [&] { return calcScoreDate(pageImage, result); });
-    date = r.second;
-    if (r.first != 0) return -1;
-    r = step("calcScoreTitle", [&] { return calcScoreTitle(pageImage, result, tables, analysis); });
-    title = r.second;
-    if (r.first != 0) return -1;
-    if (copyTextTitle(result) != 0) return -1;
-    int64_t end = 0;
-    GetTimeCounter(&end);
-    const _proc_time times{static_cast<uint32_t>(start), static_cast<uint32_t>(end),
-                           static_cast<uint32_t>(conversion), static_cast<uint32_t>(date),
-                           static_cast<uint32_t>(title)};
+    if ((this->*m_pCalcScoreDate)(pageImage, result) != 0) return failed();
+    GetTimeCounter(&t1);
+    if (g_iLogMode >= 2) LogMsg("Candidate of Date");
+    LogMsg("calcScoreTitle");
+    if (calcScoreTitle(pageImage, result, tables, analysis) != 0) return failed();
+    LogMsg("calcScoreTitle");
+    GetTimeCounter(&t2);
+    if (copyTextTitle(result) != 0) return failed();
+    if (g_iLogMode >= 2) {
+        LogMsg("Candidate of Title");
+        for (const _ItemLineResults* candidate : result->titleCandidates) {
+            if (candidate == nullptr) break;
+            // At most 300 bytes with the terminating zero, cut between characters.
+            std::string text = wideToUtf8(candidate->pstrTitle);
+            if (text.size() > 299) {
+                size_t cut = 299;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
+                text.resize(cut);
+            }
+            LogMsg(text.c_str());
+        }
+    }
+    GetTimeCounter(&t3);
+    const _proc_time times{static_cast<uint32_t>(start), static_cast<uint32_t>(t3),
+                           static_cast<uint32_t>(t0 - start), static_cast<uint32_t>(t1 - t0),
+                           static_cast<uint32_t>(t2 - t1)};
     LogProcTime(&times);
+    LogMsg("out - extractTitle");
     return 0;
 }
 

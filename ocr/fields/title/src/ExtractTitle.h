@@ -76,10 +76,23 @@ public:
     int OcrPageResultToKELVATITLERES(const _OcrPageResults* page, KELVATITLERES* result);
     int calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
                        std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis);
-    int calcScoreDate(const _KELVAIMG* image, KELVATITLERES* result);
     int copyTextTitle(KELVATITLERES* result);
+
+    // The language variants of the scoring steps; setLanguage puts one of each into the slots below.
+    // Date scoring is the same in both forms: each runs the date-matching slot.
+    int calcScoreDate(const _KELVAIMG* image, KELVATITLERES* result);
+    int calcScoreDateForCJK(const _KELVAIMG* image, KELVATITLERES* result);
+    int matchDate(ItemList& list, int count);
+    int matchDateForCJK(ItemList& list, int count);
+    // Western titles take no keyword check: both counters 0.
+    int TitleMatching(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
     int TitleMatchingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known);
+    // Western lines are never excluded for sharing their row.
+    int RectangleSameLine(ItemList& list, int& n, KELVATITLERES* result);
     int RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES* result);
+    // Western and Chinese titles take no bigram filter: both counters 0 and the text empty.
+    int BigramFilterling(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known,
+                         std::wstring& text);
     // Marks the top candidates -1 when the first one's character pairs are mostly unknown to the
     // bigram model; the pair count and the known pairs, and an empty text, for the line table.
     int BigramFilterlingForCJK(ItemList& list, int& n, KELVATITLERES* result, int& pairs, int& known,
@@ -123,7 +136,6 @@ public:
     std::wstring convDicFittingStringForCJK(const std::wstring& text) const;
     std::vector<EPT_DP_NODE> m_doctypNodes;
     std::vector<std::wstring> m_receiptExpressions, m_receiptSubExpressions;
-    int matchDateForCJK(ItemList& list, int count);
     int matchingDocLangAndOCR(_KELVAIMG* image);
 
     // The folder the settings and dictionaries are read from, with its trailing slash. A folder too
@@ -147,6 +159,25 @@ public:
     void LoadBigramModule();
     void UnloadBigramModule() { unbindBigramModule(m_bigram); }
 
+    // The slots of the language variants, in this order; all empty until the first setLanguage.
+    int (CExtractTitle::*m_pCalcScoreDate)(const _KELVAIMG*, KELVATITLERES*) = nullptr;
+    int (CExtractTitle::*m_pMatchDate)(ItemList&, int) = nullptr;
+    int (CExtractTitle::*m_pMatchDoctypeKeyword)(ItemList&, int) = nullptr;
+    int (CExtractTitle::*m_pTitleMatching)(ItemList&, int&, KELVATITLERES*, int&, int&) = nullptr;
+    int (CExtractTitle::*m_pRectangleSameLine)(ItemList&, int&, KELVATITLERES*) = nullptr;
+    int (CExtractTitle::*m_pBigramFilterling)(ItemList&, int&, KELVATITLERES*, int&, int&,
+                                              std::wstring&) = nullptr;
+    bool (*m_pIsRejectSymbol)(wchar_t) = nullptr;
+    std::wstring (CExtractTitle::*m_pConvDicFittingString)(const std::wstring&) const = nullptr;
+    // Adds feature x weight x scale to a score: computed in double, its integer part taken once.
+    int addWeighted(int score, double feature, double weight) const;
+    bool hasLanguageSlots() const {
+        return m_pCalcScoreDate != nullptr && m_pMatchDate != nullptr && m_pMatchDoctypeKeyword != nullptr &&
+               m_pTitleMatching != nullptr && m_pRectangleSameLine != nullptr &&
+               m_pBigramFilterling != nullptr && m_pIsRejectSymbol != nullptr &&
+               m_pConvDicFittingString != nullptr;
+    }
+
 private:
     void LoadValues();
     void LoadValuesForCJK();
@@ -154,9 +185,8 @@ private:
     int LoadDicsForCJK();
     void UnLoadKeywordDic();
     void UnLoadDoctypDic();
-    int matchDate(ItemList& list, int count);
-    // Adds feature x weight x scale to a score, in double, rounded once.
-    int addWeighted(int score, double feature, double weight) const;
+    // The date scoring both forms share.
+    int scoreDates(const _KELVAIMG* image, KELVATITLERES* result);
 
     std::string m_moduleDir;
     int m_language = -1;
@@ -177,12 +207,19 @@ unsigned int mbctombbOfCodePage(int codePage, unsigned int code);
 // Symbol tests of the scoring steps.
 bool isAllSymbolCustom(wchar_t c);
 bool isAllSymbol(wchar_t c);
+bool isRejectSymbol(wchar_t c);
 bool isRejectSymbolForCJK(wchar_t c);
 bool isTitleSpace(wchar_t c);
 
+// The 16-bit code of one character in code page 932 or 949 (high byte first), 0 when it has none.
+uint16_t wideCharCode(wchar_t c, int codePage);
+// The UTF-8 form of a wide text, the multibyte form of logs and analysis tables.
+std::string wideToUtf8(const wchar_t* text);
+
 // Multibyte forms of the bigram checks: code page 932 (Shift_JIS) or 949 (EUC-KR) of g_wLangID.
-// Writes at most limit bytes including the terminating zero; cuts only between characters. Returns the
-// bytes written without the zero, or -1 when the text cannot be converted.
+// Writes at most limit bytes including the terminating zero; cuts only between characters; a character
+// outside the code page is written as "?". Returns the bytes written without the zero, -1 without a
+// target or converter.
 int wcs2mbs(char* target, const wchar_t* source, size_t limit);
 // The next character of a multibyte text; never past its terminating zero.
 const char* CharNextExA(int codePage, const char* position);

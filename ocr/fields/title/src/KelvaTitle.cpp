@@ -20,29 +20,6 @@ struct Trace {
     const char* m_name;
 };
 
-std::string utf8(const wchar_t* text) {
-    std::string out;
-    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
-        const auto c = static_cast<uint32_t>(*p);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 63)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
-            out.push_back(static_cast<char>(0x80 | (c & 63)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 63)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
-            out.push_back(static_cast<char>(0x80 | (c & 63)));
-        }
-    }
-    return out;
-}
-
 std::string imageTableLine(const _KELVAIMG* image, const ANALYZEIMAGETABLE& params) {
     std::string line = ",";
     line += std::to_string(image != nullptr ? image->nWidth : 0) + ",";
@@ -163,7 +140,7 @@ KELVATITLE_EXPORT int KelvaTitleGetTitle(_OcrPageResults* ocrPage, _KELVAIMG* im
     for (int i = 0; i < 3; ++i) {
         const _ItemLineResults* candidate = titleResult->titleCandidates[i];
         if (candidate == nullptr || candidate->pstrTitle == nullptr) continue;
-        const std::string text = utf8(candidate->pstrTitle);
+        const std::string text = wideToUtf8(candidate->pstrTitle);
         if (text.size() <= 298) LogMsg(text.c_str());
     }
     return 0;

@@ -274,7 +274,7 @@ bool CExtractTitle::MatchCheckPart(const _OcrLineResults* line, const KeywordLis
 }
 
 bool CExtractTitle::isRejectSymbolOfLanguage(wchar_t c) const {
-    return isCJK() ? isRejectSymbolForCJK(c) : false;
+    return m_pIsRejectSymbol != nullptr && m_pIsRejectSymbol(c);
 }
 
 wchar_t* CExtractTitle::CreateOcrResultString(_OcrLineResults* line) const {

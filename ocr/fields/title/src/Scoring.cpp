@@ -18,11 +18,15 @@ int height(const _ItemLineResults* l) {
     return l->line.rect.bottom - l->line.rect.top;
 }
 
+// compScoreTitle: descending score. An excluded line (-1) sinks below every valid one, also below a
+// valid line whose score went negative on its position, so that the first n entries stay the valid ones.
 void sortByScore(ItemList& list, size_t count) {
     count = std::min(count, list.size());
-    std::stable_sort(
-        list.begin(), list.begin() + static_cast<long>(count),
-        [](const _ItemLineResults* a, const _ItemLineResults* b) { return a->titleScore > b->titleScore; });
+    std::stable_sort(list.begin(), list.begin() + static_cast<long>(count),
+                     [](const _ItemLineResults* a, const _ItemLineResults* b) {
+                         const bool aOut = a->titleScore == -1, bOut = b->titleScore == -1;
+                         return aOut != bOut ? bOut : a->titleScore > b->titleScore;
+                     });
 }
 void sortByDate(ItemList& list, size_t count) {
     count = std::min(count, list.size());
@@ -210,8 +214,14 @@ namespace {
 void measureStrokes(_ItemLineResults* l, const _KELVAIMG* image) {
     l->thicknessV = l->thicknessH = 0;
     const auto& r = l->line.rect;
-    if (image == nullptr || image->pData == nullptr || image->nDepth != 1 || r.left < 0 || r.top < 0 ||
-        r.right < r.left || r.bottom < r.top || r.right >= image->nWidth || r.bottom >= image->nHeight)
+    // An image whose rows are shorter than its width, or whose pixels are fewer than its rows, is not
+    // read at all.
+    if (image == nullptr || image->pData == nullptr || image->nDepth != 1 || image->nWidth <= 0 ||
+        image->nHeight <= 0 || image->nLineBytes < (image->nWidth + 7) / 8 ||
+        static_cast<int64_t>(image->nImageSize) < static_cast<int64_t>(image->nLineBytes) * image->nHeight)
+        return;
+    if (r.left < 0 || r.top < 0 || r.right < r.left || r.bottom < r.top || r.right >= image->nWidth ||
+        r.bottom >= image->nHeight)
         return;
     const tagRECT rect{r.left, r.top, r.right, r.bottom};
     _KELVAIMG cut{};
@@ -232,28 +242,12 @@ void measureStrokes(_ItemLineResults* l, const _KELVAIMG* image) {
 
 // One text column of the analysis tables: double quotes doubled, UTF-8, Base64, in double quotes.
 std::string csvText(const wchar_t* text) {
-    std::string utf8;
+    std::wstring quoted;
     for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
-        const auto c = static_cast<uint32_t>(*p);
-        const int copies = c == '"' ? 2 : 1;
-        for (int k = 0; k < copies; ++k) {
-            if (c < 0x80) {
-                utf8.push_back(static_cast<char>(c));
-            } else if (c < 0x800) {
-                utf8.push_back(static_cast<char>(0xC0 | c >> 6));
-                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
-            } else if (c < 0x10000) {
-                utf8.push_back(static_cast<char>(0xE0 | c >> 12));
-                utf8.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
-                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
-            } else {
-                utf8.push_back(static_cast<char>(0xF0 | c >> 18));
-                utf8.push_back(static_cast<char>(0x80 | (c >> 12 & 63)));
-                utf8.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
-                utf8.push_back(static_cast<char>(0x80 | (c & 63)));
-            }
-        }
+        quoted.push_back(*p);
+        if (*p == L'"') quoted.push_back(L'"');
     }
+    const std::string utf8 = wideToUtf8(quoted.c_str());
     size_t n = 0;
     char* encoded = base64_encode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), &n);
     std::string out = "\"" + std::string(encoded != nullptr ? encoded : "") + "\"";
@@ -342,8 +336,17 @@ std::string blockTable(const KELVATITLERES* result) {
 }
 } // namespace
 
+namespace {
+// The integer part of a score computed in double. A product such as 50 x 0.045638 x 100000 comes out a
+// hair below its whole value (228189.99999999997); it is taken as that value, not one below it.
+int scoreOf(double value) {
+    const double whole = std::round(value);
+    return static_cast<int>(std::fabs(value - whole) < 1e-6 ? whole : value);
+}
+} // namespace
+
 int CExtractTitle::addWeighted(int score, double feature, double weight) const {
-    return static_cast<int>(score + feature * weight * m_geta);
+    return scoreOf(score + feature * weight * m_geta);
 }
 
 int CExtractTitle::matchDate(ItemList& list, int count) {
@@ -401,8 +404,17 @@ int CExtractTitle::matchDateForCJK(ItemList& list, int count) {
     return matches;
 }
 
-int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* result) {
-    if (result == nullptr) return -1;
+int CExtractTitle::calcScoreDate(const _KELVAIMG* image, KELVATITLERES* result) {
+    return scoreDates(image, result);
+}
+
+int CExtractTitle::calcScoreDateForCJK(const _KELVAIMG* image, KELVATITLERES* result) {
+    return scoreDates(image, result);
+}
+
+int CExtractTitle::scoreDates(const _KELVAIMG* /*image*/, KELVATITLERES* result) {
+    LogMsg("in  - calcScoreDate");
+    if (result == nullptr || m_pMatchDate == nullptr) return -1;
     ItemList list;
     for (int i = 0; i < result->itemLineCount; ++i)
         list.push_back(&result->arrayItemLineResults[i]);
@@ -421,7 +433,7 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
     for (size_t i = 0; i < top(n, 5); ++i)
         list[i]->dateScore += kBonus[i];
     sortByDate(list, list.size());
-    if ((isCJK() ? matchDateForCJK(list, n) : matchDate(list, n)) < 0) return -1;
+    if ((this->*m_pMatchDate)(list, n) < 0) return -1;
     sortByDate(list, list.size());
     for (size_t i = 0; i < top(n, 3); ++i) {
         const _ItemLineResults* l = list[i];
@@ -436,6 +448,24 @@ int CExtractTitle::calcScoreDate(const _KELVAIMG* /*image*/, KELVATITLERES* resu
         result->dateCandidates[i] = copy;
         if (l->pstrTitle != nullptr && (copy->pstrTitle = dupText(l->pstrTitle)) == nullptr) return -1;
     }
+    LogMsg("out - calcScoreDate");
+    return 0;
+}
+
+int CExtractTitle::TitleMatching(ItemList& /*list*/, int& /*n*/, KELVATITLERES* /*result*/, int& pairs,
+                                 int& known) {
+    pairs = known = 0;
+    return 0;
+}
+
+int CExtractTitle::RectangleSameLine(ItemList& /*list*/, int& /*n*/, KELVATITLERES* /*result*/) {
+    return 0;
+}
+
+int CExtractTitle::BigramFilterling(ItemList& /*list*/, int& /*n*/, KELVATITLERES* /*result*/, int& pairs,
+                                    int& known, std::wstring& text) {
+    pairs = known = 0;
+    text.clear();
     return 0;
 }
 
@@ -606,7 +636,8 @@ int CExtractTitle::RectangleSameLineForCJK(ItemList& list, int& n, KELVATITLERES
 
 int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
                                   std::map<std::string, std::string>* tables, ANALYZEIMAGETABLE* analysis) {
-    if (result == nullptr) return -1;
+    if (result == nullptr || !hasLanguageSlots()) return -1;
+    LogMsg("in  - calcScoreTitle");
     const int N = result->itemLineCount;
     ItemList list;
     for (int i = 0; i < N; ++i)
@@ -691,7 +722,7 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         }
     }
     int pairs = 0, known = 0;
-    if (isCJK() && TitleMatchingForCJK(list, n, result, pairs, known) != 0) return -1;
+    if ((this->*m_pTitleMatching)(list, n, result, pairs, known) != 0) return -1;
 
     if (m_confidence != 0) {
         for (size_t i = 0; i < top(n, 10); ++i) {
@@ -702,7 +733,7 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
                 l, [](const _OcrCharResults& c) { return c.confidence < 500; }, count);
             l->lowConfidence = -p;
             l->lowConfidenceCount = count;
-            l->titleScore = std::max(static_cast<int>(l->titleScore - p * m_confidence * m_geta), 0);
+            l->titleScore = std::max(scoreOf(l->titleScore - p * m_confidence * m_geta), 0);
         }
     }
     if (m_symble != 0) {
@@ -714,7 +745,7 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
                 l, [](const _OcrCharResults& c) { return isAllSymbol(static_cast<wchar_t>(c.code)); }, count);
             l->symbol = -p;
             l->symbolCount = count;
-            l->titleScore = std::max(static_cast<int>(l->titleScore - p * m_symble * m_geta), 0);
+            l->titleScore = std::max(scoreOf(l->titleScore - p * m_symble * m_geta), 0);
         }
     }
     if (n >= 1) {
@@ -722,16 +753,16 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
             _ItemLineResults* l = list[i];
             if (l->titleScore == -1) continue;
             double s = l->titleScore + l->line.fontsize * m_fontSize * m_geta;
-            s = static_cast<int>(s);
-            s = static_cast<int>(s + m_geta * m_intercept);
-            l->titleScore = static_cast<int>(100000.0 / (std::exp(-s / m_geta) + 1));
+            s = scoreOf(s);
+            s = scoreOf(s + m_geta * m_intercept);
+            l->titleScore = scoreOf(100000.0 / (std::exp(-s / m_geta) + 1));
         }
         sortByScore(list, top(n, 10));
     }
-    if (isCJK()) RectangleSameLineForCJK(list, n, result);
+    (this->*m_pRectangleSameLine)(list, n, result);
     int filterPairs = 0, filterKnown = 0;
     std::wstring filterText;
-    if (usesBigramFilter()) BigramFilterlingForCJK(list, n, result, filterPairs, filterKnown, filterText);
+    (this->*m_pBigramFilterling)(list, n, result, filterPairs, filterKnown, filterText);
     if (analysis != nullptr) {
         analysis->bigramPairs = pairs;
         analysis->bigramKnown = known;
@@ -757,6 +788,19 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         auto* merged = static_cast<_ItemLineResults*>(
             std::calloc(static_cast<size_t>(std::max(entries, 1)), sizeof(_ItemLineResults)));
         if (merged == nullptr) return -1;
+        // The joined texts first: when memory runs out the result is left as it was, owning all it had.
+        std::map<int, wchar_t*> joined;
+        for (const auto& [block, count] : blockLines) {
+            if (count < 2) continue;
+            wchar_t* text = dupText(blockText[block]);
+            if (text == nullptr) {
+                for (auto& [b, t] : joined)
+                    std::free(t);
+                std::free(merged);
+                return -1;
+            }
+            joined[block] = text;
+        }
         std::map<int, _ItemLineResults*> taken;
         ItemList mergedList;
         for (_ItemLineResults* l : list) {
@@ -773,19 +817,13 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
             mergedList.push_back(entry);
             if (blockLines[l->blockIndex] > 1) {
                 std::free(entry->pstrTitle);
-                entry->pstrTitle = dupText(blockText[l->blockIndex]);
+                entry->pstrTitle = joined[l->blockIndex];
                 if (l->block != nullptr) entry->line.rect = l->block->rect;
                 std::free(entry->line.text);
                 std::free(entry->line.arrayCharResults);
                 entry->line.text = nullptr;
                 entry->line.arrayCharResults = nullptr;
                 entry->line.charCount = 0;
-                if (entry->pstrTitle == nullptr) {
-                    std::free(result->arrayItemLineResults);
-                    result->arrayItemLineResults = merged;
-                    result->itemLineCount = static_cast<int>(mergedList.size());
-                    return -1;
-                }
             }
         }
         std::free(result->arrayItemLineResults);
@@ -805,5 +843,6 @@ int CExtractTitle::calcScoreTitle(const _KELVAIMG* image, KELVATITLERES* result,
         tables->emplace("AnalyzeCharacterTable.csv", characters);
         tables->emplace("AnalyzeBlockTable.csv", blockTable(result));
     }
+    LogMsg("out - calcScoreTitle");
     return 0;
 }

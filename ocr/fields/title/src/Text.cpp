@@ -40,6 +40,10 @@ bool isAllSymbolCustom(wchar_t c) {
     return isAllSymbol(c) || inTable(kAllSymbolTableCustom, c);
 }
 
+bool isRejectSymbol(wchar_t /*c*/) {
+    return false;
+}
+
 bool isRejectSymbolForCJK(wchar_t c) {
     return inTable(kRejectSymbolTable, c);
 }
@@ -58,26 +62,28 @@ int wcs2mbs(char* target, const wchar_t* source, size_t limit) {
     iconv_t cd = iconv_open(getcodepage(g_wLangID) == 949 ? "CP949" : "CP932", "WCHAR_T");
     if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
     size_t written = 0;
-    int rc = 0;
-    // One character at a time, so that a character that does not fit is left out whole.
+    // One character at a time, so that a character that does not fit is left out whole. A character
+    // the code page lacks becomes "?", as the platform's conversion writes it: the text keeps its pairs.
     for (const wchar_t* p = source; *p != 0; ++p) {
         char piece[8];
         char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(p));
         size_t inLeft = sizeof(wchar_t);
         char* out = piece;
         size_t outLeft = sizeof(piece);
+        size_t n = 1;
         if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
-            rc = -1;
-            break;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            piece[0] = '?';
+        } else {
+            n = sizeof(piece) - outLeft;
         }
-        const size_t n = sizeof(piece) - outLeft;
         if (written + n + 1 > limit) break;
         std::memcpy(target + written, piece, n);
         written += n;
     }
     iconv_close(cd);
     target[written] = '\0';
-    return rc == 0 ? static_cast<int>(written) : -1;
+    return static_cast<int>(written);
 }
 
 const char* CharNextExA(int codePage, const char* position) {
@@ -92,11 +98,8 @@ const char* CharNextExA(int codePage, const char* position) {
     return position + 1;
 }
 
-namespace {
-
-// Shift_JIS code of one wide character, 0 when it has none.
-unsigned int sjisOf(wchar_t c) {
-    iconv_t cd = iconv_open("CP932", "WCHAR_T");
+uint16_t wideCharCode(wchar_t c, int codePage) {
+    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "CP932", "WCHAR_T");
     if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
     unsigned char out[4] = {};
     char* in = reinterpret_cast<char*>(&c);
@@ -106,8 +109,10 @@ unsigned int sjisOf(wchar_t c) {
     const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
     iconv_close(cd);
     const size_t n = sizeof(out) - outLeft;
-    return !ok ? 0 : n == 2 ? static_cast<unsigned int>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
+    return !ok ? 0 : n == 2 ? static_cast<uint16_t>(out[0] << 8 | out[1]) : n == 1 ? out[0] : 0;
 }
+
+namespace {
 
 // Full-width forms of the single bytes: ASCII 0x20 to 0x7E, then the half-width katakana 0xA1 to 0xDF
 // with the number of forms (voiced and semi-voiced) that follow each full-width code.
@@ -116,14 +121,19 @@ struct WidthTables {
     unsigned int mbc[63] = {};
     int forms[63] = {};
     WidthTables() {
+        // The backslash position holds the yen sign and the tilde the overline, as in Shift_JIS.
         for (int i = 0; i < 95; ++i)
-            mbb[i] = sjisOf(i == 0 ? L'\u3000' : static_cast<wchar_t>(0xFF00 + i));
+            mbb[i] = wideCharCode(i == 0             ? L'\u3000'
+                                  : i == '\\' - 0x20 ? L'\uFFE5'
+                                  : i == '~' - 0x20  ? L'\uFFE3'
+                                                     : static_cast<wchar_t>(0xFF00 + i),
+                                  932);
         static const wchar_t kKana[] = L"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツ"
                                        L"テトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
         static const wchar_t kVoiced[] = L"カキクケコサシスセソタチツテト";
         static const wchar_t kHalfVoiced[] = L"ハヒフヘホ";
         for (int i = 0; i < 63; ++i) {
-            mbc[i] = sjisOf(kKana[i]);
+            mbc[i] = wideCharCode(kKana[i], 932);
             forms[i] = std::wcschr(kHalfVoiced, kKana[i]) != nullptr ? 3
                        : std::wcschr(kVoiced, kKana[i]) != nullptr   ? 2
                                                                      : 1;
@@ -164,4 +174,27 @@ unsigned int mbctombbOfCodePage(int codePage, unsigned int code) {
             if (t.mbc[i] != 0 && code >= t.mbc[i] && code < t.mbc[i] + static_cast<unsigned int>(t.forms[i]))
                 return 0xA1 + static_cast<unsigned int>(i);
     return code;
+}
+
+std::string wideToUtf8(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | c >> 6));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | c >> 12));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | c >> 18));
+            out.push_back(static_cast<char>(0x80 | (c >> 12 & 63)));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 63)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        }
+    }
+    return out;
 }

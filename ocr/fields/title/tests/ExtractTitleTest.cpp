@@ -183,6 +183,71 @@ TEST_F(ExtractTitleTest, CjkThresholdsAndBandFromSettings) {
     }
 }
 
+TEST_F(ExtractTitleTest, LanguageVariantsInTheSlots) {
+    using X = CExtractTitle;
+    // Before the first language nothing can be extracted.
+    Page p({{{{200, 100, 1200, 180}, L"Annual report"}}});
+    {
+        TitleResult r;
+        EXPECT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), -1);
+        EXPECT_EQ(x.m_pCalcScoreDate, nullptr);
+        EXPECT_EQ(x.m_pIsRejectSymbol, nullptr);
+    }
+    struct Case {
+        int language;
+        bool cjk, bigram;
+    };
+    for (const Case c : {Case{-1, false, false}, Case{0, false, false}, Case{1, false, false},
+                         Case{7, false, false}, Case{8, true, true}, Case{9, true, false},
+                         Case{10, true, false}, Case{11, true, true}, Case{12, false, false}}) {
+        SCOPED_TRACE(c.language);
+        language(c.language);
+        EXPECT_EQ(x.m_pCalcScoreDate, c.cjk ? &X::calcScoreDateForCJK : &X::calcScoreDate);
+        EXPECT_EQ(x.m_pMatchDate, c.cjk ? &X::matchDateForCJK : &X::matchDate);
+        EXPECT_EQ(x.m_pMatchDoctypeKeyword, c.cjk ? &X::matchDoctypeKeywordForCJK : &X::matchDoctypeKeyword);
+        EXPECT_EQ(x.m_pTitleMatching, c.cjk ? &X::TitleMatchingForCJK : &X::TitleMatching);
+        EXPECT_EQ(x.m_pRectangleSameLine, c.cjk ? &X::RectangleSameLineForCJK : &X::RectangleSameLine);
+        EXPECT_EQ(x.m_pBigramFilterling, c.bigram ? &X::BigramFilterlingForCJK : &X::BigramFilterling);
+        EXPECT_EQ(x.m_pIsRejectSymbol, c.cjk ? &isRejectSymbolForCJK : &isRejectSymbol);
+        EXPECT_EQ(x.m_pConvDicFittingString,
+                  c.cjk ? &X::convDicFittingStringForCJK : &X::convDicFittingString);
+        // The reject test decides what the candidate texts drop.
+        EXPECT_EQ(x.isRejectSymbolOfLanguage(L'#'), c.cjk);
+    }
+    // The Western variants leave the lines alone and clear what they report.
+    language(1);
+    TitleResult r;
+    ASSERT_EQ(x.OcrPageResultToKELVATITLERES(&p.page, &r.r), 0);
+    ItemList list{&r.r.arrayItemLineResults[0]};
+    int n = 1, pairs = 7, known = 3;
+    std::wstring text = L"left over";
+    EXPECT_EQ(x.TitleMatching(list, n, &r.r, pairs, known), 0);
+    EXPECT_EQ(pairs + known, 0);
+    pairs = known = 5;
+    EXPECT_EQ(x.BigramFilterling(list, n, &r.r, pairs, known, text), 0);
+    EXPECT_EQ(pairs + known, 0);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(x.RectangleSameLine(list, n, &r.r), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(list[0]->titleScore, 0);
+}
+
+TEST_F(ExtractTitleTest, WeightedTermsKeepTheirWholeValue) {
+    // Products a hair below a whole number in double count as that number; other ones keep only their
+    // integer part.
+    struct Case {
+        int score;
+        double feature, weight;
+        int expected;
+    };
+    for (const Case c : {Case{0, 50, 0.045638, 228190}, Case{0, -50, 0.045638, -228190},
+                         Case{0, 10, 0.082452, 82452}, Case{0, 10, -15.095678, -15095678},
+                         Case{100, 1, 0.0000123, 101}, Case{0, -1, 0.0000123, -1}, Case{7, 0, 0.5, 7}}) {
+        SCOPED_TRACE(c.feature * c.weight);
+        EXPECT_EQ(x.addWeighted(c.score, c.feature, c.weight), c.expected);
+    }
+}
+
 TEST_F(ExtractTitleTest, ModuleDirectoryTooLongIsRefused) {
     EXPECT_FALSE(x.setModuleDirectory("/" + std::string(255, 'a') + "/"));
     EXPECT_TRUE(x.setModuleDirectory("/" + std::string(253, 'a') + "/"));
@@ -288,6 +353,54 @@ TEST_F(ExtractTitleTest, TenSlotsAndExactThreshold) {
     EXPECT_TRUE(r.titles().empty());
 }
 
+TEST_F(ExtractTitleTest, ExcludedLinesStayBelowValidLinesOfNegativeScore) {
+    language(9);
+    neutral(x);
+    x.m_posX = 1.0;           // a line at the right edge goes far below zero
+    x.m_independence = 0.001; // and any line the isolation step reaches gains
+    g_iniTitleScoreThresshold = 0;
+    Page p({{{{1000, 200, 1480, 260}, L"Centred"}},
+            {{{2000, 400, 2470, 460}, L"Right edge"}},
+            {{{1000, 600, 1480, 660}, nullptr}}});
+    TitleResult r;
+    ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
+    // The line without text stays excluded; the valid line of negative score still counts.
+    EXPECT_EQ(r.titles(), (std::vector<std::wstring>{L"Centred", L"Right edge"}));
+    EXPECT_EQ(r.r.arrayItemLineResults[2].titleScore, -1);
+}
+
+TEST_F(ExtractTitleTest, CandidateWithoutTextTakesItsCharactersWithoutTrailingSpaces) {
+    language(1);
+    const wchar_t codes[] = L"AB CD \u3000";
+    std::vector<_OcrCharResults> chars(std::wcslen(codes));
+    for (size_t i = 0; i < chars.size(); ++i)
+        chars[i].code = codes[i];
+    KELVATITLERES r;
+    std::memset(&r, 0, sizeof(r));
+    _ItemLineResults item{};
+    item.line.charCount = static_cast<int32_t>(chars.size());
+    item.line.arrayCharResults = chars.data();
+    r.itemLineCount = 1;
+    r.titleCandidates[0] = &item;
+    ASSERT_EQ(x.copyTextTitle(&r), 0);
+    ASSERT_NE(item.pstrTitle, nullptr);
+    EXPECT_STREQ(item.pstrTitle, L"AB CD");
+    EXPECT_EQ(chars[0].inText, 1);
+    std::free(item.pstrTitle);
+}
+
+TEST_F(ExtractTitleTest, BlockCountWithoutBlocksGivesNoLines) {
+    language(8);
+    Page p({});
+    p.page.blockCount = 3; // and no array to hold them
+    p.page.arrayBlockResults = nullptr;
+    TitleResult r;
+    ASSERT_EQ(x.extractTitle(&p.page, nullptr, &r.r, nullptr, nullptr), 0);
+    EXPECT_EQ(r.r.itemBlockCount, 0);
+    EXPECT_EQ(r.r.itemLineCount, 0);
+    EXPECT_TRUE(r.titles().empty());
+}
+
 TEST_F(ExtractTitleTest, BlockOfThreeLinesJoinsTexts) {
     language(1);
     neutral(x);
@@ -356,6 +469,7 @@ TEST_F(ExtractTitleTest, StrokeThicknessFromPageImage) {
     // Two strokes five rows thick across the first line; set bits are ink.
     std::vector<uint8_t> pixels(static_cast<size_t>(312) * 3508, 0);
     p.image.nLineBytes = 312;
+    p.image.nImageSize = 312 * 3508;
     p.image.pData = pixels.data();
     for (int y : {120, 121, 122, 123, 124, 140, 141, 142, 143, 144})
         for (int px = 110; px <= 390; ++px)
@@ -370,6 +484,16 @@ TEST_F(ExtractTitleTest, StrokeThicknessFromPageImage) {
     EXPECT_EQ(bold.thicknessV, 5 * 10000 / 300); // runs of 5 pixels at 300 dpi
     EXPECT_EQ(bold.thicknessH, 0);               // the long rows are beyond the run limit
     EXPECT_EQ(outside.thicknessV, 0);
+
+    // Rows shorter than the width, or fewer pixel bytes than rows, are never read.
+    for (const auto& [lineBytes, imageSize] : {std::pair{40, 40 * 3508}, std::pair{312, 312 * 100}}) {
+        p.image.nLineBytes = lineBytes;
+        p.image.nImageSize = imageSize;
+        TitleResult short_;
+        ASSERT_EQ(x.extractTitle(&p.page, nullptr, &short_.r, nullptr, nullptr), 0);
+        EXPECT_EQ(short_.r.arrayItemLineResults[0].thicknessV + short_.r.arrayItemLineResults[1].thicknessV,
+                  0);
+    }
 
     _KELVAIMG grey = p.image;
     grey.nDepth = 8;
@@ -434,6 +558,10 @@ TEST(TitleText, MultibyteLimitsAndSteps) {
     EXPECT_EQ(out[5], 'x');
     EXPECT_EQ(wcs2mbs(out, L"日本語", sizeof(out)), 6);
     EXPECT_EQ(CharNextExA(932, out), out + 2);
+    // A character outside the code page keeps its place.
+    EXPECT_EQ(wcs2mbs(out, L"日\u0e01本", sizeof(out)), 5);
+    EXPECT_EQ(out[2], '?');
+    EXPECT_EQ(CharNextExA(932, out + 2), out + 3);
 
     const char lone[] = "\x88"; // a lead byte at the end of the text
     EXPECT_EQ(CharNextExA(932, lone), lone + 1);

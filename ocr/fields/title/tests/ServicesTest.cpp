@@ -719,6 +719,9 @@ TEST(TitleText, FullAndHalfWidthFormsUnderTheJapaneseCodePage) {
     g_wLangID = 8;
     EXPECT_EQ(_mbbtombc('A'), 0x8260u);
     EXPECT_EQ(_mbbtombc(' '), 0x8140u);
+    EXPECT_EQ(_mbbtombc('\\'), 0x818Fu); // the yen sign
+    EXPECT_EQ(_mbbtombc('~'), 0x8150u);  // the overline
+    EXPECT_EQ(_mbctombb(0x818F), static_cast<unsigned>('\\'));
     EXPECT_EQ(_mbbtombc(0xB1), 0x8341u); // half-width katakana a
     EXPECT_EQ(_mbbtombc(0xDC), 0x838Fu);
     EXPECT_EQ(_mbbtombc(0x80), 0x80u);

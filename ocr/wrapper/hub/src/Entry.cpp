@@ -212,6 +212,7 @@ int32_t GetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page
         std::free(copy.pData);
         return rc;
     }
+    TraceText(outside ? "page  - read by the outside engine" : "page  - read by the own engine (TNOCR)");
     if (outside || split) {
         for (uint32_t i = 0; page->arrayBlockResults != nullptr && i < page->blockCount; ++i) {
             _OcrBlockResults& b = page->arrayBlockResults[i];

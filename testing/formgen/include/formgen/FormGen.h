@@ -44,7 +44,8 @@ struct FormDescription {
 };
 
 // Reads a description: one block per line ("header-right 3", "header-below 4", "nested",
-// "plane 3 4", "inline", "barcode", "dotted", "amounts"), and optionally "noise <confusable%> <missing%>" and
+// "plane 3 4", "inline", "barcode", "dotted", "amounts"), optionally a line
+// "noise <confusable%> <missing%>"; empty lines and lines starting with "#" are skipped.
 // Throws std::invalid_argument naming the bad line.
 FormDescription parseDescription(const std::string& text);
 

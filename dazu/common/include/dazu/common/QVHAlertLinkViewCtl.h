@@ -1,8 +1,10 @@
 #pragma once
 
 // The link text of alerts, whose tag chooses what a click opens (the help page of the internal-folder
-// access topic, or the news article for the user's region), and the accessory of the file- and
-// folder-access error alerts: one shared view for the whole run, its text set anew before each use.
+// access topic, or the news article for the user's region), and the accessory views under the text
+// of alerts: the one of the file- and folder-access error alerts (one shared view for the whole run,
+// its text set anew before each use), those of missing and cloud-folder files, and the one of the
+// question whether to stop synchronising contents. The last three are made for one alert each.
 
 #include <QLabel>
 #include <QObject>
@@ -10,6 +12,8 @@
 #include <QUrl>
 
 #include <functional>
+
+class QPushButton;
 
 namespace qv::dazu {
 
@@ -62,6 +66,49 @@ private:
     QVHAlertLinkViewCtl();
     QPointer<QWidget> view_;
     QPointer<alertLinkInfoText> alertLinkInfoText_;
+};
+
+// The link texts of an alert on files that cannot be found: how to allow access to their folder
+// (tag 1) and how to set up a cloud folder (tag 10).
+class QVHAlertForFileNotExistLinkViewCtl : public QObject {
+    Q_OBJECT
+public:
+    explicit QVHAlertForFileNotExistLinkViewCtl(QObject* parent = nullptr);
+    ~QVHAlertForFileNotExistLinkViewCtl() override;
+    QWidget* view() const { return view_; }
+    alertLinkInfoText* alertLinkInfoTextForMacOS = nullptr;
+    alertLinkInfoText* alertLinkInfoTextForICloud = nullptr;
+
+private:
+    QPointer<QWidget> view_;
+};
+
+// The link text of an alert on files of a cloud folder: how to set up the cloud folder (tag 10).
+class QVHAlertForICloudLinkViewCtl : public QObject {
+    Q_OBJECT
+public:
+    explicit QVHAlertForICloudLinkViewCtl(QObject* parent = nullptr);
+    ~QVHAlertForICloudLinkViewCtl() override;
+    QWidget* view() const { return view_; }
+    alertLinkInfoText* linkInfoText = nullptr;
+
+private:
+    QPointer<QWidget> view_;
+};
+
+// Under the question whether to stop synchronising contents: a button that shows or hides what
+// stopping deletes, and that text, word-wrapped and hidden at first.
+class QVHDeleteFormSyncViewCtl : public QObject {
+    Q_OBJECT
+public:
+    explicit QVHDeleteFormSyncViewCtl(QObject* parent = nullptr);
+    ~QVHDeleteFormSyncViewCtl() override;
+    QWidget* view() const { return view_; }
+    QPushButton* btnShow = nullptr;
+    QLabel* btnShowMsg = nullptr;
+
+private:
+    QPointer<QWidget> view_;
 };
 
 // The link text's attributed value: the text in the link colour, underlined.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The check box under the warning shown before password-protected PDFs are previewed ("do not show
-// again"), the view for deleting synced data, and the plain list cell that layouts name.
+// again"), and the plain list cell that layouts name.
 
 #include <QObject>
 #include <QPointer>
@@ -38,19 +38,6 @@ private:
 // view is lent to the notice and taken back when it ends.
 void showPswPdfNoticeWithSharedView(const QString& messageKey,
                                     std::function<void(bool dontShowAgain)> confirmed);
-
-class QVHDeleteFormSyncViewCtl : public QObject {
-    Q_OBJECT
-public:
-    explicit QVHDeleteFormSyncViewCtl(QObject* parent = nullptr);
-    ~QVHDeleteFormSyncViewCtl() override;
-    QWidget* view() const { return view_; }
-    QPushButton* btnShow = nullptr;
-    QLabel* btnShowMsg = nullptr;
-
-private:
-    QPointer<QWidget> view_;
-};
 
 // The standard list cell under the name layouts use.
 class QVHListTextFieldCell : public QStyledItemDelegate {
