@@ -3,6 +3,7 @@
 #include "qv/preferences/state/PreferenceChoices.h"
 #include "qv/preferences/state/ScannerTypes.h"
 #include "qv/profiles/ManagementCodes.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -216,6 +217,23 @@ qint64 PreferencesMainReducer::initCommonData(StateDict& tree, const QVariant& r
         if (icons.typeId() == QMetaType::QStringList) s.insert(key(PREFERENCESINFO_KEY_ICONLIST), icons);
         s.insert(key(PREFERENCESINFO_KEY_OPENFROMMENU),
                  QVariantMap{{QStringLiteral("id"), uuid}, {QStringLiteral("fromMenu"), fromMenu}});
+    });
+    return 0;
+}
+
+qint64 PreferencesMainReducer::initApplist(StateDict& tree, const QVariant& reply) const {
+    if (reply.typeId() != QMetaType::QVariantMap) return -1;
+    const QVariantMap m = reply.toMap();
+    if (const auto code = integerOf(m.value(QStringLiteral("ERROR_CODE"))); code && *code != 0) {
+        tree = handlerError(std::move(tree), *code);
+        return *code;
+    }
+    const auto common = qv::profiles::comSettingFrom(m.value(QStringLiteral("Common")));
+    if (!common || !m.contains(QStringLiteral("Profiles"))) return 0;
+    tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+        s.insert(key(PREFERENCESINFO_KEY_APPLIST), QVariant::fromValue(common->ApplicationList));
+        s.insert(key(PREFERENCESINFO_KEY_APPLISTINDEX), common->CustomAppIndex);
+        s.insert(key(PREFERENCESINFO_KEY_PROFILES), m.value(QStringLiteral("Profiles")));
     });
     return 0;
 }
@@ -504,6 +522,114 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
                     s.insert(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE),
                              own->isEmpty() ? QString() : own->first().DeviceSerialNo);
             });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::getDeviceDetailInfo:
+        if (fulfilled) {
+            const QVariant detail = payload.toMap().value(QStringLiteral("DeviceDetail"));
+            if (detail.userType() != qMetaTypeId<qv::profiles::QVDeviceInfo>()) break;
+            const auto info = detail.value<qv::profiles::QVDeviceInfo>();
+            post(QVSelectDeviceState, {{QStringLiteral("deviceState"), info.DeviceState},
+                                       {QStringLiteral("FirmwareVersion"), info.FirmwareVersion},
+                                       {QStringLiteral("ConnectType"), info.ConnectType},
+                                       {QStringLiteral("WifiDisableMode"), info.WifiDisableMode},
+                                       {QStringLiteral("DeviceSerialNo"), info.DeviceSerialNo}});
+            tree = editSlice(std::move(tree),
+                             [&](QVariantMap& s) { s.insert(key(PREFERENCESINFO_KEY_DEVICEINFO), detail); });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::deviceExpendReset:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 2 ? integerOf(parts[0]) : std::nullopt;
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            // The counter of the part that was replaced starts again.
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                const QVariant detail = s.value(key(PREFERENCESINFO_KEY_DEVICEINFO));
+                if (detail.userType() != qMetaTypeId<qv::profiles::QVDeviceInfo>()) return;
+                auto info = detail.value<qv::profiles::QVDeviceInfo>();
+                (integerOf(parts[1]).value_or(1) == 0 ? info.RollerSetCount : info.PadAssyCount) = 0;
+                s.insert(key(PREFERENCESINFO_KEY_DEVICEINFO), QVariant::fromValue(info));
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::changeAutoSleepWaitTime:
+        if (fulfilled) {
+            tree = storeRequest(std::move(tree), request(S::autoPowerOffWindow, S::preferenceWindow,
+                                                         PreWndAction::close, true));
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 2 ? integerOf(parts[0]) : std::nullopt;
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            if (parts[1].userType() != qMetaTypeId<QVDevice>()) break;
+            const QVDevice changed = parts[1].value<QVDevice>();
+            // The scanner's record is replaced where it is listed, in the profile windows' slice too.
+            const auto replace = [&](QVariantMap& s) {
+                const auto devices = qv::profiles::devicesFrom(s.value(key(PREFERENCESINFO_KEY_DEVICES)));
+                if (!devices) return false;
+                QList<QVDevice> list = *devices;
+                for (QVDevice& d : list)
+                    if (d.DeviceSerialNo == changed.DeviceSerialNo) d = changed;
+                s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(list));
+                return true;
+            };
+            if (const auto common = tree.find(QStringLiteral("ProfileCommon"));
+                common != tree.end() && common->typeId() == QMetaType::QVariantMap) {
+                QVariantMap c = common->toMap();
+                if (replace(c)) tree.insert(QStringLiteral("ProfileCommon"), c);
+            }
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                if (replace(s)) s.insert(key(PREFERENCESINFO_KEY_SELECT_DEVICE), parts[1]);
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::changeExtensionAppSettingsforDazu:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 3 ? replyCode(parts[0]) : std::nullopt;
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                auto common = qv::profiles::comSettingFrom(s.value(key(PREFERENCESINFO_KEY_COMMON)));
+                if (!common) return;
+                common->ExtensionAppSettingsforDazu.insert(parts[2].toString(), parts[1]);
+                s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::showAddOrChangeCustomAppWindow:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            if (parts.size() != 2 || initApplist(tree, parts[0]) != 0) break;
+            const auto mode = integerOf(parts[1]);
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                if (mode)
+                    s.insert(key(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE), *mode);
+                else
+                    s.remove(key(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE));
+            });
+            tree = storeRequest(std::move(tree), request(S::addOrRemoveAppWindow, S::preferenceWindow,
+                                                         PreWndAction::open, true));
         } else if (rejected) {
             tree = handlerError(std::move(tree), payload);
         }

@@ -4,6 +4,7 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 
 #include "qv/profiles/Device.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -606,4 +607,72 @@ TEST(PreferencesReducer, OpeningFillsTheSliceFromTheDaemonsSettings) {
     const QVariant second = tree.value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_OPENFROMMENU);
     EXPECT_NE(first.toMap().value("id"), second.toMap().value("id"));
     EXPECT_EQ(second.toMap().value("fromMenu"), false);
+}
+
+TEST(PreferencesReducer, ScannerDetailsCountersSleepTimeAndApplications) {
+    auto env = std::make_shared<TestEnvironment>();
+    const PreferencesMainReducer reducer(env);
+    qv::profiles::QVDeviceInfo info;
+    info.DeviceSerialNo = "R1";
+    info.RollerSetCount = 7;
+    info.PadAssyCount = 9;
+    info.DeviceState = 2;
+    const auto detailOf = [](const StateTree& t) {
+        return sliceOf(t).value(PREFERENCESINFO_KEY_DEVICEINFO).value<qv::profiles::QVDeviceInfo>();
+    };
+    // The detail answer is stored; each reset starts one counter again.
+    auto out =
+        reducer.handleAction(treeWith({}), status(T::getDeviceDetailInfo, ActionStatus::Fulfilled,
+                                                  QVariantMap{{"DeviceDetail", QVariant::fromValue(info)}}));
+    EXPECT_EQ(detailOf(out.state).DeviceState, 2);
+    ASSERT_EQ(out.effects.size(), 1);
+    struct Reset {
+        qint64 code, type;
+        qint64 roller, pad;
+        bool error;
+    } resets[] = {{0, 0, 0, 9, false}, {0, 1, 7, 0, false}, {0, 5, 7, 0, false}, {22, 0, 7, 9, true}};
+    for (const Reset& r : resets) {
+        const auto reset = reducer.handleAction(
+            out.state, status(T::deviceExpendReset, ActionStatus::Fulfilled, QVariantList{r.code, r.type}));
+        EXPECT_EQ(detailOf(reset.state).RollerSetCount, r.roller) << r.type;
+        EXPECT_EQ(detailOf(reset.state).PadAssyCount, r.pad) << r.type;
+        EXPECT_EQ(requestOf(reset.state).action == PreWndAction::error, r.error) << r.code;
+    }
+
+    // A new sleep time closes its window first, then replaces the scanner wherever it is listed.
+    QVDevice changed = device("R1");
+    changed.DeviceName = "front desk";
+    StateDict tree = treeWith(
+        {{PREFERENCESINFO_KEY_DEVICES, QVariant::fromValue(QList<QVDevice>{device("R1"), device("R2")})}});
+    tree.insert("ProfileCommon",
+                QVariantMap{{"Devices", QVariant::fromValue(QList<QVDevice>{device("R1")})}});
+    auto sleep = reducer.handleAction(tree, status(T::changeAutoSleepWaitTime, ActionStatus::Fulfilled,
+                                                   QVariantList{0, QVariant::fromValue(changed)}));
+    EXPECT_EQ(requestOf(sleep.state).windowID, S::autoPowerOffWindow);
+    EXPECT_EQ(requestOf(sleep.state).action, PreWndAction::close);
+    const auto listed = qv::profiles::devicesFrom(sliceOf(sleep.state).value(PREFERENCESINFO_KEY_DEVICES));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->at(0).DeviceName, "front desk");
+    EXPECT_EQ(listed->size(), 2);
+    EXPECT_EQ(qv::profiles::devicesFrom(sleep.state->value("ProfileCommon").toMap().value("Devices"))
+                  ->at(0)
+                  .DeviceName,
+              "front desk");
+    sleep = reducer.handleAction(tree, status(T::changeAutoSleepWaitTime, ActionStatus::Fulfilled,
+                                              QVariantList{3, QVariant::fromValue(changed)}));
+    EXPECT_EQ(requestOf(sleep.state).action, PreWndAction::error) << "the close is replaced by the error";
+
+    // The custom applications' window opens only with the daemon's settings and profiles.
+    QVComSetting common;
+    common.CustomAppIndex = 4;
+    const QVariantMap withProfiles{{"Common", QVariant::fromValue(common)}, {"Profiles", QVariantList{}}};
+    auto apps =
+        reducer.handleAction(treeWith({}), status(T::showAddOrChangeCustomAppWindow, ActionStatus::Fulfilled,
+                                                  QVariantList{withProfiles, 2}));
+    EXPECT_EQ(requestOf(apps.state).windowID, S::addOrRemoveAppWindow);
+    EXPECT_EQ(sliceOf(apps.state).value(PREFERENCESINFO_KEY_APPLISTINDEX), 4);
+    EXPECT_EQ(sliceOf(apps.state).value(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE), 2);
+    StateDict noProfiles = treeWith({});
+    EXPECT_EQ(reducer.initApplist(noProfiles, QVariantMap{{"Common", QVariant::fromValue(common)}}), 0);
+    EXPECT_FALSE(sliceOf(noProfiles).contains(PREFERENCESINFO_KEY_APPLISTINDEX));
 }
