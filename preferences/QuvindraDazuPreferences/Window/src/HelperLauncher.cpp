@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <vector>
 
 namespace qv::preferences {
 
@@ -23,9 +24,28 @@ namespace {
 std::mutex launchMutex;
 std::optional<LaunchedHelper> launched;
 
+// Work for the main thread, handed over under a lock (the posted event carries none of it).
+std::mutex mainWorkMutex;
+std::vector<std::function<void()>> mainWork;
+
 // Runs `work` on the main thread's event loop.
 void onMain(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    {
+        std::lock_guard lock(mainWorkMutex);
+        mainWork.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            std::vector<std::function<void()>> taken;
+            {
+                std::lock_guard lock(mainWorkMutex);
+                taken.swap(mainWork);
+            }
+            for (const auto& w : taken)
+                w();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
