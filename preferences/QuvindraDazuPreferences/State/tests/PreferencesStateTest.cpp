@@ -5,6 +5,8 @@
 
 #include "qv/profiles/Device.h"
 #include "qv/profiles/main/QVTaskController.h"
+
+#include "LogCapture.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -675,4 +677,35 @@ TEST(PreferencesReducer, ScannerDetailsCountersSleepTimeAndApplications) {
     StateDict noProfiles = treeWith({});
     EXPECT_EQ(reducer.initApplist(noProfiles, QVariantMap{{"Common", QVariant::fromValue(common)}}), 0);
     EXPECT_FALSE(sliceOf(noProfiles).contains(PREFERENCESINFO_KEY_APPLISTINDEX));
+}
+
+TEST(PreferencesRecords, ScannerDetailAndCertificateFromDictionaries) {
+    qv::profiles::testing::LogCapture log;
+    using qv::profiles::QVDeviceInfo;
+    EXPECT_EQ(QVDeviceInfo::from({}), QVDeviceInfo());
+    EXPECT_TRUE(log.at(1).isEmpty());
+    const QVDeviceInfo read = QVDeviceInfo::from({{"DeviceSerialNo", "R1"},
+                                                  {"ScanCount", "12"},
+                                                  {"RollerSetCount", 4},
+                                                  {"Unknown", 1},
+                                                  {"FirmwareVersion", "0A00"}});
+    EXPECT_EQ(read.DeviceSerialNo, "R1");
+    EXPECT_EQ(read.ScanCount, 0);
+    EXPECT_EQ(read.RollerSetCount, 4);
+    ASSERT_EQ(log.at(1).size(), 1) << "extra keys say nothing";
+    EXPECT_TRUE(log.at(1).first().contains("Unsupport value type for the key name.[ScanCount]"));
+    QVDeviceInfo other = read;
+    other.WifiDisableMode = 1;
+    EXPECT_EQ(other, read);
+    other.FirmwareVersion = "0B00";
+    EXPECT_FALSE(other == read);
+
+    qv::profiles::QVCertificate certificate;
+    log.lines().clear();
+    certificate.setValue("/tmp/client.p12", "path");
+    ASSERT_EQ(log.at(1).size(), 1);
+    EXPECT_TRUE(log.at(1).first().contains("Unsupport the key name.[path]"))
+        << log.at(1).first().toStdString();
+    certificate.setValue("/tmp/client.p12", "Path");
+    EXPECT_EQ(certificate.Path, "/tmp/client.p12");
 }
