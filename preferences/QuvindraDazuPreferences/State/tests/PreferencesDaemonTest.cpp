@@ -19,6 +19,7 @@
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -160,4 +161,25 @@ TEST_F(PreferencesDaemon, OpeningAndSavesRoundTripThroughTheDaemonsFile) {
     ASSERT_TRUE(common);
     EXPECT_EQ(common->AutoStart, 1);
     EXPECT_EQ(common->ReceptionPort, 53231);
+}
+
+TEST_F(PreferencesDaemon, ADamagedSettingFileIsKeptAsideAndTheWindowOpensWithTheDefaults) {
+    // A property list that is no setting file: an array.
+    const QVariantList damaged{QStringLiteral("not"), QStringLiteral("settings")};
+    ASSERT_TRUE(qv::plist::writePlist(settingPath(), damaged, qv::plist::Format::Xml));
+    const QFileInfo file(settingPath());
+    Daemon daemon;
+    ASSERT_TRUE(daemon.start());
+    ASSERT_TRUE(open(0));
+    const auto common = qv::profiles::comSettingFrom(slice().value(PREFERENCESINFO_KEY_COMMON));
+    ASSERT_TRUE(common);
+    EXPECT_EQ(common->ReceptionPort, qv::profiles::QVComSetting().ReceptionPort);
+    // The damaged file is kept beside the new one as it was.
+    const QStringList kept =
+        file.dir().entryList({file.completeBaseName() + "2*." + file.suffix()}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 1) << qUtf8Printable(file.dir().entryList().join(", "));
+    qv::testing::ChildProcess p;
+    ASSERT_TRUE(p.start("plistutil", {"-i", file.dir().filePath(kept.first()), "-f", "xml", "-o", "-"}));
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(qv::plist::fromPlistData(p.takeOutput()), QVariant(damaged));
 }
