@@ -7118,7 +7118,7 @@
     </message>
     <message>
         <source>IDS_TITLE_EDIT_PROFILE_WND</source>
-        <translation>Edit Profile</translation>
+        <translation>Edit the profiles of </translation>
     </message>
     <message>
         <source>IDS_TITLE_ESCANCHANGE</source>

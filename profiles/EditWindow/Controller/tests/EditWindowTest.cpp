@@ -166,7 +166,8 @@ protected:
 TEST_F(EditWindow, OpensFromTheScanWindowsEditOnTheScannersProfiles) {
     auto* e = open();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->window()->windowTitle(), localizedString("IDS_TITLE_EDIT_PROFILE_WND") + "Front desk");
+    // The title reads as a sentence that ends with the scanner's name.
+    EXPECT_EQ(e->window()->windowTitle(), QStringLiteral("Edit the profiles of Front desk"));
     EXPECT_EQ(ids(e->arrMain).size(), 7);
     EXPECT_EQ(e->selectProfileID, "SW-1");
     ASSERT_TRUE(e->tile(0));
