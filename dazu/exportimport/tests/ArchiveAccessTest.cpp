@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -270,6 +271,13 @@ TEST_F(ArchiveAccessTest, DamagedArchivesFailCleanly) {
             EXPECT_EQ(readFile(*extracted), record) << "byte " << at;
         }
         ArchiveAccess::unzipGetAllFileOffSet(path);
+        // A whole extraction that succeeds writes only whole files (a damaged name may move one).
+        const QString whole = out + QStringLiteral("/w") + QString::number(round);
+        if (ZipArchive::unzipFileAtPath(path, whole, {})) {
+            QDirIterator files(whole, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                EXPECT_EQ(readFile(files.next()), record) << "byte " << at;
+        }
     }
 }
 
