@@ -445,7 +445,7 @@
     </message>
     <message>
         <source>IDS_ADD_COVER</source>
-        <translation>Add Cover</translation>
+        <translation>Choose a template on the left to start the new profile.</translation>
     </message>
     <message>
         <source>IDS_AGREEMENT_BUTTON_TOOLTIP</source>
@@ -1583,6 +1583,38 @@
     <message>
         <source>IDS_Detete_NotFoundFile_Message</source>
         <translation>The file cannot be found. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_MSG_TITLE</source>
+        <translation>Quvindra Viewer</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED_TITLE</source>
+        <translation>The file was changed by another application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED</source>
+        <translation>Do you want to read the changed file again? Your unsaved changes to it will be lost.</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_Replace</source>
+        <translation>Replace</translation>
     </message>
     <message>
         <source>IDS_EDITADDVIEW_RETURNPATH</source>
@@ -6842,7 +6874,7 @@
     </message>
     <message>
         <source>IDS_TITLE_ADD_PROFILE_WND</source>
-        <translation>Add Profile</translation>
+        <translation>Add a profile for </translation>
     </message>
     <message>
         <source>IDS_TITLE_ADVANCED</source>
