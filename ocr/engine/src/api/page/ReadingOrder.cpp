@@ -159,7 +159,7 @@ uint32_t Sort_cell_domain(VUMOOCR_LAYOUT_STRUCTURE* layout, tagDomainColor** dom
                     bool overlap = false;
                     for (size_t m : members) {
                         const VUMOOCR_AREA& b = cells[order[s + m]].cell->area;
-                        if (!(a.right < b.left || a.left > b.right)) overlap = true;
+                        if (a.left < b.right && b.left < a.right) overlap = true;
                     }
                     if (overlap) continue;
                     members.push_back(k);

@@ -294,6 +294,20 @@ uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page
         const RECT rect{area.left, area.top, LONG(area.right) + 1, LONG(area.bottom) + 1};
         BITMAPINFO* cut = CutBITMAPINFO(bmi, &rect);
         if (!cut) return VUMOOCR_ERR_REQ_NOMEMORY;
+        // The text image follows the stored row order: the cut is turned top-down first.
+        if (cut->bmiHeader.biHeight > 0) {
+            const size_t row = size_t(GetImageWidthByte(cut));
+            uint8_t* px = GetBitPointer(cut);
+            std::vector<uint8_t> swap(row);
+            for (int32_t y = 0, h = cut->bmiHeader.biHeight; y < h / 2; ++y) {
+                uint8_t* a = px + size_t(y) * row;
+                uint8_t* b = px + size_t(h - 1 - y) * row;
+                std::memcpy(swap.data(), a, row);
+                std::memcpy(a, b, row);
+                std::memcpy(b, swap.data(), row);
+            }
+            cut->bmiHeader.biHeight = -cut->bmiHeader.biHeight;
+        }
         TEXTIMG_PARA para{};
         unsigned tw = 0, th = 0, ts = 0;
         if (ExtractTextParaUnlocked(unsigned(res), widthOf(cut), unsigned(heightOf(cut)), &para, &tw, &th,
@@ -357,7 +371,7 @@ uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page
     }
     VUMOOCR_RESULT held{};
     if (rc == 0 && size.charCount > 0) {
-        if (AllocResultBuffer(&size, &held) != 0) {
+        if (!AllocResultBuffer(&size, &held)) {
             Free_Recog_Result(&held, &size);
             release();
             return VUMOOCR_ERR_REQ_NOMEMORY;
