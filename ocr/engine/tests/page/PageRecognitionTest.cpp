@@ -9,6 +9,7 @@
 #include "api/EngineParams.h"
 #include "api/page/PageRecognition.h"
 #include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,44 @@ TEST_F(PageRecognition, ACutRectangleGivesThePagePositions) {
     }
     vumo_ocr_free_document_structure(whole, nullptr);
     vumo_ocr_free_document_structure(cut, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
+    const qv::pagegen::Page page = renderPage(false, 13, 1);
+    std::vector<uint8_t> dib = dibOf(page, 1);
+    VUMOOCR_BITMAP bm{};
+    bm.size = sizeof bm;
+    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bm.resolution = 300;
+    VUMOOCR_PAGE pg{&bm, nullptr, 0};
+    glyphread::memctl::failNthAllocation(1u << 30);
+    VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+    ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
+    const int64_t total = glyphread::memctl::allocationsSinceArmed();
+    glyphread::memctl::failNthAllocation(0);
+    vumo_ocr_free_document_structure(l, nullptr);
+    ASSERT_GT(total, 10);
+    // Every allocation of a short run, then a spread over the longer ones.
+    const int64_t step = std::max<int64_t>(1, total / 1500);
+    int failed = 0;
+    for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
+        glyphread::memctl::failNthAllocation(n);
+        l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+        const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+        glyphread::memctl::failNthAllocation(0);
+        if (rc != 0) {
+            ++failed;
+            EXPECT_EQ(l, nullptr) << n << " " << std::hex << rc;
+        } else {
+            ASSERT_NE(l, nullptr) << n;
+            vumo_ocr_free_document_structure(l, nullptr);
+        }
+    }
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace
