@@ -204,10 +204,12 @@ int main(int argc, char** argv) {
             }
         }
         const double n = double(sheets.size());
-        const double ourSec = qv::bench::medianOf(a) / 1000.0 / n, peerSec = qv::bench::medianOf(p) / 1000.0 / n;
-        std::printf("%-17s %zu pages: page recognition %6.2f s/page CER %5.2f %%   Tesseract %s (psm 3) %6.2f "
-                    "s/page CER %5.2f %%\n",
-                    k.name, sheets.size(), ourSec, ourTally.cer(), k.language, peerSec, peerTally.cer());
+        const double ourSec = qv::bench::medianOf(a) / 1000.0 / n,
+                     peerSec = qv::bench::medianOf(p) / 1000.0 / n;
+        std::printf(
+            "%-17s %zu pages: page recognition %6.2f s/page CER %5.2f %%   Tesseract %s (psm 3) %6.2f "
+            "s/page CER %5.2f %%\n",
+            k.name, sheets.size(), ourSec, ourTally.cer(), k.language, peerSec, peerTally.cer());
         for (Sheet& s : sheets)
             pixDestroy(&s.pix);
         api.End();
