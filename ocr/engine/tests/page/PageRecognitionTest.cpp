@@ -10,10 +10,12 @@
 #include "api/page/PageRecognition.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "qv/pagegen/ColumnPage.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -401,6 +403,78 @@ TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
         }
     }
     EXPECT_GT(failed, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A bottom-up one-bit DIB of a canvas, white at palette index 0.
+std::vector<uint8_t> dibOfCanvas(const qv::pagegen::BitCanvas& c, int dpi) {
+    const size_t row = size_t((c.width + 31) / 32) * 4;
+    std::vector<uint8_t> b(40 + 8 + row * size_t(c.height), 0);
+    BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = c.width;
+    hd.biHeight = c.height;
+    hd.biPlanes = 1;
+    hd.biBitCount = 1;
+    hd.biClrUsed = 2;
+    hd.biXPelsPerMeter = hd.biYPelsPerMeter = int32_t(dpi * 3937 / 100);
+    std::memcpy(b.data(), &hd, sizeof hd);
+    b[40] = b[41] = b[42] = 255;
+    uint8_t* px = b.data() + 48;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (c.black(x, y))
+                px[size_t(c.height - 1 - y) * row + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    return b;
+}
+
+TEST_F(PageRecognition, ColumnsOfGeneratedPagesComeInReadingOrder) {
+    int pages = 0, inOrder = 0;
+    for (int i = 0; i < 40; ++i) {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 300;
+        layout.script = qv::pagegen::Script::Cjk;
+        layout.vertical = i % 2 == 1;
+        layout.widthPx = (300 * 827 / 100 + 31) / 32 * 32;
+        layout.heightPx = 300 * 600 / 100;
+        layout.marginInch = 0.5;
+        layout.seed = uint32_t(i + 1);
+        const int columns = 1 + (i / 2) % 3;
+        std::string error;
+        const auto page = qv::pagegen::renderColumns(layout, columns, 100, &error);
+        ASSERT_TRUE(page) << error;
+        std::vector<uint8_t> dib = dibOfCanvas(page->page, 300);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u) << i;
+        // The column each text domain lies in most, in the result's order, must not go back.
+        std::vector<int> seen;
+        for (uint32_t k = 0; k < l->domainCount; ++k) {
+            const tagDomainColor* d = l->domains[k];
+            if (d->kind != 0) continue;
+            int best = -1;
+            int64_t bestArea = 0;
+            for (size_t c = 0; c < page->blocks.size(); ++c) {
+                const auto& b = page->blocks[c].box;
+                const int64_t w = std::min<int>(b[2], d->area.right) - std::max<int>(b[0], d->area.left) + 1;
+                const int64_t h = std::min<int>(b[3], d->area.bottom) - std::max<int>(b[1], d->area.top) + 1;
+                if (w > 0 && h > 0 && w * h > bestArea) best = int(c), bestArea = w * h;
+            }
+            if (best >= 0 && (seen.empty() || seen.back() != best)) seen.push_back(best);
+        }
+        ++pages;
+        if (std::is_sorted(seen.begin(), seen.end()) && seen.size() == page->blocks.size()) ++inOrder;
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+    std::printf("columns in reading order on %d of %d pages\n", inOrder, pages);
+    EXPECT_GE(inOrder * 100, pages * 95);
 }
 
 } // namespace
