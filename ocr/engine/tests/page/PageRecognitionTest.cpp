@@ -128,6 +128,39 @@ TEST(PageTextBlocks, BlocksOfOnlyControlCodesBecomeFiguresWhenTheSizeCheckIsOff)
     ocr_free_domain_color(text, nullptr);
 }
 
+TEST(PageTextBlocks, TheOneBitPageTextIsBlackOnWhiteWithNothingPastTheWidth) {
+    for (const bool blackFirst : {true, false}) {
+        // Ten pixels wide, two rows stored bottom-up, rows padded to four bytes.
+        std::vector<uint8_t> dib(40 + 8 + 2 * 4, 0);
+        BITMAPINFOHEADER hd{};
+        hd.biSize = 40;
+        hd.biWidth = 10;
+        hd.biHeight = 2;
+        hd.biPlanes = 1;
+        hd.biBitCount = 1;
+        hd.biClrUsed = 2;
+        std::memcpy(dib.data(), &hd, sizeof hd);
+        const uint8_t first = blackFirst ? 0 : 255;
+        dib[40] = dib[41] = dib[42] = first;
+        dib[44] = dib[45] = dib[46] = uint8_t(255 - first);
+        const uint8_t top[4] = {0xA5, 0x40, 0xFF, 0xFF}, bottom[4] = {0x0F, 0xFF, 0x00, 0x00};
+        std::memcpy(dib.data() + 48, bottom, 4);
+        std::memcpy(dib.data() + 52, top, 4);
+        VUMOOCR_BITMAP bm{};
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        PageTextImage text{};
+        ASSERT_EQ(makePageTextImage(&bm, &text), 0u);
+        ASSERT_EQ(text.rowBytes, 2);
+        ASSERT_EQ(text.rows, 2);
+        const std::vector<uint8_t> got(text.bits, text.bits + 4);
+        const std::vector<uint8_t> want = blackFirst ? std::vector<uint8_t>{0x5A, 0x80, 0xF0, 0x00}
+                                                     : std::vector<uint8_t>{0xA5, 0x40, 0x0F, 0xFF};
+        EXPECT_EQ(got, want) << blackFirst;
+        freePageTextImage(&text);
+    }
+}
+
 tagDomainColor domainAt(int32_t kind, uint8_t orientation, VUMOOCR_AREA a) {
     tagDomainColor d{};
     d.kind = kind;
@@ -254,7 +287,7 @@ qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines) {
     layout.dpi = 300;
     layout.widthPx = (300 * 827 / 100 / 2 + 31) / 32 * 32;
     layout.heightPx = 300 * 6;
-    layout.marginInch = 0.4;
+    layout.marginInch = 0.42; // the text starts 7 pixels past a byte edge
     layout.fontPt = 11;
     layout.fontFile = kFont;
     layout.vertical = layout.shapeVertical = vertical;
@@ -330,6 +363,21 @@ TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
             if (last && ch->owner != last) EXPECT_EQ(l->chars[k - 1]->code, 12u) << k;
             last = ch->owner;
         }
+        // Character rectangles are page positions: the leftmost ink of the text starts where the
+        // truth's lines do, whatever the block's left edge modulo 8.
+        double truthLeft = 1e9, truthTop = 1e9;
+        for (const auto& line : page.lines)
+            for (const auto& corner : line.corners)
+                truthLeft = std::min(truthLeft, corner[0]), truthTop = std::min(truthTop, corner[1]);
+        int readLeft = 0xFFFF, readTop = 0xFFFF;
+        for (uint32_t k = 0; k < l->charCount; ++k) {
+            const tagCharColor* ch = l->chars[k];
+            if (ch->code < 0x21 || ch->code >= 0xFFFD || ch->imageArea.right == 0) continue;
+            readLeft = std::min<int>(readLeft, ch->imageArea.left);
+            readTop = std::min<int>(readTop, ch->imageArea.top);
+        }
+        EXPECT_NEAR(readLeft, truthLeft, 4) << c.bits;
+        EXPECT_NEAR(readTop, truthTop, 6) << c.bits;
         const std::u32string truth = truthText(page), read = pageText(l, cp932);
         linestest::Tally t;
         t.add(truth, read);
