@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,84 @@ TEST(PageReadingOrder, TableCellsReadRowByRow) {
     EXPECT_EQ(Sort_cell_domain(nullptr, order, 4), 0u);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(order[k], &texts[k]) << k;
+}
+
+template <typename T> T* zeroed() {
+    return static_cast<T*>(GR_CALLOC(1, sizeof(T)));
+}
+
+template <typename T> T** arrayOf(std::initializer_list<T*> items) {
+    auto** a = static_cast<T**>(GR_CALLOC(items.size(), sizeof(T*)));
+    size_t k = 0;
+    for (T* item : items)
+        a[k++] = item;
+    return a;
+}
+
+tagDomainColor* textDomain(std::initializer_list<uint16_t> codes, VUMOOCR_AREA area) {
+    tagDomainColor* d = zeroed<tagDomainColor>();
+    d->area = area;
+    d->chars = static_cast<tagCharColor**>(GR_CALLOC(codes.size(), sizeof(tagCharColor*)));
+    for (uint16_t code : codes) {
+        tagCharColor* c = zeroed<tagCharColor>();
+        c->code = code;
+        c->imageArea = area;
+        d->chars[d->charCount++] = c;
+    }
+    return d;
+}
+
+TEST(PageLists, TablesGiveTheirCellsAndABlockEndButNoCharacters) {
+    // A text block and a table of two cells: one holding only a figure, one holding text.
+    tagDomainColor* text = textDomain({'A', 'B'}, {10, 10, 200, 40});
+    tagDomainColor* table = zeroed<tagDomainColor>();
+    table->kind = 1;
+    table->area = {10, 100, 400, 200};
+    tagCellColor* figureCell = zeroed<tagCellColor>();
+    tagCellColor* textCell = zeroed<tagCellColor>();
+    figureCell->area = {10, 100, 200, 200};
+    textCell->area = {200, 100, 400, 200};
+    figureCell->owner = textCell->owner = table;
+    tagDomainColor* figure = zeroed<tagDomainColor>();
+    figure->kind = 2;
+    figure->area = {20, 110, 190, 190};
+    figure->owner = figureCell;
+    tagDomainColor* inCell = textDomain({'C'}, {210, 110, 390, 190});
+    inCell->owner = textCell;
+    figureCell->domains = arrayOf<tagDomainColor>({figure});
+    figureCell->domainCount = 1;
+    textCell->domains = arrayOf<tagDomainColor>({inCell});
+    textCell->domainCount = 1;
+    table->cells = arrayOf<tagCellColor>({figureCell, textCell});
+    table->cellCount = 2;
+    auto* l = zeroed<VUMOOCR_LAYOUT_STRUCTURE>();
+    l->domains = arrayOf<tagDomainColor>({text, table});
+    l->domainCount = 2;
+    VUMOOCR_BITMAP bm{};
+    bm.area = {0, 0, 499, 299};
+
+    ASSERT_EQ(assemblePageLists(l, &bm), 0u);
+    ASSERT_EQ(assemblePageChars(l), 0u);
+    ASSERT_EQ(l->cellCount, 4u);
+    EXPECT_EQ(l->cells[0], l->root);
+    EXPECT_EQ(l->root->area.right, 499);
+    EXPECT_EQ(l->cells[1], figureCell);
+    EXPECT_EQ(l->cells[2], textCell);
+    EXPECT_EQ(l->cells[3]->kind, VUMOOCR_CELL_KIND_TABLE_END);
+    ASSERT_EQ(l->domainCount, 4u);
+    EXPECT_EQ(l->domains[2], figure);
+    EXPECT_EQ(l->domains[3], inCell);
+    EXPECT_EQ(inCell->kind, 10);
+    // The text block's first character, then a block end each for it, the table and the cell's text,
+    // the last one the text end.
+    ASSERT_EQ(l->charCount, 4u);
+    const uint16_t want[] = {'A', 12, 12, 0xFFFE};
+    for (uint32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(l->chars[k]->code, want[k]) << k;
+    EXPECT_EQ(l->chars[2]->owner, table);
+    EXPECT_EQ(text->chars[1]->code, 0xFFFEu);
+    EXPECT_EQ(table->charCount, 1u);
+    vumo_ocr_free_document_structure(l, nullptr);
 }
 
 // A page DIB (bottom-up, as scanners hand them over) of a rendered grey page: 1, 8 or 24 bits.

@@ -77,7 +77,9 @@ void freeSentinel(VUMOOCR_LAYOUT_STRUCTURE* l) {
 }
 
 // The root cell, the cell and ruled-line lists and the final domain array (step 10 of the flow).
-uint32_t assembleLists(VUMOOCR_LAYOUT_STRUCTURE* l, const VUMOOCR_BITMAP* bitmap) {
+} // namespace
+
+extern "C" uint32_t assemblePageLists(VUMOOCR_LAYOUT_STRUCTURE* l, const VUMOOCR_BITMAP* bitmap) {
     const uint32_t n = l->domainCount;
     auto* root = static_cast<tagCellColor*>(GR_CALLOC(1, sizeof(tagCellColor)));
     if (!root) return VUMOOCR_ERR_REQ_NOMEMORY;
@@ -157,12 +159,16 @@ uint32_t assembleLists(VUMOOCR_LAYOUT_STRUCTURE* l, const VUMOOCR_BITMAP* bitmap
     return 0;
 }
 
+namespace {
+
 bool listed(uint32_t kind) {
     return kind == 0 || kind == 1 || kind == 10;
 }
 
 // The page character list (step 13 of the flow).
-uint32_t assembleChars(VUMOOCR_LAYOUT_STRUCTURE* l) {
+} // namespace
+
+extern "C" uint32_t assemblePageChars(VUMOOCR_LAYOUT_STRUCTURE* l) {
     uint64_t total = 0;
     for (uint32_t i = 0; i < l->domainCount; ++i) {
         tagDomainColor* d = l->domains[i];
@@ -214,8 +220,6 @@ uint32_t assembleChars(VUMOOCR_LAYOUT_STRUCTURE* l) {
     l->chars[at - 1] = end;
     return 0;
 }
-
-} // namespace
 
 extern "C" {
 
@@ -405,11 +409,11 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
         return fail(rc | VUMOOCR_ERR_REQUEST);
     freePageTextImage(&text);
 
-    if (const uint32_t rc = assembleLists(l, bitmap)) {
+    if (const uint32_t rc = assemblePageLists(l, bitmap)) {
         freeResult(result);
         return rc;
     }
-    if (const uint32_t rc = assembleChars(l)) {
+    if (const uint32_t rc = assemblePageChars(l)) {
         freeResult(result);
         return rc;
     }

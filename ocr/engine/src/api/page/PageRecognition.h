@@ -43,6 +43,10 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
                                        VUMOOCR_LAYOUT_STRUCTURE** result, void** regions,
                                        uint32_t* regionCount);
 void freeResult(VUMOOCR_LAYOUT_STRUCTURE** result);
+// The root cell, the page cell and ruled-line lists and the domains of the cells after the page's own.
+uint32_t assemblePageLists(VUMOOCR_LAYOUT_STRUCTURE* layout, const VUMOOCR_BITMAP* bitmap);
+// The page character list: each listed domain's characters, a block end after each, a text end last.
+uint32_t assemblePageChars(VUMOOCR_LAYOUT_STRUCTURE* layout);
 void shiftOffsetLayoutStructure(VUMOOCR_LAYOUT_STRUCTURE* layout, int32_t dx, int32_t dy);
 void shiftOffsetArea(VUMOOCR_AREA* area, int32_t dx, int32_t dy);
 void shiftOffsetLine(tagRuledLineColor* line, int32_t dx, int32_t dy);
