@@ -150,12 +150,14 @@ QVHDataViewController::~QVHDataViewController() {
 }
 
 void QVHDataViewController::viewDidLoad() {
+    // Following the store first: the first load below asks the engine for child folders, and
+    // their arrival must not slip in before the page listens.
+    QVReduxViewController::viewDidLoad();
+    tree_->observeFolderUpdates();
     tree_->sidebarTree = {QVFolderDataManager::shared().thisPCFolder};
     tree_->reloadData();
     slidebarView->expand(tree_->index(0, 0));
     selectAndExpandDazuFolder();
-    tree_->observeFolderUpdates();
-    QVReduxViewController::viewDidLoad();
 }
 
 void QVHDataViewController::handleChange(const QVariant& oldState, const QVariant& newState) {

@@ -12,6 +12,7 @@
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/SmallSlices.h"
 
+#include "QVReduxKit/Reducer.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
@@ -719,4 +720,53 @@ TEST_F(ImportPagesTest, ThePanelsOfferArchivesAndFolders) {
     const PanelSeen folder = openAndCancel(kFolderPanel, wizard);
     ASSERT_TRUE(folder.seen);
     EXPECT_EQ(folder.mode, QFileDialog::Directory);
+}
+
+TEST_F(ImportPagesTest, ChildFoldersTheEngineSendsWhileThePageOpensStillShow) {
+    // The page asks for the home folder's children as it first loads; on a busy machine the
+    // engine's answer can reach the store before the page has finished loading. Here it reaches
+    // the store inside the request itself.
+    using qv::redux::StateDict;
+    const QString arrive = QStringLiteral("TestFoldersArrive");
+    qv::redux::QVStore::shared()->replaceReducers(
+        {QVHErrorReducer::reducer(), qv::redux::Reducer<StateDict>::make(
+                                         QString(),
+                                         [arrive](const std::optional<StateDict>& s,
+                                                  const qv::redux::Action& a) -> std::optional<StateDict> {
+                                             if (!s || a.type() != arrive) return s;
+                                             StateDict next = *s;
+                                             next.insert(QStringLiteral("Folders"), a.payload());
+                                             return next;
+                                         })});
+    auto folders = [](const SidebarNodeList& tops, double date) {
+        QVFoldersModel m;
+        m.foldersModel = tops;
+        m.updateDate = date;
+        return QVariant::fromValue(m);
+    };
+    auto settle = [] { qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {}); };
+    qv::redux::QVStore::shared()->dispatch(
+        qv::redux::makeAction<qv::redux::BaseAction>(arrive, QString(), folders({}, 0)));
+    settle();
+    home->removeValue(QStringLiteral("subFolders"));
+    QStringList asked;
+    QVHUserDataFolderTree::childLoadDispatch() = [&](const QString& id) {
+        asked << id;
+        if (id != QStringLiteral("home")) return;
+        home->setValue(nodeListVariant({tax}), QStringLiteral("subFolders"));
+        qv::redux::QVStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            arrive, QString(), folders({home, user}, systemUptime() + 1)));
+        settle();
+    };
+    auto page = std::make_unique<QVHImportFolderSelectViewController>();
+    page->loadViewIfNeeded();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("home")});
+    QVHUserDataFolderTree* tree = page->tree();
+    ASSERT_TRUE(waitFor([&] {
+        const QModelIndex homeRow = tree->index(0, 0, tree->index(0, 0));
+        return homeRow.data().toString() == QStringLiteral("Quvindra Zove") &&
+               tree->index(0, 0, homeRow).data().toString() == QStringLiteral("Tax");
+    })) << tree->index(0, 0, tree->index(0, 0)).data().toString().toStdString();
+    page.reset();
+    QVHUserDataFolderTree::childLoadDispatch() = [](const QString&) {};
 }

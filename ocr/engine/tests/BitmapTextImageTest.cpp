@@ -153,9 +153,8 @@ TEST(BitmapTextImage, RefusedInputAndDepths) {
     EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), nullptr, 0, out.data(), para), VUMOOCR_ERR_TEXTIMG_NULL);
     EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 0, nullptr, para),
               VUMOOCR_ERR_TEXTIMG_NULL);
-    // The recognition check is not reachable from here.
-    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 1, out.data(), para),
-              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    // The recognition check is reachable from here: a flat page has no candidate to read.
+    EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 1, out.data(), para), 0u);
     TEXTIMG_PARA bad = para;
     bad.expand = 4;
     EXPECT_EQ(vumo_ocr_BitmapToTextImg(d.header(), d.bits.data(), 0, out.data(), bad),

@@ -1,4 +1,4 @@
-// Character candidates by recognition, with a scripted recogniser standing in for the engine's area
+// Character candidates by recognition, with a scripted recogniser in place of the engine's area
 // text recognition: shape-like characters, accepted distances, large components, boxes around
 // characters and components inside a character.
 #include "colour/textimage/CandidateCheck.h"
@@ -221,7 +221,8 @@ TEST(CandidateCheck, HierarchicalCheckFollowsTheInclusions) {
     GR_FREE(kept);
 }
 
-// Flag 0x01 of the grey entry: refused without a recogniser, candidates by recognition with one.
+// Flag 0x01 of the grey entry: candidates by recognition; with the engine not started nothing reads and
+// the components stay.
 TEST(CandidateCheck, GreyEntryChoosesCandidatesByRecognition) {
     const int w = 120, h = 60;
     Bytes grey(size_t(w) * h, 230);
@@ -232,8 +233,14 @@ TEST(CandidateCheck, GreyEntryChoosesCandidatesByRecognition) {
     unsigned W = 0, H = 0, size = 0;
     ASSERT_EQ(vumo_ocr_ExtractTextPara(200, w, h, &para, &W, &H, &size), 0);
     Bytes text(size);
-    EXPECT_EQ(vumo_ocr_GrayToTextImg(grey.data(), w, h, VUMOOCR_TEXTIMG_RECOG_CHECK, text.data(), para),
-              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    auto setBits = [&] {
+        long n = 0;
+        for (uint8_t v : text)
+            n += __builtin_popcount(v);
+        return n;
+    };
+    ASSERT_EQ(vumo_ocr_GrayToTextImg(grey.data(), w, h, VUMOOCR_TEXTIMG_RECOG_CHECK, text.data(), para), 0u);
+    EXPECT_GT(setBits(), 500);
     Bound b;
     ASSERT_EQ(vumo_ocr_GrayToTextImg(grey.data(), w, h, VUMOOCR_TEXTIMG_RECOG_CHECK, text.data(), para), 0u);
     EXPECT_FALSE(b.s.asked.empty());
@@ -266,8 +273,8 @@ TEST(CandidateCheck, BitmapEntriesChooseCandidatesByRecognition) {
     unsigned W = 0, H = 0, size = 0;
     ASSERT_EQ(vumo_ocr_ExtractTextPara(200, w, h, &para, &W, &H, &size), 0);
     Bytes text(size);
-    EXPECT_EQ(BitmapToTextImg2(&header, bits.data(), 1, text.data(), 1, 0, para, 1),
-              VUMOOCR_ERR_TEXTIMG_ARGUMENT);
+    ASSERT_EQ(BitmapToTextImg2(&header, bits.data(), 1, text.data(), 1, 0, para, 1), 0u);
+    ASSERT_EQ(vumo_ocr_BitmapToTextImg(&header, bits.data(), 1, text.data(), para), 0u);
     Bound b;
     for (int reduction : {1, 2}) {
         ASSERT_EQ(BitmapToTextImg(&header, bits.data(), nullptr, 1, text.data(), reduction, para, 1), 0u);

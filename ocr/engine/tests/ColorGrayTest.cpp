@@ -85,4 +85,23 @@ TEST(GlyphreadColorGray, TheStepSamplesEveryStepthRowAndColumn) {
     EXPECT_EQ(g3, (std::vector<uint8_t>{0, 3, 30, 33}));
 }
 
+TEST(GlyphreadColorGray, TheColourPathKeepsRulesThinnerThanItsFactor) {
+    // A white 24-bit bitmap 6 x 6 with a one-pixel blue rule on row 3 and a one-pixel column 5.
+    Bitmap rgb(6, 6, 24);
+    for (int y = 0; y < 6; ++y)
+        std::memset(rgb.row(y), 255, rgb.stride);
+    for (int x = 0; x < 6; ++x) {
+        uint8_t* p = rgb.row(3) + 3 * x;
+        p[0] = 160, p[1] = 40, p[2] = 40;
+    }
+    for (int y = 0; y < 6; ++y)
+        rgb.row(y)[15] = rgb.row(y)[16] = rgb.row(y)[17] = 0;
+    const uint8_t rule = uint8_t((306 * 40 + 601 * 40 + 117 * 160 + 512) / 1024);
+    std::vector<uint8_t> sampled(9, 0), colourPath(9, 0);
+    ColorHyouBitmapToGrayImg(rgb.header(), rgb.row(0), sampled.data(), 2);
+    EXPECT_EQ(sampled, (std::vector<uint8_t>{255, 255, 255, 255, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(Cp_Color2Gray(rgb.header(), rgb.row(0), colourPath.data(), 3, 3, 2), 0);
+    EXPECT_EQ(colourPath, (std::vector<uint8_t>{255, 255, 0, rule, rule, 0, 255, 255, 0}));
+}
+
 } // namespace

@@ -116,3 +116,35 @@ TEST(TableFrames, DottedLineWindowsFollowTheResolution) {
 }
 
 } // namespace
+
+// Every coordinate of a module result is clamped into the unpadded picture of a padded image: lines,
+// corners with their four arms, cells and their inner areas.
+TEST(TableFrames, AreaCheckClampsEveryCoordinateIntoThePicture) {
+    const int32_t pad = 8, width = 100, height = 60; // picture x 8..91, y 8..51
+    NKR_RULEDLINE_SEL yoko{2, 30, 95, 30, 0, 1.0f}, tate{50, 0, 50, 59, 0, 1.0f};
+    NKR_CORNER_SEL corner{};
+    corner = {0, 5, 99, 55, {0, 5, 99, 5}, {99, 5, 99, 55}, {0, 55, 99, 55}, {0, 5, 0, 55}};
+    uint16_t inner[8] = {9, 9, 20, 20, 3, 4, 92, 52};
+    WAKU_SEL cell{};
+    cell.sx = 1, cell.sy = 7, cell.ex = 91, cell.ey = 52;
+    cell.rect = inner;
+    cell.rect_count = 2;
+    HYOU_SEL table{&cell, 1, &yoko, 1, &tate, 1, &corner, 1};
+    HYOUALL all{&table, 1, 1, 1, 1, 1, 2};
+    EXPECT_EQ(AreaCheck(pad, pad, width, height, &all), 0);
+    auto eq = [](std::initializer_list<int> got, std::initializer_list<int> want) {
+        return std::vector<int>(got) == std::vector<int>(want);
+    };
+    EXPECT_TRUE(eq({yoko.sx, yoko.sy, yoko.ex, yoko.ey}, {8, 30, 91, 30}));
+    EXPECT_TRUE(eq({tate.sx, tate.sy, tate.ex, tate.ey}, {50, 8, 50, 51}));
+    EXPECT_TRUE(eq({corner.left, corner.top, corner.right, corner.bottom}, {8, 8, 91, 51}));
+    EXPECT_TRUE(
+        eq({corner.topRect[0], corner.topRect[1], corner.topRect[2], corner.topRect[3]}, {8, 8, 91, 8}));
+    EXPECT_TRUE(
+        eq({corner.leftRect[0], corner.leftRect[1], corner.leftRect[2], corner.leftRect[3]}, {8, 8, 8, 51}));
+    EXPECT_TRUE(eq({cell.sx, cell.sy, cell.ex, cell.ey}, {8, 8, 91, 51}));
+    EXPECT_TRUE(eq({inner[0], inner[1], inner[2], inner[3], inner[4], inner[5], inner[6], inner[7]},
+                   {9, 9, 20, 20, 8, 8, 91, 51}));
+    HYOUALL empty{};
+    EXPECT_EQ(AreaCheck(pad, pad, width, height, &empty), 0);
+}

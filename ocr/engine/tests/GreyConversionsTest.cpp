@@ -57,6 +57,33 @@ TEST(GreyConversions, PaletteBitmaps) {
     hdr->biBitCount = 16;
     EXPECT_EQ(vumo_ocr_BitmapToGrayImg(hdr, bits.data(), grey.data()), 14u);
     EXPECT_EQ(vumo_ocr_BitmapToGrayImg(nullptr, bits.data(), grey.data()), VUMOOCR_ERR_TEXTIMG_NULL);
+
+    // A packed bitmap, pixels right after a two-entry palette: a palette said to be longer, or a header
+    // size that moves it, would run into the pixels and is refused by every bitmap entry.
+    Bytes packed(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + 4, 0);
+    std::memcpy(packed.data(), dib.data(), dib.size());
+    auto* ph = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
+    ph->biBitCount = 4;
+    const uint8_t* pixels = packed.data() + sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD);
+    struct Row {
+        uint32_t used, size;
+        uint32_t rc;
+    } rows[] = {{2, 40, 0},
+                {3, 40, VUMOOCR_ERR_TEXTIMG_ARGUMENT},
+                {0, 40, VUMOOCR_ERR_TEXTIMG_ARGUMENT},
+                {2, 44, VUMOOCR_ERR_TEXTIMG_ARGUMENT},
+                {1, 44, 0}};
+    unsigned tw = 0, th = 0, ts = 0;
+    TEXTIMG_PARA para{};
+    ASSERT_EQ(vumo_ocr_ExtractTextPara(200, 3, 1, &para, &tw, &th, &ts), 0);
+    Bytes text(ts);
+    for (const Row& r : rows) {
+        ph->biClrUsed = r.used;
+        ph->biSize = r.size;
+        EXPECT_EQ(vumo_ocr_BitmapToGrayImg(ph, pixels, grey.data()), r.rc) << r.used << " " << r.size;
+        EXPECT_EQ(vumo_ocr_BitmapToTextImg(ph, pixels, 0, text.data(), para), r.rc)
+            << r.used << " " << r.size;
+    }
 }
 
 TEST(GreyConversions, ParameterTableByResolution) {

@@ -70,7 +70,10 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "vumo_ocr_text3_ex",
                              "vumo_ocr_init_ex",
                              "vumo_ocr_end_ex",
-                             "vumo_ocr_char_ex"})
+                             "vumo_ocr_char_ex",
+                             "vumo_ocr_ExtractTextPara",
+                             "vumo_ocr_GrayToTextImg",
+                             "vumo_ocr_BitmapToTextImg"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     for (const char* name : {"Free_Recog_Result",
                              "PrmChkRecog",

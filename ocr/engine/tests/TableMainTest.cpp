@@ -774,3 +774,38 @@ TEST(GlyphreadTableMain, AColourDiagonalIsReportedFromEndToEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// The second front of the recognizer on a table with dotted inner rules: its components come from the
+// dotted-line module, whose reduced image is half the page at the page's own resolution.
+TEST(GlyphreadTableMain, TheDottedLineFrontFindsTheCells) {
+    TableLayout l;
+    l.dpi = 300, l.thicknessPx = 2, l.text = true;
+    l.colWidthsMm = {25, 30, 25}, l.rowHeightsMm = {12, 12, 12};
+    l.horizontalKind = qv::pagegen::RuleKind::Dotted;
+    const TablePage page = renderTable(l);
+    std::vector<uint8_t> image = page.bits, copy = page.bits;
+    ASSERT_EQ(read_param_nofile(0), 0);
+    ASSERT_EQ(read_param_prcs_nofile(0), 0);
+    STR_SIZE = 2, SIZEX_ORG = page.width, SIZEY_ORG = page.height, DPI_ORG = 300;
+    HYOU_INF* tables = nullptr;
+    int count = 0;
+    ASSERT_EQ(SEL_GetKeisen2(image.data(), copy.data(), page.width, page.height, 300, nullptr, 0, 0, 0,
+                             &tables, &count, 0, nullptr, 0, 0, 0, 0),
+              0);
+    ASSERT_EQ(count, 1);
+    HYOUALL r{};
+    ASSERT_EQ(SEL_hyou_result(tables, count, 2, 1, &r), 0);
+    FreeHYOU(tables, count);
+    const Score s = scoreCells(page, r, 0.9, true);
+    EXPECT_EQ(s.found, s.truth);
+    EXPECT_EQ(s.matched, s.truth);
+    int dotted = 0;
+    for (int k = 0; k < r.hyou[0].yoko_count; ++k)
+        dotted += r.hyou[0].yoko[k].kind == 1 ? 1 : 0;
+    EXPECT_EQ(dotted, 2);
+    FreeHYOUALL(r);
+}
+
+} // namespace

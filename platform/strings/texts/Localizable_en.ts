@@ -1585,6 +1585,38 @@
         <translation>The file cannot be found. It may have been moved or deleted.</translation>
     </message>
     <message>
+        <source>IDS_MSG_ERR_MSG_TITLE</source>
+        <translation>Quvindra Viewer</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED_TITLE</source>
+        <translation>The file was changed by another application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FILE_CHANGED</source>
+        <translation>Do you want to read the changed file again? Your unsaved changes to it will be lost.</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
         <source>IDS_EDITADDVIEW_RETURNPATH</source>
         <translation>Paper return path:</translation>
     </message>

@@ -4,7 +4,9 @@
 
 #include "ActionImplementFile.h"
 
+#include "AIController.h"
 #include "DBCancelController.h"
+#include "DBController.h"
 #include "ScanContentOperate.h"
 
 #include "register/files/FileUtility.h"
@@ -69,6 +71,14 @@ void ActionImplementFile::copyFromDazu() {
             if (u != ActErr_OK) QVLOG_WARN("content copy cancel failed: %lld", qlonglong(u));
         }
         record->set("_outFile", QVariantMap());
+    } else {
+        // The copy is found by the same words, and a recognition the source still waits for is
+        // made for the copy too.
+        if (plan.srcContentID) AIController::shared().copyLearningText(*plan.srcContentID, newID);
+        if (const OCRInfoPtr pending = DBController::getOCRingContentOCRInfoByContentID(newID)) {
+            pending->_isDataSync = false;
+            if (delegate) delegate->actionWillDoOCR(QVariantList{pending->toTaskEntry()});
+        }
     }
     finish();
 }

@@ -222,9 +222,11 @@ void ActionImplementFolder::doActionFileSync() {
             for (const QString& id : gone.arrDeleteFolderId) {
                 try {
                     const DBController::DeletedFolder d = DBController::deleteFolder(id);
-                    if (!d.deletedIDs.isEmpty())
+                    if (!d.deletedIDs.isEmpty()) {
+                        AIController::shared().removeFolders(d.deletedIDs);
                         QVLOG_INFO("Remove FolderDatas: %s",
                                    qUtf8Printable(d.deletedIDs.join(QStringLiteral(", "))));
+                    }
                     deleted << d.outValue;
                 } catch (const std::exception& e) {
                     QVLOG_ERROR("%s", e.what());
@@ -254,8 +256,10 @@ void ActionImplementFolder::doActionFileSyncDel() {
         try {
             const DBController::DeletedFolder d =
                 DBController::deleteFolder(del->value("_inFolderID").toString());
-            if (!d.deletedIDs.isEmpty())
+            if (!d.deletedIDs.isEmpty()) {
+                AIController::shared().removeFolders(d.deletedIDs);
                 QVLOG_INFO("Remove FolderDatas: %s", qUtf8Printable(d.deletedIDs.join(QStringLiteral(", "))));
+            }
             del->set("_outValue", d.outValue);
         } catch (const std::exception& e) {
             QVLOG_ERROR("%s", e.what());

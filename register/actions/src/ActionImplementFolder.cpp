@@ -1,5 +1,7 @@
 #include "ActionImplementFolder.h"
 
+#include "AIController.h"
+
 #include "ActionImplementLabel.h"
 #include "DBFolderHandle.h"
 #include "FolderOperate.h"
@@ -77,7 +79,8 @@ bool ActionImplementFolder::move(ActionInfo& record) {
         return fail("フォルダ移動操作は失敗した", ActErr_DBCoreDataError), false;
     }
     if (!merged.isEmpty()) {
-        // The search assistant keeps no learned rules per folder here; the pairs are logged.
+        // The merged folders' learned naming rules go with their contents.
+        AIController::shared().mergeFolders(merged);
         QStringList text;
         for (const auto& [from, to] : merged)
             text << from + QStringLiteral("->") + to;
@@ -109,7 +112,7 @@ bool ActionImplementFolder::remove(ActionInfo& record) {
     } catch (const std::exception&) {
         return fail("フォルダの削除操作は失敗した", ActErr_DBCoreDataError), false;
     }
-    // The search assistant keeps no learned rules per folder here; the ids are logged.
+    if (!ids.isEmpty()) AIController::shared().removeFolders(ids);
     QVLOG_INFO("Remove FolderDatas: %s", qUtf8Printable(ids.join(QStringLiteral(", "))));
     QVLOG_INFO("4.殘り空フォルダを削除する");
     FolderOperate::deleteRemovedFolder(removed.subRegFolderPaths);

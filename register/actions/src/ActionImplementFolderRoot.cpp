@@ -109,7 +109,7 @@ bool ActionImplementFolder::rootChange(ActionInfo& record) {
             dropNewTrash();
             return fail("保存先変更操作は失敗した", ActErr_DBCoreDataError), false;
         }
-        // The search assistant keeps no learned rules per folder here; the ids are logged.
+        if (!removed.isEmpty()) AIController::shared().removeFolders(removed);
         QVLOG_INFO("Remove folderIDs:%s", qUtf8Printable(joinIDs(removed)));
         QVLOG_INFO("4.原ゴミ箱目録を削除する");
         deleteIfThere(oldTrash, "原保存先のゴミ箱目録を削除失敗");
@@ -308,6 +308,7 @@ bool ActionImplementFolder::userFolderRemove(ActionInfo& record) {
     } catch (const std::exception&) {
         return fail("操作は失敗した", ActErr_DBCoreDataError), false;
     }
+    if (!removed.isEmpty()) AIController::shared().removeFolders(removed);
     QVLOG_INFO("Remove folderIDs:%s", qUtf8Printable(joinIDs(removed)));
     QVLOG_INFO("3.ユーザーフォルダ解除ファイル操作");
     FolderOperate::removeUserFolder(infos, progressRelay());

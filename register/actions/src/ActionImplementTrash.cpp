@@ -1,7 +1,9 @@
 #include "ActionImplementTrash.h"
 
 #include "AIController.h"
+#include "DBController.h"
 #include "DBTrashHandle.h"
+#include "LanguageCodes.h"
 #include "ScanContentOperate.h"
 #include "TaskInfoFromDazu.h"
 #include "TrashOperate.h"
@@ -81,9 +83,32 @@ void ActionImplementTrash::putBack() {
     }
     if (!data.filePathsInTrash.isEmpty())
         TrashOperate::removeEmptyTrashFolder(QFileInfo(data.filePathsInTrash.front()).path());
+    recogniseAgainIfUnfinished(record->value("_inFileID").toString());
     QVLOG_INFO("3.処理進捗報告");
     if (delegate) delegate->actionProgress(-1, -1);
     finish();
+}
+
+void ActionImplementTrash::recogniseAgainIfUnfinished(const QString& objID) {
+    // A content trashed while it was being recognised takes its recognition up again.
+    if (!DBController::isContentOCRing(objID, std::nullopt).value_or(false)) return;
+    const OCRInfoPtr entry = DBController::getOCRInfoByObjID(objID);
+    const std::optional<QString> language = DBController::getOCRLang(objID);
+    if (!entry || !language) return;
+    QVLOG_INFO("2.2 OCR処理タスクリストに追加");
+    entry->_ocrSource = OCRSource::FromImport;
+    QVariantMap setting = entry->_setting.value_or(QVariantMap());
+    const qint64 lang = convertLangStringToInt(language);
+    setting.insert(QStringLiteral("Searchable OCR Lang"), lang);
+    setting.insert(QStringLiteral("OCR Lang"), lang);
+    if (entry->_contentType == QVContentType::Doc)
+        if (const auto status = DBController::getProcessStatusByObjID(objID)) {
+            using PS = db::QVContentProcessStatus;
+            if (!(*status & PS::titleExtracting)) setting.insert(QStringLiteral("Title Ressult"), true);
+            if (*status & PS::searchablePdfMaking) setting.insert(QStringLiteral("Searchable OCR"), 1);
+        }
+    entry->_setting = setting;
+    if (delegate) delegate->actionWillDoOCR(QVariantList{entry->toTaskEntry()});
 }
 
 void ActionImplementTrash::deleteFromTrash() {

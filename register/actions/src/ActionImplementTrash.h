@@ -18,6 +18,8 @@ public:
 private:
     void putBack();
     void deleteFromTrash();
+    // Queues the recognition of a returned content whose recognition was under way.
+    void recogniseAgainIfUnfinished(const QString& objID);
     void finish();
     void reportError(ActionErr code);
 };

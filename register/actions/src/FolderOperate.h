@@ -138,9 +138,10 @@ public:
     using Clock = std::function<int64_t()>;
     static void setClock(Clock clock);
     static int64_t clockMs();
-    // Test hook: a run counts as paused once it handled this many contents (negative: never).
-    static void setPauseAfterContents(int64_t contents);
-    static bool pauseHookReached(int64_t handledInRun);
+    // Test hook: a run that handled this many contents waits, once its progress is out, until the
+    // user pauses or cancels it (negative: never), so that a request on the bus meets it there.
+    static void setHoldAfterContents(int64_t contents);
+    static void holdHook(int64_t handledInRun, bool& held, const Probe& isCancel, const Probe& userPause);
 
     // What an export still has to write: the folders with the contents not yet in the archive and
     // each such content's document type, in export order.

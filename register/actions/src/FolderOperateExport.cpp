@@ -18,6 +18,7 @@
 #include "QVLog/QVLog.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +27,9 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <cstdio>
 
@@ -69,16 +72,21 @@ bool learnedTextTravels(int64_t docType, const QString& contentID) {
 } // namespace
 
 namespace {
-std::atomic<int64_t> g_pauseAfter{-1};
+std::atomic<int64_t> g_holdAfter{-1};
 } // namespace
 
-void FolderOperate::setPauseAfterContents(int64_t contents) {
-    g_pauseAfter = contents;
+void FolderOperate::setHoldAfterContents(int64_t contents) {
+    g_holdAfter = contents;
 }
 
-bool FolderOperate::pauseHookReached(int64_t handledInRun) {
-    const int64_t n = g_pauseAfter.load();
-    return n >= 0 && handledInRun >= n;
+void FolderOperate::holdHook(int64_t handledInRun, bool& held, const Probe& isCancel,
+                             const Probe& userPause) {
+    if (held || handledInRun != g_holdAfter.load()) return;
+    held = true;
+    // Bounded, so that a test that never asks leaves no engine behind.
+    QDeadlineTimer deadline(std::chrono::minutes(5));
+    while (!(isCancel && isCancel()) && !(userPause && userPause()) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void FolderOperate::setClock(Clock clock) {
@@ -197,7 +205,8 @@ ActionErr FolderOperate::contentExpImp_Export(ActionInfo& info,
                                               const Probe& userPause) {
     QVLOG_NOTICE("export:导出数据");
     int64_t handledInRun = 0;
-    const Probe isPause = [&] { return (userPause && userPause()) || pauseHookReached(handledInRun); };
+    const Probe& isPause = userPause;
+    bool held = false;
     Data_ImportSummary importSummary;
     Data_ExportSummary summary;
     QList<Data_Folder> exported;
@@ -435,6 +444,7 @@ ActionErr FolderOperate::contentExpImp_Export(ActionInfo& info,
                     lastReport = now;
                 }
             }
+            holdHook(handledInRun, held, isCancel, userPause);
         }
         bool merged = false;
         for (Data_Folder& e : exported)

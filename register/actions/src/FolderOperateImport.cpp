@@ -113,9 +113,11 @@ ActionErr importOneContent(Data_Content& content, const QString& newID, const QS
             AIController::shared().importLearningText(newID, *text);
         }
     }
-    // The meta-information suggestions learn from new contents only when they are recognised; an
-    // imported content brings its metadata with it.
+    // The search assistant gets the content's metadata text; it counts business cards as 2,
+    // receipts as 3 and photos as 4.
     QVLOG_NOTICE("import:MetaInfo处理");
+    static constexpr int64_t kAssistantType[] = {1, 1, 4, 2, 3};
+    AddOrUpdateMetaInfo(kAssistantType[docType >= 1 && docType <= 4 ? docType : 1], newID, true);
     return ActErr_OK;
 }
 
@@ -125,7 +127,8 @@ ActionErr FolderOperate::contentExpImp_Import(ActionInfo& info, JsonData_ExportI
                                               const DataProgress& progress, const Probe& isCancel,
                                               const Probe& userPause) {
     int64_t handledInRun = 0;
-    const Probe isPause = [&] { return (userPause && userPause()) || pauseHookReached(handledInRun); };
+    const Probe& isPause = userPause;
+    bool held = false;
     Data_ExportSummary& summary = exportInfo.ExportSummary;
     Data_ImportSummary& importSummary = exportInfo.ImportSummary;
     int64_t imageRemaining = importSummary.ImageFileRemainingSize;
@@ -343,6 +346,7 @@ ActionErr FolderOperate::contentExpImp_Import(ActionInfo& info, JsonData_ExportI
                         lastReport = now;
                     }
                 }
+                holdHook(handledInRun, held, isCancel, userPause);
                 if (ci + 1 < folder.Contents.size() && askStop()) {
                     stopRun = true;
                     break;

@@ -89,21 +89,76 @@ void AIController::updateLearningText(const std::optional<QString>& contentID,
     QVLOG_INFO("AIController.updateLearningText end");
 }
 
+bool AIController::runOnContents(const char* sql, const QString& first, const QString& second) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray a = first.toUtf8(), b = second.toUtf8();
+    bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (ok && sqlite3_bind_parameter_count(st) > 1)
+        ok = sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    ok = ok && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return ok;
+}
+
 void AIController::removeLearningText(const std::optional<QString>& contentID) {
     std::lock_guard lock(mutex_);
     QVLOG_INFO("AIController.removeLearningText begin");
     if (m_initSuccess && contentID) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray id = contentID->toUtf8();
-        const bool ok =
-            sqlite3_prepare_v2(db_, "DELETE FROM LearningText WHERE contentId = ?1", -1, &st, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_DONE;
+        const bool ok = runOnContents("DELETE FROM LearningText WHERE contentId = ?1", *contentID) &&
+                        runOnContents("DELETE FROM MetaInfoText WHERE contentId = ?1", *contentID);
         if (!ok) QVLOG_ERROR("SearchAssistant RemoveLearningText exception:%s", sqlite3_errmsg(db_));
-        sqlite3_finalize(st);
     }
     QVLOG_INFO("AIController.removeLearningText end");
+}
+
+void AIController::addLearningTextForAIOCR(const std::optional<QString>& contentID,
+                                           const std::optional<QString>& text, int64_t languageCode) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.addLearningText begin");
+    if (m_initSuccess && !storeLearningText("AddLearningText", contentID, text, languageCode, false))
+        storeLearningText("UpdateLearningText", contentID, text, languageCode, true);
+    QVLOG_INFO("AIController.addLearningText end");
+}
+
+void AIController::copyLearningText(const QString& srcContentId, const QString& dstContentId) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.copyLearningText begin");
+    if (m_initSuccess) {
+        // One transaction: the copy gets both texts or neither.
+        const bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                        runOnContents("INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) "
+                                      "SELECT ?2, text, languageCode FROM LearningText WHERE contentId = ?1",
+                                      srcContentId, dstContentId) &&
+                        runOnContents("INSERT OR REPLACE INTO MetaInfoText(contentId, text, languageCode) "
+                                      "SELECT ?2, text, languageCode FROM MetaInfoText WHERE contentId = ?1",
+                                      srcContentId, dstContentId) &&
+                        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            QVLOG_ERROR("SearchAssistant copyLearningText exception:%s", sqlite3_errmsg(db_));
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    QVLOG_INFO("AIController.copyLearningText end");
+}
+
+void AIController::mergeFolders(const QList<std::pair<QString, QString>>& folderIds) {
+    QVLOG_INFO("AIController.mergeFolders begin");
+    QList<Personalize::FileNameProposer::FolderPair> pairs;
+    for (const auto& [from, to] : folderIds)
+        pairs.push_back({from, to});
+    if (const auto done = Personalize::FileNameProposer::mergeFolders(pairs); !done)
+        QVLOG_ERROR("FileNameProposer mergeFolders exception:%s",
+                    qUtf8Printable(Personalize::FileNameProposer::describe(done.error())));
+    QVLOG_INFO("AIController.mergeFolders end");
+}
+
+void AIController::removeFolders(const QStringList& folderIds) {
+    QVLOG_INFO("AIController.removeFolders begin");
+    if (const auto done = Personalize::FileNameProposer::removeFolders(folderIds); !done)
+        QVLOG_ERROR("FileNameProposer removeFolders exception:%s",
+                    qUtf8Printable(Personalize::FileNameProposer::describe(done.error())));
+    QVLOG_INFO("AIController.removeFolders end");
 }
 
 std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions) {

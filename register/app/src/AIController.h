@@ -6,6 +6,7 @@
 #include "CardReceiptHints/Suggestion.h"
 #include "Personalize/PersonalizeRecords.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -32,7 +34,14 @@ public:
                          int64_t languageCode);
     void updateLearningText(const std::optional<QString>& contentID, const std::optional<QString>& text,
                             int64_t languageCode);
+    // The content's learning text and metadata text both go.
     void removeLearningText(const std::optional<QString>& contentID);
+    // A cloud recognition's text: added, or replacing the content's text when it has one.
+    void addLearningTextForAIOCR(const std::optional<QString>& contentID, const std::optional<QString>& text,
+                                 int64_t languageCode);
+    // The destination content gets the source's learning and metadata texts (a copied content is
+    // found by the same words); nothing when the source has none.
+    void copyLearningText(const QString& srcContentId, const QString& dstContentId);
     // The contents whose learning text holds, for every group, one of the group's forms (letter
     // case aside); none when the database did not open or cannot be read.
     std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions);
@@ -65,6 +74,11 @@ public:
     void updateMetaInfoText(const std::optional<QString>& contentId, const std::optional<QString>& text,
                             int64_t languageCode);
 
+    // The folders' learned naming rules: each pair's source rules join the destination folder's,
+    // and removed folders' rules go. Failures are logged.
+    void mergeFolders(const QList<std::pair<QString, QString>>& folderIds);
+    void removeFolders(const QStringList& folderIds);
+
     // ---- the card and receipt hints library ----
     // Records a user's correction of a receipt or business card; whether it was learned.
     bool updateReceiptMetaInfo(const std::shared_ptr<crh::Receipt>& receiptBefore,
@@ -85,6 +99,8 @@ private:
     bool storeLearningText(const char* operation, const std::optional<QString>& contentID,
                            const std::optional<QString>& text, int64_t languageCode, bool replace,
                            bool metaInfo = false);
+    // One statement over content ids bound as ?1 (and ?2); false when it failed.
+    bool runOnContents(const char* sql, const QString& first, const QString& second = QString());
     sqlite3* db_ = nullptr;
     crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue

@@ -153,11 +153,12 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
         if (ok) FileHandler::setFreeSpaceReader([bytes](const QString&) { return int64_t(bytes); });
     }
     // They also stop an export or import at a content of their choice: a full disk after so many
-    // archived contents, a pause after so many handled ones.
+    // archived contents, or a hold after so many handled ones until the home application pauses
+    // or cancels the run.
     if (const QByteArray full = qgetenv("QVH_TEST_DISK_FULL_AFTER_CONTENTS"); !full.isEmpty())
         ZipHandler::setDiskFullAfterContents(full.toLongLong());
-    if (const QByteArray pause = qgetenv("QVH_TEST_PAUSE_AFTER_CONTENTS"); !pause.isEmpty())
-        FolderOperate::setPauseAfterContents(pause.toLongLong());
+    if (const QByteArray hold = qgetenv("QVH_TEST_HOLD_AFTER_CONTENTS"); !hold.isEmpty())
+        FolderOperate::setHoldAfterContents(hold.toLongLong());
     // A folder update's n-th item held, after its progress report, until its cancel.
     if (const QByteArray hold = qgetenv("QVH_TEST_HOLD_SYNC_ITEM"); !hold.isEmpty())
         TaskManagerFileSync::setHoldAtItem(hold.toLongLong());

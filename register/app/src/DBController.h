@@ -114,8 +114,9 @@ public:
     getLatestReceiptIds(int64_t days, const std::optional<QString>& currentReceiptPhoneNumber,
                         const QDateTime& now = QDateTime::currentDateTime());
     // A suggestion of the card and receipt hints library written into the stored card: company,
-    // its reading, address, e-mail and website (an absent field clears the stored one). A receipt
-    // takes the suggested vendor and its reading, and nothing without a vendor. Failures are logged.
+    // its reading, address, e-mail and website, each only when the suggestion has text for it (a
+    // field it lacks keeps the stored text). A receipt takes the suggested vendor and, when given,
+    // its reading; nothing without a vendor. Failures are logged.
     static void updateBusinessCard(const std::optional<QString>& contentId,
                                    const std::shared_ptr<crh::BusinessCard>& suggestedCardInfo);
     static void updateReceipt(const std::optional<QString>& contentId,
@@ -133,6 +134,18 @@ public:
     // The recognition entry of the content: its id, type, invoice and data-sync flags and its
     // settings; none when there is no such content or it is not one that is recognised.
     static OCRInfoPtr getOCRInfoByObjID(const std::optional<QString>& objID);
+    // The content's recognition language and its process status, by object id; none when the id is
+    // absent or names no content, or the content has none.
+    static std::optional<QString> getOCRLang(const std::optional<QString>& objID);
+    static std::optional<int64_t> getProcessStatusByObjID(const std::optional<QString>& objID);
+    // Whether the content's summary or metadata recognition is under way (a title extraction alone
+    // is none): by the object id when given, else by the content id (no match: false); none when
+    // neither is given. Contents in the trash answer too.
+    static std::optional<bool> isContentOCRing(const std::optional<QString>& objID,
+                                               const std::optional<QString>& contentID);
+    // The recognition entry of the content (in the trash or not) while its recognition is under
+    // way; none otherwise.
+    static OCRInfoPtr getOCRingContentOCRInfoByContentID(const QString& contentID);
     // Sets the content's process status to exactly `status` and its language to `langCode`; the
     // saved change, none when nothing was saved.
     static std::optional<QVariantMap> reRecogSetStatusAndOCRLang(const std::optional<QString>& objID,

@@ -27,10 +27,6 @@ namespace {
 using PS = QVContentProcessStatus;
 constexpr qint64 kSyncing = 1;
 
-QVariant textOrNull(const crh::OptText& t) {
-    return t ? QVariant(QString::fromStdString(*t)) : QVariant();
-}
-
 // Recent contents of entity T, newest first, that came from a scan, are fully processed, are not
 // in the trash and are not being synchronised; `keep` picks among them.
 template <typename T>
@@ -160,11 +156,16 @@ void DBController::updateBusinessCard(const std::optional<QString>& contentId,
     updateFirst<QVBusinessCardMO>(
         "updateBusinessCard", *contentId, [&](TransactionContext& t, const ObjectPtr& c) {
             t.update<QVBusinessCardMO>(c, [&](QVBusinessCardMO& m) {
-                m.setValue(QStringLiteral("company"), textOrNull(card.Company));
-                m.setValue(QStringLiteral("companyKana"), textOrNull(card.CompanyKana));
-                m.setValue(QStringLiteral("address"), textOrNull(card.CardAddress));
-                m.setValue(QStringLiteral("email"), textOrNull(card.Email));
-                m.setValue(QStringLiteral("website"), textOrNull(card.Website));
+                // Only the fields the suggestion carries: a field it lacks keeps the stored text.
+                const auto write = [&](const char* key, const crh::OptText& value) {
+                    if (value && !value->empty())
+                        m.setValue(QLatin1String(key), QString::fromStdString(*value));
+                };
+                write("company", card.Company);
+                write("companyKana", card.CompanyKana);
+                write("address", card.CardAddress);
+                write("email", card.Email);
+                write("website", card.Website);
                 m.setValue(QStringLiteral("modifiedDate"), QDateTime::currentDateTimeUtc());
             });
         });
@@ -178,11 +179,14 @@ void DBController::updateReceipt(const std::optional<QString>& contentId,
         return;
     }
     updateFirst<QVReceiptMO>("updateReceipt", *contentId, [&](TransactionContext& t, const ObjectPtr& r) {
+        if (receipt->Vendor().empty()) return;
         const auto vendor = DBAttributeHandle::addVendorMO(QString::fromStdString(receipt->Vendor()), t);
         if (!vendor) return;
         t.update<QVReceiptMO>(r, [&](QVReceiptMO& m) {
             m.setObject(QStringLiteral("vendor"), vendor);
-            m.setValue(QStringLiteral("vendorKana"), QString::fromStdString(receipt->VendorKana()));
+            // A suggestion without a reading keeps the stored one.
+            if (!receipt->VendorKana().empty())
+                m.setValue(QStringLiteral("vendorKana"), QString::fromStdString(receipt->VendorKana()));
             m.setValue(QStringLiteral("modifiedDate"), QDateTime::currentDateTimeUtc());
         });
     });

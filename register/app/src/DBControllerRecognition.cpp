@@ -21,6 +21,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <exception>
+#include <functional>
 
 namespace qv::reg {
 
@@ -149,6 +150,91 @@ OCRInfoPtr DBController::getOCRInfoByObjID(const std::optional<QString>& objID) 
     QVLOG_INFO("getOCRInfoByObjID End");
     if (!info->_contentID) return nullptr;
     return info;
+}
+
+namespace {
+
+bool isBeingRecognised(const QVContentMO& c) {
+    return (integerOf(c, "processStatus") & (PS::summaryExtracting | PS::metaExtracting)) != 0;
+}
+
+// Runs `read` on the content the object id names, on a read-only connection. An id that names no
+// content is the store's "not found" and is logged like a store failure; both leave the caller's
+// default in place.
+void withContentByObjID(const QString& objID, const std::function<void(const QVContentMO&)>& read) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return;
+    try {
+        const auto id = stack->managedObjectID(objID);
+        stack->syncSearchForUI([&](ObjectContext& c) {
+            const auto content = id ? c.fetchExistingObject<QVContentMO>(*id) : nullptr;
+            if (!content) throw DBFacadeError(QStringLiteral("DB file no found"), 12);
+            read(*content);
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s", e.what());
+    }
+}
+
+// Runs `read` on the first content with the content id; false when none matches or the store
+// failed (logged with `prefix` before the error).
+bool withFirstContent(const QString& contentID, const char* prefix,
+                      const std::function<void(const QVContentMO&)>& read) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return false;
+    try {
+        return stack->syncSearchForUI([&](ObjectContext& c) {
+            const auto found = c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
+                Predicate::equal(ItemKey::contentIdKey.key(), contentID)));
+            if (found.empty() || !found.front()) return false;
+            read(*found.front());
+            return true;
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s%s", prefix, e.what());
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QString> DBController::getOCRLang(const std::optional<QString>& objID) {
+    QVLOG_INFO("getOCRLang Start");
+    std::optional<QString> out;
+    if (objID) withContentByObjID(*objID, [&](const QVContentMO& c) { out = stringOf(c, "ocrLanguage"); });
+    QVLOG_INFO("getOCRLang end");
+    return out;
+}
+
+std::optional<int64_t> DBController::getProcessStatusByObjID(const std::optional<QString>& objID) {
+    QVLOG_INFO("getProcessStatusByObjID Start");
+    std::optional<int64_t> out;
+    if (objID)
+        withContentByObjID(*objID, [&](const QVContentMO& c) {
+            out = qv::plist::variantAsInteger(c.value(QStringLiteral("processStatus")));
+        });
+    QVLOG_INFO("getProcessStatusByObjID End");
+    return out;
+}
+
+std::optional<bool> DBController::isContentOCRing(const std::optional<QString>& objID,
+                                                  const std::optional<QString>& contentID) {
+    if (!objID && !contentID) return std::nullopt;
+    bool out = false;
+    const auto read = [&](const QVContentMO& c) { out = isBeingRecognised(c); };
+    if (objID)
+        withContentByObjID(*objID, read);
+    else
+        withFirstContent(*contentID, "", read);
+    return out;
+}
+
+OCRInfoPtr DBController::getOCRingContentOCRInfoByContentID(const QString& contentID) {
+    OCRInfoPtr out;
+    withFirstContent(contentID, "DB Core! ", [&](const QVContentMO& c) {
+        if (isBeingRecognised(c)) out = OCRInfo::fromContentMo(c);
+    });
+    return out;
 }
 
 std::optional<QVariantMap> DBController::reRecogSetStatusAndOCRLang(const std::optional<QString>& objID,

@@ -211,8 +211,20 @@ protected:
 } // namespace
 
 TEST_F(ContentActions, CopyDuplicatesRecordsFilesAndRawDataAndLeavesTheSourceAlone) {
-    start();
     const auto& pdf = contents.at(0); // a two-page PDF
+    // The PDF's recognised text and metadata text, as the search assistant keeps them.
+    const QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(assistant).path()));
+    ASSERT_EQ(
+        run("sqlite3",
+            {assistant, "CREATE TABLE LearningText(contentId TEXT PRIMARY KEY, text TEXT NOT "
+                        "NULL, languageCode INTEGER NOT NULL); CREATE TABLE MetaInfoText("
+                        "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER "
+                        "NOT NULL); INSERT INTO LearningText VALUES('" +
+                            pdf.contentId + "', 'Harbour inventory', 1); INSERT INTO MetaInfoText VALUES('" +
+                            pdf.contentId + "', 'memo text', 1);"}),
+        0);
+    start();
     const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
     const qint64 rawBefore = sql("SELECT count(*) FROM RawData").value(0).toLongLong();
     const QString raw = managed("raw", collectionContentID);
@@ -276,6 +288,18 @@ TEST_F(ContentActions, CopyDuplicatesRecordsFilesAndRawDataAndLeavesTheSourceAlo
     EXPECT_TRUE(QDir(dest).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
         << "no staging left";
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+    // The PDF's copy is found by the source's words: both its texts went with it.
+    const QString pdfCopyID =
+        sql("SELECT contentId FROM Content WHERE docCollection IS NULL AND contentFolder = " +
+            rowOf(destFolderID) + " AND contentId <> '" + copyID + "'")
+            .value(0);
+    ASSERT_FALSE(pdfCopyID.isEmpty());
+    EXPECT_EQ(sqlRows(assistant, "SELECT contentId || '|' || text FROM LearningText ORDER BY contentId = '" +
+                                     pdf.contentId + "'"),
+              (QStringList{pdfCopyID + "|Harbour inventory", pdf.contentId + "|Harbour inventory"}));
+    EXPECT_EQ(sqlRows(assistant, "SELECT count(*) FROM MetaInfoText WHERE contentId = '" + pdfCopyID +
+                                     "' AND text = 'memo text'"),
+              QStringList{"1"});
 }
 
 TEST_F(ContentActions, MoveRenamesIntoTheFolderAndAMoveIntoItsOwnFolderDoesNothing) {
@@ -512,6 +536,37 @@ TEST_F(ContentActions, TrashRemoveReturnAndEmptyKeepFilesAndRecordsTogether) {
     EXPECT_EQ(after, expected);
     EXPECT_EQ(sql("SELECT count(*) FROM Label").value(0), "1") << "the collection still carries its label";
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
+}
+
+// A content trashed while its recognition was under way takes it up again when it is returned;
+// a returned content with nothing left to recognise starts none.
+TEST_F(ContentActions, AReturnedContentWhoseRecognitionWasUnderWayIsRecognisedAgain) {
+    start();
+    const auto& pdf = contents.at(0);
+    auto peer = home({request("ACTION_FILE_REMOVE", "remove", {collectionID, pdf.objectId}, QString())});
+    ASSERT_EQ(replyOf(*peer, "remove").value("ERROR_CODE"), 0);
+    peer.reset();
+    engine->terminate();
+    ASSERT_EQ(engine->exitStatus(), 0);
+    // Trashed while its summary was being made; the start-up leaves trashed contents alone.
+    ASSERT_EQ(run("sqlite3", {user.store, "UPDATE Content SET processStatus = 2147483648; UPDATE Content SET "
+                                          "processStatus = 65540, ocrLanguage = '1' WHERE Z_PK = " +
+                                              rowOf(pdf.objectId)}),
+              0);
+    start();
+    peer = home({trashRequest("ACTION_TRASH_RETURN", "collection", {collectionID})});
+    ASSERT_EQ(replyOf(*peer, "collection").value("ERROR_CODE"), 0);
+    EXPECT_TRUE(qv::reg::testing::withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL").isEmpty());
+    peer = home({trashRequest("ACTION_TRASH_RETURN", "pdf", {pdf.objectId})});
+    ASSERT_EQ(replyOf(*peer, "pdf").value("ERROR_CODE"), 0);
+    // The recognition runs, with its progress, and ends (the fixture's PDF has no page to read).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return sql("SELECT isInTrash || '|' || processStatus FROM Content WHERE Z_PK = " +
+                       rowOf(pdf.objectId)) == QStringList{"0|2147483648"};
+        },
+        120000));
+    EXPECT_FALSE(qv::reg::testing::withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL").isEmpty());
 }
 
 TEST_F(ContentActions, DeletingForGoodTakesOnlyThatContentAndUnusedLabels) {

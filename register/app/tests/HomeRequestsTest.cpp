@@ -675,6 +675,15 @@ TEST_F(FolderRemoval, RemovalTrashesEveryDocumentAndStopsAtALockedFile) {
     const Immutable lock(fileOf[stuck[1]]);
     const QString root = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL").value(0);
     const QString trashedBefore = sql("SELECT count(*) FROM Content WHERE isInTrash = 1").value(0);
+    // The file-name proposer's folders of learned naming rules.
+    QMap<QString, QString> rulesOf;
+    for (const char* rel : {"Gone", "Gone/Sub", "Stuck"}) {
+        const QString id = sql("SELECT folderId FROM Folder WHERE Z_PK = " + folderRow(rel)).value(0);
+        ASSERT_FALSE(id.isEmpty()) << rel;
+        rulesOf[rel] = user.suite + "/Personalize/RuleData/" + id;
+        ASSERT_TRUE(QDir().mkpath(rulesOf[rel]));
+        write(rulesOf[rel] + "/state.dat");
+    }
     const auto remove = [](const QString& session, const QString& id) {
         return request("ACTION_FOLDER_REMOVE", session,
                        {{"FOLDERIDS", QVariantList{id}},
@@ -700,6 +709,10 @@ TEST_F(FolderRemoval, RemovalTrashesEveryDocumentAndStopsAtALockedFile) {
     }
     EXPECT_FALSE(QFileInfo::exists(rootDir + "/Gone"));
     EXPECT_EQ(sql("SELECT count(*) FROM Folder WHERE name IN ('Gone', 'Sub')"), QStringList{"0"});
+    // The removed folders' rules went with them; the folder that stayed keeps its own.
+    EXPECT_FALSE(QFileInfo::exists(rulesOf["Gone"]));
+    EXPECT_FALSE(QFileInfo::exists(rulesOf["Gone/Sub"]));
+    EXPECT_TRUE(QFileInfo::exists(rulesOf["Stuck"] + "/state.dat"));
     // The locked document stays whole; each other one is either trashed whole or untouched, and
     // the folder stays.
     EXPECT_EQ(trashed(stuck[1]), "0");

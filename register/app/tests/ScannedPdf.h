@@ -1,6 +1,7 @@
 #pragma once
 // A PDF of image pages without text, as the scan daemon writes it: each page drawn by the page
-// generator from its lines and put in by the suite's PDF maker.
+// generator from its lines and put in by the suite's PDF maker; with `creator`, the creator text the
+// daemon gives the PDFs it hands over.
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/pagegen/PageGen.h"
@@ -15,10 +16,11 @@
 
 namespace qv::reg::testing {
 
-inline bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::string>>& pages) {
+inline bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::string>>& pages,
+                            const char* creator = nullptr) {
     QvPDFContextRef pdf = nullptr;
     if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
-    bool ok = true;
+    bool ok = creator == nullptr || QvSvcPDFSetPDFAttributeWithQuartz(pdf, "Creator", creator) == 0;
     for (const auto& lines : pages) {
         qv::pagegen::PageLayout layout;
         layout.dpi = 200;

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,26 @@ QVariantMap ask(const QVariantMap& request, const QVariantList& more = {}) {
     return finalReply(*peer, request.value("SESSIONID").toString(), 120000);
 }
 
+// Sends one request as the home application, pauses it as the wizard's pause button does once its
+// progress tells `count` contents done, and waits for its final reply. The engine runs with
+// pausedAt(count): it holds there until the pause arrives, and each content reports its progress.
+QVariantMap askAndPauseAt(const QVariantMap& request, int count) {
+    const QString session = request.value("SESSIONID").toString();
+    const QVariantMap pause{{"ACTION", "ACTION_CONFIRM_PAUSE"}, {"SESSIONID", session}, {"CONFIRM_PAUSE", 1}};
+    auto peer = homeApplication({request}, {QStringLiteral("%1_RE[COMPLETE_COUNT=%2] sendfile %3 %4")
+                                                .arg(request.value("ACTION").toString())
+                                                .arg(count)
+                                                .arg(QVXPC_PROCESS_DBREGISTE, messagesFile({pause}))});
+    return finalReply(*peer, session, 120000);
+}
+
+QProcessEnvironment pausedAt(int count) {
+    QProcessEnvironment e;
+    e.insert("QVH_TEST_HOLD_AFTER_CONTENTS", QString::number(count));
+    e.insert("QVH_TEST_CLOCK_STEP_MS", "60");
+    return e;
+}
+
 QVariantMap exportRequest(const QString& session, const QString& folderID, const QString& archive,
                           bool isContinue = false) {
     QVariantMap r{{"ACTION", "ACTION_CONTENT_EXPORT"},
@@ -303,6 +324,7 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
     source.engine.reset(); // one engine on the bus at a time
     Library target{false};
     target.start();
+    const QDateTime importStart = QDateTime::currentDateTimeUtc();
     const QVariantMap reply = ask({{"ACTION", "ACTION_CONTENT_IMPORT"},
                                    {"SESSIONID", "imp"},
                                    {"DST_FOLDER_ID", target.homeObjID},
@@ -351,17 +373,43 @@ TEST_F(UserData, ExportThenImportGivesTheSameTreeRecordsFilesAndLearnedTexts) {
     EXPECT_EQ(run("cmp", {"-s", source.managed("raw", c[0].contentId) + "/1-1.raw",
                           target.managed("raw", minutesID) + "/1-1.raw"}),
               0);
-    // The learned texts travel with their contents, under the new ids.
+    // The learned texts travel with their contents, under the new ids; the search assistant has
+    // each imported content's metadata text under its new id.
+    const QString assistant = target.user.suite + "/Assistant/QVAssistant.sqlite";
     const QString texts = "SELECT text FROM LearningText ORDER BY text";
-    EXPECT_EQ(sqlRows(target.user.suite + "/Assistant/QVAssistant.sqlite", texts),
+    EXPECT_EQ(sqlRows(assistant, texts),
               QStringList({"designer card text", "minutes of spring", "stationery receipt"}));
+    const QString imported =
+        "SELECT c.contentId FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK WHERE "
+        "c.docCollection IS NULL AND f.name IN ('Invoices', 'F2', 'F3', 'F4') ORDER BY 1";
+    const QStringList importedIDs = target.sql(imported);
+    EXPECT_EQ(importedIDs.size(), 5);
+    // (the receipt's recognition language 1 is none of the receipt recognition's, so it has none).
+    for (const QString& id : sqlRows(assistant, "SELECT contentId FROM MetaInfoText"))
+        EXPECT_TRUE(importedIDs.contains(id)) << id.toStdString();
+    EXPECT_EQ(sqlRows(assistant, "SELECT text FROM MetaInfoText ORDER BY text"),
+              QStringList({"Card of a designer", "Garden in March", "Lease renewal",
+                           "Minutes of the spring meeting"}));
+    // Each imported content keeps the import's time: the seconds since 2001 of its record.
+    const qint64 startedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).secsTo(importStart);
+    for (const QString& when :
+         target.sql("SELECT c.reserveText0 FROM Content c JOIN Folder f ON c.contentFolder = "
+                    "f.Z_PK WHERE c.docCollection IS NULL AND f.name IN ('Invoices', 'F2', "
+                    "'F3', 'F4')")) {
+        bool ok = false;
+        const double seconds = when.toDouble(&ok);
+        EXPECT_TRUE(ok) << when.toStdString();
+        EXPECT_GE(seconds, double(startedAt - 1)) << when.toStdString();
+        EXPECT_LE(seconds, double(startedAt + 3600)) << when.toStdString();
+    }
 }
 
 TEST_F(UserData, APausedExportKeepsItsRecordAndItsContinuationAddsOnlyTheRest) {
     // The user's earlier archive under the same name stays until the new one is complete.
     ASSERT_TRUE(writeFile(archive, "earlier archive"));
-    source.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "2"}}));
-    const QVariantMap paused = ask(exportRequest("exp", source.folders.value("Invoices"), archive));
+    source.start(pausedAt(2));
+    const QVariantMap paused =
+        askAndPauseAt(exportRequest("exp", source.folders.value("Invoices"), archive), 2);
     EXPECT_EQ(paused.value("ERROR_CODE").toLongLong(), 0) << QDebug::toString(paused).toStdString();
     {
         QFile old(archive);
@@ -423,11 +471,15 @@ TEST_F(UserData, APausedImportSkipsWhatItImportedWhenContinued) {
     const QString info = exportAll();
     source.engine.reset(); // one engine on the bus at a time
     Library target{false};
-    target.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "2"}}));
-    const QVariantMap request{
-        {"ACTION", "ACTION_CONTENT_IMPORT"}, {"SESSIONID", "imp"},  {"DST_FOLDER_ID", target.homeObjID},
-        {"EXPORTINFO_FILE", info},           {"ZIP_FILE", archive}, {"NEED_META_INFO", 1}};
-    const QVariantMap paused = ask(request);
+    target.start(pausedAt(2));
+    const QVariantMap request{{"ACTION", "ACTION_CONTENT_IMPORT"},
+                              {"SESSIONID", "imp"},
+                              {"PROCESSSESSIONID", "imp-progress"},
+                              {"DST_FOLDER_ID", target.homeObjID},
+                              {"EXPORTINFO_FILE", info},
+                              {"ZIP_FILE", archive},
+                              {"NEED_META_INFO", 1}};
+    const QVariantMap paused = askAndPauseAt(request, 2);
     EXPECT_EQ(paused.value("IMPORT_DATA_PAUSEFINISH").toLongLong(), 1)
         << QDebug::toString(paused).toStdString();
     EXPECT_EQ(paused.value("FILES").toList().size(), 2);
@@ -680,8 +732,9 @@ TEST_F(UserData, TheTreesLimitsHoldAndAFailedStepTakesBackOnlyWhatItMade) {
 }
 
 TEST_F(UserData, APauseNoticedAfterTheLastContentCompletesTheArchive) {
-    source.start(env({{"QVH_TEST_PAUSE_AFTER_CONTENTS", "5"}}));
-    const QVariantMap reply = ask(exportRequest("exp", source.folders.value("Invoices"), archive));
+    source.start(pausedAt(5));
+    const QVariantMap reply =
+        askAndPauseAt(exportRequest("exp", source.folders.value("Invoices"), archive), 5);
     EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), 0);
     EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
     EXPECT_EQ(entries(archive).last(), kExportInfoEntry);

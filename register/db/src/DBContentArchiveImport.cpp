@@ -226,8 +226,7 @@ QStringList DBContextMethod::contentImport_SetProperty(TransactionContext& t, QV
     filemo.setValue("reserveInteger0", r.integer("IsInvoice"));
     filemo.setValue("reserveInteger2", r.integer("PDFStatus"));
     filemo.setValue("dpi", r.integer("Dpi"));
-    // The store keeps no import date of its own: the import's date travels in its result only.
-    (void)importDate;
+    ContentProperties::setImportDate(filemo, importDate);
     const QList<QVariantMap> files = r.list("ExpImpFiles");
     if (!files.isEmpty()) {
         filemo.setValue("pageNumber", files.first().value(QStringLiteral("PageNumber")).toLongLong());

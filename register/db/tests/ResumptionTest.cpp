@@ -119,3 +119,51 @@ TEST(Resumption, CloudRecognitionsLeftUnderWayEndAsFailed) {
     EXPECT_TRUE(DBController::getDatasInAIOCR().value_or(QVariantList{1}).isEmpty());
     EXPECT_FALSE(DBController::reSetAIContentStatus({"NOTHING"}));
 }
+
+// The recognition-state reads a put back from the trash or a page edit asks of one content.
+TEST(Resumption, RecognitionStateOfOneContent) {
+    storeContents({
+        {"DOC", 1, PS::fromScan | PS::summaryExtracting | PS::feedbacking, false, 0, "12"},
+        {"TITLE", 1, PS::fromScan | PS::titleExtracting},
+        {"TRASHED", 4, PS::fromEdit | PS::metaExtracting, true},
+        {"DONE", 3, PS::finished},
+    });
+    const auto obj = [](const char* id) { return DBController::getObjIDByContentID(id); };
+    ASSERT_TRUE(obj("DOC") && obj("TITLE") && obj("TRASHED") && obj("DONE"));
+
+    struct Case {
+        const char* id;
+        bool recognising;
+        qint64 status;
+    } cases[] = {{"DOC", true, PS::fromScan | PS::summaryExtracting | PS::feedbacking},
+                 {"TITLE", false, PS::fromScan | PS::titleExtracting},
+                 {"TRASHED", true, PS::fromEdit | PS::metaExtracting},
+                 {"DONE", false, PS::finished}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(DBController::isContentOCRing(obj(c.id), std::nullopt), c.recognising);
+        EXPECT_EQ(DBController::isContentOCRing(std::nullopt, QString::fromLatin1(c.id)), c.recognising);
+        EXPECT_EQ(DBController::getProcessStatusByObjID(obj(c.id)), c.status);
+        EXPECT_EQ(bool(DBController::getOCRingContentOCRInfoByContentID(c.id)), c.recognising);
+    }
+    // Both ids given: the object id answers, the content id is not looked at.
+    EXPECT_EQ(DBController::isContentOCRing(obj("DONE"), QStringLiteral("DOC")), false);
+    EXPECT_EQ(DBController::isContentOCRing(std::nullopt, QStringLiteral("NOTHING")), false);
+    EXPECT_EQ(DBController::isContentOCRing(std::nullopt, std::nullopt), std::nullopt);
+
+    EXPECT_EQ(DBController::getOCRLang(obj("DOC")), QStringLiteral("12"));
+    EXPECT_EQ(DBController::getOCRLang(std::nullopt), std::nullopt);
+    const auto trashed = DBController::getOCRingContentOCRInfoByContentID("TRASHED");
+    ASSERT_TRUE(trashed);
+    EXPECT_EQ(trashed->_contentID, QStringLiteral("TRASHED"));
+    EXPECT_EQ(trashed->_contentType, QVContentType::recepit);
+
+    // An object id of a content deleted since gives the defaults.
+    const auto gone = obj("DONE");
+    store().performAndWait([](TransactionContext& t) {
+        t.deleteMatching<QVContentMO>(Predicate::equal(QStringLiteral("contentId"), QStringLiteral("DONE")));
+    });
+    EXPECT_EQ(DBController::isContentOCRing(gone, std::nullopt), false);
+    EXPECT_EQ(DBController::getProcessStatusByObjID(gone), std::nullopt);
+    EXPECT_EQ(DBController::getOCRLang(gone), std::nullopt);
+}

@@ -6,10 +6,12 @@
 #include "qv/bookmark/Bookmark.h"
 #include "qv/fs/FaultHooks.h"
 #include "qv/fs/Fs.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QVLog/QVLog.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
@@ -685,6 +687,54 @@ FileHandler::FolderWalk FileHandler::getAllFilesInFolder(const QString& path,
     dic["Folders"] = folders;
     dic["Files"] = files;
     return out;
+}
+
+namespace {
+// `name` inside `folder`; none for a name that is not one plain component.
+std::optional<QString> pagePlistJoin(const QString& folder, const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
+        return std::nullopt;
+    return QDir::cleanPath(folder) + u'/' + name;
+}
+} // namespace
+
+bool FileHandler::rewritePagePlist(const QString& src, const QString& out, const QString& rawFolder,
+                                   const QString& thumbnailFolder, const QString& profileFolder, bool book) {
+    QVariantMap page = qv::plist::readPlist(src).toMap();
+    if (page.isEmpty()) return false;
+    const QString listKey = book ? QStringLiteral("Book Image Info") : QStringLiteral("Cut Image Info");
+    const QVariantList list = page.value(listKey).toList();
+    if (list.isEmpty() || list.front().typeId() != QMetaType::QVariantMap) return false;
+    QVariantMap first = list.front().toMap();
+    auto into = [&](const char* key, const QString& folder) {
+        const QString old = first.value(QLatin1String(key)).toString();
+        if (old.isEmpty()) return;
+        if (const auto p = pagePlistJoin(folder, QFileInfo(old).fileName()))
+            first.insert(QLatin1String(key), *p);
+    };
+    if (book) {
+        into("Book Model Info", rawFolder);
+        into("Original Image Path", rawFolder);
+    }
+    into("Preview Image Path", thumbnailFolder);
+    into("Result File Path", rawFolder + QStringLiteral("/ResultFiles"));
+    const QString settings = page.value("Scanned Settings").toString();
+    if (!settings.isEmpty())
+        if (const auto p = pagePlistJoin(profileFolder, QFileInfo(settings).fileName()))
+            page.insert("Scanned Settings", *p);
+    page.insert(listKey, QVariantList{first});
+    return qv::plist::writePlist(out, page, qv::plist::Format::Xml);
+}
+
+ActionErr FileHandler::updatePagePlists(const QString& rawFolder, const QString& thumbnailFolder,
+                                        const QString& profileFolder, bool book) {
+    for (int n = 1;; ++n) {
+        const QString path = rawFolder + u'/' + QString::number(n) + QStringLiteral(".plist");
+        const QFileInfo fi(path);
+        if (!fi.isFile() || fi.isSymLink()) return ActErr_OK;
+        if (!rewritePagePlist(path, path, rawFolder, thumbnailFolder, profileFolder, book))
+            return ActErr_InfoError;
+    }
 }
 
 } // namespace qv::reg

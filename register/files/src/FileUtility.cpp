@@ -95,6 +95,20 @@ QString FileUtility::getFileInTrashPath(const QString& dazuFolder, const QString
     return dazuFolder + QStringLiteral("/.Trash/") + id.left(2) + QLatin1Char('/') + id;
 }
 
+bool FileUtility::isStrictlyInside(const QString& path, const QString& folder) {
+    const QString r = QDir::cleanPath(folder);
+    const QString p = QDir::cleanPath(path);
+    if (r.isEmpty()) return false;
+    const QString prefix = r.endsWith(u'/') ? r : r + u'/';
+    return p.startsWith(prefix) && p.size() > prefix.size();
+}
+
+bool FileUtility::isReallyInside(const QString& path, const QString& folder) {
+    const QString p = QFileInfo(path).canonicalFilePath();
+    const QString r = QFileInfo(folder).canonicalFilePath();
+    return !p.isEmpty() && !r.isEmpty() && isStrictlyInside(p, r);
+}
+
 bool FileUtility::isValidContentID(const QString& contentID) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{2,}$"));
     return re.match(contentID).hasMatch();

@@ -787,6 +787,14 @@ ZipHandler::unzipContentFiles(const QString& oldContentID, const QString& newCon
             if (found == byName.end()) break;
             if (const ActionErr e = extract(*found->second, rawFolder, name); e != ActErr_OK) return fail(e);
         }
+        // The page lists still name the exporting content's folders: they now point at this
+        // content's own (book form when book model files came along).
+        const ActionErr e = FileHandler::updatePagePlists(
+            rawFolder, thumbFolder, FileUtility::getProfileManagedFolderPath(newContentID), !dats.empty());
+        if (e != ActErr_OK) {
+            QV_LOG_ERROR(QStringLiteral("plist update failed Error code:") + QString::number(qlonglong(e)));
+            return fail(e);
+        }
     }
     return {ActErr_OK, written};
 }

@@ -2,6 +2,7 @@
 // records, the date text, the entry order of one content, and archives from outside that try to
 // leave their folder, lie about their data or end early.
 #include "register/files/ExportRecords.h"
+#include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 #include "register/files/ZipHandler.h"
 
@@ -299,4 +300,89 @@ TEST(ExportArchive, ArchivesFromOutsideNeverWriteOutsideTheirFolderAndFailTheirC
     writeFile(dir + "/short.zip", readFile(good).left(100));
     EXPECT_FALSE(ZipHandler::unzipOpen(dir + "/short.zip"));
     ZipHandler::unzipClose();
+}
+
+namespace {
+
+// A page list of the form: one entry under `listKey` naming files of another installation.
+QByteArray pageList(const char* listKey, bool book) {
+    QByteArray entries = "<key>Preview Image Path</key><string>/old/thumbnail/1.thumbnail.jpg</string>"
+                         "<key>Result File Path</key><string>/old/raw/ResultFiles/r.jpg</string>";
+    if (book)
+        entries += "<key>Book Model Info</key><string>/old/raw/1.dat</string>"
+                   "<key>Original Image Path</key><string>/old/raw/1-1.raw</string>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>" +
+           QByteArray(listKey) + "</key><array><dict>" + entries +
+           "</dict><dict><key>Preview Image Path</key><string>/old/second</string></dict></array>"
+           "<key>Scanned Settings</key><string>/old/profile/QvhImgScanSettings.plist</string></dict></plist>";
+}
+
+// The page list as plistutil reads it, in XML.
+QString plistText(const QString& path) {
+    QProcess p;
+    p.start("plistutil", {"-i", path, "-f", "xml"});
+    p.waitForFinished();
+    EXPECT_EQ(p.exitCode(), 0) << path.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ExportArchive, ImportedPageListsPointAtTheNewContentsOwnFolders) {
+    const QString dir = tempDir("zipplist");
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const QString id = "OLD";
+    struct Case {
+        const char* what;
+        bool book;
+        QByteArray firstList;
+        ActionErr expected;
+    };
+    const std::vector<Case> cases{
+        {"crop form", false, pageList("Cut Image Info", false), ActErr_OK},
+        {"book form (book model files came along)", true, pageList("Book Image Info", true), ActErr_OK},
+        {"a page list that is none", false, "not a property list", ActErr_InfoError},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<QString, QByteArray>> files{
+            {entry(id, "DocumentInfo.json"), "{}"},
+            {entry(id, "ContentFile/a.pdf"), "a"},
+            {entry(id, "ManageFile/QvhImgScanSettings.plist"), "settings"},
+            {entry(id, "ManageFile/1.thumbnail.jpg"), "thumb"},
+            {entry(id, "ManageFile/1-1.raw"), "raw"},
+            {entry(id, "ManageFile/r.jpg"), "result"},
+            {entry(id, "ManageFile/1.plist"), c.firstList},
+            {entry(id, "ManageFile/2.plist"),
+             pageList(c.book ? "Book Image Info" : "Cut Image Info", c.book)}};
+        if (c.book) files.insert(files.begin() + 5, {entry(id, "ManageFile/1.dat"), "model"});
+        ASSERT_TRUE(ZipHandler::unzipOpen(craft(dir, files))) << c.what;
+        const QString newID = "NEW";
+        const auto [code, paths] =
+            ZipHandler::unzipContentFiles(id, newID, "T", false, {"a.pdf"}, dest, false);
+        ZipHandler::unzipClose();
+        EXPECT_EQ(code, c.expected) << c.what;
+        const QString raw = FileUtility::getRawManagedFolderPath(newID);
+        if (c.expected != ActErr_OK) {
+            EXPECT_TRUE(paths.isEmpty()) << c.what;
+            EXPECT_TRUE(QDir(dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(raw)) << c.what;
+            continue;
+        }
+        for (const char* list : {"/1.plist", "/2.plist"}) {
+            const QString text = plistText(raw + list);
+            EXPECT_TRUE(text.contains(FileUtility::getThumbnailManagedFolderPath(newID) + "/1.thumbnail.jpg"))
+                << c.what << list;
+            EXPECT_TRUE(text.contains(raw + "/ResultFiles/r.jpg")) << c.what;
+            EXPECT_TRUE(
+                text.contains(FileUtility::getProfileManagedFolderPath(newID) + "/QvhImgScanSettings.plist"))
+                << c.what;
+            EXPECT_EQ(text.contains(raw + "/1.dat"), c.book) << c.what;
+            EXPECT_EQ(text.contains(raw + "/1-1.raw"), c.book) << c.what;
+            EXPECT_FALSE(text.contains("/old/")) << c.what; // the second entry goes with the old paths
+        }
+        FileHandler::deleteManagedFileByContentID(newID);
+        for (const QString& p : paths)
+            QFile::remove(p);
+    }
 }

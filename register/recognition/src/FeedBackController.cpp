@@ -145,9 +145,11 @@ void FeedBackController::processEntry(const FeedbackInfo& info) {
         const auto [card, region] = DBContentHandle::getCardInfoByContentID(id);
         if (!card || !region) return;
         const auto suggested = AIController::shared().getSuggestedCardInfo(card, region->toInt());
-        if (!suggested || !isBusinessCardChanged(*card, *suggested)) return;
+        if (!suggested) return;
+        const auto updated = std::make_shared<crh::BusinessCard>(withSuggestion(*card, *suggested));
+        if (!isBusinessCardChanged(*card, *updated)) return;
         ++_fileCount;
-        DBController::updateBusinessCard(id, suggested);
+        DBController::updateBusinessCard(id, updated);
         AddOrUpdateMetaInfo(int64_t(QVContentType::Card), id, false);
     }
 }
@@ -285,6 +287,20 @@ bool FeedBackController::isBusinessCardChanged(const crh::BusinessCard& before,
     return differs(before.Company, after.Company) || differs(before.CompanyKana, after.CompanyKana) ||
            differs(before.CardAddress, after.CardAddress) || isEmailChanged(before.Email, after.Email) ||
            differs(before.Website, after.Website) || differs(before.ZipCode, after.ZipCode);
+}
+
+crh::BusinessCard FeedBackController::withSuggestion(const crh::BusinessCard& card,
+                                                     const crh::BusinessCard& suggested) {
+    crh::BusinessCard out = card;
+    const auto take = [](crh::OptText& field, const crh::OptText& value) {
+        if (value && !value->empty()) field = value;
+    };
+    take(out.Company, suggested.Company);
+    take(out.CompanyKana, suggested.CompanyKana);
+    take(out.CardAddress, suggested.CardAddress);
+    take(out.Email, suggested.Email);
+    take(out.Website, suggested.Website);
+    return out;
 }
 
 bool FeedBackController::isReceiptChanged(const crh::Receipt& before, const crh::Receipt& after) {

@@ -54,6 +54,10 @@ public:
     static bool isBusinessCardChanged(const crh::BusinessCard& cardBefore,
                                       const crh::BusinessCard& cardAfter);
     static bool isReceiptChanged(const crh::Receipt& receiptBefore, const crh::Receipt& receiptAfter);
+    // The card as the library's suggestion leaves it: each suggested field that has text replaces
+    // the card's; a field the suggestion lacks, or holds empty, keeps the card's value.
+    static crh::BusinessCard withSuggestion(const crh::BusinessCard& card,
+                                            const crh::BusinessCard& suggested);
     // Only the part after the first at sign counts; an address without one is unchanged.
     static bool isEmailChanged(const crh::OptText& emailBefore, const crh::OptText& emailAfter);
 

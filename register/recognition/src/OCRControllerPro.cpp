@@ -571,6 +571,14 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
         removeWorkingPath(info);
         return;
     }
+    if (!resultFilesInPlace(info, *reply)) {
+        setOCRProcessStatusWhenOCRFailed(info);
+        addOcrErrorInfo(info,
+                        QStringLiteral("OCR Image Process Error!(Result File Outside The Job's Folder)"));
+        QVLOG_ERROR("OCR Error!");
+        removeWorkingPath(info);
+        return;
+    }
     std::optional<ExtractResult> result = extractTheOCRResultData(info, data);
     const std::optional<int64_t> lang = numberAt(*reply, "LANG");
     if (!result) {

@@ -86,6 +86,10 @@ public:
     // ---- result intake and storing ----
     static QVariantMap ocrPageInfo(OCRInfo& fileInfo, const std::optional<QString>& settingPath);
     static std::optional<ExtractResult> extractTheOCRResultData(OCRInfo& ocrInfo, const QByteArray& data);
+    // True when every result file the server's reply names lies in the job's working folder or the
+    // content's recognition-result folder (the server writes nowhere else); a file named elsewhere
+    // fails the content.
+    static bool resultFilesInPlace(const OCRInfo& ocrInfo, const QVariantMap& reply);
     // A receipt's or business card's title from the custom file-name format of its scan settings,
     // when their group asks for one ("Get Title" 1); none otherwise.
     static std::optional<QString> createTitleForExtractResult(const OCRInfo& ocrInfo,

@@ -86,4 +86,24 @@ std::shared_ptr<OCRInfo> OCRInfo::fromTaskEntry(const QVariantMap& entry) {
     return info;
 }
 
+QVariantMap OCRInfo::toTaskEntry() const {
+    QVariantMap e{{QStringLiteral("_contentType"), taskEntryContentType(int64_t(_contentType))},
+                  {QStringLiteral("_isInvoice"), qint64(_isInvoice)},
+                  {QStringLiteral("_ocrSource"), ocrSourceName(_ocrSource)},
+                  {QStringLiteral("_isFromManager"), _isFromManager},
+                  {QStringLiteral("_isDataSync"), _isDataSync},
+                  {QStringLiteral("_dataSyncUploadAfterOCR"), _dataSyncUploadAfterOCR},
+                  {QStringLiteral("_isNewContent"), _isNewContent},
+                  {QStringLiteral("_isNeedAIOCRAfterReg"), _isNeedAIOCRAfterReg},
+                  {QStringLiteral("_searchType"), qint64(_searchType)},
+                  {QStringLiteral("_titletype"), qint64(_titletype)},
+                  {QStringLiteral("_isOCROfOfficeFile"), _isOCROfOfficeFile},
+                  {QStringLiteral("_aiPageConsume"), qint64(_aiPageConsume)}};
+    if (_contentID) e.insert(QStringLiteral("_contentID"), *_contentID);
+    if (_sessionID) e.insert(QStringLiteral("_sessionID"), *_sessionID);
+    if (_setting) e.insert(QStringLiteral("_setting"), *_setting);
+    if (!_fileList.isEmpty()) e.insert(QStringLiteral("_fileList"), _fileList);
+    return e;
+}
+
 } // namespace qv::reg

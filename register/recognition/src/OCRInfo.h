@@ -48,6 +48,8 @@ public:
     // The entry in the dictionary form the task managers collect ("_contentType" "Doc", "Card",
     // "recepit" or "Photo"; "_ocrSource" by case name); none without a content identifier.
     static std::shared_ptr<OCRInfo> fromTaskEntry(const QVariantMap& entry);
+    // The entry in that form again; fromTaskEntry() of it gives the same entry.
+    QVariantMap toTaskEntry() const;
     // The entry of a stored content whose recognition an earlier run left unfinished: its type,
     // invoice and data-sync flags and language from the store, its settings from the scan's
     // profile when it has one, its origin and the work still to do from its process status.

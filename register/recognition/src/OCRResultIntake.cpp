@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv::reg {
 
 namespace {
@@ -161,6 +163,30 @@ QVariantMap OCRControllerPro::ocrPageInfo(OCRInfo& fileInfo, const std::optional
     return {{QStringLiteral("EventClass"), QStringLiteral("smec")},
             {QStringLiteral("EventID"), QStringLiteral("smap")},
             {QStringLiteral("smpo"), qv::plist::archiveRecord(QLatin1String(kDictionaryArchive), archive)}};
+}
+
+bool OCRControllerPro::resultFilesInPlace(const OCRInfo& ocrInfo, const QVariantMap& reply) {
+    QStringList folders;
+    if (ocrInfo._workingPath && !ocrInfo._workingPath->isEmpty()) folders << *ocrInfo._workingPath;
+    if (ocrInfo._contentID && FileUtility::isValidContentID(*ocrInfo._contentID))
+        folders << FileUtility::getOcrResultInfoManagedFolderPath(*ocrInfo._contentID);
+    for (const char* key : {"TEXTFILE", "TITLEFILE", "OCRFILE", "METAFILE", "SEARCHABLEPDFFILE"}) {
+        const auto path = pathAt(reply, key);
+        if (!path) continue;
+        // A file that is there is compared by its real place, so no link leads out; one that is not
+        // is only read (and fails) where it is named.
+        const bool there = QFileInfo::exists(*path);
+        const bool inside = std::any_of(folders.cbegin(), folders.cend(), [&](const QString& folder) {
+            return there ? FileUtility::isReallyInside(*path, folder)
+                         : FileUtility::isStrictlyInside(*path, folder);
+        });
+        if (!inside) {
+            QVLOG_ERROR("result file %s of %s lies outside the job's folders", key,
+                        qUtf8Printable(ocrInfo._contentID.value_or(QString())));
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<ExtractResult> OCRControllerPro::extractTheOCRResultData(OCRInfo& ocrInfo,

@@ -302,6 +302,53 @@ TEST_F(FeedbackTest, AReceiptTakesTheVendorLearnedForItsPhoneNumber) {
     EXPECT_EQ(notices(), QStringList{"1/3"});
 }
 
+// A suggestion writes the fields it has text for and leaves the others as stored.
+TEST_F(FeedbackTest, ASuggestionWritesOnlyTheFieldsItCarries) {
+    crh::BusinessCard card;
+    card.Company = "Acme";
+    card.Email = "x@acme.example";
+    card.Website = "www.acme.example";
+    crh::BusinessCard suggested;
+    suggested.Email = "";
+    suggested.Website = "www.acme.test";
+    const crh::BusinessCard merged = FeedBackController::withSuggestion(card, suggested);
+    EXPECT_EQ(merged.Company, "Acme");
+    EXPECT_EQ(merged.Email, "x@acme.example");
+    EXPECT_EQ(merged.Website, "www.acme.test");
+
+    storeCards({{"CARD"}});
+    auto company = std::make_shared<crh::BusinessCard>();
+    company->Company = "Beta";
+    company->Email = "";
+    DBController::updateBusinessCard(QStringLiteral("CARD"), company);
+    QStringList fields;
+    store().performAndWait([&](TransactionContext& t) {
+        for (const auto& c : t.fetchObjects<QVBusinessCardMO>(FetchRequest::forClass<QVBusinessCardMO>()))
+            for (const char* key : {"company", "address", "email", "website"})
+                fields << c->stringValue(QLatin1String(key));
+    });
+    EXPECT_EQ(fields, (QStringList{"Beta", "1-2 Chiyoda", "x@acme.example", "www.acme.example"}));
+
+    storeCards({{"RECEIPT"}}, true);
+    store().performAndWait([](TransactionContext& t) {
+        for (const auto& r : t.fetchObjects<QVReceiptMO>(FetchRequest::forClass<QVReceiptMO>()))
+            t.update<QVReceiptMO>(r,
+                                  [](QVReceiptMO& m) { m.setValue("vendorKana", QStringLiteral("kana")); });
+    });
+    auto vendorOnly = std::make_shared<crh::Receipt>();
+    vendorOnly->setVendor("Corner Bakery");
+    DBController::updateReceipt(QStringLiteral("RECEIPT"), vendorOnly);
+    DBController::updateReceipt(QStringLiteral("RECEIPT"), std::make_shared<crh::Receipt>()); // no vendor
+    QStringList receipt;
+    store().performAndWait([&](TransactionContext& t) {
+        for (const auto& r : t.fetchObjects<QVReceiptMO>(FetchRequest::forClass<QVReceiptMO>())) {
+            const ObjectPtr vendor = r->object("vendor");
+            receipt << (vendor ? vendor->stringValue("value") : QString()) << r->stringValue("vendorKana");
+        }
+    });
+    EXPECT_EQ(receipt, (QStringList{"Corner Bakery", "kana"}));
+}
+
 TEST(FeedbackComparison, OnlyTheFieldsThatMatterCount) {
     crh::BusinessCard base;
     base.Company = "Acme";

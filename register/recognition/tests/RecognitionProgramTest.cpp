@@ -10,10 +10,13 @@
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
+#include "qv/testing/TestEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <csignal>
 
@@ -47,6 +50,8 @@ protected:
     QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
     std::unique_ptr<Engine> engine;
     std::unique_ptr<BusPeer> homeApp, daemon;
+    // The creator text of the scanned PDFs; none: as the PDF maker leaves them.
+    const char* creator = nullptr;
 
     void SetUp() override {
         engine = std::make_unique<Engine>(user);
@@ -72,12 +77,14 @@ protected:
     using Document = std::vector<std::vector<std::string>>; // the lines of each page
 
     // The scan daemon hands over each document as one PDF with the profile's document settings.
+    // `contentType` 2 scans business cards with the settings as the profile's card settings.
     void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents,
-                   const QString& scanID = "R1") {
+                   const QString& scanID = "R1", int contentType = 1) {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
-        ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
-                                          qv::plist::Format::Xml));
+        const char* group = contentType == 2 ? "Card Settings" : "Document Settings";
+        ASSERT_TRUE(
+            qv::plist::writePlist(profile, QVariantMap{{group, documentSettings}}, qv::plist::Format::Xml));
         QVariantList messages;
         for (size_t n = 0; n < documents.size(); ++n) {
             const int pages = int(documents[n].size());
@@ -85,11 +92,11 @@ protected:
             ASSERT_TRUE(
                 qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", pages}}, qv::plist::Format::Xml));
             const QString pdf = work + QStringLiteral("/page%1.pdf").arg(n + 1);
-            ASSERT_TRUE(writeScannedPdf(pdf, documents[n]));
+            ASSERT_TRUE(writeScannedPdf(pdf, documents[n], creator));
             messages << QVariantMap{
                 {"ACTION", "SCAN"},
                 {"ScanID", scanID},
-                {"ContentType", 1},
+                {"ContentType", contentType},
                 {"ScanFormat", 1},
                 {"Title", QStringLiteral("Recognised scan %1").arg(n + 1)},
                 {"SaveFolderPath", home},
@@ -258,6 +265,114 @@ TEST_F(RecognitionProgram, AKilledServerProgramIsSeenReapedAndReplaced) {
                            first + "'");
     ASSERT_FALSE(second.isEmpty());
     EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
+}
+
+// The home application asks for a recognised document to be recognised again with another language:
+// the engine answers at once, recognises the content again with progress, stores the new language
+// and ends with one text: the PDF's text layer and the learning text are replaced, not added to, and
+// the PDF stays sound.
+TEST_F(RecognitionProgram, ARecognitionAskedAgainReplacesTheTextWithTheNewLanguage) {
+    creator = "Quvindra Manager"; // only the suite's own PDFs are recognised again
+    startScan({{"Get Title", 0}, {"Resolution", 200}},
+              {{{"Harbour warehouse inventory"}, {"Marmalade jars counted twice"}}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 1 && runEnded(); }, kWaitMs));
+    const QString id = sqlText(store, "SELECT contentId FROM Content");
+    const QString objectId = finished()
+                                 .first()
+                                 .toMap()
+                                 .value("INFO")
+                                 .toMap()
+                                 .value("Content")
+                                 .toMap()
+                                 .value("updated")
+                                 .toList()
+                                 .value(0)
+                                 .toMap()
+                                 .value("objectId")
+                                 .toString();
+    ASSERT_FALSE(objectId.isEmpty());
+    QStringList pdfs;
+    for (QDirIterator it(home, {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        pdfs << it.next();
+    ASSERT_EQ(pdfs.size(), 1);
+    const auto textOf = [](const QString& pdf) {
+        QProcess p;
+        p.start("pdftotext", {pdf, "-"});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // Scanned without a searchable PDF: no text layer yet.
+    ASSERT_EQ(textOf(pdfs.front()).count("Marmalade"), 0);
+
+    // Twice: the second text layer replaces the first.
+    for (const qint64 language : {1, 10}) {
+        SCOPED_TRACE(language);
+        const QString session = QStringLiteral("again%1").arg(language);
+        homeApp.reset();
+        homeApp = qv::reg::testing::homeApplication({QVariantMap{{"ACTION", "ACTION_RE_RECOGNISE"},
+                                                                 {"SESSIONID", session},
+                                                                 {"OBJECTIDS", QVariantList{objectId}},
+                                                                 {"RECOGNISE_TYPE", 1},
+                                                                 {"RECOGNISE_LANG", language},
+                                                                 {"NEED_SEARCHABLEPDF", 1}}});
+        ASSERT_TRUE(homeApp->ready());
+        ASSERT_TRUE(waitUntil([&] { return finished().size() >= 1 && runEnded(); }, kWaitMs));
+        const QVariantList replies = withAction(homeApp->records(), "ACTION_RE_RECOGNISE_RE");
+        ASSERT_EQ(replies.size(), 1);
+        EXPECT_EQ(replies.front().toMap().value("SESSIONID"), session);
+        EXPECT_EQ(replies.front().toMap().value("ERROR_CODE"), 0);
+
+        EXPECT_EQ(sqlText(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"),
+                  QStringLiteral("2147483648|%1").arg(language));
+        const QString text = textOf(pdfs.front());
+        EXPECT_EQ(text.count("Marmalade"), 1) << text.toStdString();
+        EXPECT_EQ(text.count("Harbour"), 1) << text.toStdString();
+        EXPECT_EQ(QProcess::execute("qpdf", {"--check", pdfs.front()}), 0);
+        EXPECT_EQ(sqlText(assistant, "SELECT count(*) FROM LearningText WHERE contentId = '" + id + "'"),
+                  "1");
+        EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
+        EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
+    }
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
+}
+
+// Business cards scanned with a profile that names them from their fields: once recognised, each
+// card's title follows the profile's format, and its file takes the title as its name, numbered
+// when the name is taken. The card fields come from the stand-in OCR wrapper (one name field,
+// "Jane Roe"), since the suite's wrapper reads no card fields yet.
+TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhenTheNameIsTaken) {
+    const QString libraries = QString::fromStdString(qv::testing::makeTempDir("libraries"));
+    const QString standIns = QStringLiteral(QV_STAND_INS_DIR);
+    const QDir built(QFileInfo(standIns).path());
+    for (const QFileInfo& f : built.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (f.fileName() != "stand-ins")
+            ASSERT_TRUE(QFile::link(f.absoluteFilePath(), libraries + '/' + f.fileName()));
+    QFile::remove(libraries + "/libocrhub.so");
+    ASSERT_TRUE(QFile::link(standIns + "/libocrhub.so", libraries + "/libocrhub.so"));
+    engine->terminate();
+    ASSERT_EQ(engine->exitStatus(), 0);
+    QProcessEnvironment env;
+    env.insert("QV_LIBRARY_DIR", libraries);
+    engine = std::make_unique<Engine>(user, env);
+    ASSERT_TRUE(engine->serving());
+
+    creator = "Quvindra Manager";
+    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Card of Name"}, {"Resolution", 200}},
+              {{{"Jane Roe", "Example Works"}}, {{"Jane Roe", "Example Works"}}}, "C1", 2);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
+    const QStringList rows =
+        qv::reg::testing::sqlRows(store, "SELECT title || '|' || fileName FROM Content ORDER BY Z_PK");
+    EXPECT_EQ(rows, (QStringList{"Card of Jane Roe|Card of Jane Roe.pdf",
+                                 "Card of Jane Roe|Card of Jane Roe_001.pdf"}));
+    const QStringList files = QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Card of Jane Roe.pdf", "Card of Jane Roe_001.pdf"}));
     engine->terminate();
     EXPECT_EQ(engine->exitStatus(), 0);
     expectNothingLeft();

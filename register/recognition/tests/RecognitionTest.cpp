@@ -291,6 +291,59 @@ TEST(RecognitionResults, IntakeOfAResult) {
     EXPECT_FALSE(OCRControllerPro::extractTheOCRResultData(photo, reply({{"TEXTFILE", text}})));
 }
 
+// The server's reply names its files; one named outside the job's folders fails the content.
+TEST(RecognitionResults, ResultFilesOutsideTheJobsFoldersAreRefused) {
+    OCRInfo info;
+    info._contentID = "DOC002";
+    info._workingPath = folder("OCRProc");
+    const QString results = FileUtility::getOcrResultInfoManagedFolderPath("DOC002");
+    const QString outside = folder("elsewhere") + "/Secret.pdf";
+    ASSERT_TRUE(writeText(*info._workingPath + "/Text.txt", "text"));
+    ASSERT_TRUE(writeText(results + "/ResultFiles/1/Meta.tsv", "x"));
+    ASSERT_TRUE(writeText(outside, "%PDF-1.7"));
+    ASSERT_TRUE(QFile::link(outside, *info._workingPath + "/Link.pdf"));
+    const struct {
+        const char* what;
+        QVariantMap reply;
+        bool accepted;
+    } cases[] = {
+        {"none", {}, true},
+        {"working folder", {{"TEXTFILE", *info._workingPath + "/Text.txt"}}, true},
+        {"result folder", {{"METAFILE", results + "/ResultFiles/1/Meta.tsv"}}, true},
+        {"not there yet", {{"OCRFILE", *info._workingPath + "/OcrRet.tsv"}}, true},
+        {"elsewhere", {{"SEARCHABLEPDFFILE", outside}}, false},
+        {"up and out", {{"TEXTFILE", *info._workingPath + "/../elsewhere/Secret.pdf"}}, false},
+        {"through a link", {{"SEARCHABLEPDFFILE", *info._workingPath + "/Link.pdf"}}, false},
+        {"beside the folder", {{"TEXTFILE", *info._workingPath + "-other/Text.txt"}}, false},
+        {"one of two", {{"TEXTFILE", *info._workingPath + "/Text.txt"}, {"TITLEFILE", outside}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OCRControllerPro::resultFilesInPlace(info, c.reply), c.accepted) << c.what;
+}
+
+// An entry handed through an executor's report comes back whole.
+TEST(RecognitionResults, AnEntryInTheTaskFormComesBackWhole) {
+    OCRInfo e;
+    e._contentID = "REC003";
+    e._sessionID = "S";
+    e._contentType = QVContentType::recepit;
+    e._isInvoice = 1;
+    e._ocrSource = OCRSource::FromImport;
+    e._setting = QVariantMap{{"OCR Lang", 1001}};
+    e._isDataSync = true;
+    e._isNewContent = true;
+    e._titletype = 2;
+    e._aiPageConsume = 0;
+    e._fileList = {"/a.pdf"};
+    const auto back = OCRInfo::fromTaskEntry(e.toTaskEntry());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toTaskEntry(), e.toTaskEntry());
+    EXPECT_EQ(back->_contentType, QVContentType::recepit);
+    EXPECT_EQ(back->_ocrSource, OCRSource::FromImport);
+    EXPECT_EQ(back->_aiPageConsume, 0);
+    EXPECT_FALSE(OCRInfo::fromTaskEntry(OCRInfo().toTaskEntry())); // no content id
+}
+
 TEST(RecognitionResults, TheBatchSendsDictionariesOnceAndEmpties) {
     std::vector<QVariantMap> sent;
     NotificationController::setSender([&](const QString&, const QVariantMap& m) { sent.push_back(m); });

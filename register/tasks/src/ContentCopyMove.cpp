@@ -101,36 +101,6 @@ Destination destinationOf(const QVariant& folderID) {
     return d;
 }
 
-// A page list rewritten for the companion folders of the content it now belongs to, written to
-// `out`; false when it is not a page list of that form.
-bool rewritePagePlist(const QString& src, const QString& out, const QString& rawFolder,
-                      const QString& thumbnailFolder, const QString& profileFolder, bool book) {
-    QVariantMap page = qv::plist::readPlist(src).toMap();
-    if (page.isEmpty()) return false;
-    const QString listKey = book ? QStringLiteral("Book Image Info") : QStringLiteral("Cut Image Info");
-    const QVariantList list = page.value(listKey).toList();
-    if (list.isEmpty() || list.front().typeId() != QMetaType::QVariantMap) return false;
-    QVariantMap first = list.front().toMap();
-    auto into = [&](const char* key, const QString& folder) {
-        const QString old = first.value(QLatin1String(key)).toString();
-        if (old.isEmpty()) return;
-        if (const auto p = checkedJoin(folder, QFileInfo(old).fileName()))
-            first.insert(QLatin1String(key), *p);
-    };
-    if (book) {
-        into("Book Model Info", rawFolder);
-        into("Original Image Path", rawFolder);
-    }
-    into("Preview Image Path", thumbnailFolder);
-    into("Result File Path", rawFolder + QStringLiteral("/ResultFiles"));
-    const QString settings = page.value("Scanned Settings").toString();
-    if (!settings.isEmpty())
-        if (const auto p = checkedJoin(profileFolder, QFileInfo(settings).fileName()))
-            page.insert("Scanned Settings", *p);
-    page.insert(listKey, QVariantList{first});
-    return qv::plist::writePlist(out, page, qv::plist::Format::Xml);
-}
-
 // The work folder of the rewritten page lists of one copy; they are copied into the new raw
 // folder by the plan, so the source's linked lists keep their own inodes.
 QString pageListWorkFolder(const QString& contentID) {
@@ -165,8 +135,9 @@ ActionErr planRawData(FileTransaction& t, const QString& srcID, const QString& n
         }
         if (work.isEmpty()) work = pageListWorkFolder(newID);
         const QString rewritten = work + u'/' + name;
-        if (!rewritePagePlist(from, rewritten, dst, FileUtility::getThumbnailManagedFolderPath(newID),
-                              FileUtility::getProfileManagedFolderPath(newID), book)) {
+        if (!FileHandler::rewritePagePlist(from, rewritten, dst,
+                                           FileUtility::getThumbnailManagedFolderPath(newID),
+                                           FileUtility::getProfileManagedFolderPath(newID), book)) {
             QVLOG_ERROR("Plistデータコピー失敗");
             return ActErr_InfoError;
         }

@@ -52,12 +52,6 @@ ActionErr makeFolder(const QString& path) {
     }
 }
 
-bool isStrictlyInside(const QString& path, const QString& root) {
-    const QString r = QDir::cleanPath(root);
-    const QString p = QDir::cleanPath(path);
-    return !r.isEmpty() && p.startsWith(r + u'/') && p.size() > r.size() + 1;
-}
-
 // The profile (under its own name) and the image-processing result ("ScanResultInfo.plist") of a
 // new content into its managed folders; the record's paths become the places.
 ActionErr planProfileAndResult(FileTransaction& t, std::optional<QString>& profile,
@@ -135,7 +129,7 @@ bool isRemovableWorkingFolder(const QString& path) {
     const QString real = QFileInfo(path).canonicalFilePath();
     for (const std::string& root : {qv::paths::workDir(), qv::paths::runtimeDir()}) {
         const QString r = QFileInfo(QString::fromStdString(root)).canonicalFilePath();
-        if (isStrictlyInside(real, r)) return true;
+        if (FileUtility::isStrictlyInside(real, r)) return true;
     }
     return false;
 }

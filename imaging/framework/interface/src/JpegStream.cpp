@@ -3,6 +3,8 @@
 // length: a walk that reaches the end stops there.
 #include "Internal.h"
 
+#include <qv/jpeg/Markers.h>
+
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -20,32 +22,25 @@
 namespace qvfw {
 namespace {
 
-constexpr uint8_t kSOS = 0xDA, kEOI = 0xD9, kDHT = 0xC4, kDQT = 0xDB, kCOM = 0xFE, kAPP0 = 0xE0;
-constexpr uint8_t kNoMarker = 0; // the walk reached the end of the stream
+using qv::jpeg::kAPP0;
+using qv::jpeg::kCOM;
+using qv::jpeg::kDHT;
+using qv::jpeg::kDQT;
+using qv::jpeg::kEOI;
+using qv::jpeg::kNoMarker;
+using qv::jpeg::kSOS;
 
 bool IsSOF(uint8_t m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    return qv::jpeg::isSOF(m);
 }
 bool IsAPP(uint8_t m) {
-    return m >= 0xE0 && m <= 0xEF;
+    return qv::jpeg::isAPP(m);
 }
-bool IsRST(uint8_t m) {
-    return m >= 0xD0 && m <= 0xD7;
-}
-
 bool Read16(const uint8_t* s, uint32_t at, uint32_t length, uint32_t* out) {
-    if (at > length || length - at < 2) return false;
-    *out = (uint32_t(s[at]) << 8) | s[at + 1];
-    return true;
+    return qv::jpeg::read16(s, at, length, out);
 }
-
-// Skips the segment whose length field is at the cursor; false when the length is short or runs past
-// the end of the stream.
 bool SkipSegment(const uint8_t* s, uint32_t* cursor, uint32_t length) {
-    uint32_t segment = 0;
-    if (!Read16(s, *cursor, length, &segment) || segment < 2 || segment > length - *cursor) return false;
-    *cursor += segment;
-    return true;
+    return qv::jpeg::skipSegment(s, cursor, length);
 }
 
 bool FileExists(const std::string& path) {
@@ -56,22 +51,7 @@ bool FileExists(const std::string& path) {
 } // namespace
 
 uint8_t QTJPEG_FindNextMarker(const uint8_t* s, uint32_t* cursor, uint32_t length) {
-    uint32_t at = *cursor;
-    for (;;) {
-        while (at < length && s[at] != 0xFF)
-            ++at;
-        while (at < length && s[at] == 0xFF)
-            ++at;
-        if (at >= length) {
-            *cursor = length;
-            return kNoMarker;
-        }
-        if (s[at] != 0x00) {
-            *cursor = at + 1;
-            return s[at];
-        }
-        ++at; // a stuffed data byte
-    }
+    return qv::jpeg::findNextMarker(s, cursor, length);
 }
 
 OSErr QTJPEG_HandleSOFMarker(uint8_t* s, uint32_t* cursor, uint32_t length, ImageDescriptionExHandle desc,
@@ -183,45 +163,12 @@ OSErr QTJPEG_ReadJPEGHeader(uint8_t* s, uint32_t* length, ImageDescriptionExHand
 OSErr QTJPEG_FindJPEGMarker(uint8_t marker, const uint8_t* s, uint32_t length, uint32_t* position,
                             uint32_t* segmentLength) {
     if (s == nullptr || position == nullptr || segmentLength == nullptr) return -50;
-    *position = 0;
-    *segmentLength = 0;
-    uint32_t cursor = 0;
-    while (cursor < length) {
-        const uint8_t m = QTJPEG_FindNextMarker(s, &cursor, length);
-        if (m == kNoMarker) return 0;
-        if (m == marker) {
-            uint32_t segment = 0;
-            if (!Read16(s, cursor, length, &segment)) return 0;
-            *position = cursor;
-            *segmentLength = segment;
-            return 0;
-        }
-        if (m == kSOS) return 0;
-        if (m < 0xC0 || m == 0xFF) continue;
-        if (m == 0xC8 || (m >= 0xD1 && m <= 0xD9) || (m >= 0xDC && m <= 0xDF) || (m >= 0xF0 && m <= 0xFD))
-            continue;
-        if (!SkipSegment(s, &cursor, length)) return 0;
-    }
+    qv::jpeg::findMarker(marker, s, length, position, segmentLength);
     return 0;
 }
 
 OSErr QTJPEG_ChangeHeight(uint8_t* s, uint32_t length, int32_t height) {
-    if (s == nullptr) return 0;
-    uint32_t cursor = 0;
-    while (cursor < length) {
-        const uint8_t m = QTJPEG_FindNextMarker(s, &cursor, length);
-        if (m == kNoMarker || m == kSOS) break;
-        if (IsSOF(m)) {
-            uint32_t segment = 0;
-            if (Read16(s, cursor, length, &segment) && segment >= 5 && segment <= length - cursor) {
-                s[cursor + 3] = uint8_t((height >> 8) & 0xFF);
-                s[cursor + 4] = uint8_t(height & 0xFF);
-            }
-            if (!SkipSegment(s, &cursor, length)) break;
-        } else if (m == kDHT || m == 0xD0 || m == kDQT || IsAPP(m) || m == kCOM) {
-            if (!SkipSegment(s, &cursor, length)) break;
-        }
-    }
+    if (s != nullptr) qv::jpeg::changeHeight(s, length, height);
     return 0;
 }
 
@@ -248,44 +195,8 @@ OSErr QTJPEG_SplitJPEG(uint8_t** stream, uint8_t** second, uint32_t* length, uin
     if (b == nullptr) return fail(-4960);
     *second = b;
     std::memcpy(b, s, header);
-    uint32_t aLen = header, bLen = header;
-    uint32_t at = header; // start of the current interval
-    uint32_t k = 0;
-    for (;;) {
-        uint32_t cursor = at;
-        const uint8_t m = QTJPEG_FindNextMarker(s, &cursor, total);
-        if (m == kNoMarker) return fail(-50); // no end marker: not a whole stream
-        // The marker (and any fill before it) starts after the interval's last data byte.
-        uint32_t markerStart = cursor - 2;
-        while (markerStart > at && s[markerStart - 1] == 0xFF)
-            --markerStart;
-        const uint32_t n = markerStart - at;
-        uint8_t* dst = (k % 2 == 0) ? s : b;
-        uint32_t& dstLen = (k % 2 == 0) ? aLen : bLen;
-        std::memmove(dst + dstLen, s + at, n);
-        dstLen += n;
-        if (!IsRST(m)) {
-            // Copy the rest from this marker on to both outputs, over the restart marker written last.
-            if (k > 0) {
-                if (k % 2 == 0)
-                    bLen -= 2; // the other output ended on a restart marker
-                else
-                    aLen -= 2;
-            }
-            const uint32_t rest = total - (cursor - 2);
-            std::memmove(b + bLen, s + cursor - 2, rest);
-            std::memmove(s + aLen, s + cursor - 2, rest);
-            aLen += rest;
-            bLen += rest;
-            break;
-        }
-        dst[dstLen] = 0xFF;
-        dst[dstLen + 1] = uint8_t(0xD0 + (k / 2) % 8);
-        dstLen += 2;
-        at = cursor;
-        ++k;
-        if (aLen > total || bLen > total) return fail(-50);
-    }
+    uint32_t aLen = 0, bLen = 0;
+    if (!qv::jpeg::splitIntervals(s, total, header, b, &aLen, &bLen)) return fail(-50);
     if (auto* shrunk = static_cast<uint8_t*>(std::realloc(s, aLen))) *stream = shrunk;
     if (auto* shrunk = static_cast<uint8_t*>(std::realloc(b, bLen))) *second = shrunk;
     *length = aLen;

@@ -33,7 +33,7 @@ GR_API int vumo_ocr_ExtractTextPara(unsigned resolution, int width, unsigned hei
                                     unsigned* outWidth, unsigned* outHeight, unsigned* outSize);
 
 // Flags of vumo_ocr_GrayToTextImg.
-#define VUMOOCR_TEXTIMG_RECOG_CHECK 0x01 // choose character candidates by recognition
+#define VUMOOCR_TEXTIMG_RECOG_CHECK 0x01 // choose character candidates by area text recognition
 #define VUMOOCR_TEXTIMG_EDGE_A 0x04      // with EDGE_B: selects the edge operator
 #define VUMOOCR_TEXTIMG_EDGE_B 0x08
 #define VUMOOCR_TEXTIMG_MEDIAN 0x10 // cross-median smoothing before the edge step
@@ -58,9 +58,10 @@ GR_API uint32_t vumo_ocr_GrayToTextImg(const uint8_t* grey, unsigned width, unsi
 // order) into textImage, which holds the size vumo_ocr_ExtractTextPara gives and is cleared first.
 // Candidates are the stroke-edge components of the luminance and red-difference planes, freed of ruled
 // lines and small flat components; each is binarised by its own Otsu-masked Niblack thresholds on the
-// plane that separates it best. Returns 0 or an error word: VUMOOCR_ERR_TEXTIMG_ARGUMENT for a null
-// header, sizes vumo_ocr_ExtractTextPara refuses, a factor other than 1-3, a palette larger than its depth
-// allows or the recognition check (flag 0x01), which is not available; VUMOOCR_ERR_TEXTIMG_NULL for null
+// plane that separates it best; with flag 0x01 the candidates are chosen by reading them with the
+// engine's area text recognition (the calling thread's held result is used up by it). Returns 0 or an
+// error word: VUMOOCR_ERR_TEXTIMG_ARGUMENT for a null header, sizes vumo_ocr_ExtractTextPara refuses, a
+// factor other than 1-3 or a palette larger than its depth allows; VUMOOCR_ERR_TEXTIMG_NULL for null
 // bits or output; VUMOOCR_ERR_TEXTIMG_DEPTH; VUMOOCR_ERR_TEXTIMG_NOMEMORY; VUMOOCR_ERR_TEXTIMG | code of a
 // failed step; on the grey route the results of vumo_ocr_BitmapToGrayImg and vumo_ocr_GrayToTextImg.
 GR_API uint32_t vumo_ocr_BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, int flags,

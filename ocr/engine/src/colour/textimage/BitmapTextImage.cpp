@@ -182,8 +182,6 @@ uint32_t BitmapToTextImg(const BITMAPINFOHEADER* header, const uint8_t* bits, co
     }
     Planes pl;
     if (const uint32_t r = colourRouteStart(header, bits, out, para, &g, &pl)) return r;
-    // Without a recogniser candidates cannot be chosen by recognition.
-    if ((flags & kRecogCheck) && !candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
 
     const int K = reduction >= 2 ? reduction : 1;
     const int w2 = (g.w + K - 1) / K, h2 = (g.h + K - 1) / K;
@@ -228,7 +226,6 @@ uint32_t BitmapToTextImg2(const BITMAPINFOHEADER* header, const uint8_t* bits, u
     }
     Planes pl;
     if (const uint32_t r = colourRouteStart(header, bits, out, para, &g, &pl)) return r;
-    if ((flags & kRecogCheck) && !candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
     Candidates c;
     if (const int r = EdgeRectangle2(pl.p[0].p, pl.p[1].p, g.w, g.h, c.edge.out(), c.labels.out(), &c.count,
                                      int(flags), edgeOption))
@@ -249,7 +246,7 @@ uint32_t MakeTextImagePlanes(const BITMAPINFOHEADER* header, const uint8_t* bits
     const int depth = header->biBitCount;
     const int w = header->biWidth, h = int(std::abs(int64_t(header->biHeight)));
     uint8_t table[256];
-    if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
+    if (const uint32_t r = paletteLuminanceTable(header, bits, table)) return r;
     const size_t stride = ((size_t(w) * depth + 31) / 32) * 4;
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = bits + size_t(y) * stride;

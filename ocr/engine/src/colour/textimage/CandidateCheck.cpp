@@ -44,7 +44,27 @@ const uint16_t kShapeLike[366] = {
     0xCCDE, 0xCCDF,
 };
 
-std::atomic<const CandidateRecogniser*> boundRecogniser{nullptr};
+// The engine's own area text recognition: the component as one horizontal text area under the option
+// word's categories, its characters fetched from the calling thread's held result.
+uint32_t engineRecognise(const VUMOOCR_IMAGE* image, uint32_t option, uint16_t* count) {
+    VUMOOCR_PARAM param{};
+    param.category = option;
+    VUMOOCR_RESULT_SIZE size{};
+    const uint32_t rc = vumo_ocr_text(&size, *image, param);
+    *count = rc == 0 ? size.charCount : 0;
+    return rc;
+}
+
+uint32_t engineFetch(VUMOOCR_CHAR* chars, uint16_t count) {
+    VUMOOCR_RESULT result{};
+    result.chars = chars;
+    result.charCount = count;
+    return vumo_ocr_result(&result);
+}
+
+const CandidateRecogniser kEngineRecogniser{engineRecognise, engineFetch};
+
+std::atomic<const CandidateRecogniser*> boundRecogniser{&kEngineRecogniser};
 
 constexpr uint32_t kTextAreaOption = 0x1ffff;
 constexpr int kLargeComponent = 300;
@@ -188,11 +208,7 @@ uint32_t HierosArchy(Hierarchy& hy, int k) {
 } // namespace
 
 void bindCandidateRecogniser(const CandidateRecogniser* recogniser) {
-    boundRecogniser.store(recogniser);
-}
-
-bool candidateCheckAvailable() {
-    return boundRecogniser.load() != nullptr;
+    boundRecogniser.store(recogniser ? recogniser : &kEngineRecogniser);
 }
 
 extern "C" {

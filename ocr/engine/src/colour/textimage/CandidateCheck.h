@@ -26,10 +26,9 @@ struct CandidateRecogniser {
     uint32_t (*fetch)(VUMOOCR_CHAR* chars, uint16_t count);
 };
 
-// The engine's area text recognition is not part of this library yet, so no recogniser is bound and the
-// candidate check is unavailable; a recogniser bound here makes it available.
+// The check asks the engine's area text recognition (vumo_ocr_text and vumo_ocr_result) unless another
+// recogniser is bound here; binding null brings the engine's back.
 void bindCandidateRecogniser(const CandidateRecogniser* recogniser);
-bool candidateCheckAvailable();
 
 extern "C" {
 // 1 when the character code (one byte: its value; two bytes: lead * 256 + trail) is one of the

@@ -103,13 +103,18 @@ int NiblackSubpixTest(const uint8_t* grey, int w, int h, int window, uint8_t* ou
     return 0;
 }
 
-uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, uint8_t table[256]) {
+uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t table[256]) {
     std::fill(table, table + 256, uint8_t(255));
     const int depth = header->biBitCount;
     if (depth > 8) return 0;
     const uint32_t most = 1u << depth;
     const uint32_t used = header->biClrUsed ? header->biClrUsed : most;
     if (used > most || used > 256) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+    // In a packed bitmap the pixels follow the palette: a palette that would reach into them (or a
+    // header size that puts it there) is refused rather than read from the pixels or beyond.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(header), pixels = reinterpret_cast<uintptr_t>(bits);
+    if (pixels > start && uint64_t(header->biSize) + 4 * uint64_t(used) > pixels - start)
+        return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
     const auto* palette =
         reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(header) + header->biSize);
     for (uint32_t i = 0; i < used; ++i)
@@ -128,7 +133,7 @@ uint32_t vumo_ocr_BitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t*
     if (w < 1 || h64 < 1 || h64 > INT32_MAX) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
     const int h = int(h64);
     uint8_t table[256];
-    if (const uint32_t r = paletteLuminanceTable(header, table)) return r;
+    if (const uint32_t r = paletteLuminanceTable(header, bits, table)) return r;
     const size_t srcStride = ((size_t(w) * depth + 31) / 32) * 4;
     const size_t gs = greyStride(w);
     for (int y = 0; y < h; ++y) {

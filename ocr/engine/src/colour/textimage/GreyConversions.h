@@ -8,8 +8,8 @@
 extern "C" {
 // Luminance of each palette index of a 1-, 4- or 8-bit DIB (255 beyond the palette; all 255 for other
 // depths). Returns 0, or VUMOOCR_ERR_TEXTIMG_ARGUMENT for a palette larger than the depth allows or than
-// 256 entries.
-uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, uint8_t table[256]);
+// 256 entries, or one that would run into the pixel bits when they follow the header.
+uint32_t paletteLuminanceTable(const BITMAPINFOHEADER* header, const uint8_t* bits, uint8_t table[256]);
 // Page-wide threshold mean + k * deviation over every byte of the 4-byte padded rows. Returns 0.
 int ThresholdAllOCR(const uint8_t* grey, int w, int h, int* out, double k);
 // Enlarged binary image by factor e: cells whose darkest pixel is at most gate are binarised by local

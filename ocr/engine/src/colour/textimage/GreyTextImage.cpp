@@ -238,8 +238,7 @@ uint32_t greyToTextImage(const uint8_t* grey, int w, int h, int flags, uint8_t* 
     Buf labels5;
     uint16_t count5 = 0;
     if (flags & VUMOOCR_TEXTIMG_RECOG_CHECK) {
-        // Candidates by recognition; without a recogniser the flag cannot be honoured.
-        if (!candidateCheckAvailable()) return VUMOOCR_ERR_TEXTIMG_ARGUMENT;
+        // Candidates by recognition.
         Buf checkedBits;
         if (const int r =
                 excharlbl(packed.bytes(), cleaned.bytes(), w, h, static_cast<LB*>(kept.p), keptCount, 0.75,

@@ -9,12 +9,8 @@ uint8_t greyOf(int r, int g, int b) {
     return uint8_t((306 * r + 601 * g + 117 * b + 512) / 1024);
 }
 
-} // namespace
-
-extern "C" {
-
-void ColorHyouBitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* pixels, uint8_t* grey,
-                              int step) {
+// Samples every step-th pixel, or with darkest the darkest pixel of every step x step block.
+void convert(const BITMAPINFOHEADER* header, const uint8_t* pixels, uint8_t* grey, int step, bool darkest) {
     if (!header || !pixels || !grey || step <= 0) return;
     const int width = int(header->biWidth), height = std::abs(int(header->biHeight)),
               bits = header->biBitCount;
@@ -35,26 +31,37 @@ void ColorHyouBitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* pix
     } else {
         return;
     }
-    uint8_t* out = grey;
-    for (int y = 0; y < height; y += step) {
+    auto at = [&](int x, int y) -> uint8_t {
         const uint8_t* row = pixels + size_t(y) * stride;
+        if (bits == 24) return greyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        if (bits == 8) return table[row[x]];
+        if (bits == 4) return table[(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2]) & 0x0F];
+        return table[(row[x / 8] >> (7 - x % 8)) & 1];
+    };
+    uint8_t* out = grey;
+    for (int y = 0; y < height; y += step)
         for (int x = 0; x < width; x += step) {
-            if (bits == 24) {
-                *out++ = greyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-            } else if (bits == 8) {
-                *out++ = table[row[x]];
-            } else if (bits == 4) {
-                *out++ = table[(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2]) & 0x0F];
-            } else {
-                *out++ = table[(row[x / 8] >> (7 - x % 8)) & 1];
-            }
+            uint8_t v = at(x, y);
+            if (darkest)
+                for (int yy = y; yy < std::min(height, y + step); ++yy)
+                    for (int xx = x; xx < std::min(width, x + step); ++xx)
+                        v = std::min(v, at(xx, yy));
+            *out++ = v;
         }
-    }
+}
+
+} // namespace
+
+extern "C" {
+
+void ColorHyouBitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* pixels, uint8_t* grey,
+                              int step) {
+    convert(header, pixels, grey, step, false);
 }
 
 int Cp_Color2Gray(const BITMAPINFOHEADER* header, const uint8_t* pixels, uint8_t* grey, int, int,
                   int factor) {
-    ColorHyouBitmapToGrayImg(header, pixels, grey, factor);
+    convert(header, pixels, grey, factor, true);
     return 0;
 }
 

@@ -12,7 +12,8 @@ extern "C" {
 // bitmap stores them) with (306 R + 601 G + 117 B + 512) / 1024 of every sampled pixel. Other bit
 // counts write nothing.
 void ColorHyouBitmapToGrayImg(const BITMAPINFOHEADER* header, const uint8_t* pixels, uint8_t* grey, int step);
-// The colour path's conversion: forwards to ColorHyouBitmapToGrayImg (width and height are not read).
+// The colour path's conversion by factor: the darkest pixel of every factor x factor block, so that a
+// rule thinner than the factor is not lost between the sampled rows (width and height are not read).
 int Cp_Color2Gray(const BITMAPINFOHEADER* header, const uint8_t* pixels, uint8_t* grey, int width, int height,
                   int factor);
 }

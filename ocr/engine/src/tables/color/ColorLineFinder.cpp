@@ -2,6 +2,7 @@
 
 #include "glyphread/Memory.h"
 #include "tables/color/ColorBinarize.h"
+#include "tables/color/ColorGray.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -237,6 +238,22 @@ int GetHyouLineBySenbunFB_Sub(const uint8_t* grey, int width, int height, int n,
                     static_cast<void*>(tate), static_cast<void*>(ysegs), static_cast<void*>(tsegs)})
         if (p) GR_FREE(p);
     if (rc == 0) FreeHyouLine(result);
+    return rc;
+}
+
+int GetHyouLineBySenbunFB(const BITMAPINFOHEADER* header, const uint8_t* pixels, HYOU_LINE* result,
+                          COLOR_TENSEN_TATE** tate, COLOR_TENSEN_YOKO** yoko, int* tateCount,
+                          int* yokoCount) {
+    *result = HYOU_LINE{};
+    *tateCount = 0, *yokoCount = 0;
+    if (!header || !pixels || header->biWidth <= 0 || header->biHeight == 0) return 0;
+    const int width = int(header->biWidth), height = std::abs(int(header->biHeight));
+    auto* grey = static_cast<uint8_t*>(GR_MALLOC(size_t(width) * size_t(height)));
+    if (!grey) return 0;
+    ColorHyouBitmapToGrayImg(header, pixels, grey, 1);
+    TensenMain(grey, width, height, tate, yoko, tateCount, yokoCount);
+    const int rc = GetHyouLineBySenbunFB_Sub(grey, width, height, 5, 5, result, -0.3f);
+    GR_FREE(grey);
     return rc;
 }
 

@@ -2,6 +2,8 @@
 // trimming, grouping into tables, and the result of lines and segments per table (grey-image pixels).
 #pragma once
 
+#include "glyphread/WinTypes.h"
+#include "tables/color/ColorDotted.h"
 #include "tables/color/ColorSegments.h"
 
 #include <cstdint>
@@ -52,4 +54,9 @@ void FreeHyouLine(HYOU_LINE* result);
 // W x H / 16 and / 8 in 64-bit arithmetic; sizes that do not fit refuse the call with 0.
 int GetHyouLineBySenbunFB_Sub(const uint8_t* grey, int width, int height, int n, int nh, HYOU_LINE* result,
                               float k);
+// The line finder on a whole bitmap (windows 5 and 5, k -0.3) after the dotted-line pass of its grey
+// page, which fills the dotted-line places (they stay unset with counts 0 when that pass fails). 1 when
+// the lines were found, 0 when memory or a segment table ran out.
+int GetHyouLineBySenbunFB(const BITMAPINFOHEADER* header, const uint8_t* pixels, HYOU_LINE* result,
+                          COLOR_TENSEN_TATE** tate, COLOR_TENSEN_YOKO** yoko, int* tateCount, int* yokoCount);
 }

@@ -5,7 +5,8 @@
 #include "glyphread/Memory.h"
 #include "tables/color/ColorFrameRecognizer.h"
 #include "tables/color/ColorGray.h"
-#include "tables/dotted/DottedLines.h"
+#include "tables/dotted/DottedModule.h"
+#include "tables/dotted/DottedOverlap.h"
 #include "tables/label/LabelNest.h"
 #include "tables/label/Lbefs.h"
 #include "tables/label/TableLabel.h"
@@ -45,37 +46,6 @@ int removeDots(LB32* table, int count, const int32_t* chain, const TSRANGE* rang
     used = size_t(std::unique(list.data(), list.data() + used) - list.data());
     tensen_img_del(table, 0, list.data(), int(used), image, rowBytes);
     return tensen_label_del(table, count, list.data(), int(used));
-}
-
-// Removes overlapping dotted lines (the dotted-line module's overlap rule, distance limit 20 pixels) and
-// closes the gaps in the lines, their side bytes and their dot ranges; the new count, or -1 (memory).
-template <typename Line, typename Tensen, typename ToTensen>
-int removeOverlaps(Line* lines, int count, int8_t* sides, TSRANGE* ranges, ToTensen toTensen,
-                   int32_t Tensen::*slot, void (*itvl)(Tensen*, int*, uint8_t*, TENSEN_RANGE*, int)) {
-    if (count <= 1) return count;
-    GrArray<Tensen> work{size_t(count)};
-    GrArray<uint8_t> flags{size_t(count)};
-    GrArray<TENSEN_RANGE> spans{size_t(count)};
-    GrArray<Line> keptLines{size_t(count)};
-    GrArray<int8_t> keptSides{size_t(count)};
-    GrArray<TSRANGE> keptRanges{size_t(count)};
-    if (!work.ok() || !flags.ok() || !spans.ok() || !keptLines.ok() || !keptSides.ok() || !keptRanges.ok())
-        return -1;
-    for (int i = 0; i < count; ++i) {
-        work[size_t(i)] = toTensen(lines[i]);
-        work[size_t(i)].*slot = i; // the line's index rides along in a spare field
-        flags[size_t(i)] = uint8_t(sides[i]);
-        spans[size_t(i)] = TENSEN_RANGE{ranges[i].first, ranges[i].last};
-    }
-    int n = count;
-    itvl(work.data(), &n, flags.data(), spans.data(), 0);
-    for (int k = 0; k < n; ++k) {
-        const int i = work[size_t(k)].*slot;
-        keptLines[size_t(k)] = lines[i], keptSides[size_t(k)] = sides[i], keptRanges[size_t(k)] = ranges[i];
-    }
-    for (int k = 0; k < n; ++k)
-        lines[k] = keptLines[size_t(k)], sides[k] = keptSides[size_t(k)], ranges[k] = keptRanges[size_t(k)];
-    return n;
 }
 
 uint16_t cut(long v) {
@@ -168,6 +138,70 @@ extern "C" int SEL_hyou_result(HYOU_INF* tables, int tableCount, int S, int allW
     return 0;
 }
 
+namespace {
+
+// The dotted lines of a reduced image.
+struct DottedInput {
+    TATE_LINE* tate;
+    YOKO_LINE* yoko;
+    int8_t* tateSides;
+    int8_t* yokoSides;
+    int tateCount, yokoCount;
+    TSDOT* tateDots;
+    TSDOT* yokoDots;
+    TSRANGE* tateRanges;
+    TSRANGE* yokoRanges;
+};
+
+// The nesting analysis of the components (binary pages without a label image) and the frame
+// recognizer, binary or colour.
+int recognise(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int width, int height, int dpi,
+              LB32** tableRef, int count, const DottedInput& d, HYOU_INF** tables, int* tableCount,
+              int passThrough, const uint8_t* grey, int greyWidth, int greyHeight, const int32_t* labelImage,
+              int linesOnly, int useLabelImg) {
+    const int rowWidth = (width + 7) / 8 * 8;
+    LB32* table = *tableRef;
+    // Nesting analysis of the remaining components, for their own pixels.
+    GrArray<KKRECTS> kk;
+    GrArray<LBPILE> piles;
+    GrArray<LBSINGLE> singles;
+    GrArray<PRECT2> prect2;
+    int32_t singleCount = 0, pileCount = 0;
+    const bool nesting = !grey && !labelImage;
+    if (nesting) {
+        const size_t n = size_t(count) + 1;
+        GrArray<int32_t> lbuf(kLblRowBufferInts), rows(kLblRowBufferInts), ns1(n), ns2(n);
+        GrArray<LB32> stack(kLblStackRecords);
+        GrArray<PRECT2_ITEM> items(kLblItemBuffer);
+        GrArray<uint8_t> work(kLbWorkBytes);
+        if (!kk.reset(n) || !piles.reset(n) || !singles.reset(n) || !prect2.reset(n) || !lbuf.ok() ||
+            !rows.ok() || !ns1.ok() || !ns2.ok() || !stack.ok() || !items.ok() || !work.ok())
+            return kHyouErrMemory;
+        const int rc = lbl2(reduced, nullptr, lbuf.data(), rows.data(), work.data(), rowWidth, height, count,
+                            table, stack.data(), kk.data(), piles.data(), singles.data(), prect2.data(),
+                            items.data(), ns1.data(), ns2.data(), &singleCount, &pileCount);
+        if (rc != 0) {
+            lbl2_free(piles.data(), count, prect2.data(), pileCount);
+            return rc;
+        }
+    }
+    if (grey)
+        return SEL_fr_hyou_WbCl(page, pageCopy, &count, tableRef, rowWidth, nullptr, nullptr, nullptr, 0, 0,
+                                d.tate, d.yoko, d.tateSides, d.yokoSides, d.tateCount, d.yokoCount,
+                                d.yokoDots, d.tateDots, d.yokoRanges, d.tateRanges, dpi, width, height,
+                                tables, tableCount, linesOnly, passThrough, grey, greyWidth, greyHeight);
+    int rc =
+        SEL_fr_hyou(page, pageCopy, &count, tableRef, rowWidth, nesting ? kk.data() : nullptr,
+                    nesting ? prect2.data() : nullptr, nesting ? singles.data() : nullptr, singleCount,
+                    pileCount, d.tate, d.yoko, d.tateSides, d.yokoSides, d.tateCount, d.yokoCount, d.yokoDots,
+                    d.tateDots, d.yokoRanges, d.tateRanges, dpi, width, height, tables, tableCount, linesOnly,
+                    passThrough, labelImage, useLabelImg ? reduced : nullptr, useLabelImg);
+    if (nesting) lbl2_free(piles.data(), count, prect2.data(), pileCount);
+    return rc;
+}
+
+} // namespace
+
 extern "C" {
 
 int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int width, int height, int dpi,
@@ -200,21 +234,8 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
                              0, ySides.data(), &m, yDots.data(), yRanges.data());
         count = removeDots(table, count, chain.data(), yRanges.data(), 0, yCount, reduced, rowBytes);
         if (count < 0) return kHyouErrMemory;
-        tCount = removeOverlaps<TATE_LINE, TENSEN_TATE>(
-            tDotted.data(), tCount, tSides.data(), tRanges.data(),
-            [](const TATE_LINE& l) {
-                return TENSEN_TATE{l.xmin,  l.xmax,     l.ymin, l.ymax, l.order, l.state,
-                                   l.y_top, l.y_bottom, 0,      0,      0};
-            },
-            &TENSEN_TATE::extra, SEL_tate_tensen_itvl);
-        yCount = removeOverlaps<YOKO_LINE, TENSEN_YOKO>(
-            yDotted.data(), yCount, ySides.data(), yRanges.data(),
-            [](const YOKO_LINE& l) {
-                TENSEN_YOKO t{};
-                t.top = l.ymin, t.bottom = l.ymax, t.left = l.x_left, t.right = l.x_right, t.state = l.state;
-                return t;
-            },
-            &TENSEN_YOKO::spare0, SEL_yoko_tensen_itvl);
+        tCount = removeTateOverlaps(tDotted.data(), tCount, tSides.data(), tRanges.data(), 0);
+        yCount = removeYokoOverlaps(yDotted.data(), yCount, ySides.data(), yRanges.data(), 0);
         if (tCount < 0 || yCount < 0) return kHyouErrMemory;
         if (count > kMaxComponentsAfterDots) return kHyouErrLimit;
     }
@@ -227,43 +248,45 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
     }
     if (count < 0) return kHyouErrMemory;
 
-    // Nesting analysis of the remaining components, for their own pixels.
-    GrArray<KKRECTS> kk;
-    GrArray<LBPILE> piles;
-    GrArray<LBSINGLE> singles;
-    GrArray<PRECT2> prect2;
-    int32_t singleCount = 0, pileCount = 0;
-    const bool nesting = !grey && !labelImage;
-    if (nesting) {
-        const size_t n = size_t(count) + 1;
-        GrArray<int32_t> lbuf(kLblRowBufferInts), rows(kLblRowBufferInts), ns1(n), ns2(n);
-        GrArray<LB32> stack(kLblStackRecords);
-        GrArray<PRECT2_ITEM> items(kLblItemBuffer);
-        GrArray<uint8_t> work(kLbWorkBytes);
-        if (!kk.reset(n) || !piles.reset(n) || !singles.reset(n) || !prect2.reset(n) || !lbuf.ok() ||
-            !rows.ok() || !ns1.ok() || !ns2.ok() || !stack.ok() || !items.ok() || !work.ok())
-            return kHyouErrMemory;
-        const int rc = lbl2(reduced, nullptr, lbuf.data(), rows.data(), work.data(), rowWidth, height, count,
-                            table, stack.data(), kk.data(), piles.data(), singles.data(), prect2.data(),
-                            items.data(), ns1.data(), ns2.data(), &singleCount, &pileCount);
-        if (rc != 0) {
-            lbl2_free(piles.data(), count, prect2.data(), pileCount);
-            return rc;
-        }
+    const DottedInput dotted{tDotted.data(), yDotted.data(), tSides.data(), ySides.data(),  tCount,
+                             yCount,         tDots.data(),   yDots.data(),  tRanges.data(), yRanges.data()};
+    return recognise(page, pageCopy, reduced, width, height, dpi, tableRef, count, dotted, tables, tableCount,
+                     passThrough, grey, greyWidth, greyHeight, labelImage, linesOnly, useLabelImg);
+}
+
+int SEL_GetKeisen2(const uint8_t* page, uint8_t* pageCopy, int width, int height, int dpi, const uint8_t* alt,
+                   int altWidth, int altHeight, int altDpi, HYOU_INF** tables, int* tableCount,
+                   int passThrough, const uint8_t* grey, int greyWidth, int greyHeight, int mode,
+                   int linesOnly) {
+    *tables = nullptr, *tableCount = 0;
+    DOTTED_LINE d{};
+    int rc = alt ? dotted_line(alt, altWidth, altHeight, altDpi, dpi, &d)
+                 : dotted_line(pageCopy, width, height, dpi, dpi, &d);
+    if (rc != 0) return rc;
+    GR_FREE(d.labels), d.labels = nullptr;
+    LB32* table = nullptr;
+    int count = 0;
+    int32_t* labelImage = nullptr;
+    rc = make_lbtbl_del_tensen(d.image, d.width, d.height, &table, &count, grey ? 1 : mode, &labelImage);
+    if (rc != 0) {
+        free_dotted_line(&d);
+        return rc;
     }
-    if (grey)
-        return SEL_fr_hyou_WbCl(page, pageCopy, &count, tableRef, rowWidth, nullptr, nullptr, nullptr, 0, 0,
-                                tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount, yCount,
-                                yDots.data(), tDots.data(), yRanges.data(), tRanges.data(), dpi, width,
-                                height, tables, tableCount, linesOnly, passThrough, grey, greyWidth,
-                                greyHeight);
-    int rc = SEL_fr_hyou(page, pageCopy, &count, tableRef, rowWidth, nesting ? kk.data() : nullptr,
-                         nesting ? prect2.data() : nullptr, nesting ? singles.data() : nullptr, singleCount,
-                         pileCount, tDotted.data(), yDotted.data(), tSides.data(), ySides.data(), tCount,
-                         yCount, yDots.data(), tDots.data(), yRanges.data(), tRanges.data(), dpi, width,
-                         height, tables, tableCount, linesOnly, passThrough, labelImage,
-                         useLabelImg ? reduced : nullptr, useLabelImg);
-    if (nesting) lbl2_free(piles.data(), count, prect2.data(), pileCount);
+    // The table shrinks to its records; the recognizer may replace it by a smaller copy.
+    if (auto* fit = static_cast<LB32*>(GR_REALLOC(table, sizeof(LB32) * (size_t(count) + 1)))) {
+        table = fit;
+    } else {
+        rc = kHyouErrMemory;
+    }
+    if (rc == 0) {
+        const DottedInput in{d.tate,      d.yoko, d.tateFlags,         d.yokoFlags,  d.tateCount,
+                             d.yokoCount, d.dots, d.dots + d.tateDots, d.tateRanges, d.yokoRanges};
+        rc = recognise(page, pageCopy, d.image, d.width, d.height, d.dpi, &table, count, in, tables,
+                       tableCount, passThrough, grey, greyWidth, greyHeight, labelImage, linesOnly, 0);
+    }
+    if (table) GR_FREE(table);
+    if (labelImage) GR_FREE(labelImage);
+    free_dotted_line(&d);
     return rc;
 }
 

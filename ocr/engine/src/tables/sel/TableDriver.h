@@ -17,6 +17,15 @@ int SEL_GetKeisen(const uint8_t* page, uint8_t* pageCopy, uint8_t* reduced, int 
                   const uint8_t* grey, int greyWidth, int greyHeight, const int32_t* labelImage,
                   int linesOnly, int useLabelImg);
 
+// The same recognizer with its components from the dotted-line module: the dotted lines of the page
+// copy (or of the alternative image of altDpi) found at dpi, the component table rebuilt without them
+// (labelling mode 2 with a label image; 1 for colour), then the frame search. The caller installs the
+// page sizes and the scale of the reduced image (STR_SIZE). Codes as above, or the dotted-line module's.
+int SEL_GetKeisen2(const uint8_t* page, uint8_t* pageCopy, int width, int height, int dpi, const uint8_t* alt,
+                   int altWidth, int altHeight, int altDpi, HYOU_INF** tables, int* tableCount,
+                   int passThrough, const uint8_t* grey, int greyWidth, int greyHeight, int mode,
+                   int linesOnly);
+
 // Sixteen arguments: page image, page copy, width, height, ignored, dpi, result, all_waku, colour
 // description and pixels, four ignored values, mode, lines_only. 0 done, 1 memory, 8 the labelling or
 // the extraction failed, or the reduction's code. After a non-zero return the result is all zero.

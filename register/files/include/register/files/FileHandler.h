@@ -38,6 +38,21 @@ public:
     // the number of folders removed.
     static int removeEmptyManagedContentFolders();
     static std::pair<QStringList, QStringList> getCurFolderItems(const QString& path); // (folders, files)
+
+    // --- Page lists of a content's raw data ---
+    // The page list at `src` pointed at the companion folders of the content it now belongs to,
+    // written to `out` (may be `src`): the first entry of its "Book Image Info" (book) or "Cut
+    // Image Info" list keeps only its file names, now in the raw folder (book model and original
+    // image), the thumbnail folder (preview) and the raw folder's "ResultFiles" (result); the scan
+    // settings move into the profile folder; the list keeps only that entry. False when it is not
+    // a page list of that form or cannot be written.
+    static bool rewritePagePlist(const QString& src, const QString& out, const QString& rawFolder,
+                                 const QString& thumbnailFolder, const QString& profileFolder, bool book);
+    // Every page list of the raw folder ("1.plist", "2.plist", ... up to the first number missing)
+    // rewritten in place; ActErr_InfoError at the first that is not a page list of the form (those
+    // before it stay rewritten), ActErr_OK otherwise, also for a folder without page lists.
+    static ActionErr updatePagePlists(const QString& rawFolder, const QString& thumbnailFolder,
+                                      const QString& profileFolder, bool book);
     static ActionErr getItemAccess(const QString& path, bool isOnlyCopy, bool IsRemove);
     static ActionErr isDiskOversize(const QString& filePath,
                                     const QString& desFolderPath); // throws FileError

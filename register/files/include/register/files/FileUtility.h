@@ -48,6 +48,12 @@ public:
     static QString getFileInTrashPath(const QString& dazuFolder, const QString& contentID);
     // A content id may become a path component: letters, digits, "-" and "_", at least two.
     static bool isValidContentID(const QString& contentID);
+    // True when the path lies below the folder (whole components compared, the folder itself is not
+    // below itself); both are compared as written, after "." and ".." are resolved.
+    static bool isStrictlyInside(const QString& path, const QString& folder);
+    // The same for the real places: links in either are followed first, so no link inside leads out.
+    // False when either does not exist.
+    static bool isReallyInside(const QString& path, const QString& folder);
 
     // --- Changes with retries: 20 attempts, a warning and a pause after each failure ---
     static void copyItem(const QString& srcPath, const QString& desPath); // throws FileError
