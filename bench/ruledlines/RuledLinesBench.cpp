@@ -60,15 +60,17 @@ Region makeRegion(const std::string& kind, int dpi, uint32_t seed) {
         for (int x = 0; x < r.width; ++x)
             if (t.black(x, y)) r.grey[size_t(y) * r.gs + x] = ink;
     if (kind == "border") {
-        // The first inner horizontal rule becomes the lower border of a shaded header row.
+        // The first inner horizontal rule becomes the lower border of a shaded header row: the
+        // shading ends at the rule's centre line and the vertical rules run on through it.
         for (const auto& rule : t.rules) {
             if (!rule.horizontal || rule.y0 <= t.outer[1] + 1) continue;
             const int top = int(rule.y0 - rule.thicknessPx / 2.0 + 0.5);
+            const int shadeEnd = int(std::floor(rule.y0)); // last shaded row
             for (int y = t.outer[1] + L.thicknessPx; y < top + rule.thicknessPx; ++y)
                 for (int x = t.outer[0] + L.thicknessPx; x < t.outer[2] - L.thicknessPx / 2; ++x) {
                     uint8_t& g = r.grey[size_t(y) * r.gs + x];
-                    const bool verticalRule = y < top && g == 0;
-                    if (!verticalRule) g = y < top ? 170 : 255;
+                    const bool verticalRule = y < top ? g == 0 : r.grey[size_t(top - 1) * r.gs + x] == 0;
+                    if (!verticalRule) g = y <= shadeEnd ? 170 : 255;
                 }
             break;
         }
@@ -127,9 +129,9 @@ struct Tally {
     }
 };
 
-// A rule is found when a line lies on its centre (1.5 px) with both ends near its ends (3 px, one
-// pattern pitch more for dotted and dashed rules).
-void tally(const Region& r, const std::vector<Line>& lines, Tally& t, int thick) {
+// A rule is found when a line lies on its centre (1.5 px) with both ends within 3 px of its ends,
+// dotted and dashed rules alike.
+void tally(const Region& r, const std::vector<Line>& lines, Tally& t) {
     std::vector<char> used(lines.size(), 0);
     for (const auto& rule : r.rules) {
         if (rule.kind == RuleKind::Diagonal) continue;
@@ -137,9 +139,7 @@ void tally(const Region& r, const std::vector<Line>& lines, Tally& t, int thick)
         const double tc = rule.horizontal ? (rule.y0 + rule.y1) / 2 : (rule.x0 + rule.x1) / 2;
         const double t0 = rule.horizontal ? std::min(rule.x0, rule.x1) : std::min(rule.y0, rule.y1);
         const double t1 = rule.horizontal ? std::max(rule.x0, rule.x1) : std::max(rule.y0, rule.y1);
-        const double tol = rule.kind == RuleKind::Dotted   ? 2 * thick + 5
-                           : rule.kind == RuleKind::Dashed ? 6 * thick + 9
-                                                           : 3;
+        const double tol = 3;
         bool hit = false;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line& l = lines[i];
@@ -198,9 +198,8 @@ int main(int argc, char** argv) {
         Tally to, tp;
         for (const Region& r : regions) {
             if (r.kind != k) continue;
-            const int thick = r.dpi >= 300 ? 3 : 2;
-            tally(r, ours(r), to, thick);
-            tally(r, peer(r), tp, thick);
+            tally(r, ours(r), to);
+            tally(r, peer(r), tp);
         }
         std::printf("%-8s %6.3f (%d/%d rules, %d lines) %6.3f (%d/%d rules, %d lines)\n", k, to.f1(),
                     to.truePos, to.truth, to.found, tp.f1(), tp.truePos, tp.truth, tp.found);

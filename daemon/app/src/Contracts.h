@@ -280,6 +280,8 @@ public:
         devices[serial][kDevProfiles] = ids;
     }
     void removeInvalidProfiles() override {}
+    // The templates' dictionary the open answers carry.
+    QVariantMap templateInfo;
     QVariantMap profileOpen() override {
         QVariantMap commonMap;
         for (const auto& [key, value] : common)
@@ -287,7 +289,8 @@ public:
         return {{QStringLiteral("ERROR_CODE"), 0},
                 {QStringLiteral("Common"), commonMap},
                 {QStringLiteral("Profiles"), profileList},
-                {QStringLiteral("Devices"), allDevices()}};
+                {QStringLiteral("Devices"), allDevices()},
+                {QStringLiteral("Templates"), templateInfo}};
     }
     int envSettingSave(const QVariantMap& request, const QString&) override {
         envSettingSaves.push_back(request);

@@ -449,6 +449,44 @@ void QVScanController::scanComplete(bool isLastPage) {
     if (QVScanSession* session = scanSession()) session->scanComplete(isLastPage);
 }
 
+void QVScanController::incrementScannedPaperCount() {
+    if (QVScanSession* session = scanSession()) session->incrementScannedPaperCount();
+}
+
+void QVScanController::clearNeedSendEndJob() {
+    if (QVScanSession* session = scanSession()) session->clearNeedSendEndJob();
+}
+
+uint32_t QVScanController::scannedPaperCount() {
+    QVScanSession* session = scanSession();
+    return session ? session->scannedPaperCount() : 0;
+}
+
+uint32_t QVScanController::lastQVReturn() {
+    QVScanSession* session = scanSession();
+    return session ? uint32_t(session->lastResult()) : 0;
+}
+
+int QVScanController::checkCanContinueScan() {
+    QVScanSession* session = scanSession();
+    return session ? session->checkCanContinueScan() : 0;
+}
+
+int QVScanController::readCommonIntValue(int key) {
+    QVScanSession* session = scanSession();
+    return session ? session->readCommonIntValue(key) : -1;
+}
+
+device::QV_A3_PAGE_SIZE_PROPERTY QVScanController::a3PageSizeProperty() {
+    std::lock_guard lock(m_stateMutex);
+    return m_a3PageSize;
+}
+
+void QVScanController::setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property) {
+    std::lock_guard lock(m_stateMutex);
+    m_a3PageSize = property;
+}
+
 uint32_t QVScanController::imageServerFileIndex() {
     QVScanSession* session = scanSession();
     return session ? session->imageServerFileIndex() : 0;
@@ -464,6 +502,23 @@ std::optional<int64_t> QVScanController::profileCommonKeyValue(int key) {
     const QVariant value = m_dictScanSettings.value(pkey(key));
     if (!value.isValid()) return std::nullopt;
     return value.toLongLong();
+}
+
+std::optional<std::string> QVScanController::profileCommonKeyText(int key) {
+    if (key != qv::config::kPcProfileID) return std::nullopt;
+    std::lock_guard lock(m_stateMutex);
+    if (m_dictScanSettings.isEmpty()) return std::nullopt;
+    const QVariant value = m_dictScanSettings.value(qv::config::pkey(key));
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString().toStdString();
+}
+
+device::QVDevCtl* QVScanController::wifiDevice() {
+    return m_wifiConnection ? m_wifiConnection->ravenDevice() : nullptr;
+}
+
+device::QVDevCtl* QVScanController::tamarackDevice() {
+    return m_wifiConnection ? m_wifiConnection->tamarackDevice() : nullptr;
 }
 
 void QVScanController::postMonitorEvent(uint32_t code) {

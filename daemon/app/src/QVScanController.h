@@ -256,7 +256,8 @@ public:
     bool m_bCombineIMFRFileErr = false;
     // Set from the power handling's thread, read by the activity status.
     std::atomic<bool> m_bAbsoluteErr{false};
-    bool m_bScanOrProcessing = false;
+    // Also read by the button thread's USB error watch.
+    std::atomic<bool> m_bScanOrProcessing{false};
     int m_iContentSendCount = 0;
     int m_ulScannedPaperCount = 0;
     int m_activeSheetCount = 0;
@@ -379,6 +380,9 @@ public:
     bool primaryIsActive() override;
     int scanIntValue(int type) override;
     bool checkNeedDoEndJobWindowSleep() override;
+    // The button thread counts USB errors only while the activity status is 1-6 or 8, or 0 while no
+    // scan or processing runs.
+    bool checkManagerStatusCanExecUSBError() override;
     // New devices may be added: not while a device lost in the computer's sleep is away or the
     // scanner's authentication window is open; else by the activity status (the error window only
     // when its type keeps the scan's job, 1, 2, 5 or 18). Refreshes the status on the main thread.
@@ -447,6 +451,10 @@ public:
     int timerScanStopFlag() override { return m_iTimerScanStopFlag; }
     // The continuous-scan setting of the run's crop settings.
     uint32_t overheadContinuousScanSetting() override { return uint32_t(m_iContinueScanSetting); }
+    // The mobile models' continuous-scan setting of the run's crop settings, which the run sets
+    // before each batch (m_ScanningSettingForQVCrop's iContinue4Finch).
+    uint32_t mobileContinuousScanSetting() override { return uint32_t(m_iContinue4Finch.load()); }
+    std::atomic<int> m_iContinue4Finch{0};
     // The lamp's warm-up times (Osprey_CLASSTIME0 and 1) are set by nothing: below 1 the page
     // loop takes its own default.
     int classTime(bool) override { return 0; }
@@ -471,9 +479,50 @@ public:
     std::string workingPath() override;
     uint32_t imageServerFileIndex() override;
     std::optional<int64_t> profileCommonKeyValue(int key) override;
+    // The text of "ProfileID" (24) of the current scan settings; nullopt for other keys or without
+    // settings.
+    std::optional<std::string> profileCommonKeyText(int key) override;
+    // The network scanner's object of the telegram class and of the REST family while it is the
+    // primary one (the counters of a scanner on Wi-Fi are read under its lock).
+    device::QVDevCtl* wifiDevice() override;
+    device::QVDevCtl* tamarackDevice() override;
+    // The touch-panel USB object of the panel models: their device classes are not part of this
+    // build (see the panel models' setting channel above), so there is none.
+    device::QVDevCtl* touchPanelDevice() override { return nullptr; }
+    // m_ulPDFSimilarSize and m_bPDFMakeThreadLock keep the state of the daemon's own PDF making; this
+    // daemon makes no PDF itself (the image server does), so they stay at their initial 0 and false.
+    uint64_t pdfSimilarSize() override { return 0; }
+    bool pdfMakeThreadLock() override { return false; }
+    // The A3 carrier-sheet pairing state of the mobile models (m_iScanFinishFlag, setScanFlag:): 0
+    // none, 1 and 2 a first half waits, 3 a pair is complete.
+    uint8_t a3ScanFinishFlag() override { return m_iScanFinishFlag.load(); }
+    void setA3ScanFinishFlag(uint8_t flag) override { m_iScanFinishFlag = flag; }
+    // isDeviceConnected works the connected state out at each read, so there is nothing to refresh.
+    void updateDeviceConnected() override {}
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
+    // The run's sheet counter and end-job flag, which the page loop keeps up (any thread); the
+    // panel models read the counter and the run's last result the same way.
+    void incrementScannedPaperCount() override;
+    void clearNeedSendEndJob() override;
+    uint32_t scannedPaperCount() override;
+    uint32_t lastQVReturn() override;
+    // Whether the scan may go on from the run's continue-scan or error window (0-3, see
+    // QVScanSession); 0 without a run.
+    int checkCanContinueScan() override;
+    // An integer of the daemon's common settings (the long models' noise reduction, 21), -1
+    // without a run or a value.
+    int readCommonIntValue(int key) override;
+    // The panel asked to go on without multi-feed detection (m_bDisableMFDetect): the page loop
+    // then leaves multi-feeds alone until the next fresh scan clears it.
+    void setDisableMFDetect() override { m_bDisableMFDetect = true; }
+    bool disableMFDetect() override { return m_bDisableMFDetect.load(); }
+    void clearDisableMFDetect() { m_bDisableMFDetect = false; }
+    // The run's A3 page-size property, built before each scan from the carrier-sheet settings (the
+    // carrier-sheet test and the page reads of the page loop take it unchanged).
+    device::QV_A3_PAGE_SIZE_PROPERTY a3PageSizeProperty() override;
+    void setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property);
 
 private:
     QVUIController* m_pUIController = nullptr;
@@ -504,7 +553,10 @@ private:
     // Work queued for later on the main thread holds a weak reference to this and skips a
     // controller destroyed since.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    mutable std::mutex m_stateMutex; // what device threads read
+    mutable std::mutex m_stateMutex;               // what device threads read
+    device::QV_A3_PAGE_SIZE_PROPERTY m_a3PageSize; // guarded by m_stateMutex
+    std::atomic<bool> m_bDisableMFDetect{false};
+    std::atomic<uint8_t> m_iScanFinishFlag{0};
     // Set while DoAddDeviceForDeviceList waits for the arrival it causes (main thread).
     bool m_bArrivalInline = false;
     SearchStart m_searchStart;

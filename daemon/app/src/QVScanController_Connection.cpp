@@ -149,6 +149,10 @@ bool QVScanController::checkCanDeviceAdd() {
     if ((status >= 0 && status <= 6) || status == 8) return true;
     return status == 9 && checkNeedDoEndJobWindowSleep();
 }
+bool QVScanController::checkManagerStatusCanExecUSBError() {
+    const int status = monitorStatus();
+    return (status >= 1 && status <= 6) || status == 8 || (status == 0 && !m_bScanOrProcessing.load());
+}
 bool QVScanController::checkDoReleaseDeviceSleep() {
     if (m_pUIController && m_pUIController->isPDFPasswordWindowOpen()) return true;
     return monitorStatus() == 9 && checkNeedDoEndJobWindowSleep();

@@ -960,8 +960,12 @@ void QVUIController::installSettingsHandlers() {
     using namespace std::placeholders;
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileOpen)),
                      std::bind(&QVUIController::onProfileOpen, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kEnvSettingOpen)),
+                     std::bind(&QVUIController::onEnvSettingOpen, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kEnvSettingSave)),
                      std::bind(&QVUIController::onEnvSettingSave, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kWizardDeviceConnect)),
+                     std::bind(&QVUIController::onWizardDeviceConnect, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
                      std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
 }
@@ -978,6 +982,37 @@ void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {
     replyXPCMessage(ROW_PROFILE_OPEN_RE, reply);
 }
 
+void QVUIController::onEnvSettingOpen(const QVariantMap& request, QVariantMap& reply) {
+    updateMonitorStatus();
+    // The home application's request stays unanswered while a scan runs; its time-out ends it.
+    if (m_MonitorStatus == 7) {
+        QVLOG_NOTICE("[XPC] the preferences settings are not sent while a scan runs.");
+        return;
+    }
+    QVariantMap result = m_config->profileOpen();
+    const QVariantMap templates = result.take(QLatin1String(qv::config::reply::kTemplates)).toMap();
+    for (auto it = result.begin(); it != result.end(); ++it)
+        reply.insert(it.key(), it.value());
+    const QVariant icons = templates.value(QStringLiteral("UserIconList"));
+    if (icons.isValid()) reply.insert(QStringLiteral("UserIconList"), icons);
+    reply.insert(kKeySelectDevice, selectionBlock(getSelectDeviceSerNo()));
+    if (request.value(QStringLiteral("isOpenEnv")).toInt() != 0) m_siSettingWindowStatus = 2;
+    replyXPCMessage(ROW_ENVSETTING_OPEN_RE, reply);
+}
+
+void QVUIController::insertUsbConnectDevices(QVariantMap& reply) {
+    const QVariantList types = getNewDeviceFromUSBPort();
+    reply.insert(QStringLiteral("USBConnectDevice"), types);
+    // The panel status comes from the Wi-Fi setting channel, which this build does not carry: a
+    // scanner without a panel.
+    if (types.size() == 1) reply.insert(QStringLiteral("LCDStatus"), 0);
+}
+
+void QVUIController::onWizardDeviceConnect(const QVariantMap&, QVariantMap& reply) {
+    insertUsbConnectDevices(reply);
+    replyXPCMessage(ROW_DAZU_WIZARD_DEVICE_CONNECT_RE, reply);
+}
+
 void QVUIController::onEnvSettingSave(const QVariantMap& request, QVariantMap& reply) {
     const QVariant oldSync = m_config->commonValue(kComProfileSync);
     QString serial = request.value(kKeyDeviceSerialNo).toString();
@@ -987,6 +1022,7 @@ void QVUIController::onEnvSettingSave(const QVariantMap& request, QVariantMap& r
     reply.insert(QLatin1String(kKeyErrorCode), code);
     if (request.value(QStringLiteral("UpdateProfile")).toInt() == 1)
         reply.insert(kKeyProfiles, m_config->profiles());
+    if (request.value(QStringLiteral("isNeedDevice")).toBool()) insertUsbConnectDevices(reply);
     const int type = m_config->deviceValue(kDevDeviceType, serial).toInt();
     if (syncSwitched || (code == 0 && request.value(QStringLiteral("AccountChange")).toInt() == 1 &&
                          (type == 51 || type == 52)))

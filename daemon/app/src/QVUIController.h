@@ -216,6 +216,10 @@ public:
     // service holds it, 3 the last scanner examined has another type.
     enum UsbAddAnswer : int { kUsbAdded = 0, kUsbAddNothing = 1, kUsbAddHeld = 2, kUsbAddOtherType = 3 };
     int addDeviceByUSB(int hardwareType, const QString* serial);
+    // The types of the scanners on USB that the configuration does not know yet: with one scanner
+    // present, its type when its serial number has no device record (it is connected a moment to
+    // read it when nothing is connected); with several, every one's type.
+    QVariantList getNewDeviceFromUSBPort();
     // Connects the scanner of a serial number, by USB or else over Wi-Fi; `done` gets (on the main
     // thread) 0 connected or reported as held elsewhere, 5 not connected, 0xF0000001 for null.
     using ConnectDone = std::function<void(uint32_t result)>;
@@ -641,7 +645,14 @@ private:
     // The handlers of the home application's profile-open and settings-save requests.
     void installSettingsHandlers();
     void onProfileOpen(const QVariantMap& request, QVariantMap& reply);
+    // What the preferences window shows; no answer while a scan runs.
+    void onEnvSettingOpen(const QVariantMap& request, QVariantMap& reply);
     void onEnvSettingSave(const QVariantMap& request, QVariantMap& reply);
+    // The scanners on USB that the set-up wizard may set up.
+    void onWizardDeviceConnect(const QVariantMap& request, QVariantMap& reply);
+    // "USBConnectDevice" (getNewDeviceFromUSBPort) into a reply and, with exactly one entry, its
+    // "LCDStatus".
+    void insertUsbConnectDevices(QVariantMap& reply);
 
     // ---- saving all profiles (QVUIController_SaveAll.cpp)
     void onProfileSaveAll(const QVariantMap& request, QVariantMap& reply);

@@ -164,6 +164,34 @@ int QVUIController::getScannnerConnectStatusUSBorWIFI() const {
 
 // ---- USB
 
+QVariantList QVUIController::getNewDeviceFromUSBPort() {
+    QVariantList types;
+    QVScanController* scan = m_pScanController;
+    if (!scan) return types;
+    const std::vector<device::QV_REG_DEVICE> present = scan->usbDeviceList();
+    // The connected scanner's type when the configuration has no record of its serial number.
+    const auto addCurrentIfUnknown = [&] {
+        device::QVDevCtl* current = scan->activeDevice();
+        if (!current) return;
+        const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(current);
+        if (!serial || !m_config->hasDeviceRecord(*serial)) types << int(current->HardwareType());
+    };
+    if (present.size() == 1) {
+        if (!scan->activeDevice()) {
+            m_isNeedDoUIDeviceChange = false;
+            if (scan->DoAddDeviceForDeviceList(present.front()) == 0) addCurrentIfUnknown();
+            if (scan->activeDevice()) disconnectWithCurrentDevice();
+            m_isNeedDoUIDeviceChange = true;
+        } else if (getScannnerConnectStatusUSBorWIFI() == 1) {
+            addCurrentIfUnknown();
+        }
+    } else {
+        for (const device::QV_REG_DEVICE& entry : present)
+            types << connection::getDeviceType(entry.productId);
+    }
+    return types;
+}
+
 int QVUIController::checkAndConnectDeviceByUSB(int hardwareType, const QString* serial) {
     QVScanController* scan = m_pScanController;
     if (!scan) return kUsbNoScanner;

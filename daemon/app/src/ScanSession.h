@@ -30,6 +30,20 @@ public:
     virtual int64_t cancelScan() = 0;
     // The index of the last page file handed to the image-processing server.
     virtual uint32_t imageServerFileIndex() = 0;
+    // The sheets counted in this run, and one more: a sheet the page loop dropped still counts
+    // (page-loop thread or any other).
+    virtual uint32_t scannedPaperCount() const = 0;
+    virtual void incrementScannedPaperCount() = 0;
+    // The page loop ended the scanner's job itself: the end of the run need not (page-loop thread).
+    virtual void clearNeedSendEndJob() = 0;
+    // The run's last result code (0 while it goes well; any thread).
+    virtual int64_t lastResult() const = 0;
+    // Whether the scan may go on from a window of the run: 0 when neither the continue-scan nor
+    // the error window is open, 2 the continue-scan window without a sheet, 3 the error window that
+    // lets the scan go on without a sheet, 1 otherwise (any thread).
+    virtual int checkCanContinueScan() const = 0;
+    // An integer of the daemon's common settings (kCom* keys), -1 when it holds none (any thread).
+    virtual int readCommonIntValue(int key) const = 0;
 
     // The windows the coordinator opens for the session (main thread). The multi-feed review of
     // the scan's sheet list: true when the session showed its own window.

@@ -469,6 +469,31 @@ TEST(ConnectionHostAnswers, NewDevicesAndSleepReleaseFollowTheWindowsThatAreOpen
     }
 }
 
+// The button thread's USB error watch counts only while the daemon is idle or one of the suite's
+// windows is open, never during a scan, its processing or an error window.
+TEST(ConnectionHostAnswers, TheUsbErrorWatchCountsOnlyOutsideScans) {
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    ui.setScanController(&scan);
+    scan.setUIController(&ui);
+    connection::ConnectionHost& host = scan;
+    struct Case {
+        uint32_t status;
+        bool scanOrProcessing;
+        bool counts;
+    } cases[] = {{0, false, true}, {0, true, false}, {1, false, true},  {6, false, true},
+                 {7, true, false}, {8, false, true}, {9, false, false}, {12, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "status " << c.status << (c.scanOrProcessing ? " in a scan" : ""));
+        ui.m_MonitorStatus = c.status;
+        scan.m_bScanOrProcessing = c.scanOrProcessing;
+        EXPECT_EQ(host.checkManagerStatusCanExecUSBError(), c.counts);
+    }
+}
+
 TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
     QVScanController scan{nullptr};
     EXPECT_FALSE(scan.batchStarting()) << "no scan run";

@@ -15,6 +15,12 @@ struct QuietSession : QVScanSession {
     void continueScan() override {}
     int64_t cancelScan() override { return 0; }
     uint32_t imageServerFileIndex() override { return 0; }
+    uint32_t scannedPaperCount() const override { return 0; }
+    void incrementScannedPaperCount() override {}
+    void clearNeedSendEndJob() override {}
+    int64_t lastResult() const override { return 0; }
+    int checkCanContinueScan() const override { return 0; }
+    int readCommonIntValue(int) const override { return -1; }
     bool batchStarting() override { return false; }
     bool isImageServerRunning() override { return false; }
     qint64 imageConfirmProcess() const override { return 0; }

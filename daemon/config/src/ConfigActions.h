@@ -17,6 +17,7 @@ inline constexpr char kProfileOpen[] = "ACTION_PROFILE_OPEN";
 inline constexpr char kEnvSettingOpen[] = "ACTION_ENVSETTING_OPEN";
 inline constexpr char kEnvSettingSave[] = "ACTION_ENVSETTING_SAVE";
 inline constexpr char kProfileSaveAll[] = "ACTION_PROFILE_SAVE_ALL";
+inline constexpr char kWizardDeviceConnect[] = "ACTION_DAZU_WIZARD_DEVICE_CONNECT";
 } // namespace action
 
 namespace reply {

@@ -3,6 +3,7 @@
 #include "ResidentUtils.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
+#include "UnitConfig.h"
 
 #include <optional>
 
@@ -292,6 +293,50 @@ uint32_t makePropertyArray(const QVariantMap& settings, const PropertyInputs& in
     p[38] = byteEntry(56, escan ? 1 : 0);
     *count = kPropertyCount;
     return 0;
+}
+
+A3CarrierSheetSettings getUseA3CarrierSheetSettings(const QVariantMap& scanSettings) {
+    const ScanSettingsView s(scanSettings);
+    A3CarrierSheetSettings a3;
+    a3.processMode = s.common(kPcCSProcessMode);
+    a3.unitePageSize = s.common(kPcCSPageSizeCode);
+    a3.sepaPageSize = s.common(kPcCSSepaPageSizeCode);
+    a3.customPageCode = 0;
+    return a3;
+}
+
+int32_t makeA3CarrierSheetProperty(const A3CarrierSheetSettings& settings,
+                                   device::QV_A3_PAGE_SIZE_PROPERTY* property,
+                                   A3CarrierSheetSettings* stored) {
+    namespace unite = qv::config::UnitConfig;
+    A3CarrierSheetSettings held;
+    int32_t rc = unite::OpenConfig();
+    if (rc == 0) {
+        unite::SetConfig(unite::kProcessMode, settings.processMode);
+        unite::SetConfig(unite::kPageSizeCode, settings.unitePageSize);
+        unite::SetConfig(unite::kSepaPageSizeCode, settings.sepaPageSize);
+        // A value the configuration does not know becomes its default before it is kept.
+        unite::VerifyValidateConfig();
+        rc = unite::SaveConfig();
+        int32_t v = 0;
+        unite::GetConfig(unite::kProcessMode, &v, 1);
+        held.processMode = v;
+        unite::GetConfig(unite::kPageSizeCode, &v, 1);
+        held.unitePageSize = v;
+        unite::GetConfig(unite::kSepaPageSizeCode, &v, 1);
+        held.sepaPageSize = v;
+        unite::CloseConfig();
+    }
+    device::QV_A3_PAGE_SIZE_PROPERTY a3{};
+    a3.procType = held.processMode;
+    const int pageCode = held.processMode == 1 ? held.unitePageSize : held.sepaPageSize;
+    if (held.processMode == 2)
+        a3.outputImageSize = pageCode == 2 ? 100 : 99;
+    else if (held.processMode == 1)
+        a3.outputImageSize = pageCode == 20 ? 8 : pageCode == 19 ? 6 : pageCode == 18 ? 3 : 99;
+    if (property) *property = a3;
+    if (stored) *stored = held;
+    return rc;
 }
 
 } // namespace qv::resident::scan

@@ -49,4 +49,25 @@ int resolutionOfCode(int code);
 // Reads of one entry by property type (entries are unique by type).
 const device::QV_PROP* findProperty(const PropertyList& list, uint16_t type);
 
+// The carrier-sheet (unite) settings of a run: the process mode (1 unite the two halves, 2 keep
+// them apart), the unite page size code (18-20) and the separate page size code (1, 2).
+struct A3CarrierSheetSettings {
+    int processMode = 1;
+    int unitePageSize = 1;
+    int sepaPageSize = 1;
+    int customPageCode = 0;
+};
+
+// The profile's settings: "CS Process Mode", "CS Page Size Code", "CS Sepa Page Size Code", and
+// no custom page code.
+A3CarrierSheetSettings getUseA3CarrierSheetSettings(const QVariantMap& scanSettings);
+
+// Stores the run's settings into the imaging library's unite configuration, then builds the run's
+// A3 page-size property from what the configuration holds (a value it refuses reads back as its
+// default): 0, or the configuration's failure (its -50 when the preferences folder cannot be used),
+// with the defaults in *property and *stored. `stored` may be null.
+int32_t makeA3CarrierSheetProperty(const A3CarrierSheetSettings& settings,
+                                   device::QV_A3_PAGE_SIZE_PROPERTY* property,
+                                   A3CarrierSheetSettings* stored);
+
 } // namespace qv::resident::scan

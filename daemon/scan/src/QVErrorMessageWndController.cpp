@@ -266,7 +266,15 @@ bool QVErrorMessageWndController::enlargedShown() const {
 
 bool QVErrorMessageWndController::bContinueScan() {
     m_continueEnabled = errorCanContinue(m_code);
+    reportContinueAnswer();
     return m_continueEnabled;
+}
+
+int QVErrorMessageWndController::continueAnswer() const {
+    if (!isWindowOpenning()) return 0;
+    if (m_sheet->isVisible()) return 1;
+    if (m_isContinueWindow) return 2;
+    return m_continueEnabled ? 3 : 1;
 }
 
 bool QVErrorMessageWndController::isScanAllWhitePage(uint32_t pages, const QString& front,
@@ -386,6 +394,8 @@ int64_t QVErrorMessageWndController::openErrorWindow() {
     show();
     m_host->windowTypeChanged(1);
     setWindowOpened(true);
+    m_isContinueWindow = false;
+    reportContinueAnswer();
     drawLastScanned(false);
     if (isDoubleMode(m_mode)) drawLastScanned(true);
     if (isMobileGroup(m_host->connectedDeviceType())) m_host->sendMobileJobEnd();
@@ -449,6 +459,8 @@ int64_t QVErrorMessageWndController::openContinueScanWindow() {
     m_host->windowTypeChanged(5);
     m_continueEnabled = true;
     setWindowOpened(true);
+    m_isContinueWindow = true;
+    reportContinueAnswer();
     drawLastScanned(false);
     if (isDoubleMode(m_mode)) drawLastScanned(true);
     return 0;
@@ -461,6 +473,7 @@ int64_t QVErrorMessageWndController::closeWindow() {
     setWindowOpened(false);
     done(QDialog::Accepted);
     if (!wasOpen) return 0;
+    reportContinueAnswer();
     m_host->windowTypeChanged(0);
     if (m_code == 39) {
         m_host->continueScanWindowShown(false);
@@ -563,6 +576,7 @@ bool QVErrorMessageWndController::showSheet(const QString& message, const uint32
     for (int slot = 0; slot < 3; ++slot)
         m_sheet->setButton(slot, ids[slot], true, slot == defaultSlot, slot == cancelSlot);
     m_sheet->showWindow(this);
+    reportContinueAnswer();
     return true;
 }
 
@@ -602,6 +616,7 @@ void QVErrorMessageWndController::doStop() {
 
 void QVErrorMessageWndController::onSheetAnswer(int slot) {
     m_sheet->endSheet();
+    reportContinueAnswer();
     switch (sheetOutcome(slot)) {
     case SheetOutcome::EndDeletePages:
         closeWindow();

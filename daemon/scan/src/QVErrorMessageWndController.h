@@ -30,6 +30,11 @@ public:
     // The window type the coordinator records (1 error, 5 continue-scan, 0 closed).
     virtual void windowTypeChanged(int) {}
     virtual void continueScanWindowShown(bool) {}
+    // What the window answers to whether a scan may go on (see continueAnswer), each time that
+    // changes; `continueWindow` tells the continue-scan window from the error window.
+    virtual void continueAnswerChanged(bool continueWindow, int answer) {
+        (void)continueWindow, (void)answer;
+    }
     virtual bool deviceConnected() const { return true; }
     virtual DisconnectInputs disconnection() const { return {}; }
     virtual void openReplacementError(int32_t, int64_t) {}
@@ -120,6 +125,9 @@ public:
     const ErrorKeys& keys() const { return m_keys; }
 
     bool canContinueScan() const { return m_continueEnabled; }
+    // 0 closed; 2 the continue-scan window open without a sheet; 3 the error window open, letting
+    // the scan go on, without a sheet; 1 otherwise.
+    int continueAnswer() const;
     bool bContinueScan();
     bool bImgErr() const { return isImageServerError(m_code); }
     bool bDBErr() const { return isRegistrationError(m_code); }
@@ -168,6 +176,7 @@ private:
     void prepareOpen(const QString& finishKey);
     void doStop();
     void onSheetAnswer(int slot);
+    void reportContinueAnswer() { m_host->continueAnswerChanged(m_isContinueWindow, continueAnswer()); }
     void updateErrorInfoView();
     void drawLastScanned(bool back);
     void sendMFInfo(bool closing, bool byAction);
@@ -192,6 +201,7 @@ private:
     bool m_closed = false;
     bool m_continuePresentation = false;
     bool m_continueEnabled = false;
+    bool m_isContinueWindow = false; // opened as the continue-scan window
     bool m_sendMFInfoByAction = true;
     int m_forceMergeState = 0;
     bool m_allWhitePages = false;

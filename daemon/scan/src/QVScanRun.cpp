@@ -678,6 +678,7 @@ void QVScanRun::resetSessionForFreshRun() {
     m_bWaitingForServer = false;
     m_bDoBatchStarting = false;
     m_bNeedSendEndJob = false;
+    m_ctl.clearDisableMFDetect();
     // What the scanner's panel decided belongs to the scan it was pressed in.
     m_iScannerStatus = 0;
     m_ui.m_iLCDSaveImage = 0;
@@ -724,6 +725,20 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
     return true;
 }
 
+int QVScanRun::checkCanContinueScan() const {
+    const int continueWindow = m_iContinueWindowAnswer.load();
+    const int errorWindow = m_iErrorWindowAnswer.load();
+    if (continueWindow == 0) return errorWindow;
+    if (errorWindow == 0) return continueWindow;
+    return 1; // both open: neither alone decides
+}
+
+int QVScanRun::readCommonIntValue(int key) const {
+    const QVariant value = m_config ? m_config->commonValue(key) : QVariant();
+    const std::optional<qint64> n = qv::plist::variantAsInteger(value);
+    return n ? int(*n) : -1;
+}
+
 SettingsFileContext QVScanRun::settingsFileContext() const {
     SettingsFileContext c;
     c.deviceType = m_ctl.m_ucHardWareType;
@@ -731,6 +746,9 @@ SettingsFileContext QVScanRun::settingsFileContext() const {
     c.wifi = m_ctl.m_bConnectedOverWifi;
     c.multiPreCorrection = m_ctl.m_iMultiPreCorrection;
     c.bookPreCorrection = m_ctl.m_iBookPreCorrection;
+    c.a3ProcessMode = m_a3Settings.processMode;
+    c.a3UnitePageSize = m_a3Settings.unitePageSize;
+    c.a3SeparatePageSize = m_a3Settings.sepaPageSize;
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     const int app = s.common(kPcApplicationID);
     if (m_config && app >= 51 && app <= 99)
@@ -879,6 +897,17 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         return;
     }
     m_ctl.m_bScanOrProcessing = true;
+    // The carrier-sheet settings first: the scanner's properties, the page loop and the server's
+    // settings file all follow what the unite configuration keeps of them.
+    device::QV_A3_PAGE_SIZE_PROPERTY a3Property;
+    if (const int32_t a3rc = makeA3CarrierSheetProperty(getUseA3CarrierSheetSettings(settings.map()),
+                                                        &a3Property, &m_a3Settings);
+        a3rc != 0) {
+        QVLOG_ERROR("the carrier-sheet settings could not be kept (%d); the defaults are used.", a3rc);
+        MsgAlert(QStringLiteral("Open configuration failed!"), QStringLiteral("General Error Occured!"),
+                 a3rc);
+    }
+    m_ctl.setA3PageSizeProperty(a3Property);
     PropertyInputs in;
     in.hardwareType = hw;
     in.continuation = !fresh;
@@ -894,6 +923,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
     // The overhead scanner's continuous scan and the timer scan's interval come from them.
     m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;
+    m_ctl.m_iContinue4Finch = m_cropSettings.iContinue4Finch;
     m_ctl.m_iContinueScanTime = m_cropSettings.iContinueScanTime;
 
     if (fresh) {

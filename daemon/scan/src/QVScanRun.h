@@ -178,6 +178,10 @@ public:
     void scanComplete(bool isLastPage) override;
     void finishScan(int cancelled, bool imfrValidate, bool launchApp) override;
     uint32_t imageServerFileIndex() override;
+    void incrementScannedPaperCount() override { ++m_uiScannedPaperCount; }
+    int checkCanContinueScan() const override;
+    int readCommonIntValue(int key) const override;
+    void clearNeedSendEndJob() override { m_bNeedSendEndJob = false; }
 
     // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
     // type 2): 0 when started, else the refusal's code (153, 6, 1, 5).
@@ -280,10 +284,10 @@ public:
     const CropScanningSettings& cropSettings() const { return m_cropSettings; }
     bool scanCanceled() const { return m_bScanCanceled; }
     int lastError() const { return m_lastError; }
-    int64_t lastResult() const { return m_lastQVReturn.load(); }
+    int64_t lastResult() const override { return m_lastQVReturn.load(); }
     bool scanOrProcessing() const;
     // Sheets counted for the server in this run.
-    uint32_t scannedPaperCount() const { return m_uiScannedPaperCount.load(); }
+    uint32_t scannedPaperCount() const override { return m_uiScannedPaperCount.load(); }
     // The crop-information plists the server reported, in sheet order.
     const QStringList& cropInfoPaths() const { return m_cropInfoPaths; }
 
@@ -423,6 +427,8 @@ private:
     uint8_t m_propCount = 0;
     PropertyRunState m_propState;
     CropScanningSettings m_cropSettings;
+    // The carrier-sheet settings the unite configuration kept for this scan.
+    A3CarrierSheetSettings m_a3Settings;
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;
@@ -431,7 +437,7 @@ private:
     bool m_bContinueScan = false;
     // Read by the connection handling's threads.
     std::atomic<bool> m_bDoBatchStarting{false};
-    bool m_bNeedSendEndJob = false;
+    std::atomic<bool> m_bNeedSendEndJob{false}; // cleared by the page loop too
     bool m_bNotSupportCustSizeErr = false;
     bool m_bIsEndMonitorSend = false;
     bool m_bFinishing = false;
@@ -442,6 +448,10 @@ private:
     std::atomic<int64_t> m_lastQVReturn{0};
     std::atomic<int64_t> m_lastDeviceError{0};
     std::atomic<uint32_t> m_uiScannedPaperCount{0};
+    // What the continue-scan and the error window answer to whether the scan may go on (their
+    // continueAnswer), kept by the windows on the main thread, read by the page loop.
+    std::atomic<int> m_iContinueWindowAnswer{0};
+    std::atomic<int> m_iErrorWindowAnswer{0};
     // The scan's windows and what the coordinator keeps for them.
     std::unique_ptr<WindowHost> m_windowHost;
     QPointer<QVErrorMessageWndController> m_pErrMsgWnd;

@@ -38,6 +38,9 @@ public:
     }
 
     // ---- the error and continue-scan window
+    void continueAnswerChanged(bool continueWindow, int answer) override {
+        (continueWindow ? r.m_iContinueWindowAnswer : r.m_iErrorWindowAnswer) = answer;
+    }
     int hardwareType() const override { return r.m_ctl.m_ucHardWareType; }
     bool showProgressWindow() const override {
         const QVariant show =

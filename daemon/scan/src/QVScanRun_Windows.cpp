@@ -375,10 +375,12 @@ void QVScanRun::onWindowClosed(QVErrorMessageWndController* window) {
     if (m_pErrMsgWnd == window) {
         m_pErrMsgWnd = nullptr;
         m_ui.m_bErrorWindowOpen = false;
+        m_iErrorWindowAnswer = 0;
     }
     if (m_pContinueScanMsgWnd == window) {
         m_pContinueScanMsgWnd = nullptr;
         m_ui.m_bContinueScanWindowOpen = false;
+        m_iContinueWindowAnswer = 0;
     }
     // The window's own answer runs on after its close: it goes when the answer is done.
     window->deleteLater();

@@ -162,6 +162,51 @@ TEST(ErrorWindow, StopAsksBeforeDroppingSavedPagesAndCancelKeepsTheWindow) {
     EXPECT_EQ(host.calls.join(','), "type 1,type 0,mf 2 0,end 42 keep");
 }
 
+// What the windows tell the run of whether a scan may go on, which the page loop and the device
+// classes ask: the continue-scan window 2, an error window that lets the scan go on 3, one that
+// does not or that shows a sheet 1, a closed window 0.
+TEST(ErrorWindow, WhetherTheScanMayGoOnFollowsTheWindowAndItsSheet) {
+    app();
+    Texts texts;
+    struct AnsweringHost : RecordingHost {
+        QStringList answers;
+        void continueAnswerChanged(bool continueWindow, int answer) override {
+            answers << QStringLiteral("%1 %2").arg(continueWindow ? "continue" : "error").arg(answer);
+        }
+    };
+    AnsweringHost host;
+    QVErrorMessageWndController w(nullptr, &host, kModeError);
+    w.setErrorWindowMembers(42, 3, 2, 0, {}, {});
+    EXPECT_EQ(w.continueAnswer(), 0);
+    ASSERT_EQ(w.openErrorWindow(), 0);
+    EXPECT_TRUE(w.bContinueScan());
+    EXPECT_EQ(w.continueAnswer(), 3);
+    w.stopAction();
+    ASSERT_TRUE(w.sheet()->isWindowOpenning());
+    EXPECT_EQ(w.continueAnswer(), 1) << "a sheet is shown";
+    w.sheet()->button(1)->click(); // Cancel
+    EXPECT_EQ(w.continueAnswer(), 3);
+    w.closeWindow();
+    EXPECT_EQ(w.continueAnswer(), 0);
+    EXPECT_EQ(host.answers.join(','), "error 1,error 3,error 1,error 3,error 0");
+
+    AnsweringHost stopped;
+    QVErrorMessageWndController e(nullptr, &stopped, kModeError);
+    e.setErrorWindowMembers(3, 0, 0, 0, {}, {});
+    ASSERT_EQ(e.openErrorWindow(), 0);
+    EXPECT_FALSE(e.bContinueScan());
+    EXPECT_EQ(e.continueAnswer(), 1) << "an error the scan cannot go on from";
+    e.closeWindow();
+
+    AnsweringHost more;
+    QVErrorMessageWndController c(nullptr, &more, kModeContinue);
+    c.setErrorWindowMembers(39, 2, 2, 0, {}, {});
+    ASSERT_EQ(c.openContinueScanWindow(), 0);
+    EXPECT_EQ(c.continueAnswer(), 2);
+    c.buttonNamed("m_btnContinue")->click();
+    EXPECT_EQ(more.answers.join(','), "continue 2,continue 0");
+}
+
 TEST(ErrorWindow, CloseBoxStopsOnceAndCropCodesKeepTheirDecisions) {
     app();
     Texts texts;

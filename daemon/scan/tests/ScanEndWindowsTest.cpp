@@ -146,6 +146,7 @@ TEST_F(ScanEndWindowsTest, ContinueScansTheNextSheetsIntoTheSameRun) {
     QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->canContinueScan());
+    EXPECT_EQ(ctl.checkCanContinueScan(), 3) << "the page loop and the device classes see it";
     const QString work = run->workingPath();
     loadSheets(2); // the jam is cleared and the sheets are put back
     window->buttonNamed("m_btnContinue")->click();
@@ -228,6 +229,7 @@ TEST_F(ScanEndWindowsTest, AContinuingProfileAsksForMoreSheetsAfterEachPass) {
     EXPECT_TRUE(window->isVisible());
     ui.updateMonitorStatus();
     EXPECT_EQ(ui.m_MonitorStatus, 9u);
+    EXPECT_EQ(ctl.checkCanContinueScan(), 2) << "the page loop and the device classes see it";
     const QString work = run->workingPath();
 
     loadSheets(1);
@@ -239,6 +241,7 @@ TEST_F(ScanEndWindowsTest, AContinuingProfileAsksForMoreSheetsAfterEachPass) {
     ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3, 1}; }, 10000)) << endReasons().size();
     EXPECT_EQ(run->workingPath(), work);
     EXPECT_EQ(run->continueScanWindow(), nullptr);
+    EXPECT_EQ(ctl.checkCanContinueScan(), 0);
     EXPECT_TRUE(ctl.finishCalls.empty()) << "the server's last report ends the scan";
 }
 

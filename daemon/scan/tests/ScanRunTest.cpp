@@ -4,9 +4,11 @@
 #include "ScanRunFixture.h"
 
 #include "Alerts.h"
+#include "DaemonBundle.h"
 #include "WebServiceScanEnd.h"
 
 #include "qv/appevents/AppEvents.h"
+#include "qv/defaults/Defaults.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -562,4 +564,90 @@ TEST_F(ScanRunTest, OnlyAnOpenMobileScannerHasItsJobEnded) {
     run->sentJobEndCommandForFinch();
     EXPECT_EQ(mobile.jobEnds, 1) << "a desktop model has no such job";
     ctl.setActiveDevice(device.get());
+}
+
+// The profile's carrier-sheet settings are kept in the unite configuration before each scan, and
+// what it keeps reaches the server's settings file and the page loop's A3 page-size property; a
+// value it does not know falls back to its default.
+namespace {
+struct CarrierCase {
+    const char* name;
+    QVariantMap common;
+    int processMode, composit, crop; // the settings file
+    int outputImageSize;             // the page loop's property
+};
+class CarrierSheetSettings : public ScanRunFixture, public ::testing::WithParamInterface<CarrierCase> {};
+} // namespace
+
+TEST_P(CarrierSheetSettings, ReachTheSettingsFileAndThePageLoop) {
+    const CarrierCase& c = GetParam();
+    ctl.setA3PageSizeProperty({});
+    loadSheets(1);
+    QVariantMap profile = scanProfile(saveFolder);
+    profile.insert(c.common);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(startFailures.empty());
+    ASSERT_TRUE(errors.empty());
+    const QVariantMap file = readWithPlistutil(run->settingsFilePath());
+    EXPECT_EQ(file.value("A3 Process Mode"), c.processMode);
+    EXPECT_EQ(file.value("A3 Page Size Composit"), c.composit);
+    EXPECT_EQ(file.value("A3 Page Size Crop"), c.crop);
+    const qv::device::QV_A3_PAGE_SIZE_PROPERTY a3 = ctl.a3PageSizeProperty();
+    EXPECT_EQ(a3.procType, c.processMode);
+    EXPECT_EQ(a3.outputImageSize, c.outputImageSize);
+    const QString domain = qv::config::daemonInfoValue("CFBundleUniteID").toString();
+    ASSERT_FALSE(domain.isEmpty());
+    EXPECT_EQ(qv::Defaults(domain).value("Process Mode").toInt(), c.processMode);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000)) << serverMessages().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, CarrierSheetSettings,
+    ::testing::Values(
+        CarrierCase{"none", {}, 1, 99, 99, 99},
+        CarrierCase{"unite",
+                    {{"CS Process Mode", 1}, {"CS Page Size Code", 19}, {"CS Sepa Page Size Code", 2}},
+                    1,
+                    6,
+                    100,
+                    6},
+        CarrierCase{"apart",
+                    {{"CS Process Mode", 2}, {"CS Page Size Code", 20}, {"CS Sepa Page Size Code", 2}},
+                    2,
+                    8,
+                    100,
+                    100},
+        CarrierCase{"unknown",
+                    {{"CS Process Mode", 7}, {"CS Page Size Code", 5}, {"CS Sepa Page Size Code", 9}},
+                    1,
+                    99,
+                    99,
+                    99}),
+    [](const ::testing::TestParamInfo<CarrierCase>& info) { return std::string(info.param.name); });
+
+// What the page loop and the panel models ask of the scan controller is the run's: the profile's
+// id, the daemon's common settings, a dropped sheet is counted, the count and the last result are the run's,
+// and the panel's request to go on without multi-feed detection lasts until a fresh scan clears it.
+TEST_F(ScanRunTest, ThePageLoopsReportsReachTheRun) {
+    loadSheets(2);
+    const QVariantMap profile = scanProfile(saveFolder);
+    ctl.setDisableMFDetect();
+    EXPECT_TRUE(ctl.disableMFDetect());
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(startFailures.empty());
+    EXPECT_FALSE(ctl.disableMFDetect()) << "a fresh scan detects multi-feeds again";
+    ASSERT_TRUE(waitUntil([&] { return run->scannedPaperCount() == 2; }, 20000)) << run->scannedPaperCount();
+    qv::device::QVScanHost& host = ctl;
+    EXPECT_EQ(host.profileCommonKeyText(24), std::optional<std::string>("P-1")) << "the profile's ProfileID";
+    EXPECT_EQ(host.profileCommonKeyText(1), std::nullopt);
+    config.setCommonValue(1, 21);
+    EXPECT_EQ(host.readCommonIntValue(21), 1) << "the daemon's common setting";
+    EXPECT_EQ(host.readCommonIntValue(22), -1);
+    host.setA3ScanFinishFlag(2);
+    EXPECT_EQ(host.a3ScanFinishFlag(), 2) << "a mobile model's first carrier half is remembered";
+    host.incrementScannedPaperCount();
+    EXPECT_EQ(run->scannedPaperCount(), 3u);
+    qv::device::QVTouchPanelHost& panel = ctl;
+    EXPECT_EQ(panel.scannedPaperCount(), 3u);
+    EXPECT_EQ(panel.lastQVReturn(), uint32_t(run->lastResult()));
 }

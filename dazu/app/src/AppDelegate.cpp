@@ -13,7 +13,9 @@
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
@@ -24,6 +26,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
@@ -45,6 +48,21 @@ namespace qv::dazu::app {
 namespace {
 
 constexpr char kUrlNotification[] = "noticeForGetISVListorSocialURL";
+
+// What the preferences slice's reducer reads of the application: communication errors are not
+// shown while the set-up wizard, the data converter, the Wi-Fi setup tool or the firmware update
+// tool runs; its notifications go to the application's notification centre.
+class AppPreferencesEnvironment : public qv::preferences::PreferencesReducerEnvironment {
+public:
+    bool isHelperRunning() const override {
+        for (const int helper : {1, 2, 3, 4})
+            if (QVHCommon::runningAppPid(helper) >= 0) return true;
+        return false;
+    }
+    void postNotification(const QString& name, const QVariantMap& info) override {
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    }
+};
 
 // A program counts as installed when its executable is there to be started.
 bool isInstalledProgram(const QString& executable) {
@@ -79,7 +97,27 @@ qv::profiles::QVProfileMainController* AppDelegate::mainProfileController() cons
 
 void AppDelegate::makePreferencesController() {
     // The preferences slice joins the profile windows' store; its window requests open the window.
-    if (!qv::preferences::registerPreferencesReducer())
+    // The reducer's notifications are posted once the new state is out, on the main thread.
+    const auto effects = [](QList<qv::profiles::ProfileEffect> list) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [list] {
+                for (const auto& effect : list)
+                    effect.run();
+            },
+            Qt::QueuedConnection);
+    };
+    // Opening the preferences ends a running tutorial.
+    qv::preferences::PreferencesMainActionCreator::setBeforeOpen([] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                QVTutorialConfig* config = QVTutorialConfig::shareInstance();
+                if (config->readTutorial_tutorialSwitch()) config->writeTutorial_tutorialSwitch(false);
+            },
+            Qt::QueuedConnection);
+    });
+    if (!qv::preferences::registerPreferencesReducer(std::make_shared<AppPreferencesEnvironment>(), effects))
         QVLOG_ERROR("the preferences window's state could not join the profile store");
     const bool manager = bNewManagerInstalled_;
     preController_ = std::make_unique<qv::preferences::QVPreferencesMainController>([manager] {

@@ -2,6 +2,7 @@
 
 #include "InquiryHooks.h"
 #include "MainMenu.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 
 #include "QVLog/QVLog.h"
 #include "dazu/state/FileActions.h"
@@ -237,11 +238,8 @@ void ApplicationMenu::perform(QAction* item) {
         env_.showAbout();
     } else if (is("openPreferencesAction:")) {
         if (env_.hasProfileStore())
-            env_.dispatchProfile(redux::makeAction<redux::PromiseAction>(
-                QString::fromLatin1(HandlerAction::PreferencesInit),
-                QString::fromLatin1(HandlerAction::PreferenceCommonSlice),
-                QVariantMap{{QStringLiteral("fromMenu"), false}}, QVariant(), false,
-                [](const auto&, const auto& fulfilled, const auto&) { fulfilled(QVariant()); }));
+            env_.dispatchProfile(
+                qv::preferences::PreferencesMainActionCreator::initAction(std::nullopt, false));
     } else if (is("closeDazu:")) {
         env_.terminate();
     } else if (is("frequentAskQuestionsAction:")) {

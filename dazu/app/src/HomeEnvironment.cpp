@@ -19,6 +19,7 @@
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include <QApplication>
@@ -228,6 +229,18 @@ bool HomeEnvironment::anyWindowHasSheet() {
 
 bool HomeEnvironment::modalWindowRuns() {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+bool HomeEnvironment::canOpenEnv() {
+    qv::preferences::OpenEnvConditions c;
+    c.anyWindowHasSheet = anyWindowHasSheet();
+    c.scanning = isScanningStatus();
+    c.wizardRunning = wizardRunning();
+    c.applicationHasModalWindow = modalWindowRuns();
+    if (QWidget* main = homeMainWindow())
+        c.mainWindow = qv::preferences::OpenEnvConditions::MainWindow{main->isEnabled()};
+    if (hasProfileController()) c.profileOpenWindows = openedProfileWindows();
+    return qv::preferences::canOpenEnv(c);
 }
 
 std::optional<QVariantMap> HomeEnvironment::storeState() {

@@ -59,6 +59,7 @@ public:
     bool windowHasSheet(QWidget* window) override;
     bool anyWindowHasSheet() override;
     bool modalWindowRuns() override;
+    bool canOpenEnv() override;
     std::optional<QVariantMap> storeState() override;
     void chooseFilesToImport(std::function<void(const QStringList&)> done) override;
     void showSheetAlert(const QString& key, const QString& message, const QStringList& buttons, int style,

@@ -3,6 +3,7 @@
 #include "Companions.h"
 #include "HomeEnvironment.h"
 #include "MainMenu.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
@@ -480,11 +481,8 @@ void MainMenuController::perform(QAction* item) {
              {{QStringLiteral("IsUpdateAllFolders"), true}});
     } else if (is("preferences:")) {
         if (env_.hasProfileStore())
-            env_.dispatchProfile(redux::makeAction<redux::PromiseAction>(
-                QString::fromLatin1(HandlerAction::PreferencesInit),
-                QString::fromLatin1(HandlerAction::PreferenceCommonSlice),
-                QVariantMap{{QStringLiteral("fromMenu"), false}}, QVariant(), false,
-                [](const auto&, const auto& fulfilled, const auto&) { fulfilled(QVariant()); }));
+            env_.dispatchProfile(
+                qv::preferences::PreferencesMainActionCreator::initAction(std::nullopt, false));
     } else if (is("dataTransfer_All:") || is("dataTransfer_Log:")) {
         launchConvertAPP(QStringLiteral("all"), QString());
     } else if (is("dataTransfer_Manager:")) {

@@ -468,6 +468,13 @@ TEST_F(DazuProgram, DaemonRequestOpensThePreferencesWindowOnItsBasicPage) {
     static char* argv[] = {name, nullptr};
     static auto* gui = new QGuiApplication(argc, argv); // lives to the end of the program
     (void)gui;
+    // The daemon answers the window's opening with no settings of its own.
+    qv::testing::BusPeer resident(QStringLiteral("QvhResident"),
+                                  {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DEVICE"),
+                                   QStringLiteral("--on"),
+                                   QStringLiteral("ACTION_ENVSETTING_OPEN set ERROR_CODE 0"),
+                                   QStringLiteral("--on"), QStringLiteral("ACTION_ENVSETTING_OPEN reply")});
+    ASSERT_TRUE(resident.ready());
     // The program on the private display.
     start(app_, {}, {QStringLiteral("QT_QPA_PLATFORM=xcb")});
     ASSERT_TRUE(startedUp()) << output_.constData();

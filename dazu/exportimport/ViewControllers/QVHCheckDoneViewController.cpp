@@ -23,8 +23,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace qv::dazu {
 
 namespace {
@@ -196,7 +194,6 @@ void QVHCheckDoneViewController::exportData() {
             store->dispatch(QVFolderActionCreator::exportUserData(
                 *selectFolderObjID, txfTargetFolderPath->text(), isContainContentsInfo, false));
         } catch (...) {
-            std::printf("Failed to dispatch!\n");
             QVLOG_ERROR("Failed to dispatch!");
             return;
         }

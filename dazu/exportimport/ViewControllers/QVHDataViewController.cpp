@@ -48,7 +48,6 @@ QVHDataViewController::SizeRequest& QVHDataViewController::sizeRequest() {
             [failed](const QVXPCError& error) {
                 // The send's outcome comes here too: only a failure is reported.
                 if (error.code == qv::xpc::kCodeSuccess) return;
-                std::printf("%s\n", qPrintable(error.localizedFailureReason));
                 QVLOG_ERROR("the size question was not answered: %s",
                             qPrintable(error.localizedFailureReason));
                 failed();

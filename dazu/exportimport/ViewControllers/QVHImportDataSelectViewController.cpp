@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <limits>
 
 namespace qv::dazu {
@@ -81,7 +80,6 @@ ImportPageSupport::MergeCheck& ImportPageSupport::mergeCheck() {
             [](const QVXPCError& error) {
                 // The page stays as it is and Next can be pressed again.
                 if (error.code == qv::xpc::kCodeSuccess) return;
-                std::printf("%s\n", qPrintable(error.localizedFailureReason));
                 QVLOG_ERROR("the merge check was not answered: %lld %s", static_cast<long long>(error.code),
                             qPrintable(error.localizedFailureReason));
             });
@@ -98,7 +96,6 @@ ImportPageSupport::ImportDispatch& ImportPageSupport::importDispatch() {
                                                                   r.exportFilePath, r.isContainContentsInfo,
                                                                   false, r.isSrcPlaceImport, r.isMegerFiles));
         } catch (...) {
-            std::printf("Failed to dispatch!\n");
             QVLOG_ERROR("Failed to dispatch!");
             return false;
         }
@@ -145,7 +142,6 @@ void ImportPageSupport::showMessage(const char* key) {
     try {
         store->dispatch(QVHErrorActionCreator::setError(info));
     } catch (...) {
-        std::printf("Failed to dispatch!\n");
         QVLOG_ERROR("Failed to dispatch!");
     }
 }

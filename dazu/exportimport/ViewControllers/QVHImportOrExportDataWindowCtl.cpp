@@ -33,8 +33,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <cstdio>
-
 namespace qv::dazu {
 
 namespace {
@@ -272,7 +270,6 @@ void QVHImportOrExportDataWindowCtl::doThemeChange() {
 
 void QVHImportOrExportDataWindowCtl::showCancelMessage(SelectedActionTag tag) {
     if (!isVisible()) {
-        std::printf("ProgressForImExportWnd is nil!\n");
         QVLOG_INFO("ProgressForImExportWnd is nil!");
         return;
     }

@@ -30,8 +30,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace qv::dazu {
 
 namespace {
@@ -69,7 +67,6 @@ bool storeContinueDispatch(SelectedActionTag tag) {
             store->dispatch(QVFolderActionCreator::importUserData(QString(), QString(), QString(), QString(),
                                                                   true, true, false, true));
     } catch (...) {
-        std::printf("Failed to dispatch!\n");
         QVLOG_ERROR("Failed to dispatch!");
         return false;
     }
@@ -282,7 +279,6 @@ void QVHMoveTypeViewCtl::nextpage() {
         });
     };
     auto failed = [self, check](const QString& reason) {
-        std::printf("%s\n", qPrintable(reason));
         QVLOG_ERROR("the resume check was not answered: %s", qPrintable(reason));
         qv::mainQueueAsync([self, check] {
             if (self && self->check_ == check) self->btnNextPage_->setEnabled(true);
@@ -311,7 +307,6 @@ void QVHMoveTypeViewCtl::showInvalidContinueMessage(qint64 result) {
                         : "IDS_UserData_ImExport_Continue_Import_InsufficientCapacity_Title";
         break;
     default:
-        std::printf("No message will be show!\n");
         QVLOG_INFO("No message will be show!");
         return;
     }

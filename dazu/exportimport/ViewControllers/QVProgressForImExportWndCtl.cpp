@@ -24,8 +24,6 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace qv::dazu {
 
 namespace {

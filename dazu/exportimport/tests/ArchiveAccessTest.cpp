@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <utime.h>
 
 using namespace qv::dazu;
 
@@ -263,8 +267,17 @@ TEST_F(ArchiveAccessTest, DamagedArchivesFailCleanly) {
         const QString target = out + QStringLiteral("/r") + QString::number(round);
         const auto extracted = ZipHandler::unzipExportInfoJSON(path, target);
         // Either the record comes out whole, or not at all as a success.
-        if (extracted) EXPECT_EQ(readFile(*extracted), record) << "byte " << at;
+        if (extracted) {
+            EXPECT_EQ(readFile(*extracted), record) << "byte " << at;
+        }
         ArchiveAccess::unzipGetAllFileOffSet(path);
+        // A whole extraction that succeeds writes only whole files (a damaged name may move one).
+        const QString whole = out + QStringLiteral("/w") + QString::number(round);
+        if (ZipArchive::unzipFileAtPath(path, whole, {})) {
+            QDirIterator files(whole, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                EXPECT_EQ(readFile(files.next()), record) << "byte " << at;
+        }
     }
 }
 
@@ -277,4 +290,246 @@ TEST_F(ArchiveAccessTest, CancelFlagsHoldUntilTaken) {
     EXPECT_FALSE(ArchiveAccess::takeCancelUnzip());
     ArchiveAccess::cancelCreateZipFile();
     EXPECT_TRUE(ArchiveAccess::takeCancelCreateZip());
+}
+
+namespace {
+
+// Records what the unpacking tells its delegate; refuses entries from `stopAt` on, or cancels the
+// whole-archive extraction there.
+struct RecordingDelegate : UnzipDelegate {
+    int64_t stopAt = -1;
+    bool cancel = false;
+    QStringList calls;
+    void willUnzipArchive(const QString&, int64_t count) override {
+        calls << QStringLiteral("will %1").arg(count);
+    }
+    bool shouldUnzipEntry(int64_t index, int64_t, const QString&) override {
+        if (index != stopAt) return true;
+        if (!cancel) return false;
+        ArchiveAccess::cancelUnzipFile();
+        return true;
+    }
+    void didUnzipArchive(const QString&, const QString&) override { calls << QStringLiteral("did"); }
+};
+
+} // namespace
+
+TEST_F(ArchiveAccessTest, OneNamedEntryUnpackedWithItsErrorsReported) {
+    writeFile(src + QStringLiteral("/a/one.txt"), "one");
+    writeFile(src + QStringLiteral("/a/two.txt"), "two");
+    const QString archive = zipOf(QStringLiteral("two.qvma"));
+    writeFile(dir.filePath(QStringLiteral("plain.qvma")), "not a zip file");
+
+    struct Case {
+        QString archive, destination, entry;
+        bool ok;
+        int code;
+        QString text;
+        QString completedPath;
+    };
+    const Case cases[] = {
+        {archive, out, QStringLiteral("a/two.txt"), true, 0, {}, archive},
+        {QString(), out, QStringLiteral("a/two.txt"), false, UnzipError::InvalidArgument,
+         QStringLiteral("received invalid argument(s)"), QString()},
+        {archive, QString(), QStringLiteral("a/two.txt"), false, UnzipError::InvalidArgument,
+         QStringLiteral("received invalid argument(s)"), QString()},
+        {dir.filePath(QStringLiteral("plain.qvma")), out, QStringLiteral("a"), false, UnzipError::OpenFailed,
+         QStringLiteral("failed to open zip file"), dir.filePath(QStringLiteral("plain.qvma"))},
+        {archive, out, QStringLiteral("a/three.txt"), false, UnzipError::NoEntry,
+         QStringLiteral("failed to open file a/three.txt in zip file"), archive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString() + " in " + c.archive.toStdString());
+        ArchiveError error;
+        RecordingDelegate delegate;
+        std::vector<std::pair<int64_t, int64_t>> progress;
+        QString completedPath = QStringLiteral("unset");
+        bool completedOk = !c.ok;
+        const bool ok = ArchiveAccess::unzipSingleFileAtPath(
+            c.archive, c.destination, UnzipOptions{}, &error, &delegate,
+            [&](const QString&, int64_t done, int64_t total) { progress.emplace_back(done, total); },
+            [&](const QString& path, bool succeeded, const std::optional<ArchiveError>& e) {
+                completedPath = path;
+                completedOk = succeeded;
+                if (!c.ok) {
+                    EXPECT_TRUE(e);
+                }
+            },
+            c.entry);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(completedOk, c.ok);
+        EXPECT_EQ(completedPath, c.completedPath);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.description, c.text);
+        if (c.ok) {
+            const int64_t size = QFileInfo(archive).size();
+            ASSERT_GE(progress.size(), 2u);
+            EXPECT_EQ(progress.front(), std::make_pair(int64_t(0), size));
+            EXPECT_EQ(progress.back(), std::make_pair(size, size));
+            EXPECT_EQ(delegate.calls.last(), QStringLiteral("did"));
+        }
+    }
+    // Only the asked entry came out.
+    EXPECT_EQ(readFile(out + QStringLiteral("/a/two.txt")), QByteArray("two"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/a/one.txt")));
+}
+
+TEST_F(ArchiveAccessTest, UnpackingOptionsKeepFilesDatesAndPermissionsAndOpenNestedArchives) {
+    writeFile(src + QStringLiteral("/kept.txt"), "new");
+    ASSERT_EQ(::chmod(QFile::encodeName(src + QStringLiteral("/kept.txt")).constData(), 0400), 0);
+    const utimbuf date{946684800, 946684800}; // 2000-01-01
+    ASSERT_EQ(::utime(QFile::encodeName(src + QStringLiteral("/kept.txt")).constData(), &date), 0);
+    const QString inner = dir.filePath(QStringLiteral("inner"));
+    writeFile(inner + QStringLiteral("/deep.txt"), "deep");
+    QDir().mkpath(src + QStringLiteral("/sub"));
+    int code = -1;
+    runTool(QStringLiteral("zip"),
+            {QStringLiteral("-r"), src + QStringLiteral("/sub/inner.ZIP"), QStringLiteral(".")}, inner,
+            &code);
+    ASSERT_EQ(code, 0);
+    const QString archive = zipOf(QStringLiteral("options.qvma"));
+
+    // Overwrite off leaves a file that is there; dates and permissions kept; one nested level.
+    writeFile(out + QStringLiteral("/kept.txt"), "old");
+    UnzipOptions options;
+    options.overwrite = false;
+    options.preserveAttributes = true;
+    options.nestedZipLevel = 1;
+    ArchiveError error;
+    ASSERT_TRUE(ZipArchive::unzipFileAtPath(archive, out, options, &error))
+        << error.description.toStdString();
+    EXPECT_EQ(readFile(out + QStringLiteral("/kept.txt")), QByteArray("old"));
+    EXPECT_EQ(readFile(out + QStringLiteral("/sub/deep.txt")), QByteArray("deep"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/sub/inner.ZIP")));
+
+    const QString again = out + QStringLiteral("/again");
+    options.overwrite = true;
+    options.nestedZipLevel = 0;
+    ASSERT_TRUE(ZipArchive::unzipFileAtPath(archive, again, options));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(again + QStringLiteral("/kept.txt")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600)); // owner read and write added
+    EXPECT_EQ(info.st_mtime, time_t(946684800));
+    EXPECT_TRUE(QFileInfo::exists(again + QStringLiteral("/sub/inner.ZIP")));
+    EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/sub/deep.txt")));
+}
+
+TEST_F(ArchiveAccessTest, UnpackingRefusesDamageClimbingNamesLinksAndWrongPasswords) {
+    // A stored entry with one byte of its data changed: a CRC failure and no file left.
+    writeFile(src + QStringLiteral("/data.txt"), QByteArray(3000, 'q'));
+    const QString archive = zipOf(QStringLiteral("stored.qvma"), {QStringLiteral("-0")});
+    QByteArray bytes = readFile(archive);
+    const int at = int(bytes.indexOf(QByteArray(3000, 'q')));
+    ASSERT_GT(at, 0);
+    bytes[at + 1500] = 'r';
+    writeFile(dir.filePath(QStringLiteral("crc.qvma")), bytes);
+    ArchiveError error;
+    EXPECT_FALSE(ArchiveAccess::unzipSingleFileAtPath(dir.filePath(QStringLiteral("crc.qvma")), out, {},
+                                                      &error, nullptr, {}, {}, QStringLiteral("data.txt")));
+    EXPECT_EQ(error.code, UnzipError::CrcFailed);
+    EXPECT_EQ(error.description, QStringLiteral("crc check failed for file"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/data.txt")));
+
+    // Climbing and absolute names are left out, links never made; the rest comes out.
+    const QString crafted = dir.filePath(QStringLiteral("crafted.qvma"));
+    {
+        auto writer = ArchiveAccess::zipSharedArchive(crafted);
+        ASSERT_TRUE(writer->zipOpen(false));
+        for (const char* name : {"../escaped.txt", "/abs.txt", "ok/fine.txt", "ok/..\\..\\up.txt"})
+            EXPECT_TRUE(ArchiveAccess::insertZipFilePath(crafted, src + QStringLiteral("/data.txt"),
+                                                         QString::fromLatin1(name), *writer));
+        ASSERT_TRUE(writer->zipClose());
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), src + QStringLiteral("/link")));
+    const QString links = zipOf(QStringLiteral("links.qvma"), {QStringLiteral("-y")});
+    const QString target = out + QStringLiteral("/in");
+    EXPECT_TRUE(ZipArchive::unzipFileAtPath(crafted, target, {}));
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/ok/fine.txt")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/escaped.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/abs.txt")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/up.txt")));
+    EXPECT_TRUE(ZipArchive::unzipFileAtPath(links, target, {}));
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/link")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/link")));
+
+    // An encrypted entry needs its password.
+    writeFile(dir.filePath(QStringLiteral("secret/s.txt")), "hidden");
+    int code = -1;
+    runTool(QStringLiteral("zip"),
+            {QStringLiteral("-P"), QStringLiteral("pass"), dir.filePath(QStringLiteral("enc.qvma")),
+             QStringLiteral("s.txt")},
+            dir.filePath(QStringLiteral("secret")), &code);
+    ASSERT_EQ(code, 0);
+    UnzipOptions options;
+    EXPECT_FALSE(ArchiveAccess::unzipSingleFileAtPath(dir.filePath(QStringLiteral("enc.qvma")), out, options,
+                                                      &error, nullptr, {}, {}, QStringLiteral("s.txt")));
+    options.password = QStringLiteral("pass");
+    EXPECT_TRUE(ArchiveAccess::unzipSingleFileAtPath(dir.filePath(QStringLiteral("enc.qvma")), out, options,
+                                                     &error, nullptr, {}, {}, QStringLiteral("s.txt")));
+    EXPECT_EQ(readFile(out + QStringLiteral("/s.txt")), QByteArray("hidden"));
+}
+
+TEST_F(ArchiveAccessTest, WholeArchiveExtractionStopsAtTheCancelFlagAndADelegatesRefusal) {
+    for (int i = 0; i < 5; ++i)
+        writeFile(src + QStringLiteral("/f%1.txt").arg(i), QByteArray::number(i));
+    const QString archive = zipOf(QStringLiteral("five.qvma"));
+    // A flag left from before is cleared by the start.
+    ArchiveAccess::cancelUnzipFile();
+    EXPECT_TRUE(ZipArchive::unzipFileAtPath(archive, out + QStringLiteral("/all"), {}));
+    EXPECT_EQ(QDir(out + QStringLiteral("/all")).entryList(QDir::Files).size(), 5);
+
+    RecordingDelegate cancelling;
+    cancelling.stopAt = 2;
+    cancelling.cancel = true;
+    ArchiveError error;
+    EXPECT_FALSE(
+        ZipArchive::unzipFileAtPath(archive, out + QStringLiteral("/cancelled"), {}, &error, &cancelling));
+    EXPECT_EQ(error.code, UnzipError::Cancelled);
+    EXPECT_EQ(QDir(out + QStringLiteral("/cancelled")).entryList(QDir::Files).size(), 3);
+    EXPECT_FALSE(cancelling.calls.contains(QStringLiteral("did")));
+
+    RecordingDelegate refusing;
+    refusing.stopAt = 1;
+    EXPECT_TRUE(ZipArchive::unzipFileAtPath(archive, out + QStringLiteral("/one"), {}, nullptr, &refusing));
+    EXPECT_EQ(QDir(out + QStringLiteral("/one")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ArchiveAccessTest, FolderArchivesHoldFilesAndEmptyFoldersAndStopAtTheCancelFlag) {
+    writeFile(src + QStringLiteral("/Box/a.txt"), "a");
+    writeFile(src + QStringLiteral("/Box/in/b.txt"), "b");
+    QDir().mkpath(src + QStringLiteral("/Box/empty"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), src + QStringLiteral("/Box/etc")));
+    const QString archive = dir.filePath(QStringLiteral("box.zip"));
+    // A flag left from before is cleared by the start.
+    ArchiveAccess::cancelCreateZipFile();
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    ASSERT_TRUE(ZipArchive::createZipFileAtPath(
+        archive, src + QStringLiteral("/Box"), true,
+        [&](int64_t done, int64_t total) { progress.emplace_back(done, total); }));
+    int code = -1;
+    const QString tested =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, dir.path(), &code);
+    EXPECT_EQ(code, 0) << tested.toStdString();
+    QStringList names = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive}, dir.path())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Box/a.txt"), QStringLiteral("Box/empty/"),
+                                  QStringLiteral("Box/in/b.txt")}));
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress.back(), std::make_pair(int64_t(3), int64_t(3)));
+
+    // Cancelled after the first item: 0 of the count reported, the first item kept.
+    progress.clear();
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.zip"));
+    EXPECT_TRUE(ZipArchive::createZipFileAtPath(cancelled, src + QStringLiteral("/Box"), false,
+                                                [&](int64_t done, int64_t total) {
+                                                    progress.emplace_back(done, total);
+                                                    if (done == 1) ArchiveAccess::cancelCreateZipFile();
+                                                }));
+    EXPECT_EQ(progress, (std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {0, 3}}));
+    runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), cancelled}, dir.path(), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(runTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), cancelled}, dir.path()).trimmed(),
+              QStringLiteral("a.txt"));
+    ArchiveAccess::clearCancelFlags();
 }

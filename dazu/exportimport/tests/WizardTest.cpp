@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -396,11 +398,16 @@ TEST_F(WizardTest, StartPageAnswers) {
     EXPECT_TRUE(start->exportCell()->isChecked());
     EXPECT_EQ(wizard->actionType, SelectedActionTag::Export);
 
-    // 3 for an export and 7 show nothing and give Next back.
+    // 3 for an export and 7 show nothing and give Next back; what is said of them goes to the log,
+    // not to the standard output.
     for (int result : {3, 7}) {
         answer = {{QStringLiteral("CONTINUE_RESULT"), result}};
+        ::testing::internal::CaptureStdout();
         start->btnNextPage()->click();
-        ASSERT_TRUE(waitFor([&] { return start->btnNextPage()->isEnabled(); })) << result;
+        const bool enabled = waitFor([&] { return start->btnNextPage()->isEnabled(); });
+        std::fflush(stdout);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << result;
+        ASSERT_TRUE(enabled) << result;
         EXPECT_TRUE(alerts->alerts().isEmpty()) << result;
         EXPECT_EQ(wizard->currentPage(), start);
     }

@@ -429,8 +429,12 @@ TEST(GlyphreadTablePipeline, GapClosingBridgesShortMarkedGaps) {
         {"#####..#####", "............", "#####..#####"},
         // a run shorter than minRun is never extended
         {"####....####", "....mmmm....", "####....####"},
-        // from both long runs a 4-px gap fills from each side
-        {"#####....#####", ".....mmmm.....", "#####++++#####"},
+        // a 3-px gap is closed from one side
+        {"#####...#####", ".....mmm.....", "#####+++#####"},
+        // a 4-px gap between two long runs is wider than one extension and stays open
+        {"#####....#####", ".....mmmm.....", "#####+++.#####"},
+        // a long run is extended at its start too
+        {"....######", ".mmm......", ".+++######"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(closeRow(c.row, c.marks, 5, 5), c.want) << c.row;
@@ -1434,6 +1438,19 @@ TEST(GlyphreadTablePipeline, DottedLinesFromChainsOfDots) {
         EXPECT_TRUE(r.horz.empty());
     }
     {
+        // A thin crossing rule short of one pitch past the last dot: the line reaches its far side.
+        // A rule one pitch away is reached too, one farther is not.
+        for (const auto& [rule, want] : {std::pair{47, 48}, std::pair{52, 53}, std::pair{54, 43}}) {
+            Page pg(120, 60);
+            dots(pg, 20, 30, 3, 4, 10);
+            pg.fill(rule, 15, rule + 1, 45, 0);
+            DottedRun r(pg);
+            ASSERT_EQ(r.horz.size(), 1u) << rule;
+            EXPECT_EQ(r.horz[0].x1, 20) << rule;
+            EXPECT_EQ(r.horz[0].x2, want) << rule;
+        }
+    }
+    {
         // Vertical dots.
         Page pg(60, 140);
         for (int i = 0; i < 6; ++i)
@@ -1528,9 +1545,10 @@ struct Score {
     std::vector<std::string> misses;
 };
 
-// Ends of dotted and dashed rules are found to within one pitch of the pattern: the dot or dash
-// that touches a crossing rule belongs to that rule's component.
-Score score(const qv::pagegen::TablePage& t, const Found& f, int thick) {
+// Every rule, dotted and dashed ones included, is found with its centre line within 1.5 px and its
+// ends within 3 px: the dot or dash that touches a crossing rule belongs to that rule's component,
+// and the line still reaches the crossing rule.
+Score score(const qv::pagegen::TablePage& t, const Found& f) {
     Score s;
     std::vector<int> used[2] = {std::vector<int>(f.horz.size(), 0), std::vector<int>(f.vert.size(), 0)};
     for (const auto& r : t.rules) {
@@ -1546,9 +1564,7 @@ Score score(const qv::pagegen::TablePage& t, const Found& f, int thick) {
             const double s0 = r.horizontal ? l.x1 : l.y1, s1 = r.horizontal ? l.x2 : l.y2;
             const double t0 = r.horizontal ? std::min(r.x0, r.x1) : std::min(r.y0, r.y1);
             const double t1 = r.horizontal ? std::max(r.x0, r.x1) : std::max(r.y0, r.y1);
-            const double endTol = r.kind == RuleKind::Dotted   ? 2 * thick + 2 + 3
-                                  : r.kind == RuleKind::Dashed ? 6 * thick + 6 + 3
-                                                               : 3;
+            const double endTol = 3;
             if (std::abs(c - tc) <= 1.5 && std::abs(s0 - t0) <= endTol && std::abs(s1 - t1) <= endTol) {
                 ++hits;
                 used[r.horizontal ? 0 : 1][i] = 1;
@@ -1585,7 +1601,15 @@ void dump(const Found& f) {
         printf("  V (%d,%d)-(%d,%d) w%d k%d s%d\n", l.x1, l.y1, l.x2, l.y2, l.width, l.kind, l.score);
 }
 
+// A table whose shaded header row ends in no drawn rule, with a grainy photo in its lower right
+// cell: 5 drawn rules and the header's border are the truth.
+struct BorderOnlyCount {
+    int truth = 6, borderLines = 0, falseSolid = 0, falseDotted = 0;
+};
+BorderOnlyCount borderOnlyRegion(int dpi);
+
 TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
+    int truthRules = 0, falseRules = 0;
     struct Case {
         const char* name;
         RuleKind h, v;
@@ -1614,7 +1638,7 @@ TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
             Page pg = pageOf(t, c.ink);
             const Found f = extract(pg, dpi);
             ASSERT_EQ(f.rc, 0) << c.name;
-            const Score s = score(t, f, layout.thicknessPx);
+            const Score s = score(t, f);
             printf("%s %d: truth %d matched %d dup %d false %d pseudo %d\n", c.name, dpi, s.truth, s.matched,
                    s.duplicated, s.falseLines, s.pseudo);
             for (const auto& m : s.misses)
@@ -1624,64 +1648,80 @@ TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
             EXPECT_EQ(s.duplicated, 0) << c.name << " " << dpi;
             EXPECT_LE(100 * s.falseLines, s.truth) << c.name << " " << dpi;
             EXPECT_EQ(s.pseudo, c.open ? 2 : 0) << c.name << " " << dpi;
+            truthRules += s.truth;
+            falseRules += s.falseLines;
         }
+    // Over all generated regions, the shaded and photo ones included, false rules stay at 1 % of
+    // the truth at most.
+    for (int dpi : {200, 300}) {
+        const BorderOnlyCount n = borderOnlyRegion(dpi);
+        truthRules += n.truth;
+        falseRules += n.falseSolid + n.falseDotted;
+    }
+    printf("all generated regions: truth rules %d, false rules %d\n", truthRules, falseRules);
+    EXPECT_LE(100 * falseRules, truthRules);
+}
+
+// Finds the rules of that table and counts the header border and the false rules among them.
+BorderOnlyCount borderOnlyRegion(int dpi) {
+    const int k = dpi / 100;
+    Page pg(300 * k, 200 * k);
+    const int x0 = 20 * k, x1 = 280 * k, y0 = 20 * k, y1 = 180 * k, th = k;
+    auto hrule = [&](int y) { pg.fill(x0, y, x1, y + th - 1, 0); };
+    auto vrule = [&](int x) { pg.fill(x, y0, x + th - 1, y1, 0); };
+    hrule(y0);
+    hrule(y1);
+    vrule(x0);
+    vrule(x1);
+    vrule(150 * k);
+    // A shaded header row whose lower border is no drawn rule.
+    const int border = 50 * k;
+    pg.fill(x0 + th, y0 + th, x1 - 1, border - 1, 170);
+    for (int x = x0 + th; x < x1; ++x)
+        if (x < 150 * k || x >= 150 * k + th)
+            for (int y = y0 + th; y < border; ++y)
+                pg.mono[size_t(y) * ((pg.w + 7) / 8) + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+    // A photo in the lower right cell: smooth shading with grain.
+    std::mt19937 rng(7);
+    for (int y = 100 * k; y < 170 * k; ++y)
+        for (int x = 170 * k; x < 270 * k; ++x) {
+            const int v = 60 + (x - 170 * k) * 120 / (100 * k) + int(rng() % 40);
+            pg.set(x, y, uint8_t(std::min(v, 255)));
+        }
+    const Found f = extract(pg, dpi);
+    EXPECT_EQ(f.rc, 0);
+    // The photo's outline is the border of a dark area and may be found like the header's;
+    // nothing solid may be found inside it or elsewhere in the cells.
+    const int px0 = 170 * k, px1 = 270 * k - 1, py0 = 100 * k, py1 = 170 * k - 1;
+    auto onOutline = [&](double c, bool horizontal) {
+        return horizontal ? std::abs(c - py0) <= 2 || std::abs(c - py1) <= 2
+                          : std::abs(c - px0) <= 2 || std::abs(c - px1) <= 2;
+    };
+    BorderOnlyCount n;
+    for (int d = 0; d < 2; ++d)
+        for (const HR_RULEDLINE& l : d == 0 ? f.horz : f.vert) {
+            const double c = d == 0 ? (l.y1 + l.y2) / 2.0 : (l.x1 + l.x2) / 2.0;
+            if (d == 0 && std::abs(c - (border - 0.5)) <= 1.5 && l.x1 <= x0 + 3 * k && l.x2 >= x1 - 3 * k) {
+                ++n.borderLines;
+                continue;
+            }
+            const bool frame =
+                d == 0 ? std::abs(c - y0) <= 2 || std::abs(c - y1) <= 2
+                       : std::abs(c - x0) <= 2 || std::abs(c - x1) <= 2 || std::abs(c - 150 * k) <= 2;
+            if (frame || onOutline(c, d == 0)) continue;
+            (l.kind == 1 ? n.falseDotted : n.falseSolid) += 1;
+        }
+    return n;
 }
 
 TEST(GlyphreadTablePipeline, BorderOnlyRulesAndPhotosInTables) {
     for (int dpi : {200, 300}) {
-        const int k = dpi / 100;
-        Page pg(300 * k, 200 * k);
-        const int x0 = 20 * k, x1 = 280 * k, y0 = 20 * k, y1 = 180 * k, th = k;
-        auto hrule = [&](int y) { pg.fill(x0, y, x1, y + th - 1, 0); };
-        auto vrule = [&](int x) { pg.fill(x, y0, x + th - 1, y1, 0); };
-        hrule(y0);
-        hrule(y1);
-        vrule(x0);
-        vrule(x1);
-        vrule(150 * k);
-        // A shaded header row whose lower border is no drawn rule.
-        const int border = 50 * k;
-        pg.fill(x0 + th, y0 + th, x1 - 1, border - 1, 170);
-        for (int x = x0 + th; x < x1; ++x)
-            if (x < 150 * k || x >= 150 * k + th)
-                for (int y = y0 + th; y < border; ++y)
-                    pg.mono[size_t(y) * ((pg.w + 7) / 8) + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
-        // A photo in the lower right cell: smooth shading with grain.
-        std::mt19937 rng(7);
-        for (int y = 100 * k; y < 170 * k; ++y)
-            for (int x = 170 * k; x < 270 * k; ++x) {
-                const int v = 60 + (x - 170 * k) * 120 / (100 * k) + int(rng() % 40);
-                pg.set(x, y, uint8_t(std::min(v, 255)));
-            }
-        const Found f = extract(pg, dpi);
-        ASSERT_EQ(f.rc, 0);
-        // The photo's outline is the border of a dark area and may be found like the header's;
-        // nothing solid may be found inside it or elsewhere in the cells.
-        const int px0 = 170 * k, px1 = 270 * k - 1, py0 = 100 * k, py1 = 170 * k - 1;
-        auto onOutline = [&](double c, bool horizontal) {
-            return horizontal ? std::abs(c - py0) <= 2 || std::abs(c - py1) <= 2
-                              : std::abs(c - px0) <= 2 || std::abs(c - px1) <= 2;
-        };
-        int borderLines = 0, falseSolid = 0, falseDotted = 0;
-        for (int d = 0; d < 2; ++d)
-            for (const HR_RULEDLINE& l : d == 0 ? f.horz : f.vert) {
-                const double c = d == 0 ? (l.y1 + l.y2) / 2.0 : (l.x1 + l.x2) / 2.0;
-                if (d == 0 && std::abs(c - (border - 0.5)) <= 1.5 && l.x1 <= x0 + 3 * k &&
-                    l.x2 >= x1 - 3 * k) {
-                    ++borderLines;
-                    continue;
-                }
-                const bool frame =
-                    d == 0 ? std::abs(c - y0) <= 2 || std::abs(c - y1) <= 2
-                           : std::abs(c - x0) <= 2 || std::abs(c - x1) <= 2 || std::abs(c - 150 * k) <= 2;
-                if (frame || onOutline(c, d == 0)) continue;
-                (l.kind == 1 ? falseDotted : falseSolid) += 1;
-            }
-        printf("border-only %d dpi: border lines %d, false solid %d, false dotted %d\n", dpi, borderLines,
-               falseSolid, falseDotted);
-        EXPECT_EQ(borderLines, 1) << dpi;
-        EXPECT_EQ(falseSolid, 0) << dpi;
-        EXPECT_LE(falseDotted, 1) << dpi;
+        const BorderOnlyCount n = borderOnlyRegion(dpi);
+        printf("border-only %d dpi: border lines %d, false solid %d, false dotted %d\n", dpi, n.borderLines,
+               n.falseSolid, n.falseDotted);
+        EXPECT_EQ(n.borderLines, 1) << dpi;
+        EXPECT_EQ(n.falseSolid, 0) << dpi;
+        EXPECT_LE(n.falseDotted, 1) << dpi;
     }
 }
 
@@ -1706,8 +1746,8 @@ TEST(GlyphreadTablePipeline, RuledLineDriverFailuresLeaveTheLinesWithTheCaller) 
             EXPECT_GT(h.count, 0);
             break;
         }
-        // Every stage reports the failure (1), or a label map ends empty and the run stops early.
-        EXPECT_TRUE(rc == 1 || rc == 0) << n;
+        // Every stage reports the failure as 1; what was appended stays with the caller.
+        EXPECT_EQ(rc, 1) << n;
         failures += rc == 1;
     }
     EXPECT_GT(failures, 5);

@@ -445,7 +445,7 @@
     </message>
     <message>
         <source>IDS_ADD_COVER</source>
-        <translation>Add Cover</translation>
+        <translation>Choose a template on the left to start the new profile.</translation>
     </message>
     <message>
         <source>IDS_AGREEMENT_BUTTON_TOOLTIP</source>
@@ -6874,7 +6874,7 @@
     </message>
     <message>
         <source>IDS_TITLE_ADD_PROFILE_WND</source>
-        <translation>Add Profile</translation>
+        <translation>Add a profile for </translation>
     </message>
     <message>
         <source>IDS_TITLE_ADVANCED</source>
@@ -7118,7 +7118,7 @@
     </message>
     <message>
         <source>IDS_TITLE_EDIT_PROFILE_WND</source>
-        <translation>Edit Profile</translation>
+        <translation>Edit the profiles of </translation>
     </message>
     <message>
         <source>IDS_TITLE_ESCANCHANGE</source>

@@ -658,6 +658,21 @@ void QVScanViewWindowController::editProfile() {
                            "editProfile");
 }
 
+void QVScanViewWindowController::addProfile() {
+    QVScanViewWndController::addProfile();
+    isShowMessage = true;
+    WndActionParam p;
+    p.openID = QVProfileWndID::AddProfile;
+    p.closeID = QVProfileWndID::none;
+    p.activeID = QVProfileWndID::Scan;
+    p.action = QVProfileWndAction::open;
+    p.modal = true;
+    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
+                               QString::fromLatin1(ProfileActionType::WndAction),
+                               QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
+                           "addProfile");
+}
+
 void installScanWindows() {
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),

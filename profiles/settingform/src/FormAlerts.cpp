@@ -27,6 +27,12 @@ bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
 }
+bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply) {
+    return show<QVProfileError::QVManagerErrorCode>(window, raw, {}, std::move(reply));
+}
+void showVersionAlert(QWidget* window) {
+    QVProfileMessage::showVersionMessage(window);
+}
 void showPlainAlert(QWidget* window, const char* key) {
     QVProfileMessage::showAlertSheetMessage(localizedString(key), QVProfileMessage::AlertStyle::Warning, {},
                                             window, [](int) {});

@@ -254,6 +254,32 @@ TEST_F(DaemonAdmission, NoScannerIsAddedWhileTheAuthorisationWindowIsOpenABatchR
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
+// An outside application's registration needs a connected scanner: with the scanner unplugged it is
+// refused with code 6, and taken again once the scanner is back.
+TEST_F(DaemonAdmission, AnApplicationIsRefusedWhileNoScannerIsConnected) {
+    const QString viewer = installApplication("org.example.viewer");
+    seedScannerRecord();
+    if (HasFatalFailure()) return;
+    startDaemon();
+    if (HasFatalFailure()) return;
+    command("unplug");
+    if (HasFatalFailure()) return;
+    // The daemon hears of the removal on its own time: a registration taken before then is released.
+    std::string answer;
+    ASSERT_TRUE(waitFor([&] {
+        answer = send(viewer, 256);
+        if (answer == "RC 0") send(viewer, 512);
+        return answer == "RC 6";
+    })) << answer
+        << "\n"
+        << daemon->output().constData();
+    command("plug");
+    ASSERT_TRUE(waitForCount(kUsbScannerConnected, 2)) << daemon->output().constData();
+    EXPECT_EQ(send(viewer, 256), "RC 0") << daemon->output().constData();
+    EXPECT_EQ(send(viewer, 512), "RC 0");
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
 TEST_F(DaemonAdmission, AnOverheadScannerThatArrivesIsOpenedOnItsOwnDriver) {
     startProgramsWithSimulatedScanner();
     if (HasFatalFailure()) return;

@@ -515,6 +515,49 @@ TEST_F(MainRoadCarrierSheet, TheTwoHalvesAreStoredAsOneUnitedPage) {
     }
 }
 
+// A profile that keeps a carrier sheet's halves apart: the daemon keeps the setting for the scan and
+// the image server stores each half as a page of its own, never the joined A3 page.
+class MainRoadCarrierSheetApart : public MainRoad {
+protected:
+    void SetUp() override {
+        RoadPrograms::SetUp();
+        pages = path(qv::paths::cachesDir()) + "/mainroad-carrier-apart";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "300", "--max-angle", "0",
+                                             "--jpeg", "--feed", "--carrier"}));
+        // The no-device scanner's profiles as the user left them.
+        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+        ASSERT_NE(settings, nullptr);
+        settings->checkAndAddDefaultDeviceProfiles(kNoDeviceHardwareType, "NODEV000001");
+        for (const QVariant& p : settings->getProfiles()) {
+            const QString id = p.toMap().value("ProfileID").toString();
+            ASSERT_EQ(settings->setProfileCommonValue(2, qv::config::kPcCSProcessMode, id), 0)
+                << id.toStdString();
+        }
+        ASSERT_EQ(settings->saveConfig(), 0);
+        qv::config::QVMonitorConfigController::deallocInstance();
+        startPrograms();
+    }
+    // The type the daemon gives its no-device scanner.
+    static constexpr int kNoDeviceHardwareType = 51;
+};
+
+TEST_F(MainRoadCarrierSheetApart, EachHalfIsStoredAsAPageOfItsOwn) {
+    if (HasFatalFailure()) return;
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    const auto size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    EXPECT_LT(size.captured(1).toDouble() / kPointsPerMm, 300.0)
+        << "not the joined A3 page: " << info.toStdString();
+}
+
 // Two sheets written on all four sides through the road, with every page recognition counted
 // across the programs: the engine reads each side once, in the scan. The recognition of the stored
 // content after registration takes the scan's results: it reads no page, and it takes the first

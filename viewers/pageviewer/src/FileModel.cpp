@@ -5,6 +5,7 @@
 #include "qv/pageviewer/PdfFile.h"
 #include "qv/pageviewer/ViewerServices.h"
 
+#include <QVHExchangeData/QVHExchangeDataError.h>
 #include <qv/workspace/Workspace.h>
 
 #include <QDir>
@@ -18,6 +19,10 @@
 
 namespace qv::pageviewer {
 namespace {
+
+void fail(int* error, int code) {
+    if (error) *error = code;
+}
 
 bool isFileAt(const QString& path) {
     const QFileInfo info(path);
@@ -250,6 +255,25 @@ QVPMFileRef QVPMFile::qvpmFileForDazu(const QVariantMap& entry) {
     if (QVPMFileController::supportUTIs(kKindJpeg).contains(lower))
         return QVPMJpegFile::initWithUrl(url.toString());
     return nullptr;
+}
+
+QString QVPMFile::commitContent(const QVHContentInfoRef& temporary, const QString& saveUrl, int* error) {
+    if (!temporary) return {};
+    QVHContentInfoRef moved;
+    try {
+        moved = temporary->moveTo(QUrl::fromLocalFile(QFileInfo(saveUrl).absolutePath()));
+    } catch (const QVHExchangeDataError& e) {
+        qvpmLog(kLogError, e.description());
+        fail(error, e.kind() == QVHExchangeDataError::Kind::diskNoFreeCapacity ? -3001 : -2005);
+        return {};
+    }
+    const QUrl record = moved ? moved->contentFileURL() : QUrl();
+    if (record.isEmpty()) {
+        qvpmLog(kLogError, QStringLiteral("No contentFileURL!"));
+        fail(error, -2005);
+        return {};
+    }
+    return record.toLocalFile();
 }
 
 std::optional<QVPMUndoPageInfo> QVPMUndoPageInfo::undoPageInfo(uint64_t firstIndex, uint64_t secondIndex,

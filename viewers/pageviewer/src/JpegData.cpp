@@ -474,6 +474,29 @@ OSErr CreateNewQVIMGPtr(QVIMG** image, const QVRect& rect, int32_t depth) {
     return 0;
 }
 
+QVIMG* CreateQVIMGFromImage(const QImage& image, bool grey) {
+    QVIMG* record = nullptr;
+    if (CreateNewQVIMGPtr(&record, QVRect{0, 0, image.height(), image.width()}, grey ? 8 : 32) != 0 ||
+        !record)
+        return nullptr;
+    const QImage source = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        uint8_t* dst = record->pData + size_t(y) * size_t(record->nBPL);
+        if (grey) {
+            std::memcpy(dst, source.constScanLine(y), size_t(source.width()));
+            continue;
+        }
+        const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            dst[4 * x] = 255;
+            dst[4 * x + 1] = uint8_t(qRed(src[x]));
+            dst[4 * x + 2] = uint8_t(qGreen(src[x]));
+            dst[4 * x + 3] = uint8_t(qBlue(src[x]));
+        }
+    }
+    return record;
+}
+
 void DisposeQVIMG(QVIMG* image) {
     if (!image) return;
     std::free(image->pData);

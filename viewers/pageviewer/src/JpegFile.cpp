@@ -378,27 +378,12 @@ QString QVPMJpegFile::newFileUrlByMergeWith(QVPMJpegFile* other, const QVariantM
         draw(image1, rotate1, place1);
         draw(image2, rotate2, place2);
     }
-    // The image record over the bitmap's pixels: 8 grey, or 32 with the unused byte first.
-    QVIMG* record = nullptr;
-    if (CreateNewQVIMGPtr(&record, QVRect{0, 0, canvas.height(), canvas.width()}, grey ? 8 : 32) != 0 ||
-        !record) {
+    // The image record of the bitmap's pixels: 8 grey, or 32 with the unused byte first.
+    QVIMG* record = CreateQVIMGFromImage(canvas, grey);
+    if (!record) {
         qvpmLog(kLogError, QStringLiteral("createQVIMGPtrFromBitmapContext failure!"));
         fail(error, -1002);
         return {};
-    }
-    for (int y = 0; y < canvas.height(); ++y) {
-        uint8_t* dst = record->pData + size_t(y) * size_t(record->nBPL);
-        if (grey) {
-            std::memcpy(dst, canvas.constScanLine(y), size_t(canvas.width()));
-            continue;
-        }
-        const auto* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x) {
-            dst[4 * x] = 255;
-            dst[4 * x + 1] = uint8_t(qRed(src[x]));
-            dst[4 * x + 2] = uint8_t(qGreen(src[x]));
-            dst[4 * x + 3] = uint8_t(qBlue(src[x]));
-        }
     }
     canvas = QImage();
     ImageDescriptionExHandle desc = newDescriptionHandle();
@@ -474,26 +459,7 @@ QString QVPMJpegFile::contentFileUrlByMergeWith(QVPMFile* other, const QVariantM
     const QVHContentInfoRef temporary =
         saveTemporarilyByMerge(jpeg, options, saveType, QFileInfo(saveUrl).fileName(), error);
     if (!temporary) return {};
-    QVHContentInfoRef moved;
-    try {
-        moved = temporary->moveTo(QUrl::fromLocalFile(QFileInfo(saveUrl).absolutePath()));
-    } catch (const QVHExchangeDataError& e) {
-        // The exchange framework's failure, as one of the viewer's codes.
-        qvpmLog(kLogError, e.description());
-        fail(error, e.kind() == QVHExchangeDataError::Kind::diskNoFreeCapacity ? -3001 : -2005);
-        return {};
-    }
-    if (!moved) {
-        fail(error, -2005);
-        return {};
-    }
-    const QUrl record = moved->contentFileURL();
-    if (record.isEmpty()) {
-        qvpmLog(kLogError, QStringLiteral("No contentFileURL!"));
-        fail(error, -2005);
-        return {};
-    }
-    return record.toLocalFile();
+    return commitContent(temporary, saveUrl, error);
 }
 
 } // namespace qv::pageviewer

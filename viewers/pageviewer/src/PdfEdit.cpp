@@ -90,30 +90,6 @@ int PDF_AddImage(QvPDFContextRef context, const PageImage& page, uint64_t* total
     return rc == 0 ? 0 : -1;
 }
 
-// The samples of an image in the record's layout: 8 grey, or 32 with an unused byte first.
-QVIMG* recordOf(const QImage& image, bool grey) {
-    QVIMG* record = nullptr;
-    if (CreateNewQVIMGPtr(&record, QVRect{0, 0, image.height(), image.width()}, grey ? 8 : 32) != 0 ||
-        !record)
-        return nullptr;
-    const QImage source = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    for (int y = 0; y < source.height(); ++y) {
-        uint8_t* dst = record->pData + size_t(y) * size_t(record->nBPL);
-        if (grey) {
-            std::memcpy(dst, source.constScanLine(y), size_t(source.width()));
-            continue;
-        }
-        const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            dst[4 * x] = 255;
-            dst[4 * x + 1] = uint8_t(qRed(src[x]));
-            dst[4 * x + 2] = uint8_t(qGreen(src[x]));
-            dst[4 * x + 3] = uint8_t(qBlue(src[x]));
-        }
-    }
-    return record;
-}
-
 } // namespace
 
 QVPMPdfFileRef QVPMPdfFile::initWithImageInfo(const QVariantMap& imageInfo) {
@@ -308,7 +284,7 @@ bool QVPMPdfFile::writePageToURL(QString* url, const QList<uint64_t>& pageNumber
         }
         const int depth = info.value(QLatin1String(QVPM_KEY_IMAGE_DEPTH)).toInt();
         const bool grey = isGray(info) || isMonochrome(info);
-        QVIMG* record = recordOf(image, grey);
+        QVIMG* record = CreateQVIMGFromImage(image, grey);
         if (!record) {
             status = -4001;
             break;
@@ -721,25 +697,6 @@ QVHContentInfoRef QVPMPdfFile::saveTemporarily(QVPMPdfFile* mergeWith, const QVa
         QString(), own ? own->contentType() : QVHContentType::unknown, QFileInfo(fileName).completeBaseName(),
         QDateTime(), QDateTime(), QUrl(), file, {}, own ? own->saveType() : QVHSaveType::saveAs,
         own ? own->tmpSaveFolderURL() : QUrl(), own ? own->uniqueDirName() : std::nullopt);
-}
-
-QString QVPMPdfFile::commitContent(const QVHContentInfoRef& temporary, const QString& saveUrl, int* error) {
-    if (!temporary) return {};
-    QVHContentInfoRef moved;
-    try {
-        moved = temporary->moveTo(QUrl::fromLocalFile(QFileInfo(saveUrl).absolutePath()));
-    } catch (const QVHExchangeDataError& e) {
-        qvpmLog(kLogError, e.description());
-        fail(error, e.kind() == QVHExchangeDataError::Kind::diskNoFreeCapacity ? -3001 : -2005);
-        return {};
-    }
-    const QUrl record = moved ? moved->contentFileURL() : QUrl();
-    if (record.isEmpty()) {
-        qvpmLog(kLogError, QStringLiteral("No contentFileURL!"));
-        fail(error, -2005);
-        return {};
-    }
-    return record.toLocalFile();
 }
 
 QString QVPMPdfFile::contentFileUrlBySaveToURL(const QString& saveUrl, int* error) {

@@ -242,3 +242,32 @@ TEST_F(ViewerDocuments, TwoJpegPagesMergeIntoOne) {
     EXPECT_TRUE(merge(g1, g2, broken, path("x.jpg"), &error).isEmpty());
     EXPECT_EQ(error, -1001);
 }
+
+TEST_F(ViewerDocuments, AMergeOfHandedOverPagesBecomesANewContent) {
+    const QString raven = QStringLiteral("Quvindra Zove #Raven");
+    const QString a = writePage(path("a.jpg"), {620, 877}, 75, false, raven);
+    const QString b = writePage(path("b.jpg"), {620, 877}, 75, false, raven);
+    const QString work = path("work");
+    const auto record = [&](const QString& file) {
+        return QVHContentInfo::make(
+            QStringLiteral("C1"), QVHContentType::document, QStringLiteral("a"), {}, {}, {},
+            QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpeg, {}, QUrl::fromLocalFile(file), 1), {},
+            QVHSaveType::saveAs, QUrl::fromLocalFile(work), QStringLiteral("Src1"));
+    };
+    const QVPMFileRef first = QVPMFile::qvpmFileFrom(record(a)), second = QVPMFile::qvpmFileFrom(record(b));
+    ASSERT_TRUE(first && second);
+    int error = 0;
+    const QString contentFile =
+        dynamic_cast<QVPMJpegFile*>(first.get())
+            ->contentFileUrlByMergeWith(second.get(), sideBySide(), path("out/merged.jpg"), &error);
+    ASSERT_FALSE(contentFile.isEmpty()) << error;
+    const QVHContentInfoRef made = QVHContentInfo::initWithContentsOf(QUrl::fromLocalFile(contentFile));
+    ASSERT_TRUE(made && made->fileInfo());
+    EXPECT_EQ(made->fileInfo()->fileType(), QVHFileType::jpeg);
+    EXPECT_EQ(made->title(), QStringLiteral("merged"));
+    EXPECT_EQ(identify(made->fileInfo()->fileURL().toLocalFile()), QStringLiteral("1240 877 75 8 srgb"));
+    EXPECT_EQ(dynamic_cast<QVPMJpegFile*>(first.get())
+                  ->contentFileUrlByMergeWith(nullptr, sideBySide(), path("x.jpg"), &error),
+              QString());
+    EXPECT_EQ(error, -1002);
+}

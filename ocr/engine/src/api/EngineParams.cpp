@@ -132,6 +132,12 @@ void vumo_ocr_set_engine_param(const char* name, const char* value) {
     }
 }
 
+const char* ENGPRM_getText(const char* name) {
+    for (int i = 0; name && i < kParamCount; ++i)
+        if (std::strcmp(name, kNames[i]) == 0) return gEngineParams[i];
+    return "";
+}
+
 int32_t ENGPRM_isRecognizeHorzStrInVertStr(void) {
     return boolValue(kRecognizeHorzStrInVertStr, 0);
 }

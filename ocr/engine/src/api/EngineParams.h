@@ -10,6 +10,8 @@ extern "C" {
 
 void ENGPRM_initialize(void);
 void setValue(char* slot, const char* value);
+// The text a named parameter holds: "" when it is unset or the name is unknown.
+const char* ENGPRM_getText(const char* name);
 
 int32_t ENGPRM_isRecognizeHorzStrInVertStr(void);
 int32_t ENGPRM_isRecoveryLangMiss(void);

@@ -217,13 +217,15 @@ TEST(LoaderStart, SecondStartKeepsTheFirstLanguageAndUnsupportedLanguagesMakeNoR
 }
 
 TEST(LoaderStart, EngineWithoutItsEntriesOrMissingIsNotStarted) {
-    for (EngineKind kind : {EngineKind::None, EngineKind::Real}) {
-        SCOPED_TRACE(kind == EngineKind::None ? "no engine" : "engine without page recognition");
-        LoaderFolder f(kind);
-        EXPECT_EQ(f.init(1041), 0x2000E);
-        // The failed recogniser is gone: the next start-up fails again instead of answering 0.
-        EXPECT_EQ(f.init(1041), 0x2000E);
-    }
+    LoaderFolder f(EngineKind::None);
+    EXPECT_EQ(f.init(1041), 0x2000E);
+    // The failed recogniser is gone: the next start-up fails again instead of answering 0.
+    EXPECT_EQ(f.init(1041), 0x2000E);
+}
+
+TEST(LoaderStart, TheEngineAsBuiltWithPageRecognitionIsStarted) {
+    LoaderFolder f(EngineKind::Real);
+    EXPECT_EQ(f.init(1041), 0);
 }
 
 TEST(LoaderStart, ProfileLinesEndInCarriageReturnAndLineFeed) {

@@ -1,6 +1,9 @@
 #include "qv/preferences/state/PreferencesMainReducer.h"
 
+#include "qv/preferences/state/PreferenceChoices.h"
+#include "qv/preferences/state/ScannerTypes.h"
 #include "qv/profiles/ManagementCodes.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -8,6 +11,8 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace qv::preferences {
 
@@ -117,7 +122,7 @@ PreferencesMainReducer::PreferencesMainReducer(std::shared_ptr<PreferencesReduce
     : env_(environment ? std::move(environment) : std::make_shared<PreferencesReducerEnvironment>()) {}
 
 bool PreferencesMainReducer::isSuccessCode(qint64 code) {
-    return code == 0 || code == 16 || code == 19;
+    return std::find(std::begin(successCodes), std::end(successCodes), code) != std::end(successCodes);
 }
 
 StateTree PreferencesMainReducer::initialState(const StateTree& state, const Action& action) const {
@@ -156,6 +161,81 @@ StateDict PreferencesMainReducer::handlerError(StateDict tree, const QVariant& e
     report.param = QVariantMap{{QStringLiteral("id"), env_->newUuid()},
                                {QString::fromLatin1(qv::profiles::KeyErrorCloseWindow), close}};
     return storeRequest(std::move(tree), report);
+}
+
+qint64 PreferencesMainReducer::initCommonData(StateDict& tree, const QVariant& reply, bool fromMenu) const {
+    if (reply.typeId() != QMetaType::QVariantMap) return -1;
+    const QVariantMap m = reply.toMap();
+    if (const auto code = integerOf(m.value(QStringLiteral("ERROR_CODE"))); code && *code != 0) {
+        tree = handlerError(std::move(tree), *code);
+        return *code;
+    }
+    // Settings that do not decode are not stored: the slice keeps the last good ones.
+    const QVariant commonValue = m.value(QStringLiteral("Common"));
+    std::optional<qv::profiles::QVComSetting> common;
+    if (commonValue.isValid()) {
+        common = qv::profiles::comSettingFrom(commonValue);
+        if (!common) {
+            QVLOG_ERROR("the daemon's common settings cannot be read (%s)", commonValue.typeName());
+            tree = handlerError(std::move(tree), qint64(qv::profiles::QVManagerErrorCode::configReadErr));
+            return qint64(qv::profiles::QVManagerErrorCode::configReadErr);
+        }
+    }
+    const auto devices = qv::profiles::devicesFrom(m.value(QStringLiteral("Devices")));
+    const QVariant select = m.value(QStringLiteral("SelectDevice"));
+    const auto profiles = qv::profiles::profilesFrom(m.value(QStringLiteral("Profiles")));
+    const QVariant extApps = m.value(QStringLiteral("ExtAppSettings"));
+    const QVariant icons = m.value(QStringLiteral("UserIconList"));
+    const QString uuid = env_->newUuid();
+    tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+        if (devices) s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(*devices));
+        if (select.userType() == qMetaTypeId<QVSelectDevice>()) {
+            const QString serial = select.value<QVSelectDevice>().DeviceSerialNo;
+            bool unsupported = false;
+            if (devices)
+                for (const QVDevice& d : *devices)
+                    if (d.DeviceSerialNo == serial) {
+                        unsupported = !isDazuSupportDevice(d.DeviceType);
+                        break;
+                    }
+            if (unsupported) {
+                QVSelectDevice none;
+                none.DeviceSerialNo = QString();
+                none.State = 3;
+                s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(QList<QVDevice>{}));
+                s.insert(key(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE), QVariant::fromValue(none));
+            } else {
+                s.insert(key(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE), select);
+            }
+            if (!s.contains(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE)))
+                s.insert(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE), serial);
+        }
+        if (common) s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
+        if (profiles) s.insert(key(PREFERENCESINFO_KEY_PROFILES), QVariant::fromValue(*profiles));
+        if (extApps.typeId() == QMetaType::QVariantMap)
+            s.insert(key(PREFERENCESINFO_KEY_EXTAPPSETTINGS), extApps);
+        if (icons.typeId() == QMetaType::QStringList) s.insert(key(PREFERENCESINFO_KEY_ICONLIST), icons);
+        s.insert(key(PREFERENCESINFO_KEY_OPENFROMMENU),
+                 QVariantMap{{QStringLiteral("id"), uuid}, {QStringLiteral("fromMenu"), fromMenu}});
+    });
+    return 0;
+}
+
+qint64 PreferencesMainReducer::initApplist(StateDict& tree, const QVariant& reply) const {
+    if (reply.typeId() != QMetaType::QVariantMap) return -1;
+    const QVariantMap m = reply.toMap();
+    if (const auto code = integerOf(m.value(QStringLiteral("ERROR_CODE"))); code && *code != 0) {
+        tree = handlerError(std::move(tree), *code);
+        return *code;
+    }
+    const auto common = qv::profiles::comSettingFrom(m.value(QStringLiteral("Common")));
+    if (!common || !m.contains(QStringLiteral("Profiles"))) return 0;
+    tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+        s.insert(key(PREFERENCESINFO_KEY_APPLIST), QVariant::fromValue(common->ApplicationList));
+        s.insert(key(PREFERENCESINFO_KEY_APPLISTINDEX), common->CustomAppIndex);
+        s.insert(key(PREFERENCESINFO_KEY_PROFILES), m.value(QStringLiteral("Profiles")));
+    });
+    return 0;
 }
 
 ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, const Action& action) const {
@@ -257,20 +337,20 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
         break;
     }
     case T::initData:
-        // The settings reply opens the window: its common settings when it carries them, and the
-        // page asked for ((reply, (page, from menu)) or the reply alone).
         if (fulfilled) {
+            // The opening resolves with (settings, (page, from menu)), or with the settings alone;
+            // an opener that did not ask the daemon resolves with nothing, and the window asks.
             const QVariantList pair = payload.toList();
-            const QVariant reply = pair.size() == 2 ? pair[0] : payload;
-            const QVariant page = pair.size() == 2 ? pair[1].toList().value(0) : QVariant();
-            if (const auto common =
-                    qv::profiles::comSettingFrom(reply.toMap().value(key(PREFERENCESINFO_KEY_COMMON))))
-                tree = editSlice(std::move(tree), [&](QVariantMap& s) {
-                    s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
-                });
+            const bool withArgs = pair.size() == 2 && pair[1].typeId() == QMetaType::QVariantList;
+            const QVariantList args = withArgs ? pair[1].toList() : QVariantList{};
+            const QVariant reply = withArgs ? pair[0] : payload;
+            const QVariant page = args.value(0);
+            if (reply.isValid() && initCommonData(tree, reply, args.value(1).toBool()) != 0) break;
             tree = storeRequest(std::move(tree),
                                 request(S::preferenceWindow, S::none, PreWndAction::open, true,
                                         integerOf(page) ? QVariant(*integerOf(page)) : QVariant()));
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
         }
         break;
     case T::changeOpenFromMenu:
@@ -442,6 +522,114 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
                     s.insert(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE),
                              own->isEmpty() ? QString() : own->first().DeviceSerialNo);
             });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::getDeviceDetailInfo:
+        if (fulfilled) {
+            const QVariant detail = payload.toMap().value(QStringLiteral("DeviceDetail"));
+            if (detail.userType() != qMetaTypeId<qv::profiles::QVDeviceInfo>()) break;
+            const auto info = detail.value<qv::profiles::QVDeviceInfo>();
+            post(QVSelectDeviceState, {{QStringLiteral("deviceState"), info.DeviceState},
+                                       {QStringLiteral("FirmwareVersion"), info.FirmwareVersion},
+                                       {QStringLiteral("ConnectType"), info.ConnectType},
+                                       {QStringLiteral("WifiDisableMode"), info.WifiDisableMode},
+                                       {QStringLiteral("DeviceSerialNo"), info.DeviceSerialNo}});
+            tree = editSlice(std::move(tree),
+                             [&](QVariantMap& s) { s.insert(key(PREFERENCESINFO_KEY_DEVICEINFO), detail); });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::deviceExpendReset:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 2 ? integerOf(parts[0]) : std::nullopt;
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            // The counter of the part that was replaced starts again.
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                const QVariant detail = s.value(key(PREFERENCESINFO_KEY_DEVICEINFO));
+                if (detail.userType() != qMetaTypeId<qv::profiles::QVDeviceInfo>()) return;
+                auto info = detail.value<qv::profiles::QVDeviceInfo>();
+                (integerOf(parts[1]).value_or(1) == 0 ? info.RollerSetCount : info.PadAssyCount) = 0;
+                s.insert(key(PREFERENCESINFO_KEY_DEVICEINFO), QVariant::fromValue(info));
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::changeAutoSleepWaitTime:
+        if (fulfilled) {
+            tree = storeRequest(std::move(tree), request(S::autoPowerOffWindow, S::preferenceWindow,
+                                                         PreWndAction::close, true));
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 2 ? integerOf(parts[0]) : std::nullopt;
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            if (parts[1].userType() != qMetaTypeId<QVDevice>()) break;
+            const QVDevice changed = parts[1].value<QVDevice>();
+            // The scanner's record is replaced where it is listed, in the profile windows' slice too.
+            const auto replace = [&](QVariantMap& s) {
+                const auto devices = qv::profiles::devicesFrom(s.value(key(PREFERENCESINFO_KEY_DEVICES)));
+                if (!devices) return false;
+                QList<QVDevice> list = *devices;
+                for (QVDevice& d : list)
+                    if (d.DeviceSerialNo == changed.DeviceSerialNo) d = changed;
+                s.insert(key(PREFERENCESINFO_KEY_DEVICES), QVariant::fromValue(list));
+                return true;
+            };
+            if (const auto common = tree.find(QStringLiteral("ProfileCommon"));
+                common != tree.end() && common->typeId() == QMetaType::QVariantMap) {
+                QVariantMap c = common->toMap();
+                if (replace(c)) tree.insert(QStringLiteral("ProfileCommon"), c);
+            }
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                if (replace(s)) s.insert(key(PREFERENCESINFO_KEY_SELECT_DEVICE), parts[1]);
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::changeExtensionAppSettingsforDazu:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            const auto code = parts.size() == 3 ? replyCode(parts[0]) : std::nullopt;
+            if (!code) break;
+            if (*code != 0) {
+                tree = handlerError(std::move(tree), *code);
+                break;
+            }
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                auto common = qv::profiles::comSettingFrom(s.value(key(PREFERENCESINFO_KEY_COMMON)));
+                if (!common) return;
+                common->ExtensionAppSettingsforDazu.insert(parts[2].toString(), parts[1]);
+                s.insert(key(PREFERENCESINFO_KEY_COMMON), QVariant::fromValue(*common));
+            });
+        } else if (rejected) {
+            tree = handlerError(std::move(tree), payload);
+        }
+        break;
+    case T::showAddOrChangeCustomAppWindow:
+        if (fulfilled) {
+            const QVariantList parts = payload.toList();
+            if (parts.size() != 2 || initApplist(tree, parts[0]) != 0) break;
+            const auto mode = integerOf(parts[1]);
+            tree = editSlice(std::move(tree), [&](QVariantMap& s) {
+                if (mode)
+                    s.insert(key(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE), *mode);
+                else
+                    s.remove(key(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE));
+            });
+            tree = storeRequest(std::move(tree), request(S::addOrRemoveAppWindow, S::preferenceWindow,
+                                                         PreWndAction::open, true));
         } else if (rejected) {
             tree = handlerError(std::move(tree), payload);
         }

@@ -6,8 +6,12 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "qv/profiles/main/QVTaskController.h"
+
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/Store.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QDir>
@@ -197,6 +201,29 @@ qint64 checkAccountChange(std::optional<QString>& recorded, const std::optional<
     if (*cloudAccountID == *recorded) return 0;
     recorded = cloudAccountID;
     return 1;
+}
+
+QString getMenuSelectDevice() {
+    const qv::Defaults resident(QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QvhResident"));
+    const QVariant serial = resident.value(QStringLiteral("SelectDevice"));
+    return serial.typeId() == QMetaType::QString ? serial.toString() : QString();
+}
+
+bool checkRootFolderAccess(const StateSnapshot& state) {
+    const QVariant slice = state ? state->value(QLatin1String(kPreferenceCommonKey)) : QVariant();
+    const auto common =
+        qv::profiles::comSettingFrom(slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
+    if (!common || common->Folder.RootFolder.isEmpty()) return false;
+    const QFileInfo folder(common->Folder.RootFolder);
+    return folder.isWritable() && folder.isReadable() && folder.exists();
+}
+
+void sendToResidentForAccountChange() {
+    qv::profiles::QVTaskController::shared().qvXPCClient().sendMessageToManager(
+        QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_RESIDENT_ACCOUNTCHANGE")}},
+        [](const QVXPCError& e) {
+            if (e.code != 0) QVLOG_ERROR("the account change was not sent to the daemon (%d)", e.code);
+        });
 }
 
 void updateCommon(const QVComSetting& common) {

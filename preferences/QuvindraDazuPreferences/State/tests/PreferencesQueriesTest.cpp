@@ -2,12 +2,16 @@
 
 #include "qv/profiles/Profile.h"
 
+#include "qv/defaults/Defaults.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace qv::preferences;
 using qv::profiles::QVComSetting;
@@ -175,4 +179,31 @@ TEST(PreferencesQueries, AccountChangeIsReportedOnce) {
     std::optional<QString> none;
     EXPECT_EQ(checkAccountChange(none, QString("B")), 0);
     EXPECT_FALSE(none);
+}
+
+TEST(PreferencesQueries, DataFolderAccessAndTheDaemonsMenuScanner) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString readOnly = dir.path() + "/read only";
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const auto with = [](const QString& folder) {
+        QVComSetting common;
+        common.Folder.RootFolder = folder;
+        return snapshot({{PREFERENCESINFO_KEY_COMMON, QVariant::fromValue(common)}});
+    };
+    EXPECT_TRUE(checkRootFolderAccess(with(dir.path())));
+    EXPECT_FALSE(checkRootFolderAccess(with(dir.path() + "/missing")));
+    if (::geteuid() != 0) EXPECT_FALSE(checkRootFolderAccess(with(readOnly)));
+    EXPECT_FALSE(checkRootFolderAccess(with(QString())));
+    EXPECT_FALSE(checkRootFolderAccess(std::nullopt));
+    QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The daemon's preference, read from its domain.
+    qv::Defaults resident("jp.co.quelt.QvhResident");
+    EXPECT_EQ(getMenuSelectDevice(), "");
+    resident.setValue("SelectDevice", 7);
+    EXPECT_EQ(getMenuSelectDevice(), "") << "not a serial number";
+    resident.setValue("SelectDevice", "NODEV000001");
+    EXPECT_EQ(getMenuSelectDevice(), "NODEV000001");
 }

@@ -4,6 +4,9 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 
 #include "qv/profiles/Device.h"
+#include "qv/profiles/main/QVTaskController.h"
+
+#include "LogCapture.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -513,4 +516,196 @@ TEST(PreferencesReducer, ConcurrentDispatchersAndListeners) {
     EXPECT_GE(heard.load(), 6 * 200);
     for (auto& s : subscriptions)
         s->unsubscribe();
+}
+
+TEST(PreferencesReducer, OpeningFillsTheSliceFromTheDaemonsSettings) {
+    QVDevice supported = device("R1"), unsupported = device("X1");
+    supported.DeviceType = 16;
+    unsupported.DeviceType = 53;
+    const auto devices = QVariant::fromValue(QList<QVDevice>{supported, unsupported});
+    const auto selected = [](const char* serial) {
+        QVSelectDevice s;
+        s.DeviceSerialNo = serial;
+        s.State = 1;
+        return QVariant::fromValue(s);
+    };
+    QVComSetting common;
+    common.UserName = "Ann";
+    const QVariantMap settings{{"ERROR_CODE", 0},
+                               {"Devices", devices},
+                               {"SelectDevice", selected("R1")},
+                               {"Common", QVariant::fromValue(common)},
+                               {"ExtAppSettings", QVariantMap{{"app", 1}}},
+                               {"UserIconList", QStringList{"001", "002"}}};
+    auto with = [&](std::initializer_list<std::pair<const char*, QVariant>> changes) {
+        QVariantMap m = settings;
+        for (const auto& [k, v] : changes)
+            m.insert(k, v);
+        return QVariant(m);
+    };
+    const QVariantMap before{
+        {PREFERENCESINFO_KEY_DEVICES, QVariant::fromValue(QList<QVDevice>{device("OLD")})},
+        {PREFERENCESINFO_KEY_ACTIVATE_DEVICE, "OLD"}};
+    struct Case {
+        const char* what;
+        QVariant reply;
+        qint64 result;
+        bool opens;
+        QString lastSelected;
+        int devices;
+        QString active;
+        bool activeBefore;
+    } cases[] = {
+        {"code 0 fills the slice", settings, 0, true, "R1", 2, "R1", false},
+        {"a known active scanner stays", settings, 0, true, "R1", 2, "OLD", true},
+        {"an unsupported selected scanner empties the list", with({{"SelectDevice", selected("X1")}}), 0,
+         true, "", 0, "X1", false},
+        {"a selected scanner not listed is kept", with({{"SelectDevice", selected("ZZ")}}), 0, true, "ZZ", 2,
+         "ZZ", false},
+        {"code 3 reports the error only", with({{"ERROR_CODE", 3}}), 3, false, QString(), 1, "OLD", true},
+        {"settings that do not decode are not stored", with({{"Common", QStringLiteral("broken")}}), 1, false,
+         QString(), 1, "OLD", true},
+        {"an array is no answer", QVariantList{1, 2}, -1, false, QString(), 1, "OLD", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto env = std::make_shared<TestEnvironment>();
+        const PreferencesMainReducer reducer(env);
+        QVariantMap slice = before;
+        if (!c.activeBefore) slice.remove(PREFERENCESINFO_KEY_ACTIVATE_DEVICE);
+        StateDict tree = treeWith(slice);
+        EXPECT_EQ(reducer.initCommonData(tree, c.reply, true), c.result);
+        const QVariantMap s = tree.value(kPreferenceCommonKey).toMap();
+        EXPECT_EQ(qv::profiles::devicesFrom(s.value(PREFERENCESINFO_KEY_DEVICES))
+                      .value_or(QList<QVDevice>{})
+                      .size(),
+                  c.devices);
+        EXPECT_EQ(s.value(PREFERENCESINFO_KEY_ACTIVATE_DEVICE).toString(), c.active);
+        if (c.result == 0) {
+            const auto last = s.value(PREFERENCESINFO_KEY_LAST_SELECT_DEVICE).value<QVSelectDevice>();
+            EXPECT_EQ(last.DeviceSerialNo, c.lastSelected);
+            if (c.lastSelected.isEmpty()) EXPECT_EQ(last.State, 3);
+            EXPECT_EQ(qv::profiles::comSettingFrom(s.value(PREFERENCESINFO_KEY_COMMON))->UserName, "Ann");
+            EXPECT_EQ(s.value(PREFERENCESINFO_KEY_ICONLIST).toStringList(), (QStringList{"001", "002"}));
+            EXPECT_EQ(s.value(PREFERENCESINFO_KEY_EXTAPPSETTINGS).toMap().value("app"), 1);
+            EXPECT_EQ(s.value(PREFERENCESINFO_KEY_OPENFROMMENU).toMap().value("fromMenu"), true);
+        } else {
+            EXPECT_FALSE(s.contains(PREFERENCESINFO_KEY_COMMON));
+            EXPECT_EQ(requestOf(tree).action == PreWndAction::error, c.result > 0);
+        }
+        // Through the action: the window opens on the page asked for only when the fill succeeded.
+        const auto out =
+            reducer.handleAction(treeWith(slice), status(T::initData, ActionStatus::Fulfilled,
+                                                         QVariantList{c.reply, QVariantList{2, true}}));
+        const auto request = requestOf(out.state);
+        EXPECT_EQ(request.action == PreWndAction::open && request.param == 2, c.opens);
+    }
+    // Two openings carry two marks.
+    auto env = std::make_shared<TestEnvironment>();
+    StateDict tree = treeWith({});
+    PreferencesMainReducer(env).initCommonData(tree, settings, true);
+    const QVariant first = tree.value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_OPENFROMMENU);
+    PreferencesMainReducer(env).initCommonData(tree, settings, false);
+    const QVariant second = tree.value(kPreferenceCommonKey).toMap().value(PREFERENCESINFO_KEY_OPENFROMMENU);
+    EXPECT_NE(first.toMap().value("id"), second.toMap().value("id"));
+    EXPECT_EQ(second.toMap().value("fromMenu"), false);
+}
+
+TEST(PreferencesReducer, ScannerDetailsCountersSleepTimeAndApplications) {
+    auto env = std::make_shared<TestEnvironment>();
+    const PreferencesMainReducer reducer(env);
+    qv::profiles::QVDeviceInfo info;
+    info.DeviceSerialNo = "R1";
+    info.RollerSetCount = 7;
+    info.PadAssyCount = 9;
+    info.DeviceState = 2;
+    const auto detailOf = [](const StateTree& t) {
+        return sliceOf(t).value(PREFERENCESINFO_KEY_DEVICEINFO).value<qv::profiles::QVDeviceInfo>();
+    };
+    // The detail answer is stored; each reset starts one counter again.
+    auto out =
+        reducer.handleAction(treeWith({}), status(T::getDeviceDetailInfo, ActionStatus::Fulfilled,
+                                                  QVariantMap{{"DeviceDetail", QVariant::fromValue(info)}}));
+    EXPECT_EQ(detailOf(out.state).DeviceState, 2);
+    ASSERT_EQ(out.effects.size(), 1);
+    struct Reset {
+        qint64 code, type;
+        qint64 roller, pad;
+        bool error;
+    } resets[] = {{0, 0, 0, 9, false}, {0, 1, 7, 0, false}, {0, 5, 7, 0, false}, {22, 0, 7, 9, true}};
+    for (const Reset& r : resets) {
+        const auto reset = reducer.handleAction(
+            out.state, status(T::deviceExpendReset, ActionStatus::Fulfilled, QVariantList{r.code, r.type}));
+        EXPECT_EQ(detailOf(reset.state).RollerSetCount, r.roller) << r.type;
+        EXPECT_EQ(detailOf(reset.state).PadAssyCount, r.pad) << r.type;
+        EXPECT_EQ(requestOf(reset.state).action == PreWndAction::error, r.error) << r.code;
+    }
+
+    // A new sleep time closes its window first, then replaces the scanner wherever it is listed.
+    QVDevice changed = device("R1");
+    changed.DeviceName = "front desk";
+    StateDict tree = treeWith(
+        {{PREFERENCESINFO_KEY_DEVICES, QVariant::fromValue(QList<QVDevice>{device("R1"), device("R2")})}});
+    tree.insert("ProfileCommon",
+                QVariantMap{{"Devices", QVariant::fromValue(QList<QVDevice>{device("R1")})}});
+    auto sleep = reducer.handleAction(tree, status(T::changeAutoSleepWaitTime, ActionStatus::Fulfilled,
+                                                   QVariantList{0, QVariant::fromValue(changed)}));
+    EXPECT_EQ(requestOf(sleep.state).windowID, S::autoPowerOffWindow);
+    EXPECT_EQ(requestOf(sleep.state).action, PreWndAction::close);
+    const auto listed = qv::profiles::devicesFrom(sliceOf(sleep.state).value(PREFERENCESINFO_KEY_DEVICES));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->at(0).DeviceName, "front desk");
+    EXPECT_EQ(listed->size(), 2);
+    EXPECT_EQ(qv::profiles::devicesFrom(sleep.state->value("ProfileCommon").toMap().value("Devices"))
+                  ->at(0)
+                  .DeviceName,
+              "front desk");
+    sleep = reducer.handleAction(tree, status(T::changeAutoSleepWaitTime, ActionStatus::Fulfilled,
+                                              QVariantList{3, QVariant::fromValue(changed)}));
+    EXPECT_EQ(requestOf(sleep.state).action, PreWndAction::error) << "the close is replaced by the error";
+
+    // The custom applications' window opens only with the daemon's settings and profiles.
+    QVComSetting common;
+    common.CustomAppIndex = 4;
+    const QVariantMap withProfiles{{"Common", QVariant::fromValue(common)}, {"Profiles", QVariantList{}}};
+    auto apps =
+        reducer.handleAction(treeWith({}), status(T::showAddOrChangeCustomAppWindow, ActionStatus::Fulfilled,
+                                                  QVariantList{withProfiles, 2}));
+    EXPECT_EQ(requestOf(apps.state).windowID, S::addOrRemoveAppWindow);
+    EXPECT_EQ(sliceOf(apps.state).value(PREFERENCESINFO_KEY_APPLISTINDEX), 4);
+    EXPECT_EQ(sliceOf(apps.state).value(PREFERENCESINFO_KEY_ADDORREMOVEWINDOWMODE), 2);
+    StateDict noProfiles = treeWith({});
+    EXPECT_EQ(reducer.initApplist(noProfiles, QVariantMap{{"Common", QVariant::fromValue(common)}}), 0);
+    EXPECT_FALSE(sliceOf(noProfiles).contains(PREFERENCESINFO_KEY_APPLISTINDEX));
+}
+
+TEST(PreferencesRecords, ScannerDetailAndCertificateFromDictionaries) {
+    qv::profiles::testing::LogCapture log;
+    using qv::profiles::QVDeviceInfo;
+    EXPECT_EQ(QVDeviceInfo::from({}), QVDeviceInfo());
+    EXPECT_TRUE(log.at(1).isEmpty());
+    const QVDeviceInfo read = QVDeviceInfo::from({{"DeviceSerialNo", "R1"},
+                                                  {"ScanCount", "12"},
+                                                  {"RollerSetCount", 4},
+                                                  {"Unknown", 1},
+                                                  {"FirmwareVersion", "0A00"}});
+    EXPECT_EQ(read.DeviceSerialNo, "R1");
+    EXPECT_EQ(read.ScanCount, 0);
+    EXPECT_EQ(read.RollerSetCount, 4);
+    ASSERT_EQ(log.at(1).size(), 1) << "extra keys say nothing";
+    EXPECT_TRUE(log.at(1).first().contains("Unsupport value type for the key name.[ScanCount]"));
+    QVDeviceInfo other = read;
+    other.WifiDisableMode = 1;
+    EXPECT_EQ(other, read);
+    other.FirmwareVersion = "0B00";
+    EXPECT_FALSE(other == read);
+
+    qv::profiles::QVCertificate certificate;
+    log.lines().clear();
+    certificate.setValue("/tmp/client.p12", "path");
+    ASSERT_EQ(log.at(1).size(), 1);
+    EXPECT_TRUE(log.at(1).first().contains("Unsupport the key name.[path]"))
+        << log.at(1).first().toStdString();
+    certificate.setValue("/tmp/client.p12", "Path");
+    EXPECT_EQ(certificate.Path, "/tmp/client.p12");
 }

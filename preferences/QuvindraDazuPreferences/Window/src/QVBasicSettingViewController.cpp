@@ -363,7 +363,7 @@ void QVBasicSettingViewController::rootFolderCheck() {
     auto& waiting = waitingController();
     if (!waiting.m_bSheetShowing) waiting.beginSheet(window());
     if (const auto store = qv::profiles::ProfileStore::shared())
-        store->dispatch(requests::rootChangeCheck(chooseFolder));
+        store->dispatch(PreferencesMainActionCreator::rootChangeCheck(chooseFolder));
 }
 
 void QVBasicSettingViewController::check(qint64 errorCode) {
@@ -396,7 +396,7 @@ void QVBasicSettingViewController::check(qint64 errorCode) {
         } else if (const auto store = qv::profiles::ProfileStore::shared()) {
             // The folder already holds the suite's data: it is taken over without a move.
             try {
-                store->dispatch(requests::changeCommonData(
+                store->dispatch(PreferencesMainActionCreator::changeCommonData(
                     QStringLiteral("Folder"), QVariant::fromValue(requests::folderOf(chooseFolder)), 0));
             } catch (const std::exception& e) {
                 QVLOG_ERROR("check(errorCode:) %s", e.what());
@@ -422,7 +422,8 @@ void QVBasicSettingViewController::checkFolderAccess(bool isSelDelSyncFiles) {
     if (hasRelation) {
         moveData = 0;
         if (const auto store = qv::profiles::ProfileStore::shared())
-            store->dispatch(requests::rootChange(chooseFolder, 0, isHaveAccess, isSelDelSyncFiles));
+            store->dispatch(
+                PreferencesMainActionCreator::rootChange(chooseFolder, 0, isHaveAccess, isSelDelSyncFiles));
         return;
     }
     const Env question = !isHaveAccess  ? Env::basicMoveDataInfoNoAccess
@@ -438,14 +439,16 @@ void QVBasicSettingViewController::MoveDataMsgCallBack(int response) {
     if (response == qv::profiles::kAlertFirstButtonReturn + 1) return;
     moveData = response == qv::profiles::kAlertFirstButtonReturn ? 1 : 0;
     if (const auto store = qv::profiles::ProfileStore::shared())
-        store->dispatch(requests::rootChange(chooseFolder, moveData, isHaveAccess, false));
+        store->dispatch(
+            PreferencesMainActionCreator::rootChange(chooseFolder, moveData, isHaveAccess, false));
 }
 
 void QVBasicSettingViewController::delRAWData() {
     QPointer<QVBasicSettingViewController> self(this);
     showError(qv::profiles::QVProfileError::QVEnvErrorCode::rawDataDel, {}, [self](int answer) {
         if (!self || answer != qv::profiles::kAlertFirstButtonReturn) return;
-        if (const auto store = qv::profiles::ProfileStore::shared()) store->dispatch(requests::rawDataDel());
+        if (const auto store = qv::profiles::ProfileStore::shared())
+            store->dispatch(PreferencesMainActionCreator::rawDataDel());
     });
 }
 
@@ -456,7 +459,7 @@ void QVBasicSettingViewController::rootChangeIsSuccess(bool isChanged) {
     }
     const qint64 update = isSaveFolder && moveData == 1 ? 1 : 0;
     if (const auto store = qv::profiles::ProfileStore::shared())
-        store->dispatch(requests::changeCommonData(
+        store->dispatch(PreferencesMainActionCreator::changeCommonData(
             QStringLiteral("Folder"), QVariant::fromValue(requests::folderOf(chooseFolder)), update));
 }
 

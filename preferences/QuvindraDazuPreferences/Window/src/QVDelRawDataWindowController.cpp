@@ -91,7 +91,7 @@ void QVDelRawDataWindowController::cancel() {
 void QVDelRawDataWindowController::cancelDelRawData() {
     if (const auto store = qv::profiles::ProfileStore::shared()) {
         try {
-            store->dispatch(requests::cancelRawDataDel());
+            store->dispatch(PreferencesMainActionCreator::cancelRawDataDel());
         } catch (const std::exception& e) {
             QVLOG_ERROR("the cancel of the raw-data deletion was not sent: %s", e.what());
         }

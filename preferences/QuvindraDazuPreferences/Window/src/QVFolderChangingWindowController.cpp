@@ -166,7 +166,7 @@ void QVFolderChangingWindowController::cancel() {
 void QVFolderChangingWindowController::cancelFolderChange() {
     if (const auto store = qv::profiles::ProfileStore::shared()) {
         try {
-            store->dispatch(requests::cancelRootChange());
+            store->dispatch(PreferencesMainActionCreator::cancelRootChange());
         } catch (const std::exception& e) {
             QVLOG_ERROR("the cancel of the folder change was not sent: %s", e.what());
         }

@@ -23,6 +23,19 @@ QVariant requestOf(const QVariant& tree) {
         .value(QLatin1String(PREFERENCESINFO_KEY_PREFERENCES_STATUS));
 }
 
+// The "id" of the slice's last opening with the daemon's settings; empty without one.
+QString openingId() {
+    const auto store = qv::profiles::ProfileStore::shared();
+    const auto state = store ? store->currentState() : std::nullopt;
+    if (!state) return QString();
+    return state->value(QLatin1String(kPreferenceCommonKey))
+        .toMap()
+        .value(QLatin1String(PREFERENCESINFO_KEY_OPENFROMMENU))
+        .toMap()
+        .value(QStringLiteral("id"))
+        .toString();
+}
+
 } // namespace
 
 QVPreferencesMainController::QVPreferencesMainController(
@@ -105,8 +118,12 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         bool ok = false;
         const int page = request.param.toInt(&ok);
         controller->showPrefrencesWindow(ok ? page : 0);
-        // The pages show the daemon's settings once they have come.
-        if (loadSettings)
+        // An opening that asked the daemon has put its settings into the slice; the openers that
+        // did not leave the window to ask.
+        const QString opening = openingId();
+        const bool broughtSettings = !opening.isEmpty() && opening != settingsOpening_;
+        if (broughtSettings) settingsOpening_ = opening;
+        if (!broughtSettings && loadSettings)
             loadSettings([](std::optional<qv::profiles::QVComSetting> common) {
                 const auto store = qv::profiles::ProfileStore::shared();
                 if (common && store)

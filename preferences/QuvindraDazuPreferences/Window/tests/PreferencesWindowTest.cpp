@@ -180,12 +180,12 @@ TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
     QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
     int closed = 0, loads = 0;
     controller.onWindowClosed = [&] { ++closed; };
-    // The daemon's settings, asked for at each opening.
+    // The window asks the daemon itself only when the opening did not bring its settings.
     QVComSetting daemon;
     daemon.ShowEscanMsg = 0;
     controller.loadSettings = [&](QVPreferencesMainController::SettingsDone done) {
         ++loads;
-        done(loads == 1 ? std::nullopt : std::optional(daemon));
+        done(std::nullopt);
     };
     QVComSetting common;
     common.NoticeResult = 0;
@@ -197,14 +197,13 @@ TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
     EXPECT_TRUE(qv::profiles::ProfileStoreFlags::bPreOpen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->basicController->btnNoticeResult->isChecked(); }, 10000));
     EXPECT_TRUE(w->basicController->btnAutoStart->isChecked());
-
-    EXPECT_EQ(loads, 1);
-    EXPECT_TRUE(w->basicController->btnShowMsgAfterEscan->isChecked()) << "no answer keeps what is shown";
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(w->basicController->btnShowMsgAfterEscan->isChecked());
 
     // Opened again on a page while open; the daemon's settings replace the shown ones.
-    dispatchInit(QVariantList{QVariantMap{}, QVariantList{2, false}});
+    dispatchInit(QVariantList{QVariantMap{{"Common", QVariant::fromValue(daemon)}}, QVariantList{2, false}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->selectedItemIdentifier() == ID::OCR; }, 10000));
-    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(loads, 0);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !w->basicController->btnShowMsgAfterEscan->isChecked(); }, 10000));
 

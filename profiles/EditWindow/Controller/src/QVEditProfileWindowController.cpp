@@ -6,6 +6,8 @@
 #include "qv/profiles/UserColors.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/edit/QVAddProfileWindowController.h"
+#include "qv/profiles/edit/TemplateCatalogue.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
@@ -88,20 +90,6 @@ QList<QVProfile> currentUsers(const QList<QVProfile>& profiles) {
                                         p.Destination = destination;
                                         return mine(p);
                                     }));
-}
-
-QString displayName(const QVDevice& d) {
-    switch (d.DeviceType) {
-    case 16:
-    case 17:
-    case 19:
-    case 32:
-    case 50:
-    case 51:
-        return d.DeviceName;
-    default:
-        return d.DeviceName + QLatin1Char('-') + d.DeviceSerialNo;
-    }
 }
 
 } // namespace
@@ -314,7 +302,7 @@ void QVEditProfileWindowController::prepareShowWindow(const QVariant& param) {
     const auto device =
         common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
     if (device) {
-        window()->setWindowTitle(text("IDS_TITLE_EDIT_PROFILE_WND") + displayName(*device));
+        window()->setWindowTitle(text("IDS_TITLE_EDIT_PROFILE_WND") + windowDeviceName(*device));
         coverViewForNP_->textInfo = text("IDS_TITLE_TEXTINFOCONNECT");
         if (proView_->selDevType != device->DeviceType) {
             proView_->selDevType = device->DeviceType;
@@ -1104,6 +1092,9 @@ void installEditWindows() {
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVEditProfileWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVEditProfileWindowController(parent); });
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()),
+        [](QObject* parent) { return new QVAddProfileWindowController(parent); });
 }
 
 } // namespace qv::profiles

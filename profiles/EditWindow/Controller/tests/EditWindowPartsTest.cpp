@@ -1,5 +1,6 @@
 // The edit window's parts without the daemon: the copy limits, paging and wheel, the tiles' looks,
 // the icon list's order, the form controls and the shared add/edit functions.
+#include "qv/profiles/edit/AINotices.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
@@ -14,10 +15,15 @@
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/profiles/FixedNames.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -417,4 +423,51 @@ TEST(EditWindowListener, WaitIndicatorAndTheMergedProfile) {
     EXPECT_FALSE(p.profileContentController()->isVisible());
     EXPECT_TRUE(p.btnSave()->isEnabled());
     p.removeReduxListener();
+}
+
+// The AI notice lays its one-line texts out as 450 by 148 points, bottom up, and each click posts the
+// choice; the Arabic-text check box stores 1 and then 0.
+TEST(AINotices, NoticeLayoutChoicesAndTheArabicCheckBox) {
+    app();
+    QVPDFCanUseAIView view;
+    EXPECT_EQ(view.size(), QSize(450, 148));
+    // Points above the bottom edge: msgSecond 5-25, radioNotChange 33-58, descOneClick 66-86,
+    // radioOneClick 90-115, title 123-143.
+    const struct {
+        QWidget* w;
+        int x, bottom, top;
+    } rows[] = {{view.msgSecond, 5, 5, 25},
+                {view.radioNotChange, 15, 33, 58},
+                {view.descOneClick, 25, 66, 86},
+                {view.radioOneClick, 15, 90, 115},
+                {view.pdfCanUseAITitle, 5, 123, 143}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.w->x(), r.x) << qPrintable(r.w->objectName());
+        EXPECT_EQ(148 - r.w->geometry().bottom() - 1, r.bottom);
+        EXPECT_EQ(148 - r.w->y(), r.top);
+    }
+    EXPECT_EQ(view.selTag, 2);
+    EXPECT_TRUE(view.radioOneClick->isChecked());
+
+    QList<int> posted;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("clickMsgRadioAction"), nullptr,
+        [&](const qv::Notification& n) { posted << n.userInfo.value("state").toInt(); });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(view.radioNotChange, Qt::LeftButton, {}, QPoint(8, 12));
+    QTest::mouseClick(view.radioOneClick, Qt::LeftButton, {}, QPoint(8, 12));
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(posted, (QList<int>{1, 2}));
+    EXPECT_EQ(view.selTag, 2);
+
+    QVHCheckArabicTextView check;
+    EXPECT_EQ(check.height(), 35);
+    EXPECT_FALSE(check.checkBox()->isChecked());
+    const QString key = QLatin1String(PROFILE_KEY_BSHOWARABICMSGAGAIN);
+    check.checkBox()->click();
+    EXPECT_EQ(qv::Defaults::standard()->value(key).toLongLong(), 1);
+    check.checkBox()->click();
+    EXPECT_EQ(qv::Defaults::standard()->value(key).toLongLong(), 0);
+    EXPECT_TRUE(qv::Defaults::standard()->value(key).isValid());
 }

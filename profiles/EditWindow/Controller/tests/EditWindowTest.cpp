@@ -45,8 +45,8 @@ namespace {
 
 QString failure;
 
-// The daemon's resources with a template file that lists the icons: every resource folder linked
-// from the build's, the daemon's own folder rebuilt with links and the extra file.
+// The daemon's resources with a smaller template file that lists twelve icons: every resource folder
+// linked from the build's, the daemon's own folder rebuilt with links and its own template file.
 QString shareWithIcons() {
     const QDir real(QFileInfo(QStringLiteral(QVH_RESIDENT_PATH)).absolutePath() + "/../share/quvindra");
     const QString root = QString::fromStdString(::testing::TempDir()) + "/edit-window-share";
@@ -55,7 +55,8 @@ QString shareWithIcons() {
         if (entry.fileName() != "QvhResident")
             QFile::link(entry.absoluteFilePath(), root + "/" + entry.fileName());
     for (const QFileInfo& entry : QDir(real.filePath("QvhResident")).entryInfoList(QDir::Files))
-        QFile::link(entry.absoluteFilePath(), root + "/QvhResident/" + entry.fileName());
+        if (entry.fileName() != "Template.plist")
+            QFile::link(entry.absoluteFilePath(), root + "/QvhResident/" + entry.fileName());
     QVariantList icons;
     for (const char* i : {"001", "002", "003", "004", "005", "006", "055", "060", "092", "093", "094", "097"})
         icons << QString::fromLatin1(i);
@@ -165,7 +166,8 @@ protected:
 TEST_F(EditWindow, OpensFromTheScanWindowsEditOnTheScannersProfiles) {
     auto* e = open();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->window()->windowTitle(), localizedString("IDS_TITLE_EDIT_PROFILE_WND") + "Front desk");
+    // The title reads as a sentence that ends with the scanner's name.
+    EXPECT_EQ(e->window()->windowTitle(), QStringLiteral("Edit the profiles of Front desk"));
     EXPECT_EQ(ids(e->arrMain).size(), 7);
     EXPECT_EQ(e->selectProfileID, "SW-1");
     ASSERT_TRUE(e->tile(0));

@@ -239,11 +239,13 @@ void free_domain_color_emf_color(tagDomainColor* domain) {
 void ocr_free_document_structure(VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTURE* logical) {
     if (layout) {
         // Domains in no cell (those of a layout analysis) are reached only through the flat list;
-        // the ones in cells go with the cell tree. Taken before the tree is released.
+        // the ones in cells go with the cell tree. A domain without a parent that the page cell
+        // lists all the same (page recognition) goes with the tree and is cleared in the flat list
+        // there, so the loose ones are taken after the tree is released.
+        releaseCell(layout->root, layout);
         std::vector<tagDomainColor*> loose;
         for (uint32_t d = 0; layout->domains && d < layout->domainCount; ++d)
             if (layout->domains[d] && !layout->domains[d]->owner) loose.push_back(layout->domains[d]);
-        releaseCell(layout->root, layout);
         for (tagDomainColor* d : loose)
             ocr_free_domain_color(d, nullptr);
         for (uint32_t c = 0; c < layout->charCount; ++c)

@@ -380,9 +380,20 @@ struct Dotted {
             const int mid = int((m0 / n2 + m1 / n2) / 2);
             int s0 = start(a, hz), e0 = end(b, hz);
             const int amax = (hz ? in.width : in.height) - 1;
+            // An end moves out to the farthest inked column (row) within one pitch: the dot that
+            // touches a crossing rule belongs to the rule's component, and a thin rule may lie
+            // short of a whole pitch when the pitch is widened by dots lost at crossings.
             const int before = std::max(s0 - t.pitch, 0), after = std::min(e0 + t.pitch, amax);
-            if (inkCount(hz, before, before, cross0(a, hz), cross1(a, hz), pol) >= 2) s0 = before;
-            if (inkCount(hz, after, after, cross0(b, hz), cross1(b, hz), pol) >= 2) e0 = after;
+            for (int p = before; p < s0; ++p)
+                if (inkCount(hz, p, p, cross0(a, hz), cross1(a, hz), pol) >= 2) {
+                    s0 = p;
+                    break;
+                }
+            for (int p = after; p > e0; --p)
+                if (inkCount(hz, p, p, cross0(b, hz), cross1(b, hz), pol) >= 2) {
+                    e0 = p;
+                    break;
+                }
             if (hz) {
                 t.x1 = s0, t.x2 = e0, t.y1 = t.y2 = mid;
             } else {

@@ -109,10 +109,14 @@ void closeGaps(const HR_IMAGE_INFO& in, uint8_t* out, int direction, int fixed, 
         int k = 0;
         int j = i;
         while ((step > 0 ? j <= to : j >= to) && k <= fillLen / 2 && k < 2 * minRun && !px(j) && marked(j)) {
-            px(j) = 128;
             j += step;
             ++k;
         }
+        // A gap that the extension from its other side has already entered is wider than one
+        // extension reaches: it stays open, so only gaps of up to fillLen / 2 + 1 pixels close.
+        if (k > 0 && (step > 0 ? j <= to : j >= to) && px(j) == 128) k = 0, j = i;
+        for (int f = 0; f < k; ++f)
+            px(i + f * step) = 128;
         run += k;
         if (step > 0 ? j > to : j < to) break;
         if (px(j))

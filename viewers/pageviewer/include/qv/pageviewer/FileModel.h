@@ -98,6 +98,9 @@ public:
 
 protected:
     explicit QVPMFile(const QString& path);
+    // Moves a new content made in the temporary folder of a content next to `saveUrl`; the path of
+    // its record file, or empty with `error` set.
+    static QString commitContent(const QVHContentInfoRef& temporary, const QString& saveUrl, int* error);
 
 private:
     QVariant entryValue(const char* key) const;

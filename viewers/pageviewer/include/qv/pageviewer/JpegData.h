@@ -70,6 +70,9 @@ OSErr QTJPEG_SaveImgFile(QByteArray* data, uint32_t length, int32_t imageType, Q
 // Image records.
 OSErr CreateNewQVIMGPtr(QVIMG** image, const QVRect& rect, int32_t depth);
 void DisposeQVIMG(QVIMG* image);
+// A new record of the image's samples: 8 grey, or 32 with an unused byte first; null when memory
+// runs out.
+QVIMG* CreateQVIMGFromImage(const QImage& image, bool grey);
 // An image of the record: over its pixels for 1, 8 and 40 grey, a copy for 24 and 32 colour; null
 // otherwise.
 QImage CreateImageFromQVIMG(const QVIMG* image);

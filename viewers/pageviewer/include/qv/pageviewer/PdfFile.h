@@ -144,7 +144,6 @@ private:
     // The new content of a save (or, with `mergeWith`, of a merge) in the content's temporary folder.
     QVHContentInfoRef saveTemporarily(QVPMPdfFile* mergeWith, const QVariantMap& options,
                                       const QString& fileName, int* error);
-    QString commitContent(const QVHContentInfoRef& temporary, const QString& saveUrl, int* error);
     QImage render(int pageIndex, const QVariantMap& info);
 
     mutable std::recursive_mutex lock_;

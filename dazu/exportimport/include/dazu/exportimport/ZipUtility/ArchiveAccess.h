@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,54 @@ inline constexpr int32_t EndOfList = -100;  // no entry of that name
 inline constexpr int32_t ParamError = -102; // a position that names no entry
 inline constexpr int32_t BadZipFile = -103;
 } // namespace ArchiveCode
+
+// ---- unpacking with options ----
+
+// An error of the unpacking with options: its domain, code and description.
+struct ArchiveError {
+    QString domain;
+    int code = 0;
+    QString description;
+};
+
+// The domain of the unpacking's own errors, and of the system's (no space left: 28).
+inline constexpr const char* kArchiveErrorDomain = "ArchiveAccessErrorDomain";
+inline constexpr const char* kPosixErrorDomain = "POSIXErrorDomain";
+
+// Codes of the unpacking's own errors.
+namespace UnzipError {
+inline constexpr int OpenFailed = -1;      // "failed to open zip file"
+inline constexpr int NoEntry = -2;         // the first entry, or the asked one, cannot be reached
+inline constexpr int CrcFailed = -3;       // "crc check failed for file"
+inline constexpr int ReadFailed = -4;      // an entry's data cannot be read
+inline constexpr int WriteFailed = -5;     // "Failed to write file (check your free space)"
+inline constexpr int InvalidArgument = -6; // "received invalid argument(s)"
+inline constexpr int Cancelled = -9;       // the whole-archive extraction was cancelled
+} // namespace UnzipError
+
+struct UnzipOptions {
+    bool preserveAttributes = false; // the stored dates and permissions (owner read and write added)
+    bool overwrite = true;           // an existing file is replaced; otherwise it is left alone
+    int nestedZipLevel = 0;          // levels of ".zip" entries unpacked in place and then removed
+    std::optional<QString> password;
+};
+
+// Told about an unpacking as it goes; every call has a default that does nothing (or agrees).
+class UnzipDelegate {
+public:
+    virtual ~UnzipDelegate() = default;
+    virtual void willUnzipArchive(const QString& archivePath, int64_t entryCount);
+    // False ends the walk over the entries.
+    virtual bool shouldUnzipEntry(int64_t index, int64_t entryCount, const QString& archivePath);
+    virtual void willUnzipEntry(int64_t index, int64_t entryCount, const QString& archivePath);
+    virtual void didUnzipArchive(const QString& archivePath, const QString& destination);
+};
+
+// (entry name, bytes done, archive size): the running sum of the entries' compressed sizes.
+using UnzipProgressHandler = std::function<void(const QString& entry, int64_t done, int64_t total)>;
+// (archive path, or empty for invalid arguments; succeeded; the error when it failed)
+using UnzipCompletionHandler =
+    std::function<void(const QString& archivePath, bool succeeded, const std::optional<ArchiveError>& error)>;
 
 class ArchiveAccess {
 public:
@@ -52,6 +101,15 @@ public:
     // `destination`, at its decoded name. `maxBytes` above 0 refuses a larger entry (ReadFailed).
     static int32_t unzipSingleFilePath(const QString& zipFilePath, const QString& destination,
                                        const QString& filePath, int64_t maxBytes = 0);
+
+    // Unpacks only the entry whose decoded name is `singleFile` below `destination`, following the
+    // whole-archive rules of `options`; true when it was unpacked. The error goes to `error` and to
+    // the completion handler.
+    static bool unzipSingleFileAtPath(const QString& zipFilePath, const QString& destination,
+                                      const UnzipOptions& options, ArchiveError* error,
+                                      UnzipDelegate* delegate, const UnzipProgressHandler& progressHandler,
+                                      const UnzipCompletionHandler& completionHandler,
+                                      const QString& singleFile);
 
     // ---- cancelling whole-archive work ----
     static void cancelCreateZipFile();
@@ -82,6 +140,26 @@ private:
     explicit ArchiveAccess(QString path) : path_(std::move(path)) {}
     QString path_;
     void* writer_ = nullptr; // minizip's zipFile
+};
+
+// Whole-archive work: every entry unpacked below a folder, or a folder's files and empty folders
+// written into a new archive. Both stop at the cancel flags of ArchiveAccess, which they clear when
+// they start and test before each entry or item.
+class ZipArchive {
+public:
+    static bool unzipFileAtPath(const QString& zipFilePath, const QString& destination,
+                                const UnzipOptions& options, ArchiveError* error = nullptr,
+                                UnzipDelegate* delegate = nullptr,
+                                const UnzipProgressHandler& progressHandler = {},
+                                const UnzipCompletionHandler& completionHandler = {});
+    // (items written, item count); a cancel reports 0 of the count.
+    using CreateProgressHandler = std::function<void(int64_t done, int64_t total)>;
+    // Writes the files and empty folders below `folder` (links left out) into a new archive at
+    // `zipFilePath`, named relative to `folder`, or to its parent with `keepParentFolder`. True when
+    // every item written so far was written; a cancel keeps the items written before it.
+    static bool createZipFileAtPath(const QString& zipFilePath, const QString& folder,
+                                    bool keepParentFolder = false,
+                                    const CreateProgressHandler& progressHandler = {});
 };
 
 class ZipHandler {

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <variant>
 
 namespace qv::profiles {
@@ -52,6 +53,15 @@ struct QVDeviceInfo : BaseStruct<QVDeviceInfo> {
     qint64 WifiDisableMode = 0;
     static const FieldTable& fields();
     static QVDeviceInfo from(const QVariantMap& dict) { return QVDeviceInfo().load(dict); }
+    // Every field but the Wi-Fi disable mode.
+    friend bool operator==(const QVDeviceInfo& a, const QVDeviceInfo& b) {
+        const auto tie = [](const QVDeviceInfo& d) {
+            return std::tie(d.Vendor, d.DeviceSerialNo, d.ConnectType, d.Power, d.BatteryLeft, d.UpdateFirm,
+                            d.ScanCount, d.RollerSetCount, d.RollerSet, d.PadAssyCount, d.PadSet,
+                            d.DeviceState, d.FirmwareVersion);
+        };
+        return tie(a) == tie(b);
+    }
 };
 
 // A certificate to register in a scanner; its password travels to the daemon and nowhere else.

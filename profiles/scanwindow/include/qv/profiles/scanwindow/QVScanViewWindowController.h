@@ -47,6 +47,8 @@ public:
     void closeScanWindow();
     // Asks the profile store to open the edit window modally over this one.
     void editProfile() override;
+    // Opens the add-profile window for the selected scanner.
+    void addProfile() override;
     void doSelectProfile(const QString& profileID);
     // The document-type segment s (0-3, mirrored in a right-to-left interface).
     void changeDocType(int segment);

@@ -18,6 +18,9 @@ using AlertReply = std::function<void(int)>;
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
+bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
+// The message that a newer version of the suite is needed, which offers the online updater.
+void showVersionAlert(QWidget* window);
 // A one-button warning with the text of `key` and an empty title.
 void showPlainAlert(QWidget* window, const char* key);
 

@@ -51,6 +51,15 @@ public:
     // 0, an error of code 0, or an error while a helper program runs.
     StateDict handlerError(StateDict tree, const QVariant& error) const;
 
+    // Fills the slice from the daemon's settings answer at an opening: 0 filled, -1 not a
+    // dictionary, or the answer's error code (or the configuration error of settings that do not
+    // decode) after the error handler has stored it.
+    qint64 initCommonData(StateDict& tree, const QVariant& reply, bool fromMenu) const;
+
+    // The custom applications of the daemon's settings answer: 0 (filled only with settings and
+    // profiles), -1 not a dictionary, or the answer's error code after the error handler.
+    qint64 initApplist(StateDict& tree, const QVariant& reply) const;
+
     // Result codes of a save that take the saved settings into the slice.
     static bool isSuccessCode(qint64 code);
 

@@ -48,6 +48,13 @@ qint64 getFolderRelationShip(const QString& oldPath, const QString& newPath);
 bool isExistInProfiles(const QVariant& keyValue, const QString& key,
                        const StateSnapshot& state = preferencesSnapshot());
 
+// The scanner chosen in the daemon's menu (its "SelectDevice" preference); "" without one.
+QString getMenuSelectDevice();
+// Whether the data folder of the slice's settings exists and can be read and written.
+bool checkRootFolderAccess(const StateSnapshot& state = preferencesSnapshot());
+// Tells the scan daemon that the cloud account changed; a failed send is logged.
+void sendToResidentForAccountChange();
+
 // Puts the settings under the slice's "Common" through the store; nothing without a store.
 void updateCommon(const qv::profiles::QVComSetting& common);
 

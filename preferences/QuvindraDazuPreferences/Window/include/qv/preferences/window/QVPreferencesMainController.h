@@ -71,6 +71,8 @@ private:
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
     std::optional<PreWndActionParam> last_;
+    // The "id" of the last opening that brought the daemon's settings along.
+    QString settingsOpening_;
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
     QPointer<QWidget> accessHelpView_;

@@ -2,7 +2,7 @@
 
 namespace qv::profiles {
 
-// Makes the entry controller's edit window the profile edit window of this folder.
+// Makes the entry controller's edit and add-profile windows those of this folder.
 void installEditWindows();
 
 } // namespace qv::profiles

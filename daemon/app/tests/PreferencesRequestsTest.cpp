@@ -1,0 +1,131 @@
+// The preferences window's requests as the daemon answers them: everything the window shows at
+// opening (nothing while a scan runs), the scanner list a save asks for, and the set-up wizard's
+// scanners on USB. The test program connects as the daemon; a scripted peer plays the home
+// application and records the answers.
+
+#include "QVScanController.h"
+#include "QVUIController.h"
+#include "QVXPCController.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::resident;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+namespace {
+
+constexpr char kSerial[] = "PR0001";
+
+class PreferencesRequestsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
+    }
+    void SetUp() override {
+        xpc.connectXPCService();
+        ASSERT_TRUE(xpc.isConnected());
+        home = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", "QVXPC_PROCESS_DAZU"},
+                                         "QVXPC_PROCESS_DEVICE");
+        ASSERT_TRUE(home->ready());
+        ui.setScanController(&scan);
+        scan.setUIController(&ui);
+        config.lastConnectedSerial = kSerial;
+        config.devices[kSerial][kDevDeviceType] = 16;
+        config.common[kComUserName] = "Front desk";
+        config.profileList = {QVariantMap{{"ProfileID", "P1"}}};
+    }
+    void TearDown() override { xpc.disConnectXPCService(); }
+
+    QString send(const QString& action, QVariantMap request = {}) {
+        const QString session = QString("prefs-%1").arg(++sessions);
+        request.insert("ACTION", action);
+        request.insert("SESSIONID", session);
+        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU");
+        ui.doWithReceiveXPCMessage(request);
+        return session;
+    }
+    std::optional<QVariantMap> answerTo(const QString& action, const QString& session) {
+        for (const QVariantMap& r : home->records(action + "_RE"))
+            if (r.value("SESSIONID") == session) return r;
+        return std::nullopt;
+    }
+    QVariantMap ask(const QString& action, QVariantMap request = {}) {
+        const QString session = send(action, std::move(request));
+        std::optional<QVariantMap> answer;
+        EXPECT_TRUE(waitUntil([&] { return (answer = answerTo(action, session)).has_value(); }, 10000))
+            << qUtf8Printable(action);
+        return answer.value_or(QVariantMap{});
+    }
+
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    std::unique_ptr<BusPeer> home;
+    int sessions = 0;
+};
+
+} // namespace
+
+TEST_F(PreferencesRequestsTest, TheOpeningAnswerCarriesWhatTheWindowShows) {
+    struct Case {
+        const char* what;
+        QVariantMap templates;
+        int isOpenEnv;
+        bool icons;
+        int windowStatus;
+    } cases[] = {
+        {"a check that opens no window", {}, 0, false, 0},
+        {"the window opens; the templates' icons", {{"UserIconList", QStringList{"001", "002"}}}, 1, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.m_siSettingWindowStatus = 0;
+        config.templateInfo = c.templates;
+        const QVariantMap answer = ask("ACTION_ENVSETTING_OPEN", {{"isOpenEnv", c.isOpenEnv}});
+        EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 0);
+        EXPECT_EQ(answer.value("Common").toMap().value(QString::number(kComUserName)).toString(),
+                  "Front desk");
+        EXPECT_EQ(answer.value("Profiles").toList().size(), 1);
+        EXPECT_EQ(answer.value("Devices").toList().size(), 1);
+        EXPECT_EQ(answer.value("SelectDevice").toMap().value("DeviceSerialNo").toString(), kSerial);
+        EXPECT_FALSE(answer.contains("Templates"));
+        EXPECT_EQ(answer.contains("UserIconList"), c.icons);
+        if (c.icons) {
+            EXPECT_EQ(answer.value("UserIconList").toStringList(), (QStringList{"001", "002"}));
+        }
+        EXPECT_EQ(ui.m_siSettingWindowStatus, c.windowStatus);
+    }
+}
+
+TEST_F(PreferencesRequestsTest, NoOpeningAnswerWhileAScanRuns) {
+    ui.m_bIsScanning = true;
+    const QString unanswered = send("ACTION_ENVSETTING_OPEN", {{"isOpenEnv", 1}});
+    // A later request's answer has come: the opening's would have come before it.
+    ask("ACTION_DAZU_WIZARD_DEVICE_CONNECT");
+    EXPECT_FALSE(answerTo("ACTION_ENVSETTING_OPEN", unanswered));
+    EXPECT_EQ(ui.m_siSettingWindowStatus, 0);
+    ui.m_bIsScanning = false;
+    EXPECT_EQ(ask("ACTION_ENVSETTING_OPEN", {{"isOpenEnv", 1}}).value("ERROR_CODE", -1).toInt(), 0);
+}
+
+TEST_F(PreferencesRequestsTest, TheScannersOnUsbForTheWizardAndASave) {
+    // No USB here: the wizard learns of no scanner, and no panel status is made up.
+    const QVariantMap wizard = ask("ACTION_DAZU_WIZARD_DEVICE_CONNECT");
+    ASSERT_TRUE(wizard.contains("USBConnectDevice"));
+    EXPECT_TRUE(wizard.value("USBConnectDevice").toList().isEmpty());
+    EXPECT_FALSE(wizard.contains("LCDStatus"));
+
+    // A save adds the list only when asked for it.
+    config.envSettingSaveResult = 0;
+    const QVariantMap plain = ask("ACTION_ENVSETTING_SAVE", {{"Common", QVariantMap{}}, {"isNeedDevice", 0}});
+    EXPECT_FALSE(plain.contains("USBConnectDevice"));
+    const QVariantMap asked = ask("ACTION_ENVSETTING_SAVE", {{"Common", QVariantMap{}}, {"isNeedDevice", 1}});
+    EXPECT_EQ(asked.value("ERROR_CODE", -1).toInt(), 0);
+    EXPECT_TRUE(asked.contains("USBConnectDevice"));
+}

@@ -1,0 +1,607 @@
+// Page recognition: rows and character sizes of text blocks, rectangle conversion and shifting,
+// reading order of blocks and table cells, the page lists, the entry's checks and side effects, and
+// whole rendered Japanese pages read with the full generated dictionary set in one-bit, grey and
+// colour forms.
+#include "../BlockTestUtil.h"
+#include "../LinesTestUtil.h"
+
+#include "api/Engine.h"
+#include "api/EngineParams.h"
+#include "api/page/PageRecognition.h"
+#include "glyphread/Memory.h"
+#include "memctl/AllocFailHook.h"
+#include "qv/pagegen/ColumnPage.h"
+#include "qv/pagegen/PageGen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new linestest::FullSet);
+
+constexpr const char* kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+tagCharColor makeChar(uint16_t code, VUMOOCR_AREA box, double size) {
+    tagCharColor c{};
+    c.code = code;
+    c.imageArea = box;
+    c.recogArea = box;
+    c.charSize = size;
+    return c;
+}
+
+TEST(PageTextBlocks, RowSizesAreEvenedOutOnlyWhenClose) {
+    struct Case {
+        double upper, lower, wantUpper, wantLower;
+    };
+    const Case cases[] = {{20, 25, 22.5, 22.5}, {20, 30, 20, 30}};
+    for (const Case& c : cases) {
+        tagRowColor a{}, b{};
+        a.area = {100, 100, 900, 120};
+        b.area = {100, 150, 900, 175};
+        a.charSize = c.upper;
+        b.charSize = c.lower;
+        tagRowColor* rows[] = {&b, &a};
+        normalizeRowCharSize(2, rows, 0);
+        EXPECT_DOUBLE_EQ(a.charSize, c.wantUpper) << c.upper << " " << c.lower;
+        EXPECT_DOUBLE_EQ(b.charSize, c.wantLower) << c.upper << " " << c.lower;
+    }
+}
+
+TEST(PageTextBlocks, LatinRowsAreExpandedMoreWithAnEastAsianCharacterSet) {
+    const uint32_t saved = glyphread::gCharSet;
+    struct Case {
+        uint32_t set;
+        std::vector<uint16_t> codes;
+        double rate;
+    };
+    const Case cases[] = {{glyphread::kCharSetShiftJis, {'1', '2', 'A', 0x8250}, 1.16},
+                          {glyphread::kCharSetShiftJis, {0x88A4, 0x88A5, '1'}, 1.05},
+                          {glyphread::kCharSetGbk, {0xA3B1, 'x', 'y'}, 1.16},
+                          {glyphread::kCharSetAscii, {'1', '2', 'A'}, 1.05}};
+    for (const Case& c : cases) {
+        glyphread::gCharSet = c.set;
+        std::vector<tagCharColor> chars;
+        for (size_t k = 0; k < c.codes.size(); ++k)
+            chars.push_back(
+                makeChar(c.codes[k], {uint16_t(10 + 30 * k), 10, uint16_t(30 + 30 * k), 30}, 20 + k));
+        std::vector<tagCharColor*> ptrs;
+        for (auto& ch : chars)
+            ptrs.push_back(&ch);
+        tagDomainColor d{};
+        tagRowColor* row = createRowWithCharSize(&d, 0, ptrs.data(), uint32_t(ptrs.size()));
+        ASSERT_NE(row, nullptr);
+        EXPECT_NEAR(row->charSize, (20 + double(c.codes.size()) - 1) * c.rate, 1e-9) << c.set;
+        GR_FREE(row->chars);
+        GR_FREE(row);
+    }
+    glyphread::gCharSet = saved;
+}
+
+TEST(PageTextBlocks, ConversionAndShiftKeepRectanglesInsideSixteenBits) {
+    const AreaConversion twice{20, 40, 10, 20, 2};
+    const VUMOOCR_AREA a = AdjustAreaOffset(VUMOOCR_AREA{21, 41, 25, 45}, &twice);
+    EXPECT_EQ(a.left, 10);
+    EXPECT_EQ(a.top, 20);
+    EXPECT_EQ(a.right, 13);
+    EXPECT_EQ(a.bottom, 23);
+    const VUMOOCR_AREA zero = AdjustAreaOffset(VUMOOCR_AREA{}, &twice);
+    EXPECT_EQ(zero.right, 0);
+    VUMOOCR_AREA s{10, 10, 65530, 20};
+    shiftOffsetArea(&s, 100, -30);
+    EXPECT_EQ(s.left, 110);
+    EXPECT_EQ(s.top, 0);
+    EXPECT_EQ(s.right, 0xFFFF);
+    EXPECT_EQ(s.bottom, 0);
+}
+
+TEST(PageTextBlocks, BlocksOfOnlyControlCodesBecomeFiguresWhenTheSizeCheckIsOff) {
+    tagDomainColor* blank = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
+    tagDomainColor* text = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
+    blank->area = text->area = {10, 10, 100, 40};
+    const uint16_t blankCodes[] = {32, 10, 0x8140, 0xFFFE};
+    const uint16_t textCodes[] = {0x88A4, 10, 0xFFFE};
+    auto fill = [](tagDomainColor* d, const uint16_t* codes, uint32_t n) {
+        d->chars = static_cast<tagCharColor**>(GR_CALLOC(n, sizeof(tagCharColor*)));
+        d->charCount = n;
+        for (uint32_t k = 0; k < n; ++k) {
+            d->chars[k] = static_cast<tagCharColor*>(GR_CALLOC(1, sizeof(tagCharColor)));
+            d->chars[k]->code = codes[k];
+            d->chars[k]->imageArea = {900, 900, 1200, 1200}; // large and uncertain
+        }
+    };
+    fill(blank, blankCodes, 4);
+    fill(text, textCodes, 3);
+    changeTBtoFigureWithChildren(blank, nullptr, 0);
+    changeTBtoFigureWithChildren(text, nullptr, 0);
+    EXPECT_EQ(blank->kind, 2);
+    EXPECT_EQ(blank->charCount, 0u);
+    EXPECT_EQ(blank->area.right, 0);
+    EXPECT_EQ(text->kind, 0);
+    EXPECT_EQ(text->charCount, 3u);
+    ocr_free_domain_color(blank, nullptr);
+    ocr_free_domain_color(text, nullptr);
+}
+
+TEST(PageTextBlocks, TheOneBitPageTextIsBlackOnWhiteWithNothingPastTheWidth) {
+    for (const bool blackFirst : {true, false}) {
+        // Ten pixels wide, two rows stored bottom-up, rows padded to four bytes.
+        std::vector<uint8_t> dib(40 + 8 + 2 * 4, 0);
+        BITMAPINFOHEADER hd{};
+        hd.biSize = 40;
+        hd.biWidth = 10;
+        hd.biHeight = 2;
+        hd.biPlanes = 1;
+        hd.biBitCount = 1;
+        hd.biClrUsed = 2;
+        std::memcpy(dib.data(), &hd, sizeof hd);
+        const uint8_t first = blackFirst ? 0 : 255;
+        dib[40] = dib[41] = dib[42] = first;
+        dib[44] = dib[45] = dib[46] = uint8_t(255 - first);
+        const uint8_t top[4] = {0xA5, 0x40, 0xFF, 0xFF}, bottom[4] = {0x0F, 0xFF, 0x00, 0x00};
+        std::memcpy(dib.data() + 48, bottom, 4);
+        std::memcpy(dib.data() + 52, top, 4);
+        VUMOOCR_BITMAP bm{};
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        PageTextImage text{};
+        ASSERT_EQ(makePageTextImage(&bm, &text), 0u);
+        ASSERT_EQ(text.rowBytes, 2);
+        ASSERT_EQ(text.rows, 2);
+        const std::vector<uint8_t> got(text.bits, text.bits + 4);
+        const std::vector<uint8_t> want = blackFirst ? std::vector<uint8_t>{0x5A, 0x80, 0xF0, 0x00}
+                                                     : std::vector<uint8_t>{0xA5, 0x40, 0x0F, 0xFF};
+        EXPECT_EQ(got, want) << blackFirst;
+        freePageTextImage(&text);
+    }
+}
+
+tagDomainColor domainAt(int32_t kind, uint8_t orientation, VUMOOCR_AREA a) {
+    tagDomainColor d{};
+    d.kind = kind;
+    d.orientation = orientation;
+    d.area = a;
+    return d;
+}
+
+TEST(PageReadingOrder, SortsBlocksByKindDirectionAndPosition) {
+    // Two columns of horizontal text: the left column first, top to bottom; then a figure.
+    tagDomainColor leftTop = domainAt(0, 0, {100, 100, 900, 500});
+    tagDomainColor leftLow = domainAt(0, 0, {100, 600, 900, 900});
+    tagDomainColor right = domainAt(0, 0, {1100, 100, 1900, 900});
+    tagDomainColor figure = domainAt(2, 255, {100, 950, 400, 1200});
+    tagDomainColor* d[] = {&figure, &right, &leftLow, &leftTop};
+    EXPECT_EQ(Sort_domain_reading_order(d, 4, 1), 0u);
+    EXPECT_EQ(d[0], &leftTop);
+    EXPECT_EQ(d[1], &leftLow);
+    EXPECT_EQ(d[2], &right);
+    EXPECT_EQ(d[3], &figure);
+    tagDomainColor* one[] = {&right};
+    EXPECT_EQ(Sort_domain_reading_order(one, 1, 1), 0u);
+    EXPECT_EQ(Sort_domain_reading_order(nullptr, 0, 1), 0u);
+    tagDomainColor* withNull[] = {&right, nullptr};
+    EXPECT_EQ(Sort_domain_reading_order(withNull, 2, 1), 14u);
+}
+
+TEST(PageReadingOrder, TableCellsReadRowByRow) {
+    tagDomainColor table = domainAt(1, 2, {100, 100, 900, 500});
+    tagCellColor cells[4]{};
+    const VUMOOCR_AREA boxes[4] = {
+        {100, 100, 500, 300}, {500, 100, 900, 300}, {100, 300, 500, 500}, {500, 300, 900, 500}};
+    tagDomainColor texts[4];
+    tagDomainColor* inCell[4];
+    tagCellColor* cellPtrs[4];
+    for (int k = 0; k < 4; ++k) {
+        cells[k].area = boxes[k];
+        cells[k].owner = &table;
+        texts[k] = domainAt(10, 0, boxes[k]);
+        texts[k].owner = &cells[k];
+        inCell[k] = &texts[k];
+        cells[k].domains = &inCell[k];
+        cells[k].domainCount = 1;
+        cellPtrs[k] = &cells[k];
+    }
+    table.cells = cellPtrs;
+    table.cellCount = 4;
+    tagDomainColor* order[] = {&texts[3], &texts[0], &texts[2], &texts[1]};
+    EXPECT_EQ(Sort_cell_domain(nullptr, order, 4), 0u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(order[k], &texts[k]) << k;
+}
+
+template <typename T> T* zeroed() {
+    return static_cast<T*>(GR_CALLOC(1, sizeof(T)));
+}
+
+template <typename T> T** arrayOf(std::initializer_list<T*> items) {
+    auto** a = static_cast<T**>(GR_CALLOC(items.size(), sizeof(T*)));
+    size_t k = 0;
+    for (T* item : items)
+        a[k++] = item;
+    return a;
+}
+
+tagDomainColor* textDomain(std::initializer_list<uint16_t> codes, VUMOOCR_AREA area) {
+    tagDomainColor* d = zeroed<tagDomainColor>();
+    d->area = area;
+    d->chars = static_cast<tagCharColor**>(GR_CALLOC(codes.size(), sizeof(tagCharColor*)));
+    for (uint16_t code : codes) {
+        tagCharColor* c = zeroed<tagCharColor>();
+        c->code = code;
+        c->imageArea = area;
+        d->chars[d->charCount++] = c;
+    }
+    return d;
+}
+
+TEST(PageLists, TablesGiveTheirCellsAndABlockEndButNoCharacters) {
+    // A text block and a table of two cells: one holding only a figure, one holding text.
+    tagDomainColor* text = textDomain({'A', 'B'}, {10, 10, 200, 40});
+    tagDomainColor* table = zeroed<tagDomainColor>();
+    table->kind = 1;
+    table->area = {10, 100, 400, 200};
+    tagCellColor* figureCell = zeroed<tagCellColor>();
+    tagCellColor* textCell = zeroed<tagCellColor>();
+    figureCell->area = {10, 100, 200, 200};
+    textCell->area = {200, 100, 400, 200};
+    figureCell->owner = textCell->owner = table;
+    tagDomainColor* figure = zeroed<tagDomainColor>();
+    figure->kind = 2;
+    figure->area = {20, 110, 190, 190};
+    figure->owner = figureCell;
+    tagDomainColor* inCell = textDomain({'C'}, {210, 110, 390, 190});
+    inCell->owner = textCell;
+    figureCell->domains = arrayOf<tagDomainColor>({figure});
+    figureCell->domainCount = 1;
+    textCell->domains = arrayOf<tagDomainColor>({inCell});
+    textCell->domainCount = 1;
+    table->cells = arrayOf<tagCellColor>({figureCell, textCell});
+    table->cellCount = 2;
+    auto* l = zeroed<VUMOOCR_LAYOUT_STRUCTURE>();
+    l->domains = arrayOf<tagDomainColor>({text, table});
+    l->domainCount = 2;
+    VUMOOCR_BITMAP bm{};
+    bm.area = {0, 0, 499, 299};
+
+    ASSERT_EQ(assemblePageLists(l, &bm), 0u);
+    ASSERT_EQ(assemblePageChars(l), 0u);
+    ASSERT_EQ(l->cellCount, 4u);
+    EXPECT_EQ(l->cells[0], l->root);
+    EXPECT_EQ(l->root->area.right, 499);
+    EXPECT_EQ(l->cells[1], figureCell);
+    EXPECT_EQ(l->cells[2], textCell);
+    EXPECT_EQ(l->cells[3]->kind, VUMOOCR_CELL_KIND_TABLE_END);
+    ASSERT_EQ(l->domainCount, 4u);
+    EXPECT_EQ(l->domains[2], figure);
+    EXPECT_EQ(l->domains[3], inCell);
+    EXPECT_EQ(inCell->kind, 10);
+    // The text block's first character, then a block end each for it, the table and the cell's text,
+    // the last one the text end.
+    ASSERT_EQ(l->charCount, 4u);
+    const uint16_t want[] = {'A', 12, 12, 0xFFFE};
+    for (uint32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(l->chars[k]->code, want[k]) << k;
+    EXPECT_EQ(l->chars[2]->owner, table);
+    EXPECT_EQ(text->chars[1]->code, 0xFFFEu);
+    EXPECT_EQ(table->charCount, 1u);
+    vumo_ocr_free_document_structure(l, nullptr);
+}
+
+// A page DIB (bottom-up, as scanners hand them over) of a rendered grey page: 1, 8 or 24 bits.
+std::vector<uint8_t> dibOf(const qv::pagegen::Page& p, int bits, bool blackFirst = false) {
+    const int w = p.width, h = p.height;
+    const size_t row = size_t((w * bits + 31) / 32) * 4;
+    const int palette = bits == 1 ? 2 : bits == 8 ? 256 : 0;
+    std::vector<uint8_t> b(40 + size_t(palette) * 4 + row * size_t(h), 0);
+    BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = w;
+    hd.biHeight = h;
+    hd.biPlanes = 1;
+    hd.biBitCount = uint16_t(bits);
+    hd.biClrUsed = uint32_t(palette);
+    hd.biXPelsPerMeter = hd.biYPelsPerMeter = int32_t(p.dpi * 3937 / 100);
+    std::memcpy(b.data(), &hd, sizeof hd);
+    uint8_t* pal = b.data() + 40;
+    for (int k = 0; k < palette; ++k) {
+        const uint8_t v = bits == 1 ? uint8_t((k == 0) != blackFirst ? 255 : 0) : uint8_t(k);
+        pal[4 * k] = pal[4 * k + 1] = pal[4 * k + 2] = v;
+    }
+    uint8_t* px = pal + palette * 4;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* r = px + size_t(h - 1 - y) * row;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t g = p.grey[size_t(y) * size_t(w) + size_t(x)];
+            if (bits == 1) {
+                const bool ink = g < 128;
+                if (ink != blackFirst) r[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            } else if (bits == 8) {
+                r[x] = g;
+            } else {
+                r[3 * x] = r[3 * x + 1] = r[3 * x + 2] = g;
+            }
+        }
+    }
+    return b;
+}
+
+VUMOOCR_RECOGNIZE_PARAM pageParam(uint8_t mode = 4) {
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = sizeof p;
+    p.dictionaryType = 0xFFFFF;
+    p.flag = 1;
+    p.mode = mode;
+    p.flags = 15;
+    return p;
+}
+
+// The text of the page's character list without row, block and text ends.
+std::u32string pageText(const VUMOOCR_LAYOUT_STRUCTURE* l, blocktest::Cp932& cp932) {
+    std::u32string s;
+    for (uint32_t k = 0; k < l->charCount; ++k) {
+        const uint16_t code = l->chars[k]->code;
+        if (code == 10 || code == 11 || code == 12 || code >= 0xFFFD || code == 32 || code == 0x8140)
+            continue;
+        if (char32_t u = cp932.unicode(code)) s.push_back(u);
+    }
+    return s;
+}
+
+std::u32string truthText(const qv::pagegen::Page& page) {
+    std::u32string s;
+    for (const auto& l : page.lines)
+        for (char32_t u : blocktest::decode(l.text))
+            if (u != U' ' && u != U'\u3000') s.push_back(u);
+    return s;
+}
+
+qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = (300 * 827 / 100 / 2 + 31) / 32 * 32;
+    layout.heightPx = 300 * 6;
+    layout.marginInch = 0.42; // the text starts 7 pixels past a byte edge
+    layout.fontPt = 11;
+    layout.fontFile = kFont;
+    layout.vertical = layout.shapeVertical = vertical;
+    layout.lineCount = lines;
+    layout.seed = seed;
+    layout.script = qv::pagegen::Script::Cjk;
+    std::string error;
+    auto page = qv::pagegen::render(layout, &error);
+    EXPECT_TRUE(page) << error;
+    return page ? *page : qv::pagegen::Page{};
+}
+
+struct PageRecognition : ::testing::Test {
+    void SetUp() override {
+        if (!linestest::FullSet::ready)
+            GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+    }
+    blocktest::Cp932 cp932;
+};
+
+TEST_F(PageRecognition, EntryChecksAndTheParametersItChangesComeBack) {
+    const qv::pagegen::Page page = renderPage(false, 3, 2);
+    std::vector<uint8_t> dib = dibOf(page, 1);
+    VUMOOCR_BITMAP bm{};
+    bm.size = sizeof bm;
+    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bm.resolution = 300;
+    VUMOOCR_PAGE pg{&bm, nullptr, 0};
+    vumo_ocr_set_engine_param("TblMaxLabel", "");
+    vumo_ocr_set_engine_param("UseOriginalForPartBinarize", "false");
+    VUMOOCR_LAYOUT_STRUCTURE* l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+    EXPECT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(1), &l), 0x6000Eu);
+    EXPECT_EQ(l, nullptr);
+    VUMOOCR_RECOGNIZE_PARAM noDict = pageParam();
+    noDict.dictionaryType = 0;
+    l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+    EXPECT_EQ(vumo_ocr_segment_color_recognition(&pg, noDict, &l), 0x2000Eu);
+    EXPECT_EQ(l, nullptr);
+    EXPECT_STREQ(ENGPRM_getText("TblMaxLabel"), "");
+    EXPECT_STREQ(ENGPRM_getText("UseOriginalForPartBinarize"), "false");
+    vumo_ocr_set_engine_param("UseOriginalForPartBinarize", "");
+}
+
+TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
+    struct Case {
+        bool vertical;
+        int bits;
+        bool blackFirst;
+    };
+    const Case cases[] = {{false, 1, false},  {false, 1, true}, {false, 8, false},
+                          {false, 24, false}, {true, 1, false}, {true, 24, false}};
+    linestest::Tally all;
+    for (const Case& c : cases) {
+        const qv::pagegen::Page page = renderPage(c.vertical, c.vertical ? 7 : 5, 6);
+        std::vector<uint8_t> dib = dibOf(page, c.bits, c.blackFirst);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u) << c.bits;
+        ASSERT_NE(l, nullptr);
+        ASSERT_GT(l->charCount, 0u);
+        EXPECT_EQ(l->chars[l->charCount - 1]->code, 0xFFFEu);
+        ASSERT_GE(l->cellCount, 2u);
+        EXPECT_EQ(l->cells[0], l->root);
+        EXPECT_EQ(l->cells[l->cellCount - 1]->kind, VUMOOCR_CELL_KIND_TABLE_END);
+        // Every text domain's run ends with a block end.
+        const tagDomainColor* last = nullptr;
+        for (uint32_t k = 0; k < l->charCount; ++k) {
+            const tagCharColor* ch = l->chars[k];
+            if (last && ch->owner != last) EXPECT_EQ(l->chars[k - 1]->code, 12u) << k;
+            last = ch->owner;
+        }
+        // Character rectangles are page positions: the leftmost ink of the text starts where the
+        // truth's lines do, whatever the block's left edge modulo 8.
+        double truthLeft = 1e9, truthTop = 1e9;
+        for (const auto& line : page.lines)
+            for (const auto& corner : line.corners)
+                truthLeft = std::min(truthLeft, corner[0]), truthTop = std::min(truthTop, corner[1]);
+        int readLeft = 0xFFFF, readTop = 0xFFFF;
+        for (uint32_t k = 0; k < l->charCount; ++k) {
+            const tagCharColor* ch = l->chars[k];
+            if (ch->code < 0x21 || ch->code >= 0xFFFD || ch->imageArea.right == 0) continue;
+            readLeft = std::min<int>(readLeft, ch->imageArea.left);
+            readTop = std::min<int>(readTop, ch->imageArea.top);
+        }
+        EXPECT_NEAR(readLeft, truthLeft, 4) << c.bits;
+        EXPECT_NEAR(readTop, truthTop, 6) << c.bits;
+        const std::u32string truth = truthText(page), read = pageText(l, cp932);
+        linestest::Tally t;
+        t.add(truth, read);
+        all.add(truth, read);
+        std::printf("page %s %d-bit%s: CER %.2f %%\n", c.vertical ? "vertical" : "horizontal", c.bits,
+                    c.blackFirst ? " (black first)" : "", t.cer());
+        EXPECT_LE(t.cer(), 3.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+    std::printf("all pages: CER %.2f %%\n", all.cer());
+}
+
+TEST_F(PageRecognition, ACutRectangleGivesThePagePositions) {
+    const qv::pagegen::Page page = renderPage(false, 11, 4);
+    std::vector<uint8_t> dib = dibOf(page, 1);
+    VUMOOCR_BITMAP bm{};
+    bm.size = sizeof bm;
+    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bm.resolution = 300;
+    VUMOOCR_PAGE pg{&bm, nullptr, 0};
+    VUMOOCR_LAYOUT_STRUCTURE* whole = nullptr;
+    ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &whole), 0u);
+    bm.area = {16, 8, uint16_t(page.width - 1), uint16_t(page.height - 1)};
+    VUMOOCR_LAYOUT_STRUCTURE* cut = nullptr;
+    ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &cut), 0u);
+    EXPECT_EQ(cut->root->area.left, 16);
+    EXPECT_EQ(cut->root->area.top, 8);
+    ASSERT_EQ(whole->domainCount, cut->domainCount);
+    for (uint32_t i = 0; i < whole->domainCount; ++i) {
+        const VUMOOCR_AREA a = whole->domains[i]->area, b = cut->domains[i]->area;
+        EXPECT_NEAR(a.left, b.left, 8) << i;
+        EXPECT_NEAR(a.top, b.top, 8) << i;
+    }
+    vumo_ocr_free_document_structure(whole, nullptr);
+    vumo_ocr_free_document_structure(cut, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
+    const qv::pagegen::Page page = renderPage(false, 13, 1);
+    std::vector<uint8_t> dib = dibOf(page, 1);
+    VUMOOCR_BITMAP bm{};
+    bm.size = sizeof bm;
+    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bm.resolution = 300;
+    VUMOOCR_PAGE pg{&bm, nullptr, 0};
+    glyphread::memctl::failNthAllocation(1u << 30);
+    VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+    ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
+    const int64_t total = glyphread::memctl::allocationsSinceArmed();
+    glyphread::memctl::failNthAllocation(0);
+    vumo_ocr_free_document_structure(l, nullptr);
+    ASSERT_GT(total, 10);
+    // Every allocation of a short run, then a spread over the longer ones.
+    const int64_t step = std::max<int64_t>(1, total / 1500);
+    int failed = 0;
+    for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
+        glyphread::memctl::failNthAllocation(n);
+        l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+        const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+        glyphread::memctl::failNthAllocation(0);
+        if (rc != 0) {
+            ++failed;
+            EXPECT_EQ(l, nullptr) << n << " " << std::hex << rc;
+        } else {
+            ASSERT_NE(l, nullptr) << n;
+            vumo_ocr_free_document_structure(l, nullptr);
+        }
+    }
+    EXPECT_GT(failed, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A bottom-up one-bit DIB of a canvas, white at palette index 0.
+std::vector<uint8_t> dibOfCanvas(const qv::pagegen::BitCanvas& c, int dpi) {
+    const size_t row = size_t((c.width + 31) / 32) * 4;
+    std::vector<uint8_t> b(40 + 8 + row * size_t(c.height), 0);
+    BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = c.width;
+    hd.biHeight = c.height;
+    hd.biPlanes = 1;
+    hd.biBitCount = 1;
+    hd.biClrUsed = 2;
+    hd.biXPelsPerMeter = hd.biYPelsPerMeter = int32_t(dpi * 3937 / 100);
+    std::memcpy(b.data(), &hd, sizeof hd);
+    b[40] = b[41] = b[42] = 255;
+    uint8_t* px = b.data() + 48;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (c.black(x, y))
+                px[size_t(c.height - 1 - y) * row + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    return b;
+}
+
+TEST_F(PageRecognition, ColumnsOfGeneratedPagesComeInReadingOrder) {
+    int pages = 0, inOrder = 0;
+    for (int i = 0; i < 40; ++i) {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 300;
+        layout.script = qv::pagegen::Script::Cjk;
+        layout.vertical = i % 2 == 1;
+        layout.widthPx = (300 * 827 / 100 + 31) / 32 * 32;
+        layout.heightPx = 300 * 600 / 100;
+        layout.marginInch = 0.5;
+        layout.seed = uint32_t(i + 1);
+        const int columns = 1 + (i / 2) % 3;
+        std::string error;
+        const auto page = qv::pagegen::renderColumns(layout, columns, 100, &error);
+        ASSERT_TRUE(page) << error;
+        std::vector<uint8_t> dib = dibOfCanvas(page->page, 300);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u) << i;
+        // The column each text domain lies in most, in the result's order, must not go back.
+        std::vector<int> seen;
+        for (uint32_t k = 0; k < l->domainCount; ++k) {
+            const tagDomainColor* d = l->domains[k];
+            if (d->kind != 0) continue;
+            int best = -1;
+            int64_t bestArea = 0;
+            for (size_t c = 0; c < page->blocks.size(); ++c) {
+                const auto& b = page->blocks[c].box;
+                const int64_t w = std::min<int>(b[2], d->area.right) - std::max<int>(b[0], d->area.left) + 1;
+                const int64_t h = std::min<int>(b[3], d->area.bottom) - std::max<int>(b[1], d->area.top) + 1;
+                if (w > 0 && h > 0 && w * h > bestArea) best = int(c), bestArea = w * h;
+            }
+            if (best >= 0 && (seen.empty() || seen.back() != best)) seen.push_back(best);
+        }
+        ++pages;
+        if (std::is_sorted(seen.begin(), seen.end()) && seen.size() == page->blocks.size()) ++inOrder;
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+    std::printf("columns in reading order on %d of %d pages\n", inOrder, pages);
+    EXPECT_GE(inOrder * 100, pages * 95);
+}
+
+} // namespace

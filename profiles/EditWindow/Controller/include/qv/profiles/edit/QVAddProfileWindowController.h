@@ -1,0 +1,198 @@
+#pragma once
+
+// The add-profile window: the templates of the selected scanner as an outline of groups on the leading
+// side, the settings form of the new profile on the trailing side, Help, Cancel and Add along the
+// bottom. It follows the "AddProfile" slice, whose reducer it registers when its window loads; picking
+// a template hands it to the slice, Add checks the form and saves the new profile through the scan
+// daemon, which the store then reads back. The entry controller makes it through the window factory
+// (installEditWindows) and opens it for the scan window's Add command.
+
+#include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/TemplateCatalogue.h"
+#include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/store/WindowStates.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+class QStandardItemModel;
+class QTimer;
+
+namespace qv::profiles {
+
+namespace settingform {
+class QVProfileContentController;
+}
+
+// The template outline: expanded, without decorations; group rows 35 points high and never
+// selected, template rows 25. Clicks and keys go to the owner, which decides what gets selected.
+class QVTemplateOutlineView : public QTreeView {
+    Q_OBJECT
+public:
+    static constexpr int kGroupRowHeight = 35;
+    static constexpr int kTemplateRowHeight = 25;
+    explicit QVTemplateOutlineView(QWidget* parent = nullptr);
+    // The SP template is shown greyed out and cannot be picked.
+    bool isExistedSP = false;
+    // A template row the user asks for, by click or arrow key; the owner selects it or not.
+    std::function<void(const QModelIndex& row)> requestRow;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+class QVAddProfileWindowController : public QVAddProfileWndController {
+    Q_OBJECT
+public:
+    // Roles of the outline's items.
+    static constexpr int kGroupRole = Qt::UserRole + 1;    // group position in `rows`
+    static constexpr int kTemplateRole = Qt::UserRole + 2; // template position in its group
+
+    // What the window asks of the maker's cloud service; each may be empty (the service then counts
+    // as not there). Run off the GUI thread.
+    struct CloudChecks {
+        std::function<bool()> accountNoView;                // the custom-install option hides the cloud
+        std::function<bool()> regionInArea;                 // the user's region is served
+        std::function<QVariant(const QString&)> cloudInfo;  // "UseQcloud" and "QuvindraMailAvailable"
+        std::function<QVariant()> checkEmailAvailable;      // asks the cloud, answers the new value
+        std::function<std::optional<bool>()> cloudSPExists; // nothing when the cloud cannot say
+    };
+
+    explicit QVAddProfileWindowController(QObject* parent = nullptr);
+    ~QVAddProfileWindowController() override;
+
+    // ---- life cycle ----
+    void prepareShowWindow(const QVariant& param) override;
+    void showWindow() override;
+    void close() override;
+    void addReduxListener() override;
+    void removeReduxListener() override;
+    std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
+
+    // ---- the outline ----
+    // Rebuilds the outline from `templates`: the cloud checks off the GUI thread, then the rows; only
+    // the newest rebuild is applied.
+    void reloadOutlineView();
+    // The rule for a row the user asks for: a group row, the SP row while the scanner has its SP, or
+    // the row already selected give nothing; unsaved changes ask first (and keep the selection).
+    void requestRow(const QModelIndex& row);
+    // Selects the row (or none) and applies it 0.1 s later; a newer selection within that time
+    // replaces it.
+    void selectRow(const QModelIndex& row);
+    // Applies the selected template: hands it with its group type to the add-profile slice.
+    void doSelectionChange();
+    // A template whose AI text recognition cannot be used is undone: the template picked before it is
+    // selected again, or, with none, the selection is cleared and the form covered.
+    void cannotUseAIAction();
+    // The template of a row, when it is a template row.
+    std::optional<QVTemplate> templateAt(const QModelIndex& row) const;
+    QModelIndex rowOfTemplate(qint64 templateID) const;
+
+    // ---- commands ----
+    // Add (sender btnAdd_) or the save answer of the template-change question (sender btnCancel_).
+    void addProfileAction(QPushButton* sender);
+    void cancelAction();
+    void helpAction();
+    // Saves the new profile made from the template's profile and the form.
+    void addProfileToDevice();
+    bool validateCommand(const QString& action) const;
+
+    // ---- hooks ----
+    CloudChecks cloud;
+    std::function<void(const QString& topic)> openHelp;
+
+    // ---- the window's model ----
+    QList<QVTemplateType> templates;
+    QList<TemplateGroupRows> rows;
+    qreal maxWidth = 0;
+    bool isAvailableQCloud = false;
+    bool isAvailableEmail = false;
+    bool isExistedSP = false;
+    qint64 deviceType = 0;
+    QVProfile qvProfile;
+    QSharedPointer<QVDisplayObject> qvDisplayObject;
+    QSharedPointer<QVDisplayObject> qvDisplayObjectCopy;
+    QList<QVProfile> qvSelectProfiles;
+    QList<QVProfile> qvAllProfiles;
+    bool bProfileChanged = false;
+    bool bChangeAndSaveTemplate = false;
+    // The row picked while the form had unsaved changes; selected after the save or "don't save".
+    QPersistentModelIndex selectItem;
+    // The template rows picked during this opening, newest last.
+    QList<QPersistentModelIndex> selectItemArr;
+    QString curDevSerialNo;
+    bool isAddWndOpened = false;
+    bool isShowingDestroyMessage = false;
+    // The settings folder made for the running save; removed when the save fails.
+    QString pendingSettingsFolder;
+    // Rebuilds started, and the one whose rows are shown.
+    quint64 rebuildGeneration = 0;
+    quint64 shownGeneration = 0;
+
+    // ---- the window's parts ----
+    QVTemplateOutlineView* outlineView() const { return outlineView_; }
+    QStandardItemModel* outlineModel() const { return model_; }
+    QScrollArea* detailScrollView() const { return detailScrollView_; }
+    QWidget* footerView() const { return footerView_; }
+    QPushButton* btnAdd() const { return btnAdd_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+    QPushButton* btnHelp() const { return btnHelp_; }
+    DisableCoverView* coverView() const { return coverView_; }
+    DisableCoverView* coverViewForNP() const { return coverViewForNP_; }
+    settingform::QVProfileContentController* profileContentController() const { return form_; }
+
+    // The GUI thread: runs the answers posted from other threads.
+    Q_INVOKABLE void runReplies();
+
+protected:
+    void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Inbox;
+    static void postReply(const std::shared_ptr<Inbox>& inbox, std::function<void()> step);
+    std::shared_ptr<Inbox> inbox_;
+    struct CheckResult {
+        quint64 generation = 0;
+        bool qcloud = false, email = false;
+        std::optional<bool> sp; // nothing: keep the previous answer
+    };
+    void buildWindow();
+    void registerReducer();
+    void applyState(const AddProfileState& s);
+    void applyRebuild(const CheckResult& r);
+    void fillOutline();
+    void updateCover();
+    TemplateFilter currentFilter() const;
+    void saveReply(qint64 code, const QList<QVProfile>& all, const QList<QVProfile>& mine);
+    void reloadCommonState();
+    void dropPendingFolder();
+    void dispatch(const qv::redux::ActionPtr& action, const char* operation);
+    void destroyCallBack(int answer);
+    void cancelCallBack(int answer);
+
+    QVTemplateOutlineView* outlineView_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QScrollArea* detailScrollView_ = nullptr;
+    QWidget* footerView_ = nullptr;
+    QPushButton* btnAdd_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
+    settingform::QVProfileContentController* form_ = nullptr;
+    DisableCoverView* coverView_ = nullptr;
+    DisableCoverView* coverViewForNP_ = nullptr;
+    QTimer* selectionTimer_ = nullptr;
+    bool reducerRegistered_ = false;
+    bool saving_ = false;
+};
+
+} // namespace qv::profiles

@@ -1,0 +1,918 @@
+#include "qv/profiles/edit/QVAddProfileWindowController.h"
+
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/ProfileMethods.h"
+#include "qv/profiles/edit/AddEditReducers.h"
+#include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/main/QVHelp.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/ProfileStoreClient.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "QVLog/QVLog.h"
+#include "QVMonitorConfigController.h"
+#include "dazu/common/UI/QVButtons.h"
+#include "dazu/common/UI/QVSwitcher.h"
+#include "qv/appkit/Appearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <mutex>
+#include <thread>
+
+namespace qv::profiles {
+
+using settingform::QVProfileContentController;
+
+// AddWindowScanMode.cpp: the scanner area's scan mode (0 local, 1 cloud, -1 unknown).
+qint64 addWindowScanMode();
+
+namespace {
+
+constexpr int kOutlineWidth = 260;
+constexpr int kFormWidth = 630;
+constexpr int kFormAreaHeight = 600;
+constexpr int kFooterHeight = 52;
+constexpr int kSelectionDelayMs = 100;
+constexpr int kCellSpacing = 5;
+
+QString text(const char* key) {
+    return localizedString(QString::fromLatin1(key));
+}
+
+std::optional<AddProfileState> sliceOf(const QVariant& v) {
+    if (v.metaType() != QMetaType::fromType<AddProfileState>()) return std::nullopt;
+    return v.value<AddProfileState>();
+}
+
+qint64 valueOf(const ControlPtr& c) {
+    return c ? c->value : 0;
+}
+
+bool mine(const QVProfile& p) {
+    return QVProfileCommon::isProfileCreateByUser(QVProfileCommon::currentState(), p.UserID, p.Destination,
+                                                  std::nullopt, std::nullopt);
+}
+
+void showUIError(QWidget* window, qint64 raw, const QVariantList& arguments = {},
+                 settingform::AlertReply callback = {}) {
+    settingform::showUIErrorAlert(window, raw, arguments, std::move(callback));
+}
+
+constexpr qint64 kUITypeCancel = 0, kUITypeAddDestroy = 5, kUITypeNameEmpty = 6;
+constexpr qint64 kUIDeviceInUseForAdd = 22;
+
+QString newProfileID() {
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+} // namespace
+
+// Answers of the cloud checks and of the daemon, from their threads to the GUI thread: kept under a
+// lock, and only the method's name goes through the event queue. A gone controller takes none.
+struct QVAddProfileWindowController::Inbox {
+    std::mutex mutex;
+    QObject* owner = nullptr;
+    QList<std::function<void()>> steps;
+};
+
+void QVAddProfileWindowController::postReply(const std::shared_ptr<Inbox>& inbox,
+                                             std::function<void()> step) {
+    std::lock_guard lock(inbox->mutex);
+    if (!inbox->owner) return;
+    inbox->steps << std::move(step);
+    QMetaObject::invokeMethod(inbox->owner, "runReplies", Qt::QueuedConnection);
+}
+
+void QVAddProfileWindowController::runReplies() {
+    QList<std::function<void()>> taken;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        taken.swap(inbox_->steps);
+    }
+    for (const auto& step : taken)
+        step();
+}
+
+// ---- the outline ------------------------------------------------------------------------------
+
+QVTemplateOutlineView::QVTemplateOutlineView(QWidget* parent) : QTreeView(parent) {
+    setObjectName(QStringLiteral("outlineView"));
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setIndentation(0);
+    setUniformRowHeights(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void QVTemplateOutlineView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!model() || !requestRow) return;
+    // The template rows in display order, the SP row left out while the scanner has its SP.
+    QList<QModelIndex> order;
+    for (int g = 0; g < model()->rowCount(); ++g) {
+        const QModelIndex group = model()->index(g, 0);
+        for (int t = 0; t < model()->rowCount(group); ++t) {
+            const QModelIndex row = model()->index(t, 0, group);
+            if (row.flags() & Qt::ItemIsSelectable) order << row;
+        }
+    }
+    if (order.isEmpty()) return;
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty()) {
+        // Down (or Up) with nothing selected takes the first template.
+        requestRow(order.first());
+        return;
+    }
+    const qsizetype at = order.indexOf(selected.first());
+    const qsizetype next = key == Qt::Key_Down ? at + 1 : at - 1;
+    if (at < 0 || next < 0 || next >= order.size()) return;
+    requestRow(order.at(next));
+}
+
+void QVTemplateOutlineView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex row = indexAt(event->position().toPoint());
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+    if (row.isValid() && requestRow) requestRow(row);
+}
+
+void QVTemplateOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+// ---- the controller ---------------------------------------------------------------------------
+
+QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
+    : QVAddProfileWndController(parent), inbox_(std::make_shared<Inbox>()) {
+    inbox_->owner = this;
+    qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
+    qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
+    const auto& env = NSProfileMethods::shared().environment();
+    if (env.accountNoView) cloud.accountNoView = env.accountNoView;
+    if (env.checkRegion) cloud.regionInArea = [check = env.checkRegion] { return check().inArea; };
+}
+
+QVAddProfileWindowController::~QVAddProfileWindowController() {
+    {
+        std::lock_guard lock(inbox_->mutex);
+        inbox_->owner = nullptr;
+        inbox_->steps.clear();
+    }
+    QVProfileBaseWindowController::removeReduxListener();
+    if (form_) form_->removeReduxListener();
+}
+
+void QVAddProfileWindowController::buildWindow() {
+    QWidget* w = loadWindow();
+    if (outlineView_) return;
+    w->setObjectName(QStringLiteral("QVAddProfileWndController"));
+    if (qv::appkit::isArabicOC()) w->setLayoutDirection(Qt::RightToLeft);
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* mainView = new QWidget(w);
+    mainView->setObjectName(QStringLiteral("mainView"));
+    auto* row = new QHBoxLayout(mainView);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    outlineView_ = new QVTemplateOutlineView(mainView);
+    outlineView_->setFixedWidth(kOutlineWidth);
+    model_ = new QStandardItemModel(outlineView_);
+    outlineView_->setModel(model_);
+    outlineView_->requestRow = [this](const QModelIndex& r) { requestRow(r); };
+    row->addWidget(outlineView_);
+
+    detailScrollView_ = new QScrollArea(mainView);
+    detailScrollView_->setObjectName(QStringLiteral("detailScrollView"));
+    detailScrollView_->setFrameShape(QFrame::NoFrame);
+    detailScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailScrollView_->setFixedWidth(kFormWidth);
+    form_ = new QVProfileContentController;
+    form_->profileWndID = QVProfileWndID::AddProfile;
+    form_->loadViewIfNeeded();
+    detailScrollView_->setWidget(form_);
+    row->addWidget(detailScrollView_);
+    column->addWidget(mainView, 1);
+
+    footerView_ = new QWidget(w);
+    footerView_->setObjectName(QStringLiteral("footerView"));
+    footerView_->setFixedHeight(kFooterHeight);
+    footerView_->setAutoFillBackground(true);
+    auto* buttons = new QHBoxLayout(footerView_);
+    buttons->setContentsMargins(16, 10, 16, 10);
+    btnHelp_ = new QPushButton(QStringLiteral("?"), footerView_);
+    btnHelp_->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp_->setFixedWidth(32);
+    btnCancel_ = new QPushButton(text("IDS_TITLE_CANCEL"), footerView_);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnAdd_ = new QPushButton(text("IDS_TITLE_ADD"), footerView_);
+    btnAdd_->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd_->setEnabled(false);
+    buttons->addWidget(btnHelp_);
+    buttons->addStretch();
+    buttons->addWidget(btnCancel_);
+    buttons->addWidget(btnAdd_);
+    column->addWidget(footerView_);
+
+    coverView_ = new DisableCoverView(w);
+    coverView_->setObjectName(QStringLiteral("coverView"));
+    coverView_->textInfo = text("IDS_ADD_COVER");
+    coverView_->label()->setText(*coverView_->textInfo);
+    coverViewForNP_ = new DisableCoverView(w);
+    coverViewForNP_->setObjectName(QStringLiteral("coverViewForNP"));
+    coverViewForNP_->hide();
+
+    selectionTimer_ = new QTimer(this);
+    selectionTimer_->setSingleShot(true);
+    selectionTimer_->setInterval(kSelectionDelayMs);
+    connect(selectionTimer_, &QTimer::timeout, this, [this] { doSelectionChange(); });
+
+    connect(btnHelp_, &QPushButton::clicked, this, [this] { helpAction(); });
+    connect(btnCancel_, &QPushButton::clicked, this, [this] { cancelAction(); });
+    connect(btnAdd_, &QPushButton::clicked, this, [this] { addProfileAction(btnAdd_); });
+
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, qv::appkit::isDarkModeOC() ? QColor(30, 32, 34) : QColor(Qt::white));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+
+    w->installEventFilter(this);
+    registerReducer();
+    windowDidLoad();
+
+    // Fits into the screen's available height.
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const int wanted = kFormAreaHeight + kFooterHeight;
+    const int height = screen ? std::min(wanted, screen->availableGeometry().height()) : wanted;
+    w->setFixedSize(kOutlineWidth + kFormWidth, height);
+}
+
+void QVAddProfileWindowController::registerReducer() {
+    static bool registered = false;
+    if (registered || reducerRegistered_) return;
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    reducerRegistered_ = registered =
+        ProfileStore::appendProfileReducers(store.get(), {AddProfileReducer().reducer()});
+}
+
+bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window()) {
+        if (event->type() == QEvent::Close && isAddWndOpened && !saving_) {
+            // The title bar's close button acts as Cancel; the store closes the window.
+            event->ignore();
+            cancelAction();
+            return true;
+        }
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) updateCover();
+    }
+    return QVAddProfileWndController::eventFilter(watched, event);
+}
+
+void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
+    buildWindow();
+    QVAddProfileWndController::prepareShowWindow(param);
+    outlineView_->setFocus();
+    const StateTree state = QVProfileCommon::currentState();
+    const auto common = QVProfileCommon::getCommonState(state);
+    const auto groups =
+        common ? templateGroupsFrom(common->value(QLatin1String(COMMON_KEY_TEMPLATES))) : std::nullopt;
+    const auto device =
+        common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+    if (groups && device) {
+        templates = *groups;
+        window()->setWindowTitle(text("IDS_TITLE_ADD_PROFILE_WND") + windowDeviceName(*device));
+        coverViewForNP_->textInfo =
+            text("IDS_TITLE_TEXTINFOCONNECT").replace(QLatin1String("%@"), windowDeviceName(*device));
+        curDevSerialNo = device->DeviceSerialNo;
+        deviceType = device->DeviceType;
+        QTimer::singleShot(0, this, [this] { reloadOutlineView(); });
+    }
+    bChangeAndSaveTemplate = false;
+    selectItemArr.clear();
+    isAddWndOpened = true;
+    isShowingDestroyMessage = false;
+    zq.iNTPOK = 0;
+    zq.iNTPCoverViewShow = 0;
+    if (detailScrollView_->verticalScrollBar()) detailScrollView_->verticalScrollBar()->setValue(0);
+}
+
+void QVAddProfileWindowController::showWindow() {
+    buildWindow();
+    QVAddProfileWndController::showWindow();
+    updateCover();
+}
+
+void QVAddProfileWindowController::close() {
+    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+    isAddWndOpened = false;
+    if (outlineView_) {
+        selectionTimer_->stop();
+        outlineView_->clearSelection();
+        outlineView_->setCurrentIndex(QModelIndex());
+    }
+    if (coverViewForNP_) coverViewForNP_->hide();
+    isShowingDestroyMessage = false;
+    QVAddProfileWndController::close();
+}
+
+void QVAddProfileWindowController::addReduxListener() {
+    QVAddProfileWndController::addReduxListener();
+    if (form_) form_->addReduxListener();
+}
+
+void QVAddProfileWindowController::removeReduxListener() {
+    QVAddProfileWndController::removeReduxListener();
+    if (form_) form_->removeReduxListener();
+}
+
+// ---- store listening ----------------------------------------------------------------------------
+
+std::pair<QVariant, QVariant> QVAddProfileWindowController::pickState(const QVariant& oldState,
+                                                                      const QVariant& newState) {
+    const bool error = CommonFuncForEdit::commonHaveError(oldState, newState);
+    QVariantMap next{{QStringLiteral("slice"), newState.toMap().value(kAddProfileSlice)},
+                     {QStringLiteral("error"), error}};
+    return {oldState.toMap().value(kAddProfileSlice), next};
+}
+
+void QVAddProfileWindowController::updateOnMain(const QVariant&, const QVariant& newValue) {
+    const QVariantMap next = newValue.toMap();
+    if (next.value(QStringLiteral("error")).toBool()) {
+        QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+        bChangeAndSaveTemplate = false;
+        saving_ = false;
+        if (btnAdd_) updateCover();
+    }
+    if (const auto s = sliceOf(next.value(QStringLiteral("slice")))) applyState(*s);
+}
+
+void QVAddProfileWindowController::applyState(const AddProfileState& s) {
+    const qint64 before = qvProfile.TemplateID;
+    qvDisplayObject = s.qvDisplayObject ? s.qvDisplayObject : QSharedPointer<QVDisplayObject>::create();
+    qvDisplayObjectCopy = s.qvDisplayObjectCopy;
+    qvSelectProfiles = s.qvSelectProfiles;
+    qvAllProfiles = s.qvAllProfiles;
+    bProfileChanged = s.bProfileChanged;
+    qvProfile = s.selectTemplate.Profile;
+    qvProfile.TemplateID = s.selectTemplate.TemplateID;
+    deviceType = s.qvDevice.DeviceType;
+    if (!outlineView_) return;
+    const bool selected = outlineView_->selectionModel() && outlineView_->selectionModel()->hasSelection();
+    if (selected && bChangeAndSaveTemplate) {
+        QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+        if (selectItem.isValid()) {
+            outlineView_->setCurrentIndex(selectItem);
+            selectionTimer_->start();
+        }
+        selectItem = QPersistentModelIndex();
+        bChangeAndSaveTemplate = false;
+    }
+    static const QList<qint64> syncApps{300, 302, 303, 306};
+    if (before != qvProfile.TemplateID && syncApps.contains(valueOf(qvDisplayObject->ApplicationID)))
+        QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+    updateCover();
+}
+
+void QVAddProfileWindowController::updateCover() {
+    if (!outlineView_) return;
+    const bool selected = outlineView_->selectionModel() && outlineView_->selectionModel()->hasSelection();
+    if (!selected) {
+        // The plain cover lies over the whole form area above the footer.
+        const QRect area = detailScrollView_->geometry();
+        const QPoint at = detailScrollView_->mapTo(window(), QPoint(0, 0));
+        coverView_->setGeometry(QRect(at, area.size()));
+        coverView_->show();
+        coverView_->raise();
+    } else {
+        coverView_->hide();
+    }
+    btnAdd_->setEnabled(coverViewForNP_->isHidden() && selected && !saving_);
+    if (form_ && form_->uesAISwitch)
+        form_->uesAISwitch->setProperty("isCoverViewShow", !btnAdd_->isEnabled());
+}
+
+// ---- the catalogue ------------------------------------------------------------------------------
+
+TemplateFilter QVAddProfileWindowController::currentFilter() const {
+    TemplateFilter f;
+    f.isAvailableQCloud = isAvailableQCloud;
+    f.isAvailableEmail = isAvailableEmail;
+    f.showAIControl = NSProfileMethods::shared().isShowAIControl();
+    const StateTree state = QVProfileCommon::currentState();
+    f.deviceIsAE = QVProfileCommon::getDeviceIsAE(state) == 1;
+    if (const auto device = QVProfileCommon::selectedScanner(state)) f.deviceType = device->DeviceType;
+    const QLocale::Territory territory = QLocale().territory();
+    f.regionCode = territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(territory);
+    return f;
+}
+
+void QVAddProfileWindowController::reloadOutlineView() {
+    if (!outlineView_) return;
+    maxWidth = 0;
+    const quint64 generation = ++rebuildGeneration;
+    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).showIndicatorWindow(window());
+    // The cloud's questions block; they are asked off the GUI thread, and the answers come back by
+    // value with the rebuild's number.
+    const CloudChecks checks = cloud;
+    const qint64 type = deviceType;
+    const StateTree state = QVProfileCommon::currentState();
+    const auto device = QVProfileCommon::selectedScanner(state);
+    const auto common = QVProfileCommon::getCommonState(state);
+    const QList<QVProfile> profiles =
+        common ? profilesFrom(common->value(QLatin1String(COMMON_KEY_PROFILES))).value_or(QList<QVProfile>())
+               : QList<QVProfile>();
+    // Whose profiles count as the user's is decided here, on the GUI thread.
+    std::optional<bool> localSP;
+    if (device) localSP = hasLocalSP(*device, profiles, mine);
+    const std::shared_ptr<Inbox> inbox = inbox_;
+    std::thread([this, inbox, checks, type, generation, localSP] {
+        CheckResult r;
+        r.generation = generation;
+        if (checks.accountNoView && checks.accountNoView()) {
+            r.qcloud = false;
+        } else {
+            r.qcloud = checks.regionInArea && checks.regionInArea();
+            const QVariant use =
+                checks.cloudInfo ? checks.cloudInfo(QStringLiteral("UseQcloud")) : QVariant();
+            std::optional<bool> sp;
+            if (use.typeId() == QMetaType::Bool && use.toBool() && checks.cloudSPExists)
+                sp = checks.cloudSPExists();
+            r.sp = sp.value_or(false) ? std::optional<bool>(true) : localSP;
+        }
+        r.email = isEmailAvailable(
+            r.qcloud, type, checks.cloudInfo ? checks.cloudInfo(QStringLiteral("UseQcloud")) : QVariant(),
+            [checks]() -> QVariant {
+                QVariant v =
+                    checks.cloudInfo ? checks.cloudInfo(QStringLiteral("QuvindraMailAvailable")) : QVariant();
+                if ((v.typeId() != QMetaType::Bool || !v.toBool()) && checks.checkEmailAvailable)
+                    v = checks.checkEmailAvailable();
+                return v;
+            });
+        postReply(inbox, [this, r] { applyRebuild(r); });
+    }).detach();
+}
+
+void QVAddProfileWindowController::applyRebuild(const CheckResult& r) {
+    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+    // An older rebuild that ends after a newer one changes nothing.
+    if (r.generation != rebuildGeneration || !outlineView_) return;
+    shownGeneration = r.generation;
+    isAvailableQCloud = r.qcloud;
+    isAvailableEmail = r.email;
+    // Recomputed at each rebuild: a deleted SP frees its template at the next opening.
+    if (r.sp) isExistedSP = *r.sp;
+    outlineView_->isExistedSP = isExistedSP;
+    fillOutline();
+}
+
+void QVAddProfileWindowController::fillOutline() {
+    const bool dark = qv::appkit::isDarkModeOC();
+    const QColor groupBack = dark ? QColor(68, 68, 68) : QColor(225, 225, 225);
+    const QColor groupText = dark ? QColor(241, 241, 241) : QColor(106, 106, 106);
+    const QColor templateText = dark ? QColor(241, 241, 241) : QColor(Qt::black);
+    const QFontMetrics metrics(outlineView_->font());
+    const auto& imageNamed = qv::dazu::QVColorImageButton::imageNamed();
+
+    model_->clear();
+    rows = visibleTemplateGroups(templates, currentFilter());
+    maxWidth = 0;
+    for (const QVTemplateType& g : templates)
+        maxWidth = std::max<qreal>(maxWidth, metrics.horizontalAdvance(g.curName()) + kCellSpacing);
+    for (int gi = 0; gi < rows.size(); ++gi) {
+        const TemplateGroupRows& r = rows.at(gi);
+        auto* group = new QStandardItem(r.group.curName());
+        group->setData(gi, kGroupRole);
+        group->setFlags(Qt::ItemIsEnabled);
+        group->setSizeHint(QSize(kOutlineWidth, QVTemplateOutlineView::kGroupRowHeight));
+        group->setBackground(groupBack);
+        group->setForeground(groupText);
+        for (int ti = 0; ti < r.templates.size(); ++ti) {
+            const QVTemplate& t = r.templates.at(ti);
+            auto* item = new QStandardItem(t.curTemplateName());
+            item->setData(gi, kGroupRole);
+            item->setData(ti, kTemplateRole);
+            item->setSizeHint(QSize(kOutlineWidth, QVTemplateOutlineView::kTemplateRowHeight));
+            item->setToolTip(t.curShortDescription());
+            if (imageNamed) {
+                const QImage icon = imageNamed(t.Icon);
+                if (!icon.isNull()) item->setIcon(QIcon(QPixmap::fromImage(icon)));
+            }
+            const bool blocked = t.TemplateID == kSPTemplateID && isExistedSP;
+            item->setForeground(blocked ? QColor(Qt::lightGray) : templateText);
+            item->setFlags(blocked ? Qt::ItemFlags() : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            group->appendRow(item);
+            maxWidth = std::max<qreal>(maxWidth, metrics.horizontalAdvance(item->text()) + 20 + kCellSpacing);
+        }
+        model_->appendRow(group);
+    }
+    outlineView_->expandAll();
+    const qreal visible = outlineView_->viewport()->width() - kCellSpacing;
+    maxWidth = std::max(maxWidth, visible);
+    outlineView_->setColumnWidth(0, int(maxWidth));
+    updateCover();
+}
+
+std::optional<QVTemplate> QVAddProfileWindowController::templateAt(const QModelIndex& row) const {
+    if (!row.isValid() || !row.data(kTemplateRole).isValid()) return std::nullopt;
+    const int gi = row.data(kGroupRole).toInt(), ti = row.data(kTemplateRole).toInt();
+    if (gi < 0 || gi >= rows.size() || ti < 0 || ti >= rows.at(gi).templates.size()) return std::nullopt;
+    return rows.at(gi).templates.at(ti);
+}
+
+QModelIndex QVAddProfileWindowController::rowOfTemplate(qint64 templateID) const {
+    if (!model_) return {};
+    for (int g = 0; g < model_->rowCount(); ++g) {
+        const QModelIndex group = model_->index(g, 0);
+        for (int t = 0; t < model_->rowCount(group); ++t) {
+            const QModelIndex row = model_->index(t, 0, group);
+            if (const auto tpl = templateAt(row); tpl && tpl->TemplateID == templateID) return row;
+        }
+    }
+    return {};
+}
+
+void QVAddProfileWindowController::requestRow(const QModelIndex& row) {
+    if (!templateAt(row) || !(row.flags() & Qt::ItemIsSelectable) || saving_) return;
+    const QModelIndexList selected = outlineView_->selectionModel()->selectedRows();
+    if (!selected.isEmpty() && selected.first() == row) return;
+    if (bProfileChanged && !selected.isEmpty()) {
+        // The form has unsaved changes: ask, and keep the selection meanwhile.
+        if (isShowingDestroyMessage) return;
+        selectItem = QPersistentModelIndex(row);
+        isShowingDestroyMessage = true;
+        const QPointer<QVAddProfileWindowController> self(this);
+        showUIError(window(), kUITypeAddDestroy, {}, [self](int answer) {
+            if (self) self->destroyCallBack(answer);
+        });
+        return;
+    }
+    selectRow(row);
+}
+
+void QVAddProfileWindowController::selectRow(const QModelIndex& row) {
+    if (!outlineView_) return;
+    if (row.isValid()) {
+        outlineView_->setCurrentIndex(row);
+        outlineView_->scrollTo(row);
+    } else {
+        outlineView_->clearSelection();
+    }
+    updateCover();
+    selectionTimer_->start();
+}
+
+void QVAddProfileWindowController::doSelectionChange() {
+    const QModelIndexList selected = outlineView_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    const auto t = templateAt(selected.first());
+    if (!t) return;
+    if (form_) form_->nProfileNameChanged = 0;
+    coverViewForNP_->hide();
+    if (selectItemArr.isEmpty() || selectItemArr.last() != QPersistentModelIndex(selected.first()))
+        selectItemArr << QPersistentModelIndex(selected.first());
+    dispatch(AddEditBaseAction::addActionCreator().selTemplate(*t, templateGroupType(templates, *t)),
+             "selTemplate");
+}
+
+void QVAddProfileWindowController::cannotUseAIAction() {
+    if (selectItemArr.size() <= 1) {
+        const QPointer<QVAddProfileWindowController> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || !self->outlineView_) return;
+            self->selectionTimer_->stop();
+            self->outlineView_->clearSelection();
+            self->outlineView_->setCurrentIndex(QModelIndex());
+            self->selectItemArr.clear();
+            self->updateCover();
+            self->dispatch(
+                qv::redux::makeAction<qv::redux::BaseAction>(QStringLiteral("action"), QString(), QVariant()),
+                "cannotUseAIAction");
+        });
+        return;
+    }
+    const QPersistentModelIndex previous = selectItemArr.at(selectItemArr.size() - 2);
+    if (!previous.isValid()) {
+        QV_LOG_ERROR(QStringLiteral("selectRow is nil."));
+        return;
+    }
+    selectItem = previous;
+    selectRow(previous);
+}
+
+void QVAddProfileWindowController::destroyCallBack(int answer) {
+    isShowingDestroyMessage = false;
+    switch (answer - settingform::kFirstButton) {
+    case 0: // save, then change to the picked template
+        addProfileAction(btnCancel_);
+        break;
+    case 2: { // don't save
+        const QModelIndex row = selectItem;
+        selectItem = QPersistentModelIndex();
+        if (row.isValid()) selectRow(row);
+        break;
+    }
+    default:
+        selectItem = QPersistentModelIndex();
+        break;
+    }
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+bool QVAddProfileWindowController::validateCommand(const QString& action) const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window()) return false;
+    if (action == QLatin1String("addProfileAction:")) return btnAdd_ && btnAdd_->isEnabled();
+    return true;
+}
+
+void QVAddProfileWindowController::helpAction() {
+    const qint64 destination = qvDisplayObject ? valueOf(qvDisplayObject->Destination) : 0;
+    const QString topic = destination == 0 || destination == 1 || destination == 4
+                              ? QStringLiteral("ope_screen_profile_add")
+                              : QStringLiteral("ope_screen_profile_add_qcloud");
+    if (openHelp) {
+        openHelp(topic);
+        return;
+    }
+    QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
+}
+
+void QVAddProfileWindowController::cancelAction() {
+    if (bProfileChanged) {
+        const QPointer<QVAddProfileWindowController> self(this);
+        showUIError(window(), kUITypeCancel, {}, [self](int answer) {
+            if (self) self->cancelCallBack(answer);
+        });
+        return;
+    }
+    reloadCommonState();
+}
+
+void QVAddProfileWindowController::cancelCallBack(int answer) {
+    switch (answer - settingform::kFirstButton) {
+    case 0:
+        addProfileAction(btnAdd_);
+        break;
+    case 2:
+        reloadCommonState();
+        break;
+    default:
+        break;
+    }
+}
+
+void QVAddProfileWindowController::reloadCommonState() {
+    // The common state read again from the daemon; its window action then closes this window and
+    // brings the scan window back.
+    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).showIndicatorWindow(window());
+    auto& tasks = QVTaskController::shared();
+    const auto action = ProfileStoreClient::initAction(
+        0,
+        [&tasks](auto handler, auto errorHandler) {
+            tasks.XPCProfileOpen(
+                [handler](const ProfileOpenResult& r) { handler(ProfileStoreClient::profileOpenState(r)); },
+                [errorHandler](const QVXPCError& error) { errorHandler(qint64(error.code)); });
+        },
+        {}, nullptr);
+    const auto store = ProfileStore::shared();
+    if (!store) {
+        QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+        return;
+    }
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(
+            QStringLiteral("reload of the profile windows failed: %1").arg(QString::fromUtf8(e.what())));
+        QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+        bChangeAndSaveTemplate = false;
+        saving_ = false;
+        updateCover();
+    }
+}
+
+void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
+    if (saving_ || !form_ || !qvDisplayObject) return;
+    QWidget* w = window();
+    const QString name = form_->txtProfileName ? form_->txtProfileName->text().trimmed() : QString();
+    if (name.isEmpty()) {
+        showUIError(w, kUITypeNameEmpty);
+        if (form_->txtProfileName) form_->txtProfileName->setFocus();
+        return;
+    }
+    if (const auto code = profileCountError(deviceType, qvSelectProfiles.size())) {
+        showUIError(w, *code);
+        return;
+    }
+    if (!form_->saveFolderCheck()) return;
+    if (!qvDisplayObject->ProfileID || !qvDisplayObject->ProfileID->strValue) {
+        QV_LOG_ERROR(QStringLiteral("ProfileID is nil."));
+        return;
+    }
+    bChangeAndSaveTemplate = sender == btnCancel_;
+    if (qvDisplayObject->SettingName) qvDisplayObject->SettingName->strValue = name;
+    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
+        qvDisplayObject->Explanation->strValue = qvDisplayObject->Explanation->strValue->trimmed();
+    addProfileToDevice();
+}
+
+void QVAddProfileWindowController::addProfileToDevice() {
+    const StateTree state = QVProfileCommon::currentState();
+    const auto common = QVProfileCommon::getCommonState(state);
+    const auto device =
+        common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+    const auto devices =
+        common ? devicesFrom(common->value(QLatin1String(COMMON_KEY_DEVICES))) : std::nullopt;
+    if (!device || !devices) {
+        QV_LOG_ERROR(QStringLiteral("addProfileToDevice error!"));
+        bChangeAndSaveTemplate = false;
+        return;
+    }
+    NSProfileMethods& rules = NSProfileMethods::shared();
+    const QVDestination kind = NSProfileMethods::distinguishProfileType(*qvDisplayObject);
+    const bool cloudKind =
+        kind == QVDestination::Destination_Service || kind == QVDestination::Destination_QVCloud;
+    if (cloudKind) {
+        // Profiles that the maker's cloud keeps are stored there first; that service is not reachable
+        // from this program.
+        settingform::showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        bChangeAndSaveTemplate = false;
+        return;
+    }
+
+    // A settings folder of its own, made now and removed again when the save does not go through.
+    pendingSettingsFolder.clear();
+    if (qvDisplayObject->AppSettingsFolder && qvDisplayObject->AppSettingsFolder->strValue &&
+        qvDisplayObject->AppSettingsFolder->strValue->isEmpty()) {
+        const auto all = profilesFrom(common->value(QLatin1String(COMMON_KEY_PROFILES)));
+        const auto settings = QVProfileCommon::getCommonData(state);
+        if (all && settings) {
+            QVariantList dicts;
+            for (const QVProfile& p : *all)
+                dicts << p.toDict();
+            const QString path = qv::config::QVMonitorConfigController::getUnusedAppSettingsFolder(
+                dicts, settings->UserID, true);
+            pendingSettingsFolder = path;
+            qvDisplayObject->AppSettingsFolder->strValue =
+                path.isEmpty() ? QString() : QFileInfo(path).fileName();
+        }
+    }
+
+    if (!qvDisplayObject->ProfileID) qvDisplayObject->ProfileID = ControlPtr::create();
+    qvDisplayObject->ProfileID->strValue = newProfileID();
+    QVProfile profile = qvProfile;
+    rules.DisplayObject2ProfileST(*qvDisplayObject, profile);
+    if (const auto settings = QVProfileCommon::getCommonData(state)) {
+        profile.UserName = settings->UserName;
+        profile.UserID = settings->UserID;
+        profile.UserColor = settings->UserColor;
+    }
+
+    QList<QVProfile> all = qvAllProfiles;
+    all << profile;
+    QList<QVProfile> mineList = qvSelectProfiles;
+    mineList << profile;
+    QVDevice selected = *device;
+    if (selected.DeviceMode == 2 || selected.DeviceMode == 3)
+        mineList = sortProfile(mineList, CreatedByUser([](const QString& user, qint64 destination) {
+                                   QVProfile p;
+                                   p.UserID = user;
+                                   p.Destination = destination;
+                                   return mine(p);
+                               }));
+    selected.Profiles.clear();
+    for (const QVProfile& p : mineList) {
+        QVProfileSimple entry;
+        entry.ID = p.ProfileID;
+        entry.LCDDisplay = 1;
+        selected.Profiles << entry;
+    }
+    // A Raven, Robin or Plover takes the new profile as its current one only when it fits the mode
+    // the scanner area is in.
+    bool makeCurrent = true;
+    if (selected.DeviceType == 16 || selected.DeviceType == 32 || selected.DeviceType == 50) {
+        const bool cloudMode = addWindowScanMode() == qint64(ScanMode::CloudMode);
+        makeCurrent = cloudMode ? kind != QVDestination::Destination_Folder &&
+                                      kind != QVDestination::Destination_SharedFolder
+                                : kind != QVDestination::Destination_QVCloud;
+    }
+    if (makeCurrent) selected.CurrentProfileID = profile.ProfileID;
+    QList<QVDevice> list = *devices;
+    for (QVDevice& d : list)
+        if (d.DeviceSerialNo == selected.DeviceSerialNo) d = selected;
+
+    if (form_) form_->createUserFolder(valueOf(qvDisplayObject->NotRegisterToDazu));
+    saving_ = true;
+    updateCover();
+    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).showIndicatorWindow(window());
+    const std::shared_ptr<Inbox> inbox = inbox_;
+    const bool forNP = kind == QVDestination::Destination_NetworkFolder;
+    const QString serial = selected.DeviceSerialNo;
+    const std::optional<QVProfile> carried = selected.DeviceType == 51 || selected.DeviceType == 52
+                                                 ? std::optional<QVProfile>(profile)
+                                                 : std::nullopt;
+    QVTaskController::shared().XPCProfileSaveAll(
+        all, list, profile.ProfileID, qint64(forNP ? 1 : 0), qint64(1),
+        [this, inbox, all, mineList, serial, profile, carried](qint64 code) {
+            postReply(inbox, [this, code, all, mineList, serial, profile, carried] {
+                // The scanner's current profile follows only a save the daemon took.
+                if (code == 0)
+                    QVTaskController::shared().XPCDeviceProfileChange(
+                        serial, profile.ProfileID, carried,
+                        [](qint64 c) {
+                            QV_LOG_ERROR(QStringLiteral("profile sync to scanView. errorCode = [%1]").arg(c));
+                        },
+                        [](const QVXPCError& e) {
+                            QV_LOG_ERROR(QStringLiteral("profile sync to scanView failed: %1 (%2)")
+                                             .arg(e.localizedFailureReason)
+                                             .arg(e.code));
+                        });
+                saveReply(code, all, mineList);
+            });
+        },
+        [this, inbox](const QVXPCError& error) {
+            const qint64 code = qint64(error.code);
+            postReply(inbox, [this, code] { saveReply(code == 0 ? -1 : code, {}, {}); });
+        });
+}
+
+void QVAddProfileWindowController::dropPendingFolder() {
+    if (pendingSettingsFolder.isEmpty()) return;
+    QDir(pendingSettingsFolder).removeRecursively();
+    pendingSettingsFolder.clear();
+}
+
+void QVAddProfileWindowController::saveReply(qint64 code, const QList<QVProfile>& all,
+                                             const QList<QVProfile>& mineList) {
+    saving_ = false;
+    if (code != 0) {
+        dropPendingFolder();
+        QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+        bChangeAndSaveTemplate = false;
+        updateCover();
+        if (code == 16) {
+            showUIError(window(), kUIDeviceInUseForAdd);
+        } else if (code == 25 || code == 4121) {
+            settingform::showVersionAlert(window());
+        } else if (!settingform::showManagerErrorAlert(window(), code, {})) {
+            QV_LOG_ERROR(QStringLiteral("the new profile was not saved: %1").arg(code));
+            settingform::showPlainAlert(window(), "IDS_MSG_CONFIGSAVEERR");
+        }
+        return;
+    }
+    pendingSettingsFolder.clear();
+    if (bChangeAndSaveTemplate && selectItem.isValid()) {
+        // Saved from the template-change question: go on with the picked template.
+        if (const auto t = templateAt(outlineView_->currentIndex()))
+            dispatch(AddEditBaseAction::addActionCreator().changeAndSaveTemplate(*t, all, mineList),
+                     "changeAndSaveTemplate");
+        return;
+    }
+    bChangeAndSaveTemplate = false;
+    reloadCommonState();
+}
+
+void QVAddProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace qv::profiles

@@ -1,0 +1,371 @@
+// The add-profile window as the home application shows it: the real scan daemon on a private bus with
+// the catalogue it ships (the scan window's fixture: the front scanner, a Falcon, lists seven
+// profiles), the real profile store and entry controller, and the window opened by the scan window's
+// Add button, on a private X server. Clicks and keys go through QTest; the new profile is read back
+// from the daemon's setting file. This program carries the home application's file name, so that the
+// daemon answers it.
+#include "qv/profiles/edit/QVAddProfileWindowController.h"
+
+#include "../../../scanwindow/tests/ScanWindowHarness.h"
+
+#include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/detail/QVDetailSettingsWndController.h"
+#include "qv/profiles/edit/AddEditState.h"
+#include "qv/profiles/edit/EditWindowInstall.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/scanwindow/QVScanViewWindowController.h"
+#include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace qv::profiles;
+using qv::testing::VirtualDisplay;
+
+namespace {
+
+QString failure;
+
+std::optional<AddProfileState> addSlice() {
+    const auto state = QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    const QVariant v = state->value(kAddProfileSlice);
+    if (v.metaType() != QMetaType::fromType<AddProfileState>()) return std::nullopt;
+    return v.value<AddProfileState>();
+}
+
+QVariantList storedProfiles() {
+    return qv::plist::readPlist(scanwindow_test::settingFile()).toMap().value("Profiles").toList();
+}
+
+QVariantMap storedDevice(const QString& serial) {
+    for (const QVariant& d :
+         qv::plist::readPlist(scanwindow_test::settingFile()).toMap().value("Devices").toList())
+        if (d.toMap().value("DeviceSerialNo").toString() == serial) return d.toMap();
+    return {};
+}
+
+class AddWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!VirtualDisplay::shared().ok()) return;
+        qv::testing::testApp("QuvindraDazuMain");
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        installDetailWindows();
+        installEditWindows();
+        failure = scanwindow_test::start();
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 1);
+        alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    }
+    static void TearDownTestSuite() {
+        scanwindow_test::stop();
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+    }
+    static inline qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        qv::dazu::QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+    }
+
+    static QVAddProfileWindowController* addIfOpen() {
+        auto* scan = scanwindow_test::scanController();
+        QObject* main = scan ? scan->parent() : nullptr;
+        auto* add = main ? main->findChild<QVAddProfileWindowController*>() : nullptr;
+        return add && add->window() && add->window()->isVisible() ? add : nullptr;
+    }
+
+    // The window as the scan window's Add button opens it, its outline filled.
+    QVAddProfileWindowController* open() {
+        if (auto* a = addIfOpen()) return a;
+        auto* scan = qobject_cast<QVScanViewWindowController*>(scanwindow_test::scanController());
+        if (!scan || !scan->window() || !scan->window()->isVisible()) {
+            scanwindow_test::openFromMenu();
+            EXPECT_TRUE(scanwindow_test::waitFor(
+                [&] {
+                    scan = qobject_cast<QVScanViewWindowController*>(scanwindow_test::scanController());
+                    return scan && scan->window() && scan->window()->isVisible() &&
+                           scan->currentCollectionVC() && scan->currentCollectionVC()->count() == 7;
+                },
+                scanwindow_test::kDaemonWaitMs));
+        }
+        if (!scan) return nullptr;
+        auto* button = scan->window()->findChild<QPushButton*>(QStringLiteral("btnAddProfile"));
+        EXPECT_TRUE(button);
+        if (!button) return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(scanwindow_test::waitFor(
+            [&] {
+                auto* a = addIfOpen();
+                return a && a->outlineModel()->rowCount() > 0 && a->shownGeneration == a->rebuildGeneration;
+            },
+            scanwindow_test::kDaemonWaitMs));
+        return addIfOpen();
+    }
+
+    static QList<qint64> shownTemplates(QVAddProfileWindowController* a) {
+        QList<qint64> ids;
+        for (const auto& r : a->rows)
+            for (const auto& t : r.templates)
+                ids << t.TemplateID;
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(AddWindow, OpensWithTheShippedCatalogueCoveredAndAddDisabled) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->window()->windowTitle(), "Add a profile for Front desk");
+    const QList<qint64> ids = shownTemplates(a);
+    EXPECT_TRUE(ids.contains(1)) << "the Falcon is no AE scanner";
+    EXPECT_FALSE(ids.contains(43));
+    EXPECT_FALSE(ids.contains(20)) << "no cloud service here";
+    EXPECT_FALSE(ids.contains(42)) << "network folders are not the Falcon's";
+    // Groups first, at 35 points; templates at 25.
+    const QModelIndex group = a->outlineModel()->index(0, 0);
+    EXPECT_EQ(a->outlineView()->visualRect(group).height(), QVTemplateOutlineView::kGroupRowHeight);
+    EXPECT_EQ(a->outlineView()->visualRect(a->outlineModel()->index(0, 0, group)).height(),
+              QVTemplateOutlineView::kTemplateRowHeight);
+    EXPECT_FALSE(a->outlineView()->selectionModel()->hasSelection());
+    EXPECT_TRUE(a->coverView()->isVisible());
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+    EXPECT_FALSE(a->validateCommand("addProfileAction:"));
+    // A click on a group row selects nothing.
+    QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
+                      a->outlineView()->visualRect(group).center());
+    EXPECT_FALSE(a->outlineView()->selectionModel()->hasSelection());
+    // Up with nothing selected takes the first template; Up there stays.
+    a->outlineView()->setFocus();
+    QTest::keyClick(a->outlineView(), Qt::Key_Down);
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID != 0; }));
+    const qint64 first = a->rows.first().templates.first().TemplateID;
+    EXPECT_EQ(addSlice()->selectTemplate.TemplateID, first);
+    QTest::keyClick(a->outlineView(), Qt::Key_Up);
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, first);
+    EXPECT_FALSE(a->coverView()->isVisible());
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    EXPECT_TRUE(a->validateCommand("addProfileAction:"));
+    // Cancel without changes goes back to the scan window.
+    QTest::mouseClick(a->btnCancel(), Qt::LeftButton);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+TEST_F(AddWindow, ThreeQuickPicksApplyOnlyTheLast) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 3);
+    // The templates the slice takes, heard on the store's thread.
+    std::mutex lock;
+    QList<qint64> taken;
+    const auto subscription =
+        ProfileStore::shared()->subscribe(qv::redux::makeListener([&](const QVariant&, const QVariant& n) {
+            const QVariant v = n.toMap().value(kAddProfileSlice);
+            if (v.metaType() != QMetaType::fromType<AddProfileState>()) return;
+            const qint64 id = v.value<AddProfileState>().selectTemplate.TemplateID;
+            std::lock_guard guard(lock);
+            if (taken.isEmpty() || taken.last() != id) taken << id;
+        }));
+    for (int i = 0; i < 3; ++i)
+        a->requestRow(a->rowOfTemplate(ids.at(i)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(2); }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(2));
+    subscription->unsubscribe();
+    {
+        std::lock_guard guard(lock);
+        EXPECT_FALSE(taken.contains(ids.at(0))) << "only the last pick is applied";
+        EXPECT_FALSE(taken.contains(ids.at(1)));
+    }
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+TEST_F(AddWindow, EmptyNameIsRefusedAndANewProfileIsSavedThroughTheDaemon) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QModelIndex row = a->rowOfTemplate(2);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
+                      a->outlineView()->visualRect(row).center());
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    // The form shows the template's profile, which files into the Documents folder.
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto shown = a->profileContentController()->qvDisplayObject;
+        return shown && shown->Destination->strValue.value_or("").endsWith("/Documents");
+    }));
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Documents"));
+    QLineEdit* name = a->profileContentController()->txtProfileName;
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Save to the Documents folder"); // the template's name, in English
+    const qsizetype before = storedProfiles().size();
+
+    name->setText("   ");
+    const qsizetype shownBefore = alerts->alerts().size();
+    QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+    ASSERT_EQ(alerts->alerts().size(), shownBefore + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_NAME_EMPTY");
+    EXPECT_EQ(storedProfiles().size(), before);
+
+    name->setText("Scans for the tax office");
+    QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfiles().size() == before + 1; },
+                                         scanwindow_test::kDaemonWaitMs))
+        << "last alert: " << qPrintable(alerts->alerts().last().key);
+    QVariantMap added;
+    for (const QVariant& p : storedProfiles())
+        if (p.toMap().value("Setting Name").toString() == "Scans for the tax office") added = p.toMap();
+    ASSERT_FALSE(added.isEmpty());
+    const QString id = added.value("ProfileID").toString();
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_EQ(added.value("TemplateID").toLongLong(), 2);
+    EXPECT_EQ(added.value("Destination").toLongLong(), 0);
+    EXPECT_EQ(added.value("AppSettingsFolder").toString().size(), 5);
+    // The front scanner lists it last and makes it current.
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return storedDevice("SCANWIN0001").value("Current Profile ID").toString() == id; },
+        scanwindow_test::kDaemonWaitMs))
+        << qPrintable(storedDevice("SCANWIN0001").value("Current Profile ID").toString());
+    const QVariantList listed = storedDevice("SCANWIN0001").value("Profiles").toList();
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.last().toMap().value("ID").toString(), id);
+    // The window goes and the scan window comes back.
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+TEST_F(AddWindow, UnsavedChangesAskBeforeAnotherTemplateAndBeforeCancel) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 2);
+    a->requestRow(a->rowOfTemplate(ids.at(0)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    ProfileStore::shared()->dispatch(AddProfileActionCreator().updateIconName("007"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->bProfileChanged; }));
+
+    // The recording presenter answers with the second button: Cancel.
+    const qsizetype asked = alerts->alerts().size();
+    QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
+                      a->outlineView()->visualRect(a->rowOfTemplate(ids.at(1))).center());
+    ASSERT_EQ(alerts->alerts().size(), asked + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !a->isShowingDestroyMessage; }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(0));
+    EXPECT_FALSE(a->selectItem.isValid());
+
+    a->cancelAction();
+    ASSERT_EQ(alerts->alerts().size(), asked + 2);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    EXPECT_TRUE(a->window()->isVisible());
+
+    // Don't save (the third button) on the template question takes the picked template.
+    alerts->setAnswer(2);
+    a->requestRow(a->rowOfTemplate(ids.at(1)));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(1); }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !a->bProfileChanged; }));
+    alerts->setAnswer(1);
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// With the cloud reachable and the scanner's SP on it, the SP template is listed greyed out and the
+// arrow keys step over it; the picture of the catalogue under the plain cover.
+TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    a->cloud.regionInArea = [] { return true; };
+    // "UseQcloud" and "QuvindraMailAvailable" both true: the mail template shows for the Falcon too.
+    a->cloud.cloudInfo = [](const QString&) { return QVariant(true); };
+    a->cloud.cloudSPExists = [] { return std::optional<bool>(true); };
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    EXPECT_TRUE(a->isAvailableQCloud);
+    EXPECT_TRUE(a->isExistedSP);
+    const QModelIndex sp = a->rowOfTemplate(kSPTemplateID);
+    ASSERT_TRUE(sp.isValid());
+    EXPECT_FALSE(sp.flags() & Qt::ItemIsSelectable);
+    EXPECT_EQ(sp.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::lightGray));
+    a->requestRow(sp);
+    EXPECT_FALSE(a->outlineView()->selectionModel()->hasSelection());
+
+    qv::testing::compareWithGolden(a->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "add-window-catalogue");
+
+    // Down from the template before the SP (the last of the group before) lands on the one after it.
+    EXPECT_TRUE(a->isAvailableEmail);
+    ASSERT_EQ(sp.row(), 0);
+    const QModelIndex before = a->outlineModel()->index(sp.parent().row() - 1, 0);
+    a->requestRow(a->outlineModel()->index(a->outlineModel()->rowCount(before) - 1, 0, before));
+    a->outlineView()->setFocus();
+    QTest::keyClick(a->outlineView(), Qt::Key_Down);
+    const auto now = a->templateAt(a->outlineView()->currentIndex());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->TemplateID, TemplateID_QVMail);
+
+    // The next opening asks again: without an SP the template is free.
+    a->cloud.cloudSPExists = [] { return std::optional<bool>(false); };
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    EXPECT_FALSE(a->isExistedSP);
+    EXPECT_TRUE(a->rowOfTemplate(kSPTemplateID).flags() & Qt::ItemIsSelectable);
+    a->cloud = {};
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// A template whose AI step cannot be used: with an earlier pick that one comes back, with none the
+// selection goes and the form is covered again.
+TEST_F(AddWindow, CannotUseAIGoesBackToThePreviousTemplateOrCovers) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 2);
+    a->requestRow(a->rowOfTemplate(ids.at(0)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    a->requestRow(a->rowOfTemplate(ids.at(1)));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(1); }));
+    ASSERT_EQ(a->selectItemArr.size(), 2);
+
+    a->cannotUseAIAction();
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(0));
+
+    a->selectItemArr = {a->selectItemArr.last()};
+    a->cannotUseAIAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return !a->outlineView()->selectionModel()->hasSelection(); }));
+    EXPECT_TRUE(a->selectItemArr.isEmpty());
+    EXPECT_TRUE(a->coverView()->isVisible());
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
