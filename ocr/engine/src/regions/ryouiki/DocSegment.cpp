@@ -2,12 +2,14 @@
 // the segmentation drivers share.
 #include "regions/ryouiki/DocSegment.h"
 
+#include "api/EngineParams.h"
 #include "glyphread/Memory.h"
 #include "lineexe/Nest.h"
 #include "lineexe/SizeHisto.h"
 #include "lineexe/Slant.h"
 #include "regions/ryouiki/Bases.h"
 #include "regions/ryouiki/Photographs.h"
+#include "regions/ryouiki/TextBlockTree.h"
 #include "regions/ryouiki/TreeExtract.h"
 
 #include <algorithm>
@@ -199,7 +201,7 @@ int remove_line_noise(const LB* label, const VUMOOCR_IMAGE* record) {
     return 0;
 }
 
-int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, const LB* labels,
+int doc_analyze_tb(const uint8_t* image, int width, int height, uint8_t direction, const LB* labels,
                    uint16_t labelCount, DocAnalyzeTb* call) {
     for (Elemset* s :
          {call->bases, call->figures, call->tables, call->ruledLines, call->frames, call->underlines})
@@ -234,8 +236,23 @@ int doc_analyze_tb(const uint8_t*, int width, int height, uint8_t direction, con
         if (call->textBlock == 0)
             rc = tree_extract2_line_mode(call->bases, call->characters, call->lines, call->blocks,
                                          &separators, call->resolution, direction);
-        else
-            rc = kInconsistent; // the recognised-seed text-block pass is not part of this build yet
+        else {
+            TbCall tb{};
+            tb.area.image.resolution = call->image.resolution;
+            tb.area.image.rowBytes = call->image.rowBytes;
+            tb.area.image.rows = call->image.rows;
+            tb.area.area = TbRect{call->image.area.left, call->image.area.top, call->image.area.right,
+                                  call->image.area.bottom};
+            tb.area.source = call->source;
+            tb.area.scale = call->scale;
+            tb.params = GetTbParams();
+            tb.direction = direction;
+            tb.englishOnly = ENGPRM_isNewTBOnlyEnglish();
+            tb.useHandTypeCheck = ENGPRM_isUseHandTypeCheck();
+            tb.outputHandText = ENGPRM_isOutputHandText();
+            rc = tree_extract4(call->bases, call->characters, call->lines, call->blocks, &separators, image,
+                               &tb);
+        }
     }
     DelElemset(&separators);
     return rc;

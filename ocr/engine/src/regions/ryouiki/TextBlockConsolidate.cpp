@@ -241,9 +241,16 @@ int UniteDanset(Elemset* blocks, const TbParams* params) {
             return fail(n);
         }
         Element* f = blocks->items[0];
+        // Until f leaves the set its characters are still its own: a failure frees none of them.
         if (Element* fl = firstLine(f))
-            if (MergeElemset(&fl->child, &k->child)) return fail(n);
-        if (SubElemset(blocks, f)) return fail(n);
+            if (MergeElemset(&fl->child, &k->child)) {
+                ZeroElemset(&k->child);
+                return fail(n);
+            }
+        if (SubElemset(blocks, f)) {
+            ZeroElemset(&k->child);
+            return fail(n);
+        }
         for (uint16_t l = 0; l < f->child.count; ++l)
             DelElement(f->child.items[l]);
         f->child.count = 0;
@@ -256,7 +263,10 @@ int UniteDanset(Elemset* blocks, const TbParams* params) {
                 continue;
             }
             if (Element* gl = firstLine(g))
-                if (UniteMojiset(&gl->child, &k->child)) return fail(n);
+                if (UniteMojiset(&gl->child, &k->child)) {
+                    DropSharedElems(&k->child, &gl->child);
+                    return fail(n);
+                }
             if (SubElemset(blocks, g)) return fail(n);
             FreeElementMemory(g, ELEM_BASE);
             recompute(k, n);

@@ -275,14 +275,25 @@ int UniteElem_UniteLowElem(Element* d, Elemset* blocks, int index, const Elemset
                 kk->dir == 1 ? kk->ys <= l->ye && l->ys <= kk->ye : kk->xs <= l->xe && l->xs <= kk->xe;
             if (side) beside = kk;
         }
-        if (SubElemset(&e->child, l)) return 1;
+        // Each line and character has one owner also when memory runs out half-way.
         if (beside) {
-            if (MergeElemset(&l->child, &beside->child)) return 1;
+            if (MergeElemset(&l->child, &beside->child)) {
+                DropSharedElems(&beside->child, &l->child);
+                return 1;
+            }
+            if (SubElemset(&e->child, l)) {
+                DropSharedElems(&beside->child, &l->child);
+                return 1;
+            }
             for (uint16_t k = 0; k < beside->child.count; ++k)
                 beside->child.items[k]->parent = beside;
             DelElement(l);
         } else {
             if (AddElemset(&d->child, l)) return 1;
+            if (SubElemset(&e->child, l)) {
+                --d->child.count;
+                return 1;
+            }
             l->parent = d;
         }
     }
@@ -295,11 +306,17 @@ int UniteElem_UniteLowElem(Element* d, Elemset* blocks, int index, const Elemset
 int UniteElem_NotUniteLowElem(Element* d, Elemset* blocks, int index, const Elemset* separators) {
     Element* e = blocks->items[index];
     if (separators && !CheckIntegAreaElemset(d, e, separators)) return 0;
-    if (MergeElemset(&e->child, &d->child)) return 1;
+    if (MergeElemset(&e->child, &d->child)) {
+        DropSharedElems(&d->child, &e->child);
+        return 1;
+    }
     for (uint16_t k = 0; k < d->child.count; ++k)
         d->child.items[k]->parent = d;
     SetDanParam(d, d->dir);
-    if (SubElemset(blocks, e)) return 1;
+    if (SubElemset(blocks, e)) {
+        ZeroElemset(&e->child); // its lines are d's now
+        return 1;
+    }
     DelElement(e);
     return 0;
 }

@@ -240,8 +240,22 @@ int CreateGyouUniteMoji(Element* d, Elemset* blocks, Elemset* bases, const TbSpa
     InitElemsetFlag(blocks, 1);
     Elemset made;
     InitElemset(&made);
+    // A character already moved to a new line and out of its old one belongs to the new line only;
+    // when memory runs out it goes with it (its bases stay in the base set).
     const auto fail = [&] {
-        DelElemset(&made);
+        for (uint16_t i = 0; i < made.count; ++i) {
+            Element* li = made.items[i];
+            for (uint16_t k = 0; k < li->child.count; ++k) {
+                Element* c = li->child.items[k];
+                bool held = false;
+                for (uint16_t l = 0; !held && l < d->child.count; ++l)
+                    for (uint16_t m = 0; !held && m < d->child.items[l]->child.count; ++m)
+                        held = d->child.items[l]->child.items[m] == c;
+                if (!held) FreeElementMemory(c, ELEM_BASE);
+            }
+            DelElement(li);
+        }
+        ZeroElemset(&made);
         return 1;
     };
     for (int i = 0; i < count; ++i) {
@@ -281,7 +295,13 @@ int CreateGyouUniteMoji(Element* d, Elemset* blocks, Elemset* bases, const TbSpa
             DelElement(li);
             continue;
         }
-        if (AddElemset(&d->child, li)) return fail();
+        if (AddElemset(&d->child, li)) {
+            // The lines before this one are d's; this one and those after still go with made.
+            for (uint16_t k = i; k < made.count; ++k)
+                FreeElementMemory(made.items[k], ELEM_BASE);
+            ZeroElemset(&made);
+            return 1;
+        }
         li->parent = d;
     }
     GR_FREE(made.items);

@@ -135,6 +135,17 @@ void FreeElementMemory(Element* e, int keepKind) {
     DelElement(e);
 }
 
+void DropSharedElems(Elemset* set, const Elemset* other) {
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < set->count; ++i) {
+        bool shared = false;
+        for (uint16_t j = 0; !shared && j < other->count; ++j)
+            shared = other->items[j] == set->items[i];
+        if (!shared) set->items[kept++] = set->items[i];
+    }
+    set->count = kept;
+}
+
 void InitElemsetFlag(Elemset* set, int16_t value) {
     for (uint16_t i = 0; set && i < set->count; ++i) {
         set->items[i]->flag = value;

@@ -82,6 +82,8 @@ GR_API int RemoveNoiseBase(Elemset* bases, const TbRect* area, const TbParams* p
 GR_API void FreeElemsetMemory(Elemset* set, int keepKind);
 GR_API void FreeElementMemory(Element* e, int keepKind);
 GR_API void InitElemsetFlag(Elemset* set, int16_t value);
+// Takes out of the set, in place and without allocating, every element the other set also holds.
+GR_API void DropSharedElems(Elemset* set, const Elemset* other);
 GR_API int SetElemsetParent(Elemset* set, Element* parent);
 GR_API int IsContactArea(TbRect a, TbRect b);
 GR_API TbRect GetContactArea(TbRect a, TbRect b);

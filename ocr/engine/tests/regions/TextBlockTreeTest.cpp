@@ -1,0 +1,332 @@
+// The recognised-seed text-block tree: its argument and failure rules, and generated pages read
+// with the full generated dictionary set, text blocks against the columns' truth.
+#include "../LinesTestUtil.h"
+#include "RegionsTestUtil.h"
+
+#include "glyphread/Label.h"
+#include "qv/pagegen/ColumnPage.h"
+#include "qv/pagegen/PageGen.h"
+#include "regions/ryouiki/DocSegment.h"
+#include "regions/ryouiki/RegionResults.h"
+#include "regions/ryouiki/TextBlockShared.h"
+#include "regions/ryouiki/TextBlockTree.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace regions_test;
+using namespace qv::pagegen;
+
+namespace {
+
+const auto* const kFullSet = ::testing::AddGlobalTestEnvironment(new linestest::FullSet);
+
+std::vector<LB> labelsOf(const BitCanvas& page) {
+    LB* table = nullptr;
+    uint16_t count = 0;
+    int bandCount = 0;
+    int* bands = nullptr;
+    EXPECT_EQ(GetLabelData(&table, &count, page.bits.data(), page.rowBytes * 8, page.height, page.rowBytes,
+                           &bandCount, &bands, nullptr),
+              0);
+    std::vector<LB> out(table, table + count);
+    GR_FREE(table);
+    GR_FREE(bands);
+    return out;
+}
+
+struct Sets {
+    Elemset bases{}, characters{}, lines{}, blocks{}, separators{};
+    ~Sets() {
+        // Characters, lines and blocks hold the bases as children: free the tree once, then the bases.
+        FreeElemsetMemory(&blocks, ELEM_BASE);
+        ZeroElemset(&lines);
+        ZeroElemset(&characters);
+        DelElemset(&bases);
+        DelElemset(&separators);
+    }
+};
+
+TbCall callFor(const BitCanvas& page, int dpi) {
+    TbCall c{};
+    c.area.image.resolution = uint16_t(dpi);
+    c.area.image.rowBytes = uint16_t(page.rowBytes);
+    c.area.image.rows = uint16_t(page.height);
+    c.area.area = TbRect{0, 0, uint16_t(page.rowBytes * 8 - 1), uint16_t(page.height - 1)};
+    c.params = GetTbParams();
+    c.direction = 2;
+    return c;
+}
+
+TEST(TextBlockTree, NothingToDo) {
+    attach();
+    EXPECT_EQ(tree_extract4(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    // Bases that are all noise: no block, no line, no character, and no recognition asked.
+    BitCanvas page(64, 64);
+    Sets s;
+    for (auto r : {std::array<uint16_t, 4>{4, 4, 4, 30}, {10, 10, 12, 12}, {20, 20, 40, 20}})
+        ASSERT_EQ(AddElemset(&s.bases, rect(ELEM_BASE, r[0], r[1], r[2], r[3])), 0);
+    const TbCall c = callFor(page, 300);
+    EXPECT_EQ(
+        tree_extract4(&s.bases, &s.characters, &s.lines, &s.blocks, &s.separators, page.bits.data(), &c), 0);
+    EXPECT_EQ(s.bases.count, 0);
+    EXPECT_EQ(s.blocks.count + s.lines.count + s.characters.count, 0);
+}
+
+// A seed whose rectangle, mapped to the recognition source, falls outside it is a failed
+// recognition: the pass ends with that status instead of reading a wrapped position.
+TEST(TextBlockTree, SeedOutsideTheSourceFailsTheRecognition) {
+    attach();
+    BitCanvas page(256, 128);
+    for (int y = 40; y < 80; ++y)
+        for (int x = 100; x < 140; ++x)
+            page.set(x, y);
+    BitCanvas small(64, 64);
+    VUMOOCR_IMAGE source{};
+    source.resolution = 300;
+    source.rowBytes = uint16_t(small.rowBytes);
+    source.rows = uint16_t(small.height);
+    source.bits = small.bits.data();
+    TbCall c = callFor(page, 300);
+    c.area.source = &source;
+    c.area.scale = 2;
+    Sets s;
+    ASSERT_EQ(AddElemset(&s.bases, rect(ELEM_BASE, 100, 40, 139, 79)), 0);
+    EXPECT_EQ(
+        tree_extract4(&s.bases, &s.characters, &s.lines, &s.blocks, &s.separators, page.bits.data(), &c), 9);
+}
+
+double iou(const std::array<int, 4>& a, const RyouikiResult& r) {
+    const int ix = std::min(a[2], int(r.xe)) - std::max(a[0], int(r.xs)) + 1;
+    const int iy = std::min(a[3], int(r.ye)) - std::max(a[1], int(r.ys)) + 1;
+    if (ix <= 0 || iy <= 0) return 0;
+    const double inter = double(ix) * iy;
+    const double areaA = double(a[2] - a[0] + 1) * (a[3] - a[1] + 1);
+    const double areaB = double(r.xe - r.xs + 1) * (r.ye - r.ys + 1);
+    return inter / (areaA + areaB - inter);
+}
+
+bool meets(const std::array<int, 4>& a, const RyouikiResult& r) {
+    return a[0] <= r.xe && r.xs <= a[2] && a[1] <= r.ye && r.ys <= a[3];
+}
+
+struct List {
+    RyouikiList list{nullptr, 0, 0};
+    ~List() {
+        for (int i = 0; list.records && i < list.count; ++i)
+            GR_FREE(list.records[i].children);
+        GR_FREE(list.records);
+    }
+};
+
+VUMOOCR_IMAGE recordOf(const BitCanvas& page, int dpi) {
+    VUMOOCR_IMAGE record{};
+    record.resolution = uint16_t(dpi);
+    record.rowBytes = uint16_t(page.rowBytes);
+    record.rows = uint16_t(page.height);
+    record.bits = const_cast<uint8_t*>(page.bits.data());
+    record.area = {0, 0, uint16_t(page.rowBytes * 8 - 1), uint16_t(page.height - 1)};
+    return record;
+}
+
+// Pages of one and two columns, Latin and Japanese, rows and vertical columns, at 300 and 400 dpi.
+TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
+    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
+    attach();
+    int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0;
+    const int pageCount = std::getenv("TB_PAGES") ? std::atoi(std::getenv("TB_PAGES")) : 12;
+    for (int i = 0; i < pageCount; ++i) {
+        PageLayout l;
+        l.dpi = i % 2 ? 400 : 300;
+        const int kind = (i / 2) % 3;
+        l.script = kind == 0 ? Script::Latin : Script::Cjk;
+        l.vertical = kind == 2;
+        l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
+        l.heightPx = l.dpi * 400 / 100;
+        l.marginInch = 0.5;
+        l.seed = uint32_t(i + 1);
+        const int columns = 1 + (i / 6) % 2;
+        const std::string what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
+                                 (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col";
+        std::string error;
+        const auto p = renderColumns(l, columns, l.dpi / 3, &error);
+        ASSERT_TRUE(p) << error;
+        const std::vector<LB> labels = labelsOf(p->page);
+        const int w = p->page.rowBytes * 8, h = p->page.height;
+        VUMOOCR_IMAGE record = recordOf(p->page, p->dpi);
+        uint16_t f = 0;
+        List b;
+        ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &b.list, labels.data(),
+                                 uint16_t(labels.size()), int16_t(p->dpi), &f, record, 0, 1, 1, nullptr, 0),
+                  0)
+            << what;
+        ++pages;
+        if (std::getenv("SHOW_REGIONS"))
+            for (int k = 0; k < b.list.count && k < 40; ++k)
+                std::printf("region %d: %d,%d-%d,%d kind %d dir %d lines %u\n", k, b.list.records[k].xs,
+                            b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye,
+                            b.list.records[k].kind, b.list.records[k].attr1, b.list.records[k].childCount);
+        for (const ColumnBlock& cb : p->blocks) {
+            ++blocks;
+            double best = 0;
+            const RyouikiResult* match = nullptr;
+            for (int k = 0; k < b.list.count; ++k) {
+                const RyouikiResult& r = b.list.records[k];
+                if (r.kind != RYOU_TEXT) continue;
+                const double v = iou(cb.box, r);
+                if (v > best) best = v, match = &r;
+            }
+            if (best >= 0.8) {
+                ++found;
+                rightDirection += match->attr1 == (p->vertical ? 1 : 0) ? 1 : 0;
+            } else if (std::getenv("SHOW_MISSED")) {
+                std::printf("  missed %s block %d,%d-%d,%d best IoU %.2f, %d regions\n", what.c_str(),
+                            cb.box[0], cb.box[1], cb.box[2], cb.box[3], best, b.list.count);
+            }
+        }
+        for (int k = 0; k < b.list.count; ++k) {
+            int met = 0;
+            for (const ColumnBlock& cb : p->blocks)
+                met += meets(cb.box, b.list.records[k]) ? 1 : 0;
+            crossings += met > 1 ? 1 : 0;
+        }
+    }
+    std::printf(
+        "doc_segment_tb, text-block flag set: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, "
+        "regions across a gutter %d\n",
+        pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection, std::max(found, 1),
+        crossings);
+    EXPECT_EQ(crossings, 0);
+    EXPECT_EQ(rightDirection, found);
+}
+
+bool meetsBox(const std::array<int, 4>& a, const std::array<int, 4>& b) {
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+std::array<int, 4> boxOf(const RyouikiResult& r) {
+    return {r.xs, r.ys, r.xe, r.ye};
+}
+
+// Printed rows with a row of scribbles under them: with the hand-written check the scribbles leave
+// the text, dropped (1) or returned as hand-written regions (2); the printed rows stay text.
+TEST(TextBlockTreePages, ScribbledLinesAreSetApart) {
+    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
+    attach();
+    int scribbles = 0, scribblesApart = 0, printed = 0, printedLost = 0;
+    for (int i = 0; i < 4; ++i) {
+        PageLayout l;
+        l.dpi = 300;
+        l.script = i % 2 ? Script::Latin : Script::Cjk;
+        l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
+        l.heightPx = l.dpi * 300 / 100;
+        l.marginInch = 0.5;
+        l.seed = uint32_t(50 + i);
+        std::string error;
+        const auto p = renderColumns(l, 1, l.dpi / 3, &error);
+        ASSERT_TRUE(p) << error;
+        ScribbleLayout sl;
+        sl.dpi = 300;
+        sl.count = 6;
+        sl.seed = uint32_t(7 + i);
+        const auto sc = renderScribbles(sl, &error);
+        ASSERT_TRUE(sc) << error;
+        int rowBytes = 0;
+        const std::vector<uint8_t> sbits = sc->page.bits(&rowBytes);
+        const int top = p->page.height + 40;
+        BitCanvas page(p->page.rowBytes * 8, top + sc->page.height + 40);
+        for (int y = 0; y < p->page.height; ++y)
+            for (int x = 0; x < p->page.width; ++x)
+                if (p->page.black(x, y)) page.set(x, y);
+        const int left = 150;
+        for (int y = 0; y < sc->page.height; ++y)
+            for (int x = 0; x < sc->page.width && x + left < page.width; ++x)
+                if ((sbits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] >> (7 - x % 8)) & 1)
+                    page.set(x + left, y + top);
+        const std::vector<LB> labels = labelsOf(page);
+        for (int mode : {1, 2}) {
+            SCOPED_TRACE("hand-written check " + std::to_string(mode) + ", page " + std::to_string(i));
+            g_tb_use_handtype_check = mode;
+            List b;
+            uint16_t f = 0;
+            const int rc =
+                doc_segment_tb(page.bits.data(), page.rowBytes * 8, page.height, 2, &b.list, labels.data(),
+                               uint16_t(labels.size()), 300, &f, recordOf(page, 300), 0, 1, 1, nullptr, 0);
+            g_tb_use_handtype_check = 0;
+            ASSERT_EQ(rc, 0);
+            for (const auto& box : sc->boxes) {
+                const std::array<int, 4> at{box[0] + left, box[1] + top, box[2] + left, box[3] + top};
+                bool text = false, hand = false;
+                for (int k = 0; k < b.list.count; ++k) {
+                    if (!meetsBox(at, boxOf(b.list.records[k]))) continue;
+                    text |= b.list.records[k].kind == RYOU_TEXT;
+                    hand |= b.list.records[k].kind == RYOU_HANDWRITTEN;
+                }
+                ++scribbles;
+                scribblesApart += !text && (mode == 1 ? !hand : hand) ? 1 : 0;
+            }
+            for (const ColumnBlock& cb : p->blocks)
+                for (const auto& line : cb.lines) {
+                    bool text = false;
+                    for (int k = 0; k < b.list.count; ++k)
+                        text |=
+                            b.list.records[k].kind == RYOU_TEXT && meetsBox(line, boxOf(b.list.records[k]));
+                    ++printed;
+                    printedLost += text ? 0 : 1;
+                }
+        }
+    }
+    std::printf("hand-written check: scribbles set apart %d/%d, printed rows lost %d/%d\n", scribblesApart,
+                scribbles, printedLost, printed);
+    // Printed type is judged against the per-code distance statistics; with only the fallback
+    // thresholds for most codes some scribbles still pass for print.
+    EXPECT_GE(scribblesApart * 100, scribbles * 50);
+    EXPECT_LE(printedLost * 100, printed * 2);
+}
+
+// Failing each allocation of a short rendered line in turn: the front end reports the failure (or
+// the failed recognition's status), leaves no list behind and frees every set (LSan).
+TEST(TextBlockTreePages, AllocationFailuresFreeEverything) {
+    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
+    attach();
+    PageLayout l;
+    l.dpi = 300;
+    l.script = Script::Cjk;
+    l.fontPt = 12;
+    l.widthPx = 800;
+    l.heightPx = 320;
+    l.marginInch = 0.1;
+    l.lineCount = 1;
+    l.givenLines = {"文字の認識"};
+    std::string error;
+    const auto page = render(l, &error);
+    ASSERT_TRUE(page) << error;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = page->bits(&rowBytes);
+    BitCanvas canvas(rowBytes * 8, page->height);
+    canvas.bits = bits;
+    canvas.rowBytes = rowBytes;
+    const std::vector<LB> labels = labelsOf(canvas);
+    ASSERT_GT(labels.size(), 3u);
+    List out;
+    const int runs = sweepAllocationFailures([&] {},
+                                             [&] {
+                                                 uint16_t f = 0;
+                                                 return doc_segment_tb(
+                                                     canvas.bits.data(), canvas.rowBytes * 8, canvas.height,
+                                                     2, &out.list, labels.data(), uint16_t(labels.size()),
+                                                     300, &f, recordOf(canvas, 300), 0, 1, 1, nullptr, 0);
+                                             },
+                                             [&](int rc, int k) {
+                                                 if (rc > 0)
+                                                     EXPECT_EQ(out.list.records, nullptr) << "run " << k;
+                                                 if (rc == -1) EXPECT_GT(out.list.count, 0);
+                                                 for (int i = 0; out.list.records && i < out.list.count; ++i)
+                                                     GR_FREE(out.list.records[i].children);
+                                                 GR_FREE(out.list.records);
+                                                 out.list = RyouikiList{nullptr, 0, 0};
+                                             });
+    EXPECT_GT(runs, 10);
+}
+
+} // namespace
