@@ -588,7 +588,8 @@ public:
 
     // ---- state (main thread)
     QVScanController* m_pScanController = nullptr;
-    uint32_t m_MonitorStatus = 0;
+    // Written on the main thread, read by the button and USB watch threads as well.
+    std::atomic<uint32_t> m_MonitorStatus{0};
     int m_iOccupyStatus = 0;
     int m_iDisconnectDeviceType = 0;
     bool m_isNeedDoUIDeviceChange = true;

@@ -432,7 +432,8 @@ void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
         m_ui.updateMonitorStatus();
     }
     if (m_ui.m_MonitorStatus != 0) {
-        QVLOG_WARN("scan command 0x%x refused: the daemon is busy (status %u).", code, m_ui.m_MonitorStatus);
+        QVLOG_WARN("scan command 0x%x refused: the daemon is busy (status %u).", code,
+                   m_ui.m_MonitorStatus.load());
         return;
     }
     if (command->needsDevice && !m_ctl.activeDevice()) {
@@ -828,7 +829,8 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     if (fresh) {
         m_ui.updateMonitorStatus();
         if (m_ui.m_MonitorStatus != 0) {
-            QVLOG_WARN("Can not do scan because the daemon is busy (status %u).", m_ui.m_MonitorStatus);
+            QVLOG_WARN("Can not do scan because the daemon is busy (status %u).",
+                       m_ui.m_MonitorStatus.load());
             endRun();
             return;
         }
