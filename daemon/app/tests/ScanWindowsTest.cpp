@@ -134,7 +134,7 @@ TEST_F(ScanWindowsTest, ClosingTheMultiFeedWindowReportsTheImageSaveError) {
         ui.closeMultiFeedWindow();
         EXPECT_EQ(session.errors.empty() ? std::nullopt : std::optional(session.errors.back()), c.reported);
         EXPECT_LE(session.errors.size(), 1u);
-        EXPECT_EQ(ui.m_MonitorStatus, 0u);
+        EXPECT_EQ(ui.m_MonitorStatus.load(), 0u);
         EXPECT_EQ(ui.multiFeedWindow(), nullptr);
     }
     scan.setScanSession(nullptr);
@@ -186,7 +186,7 @@ TEST_F(ScanWindowsTest, AlertsAndNotices) {
     EXPECT_EQ(alerts, QStringList{localizedString("CheckGlossyPaperWarningDetail")});
     EXPECT_EQ(scan.m_continueScanRequests, 1);
     EXPECT_EQ(continued.continued, 1);
-    EXPECT_EQ(ui.m_MonitorStatus, 0u);
+    EXPECT_EQ(ui.m_MonitorStatus.load(), 0u);
     EXPECT_EQ(ui.m_iWindowType, 0);
 
     EXPECT_EQ(ui.setProcessToFrontForTask(nullptr), kCoordinatorFailure);

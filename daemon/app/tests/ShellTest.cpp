@@ -520,7 +520,7 @@ TEST(MonitorStatus, FirstRuleThatApplies) {
     ui.setScanController(&scan);
     auto status = [&] {
         ui.updateMonitorStatus();
-        return ui.m_MonitorStatus;
+        return ui.m_MonitorStatus.load();
     };
     EXPECT_EQ(status(), 0u);
     ui.m_siMenuBarStatus = 1;

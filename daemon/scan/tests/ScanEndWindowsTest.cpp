@@ -64,7 +64,7 @@ protected:
         EXPECT_EQ(window->getErrorCode(), 1) << "a paper jam";
         EXPECT_EQ(window->headLine(), "A paper jam occurred.") << "the daemon's own text";
         ui.updateMonitorStatus();
-        EXPECT_EQ(ui.m_MonitorStatus, 9u);
+        EXPECT_EQ(ui.m_MonitorStatus.load(), 9u);
         return window;
     }
     // A button on the scanner's panel, as the device layer reports it; the scanner counts as a
@@ -104,7 +104,7 @@ TEST_F(ScanEndWindowsTest, StopKeepingThePagesLetsTheServerFinishAndHandsThemOve
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 0);
     ui.updateMonitorStatus();
-    EXPECT_EQ(ui.m_MonitorStatus, 0u);
+    EXPECT_EQ(ui.m_MonitorStatus.load(), 0u);
 }
 
 TEST_F(ScanEndWindowsTest, StopBeforeAnyPageWasSavedEndsTheScanHere) {
@@ -228,7 +228,7 @@ TEST_F(ScanEndWindowsTest, AContinuingProfileAsksForMoreSheetsAfterEachPass) {
     EXPECT_EQ(window->getErrorCode(), kWndContinue);
     EXPECT_TRUE(window->isVisible());
     ui.updateMonitorStatus();
-    EXPECT_EQ(ui.m_MonitorStatus, 9u);
+    EXPECT_EQ(ui.m_MonitorStatus.load(), 9u);
     EXPECT_EQ(ctl.checkCanContinueScan(), 2) << "the page loop and the device classes see it";
     const QString work = run->workingPath();
 
@@ -331,7 +331,7 @@ TEST_F(ScanEndWindowsTest, CancelInTheScanWindowStopsTheScannerAndAsksAboutThePa
     EXPECT_EQ(run->scanWindow(), nullptr);
     EXPECT_TRUE(run->scanCanceled());
     ui.updateMonitorStatus();
-    EXPECT_EQ(ui.m_MonitorStatus, 9u);
+    EXPECT_EQ(ui.m_MonitorStatus.load(), 9u);
     EXPECT_FALSE(endReasons().contains(3)) << "the pages in hand are not finished before the question";
     answerStop(window, -1);
     ASSERT_FALSE(ctl.finishCalls.empty());

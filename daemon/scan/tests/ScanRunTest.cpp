@@ -107,7 +107,7 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 0);
     ui.updateMonitorStatus();
-    EXPECT_EQ(ui.m_MonitorStatus, 0u);
+    EXPECT_EQ(ui.m_MonitorStatus.load(), 0u);
     EXPECT_TRUE(waitUntil([&] { return !run->ocrProcess().isServerAlive(); }, 10000));
 }
 
@@ -319,7 +319,7 @@ TEST_F(ScanRunTest, AScanKeptForTheEngineEndsTheRunWithoutAnError) {
     EXPECT_EQ(xpc.queuedScanMessages(), 2u);
     EXPECT_TRUE(xpc.isScanKept(ctl.getUuidForDBRegist()));
     ui.updateMonitorStatus();
-    EXPECT_EQ(ui.m_MonitorStatus, 0u);
+    EXPECT_EQ(ui.m_MonitorStatus.load(), 0u);
 }
 
 // An error of the registration engine ends the scan with the daemon's code of it.
