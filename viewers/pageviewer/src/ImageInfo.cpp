@@ -1,5 +1,6 @@
 #include "qv/pageviewer/ImageInfo.h"
 
+#include "qv/pageviewer/JpegData.h"
 #include "qv/pageviewer/ViewerServices.h"
 
 #include <qv/Paths.h>
@@ -15,6 +16,9 @@
 
 namespace qv::pageviewer {
 namespace {
+
+// Enough of a file for its header's segments.
+constexpr qint64 kHeaderPeekBytes = 65536;
 
 int32_t intOf(const QVariantMap& info, const char* key) {
     const QVariant v = info.value(QLatin1String(key));
@@ -43,26 +47,13 @@ int orientationOf(QImageIOHandler::Transformations t) {
     }
 }
 
-// Density of a JFIF header in dots per inch, read from its APP0 segment.
-bool jfifDensity(const QByteArray& head, double* x, double* y) {
-    if (head.size() < 20 || uint8_t(head[0]) != 0xFF || uint8_t(head[1]) != 0xD8) return false;
-    if (uint8_t(head[2]) != 0xFF || uint8_t(head[3]) != 0xE0 || !head.mid(6, 5).startsWith("JFIF"))
-        return false;
-    const auto u8 = [&](int i) { return uint8_t(head[i]); };
-    const int unit = u8(13);
-    const double dx = (u8(14) << 8) | u8(15), dy = (u8(16) << 8) | u8(17);
-    if (dx == 0 || dy == 0) return false;
-    const double factor = unit == 1 ? 1.0 : unit == 2 ? 2.54 : 0.0;
-    if (factor == 0.0) return false;
-    *x = dx * factor;
-    *y = dy * factor;
-    return true;
-}
-
 } // namespace
 
-std::optional<ImageSourceProperties> readImageSourceProperties(const QString& path) {
-    QImageReader reader(path);
+std::optional<ImageSourceProperties> readImageSourceProperties(QIODevice* device) {
+    if (!device || !device->isOpen()) return std::nullopt;
+    // The resolution from the header's own density (the reader does not report it before decoding).
+    QByteArray header = device->peek(kHeaderPeekBytes);
+    QImageReader reader(device);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid()) return std::nullopt;
@@ -70,18 +61,28 @@ std::optional<ImageSourceProperties> readImageSourceProperties(const QString& pa
     p.pixelWidth = qint64(size.width());
     p.pixelHeight = qint64(size.height());
     const QImage::Format format = reader.imageFormat();
-    const bool grey = format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16 ||
-                      format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
-    p.depth = qint64(format == QImage::Format_Mono || format == QImage::Format_MonoLSB ? 1 : 8);
+    const bool mono = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    const bool grey = mono || format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16;
+    p.depth = qint64(mono ? 1 : 8);
     p.colorModel = grey ? QStringLiteral("Gray") : QStringLiteral("RGB");
     p.orientation = orientationOf(reader.transformation());
-    QFile file(path);
-    double dx = 0, dy = 0;
-    if (file.open(QIODevice::ReadOnly) && jfifDensity(file.read(20), &dx, &dy)) {
-        p.dpiWidth = dx;
-        p.dpiHeight = dy;
+    uint32_t length = uint32_t(header.size());
+    ImageDescriptionExHandle desc = newDescriptionHandle();
+    if (desc && length > 0 &&
+        QTJPEG_ReadJPEGHeader(reinterpret_cast<uint8_t*>(header.data()), &length, desc, false, nullptr) ==
+            0 &&
+        (*desc)->hRes > 0 && (*desc)->vRes > 0) {
+        p.dpiWidth = (*desc)->hRes / 65536.0;
+        p.dpiHeight = (*desc)->vRes / 65536.0;
     }
+    disposeDescriptionHandle(desc);
     return p;
+}
+
+std::optional<ImageSourceProperties> readImageSourceProperties(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return readImageSourceProperties(&file);
 }
 
 QVariantMap copyImageInfoFromImageSource(const ImageSourceProperties& s) {

@@ -62,25 +62,16 @@ void QVPMJpegFile::loadImage(int) {
     ImageDescriptionExHandle desc = newDescriptionHandle();
     QByteArray header = data;
     uint32_t length = uint32_t(header.size() - 1);
+    // The walk hands out the last comment segment; a file without one leaves it null.
     QByteArray comment;
-    bool hasComment = false;
-    {
-        QByteArray seen;
-        const OSErr err = desc ? QTJPEG_ReadJPEGHeader(reinterpret_cast<uint8_t*>(header.data()), &length,
-                                                       desc, false, &seen)
-                               : OSErr(-4960);
-        if (err == 0) {
-            data_ = data;
-            // A comment segment's presence, even an empty one, is what the header walk reports.
-            uint32_t at = 0, len = 0;
-            QTJPEG_FindJPEGMarker(0xFE, reinterpret_cast<const uint8_t*>(data.constData()),
-                                  uint32_t(data.size()), &at, &len);
-            hasComment = at > 0;
-            comment = seen;
-            if (hasComment) comment_ = QString::fromUtf8(comment);
-            imageInfoDic_ = copyImageInfoDic();
-            isImageLoaded_ = true;
-        }
+    const OSErr err = desc ? QTJPEG_ReadJPEGHeader(reinterpret_cast<uint8_t*>(header.data()), &length, desc,
+                                                   false, &comment)
+                           : OSErr(-4960);
+    if (err == 0) {
+        data_ = data;
+        if (!comment.isNull()) comment_ = QString::fromUtf8(comment);
+        imageInfoDic_ = copyImageInfoDic();
+        isImageLoaded_ = true;
     }
     disposeDescriptionHandle(desc);
     qvpmLog(kLogInfo, QStringLiteral("loadImage end!"));
@@ -134,49 +125,12 @@ bool QVPMJpegFile::isSupportFile(int* error) {
 QVariantMap QVPMJpegFile::copyImageInfoDic(int) {
     const QByteArray data = bytes();
     if (data.isEmpty()) return copyImageInfoFromImageSource(fileUrl());
-    // The reader's properties of the loaded bytes; the resolution from the header's own density.
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "JPEG");
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid()) return {};
-    ImageSourceProperties p;
-    p.pixelWidth = qint64(size.width());
-    p.pixelHeight = qint64(size.height());
-    const bool grey = reader.imageFormat() == QImage::Format_Grayscale8;
-    p.depth = qint64(8);
-    p.colorModel = grey ? QStringLiteral("Gray") : QStringLiteral("RGB");
-    switch (int(reader.transformation())) {
-    case QImageIOHandler::TransformationRotate90:
-        p.orientation = 6;
-        break;
-    case QImageIOHandler::TransformationRotate270:
-        p.orientation = 8;
-        break;
-    case QImageIOHandler::TransformationFlipAndRotate90:
-        p.orientation = 5;
-        break;
-    case QImageIOHandler::TransformationMirrorAndRotate90:
-        p.orientation = 7;
-        break;
-    default:
-        p.orientation = 1;
-        break;
-    }
-    QByteArray header = data;
-    uint32_t length = uint32_t(header.size());
-    ImageDescriptionExHandle desc = newDescriptionHandle();
-    if (desc &&
-        QTJPEG_ReadJPEGHeader(reinterpret_cast<uint8_t*>(header.data()), &length, desc, false, nullptr) ==
-            0 &&
-        (*desc)->hRes > 0 && (*desc)->vRes > 0) {
-        p.dpiWidth = (*desc)->hRes / 65536.0;
-        p.dpiHeight = (*desc)->vRes / 65536.0;
-    }
-    disposeDescriptionHandle(desc);
-    QVariantMap info = copyImageInfoFromImageSource(p);
+    const std::optional<ImageSourceProperties> p = readImageSourceProperties(&buffer);
+    if (!p) return {};
+    QVariantMap info = copyImageInfoFromImageSource(*p);
     // Whole dots per inch, as the file model's dictionaries hold them.
     for (const char* key : {QVPM_KEY_IMAGE_DPI_WIDTH, QVPM_KEY_IMAGE_DPI_HEIGHT})
         if (info.contains(QLatin1String(key)))

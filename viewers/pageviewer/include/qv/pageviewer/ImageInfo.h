@@ -7,6 +7,7 @@
 
 #include <qv/pixel/ImageRecords.h>
 
+#include <QIODevice>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
@@ -32,6 +33,7 @@ struct ImageSourceProperties {
 // Reads the properties of the image file at `path` without decoding its pixels; nullopt when it is
 // not an image.
 std::optional<ImageSourceProperties> readImageSourceProperties(const QString& path);
+std::optional<ImageSourceProperties> readImageSourceProperties(QIODevice* device);
 
 // The information dictionary of an image source: empty when a size, the depth or the colour model
 // is missing; 72 dpi for a missing resolution; size and resolution exchanged for an image stored
