@@ -8,6 +8,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,13 +57,19 @@ std::string toSjis(const std::wstring& text) {
                    std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
 }
 
-// Half-width Shift_JIS katakana bytes as full-width wide text.
-std::wstring fullWidthReading(const std::string& sjis) {
+// Shift_JIS text as UTF-16 units, at most 128 of them.
+std::u16string sjisUnits(const std::string& sjis) {
     const std::string u16 = convert("UTF-16LE", "CP932", sjis);
     std::u16string in;
     for (size_t i = 0; i + 1 < u16.size() && in.size() < 128; i += 2)
         in.push_back(
             static_cast<char16_t>(static_cast<uint8_t>(u16[i]) | static_cast<uint8_t>(u16[i + 1]) << 8));
+    return in;
+}
+
+// Half-width Shift_JIS katakana bytes as full-width wide text.
+std::wstring fullWidthReading(const std::string& sjis) {
+    const std::u16string in = sjisUnits(sjis);
     char16_t out[257] = {};
     convertDBC2SBC(in.c_str(), out);
     std::wstring text;
@@ -220,6 +227,52 @@ int searchNameYomi(const wchar_t* name, wchar_t** reading, wchar_t** family, wch
         return 0;
     }
     return -1;
+}
+
+int get_yomilist(const wchar_t* name, wchar_t** reading) {
+    if (name == nullptr || reading == nullptr) return -1;
+    *reading = nullptr;
+    const std::wstring text = name;
+    const size_t space = text.find(L' ');
+    const std::wstring familyPart = text.substr(0, std::min<size_t>(space, 127));
+    const std::wstring givenPart = space == std::wstring::npos ? std::wstring() : text.substr(space + 1, 127);
+    auto lookUp = [](const std::wstring& part, int kind, std::string& out) {
+        const std::string sjis = toSjis(part);
+        char found[15];
+        if (sjis.empty() || sjis.size() > 127 || acnam_getyomi(sjis.c_str(), kind, found) != 0) return false;
+        out = found;
+        return true;
+    };
+    std::string familyReading, givenReading;
+    const bool family = lookUp(familyPart, 0, familyReading);
+    const bool given = lookUp(givenPart, 1, givenReading);
+    if (!family && !given) return -1;
+    const std::u16string units = sjisUnits(familyReading + " " + givenReading);
+    *reading = duplicate(std::wstring(units.begin(), units.end()));
+    return *reading != nullptr ? 0 : -1;
+}
+
+int DealWithName(NMCN_CARD* card) {
+    if (card == nullptr) return -1;
+    constexpr size_t kField = 128;
+    std::wstring name;
+    for (size_t i = 0; i < kField && card->name[i] != 0; ++i)
+        name.push_back(static_cast<wchar_t>(card->name[i]));
+    wchar_t *reading = nullptr, *family = nullptr, *given = nullptr;
+    const int result = searchNameYomi(name.c_str(), &reading, &family, &given);
+    if (result == 0) {
+        auto write = [](char16_t* area, size_t size, const std::wstring& text) {
+            std::memset(area, 0, size * sizeof(char16_t));
+            for (size_t i = 0; i < kField && i < text.size(); ++i)
+                area[i] = static_cast<char16_t>(text[i]);
+        };
+        write(card->nameReading, sizeof(card->nameReading) / sizeof(char16_t), reading);
+        write(card->name, sizeof(card->name) / sizeof(char16_t), std::wstring(family) + L" " + given);
+    }
+    std::free(reading);
+    std::free(family);
+    std::free(given);
+    return result == 0 ? 0 : -1;
 }
 
 int convertDBC2SBC(const char16_t* in, char16_t* out) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,29 @@ TEST(CnAddr, SplitsAndRegions) {
     wchar_t* composed = ComposeAddressString(&record);
     EXPECT_STREQ(composed, L"天河路\n广州\n广东");
     std::free(composed);
+}
+
+TEST(CnAddr, CardAddress) {
+    writeDictionaries();
+    NMCN_CARD card{};
+    std::fill(std::begin(card.address), std::end(card.address), u'X');
+    const std::u16string address = u"广东省广州市天河路";
+    std::copy(address.begin(), address.end(), card.address);
+    card.address[address.size()] = 0;
+    ASSERT_TRUE(ChineseSpliteAddr(&card));
+    EXPECT_EQ(std::u16string(card.address), u"天河路\n广州\n广东");
+    EXPECT_EQ(card.address[131], 0); // the area is cleared
+    // The address as it was is kept beside it.
+    EXPECT_EQ(std::u16string(card.savedAddress, address.size() + 1), address + u'\0');
+    EXPECT_EQ(card.savedAddress[131], u'X');
+
+    NMCN_CARD empty{};
+    EXPECT_FALSE(ChineseSpliteAddr(&empty));
+    EXPECT_FALSE(ChineseSpliteAddr(nullptr));
+    std::filesystem::remove(folder() + "CnAddr_Taiwan.dic");
+    std::copy(address.begin(), address.end(), empty.address);
+    EXPECT_FALSE(ChineseSpliteAddr(&empty));
+    EXPECT_EQ(std::u16string(empty.address), address);
 }
 
 TEST(CnAddr, MissingTaiwanDictionaryFails) {

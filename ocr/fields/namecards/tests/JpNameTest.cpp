@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,51 @@ TEST(JpName, SplitsAndReadings) {
     EXPECT_EQ(acnam_getyomi(sjis(L"太郎").c_str(), 1, reading), 0);
     EXPECT_EQ(freeLibrary(), 0);
     EXPECT_EQ(search(L"山田太郎").result, -1); // closed
+}
+
+std::u16string cardText(const char16_t* area) {
+    return std::u16string(area);
+}
+
+TEST(JpName, SpaceSplitAndCards) {
+    writeDictionary({entry(0, L"山田", L"ﾔﾏﾀﾞ"), entry(1, L"太郎", L"ﾀﾛｳ")});
+    ASSERT_EQ(initLibrary(), 0);
+    // Split at the first space; a part without a reading reads as empty; the reading stays half-width.
+    struct Case {
+        const wchar_t* name;
+        int result;
+        const wchar_t* reading;
+    } cases[] = {
+        {L"山田 太郎", 0, L"ﾔﾏﾀﾞ ﾀﾛｳ"}, {L"山田 花子", 0, L"ﾔﾏﾀﾞ "}, {L"鈴木 太郎", 0, L" ﾀﾛｳ"},
+        {L"山田", 0, L"ﾔﾏﾀﾞ "},         {L"山田太郎", -1, nullptr},  {L"鈴木 花子", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        wchar_t* reading = nullptr;
+        EXPECT_EQ(get_yomilist(c.name, &reading), c.result) << testing::PrintToString(std::wstring(c.name));
+        if (c.reading != nullptr) EXPECT_STREQ(reading, c.reading);
+        std::free(reading);
+    }
+
+    // A card's name is rewritten with its parts apart, its reading in full width; the areas are cleared.
+    NMCN_CARD card{};
+    std::fill(std::begin(card.name), std::end(card.name), u'X');
+    std::fill(std::begin(card.nameReading), std::end(card.nameReading), u'X');
+    const std::u16string name = u"山田太郎";
+    std::copy(name.begin(), name.end(), card.name);
+    card.name[name.size()] = 0;
+    ASSERT_EQ(DealWithName(&card), 0);
+    EXPECT_EQ(cardText(card.name), u"山田 太郎");
+    EXPECT_EQ(cardText(card.nameReading), u"ヤマダ タロウ");
+    EXPECT_EQ(card.name[131], 0);
+    EXPECT_EQ(card.nameReading[131], 0);
+
+    NMCN_CARD unknown{};
+    const std::u16string other = u"鈴木花子";
+    std::copy(other.begin(), other.end(), unknown.name);
+    EXPECT_EQ(DealWithName(&unknown), -1);
+    EXPECT_EQ(cardText(unknown.name), other); // left as it was
+    EXPECT_EQ(DealWithName(nullptr), -1);
+    freeLibrary();
 }
 
 TEST(JpName, DictionaryHeaderAndDamage) {
