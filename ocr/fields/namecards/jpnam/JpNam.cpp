@@ -37,6 +37,13 @@ bool readAt(const Dictionary& d, uint64_t offset, void* out, size_t n) {
     return std::fseek(d.file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, n, d.file) == n;
 }
 
+// Exactly n bytes at offset, which is where the file stands (records of a list follow each other, so
+// a list is read front to back through the stream's buffer without seeking), all inside the file.
+bool readNext(const Dictionary& d, uint64_t offset, void* out, size_t n) {
+    if (offset > d.size || n > d.size - offset) return false;
+    return std::fread(out, 1, n, d.file) == n;
+}
+
 std::string convert(const char* to, const char* from, const std::string& bytes) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
@@ -180,9 +187,9 @@ int acnam_getyomi(const char* text, int kind, char* reading) {
     std::string body;
     for (unsigned n = 0; n < count; ++n) {
         unsigned char length[2];
-        if (!readAt(d, at, length, 2)) return 1;
+        if (!readNext(d, at, length, 2)) return 1;
         body.resize(length[0] << 8 | length[1]);
-        if (!readAt(d, at + 2, body.data(), body.size())) return 1;
+        if (!readNext(d, at + 2, body.data(), body.size())) return 1;
         at += 2 + body.size();
         size_t p = 0;
         size_t keyLength = key.size();
