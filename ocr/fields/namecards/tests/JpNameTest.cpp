@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -180,9 +181,25 @@ TEST(JpName, KeyCodes) {
     struct Case {
         uint16_t sjis, hmk;
     } cases[] = {{0x8140, 0x4040}, {0x81B8, 0x7FD0}, {0x81CA, 0xA2CC}, {0x8BC4, 0x47C8}, {0x889F, 0xB0A1},
-                 {0xF04D, 0x41A6}, {0xFC4B, 0x6FD6}, {0xEAA2, 0xE0F6}, {0x8130, 0xFF00}, {0xA0A0, 0xFF00}};
+                 {0xF04D, 0x41A6}, {0xFC4B, 0x6FD6}, {0xEAA2, 0xE0F6}, {0x8130, 0xFF00}, {0xA0A0, 0xFF00},
+                 {0xFBFC, 0x7E2B}, {0xFAB1, 0x7E24}, {0xFBFB, 0xFF00}};
     for (const Case& c : cases)
         EXPECT_EQ(ctlSj2Hmk(c.sjis), c.hmk) << std::hex << c.sjis;
+    // Each extension form has its own code, apart from every JIS X 0208 code and from the others, and
+    // its table row is the code page's own form of the character.
+    std::set<uint16_t> codes;
+    for (const auto& [variant, base] : jpname::kNameVariants) {
+        const std::string form = sjis(std::wstring(1, static_cast<wchar_t>(variant)));
+        ASSERT_EQ(form.size(), 2u);
+        const uint16_t hmk = ctlSj2Hmk(
+            static_cast<uint16_t>(static_cast<uint8_t>(form[0]) << 8 | static_cast<uint8_t>(form[1])));
+        EXPECT_NE(hmk, 0xFF00) << std::hex << static_cast<uint32_t>(variant);
+        EXPECT_LT(hmk, 0xA1A1);
+        EXPECT_TRUE(codes.insert(hmk).second);
+        EXPECT_NE(hmk, ctlSj2Hmk(static_cast<uint16_t>(
+                           static_cast<uint8_t>(sjis(std::wstring(1, static_cast<wchar_t>(base)))[0]) << 8 |
+                           static_cast<uint8_t>(sjis(std::wstring(1, static_cast<wchar_t>(base)))[1]))));
+    }
     EXPECT_EQ(ctlSj2Jis(0x889F), 0x3021);
     EXPECT_EQ(slcetoa(0x81, 0x500), 0xB1);
     EXPECT_EQ(slcetoa(0x04, 0x500), 0xFF);
