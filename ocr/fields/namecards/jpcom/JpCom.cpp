@@ -90,6 +90,11 @@ NMJpComYomi::~NMJpComYomi() {
 }
 
 void NMJpComYomi::loadDBYomi() {
+    // A connection already open is replaced, with its prepared lookup.
+    sqlite3_finalize(_lookup);
+    _lookup = nullptr;
+    if (_dbYomi != nullptr) sqlite3_close(_dbYomi);
+    _dbYomi = nullptr;
     std::string folder = qv::paths::resourceDir("NMlibJpCom");
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
     const std::string path = folder + "/yomi_sys.dic";
