@@ -256,29 +256,36 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
                                 "ca[rt] fi[rm] 4[07] wa[rm]", "[cl]ear bu[rn] [mi]nd 1[98]6"};
     vumo_ocr_set_engine_param("DivTouchDistanceTh", "200");
     const uint16_t options = work->thread->optionWord;
-    StrictTally tallies[2];
+    StrictTally tallies[3]; // off, on, on with the label switch
     for (const char* row : rows) {
         std::string error;
         auto p = blocktest::touchingRow(row, kTrainingFont, 14, cp932, &error);
         ASSERT_TRUE(p) << error;
         ASSERT_EQ(p->lines.size(), 1u);
         work->thread->categoryMask = kLatinCategories;
-        for (int on = 0; on < 2; ++on) {
+        for (int on = 0; on < 3; ++on) {
             work->thread->optionWord = uint16_t(on ? options | 0x0100 : options & ~0x0100);
             Block b(*p);
             int32_t error2 = -1;
-            EXPECT_GT(run(b, *p, &error2), 0);
+            EXPECT_GT(run(b, *p, &error2, nullptr, 0, on == 2), 0);
             EXPECT_EQ(error2, 0);
             tallies[on].add(p->lines[0].text, textOf(*b.lines[0]));
             if (std::getenv("BLOCKS4_DUMP"))
-                std::printf("  %s: %s\n", on ? "on " : "off", linestest::utf8(textOf(*b.lines[0])).c_str());
+                std::printf("  %s: %s\n",
+                            on == 2 ? "labels"
+                            : on    ? "on "
+                                    : "off",
+                            linestest::utf8(textOf(*b.lines[0])).c_str());
         }
     }
     work->thread->optionWord = options;
     vumo_ocr_set_engine_param("DivTouchDistanceTh", "");
-    std::printf("Latin rows with touching pairs, 14 pt: CER separation off %5.2f %%, on %5.2f %%\n",
-                tallies[0].cer(), tallies[1].cer());
+    std::printf(
+        "Latin rows with touching pairs, 14 pt: CER separation off %5.2f %%, on %5.2f %%, on with the "
+        "label switch %5.2f %%\n",
+        tallies[0].cer(), tallies[1].cer(), tallies[2].cer());
     EXPECT_LT(tallies[1].errors, tallies[0].errors);
+    EXPECT_LT(tallies[2].errors, tallies[0].errors);
 }
 
 TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
