@@ -327,6 +327,20 @@ void ColorNumCount(tagCellColor* page, int size, COLOR_COUNT* table, int target,
     walk.page(page, domain, visit);
 }
 
+void ColorMensekiCount(tagCellColor* page, int size, const COLOR_COUNT* table, int32_t* areas, int target,
+                       int value, int noDescent, int domain) {
+    if (!table || !areas || size <= 0) return;
+    SlotWalk walk{target == CLUST_CELL_BACKGROUNDS ? CLUST_BACKGROUNDS : target, value, noDescent != 0,
+                  target == CLUST_LINE_NUMBER};
+    auto visit = [&](COLOR_REF* slot, int kind, int area) {
+        if (slot->color_set != 1 || !slot->color) return;
+        const int k = findRGB(table, size, slot->color);
+        if (k < 0) return;
+        areas[size_t(k) * 3 + (kind == 3 ? 0 : kind == 2 ? 1 : 2)] += area;
+    };
+    walk.page(page, domain, visit);
+}
+
 int max_youso(const COLOR_COUNT* e) {
     if (e->back_count >= e->line_count && e->back_count >= e->char_count) return 1;
     if (e->line_count >= e->char_count) return 2;

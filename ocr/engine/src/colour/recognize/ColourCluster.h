@@ -61,6 +61,10 @@ void free_clust(HSI_CLUSTER* clusters, int count);
 // Fills table (size entries, zeroed) with the colours of the selected slots whose color_set is 1.
 void ColorNumCount(tagCellColor* page, int size, COLOR_COUNT* table, int target, int value, int noDescent,
                    int domain);
+// The same walk summing element areas per entry of a filled table: areas holds size x 3 values, the
+// character, line and background areas of each entry.
+void ColorMensekiCount(tagCellColor* page, int size, const COLOR_COUNT* table, int32_t* areas, int target,
+                       int value, int noDescent, int domain);
 // 1 backgrounds, 2 lines, 3 characters (ties to 1, then 2).
 int max_youso(const COLOR_COUNT* entry);
 // Re-points the selected slots through a mapping table (see the source for the two forms).
