@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -341,6 +342,62 @@ TEST(ColourDocument, CharactersNoCellTookBecomePageDomains) {
     tagCellColor other{};
     EXPECT_EQ(14, checklist_emf_color(many.data(), uint32_t(many.size()), none.data(), &other));
     EXPECT_EQ(0u, other.domainCount);
+}
+
+// Whole text blocks keep the position of every character's colour character through the layout
+// analysis, so each character gets its own measured colours.
+TEST(ColourDocument, TextBlocksKeepEachCharactersColours) {
+    static const bool attached = [] {
+        AttachProcess();
+        return true;
+    }();
+    (void)attached;
+    const std::vector<std::string> lines = {"ABC DEFG HI", "JKLMN OP QR"};
+    std::vector<tagCharColor> store;
+    store.reserve(32);
+    for (size_t l = 0; l < lines.size(); ++l) {
+        int x = 100;
+        for (char c : lines[l]) {
+            if (c != ' ') {
+                tagCharColor ch{};
+                ch.code = static_cast<uint16_t>(c);
+                ch.imageArea = {uint16_t(x), uint16_t(100 + 40 * l), uint16_t(x + 19),
+                                uint16_t(123 + 40 * l)};
+                ch.charColor.given_R = static_cast<uint8_t>(c);
+                ch.backColor.given_G = static_cast<uint8_t>(store.size());
+                store.push_back(ch);
+            }
+            x += 24;
+        }
+    }
+    std::vector<tagCharColor*> chars;
+    for (auto& ch : store)
+        chars.push_back(&ch);
+    std::vector<int32_t> flags(chars.size(), 0);
+    std::vector<uint8_t> bits(size_t(100) * 800, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 200;
+    image.rowBytes = 100;
+    image.rows = 800;
+    image.bits = bits.data();
+    image.area = {0, 0, 799, 799};
+    tagCellColor cell{};
+    ASSERT_EQ(
+        0u, vumo_ocr_textblock_emf_color(chars.data(), int32_t(chars.size()), 4, flags.data(), &cell, image));
+    ASSERT_GE(cell.domainCount, 1u);
+    size_t real = 0;
+    for (uint32_t d = 0; d < cell.domainCount; ++d)
+        for (uint32_t c = 0; c < cell.domains[d]->charCount; ++c) {
+            const tagCharColor* ch = cell.domains[d]->chars[c];
+            if (!ch->real) continue;
+            ++real;
+            EXPECT_EQ(ch->code, ch->charColor.given_R);
+            ASSERT_LT(ch->backColor.given_G, store.size());
+            EXPECT_EQ(store[ch->backColor.given_G].imageArea.left, ch->imageArea.left);
+            EXPECT_EQ(1, ch->backColor.color_set);
+        }
+    EXPECT_EQ(store.size(), real);
+    vumo_ocr_textblock_emf_color_free(&cell);
 }
 
 TEST(ColourDocument, TextBlockImageFromCutOut) {
