@@ -491,7 +491,7 @@ uint32_t segmentCell(CELL_RECOG_CONTEXT* ctx, COLOUR_LAYOUT_PARAM* options, tagC
 }
 
 uint32_t recognizeCellInner(CELL_RECOG_CONTEXT* ctx, COLOUR_LAYOUT_PARAM* options, tagCellColor* cell,
-                            int32_t singleCell, ThreadWork** threadWork) {
+                            int32_t /*singleCell*/, ThreadWork** threadWork) {
     ++round_recogCell;
     const uint32_t flags = options->layout_flags;
     const bool pageCell = cell->owner == nullptr;
@@ -512,7 +512,6 @@ uint32_t recognizeCellInner(CELL_RECOG_CONTEXT* ctx, COLOUR_LAYOUT_PARAM* option
             *ctx->cancel = 1;
             return 0;
         }
-        if (cell->domainCount > 0) singleCell = 0;
     }
 
     STAMP_PATTERN_LIST patterns{};

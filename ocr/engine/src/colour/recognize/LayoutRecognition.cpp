@@ -28,7 +28,6 @@
 
 extern "C" {
 LAYOUT_PROCESS_TIME processTime = {};
-int32_t round_recogCell = 0;
 int32_t g_tb_not_subject_area_setting = 0;
 }
 
@@ -371,7 +370,7 @@ uint32_t ocr_recognize_layout_structure_entry(VUMOOCR_LAYOUT_INPUT* input, const
     if (callerFlags & 0x8u) {
         if (ChangeColorBW(p.page, &p.palette)) return fail(0x10001u);
     } else {
-        if (divideCellLines(p.page, &p.lines, p.work.resolution)) return fail(0x60001u);
+        if (!divideCellLines(p.page, &p.lines, p.work.resolution)) return fail(0x60001u);
         const int32_t ppm = int32_t(double(callerResolution) * 100.0 / 2.54);
         p.recog->biXPelsPerMeter = ppm;
         p.recog->biYPelsPerMeter = ppm;

@@ -7,6 +7,7 @@
 #include "colour/recognize/ColourPalette.h"
 #include "colour/recognize/ColourRecognize.h"
 #include "colour/recognize/TableColourLayers.h"
+#include "api/SegmentGlobals.h"
 #include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/TextImage.h"
@@ -43,7 +44,6 @@ enum {
 };
 
 extern LAYOUT_PROCESS_TIME processTime;
-extern int32_t round_recogCell;
 GR_API extern int32_t g_tb_not_subject_area_setting;
 
 // Validates the caller's records and copies them into zeroed full-size work records. 0, or the code
