@@ -390,3 +390,83 @@ TEST(CharacterRows, RectanglesAreScaledDownOutward) {
 }
 
 } // namespace
+
+// ---- Colour addition ---------------------------------------------------------------------------
+
+namespace {
+
+// A 24-bit page: white with lines of boxes in the given ink (blue, green, red order).
+BITMAPINFO* colourPage(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
+    BITMAPINFO* dib = glyphtest::makeDib(w, h, 24);
+    uint8_t* px = GetBitPointer(dib);
+    const int row = GetImageWidthByte(dib);
+    std::memset(px, 255, size_t(row) * h);
+    for (int line = 0; line < 5 && 40 + line * 40 + 24 < h; ++line)
+        for (int c = 0; c < 12 && 40 + c * 24 + 18 < w; ++c) {
+            const int x0 = 40 + c * 24, y0 = 40 + line * 40;
+            for (int y = y0; y < y0 + 22; ++y)
+                for (int x = x0; x < x0 + 18; ++x)
+                    if (y < y0 + 3 || y >= y0 + 19 || x < x0 + 3 || x >= x0 + 15) {
+                        uint8_t* p = px + size_t(h - 1 - y) * row + size_t(x) * 3;
+                        p[0] = b, p[1] = g, p[2] = r;
+                    }
+        }
+    return dib;
+}
+
+} // namespace
+
+TEST(ColourAddition, TheAddColourEntryColoursALayoutFromItsPage) {
+    Request page(colourPage(400, 300, 20, 20, 200));
+    page.param.layout_flags = 0x0B; // a black-and-white layout of the page first
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    ASSERT_EQ(ocr_recognize_layout_structure(&page.input, &page.param, nullptr, nullptr, &layout), 0u);
+    ASSERT_NE(layout, nullptr);
+    page.param.layout_flags = 0x03;
+    ASSERT_EQ(ocr_add_color_entry(&page.input, &page.param, nullptr, layout), 0u);
+    int text = 0;
+    for (uint32_t i = 0; i < layout->domainCount; ++i) {
+        const tagDomainColor* d = layout->domains[i];
+        if (d->kind != 0) continue;
+        ++text;
+        EXPECT_NEAR(d->charColor.given_R, 200, 40) << i;
+        EXPECT_LT(d->charColor.given_G, 90) << i;
+        EXPECT_LT(d->charColor.given_B, 90) << i;
+    }
+    EXPECT_GE(text, 1);
+    ocr_free_document_structure(layout, nullptr);
+
+    // Only 24-bit pages can be coloured.
+    Request grey(glyphtest::makeDib(100, 100, 8));
+    VUMOOCR_LAYOUT_STRUCTURE empty{};
+    EXPECT_EQ(ocr_add_color_entry(&grey.input, &grey.param, nullptr, &empty), 0x20008u);
+}
+
+TEST(ColourAddition, TinyOrEmptyElementsAreNotSampled) {
+    BITMAPINFO* dib = colourPage(100, 100, 0, 0, 0);
+    const VUMOOCR_AREA tiny{10, 10, 12, 12}, none{0, 0, 0, 0};
+    uint8_t colour[3] = {1, 2, 3};
+    for (const int kind : {1, 2, 3, 11, 12}) {
+        EXPECT_EQ(ocr_add_color_limit(&dib->bmiHeader, nullptr, nullptr, nullptr, &tiny, kind, colour), 8)
+            << kind;
+        EXPECT_EQ(ocr_add_color_limit(&dib->bmiHeader, nullptr, nullptr, nullptr, &none, kind, colour), 8)
+            << kind;
+    }
+    EXPECT_EQ(colour[0], 1);
+    GR_FREE(dib);
+}
+
+TEST(ColourAddition, AOneBitPageIsColouredBlackAndWhiteOnly) {
+    Request r(oneBitPage(400, 300));
+    r.param.layout_flags = 0x03; // the colour path; a one-bit page never samples
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    ASSERT_EQ(ocr_recognize_layout_structure(&r.input, &r.param, nullptr, nullptr, &layout), 0u);
+    ASSERT_NE(layout, nullptr);
+    for (uint32_t i = 0; i < layout->colorCount; ++i) {
+        const RGBHSI* c = layout->colors[i];
+        const bool blackOrWhite =
+            (c->R == 0 && c->G == 0 && c->B == 0) || (c->R == 255 && c->G == 255 && c->B == 255);
+        EXPECT_TRUE(blackOrWhite) << int(c->R) << " " << int(c->G) << " " << int(c->B);
+    }
+    ocr_free_document_structure(layout, nullptr);
+}

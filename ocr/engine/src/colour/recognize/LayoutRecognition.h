@@ -4,10 +4,10 @@
 
 #include <stdint.h>
 
+#include "api/SegmentGlobals.h"
 #include "colour/recognize/ColourPalette.h"
 #include "colour/recognize/ColourRecognize.h"
 #include "colour/recognize/TableColourLayers.h"
-#include "api/SegmentGlobals.h"
 #include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/TextImage.h"
@@ -133,6 +133,18 @@ uint32_t ocr_textblock_color(const BITMAPINFO* unusedImage, const VUMOOCR_IMAGE*
 // ---- Colour addition ---------------------------------------------------------------------------
 
 void CountAllYousoNum(const tagCellColor* cell, int* count);
+// Colours the elements of a layout the caller has from a 24-bit page, each from its own area. 0 or an
+// error word (0x2xxxx input checks, 0x6xxxx image and colour stages, 0x10001 memory).
+GR_API uint32_t ocr_add_color_entry(VUMOOCR_LAYOUT_INPUT* input, const COLOUR_LAYOUT_PARAM* param,
+                                    void* unused, VUMOOCR_LAYOUT_STRUCTURE* layout);
+// factor: the layout's elements are in page pixels, the images reduced by it.
+int call_add_color_limit(const BITMAPINFOHEADER* image, const VUMOOCR_IMAGE* lineImage,
+                         const VUMOOCR_IMAGE* textImage, VUMOOCR_LAYOUT_STRUCTURE* layout, int factor);
+// Kinds: 1 table cell (mask), 2 ruled line, 3 text domain, 11 row, 12 separator. colour: blue, green,
+// red. 0, 8 when nothing can be sampled, or an error code.
+int ocr_add_color_limit(const BITMAPINFOHEADER* image, const VUMOOCR_IMAGE* lineImage,
+                        const VUMOOCR_IMAGE* textImage, const VUMOOCR_IMAGE* mask, const VUMOOCR_AREA* area,
+                        int kind, uint8_t colour[3]);
 // 0 or an error code (1 memory, 14 characters without flags, a stage's code). lines: the divided cell
 // lines whose border pieces the corner colours read.
 int ocr_add_color(const BITMAPINFOHEADER* image, const VUMOOCR_IMAGE* lineImage,
