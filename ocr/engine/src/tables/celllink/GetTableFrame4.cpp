@@ -40,7 +40,7 @@ int32_t GetTableFrame4(const uint8_t* page, int32_t pageWidth, int32_t pageHeigh
         *frames = nullptr;
         return tagged;
     }
-    if (appendRowColumn(*frames, *count) != 0) {
+    if (appendRowColumn(*frames, *count) == 0) {
         FreeTableFrame4(*count, *frames);
         *count = 0;
         *frames = nullptr;

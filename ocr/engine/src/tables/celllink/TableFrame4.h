@@ -1,6 +1,5 @@
 // What the variant-4 segmentation needs from the table-frame unit: the table frames of one candidate
 // area, the list of the table module's images of the areas it ran on, and the text-block passes.
-// Where their own units are not in the library yet, weak fallbacks answer (Segment4Fallbacks.cpp).
 #pragma once
 
 #include "glyphread/VumoOcr.h"
@@ -48,10 +47,11 @@ struct tagNKRHYOUALL4;
 int32_t SetTableFrame4(int32_t* count, TABLEFRAME4** frames, VUMOOCR_AREA area, int32_t judge,
                        const struct tagNKRHYOUALL4* wrapper);
 void MoveTableFrame4(TABLEFRAME4* frames, int32_t count, int32_t dx, int32_t dy);
-// Header, input and mixed cells with their header links, and rows and columns, of the frames;
-// 0 or a code. Until the cell-tagging unit is in the library both leave the frames as they are.
+// Header, input and mixed cells of the frames with their header links: 0, 1 memory, or 14 (a table of
+// more than 5999 cells, or a frame without cells that is no table).
 int32_t CellTagging(const uint8_t* page, int32_t pageWidth, int32_t pageHeight, TABLEFRAME4* frames,
                     int32_t count);
+// Row and column numbers of the frames' cells: 1, or 0 when memory runs out.
 int32_t appendRowColumn(TABLEFRAME4* frames, int32_t count);
 
 void KK_CUTIMAGELIST_initialize(KK_CUTIMAGELIST* list);

@@ -1,0 +1,153 @@
+// Cell tagging of black-and-white table frames: header, input and mixed cells judged from the page,
+// header links along shared ruled lines, and row and column numbers from the grid of the lines.
+#include "tables/celllink/CellTagging.h"
+#include "tables/celllink/TableFrame4.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 400, kH = 400, kRow = (kW + 7) / 8;
+
+struct Page {
+    std::vector<uint8_t> bits = std::vector<uint8_t>(size_t(kRow) * kH, 0);
+    void box(int l, int t, int r, int b) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                bits[size_t(y) * kRow + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+};
+
+// type 0 asks for a judgement from the page (printed or not), type 1 is an input cell.
+VUMOOCR_CELL4 cell(int l, int t, int r, int b, int left, int top, int right, int bottom, int type) {
+    VUMOOCR_CELL4 c{};
+    c.area = VUMOOCR_AREA{uint16_t(l), uint16_t(t), uint16_t(r), uint16_t(b)};
+    c.lines[0] = left, c.lines[1] = top, c.lines[2] = right, c.lines[3] = bottom;
+    c.type = int16_t(type);
+    return c;
+}
+
+TABLEFRAME4 frameOf(std::vector<VUMOOCR_CELL4>& cells) {
+    TABLEFRAME4 f{};
+    f.status = 1;
+    f.cells = cells.data();
+    f.cellCount = int32_t(cells.size());
+    return f;
+}
+
+TEST(CellTagging, HeadersInputsAndMixedCellsFromThePage) {
+    Page page;
+    std::vector<VUMOOCR_CELL4> cells = {
+        cell(10, 10, 200, 14, 1, 2, 3, 4, 0),    // 5 pixels high: too thin to hold text
+        cell(10, 30, 200, 80, 1, 5, 3, 6, 0),    // text in its left third
+        cell(10, 100, 200, 150, 1, 7, 3, 8, 0),  // text across the cell
+        cell(10, 170, 200, 220, 1, 9, 3, 10, 0), // only specks
+        cell(10, 240, 200, 290, 1, 11, 3, 12, 0) // nothing
+    };
+    page.box(10, 10, 200, 14);
+    page.box(20, 40, 60, 70);
+    page.box(20, 110, 190, 140);
+    page.box(50, 190, 51, 191);
+    TABLEFRAME4 frame = frameOf(cells);
+    ASSERT_EQ(CellTagging(page.bits.data(), kW, kH, &frame, 1), 0);
+    EXPECT_EQ(cells[0].type, 0);
+    EXPECT_EQ(cells[1].type, 1);
+    EXPECT_EQ(cells[1].area2.left, 61) << "the input part lies right of the text";
+    EXPECT_EQ(cells[1].area2.right, 200);
+    EXPECT_EQ(cells[2].type, 3);
+    EXPECT_EQ(cells[3].type, 0) << "a cell of specks only is an input cell";
+    EXPECT_EQ(cells[4].type, 0);
+}
+
+// A column of cells stacked on shared lines: line numbers 1 left, 2 right, horizontal ones from 10.
+std::vector<VUMOOCR_CELL4> column(const std::vector<int>& types) {
+    std::vector<VUMOOCR_CELL4> cells;
+    for (size_t i = 0; i < types.size(); ++i)
+        cells.push_back(
+            cell(10, int(10 + 30 * i), 100, int(40 + 30 * i), 1, int(10 + i), 2, int(11 + i), types[i]));
+    return cells;
+}
+
+TEST(CellTagging, ColumnHeadersNearestFirstAndANonHeaderEndsTheWalk) {
+    Page page;
+    for (int i = 0; i < 4; ++i)
+        page.box(20, 15 + 30 * i, 90, 35 + 30 * i);
+    {
+        std::vector<VUMOOCR_CELL4> cells = column({0, 0, 0, 1});
+        TABLEFRAME4 frame = frameOf(cells);
+        ASSERT_EQ(CellTagging(page.bits.data(), kW, kH, &frame, 1), 0);
+        EXPECT_EQ((std::vector<int>(cells[3].columnHeaders, cells[3].columnHeaders + 4)),
+                  (std::vector<int>{3, 2, 1, 0}));
+    }
+    {
+        std::vector<VUMOOCR_CELL4> cells = column({0, 1, 0, 1});
+        TABLEFRAME4 frame = frameOf(cells);
+        ASSERT_EQ(CellTagging(page.bits.data(), kW, kH, &frame, 1), 0);
+        EXPECT_EQ(cells[3].columnHeaders[0], 3);
+        EXPECT_EQ(cells[3].columnHeaders[1], 0);
+    }
+}
+
+TEST(CellTagging, ASpanningHeaderIsLinkedToBothColumns) {
+    Page page;
+    page.box(20, 15, 180, 35);
+    // Lines: 1 left, 2 middle, 3 right; 10 top, 11 between, 12 bottom.
+    std::vector<VUMOOCR_CELL4> cells = {
+        cell(10, 10, 190, 40, 1, 10, 3, 11, 0),
+        cell(10, 41, 100, 80, 1, 11, 2, 12, 1),
+        cell(101, 41, 190, 80, 2, 11, 3, 12, 1),
+    };
+    TABLEFRAME4 frame = frameOf(cells);
+    ASSERT_EQ(CellTagging(page.bits.data(), kW, kH, &frame, 1), 0);
+    EXPECT_EQ(cells[0].type, 3);
+    EXPECT_EQ(cells[1].columnHeaders[0], 1);
+    EXPECT_EQ(cells[2].columnHeaders[0], 1);
+}
+
+TEST(CellTagging, RowHeadersToTheLeftAndTooManyCellsAreRefused) {
+    Page page;
+    page.box(15, 15, 90, 35);
+    std::vector<VUMOOCR_CELL4> cells = {cell(10, 10, 100, 40, 1, 10, 2, 11, 0),
+                                        cell(101, 10, 190, 40, 2, 10, 3, 11, 1)};
+    TABLEFRAME4 frame = frameOf(cells);
+    ASSERT_EQ(CellTagging(page.bits.data(), kW, kH, &frame, 1), 0);
+    EXPECT_EQ(cells[1].rowHeaders[0], 1);
+    EXPECT_EQ(cells[1].columnHeaders[0], 0);
+
+    std::vector<VUMOOCR_CELL4> many(6000, cell(0, 0, 10, 10, 1, 2, 3, 4, 1));
+    TABLEFRAME4 big = frameOf(many);
+    EXPECT_EQ(CellTagging(page.bits.data(), kW, kH, &big, 1), 14);
+}
+
+TEST(CellTagging, ACellSpanningTwoGridRowsIsNumberedOnce) {
+    // Two columns; the left cell spans both rows.
+    std::vector<VUMOOCR_CELL4> cells = {
+        cell(0, 0, 100, 100, 1, 10, 2, 12, 1),
+        cell(100, 0, 200, 50, 2, 10, 3, 11, 1),
+        cell(100, 50, 200, 100, 2, 11, 3, 12, 1),
+    };
+    std::vector<VUMOOCR_RULEDLINE4> lines(1);
+    lines[0].segment = VUMOOCR_AREA{100, 50, 200, 50};
+    TABLEFRAME4 frame = frameOf(cells);
+    frame.area = VUMOOCR_AREA{0, 0, 200, 100};
+    frame.lines = lines.data();
+    frame.lineCount = 1;
+    VUMOOCR_RULEDLINE4 v{};
+    v.segment = VUMOOCR_AREA{100, 0, 100, 100};
+    lines.push_back(v);
+    frame.lines = lines.data();
+    frame.lineCount = 2;
+    ASSERT_EQ(appendRowColumn(&frame, 1), 1);
+    EXPECT_EQ(cells[0].row, 1);
+    EXPECT_EQ(cells[0].column, 1);
+    EXPECT_EQ(cells[1].row, 1);
+    EXPECT_EQ(cells[1].column, 2);
+    EXPECT_EQ(cells[2].row, 2);
+    EXPECT_EQ(cells[2].column, 1) << "the spanning cell is not counted again in the second row";
+}
+
+} // namespace
