@@ -151,3 +151,96 @@ TEST(CellTagging, ACellSpanningTwoGridRowsIsNumberedOnce) {
 }
 
 } // namespace
+
+// ---- Colour cells --------------------------------------------------------------------------------
+
+namespace {
+
+struct ColourTable {
+    std::vector<tagCellColor> cells;
+    std::vector<tagCellColor*> pointers;
+    std::vector<tagRuledLineColor> lines = std::vector<tagRuledLineColor>(8);
+    std::vector<tagDomainColor> texts;
+    std::vector<tagCharColor> chars;
+    std::vector<tagCharColor*> charPointers;
+    std::vector<tagDomainColor*> textPointers;
+    tagDomainColor table{};
+    ColourTable() {
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i].lineNo = int32_t(i + 1);
+        cells.reserve(8), texts.reserve(8), chars.reserve(8), charPointers.reserve(8),
+            textPointers.reserve(8);
+    }
+    tagCellColor* add(VUMOOCR_AREA a, int l, int t, int r, int b) {
+        tagCellColor c{};
+        c.area = a;
+        c.leftLine = &lines[size_t(l)], c.topLine = &lines[size_t(t)];
+        c.rightLine = &lines[size_t(r)], c.bottomLine = &lines[size_t(b)];
+        cells.push_back(c);
+        return &cells.back();
+    }
+    void text(tagCellColor* c, VUMOOCR_AREA box) {
+        tagCharColor ch{};
+        ch.code = 0x82A0;
+        ch.imageArea = box;
+        chars.push_back(ch);
+        charPointers.push_back(&chars.back());
+        tagDomainColor d{};
+        d.kind = 0;
+        d.chars = &charPointers.back();
+        d.charCount = 1;
+        texts.push_back(d);
+        textPointers.push_back(&texts.back());
+        c->domains = &textPointers.back();
+        c->domainCount = 1;
+    }
+    int32_t tag(int byColour) {
+        for (tagCellColor& c : cells)
+            pointers.push_back(&c);
+        table.kind = 1;
+        table.cells = pointers.data();
+        table.cellCount = uint32_t(pointers.size());
+        tagDomainColor* list[1] = {&table};
+        return CellTagging_color(1, list, byColour);
+    }
+    ~ColourTable() {
+        for (tagCellColor& c : cells)
+            freeCellTagInfo(c.tag);
+    }
+};
+
+} // namespace
+
+TEST(CellTaggingColour, CharactersDecideHeadersMixedAndInputCells) {
+    ColourTable t;
+    tagCellColor* header = t.add({10, 10, 100, 40}, 0, 1, 2, 3);
+    tagCellColor* mixed = t.add({10, 41, 100, 80}, 0, 3, 2, 4);
+    tagCellColor* input = t.add({10, 81, 100, 120}, 0, 4, 2, 5);
+    t.text(header, {20, 15, 90, 35});
+    t.text(mixed, {12, 50, 30, 70}); // in the left third
+    ASSERT_EQ(t.tag(0), 0);
+    EXPECT_EQ(header->tag->kind, 3);
+    EXPECT_EQ(mixed->tag->kind, 1);
+    ASSERT_EQ(mixed->tag->inputCount, 1u);
+    EXPECT_EQ(mixed->tag->inputs[0]->area.left, 31) << "the input part lies right of the text";
+    EXPECT_EQ(mixed->tag->preprints[0]->kind, 3) << "its printed part is at the left";
+    EXPECT_EQ(input->tag->kind, 0);
+    // The input cell's column walk passes the mixed cell and finds the header.
+    EXPECT_EQ(input->tag->columnHeaders[0], header);
+    EXPECT_EQ(mixed->tag->columnHeaders[0], header);
+}
+
+TEST(CellTaggingColour, ByColourAWhiteCellIsInput) {
+    ColourTable t;
+    tagCellColor* white = t.add({10, 10, 100, 40}, 0, 1, 2, 3);
+    tagCellColor* grey = t.add({10, 41, 100, 80}, 0, 3, 2, 4);
+    white->fill.given_R = white->fill.given_G = white->fill.given_B = 255;
+    grey->fill.given_R = grey->fill.given_G = grey->fill.given_B = 200;
+    t.text(white, {20, 15, 90, 35}); // printed characters do not matter
+    ASSERT_EQ(t.tag(1), 0);
+    EXPECT_EQ(white->tag->kind, 0);
+    EXPECT_EQ(white->tag->inputCount, 1u);
+    EXPECT_EQ(white->tag->preprints[0]->kind, 2);
+    EXPECT_EQ(grey->tag->kind, 3);
+    EXPECT_EQ(grey->tag->inputCount, 0u);
+}

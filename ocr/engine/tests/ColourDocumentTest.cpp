@@ -1,5 +1,6 @@
 // The colour document tree: image records, release of layouts and working trees, domains from runs.
 #include "api/ThreadData.h"
+#include "tables/celllink/CellTagging.h"
 #include "colour/recognize/ColourUtil.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/Memory.h"
@@ -51,7 +52,7 @@ TEST(ColourDocument, LayoutReleaseFreesEveryRecordOnce) {
     root->domains = list({text, table});
     root->domainCount = 2;
     root->excluded = static_cast<VUMOOCR_AREA*>(GR_CALLOC(1, sizeof(VUMOOCR_AREA)));
-    root->tag = static_cast<CellTagInfo*>(GR_MALLOC(8));
+    root->tag = static_cast<CellTagInfo*>(GR_CALLOC(1, sizeof(CellTagInfo)));
     text->owner = root;
     text->chars = list({treeChars[0], treeChars[1]});
     text->charCount = 2;

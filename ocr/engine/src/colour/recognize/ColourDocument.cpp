@@ -116,11 +116,6 @@ bool copyAreas(const VUMOOCR_BITMAP* work, int factor, VUMOOCR_AREA* area, VUMOO
 
 extern "C" {
 
-__attribute__((weak)) void freeCellTagInfo(CellTagInfo* tag) {
-    // Until the cell-tagging routines are linked no tag information owns anything beyond its record.
-    if (tag) GR_FREE(tag);
-}
-
 int isRealCharCode(uint16_t code) {
     switch (code) {
     case 10:

@@ -434,3 +434,191 @@ int32_t appendRowColumn(TABLEFRAME4* frames, int32_t count) {
 }
 
 } // extern "C"
+
+namespace {
+
+bool sameLine(const tagRuledLineColor* a, const tagRuledLineColor* b) {
+    return a == b || (a && b && a->lineNo == b->lineNo);
+}
+
+bool whiteCell(const tagCellColor* c) {
+    if (c->fill.color) return c->fill.color->R == 255 && c->fill.color->G == 255 && c->fill.color->B == 255;
+    return c->fill.given_R == 255 && c->fill.given_G == 255 && c->fill.given_B == 255;
+}
+
+bool countsForBox(const tagCharColor* ch) {
+    const uint16_t code = ch->code;
+    if (code == 10 || code == 11 || code == 12 || code >= 0xFFFD) return false;
+    const VUMOOCR_AREA& a = ch->imageArea;
+    return a.right - a.left + 1 > 3 || a.bottom - a.top + 1 > 3;
+}
+
+// Line identities of a table's cells: the same record or the same line number is one line.
+int64_t lineIdentity(const tagRuledLineColor* line, std::vector<const tagRuledLineColor*>& seen) {
+    if (!line) return 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (sameLine(seen[i], line)) return int64_t(i) + 1;
+    seen.push_back(line);
+    return int64_t(seen.size());
+}
+
+} // namespace
+
+extern "C" {
+
+void freeCellTagInfo(CellTagInfo* tag) {
+    if (!tag) return;
+    for (uint32_t i = 0; tag->inputs && i < tag->inputCount; ++i)
+        GR_FREE(tag->inputs[i]);
+    if (tag->inputs) GR_FREE(tag->inputs);
+    for (uint32_t i = 0; tag->preprints && i < tag->preprintCount; ++i)
+        GR_FREE(tag->preprints[i]);
+    if (tag->preprints) GR_FREE(tag->preprints);
+    GR_FREE(tag);
+}
+
+InputArea** CreateInputArea(tagCellColor* cell) {
+    auto** list = static_cast<InputArea**>(GR_CALLOC(1, sizeof(InputArea*)));
+    if (!list) return nullptr;
+    list[0] = static_cast<InputArea*>(GR_CALLOC(1, sizeof(InputArea)));
+    if (!list[0]) {
+        GR_FREE(list);
+        return nullptr;
+    }
+    list[0]->cell = cell;
+    list[0]->area = cell->area;
+    return list;
+}
+
+PreprintArea** CreatePreprintArea(tagCellColor* cell) {
+    auto** list = static_cast<PreprintArea**>(GR_CALLOC(1, sizeof(PreprintArea*)));
+    if (!list) return nullptr;
+    list[0] = static_cast<PreprintArea*>(GR_CALLOC(1, sizeof(PreprintArea)));
+    if (!list[0]) {
+        GR_FREE(list);
+        return nullptr;
+    }
+    list[0]->cell = cell;
+    list[0]->area = cell->area;
+    return list;
+}
+
+int32_t CellTagging_color(uint32_t tableCount, tagDomainColor* const* tables, int32_t byColour) {
+    for (uint32_t t = 0; t < tableCount; ++t) {
+        const tagDomainColor* table = tables[t];
+        if (!table || table->cellCount > uint32_t(kMaxCells) || table->cellCount == 0) return 14;
+    }
+    for (uint32_t t = 0; t < tableCount; ++t) {
+        const tagDomainColor* table = tables[t];
+        for (uint32_t i = 0; i < table->cellCount; ++i) {
+            tagCellColor* c = table->cells[i];
+            if (!c || c->tag) continue;
+            c->tag = static_cast<CellTagInfo*>(GR_CALLOC(1, sizeof(CellTagInfo)));
+            if (!c->tag) return 1;
+        }
+    }
+    for (uint32_t t = 0; t < tableCount; ++t) {
+        const tagDomainColor* table = tables[t];
+        const uint32_t n = table->cellCount;
+        for (uint32_t i = 0; i < n; ++i) {
+            tagCellColor* c = table->cells[i];
+            if (!c) continue;
+            CellTagInfo* tag = c->tag;
+            auto addInput = [&](const VUMOOCR_AREA* area) {
+                tag->inputs = CreateInputArea(c);
+                if (!tag->inputs) return false;
+                if (area) tag->inputs[0]->area = *area;
+                tag->inputCount = 1;
+                return true;
+            };
+            auto addPreprint = [&](int kind, const VUMOOCR_AREA* area) {
+                tag->preprints = CreatePreprintArea(c);
+                if (!tag->preprints) return false;
+                tag->preprints[0]->kind = kind;
+                if (area) tag->preprints[0]->area = *area;
+                tag->preprintCount = 1;
+                return true;
+            };
+            if (byColour) {
+                if (whiteCell(c)) {
+                    tag->kind = 0;
+                    if (!addInput(nullptr)) return 1;
+                } else {
+                    tag->kind = 3;
+                }
+                if (!addPreprint(2, nullptr)) return 1;
+                continue;
+            }
+            VUMOOCR_AREA box{};
+            bool any = false, anyChar = false;
+            for (uint32_t d = 0; d < c->domainCount; ++d) {
+                const tagDomainColor* line = c->domains[d];
+                if (!line || line->kind != 0) continue;
+                for (uint32_t k = 0; k < line->charCount; ++k) {
+                    const tagCharColor* ch = line->chars[k];
+                    if (!ch) continue;
+                    anyChar = true;
+                    if (!countsForBox(ch)) continue;
+                    const VUMOOCR_AREA& a = ch->imageArea;
+                    if (!any) {
+                        box = a;
+                        any = true;
+                    } else {
+                        box.left = std::min(box.left, a.left), box.top = std::min(box.top, a.top);
+                        box.right = std::max(box.right, a.right), box.bottom = std::max(box.bottom, a.bottom);
+                    }
+                }
+            }
+            // No characters, or only ones too small to print a header: an input cell.
+            if (!anyChar || !any) {
+                tag->kind = 0;
+                if (!addInput(nullptr)) return 1;
+                continue;
+            }
+            if (cellTagIsMixed(&c->area, &box)) {
+                VUMOOCR_AREA input{}, printed{};
+                const int kind = cellTagInputPart(&c->area, &box, &input, &printed);
+                tag->kind = 1;
+                if (!addInput(&input) || !addPreprint(kind, &printed)) return 1;
+            } else {
+                tag->kind = 3;
+                if (!addPreprint(2, nullptr)) return 1;
+            }
+        }
+        // Header links along the cells' shared ruled lines.
+        try {
+            CellTagTable walk;
+            std::vector<const tagRuledLineColor*> seen;
+            for (uint32_t i = 0; i < n; ++i) {
+                const tagCellColor* c = table->cells[i];
+                walk.areas.push_back(c ? c->area : VUMOOCR_AREA{});
+                std::array<int64_t, 4> ids{};
+                if (c) {
+                    ids[0] = lineIdentity(c->leftLine, seen);
+                    ids[1] = lineIdentity(c->topLine, seen);
+                    ids[2] = lineIdentity(c->rightLine, seen);
+                    ids[3] = lineIdentity(c->bottomLine, seen);
+                }
+                walk.lines.push_back(ids);
+                const bool header = c && c->tag && c->tag->kind == 3;
+                walk.header.push_back(header);
+                walk.wantsLinks.push_back(c && !header && !(c->kind >= 0 && (c->kind & 2)));
+            }
+            std::vector<std::vector<int>> rowLinks, columnLinks;
+            cellTagHeaderLinks(walk, rowLinks, columnLinks);
+            for (uint32_t i = 0; i < n; ++i) {
+                tagCellColor* c = table->cells[i];
+                if (!c) continue;
+                for (size_t k = 0; k < rowLinks[i].size() && k < 5; ++k)
+                    c->tag->rowHeaders[k] = table->cells[rowLinks[i][k]];
+                for (size_t k = 0; k < columnLinks[i].size() && k < 5; ++k)
+                    c->tag->columnHeaders[k] = table->cells[columnLinks[i][k]];
+            }
+        } catch (...) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // extern "C"

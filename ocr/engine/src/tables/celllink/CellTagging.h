@@ -24,3 +24,27 @@ struct CellTagTable {
 // Row and column header links of every cell, nearest first (cell indices). Throws std::bad_alloc.
 void cellTagHeaderLinks(const CellTagTable& table, std::vector<std::vector<int>>& rowLinks,
                         std::vector<std::vector<int>>& columnLinks);
+
+#include "glyphread/LayoutStructure.h"
+
+// Tag information of a colour table cell, zeroed when made. Links are borrowed; the areas are owned
+// until the logical structure takes them over.
+struct tagCellTagInfo {
+    int32_t kind; // 3 header, 0 input, 1 mixed
+    tagCellColor* rowHeaders[5];
+    tagCellColor* columnHeaders[5];
+    InputArea** inputs;
+    uint32_t inputCount;
+    PreprintArea** preprints;
+    uint32_t preprintCount;
+};
+
+extern "C" {
+// Classifies and links the cells of the given table domains and gives them their input and preprinted
+// areas. byColour: judge by the cell colour (white is input) instead of the characters. 0, 1 memory,
+// or 14 (a table of more than 5999 cells, or one without cells).
+int32_t CellTagging_color(uint32_t tableCount, tagDomainColor* const* tables, int32_t byColour);
+// A new one-element array holding a new area of the cell, or null when memory runs out.
+InputArea** CreateInputArea(tagCellColor* cell);
+PreprintArea** CreatePreprintArea(tagCellColor* cell);
+}
