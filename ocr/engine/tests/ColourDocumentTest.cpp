@@ -1,10 +1,10 @@
 // The colour document tree: image records, release of layouts and working trees, domains from runs.
 #include "api/ThreadData.h"
-#include "tables/celllink/CellTagging.h"
 #include "colour/recognize/ColourUtil.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "tables/celllink/CellTagging.h"
 
 #include <gtest/gtest.h>
 
