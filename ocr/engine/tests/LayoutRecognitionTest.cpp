@@ -470,3 +470,80 @@ TEST(ColourAddition, AOneBitPageIsColouredBlackAndWhiteOnly) {
     }
     ocr_free_document_structure(layout, nullptr);
 }
+
+// ---- Ruled lines removed from table cells ----------------------------------------------------------
+
+#include "colour/recognize/CellLineRemoval.h"
+
+namespace {
+
+struct CellPage {
+    static constexpr int kW = 200, kH = 200, kRow = kW / 8;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(size_t(kRow) * kH, 0);
+    tagRuledLineColor left{}, top{}, right{}, bottom{};
+    tagCellColor cell{};
+    VUMOOCR_IMAGE image{};
+    void box(int l, int t, int r, int b) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                bits[size_t(y) * kRow + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    bool at(const uint8_t* p, int rowBytes, int x, int y) const {
+        return (p[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+    }
+    CellPage(int x0, int y0, int x1, int y1) {
+        left = {nullptr, nullptr, 0, uint16_t(x0), uint16_t(y0), uint16_t(x0), uint16_t(y1)};
+        top = {nullptr, nullptr, 0, uint16_t(x0), uint16_t(y0), uint16_t(x1), uint16_t(y0)};
+        right = {nullptr, nullptr, 0, uint16_t(x1), uint16_t(y0), uint16_t(x1), uint16_t(y1)};
+        bottom = {nullptr, nullptr, 0, uint16_t(x0), uint16_t(y1), uint16_t(x1), uint16_t(y1)};
+        cell.leftLine = &left, cell.topLine = &top, cell.rightLine = &right, cell.bottomLine = &bottom;
+        cell.area = VUMOOCR_AREA{uint16_t(x0 + 1), uint16_t(y0 + 1), uint16_t(x1 - 1), uint16_t(y1 - 1)};
+        box(x0, y0, x1, y0 + 1), box(x0, y1 - 1, x1, y1), box(x0, y0, x0 + 1, y1), box(x1 - 1, y0, x1, y1);
+        image.resolution = 200;
+        image.rowBytes = kRow;
+        image.rows = kH;
+        image.bits = bits.data();
+        image.area = cell.area;
+    }
+    ~CellPage() {
+        for (tagRuledLineColor* l : {&left, &top, &right, &bottom})
+            if (l->cells) GR_FREE(l->cells);
+    }
+};
+
+} // namespace
+
+TEST(CellLineRemoval, ACellNarrowerThanTheMarginIsLeftAlone) {
+    CellPage p(40, 40, 51, 120); // 11 pixels between the lines at 200 dpi
+    uint8_t* start = nullptr;
+    int32_t w = 0, h = 0, row = 0, iw = 0;
+    EXPECT_EQ(RemoveLineImage(&p.image, &start, &w, &h, &row, &iw, &p.cell), 0u);
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(p.image.area.left, 41);
+}
+
+TEST(CellLineRemoval, TextTouchingTheTopRuleLosesTheRuleRowsAndTheLineListsTheCell) {
+    CellPage p(40, 60, 160, 160);
+    p.box(80, 50, 84, 90); // a stroke crossing the top rule
+    for (int k = 0; k < 5; ++k)
+        p.box(60 + k * 18, 100, 70 + k * 18, 120); // characters inside
+    uint8_t* start = nullptr;
+    int32_t w = 0, h = 0, row = 0, iw = 0;
+    ASSERT_EQ(RemoveLineImage(&p.image, &start, &w, &h, &row, &iw, &p.cell), 0u);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(p.top.cellCount, 1u);
+    EXPECT_EQ(p.top.cells[0], &p.cell);
+    const int cx = p.cell.area.left & ~7, cy = p.cell.area.top;
+    ASSERT_LE(cy, 61) << "the rule's inner row lies in the cleaned image";
+    bool ruleLeft = false, textKept = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!p.at(start, row, x, y)) continue;
+            const int px = cx + x, py = cy + y;
+            if ((py == 60 || py == 61) && (px < 78 || px > 86) && px > 45 && px < 155) ruleLeft = true;
+            if (py >= 100 && py <= 120) textKept = true;
+        }
+    EXPECT_FALSE(ruleLeft) << "the rule rows are gone";
+    EXPECT_TRUE(textKept);
+    GR_FREE(start);
+}

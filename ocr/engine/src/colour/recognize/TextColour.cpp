@@ -9,6 +9,7 @@
 #include "api/ThreadData.h"
 #include "api/page/PageRecognition.h"
 #include "api/segment/PageSegment.h"
+#include "colour/recognize/CellLineRemoval.h"
 #include "colour/recognize/LayoutRecognition.h"
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
@@ -297,6 +298,41 @@ uint32_t ocr_textblock_color(const BITMAPINFO* /*unusedImage*/, const VUMOOCR_IM
     using glyphread::segment::copyAreaRows;
     using glyphread::segment::workingWidth;
     if (!image || !image->bits || !param || !cell) return 0x20002u;
+    // Ruled lines of the cell go from a copy of the page image first; its text stays.
+    std::vector<uint8_t> cleaned;
+    VUMOOCR_IMAGE cleanedRecord{};
+    if (lineRemoval == 1 && cell->leftLine && cell->topLine && cell->rightLine && cell->bottomLine) {
+        cleanedRecord = *image;
+        uint8_t* start = nullptr;
+        int32_t cw = 0, ch = 0, rb = 0, iw = 0;
+        if (const uint32_t rc = RemoveLineImage(&cleanedRecord, &start, &cw, &ch, &rb, &iw, cell)) return rc;
+        if (start) {
+            try {
+                cleaned.assign(image->bits, image->bits + size_t(image->rowBytes) * image->rows);
+            } catch (...) {
+                GR_FREE(start);
+                return 0x10001u;
+            }
+            const VUMOOCR_AREA& c = cell->area;
+            const int cx = c.left & ~7;
+            for (int y = 0; y < ch && c.top + y < image->rows; ++y)
+                for (int x = 0; x < cw && (cx + x) / 8 < image->rowBytes; ++x) {
+                    const int px = cx + x, py = c.top + y;
+                    uint8_t& byte = cleaned[size_t(py) * image->rowBytes + size_t(px / 8)];
+                    const uint8_t bit = uint8_t(0x80 >> (px % 8));
+                    if (start[size_t(y) * rb + size_t(x / 8)] & (0x80 >> (x % 8)))
+                        byte |= bit;
+                    else
+                        byte &= uint8_t(~bit);
+                }
+            GR_FREE(start);
+            cleanedRecord.bits = cleaned.data();
+            cleanedRecord.area = cell->area;
+            image = &cleanedRecord;
+        } else {
+            cleanedRecord = VUMOOCR_IMAGE{};
+        }
+    }
     const VUMOOCR_AREA& a = image->area;
     const int width = workingWidth(a);
     const int height = a.bottom - a.top + 1;
