@@ -1,0 +1,207 @@
+// Tags of form cells from their headers' texts, and the header texts from the page's characters.
+#include "colour/tag/Tagging.h"
+
+#include "compat/ShiftJis.h"
+#include "glyphread/Memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTagMax = 256;
+
+bool skippedCode(uint16_t code) {
+    return code == 10 || code == 11 || code == 12 || code == 32 || code == 0x8140 || code >= 0xFFFD;
+}
+
+// One part of a tag: the headers' texts farthest first with the separator between them.
+struct Part {
+    std::string text;
+    bool overflow = false;
+};
+
+Part makePart(const char* const* texts, const bool* full, int present, int wanted, int selection,
+              uint16_t separator) {
+    Part part;
+    int n = wanted;
+    if (wanted == -1 || wanted > present)
+        n = present;
+    else if (wanted < 0)
+        n = 0;
+    if (n == 0) return part;
+    // Nearest first in the links: the nearest n are 0..n-1, the farthest n are present-n..present-1.
+    const int first = selection == 1 ? present - n : 0;
+    std::vector<int> used;
+    for (int k = first + n - 1; k >= first; --k)
+        used.push_back(k); // farthest first
+    for (size_t u = 0; u < used.size(); ++u) {
+        const int k = used[u];
+        if (!texts[k] || (full && full[k])) {
+            part.overflow = true;
+            return part;
+        }
+        for (const char* p = texts[k]; *p; ++p) {
+            if (int(part.text.size()) >= kTagMax) {
+                part.overflow = true;
+                return part;
+            }
+            part.text.push_back(*p);
+        }
+        const bool more = u + 1 < used.size() && texts[used[u + 1]] && *texts[used[u + 1]];
+        if (separator != 0 && !part.text.empty() && more) {
+            if (int(part.text.size()) >= kTagMax - char_size(separator)) {
+                part.overflow = true;
+                return part;
+            }
+            char buffer[3];
+            const int len = char_connect(buffer, 0, separator);
+            part.text.append(buffer, size_t(len));
+        }
+    }
+    return part;
+}
+
+} // namespace
+
+extern "C" {
+
+int char_size(uint16_t code) {
+    return (code >= 256 ? 1 : 0) + ((code & 0xFF) != 0 ? 1 : 0);
+}
+
+int char_connect(char* text, int position, uint16_t code) {
+    if (code >= 256) text[position++] = char(code >> 8);
+    text[position++] = char(code & 0xFF);
+    return position;
+}
+
+int char_range_check(uint8_t byte) {
+    return glyphread::compat::isShiftJisLeadByte(byte) ? 2 : 1;
+}
+
+char* xml_escape(const char* text) {
+    if (!text) return nullptr;
+    const size_t length = std::strlen(text);
+    auto* out = static_cast<char*>(GR_MALLOC(length * 6 + 1));
+    if (!out) return nullptr;
+    std::memcpy(out, text, length + 1);
+    replaceString(out, "&", "&amp;");
+    replaceString(out, "<", "&lt;");
+    replaceString(out, ">", "&gt;");
+    replaceString(out, "'", "&apos;");
+    replaceString(out, "\"", "&quot;");
+    return out;
+}
+
+void replaceString(char* buffer, const char* pattern, const char* replacement) {
+    const size_t pl = std::strlen(pattern), rl = std::strlen(replacement);
+    if (pl == 0) return;
+    char* p = buffer;
+    while ((p = std::strstr(p, pattern)) != nullptr) {
+        std::memmove(p + rl, p + pl, std::strlen(p + pl) + 1);
+        std::memcpy(p, replacement, rl);
+        p += rl;
+    }
+}
+
+int composeTag(const VUMOOCR_TAG_OPTION* o, const char* const* rowTexts, int rowCount,
+               const char* const* columnTexts, int columnCount, const bool* rowFull, const bool* columnFull,
+               char out[257]) {
+    out[0] = 0;
+    Part row = makePart(rowTexts, rowFull, rowCount, o->rowCount, o->selection, o->rowSeparator);
+    Part column =
+        makePart(columnTexts, columnFull, columnCount, o->columnCount, o->selection, o->columnSeparator);
+    Part* first = o->order == 1 ? &column : &row;
+    Part* second = o->order == 1 ? &row : &column;
+    std::string tag;
+    if (first->text.empty() != second->text.empty()) {
+        const Part& only = first->text.empty() ? *second : *first;
+        if (only.overflow) return 0;
+        tag = only.text;
+    } else if (!first->text.empty()) {
+        if (first->overflow || second->overflow) return 0;
+        if (o->joiner != 0) {
+            const int room = kTagMax - char_range_check(uint8_t(second->text[0])) - char_size(o->joiner);
+            if (int(first->text.size()) > room) return 0;
+            char buffer[3];
+            first->text.append(buffer, size_t(char_connect(buffer, 0, o->joiner)));
+        }
+        if (first->text.size() + second->text.size() > size_t(kTagMax)) return 0;
+        tag = first->text + second->text;
+    } else {
+        return 0;
+    }
+    const size_t n = std::min(tag.size(), size_t(kTagMax));
+    std::memcpy(out, tag.data(), n);
+    out[n] = 0;
+    return 1;
+}
+
+uint32_t ocr_tag(int32_t mode, const VUMOOCR_TAG_OPTION* options, VUMOOCR_SEGMENT4_RESULT* segment,
+                 const VUMOOCR_CHAR* chars, int32_t charCount) {
+    if (!options || !segment) return 0x20002u;
+    if (!segment->cells || segment->cellCount == 0) return 0x20003u;
+    if (options->order > 1 || options->selection > 1) return 0x2000Eu;
+    if (mode != 1) return 0x20013u;
+    if (!chars || charCount <= 0 || (options->columnCount == 0 && options->rowCount == 0)) return 0;
+    VUMOOCR_CELL4* cells = segment->cells;
+    const int n = segment->cellCount;
+    auto terminator = [&](const VUMOOCR_CELL4& c) { return c.row == -1 || c.column == -1; };
+    bool anyHeader = false;
+    for (int i = 0; i < n; ++i) {
+        if (terminator(cells[i])) continue;
+        std::memset(cells[i].text, 0, sizeof cells[i].text);
+        anyHeader = anyHeader || cells[i].type == 3;
+    }
+    if (!anyHeader) return 0;
+    std::vector<int> length(size_t(n), 0);
+    std::vector<bool> fullFlags(size_t(n), false);
+    for (int32_t k = 0; k < charCount; ++k) {
+        const VUMOOCR_CHAR& ch = chars[k];
+        const uint16_t code = ch.cand[0].code;
+        if (skippedCode(code)) continue;
+        const int cx = (ch.rect.left + ch.rect.right) / 2, cy = (ch.rect.top + ch.rect.bottom) / 2;
+        int best = -1;
+        int64_t bestArea = 0;
+        for (int i = 0; i < n; ++i) {
+            const VUMOOCR_CELL4& c = cells[i];
+            if (terminator(c) || c.type != 3) continue;
+            if (cx < c.area.left || cx > c.area.right || cy < c.area.top || cy > c.area.bottom) continue;
+            const int64_t area = int64_t(c.area.right - c.area.left + 1) * (c.area.bottom - c.area.top + 1);
+            if (best < 0 || area < bestArea) best = i, bestArea = area;
+        }
+        if (best < 0 || fullFlags[size_t(best)]) continue;
+        if (length[size_t(best)] > kTagMax - char_size(code)) {
+            fullFlags[size_t(best)] = true;
+            continue;
+        }
+        length[size_t(best)] = char_connect(cells[best].text, length[size_t(best)], code);
+    }
+    for (int i = 0; i < n; ++i) {
+        VUMOOCR_CELL4& c = cells[i];
+        if (terminator(c) || c.type == 3) continue;
+        const char* rowTexts[5];
+        const char* columnTexts[5];
+        bool rowFull[5], columnFull[5];
+        int rows = 0, columns = 0;
+        for (int k = 0; k < 5 && c.rowHeaders[k] > 0; ++k) {
+            const int h = c.rowHeaders[k] - 1;
+            rowTexts[rows] = h < n ? cells[h].text : nullptr;
+            rowFull[rows++] = h < n && fullFlags[size_t(h)];
+        }
+        for (int k = 0; k < 5 && c.columnHeaders[k] > 0; ++k) {
+            const int h = c.columnHeaders[k] - 1;
+            columnTexts[columns] = h < n ? cells[h].text : nullptr;
+            columnFull[columns++] = h < n && fullFlags[size_t(h)];
+        }
+        char tag[257];
+        if (composeTag(options, rowTexts, rows, columnTexts, columns, rowFull, columnFull, tag))
+            std::memcpy(c.text, tag, std::strlen(tag) + 1);
+    }
+    return 0;
+}
+
+} // extern "C"
