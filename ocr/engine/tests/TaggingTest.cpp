@@ -107,3 +107,60 @@ TEST(Tagging, XmlTextsAreEscaped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LogicalStructure, InputAreasAreNamedByTheirHeadersAndListedWithThePrintedAreas) {
+    tagRuledLineColor lines[4]{};
+    for (int i = 0; i < 4; ++i)
+        lines[i].lineNo = i + 1;
+    tagCellColor root{}, header{}, input{};
+    header.area = VUMOOCR_AREA{10, 10, 200, 40};
+    input.area = VUMOOCR_AREA{10, 41, 200, 80};
+    header.leftLine = input.leftLine = &lines[0];
+    header.rightLine = input.rightLine = &lines[1];
+    header.topLine = &lines[2];
+    header.bottomLine = input.topLine = &lines[3];
+    tagCharColor a{}, b{};
+    a.code = 0x82A0, a.imageArea = VUMOOCR_AREA{20, 15, 40, 35};
+    b.code = '&', b.imageArea = VUMOOCR_AREA{170, 15, 190, 35};
+    tagCharColor* charsIn[2] = {&a, &b};
+    tagDomainColor text{};
+    text.kind = 0;
+    text.chars = charsIn;
+    text.charCount = 2;
+    tagDomainColor* headerDomains[1] = {&text};
+    header.domains = headerDomains;
+    header.domainCount = 1;
+    tagCellColor* cells[2] = {&header, &input};
+    tagDomainColor table{};
+    table.kind = 1;
+    table.cells = cells;
+    table.cellCount = 2;
+    tagDomainColor* rootDomains[1] = {&table};
+    root.domains = rootDomains;
+    root.domainCount = 1;
+    VUMOOCR_LAYOUT_STRUCTURE layout{};
+    layout.root = &root;
+    layout.domains = rootDomains;
+    layout.domainCount = 1;
+    layout.cells = cells;
+    layout.cellCount = 2;
+    layout.chars = charsIn;
+    layout.charCount = 2;
+    VUMOOCR_TAG_OPTION o = allHeaders();
+    VUMOOCR_LOGICAL_STRUCTURE* logical = nullptr;
+    EXPECT_EQ(ocr_recognize_logical_structure(1, nullptr, 0, nullptr, &layout, &logical), 0x20002u);
+    ASSERT_EQ(ocr_recognize_logical_structure(1, &o, 0, nullptr, &layout, &logical), 0u);
+    ASSERT_NE(logical, nullptr);
+    ASSERT_EQ(logical->inputCount, 1u);
+    EXPECT_EQ(logical->inputs[0]->cell, &input);
+    EXPECT_STREQ(logical->inputs[0]->name, "\x82\xA0&");
+    ASSERT_EQ(logical->preprintCount, 1u);
+    EXPECT_EQ(logical->preprints[0]->kind, 2);
+    EXPECT_STREQ(logical->preprints[0]->text, "\x82\xA0&");
+    ocr_free_document_structure(nullptr, logical);
+    freeTagInfo(&root);
+}
+
+} // namespace

@@ -205,3 +205,153 @@ uint32_t ocr_tag(int32_t mode, const VUMOOCR_TAG_OPTION* options, VUMOOCR_SEGMEN
 }
 
 } // extern "C"
+
+#include "tables/celllink/CellTagging.h"
+
+namespace {
+
+template <typename Visit> void walkTree(tagCellColor* node, const Visit& visit) {
+    if (!node) return;
+    visit(node);
+    for (uint32_t d = 0; d < node->domainCount; ++d) {
+        const tagDomainColor* domain = node->domains[d];
+        if (!domain) continue;
+        for (uint32_t c = 0; c < domain->cellCount; ++c)
+            walkTree(domain->cells[c], visit);
+    }
+}
+
+bool isEnd(const tagCellColor* c) {
+    return c->kind == VUMOOCR_CELL_KIND_TABLE_END;
+}
+
+} // namespace
+
+extern "C" {
+
+void freeTagInfo(tagCellColor* node) {
+    walkTree(node, [](tagCellColor* c) {
+        freeCellTagInfo(c->tag);
+        c->tag = nullptr;
+    });
+}
+
+uint32_t ocr_recognize_logical_structure(int32_t mode, const VUMOOCR_TAG_OPTION* options, int32_t runningMode,
+                                         const VUMOOCR_PAGE* /*page*/, VUMOOCR_LAYOUT_STRUCTURE* layout,
+                                         VUMOOCR_LOGICAL_STRUCTURE** logical) {
+    if (logical) *logical = nullptr;
+    if (!options || !layout || !logical) return 0x20002u;
+    if (!layout->cells || layout->cellCount == 0) return 0x20003u;
+    if (options->order > 1 || options->selection > 1) return 0x2000Eu;
+    std::vector<tagDomainColor*> tables;
+    for (uint32_t d = 0; d < layout->domainCount; ++d) {
+        tagDomainColor* domain = layout->domains[d];
+        if (!domain || domain->kind != 1 || domain->cellCount == 0) continue;
+        tagDomainColor* list[1] = {domain};
+        if (const int32_t rc = CellTagging_color(1, list, runningMode)) {
+            freeTagInfo(layout->root);
+            return 0x20000u | uint32_t(rc & 0xFFFF);
+        }
+        tables.push_back(domain);
+    }
+
+    if (mode == 1 && layout->chars && layout->charCount > 0 &&
+        (options->columnCount != 0 || options->rowCount != 0)) {
+        for (tagDomainColor* table : tables) {
+            std::vector<tagCellColor*> candidates;
+            bool anyHeader = false;
+            for (uint32_t i = 0; i < table->cellCount; ++i) {
+                tagCellColor* c = table->cells[i];
+                if (!c || !c->tag || isEnd(c)) continue;
+                if (!runningMode && c->tag->kind != 1 && c->tag->kind != 3) continue;
+                candidates.push_back(c);
+                anyHeader = anyHeader || c->tag->kind == 3;
+            }
+            if (!anyHeader) continue;
+            std::vector<int> length(candidates.size(), 0);
+            std::vector<bool> full(candidates.size(), false);
+            for (uint32_t k = 0; k < layout->charCount; ++k) {
+                const tagCharColor* ch = layout->chars[k];
+                if (!ch || skippedCode(ch->code)) continue;
+                const VUMOOCR_AREA& r = ch->imageArea;
+                const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+                int best = -1;
+                int64_t bestArea = 0;
+                for (size_t i = 0; i < candidates.size(); ++i) {
+                    const VUMOOCR_AREA& a = candidates[i]->area;
+                    if (cx < a.left || cx > a.right || cy < a.top || cy > a.bottom) continue;
+                    const int64_t area = int64_t(a.right - a.left + 1) * (a.bottom - a.top + 1);
+                    if (best < 0 || area < bestArea) best = int(i), bestArea = area;
+                }
+                if (best < 0 || full[size_t(best)]) continue;
+                CellTagInfo* tag = candidates[size_t(best)]->tag;
+                if (tag->preprintCount == 0) continue;
+                if (length[size_t(best)] > kTagMax - char_size(ch->code)) {
+                    full[size_t(best)] = true;
+                    continue;
+                }
+                length[size_t(best)] = char_connect(tag->preprints[0]->text, length[size_t(best)], ch->code);
+            }
+            auto headerText = [&](const tagCellColor* h, bool* isFull) -> const char* {
+                *isFull = false;
+                for (size_t i = 0; i < candidates.size(); ++i)
+                    if (candidates[i] == h) {
+                        *isFull = full[i];
+                        return h->tag->preprintCount ? h->tag->preprints[0]->text : nullptr;
+                    }
+                return nullptr; // not among the table's header cells
+            };
+            for (uint32_t i = 0; i < table->cellCount; ++i) {
+                tagCellColor* c = table->cells[i];
+                if (!c || !c->tag || isEnd(c) || c->tag->kind == 3 || c->tag->inputCount == 0) continue;
+                const char* rowTexts[5];
+                const char* columnTexts[5];
+                bool rowFull[5], columnFull[5];
+                int rows = 0, columns = 0;
+                for (int k = 0; k < 5 && c->tag->rowHeaders[k]; ++k, ++rows)
+                    rowTexts[rows] = headerText(c->tag->rowHeaders[k], &rowFull[rows]);
+                for (int k = 0; k < 5 && c->tag->columnHeaders[k]; ++k, ++columns)
+                    columnTexts[columns] = headerText(c->tag->columnHeaders[k], &columnFull[columns]);
+                char tag[257];
+                if (composeTag(options, rowTexts, rows, columnTexts, columns, rowFull, columnFull, tag))
+                    std::memcpy(c->tag->inputs[0]->name, tag, std::strlen(tag) + 1);
+            }
+        }
+    }
+
+    auto* out = static_cast<VUMOOCR_LOGICAL_STRUCTURE*>(GR_CALLOC(1, sizeof(VUMOOCR_LOGICAL_STRUCTURE)));
+    uint32_t inputs = 0, preprints = 0;
+    walkTree(layout->root, [&](tagCellColor* c) {
+        if (!c->tag) return;
+        inputs += c->tag->inputCount;
+        preprints += c->tag->preprintCount;
+    });
+    if (out) {
+        out->inputs = static_cast<InputArea**>(GR_CALLOC(inputs ? inputs : 1, sizeof(InputArea*)));
+        out->preprints =
+            static_cast<PreprintArea**>(GR_CALLOC(preprints ? preprints : 1, sizeof(PreprintArea*)));
+    }
+    if (!out || !out->inputs || !out->preprints) {
+        if (out) {
+            if (out->inputs) GR_FREE(out->inputs);
+            if (out->preprints) GR_FREE(out->preprints);
+            GR_FREE(out);
+        }
+        freeTagInfo(layout->root);
+        return 0x10001u;
+    }
+    // The structure takes the areas over; the tag information keeps its links only.
+    walkTree(layout->root, [&](tagCellColor* c) {
+        if (!c->tag) return;
+        for (uint32_t k = 0; k < c->tag->inputCount; ++k)
+            out->inputs[out->inputCount++] = c->tag->inputs[k];
+        for (uint32_t k = 0; k < c->tag->preprintCount; ++k)
+            out->preprints[out->preprintCount++] = c->tag->preprints[k];
+        c->tag->inputCount = 0;
+        c->tag->preprintCount = 0;
+    });
+    *logical = out;
+    return 0;
+}
+
+} // extern "C"

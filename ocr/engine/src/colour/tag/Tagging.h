@@ -41,3 +41,18 @@ int composeTag(const VUMOOCR_TAG_OPTION* options, const char* const* rowTexts, i
                const char* const* columnTexts, int columnCount, const bool* rowFull, const bool* columnFull,
                char out[257]);
 }
+
+#include "glyphread/LayoutStructure.h"
+
+extern "C" {
+// Classifies the cells of the layout's tables, gives header cells the text of the page's characters
+// in them, names input areas by their headers (mode 1) and lists every input and preprinted area in a
+// new logical structure (released with ocr_free_document_structure). 0, 0x20000 with 2 (no options or
+// layout), 3 (no cells) or 14 (order or selection above 1), a cell tagging word, or 0x10001.
+GR_API uint32_t ocr_recognize_logical_structure(int32_t mode, const VUMOOCR_TAG_OPTION* options,
+                                                int32_t runningMode, const VUMOOCR_PAGE* page,
+                                                VUMOOCR_LAYOUT_STRUCTURE* layout,
+                                                VUMOOCR_LOGICAL_STRUCTURE** logical);
+// Frees the tag information of the node and of every node below it.
+void freeTagInfo(tagCellColor* node);
+}
