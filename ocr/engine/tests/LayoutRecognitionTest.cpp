@@ -547,3 +547,27 @@ TEST(CellLineRemoval, TextTouchingTheTopRuleLosesTheRuleRowsAndTheLineListsTheCe
     EXPECT_TRUE(textKept);
     GR_FREE(start);
 }
+
+#include "api/ThreadTestSwitch.h"
+
+TEST(LayoutStructureThreads, TheTwoWorkerPathGivesTheSameLayout) {
+    auto domains = [](bool threads) {
+        glyphread::setThreadsAvailableForTests(threads);
+        vumo_ocr_set_engine_param("UseThread", threads ? "true" : "false");
+        Request r(oneBitPage(400, 300));
+        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+        EXPECT_EQ(ocr_recognize_layout_structure(&r.input, &r.param, nullptr, nullptr, &layout), 0u);
+        std::vector<std::vector<int>> out;
+        for (uint32_t i = 0; layout && i < layout->domainCount; ++i) {
+            const VUMOOCR_AREA& a = layout->domains[i]->area;
+            out.push_back({layout->domains[i]->kind, a.left, a.top, a.right, a.bottom});
+        }
+        ocr_free_document_structure(layout, nullptr);
+        glyphread::setThreadsAvailableForTests(false);
+        vumo_ocr_set_engine_param("UseThread", nullptr);
+        return out;
+    };
+    const auto sequential = domains(false);
+    EXPECT_FALSE(sequential.empty());
+    EXPECT_EQ(domains(true), sequential);
+}
