@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -243,4 +244,86 @@ TEST(CellTaggingColour, ByColourAWhiteCellIsInput) {
     EXPECT_EQ(white->tag->preprints[0]->kind, 2);
     EXPECT_EQ(grey->tag->kind, 3);
     EXPECT_EQ(grey->tag->inputCount, 0u);
+}
+
+// ---- Header walks against a plain scan of every cell ---------------------------------------------
+
+namespace {
+
+// The walks as the rules read, scanning all cells at every step.
+std::vector<int> plainColumn(const CellTagTable& t, int s) {
+    const int n = int(t.areas.size());
+    auto L = [&](int i, int k) { return t.lines[size_t(i)][size_t(k)]; };
+    std::vector<int> links;
+    int cur = s, prev = -1;
+    bool endedOnHeader = true;
+    for (int step = 0; step < n; ++step) {
+        int found = -1;
+        for (int c = 0; c < n && found < 0; ++c)
+            if (c != s && c != prev && L(c, 3) == L(cur, 1) && L(c, 0) == L(cur, 0) && L(c, 2) == L(cur, 2))
+                found = c;
+        if (found < 0) break;
+        if (t.header[size_t(found)]) {
+            if (links.size() < 5) links.push_back(found);
+        } else if (!links.empty()) {
+            endedOnHeader = false;
+            break;
+        }
+        prev = cur;
+        cur = found;
+    }
+    if (!links.empty() && !endedOnHeader) return links;
+    for (int pass = 0; pass < n; ++pass) {
+        int accepted = -1;
+        bool stop = false;
+        for (int c = 0; c < n; ++c) {
+            if (c == cur || c == s || L(c, 3) != L(cur, 1)) continue;
+            const VUMOOCR_AREA &a = t.areas[size_t(c)], &ca = t.areas[size_t(cur)];
+            if (!(a.right >= ca.right - 10 && a.left <= ca.left + 10)) continue;
+            if (!t.header[size_t(c)]) {
+                stop = true;
+                break;
+            }
+            bool hl = false, hr = false;
+            for (int b = 0; b < n; ++b)
+                if (L(b, 1) == L(c, 3)) hl = hl || L(b, 0) == L(c, 0), hr = hr || L(b, 2) == L(c, 2);
+            if (hl && hr) {
+                accepted = c;
+                break;
+            }
+        }
+        if (stop || accepted < 0) break;
+        if (std::find(links.begin(), links.end(), accepted) == links.end() && links.size() < 5)
+            links.push_back(accepted);
+        cur = accepted;
+    }
+    return links;
+}
+
+} // namespace
+
+TEST(CellTagging, HeaderWalksByLineIndexMatchAPlainScanOnRandomGrids) {
+    std::mt19937 random(161);
+    for (int grid = 0; grid < 200; ++grid) {
+        const int rows = 2 + int(random() % 5), cols = 2 + int(random() % 5);
+        CellTagTable t;
+        // Line identities: horizontal line y is 1 + y, vertical line x is 100 + x; a cell may span two
+        // columns.
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols;) {
+                const int span = (x + 1 < cols && random() % 4 == 0) ? 2 : 1;
+                t.areas.push_back(VUMOOCR_AREA{uint16_t(x * 50), uint16_t(y * 30), uint16_t((x + span) * 50),
+                                               uint16_t((y + 1) * 30)});
+                t.lines.push_back({100 + x, 1 + y, 100 + x + span, 2 + y});
+                const bool header = random() % 2 == 0;
+                t.header.push_back(header);
+                t.wantsLinks.push_back(!header);
+                x += span;
+            }
+        std::vector<std::vector<int>> rowLinks, columnLinks;
+        cellTagHeaderLinks(t, rowLinks, columnLinks);
+        for (size_t i = 0; i < t.areas.size(); ++i)
+            if (t.wantsLinks[i])
+                ASSERT_EQ(columnLinks[i], plainColumn(t, int(i))) << "grid " << grid << " cell " << i;
+    }
 }
