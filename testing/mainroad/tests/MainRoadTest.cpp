@@ -607,23 +607,27 @@ TEST_F(MainRoadReadOnce, EachSideIsReadOnceAndTheStoredTextIsThePdfsText) {
     EXPECT_EQ(stored.toStdString(), read.toStdString());
 }
 
-// Japanese sheets through the road, read by the suite's own engine: generated A4 sheets and the
-// samples' Japanese front with its blank back. The wrapper's traces, switched on in its working
-// settings, name the engine of every page it reads; each Japanese side is read by the own engine,
-// and the stored text of each page is measured against its truth by its character error rate.
+// Japanese sheets through the road, read by the suite's own engine: a sheet of two generated scans
+// of one kind (degraded as real scans are: turned, skewed, on a dark bed, unevenly lit, blurred, noisy,
+// JPEG; columns set in vertical forms) and the samples' Japanese front with its blank back. The
+// wrapper's traces, switched on in its working settings, name the engine of every page it reads; each
+// Japanese side is read by the own engine, and the stored text of each page is measured against its
+// truth by its character error rate.
 class MainRoadJapanese : public MainRoad {
 protected:
     void SetUp() override { RoadPrograms::SetUp(); }
-    // Sheet 1 generated with `options` (and the seed), sheet 2 the samples' Japanese sheet; then the
+    // Sheet 1 two scans of `kind` from `seed`, sheet 2 the samples' Japanese sheet; then the
     // wrapper's traces are switched on and the programs started.
-    void startWith(const QStringList& options, const char* seed) {
+    void startWith(const char* kind, const char* seed) {
         pages = path(qv::paths::cachesDir()) + "/mainroad-japanese";
         QDir(pages).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pages));
-        ASSERT_TRUE(
-            runTool(QVPAGEGEN_PATH, QStringList{pages, "--count", "2", "--dpi", "300", "--max-angle", "0.8",
-                                                "--cjk", "--jpeg", "--feed", "--backing", "4", "--seed", seed}
-                                        << options));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--scan", "2", "--kind", kind, "--seed", seed}));
+        for (const QString extension : {".jpg", ".json"})
+            for (int side = 1; side <= 2; ++side)
+                ASSERT_TRUE(
+                    QFile::rename(pages + QString("/scan-%1").arg(side - 1, 3, 10, QChar('0')) + extension,
+                                  pages + QString("/sheet-001-%1").arg(side) + extension));
         for (const QString& side : QDir(QV_SAMPLE_PAGES_DIR).entryList({"sheet-002-*"}, QDir::Files))
             ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
         // The wrapper's working settings: its template with the traces on.
@@ -679,17 +683,13 @@ protected:
 };
 
 TEST_F(MainRoadJapanese, HorizontalSidesAreReadByTheOwnEngineCloseToTheirTruth) {
-    startWith({}, "207");
+    startWith("japanese-horizontal", "207");
     if (HasFatalFailure()) return;
     checkTheJapaneseSheets(0.08);
 }
 
-// Off: the road reads a generated vertical sheet far from its truth. On this sheet (0.8 degrees of
-// skew) the first side's columns come back split in two halves held by overlapping text blocks, each
-// half read on its own: 0.39 and 0.10; the same sheet level reads 1.24 and 0.23, as other characters
-// altogether.
-TEST_F(MainRoadJapanese, DISABLED_VerticalSidesAreReadByTheOwnEngineCloseToTheirTruth) {
-    startWith({"--vertical"}, "208");
+TEST_F(MainRoadJapanese, VerticalSidesAreReadByTheOwnEngineCloseToTheirTruth) {
+    startWith("japanese-vertical", "208");
     if (HasFatalFailure()) return;
     checkTheJapaneseSheets(0.15);
 }
