@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class EngineKind { Shim, Real, None };
+// Real links the engine (a process that has it open already opens it once); RealCopy copies it, so that
+// the engine's own folder is the test's.
+enum class EngineKind { Shim, Real, RealCopy, None };
 
 std::string Profile(const std::vector<std::pair<std::string, std::string>>& pairs, const char* end = "\r\n") {
     std::string s;
@@ -53,6 +55,7 @@ public:
         fs::copy_file(OCRLOADER_FILE, m_dir + "/libocrloader.so");
         if (engine == EngineKind::Shim) fs::copy_file(OCRLOADER_SHIM_ENGINE, m_dir + "/libglyphread.so");
         if (engine == EngineKind::Real) fs::create_symlink(OCRLOADER_REAL_ENGINE, m_dir + "/libglyphread.so");
+        if (engine == EngineKind::RealCopy) fs::copy_file(OCRLOADER_REAL_ENGINE, m_dir + "/libglyphread.so");
         fs::create_directory(dicDir());
         for (const auto& e : fs::directory_iterator(OCRLOADER_DICTIONARY_DIR))
             if (e.path().extension() != ".prf")
@@ -78,6 +81,7 @@ public:
                                  : nullptr;
     }
 
+    std::string dir() const { return m_dir; }
     std::string dicDir() const { return m_dir + "/glyphread-dic"; }
     void writeProfile(const std::string& name, const std::string& text) const {
         std::ofstream(dicDir() + "/" + name, std::ios::binary) << text;
@@ -349,6 +353,26 @@ TEST(LoaderStart, RegionPluginOffIsSetAndAnswersZero) {
     EXPECT_EQ(f.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), 0);
     EXPECT_EQ(f.param("RegionRecogByExtOcr"), "false");
     EXPECT_EQ(f.fn<int32_t (*)()>("ocrloader_EndExtOcr")(), 0);
+}
+
+// The loader's own plug-in mode: the real engine opens the plug-in the loader names from its own
+// folder, and without the file answers its "not found"; a plug-in that does not start leaves the
+// setting off, so that the engine reads every area itself.
+TEST(LoaderStart, RegionPluginOfTheLoadersOwnIsOpenedBesideTheEngine) {
+    using InitExt = int32_t (*)(const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT*);
+    const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT plugin{"libExtOCRTNOCR.so", "TNOCR"};
+    for (const bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "plug-in placed" : "no plug-in");
+        LoaderFolder f(EngineKind::RealCopy, {{"Use_ExtOcr", Int(1)}});
+        if (placed) fs::copy_file(OCRLOADER_REGION_PLUGIN, f.dir() + "/libExtOCRTNOCR.so");
+        ASSERT_EQ(f.init(1041), 0);
+        EXPECT_EQ(f.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), placed ? 0 : 0x20019);
+        EXPECT_EQ(f.fn<int32_t (*)()>("ocrloader_EndExtOcr")(), 0);
+    }
+    LoaderFolder shim(EngineKind::Shim, {{"Use_ExtOcr", Int(1)}});
+    ASSERT_EQ(shim.init(1041), 0);
+    EXPECT_NE(shim.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), 0);
+    EXPECT_EQ(shim.param("RegionRecogByExtOcr"), "false");
 }
 
 // ---- Entries ----------------------------------------------------------------------------------------
