@@ -285,9 +285,6 @@ std::vector<uint16_t> codesOf(const tagDomainColor* d) {
 }
 
 void freeBlock(tagDomainColor* d) {
-    for (uint32_t k = 0; k < d->charCount; ++k)
-        if (d->chars[k]) GR_FREE(d->chars[k]);
-    d->charCount = 0;
     freeTBContents(d);
     GR_FREE(d);
 }
