@@ -192,7 +192,8 @@ TEST_F(Checks, SingleLineFit) {
     EXPECT_EQ(segs[2].space[1], 40);
     EXPECT_EQ(segs[2].space[3], 70);
 
-    // Every centre in one column: no slope, no usable line, nothing written.
+    // Every centre in one column: no slope, no usable line; the reference rows become the
+    // characters' own.
     for (SEGINFO& s : segs) {
         s.left = 0;
         s.right = 19;
@@ -203,6 +204,23 @@ TEST_F(Checks, SingleLineFit) {
     EXPECT_EQ(flat.topValid, 0);
     EXPECT_EQ(flat.bottomValid, 0);
     ASSERT_EQ(getspace_baseline(segs, &flat, 0), 0);
+    for (const SEGINFO& s : segs) {
+        EXPECT_EQ(s.space[1], s.top);
+        EXPECT_EQ(s.space[3], s.bottom);
+    }
+    RECT_NODE r{};
+    r.width = 20;
+    r.height = 30;
+    EXPECT_EQ(casep(&r, flat.slope, 10.0f), -1);
+
+    // A line without references keeps the reference rows the caller set.
+    for (SEGINFO& s : segs) {
+        s.row[0] = makeCand(0x2D, 100); // a hyphen: no reference
+        s.space[1] = s.space[3] = -5;
+    }
+    BaselineModel none{};
+    ASSERT_EQ(makeline(segs, &none, 1, 0), 0);
+    ASSERT_EQ(getspace_baseline(segs, &none, 0), 0);
     EXPECT_EQ(segs[0].space[1], -5);
     EXPECT_EQ(segs[0].space[3], -5);
 }
