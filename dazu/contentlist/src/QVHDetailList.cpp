@@ -11,6 +11,7 @@
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/NumberHelpers.h"
+#include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/contentlist/QVHCardReceiptExport.h"
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 #include "dazu/contentlist/QVHContentCommands.h"
@@ -159,6 +160,23 @@ QImage rowGlyph(RowGlyph kind) {
     }
     }
     return image;
+}
+
+// The picture of a photo whose thumbnail cannot be read: a grey landscape in a frame.
+QImage photoPlaceholder() {
+    static const QImage picture = [] {
+        QImage image(48, 36, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(236, 236, 236));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(190, 190, 190));
+        p.drawPolygon(
+            QPolygonF({QPointF(6, 30), QPointF(18, 14), QPointF(28, 26), QPointF(34, 20), QPointF(42, 30)}));
+        p.drawEllipse(QPointF(34, 10), 4, 4);
+        return image;
+    }();
+    return picture;
 }
 
 // The content is being processed: its processing state lacks the finished bit.
@@ -1271,6 +1289,21 @@ void BaseListViewTableController::fillCell(QVHFileListTableCell& cell, int row) 
         sync->updateMouseOver();
     } else if (auto* photo = qobject_cast<PhotosCellView*>(&cell)) {
         photo->_dicFileInfo = content;
+        photo->isDataSync = [] { return isDataSync(); };
+        photo->image = QImage();
+        if (bCurrentSyncMode_) {
+            // The synced thumbnail arrives later; the frame stays empty until then.
+            QVHSyncImage::shared().getThumbnail(content, photo);
+        } else {
+            const QString path = values::textOf(content, K::thumbnailKey);
+            const std::optional<QImage> picture =
+                path.isEmpty() ? std::nullopt : QVHSyncImage::loadImage(path);
+            // Kept at the size it is drawn at; a missing or broken file shows the placeholder.
+            const QSize target = photo->imageViewFrame().size().toSize() * 2;
+            photo->image = picture && !picture->isNull()
+                               ? picture->scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : photoPlaceholder();
+        }
     }
 }
 

@@ -18,9 +18,11 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -610,6 +612,47 @@ TEST_F(DetailList, RefusedFavouriteFillsItsRowAgain) {
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->ImageButton.enabled);
     EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+}
+
+// A photo row shows its thumbnail file; a missing or unreadable one shows the placeholder.
+TEST_F(DetailList, PhotoRowsShowTheirThumbnailOrThePlaceholder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath("t.png"), broken = dir.filePath("broken.png");
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(png));
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* photos = host.section(QVHDetailTableKind::photo);
+    QVariantList rows;
+    for (const auto& [id, path] :
+         {std::pair{"p1", png}, std::pair{"p2", broken}, std::pair{"p3", QString()}}) {
+        QVariantMap m = content(QLatin1String(id), 2);
+        if (!path.isEmpty()) m.insert(QLatin1String(K::thumbnailKey), path);
+        rows << m;
+    }
+    setStored(QStringList());
+    host.setContentData(rows, QString(), false, false);
+    QVHFileListTableView* t = photos->tableView();
+    t->placeCells();
+    auto imageOf = [&](const char* id) {
+        auto* cell =
+            qobject_cast<PhotosCellView*>(t->cellAt(photos->itemIndexes({QLatin1String(id)}).value(0), 0));
+        return cell ? cell->image : QImage();
+    };
+    const QImage shown = imageOf("p1"), placeholder = imageOf("p3");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_NE(placeholder.pixelColor(placeholder.width() / 2, placeholder.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(imageOf("p2"), placeholder);
 }
 
 TEST_F(DetailList, ReceiptHeaderMenuFollowsLanguageAndTaxSettings) {
