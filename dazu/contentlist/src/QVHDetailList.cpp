@@ -933,12 +933,7 @@ BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind
     model_ = new QVHDetailTableModel(kind_, columns_, table_);
     QList<QVHFileListTableModel::Column> modelColumns;
     for (const QVHDetailColumn& c : columns_)
-        modelColumns << QVHFileListTableModel::Column{
-            c.identifier,
-            c.titleKey.isEmpty() || c.identifier == QLatin1String(DetailColumnId::PhotoUrl)
-                ? QString()
-                : text(c.titleKey.toLatin1().constData()),
-            c.keyPath};
+        modelColumns << QVHFileListTableModel::Column{c.identifier, columnTitle(c), c.keyPath};
     model_->setColumns(modelColumns);
     table_->setModel(model_);
     QPointer<QVHFileListTableModel> rows(model_);

@@ -10,6 +10,7 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/strings/LocalizedString.h"
@@ -953,6 +954,50 @@ TEST_F(DetailListScreenshot, FourSectionsPinnedHeaderCollapsedLightDarkArabic) {
         EXPECT_EQ(host.section(QVHDetailTableKind::document)->floatingHeader()->isVisible(), c.scrolled);
         qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
+}
+
+// The receipt table of the invoice mode with the two taxes the settings show.
+TEST_F(DetailListScreenshot, InvoiceTableWithTwoTaxColumns) {
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    Defaults home(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuSetting"));
+    home.setValue("Common", QVariantMap{{"TaxSettings",
+                                         QVariantList{QVariantMap{{"ShowTax", 1}, {"TaxName", "Levy A"}},
+                                                      QVariantMap{{"ShowTax", 1}, {"TaxName", "Levy B"}}}}});
+    homeFlags().isCondorEZRAdd = [] { return true; };
+    {
+        ListViewController host;
+        QWidget* view = host.view();
+        view->resize(900, 160);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QVariantList contents;
+        for (int i = 0; i < 2; ++i)
+            contents << QVariantMap{{"objectId", QStringLiteral("r%1").arg(i)},
+                                    {"contentId", "c"},
+                                    {"docType", 4},
+                                    {"receiptInfo", QVariantMap{{"amount", 1200.5 * (i + 1)},
+                                                                {"tax", 1.25 * (i + 1)},
+                                                                {"gst", 0.75 * (i + 1)},
+                                                                {"pst", 0.5 * (i + 1)}}}};
+        setStored(QStringList());
+        host.setContentData(contents, QString(), false, false);
+        BaseListViewTableController* receipts = host.section(QVHDetailTableKind::receipt);
+        EXPECT_EQ(receipts->headerTitle(),
+                  qv::strings::localizedString("IDS_SidebarItem_Name_ReceiptInvoice"));
+        receipts->setColumnHidden("Tax_GST", false);
+        receipts->setColumnHidden("Tax_PST", false);
+        // A tax is titled by the user's name for it, taken as it is.
+        EXPECT_EQ(receipts->tableView()->model()->headerData(10, Qt::Horizontal).toString(),
+                  QStringLiteral("Levy A"));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "detail-list-invoice");
+    }
+    homeFlags().isCondorEZRAdd = nullptr;
+    resetHomeFlags();
+    home.remove("Common");
 }
 
 } // namespace
