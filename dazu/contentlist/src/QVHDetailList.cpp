@@ -1083,7 +1083,7 @@ void BaseListViewTableController::reloadAndSelectItemIfNecessary(bool selectFirs
             return;
         }
     }
-    table_->viewport()->update();
+    table_->reloadData();
     const bool takeFocus =
         _updatewithActionType != QLatin1String(kSearchAction) || _bmodechange || _bfavoritechange;
     if (selectFirst) {

@@ -613,6 +613,28 @@ TEST_F(DetailList, RefusedFavouriteFillsItsRowAgain) {
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->ImageButton.enabled);
     EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+
+    // A data-sync press the checks refuse shows the stored state again: the button takes clicks.
+    bool refusedOnce = false;
+    docs->syncChecks = [&](const QVariantMap&,
+                           const std::function<void()>& refused) -> std::optional<QStringList> {
+        refusedOnce = true;
+        refused();
+        return std::nullopt;
+    };
+    const int syncColumn = image + 1;
+    t->setColumnHidden(syncColumn, false);
+    t->placeCells();
+    auto* sync = qobject_cast<ImageChangeCellView_sync*>(t->cellAt(0, syncColumn));
+    ASSERT_TRUE(sync);
+    sync->pressButton(0);
+    EXPECT_TRUE(refusedOnce);
+    EXPECT_FALSE(sync->syncButton.enabled);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        t->placeCells();
+        auto* now = qobject_cast<ImageChangeCellView_sync*>(t->cellAt(0, syncColumn));
+        return now && now->syncButton.enabled;
+    }));
 }
 
 // A photo row shows its thumbnail file; a missing or unreadable one shows the placeholder.

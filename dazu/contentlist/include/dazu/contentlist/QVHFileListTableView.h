@@ -422,6 +422,8 @@ public:
     QVHFileListTableCell* cellAt(int row, int column) const;
     // Hands out the cells of the rows in sight (filling new and reused ones); the paint does it too.
     void placeCells();
+    // Every cell is filled again from the rows' contents (at the next placing).
+    void reloadData() { modelChanged(); }
     // The row view of a shown row (made on demand while the row is in sight).
     HoverTableRowView* rowViewAtRow(int row);
 
