@@ -59,8 +59,13 @@ inline int rotationAdd(int degrees, int value) {
 // The image turned by `degrees` counter-clockwise (0 keeps it).
 QImage rotatedImage(const QImage& image, int degrees);
 
-// Whether this process was started by the home application.
-bool canLaunch();
+// Whether this process was started by the home application: its parent is the home application,
+// or (the home application starts its editors detached) it was handed a send-info archive that
+// only the home application writes, in its own private editor folder, while the home application
+// runs. The home application's pid in `launcher`.
+bool canLaunch(const QString& sendInfoPath, pid_t* launcher);
+// A private regular file of this user inside the home application's editor folder.
+bool isHandOverArchive(const QString& path);
 // The interface is mirrored (an Arabic user interface).
 bool isArabicInterface();
 
@@ -76,6 +81,8 @@ public:
     void SetEnable(bool enable);
     bool isEnable() const { return enabled_; }
     std::function<void()> beforeEvent; // before every key press and mouse click
+    // A key the owner takes before the table (true: taken).
+    std::function<bool(int key)> takeKey;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -281,7 +288,7 @@ private:
     QVPMCommonTableView* table_;
     QToolButton *segJpg_, *segPdf_;
     QList<QVariantMap> jpg_, pdf_;
-    int displayType_ = 1;
+    std::atomic<int> displayType_{1}; // read by the thumbnail worker
     QString directory_;
     QStringList organizer_;
     bool haveFiles_ = false;
@@ -401,14 +408,14 @@ private:
     void showFileOperationError(int code);
     QString homeProposedPath(const QVPMFileRef& document) const;
 
-    QSplitter* split_;
-    QVPMFileListController* fileList_;
-    QVPMPageListController* pageList_;
-    QWidget* pane_;
-    QVPMPreviewController* preview_;
-    QVPMMergePreviewController* merge_;
-    QVPMSavePanelController *panelSave_, *panelSaveMultiPdf_;
-    QAction *mergeAction_, *openAction_, *showJpg_, *showPdf_;
+    QSplitter* split_ = nullptr;
+    QVPMFileListController* fileList_ = nullptr;
+    QVPMPageListController* pageList_ = nullptr;
+    QWidget* pane_ = nullptr;
+    QVPMPreviewController* preview_ = nullptr;
+    QVPMMergePreviewController* merge_ = nullptr;
+    QVPMSavePanelController *panelSave_ = nullptr, *panelSaveMultiPdf_ = nullptr;
+    QAction *mergeAction_ = nullptr, *openAction_ = nullptr, *showJpg_ = nullptr, *showPdf_ = nullptr;
     QPointer<QDialog> indicator_;
     int mode_ = 1;
     bool pagesShown_ = false;

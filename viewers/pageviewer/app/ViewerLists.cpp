@@ -650,6 +650,12 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
     buttons->addWidget(undo_);
     buttons->addWidget(save_);
     layout->addLayout(buttons);
+    // Down on the last page goes on to the next file.
+    table_->takeKey = [this](int key) {
+        if (key != Qt::Key_Down || table_->currentRow() + 1 < table_->rowCount()) return false;
+        main_->fileListViewController()->nextfile();
+        return true;
+    };
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(save_, &QPushButton::clicked, this, [this] { main_->saveMergedPage(); });
     connect(undo_, &QPushButton::clicked, this, [this] { undo(); });

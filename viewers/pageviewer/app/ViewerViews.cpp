@@ -6,6 +6,7 @@
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/ViewerServices.h"
 
+#include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/launch/Launch.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::pageviewer {
@@ -92,10 +94,32 @@ QImage rotatedImage(const QImage& image, int degrees) {
     return image.transformed(QTransform().rotate(-degrees), Qt::SmoothTransformation);
 }
 
-bool canLaunch() {
+bool isHandOverArchive(const QString& path) {
+    const QString root =
+        QFileInfo(QString::fromStdString(qv::paths::joinPath(qv::paths::workDir(), "Editors")))
+            .canonicalFilePath();
+    const QFileInfo info(path);
+    if (root.isEmpty() || path.isEmpty() || info.isSymLink() || !info.isFile()) return false;
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.startsWith(root + u'/')) return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(canonical).constData(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+bool canLaunch(const QString& sendInfoPath, pid_t* launcher) {
+    const QString home = QLatin1String(qv::kHomeAppBundleId);
     const pid_t parent = ::getppid();
-    if (parent <= 1) return false;
-    return launch::Registry::shared().bundleIdOfPid(parent) == QLatin1String(qv::kHomeAppBundleId);
+    if (parent > 1 && launch::Registry::shared().bundleIdOfPid(parent) == home) {
+        *launcher = parent;
+        return true;
+    }
+    if (!isHandOverArchive(sendInfoPath)) return false;
+    const auto program = launch::Registry::shared().program(home);
+    if (!program) return false;
+    launch::Program plain = *program;
+    plain.registerName.clear();
+    *launcher = launch::runningPid(plain);
+    return *launcher > 0;
 }
 
 bool isArabicInterface() {
@@ -135,6 +159,7 @@ void QVPMCommonTableView::mouseDoubleClickEvent(QMouseEvent* e) {
 void QVPMCommonTableView::keyPressEvent(QKeyEvent* e) {
     if (!enabled_) return;
     if (beforeEvent) beforeEvent();
+    if (takeKey && takeKey(e->key())) return;
     QTableWidget::keyPressEvent(e);
 }
 

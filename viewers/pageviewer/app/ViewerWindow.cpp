@@ -119,7 +119,6 @@ void QVPMSavePanelController::clickOK() {
 QVPMMainWindowController::QVPMMainWindowController() {
     setWindowTitle(text("IDS_MAIN_WINDOW_TITLE"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(1100, 760);
     split_ = new QSplitter(Qt::Horizontal, this);
     split_->setHandleWidth(0);
     split_->setChildrenCollapsible(true);
@@ -193,6 +192,7 @@ QVPMMainWindowController::QVPMMainWindowController() {
     pageList_->setPageListEnable(false);
     initSplitViewIsDisplay(false);
     updateListStatus();
+    resize(1100, 760);
 }
 
 QVPMMainWindowController::~QVPMMainWindowController() = default;
@@ -216,6 +216,7 @@ void QVPMMainWindowController::initSplitViewIsDisplay(bool show) {
 
 void QVPMMainWindowController::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    if (!merge_) return;
     layoutColumns();
     if (mode_ == 2)
         merge_->resizeMergeView();

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         at > 0 && at + 1 < arguments.size())
         sendInfoPath = arguments.at(at + 1);
 
-    if (!canLaunch()) {
+    pid_t launcher = 0;
+    if (!canLaunch(sendInfoPath, &launcher)) {
         QVPMMessage::ShowQVPMInfoMessage(QStringLiteral("IDS_MSG_ERR_NotAllowedLaunch"), kButtonOK, 5,
                                          QString());
         return 0;
@@ -185,8 +186,7 @@ int main(int argc, char** argv) {
 
     window.show();
     if (!sendInfoPath.isEmpty()) {
-        // The launcher is our own parent, never a name taken from the message.
-        const pid_t launcher = ::getppid();
+        // The launcher is the one found at our own start, never a name taken from the message.
         const QByteArray archive = readArchive(sendInfoPath);
         QTimer::singleShot(0, &window, [fromHome, launcher, archive] { fromHome(launcher, archive); });
     }
