@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -299,4 +300,31 @@ TEST_F(ViewerWindow, AFolderIsListedAndTwoFilesMergeIntoOneOfThem) {
     EXPECT_FALSE(QFile::exists(b));
     ASSERT_EQ(files.shownEntries().size(), 1);
     EXPECT_EQ(QImage(a).size(), QSize(600, 400));
+}
+
+TEST_F(ViewerWindow, StartedByAnyoneButTheHomeApplicationItRefusesAndEnds) {
+    // This test is the viewer's parent, and its hand-over archive lies outside the home
+    // application's editor folder.
+    QTemporaryDir dir;
+    const QString record = dir.filePath("alerts.txt");
+    QFile archive(dir.filePath("SendInfo.archive"));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("x");
+    archive.close();
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--send-info", archive.fileName()}}) {
+        QFile::remove(record);
+        QProcess viewer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_ALERT_RECORD", record);
+        viewer.setProcessEnvironment(env);
+        viewer.start(QStringLiteral(QV_VIEWER_PATH), arguments);
+        ASSERT_TRUE(viewer.waitForFinished(60000));
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.exitCode(), 0);
+        QFile shown(record);
+        ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = shown.readAll().split('\n');
+        EXPECT_TRUE(lines.first().startsWith("IDS_MSG_ERR_NotAllowedLaunch\t"))
+            << lines.first().toStdString();
+    }
 }
