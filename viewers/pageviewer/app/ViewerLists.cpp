@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace qv::pageviewer {
@@ -180,6 +181,10 @@ void QVPMFileListController::beginProcessing() {
         // The handed-over contents: each names its document and carries its record.
         QVPMFileController::Listing l{{kKindJpeg, {}}, {kKindPdf, {}}};
         for (const QVHContentInfoRef& content : info->contents()) {
+            // A content handed over without a working-folder name gets one, so that what the viewer
+            // saves for it is made inside the hand-over's own folder.
+            if (content && !content->uniqueDirName())
+                content->setUniqueDirName(QUuid::createUuid().toString(QUuid::WithoutBraces));
             const QVPMFileRef d = QVPMFile::qvpmFileFrom(content);
             if (!d) continue;
             QVariantMap entry = d->fileEntry();

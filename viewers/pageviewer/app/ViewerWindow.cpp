@@ -8,6 +8,7 @@
 #include "qv/pageviewer/ViewerServices.h"
 
 #include "QVHExchangeData/AEHelper.h"
+#include "qv/Paths.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
@@ -391,6 +392,11 @@ bool QVPMMainWindowController::saveMergedFile(const QVariantMap& options) {
         if (home) {
             const QVHSendInfoRef info = fileList_->sendInfo();
             const QString results = info ? info->tempResultsFolder().toLocalFile() : QString();
+            // The home application names the results folder; the viewer makes it (private to the user).
+            if (!results.isEmpty() && !qv::paths::ensureDir(QFile::encodeName(results).toStdString())) {
+                error = -2003;
+                return std::nullopt;
+            }
             if (results.isEmpty()) {
                 error = -2003;
                 return std::nullopt;
@@ -471,6 +477,11 @@ bool QVPMMainWindowController::saveMergedPage() {
         if (home) {
             const QVHSendInfoRef info = fileList_->sendInfo();
             const QString results = info ? info->tempResultsFolder().toLocalFile() : QString();
+            // The home application names the results folder; the viewer makes it (private to the user).
+            if (!results.isEmpty() && !qv::paths::ensureDir(QFile::encodeName(results).toStdString())) {
+                error = -2003;
+                return std::nullopt;
+            }
             if (results.isEmpty()) {
                 error = -2003;
                 return std::nullopt;
