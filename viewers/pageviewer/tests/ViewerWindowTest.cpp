@@ -8,6 +8,7 @@
 #include "qv/pageviewer/JpegData.h"
 
 #include "qv/appkit/AppKit.h"
+#include "qv/testing/LibraryFixture.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -327,4 +329,71 @@ TEST_F(ViewerWindow, StartedByAnyoneButTheHomeApplicationItRefusesAndEnds) {
         EXPECT_TRUE(lines.first().startsWith("IDS_MSG_ERR_NotAllowedLaunch\t"))
             << lines.first().toStdString();
     }
+}
+
+// Home mode: a multi-page PDF content of a real library, handed over without a working-folder name
+// (as the home application sends it); two pages merged, added and saved land in the results folder.
+TEST_F(ViewerWindow, AHandedOverDocumentIsSavedIntoTheResultsFolder) {
+    QTemporaryDir root;
+    QString error;
+    const auto library = qv::testing::LibraryFixture::make(root.path(), &error);
+    ASSERT_TRUE(library) << qPrintable(error);
+    const qv::testing::LibraryContent* multi = nullptr;
+    for (const qv::testing::LibraryContent& c : library->contents())
+        if (c.fileType == 1 && c.pages >= 2 && !c.inTrash && !multi) multi = &c;
+    ASSERT_NE(multi, nullptr);
+    const QString handOver = root.filePath("Editors/SendInfoTest");
+    ASSERT_TRUE(QDir().mkpath(handOver));
+    auto file = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::pdf, QDateTime(),
+                                  QUrl::fromLocalFile(multi->fullPath), multi->pages);
+    auto content = QVHContentInfo::make(
+        multi->contentId, QVHContentType::document, multi->title, QDateTime(), QDateTime(),
+        QUrl::fromLocalFile(QFileInfo(multi->fullPath).absolutePath()), file, {}, QVHSaveType::replace,
+        QUrl::fromLocalFile(handOver + u'/'), std::nullopt);
+    content->setUniqueDirName(std::nullopt); // the home application's records carry none
+    // Through its archive, as the viewer receives it.
+    const auto info = QVHSendInfo::unarchive(
+        QVHSendInfo::make(std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.QuvindraDazu"), QUrl()),
+                          std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.Quvindra.Viewer"), QUrl()),
+                          QStringLiteral("test"), {content}, QUrl::fromLocalFile(handOver + u'/'))
+            ->archivedData());
+    ASSERT_TRUE(info);
+    QVPMMainWindowController window;
+    window.show();
+    window.fileListViewController()->updateContentsFromDazu(info);
+    QVPMPageListController& pages = *window.pageListViewController();
+    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(window.getPageListViewStatus());
+    QVPMCommonTableView& table = *pages.pageTableView();
+    ASSERT_EQ(table.rowCount(), multi->pages);
+    table.selectRow(0);
+    table.selectionModel()->select(table.model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window.mergeImage(true);
+    ASSERT_EQ(window.currentDisplayMode(), 2) << alerts->alerts().size();
+    window.mergePreviewController()->addMergePage();
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    ASSERT_TRUE(pages.hasNewPage());
+    EXPECT_EQ(table.rowCount(), multi->pages - 1);
+    QTimer::singleShot(0, &window, [&window] {
+        for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+            if (sheet->isVisible()) sheet->clickOK();
+    });
+    EXPECT_TRUE(window.saveMergedPage());
+    EXPECT_TRUE(alerts->alerts().isEmpty()) << alerts->alerts().value(0).key.toStdString();
+    // The stored file is untouched; the result is a new content in the results folder.
+    const QString results = info->tempResultsFolder().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(results + "/content.plist"));
+    const QStringList made = QDir(results + "/Files").entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {QDir(results + "/Files").filePath(made.first())});
+    pdfinfo.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(multi->pages - 1))));
+    QProcess original;
+    original.start("pdfinfo", {multi->fullPath});
+    original.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(original.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(multi->pages))));
 }
