@@ -397,3 +397,37 @@ TEST_F(ViewerWindow, AHandedOverDocumentIsSavedIntoTheResultsFolder) {
     EXPECT_TRUE(QString::fromUtf8(original.readAllStandardOutput())
                     .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(multi->pages))));
 }
+
+TEST_F(ViewerWindow, FilesChangedOnDiskAreReCheckedBeforeAMerge) {
+    QTemporaryDir dir;
+    const QString a = writePage(dir.filePath("a.jpg"), {300, 400}, Qt::red);
+    const QString b = writePage(dir.filePath("b.jpg"), {300, 400}, Qt::blue);
+    QVPMMainWindowController window;
+    window.show();
+    QVPMFileListController& files = *window.fileListViewController();
+    files.setCurrentDirectory(dir.path());
+    files.showKind(0);
+    ASSERT_EQ(files.table()->rowCount(), 2);
+    auto selectBoth = [&] {
+        files.table()->selectRow(0);
+        files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    QTRY_VERIFY(files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE));
+    selectBoth();
+    // b.jpg replaced by another file: its row is rebuilt and error 21 is shown; no merge preview.
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_FALSE(writePage(b, {200, 300}, Qt::green).isEmpty());
+    window.mergeImage(true);
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    QTRY_VERIFY(!alerts->alerts().isEmpty());
+    EXPECT_EQ(alerts->alerts().first().key, QStringLiteral("IDS_MSG_ERR_0021"));
+    // The folder deleted: error 24 and the list empties.
+    selectBoth();
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    window.mergeImage(true);
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    QTRY_VERIFY(alerts->alerts().size() >= 2);
+    EXPECT_EQ(alerts->alerts().at(1).key, QStringLiteral("IDS_MSG_ERR_0024"));
+    QTRY_COMPARE(files.table()->rowCount(), 0);
+}
