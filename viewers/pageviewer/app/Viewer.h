@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QScrollArea>
+#include <QSet>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolButton;
 
 namespace qv::pageviewer {
@@ -297,6 +299,9 @@ private:
     mutable std::mutex lock_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    QTimer* redraw_ = nullptr; // redraws the rows the worker finished
+    QSet<int> freshRows_;      // under lock_
+    std::atomic<bool> running_{false};
     int msgClicked_ = 0;
     int lastRow_ = -1;
     bool inSelection_ = false;
@@ -335,6 +340,9 @@ private:
     mutable std::mutex lock_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    QTimer* redraw_ = nullptr;
+    QMap<int, QImage> thumbs_; // made by the worker, under lock_
+    std::atomic<bool> running_{false};
 };
 
 // ---- save sheet ----

@@ -100,6 +100,21 @@ QVPMFileListController::QVPMFileListController(QVPMMainWindowController* main) :
                  qv::appkit::isDarkModeOC() ? QColor(42, 42, 42) : QColor::fromRgbF(0.89, 0.92, 0.96));
     table_->setPalette(pal);
     layout->addWidget(table_, 1);
+    redraw_ = new QTimer(this);
+    redraw_->setInterval(50);
+    connect(redraw_, &QTimer::timeout, this, [this] {
+        QSet<int> rows;
+        QList<QVariantMap> entries;
+        {
+            std::lock_guard g(lock_);
+            rows.swap(freshRows_);
+            entries = shown();
+        }
+        for (int row : rows)
+            if (QTableWidgetItem* item = table_->item(row, 0); item && row < entries.size())
+                item->setIcon(QPixmap::fromImage(rowImage(entries.at(row))));
+        if (rows.isEmpty() && !running_) redraw_->stop();
+    });
     connect(segJpg_, &QToolButton::clicked, this, [this] { showKind(0); });
     connect(segPdf_, &QToolButton::clicked, this, [this] { showKind(1); });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
@@ -163,6 +178,8 @@ void QVPMFileListController::stopThread() {
     stop_ = true;
     if (worker_.joinable()) worker_.join();
     stop_ = false;
+    std::lock_guard g(lock_);
+    freshRows_.clear();
 }
 
 void QVPMFileListController::beginProcessing() {
@@ -205,7 +222,12 @@ void QVPMFileListController::beginProcessing() {
     }
     setSwitchButtonState();
     reload();
-    worker_ = std::thread([this] { threadFunc(); });
+    running_ = true;
+    worker_ = std::thread([this] {
+        threadFunc();
+        running_ = false;
+    });
+    redraw_->start();
 }
 
 void QVPMFileListController::threadFunc() {
@@ -249,17 +271,11 @@ void QVPMFileListController::threadFunc() {
             if (row < list.size() && entryPath(list.at(row)) == entryPath(entry)) list[row] = made;
             done[kind].insert(row);
         }
-        if (kind == displayType_)
-            QMetaObject::invokeMethod(
-                this,
-                [this, row, kind] {
-                    if (kind != displayType_ || row >= table_->rowCount()) return;
-                    std::lock_guard g(lock_);
-                    const QVariantMap e = shown().value(row);
-                    if (QTableWidgetItem* item = table_->item(row, 0))
-                        item->setIcon(QPixmap::fromImage(rowImage(e)));
-                },
-                Qt::QueuedConnection);
+        {
+            // The main thread's timer redraws the rows the worker finished.
+            std::lock_guard g(lock_);
+            if (kind == displayType_) freshRows_.insert(row);
+        }
     }
     qvpmLog(kLogInfo, QStringLiteral("--------------Thread ended.---------------"));
 }
@@ -655,6 +671,19 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
     buttons->addWidget(undo_);
     buttons->addWidget(save_);
     layout->addLayout(buttons);
+    redraw_ = new QTimer(this);
+    redraw_->setInterval(50);
+    connect(redraw_, &QTimer::timeout, this, [this] {
+        QMap<int, QImage> made;
+        {
+            std::lock_guard g(lock_);
+            made.swap(thumbs_);
+        }
+        for (auto it = made.cbegin(); it != made.cend(); ++it)
+            if (QTableWidgetItem* item = table_->item(it.key(), 0))
+                item->setIcon(QPixmap::fromImage(it.value()));
+        if (made.isEmpty() && !running_) redraw_->stop();
+    });
     // Down on the last page goes on to the next file.
     table_->takeKey = [this](int key) {
         if (key != Qt::Key_Down || table_->currentRow() + 1 < table_->rowCount()) return false;
@@ -675,6 +704,8 @@ void QVPMPageListController::stopThread() {
     stop_ = true;
     if (worker_.joinable()) worker_.join();
     stop_ = false;
+    std::lock_guard g(lock_);
+    thumbs_.clear();
 }
 
 void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
@@ -685,6 +716,8 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
     if (!doc_) return;
     // Thumbnails of every page, drawn by one worker; the page entries are read under the lock.
     const QVPMPdfFileRef doc = doc_;
+    redraw_->start();
+    running_ = true;
     worker_ = std::thread([this, doc] {
         QList<QVariantMap> pages;
         {
@@ -697,14 +730,10 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
                 std::lock_guard g(lock_);
                 thumb = doc->newThumbnailImage(kThumb, &pages[i], false);
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, doc, i, thumb] {
-                    if (doc != doc_ || i >= table_->rowCount()) return;
-                    if (QTableWidgetItem* item = table_->item(i, 0)) item->setIcon(QPixmap::fromImage(thumb));
-                },
-                Qt::QueuedConnection);
+            std::lock_guard g(lock_);
+            thumbs_.insert(i, thumb);
         }
+        running_ = false;
     });
 }
 

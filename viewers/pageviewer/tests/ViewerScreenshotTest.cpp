@@ -78,7 +78,7 @@ protected:
                 return true;
             },
             60000));
-        QTest::qWait(50);
+        QTest::qWait(300); // the rows are redrawn by a 50 ms timer
         return w;
     }
     QImage picture(QWidget* w) {
