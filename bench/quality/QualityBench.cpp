@@ -5,7 +5,10 @@
 //             writer and the registration engine, on a private bus and home;
 //   tesseract tesseract alone, a PDF per page;
 //   unpaper   unpaper (its default deskew, border and blank filters), then tesseract;
-//   ocrmypdf  OCRmyPDF --deskew --rotate-pages --clean.
+//   ocrmypdf  OCRmyPDF --deskew --rotate-pages --clean;
+//   road+tesseract the same road with the engine loader taken from its library folder, so that the
+//             OCR wrapper reads Japanese pages with the outside engine over tesseract as it does when
+//             the own engine cannot start: the road's figures before its own engine.
 // The peers are told each page's language (and vertical setting); the road decides for itself.
 // OCRmyPDF, the peer of the speed goal, takes the pages sheet by sheet in turn with the road: for each
 // sheet the road scans its two sides and OCRmyPDF reads the same two pages in two processes at once
@@ -23,11 +26,17 @@
 // colour, black-and-white pages stored with one bit, the Japanese phrases pdftotext finds, and a table
 // of each page's decisions (from the image server's decision lines) beside its truth.
 //
+// Recognition alone, for the Japanese kinds: each Japanese page as 8-bit grey at 300 dpi, read by the
+// suite's own engine through its loader (ocrloader_ExecRecognition, in this process, one thread,
+// started once before) and by tesseract jpn or jpn_vert (one thread, the median start-up of a
+// process that loads the same language apart), the two by turns, page after page.
+//
 // quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR] [--road-only]
 //   N pages (default 120, at least 2, even), J parallel peer processes (default: all cores), pages
 //   from seed S; --keep DIR keeps pages and outputs in DIR; --road-only runs the road alone (the
 //   peers' columns print n/a). Exits 0 when it ran (whatever the figures), 1 when it cannot run.
 
+#include "ocrloader/OcrLoader.h"
 #include "qv/bench/RoadPrograms.h"
 #include "qv/pagegen/ScanPage.h"
 #include "qv/quality/Score.h"
@@ -36,6 +45,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,11 +53,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -61,8 +74,11 @@ using bench::secondsSince;
 namespace {
 
 constexpr double kA4WidthMm = 8.27 * 25.4, kA4HeightMm = 11.69 * 25.4;
-const char* const kSides[] = {"ours", "tesseract", "unpaper+tesseract", "ocrmypdf"};
-constexpr int kSideCount = 4;
+const char* const kSides[] = {"ours", "tesseract", "unpaper+tesseract", "ocrmypdf", "road+tesseract"};
+constexpr int kSideCount = 5;
+// The road once more with its OCR wrapper's own engine taken away: the outside engine over tesseract
+// reads every page, Japanese included.
+constexpr int kRoadOutside = 4;
 
 [[noreturn]] void cannotRun(const QString& why) {
     bench::cannotRun("quality_bench", why);
@@ -274,7 +290,7 @@ struct Figure {
     std::string name;
     double values[kSideCount];
     bool lowerIsBetter;
-    bool valid[kSideCount] = {true, true, true, true};
+    bool valid[kSideCount] = {true, true, true, true, true};
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -306,6 +322,130 @@ void print(const Figure& f) {
         std::printf("  ratio %.3f\n", f.values[0] / best);
     else
         std::printf("  ratio n/a\n");
+}
+
+// ---- recognition alone ----
+
+// A page's grey pixels as a bottom-up 8-bit device-independent bitmap with a grey palette.
+std::vector<uint8_t> greyDib(const QImage& grey, int dpi) {
+    const int width = grey.width(), height = grey.height();
+    const size_t row = (size_t(width) + 3) / 4 * 4, header = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+    std::vector<uint8_t> dib(header + row * size_t(height), 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = width;
+    h->biHeight = height;
+    h->biPlanes = 1;
+    h->biBitCount = 8;
+    h->biSizeImage = uint32_t(row * size_t(height));
+    h->biXPelsPerMeter = h->biYPelsPerMeter = int32_t(std::lround(dpi / 0.0254));
+    auto* palette = reinterpret_cast<RGBQUAD*>(dib.data() + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dib.data() + header + size_t(height - 1 - y) * row, grey.constScanLine(y), size_t(width));
+    return dib;
+}
+
+// The seconds a page of each Japanese kind takes to be recognised alone: ours against tesseract.
+struct RecognitionAlone {
+    std::vector<double> ours, tesseract;
+    int oursFailed = 0, tesseractFailed = 0;
+};
+
+// Reads every Japanese page of `truth` both ways by turns; false (with *why) when our engine does not
+// start. `tesseractStart` gets the median start-up of a tesseract process for each language.
+bool recogniseAlone(const std::vector<Truth>& truth, const std::function<QString(int)>& pagePath,
+                    const QString& scratch, std::map<pagegen::ScanKind, RecognitionAlone>* out,
+                    std::map<QString, double>* tesseractStart, QString* why) {
+    if (const int32_t rc = ocrloader_InitInstance(1041); rc != 0) {
+        *why = QString("our engine did not start (0x%1)").arg(rc, 0, 16);
+        return false;
+    }
+    QStringList oneThread = QProcess::systemEnvironment();
+    oneThread << "OMP_THREAD_LIMIT=1";
+    // Start-up: a tesseract process that loads the language and reads a small blank page.
+    QImage blank(64, 64, QImage::Format_Grayscale8);
+    blank.fill(255);
+    const QString blankPath = scratch + "/blank.pgm";
+    blank.save(blankPath);
+    for (const QString language : {"jpn", "jpn_vert"}) {
+        std::vector<double> t;
+        for (int r = 0; r < 5; ++r) {
+            const auto t0 = Clock::now();
+            run("tesseract", {blankPath, "-", "--dpi", "300", "-l", language}, 60000, oneThread);
+            t.push_back(secondsSince(t0));
+        }
+        (*tesseractStart)[language] = percentile(t, 0.5);
+    }
+    int turn = 0;
+    for (size_t n = 0; n < truth.size(); ++n) {
+        const Truth& t = truth[n];
+        if (t.kind != pagegen::ScanKind::JapaneseHorizontal && t.kind != pagegen::ScanKind::JapaneseVertical)
+            continue;
+        const QImage grey = QImage(pagePath(int(n))).convertToFormat(QImage::Format_Grayscale8);
+        if (grey.isNull()) continue;
+        const QString pgm = scratch + QString::asprintf("/page-%03zu.pgm", n);
+        grey.save(pgm);
+        const std::vector<uint8_t> dib = greyDib(grey, 300);
+        RecognitionAlone& figures = (*out)[t.kind];
+        auto ours = [&] {
+            VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+            const auto t0 = Clock::now();
+            const int32_t rc =
+                ocrloader_ExecRecognition(reinterpret_cast<const BITMAPINFO*>(dib.data()), &layout);
+            const double seconds = secondsSince(t0);
+            if (layout != nullptr) ocrloader_FreeRecogResult(layout);
+            if (rc != 0)
+                ++figures.oursFailed;
+            else
+                figures.ours.push_back(seconds);
+        };
+        auto theirs = [&] {
+            const QString language = tesseractLanguage(t);
+            const auto t0 = Clock::now();
+            const bool read =
+                run("tesseract", {pgm, "-", "--dpi", "300", "-l", language}, 300000, oneThread).has_value();
+            const double seconds = secondsSince(t0) - (*tesseractStart)[language];
+            if (!read)
+                ++figures.tesseractFailed;
+            else
+                figures.tesseract.push_back(std::max(seconds, 0.0));
+        };
+        if (turn++ % 2 == 0) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
+        QFile::remove(pgm);
+    }
+    QFile::remove(blankPath);
+    ocrloader_ExitInstance();
+    return true;
+}
+
+void printRecognitionAlone(const std::map<pagegen::ScanKind, RecognitionAlone>& figures,
+                           const std::map<QString, double>& tesseractStart) {
+    for (pagegen::ScanKind kind :
+         {pagegen::ScanKind::JapaneseHorizontal, pagegen::ScanKind::JapaneseVertical}) {
+        const auto it = figures.find(kind);
+        const bool vertical = kind == pagegen::ScanKind::JapaneseVertical;
+        const char* language = vertical ? "jpn_vert" : "jpn";
+        const std::string name = std::string(pagegen::scanKindName(kind)) + " seconds a page, recognition";
+        if (it == figures.end() || it->second.ours.empty() || it->second.tesseract.empty()) {
+            std::printf("%-44s  n/a (no page of the kind read on both sides)\n", name.c_str());
+            continue;
+        }
+        const RecognitionAlone& f = it->second;
+        const double ours = percentile(f.ours, 0.5), theirs = percentile(f.tesseract, 0.5);
+        std::printf(
+            "%-44s  ours %.3f s (ocrloader_ExecRecognition, one thread, %zu pages, %d failed)  "
+            "tesseract %s %.3f s (one thread, start-up %.3f s apart, %zu pages, %d failed)  ratio %.3f\n",
+            name.c_str(), ours, f.ours.size(), f.oursFailed, language, theirs, tesseractStart.at(language),
+            f.tesseract.size(), f.tesseractFailed, theirs > 0 ? ours / theirs : NAN);
+    }
 }
 
 } // namespace
@@ -604,6 +744,39 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ours and ocrmypdf: sheet %zu of %zu\n", s + 1, sheets.size());
         }
     }
+    // The road with the outside engine: its library folder holds links to every entry of the build's
+    // but the engine loader.
+    if (!g_roadOnly) {
+        const QString libraries = root + "/road-libraries";
+        const QDir built(QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath() + "/lib");
+        QDir().mkpath(libraries);
+        for (const QString& entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (entry != "libocrloader.so") QFile::link(built.filePath(entry), libraries + "/" + entry);
+        const QByteArray saved = qgetenv("QV_LIBRARY_DIR");
+        const bool hadSaved = qEnvironmentVariableIsSet("QV_LIBRARY_DIR");
+        qputenv("QV_LIBRARY_DIR", QFile::encodeName(libraries));
+        {
+            Road road(root + "/" + kSides[kRoadOutside]);
+            if (!road.start())
+                std::fprintf(stderr,
+                             "quality_bench: the road with the outside engine did not start; its pages "
+                             "count as failed\n");
+            else
+                for (const auto& [front, back] : sheetsOf(truth)) {
+                    double scanned = 0;
+                    auto [f, b] = road.scanSheet(front, pagePath(front), pagePath(back), truth[size_t(front)],
+                                                 truth[size_t(back)], &scanned);
+                    sheetSeconds[kRoadOutside].push_back(scanned);
+                    out[kRoadOutside][size_t(front)] = f;
+                    out[kRoadOutside][size_t(back)] = b;
+                }
+        }
+        if (hadSaved)
+            qputenv("QV_LIBRARY_DIR", saved);
+        else
+            qunsetenv("QV_LIBRARY_DIR");
+        std::fprintf(stderr, "road+tesseract: %d pages\n", count);
+    }
 
     // Start-up of each peer's process, measured apart: the median of five runs of a trivial call.
     auto startUp = [&](const QString& program, const QStringList& args) {
@@ -618,6 +791,16 @@ int main(int argc, char** argv) {
     const double tesseractStart = g_roadOnly ? NAN : startUp("tesseract", {"--version"}),
                  unpaperStart = g_roadOnly ? NAN : startUp("unpaper", {"--version"}),
                  ocrmypdfStart = g_roadOnly ? NAN : startUp("ocrmypdf", {"--version"});
+
+    // Recognition alone of the Japanese pages, ours and tesseract by turns, nothing else running.
+    std::map<pagegen::ScanKind, RecognitionAlone> alone;
+    std::map<QString, double> tesseractLoaded;
+    QString aloneWhy;
+    QDir().mkpath(root + "/alone");
+    const bool aloneRan =
+        !g_roadOnly && recogniseAlone(truth, pagePath, root + "/alone", &alone, &tesseractLoaded, &aloneWhy);
+    if (!g_roadOnly && !aloneRan)
+        std::fprintf(stderr, "quality_bench: recognition alone: %s\n", qPrintable(aloneWhy));
 
     // The figures, per kind and side.
     std::printf("\n%-44s  one column per side: ours, then the peers; ratio = ours / best peer\n", "figure");
@@ -697,7 +880,7 @@ int main(int argc, char** argv) {
         textLost.values[s] = double(lost);
         // The road and OCRmyPDF by their median sheet, the other peers by their wall time.
         const double sheet = sheetSeconds[s].empty() ? 0 : percentile(sheetSeconds[s], 0.5);
-        if (s == 0 || s == 3) seconds[s] = sheet * double(count) / 2;
+        if (s == 0 || s == 3 || s == kRoadOutside) seconds[s] = sheet * double(count) / 2;
         ppm.values[s] = seconds[s] > 0 ? count * 60.0 / seconds[s] : NAN;
     }
     print(precision);
@@ -709,13 +892,15 @@ int main(int argc, char** argv) {
         "peer process start-up (median of 5)", tesseractStart, unpaperStart, ocrmypdfStart);
     std::printf("%-44s  tesseract %.1f s, unpaper %.1f s on %d processes\n", "peer wall time", seconds[1],
                 seconds[2], jobs);
-    for (int s : {0, 3}) {
+    for (int s : {0, 3, kRoadOutside}) {
         const auto& v = sheetSeconds[s];
-        std::printf("%-44s  %s median %.3f s (range %.3f .. %.3f, %zu sheets, interleaved)\n",
+        std::printf("%-44s  %s median %.3f s (range %.3f .. %.3f, %zu sheets%s)\n",
                     "seconds a sheet of two pages", kSides[s], v.empty() ? NAN : percentile(v, 0.5),
                     v.empty() ? NAN : *std::min_element(v.begin(), v.end()),
-                    v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size());
+                    v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size(),
+                    s == kRoadOutside ? ", after the others" : ", interleaved");
     }
+    if (aloneRan) printRecognitionAlone(alone, tesseractLoaded);
     printRoadFigures(truth, out[0]);
     printDecisionTable(truth, out[0]);
     if (!keep.isEmpty()) std::printf("pages and outputs kept in %s\n", qPrintable(root));

@@ -1,6 +1,7 @@
 // What the controllers do with the requests of their items: the favourite toggle, the rename and its
 // failure, and the modes the rows are filled with.
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
+#include "dazu/contentlist/QVHDataSyncCommands.h"
 
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/contentlist/QVHMissingFileChecks.h"
@@ -9,6 +10,7 @@
 
 #include "QVLog/QVLog.h"
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 
 namespace qv::dazu {
 
@@ -105,36 +107,55 @@ void QVHCollectionViewCtl::titleChangeFailed(const QVariantMap& userInfo) {
         eventView_->reloadItems({item->indexPath});
 }
 
-void QVHCollectionViewCtl::setbDataSync(const QVariantMap& content) {
+std::optional<QStringList> rowDataSyncIds(const QVariantMap& content, const std::function<void()>& refused,
+                                          const std::function<QString(const QString&)>& localize) {
     const CommandContext& c = commandContext();
+    auto localized = [&localize](const char* key) {
+        const auto& shared = routesLocalizer();
+        return localize ? localize(QLatin1String(key))
+               : shared ? shared(QLatin1String(key))
+                        : QLatin1String(key);
+    };
     QObject* window = c.mainWindow ? c.mainWindow() : nullptr;
     if ((window && c.windowShowsSheet && c.windowShowsSheet(window)) ||
         (c.hasModalWindow && c.hasModalWindow()))
-        return;
+        return std::nullopt;
+    auto refuse = [&refused] {
+        if (refused) refused();
+        return std::nullopt;
+    };
     const QVariantList files{content};
     const QStringList ok{QLatin1String(SelectionCheckText::kAlertButtonOK)};
     if (QVHFileListCommonCtl::isContainScanToFiles(files)) {
         if (window) c.showAlert(window, localized(SelectionCheckText::kScanEditFailed), ok, {{}});
-        return;
+        return refuse();
     }
-    if (!QVHFileListCommonCtl::checkOS1015ContentAccess(files)) return;
+    if (!QVHFileListCommonCtl::checkOS1015ContentAccess(files)) return refuse();
     const auto [notFound, found] = QVHFileListCommonCtl::getSelFilesNotFoundPathAndIds(files);
-    if (notFound) {
-        if (window)
-            c.showAlert(
-                window,
-                formatWithArguments(localized("IDS_revealFileInFinder_FileNotExist"), {notFound->first()}),
-                ok, {{}});
-        return;
+    if (notFound && !notFound->isEmpty()) {
+        if (!window) return refuse();
+        // The row shows its stored state again once the user has read why.
+        c.showAlert(
+            window,
+            formatWithArguments(localized("IDS_revealFileInFinder_FileNotExist"), {notFound->first()}), ok,
+            {refused});
+        return std::nullopt;
     }
-    if (!found) {
-        if (!window) {
-            QVLOG_ERROR("Data Sync all file savePath is not exist.");
-            return;
-        }
-        c.showAlert(window, localized(MissingFileText::kLocalFileNotExist), ok, {{}});
-        return;
+    if (found) return *found;
+    if (notFound) return refuse();
+    if (!window) {
+        QVLOG_ERROR("Data Sync all file savePath is not exist.");
+        return std::nullopt;
     }
+    c.showAlert(window, localized(MissingFileText::kLocalFileNotExist), ok, {refused});
+    return std::nullopt;
+}
+
+void QVHCollectionViewCtl::setbDataSync(const QVariantMap& content) {
+    const CommandContext& c = commandContext();
+    const std::optional<QStringList> found = rowDataSyncIds(
+        content, {}, [this](const QString& key) { return localized(key.toLatin1().constData()); });
+    if (!found) return;
     const QVariant selected = c.userDefault ? c.userDefault(QStringLiteral("SelectedContens")) : QVariant();
     if (selected.canConvert<QStringList>() &&
         (selected.typeId() == QMetaType::QStringList || selected.typeId() == QMetaType::QVariantList)) {

@@ -289,6 +289,7 @@ int QVHContentCommandHost::viewMode() const {
     case QVHCommandHostKind::summary:
         return 0;
     case QVHCommandHostKind::receiptList:
+    case QVHCommandHostKind::detailTable:
         return 1;
     case QVHCommandHostKind::thumbnail:
         return 2;
@@ -325,8 +326,7 @@ QString QVHContentCommands::actionOf(const QAction* item) {
 }
 
 bool QVHContentCommands::respondsToCommand(const QString& command) const {
-    if (command == QLatin1String(C::rename) && host_.hostKind() == QVHCommandHostKind::receiptList)
-        return false;
+    if (command == QLatin1String(C::rename) && isTableHost(host_.hostKind())) return false;
     return isContentCommand(command);
 }
 
@@ -339,7 +339,7 @@ void QVHContentCommands::performCommandFrom(const QString& a, QAction* sender) {
     if (!host_.hasView()) return;
     // The services live as long as the call: a command may replace them.
     const QVHContentCommandServices s = contentCommandServices();
-    const bool table = host_.hostKind() == QVHCommandHostKind::receiptList;
+    const bool table = isTableHost(host_.hostKind());
     auto is = [&](const char* name) { return a == QLatin1String(name); };
 
     if (is(C::openFiles)) return host_.openFiles();
@@ -353,7 +353,7 @@ void QVHContentCommands::performCommandFrom(const QString& a, QAction* sender) {
         return;
     }
     if (is(C::outputCardContent)) {
-        if (table || !stateOff(sender)) return;
+        if (!host_.exportsCardData() || !stateOff(sender)) return;
         const QVariantList selection = host_.viewSelection();
         if (refusedByScanTo(selection)) return;
         QWidget* window = host_.viewWindow();
@@ -377,17 +377,19 @@ void QVHContentCommands::performCommandFrom(const QString& a, QAction* sender) {
         if (QWidget* window = host_.viewWindow()) s.outputReceiptContent(window);
         return;
     }
-    if (is(C::imageSave) || is(C::printFiles)) {
+    if (is(C::imageSave) || is(C::printFiles) || is(C::reRecognition)) {
+        // One look at the window's selection, which may have changed since the item was enabled:
+        // the command runs only on a selection its item's rule still takes.
         const QVariantList selection = s.globalSelection();
+        if (!validate(a, sender, &selection)) return;
+        if (is(C::reRecognition)) {
+            if (selection.isEmpty() || refusedByScanTo(selection) || !s.contentMainWindow()) return;
+            return s.reRecognition(selection);
+        }
         if (refusedByScanTo(selection) || accessRefused(selection)) return;
         if (is(C::printFiles)) return s.printSendLauncher();
         if (QWidget* window = host_.viewWindow()) s.openSaveImagePanel(window, selection);
         return;
-    }
-    if (is(C::reRecognition)) {
-        const QVariantList selection = s.globalSelection();
-        if (selection.isEmpty() || refusedByScanTo(selection) || !s.contentMainWindow()) return;
-        return s.reRecognition(selection);
     }
     if (is(C::copy)) {
         if (table) return host_.writeFilesToPasteboard();
@@ -463,13 +465,13 @@ void QVHContentCommands::performCommandFrom(const QString& a, QAction* sender) {
 
 void QVHContentCommands::NotificationSelectAll() {
     if (!host_.hasView()) return;
-    if (host_.hostKind() == QVHCommandHostKind::receiptList && !host_.hasSelectedRow()) return;
+    if (isTableHost(host_.hostKind()) && !host_.hasSelectedRow()) return;
     host_.selectAll();
 }
 
 void QVHContentCommands::AddTagFromMetaInfoVC() {
     if (!host_.hasView()) return;
-    if (host_.hostKind() == QVHCommandHostKind::receiptList && !host_.hasSelectedRow()) return;
+    if (isTableHost(host_.hostKind()) && !host_.hasSelectedRow()) return;
     host_.addTag();
 }
 
@@ -528,7 +530,7 @@ bool QVHContentCommands::selectionHasRawData(const QVariantList& selection) {
     return rawDataAnswer_;
 }
 
-bool QVHContentCommands::validate(const QString& a, QAction* item) {
+bool QVHContentCommands::validate(const QString& a, QAction* item, const QVariantList* given) {
     QV_ASSERT_GUI_THREAD();
     const QVHContentCommandServices& s = contentCommandServices();
     if (!a.isEmpty() && s.tutorialBlocks(a)) return false;
@@ -538,20 +540,21 @@ bool QVHContentCommands::validate(const QString& a, QAction* item) {
         is(C::revealFileInFinder) || is(C::dataSyncAction) || is(C::dataSyncRemoveAction) ||
         is(C::dataSyncOrgShowAction) || is(C::dataSyncImageSave))
         return true;
-    const bool table = host_.hostKind() == QVHCommandHostKind::receiptList;
+    const bool table = isTableHost(host_.hostKind());
     if (is(C::rename) && table) return true;
     if (is(C::selectAll)) return host_.hasView();
     // Print, image save and re-recognition act on the window's selection, and are judged on it.
     const bool global = is(C::imageSave) || is(C::printFiles) || is(C::reRecognition);
-    const QVariantList selection = global ? s.globalSelection() : currentSelection();
+    const QVariantList selection = given ? *given : global ? s.globalSelection() : currentSelection();
     const qsizetype n = selection.size();
     const int tag = tagOf(item);
     QObject* window = host_.viewWindow();
     auto inTrash = [&] { return s.folderType().bInTrash; };
     // The facts of the window's selection are read for each item; those of the view's are kept
     // with its revision. Cheap conditions come first.
-    auto aiRunning = [&] { return global ? s.isHasAIOcrContent(selection) : selectionInAIRecognition(); };
-    auto flag = [&] { return global ? s.getSelectedFilesTypeFlag(selection) : selectionFlag(); };
+    const bool direct = global || given;
+    auto aiRunning = [&] { return direct ? s.isHasAIOcrContent(selection) : selectionInAIRecognition(); };
+    auto flag = [&] { return direct ? s.getSelectedFilesTypeFlag(selection) : selectionFlag(); };
 
     if (is(C::copy)) return s.validateBeforeCopy(selection);
     if (is(C::paste)) return s.validateBeforePaste();

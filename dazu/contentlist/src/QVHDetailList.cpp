@@ -11,11 +11,14 @@
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/NumberHelpers.h"
+#include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/contentlist/QVHCollectionViewCtl.h"
 #include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHContentDrag.h"
 #include "dazu/contentlist/QVHContentViewWiring.h"
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
+#include "dazu/contentlist/QVHDataSyncCommands.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
 #include "dazu/state/FileActions.h"
@@ -41,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace qv::dazu {
@@ -156,6 +160,23 @@ QImage rowGlyph(RowGlyph kind) {
     }
     }
     return image;
+}
+
+// The picture of a photo whose thumbnail cannot be read: a grey landscape in a frame.
+QImage photoPlaceholder() {
+    static const QImage picture = [] {
+        QImage image(48, 36, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(236, 236, 236));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(190, 190, 190));
+        p.drawPolygon(
+            QPolygonF({QPointF(6, 30), QPointF(18, 14), QPointF(28, 26), QPointF(34, 20), QPointF(42, 30)}));
+        p.drawEllipse(QPointF(34, 10), 4, 4);
+        return image;
+    }();
+    return picture;
 }
 
 // The content is being processed: its processing state lacks the finished bit.
@@ -400,6 +421,10 @@ QStringList layoutKeys(QVHDetailTableKind kind, bool dataSync) {
         return {base + QStringLiteral("_V5"), base + QStringLiteral("_V4"), base + QStringLiteral("_V3"),
                 base + QStringLiteral("_V2"), base};
     return {base + QStringLiteral("_V3"), base + QStringLiteral("_V2"), base};
+}
+
+QString disclosureKey(QVHDetailTableKind kind) {
+    return QStringLiteral("DetailListSectionState_") + tableName(kind);
 }
 
 QStringList sortKeys(QVHDetailTableKind kind, bool dataSync) {
@@ -781,6 +806,106 @@ QVHDetailHeaderView::QVHDetailHeaderView(QWidget* parent) : QHeaderView(Qt::Hori
     });
 }
 
+// ---- the content commands of a section ----
+
+QVHDetailTableCommands::QVHDetailTableCommands(BaseListViewTableController& section)
+    : section_(&section), table_(section.tableView()), commands_(*this) {
+    auto bump = [this] { ++revision_; };
+    if (QItemSelectionModel* selection = table_->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this, bump);
+    if (QAbstractItemModel* model = table_->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, bump);
+        connect(model, &QAbstractItemModel::layoutChanged, this, bump);
+        connect(model, &QAbstractItemModel::dataChanged, this, bump);
+    }
+    qv::appkit::attachResponder(table_, &commands_);
+    // Every detail table hears these; only one on screen acts.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    auto observe = [&](const char* name, void (QVHContentCommands::*handler)()) {
+        tokens_ << center.addObserver(QLatin1String(name), nullptr, [this, handler](const Notification&) {
+            if (table_ && table_->isVisible()) (commands_.*handler)();
+        });
+    };
+    observe(CollectionNotification::AddTag, &QVHContentCommands::AddTagFromMetaInfoVC);
+    observe(CollectionNotification::SelecteAllFiles, &QVHContentCommands::NotificationSelectAll);
+    observe(CollectionNotification::PCDataReload, &QVHContentCommands::reloadDataForSync);
+}
+
+QVHDetailTableCommands::~QVHDetailTableCommands() {
+    for (ObserverToken t : tokens_)
+        NotificationCenter::defaultCenter().removeObserver(t);
+    if (table_) qv::appkit::attachResponder(table_, nullptr);
+}
+
+QVHCommandHostKind QVHDetailTableCommands::hostKind() const {
+    return section_ && section_->kind() == QVHDetailTableKind::receipt ? QVHCommandHostKind::receiptList
+                                                                       : QVHCommandHostKind::detailTable;
+}
+
+bool QVHDetailTableCommands::exportsCardData() const {
+    return section_ && section_->kind() == QVHDetailTableKind::card;
+}
+
+QObject* QVHDetailTableCommands::commandSender() {
+    return section_.data();
+}
+
+QVariantList QVHDetailTableCommands::viewSelection() const {
+    return table_ ? table_->getSelectedFiles() : QVariantList();
+}
+
+QStringList QVHDetailTableCommands::selectedObjectIds() const {
+    QStringList ids;
+    for (const QVariant& v : viewSelection())
+        if (const QString id = objectIdOf(values::recordOf(v)); !id.isEmpty()) ids << id;
+    return ids;
+}
+
+void QVHDetailTableCommands::openFiles() {
+    if (table_) table_->openFiles();
+}
+
+void QVHDetailTableCommands::openTogglePreview() {
+    if (table_) table_->openTogglePreview();
+}
+
+void QVHDetailTableCommands::addTag() {
+    if (table_) table_->addTag();
+}
+
+void QVHDetailTableCommands::typeChange(int tag) {
+    if (table_) table_->typeChange(tag);
+}
+
+void QVHDetailTableCommands::rawDataDelete() {
+    if (table_) table_->rawDataDelete();
+}
+
+void QVHDetailTableCommands::writeFilesToPasteboard() {
+    // The rows in their order, none too.
+    contentCommandServices().writeDataToPasteBoard(viewSelection());
+}
+
+void QVHDetailTableCommands::backTrashFiles() {
+    if (table_) table_->backTrashFiles();
+}
+
+void QVHDetailTableCommands::deleteTrashFiles() {
+    if (table_) table_->deleteTrashFiles();
+}
+
+void QVHDetailTableCommands::selectAll() {
+    if (table_) table_->selectAll();
+}
+
+bool QVHDetailTableCommands::hasSelectedRow() const {
+    return table_ && table_->selectionModel() && table_->selectionModel()->hasSelection();
+}
+
+void QVHDetailTableCommands::reloadForSync() {
+    if (section_) section_->hideDataSyncColumn();
+}
+
 // ---- a section ----
 
 BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind, QObject* parent)
@@ -808,16 +933,12 @@ BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind
     model_ = new QVHDetailTableModel(kind_, columns_, table_);
     QList<QVHFileListTableModel::Column> modelColumns;
     for (const QVHDetailColumn& c : columns_)
-        modelColumns << QVHFileListTableModel::Column{
-            c.identifier,
-            c.titleKey.isEmpty() || c.identifier == QLatin1String(DetailColumnId::PhotoUrl)
-                ? QString()
-                : text(c.titleKey.toLatin1().constData()),
-            c.keyPath};
+        modelColumns << QVHFileListTableModel::Column{c.identifier, columnTitle(c), c.keyPath};
     model_->setColumns(modelColumns);
     table_->setModel(model_);
     QPointer<QVHFileListTableModel> rows(model_);
     table_->getDataSource = [rows] { return rows ? rows->contents() : QVariantList(); };
+    table_->typeSelectString = [this](int row) { return typeSelectString(row); };
     ContentViewWiring::wireTableView(*table_);
 
     // Region and amount columns show texts the model cannot make from the key path alone.
@@ -861,15 +982,18 @@ BaseListViewTableController::BaseListViewTableController(QVHDetailTableKind kind
 
     sort_ = QVHDetailColumns::defaultSort(kind);
     adjustConstraint(0);
+    commands_ = std::make_unique<QVHDetailTableCommands>(*this);
 }
 
 BaseListViewTableController::~BaseListViewTableController() {
     // The table outlives nothing of this controller: its signals and events stop reaching it first.
+    commands_.reset();
     if (table_) {
         table_->viewport()->removeEventFilter(this);
         table_->selectionModel()->disconnect(this);
         headerView_->disconnect(this);
         table_->fillCell = nullptr;
+        table_->typeSelectString = nullptr;
     }
     delete header_.data();
     delete floating_.data();
@@ -913,6 +1037,8 @@ void BaseListViewTableController::disclose() {
     collapsed_ = !collapsed_;
     header_->setExpanded(!collapsed_);
     floating_->setExpanded(!collapsed_);
+    // The section's state under a key of its own (0 open, 1 closed), whatever its title reads.
+    defaults()->setValue(QVHDetailColumns::disclosureKey(kind_), collapsed_ ? 1 : 0);
     if (animation_) animation_->stop();
     auto* animation = new QVariantAnimation(this);
     animation_ = animation;
@@ -957,7 +1083,7 @@ void BaseListViewTableController::reloadAndSelectItemIfNecessary(bool selectFirs
             return;
         }
     }
-    table_->viewport()->update();
+    table_->reloadData();
     const bool takeFocus =
         _updatewithActionType != QLatin1String(kSearchAction) || _bmodechange || _bfavoritechange;
     if (selectFirst) {
@@ -1100,8 +1226,11 @@ void BaseListViewTableController::fillCell(QVHFileListTableCell& cell, int row) 
         star->_imageRow = row;
         star->_btnaction = action;
         star->ImageButton.image = rowGlyph(favorite ? RowGlyph::starFilled : RowGlyph::star);
-        // Read-only in the trash and while the content is processed.
-        star->ImageButton.enabled = !trash && !isInProcessing(content);
+        // In the trash and while the content is processed the star is a read-only mark, shown
+        // only on a favourite.
+        const bool readOnly = trash || isInProcessing(content);
+        star->ImageButton.enabled = !readOnly;
+        star->ImageButton.hidden = readOnly && !favorite;
         star->ImageButton.toolTip =
             text(favorite ? "IDS_ToBeNotFavorite_Button_Tooltip" : "IDS_ToBeFavorite_Button_Tooltip");
         star->updateMouseOver();
@@ -1118,16 +1247,21 @@ void BaseListViewTableController::fillCell(QVHFileListTableCell& cell, int row) 
         } buttons[] = {{&card->ImageButton_mail, RowGlyph::mail, K::emailKey, "IDS_Button_Mail"},
                        {&card->ImageButton_url, RowGlyph::url, K::websiteKey, "IDS_Button_URL"},
                        {&card->ImageButton_map, RowGlyph::map, K::addressKey, "IDS_Button_Poi"}};
+        // In the trash and while the card is processed: no links, and the star is a read-only
+        // mark shown only on a favourite. The data-sync view shows no star.
+        const bool readOnly = trash || isInProcessing(content);
         for (const auto& b : buttons) {
             b.button->image = rowGlyph(b.glyph);
-            b.button->hidden = values::textOf(info, b.field).trimmed().isEmpty();
+            b.button->hidden = readOnly || values::textOf(info, b.field).trimmed().isEmpty();
             b.button->enabled = true;
             b.button->toolTip = text(b.tip);
         }
         card->ImageButton_favorite.image = rowGlyph(favorite ? RowGlyph::starFilled : RowGlyph::star);
-        card->ImageButton_favorite.enabled = !trash && !isInProcessing(content);
+        card->ImageButton_favorite.enabled = !readOnly;
+        card->ImageButton_favorite.hidden = isDataSync() || (readOnly && !favorite);
         card->ImageButton_favorite.toolTip =
             text(favorite ? "IDS_ToBeNotFavorite_Button_Tooltip" : "IDS_ToBeFavorite_Button_Tooltip");
+        card->arrangeButtons();
         card->updateMouseOver();
     } else if (auto* sync = qobject_cast<ImageChangeCellView_sync*>(&cell)) {
         sync->_strContentID = values::textOf(content, K::contentIdKey);
@@ -1150,6 +1284,21 @@ void BaseListViewTableController::fillCell(QVHFileListTableCell& cell, int row) 
         sync->updateMouseOver();
     } else if (auto* photo = qobject_cast<PhotosCellView*>(&cell)) {
         photo->_dicFileInfo = content;
+        photo->isDataSync = [] { return isDataSync(); };
+        photo->image = QImage();
+        if (bCurrentSyncMode_) {
+            // The synced thumbnail arrives later; the frame stays empty until then.
+            QVHSyncImage::shared().getThumbnail(content, photo);
+        } else {
+            const QString path = values::textOf(content, K::thumbnailKey);
+            const std::optional<QImage> picture =
+                path.isEmpty() ? std::nullopt : QVHSyncImage::loadImage(path);
+            // Kept at the size it is drawn at; a missing or broken file shows the placeholder.
+            const QSize target = photo->imageViewFrame().size().toSize() * 2;
+            photo->image = picture && !picture->isNull()
+                               ? picture->scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : photoPlaceholder();
+        }
     }
 }
 
@@ -1170,42 +1319,74 @@ void BaseListViewTableController::cellButtonPressed(const QString& objectId, car
                 store->dispatch(QVFileActionCreator::favorite({objectId}, value));
                 sent = true;
             } catch (...) {
-                sent = false;
+                std::fputs("Failed to dispatch!\n", stdout);
             }
         }
-        // Only a sent change refreshes one row at the next update; otherwise the row shows its
-        // stored state again at once.
+        // Only a sent change refreshes one row at the next update; otherwise the row is filled
+        // again from the stored state at once (its star takes clicks again).
         if (sent)
             _favoriteoid << objectId;
         else
-            table_->viewport()->update();
+            refreshRow(objectId);
         break;
     }
     case cardactionType::mail:
-        openmail(values::textOf(info, K::emailKey));
-        break;
     case cardactionType::webside:
-        openurl(values::textOf(info, K::websiteKey));
-        break;
     case cardactionType::address:
-        openmap(values::textOf(info, K::addressKey));
+        // Only the card table has links.
+        if (kind_ != QVHDetailTableKind::card) return;
+        if (action == cardactionType::mail)
+            openmail(values::textOf(info, K::emailKey));
+        else if (action == cardactionType::webside)
+            openurl(values::textOf(info, K::websiteKey));
+        else
+            openmap(values::textOf(info, K::addressKey));
         break;
     case cardactionType::sync: {
         const qint64 status = values::integerOf(content, K::dataSyncStatusKey).value_or(0);
         // Sending or sent already: nothing to do.
         if (status == 1 || status == 2 || isInProcessing(content)) return;
+        // A refused or failed send shows the stored state again.
+        QPointer<BaseListViewTableController> self(this);
+        const auto reload = [self] {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self) self->reloadAndSelectItemIfNecessary(false);
+                },
+                Qt::QueuedConnection);
+        };
+        const std::optional<QStringList> ids =
+            syncChecks ? syncChecks(content, reload) : rowDataSyncIds(content, reload);
+        if (!ids) return;
         if (syncDispatch) {
             syncDispatch(objectId);
         } else if (const auto store = redux::QVStore::shared()) {
             try {
-                store->dispatch(QVFileActionCreator::dataSync({objectId}, true));
+                store->dispatch(QVFileActionCreator::dataSync(*ids, value));
             } catch (...) {
-                table_->viewport()->update();
+                reload();
             }
         }
         break;
     }
     }
+}
+
+void BaseListViewTableController::refreshRow(const QString& objectId) {
+    const QList<int> rows = itemIndexes({objectId});
+    if (rows.isEmpty()) return;
+    emit model_->dataChanged(model_->index(rows.first(), 0),
+                             model_->index(rows.first(), model_->columnCount() - 1));
+}
+
+QString BaseListViewTableController::typeSelectString(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    const QVariantMap content = model_->contentAt(row);
+    if (kind_ == QVHDetailTableKind::card)
+        return values::textOf(values::mapOf(content, K::businessCardInfoKey).value_or(QVariantMap()),
+                              K::fullNameKey);
+    return values::textOf(content, K::titleKey);
 }
 
 bool BaseListViewTableController::eventFilter(QObject* watched, QEvent* event) {
@@ -1403,6 +1584,33 @@ QMenu* BaseListViewTableController::columnMenu() {
     return columnMenu_;
 }
 
+void BaseListViewTableController::hideDataSyncColumn() {
+    const int logical = logicalOf(QLatin1String(DetailColumnId::syncbutton));
+    if (logical >= 0) headerView_->setSectionHidden(logical, true);
+}
+
+void BaseListViewTableController::refreshTaxColumns() {
+    if (kind_ != QVHDetailTableKind::receipt) return;
+    const std::array<detailsettings::TaxColumn, 5> taxes = detailsettings::taxColumns();
+    bool hid = false;
+    applying_ = true;
+    for (int logical = 0; logical < columns_.size(); ++logical) {
+        if (!isTaxSlot(columns_[logical].identifier)) continue;
+        const detailsettings::TaxColumn& tax = taxes[size_t(logical - 10)];
+        // A slot without a name keeps its title; one the settings no longer show goes.
+        if (!tax.name.isEmpty() && tax.name != columns_[logical].titleKey) {
+            columns_[logical].titleKey = tax.name;
+            model_->setColumnTitle(logical, tax.name);
+        }
+        if (!tax.shown && !headerView_->isSectionHidden(logical)) {
+            headerView_->setSectionHidden(logical, true);
+            hid = true;
+        }
+    }
+    if (hid) updateStretch();
+    applying_ = false;
+}
+
 void BaseListViewTableController::setColumnHidden(const QString& identifier, bool hidden) {
     const int logical = logicalOf(identifier);
     if (logical < 0 || columns_[logical].tag < 0 || (columns_[logical].required && hidden)) return;
@@ -1539,6 +1747,8 @@ void ListViewController::setContentData(const QVariantList& contents, const QStr
     const double width = scrollView_->viewport()->width() > 100 ? scrollView_->viewport()->width() : 800;
     for (BaseListViewTableController* s : sections_)
         if (!s->layoutRestored()) s->restoreLayout(width);
+    // The tax settings may have changed in the preferences since the last fill.
+    section(QVHDetailTableKind::receipt)->refreshTaxColumns();
     if (contents.isEmpty()) {
         scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (BaseListViewTableController* s : sections_) {

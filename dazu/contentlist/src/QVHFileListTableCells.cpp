@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace qv::dazu {
 
 namespace {
@@ -28,7 +30,8 @@ namespace {
 namespace Key = db::ItemKey::Text;
 
 constexpr qreal kButtonSide = 18;
-constexpr qreal kCardButtonGap = 4;
+// From one card button's origin to the next.
+constexpr qreal kCardButtonStep = 35;
 constexpr qreal kCardMargin = 4;
 constexpr qreal kPhotoInset = 3;
 constexpr int kRingSide = 16;
@@ -169,12 +172,22 @@ ImageChangeCellView_card::ImageChangeCellView_card(QObject* parent)
     : QVHFileListTableCell(QVHTableCellKind::card, parent) {}
 
 void ImageChangeCellView_card::layout(bool rightToLeft) {
+    rightToLeft_ = rightToLeft;
+    // The star stands at the end of the cell; the map, web and mail buttons that show follow it
+    // towards the text, one step each (closer together in a cell too narrow for the full steps).
     const qreal y = (size().height() - kButtonSide) / 2;
-    qreal x = kCardMargin;
-    for (QVHTableCellButton* b : buttons()) {
-        const qreal left = rightToLeft ? size().width() - x - kButtonSide : x;
-        b->frame = QRectF(left, y, kButtonSide, kButtonSide);
-        x += kButtonSide + kCardButtonGap;
+    const qreal end = rightToLeft ? kCardMargin : size().width() - kCardMargin - kButtonSide;
+    const auto all = {&ImageButton_favorite, &ImageButton_map, &ImageButton_url, &ImageButton_mail};
+    const auto count =
+        std::count_if(all.begin(), all.end(), [](const QVHTableCellButton* b) { return !b->hidden; });
+    const qreal room = size().width() - 2 * kCardMargin - kButtonSide;
+    const qreal full =
+        count > 1 ? std::min(kCardButtonStep, std::max(0.0, room) / qreal(count - 1)) : kCardButtonStep;
+    const qreal step = rightToLeft ? full : -full;
+    int shown = 0;
+    for (QVHTableCellButton* b : all) {
+        b->frame = QRectF(end + step * shown, y, kButtonSide, kButtonSide);
+        if (!b->hidden) ++shown;
     }
 }
 

@@ -57,6 +57,12 @@ void QVHFileListTableModel::setColumns(const QList<Column>& columns) {
     endResetModel();
 }
 
+void QVHFileListTableModel::setColumnTitle(int column, const QString& title) {
+    if (column < 0 || column >= columns_.size() || columns_[column].title == title) return;
+    columns_[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 int QVHFileListTableModel::columnOf(const QString& identifier) const {
     for (int i = 0; i < columns_.size(); ++i)
         if (columns_[i].identifier == identifier) return i;
@@ -386,6 +392,28 @@ void QVHFileListTableView::setModel(QAbstractItemModel* newModel) {
                 });
     }
     modelChanged();
+}
+
+void QVHFileListTableView::keyboardSearch(const QString& search) {
+    if (!typeSelectString || !model()) return QTableView::keyboardSearch(search);
+    const int rows = model()->rowCount(rootIndex());
+    if (rows == 0 || search.isEmpty()) return;
+    // Keys typed in quick succession make one text; the search goes on from the current row.
+    const bool more =
+        typeSelectTimer_.isValid() && typeSelectTimer_.elapsed() <= QApplication::keyboardInputInterval();
+    typeSelectTimer_.start();
+    typeSelectText_ = more ? typeSelectText_ + search : search;
+    const int current = currentIndex().isValid() ? currentIndex().row() : 0;
+    const int start = more || typeSelectText_.size() > 1 ? current : current + 1;
+    for (int i = 0; i < rows; ++i) {
+        const int row = (start + i) % rows;
+        if (!typeSelectString(row).startsWith(typeSelectText_, Qt::CaseInsensitive)) continue;
+        const QModelIndex index = model()->index(row, std::max(0, currentIndex().column()), rootIndex());
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+        return;
+    }
 }
 
 QVHFileListTableCell* QVHFileListTableView::cellAt(int row, int column) const {

@@ -6,6 +6,7 @@
 #include "../../state/tests/EngineLibrary.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 
@@ -92,6 +93,51 @@ TEST_F(ItemRequests, TheStarAsksTheEngineForTheOppositeOfWhatTheItemShowed) {
     EXPECT_EQ(request.value("FILEIDS").toStringList(), QStringList{"a"});
     EXPECT_EQ(request.value("FAVORITE").toBool(), false);
     EXPECT_EQ(ctl._arrFavoriteObjectID, QStringList{"a"});
+}
+
+// The detail list's row buttons take the same way: the star asks for the opposite of what the row
+// showed and queues its row for the one-row refresh; the data-sync button sends the row's content
+// once its files are there.
+TEST_F(ItemRequests, TheDetailTablesRowButtonsAskTheEngine) {
+    auto peer = engine({"ACTION_FILE_FAVORITE set ERROR_CODE 0", "ACTION_FILE_FAVORITE sessionreply",
+                        "ACTION_FILE_DATASYNC set ERROR_CODE 0", "ACTION_FILE_DATASYNC sessionreply"});
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    c.mainWindow = [] { return nullptr; };
+    c.hasModalWindow = [] { return false; };
+    c.isScanning = [] { return false; };
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
+                                          QStringList{"/nowhere/Downloads"}};
+    };
+    c.fileExists = [](const QString&) { return true; };
+    setCommandContext(c);
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVariantMap a = content("a", "Alpha", 5, {}, db::QVContentProcessStatus::finished, true);
+    a.insert(QLatin1String(K::contentIdKey), "content-a");
+    a.insert(QLatin1String(K::fullPathKey), "/srv/library/alpha.pdf");
+    a.insert(QLatin1String(K::fileTypeKey), 1);
+    host.setContentData({a}, QString(), false, false);
+    QVHFileListTableView* t = docs->tableView();
+    t->placeCells();
+    const int image = int(docs->columnDefs().size()) - 2;
+    auto* star = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image));
+    ASSERT_TRUE(star);
+    star->pressButton(0);
+    ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_FAVORITE").isEmpty(); }, 20000));
+    const QVariantMap favourite = sent(*peer, "ACTION_FILE_FAVORITE").first().toMap();
+    EXPECT_EQ(favourite.value("FILEIDS").toStringList(), QStringList{"a"});
+    EXPECT_EQ(favourite.value("FAVORITE").toBool(), false);
+    EXPECT_EQ(docs->_favoriteoid, QStringList{"a"});
+
+    docs->cellButtonPressed("a", cardactionType::sync, true);
+    ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_DATASYNC").isEmpty(); }, 20000));
+    EXPECT_EQ(sent(*peer, "ACTION_FILE_DATASYNC").first().toMap().value("FILEIDS").toStringList(),
+              QStringList{"a"});
+    setCommandContext(saved);
 }
 
 TEST_F(ItemRequests, ARenameGoesToTheEngineAndARefusalPutsTheStoredTitleBack) {
@@ -340,6 +386,28 @@ TEST_F(ItemRequestsRealEngine, TheStarAndARenameChangeTheStoredContent) {
     EXPECT_TRUE(enginetest::until([&] { return QFileInfo::exists(real.home + "/Gamma.pdf"); }));
     EXPECT_FALSE(QFileInfo::exists(docs[0].fullPath));
     EXPECT_EQ(stored(docs[1], "title"), docs[1].title);
+}
+
+// The detail table's star served by the real engine: the stored flag follows, read with sqlite3.
+TEST_F(ItemRequestsRealEngine, TheDetailTablesStarChangesTheStoredContent) {
+    std::vector<qv::testing::LibraryContent> docs;
+    for (const auto& c : real.library->listed())
+        if (c.entity == "Document" && !c.inTrash && !c.favorite) docs.push_back(c);
+    ASSERT_FALSE(docs.empty());
+    QVariantMap m = content(docs[0].objectId, docs[0].title, 5);
+    m.insert(QLatin1String(K::contentIdKey), docs[0].contentId);
+    m.insert(QLatin1String(K::fullPathKey), docs[0].fullPath);
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* table = host.section(QVHDetailTableKind::document);
+    host.setContentData({m}, QString(), false, false);
+    table->tableView()->placeCells();
+    auto* star = qobject_cast<ImageChangeCellView*>(
+        table->tableView()->cellAt(0, int(table->columnDefs().size()) - 2));
+    ASSERT_TRUE(star);
+    star->pressButton(0);
+    EXPECT_TRUE(enginetest::until([&] { return stored(docs[0], "isFavorite") == "1"; }));
 }
 
 } // namespace

@@ -83,6 +83,10 @@ struct Recorder {
         };
         s.isHasCurveMendRawDataAndDatFile = [](const QVariantMap& m) { return m.value("raw").toBool(); };
         s.isHasTransferDataNoActualFile = [](const QVariantList&) { return false; };
+        s.validateBeforeImageSaveContent = [](const QVariantList& f) {
+            return !f.isEmpty() && !any(f, "refuse");
+        };
+        s.validateBeforePrintFiles = [](const QVariantList& f) { return !f.isEmpty() && !any(f, "refuse"); };
         s.scanToHold = [this](const QVariantList& files) {
             for (const QVariant& f : files)
                 if (held.contains(f.toMap().value(QLatin1String(K::objectIdKey)).toString()))
@@ -197,6 +201,33 @@ const QVariantList kContents{record("a"), record("b"), record("c", 2, kFileTypeJ
 void select(QVHCollectionViewCtl& ctl, const QStringList& ids) {
     ctl.eventView()->setSelectionIndexPaths(
         ctl.groupedDataSource().findFileIndexPathsWith(ids).selIndexPaths);
+}
+
+// Print, image save and re-recognition run on the window's selection as it is when chosen, and
+// only when their item's rule takes that selection (it may have changed since the menu opened).
+TEST_F(ContentCommands, WindowSelectionCommandsJudgeTheSelectionTheyRunOn) {
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    ReceiptListHost host;
+    host.calls = &recorder.calls;
+    host.window = &window;
+    host.rows = {record("a")};
+    QVHContentCommands commands(host);
+    const auto run = [&](const QVariantList& global) {
+        recorder.calls.clear();
+        recorder.global = global;
+        for (const char* action : {C::imageSave, C::printFiles, C::reRecognition})
+            commands.performCommandFrom(QString::fromLatin1(action), nullptr);
+        return recorder.calls;
+    };
+    EXPECT_EQ(run({record("g")}),
+              (QStringList{"openSaveImagePanel g", "printSendLauncher", "reRecognition g"}));
+    EXPECT_EQ(run({record("g", 1, 1, db::QVContentProcessStatus::finished, {"refuse"})}),
+              QStringList{"reRecognition g"});
+    // A photo is not recognised again.
+    EXPECT_EQ(run({record("p", 2)}), (QStringList{"openSaveImagePanel p", "printSendLauncher"}));
+    EXPECT_TRUE(run({}).isEmpty());
 }
 
 TEST_F(ContentCommands, EachActionReachesItsOperationWithItsSelection) {

@@ -2,6 +2,7 @@
 // column layouts kept per user with their older keys, the sort orders, and pictures of the list on a
 // virtual X server (skipped without Xvfb). QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSendToApps.h"
@@ -9,16 +10,20 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QAction>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -196,12 +201,18 @@ TEST_F(DetailList, SectionBodyHeightCollapseAndSameSelection) {
     }
 
     // Collapse runs to 0 and back; the floating copy's button acts as the real one.
+    // Each section keeps its state under a key of its own, not under its shown title.
+    const QString stateKey = QVHDetailColumns::disclosureKey(QVHDetailTableKind::document);
+    EXPECT_NE(stateKey, QVHDetailColumns::disclosureKey(QVHDetailTableKind::card));
     docs->floatingHeader()->disclosureButton()->click();
     EXPECT_TRUE(docs->isCollapsed());
+    EXPECT_EQ(Defaults::standard()->value(stateKey).toInt(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return docs->tableView()->height() == 0; }));
     docs->header()->disclosureButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return docs->tableView()->height() == 2 * 24 + header; }));
     EXPECT_FALSE(docs->isCollapsed());
+    EXPECT_EQ(Defaults::standard()->value(stateKey).toInt(), 0);
+    EXPECT_FALSE(Defaults::standard()->value(docs->headerTitle()).isValid());
     EXPECT_EQ(selectedIds(docs), QStringList{"a"});
 }
 
@@ -407,6 +418,9 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     // Sync: sending or sent states do nothing, every other one sends.
     QStringList synced;
     docs->syncDispatch = [&](const QString& id) { synced << id; };
+    docs->syncChecks = [](const QVariantMap& c, const std::function<void()>&) -> std::optional<QStringList> {
+        return QStringList{c.value(QLatin1String(K::objectIdKey)).toString()};
+    };
     QVariantList states;
     for (qint64 st : {0, 1, 2, 100, 1000}) {
         QVariantMap m = content(QStringLiteral("s%1").arg(st), 1);
@@ -432,6 +446,236 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     t->placeCells();
     if (auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image)))
         EXPECT_FALSE(again->ImageButton.enabled);
+}
+
+// The row menu's commands reach the table that shows the menu: its rows are the selection, the
+// trash turns delete into put back, only the card table exports card data, and the notifications
+// act on a table on screen with a selection.
+TEST_F(DetailList, RowCommandsReachTheirTable) {
+    QStringList calls;
+    QVHContentCommandServices s;
+    s.tutorialBlocks = [](const QString&) { return false; };
+    s.scanToHold = [](const QVariantList&) { return CheckAnswer::Granted; };
+    s.checkOS1015ContentAccess = [](const QVariantList&) { return true; };
+    s.writeDataToPasteBoard = [&](const QVariantList& f) { calls << "copy " + ids(f).join(','); };
+    s.deleteFiles = [&](const QStringList& i) { calls << "deleteFiles " + i.join(','); };
+    s.openUrlSelectPanel = [&](int type, QWidget*) { calls << QStringLiteral("cardExport %1").arg(type); };
+    s.openVCardSelectPanel = [&](int type, QWidget*) { calls << QStringLiteral("cardExport %1").arg(type); };
+    s.currentViewMode = [] { return 1; };
+    bool trash = false;
+    s.folderType = [&trash] {
+        FolderType f;
+        f.bInTrash = trash;
+        return f;
+    };
+    setContentCommandServices(s);
+    struct Restore {
+        ~Restore() { setContentCommandServices({}); }
+    } restore;
+
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    BaseListViewTableController* cards = host.section(QVHDetailTableKind::card);
+    QStringList tableCalls;
+    for (BaseListViewTableController* section : {docs, cards}) {
+        QVHFileListTableServices& t = section->tableView()->services();
+        t.folderType = [&trash] {
+            FolderType f;
+            f.bInTrash = trash;
+            return f;
+        };
+        t.backFiles = [&](const QStringList& i) { tableCalls << "back " + i.join(','); };
+    }
+    setStored(QStringList{"d2"});
+    host.setContentData({content("d1", 1), content("d2", 1), content("k1", 3)}, QString(), false, false);
+    ASSERT_EQ(selectedIds(docs), QStringList{"d2"});
+
+    auto send = [](BaseListViewTableController* section, const char* command, int tag = 0) {
+        QAction item;
+        item.setData(tag);
+        return qv::appkit::CommandRouter::shared().send(QLatin1String(command), section->tableView(), &item);
+    };
+    EXPECT_TRUE(send(docs, ContentCommand::copy));
+    EXPECT_TRUE(send(docs, ContentCommand::deleteAction));
+    trash = true;
+    EXPECT_TRUE(send(docs, ContentCommand::deleteAction));
+    trash = false;
+    // Card data goes out only from the card table.
+    EXPECT_TRUE(send(docs, ContentCommand::outputCardContent, 2));
+    cards->tableView()->selectRow(0);
+    EXPECT_TRUE(send(cards, ContentCommand::outputCardContent, 2));
+    EXPECT_TRUE(send(cards, ContentCommand::outputCardContent, 7));
+    EXPECT_EQ(calls, (QStringList{"copy d2", "deleteFiles d2", "cardExport 2"}));
+    EXPECT_EQ(tableCalls, QStringList{"back d2"});
+    // The detail tables edit no title in place.
+    EXPECT_FALSE(send(docs, ContentCommand::rename));
+
+    // Select all acts on the table holding the selection only; the list mode's data-sync reload
+    // takes the sync column away.
+    NotificationCenter::defaultCenter().post(QStringLiteral("SelecteAllFiles"));
+    EXPECT_EQ(selectedIds(cards), QStringList{"k1"});
+    EXPECT_TRUE(selectedIds(docs).isEmpty());
+    docs->tableView()->selectRow(0);
+    NotificationCenter::defaultCenter().post(QStringLiteral("SelecteAllFiles"));
+    EXPECT_EQ(selectedIds(docs), (QStringList{"d1", "d2"}));
+    const int sync = int(docs->columnDefs().size()) - 1;
+    docs->tableView()->setColumnHidden(sync, false);
+    NotificationCenter::defaultCenter().post(QStringLiteral("PCDataReload"));
+    EXPECT_TRUE(docs->tableView()->isColumnHidden(sync));
+}
+
+// The card's buttons: the star at the cell's end and the shown links 35 points apart towards the
+// text; in the trash no links and a star only on a favourite; typing finds a card by its name.
+TEST_F(DetailList, CardButtonsPackFromTheStarAndTypingFindsNames) {
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* cards = host.section(QVHDetailTableKind::card);
+    QVHFileListTableView* t = cards->tableView();
+    bool trash = false;
+    t->services().folderType = [&trash] {
+        FolderType f;
+        f.bInTrash = trash;
+        return f;
+    };
+    auto card = [](const QString& id, const QString& name, const QVariantMap& info, bool favorite) {
+        QVariantMap m = content(id, 3);
+        QVariantMap all = info;
+        all.insert(QLatin1String(K::fullNameKey), name);
+        m.insert(QLatin1String(K::businessCardInfoKey), all);
+        m.insert(QLatin1String(K::isFavoriteKey), favorite);
+        return m;
+    };
+    const QVariantMap full{{QLatin1String(K::emailKey), "a@example.org"},
+                           {QLatin1String(K::websiteKey), "https://example.org"},
+                           {QLatin1String(K::addressKey), "1 Main Street"}};
+    const QVariantList rows{card("a", "Alder", full, false),
+                            card("b", "Birch", {{QLatin1String(K::emailKey), "b@example.org"}}, true),
+                            card("c", "Cedar", {}, false)};
+    setStored(QStringList());
+    host.setContentData(rows, QString(), false, false);
+    const int image = int(cards->columnDefs().size()) - 2;
+    auto cellOf = [&](const QString& id) {
+        t->placeCells();
+        return qobject_cast<ImageChangeCellView_card*>(t->cellAt(cards->itemIndexes({id}).value(0), image));
+    };
+    ImageChangeCellView_card* a = cellOf("a");
+    ASSERT_TRUE(a);
+    const qreal x0 = a->ImageButton_favorite.frame.x();
+    EXPECT_GT(x0, a->ImageButton_map.frame.x());
+    EXPECT_DOUBLE_EQ(x0 - a->ImageButton_map.frame.x(), 35);
+    EXPECT_DOUBLE_EQ(x0 - a->ImageButton_url.frame.x(), 70);
+    EXPECT_DOUBLE_EQ(x0 - a->ImageButton_mail.frame.x(), 105);
+    // Only the mail button shows: it stands right before the star.
+    ImageChangeCellView_card* b = cellOf("b");
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->ImageButton_map.hidden);
+    EXPECT_FALSE(b->ImageButton_mail.hidden);
+    EXPECT_DOUBLE_EQ(b->ImageButton_favorite.frame.x() - b->ImageButton_mail.frame.x(), 35);
+
+    // The trash shows its own list.
+    trash = true;
+    host.setContentData({}, QString(), false, false);
+    host.setContentData(rows, QString(), false, false);
+    a = cellOf("a");
+    b = cellOf("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->ImageButton_mail.hidden && a->ImageButton_url.hidden && a->ImageButton_map.hidden);
+    EXPECT_TRUE(a->ImageButton_favorite.hidden);
+    EXPECT_FALSE(b->ImageButton_favorite.hidden);
+    EXPECT_FALSE(b->ImageButton_favorite.enabled);
+
+    // Type-select goes by the full name whatever column is current.
+    t->setCurrentIndex(t->model()->index(0, 1));
+    t->keyboardSearch(QStringLiteral("ced"));
+    EXPECT_EQ(selectedIds(cards), QStringList{"c"});
+}
+
+// A favourite the store refused fills its row again at once: the star takes clicks again.
+TEST_F(DetailList, RefusedFavouriteFillsItsRowAgain) {
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    docs->favoriteDispatch = [](const QString&, bool) { return false; };
+    setStored(QStringList());
+    host.setContentData({content("d1", 1)}, QString(), false, false);
+    const int image = int(docs->columnDefs().size()) - 2;
+    t->placeCells();
+    auto* star = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image));
+    ASSERT_TRUE(star);
+    star->pressButton(0);
+    t->placeCells();
+    auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->ImageButton.enabled);
+    EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+
+    // A data-sync press the checks refuse shows the stored state again: the button takes clicks.
+    bool refusedOnce = false;
+    docs->syncChecks = [&](const QVariantMap&,
+                           const std::function<void()>& refused) -> std::optional<QStringList> {
+        refusedOnce = true;
+        refused();
+        return std::nullopt;
+    };
+    const int syncColumn = image + 1;
+    t->setColumnHidden(syncColumn, false);
+    t->placeCells();
+    auto* sync = qobject_cast<ImageChangeCellView_sync*>(t->cellAt(0, syncColumn));
+    ASSERT_TRUE(sync);
+    sync->pressButton(0);
+    EXPECT_TRUE(refusedOnce);
+    EXPECT_FALSE(sync->syncButton.enabled);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        t->placeCells();
+        auto* now = qobject_cast<ImageChangeCellView_sync*>(t->cellAt(0, syncColumn));
+        return now && now->syncButton.enabled;
+    }));
+}
+
+// A photo row shows its thumbnail file; a missing or unreadable one shows the placeholder.
+TEST_F(DetailList, PhotoRowsShowTheirThumbnailOrThePlaceholder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath("t.png"), broken = dir.filePath("broken.png");
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(png));
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* photos = host.section(QVHDetailTableKind::photo);
+    QVariantList rows;
+    for (const auto& [id, path] :
+         {std::pair{"p1", png}, std::pair{"p2", broken}, std::pair{"p3", QString()}}) {
+        QVariantMap m = content(QLatin1String(id), 2);
+        if (!path.isEmpty()) m.insert(QLatin1String(K::thumbnailKey), path);
+        rows << m;
+    }
+    setStored(QStringList());
+    host.setContentData(rows, QString(), false, false);
+    QVHFileListTableView* t = photos->tableView();
+    t->placeCells();
+    auto imageOf = [&](const char* id) {
+        auto* cell =
+            qobject_cast<PhotosCellView*>(t->cellAt(photos->itemIndexes({QLatin1String(id)}).value(0), 0));
+        return cell ? cell->image : QImage();
+    };
+    const QImage shown = imageOf("p1"), placeholder = imageOf("p3");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_NE(placeholder.pixelColor(placeholder.width() / 2, placeholder.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(imageOf("p2"), placeholder);
 }
 
 TEST_F(DetailList, ReceiptHeaderMenuFollowsLanguageAndTaxSettings) {
@@ -468,6 +712,22 @@ TEST_F(DetailList, ReceiptHeaderMenuFollowsLanguageAndTaxSettings) {
         EXPECT_EQ(receipt.stretchingColumn(), QStringLiteral("PaymentMethod"));
     }
     QLocale::setDefault(QLocale::c());
+
+    // The preferences rename the first tax and stop showing it: the next fill retitles the column
+    // and takes it away; the second slot keeps its title.
+    ListViewController host;
+    host.view()->resize(700, 500);
+    BaseListViewTableController* receipts = host.section(QVHDetailTableKind::receipt);
+    host.setContentData({content("r1", 4)}, QString(), false, false);
+    receipts->setColumnHidden("Tax_GST", false);
+    home.setValue("Common", QVariantMap{{"TaxSettings",
+                                         QVariantList{QVariantMap{{"ShowTax", 0}, {"TaxName", "Levy C"}}}}});
+    host.setContentData({content("r1", 4)}, QString(), false, false);
+    EXPECT_EQ(receipts->tableView()->model()->headerData(10, Qt::Horizontal).toString(),
+              QStringLiteral("Levy C"));
+    EXPECT_EQ(receipts->tableView()->model()->headerData(11, Qt::Horizontal).toString(),
+              QStringLiteral("Levy B"));
+    EXPECT_TRUE(receipts->tableView()->isColumnHidden(10));
     home.remove("Common");
 }
 
@@ -716,6 +976,50 @@ TEST_F(DetailListScreenshot, FourSectionsPinnedHeaderCollapsedLightDarkArabic) {
         EXPECT_EQ(host.section(QVHDetailTableKind::document)->floatingHeader()->isVisible(), c.scrolled);
         qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
+}
+
+// The receipt table of the invoice mode with the two taxes the settings show.
+TEST_F(DetailListScreenshot, InvoiceTableWithTwoTaxColumns) {
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    Defaults home(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuSetting"));
+    home.setValue("Common", QVariantMap{{"TaxSettings",
+                                         QVariantList{QVariantMap{{"ShowTax", 1}, {"TaxName", "Levy A"}},
+                                                      QVariantMap{{"ShowTax", 1}, {"TaxName", "Levy B"}}}}});
+    homeFlags().isCondorEZRAdd = [] { return true; };
+    {
+        ListViewController host;
+        QWidget* view = host.view();
+        view->resize(900, 160);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QVariantList contents;
+        for (int i = 0; i < 2; ++i)
+            contents << QVariantMap{{"objectId", QStringLiteral("r%1").arg(i)},
+                                    {"contentId", "c"},
+                                    {"docType", 4},
+                                    {"receiptInfo", QVariantMap{{"amount", 1200.5 * (i + 1)},
+                                                                {"tax", 1.25 * (i + 1)},
+                                                                {"gst", 0.75 * (i + 1)},
+                                                                {"pst", 0.5 * (i + 1)}}}};
+        setStored(QStringList());
+        host.setContentData(contents, QString(), false, false);
+        BaseListViewTableController* receipts = host.section(QVHDetailTableKind::receipt);
+        EXPECT_EQ(receipts->headerTitle(),
+                  qv::strings::localizedString("IDS_SidebarItem_Name_ReceiptInvoice"));
+        receipts->setColumnHidden("Tax_GST", false);
+        receipts->setColumnHidden("Tax_PST", false);
+        // A tax is titled by the user's name for it, taken as it is.
+        EXPECT_EQ(receipts->tableView()->model()->headerData(10, Qt::Horizontal).toString(),
+                  QStringLiteral("Levy A"));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "detail-list-invoice");
+    }
+    homeFlags().isCondorEZRAdd = nullptr;
+    resetHomeFlags();
+    home.remove("Common");
 }
 
 } // namespace

@@ -192,7 +192,8 @@ TEST_F(Checks, SingleLineFit) {
     EXPECT_EQ(segs[2].space[1], 40);
     EXPECT_EQ(segs[2].space[3], 70);
 
-    // Every centre in one column: no slope, no usable line, nothing written.
+    // Every centre in one column: no slope, no usable line; the reference rows become the
+    // characters' own.
     for (SEGINFO& s : segs) {
         s.left = 0;
         s.right = 19;
@@ -203,6 +204,23 @@ TEST_F(Checks, SingleLineFit) {
     EXPECT_EQ(flat.topValid, 0);
     EXPECT_EQ(flat.bottomValid, 0);
     ASSERT_EQ(getspace_baseline(segs, &flat, 0), 0);
+    for (const SEGINFO& s : segs) {
+        EXPECT_EQ(s.space[1], s.top);
+        EXPECT_EQ(s.space[3], s.bottom);
+    }
+    RECT_NODE r{};
+    r.width = 20;
+    r.height = 30;
+    EXPECT_EQ(casep(&r, flat.slope, 10.0f), -1);
+
+    // A line without references keeps the reference rows the caller set.
+    for (SEGINFO& s : segs) {
+        s.row[0] = makeCand(0x2D, 100); // a hyphen: no reference
+        s.space[1] = s.space[3] = -5;
+    }
+    BaselineModel none{};
+    ASSERT_EQ(makeline(segs, &none, 1, 0), 0);
+    ASSERT_EQ(getspace_baseline(segs, &none, 0), 0);
     EXPECT_EQ(segs[0].space[1], -5);
     EXPECT_EQ(segs[0].space[3], -5);
 }
@@ -388,6 +406,49 @@ TEST_F(GbkChecks, FullListLosesItsTenthAndSelectorsAreRefused) {
     EXPECT_EQ(block.code(0, 2, 0), 'C');
 }
 
+TEST_F(GbkChecks, WorkFailsCleanlyWhenMemoryRunsOut) {
+    Block block({row({{'3', 30}, {'c', 29}, {'e', 20}, {0xA3CF, 30}}), row({{0xB0A1, 30}, {'o', 20}}, 200)});
+    std::vector<uint32_t> words(2 * kCandidateRowWords, 0u);
+    SEGINFO segs[2]{};
+    for (int i = 0; i < 2; ++i) {
+        words[i * kCandidateRowWords] = makeCand('A', 100);
+        segs[i].row = &words[i * kCandidateRowWords];
+        segs[i].left = static_cast<int16_t>(i * 100);
+        segs[i].right = static_cast<int16_t>(i * 100 + 19);
+        segs[i].top = static_cast<int16_t>(i * 10);
+        segs[i].bottom = static_cast<int16_t>(i * 10 + 29);
+    }
+    segs[0].next = &segs[1];
+    LineCaseInfo models[2]{};
+    int32_t histogram[3] = {1, 0, 1};
+    int32_t t = 0;
+    const std::vector<std::pair<const char*, std::function<int32_t()>>> calls = {
+        {"makeline_gbk", [&] { return makeline_gbk(segs, models, 1, 0); }},
+        {"makeline_all_gbk", [&] { return makeline_all_gbk(block.first(), models, 2, 0); }},
+        {"hanbetsu_gbk", [&] { return hanbetsu_gbk(histogram, 3, 2, &t); }},
+        {"threshold_hanbetsu_gbk", [&] { return threshold_hanbetsu_gbk(block.first(), models, &t, 0); }},
+        {"change_daisyou_gbk", [&] { return change_daisyou_gbk(block.first(), models, 0, &work_); }},
+        {"change_daisyou_forEval_gbk",
+         [&] { return change_daisyou_forEval_gbk(block.first(), models, 0, &work_); }},
+        {"checkBlock",
+         [&] { return glyphread::checks::checkBlock(block.first(), 2, 300, nullptr, 0, &work_); }},
+    };
+    for (const auto& [name, call] : calls) {
+        for (int64_t n = 1;; ++n) {
+            glyphread::memctl::failNthAllocation(n);
+            const int32_t result = call();
+            const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+            glyphread::memctl::failNthAllocation(0);
+            if (!failed) {
+                EXPECT_EQ(result, 0) << name;
+                EXPECT_GT(n, 1) << name << " allocates nothing";
+                break;
+            }
+            EXPECT_EQ(result, 1) << name << " failing allocation " << n;
+        }
+    }
+}
+
 TEST_F(GbkChecks, LanguagePathHandsOver) {
     auto letters = row({{'3', 30}, {'4', 30}});
     letters.push_back({0xA3E3, 80, 71, 20, 29, 300, {'e'}});
@@ -487,6 +548,9 @@ TEST_F(Checks, WorkFailsCleanlyWhenMemoryRunsOut) {
         {"threshold_hanbetsu", [&] { return threshold_hanbetsu(block.first(), 0.0f, 0, &t, 0, 0.0f, 0.0f); }},
         {"change_daisyou", [&] { return change_daisyou(block.first(), models, 0, &work_); }},
         {"change_daisyou_jp", [&] { return change_daisyou_jp(block.first(), models, &work_); }},
+        {"change_daisyou_forEval", [&] { return change_daisyou_forEval(block.first(), models, 0, &work_); }},
+        {"change_daisyou_jp_forEval",
+         [&] { return change_daisyou_jp_forEval(block.first(), models, &work_); }},
         {"checkBlock",
          [&] { return glyphread::checks::checkBlock(block.first(), 2, 300, nullptr, 0, &work_); }},
     };

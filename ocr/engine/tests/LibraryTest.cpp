@@ -72,6 +72,8 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
                              "vumo_ocr_end_ex",
                              "vumo_ocr_char_ex",
                              "vumo_ocr_ExtractTextPara",
+                             "vumo_ocr_region_recog_init",
+                             "vumo_ocr_region_recog_end",
                              "vumo_ocr_GrayToTextImg",
                              "vumo_ocr_BitmapToTextImg"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;

@@ -7,6 +7,7 @@
 #include "StoreKeywordSearch.h"
 
 #include "QVDBManager/Entities.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/bitmap/Skew.h"
 #include "qv/quality/Score.h"
 
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -603,4 +605,91 @@ TEST_F(MainRoadReadOnce, EachSideIsReadOnceAndTheStoredTextIsThePdfsText) {
     const QString read = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_EQ(stored.toStdString(), read.toStdString());
+}
+
+// Japanese sheets through the road, read by the suite's own engine: a sheet of two generated scans
+// of one kind (degraded as real scans are: turned, skewed, on a dark bed, unevenly lit, blurred, noisy,
+// JPEG; columns set in vertical forms) and the samples' Japanese front with its blank back. The
+// wrapper's traces, switched on in its working settings, name the engine of every page it reads; each
+// Japanese side is read by the own engine, and the stored text of each page is measured against its
+// truth by its character error rate.
+class MainRoadJapanese : public MainRoad {
+protected:
+    void SetUp() override { RoadPrograms::SetUp(); }
+    // Sheet 1 two scans of `kind` from `seed`, sheet 2 the samples' Japanese sheet; then the
+    // wrapper's traces are switched on and the programs started.
+    void startWith(const char* kind, const char* seed) {
+        pages = path(qv::paths::cachesDir()) + "/mainroad-japanese";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--scan", "2", "--kind", kind, "--seed", seed}));
+        for (const QString extension : {".jpg", ".json"})
+            for (int side = 1; side <= 2; ++side)
+                ASSERT_TRUE(
+                    QFile::rename(pages + QString("/scan-%1").arg(side - 1, 3, 10, QChar('0')) + extension,
+                                  pages + QString("/sheet-001-%1").arg(side) + extension));
+        for (const QString& side : QDir(QV_SAMPLE_PAGES_DIR).entryList({"sheet-002-*"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
+        // The wrapper's working settings: its template with the traces on.
+        QVariantMap settings =
+            readWithPlistutil(QStringLiteral(QV_SOURCE_DIR "/ocr/wrapper/hub/ocrhub.plist"));
+        ASSERT_FALSE(settings.isEmpty());
+        QVariantMap log = settings.value("Log").toMap();
+        log.insert("TraceLog", 1);
+        settings.insert("Log", log);
+        const QString preferences = path(qv::paths::preferencesDir());
+        ASSERT_TRUE(QDir().mkpath(preferences));
+        wrapperSettings = preferences + "/" + qv::kSuitePrefix + ".QuvindraDazuOCRHub.plist";
+        ASSERT_TRUE(qv::plist::writePlist(wrapperSettings, settings, qv::plist::Format::Xml));
+        startPrograms();
+    }
+    void TearDown() override {
+        MainRoad::TearDown();
+        if (!wrapperSettings.isEmpty()) QFile::remove(wrapperSettings);
+    }
+    // The character error rate of page `page` of `pdf` against the truth of `side`.
+    double characterErrorRate(const QString& pdf, int page, const QString& side) {
+        const auto truth = readTruth(pages + "/" + side + ".json");
+        if (!truth) return 1.0;
+        const QString n = QString::number(page);
+        const auto read = runTool("pdftotext", {"-f", n, "-l", n, "-enc", "UTF-8", pdf, "-"});
+        const auto score = qv::quality::scoreText(truth->text.toStdString(),
+                                                  read.value_or(QByteArray()).toStdString(), true);
+        return score.chars != 0 ? double(score.charErrors) / double(score.chars) : 1.0;
+    }
+    // Scans the two sheets: three pages (the blank back removed), each read by the own engine, and
+    // each page's character error rate at most its bound (the generated sheet's sides, then the
+    // samples' front at 0.08).
+    void checkTheJapaneseSheets(double generatedBound) {
+        QString pdf;
+        scanIntoTheStore(&pdf);
+        if (HasFatalFailure()) return;
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+        ASSERT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
+        const QString output = QString::fromUtf8(daemon->output());
+        EXPECT_EQ(output.count("page  - read by the own engine"), 3) << output.toStdString();
+        // The outside engine reads the blank back alone: a side without text keeps the default languages.
+        EXPECT_LE(output.count("page  - read by the outside engine"), 1) << output.toStdString();
+        const std::pair<const char*, double> sides[] = {
+            {"sheet-001-1", generatedBound}, {"sheet-001-2", generatedBound}, {"sheet-002-1", 0.08}};
+        for (int page = 1; page <= 3; ++page) {
+            const auto& [side, bound] = sides[page - 1];
+            const double cer = characterErrorRate(pdf, page, side);
+            std::printf("page %d (%s): character error rate %.4f\n", page, side, cer);
+            EXPECT_LE(cer, bound) << "page " << page << " (" << side << ")";
+        }
+    }
+    QString wrapperSettings;
+};
+
+TEST_F(MainRoadJapanese, HorizontalSidesAreReadByTheOwnEngineCloseToTheirTruth) {
+    startWith("japanese-horizontal", "207");
+    if (HasFatalFailure()) return;
+    checkTheJapaneseSheets(0.08);
+}
+
+TEST_F(MainRoadJapanese, VerticalSidesAreReadByTheOwnEngineCloseToTheirTruth) {
+    startWith("japanese-vertical", "208");
+    if (HasFatalFailure()) return;
+    checkTheJapaneseSheets(0.15);
 }

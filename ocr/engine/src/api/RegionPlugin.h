@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/RecogRegion.h"
+#include "glyphread/GrExport.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/VumoOcr.h"
 
@@ -21,8 +22,8 @@ using RegionGetParamFn = int32_t (*)(int32_t id, int32_t* value);
 extern "C" {
 // 0; 0x2000E (null record or field); 0x20012 (already loaded); 0x20019 (not found, not opened or a
 // required function missing); or the plug-in's own refusal | 0x20000. A failure leaves nothing loaded.
-uint32_t vumo_ocr_region_recog_init(const VUMOOCR_REGION_RECOG_INIT* init);
-uint32_t vumo_ocr_region_recog_end(void);
+GR_API uint32_t vumo_ocr_region_recog_init(const VUMOOCR_REGION_RECOG_INIT* init);
+GR_API uint32_t vumo_ocr_region_recog_end(void);
 // 1 while a plug-in is loaded.
 int32_t regionPluginLoaded(void);
 // The plug-in's parameter; an unbound plug-in reads as 0.

@@ -279,9 +279,16 @@ static int32_t fitLine(SEGINFO* segments, BaselineModel* model, int32_t mode, co
     pool(passes, extent, 0.04, &poolXX, &poolXY);
     model->topValid = passes[0].valid ? 1 : 0;
     model->bottomValid = passes[1].valid ? 1 : 0;
-    // Points that all lie in one column give no slope: the fit is not usable.
-    if ((!model->topValid && !model->bottomValid) || poolXX == 0.0) {
+    if (!model->topValid && !model->bottomValid) {
+        GR_FREE(passes);
+        return 0;
+    }
+    // Points that all lie in one column give no slope: the fit is not usable, and its lines, which
+    // are not a number, meet no character (see writeLine).
+    if (poolXX == 0.0) {
         model->topValid = model->bottomValid = 0;
+        model->slope = std::numeric_limits<float>::quiet_NaN();
+        model->mode = static_cast<uint8_t>(mode);
         GR_FREE(passes);
         return 0;
     }
@@ -295,9 +302,17 @@ static int32_t fitLine(SEGINFO* segments, BaselineModel* model, int32_t mode, co
 
 static int32_t writeLine(SEGINFO* segments, const BaselineModel* model, int32_t select, const CodeSet& cs) {
     if (!model) return 0;
+    // A fit whose points all lay in one column has no line to compare with: every comparison
+    // fails and the reference rows become the character's own.
+    const bool noLine = std::isnan(model->slope);
     for (SEGINFO* s = segments; s; s = s->next) {
         const uint16_t code = s->row ? candCode(s->row[0]) : 0;
         if (cs.letterLike(code) != (select == 0)) continue;
+        if (noLine) {
+            s->space[1] = s->top;
+            s->space[3] = s->bottom;
+            continue;
+        }
         const float column = static_cast<float>(s->left + (s->right - s->left + 1) / 2);
         if (model->topValid)
             s->space[1] = static_cast<int16_t>(
@@ -417,7 +432,10 @@ static int32_t writeBlock(TEXT_LINE* first, const BaselineModel* models, int32_t
 
 int32_t casep(const RECT_NODE* rect, float slope, float bottomIntercept) {
     const float column = static_cast<float>(rect->x + rect->width / 2);
-    const int32_t e = static_cast<int32_t>(column * slope + bottomIntercept) - rect->y;
+    const float row = column * slope + bottomIntercept;
+    // A baseline that is not a number lies below no character.
+    if (!(std::fabs(row) < 32768.0f)) return -1;
+    const int32_t e = static_cast<int32_t>(row) - rect->y;
     return e >= 0 && e <= rect->height - 2 ? e + 1 : -1;
 }
 

@@ -524,10 +524,12 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
     if (!models) return 1;
     BaselineModel* letters = models;
     BaselineModel* kana = models + n;
-    // GBK text has no kana: its letter fit alone sets the reference rows.
-    const bool withKana = !(glyphread::gCharSet & glyphread::kCharSetGbk);
-    int32_t error = makeline_all(first, letters, lineCount, 0);
-    if (!error) getspace_baseline_all(first, letters, imageHeight, 0);
+    // GBK text has no kana: its letter fit alone sets the reference rows. Columns have no
+    // baselines: their characters keep the reference boxes of their segments.
+    const bool rows = first->direction != 2;
+    const bool withKana = rows && !(glyphread::gCharSet & glyphread::kCharSetGbk);
+    int32_t error = rows ? makeline_all(first, letters, lineCount, 0) : 0;
+    if (!error && rows) getspace_baseline_all(first, letters, imageHeight, 0);
     if (!error && withKana) error = makeline_all(first, kana, lineCount, 1);
     if (!error && withKana) getspace_baseline_all(first, kana, imageHeight, 1);
     if (!error) {
@@ -551,7 +553,7 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
                     words[k] = makeCand(cands[k].code, cands[k].distance);
             }
         }
-        error = change_daisyou(first, letters, 0, work);
+        if (rows) error = change_daisyou(first, letters, 0, work);
     }
     if (!error && withKana) error = change_daisyou_jp(first, kana, work);
     GR_FREE(models);

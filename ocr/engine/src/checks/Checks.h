@@ -55,7 +55,8 @@ void change_char2_forEval(const RECT_NODE* rect, CharCandidate* cands, int32_t d
 namespace glyphread::checks {
 // Runs the checks over a recognised block of lineCount lines in reading order: the letter fit and
 // its reference rows for letters, digits and symbols, the kana fit and its rows for the other
-// codes, the code checks of every character, then the case and small-kana decisions. 0, or the
+// codes, the code checks of every character, then the case and small-kana decisions; a block of
+// columns has no fits and no decisions, its characters keep their segments' reference boxes. 0, or the
 // error of a step (1 when memory runs out); the lines keep what was done before it.
 int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, const uint8_t* bitmap,
                    int32_t bitmapWidth, GlobalData* work);

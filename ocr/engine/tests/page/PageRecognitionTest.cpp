@@ -240,6 +240,92 @@ tagDomainColor* textDomain(std::initializer_list<uint16_t> codes, VUMOOCR_AREA a
     return d;
 }
 
+// A block of rows in one direction: each row its characters' boxes, stacked down the row's box for
+// columns (orientation 1) or along it for rows, a row end after each row.
+tagDomainColor* blockOfRows(uint8_t orientation, VUMOOCR_AREA area,
+                            std::initializer_list<VUMOOCR_AREA> rows) {
+    tagDomainColor* d = zeroed<tagDomainColor>();
+    d->kind = 0;
+    d->orientation = orientation;
+    d->area = area;
+    d->chars = static_cast<tagCharColor**>(GR_CALLOC(rows.size() * 5, sizeof(tagCharColor*)));
+    d->rows = static_cast<tagRowColor**>(GR_CALLOC(rows.size(), sizeof(tagRowColor*)));
+    uint16_t code = 0x82A0;
+    for (const VUMOOCR_AREA& r : rows) {
+        const uint32_t first = d->charCount;
+        for (int k = 0; k < 4; ++k) {
+            tagCharColor* c = zeroed<tagCharColor>();
+            c->code = code++;
+            c->real = 1;
+            c->charSize = 40;
+            c->recogArea = r;
+            if (orientation == 1) {
+                c->recogArea.top = uint16_t(r.top + (r.bottom - r.top + 1) * k / 4);
+                c->recogArea.bottom = uint16_t(r.top + (r.bottom - r.top + 1) * (k + 1) / 4 - 1);
+            } else {
+                c->recogArea.left = uint16_t(r.left + (r.right - r.left + 1) * k / 4);
+                c->recogArea.right = uint16_t(r.left + (r.right - r.left + 1) * (k + 1) / 4 - 1);
+            }
+            c->imageArea = c->recogArea;
+            d->chars[d->charCount++] = c;
+        }
+        tagCharColor* end = zeroed<tagCharColor>();
+        end->code = 10;
+        d->chars[d->charCount++] = end;
+        d->rows[d->rowCount++] = createRowWithCharSize(d, orientation, d->chars + first, 4);
+    }
+    return d;
+}
+
+std::vector<uint16_t> codesOf(const tagDomainColor* d) {
+    std::vector<uint16_t> codes;
+    for (uint32_t k = 0; k < d->charCount; ++k)
+        codes.push_back(d->chars[k]->code);
+    return codes;
+}
+
+void freeBlock(tagDomainColor* d) {
+    freeTBContents(d);
+    GR_FREE(d);
+}
+
+// Two overlapping blocks that both hold a column read it twice: the smaller reading goes with its row
+// end, the rows are made again and its block shrinks to what it keeps. A reading in the other
+// direction and a row that overlaps another a little stay; of two equal readings the later block's
+// goes.
+TEST(PageTextBlocks, ALineReadInTwoOverlappingBlocksIsKeptOnceInItsLargerReading) {
+    tagDomainColor* whole =
+        blockOfRows(1, {1800, 280, 2220, 2700}, {{2175, 280, 2215, 2330}, {1826, 282, 1865, 2290}});
+    tagDomainColor* part =
+        blockOfRows(1, {1756, 282, 1865, 1280}, {{1826, 282, 1865, 1280}, {1756, 282, 1795, 1280}});
+    tagDomainColor* across = blockOfRows(0, {1800, 300, 2220, 340}, {{1800, 300, 2220, 340}});
+    tagDomainColor* blocks[] = {whole, part, across};
+    const std::vector<uint16_t> wholeCodes = codesOf(whole), acrossCodes = codesOf(across);
+    ASSERT_EQ(dropSecondReadings(blocks, 3), 0u);
+    EXPECT_EQ(codesOf(whole), wholeCodes);
+    EXPECT_EQ(codesOf(across), acrossCodes);
+    // The part keeps its second column, four characters and their row end.
+    const std::vector<uint16_t> kept = {0x82A4, 0x82A5, 0x82A6, 0x82A7, 10};
+    EXPECT_EQ(codesOf(part), kept);
+    ASSERT_EQ(part->rowCount, 1u);
+    EXPECT_EQ(part->rows[0]->chars[0]->row, part->rows[0]);
+    EXPECT_EQ(part->area.left, 1756);
+    EXPECT_EQ(part->area.right, 1795);
+    EXPECT_EQ(part->area.bottom, 1280);
+
+    // Equal readings: the later block's goes; a neighbour that overlaps the line a little stays.
+    tagDomainColor* first = blockOfRows(0, {100, 100, 900, 200}, {{100, 100, 900, 140}});
+    tagDomainColor* second =
+        blockOfRows(0, {100, 100, 900, 200}, {{100, 100, 900, 140}, {100, 130, 900, 169}});
+    tagDomainColor* pair[] = {first, second};
+    ASSERT_EQ(dropSecondReadings(pair, 2), 0u);
+    EXPECT_EQ(first->rowCount, 1u);
+    ASSERT_EQ(second->rowCount, 1u);
+    EXPECT_EQ(second->rows[0]->area.top, 130);
+    for (tagDomainColor* d : {whole, part, across, first, second})
+        freeBlock(d);
+}
+
 TEST(PageLists, TablesGiveTheirCellsAndABlockEndButNoCharacters) {
     // A text block and a table of two cells: one holding only a figure, one holding text.
     tagDomainColor* text = textDomain({'A', 'B'}, {10, 10, 200, 40});

@@ -1,10 +1,12 @@
-// The wrapper with the shipped engine loader beside it: with an engine that reads pages (the real
-// engine behind a stand-in for its page recognition) a Japanese page is read by the own engine and its
-// lines decoded; the engine as built today decides whether Japanese goes to it or to the outside engine.
+// The wrapper with the shipped engine loader beside it: with a stand-in for the engine's page
+// recognition a Japanese page is read by the own engine and its lines decoded; the engine as built
+// decides whether Japanese goes to it or to the outside engine; and the real engine reads rendered
+// Japanese rows and columns close to their truth.
 #include "HubTestSupport.h"
 
 #include "Outside.h"
 
+#include "qv/pagegen/PageGen.h"
 #include "qv/plist/Plist.h"
 
 #include <dlfcn.h>
@@ -132,4 +134,128 @@ TEST_F(RealLoader, APageOfFortyThousandRowsIsReadInTwoPiecesThroughTheLoader) {
     EXPECT_EQ(first.rect.top, 3);
     // The bottom half's character lies as far below the cut as the top half's below the top.
     EXPECT_EQ(second.rect.top, (out.page.rect.bottom + 1) / 2 + 3);
+}
+
+namespace {
+
+// The edit distance of two texts, by characters.
+size_t EditDistance(const std::u32string& a, const std::u32string& b) {
+    std::vector<size_t> row(b.size() + 1), next(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        next[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
+        row.swap(next);
+    }
+    return row[b.size()];
+}
+
+// A text's characters without white space.
+std::u32string Characters(const std::u32string& text) {
+    std::u32string out;
+    for (char32_t c : text)
+        if (c != U' ' && c != U'\n' && c != U'\t' && c != U'\u3000') out += c;
+    return out;
+}
+
+std::u32string FromUtf8(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto b = uint8_t(text[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+        for (int k = 1; k < n && i + size_t(k) < text.size(); ++k)
+            c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        out += c;
+        i += size_t(n);
+    }
+    return out;
+}
+
+std::string Utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The real engine behind the shipped loader reads a rendered Japanese page, rows and columns: the
+// wrapper's traces name the own engine for it, the outside engine is not asked, and the lines'
+// texts, decoded from the engine's codes, are the page's truth but for a few characters. Each line
+// of ink is read once, though the page's layout may give it to two overlapping blocks.
+TEST_F(RealLoader, ARenderedJapanesePageIsReadByTheRealEngineCloseToItsTruth) {
+    folder.addLibrary(OCRHUB_TEST_ENGINE);
+    ASSERT_TRUE(qv::paths::ensureDir(qv::paths::preferencesDir()));
+    ASSERT_TRUE(qv::plist::writeFile(
+        SettingsPath(), qv::plist::Value(qv::plist::Dict{{"Log", qv::plist::Dict{{"TraceLog", 1}}}}),
+        qv::plist::Format::Xml));
+    // Columns read more small kana as their full-size forms than rows do.
+    for (const auto& [vertical, bound] : {std::pair{false, 0.02}, std::pair{true, 0.05}}) {
+        SCOPED_TRACE(vertical ? "columns" : "rows");
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 300;
+        layout.widthPx = 2480;
+        layout.heightPx = 3508;
+        layout.script = qv::pagegen::Script::Cjk;
+        layout.vertical = vertical;
+        layout.shapeVertical = vertical;
+        layout.fontPt = 10.5;
+        layout.lineCount = 12;
+        layout.seed = 207;
+        std::string error;
+        const auto rendered = qv::pagegen::render(layout, &error);
+        ASSERT_TRUE(rendered) << error;
+        ocrhubtest::LogCapture log;
+        Set({8});
+        ASSERT_EQ(g_recogEngineID, kEngineOwn);
+        std::vector<uint8_t> grey = rendered->grey;
+        _KELVAIMG img{};
+        img.pData = grey.data();
+        img.nDepth = 8;
+        img.nWidth = rendered->width;
+        img.nHeight = rendered->height;
+        img.nLineBytes = rendered->width;
+        img.nImageSize = int32_t(grey.size());
+        img.nXReso = img.nYReso = 300;
+        img.nEndX = rendered->width - 1;
+        img.nEndY = rendered->height - 1;
+        PageGuard out;
+        ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
+        EXPECT_EQ(out.page.engineKind, 1);
+        EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
+        EXPECT_FALSE(log.contains("read by the outside engine"));
+        std::u32string read, truth;
+        for (uint32_t b = 0; b < out.page.blockCount; ++b)
+            for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
+                if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text)
+                    for (; *text != 0; ++text)
+                        read += char32_t(*text);
+        for (const auto& line : rendered->lines)
+            truth += FromUtf8(line.text);
+        read = Characters(read);
+        truth = Characters(truth);
+        ASSERT_GT(truth.size(), 100u);
+        const double cer = double(EditDistance(truth, read)) / double(truth.size());
+        EXPECT_LE(cer, bound) << "character error rate " << cer << "\n" << Utf8(read) << "\n" << Utf8(truth);
+    }
+    std::filesystem::remove(SettingsPath());
 }

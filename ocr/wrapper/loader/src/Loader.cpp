@@ -418,6 +418,8 @@ int32_t CRecognize::Init_ExtOcr(const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT* obje
         const uint32_t rc =
             e.regionRecogInit != nullptr ? e.regionRecogInit(&plugin) : OCRLOADER_ERR_NOT_READY;
         if (rc != 0) {
+            // Without its plug-in the engine reads every area itself.
+            e.setEngineParam("RegionRecogByExtOcr", "false");
             ClogKKK.writeLogMsg(1, "Error: CRecognize::Init_ExtOcr\n", false);
             return int32_t(rc);
         }

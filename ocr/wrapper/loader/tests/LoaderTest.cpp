@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class EngineKind { Shim, Real, None };
+// Real links the engine (a process that has it open already opens it once); RealCopy copies it, so that
+// the engine's own folder is the test's.
+enum class EngineKind { Shim, Real, RealCopy, None };
 
 std::string Profile(const std::vector<std::pair<std::string, std::string>>& pairs, const char* end = "\r\n") {
     std::string s;
@@ -53,6 +55,7 @@ public:
         fs::copy_file(OCRLOADER_FILE, m_dir + "/libocrloader.so");
         if (engine == EngineKind::Shim) fs::copy_file(OCRLOADER_SHIM_ENGINE, m_dir + "/libglyphread.so");
         if (engine == EngineKind::Real) fs::create_symlink(OCRLOADER_REAL_ENGINE, m_dir + "/libglyphread.so");
+        if (engine == EngineKind::RealCopy) fs::copy_file(OCRLOADER_REAL_ENGINE, m_dir + "/libglyphread.so");
         fs::create_directory(dicDir());
         for (const auto& e : fs::directory_iterator(OCRLOADER_DICTIONARY_DIR))
             if (e.path().extension() != ".prf")
@@ -78,6 +81,7 @@ public:
                                  : nullptr;
     }
 
+    std::string dir() const { return m_dir; }
     std::string dicDir() const { return m_dir + "/glyphread-dic"; }
     void writeProfile(const std::string& name, const std::string& text) const {
         std::ofstream(dicDir() + "/" + name, std::ios::binary) << text;
@@ -351,6 +355,26 @@ TEST(LoaderStart, RegionPluginOffIsSetAndAnswersZero) {
     EXPECT_EQ(f.fn<int32_t (*)()>("ocrloader_EndExtOcr")(), 0);
 }
 
+// The loader's own plug-in mode: the real engine opens the plug-in the loader names from its own
+// folder, and without the file answers its "not found"; a plug-in that does not start leaves the
+// setting off, so that the engine reads every area itself.
+TEST(LoaderStart, RegionPluginOfTheLoadersOwnIsOpenedBesideTheEngine) {
+    using InitExt = int32_t (*)(const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT*);
+    const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT plugin{"libExtOCRTNOCR.so", "TNOCR"};
+    for (const bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "plug-in placed" : "no plug-in");
+        LoaderFolder f(EngineKind::RealCopy, {{"Use_ExtOcr", Int(1)}});
+        if (placed) fs::copy_file(OCRLOADER_REGION_PLUGIN, f.dir() + "/libExtOCRTNOCR.so");
+        ASSERT_EQ(f.init(1041), 0);
+        EXPECT_EQ(f.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), placed ? 0 : 0x20019);
+        EXPECT_EQ(f.fn<int32_t (*)()>("ocrloader_EndExtOcr")(), 0);
+    }
+    LoaderFolder shim(EngineKind::Shim, {{"Use_ExtOcr", Int(1)}});
+    ASSERT_EQ(shim.init(1041), 0);
+    EXPECT_NE(shim.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), 0);
+    EXPECT_EQ(shim.param("RegionRecogByExtOcr"), "false");
+}
+
 // ---- Entries ----------------------------------------------------------------------------------------
 
 TEST(LoaderEntries, SelectedAreaIsCutOutAndItsResultsMovedToThePage) {
@@ -484,27 +508,30 @@ std::optional<qv::pagegen::Page> RenderLine(const std::string& text) {
     return qv::pagegen::render(layout);
 }
 
-TEST(LoaderEntries, OneCharacterAndABinarisedAreaOfARenderedLine) {
-    const auto page = RenderLine("日本");
-    ASSERT_TRUE(page.has_value());
-    ASSERT_FALSE(page->lines.empty());
-    LoaderFolder f(EngineKind::Shim);
-    ASSERT_EQ(f.init(1041), 0);
-    const auto& c = page->lines[0].corners;
-    const int left = int(c[0][0]), top = int(c[0][1]), right = int(c[2][0]), bottom = int(c[2][1]);
-
-    // The first character, in a binary image of the page.
+// A rendered line's 1-bit page (1 = ink, rows top-down) and the box of its first glyph: the run of
+// inked columns from the line's left, and the rows they ink.
+struct FirstGlyph {
+    std::vector<uint8_t> bits;
     int rowBytes = 0;
-    std::vector<uint8_t> bits = page->bits(&rowBytes);
-    VUMOOCR_IMAGE image{};
-    image.resolution = 300;
-    image.rowBytes = uint16_t(rowBytes);
-    image.rows = uint16_t(page->height);
-    image.bits = bits.data();
-    image.area = VUMOOCR_AREA{0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
-    // The first glyph: the run of inked columns from the line's left, and the rows they ink.
+    VUMOOCR_AREA box{};
+    VUMOOCR_IMAGE image(const qv::pagegen::Page& page) {
+        VUMOOCR_IMAGE i{};
+        i.resolution = 300;
+        i.rowBytes = uint16_t(rowBytes);
+        i.rows = uint16_t(page.height);
+        i.bits = bits.data();
+        i.area = VUMOOCR_AREA{0, 0, uint16_t(page.width - 1), uint16_t(page.height - 1)};
+        return i;
+    }
+};
+
+FirstGlyph FirstGlyphOf(const qv::pagegen::Page& page) {
+    FirstGlyph g;
+    g.bits = page.bits(&g.rowBytes);
+    const auto& c = page.lines[0].corners;
+    const int left = int(c[0][0]), top = int(c[0][1]), right = int(c[2][0]), bottom = int(c[2][1]);
     auto inked = [&](int x, int y) {
-        return (bits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+        return (g.bits[size_t(y) * size_t(g.rowBytes) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
     };
     auto columnInked = [&](int x) {
         for (int y = top; y <= bottom; ++y)
@@ -521,7 +548,21 @@ TEST(LoaderEntries, OneCharacterAndABinarisedAreaOfARenderedLine) {
     for (int y = top; y <= bottom; ++y)
         for (int x = x0; x <= x1; ++x)
             if (inked(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y);
-    const VUMOOCR_AREA first{uint16_t(x0), uint16_t(y0), uint16_t(x1), uint16_t(y1)};
+    g.box = VUMOOCR_AREA{uint16_t(x0), uint16_t(y0), uint16_t(x1), uint16_t(y1)};
+    return g;
+}
+
+TEST(LoaderEntries, OneCharacterAndABinarisedAreaOfARenderedLine) {
+    const auto page = RenderLine("日本");
+    ASSERT_TRUE(page.has_value());
+    ASSERT_FALSE(page->lines.empty());
+    LoaderFolder f(EngineKind::Shim);
+    ASSERT_EQ(f.init(1041), 0);
+
+    // The first character, in a binary image of the page.
+    FirstGlyph glyph = FirstGlyphOf(*page);
+    const VUMOOCR_IMAGE image = glyph.image(*page);
+    const VUMOOCR_AREA first = glyph.box;
     VUMOOCR_PARAM param{};
     param.category = 0xFFFFF;
     tagCharColor ch{};
@@ -552,8 +593,38 @@ TEST(LoaderEntries, OneCharacterAndABinarisedAreaOfARenderedLine) {
         f.fn<int32_t (*)(BITMAPINFO*)>("ocrloader_FreeBinarize")(out);
         return n;
     };
-    EXPECT_GT(ink(VUMOOCR_AREA{uint16_t(left), uint16_t(top), uint16_t(right), uint16_t(bottom)}), 200);
+    const auto& c = page->lines[0].corners;
+    EXPECT_GT(ink(VUMOOCR_AREA{uint16_t(c[0][0]), uint16_t(c[0][1]), uint16_t(c[2][0]), uint16_t(c[2][1])}),
+              200);
     EXPECT_EQ(ink(VUMOOCR_AREA{10, 10, 60, 40}), 0);
+}
+
+// One character through the real engine: the image's area is the character's cell (its box with a
+// margin), within which the engine measures the character; Shift_JIS codes come back.
+TEST(LoaderEntries, OneCharacterOfARenderedLineIsReadByTheRealEngine) {
+    LoaderFolder f(EngineKind::Real);
+    ASSERT_EQ(f.init(1041), 0);
+    const struct {
+        const char* line;
+        uint16_t code;
+    } cases[] = {{"日本", 0x93FA}, {"あい", 0x82A0}, {"アイ", 0x8341}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto page = RenderLine(c.line);
+        ASSERT_TRUE(page.has_value());
+        ASSERT_FALSE(page->lines.empty());
+        FirstGlyph glyph = FirstGlyphOf(*page);
+        VUMOOCR_IMAGE image = glyph.image(*page);
+        const int margin = 12;
+        image.area = VUMOOCR_AREA{uint16_t(glyph.box.left - margin), uint16_t(glyph.box.top - margin),
+                                  uint16_t(glyph.box.right + margin), uint16_t(glyph.box.bottom + margin)};
+        VUMOOCR_PARAM param{};
+        param.category = 0x0009FFFF;
+        tagCharColor ch{};
+        using OneCharFn = int32_t (*)(const VUMOOCR_AREA*, tagCharColor*, VUMOOCR_IMAGE, VUMOOCR_PARAM);
+        ASSERT_EQ(f.fn<OneCharFn>("ocrloader_ExecRecogOneChar")(&glyph.box, &ch, image, param), 0);
+        EXPECT_EQ(ch.code, c.code) << std::hex << ch.code;
+    }
 }
 
 TEST(LoaderEntries, AColourAreaIsReadByTheEngine) {

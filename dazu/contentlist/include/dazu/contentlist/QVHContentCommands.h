@@ -199,7 +199,12 @@ bool refusedByScanTo(const QVariantList& selection);
 // The window `view` is in; null while it is in none.
 QWidget* windowOfView(const QWidget* view);
 
-enum class QVHCommandHostKind { summary, thumbnail, receiptList };
+// The receipt list and the detail list's document, card and photo tables are tables: their rows
+// are the selection, and they edit no title in place.
+enum class QVHCommandHostKind { summary, thumbnail, receiptList, detailTable };
+inline bool isTableHost(QVHCommandHostKind kind) {
+    return kind == QVHCommandHostKind::receiptList || kind == QVHCommandHostKind::detailTable;
+}
 
 // The view a command reaches, as the commands see it.
 class QVHContentCommandHost {
@@ -219,6 +224,8 @@ public:
     virtual quint64 selectionRevision() const = 0;
     // The controller, handed to the page editors as the command's sender.
     virtual QObject* commandSender() = 0;
+    // Whether the business-card export items act here (not in the receipt list).
+    virtual bool exportsCardData() const { return hostKind() != QVHCommandHostKind::receiptList; }
 
     // The view's own commands (the event view's, or the table's).
     virtual void openFiles() = 0;
@@ -253,7 +260,8 @@ public:
     bool validateCommand(const QString& command, QAction* item) override;
     // Whether the item is enabled now.
     bool validateUserInterfaceItem(QAction* item);
-    bool validate(const QString& action, QAction* item);
+    // `selection`: the contents to judge in place of the view's or the window's selection.
+    bool validate(const QString& action, QAction* item, const QVariantList* selection = nullptr);
 
     // Handlers of "SelecteAllFiles", "AddTag" and "PCDataReload".
     void NotificationSelectAll();

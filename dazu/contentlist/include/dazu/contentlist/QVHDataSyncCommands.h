@@ -78,6 +78,13 @@ inline constexpr int kProgressRemoveSyncFile = 1;
 
 // A data-sync status (the content's "reserveInteger1") that means synchronised data exist: 2 or a
 // failure value.
+// The checks before one row's data-sync button sends its content. Ignored (none) while a sheet or a
+// modal window is up. Refused (none, after `refused`) when a scan holds the content or its files
+// cannot be reached; missing files are told in an alert on the main window, whose answer calls
+// `refused`. Otherwise the object ids to send. Texts through `localize` (the application's by default).
+std::optional<QStringList> rowDataSyncIds(const QVariantMap& content, const std::function<void()>& refused,
+                                          const std::function<QString(const QString&)>& localize = {});
+
 bool hasSyncedDataStatus(const QVariant& status);
 // A status that lets a content be synchronised: none, not an integer, 0 or a failure value.
 bool maySyncByStatus(const QVariant& status);

@@ -15,7 +15,9 @@
 //
 // GUI thread only.
 
+#include "QVDispatch/NotificationCenter.h"
 #include "dazu/contentlist/ContentListChildren.h"
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHFileListTableView.h"
 
 #include <QHeaderView>
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -110,6 +113,8 @@ double allowance(QVHDetailTableKind kind);
 // only its own key.
 QStringList layoutKeys(QVHDetailTableKind kind, bool dataSync);
 QStringList sortKeys(QVHDetailTableKind kind, bool dataSync);
+// The defaults key of a section's disclosure state (0 open, 1 closed).
+QString disclosureKey(QVHDetailTableKind kind);
 
 // The layout for width `width`: the stored one found first under `layoutKeys` (known columns only,
 // the others in their first order after them, positions taken from "Index" when in range, widths
@@ -193,6 +198,47 @@ private:
     bool undoing_ = false;
 };
 
+class BaseListViewTableController;
+
+// The content commands of one section's table: the table's rows are the selection, its own
+// commands do the table's part; put into the responder chain after the table, so that the row menu
+// and the main menu reach them while the table has focus. Only the card table exports card data.
+class QVHDetailTableCommands : public QObject, public QVHContentCommandHost {
+    Q_OBJECT
+public:
+    explicit QVHDetailTableCommands(BaseListViewTableController& section);
+    ~QVHDetailTableCommands() override;
+    QVHContentCommands& commands() { return commands_; }
+
+    QVHCommandHostKind hostKind() const override;
+    bool exportsCardData() const override;
+    bool hasView() const override { return bool(table_); }
+    QVariantList viewSelection() const override;
+    QStringList selectedObjectIds() const override;
+    QWidget* viewWindow() const override { return windowOfView(table_); }
+    quint64 selectionRevision() const override { return revision_; }
+    QObject* commandSender() override;
+    void openFiles() override;
+    void openTogglePreview() override;
+    void addTag() override;
+    void typeChange(int tag) override;
+    void rawDataDelete() override;
+    void writeFilesToPasteboard() override;
+    void backTrashFiles() override;
+    void deleteTrashFiles() override;
+    void selectAll() override;
+    bool hasSelectedRow() const override;
+    // In the list mode the data-sync button column goes.
+    void reloadForSync() override;
+
+private:
+    QPointer<BaseListViewTableController> section_;
+    QPointer<QVHFileListTableView> table_;
+    QVHContentCommands commands_;
+    QList<ObserverToken> tokens_;
+    quint64 revision_ = 0;
+};
+
 class BaseListViewTableController : public QObject {
     Q_OBJECT
 public:
@@ -253,6 +299,11 @@ public:
     QMenu* columnMenu();
     // Shows or hides a data column (the chooser's action); required columns stay.
     void setColumnHidden(const QString& identifier, bool hidden);
+    // Takes the data-sync button column away (the list mode's data-sync reload).
+    void hideDataSyncColumn();
+    // The receipt table's tax columns follow the tax settings: titled by their names, hidden when
+    // not shown.
+    void refreshTaxColumns();
     // The data column that takes the table's spare width: the last shown before "imagebutton".
     QString stretchingColumn() const;
 
@@ -262,14 +313,25 @@ public:
     std::function<bool(const QString& objectId, bool favorite)> favoriteDispatch;
     // Sends a content to the data-sync service (the shared store's dispatch by default).
     std::function<void(const QString& objectId)> syncDispatch;
+    // The checks before a row's data-sync button sends (rowDataSyncIds by default): the ids to send,
+    // or none after calling `refused` or for a press to ignore.
+    std::function<std::optional<QStringList>(const QVariantMap& content,
+                                             const std::function<void()>& refused)>
+        syncChecks;
     // Whether the selected contents may be dragged out: not in the trash, none in processing.
     bool mayDrag(const QVariantList& selected) const;
+    // The text typing selects a row by: a card's full name, a title otherwise.
+    QString typeSelectString(int row) const;
+    // The section's content commands (in the responder chain after the table).
+    QVHDetailTableCommands* contentCommands() const { return commands_.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillCell(QVHFileListTableCell& cell, int row);
+    // Fills one row's cells again from its stored content.
+    void refreshRow(const QString& objectId);
     void handleSelectionChanged();
     void applyLayout(const QList<QVHDetailColumnState>& layout);
     void updateStretch();
@@ -297,6 +359,7 @@ private:
     double restoredWidth_ = 0;
     bool applying_ = false;
     std::optional<QPoint> dragStart_;
+    std::unique_ptr<QVHDetailTableCommands> commands_;
 };
 
 class ListViewController : public QObject, public QVHDetailListChild {

@@ -36,6 +36,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QMenu>
@@ -88,6 +89,8 @@ public:
     explicit QVHFileListTableModel(QObject* parent = nullptr);
 
     void setColumns(const QList<Column>& columns);
+    // Retitles one column's header.
+    void setColumnTitle(int column, const QString& title);
     const QList<Column>& columns() const { return columns_; }
     int columnOf(const QString& identifier) const;
 
@@ -258,9 +261,15 @@ public:
         return {&ImageButton_mail, &ImageButton_url, &ImageButton_map, &ImageButton_favorite};
     }
     void pressButton(int index) override;
+    // Places the buttons again after their shown states changed: the star at the cell's end, the
+    // shown ones of map, web and mail 35 points apart towards the text.
+    void arrangeButtons() { layout(rightToLeft_); }
 
 protected:
     void layout(bool rightToLeft) override;
+
+private:
+    bool rightToLeft_ = false;
 };
 
 // The data-sync status button with its upload ring.
@@ -391,6 +400,10 @@ public:
 
     // Returns the rows' content dictionaries, row n being element n (set by the owner).
     std::function<QVariantList()> getDataSource;
+    // The text typing finds a row by, whatever column is current (the owner's; without it the
+    // current column's text).
+    std::function<QString(int row)> typeSelectString;
+    void keyboardSearch(const QString& search) override;
     // Where the last menu request fell, in the table's coordinates.
     QPointF rightClickPoint;
     bool isTagViewShow = false;
@@ -409,6 +422,8 @@ public:
     QVHFileListTableCell* cellAt(int row, int column) const;
     // Hands out the cells of the rows in sight (filling new and reused ones); the paint does it too.
     void placeCells();
+    // Every cell is filled again from the rows' contents (at the next placing).
+    void reloadData() { modelChanged(); }
     // The row view of a shown row (made on demand while the row is in sight).
     HoverTableRowView* rowViewAtRow(int row);
 
@@ -479,6 +494,8 @@ protected:
 
 private:
     friend class QVHFileListTableDelegate;
+    QElapsedTimer typeSelectTimer_;
+    QString typeSelectText_;
     void modelChanged();
     void updateFullHeight();
     std::optional<QPoint> pointerInViewport() const;

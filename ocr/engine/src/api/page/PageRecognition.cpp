@@ -402,6 +402,7 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
                 &text, page, &p, d, fast && bitmap->resolution >= 320 ? l->textImage : nullptr, nullptr, 0);
         if (!passes(rc)) return fail(rc);
     }
+    if (const uint32_t rc = dropSecondReadings(l->domains, l->domainCount)) return fail(rc);
     const int32_t bigChar = ENGPRM_getBigCharTh();
     for (uint32_t i = 0; i < l->domainCount; ++i)
         changeTBtoFigureWithChildren(l->domains[i], bitmap, bigChar);

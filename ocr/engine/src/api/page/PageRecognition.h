@@ -58,6 +58,10 @@ uint32_t makePageTextImage(const VUMOOCR_BITMAP* bitmap, PageTextImage* out);
 void freePageTextImage(PageTextImage* image);
 
 // Text blocks.
+// Takes from the recognised text blocks every row that another block's row in the same direction
+// holds (a line of ink read twice, in two overlapping blocks) and shrinks a block that lost rows to
+// the rows it keeps; 0, or VUMOOCR_ERR_REQ_NOMEMORY.
+uint32_t dropSecondReadings(tagDomainColor** domains, uint32_t count);
 uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page,
                                const VUMOOCR_RECOGNIZE_PARAM* param, tagDomainColor* domain,
                                VUMOOCR_IMAGE* textImageRecord, void* region, int32_t type);

@@ -431,6 +431,104 @@ uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page
     return 0;
 }
 
+namespace {
+
+int64_t boxArea(const VUMOOCR_AREA& a) {
+    return int64_t(std::max(0, int(a.right) - int(a.left) + 1)) * std::max(0, int(a.bottom) - int(a.top) + 1);
+}
+
+int64_t sharedArea(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
+    const int w = std::min(int(a.right), int(b.right)) - std::max(int(a.left), int(b.left)) + 1;
+    const int h = std::min(int(a.bottom), int(b.bottom)) - std::max(int(a.top), int(b.top)) + 1;
+    return w > 0 && h > 0 ? int64_t(w) * h : 0;
+}
+
+bool readText(const tagDomainColor* d) {
+    return d && (d->kind == 0 || d->kind == 10) && d->rowCount > 0;
+}
+
+} // namespace
+
+uint32_t dropSecondReadings(tagDomainColor** domains, uint32_t count) {
+    // Each row's characters point to it afresh; a character of no row points nowhere.
+    std::vector<std::vector<bool>> dropped(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        tagDomainColor* d = domains[i];
+        if (!readText(d)) continue;
+        dropped[i].assign(d->rowCount, false);
+        for (uint32_t k = 0; k < d->charCount; ++k)
+            if (d->chars[k]) d->chars[k]->row = nullptr;
+        for (uint32_t r = 0; r < d->rowCount; ++r)
+            for (uint32_t c = 0; c < d->rows[r]->charCount; ++c)
+                if (d->rows[r]->chars[c]) d->rows[r]->chars[c]->row = d->rows[r];
+    }
+    // Two rows of different blocks in the same direction that share four fifths of the smaller one's
+    // box are one line read twice: the smaller reading goes (of two equal ones, the later block's).
+    bool any = false;
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t j = i + 1; j < count; ++j) {
+            const tagDomainColor* a = domains[i];
+            const tagDomainColor* b = domains[j];
+            if (!readText(a) || !readText(b) || a->orientation != b->orientation ||
+                sharedArea(a->area, b->area) == 0)
+                continue;
+            for (uint32_t r = 0; r < a->rowCount; ++r)
+                for (uint32_t s = 0; s < b->rowCount; ++s) {
+                    if (dropped[i][r] || dropped[j][s]) continue;
+                    const int64_t ra = boxArea(a->rows[r]->area), sa = boxArea(b->rows[s]->area);
+                    const int64_t shared = sharedArea(a->rows[r]->area, b->rows[s]->area);
+                    if (shared == 0 || shared * 5 < std::min(ra, sa) * 4) continue;
+                    (ra >= sa ? dropped[j][s] : dropped[i][r]) = true;
+                    any = true;
+                }
+        }
+    if (!any) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        tagDomainColor* d = domains[i];
+        if (!readText(d) || std::find(dropped[i].begin(), dropped[i].end(), true) == dropped[i].end())
+            continue;
+        auto isDropped = [&](const tagRowColor* row) {
+            for (uint32_t r = 0; r < d->rowCount; ++r)
+                if (d->rows[r] == row) return bool(dropped[i][r]);
+            return false;
+        };
+        // The characters of the dropped rows and the row end after each go; the rows are made again.
+        uint32_t kept = 0;
+        bool afterDropped = false;
+        for (uint32_t k = 0; k < d->charCount; ++k) {
+            tagCharColor* c = d->chars[k];
+            const bool goes =
+                c && ((c->row && isDropped(c->row)) || (afterDropped && !c->row && isRowEnd(c->code)));
+            if (c && c->row) afterDropped = goes;
+            if (goes) {
+                GR_FREE(c);
+                continue;
+            }
+            d->chars[kept++] = c;
+        }
+        d->charCount = kept;
+        for (uint32_t r = 0; r < d->rowCount; ++r)
+            freeRowRecord(d->rows[r]);
+        GR_FREE(d->rows);
+        d->rows = nullptr;
+        d->rowCount = 0;
+        if (buildRows(d)) return VUMOOCR_ERR_REQ_NOMEMORY;
+        // The block shrinks to the rows it keeps.
+        for (uint32_t r = 0; r < d->rowCount; ++r) {
+            const VUMOOCR_AREA& a = d->rows[r]->area;
+            if (r == 0) {
+                d->area = a;
+                continue;
+            }
+            d->area.left = std::min(d->area.left, a.left);
+            d->area.top = std::min(d->area.top, a.top);
+            d->area.right = std::max(d->area.right, a.right);
+            d->area.bottom = std::max(d->area.bottom, a.bottom);
+        }
+    }
+    return 0;
+}
+
 int32_t isInvalidTextDomain(const tagDomainColor* d) {
     for (uint32_t k = 0; d && k < d->charCount; ++k)
         if (d->chars[k] && !IsControlCode(d->chars[k]->code) && !IsSpaceCode(d->chars[k]->code)) return 0;
