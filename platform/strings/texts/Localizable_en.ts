@@ -10046,5 +10046,261 @@
         <source>jp.co.quelt.QuvindraDazu.photo.Label</source>
         <translation>Quvindra Zove: Photos</translation>
     </message>
+    <message>
+        <source>IDS_BUTTON_ADD_MERGED_PAGE</source>
+        <translation>Add Merged Page</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_UNDO_MERGE</source>
+        <translation>Undo Merge</translation>
+    </message>
+    <message>
+        <source>IDS_INDICATOR_MERGE</source>
+        <translation>Preparing the merge preview…</translation>
+    </message>
+    <message>
+        <source>IDS_INDICATOR_SAVE</source>
+        <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>IDS_ITEM_NAME_TITLE</source>
+        <translation>The merged pages are saved as:</translation>
+    </message>
+    <message>
+        <source>IDS_MAIN_WINDOW_TITLE</source>
+        <translation>Quvindra Viewer</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_FILE</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_HELP</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_OPEN_FOLDER</source>
+        <translation>Open Folder…</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SAVE_AS</source>
+        <translation>Save As…</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SHOW_JPEG</source>
+        <translation>Show JPEG Files</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SHOW_PDF</source>
+        <translation>Show PDF Files</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_VIEW</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_VIEWER_HELP</source>
+        <translation>Quvindra Viewer Help</translation>
+    </message>
+    <message>
+        <source>IDS_MERGEPDF_LABEL</source>
+        <translation>Merge</translation>
+    </message>
+    <message>
+        <source>IDS_MERGEPDF_LABEL_LEAVE</source>
+        <translation>End Merge</translation>
+    </message>
+    <message>
+        <source>IDS_MERGEPDF_TOOLTIP</source>
+        <translation>Merge two pages into one page.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCEPT_HOMEMAIN_CONTENTS</source>
+        <translation>New contents were sent from the home application. Show them in place of the files listed now?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ACCEPT_ORGANIZERFILES</source>
+        <translation>New files were sent from the organizer. Show them in place of the files listed now?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ConfirmReplaceExistsItem</source>
+        <translation>A file named “%@” already exists. Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0003</source>
+        <translation>An unexpected error occurred. Please try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0010</source>
+        <translation>These two pages cannot be merged. Choose two pages of the same kind and size that were scanned with the suite.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0014</source>
+        <translation>The file could not be saved. Make sure the folder can be written to and that the disk has enough free space.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0015</source>
+        <translation>Enter a name for the file.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0016</source>
+        <translation>Select two single-page files, or two pages of one document, to merge them.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0018</source>
+        <translation>A name cannot begin with a full stop or contain “/” or “:”.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0019</source>
+        <translation>A file of that name already exists and was not replaced.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0020</source>
+        <translation>The name is too long. Enter a shorter name.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0021</source>
+        <translation>The file was changed, moved or deleted after it was listed. The list shows it as it is now.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0022</source>
+        <translation>The file could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0024</source>
+        <translation>The folder no longer exists or cannot be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_NotAllowedLaunch</source>
+        <translation>Quvindra Viewer can only be started from the home application.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0010</source>
+        <translation>The pages cannot be merged.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0015</source>
+        <translation>No name was entered.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0016</source>
+        <translation>The selection cannot be merged.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0018</source>
+        <translation>The name cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0019</source>
+        <translation>The file already exists.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0020</source>
+        <translation>The name is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0021</source>
+        <translation>The file was changed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0022</source>
+        <translation>The file could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_TITLE_0024</source>
+        <translation>The folder cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_HAVE_NEWPAGE_ACCEPT_HOMEMAIN_CONTENTS</source>
+        <translation>New contents were sent from the home application. Show them in place of the files listed now? Merged pages that have not been saved are lost.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_HAVE_NEWPAGE_ACCEPT_ORGANIZERFILES</source>
+        <translation>New files were sent from the organizer. Show them in place of the files listed now? Merged pages that have not been saved are lost.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SAVEPANEL_PDFVERSION</source>
+        <translation>This PDF file uses a version newer than 1.7; some applications may not open it.</translation>
+    </message>
+    <message>
+        <source>IDS_PREVIEW_PAGE_SIZE</source>
+        <translation>The page measures %1 × %2 mm.</translation>
+    </message>
+    <message>
+        <source>IDS_SAVEPANEL_NAME_TITLE</source>
+        <translation>Save as:</translation>
+    </message>
+    <message>
+        <source>IDS_SEGMENT_LONGSIDE</source>
+        <translation>Long Side</translation>
+    </message>
+    <message>
+        <source>IDS_SEGMENT_SHORTSIDE</source>
+        <translation>Short Side</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NO_FILE_NAME</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_NEXT_PAGE</source>
+        <translation>Show the next page.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_PREVIOUS_PAGE</source>
+        <translation>Show the previous page.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_ROTATE_IMAGE</source>
+        <translation>Turn this page.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_JPG</source>
+        <translation>Show the JPEG files.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_LEFTRIGHT_MERGE_1</source>
+        <translation>Put the pages side by side, first page on the left.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_LEFTRIGHT_MERGE_2</source>
+        <translation>Put the pages side by side, first page on the right.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_LONGSIDE_MERGE</source>
+        <translation>Join the pages along their long sides.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_PDF</source>
+        <translation>Show the PDF files.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_SHORTSIDE_MERGE</source>
+        <translation>Join the pages along their short sides.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_UPDOWN_MERGE_1</source>
+        <translation>Put one page above the other, first page on top.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_UPDOWN_MERGE_2</source>
+        <translation>Put one page above the other, first page below.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_ZOOM_IN</source>
+        <translation>Zoom in.</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_ZOOM_OUT</source>
+        <translation>Zoom out.</translation>
+    </message>
+    <message>
+        <source>QUVINDRA_VIEWER_HELP</source>
+        <translation>Help for Quvindra Viewer is shown by the home application. Open the viewer from the home application to see it.</translation>
+    </message>
 </context>
 </TS>

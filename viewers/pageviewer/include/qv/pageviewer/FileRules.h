@@ -11,9 +11,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <QList>
+#include <QMap>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace qv::pageviewer {
+
+class QVPMFile;
 
 // Error codes of the viewer's error domain that these rules hand out.
 enum QVViewerError : int {
@@ -97,6 +105,49 @@ public:
     // The path to save to: its folder exists and is writable and no file is at the path.
     static QString checkSavedFileUrl(const QString& path, int* error);
     static bool cleanTempFile(const QString& path);
+
+    // ---- Listing, document objects and the transactions that write files (FileController.cpp) ----
+
+    // A listing: kind 0 gives the JPEG entries, kind 1 the PDF entries.
+    using Listing = QMap<int, QList<QVariantMap>>;
+    // The documents at the paths, or the documents directly inside a folder; none when the kinds
+    // name neither kind (or the folder is not one). Both kinds are listed whatever was asked for.
+    static std::optional<Listing> newFilePaths(const QStringList& paths, const QList<int>& kinds);
+    static std::optional<Listing> newFileEntrys(const QString& folder, const QList<int>& kinds);
+    // The JPEG or PDF document of a file entry.
+    static std::shared_ptr<QVPMFile> newQVPMFILE(const QVariantMap& entry);
+    // The complete entry of a file: with its thumbnail when supported, else flagged unsupported.
+    static std::optional<QVariantMap> newFileEntryByUrl(const QString& path);
+
+    // Merges two documents straight into `saveUrl` (the options' swap is resolved in place).
+    static std::optional<QVariantMap> newFileEntryByMerge(QVPMFile* first, QVPMFile* second,
+                                                          QVariantMap* options, const QString& saveUrl,
+                                                          int* error);
+    static std::optional<QVariantMap> newFileEntryBySave(QVPMFile* document, const QString& saveUrl,
+                                                         int* error);
+    // The transactions of the user's own files: the result is made in a hidden staging folder beside
+    // the destination, an existing destination is set aside as a hard link there, the sources of a
+    // merge go to the Trash, and any failure puts every file back as it was.
+    static std::optional<QVariantMap> newFileEntryByMerge(QVPMFile* first, QVPMFile* second,
+                                                          const QVariantMap& options, const QString& saveUrl,
+                                                          bool isReplace, int* error);
+    static std::optional<QVariantMap> newFileEntryBySave(QVPMFile* document, const QString& saveUrl,
+                                                         bool isReplace, int* error);
+    static bool moveFile(const QString& source, const QString& destination, bool isReplace,
+                         const QStringList& pathsMoveToTrash, int* error);
+    // The question asked before an existing destination is replaced; true for Replace. Tests replace it.
+    using ReplaceQuestion = std::function<bool(const QString& destination)>;
+    static void setReplaceQuestion(ReplaceQuestion question);
+
+    // The contents handed over by the home application save themselves as new contents.
+    static std::optional<QVariantMap> fileEntryBySave(QVPMFile* document, const QString& saveUrl, int* error);
+    static std::optional<QVariantMap> fileEntryByMerge(QVPMFile* first, QVPMFile* second,
+                                                       const QVariantMap& options, const QString& saveUrl,
+                                                       int* error);
+    static std::optional<QVariantMap> fileEntryByContentFileURL(const QString& contentFile);
+
+    // Whether the document's file is still the one listed (size, modification time and file number).
+    static bool isUnchangedOnDisk(const QVPMFile& document);
 
     static constexpr int64_t kMaxFileBytes = 1073741824;
     static constexpr double kMaxLongSide = 453, kMaxShortSide = 314, kMaxSizeDifference = 16;

@@ -1,0 +1,195 @@
+// The page viewer, Quvindra Viewer.
+//
+//   "Quvindra Viewer" [--send-info <archive>]
+//
+// Started only by the home application, which hands its contents over as the send-info archive
+// (the open-documents request of the launch); a running viewer receives later hand-overs, and file
+// lists of the earlier organizer product, as open-documents events on the bus.
+
+#include "Viewer.h"
+
+#include "qv/pageviewer/JpegData.h"
+#include "qv/pageviewer/ViewerMessages.h"
+#include "qv/pageviewer/ViewerServices.h"
+
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/appevents/AppEvents.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
+#include "qv/strings/LocalizedString.h"
+#include "qv/workspace/Workspace.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace qv::pageviewer;
+
+namespace {
+
+// The earlier organizer product, which hands file lists over while the viewer runs.
+constexpr char kOrganizerBundleId[] = "jp.co.quelt.QuvindraOrganizer";
+constexpr char kViewerBundleId[] = "jp.co.quelt.Quvindra.Viewer";
+
+QString lockPath() {
+    return QString::fromStdString(qv::paths::runtimeDir()) + QStringLiteral("/QuvindraViewer.lock");
+}
+
+// One viewer per user: an exclusive flock held for the life of the process. The holder's pid is
+// written into the file; 0 when the lock is ours, else the other instance's pid (or -1 unknown).
+pid_t takeInstanceLock() {
+    qv::paths::ensureDir(qv::paths::runtimeDir());
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char buffer[32] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+        ::close(fd);
+        const long pid = n > 0 ? std::strtol(buffer, nullptr, 10) : -1;
+        return pid > 0 ? pid_t(pid) : -1;
+    }
+    const QByteArray pid = QByteArray::number(::getpid());
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) < 0) {
+    }
+    return 0; // the descriptor stays open: the lock lives as long as this process
+}
+
+QByteArray readArchive(const QString& path) {
+    // Only a private regular file of this user is taken.
+    QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.ownerId() != ::getuid()) return {};
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(64 * 1024 * 1024) : QByteArray();
+}
+
+QStringList pathsOfItems(const QVariant& direct) {
+    QStringList paths;
+    for (const QVariant& item : direct.toList()) {
+        QString path;
+        const QString text = item.toString();
+        const QUrl url(text);
+        if (url.isLocalFile())
+            path = url.toLocalFile();
+        else if (text.startsWith(u'/'))
+            path = text;
+        else if (item.typeId() == QMetaType::QByteArray)
+            path = QFile::decodeName(item.toByteArray()); // a file-system reference: its path bytes
+        if (!path.isEmpty()) paths << path;
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quvindra Viewer"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    qv::Defaults::setApplicationDomain(QLatin1String(kViewerBundleId));
+    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+        qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
+            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+
+    auto& registry = qv::launch::Registry::shared();
+    QString error;
+    if (!registry.loadFromEnvironment(&error)) qvpmLog(kLogError, error);
+    const QString programDir = QApplication::applicationDirPath();
+    if (!registry.program(QLatin1String(qv::kHomeAppBundleId)))
+        registry.setProgram(
+            {QLatin1String(qv::kHomeAppBundleId), programDir + QStringLiteral("/QuvindraDazuMain"), {}, {}});
+
+    if (const QVariant level = qv::Defaults::standard()->value(QStringLiteral("QVViewer Log Level"));
+        isNumberValue(level))
+        setLogLevel(level.toULongLong());
+
+    QStringList arguments = app.arguments();
+    QString sendInfoPath;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--send-info"));
+        at > 0 && at + 1 < arguments.size())
+        sendInfoPath = arguments.at(at + 1);
+
+    pid_t launcher = 0;
+    if (!canLaunch(sendInfoPath, &launcher)) {
+        QVPMMessage::ShowQVPMInfoMessage(QStringLiteral("IDS_MSG_ERR_NotAllowedLaunch"), kButtonOK, 5,
+                                         QString());
+        return 0;
+    }
+    if (const pid_t other = takeInstanceLock(); other != 0) {
+        // A second start only brings the first forward, with this start's hand-over.
+        if (other > 0) {
+            if (qv::appevents::start(&error) && !sendInfoPath.isEmpty())
+                qv::appevents::sendEvent(other, qv::appevents::fourCharCode("aevt"),
+                                         qv::appevents::fourCharCode("odoc"),
+                                         {{QStringLiteral("----"), readArchive(sendInfoPath)}}, 10000);
+            qv::workspace::activateProcess(int(other));
+        }
+        return 0;
+    }
+    if (!qv::appevents::start(&error)) qvpmLog(kLogError, QStringLiteral("event bus: %1").arg(error));
+
+    const QString libraryDir = qEnvironmentVariableIsSet("QV_LIBRARY_DIR")
+                                   ? qEnvironmentVariable("QV_LIBRARY_DIR")
+                                   : programDir + QStringLiteral("/../lib");
+    if (!loadPrimitiveLibrary(libraryDir + QStringLiteral("/libpixelopencv.so")))
+        qvpmLog(kLogError, QStringLiteral("strIPPPath get failed"));
+
+    QVPMMainWindowController window;
+    auto accept = [&window](const char* withPages, const char* plain) {
+        auto* files = window.fileListViewController();
+        if (!files->isHaveFiles()) return true;
+        const QString key = QLatin1String(window.pageListViewController()->hasNewPage() ? withPages : plain);
+        return QVPMMessage::ShowQVPMInfoMessage(key, kButtonOK, kButtonCancel, QString()) == 1;
+    };
+    auto fromHome = [&window, &accept](pid_t launcher, const QByteArray& archive) {
+        window.setLauncherPid(launcher);
+        window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+        window.show();
+        if (!accept("IDS_MSG_HAVE_NEWPAGE_ACCEPT_HOMEMAIN_CONTENTS", "IDS_MSG_ACCEPT_HOMEMAIN_CONTENTS"))
+            return;
+        QVHSendInfoRef info;
+        try {
+            info = archive.isEmpty() ? nullptr : QVHSendInfo::unarchive(archive);
+        } catch (const std::exception& e) {
+            qvpmLog(kLogError, QString::fromUtf8(e.what()));
+        }
+        window.fileListViewController()->updateContentsFromDazu(info);
+    };
+    qv::appevents::installHandler(
+        qv::appevents::fourCharCode("aevt"), qv::appevents::fourCharCode("odoc"),
+        [&](const qv::appevents::Event& event) -> QVariantMap {
+            // Nothing is taken while a modal window is up, nor from an unknown sender.
+            if (QApplication::activeModalWidget()) return {};
+            const QString sender = qv::launch::Registry::shared().bundleIdOfPid(event.senderPid);
+            if (sender == QLatin1String(qv::kHomeAppBundleId)) {
+                fromHome(event.senderPid, event.parameters.value(QStringLiteral("----")).toByteArray());
+            } else if (sender == QLatin1String(kOrganizerBundleId)) {
+                if (!event.parameters.contains(QStringLiteral("----"))) return {};
+                window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+                window.show();
+                if (!accept("IDS_MSG_HAVE_NEWPAGE_ACCEPT_ORGANIZERFILES", "IDS_MSG_ACCEPT_ORGANIZERFILES"))
+                    return {};
+                window.fileListViewController()->setFilesPathFromOrganizer(
+                    pathsOfItems(event.parameters.value(QStringLiteral("----"))));
+            }
+            return {};
+        },
+        qv::appevents::Delivery::MainThread);
+
+    window.show();
+    if (!sendInfoPath.isEmpty()) {
+        // The launcher is the one found at our own start, never a name taken from the message.
+        const QByteArray archive = readArchive(sendInfoPath);
+        QTimer::singleShot(0, &window, [fromHome, launcher, archive] { fromHome(launcher, archive); });
+    }
+    QObject::connect(&app, &QApplication::aboutToQuit, [] { unloadPrimitiveLibrary(); });
+    return app.exec();
+}

@@ -1,0 +1,433 @@
+// The page viewer's windows offscreen: the column layout and the window's smallest size, list
+// enabling by mode, the error table, the save sheet's names, the merge preview's turns and
+// arrangements, the zoom ends, a switched-off table, and a folder listed with a merge saved.
+
+#include "Viewer.h"
+
+#include "qv/pageviewer/FileRules.h"
+#include "qv/pageviewer/JpegData.h"
+
+#include "qv/appkit/AppKit.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qv::pageviewer;
+
+namespace {
+
+QApplication& app() {
+    return qv::testing::testApp("pageviewer_window_test");
+}
+
+QVariantMap pageInfo(QSize pixels, int dpi) {
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return {{QLatin1String(QVPM_KEY_IMAGE_OBJECT), image},
+            {QLatin1String(QVPM_KEY_IMAGE_PREVIEW_DPI_WIDTH), dpi},
+            {QLatin1String(QVPM_KEY_IMAGE_PREVIEW_DPI_HEIGHT), dpi}};
+}
+
+QVariantMap options(int r1 = 0, int r2 = 0) {
+    return {{QVPM_KEY_MERGE_MODE_SIDE, 0},
+            {QVPM_KEY_MERGE_MODE_POSITION, 0},
+            {QVPM_KEY_ROTATE_DEGREE_IMAGE1, r1},
+            {QVPM_KEY_ROTATE_DEGREE_IMAGE2, r2}};
+}
+
+// A4 at 50 dpi: portrait and landscape.
+const QSize kPortrait(413, 585), kLandscape(585, 413);
+
+QString writePage(const QString& path, QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setDotsPerMeterX(int(std::lround(100 / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(100 / 0.0254)));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 80)) return {};
+    QString out = path;
+    const QVariantMap o{{QVPM_KEY_OUTPUT_OPTIONS_CREATOR, QStringLiteral("Quvindra Zove #Raven")}};
+    return QTJPEG_SaveImgFile(&jpeg, uint32_t(jpeg.size()), 1, &out, o) == 0 ? out : QString();
+}
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        app();
+        ASSERT_TRUE(loadPrimitiveLibrary(QStringLiteral(QV_TEST_PRIMITIVES)));
+    }
+    void SetUp() override {
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+        alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    }
+    qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewerWindow, ColumnsInBothDirections) {
+    struct Case {
+        bool pages, arabic;
+        ColumnLayout expected;
+    } cases[] = {
+        {true, false, {{0, 0, 200, 700}, {200, 0, 200, 700}, {400, 0, 600, 700}}},
+        {false, false, {{0, 0, 200, 700}, {200, 0, 0, 700}, {200, 0, 800, 700}}},
+        {true, true, {{800, 0, 200, 700}, {600, 0, 200, 700}, {0, 0, 600, 700}}},
+        {false, true, {{800, 0, 200, 700}, {800, 0, 0, 700}, {0, 0, 800, 700}}},
+    };
+    for (const Case& c : cases) {
+        const ColumnLayout l = columnLayout(1000, 700, c.pages, c.arabic);
+        EXPECT_EQ(l.fileList, c.expected.fileList) << c.pages << c.arabic;
+        EXPECT_EQ(l.pageList, c.expected.pageList) << c.pages << c.arabic;
+        EXPECT_EQ(l.preview, c.expected.preview) << c.pages << c.arabic;
+    }
+    QVPMMainWindowController window;
+    window.resize(300, 300);
+    EXPECT_EQ(window.minimumSize(), QSize(820, 700));
+    EXPECT_GE(window.width(), 820);
+}
+
+TEST_F(ViewerWindow, ListsAreEnabledByMode) {
+    QVPMMainWindowController window;
+    window.initSplitViewIsDisplay(true);
+    window.updateListStatus();
+    EXPECT_TRUE(window.fileListViewController()->table()->isEnable());
+    EXPECT_TRUE(window.pageListViewController()->pageTableView()->isEnable());
+    window.initSplitViewIsDisplay(false);
+    window.updateListStatus();
+    EXPECT_TRUE(window.fileListViewController()->table()->isEnable());
+    EXPECT_FALSE(window.pageListViewController()->pageTableView()->isEnable());
+}
+
+TEST_F(ViewerWindow, ErrorsOfFileOperations) {
+    const struct {
+        int code, number;
+        const char* title;
+    } cases[] = {{-3001, 14, ""},
+                 {-2003, 14, ""},
+                 {-2007, 19, "IDS_MSG_ERR_TITLE_0019"},
+                 {-2005, 22, "IDS_MSG_ERR_TITLE_0022"},
+                 {0, 22, "IDS_MSG_ERR_TITLE_0022"}};
+    for (const auto& c : cases) {
+        const ShownError e = errorForFileOperation(c.code);
+        EXPECT_EQ(e.number, c.number) << c.code;
+        EXPECT_EQ(e.title, QLatin1String(c.title)) << c.code;
+    }
+}
+
+TEST_F(ViewerWindow, SaveSheetNames) {
+    const struct {
+        const char* old;
+        QString typed;
+        const char* target;
+        int error;
+    } cases[] = {
+        {"/d/a.jpg", "scan.JPG", "/d/scan.jpg", 0},
+        {"/d/a.jpg", "scan.jpeg", "/d/scan.jpeg.jpg", 0},
+        {"/d/a.jpg", "scan.pdf", "/d/scan.pdf.jpg", 0},
+        {"/d/a.pdf", "scan", "/d/scan.pdf", 0},
+        {"/d/a.pdf", "scan.PDF", "/d/scan.pdf", 0},
+        {"/d/a.jpg", "", "", 15},
+        {"/d/a.jpg", "   ", "", 15},
+        {"/d/a.jpg", ".x", "", 18},
+        {"/d/a.jpg", "a/b", "", 18},
+        {"/d/a.jpg", "a:b", "", 18},
+        {"/d/a.jpg", QString(252, u'n'), "", 20},
+        {"/d/a.jpg", QString(251, u'n'), "", 0},
+    };
+    for (const auto& c : cases) {
+        int error = -1;
+        const QString target = saveTarget(QLatin1String(c.old), c.typed, &error);
+        EXPECT_EQ(error, c.error) << c.typed.toStdString();
+        if (c.error == 0 && *c.target) {
+            EXPECT_EQ(target, QLatin1String(c.target)) << c.typed.toStdString();
+        }
+        if (c.error) {
+            EXPECT_TRUE(target.isEmpty());
+        }
+    }
+    // In home mode the typed name is ignored: the proposed path is the result.
+    QWidget parent;
+    QVPMSavePanelController sheet(&parent);
+    QTimer::singleShot(0, &sheet, [&] {
+        sheet.nameField()->setText(QStringLiteral("other"));
+        sheet.clickOK();
+    });
+    EXPECT_EQ(sheet.runSavePanelForFiles({QStringLiteral("/d/Title.pdf")}, QVariant(1.8), 4, true),
+              QStringLiteral("/d/Title.pdf"));
+    EXPECT_FALSE(sheet.notice()->text().isEmpty()); // PDF 1.8 gets the notice
+    QTimer::singleShot(0, &sheet, [&] { sheet.clickOK(); });
+    sheet.runSavePanelForFiles({QStringLiteral("/d/Title.pdf")}, QVariant(1.7), 4, true);
+    EXPECT_TRUE(sheet.notice()->text().isEmpty());
+}
+
+TEST_F(ViewerWindow, MergePreviewTurnsAndArrangements) {
+    EXPECT_EQ(rotationAdd(-90, -90), -180);
+    EXPECT_EQ(rotationAdd(90, 270), 0);
+    QVPMMainWindowController window;
+    window.resize(1000, 760);
+    QVPMMergePreviewController& merge = *window.mergePreviewController();
+    merge.resize(800, 700);
+    auto r = [&](const char* key) { return merge.options().value(QLatin1String(key)).toInt(); };
+
+    // A portrait beside a landscape page of the same paper: the turn button turns by -90.
+    merge.setMergeInfo({pageInfo(kPortrait, 50), pageInfo(kLandscape, 50), options()}, false);
+    merge.rightImageRotate();
+    EXPECT_EQ(r(QVPM_KEY_ROTATE_DEGREE_IMAGE2), -90);
+    EXPECT_EQ(r(QVPM_KEY_ROTATE_DEGREE_IMAGE1), 0);
+    // Two pages of the same orientation turn by 180.
+    merge.setMergeInfo({pageInfo(kPortrait, 50), pageInfo(kPortrait, 50), options()}, false);
+    merge.leftImageRotate();
+    EXPECT_EQ(r(QVPM_KEY_ROTATE_DEGREE_IMAGE1), 180);
+
+    // Up-down turns both by -90 and keeps the order; down-up swaps it.
+    merge.setMergeInfo({pageInfo(kLandscape, 50), pageInfo(kLandscape, 50), options()}, false);
+    merge.upDownMerge();
+    EXPECT_EQ(merge.position(), 1);
+    EXPECT_FALSE(merge.swapped());
+    EXPECT_EQ(r(QVPM_KEY_ROTATE_DEGREE_IMAGE1), -90);
+    EXPECT_EQ(r(QVPM_KEY_ROTATE_DEGREE_IMAGE2), -90);
+    EXPECT_EQ(merge.half(true)->image().size(), kPortrait);
+    merge.setMergeInfo({pageInfo(kLandscape, 50), pageInfo(kPortrait, 50), options()}, false);
+    merge.downUpMerge();
+    EXPECT_TRUE(merge.swapped());
+    EXPECT_EQ(merge.half(true)->image().size(), kLandscape); // the second page, turned, comes first
+    EXPECT_EQ(merge.arrangementGroup()->checkedId(), 3);
+
+    // Swapping by drag and choosing left-right again restores the order.
+    merge.setMergeInfo({pageInfo(kPortrait, 50), pageInfo(kLandscape, 50), options()}, false);
+    merge.doDragDropSubView();
+    EXPECT_TRUE(merge.swapped());
+    EXPECT_EQ(merge.half(true)->image().size(), kLandscape);
+    merge.leftRightMerge();
+    EXPECT_FALSE(merge.swapped());
+    EXPECT_EQ(merge.half(true)->image().size(), kPortrait);
+    // A turn of a half counts for the page it shows.
+    merge.doDragDropSubView();
+    merge.leftImageRotate(); // the first half shows the second page
+    EXPECT_EQ(r(QVPM_KEY_ROTATE_DEGREE_IMAGE1), 0);
+    EXPECT_NE(r(QVPM_KEY_ROTATE_DEGREE_IMAGE2), 0);
+    merge.saveInfoToOptionDic();
+    EXPECT_TRUE(merge.options().value(QStringLiteral("QVPM_KEY_MERGE_SWAP_POSITION")).toBool());
+
+    // Incomplete information switches the controls off.
+    merge.setMergeInfo({pageInfo(kPortrait, 50)}, false);
+    EXPECT_FALSE(merge.saveButton()->isEnabled());
+}
+
+TEST_F(ViewerWindow, ZoomEndsAndASwitchedOffTable) {
+    QScrollArea area;
+    area.resize(400, 400);
+    QVPMImagePreview view(&area);
+    EXPECT_EQ(view.getImageZoomStatus(), 0);
+    QImage image(800, 1000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    view.setImage(image);
+    EXPECT_EQ(view.currentRateIndex(), 5);
+    EXPECT_EQ(view.getImageZoomStatus(), 12);
+    for (int i = 0; i < 6; ++i)
+        view.zoomIn();
+    EXPECT_EQ(view.currentRateIndex(), 9);
+    EXPECT_EQ(view.getImageZoomStatus(), 8);
+    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    for (int i = 0; i < 10; ++i)
+        view.zoomOut();
+    EXPECT_EQ(view.currentRateIndex(), 1);
+    EXPECT_EQ(view.getImageZoomStatus(), 4);
+    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    QVPMCommonTableView table;
+    table.setRowCount(3);
+    for (int i = 0; i < 3; ++i)
+        table.setItem(i, 0, new QTableWidgetItem(QString::number(i)));
+    table.resize(200, 400);
+    table.show();
+    table.selectRow(0);
+    table.SetEnable(false);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(table.item(2, 0)).center());
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.currentRow(), 0);
+    EXPECT_EQ(table.focusPolicy(), Qt::NoFocus);
+    table.SetEnable(true);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(table.item(2, 0)).center());
+    EXPECT_EQ(table.currentRow(), 2);
+}
+
+TEST_F(ViewerWindow, AFolderIsListedAndTwoFilesMergeIntoOneOfThem) {
+    QTemporaryDir dir;
+    const QString a = writePage(dir.filePath("a.jpg"), {300, 400}, Qt::red);
+    const QString b = writePage(dir.filePath("b.jpg"), {300, 400}, Qt::blue);
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    QVPMMainWindowController window;
+    window.show();
+    QVPMFileListController& files = *window.fileListViewController();
+    files.setCurrentDirectory(dir.path());
+    files.showKind(0);
+    ASSERT_EQ(files.table()->rowCount(), 2);
+    // A third row leaves only the clicked one; two rows are what a merge takes.
+    files.table()->selectRow(0);
+    files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTRY_VERIFY(files.selectionEntrysForMerging().has_value());
+    window.mergeImage(true);
+    ASSERT_EQ(window.currentDisplayMode(), 2) << alerts->alerts().size();
+    EXPECT_FALSE(files.table()->isEnable());
+    // The save sheet proposes the first file's name; keeping it asks nothing.
+    QTimer::singleShot(0, &window, [&window] {
+        for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+            if (sheet->isVisible()) sheet->clickOK();
+    });
+    window.mergePreviewController()->saveMergePage();
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    EXPECT_TRUE(alerts->alerts().isEmpty());
+    EXPECT_FALSE(QFile::exists(b));
+    ASSERT_EQ(files.shownEntries().size(), 1);
+    EXPECT_EQ(QImage(a).size(), QSize(600, 400));
+}
+
+TEST_F(ViewerWindow, StartedByAnyoneButTheHomeApplicationItRefusesAndEnds) {
+    // This test is the viewer's parent, and its hand-over archive lies outside the home
+    // application's editor folder.
+    QTemporaryDir dir;
+    const QString record = dir.filePath("alerts.txt");
+    QFile archive(dir.filePath("SendInfo.archive"));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("x");
+    archive.close();
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--send-info", archive.fileName()}}) {
+        QFile::remove(record);
+        QProcess viewer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_ALERT_RECORD", record);
+        viewer.setProcessEnvironment(env);
+        viewer.start(QStringLiteral(QV_VIEWER_PATH), arguments);
+        ASSERT_TRUE(viewer.waitForFinished(60000));
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.exitCode(), 0);
+        QFile shown(record);
+        ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = shown.readAll().split('\n');
+        EXPECT_TRUE(lines.first().startsWith("IDS_MSG_ERR_NotAllowedLaunch\t"))
+            << lines.first().toStdString();
+    }
+}
+
+// Home mode: a multi-page PDF content of a real library, handed over without a working-folder name
+// (as the home application sends it); two pages merged, added and saved land in the results folder.
+TEST_F(ViewerWindow, AHandedOverDocumentIsSavedIntoTheResultsFolder) {
+    QTemporaryDir root;
+    QString error;
+    const auto library = qv::testing::LibraryFixture::make(root.path(), &error);
+    ASSERT_TRUE(library) << qPrintable(error);
+    const qv::testing::LibraryContent* multi = nullptr;
+    for (const qv::testing::LibraryContent& c : library->contents())
+        if (c.fileType == 1 && c.pages >= 2 && !c.inTrash && !multi) multi = &c;
+    ASSERT_NE(multi, nullptr);
+    const QString handOver = root.filePath("Editors/SendInfoTest");
+    ASSERT_TRUE(QDir().mkpath(handOver));
+    auto file = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::pdf, QDateTime(),
+                                  QUrl::fromLocalFile(multi->fullPath), multi->pages);
+    auto content = QVHContentInfo::make(
+        multi->contentId, QVHContentType::document, multi->title, QDateTime(), QDateTime(),
+        QUrl::fromLocalFile(QFileInfo(multi->fullPath).absolutePath()), file, {}, QVHSaveType::replace,
+        QUrl::fromLocalFile(handOver + u'/'), std::nullopt);
+    content->setUniqueDirName(std::nullopt); // the home application's records carry none
+    // Through its archive, as the viewer receives it.
+    const auto info = QVHSendInfo::unarchive(
+        QVHSendInfo::make(std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.QuvindraDazu"), QUrl()),
+                          std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.Quvindra.Viewer"), QUrl()),
+                          QStringLiteral("test"), {content}, QUrl::fromLocalFile(handOver + u'/'))
+            ->archivedData());
+    ASSERT_TRUE(info);
+    QVPMMainWindowController window;
+    window.show();
+    window.fileListViewController()->updateContentsFromDazu(info);
+    QVPMPageListController& pages = *window.pageListViewController();
+    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(window.getPageListViewStatus());
+    QVPMCommonTableView& table = *pages.pageTableView();
+    ASSERT_EQ(table.rowCount(), multi->pages);
+    table.selectRow(0);
+    table.selectionModel()->select(table.model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window.mergeImage(true);
+    ASSERT_EQ(window.currentDisplayMode(), 2) << alerts->alerts().size();
+    window.mergePreviewController()->addMergePage();
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    ASSERT_TRUE(pages.hasNewPage());
+    EXPECT_EQ(table.rowCount(), multi->pages - 1);
+    QTimer::singleShot(0, &window, [&window] {
+        for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+            if (sheet->isVisible()) sheet->clickOK();
+    });
+    EXPECT_TRUE(window.saveMergedPage());
+    EXPECT_TRUE(alerts->alerts().isEmpty()) << alerts->alerts().value(0).key.toStdString();
+    // The stored file is untouched; the result is a new content in the results folder.
+    const QString results = info->tempResultsFolder().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(results + "/content.plist"));
+    const QStringList made = QDir(results + "/Files").entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {QDir(results + "/Files").filePath(made.first())});
+    pdfinfo.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(multi->pages - 1))));
+    QProcess original;
+    original.start("pdfinfo", {multi->fullPath});
+    original.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(original.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(multi->pages))));
+}
+
+TEST_F(ViewerWindow, FilesChangedOnDiskAreReCheckedBeforeAMerge) {
+    QTemporaryDir dir;
+    const QString a = writePage(dir.filePath("a.jpg"), {300, 400}, Qt::red);
+    const QString b = writePage(dir.filePath("b.jpg"), {300, 400}, Qt::blue);
+    QVPMMainWindowController window;
+    window.show();
+    QVPMFileListController& files = *window.fileListViewController();
+    files.setCurrentDirectory(dir.path());
+    files.showKind(0);
+    ASSERT_EQ(files.table()->rowCount(), 2);
+    auto selectBoth = [&] {
+        files.table()->selectRow(0);
+        files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    QTRY_VERIFY(files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE));
+    selectBoth();
+    // b.jpg replaced by another file: its row is rebuilt and error 21 is shown; no merge preview.
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_FALSE(writePage(b, {200, 300}, Qt::green).isEmpty());
+    window.mergeImage(true);
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    QTRY_VERIFY(!alerts->alerts().isEmpty());
+    EXPECT_EQ(alerts->alerts().first().key, QStringLiteral("IDS_MSG_ERR_0021"));
+    // The folder deleted: error 24 and the list empties.
+    selectBoth();
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    window.mergeImage(true);
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+    QTRY_VERIFY(alerts->alerts().size() >= 2);
+    EXPECT_EQ(alerts->alerts().at(1).key, QStringLiteral("IDS_MSG_ERR_0024"));
+    QTRY_COMPARE(files.table()->rowCount(), 0);
+}
