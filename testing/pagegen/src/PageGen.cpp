@@ -348,6 +348,44 @@ std::vector<uint8_t> Page::bits(int* rowbytes, int threshold) const {
     return out;
 }
 
+namespace {
+
+// Whether the ground inks pixel (x, y).
+bool groundInk(Ground ground, int x, int y) {
+    switch (ground) {
+    case Ground::Tint: // 2 x 2 dots every 5 pixels
+        return x % 5 < 2 && y % 5 < 2;
+    case Ground::Hatching: // one-pixel diagonals every 6 pixels
+        return (x + y) % 6 == 0;
+    case Ground::Halftone: { // round dots of radius 1.6 on a 6-pixel grid, every other row shifted
+        const int cy = y / 6 * 6 + 3, cx = (x + (y / 6 % 2) * 3) / 6 * 6 + 3 - (y / 6 % 2) * 3;
+        const double dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= 2.6;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
+                                  int y1, int* rowbytes) {
+    int rb = 0;
+    std::vector<uint8_t> out = page.bits(&rb, 128);
+    if (rowbytes) *rowbytes = rb;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, page.width - 1), y1 = std::min(y1, page.height - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            uint8_t& byte = out[static_cast<size_t>(y) * rb + (x >> 3)];
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+            const bool ink = byte & bit;
+            const bool black = inverted ? !ink && !groundInk(ground, x, y) : ink || groundInk(ground, x, y);
+            byte = static_cast<uint8_t>(black ? byte | bit : byte & ~bit);
+        }
+    return out;
+}
+
 std::string Page::truthJson() const {
     std::ostringstream o;
     o.precision(10);

@@ -88,6 +88,15 @@ std::vector<std::string> japanesePhrases(const std::string& catalogueFolder);
 // japanesePhrases(kJapaneseCatalogues), read once.
 const std::vector<std::string>& installedJapanesePhrases();
 
+// Printed grounds under text: a tint (a regular screen of small dots), hatching (thin diagonal
+// lines) and halftone (clustered dots of a mid grey).
+enum class Ground { Tint, Hatching, Halftone };
+// The page's 1-bit rows (as Page::bits) with the ground printed over the rectangle x0..x1, y0..y1
+// (inclusive): dark text on the ground, or, inverted, light text cut out of a dark ground (the ground's
+// pattern then shows as light specks). The truth of the text is the page's.
+std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
+                                  int y1, int* rowbytes);
+
 // nullopt with a message when the font cannot be loaded or the page settings are unusable.
 std::optional<Page> render(const PageLayout& layout, std::string* error = nullptr);
 
