@@ -368,6 +368,33 @@ bool groundInk(Ground ground, int x, int y) {
 
 } // namespace
 
+Page shearedPage(const Page& page, double degrees) {
+    const double t = std::tan(degrees * M_PI / 180);
+    const int h = page.height, srcW = page.width;
+    const int grow = static_cast<int>(std::ceil(std::fabs(h * t))) + 2;
+    Page out = page;
+    out.width = srcW + grow;
+    out.grey.assign(static_cast<size_t>(out.width) * h, 255);
+    const double base = t < 0 ? grow - 2 : 0; // a negative shear moves rows left: start them further right
+    for (int y = 0; y < h; ++y) {
+        const double shift = (h - 1 - y) * t + base;
+        for (int x = 0; x < out.width; ++x) {
+            const double sx = x - shift;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const double f = sx - x0;
+            auto src = [&](int xx) {
+                return xx < 0 || xx >= srcW ? 255.0 : double(page.grey[static_cast<size_t>(y) * srcW + xx]);
+            };
+            out.grey[static_cast<size_t>(y) * out.width + x] =
+                static_cast<uint8_t>(std::lround((1 - f) * src(x0) + f * src(x0 + 1)));
+        }
+    }
+    for (LineTruth& l : out.lines)
+        for (auto& c : l.corners)
+            c[0] += (h - 1 - c[1]) * t + base;
+    return out;
+}
+
 std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
                                   int y1, int* rowbytes) {
     int rb = 0;

@@ -88,6 +88,11 @@ std::vector<std::string> japanesePhrases(const std::string& catalogueFolder);
 // japanesePhrases(kJapaneseCatalogues), read once.
 const std::vector<std::string>& installedJapanesePhrases();
 
+// The page sheared as italics are: row y moves right by (height - 1 - y) tan(degrees), so that the
+// tops of the strokes lean right for a positive angle; the page grows by that much on the right and
+// the truth's corners move with the rows.
+Page shearedPage(const Page& page, double degrees);
+
 // Printed grounds under text: a tint (a regular screen of small dots), hatching (thin diagonal
 // lines) and halftone (clustered dots of a mid grey).
 enum class Ground { Tint, Hatching, Halftone };
