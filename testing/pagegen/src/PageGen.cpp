@@ -395,6 +395,34 @@ Page shearedPage(const Page& page, double degrees) {
     return out;
 }
 
+std::vector<uint8_t> boxedMarkBits(const Page& page, bool inverted, int margin, int thickness, int* rowbytes,
+                                   std::array<int, 4>* box) {
+    int rb = 0;
+    std::vector<uint8_t> out = page.bits(&rb, 128);
+    if (rowbytes) *rowbytes = rb;
+    int xs = page.width, ys = page.height, xe = -1, ye = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.grey[static_cast<size_t>(y) * page.width + x] < 128)
+                xs = std::min(xs, x), xe = std::max(xe, x), ys = std::min(ys, y), ye = std::max(ye, y);
+    if (xe < 0) return out;
+    const int x0 = std::max(0, xs - margin - thickness), y0 = std::max(0, ys - margin - thickness);
+    const int x1 = std::min(page.width - 1, xe + margin + thickness);
+    const int y1 = std::min(page.height - 1, ye + margin + thickness);
+    if (box) *box = {x0, y0, x1, y1};
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            uint8_t& byte = out[static_cast<size_t>(y) * rb + (x >> 3)];
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+            const bool frame =
+                x < x0 + thickness || x > x1 - thickness || y < y0 + thickness || y > y1 - thickness;
+            const bool ink = byte & bit;
+            const bool black = inverted ? !ink : ink || frame;
+            byte = static_cast<uint8_t>(black ? byte | bit : byte & ~bit);
+        }
+    return out;
+}
+
 std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
                                   int y1, int* rowbytes) {
     int rb = 0;

@@ -102,6 +102,12 @@ enum class Ground { Tint, Hatching, Halftone };
 std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
                                   int y1, int* rowbytes);
 
+// The page's 1-bit rows (as Page::bits) with its first line boxed as a confidentiality mark: a frame
+// of `thickness` pixels drawn `margin` pixels around the line's ink, or, inverted, the framed box filled
+// black with the text white. box receives the frame's outer rectangle (x0, y0, x1, y1).
+std::vector<uint8_t> boxedMarkBits(const Page& page, bool inverted, int margin, int thickness, int* rowbytes,
+                                   std::array<int, 4>* box);
+
 // nullopt with a message when the font cannot be loaded or the page settings are unusable.
 std::optional<Page> render(const PageLayout& layout, std::string* error = nullptr);
 
