@@ -245,3 +245,49 @@ TEST_F(TexturedLines, FigureRecognitionReadsTheLine) {
 }
 
 } // namespace
+
+#include "memctl/AllocFailHook.h"
+
+namespace {
+
+// Every allocation of an extraction failing in turn (a sample past the first 300): a status or a
+// whole image, never a crash, and nothing left behind once the registry is released (the leak
+// checker of the sanitizer build watches).
+TEST_F(TexturedLines, EachAllocationFailingInTurn) {
+    Line line = renderLine(0, 300);
+    ASSERT_FALSE(line.page.lines.empty());
+    int rowBytes = 0;
+    const auto bits = qv::pagegen::groundedBits(line.page, qv::pagegen::Ground::Halftone, true, line.xs,
+                                                line.ys, line.xe, line.ye, &rowBytes);
+    auto extract = [&](uint8_t** out, int32_t* score) {
+        allocInit();
+        const int rc = ExtractCharacters(bits.data(), rowBytes * 8, line.page.height, line.xs, line.ys,
+                                         line.xe, line.ye, out, 300, score);
+        allocTerm();
+        return rc;
+    };
+    uint8_t* out = nullptr;
+    int32_t score = 0;
+    glyphread::memctl::failNthAllocation(1 << 30);
+    ASSERT_EQ(extract(&out, &score), 0);
+    const int64_t total = glyphread::memctl::allocationsSinceArmed();
+    glyphread::memctl::failNthAllocation(0);
+    GR_FREE(out);
+    ASSERT_GT(total, 20);
+    const int64_t stride = std::max<int64_t>(1, (total - 300) / 150);
+    int failures = 0;
+    for (int64_t n = 1; n <= total; n += n < 300 ? 1 : stride) {
+        out = nullptr;
+        glyphread::memctl::failNthAllocation(n);
+        const int rc = extract(&out, &score);
+        glyphread::memctl::failNthAllocation(0);
+        failures += rc != 0;
+        if (rc) {
+            EXPECT_EQ(out, nullptr) << "allocation " << n;
+        }
+        GR_FREE(out);
+    }
+    EXPECT_GT(failures, 0);
+}
+
+} // namespace
