@@ -39,6 +39,7 @@ TEST(TextExistenceLines, AnAreaWithTextIsRead) {
     const VUMOOCR_AREA area{uint16_t(xs - 10), uint16_t(ys - 10), uint16_t(xe + 10), uint16_t(ye + 10)};
     VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
     ASSERT_EQ(piet_InitResult(&result), 0u);
+    ASSERT_EQ(piet_SetDomainTable(page->width, page->height, result), 0u);
     ASSERT_EQ(EstimateTextExistence(page->grey.data(), page->width, &area, 1, 300, result), 0u);
     ASSERT_EQ(result->rowCount, 1u);
     EXPECT_EQ(result->cellCount, 2u);

@@ -110,12 +110,16 @@ uint32_t piet_SetResultChars(tagCharColor** chars, int count, VUMOOCR_AREA rect,
     auto** allRows =
         allChars ? static_cast<tagRowColor**>(GR_CALLOC(size_t(layout->rowCount) + 1, sizeof(tagRowColor*)))
                  : nullptr;
-    if (!allRows) {
+    // The first domain owns its line records.
+    tagDomainColor* domain = firstDomain(layout);
+    if (!allRows || (domain && !grow(domain->rows, domain->rowCount, 1))) {
         GR_FREE(row);
         GR_FREE(rowChars);
         GR_FREE(allChars);
+        GR_FREE(allRows);
         return PIET_ERR_NOMEMORY;
     }
+    if (domain) domain->rows[domain->rowCount++] = row;
     if (layout->charCount) std::memcpy(allChars, layout->chars, layout->charCount * sizeof(tagCharColor*));
     if (layout->rowCount) std::memcpy(allRows, layout->rows, layout->rowCount * sizeof(tagRowColor*));
     row->area = rect;

@@ -17,7 +17,8 @@ GR_API uint32_t piet_InitResult(VUMOOCR_LAYOUT_STRUCTURE** layout);
 // The page-wide table domain as the structure's only domain, under the root cell.
 GR_API uint32_t piet_SetDomainTable(int width, int height, VUMOOCR_LAYOUT_STRUCTURE* layout);
 // A line record with the rectangle holding the characters (taken over; the caller's entries are
-// cleared). Nothing for no characters; PIET_ERR_NOMEMORY leaves the structure as it was.
+// cleared), owned by the structure's first domain, which the structure is to hold. Nothing for no characters;
+// PIET_ERR_NOMEMORY leaves the structure as it was.
 GR_API uint32_t piet_SetResultChars(tagCharColor** chars, int count, VUMOOCR_AREA rect,
                                     VUMOOCR_LAYOUT_STRUCTURE* layout);
 // One line record a text block, holding copies of the items of the block's group, in input order.
@@ -36,7 +37,8 @@ GR_API uint32_t piet_ColorToGray(const VUMOOCR_BITMAP* colour, uint8_t** grey);
 // 0 (no characters when recognition fails) or PIET_ERR_NOMEMORY.
 GR_API uint32_t piet_ocr_char(const uint8_t* image, int w, int h, int resolution, const VUMOOCR_AREA* area,
                               tagCharColor*** chars, int* count);
-// The areas of a grey page that hold text read into the structure: a line record and a cell each.
+// The areas of a grey page that hold text read into the structure (which holds its first domain): a
+// line record and a cell each.
 GR_API uint32_t EstimateTextExistence(const uint8_t* grey, int rowBytes, const VUMOOCR_AREA* areas, int count,
                                       int resolution, VUMOOCR_LAYOUT_STRUCTURE* layout);
 // Text dump of the line records. 0 or PIET_ERR_FILE.
