@@ -1,7 +1,9 @@
 // Generator of the Japanese name library's dictionary M7BDIDCN.DIC from IPADIC's person names
 // (mecab-ipadic's Noun.name.csv, EUC-JP): family names (姓) and given names (名) with their readings,
 // keyed by the library's own HMK key code. Where IPADIC lists a name several times, the reading of its
-// lowest cost wins. The same source gives the same bytes.
+// lowest cost wins. A name written with kanji that have IBM extension forms (高 and 髙, ...) is also
+// listed in those forms, with its reading, unless IPADIC lists that form itself. The same source gives
+// the same bytes.
 //
 //   qvjpnamedic <Noun.name.csv> <M7BDIDCN.DIC>
 #include "JpNameDictionary.h"
@@ -94,6 +96,20 @@ int main(int argc, char** argv) {
         std::string reading;
     };
     std::map<std::pair<int, std::string>, Best> names;
+    // Forms of a name with extension kanji (every combination over its first four such kanji).
+    std::vector<std::pair<std::pair<int, std::u32string>, Best>> variants;
+    auto addVariants = [&variants](int kind, const std::u32string& surface, const Best& best) {
+        std::vector<std::pair<size_t, char32_t>> places;
+        for (size_t i = 0; i < surface.size() && places.size() < 4; ++i)
+            for (const auto& [variant, base] : jpname::kNameVariants)
+                if (surface[i] == base) places.push_back({i, variant});
+        for (unsigned mask = 1; mask < (1u << places.size()); ++mask) {
+            std::u32string form = surface;
+            for (size_t p = 0; p < places.size(); ++p)
+                if (mask & (1u << p)) form[places[p].first] = places[p].second;
+            variants.push_back({{kind, form}, best});
+        }
+    };
     for (std::string line; std::getline(in, line);) {
         const std::string text = convert("UTF-8", "EUC-JP", line);
         std::vector<std::string> f;
@@ -110,7 +126,24 @@ int main(int argc, char** argv) {
         const long cost = std::stol(f[3]);
         auto it = names.find({kind, key});
         if (it == names.end() || cost < it->second.cost) names[{kind, key}] = {cost, reading};
+        addVariants(kind, utf32(f[0]), {cost, reading});
     }
+    std::map<std::pair<int, std::string>, Best> forms;
+    for (const auto& [place, best] : variants) {
+        std::string utf8;
+        for (char32_t c : place.second)
+            utf8 += convert("UTF-8", "UTF-32LE",
+                            std::string{static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                                        static_cast<char>((c >> 16) & 0xFF), 0});
+        const std::string surface = convert("CP932", "UTF-8", utf8);
+        if (surface.empty()) continue;
+        const std::pair<int, std::string> key{place.first, jpname::keyOf(surface)};
+        auto it = forms.find(key);
+        if (it == forms.end() || best.cost < it->second.cost) forms[key] = best;
+    }
+    // IPADIC's own entries come first.
+    for (const auto& [key, best] : forms)
+        names.insert({key, best});
     std::vector<jpname::Entry> entries;
     for (const auto& [k, best] : names)
         entries.push_back({k.first, k.second, best.reading});

@@ -487,8 +487,13 @@ QWidget* QVHInformationMemoDateViewCtl::viewFor(QVHMetaInfoTableView*, int colum
     const QDateTime stored = detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime();
     const bool missing = differs || !stored.isValid() || stored >= metavalues::distantFuture();
     cell->inidatevalue = missing ? QDate::currentDate() : stored.date();
-    cell->_docdatevalue->setDate(cell->inidatevalue);
-    if (missing) cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
+    if (missing) {
+        // Shown blank (the picker's special value shows only at its minimum); the calendar opens on today.
+        cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
+        cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
+    } else {
+        cell->_docdatevalue->setDate(cell->inidatevalue);
+    }
     cell->setEnabled(editable);
     cell->setdocdate = [this](const QString&, const QDate& date) { setDate(date); };
     cell->resttext = [this](const QString&) { restoreStoredValues(); };

@@ -640,6 +640,24 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
               QVariant(tr("IDS_Title_Button_YES")));
 }
 
+TEST_F(Sections, ADocumentWithoutADateShowsAnEmptyDate) {
+    Host h;
+    QVHInformationDocViewCtl* doc = nullptr;
+    int n = 0;
+    auto shownDate = [&](const QVariantMap& info) {
+        h.select({content(1, ++n, {{"documentInfo", info}})});
+        doc = h.host.docInfoVC();
+        const auto* cell =
+            doc ? qobject_cast<QVHMetaDoctableCellView*>(doc->tableView->viewAt(1, 1)) : nullptr;
+        return cell ? cell->_docdatevalue->text().trimmed() : QStringLiteral("no date cell");
+    };
+    // Neither today nor any other day stands in for a date that was never set.
+    EXPECT_EQ(shownDate({}), "");
+    EXPECT_EQ(shownDate({{"documentDate", metavalues::distantFuture()}}), "");
+    const QString set = shownDate({{"documentDate", QDateTime(QDate(2025, 7, 14), QTime(0, 0))}});
+    EXPECT_TRUE(set.contains("2025") && set.contains("14")) << set.toStdString();
+}
+
 TEST_F(Sections, ADateStillBeingPickedGoesToTheContentsItWasPickedFor) {
     Host h;
     const QString first = QStringLiteral("x-qvstore://s/Content/p1"),

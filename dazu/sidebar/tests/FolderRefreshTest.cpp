@@ -124,11 +124,10 @@ TEST_F(FolderBranch, AFailedTreeLoadEndsLoadingAndRetryAsksAgain) {
         tester = std::make_unique<QAbstractItemModelTester>(
             sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         sidebar->load();
+        // The window's other first requests (the option lists) have no engine here: their own
+        // failures may come into the Error slice after this one.
         std::optional<QVHErrorInfo> shown;
-        ASSERT_TRUE(waitUntil([&] {
-            shown = sliceAs<QVHErrorInfo>(state(), "Error");
-            return shown && shown->error && shown->error->localizedDescription() == c.message;
-        })) << (shown && shown->error ? shown->error->localizedDescription().toStdString() : "no error");
+        ASSERT_TRUE(waitUntil([&] { return (shown = errorSet(c.message)).has_value(); }));
         EXPECT_EQ(shown->error->localizedRecoveryOptions(),
                   (QStringList{"T:IDS_BTN_RETRY", "T:IDS_MSG_CANCEL"}));
         EXPECT_EQ(shown->errorCode, c.replyCode);

@@ -10,6 +10,7 @@
 
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
+#include "dazu/state/SmallSlices.h"
 
 #include "QVReduxKit/SharedStore.h"
 #include "qv/defaults/Defaults.h"
@@ -76,6 +77,8 @@ protected:
             {
                 std::lock_guard lock(mutex_);
                 dispatched_ << a->type();
+                if (a->type() == QLatin1String(kSetErrorType) && a->payload().canConvert<QVHErrorInfo>())
+                    errors_ << a->payload().value<QVHErrorInfo>();
             }
             return next(a);
         });
@@ -192,6 +195,14 @@ protected:
         std::lock_guard lock(mutex_);
         return dispatched_;
     }
+    // The latest error put into the Error slice with this message (a later one of another request
+    // may have replaced it there since).
+    std::optional<QVHErrorInfo> errorSet(const QString& message) {
+        std::lock_guard lock(mutex_);
+        for (auto e = errors_.crbegin(); e != errors_.crend(); ++e)
+            if (e->error && e->error->localizedDescription() == message) return *e;
+        return std::nullopt;
+    }
     qint64 loadingCount() {
         auto& m = QVFolderDataManager::shared();
         std::lock_guard guard(m.lock);
@@ -207,6 +218,7 @@ protected:
 private:
     std::mutex mutex_;
     QStringList dispatched_;
+    QList<QVHErrorInfo> errors_;
     qv::redux::DispatchFunction original_;
 };
 

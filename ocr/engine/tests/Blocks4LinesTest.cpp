@@ -137,11 +137,12 @@ struct BlockLines : ::testing::Test {
         return p;
     }
     int16_t run(Block& b, const blocktest::BlockPage& p, int32_t* error, BlockCallback callback = nullptr,
-                int32_t origin = 0) {
+                int32_t origin = 0, uint32_t labelSwitch = 0) {
         counters.assign(size_t(std::max(p.page.width, p.page.height)) + 16, 0);
         const int32_t direction = b.first() && b.first()->direction == 2 ? 2 : 1;
         return rec_block2(b.first(), direction, p.bits.data(), p.imageWidth(), p.page.height, 10,
-                          counters.data(), error, callback, origin, 0, 0, nullptr, nullptr, 0, work);
+                          counters.data(), error, callback, origin, 0, 0, nullptr, nullptr, labelSwitch,
+                          work);
     }
     LangPathParam paramsFor(const blocktest::BlockPage& p) {
         LangPathParam params{};
@@ -180,34 +181,46 @@ TEST_F(BlockLines, ReadingBlocks) {
                           {Kind::Latin, kLatinFont, "DejaVu Sans", false}};
     const std::tuple<double, int> sizes[] = {{8.0, 300}, {10.5, 300}, {14.0, 300}, {10.5, 400}, {14.0, 400}};
     int n = 0;
+    // Each page is read as a plain request and, as a Japanese request for all categories asks, with
+    // the label switch (kerned pairs divided, segments read on their own pixels).
     for (const Page& pg : pages) {
-        linestest::Tally fromTen;
-        StrictTally latinFromTen;
+        linestest::Tally fromTen[2];
+        StrictTally latinFromTen[2];
         for (const auto& [pt, dpi] : sizes) {
             auto p = page(pg.kind, pt, dpi, pg.font, n++);
             ASSERT_TRUE(p);
-            Block b(*p);
-            int32_t error = -1;
-            const int16_t chars = run(b, *p, &error);
-            EXPECT_EQ(error, 0);
-            EXPECT_GT(chars, 0);
-            linestest::Tally t;
-            StrictTally strict;
-            for (size_t i = 0; i < b.lines.size(); ++i) {
-                const std::u32string read = textOf(*b.lines[i]);
-                t.add(p->lines[i].text, read);
-                strict.add(p->lines[i].text, read);
-                if (pt >= 10.5) fromTen.add(p->lines[i].text, read), latinFromTen.add(p->lines[i].text, read);
+            double cer[2] = {};
+            int lines = 0;
+            for (uint32_t on = 0; on < 2; ++on) {
+                Block b(*p);
+                int32_t error = -1;
+                const int16_t chars = run(b, *p, &error, nullptr, 0, on);
+                EXPECT_EQ(error, 0);
+                EXPECT_GT(chars, 0);
+                linestest::Tally t;
+                StrictTally strict;
+                for (size_t i = 0; i < b.lines.size(); ++i) {
+                    const std::u32string read = textOf(*b.lines[i]);
+                    t.add(p->lines[i].text, read);
+                    strict.add(p->lines[i].text, read);
+                    if (pt >= 10.5)
+                        fromTen[on].add(p->lines[i].text, read), latinFromTen[on].add(p->lines[i].text, read);
+                }
+                cer[on] = pg.kind == Kind::Latin ? strict.cer() : t.cer();
+                lines = t.lines;
             }
-            std::printf("%-16s %-13s %4.1f pt %d dpi: %2d lines, CER %5.2f %%", name(pg.kind), pg.fontName,
-                        pt, dpi, t.lines, pg.kind == Kind::Latin ? strict.cer() : t.cer());
-            std::printf("\n");
+            std::printf("%-16s %-13s %4.1f pt %d dpi: %2d lines, CER %5.2f %%, label switch on %5.2f %%\n",
+                        name(pg.kind), pg.fontName, pt, dpi, lines, cer[0], cer[1]);
         }
-        const double cer = pg.kind == Kind::Latin ? latinFromTen.cer() : fromTen.cer();
         const double goal = pg.kind == Kind::Latin ? 3.0 : pg.heldOut ? 5.0 : 2.0;
-        std::printf("%-16s %-13s from 10.5 pt: CER %5.2f %% (goal %.0f %%)\n", name(pg.kind), pg.fontName,
-                    cer, goal);
-        EXPECT_LE(cer, goal) << name(pg.kind) << " " << pg.fontName;
+        double cer[2];
+        for (int on = 0; on < 2; ++on)
+            cer[on] = pg.kind == Kind::Latin ? latinFromTen[on].cer() : fromTen[on].cer();
+        std::printf("%-16s %-13s from 10.5 pt: CER %5.2f %%, label switch on %5.2f %% (goal %.0f %%)\n",
+                    name(pg.kind), pg.fontName, cer[0], cer[1], goal);
+        for (int on = 0; on < 2; ++on)
+            EXPECT_LE(cer[on], goal) << name(pg.kind) << " " << pg.fontName
+                                     << (on ? ", label switch on" : "");
     }
 }
 
@@ -243,29 +256,36 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
                                 "ca[rt] fi[rm] 4[07] wa[rm]", "[cl]ear bu[rn] [mi]nd 1[98]6"};
     vumo_ocr_set_engine_param("DivTouchDistanceTh", "200");
     const uint16_t options = work->thread->optionWord;
-    StrictTally tallies[2];
+    StrictTally tallies[3]; // off, on, on with the label switch
     for (const char* row : rows) {
         std::string error;
         auto p = blocktest::touchingRow(row, kTrainingFont, 14, cp932, &error);
         ASSERT_TRUE(p) << error;
         ASSERT_EQ(p->lines.size(), 1u);
         work->thread->categoryMask = kLatinCategories;
-        for (int on = 0; on < 2; ++on) {
+        for (int on = 0; on < 3; ++on) {
             work->thread->optionWord = uint16_t(on ? options | 0x0100 : options & ~0x0100);
             Block b(*p);
             int32_t error2 = -1;
-            EXPECT_GT(run(b, *p, &error2), 0);
+            EXPECT_GT(run(b, *p, &error2, nullptr, 0, on == 2), 0);
             EXPECT_EQ(error2, 0);
             tallies[on].add(p->lines[0].text, textOf(*b.lines[0]));
             if (std::getenv("BLOCKS4_DUMP"))
-                std::printf("  %s: %s\n", on ? "on " : "off", linestest::utf8(textOf(*b.lines[0])).c_str());
+                std::printf("  %s: %s\n",
+                            on == 2 ? "labels"
+                            : on    ? "on "
+                                    : "off",
+                            linestest::utf8(textOf(*b.lines[0])).c_str());
         }
     }
     work->thread->optionWord = options;
     vumo_ocr_set_engine_param("DivTouchDistanceTh", "");
-    std::printf("Latin rows with touching pairs, 14 pt: CER separation off %5.2f %%, on %5.2f %%\n",
-                tallies[0].cer(), tallies[1].cer());
+    std::printf(
+        "Latin rows with touching pairs, 14 pt: CER separation off %5.2f %%, on %5.2f %%, on with the "
+        "label switch %5.2f %%\n",
+        tallies[0].cer(), tallies[1].cer(), tallies[2].cer());
     EXPECT_LT(tallies[1].errors, tallies[0].errors);
+    EXPECT_LT(tallies[2].errors, tallies[0].errors);
 }
 
 TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
@@ -336,6 +356,36 @@ TEST_F(BlockLines, CallbackStopsOnTheSecondLineWithOriginOffsets) {
     EXPECT_EQ(b.lines[2]->cands, nullptr);
 }
 
+TEST_F(BlockLines, KernedPairsOffAndOn) {
+    // Set with the bold face's own kerning: T and o, A and V overlap along the row without
+    // touching, so line extraction gives each pair one rectangle.
+    const char* const rows[] = {"han To dim rug", "AV han dug", "hum AV Ta"};
+    constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    StrictTally tallies[2];
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        std::string error;
+        auto p = blocktest::touchingRow(row, kBold, 14, cp932, &error);
+        ASSERT_TRUE(p) << error;
+        ASSERT_EQ(p->lines.size(), 1u);
+        work->thread->categoryMask = kLatinCategories;
+        for (uint32_t on = 0; on < 2; ++on) {
+            Block b(*p);
+            int32_t error2 = -1;
+            EXPECT_GT(run(b, *p, &error2, nullptr, 0, on), 0);
+            EXPECT_EQ(error2, 0);
+            const std::u32string read = textOf(*b.lines[0]);
+            tallies[on].add(p->lines[0].text, read);
+            if (on) EXPECT_EQ(strictLatin(read), p->lines[0].text);
+            if (std::getenv("BLOCKS4_DUMP"))
+                std::printf("  %s: %s\n", on ? "on " : "off", linestest::utf8(read).c_str());
+        }
+    }
+    std::printf("Latin rows with kerned pairs, 14 pt: CER label switch off %5.2f %%, on %5.2f %%\n",
+                tallies[0].cer(), tallies[1].cer());
+    EXPECT_LT(tallies[1].errors, tallies[0].errors);
+}
+
 TEST_F(BlockLines, EveryFailedAllocationIsReported) {
     auto p = page(Kind::Rows, 10.5, 300, kTrainingFont, 90, 2);
     ASSERT_TRUE(p);
@@ -356,6 +406,28 @@ TEST_F(BlockLines, EveryFailedAllocationIsReported) {
         ASSERT_EQ(error, 1) << n;
     }
     std::printf("rec_block2: each of %lld allocations failed in turn\n", static_cast<long long>(n - 1));
+    // With the label switch: the label maps, the kerned-pair division and its boxes as well.
+    std::string why;
+    auto kerned = blocktest::touchingRow(
+        "han To dim rug", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 14, cp932, &why);
+    ASSERT_TRUE(kerned) << why;
+    for (n = 1;; ++n) {
+        Block b(*kerned);
+        int32_t error = -1;
+        glyphread::memctl::failNthAllocation(n);
+        const int16_t chars = run(b, *kerned, &error, nullptr, 0, 1);
+        const bool failed = glyphread::memctl::allocationsSinceArmed() >= n;
+        glyphread::memctl::failNthAllocation(0);
+        if (!failed) {
+            EXPECT_GT(chars, 0);
+            EXPECT_EQ(error, 0);
+            break;
+        }
+        ASSERT_EQ(chars, 0) << n;
+        ASSERT_EQ(error, 1) << n;
+    }
+    std::printf("rec_block2 with the label switch: each of %lld allocations failed in turn\n",
+                static_cast<long long>(n - 1));
     // The language-path recogniser: its first passes (the library's evaluation keeps them).
     LangPathParam params = paramsFor(*p);
     for (n = 1;; ++n) {

@@ -144,6 +144,48 @@ TEST(ColourCluster, ThreeNoisyInksEndAsThreeColours) {
     EXPECT_EQ(250, p.page.fill.color->R); // the background stays apart
 }
 
+// Two inks with a little noise, a green separator and a near-white background, clustered to three:
+// the records give each cluster's members by kind and end with -1; every element takes its cluster's
+// mean unless its colour already is one.
+TEST(ColourCluster, ClusterLimitGathersEveryElement) {
+    std::vector<Ink> inks;
+    for (int k = 0; k < 6; ++k)
+        inks.push_back(k % 2 ? Ink{200 + k, 10, 10} : Ink{10, 10, 180 + k});
+    Page p(inks);
+    COLOR_COUNT out[5];
+    ASSERT_EQ(0, ClustLimitColor(&p.page, 0, 4, out, &p.palette));
+    int records = 0, chars = 0, lines = 0, backs = 0;
+    while (records < 4 && out[records].index != -1) {
+        EXPECT_EQ(records + 1, out[records].index);
+        chars += out[records].char_count;
+        lines += out[records].line_count;
+        backs += out[records].back_count;
+        EXPECT_EQ(out[records].count,
+                  out[records].char_count + out[records].line_count + out[records].back_count);
+        ++records;
+    }
+    EXPECT_EQ(4, records); // blues, reds, the separator, the background
+    EXPECT_EQ(6, chars);
+    EXPECT_EQ(1, lines);
+    EXPECT_EQ(1, backs);
+    EXPECT_EQ(2u, p.charColours().size());
+    for (const auto& ch : p.chars) {
+        const RGBHSI* c = ch.charColor.color;
+        EXPECT_TRUE((c->R == 10 && c->B == 182) || (c->R == 203 && c->B == 10))
+            << int(c->R) << "," << int(c->B);
+    }
+    EXPECT_EQ(250, p.page.fill.color->R); // a one-member cluster keeps its colour
+
+    Page small({{1, 2, 3}});
+    ASSERT_EQ(0, ClustLimitColor(&small.page, 3, 8, out, &small.palette));
+    EXPECT_EQ(3, out[0].count + out[1].count + out[2].count);
+    EXPECT_EQ(-1, out[3].index);
+
+    int largest = 0;
+    MaxCelllineNumber(&p.page, &largest);
+    EXPECT_EQ(0, largest);
+}
+
 std::vector<RGBHSI> standardSixteen() {
     const int c[16][3] = {{255, 0, 0},     {255, 255, 0}, {0, 0, 255},     {255, 0, 255},
                           {0, 255, 255},   {0, 0, 0},     {255, 255, 255}, {0, 255, 0},

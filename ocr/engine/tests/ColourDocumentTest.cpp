@@ -1,4 +1,5 @@
 // The colour document tree: image records, release of layouts and working trees, domains from runs.
+#include "api/ThreadData.h"
 #include "colour/recognize/ColourUtil.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/Memory.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -182,7 +184,25 @@ TEST(ColourDocument, BinaryImageFromBitmapHasSetBitsBlack) {
     EXPECT_EQ(1, copyToBinaryImage(&work, nullptr, nullptr));
 }
 
-TEST(ColourDocument, TextDomainsFromRuns) {
+// A block of the black-and-white analysis over the codes; record k came from colour character k.
+struct Block {
+    std::vector<VUMOOCR_CHAR> run;
+    VUMOOCR_DOMAIN4 domain{};
+    explicit Block(std::vector<uint16_t> codes) : run(codes.size()) {
+        for (size_t k = 0; k < run.size(); ++k) {
+            run[k].cand[0].code = codes[k];
+            run[k].cand[0].distance = static_cast<uint16_t>(k);
+            run[k].certainty = 40 + static_cast<int32_t>(k);
+            run[k].rect = {static_cast<uint16_t>(10 * k), 5, static_cast<uint16_t>(10 * k + 8), 20};
+            run[k].rect2 = {1, 1, 2, 2};
+        }
+        domain.area = {1, 2, 300, 40};
+        domain.attribute1 = 2;
+        domain.chars = run.data();
+    }
+};
+
+TEST(ColourDocument, TextDomainsFromBlocks) {
     tagCharColor source{};
     source.charColor.given_R = 200;
     source.backColor.given_B = 9;
@@ -200,18 +220,15 @@ TEST(ColourDocument, TextDomainsFromRuns) {
          {2, 1}}, // the scan for rows ends at the text end
     };
     for (const Case& c : cases) {
-        std::vector<VUMOOCR_CHAR_BW> run(c.codes.size());
-        for (size_t k = 0; k < run.size(); ++k) {
-            run[k].code = c.codes[k];
-            run[k].imageArea = {static_cast<uint16_t>(10 * k), 5, static_cast<uint16_t>(10 * k + 8), 20};
-        }
+        Block block(c.codes);
         tagCellColor cell{};
-        VUMOOCR_AREA area{1, 2, 300, 40};
         tagDomainColor* d = nullptr;
-        ASSERT_EQ(0, make_text_domain_from_run(&area, 2, run.data(), sources, 1, &cell, &d));
+        ASSERT_EQ(0, set_textblock_to_domain_color(&block.domain, sources, 1, &cell, &d));
         ASSERT_NE(nullptr, d);
         EXPECT_EQ(0, d->kind);
         EXPECT_EQ(&cell, d->owner);
+        EXPECT_EQ(300, d->area.right);
+        EXPECT_EQ(2, d->orientation);
         EXPECT_EQ(c.chars, d->charCount);
         ASSERT_EQ(c.rows, d->rowCount);
         for (uint32_t r = 0; r < d->rowCount; ++r)
@@ -224,9 +241,13 @@ TEST(ColourDocument, TextDomainsFromRuns) {
         }
         if (c.chars) {
             EXPECT_EQ(1, d->chars[0]->real);
+            EXPECT_EQ(40, d->chars[0]->attribute);
+            EXPECT_EQ(2, d->chars[0]->recogArea.right);
+            // Record 0 came from the one colour character; record 2's source does not exist.
             EXPECT_EQ(200, d->chars[0]->charColor.given_R);
             EXPECT_EQ(9, d->chars[0]->backColor.given_B);
             EXPECT_EQ(1, d->chars[0]->charColor.color_set);
+            EXPECT_EQ(0, d->chars[2]->charColor.color_set);
             EXPECT_EQ(isRealCharCode(c.codes[1]) ? 1 : 0, d->chars[1]->real); // a space is no real character
         }
         free_domain_color_emf_color(d);
@@ -234,15 +255,12 @@ TEST(ColourDocument, TextDomainsFromRuns) {
     free_domain_color_emf_color(nullptr);
 }
 
-TEST(ColourDocument, DomainFromRunLeavesNothingWhenMemoryRunsOut) {
-    const uint16_t codes[] = {0x3042, 10, 0x3044, 10, 12};
-    VUMOOCR_CHAR_BW run[5]{};
-    for (int k = 0; k < 5; ++k)
-        run[k].code = codes[k];
+TEST(ColourDocument, DomainsFromBlocksLeaveNothingWhenMemoryRunsOut) {
+    Block block({0x3042, 10, 0x3044, 10, 12});
     for (int64_t nth = 1; nth < 12; ++nth) {
         tagDomainColor* d = reinterpret_cast<tagDomainColor*>(1);
         glyphread::memctl::failNthAllocation(nth);
-        const int rc = make_text_domain_from_run(nullptr, 0, run, nullptr, 0, nullptr, &d);
+        const int rc = set_textblock_to_domain_color(&block.domain, nullptr, 0, nullptr, &d);
         glyphread::memctl::failNthAllocation(0);
         if (rc == 0) {
             free_domain_color_emf_color(d);
@@ -250,6 +268,165 @@ TEST(ColourDocument, DomainFromRunLeavesNothingWhenMemoryRunsOut) {
         }
         EXPECT_EQ(nullptr, d) << nth;
     }
+    // Appending to a cell: a failure anywhere leaves the cell without domains.
+    Block second({0x3046, 12});
+    const VUMOOCR_DOMAIN4 blocks[2] = {block.domain, second.domain};
+    bool failed = false;
+    for (int64_t nth = 1; nth < 20; ++nth) {
+        auto* cell = make<tagCellColor>();
+        ASSERT_EQ(0, add_domain4_to_cell_color(blocks, 1, nullptr, 0, cell));
+        glyphread::memctl::failNthAllocation(nth);
+        const int rc = add_domain4_to_cell_color(blocks, 2, nullptr, 0, cell);
+        glyphread::memctl::failNthAllocation(0);
+        if (rc == 0) {
+            EXPECT_EQ(3u, cell->domainCount);
+            EXPECT_EQ(cell, cell->domains[2]->owner);
+        } else {
+            failed = true;
+            EXPECT_EQ(0u, cell->domainCount) << nth;
+            EXPECT_EQ(nullptr, cell->domains) << nth;
+        }
+        vumo_ocr_textblock_emf_color_free(cell);
+        GR_FREE(cell);
+    }
+    EXPECT_TRUE(failed);
+    tagCellColor empty{};
+    EXPECT_EQ(0, add_domain4_to_cell_color(nullptr, 0, nullptr, 0, &empty));
+    EXPECT_EQ(0u, empty.domainCount);
+}
+
+// Characters no cell took become text domains of the page cell with their measured colours; the
+// spaces among them are marked as taken.
+TEST(ColourDocument, CharactersNoCellTookBecomePageDomains) {
+    static const bool attached = [] {
+        AttachProcess();
+        return true;
+    }();
+    (void)attached;
+    ASSERT_NE(nullptr, GetThreadSharedData());
+    std::vector<tagCharColor> store(4);
+    const uint16_t codes[4] = {0x82A0, 0x8140, 0x82A2, 0x82A4};
+    std::vector<tagCharColor*> chars;
+    for (int k = 0; k < 4; ++k) {
+        store[k].code = codes[k];
+        store[k].imageArea = {static_cast<uint16_t>(100 * k), 10, static_cast<uint16_t>(100 * k + 30), 40};
+        store[k].charColor.given_R = static_cast<uint8_t>(10 * k);
+        chars.push_back(&store[k]);
+    }
+    {
+        int32_t flags[4] = {1, 1, 1, 1};
+        tagCellColor page{};
+        EXPECT_EQ(0, checklist_emf_color(chars.data(), 4, flags, &page));
+        EXPECT_EQ(0u, page.domainCount);
+    }
+    int32_t flags[4] = {0, 0, 1, 0};
+    tagCellColor page{};
+    ASSERT_EQ(0, checklist_emf_color(chars.data(), 4, flags, &page));
+    EXPECT_EQ(1, flags[1]);
+    ASSERT_EQ(2u, page.domainCount);
+    std::vector<uint8_t> reds;
+    for (uint32_t d = 0; d < page.domainCount; ++d) {
+        const tagDomainColor* domain = page.domains[d];
+        EXPECT_EQ(&page, domain->owner);
+        for (uint32_t c = 0; c < domain->charCount; ++c)
+            if (domain->chars[c]->real) {
+                reds.push_back(domain->chars[c]->charColor.given_R);
+                EXPECT_EQ(1, domain->chars[c]->charColor.color_set);
+            }
+    }
+    EXPECT_EQ((std::vector<uint8_t>{0, 30}), reds);
+    vumo_ocr_textblock_emf_color_free(&page);
+
+    std::vector<tagCharColor*> many(60001, &store[0]);
+    std::vector<int32_t> none(many.size(), 0);
+    tagCellColor other{};
+    EXPECT_EQ(14, checklist_emf_color(many.data(), uint32_t(many.size()), none.data(), &other));
+    EXPECT_EQ(0u, other.domainCount);
+}
+
+// Whole text blocks keep the position of every character's colour character through the layout
+// analysis, so each character gets its own measured colours.
+TEST(ColourDocument, TextBlocksKeepEachCharactersColours) {
+    static const bool attached = [] {
+        AttachProcess();
+        return true;
+    }();
+    (void)attached;
+    const std::vector<std::string> lines = {"ABC DEFG HI", "JKLMN OP QR"};
+    std::vector<tagCharColor> store;
+    store.reserve(32);
+    for (size_t l = 0; l < lines.size(); ++l) {
+        int x = 100;
+        for (char c : lines[l]) {
+            if (c != ' ') {
+                tagCharColor ch{};
+                ch.code = static_cast<uint16_t>(c);
+                ch.imageArea = {uint16_t(x), uint16_t(100 + 40 * l), uint16_t(x + 19),
+                                uint16_t(123 + 40 * l)};
+                ch.charColor.given_R = static_cast<uint8_t>(c);
+                ch.backColor.given_G = static_cast<uint8_t>(store.size());
+                store.push_back(ch);
+            }
+            x += 24;
+        }
+    }
+    std::vector<tagCharColor*> chars;
+    for (auto& ch : store)
+        chars.push_back(&ch);
+    std::vector<int32_t> flags(chars.size(), 0);
+    std::vector<uint8_t> bits(size_t(100) * 800, 0);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 200;
+    image.rowBytes = 100;
+    image.rows = 800;
+    image.bits = bits.data();
+    image.area = {0, 0, 799, 799};
+    tagCellColor cell{};
+    ASSERT_EQ(
+        0u, vumo_ocr_textblock_emf_color(chars.data(), int32_t(chars.size()), 4, flags.data(), &cell, image));
+    ASSERT_GE(cell.domainCount, 1u);
+    size_t real = 0;
+    for (uint32_t d = 0; d < cell.domainCount; ++d)
+        for (uint32_t c = 0; c < cell.domains[d]->charCount; ++c) {
+            const tagCharColor* ch = cell.domains[d]->chars[c];
+            if (!ch->real) continue;
+            ++real;
+            EXPECT_EQ(ch->code, ch->charColor.given_R);
+            ASSERT_LT(ch->backColor.given_G, store.size());
+            EXPECT_EQ(store[ch->backColor.given_G].imageArea.left, ch->imageArea.left);
+            EXPECT_EQ(1, ch->backColor.color_set);
+        }
+    EXPECT_EQ(store.size(), real);
+    vumo_ocr_textblock_emf_color_free(&cell);
+}
+
+TEST(ColourDocument, TextBlockImageFromCutOut) {
+    auto dib = twoColourDib(false);
+    VUMOOCR_IMAGE image{};
+    image.area = {110, 210, 122, 211};
+    image.outAreas = static_cast<VUMOOCR_AREA*>(GR_CALLOC(1, sizeof(VUMOOCR_AREA)));
+    image.outAreas[0] = {112, 210, 114, 211};
+    image.outAreaCount = 1;
+    ASSERT_EQ(
+        1, setTextblockImageFromBITMAPINFO(&image, 110, 210, reinterpret_cast<BITMAPINFO*>(dib.data()), 600));
+    EXPECT_EQ(0, image.area.left);
+    EXPECT_EQ(12, image.area.right);
+    EXPECT_EQ(1, image.area.bottom);
+    EXPECT_EQ(2, image.outAreas[0].left);
+    EXPECT_EQ(600, image.resolution);
+    EXPECT_EQ(4, image.rowBytes);
+    EXPECT_EQ(2, image.rows);
+    // The bitmap is stored bottom row first; the image holds the top row first.
+    EXPECT_EQ(0xFF, image.bits[0]);
+    EXPECT_EQ(0xA5, image.bits[4]);
+    freeBinaryImage(&image, nullptr);
+
+    auto colour = twoColourDib(false);
+    reinterpret_cast<BITMAPINFOHEADER*>(colour.data())->biBitCount = 8;
+    VUMOOCR_IMAGE refused{};
+    EXPECT_EQ(0, setTextblockImageFromBITMAPINFO(&refused, 0, 0, reinterpret_cast<BITMAPINFO*>(colour.data()),
+                                                 300));
+    EXPECT_EQ(nullptr, refused.bits);
 }
 
 TEST(ColourDocument, FreeDomainColorRemovesItFromItsCell) {
@@ -276,15 +453,15 @@ TEST(ColourDocument, BlackAndWhiteRecordsOfColourCharacters) {
     a.recogArea = {9, 9, 9, 9};
     b.code = 10;
     tagCharColor* chars[2] = {&a, &b};
-    VUMOOCR_CHAR_BW* out = nullptr;
+    VUMOOCR_CHAR* out = nullptr;
     uint32_t n = 0;
     ASSERT_EQ(0, create_char_bw_from_char_color(chars, 2, &out, &n));
     ASSERT_EQ(2u, n);
-    EXPECT_EQ(0x82A0, out[0].code);
-    EXPECT_EQ(1, out[1].index);
-    EXPECT_EQ(7, out[0].attribute);
-    EXPECT_EQ(3, out[0].imageArea.right);
-    EXPECT_EQ(0, out[0].recogArea.left);
+    EXPECT_EQ(0x82A0, out[0].cand[0].code);
+    EXPECT_EQ(1, out[1].cand[0].distance);
+    EXPECT_EQ(7, out[0].certainty);
+    EXPECT_EQ(3, out[0].rect.right);
+    EXPECT_EQ(0, out[0].rect2.left);
     GR_FREE(out);
     glyphread::memctl::failNthAllocation(1);
     EXPECT_EQ(1, create_char_bw_from_char_color(chars, 2, &out, &n));

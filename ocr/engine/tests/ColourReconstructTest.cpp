@@ -3,12 +3,14 @@
 #include "colour/recognize/ColourSample.h"
 #include "glyphread/Memory.h"
 #include "qv/pagegen/ColourPage.h"
+#include "qv/testing/FixedThresholdBinariser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,27 +101,97 @@ TEST(ColourReconstruct, NeighbourWithinTheMarginIsCutAway) {
     EXPECT_EQ(7, rect.right);
 }
 
-TEST(ColourReconstruct, SeparatorOnUniformPaperKeepsItsColour) {
-    Dib page(80, 40, 200);
+// Ruled lines and separators take their weights from the binarisation module's sub-pixel binariser,
+// found by name: once the fixed-threshold stand-in, once the engine's own.
+class LineWeights : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { qv::testing::bindFixedThresholdBinariser(GetParam()); }
+    void TearDown() override { qv::testing::bindFixedThresholdBinariser(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Binariser, LineWeights, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FixedThreshold" : "Engine");
+                         });
+
+// A separator domain on a page of paper colour, its colour sampled beforehand.
+struct SeparatorPage {
+    Dib page;
+    COLOR_PALETTE palette{};
+    tagCellColor cell{};
+    tagDomainColor sep{};
+    tagDomainColor* domains[1] = {&sep};
+    SeparatorPage(int w, int h, const int paper[3]) : page(w, h, 200) {
+        COLOR_PALETTE_initialize(&palette, 16, 0, nullptr);
+        cell.area = {0, 0, uint16_t(w - 1), uint16_t(h - 1)};
+        sep.kind = 4;
+        cell.domains = domains;
+        cell.domainCount = 1;
+        COLOR_PALETTE_getRGBColor(&palette, &cell.fill, paper[0], paper[1], paper[2]);
+    }
+    ~SeparatorPage() { COLOR_PALETTE_destroy(&palette); }
+};
+
+TEST_P(LineWeights, SeparatorOnUniformPaperKeepsItsColour) {
+    const int paper[3] = {240, 235, 220};
+    SeparatorPage p(80, 40, paper);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 80; ++x)
-            page.set(x, y, 240, 235, 220);
-    COLOR_PALETTE palette{};
-    COLOR_PALETTE_initialize(&palette, 16, 0, nullptr);
-    tagCellColor cell{};
-    cell.area = {0, 0, 79, 39};
-    tagDomainColor sep{};
-    sep.kind = 4;
-    sep.area = {10, 19, 70, 20};
-    tagDomainColor* domains[1] = {&sep};
-    cell.domains = domains;
-    cell.domainCount = 1;
-    COLOR_PALETTE_getRGBColor(&palette, &cell.fill, 240, 235, 220);
-    COLOR_PALETTE_getRGBColor(&palette, &sep.charColor, 10, 20, 30);
-    ASSERT_EQ(0, ColorReconstruction(page.header(), &cell, 0, &palette));
-    EXPECT_EQ(10, sep.charColor.color->R);
-    EXPECT_EQ(30, sep.charColor.color->B);
-    COLOR_PALETTE_destroy(&palette);
+            p.page.set(x, y, paper[0], paper[1], paper[2]);
+    p.sep.area = {10, 19, 70, 20};
+    COLOR_PALETTE_getRGBColor(&p.palette, &p.sep.charColor, 10, 20, 30);
+    ASSERT_EQ(0, ColorReconstruction(p.page.header(), &p.cell, 0, &p.palette));
+    EXPECT_EQ(10, p.sep.charColor.color->R);
+    EXPECT_EQ(30, p.sep.charColor.color->B);
+}
+
+// A three-pixel rule blurred as a scanner does (the weights' own kernel): the plain mean of its pixels
+// is pale, the reconstruction finds the ink.
+TEST_P(LineWeights, InkOfABlurredRule) {
+    const int paper[3] = {250, 240, 210}, ink[3] = {20, 40, 170};
+    const int w = 160, h = 40;
+    SeparatorPage p(w, h, paper);
+    std::vector<float> cover(static_cast<size_t>(w) * h, 0.0f);
+    for (int y = 18; y <= 20; ++y)
+        for (int x = 10; x <= 149; ++x)
+            cover[static_cast<size_t>(y) * w + x] = 1.0f;
+    const double k1[5] = {0.0592, 0.0986, 0.6844, 0.0986, 0.0592};
+    double mean[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double c = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int yy = y + dy, xx = x + dx;
+                    if (yy >= 0 && yy < h && xx >= 0 && xx < w)
+                        c += k1[dy + 2] * k1[dx + 2] * cover[static_cast<size_t>(yy) * w + xx];
+                }
+            int px[3];
+            for (int ch = 0; ch < 3; ++ch)
+                px[ch] = static_cast<int>(c * ink[ch] + (1 - c) * paper[ch] + 0.5);
+            p.page.set(x, y, px[0], px[1], px[2]);
+            if (y >= 18 && y <= 20 && x >= 10 && x <= 149) {
+                for (int ch = 0; ch < 3; ++ch)
+                    mean[ch] += px[ch];
+                ++n;
+            }
+        }
+    p.sep.area = {10, 18, 149, 20};
+    COLOR_PALETTE_getRGBColor(&p.palette, &p.sep.charColor, int(mean[0] / n), int(mean[1] / n),
+                              int(mean[2] / n));
+    const int plainMiss = p.sep.charColor.color->R - ink[0];
+    EXPECT_GT(plainMiss, 30); // the plain mean misses the ink
+    ASSERT_EQ(0, ColorReconstruction(p.page.header(), &p.cell, 0, &p.palette));
+    const RGBHSI* c = p.sep.charColor.color;
+    std::printf("rule ink %d,%d,%d: plain mean %d off in red, reconstructed %d,%d,%d\n", ink[0], ink[1],
+                ink[2], plainMiss, c->R, c->G, c->B);
+    // The stand-in's coverage is the rule itself; the engine's Niblack widens it by a sub-pixel row.
+    const int tolerance = GetParam() ? 3 : 16;
+    EXPECT_NEAR(ink[0], c->R, tolerance);
+    EXPECT_NEAR(ink[1], c->G, tolerance);
+    EXPECT_NEAR(ink[2], c->B, tolerance);
+    EXPECT_EQ(1, p.sep.charColor.color_set);
 }
 
 // Connected components of the ink mask as character boxes.

@@ -1,7 +1,9 @@
 // Whole text lines read through the segmentation lattice with the full generated dictionary set:
 // rendered Japanese rows and columns and proportional Latin rows are cut at projection minima,
-// sorted, completed, segmented, classified and read along the cheapest path. The figures are
-// printed beside those of single pieces alone (no merged hypotheses).
+// sorted, completed, segmented, classified and read along the cheapest path; rows are read a second
+// time after the separation of touching letters and digits under poor path characters, as block
+// recognition does when asked. The figures are printed beside those of single pieces alone (no
+// merged hypotheses).
 #include "BlockTestUtil.h"
 #include "LinesTestUtil.h"
 #include "TouchingRow.h"
@@ -48,7 +50,8 @@ struct LineCopy {
 };
 
 struct Reading {
-    std::vector<uint16_t> codes; // first candidates along the path
+    std::vector<uint16_t> codes;     // first candidates along the path
+    std::vector<uint16_t> separated; // the same after separating touching letters and digits (rows)
     int32_t error = 0;
 };
 
@@ -120,21 +123,47 @@ std::vector<uint16_t> pathCodes(const SEGINFO* path) {
     return codes;
 }
 
+// The line read along its first path and, for a row, again after the separation of touching
+// letters and digits under the poor characters of that path (the codes of the first path when
+// nothing was separated).
 Reading readLine(const TEXT_LINE& source, const blocktest::BlockPage& page, bool merged, GlobalData* work) {
     Reading r;
     LineCopy copy(source);
     TEXT_LINE& line = copy.line;
+    const bool vertical = line.direction == 2;
     const int16_t size = lineSize(line);
     const int16_t heights[1] = {size};
+    // The components before and the rectangles after the division of touching characters.
+    std::vector<SEGINFO> before(size_t(std::max<int16_t>(line.count, 1)));
+    rects2seg(line.rects, before.data(), line.count);
+    const int32_t beforeCount = line.count;
     std::vector<uint16_t> counters(size_t(std::max(page.page.width, page.page.height)) + 16);
-    if (divide_contact(&line, line.direction == 2, 0, heights, 0, page.bits.data(), page.imageWidth(),
-                       page.page.height, counters.data())) {
+    if (divide_contact(&line, vertical, 0, heights, 0, page.bits.data(), page.imageWidth(), page.page.height,
+                       counters.data())) {
         r.error = 1;
         return r;
     }
+    std::vector<SEGINFO> after(size_t(std::max<int16_t>(line.count, 1)));
+    rects2seg(line.rects, after.data(), line.count);
+    const int32_t afterCount = line.count;
     LineLattice lattice;
-    r.error = buildLattice(line, page, merged, size, lattice, work);
-    r.codes = pathCodes(lattice.path);
+    if ((r.error = buildLattice(line, page, merged, size, lattice, work))) return r;
+    r.codes = r.separated = pathCodes(lattice.path);
+    if (vertical || !merged) return r;
+    int16_t charSize = 0;
+    ave_height_block(&line, &charSize, 0, 0);
+    int32_t error = 0;
+    const int32_t cut =
+        divide_contact_alph(&line, lattice.path, before.data(), after.data(), page.bits.data(),
+                            page.imageWidth(), beforeCount, afterCount, charSize, &error);
+    if (cut < 0) {
+        r.error = error ? error : 1;
+        return r;
+    }
+    if (cut == 0) return r;
+    LineLattice second;
+    if ((r.error = buildLattice(line, page, merged, size, second, work, lattice.path))) return r;
+    r.separated = pathCodes(second.path);
     return r;
 }
 
@@ -193,6 +222,19 @@ qv::pagegen::PageLayout layoutOf(Kind kind, double pt, int dpi, const char* font
     return layout;
 }
 
+std::string utf8(const std::u32string& u) {
+    std::string o;
+    for (char32_t c : u) {
+        if (c < 0x80)
+            o += char(c);
+        else if (c < 0x800)
+            o += char(0xC0 | c >> 6), o += char(0x80 | (c & 0x3F));
+        else
+            o += char(0xE0 | c >> 12), o += char(0x80 | (c >> 6 & 0x3F)), o += char(0x80 | (c & 0x3F));
+    }
+    return o;
+}
+
 TEST(SegmentLines, LinesReadThroughTheLattice) {
     if (!FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
     blocktest::Cp932 cp932;
@@ -200,11 +242,21 @@ TEST(SegmentLines, LinesReadThroughTheLattice) {
     GlobalData* work = InitGlobalData();
     ASSERT_NE(work, nullptr);
     struct Goal {
-        Tally merged, single;
+        Tally merged, separated, single;
     };
     std::map<std::pair<int, bool>, Goal> goals; // (kind, held out) from 10.5 pt up
     int pageNumber = 0;
     const uint32_t allCategories = work->thread->categoryMask;
+    // The parameter's default expects larger distances than this matcher's (see the touching-letter
+    // test below): 400 makes the threshold 600 on the Shift-JIS code page, above a clean letter and
+    // below two letters read as one.
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "400");
+    const auto text = [&](const std::vector<uint16_t>& codes) {
+        std::u32string read;
+        for (uint16_t c : codes)
+            read.push_back(cp932.unicode(tcd2ycd(c)));
+        return read;
+    };
     for (Kind kind : {Kind::JapaneseRows, Kind::JapaneseColumns, Kind::LatinRows})
         for (const char* font : {kTrainingFont, kHeldOutFont})
             for (double pt : {9.0, 10.5, 14.0})
@@ -219,43 +271,30 @@ TEST(SegmentLines, LinesReadThroughTheLattice) {
                         blocktest::renderBlock(layoutOf(kind, pt, dpi, font, pageNumber++), cp932, &error);
                     ASSERT_TRUE(page) << error;
                     EXPECT_GE(page->lines.size(), size_t(kLinesPerPage - 1));
-                    Tally merged, single;
+                    Tally merged, separated, single;
                     for (const blocktest::TruthLine& l : page->lines) {
-                        for (bool m : {true, false}) {
-                            const Reading r = readLine(l.line, *page, m, work);
-                            ASSERT_EQ(r.error, 0);
-                            std::u32string read;
-                            for (uint16_t c : r.codes)
-                                read.push_back(cp932.unicode(tcd2ycd(c)));
-                            (m ? merged : single).add(l.text, read);
-                            if (m && std::getenv("SEGMENT_LINES_DUMP") && folded(read) != folded(l.text)) {
-                                auto utf8 = [](const std::u32string& u) {
-                                    std::string o;
-                                    for (char32_t c : u) {
-                                        if (c < 0x80)
-                                            o += char(c);
-                                        else if (c < 0x800)
-                                            o += char(0xC0 | c >> 6), o += char(0x80 | (c & 0x3F));
-                                        else
-                                            o += char(0xE0 | c >> 12), o += char(0x80 | (c >> 6 & 0x3F)),
-                                                o += char(0x80 | (c & 0x3F));
-                                    }
-                                    return o;
-                                };
-                                std::printf("  truth %s\n  read  %s\n", utf8(l.text).c_str(),
-                                            utf8(read).c_str());
-                            }
-                        }
+                        const Reading r = readLine(l.line, *page, true, work);
+                        ASSERT_EQ(r.error, 0);
+                        merged.add(l.text, text(r.codes));
+                        separated.add(l.text, text(r.separated));
+                        const Reading one = readLine(l.line, *page, false, work);
+                        ASSERT_EQ(one.error, 0);
+                        single.add(l.text, text(one.codes));
+                        if (std::getenv("SEGMENT_LINES_DUMP") && folded(text(r.separated)) != folded(l.text))
+                            std::printf("  truth %s\n  read  %s\n  again %s\n", utf8(l.text).c_str(),
+                                        utf8(text(r.codes)).c_str(), utf8(text(r.separated)).c_str());
                     }
-                    std::printf("%-16s %-5s %4.1f pt %d dpi: %d lines, count right %5.1f %%, CER %5.2f %% "
-                                "(single pieces: count right %5.1f %%, CER %5.2f %%)\n",
+                    std::printf("%-16s %-5s %4.1f pt %d dpi: %d lines, count right %5.1f %%, CER %5.2f %%; "
+                                "separated %5.1f %%, %5.2f %% (single pieces: count right %5.1f %%, CER "
+                                "%5.2f %%)\n",
                                 kindName(kind), font == kHeldOutFont ? "held" : "train", pt, dpi,
-                                merged.lines, merged.countShare(), merged.cer(), single.countShare(),
-                                single.cer());
+                                merged.lines, merged.countShare(), merged.cer(), separated.countShare(),
+                                separated.cer(), single.countShare(), single.cer());
                     if (pt >= 10.5) {
                         Goal& g = goals[{int(kind), font == kHeldOutFont}];
                         for (auto [to, from] :
-                             {std::pair{&g.merged, &merged}, std::pair{&g.single, &single}}) {
+                             {std::pair{&g.merged, &merged}, std::pair{&g.separated, &separated},
+                              std::pair{&g.single, &single}}) {
                             to->lines += from->lines, to->countRight += from->countRight;
                             to->errors += from->errors, to->chars += from->chars;
                         }
@@ -264,19 +303,23 @@ TEST(SegmentLines, LinesReadThroughTheLattice) {
     for (const auto& [key, g] : goals) {
         SCOPED_TRACE(std::string(kindName(Kind(key.first))) +
                      (key.second ? " held-out font" : " training font"));
-        std::printf(
-            "%-16s %-5s from 10.5 pt: %d lines, count right %5.1f %%, CER %5.2f %% (single pieces: count "
-            "right %5.1f %%, CER %5.2f %%)\n",
-            kindName(Kind(key.first)), key.second ? "held" : "train", g.merged.lines, g.merged.countShare(),
-            g.merged.cer(), g.single.countShare(), g.single.cer());
+        std::printf("%-16s %-5s from 10.5 pt: %d lines, count right %5.1f %%, CER %5.2f %%; separated %5.1f "
+                    "%%, %5.2f %% (single pieces: count right %5.1f %%, CER %5.2f %%)\n",
+                    kindName(Kind(key.first)), key.second ? "held" : "train", g.merged.lines,
+                    g.merged.countShare(), g.merged.cer(), g.separated.countShare(), g.separated.cer(),
+                    g.single.countShare(), g.single.cer());
         // In IPAex Mincho the hook of f reaches over the next letter and the tail of r under y: line
         // extraction joins such a pair into one rectangle, too short for a long rectangle of the
-        // kerned-pair division (twice its width is less than three times its height), so the line
-        // reads one character fewer. Those lines only miss the count.
+        // kerned-pair division (twice its width is less than three times its height), so the first
+        // path reads one character fewer. The pair is read poorly, and the separation of touching
+        // letters and digits cuts it at its outline valley: the second path has the count.
         const bool joinedPairs = Kind(key.first) == Kind::LatinRows && key.second;
         EXPECT_GE(g.merged.countShare(), joinedPairs ? 50.0 : 97.0);
         EXPECT_LE(g.merged.cer(), key.second ? 7.0 : 4.0);
+        EXPECT_GE(g.separated.countShare(), 97.0);
+        EXPECT_LE(g.separated.cer(), key.second ? 7.0 : 4.0);
     }
+    vumo_ocr_set_engine_param("DivTouchDistanceTh", "");
     work->thread->categoryMask = allCategories;
     EndGlobalData(work);
 }

@@ -294,6 +294,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
                                    "fileCreateDate = 731323800 + 300 * (Z_PK - 1), "
                                    "fileModifiedDate = 731323800 + 300 * (Z_PK - 1), "
                                    "modifiedDate = 731323800 + 300 * (Z_PK - 1), "
+                                   "documentDate = 731323800 + 300 * (Z_PK - 1), "
                                    "title = printf('Sample sheet %d', Z_PK); "
                                    "UPDATE ScanInfo SET createDate = 731323800 + 300 * (Z_PK - 1);"));
     const QStringList fixedTitles = sqlite(store, "SELECT title FROM Content ORDER BY Z_PK;").split('\n');
@@ -302,8 +303,22 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     ASSERT_TRUE(showsWithin(lists(fixedTitles, fixedTitles), kStartBoundMs * 2))
         << home->output().constData() << "\n"
         << linesOf(texts).join('\n').toStdString();
-    qv::testing::compareWithGolden(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
-                                   QStringLiteral(QV_GOLDEN_DIR), "home-newcomer");
+    // The metadata panel reads the selected content's first page for its picture after the list is
+    // shown: the picture is taken once the page's text is seen there (its place in this layout).
+    auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+    auto showsPage = [](const QImage& shot) {
+        int dark = 0;
+        for (int y = 130; y < 345; ++y)
+            for (int x = 835; x < 1145; ++x)
+                dark += qGray(shot.pixel(x, y)) < 100;
+        return dark > 200;
+    };
+    QImage shot = screen();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs * 2);
+         !showsPage(shot) && std::chrono::steady_clock::now() < end && home->running(); shot = screen())
+        home->readOutput(100);
+    EXPECT_TRUE(showsPage(shot)) << "the metadata panel shows no picture of the selected content";
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), "home-newcomer");
     home->quit(15000);
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})

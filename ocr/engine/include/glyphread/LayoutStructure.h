@@ -254,15 +254,10 @@ typedef struct tagVUMOOCR_LOGICAL_STRUCTURE {
 
 // ---- Operations on the tree and its images ---------------------------------------------------
 
-// A character record of the black-and-white layout analysis. A run of them ends with code 12; inside
-// a run code 10 ends a row and VUMOOCR_CODE_LAYOUT_END the text.
-typedef struct tagVUMOOCR_CHAR_BW {
-    uint16_t code;
-    uint16_t index; // position of the colour character it came from
-    int32_t attribute;
-    VUMOOCR_AREA imageArea;
-    VUMOOCR_AREA recogArea;
-} VUMOOCR_CHAR_BW;
+// The black-and-white layout analysis reads characters as VUMOOCR_CHAR records: cand[0].code is the
+// code, cand[0].distance the position of the colour character the record came from, certainty the
+// attribute, rect the image area and rect2 the recognition area. A run of them ends with code 12
+// (VUMOOCR_CODE_DOMAIN_END); inside a run code 10 ends a row and VUMOOCR_CODE_LAYOUT_END the text.
 
 // 1 for a code that is a real character (not a row, block or text end, space or filler).
 int isRealCharCode(uint16_t code);
@@ -295,19 +290,31 @@ void free_domain_color_emf_color(tagDomainColor* domain);
 
 // One black-and-white record per colour character (recognition area 0). 0, or 1 when memory runs out
 // (out null, count 0).
-int create_char_bw_from_char_color(tagCharColor* const* chars, uint32_t count, VUMOOCR_CHAR_BW** out,
+int create_char_bw_from_char_color(tagCharColor* const* chars, uint32_t count, VUMOOCR_CHAR** out,
                                    uint32_t* outCount);
 // Colour characters for the records of run before its code-12 record; the given colours of real
 // characters come from chars[index] (none when index is not below charCount). 0, or 1.
-int create_char_color_from_char_bw(const VUMOOCR_CHAR_BW* run, tagCharColor* const* chars, uint32_t charCount,
+int create_char_color_from_char_bw(const VUMOOCR_CHAR* run, tagCharColor* const* chars, uint32_t charCount,
                                    tagCharColor*** out, uint32_t* outCount);
 // Fills row with the n characters (a copy of the pointers); 0, or 1 when memory runs out.
 int set_row_to_row_color(tagCharColor* const* chars, uint32_t n, tagDomainColor* domain, tagRowColor* row);
-// A text domain of cell over area from a run: its characters, and one row per code 10. 0, or 1 when
-// memory runs out (nothing is left behind).
-int make_text_domain_from_run(const VUMOOCR_AREA* area, uint8_t orientation, const VUMOOCR_CHAR_BW* run,
-                              tagCharColor* const* chars, uint32_t charCount, tagCellColor* cell,
-                              tagDomainColor** out);
+// A text domain of cell from a text block of the black-and-white analysis: its characters, and one
+// row per code 10. 0, or 1 when memory runs out (nothing is left behind).
+int set_textblock_to_domain_color(const VUMOOCR_DOMAIN4* block, tagCharColor* const* chars,
+                                  uint32_t charCount, tagCellColor* cell, tagDomainColor** out);
+// Appends one text domain per block to the cell. 0, or 1 when memory runs out or the count would
+// overflow; the cell then holds no domains.
+int add_domain4_to_cell_color(const VUMOOCR_DOMAIN4* blocks, uint32_t n, tagCharColor* const* chars,
+                              uint32_t charCount, tagCellColor* cell);
+// Lays the characters whose flag is not 1 out into text blocks and appends them to the page cell as
+// text domains; nothing when every flag is 1. 0, 1 when memory runs out, 14 for more than 60,000
+// characters, or the layout analysis's error.
+int checklist_emf_color(tagCharColor* const* chars, uint32_t count, int32_t* flags, tagCellColor* cell);
+// The image record of a 1-bit cut-out whose area (and excluded areas) already sit in image: the areas
+// move by (-dx, -dy), the pixels are copied top row first. 1, or 0 when the bitmap is unusable or
+// memory runs out (the image then holds no pixel data).
+int setTextblockImageFromBITMAPINFO(VUMOOCR_IMAGE* image, int32_t dx, int32_t dy, const BITMAPINFO* bitmap,
+                                    uint16_t resolution);
 
 // Layout analysis of a page (segmentation mode 4 in param): a new layout structure whose domains are
 // sorted by top, then left; the caller frees it with ocr_free_document_structure. On failure an

@@ -13,6 +13,7 @@
 #include "match/Candidates.h"
 #include "recog/Classify.h"
 #include "segment/Cutting.h"
+#include "segment/Kerning.h"
 #include "segment/Lattice.h"
 #include "segment/SearchPath.h"
 #include "segment/TouchSplit.h"
@@ -112,17 +113,21 @@ struct LineBuffers {
     uint32_t* savedRows = nullptr;
     uint32_t* secondRows = nullptr;
     VUMOOCR_CHAR* records = nullptr;
+    uint16_t* labelMap = nullptr; // the line's kerned pairs: which pixel is whose, and their boxes
+    LB* labelBoxes = nullptr;
+    int32_t labelBoxCount = 0;
 };
 
 void freeLine(LineBuffers& b) {
     for (void** p : {reinterpret_cast<void**>(&b.preRows), reinterpret_cast<void**>(&b.mergedRows),
                      reinterpret_cast<void**>(&b.before), reinterpret_cast<void**>(&b.after),
                      reinterpret_cast<void**>(&b.saved), reinterpret_cast<void**>(&b.savedRows),
-                     reinterpret_cast<void**>(&b.secondRows), reinterpret_cast<void**>(&b.records)}) {
+                     reinterpret_cast<void**>(&b.secondRows), reinterpret_cast<void**>(&b.records),
+                     reinterpret_cast<void**>(&b.labelMap), reinterpret_cast<void**>(&b.labelBoxes)}) {
         GR_FREE(*p);
         *p = nullptr;
     }
-    b.beforeCount = b.afterCount = 0;
+    b.beforeCount = b.afterCount = b.labelBoxCount = 0;
 }
 
 // The line's rectangles as a list of segments.
@@ -148,6 +153,8 @@ struct Call {
     bool separate;                       // separation of touching letters and digits (horizontal lines)
     const LangPathParam* lang = nullptr; // the language-path recogniser's parameters
     bool preCut = false;                 // lines cut and recognised by the line-cutting service
+    bool labels = false;                 // kerned pairs divided by their components, segments read on
+                                         // their own pixels
 };
 
 // The path's characters become the line's rectangles and candidates.
@@ -219,10 +226,37 @@ int32_t report(const TEXT_LINE* line, LineBuffers& b, const Call& c) {
     return go == 0 ? -1 : 0;
 }
 
-int32_t classify(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, int32_t size, const Call& c) {
+// The match parameters of the label-aware classification: the defaults, ten candidates refined.
+MatchParam labelMatchParams(GlobalData* work) {
+    MatchParam p;
+    setDefaultMatchParam(work, &p);
+    p.mqdfCount = 10;
+    return p;
+}
+
+int32_t classify(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, int32_t size,
+                 const LineBuffers& b, const Call& c) {
     if (count <= 0) return 0;
+    if (c.labels) {
+        const MatchParam params = labelMatchParams(c.work);
+        return get_result_all2_lfE(segs, count, rows, line, c.n, c.image, c.width, c.height, 0, size, &params,
+                                   nullptr, b.labelMap, b.labelBoxes, b.labelBoxCount, c.work);
+    }
     return get_result_all2(segs, count, rows, line, c.n, c.image, c.width, 0, size, nullptr,
                            c.lang ? nullptr : c.codes, c.work);
+}
+
+// Classification after a re-separation against the saved first lattice.
+int32_t classifyAgain(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* line, int32_t size,
+                      const LineBuffers& b, const Call& c) {
+    if (c.labels) {
+        const MatchParam params = labelMatchParams(c.work);
+        return get_result_all2_saibunri_lfE(segs, count, rows, line, c.n, c.image, c.width, c.height, 0, size,
+                                            b.saved, &params, nullptr, b.labelMap, b.labelBoxes,
+                                            b.labelBoxCount, c.work);
+    }
+    return get_result_all2_saibunri(segs, count, rows, line, c.n, c.image, c.width, 0, size, b.saved, nullptr,
+                                    c.codes, c.work);
 }
 
 SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c) {
@@ -281,13 +315,10 @@ int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t 
     b.secondRows =
         static_cast<uint32_t*>(GR_CALLOC(static_cast<size_t>(m) * kCandidateRowWords + 1, sizeof(uint32_t)));
     if (!b.secondRows) return 1;
-    if (mPre > 0 && (error = get_result_all2_saibunri(b.second, mPre, b.secondRows, line, c.n, c.image,
-                                                      c.width, 0, maxH, b.saved, nullptr, c.codes, c.work)))
-        return error;
-    if (mMerged > 0 &&
-        (error = get_result_all2_saibunri(b.second + mPre, mMerged,
-                                          b.secondRows + static_cast<size_t>(mPre) * kCandidateRowWords, line,
-                                          c.n, c.image, c.width, 0, maxH, b.saved, nullptr, c.codes, c.work)))
+    if (mPre > 0 && (error = classifyAgain(b.second, mPre, b.secondRows, line, maxH, b, c))) return error;
+    if (mMerged > 0 && (error = classifyAgain(b.second + mPre, mMerged,
+                                              b.secondRows + static_cast<size_t>(mPre) * kCandidateRowWords,
+                                              line, maxH, b, c)))
         return error;
     for (int32_t i = 0; i < m; ++i) {
         SEGINFO& s = b.second[i];
@@ -321,9 +352,19 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
     *out = LineResult{};
     const bool vertical = c.direction == 2;
     std::memset(b.segs, 0, sizeof(SEGINFO) * kMaxSegments);
+    int32_t error = 0;
+    if (c.labels) {
+        // A fresh label map for the line: its kerned pairs become one rectangle per component.
+        b.labelMap = static_cast<uint16_t*>(GR_CALLOC(
+            static_cast<size_t>(c.width) * static_cast<size_t>(std::max(c.height, 1)), sizeof(uint16_t)));
+        if (!b.labelMap) return 1;
+        if ((error = divide_contact_Label(line, vertical ? 1 : 0, c.image, c.width, c.height, 200, b.labelMap,
+                                          &b.labelBoxes, &b.labelBoxCount)))
+            return error;
+    }
     if (c.separate && !(b.before = segmentsOf(line, &b.beforeCount))) return 1;
-    int32_t error = divide_contact(line, vertical ? 1 : 0, 0, reinterpret_cast<const int16_t*>(heights),
-                                   group, c.image, c.width, c.height, c.counters);
+    error = divide_contact(line, vertical ? 1 : 0, 0, reinterpret_cast<const int16_t*>(heights), group,
+                           c.image, c.width, c.height, c.counters);
     if (error) return error;
     if (c.separate && !(b.after = segmentsOf(line, &b.afterCount))) return 1;
     line->rects = sort_rects(line->rects, vertical ? 1 : 0, &error);
@@ -349,7 +390,7 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
     // The language-path recogniser classifies with the line's tallest rectangle in both directions.
     if (c.lang) S = maxH;
     const int32_t size = vertical ? S : maxH;
-    if ((error = classify(b.segs, nPre, b.preRows, line, size, c))) return error;
+    if ((error = classify(b.segs, nPre, b.preRows, line, size, b, c))) return error;
     int32_t nMerged = 0;
     if (nPre > 0) {
         nMerged = seg_char(b.segs + nPre, line->rects, vertical ? 1 : 0, S, maxH, nPre, &error, c.work);
@@ -359,7 +400,7 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
         b.mergedRows = static_cast<uint32_t*>(
             GR_CALLOC(static_cast<size_t>(nMerged) * kCandidateRowWords, sizeof(uint32_t)));
         if (!b.mergedRows) return 1;
-        if ((error = classify(b.segs + nPre, nMerged, b.mergedRows, line, size, c))) return error;
+        if ((error = classify(b.segs + nPre, nMerged, b.mergedRows, line, size, b, c))) return error;
     }
     const int32_t total = nPre + nMerged;
     SEGINFO* path = total > 0 ? findPath(b.segs, total, line, c) : nullptr;
@@ -830,7 +871,6 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
     int32_t scratch = 0;
     if (!error) error = &scratch;
     *error = 0;
-    (void)labelSwitch;
     if (!lines || !image || !counters || !work || !work->thread || n < 1 || n > kCandidateRowWords) {
         *error = 14;
         return 0;
@@ -862,7 +902,10 @@ int16_t rec_block2(TEXT_LINE* lines, int32_t direction, const uint8_t* image, in
                  categoryCodes,
                  regions,
                  work,
-                 !vertical && (t->optionWord & kModeSeparateTouching) != 0};
+                 !vertical && (t->optionWord & kModeSeparateTouching) != 0,
+                 nullptr,
+                 false,
+                 labelSwitch != 0};
     int32_t total = 0, i = 0;
     for (TEXT_LINE* line = lines; line && !rc; line = line->next, ++i) {
         if (checksOn(work)) t->categoryMask |= t->extraCategoryMask;

@@ -16,7 +16,8 @@ namespace {
 
 constexpr size_t kStateTable = 100;
 constexpr size_t kLongestAddress = 256;
-const wchar_t* const kStateSuffixes[] = {L"省", L"市", L"自治区", L"行政区", L"自治區", L"行政區"};
+constexpr size_t kCardAddress = 128; // units of the card's address read
+constexpr size_t kCardArea = 132;    // units of the card's address area
 
 struct StateEntry {
     std::wstring code, name;
@@ -52,8 +53,8 @@ std::vector<StateEntry> stateTable(CDicFile& dic) {
     std::vector<StateEntry> table;
     DIC_ITEM* items = nullptr;
     int count = 0;
-    for (bool found = dic.Find(L"S", &items, &count, L":"); found && table.size() < kStateTable;
-         found = dic.FindNext(L"S", &items, &count, L":")) {
+    for (bool found = dic.Find(ARR_STATE_HEAD, &items, &count, ARR_SEPA); found && table.size() < kStateTable;
+         found = dic.FindNext(ARR_STATE_HEAD, &items, &count, ARR_SEPA)) {
         if (count >= 2) {
             const std::wstring head = items[0].wszItem;
             table.push_back({head.substr(1, 2), std::wstring(items[1].wszItem).substr(0, 63)});
@@ -84,7 +85,7 @@ bool twoByteIn(const char* codePage, wchar_t c, unsigned char& lead, unsigned ch
 
 // Passes over a state suffix at the start of text; false when nothing remains.
 bool skipStateSuffix(std::wstring& text) {
-    for (const wchar_t* suffix : kStateSuffixes) {
+    for (const wchar_t* suffix : strKeyState) {
         const std::wstring s = suffix;
         if (s.size() == 1) {
             if (!text.empty() && text[0] == s[0]) {
@@ -102,7 +103,8 @@ bool skipStateSuffix(std::wstring& text) {
 // The text after a found city, without a "市" or "县" directly after it in the mainland form.
 std::wstring afterCity(const std::wstring& text, size_t at, size_t length, bool mainland) {
     size_t end = at + length;
-    if (mainland && end < text.size() && (text[end] == L'市' || text[end] == L'县')) ++end;
+    if (mainland && end < text.size() && (text[end] == strKeyCity[0][0] || text[end] == strKeyCity[1][0]))
+        ++end;
     return text.substr(end);
 }
 
@@ -121,8 +123,9 @@ int splitAddress(const wchar_t* address, NMCN_ADDRESS* record, bool mainland) {
     const bool b5 = Has_Big5Kanji_UniString(whole.c_str());
 
     std::wstring s = whole;
-    const std::vector<std::wstring> countries =
-        mainland ? std::vector<std::wstring>{L"中国"} : std::vector<std::wstring>{L"台湾", L"臺灣"};
+    const std::vector<std::wstring> countries = mainland
+                                                    ? std::vector<std::wstring>{strKeyCountry}
+                                                    : std::vector<std::wstring>{strTaiwan_CHS, strTaiwan_CHT};
     for (const std::wstring& c : countries) {
         if (s == c) {
             put(record->country, c);
@@ -131,7 +134,7 @@ int splitAddress(const wchar_t* address, NMCN_ADDRESS* record, bool mainland) {
         }
         if (s.compare(0, c.size(), c) == 0) s.erase(0, c.size());
     }
-    put(record->country, mainland ? L"中国" : b5 ? L"臺灣" : L"台湾");
+    put(record->country, mainland ? strChina_CHS : b5 ? strTaiwan_CHT : strTaiwan_CHS);
 
     auto keyedCity = [&](std::wstring p, const std::wstring& key) {
         if (mainland && !skipStateSuffix(p)) {
@@ -165,8 +168,10 @@ int splitAddress(const wchar_t* address, NMCN_ADDRESS* record, bool mainland) {
         }
         const size_t after = state->name.size();
         if (mainland &&
-            ((after < s.size() && s[after] == L'路') || (after + 1 < s.size() && s[after + 1] == L'路')) &&
-            s.find_first_of(L"市县", after) == std::wstring::npos) {
+            ((after < s.size() && s[after] == strKeyRoad[0]) ||
+             (after + 1 < s.size() && s[after + 1] == strKeyRoad[0])) &&
+            s.find(strKeyCity[0], after) == std::wstring::npos &&
+            s.find(strKeyCity[1], after) == std::wstring::npos) {
             record->state[0] = 0;
             put(record->rest, s);
             return 0;
@@ -214,6 +219,24 @@ int splitAddress(const wchar_t* address, NMCN_ADDRESS* record, bool mainland) {
 
 } // namespace
 
+extern "C" {
+const wchar_t* const strKeyCountry = L"中国";
+const wchar_t* const strKeyState[6] = {L"省", L"市", L"自治区", L"行政区", L"自治區", L"行政區"};
+const wchar_t* const strKeyCity[2] = {L"市", L"县"};
+const wchar_t* const strKeyRoad = L"路";
+const wchar_t* const strChina_CHS = L"中国";
+const wchar_t* const strChina_CHT = L"中國";
+const wchar_t* const strTaiwan_CHS = L"台湾";
+const wchar_t* const strTaiwan_CHT = L"臺灣";
+const wchar_t* const strHongkong = L"香港";
+const wchar_t* const strMacao_CHS = L"澳门";
+const wchar_t* const strMacao_CHT = L"澳門";
+const wchar_t* const ARR_SEPA = L":";
+const wchar_t* const ARR_STATE_HEAD = L"S";
+const wchar_t* const ARR_COMMA = L",";
+const wchar_t* const ARR_None = L"";
+}
+
 int GetCityPos(const wchar_t* address, const wchar_t* key, CDicFile* dic, int field, wchar_t* city,
                wchar_t* stateCode, int low, int high) {
     if (field < 1 || address == nullptr || key == nullptr || dic == nullptr || city == nullptr ||
@@ -224,9 +247,9 @@ int GetCityPos(const wchar_t* address, const wchar_t* key, CDicFile* dic, int fi
     bool taken = false;
     DIC_ITEM* items = nullptr;
     int count = 0;
-    for (bool found = dic->Find(key, &items, &count, L":"); found && best > 0;
-         found = dic->FindNext(key, &items, &count, L":")) {
-        const bool skipped = count <= field || (key[0] == 0 && items[0].wszItem[0] == L'S');
+    for (bool found = dic->Find(key, &items, &count, ARR_SEPA); found && best > 0;
+         found = dic->FindNext(key, &items, &count, ARR_SEPA)) {
+        const bool skipped = count <= field || (key[0] == 0 && items[0].wszItem[0] == ARR_STATE_HEAD[0]);
         if (!skipped) {
             const size_t at = text.find(items[field].wszItem);
             const bool inside = key[0] == 0 && low != -1 && high != -1 && at != std::wstring::npos &&
@@ -261,7 +284,7 @@ extern "C" int SpliteAddr_CN(const wchar_t* address, NMCN_ADDRESS* record) {
     if (record->state[0] != 0) return 0;
     if (SpliteAddr_CHS(address, record) != 0) return -1;
     const std::wstring state = record->state;
-    if (state == L"香港" || state == L"澳门" || state == L"澳門") {
+    if (state == strHongkong || state == strMacao_CHS || state == strMacao_CHT) {
         put(record->country, state);
         record->state[0] = 0;
     }
@@ -277,13 +300,13 @@ extern "C" int JudgeCountryIdByAddr_CN(const wchar_t* address) {
     int result = -1;
     if (SpliteAddr_CN(text.c_str(), record) == 0) {
         const std::wstring country = record->country;
-        if (country == L"台湾" || country == L"臺灣")
+        if (country == strTaiwan_CHS || country == strTaiwan_CHT)
             result = 1028;
-        else if (country == L"香港")
+        else if (country == strHongkong)
             result = 3076;
-        else if (country == L"澳门" || country == L"澳門")
+        else if (country == strMacao_CHS || country == strMacao_CHT)
             result = 5124;
-        else if (country == L"中国" || country == L"中國")
+        else if (country == strChina_CHS || country == strChina_CHT)
             result = 2052;
     }
     std::free(record);
@@ -304,6 +327,27 @@ extern "C" wchar_t* ComposeAddressString(const NMCN_ADDRESS* record) {
     auto* out = static_cast<wchar_t*>(std::calloc(text.size() + 1, sizeof(wchar_t)));
     if (out != nullptr) std::wmemcpy(out, text.c_str(), text.size());
     return out;
+}
+
+extern "C" bool ChineseSpliteAddr(NMCN_CARD* card) {
+    if (card == nullptr) return false;
+    std::memcpy(card->savedAddress, card->address, sizeof(card->address));
+    std::wstring address;
+    for (size_t i = 0; i < kCardAddress && card->address[i] != 0; ++i)
+        address.push_back(static_cast<wchar_t>(card->address[i]));
+    if (address.empty()) return false;
+    auto* record = static_cast<NMCN_ADDRESS*>(std::calloc(1, sizeof(NMCN_ADDRESS)));
+    if (record == nullptr) return false;
+    wchar_t* composed = SpliteAddr_CN(address.c_str(), record) == 0 ? ComposeAddressString(record) : nullptr;
+    std::free(record);
+    const bool written = composed != nullptr && composed[0] != 0;
+    if (written) {
+        std::memset(card->address, 0, sizeof(card->address));
+        for (size_t i = 0; i < kCardArea && composed[i] != 0; ++i)
+            card->address[i] = static_cast<char16_t>(composed[i]);
+    }
+    std::free(composed);
+    return written;
 }
 
 extern "C" bool IsBig5Kanji(wchar_t c) {

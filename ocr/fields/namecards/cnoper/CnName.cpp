@@ -120,9 +120,9 @@ extern "C" int GetKanaCN(const wchar_t* name, wchar_t* out, const wchar_t* separ
     DIC_ITEM* line = nullptr;
     int fields = 0;
     size_t surname = 0;
-    if (dic.Find(text.substr(0, 2).c_str(), &line, &fields, L",", true)) {
+    if (dic.Find(text.substr(0, 2).c_str(), &line, &fields, ARR_COMMA, true)) {
         surname = text.size() == 1 ? 1 : 2;
-    } else if (dic.Find(text.substr(0, 1).c_str(), &line, &fields, L",", true)) {
+    } else if (dic.Find(text.substr(0, 1).c_str(), &line, &fields, ARR_COMMA, true)) {
         surname = 1;
     } else {
         return 1;

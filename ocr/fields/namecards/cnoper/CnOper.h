@@ -1,6 +1,8 @@
 // The Chinese card library NMlibCNOper: splitting and reading Chinese names and company names.
 #pragma once
 
+#include "NameCard.h"
+
 #include <cstdint>
 
 #define NMCN_EXPORT __attribute__((visibility("default")))
@@ -10,14 +12,6 @@ struct NMCN_NAME {
     wchar_t full[1024];
     wchar_t family[1024];
     wchar_t given[1024];
-};
-
-// The fields of a name-card host's record that the card functions use (UTF-16 areas).
-struct NMCN_CARD {
-    char16_t name[132];
-    char16_t nameReading[132];
-    char16_t company[264];
-    char16_t companyReading[132];
 };
 
 using GetCNPinYinFunction = int (*)(const wchar_t*, wchar_t*, const wchar_t*, int);
@@ -50,6 +44,23 @@ struct NMCN_ADDRESS {
 };
 
 extern "C" {
+// The fixed texts of the address split.
+NMCN_EXPORT extern const wchar_t* const strKeyCountry;
+NMCN_EXPORT extern const wchar_t* const strKeyState[6];
+NMCN_EXPORT extern const wchar_t* const strKeyCity[2];
+NMCN_EXPORT extern const wchar_t* const strKeyRoad;
+NMCN_EXPORT extern const wchar_t* const strChina_CHS;
+NMCN_EXPORT extern const wchar_t* const strChina_CHT;
+NMCN_EXPORT extern const wchar_t* const strTaiwan_CHS;
+NMCN_EXPORT extern const wchar_t* const strTaiwan_CHT;
+NMCN_EXPORT extern const wchar_t* const strHongkong;
+NMCN_EXPORT extern const wchar_t* const strMacao_CHS;
+NMCN_EXPORT extern const wchar_t* const strMacao_CHT;
+NMCN_EXPORT extern const wchar_t* const ARR_SEPA;
+NMCN_EXPORT extern const wchar_t* const ARR_STATE_HEAD;
+NMCN_EXPORT extern const wchar_t* const ARR_COMMA;
+NMCN_EXPORT extern const wchar_t* const ARR_None;
+
 // 1028 Taiwan, 3076 Hong Kong, 5124 Macao, 2052 mainland China, or -1.
 NMCN_EXPORT int JudgeCountryIdByAddr_CN(const wchar_t* address);
 NMCN_EXPORT int SpliteAddr_CN(const wchar_t* address, NMCN_ADDRESS* record);
@@ -57,6 +68,9 @@ NMCN_EXPORT int SpliteAddr_Taiwan(const wchar_t* address, NMCN_ADDRESS* record);
 NMCN_EXPORT int SpliteAddr_CHS(const wchar_t* address, NMCN_ADDRESS* record);
 // A new string (free() it): rest, "\n", city, "\n", state.
 NMCN_EXPORT wchar_t* ComposeAddressString(const NMCN_ADDRESS* record);
+// Saves the card's address into its saved copy, splits it and writes it back composed (rest, city and
+// state on lines of their own); true when the address was rewritten.
+NMCN_EXPORT bool ChineseSpliteAddr(NMCN_CARD* card);
 NMCN_EXPORT bool IsBig5Kanji(wchar_t c);
 NMCN_EXPORT bool IsGB2312Kanji(wchar_t c);
 NMCN_EXPORT bool Has_Big5Kanji_UniString(const wchar_t* text);

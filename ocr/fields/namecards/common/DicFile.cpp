@@ -383,6 +383,23 @@ wchar_t* ConvertString2Wchar(const char16_t* string) {
     return out;
 }
 
+std::u16string stringWithWString(const wchar_t* text) {
+    std::u16string out;
+    if (text != nullptr)
+        for (const wchar_t* p = text; *p != 0; ++p)
+            out.push_back(static_cast<char16_t>(*p));
+    return out;
+}
+
+bool getWcharString(const std::u16string& string, wchar_t* out, int maxLength) {
+    if (out == nullptr || maxLength < 1) return false;
+    const size_t n = std::min(string.size(), static_cast<size_t>(maxLength - 1));
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(string[i]);
+    out[n] = 0;
+    return true;
+}
+
 const wchar_t* blankAndNewLineCharacters() {
     return L"\u0009\u0020\u3000\u000A\u000D\u0085\u2028";
 }

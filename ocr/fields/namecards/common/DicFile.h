@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // One field of a cut line; an array of them is one allocation, released with free().
 struct DIC_ITEM {
@@ -90,6 +91,11 @@ int get_unicharLen(const char16_t* text, int max);
 int convertWchar2Unichar(const wchar_t* in, char16_t* out);
 // UTF-16 units widened into a new wide text of at most 256 characters (free() it); null for null.
 wchar_t* ConvertString2Wchar(const char16_t* string);
+// A UTF-16 string of wide text, each character cut to 16 bits (never split into a surrogate pair).
+std::u16string stringWithWString(const wchar_t* text);
+// The string's units widened into out: at most maxLength - 1 of them and a zero; true (false only for a
+// null out or a maxLength below 1).
+bool getWcharString(const std::u16string& string, wchar_t* out, int maxLength);
 // The blanks and line ends the name-card libraries trim.
 const wchar_t* blankAndNewLineCharacters();
 // in without leading and trailing U+0020 and U+3000, into out (as large as in); the length left.

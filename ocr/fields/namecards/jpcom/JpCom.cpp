@@ -85,10 +85,16 @@ NMJpComYomi::NMJpComYomi() {
 }
 
 NMJpComYomi::~NMJpComYomi() {
+    sqlite3_finalize(_lookup);
     if (_dbYomi != nullptr) sqlite3_close(_dbYomi);
 }
 
 void NMJpComYomi::loadDBYomi() {
+    // A connection already open is replaced, with its prepared lookup.
+    sqlite3_finalize(_lookup);
+    _lookup = nullptr;
+    if (_dbYomi != nullptr) sqlite3_close(_dbYomi);
+    _dbYomi = nullptr;
     std::string folder = qv::paths::resourceDir("NMlibJpCom");
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
     const std::string path = folder + "/yomi_sys.dic";
@@ -106,19 +112,21 @@ void NMJpComYomi::loadDBYomi() {
 
 bool NMJpComYomi::executeSQLite(const std::u16string& piece, std::u16string& reading) {
     if (_dbYomi == nullptr) return false;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(_dbYomi, "SELECT yomi FROM comNames WHERE moji = ?", -1, &statement, nullptr) !=
-        SQLITE_OK)
+    if (_lookup == nullptr && sqlite3_prepare_v2(_dbYomi, "SELECT yomi FROM comNames WHERE moji = ?", -1,
+                                                 &_lookup, nullptr) != SQLITE_OK) {
+        _lookup = nullptr;
         return false;
+    }
     const std::string key = utf8(piece);
-    sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(_lookup, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     bool found = false;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (sqlite3_step(_lookup) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_lookup, 0));
         reading = utf16(text != nullptr ? text : "");
         found = true;
     }
-    sqlite3_finalize(statement);
+    sqlite3_reset(_lookup);
+    sqlite3_clear_bindings(_lookup);
     return found;
 }
 

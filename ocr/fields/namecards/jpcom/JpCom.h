@@ -7,6 +7,7 @@
 #define NMJC_EXPORT __attribute__((visibility("default")))
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The reading database of company-name pieces; one shared instance serves all calls.
 class NMJC_EXPORT NMJpComYomi {
@@ -24,6 +25,8 @@ public:
 
 private:
     sqlite3* _dbYomi = nullptr;
+    // The piece lookup, prepared once per connection (a name costs many lookups).
+    sqlite3_stmt* _lookup = nullptr;
 };
 
 extern "C" {

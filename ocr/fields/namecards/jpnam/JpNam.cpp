@@ -8,6 +8,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,13 @@ bool readAt(const Dictionary& d, uint64_t offset, void* out, size_t n) {
     return std::fseek(d.file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, n, d.file) == n;
 }
 
+// Exactly n bytes at offset, which is where the file stands (records of a list follow each other, so
+// a list is read front to back through the stream's buffer without seeking), all inside the file.
+bool readNext(const Dictionary& d, uint64_t offset, void* out, size_t n) {
+    if (offset > d.size || n > d.size - offset) return false;
+    return std::fread(out, 1, n, d.file) == n;
+}
+
 std::string convert(const char* to, const char* from, const std::string& bytes) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
@@ -56,13 +64,19 @@ std::string toSjis(const std::wstring& text) {
                    std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
 }
 
-// Half-width Shift_JIS katakana bytes as full-width wide text.
-std::wstring fullWidthReading(const std::string& sjis) {
+// Shift_JIS text as UTF-16 units, at most 128 of them.
+std::u16string sjisUnits(const std::string& sjis) {
     const std::string u16 = convert("UTF-16LE", "CP932", sjis);
     std::u16string in;
     for (size_t i = 0; i + 1 < u16.size() && in.size() < 128; i += 2)
         in.push_back(
             static_cast<char16_t>(static_cast<uint8_t>(u16[i]) | static_cast<uint8_t>(u16[i + 1]) << 8));
+    return in;
+}
+
+// Half-width Shift_JIS katakana bytes as full-width wide text.
+std::wstring fullWidthReading(const std::string& sjis) {
+    const std::u16string in = sjisUnits(sjis);
     char16_t out[257] = {};
     convertDBC2SBC(in.c_str(), out);
     std::wstring text;
@@ -173,9 +187,9 @@ int acnam_getyomi(const char* text, int kind, char* reading) {
     std::string body;
     for (unsigned n = 0; n < count; ++n) {
         unsigned char length[2];
-        if (!readAt(d, at, length, 2)) return 1;
+        if (!readNext(d, at, length, 2)) return 1;
         body.resize(length[0] << 8 | length[1]);
-        if (!readAt(d, at + 2, body.data(), body.size())) return 1;
+        if (!readNext(d, at + 2, body.data(), body.size())) return 1;
         at += 2 + body.size();
         size_t p = 0;
         size_t keyLength = key.size();
@@ -220,6 +234,52 @@ int searchNameYomi(const wchar_t* name, wchar_t** reading, wchar_t** family, wch
         return 0;
     }
     return -1;
+}
+
+int get_yomilist(const wchar_t* name, wchar_t** reading) {
+    if (name == nullptr || reading == nullptr) return -1;
+    *reading = nullptr;
+    const std::wstring text = name;
+    const size_t space = text.find(L' ');
+    const std::wstring familyPart = text.substr(0, std::min<size_t>(space, 127));
+    const std::wstring givenPart = space == std::wstring::npos ? std::wstring() : text.substr(space + 1, 127);
+    auto lookUp = [](const std::wstring& part, int kind, std::string& out) {
+        const std::string sjis = toSjis(part);
+        char found[15];
+        if (sjis.empty() || sjis.size() > 127 || acnam_getyomi(sjis.c_str(), kind, found) != 0) return false;
+        out = found;
+        return true;
+    };
+    std::string familyReading, givenReading;
+    const bool family = lookUp(familyPart, 0, familyReading);
+    const bool given = lookUp(givenPart, 1, givenReading);
+    if (!family && !given) return -1;
+    const std::u16string units = sjisUnits(familyReading + " " + givenReading);
+    *reading = duplicate(std::wstring(units.begin(), units.end()));
+    return *reading != nullptr ? 0 : -1;
+}
+
+int DealWithName(NMCN_CARD* card) {
+    if (card == nullptr) return -1;
+    constexpr size_t kField = 128;
+    std::wstring name;
+    for (size_t i = 0; i < kField && card->name[i] != 0; ++i)
+        name.push_back(static_cast<wchar_t>(card->name[i]));
+    wchar_t *reading = nullptr, *family = nullptr, *given = nullptr;
+    const int result = searchNameYomi(name.c_str(), &reading, &family, &given);
+    if (result == 0) {
+        auto write = [](char16_t* area, size_t size, const std::wstring& text) {
+            std::memset(area, 0, size * sizeof(char16_t));
+            for (size_t i = 0; i < kField && i < text.size(); ++i)
+                area[i] = static_cast<char16_t>(text[i]);
+        };
+        write(card->nameReading, sizeof(card->nameReading) / sizeof(char16_t), reading);
+        write(card->name, sizeof(card->name) / sizeof(char16_t), std::wstring(family) + L" " + given);
+    }
+    std::free(reading);
+    std::free(family);
+    std::free(given);
+    return result == 0 ? 0 : -1;
 }
 
 int convertDBC2SBC(const char16_t* in, char16_t* out) {

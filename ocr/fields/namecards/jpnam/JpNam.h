@@ -2,6 +2,8 @@
 // dictionary M7BDIDCN.DIC in its resource folder, and half-width to full-width katakana.
 #pragma once
 
+#include "NameCard.h"
+
 #include <cstdint>
 
 #define NMJP_EXPORT __attribute__((visibility("default")))
@@ -13,6 +15,13 @@ NMJP_EXPORT int freeLibrary();
 // The full-width reading "family given" and the two parts of the name (new strings, free() them): 0,
 // or -1 when no split of the name has readings for both parts.
 NMJP_EXPORT int searchNameYomi(const wchar_t* name, wchar_t** reading, wchar_t** family, wchar_t** given);
+// The half-width reading "family given" of a name whose parts are separated by its first space (a new
+// string, free() it): 0 when at least one part has a reading (a part without one reads as empty), -1
+// otherwise.
+NMJP_EXPORT int get_yomilist(const wchar_t* name, wchar_t** reading);
+// The card's name read as by searchNameYomi: 0 with the full-width reading in the card's name reading
+// and the name rewritten as "family given"; -1 otherwise.
+NMJP_EXPORT int DealWithName(NMCN_CARD* card);
 NMJP_EXPORT int acnam_init();
 NMJP_EXPORT int acnam_end();
 // The reading of Shift_JIS text as half-width katakana bytes (at most 14) into a 15-byte buffer: 0 when

@@ -52,8 +52,28 @@ inline uint16_t sjisToJis(uint16_t s) {
 }
 
 // Characters beyond JIS X 0208 and corrections of the JIS-derived code, sorted by their first code.
+// Beside the user-area rows, the IBM extension kanji that names are written with in place of a JIS X
+// 0208 kanji (髙 for 高, 﨑 for 崎, ...) have codes of their own, so that such a name has a key apart from
+// the invalid character's.
 inline const std::pair<uint16_t, uint16_t> kExtensionRows[] = {
-    {0xF04D, 0x41A6}, {0xF051, 0x60EA}, {0xFC4B, 0x6FD6}};
+    {0xF04D, 0x41A6}, {0xF051, 0x60EA}, {0xFA66, 0x7E21}, {0xFA9D, 0x7E22}, {0xFAAA, 0x7E23},
+    {0xFAB1, 0x7E24}, {0xFABA, 0x7E25}, {0xFAE5, 0x7E26}, {0xFB43, 0x7E27}, {0xFB4D, 0x7E28},
+    {0xFB50, 0x7E29}, {0xFBF2, 0x7E2A}, {0xFBFC, 0x7E2B}, {0xFC4B, 0x6FD6}};
+
+// The IBM extension kanji of those rows and the JIS X 0208 kanji each stands for in names.
+inline const std::pair<char32_t, char32_t> kNameVariants[] = {
+    {U'\u66FB', U'\u6607'}, // 曻 昇
+    {U'\u589E', U'\u5897'}, // 增 増
+    {U'\u5BEC', U'\u5BDB'}, // 寬 寛
+    {U'\uFA11', U'\u5D0E'}, // 﨑 崎
+    {U'\u5FB7', U'\u5FB3'}, // 德 徳
+    {U'\u6801', U'\u67F3'}, // 栁 柳
+    {U'\u6DF8', U'\u6E05'}, // 淸 清
+    {U'\u6FF5', U'\u6FF1'}, // 濵 濱
+    {U'\u7028', U'\u702C'}, // 瀨 瀬
+    {U'\u9751', U'\u9752'}, // 靑 青
+    {U'\u9AD9', U'\u9AD8'}, // 髙 高
+};
 inline const std::pair<uint16_t, uint16_t> kCorrectionRows[] = {
     {0x2121, 0x4040}, {0x223A, 0x7FD0}, {0x224C, 0x76A7}, {0x3646, 0x47C8}, {0x7424, 0xE0F6}};
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -72,6 +75,29 @@ TEST(CnAddr, SplitsAndRegions) {
     std::free(composed);
 }
 
+TEST(CnAddr, CardAddress) {
+    writeDictionaries();
+    NMCN_CARD card{};
+    std::fill(std::begin(card.address), std::end(card.address), u'X');
+    const std::u16string address = u"广东省广州市天河路";
+    std::copy(address.begin(), address.end(), card.address);
+    card.address[address.size()] = 0;
+    ASSERT_TRUE(ChineseSpliteAddr(&card));
+    EXPECT_EQ(std::u16string(card.address), u"天河路\n广州\n广东");
+    EXPECT_EQ(card.address[131], 0); // the area is cleared
+    // The address as it was is kept beside it.
+    EXPECT_EQ(std::u16string(card.savedAddress, address.size() + 1), address + u'\0');
+    EXPECT_EQ(card.savedAddress[131], u'X');
+
+    NMCN_CARD empty{};
+    EXPECT_FALSE(ChineseSpliteAddr(&empty));
+    EXPECT_FALSE(ChineseSpliteAddr(nullptr));
+    std::filesystem::remove(folder() + "CnAddr_Taiwan.dic");
+    std::copy(address.begin(), address.end(), empty.address);
+    EXPECT_FALSE(ChineseSpliteAddr(&empty));
+    EXPECT_EQ(std::u16string(empty.address), address);
+}
+
 TEST(CnAddr, MissingTaiwanDictionaryFails) {
     writeDictionaries();
     std::filesystem::remove(folder() + "CnAddr_Taiwan.dic");
@@ -81,6 +107,54 @@ TEST(CnAddr, MissingTaiwanDictionaryFails) {
     // A dictionary without state lines fails too.
     utf16File(folder() + "CnAddr_Taiwan.dic", L"01:中正區\r\n");
     EXPECT_EQ(SpliteAddr_Taiwan(L"中正區", &record), -1);
+}
+
+// The state table holds the first 100 state lines of the dictionary.
+TEST(CnAddr, StateTableStopsAtAHundredLines) {
+    writeDictionaries();
+    std::wstring lines;
+    for (int i = 0; i < 120; ++i)
+        lines += L"S" + std::to_wstring(10 + i) + L":州" + std::wstring(1, static_cast<wchar_t>(L'一' + i)) +
+                 L"\r\n";
+    utf16File(folder() + "CnAddr.dic", lines);
+    NMCN_ADDRESS record{};
+    const std::wstring listed = L"州" + std::wstring(1, static_cast<wchar_t>(L'一' + 99)) + L"大街";
+    ASSERT_EQ(SpliteAddr_CHS(listed.c_str(), &record), 0);
+    EXPECT_STREQ(record.state, listed.substr(0, 2).c_str());
+    const std::wstring beyond = L"州" + std::wstring(1, static_cast<wchar_t>(L'一' + 100)) + L"大街";
+    ASSERT_EQ(SpliteAddr_CHS(beyond.c_str(), &record), 0);
+    EXPECT_STREQ(record.state, L"");
+    EXPECT_STREQ(record.rest, beyond.c_str());
+}
+
+// Damaged dictionaries (odd lengths, cut lines, long lines, random units) split or fail, never reading
+// outside what was read (run under ASan in the sanitizer build).
+TEST(CnAddr, MutatedDictionaries) {
+    writeDictionaries();
+    std::wstring seed = L"S01:臺北市\r\nS03:新竹縣\r\n01:中正區\r\n03:竹北市\r\nS" +
+                        std::wstring(300, L'长') + L"\r\n03:" + std::wstring(70, L'市') +
+                        L"\r\nS\r\n:\r\n::\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : seed)
+        bytes.append({static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF)});
+    std::mt19937 random(150);
+    const wchar_t* addresses[] = {L"新竹縣竹北市光明路", L"臺北市中正區", L"竹北市", L"S", L":", L"长长长"};
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = bytes;
+        for (int e = 0; e < 6; ++e)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 4 == 0 ? 0 : random());
+        if (round % 5 == 0) damaged.resize(random() % damaged.size());
+        for (const char* name : {"CnAddr_Taiwan.dic", "CnAddr.dic"})
+            std::ofstream(folder() + name, std::ios::binary | std::ios::trunc) << damaged;
+        for (const wchar_t* address : addresses) {
+            NMCN_ADDRESS record{};
+            if (SpliteAddr_CN(address, &record) == 0) {
+                EXPECT_LT(std::wcslen(record.state), 64u);
+                EXPECT_LT(std::wcslen(record.city), 64u);
+            }
+            JudgeCountryIdByAddr_CN(address);
+        }
+    }
 }
 
 TEST(CnAddr, CharacterClasses) {

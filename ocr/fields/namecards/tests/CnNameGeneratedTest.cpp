@@ -1,6 +1,7 @@
 // Chinese names through the shipped library with the generated surname dictionaries and pinyin
 // database.
 #include "CnOper.h"
+#include "HanLatinAgreement.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,17 @@ TEST(CnNameGenerated, SurnamesAndReadings) {
     EXPECT_STREQ(out, L"Tseng ming");
     ASSERT_EQ(GetKanaCN(L"王小明", out, L" ", 1, 2), 1);
     EXPECT_STREQ(out, L"wáng xiǎo míng");
+}
+
+// Readings as the OCR wrapper asks for them (the pinyin library loaded for each, surnames refined),
+// with tone marks.
+TEST(CnNameGenerated, GetKanaCNAgreesWithIcuHanLatin) {
+    hanlatin::expectAgreement("GetKanaCN", 5000, 90, [](const std::wstring& name, std::wstring& reading) {
+        wchar_t out[1024];
+        if (GetKanaCN(name.c_str(), out, L" ", 1, 2) != 1) return false;
+        reading = out;
+        return true;
+    });
 }
 
 // The state names of a generated address dictionary.

@@ -167,6 +167,16 @@ TEST(WideText, Helpers) {
     EXPECT_EQ(std::wcslen(wide), 256u);
     std::free(wide);
 
+    EXPECT_EQ(stringWithWString(L"王\U0001F600"), std::u16string(u"王\uF600")); // cut, never split
+    EXPECT_EQ(stringWithWString(nullptr), u"");
+    wchar_t four[4] = {L'x', L'x', L'x', L'x'};
+    EXPECT_TRUE(getWcharString(u"王小明", four, 3));
+    EXPECT_STREQ(four, L"王小");
+    EXPECT_TRUE(getWcharString(u"王", four, 1));
+    EXPECT_STREQ(four, L"");
+    EXPECT_FALSE(getWcharString(u"王", four, 0));
+    EXPECT_FALSE(getWcharString(u"王", nullptr, 4));
+
     char utf8[8];
     EXPECT_EQ(cm_wcstombs(utf8, L"王a", sizeof(utf8)), 0);
     EXPECT_STREQ(utf8, "\xE7\x8E\x8B"

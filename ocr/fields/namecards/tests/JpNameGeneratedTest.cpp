@@ -90,4 +90,27 @@ TEST(JpNameGenerated, SplitsAndReadingsOfSampledNames) {
     EXPECT_GE(read * 100, total * 95);
 }
 
+// Names written with IBM extension kanji read as their JIS X 0208 forms.
+TEST(JpNameGenerated, ExtensionKanjiForms) {
+    ASSERT_EQ(initLibrary(), 0);
+    struct Case {
+        const wchar_t *name, *reading, *family;
+    } cases[] = {
+        {L"髙橋一郎", L"タカハシ イチロウ", L"髙橋"},
+        {L"山﨑太郎", L"ヤマザキ タロウ", L"山﨑"},
+        {L"髙﨑花子", L"タカサキ ハナコ", L"髙﨑"},
+    };
+    for (const Case& c : cases) {
+        wchar_t *reading = nullptr, *family = nullptr, *given = nullptr;
+        ASSERT_EQ(searchNameYomi(c.name, &reading, &family, &given), 0)
+            << testing::PrintToString(std::wstring(c.name));
+        EXPECT_STREQ(reading, c.reading);
+        EXPECT_STREQ(family, c.family);
+        std::free(reading);
+        std::free(family);
+        std::free(given);
+    }
+    freeLibrary();
+}
+
 } // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -90,6 +92,51 @@ TEST(JpName, SplitsAndReadings) {
     EXPECT_EQ(search(L"山田太郎").result, -1); // closed
 }
 
+std::u16string cardText(const char16_t* area) {
+    return std::u16string(area);
+}
+
+TEST(JpName, SpaceSplitAndCards) {
+    writeDictionary({entry(0, L"山田", L"ﾔﾏﾀﾞ"), entry(1, L"太郎", L"ﾀﾛｳ")});
+    ASSERT_EQ(initLibrary(), 0);
+    // Split at the first space; a part without a reading reads as empty; the reading stays half-width.
+    struct Case {
+        const wchar_t* name;
+        int result;
+        const wchar_t* reading;
+    } cases[] = {
+        {L"山田 太郎", 0, L"ﾔﾏﾀﾞ ﾀﾛｳ"}, {L"山田 花子", 0, L"ﾔﾏﾀﾞ "}, {L"鈴木 太郎", 0, L" ﾀﾛｳ"},
+        {L"山田", 0, L"ﾔﾏﾀﾞ "},         {L"山田太郎", -1, nullptr},  {L"鈴木 花子", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        wchar_t* reading = nullptr;
+        EXPECT_EQ(get_yomilist(c.name, &reading), c.result) << testing::PrintToString(std::wstring(c.name));
+        if (c.reading != nullptr) EXPECT_STREQ(reading, c.reading);
+        std::free(reading);
+    }
+
+    // A card's name is rewritten with its parts apart, its reading in full width; the areas are cleared.
+    NMCN_CARD card{};
+    std::fill(std::begin(card.name), std::end(card.name), u'X');
+    std::fill(std::begin(card.nameReading), std::end(card.nameReading), u'X');
+    const std::u16string name = u"山田太郎";
+    std::copy(name.begin(), name.end(), card.name);
+    card.name[name.size()] = 0;
+    ASSERT_EQ(DealWithName(&card), 0);
+    EXPECT_EQ(cardText(card.name), u"山田 太郎");
+    EXPECT_EQ(cardText(card.nameReading), u"ヤマダ タロウ");
+    EXPECT_EQ(card.name[131], 0);
+    EXPECT_EQ(card.nameReading[131], 0);
+
+    NMCN_CARD unknown{};
+    const std::u16string other = u"鈴木花子";
+    std::copy(other.begin(), other.end(), unknown.name);
+    EXPECT_EQ(DealWithName(&unknown), -1);
+    EXPECT_EQ(cardText(unknown.name), other); // left as it was
+    EXPECT_EQ(DealWithName(nullptr), -1);
+    freeLibrary();
+}
+
 TEST(JpName, DictionaryHeaderAndDamage) {
     writeDictionary({entry(0, L"山田", L"ﾔﾏﾀﾞ")}, 2);
     EXPECT_EQ(initLibrary(), -1);
@@ -134,9 +181,25 @@ TEST(JpName, KeyCodes) {
     struct Case {
         uint16_t sjis, hmk;
     } cases[] = {{0x8140, 0x4040}, {0x81B8, 0x7FD0}, {0x81CA, 0xA2CC}, {0x8BC4, 0x47C8}, {0x889F, 0xB0A1},
-                 {0xF04D, 0x41A6}, {0xFC4B, 0x6FD6}, {0xEAA2, 0xE0F6}, {0x8130, 0xFF00}, {0xA0A0, 0xFF00}};
+                 {0xF04D, 0x41A6}, {0xFC4B, 0x6FD6}, {0xEAA2, 0xE0F6}, {0x8130, 0xFF00}, {0xA0A0, 0xFF00},
+                 {0xFBFC, 0x7E2B}, {0xFAB1, 0x7E24}, {0xFBFB, 0xFF00}};
     for (const Case& c : cases)
         EXPECT_EQ(ctlSj2Hmk(c.sjis), c.hmk) << std::hex << c.sjis;
+    // Each extension form has its own code, apart from every JIS X 0208 code and from the others, and
+    // its table row is the code page's own form of the character.
+    std::set<uint16_t> codes;
+    for (const auto& [variant, base] : jpname::kNameVariants) {
+        const std::string form = sjis(std::wstring(1, static_cast<wchar_t>(variant)));
+        ASSERT_EQ(form.size(), 2u);
+        const uint16_t hmk = ctlSj2Hmk(
+            static_cast<uint16_t>(static_cast<uint8_t>(form[0]) << 8 | static_cast<uint8_t>(form[1])));
+        EXPECT_NE(hmk, 0xFF00) << std::hex << static_cast<uint32_t>(variant);
+        EXPECT_LT(hmk, 0xA1A1);
+        EXPECT_TRUE(codes.insert(hmk).second);
+        EXPECT_NE(hmk, ctlSj2Hmk(static_cast<uint16_t>(
+                           static_cast<uint8_t>(sjis(std::wstring(1, static_cast<wchar_t>(base)))[0]) << 8 |
+                           static_cast<uint8_t>(sjis(std::wstring(1, static_cast<wchar_t>(base)))[1]))));
+    }
     EXPECT_EQ(ctlSj2Jis(0x889F), 0x3021);
     EXPECT_EQ(slcetoa(0x81, 0x500), 0xB1);
     EXPECT_EQ(slcetoa(0x04, 0x500), 0xFF);

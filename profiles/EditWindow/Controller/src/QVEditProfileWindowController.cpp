@@ -174,6 +174,9 @@ void QVEditProfileWindowController::buildWindow() {
     form_->profileWndID = QVProfileWndID::EditProfile;
     form_->loadViewIfNeeded();
     detailScrollView_->setWidget(form_);
+    // The form is laid out for the width of the area that shows it, which it only gets once the
+    // window is on screen.
+    detailScrollView_->viewport()->installEventFilter(this);
     column->addWidget(detailScrollView_);
 
     footerView_ = new QWidget(w);
@@ -898,6 +901,11 @@ bool QVEditProfileWindowController::validateCommand(const QString& action, int) 
 }
 
 bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
+        form_ && form_->width() != detailScrollView_->viewport()->width()) {
+        form_->resize(detailScrollView_->viewport()->width(), form_->height());
+        form_->updateControlPostion();
+    }
     if (watched == window()) {
         switch (event->type()) {
         case QEvent::WindowActivate:

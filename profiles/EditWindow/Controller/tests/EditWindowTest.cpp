@@ -179,6 +179,10 @@ TEST_F(EditWindow, OpensFromTheScanWindowsEditOnTheScannersProfiles) {
     // once after the window showed.
     EXPECT_TRUE(e->btnSave()->isEnabled());
     EXPECT_TRUE(e->profileContentController()->isVisible());
+    // The form fills the width of its area, so none of its rows is cut off at the right.
+    const QWidget* area = e->detailScrollView()->viewport();
+    EXPECT_GT(area->width(), 500);
+    EXPECT_EQ(e->profileContentController()->width(), area->width());
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return e->startupChecks == 1; }));
     EXPECT_TRUE(e->isEditWndOpened);
     // Seven tiles fit: the wheel and the arrows do not move the strip.

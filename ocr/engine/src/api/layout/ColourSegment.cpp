@@ -48,16 +48,6 @@ void holdAreas(ThreadSharedData* t, VUMOOCR_DOMAIN* areas, int count, VUMOOCR_RE
     if (header) *header = t->resultSize;
 }
 
-// The colour character whose rectangle a segment character carries (first not yet used), or -1.
-int matchChar(const VUMOOCR_CHAR& c, const VUMOOCR_CHAR_BW* bw, uint32_t count, std::vector<char>& used) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (!used[i] && sameArea(bw[i].imageArea, c.rect) && bw[i].code == c.cand[0].code) {
-            used[i] = 1;
-            return int(i);
-        }
-    return -1;
-}
-
 } // namespace
 
 extern "C" {
@@ -281,83 +271,22 @@ uint32_t vumo_ocr_segment_color2(const VUMOOCR_BITMAP* bitmap, uint8_t mode, VUM
     return 0;
 }
 
-int add_domain4_to_cell_color(const VUMOOCR_DOMAIN4* domains, uint16_t count, tagCharColor* const* chars,
-                              uint32_t charCount, tagCellColor* cell) {
-    if (!cell || count == 0) return 0;
-    VUMOOCR_CHAR_BW* bw = nullptr;
-    uint32_t bwCount = 0;
-    if (create_char_bw_from_char_color(chars, charCount, &bw, &bwCount)) return 1;
-    std::vector<char> used(bwCount, 0);
-    std::vector<tagDomainColor*> made;
-    int rc = 0;
-    for (uint16_t i = 0; i < count && rc == 0; ++i) {
-        const VUMOOCR_DOMAIN4& d = domains[i];
-        std::vector<VUMOOCR_CHAR_BW> run;
-        for (const VUMOOCR_CHAR* c = d.chars; c && c->cand[0].code != 12; ++c) {
-            VUMOOCR_CHAR_BW r{};
-            r.code = c->cand[0].code;
-            const int at = matchChar(*c, bw, bwCount, used);
-            r.index = uint16_t(at < 0 ? charCount : uint32_t(at));
-            if (at >= 0) {
-                r.attribute = bw[at].attribute;
-                r.recogArea = bw[at].recogArea;
-            }
-            r.imageArea = c->rect;
-            run.push_back(r);
-        }
-        VUMOOCR_CHAR_BW end{};
-        end.code = 12;
-        run.push_back(end);
-        tagDomainColor* domain = nullptr;
-        rc = make_text_domain_from_run(&d.area, d.attribute1, run.data(), chars, charCount, cell, &domain);
-        if (rc == 0) made.push_back(domain);
-    }
-    GR_FREE(bw);
-    if (rc == 0) {
-        auto** grown = static_cast<tagDomainColor**>(
-            GR_CALLOC(size_t(cell->domainCount) + made.size(), sizeof(tagDomainColor*)));
-        if (!grown) {
-            rc = 1;
-        } else {
-            if (cell->domainCount)
-                std::memcpy(grown, cell->domains, sizeof(tagDomainColor*) * cell->domainCount);
-            std::copy(made.begin(), made.end(), grown + cell->domainCount);
-            GR_FREE(cell->domains);
-            cell->domains = grown;
-            cell->domainCount += uint32_t(made.size());
-            return 0;
-        }
-    }
-    for (tagDomainColor* m : made)
-        free_domain_color_emf_color(m);
-    return rc;
-}
-
 uint32_t vumo_ocr_textblock_emf_color(tagCharColor* const* chars, int32_t count, uint8_t mode, int32_t* flags,
                                       tagCellColor* cell, VUMOOCR_IMAGE image) {
     glyphread::EntryLock lock(glyphread::engineMutex());
     if (count > 60000) return 14;
     if (count < 0 || (count > 0 && (!chars || !flags))) return VUMOOCR_ERR_ARGUMENT;
-    VUMOOCR_CHAR_BW* bw = nullptr;
+    // The records carry the position of their colour character, which the blocks keep.
+    VUMOOCR_CHAR* bw = nullptr;
     uint32_t bwCount = 0;
     if (create_char_bw_from_char_color(chars, uint32_t(count), &bw, &bwCount)) return VUMOOCR_ERR_NOMEMORY;
-    auto* plain = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(std::max<uint32_t>(bwCount, 1), sizeof(VUMOOCR_CHAR)));
-    if (!plain) {
-        GR_FREE(bw);
-        return VUMOOCR_ERR_NOMEMORY;
-    }
-    for (uint32_t i = 0; i < bwCount; ++i) {
-        plain[i].cand[0].code = bw[i].code;
-        plain[i].rect = bw[i].imageArea;
-    }
-    GR_FREE(bw);
     VUMOOCR_SEGMENT4_RESULT result{};
-    uint32_t rc = vumo_ocr_textblock_emf(plain, int32_t(bwCount), mode, flags, &result, image);
+    uint32_t rc = vumo_ocr_textblock_emf(bw, int32_t(bwCount), mode, flags, &result, image);
     if (rc == 0 &&
         add_domain4_to_cell_color(result.domains, result.domainCount, chars, uint32_t(count), cell))
         rc = VUMOOCR_ERR_NOMEMORY;
     ocr_free_segment4_emf_result(&result);
-    GR_FREE(plain);
+    GR_FREE(bw);
     return rc;
 }
 

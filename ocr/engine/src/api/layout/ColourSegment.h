@@ -26,9 +26,5 @@ GR_API uint32_t vumo_ocr_textblock_emf_color(tagCharColor* const* chars, int32_t
                                              int32_t* flags, tagCellColor* cell, VUMOOCR_IMAGE image);
 // Frees the domains vumo_ocr_textblock_emf_color added to the cell; 0.
 GR_API uint32_t vumo_ocr_textblock_emf_color_free(tagCellColor* cell);
-// Adds the text blocks of a character-based segment result to the cell, with their colour characters.
-// 0, or 1 when memory runs out (the cell keeps what it had).
-GR_API int add_domain4_to_cell_color(const VUMOOCR_DOMAIN4* domains, uint16_t count,
-                                     tagCharColor* const* chars, uint32_t charCount, tagCellColor* cell);
 
 GR_END_C

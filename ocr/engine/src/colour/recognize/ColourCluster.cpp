@@ -1,5 +1,6 @@
 #include "colour/recognize/ColourCluster.h"
 
+#include "cluster/Clustering.h"
 #include "colour/recognize/ColourModel.h"
 #include "colour/recognize/ColourUtil.h"
 #include "glyphread/Memory.h"
@@ -104,6 +105,26 @@ struct SlotWalk {
         }
     }
 };
+
+// Every element's colour slot for the clustering to a cluster limit: the page background, then per
+// domain its separator colour, its characters, its ruled lines and its cells, each cell as a page.
+// Slots without a colour are passed over.
+template <typename Visit> void limitWalk(tagCellColor* cell, Visit& visit) {
+    if (!cell) return;
+    if (cell->fill.color) visit(&cell->fill, 1);
+    for (uint32_t n = 0; n < cell->domainCount; ++n) {
+        tagDomainColor* d = cell->domains[n];
+        if (!d) continue;
+        if ((d->kind == 4 || d->kind == 5) && d->charColor.color) visit(&d->charColor, 2);
+        for (uint32_t c = 0; d->kind == 0 && c < d->charCount; ++c)
+            if (d->chars[c] && d->chars[c]->charColor.color) visit(&d->chars[c]->charColor, 3);
+        if (d->kind != 1) continue;
+        for (uint32_t l = 0; l < d->lineCount; ++l)
+            if (d->lines[l] && d->lines[l]->color.color) visit(&d->lines[l]->color, 2);
+        for (uint32_t c = 0; c < d->cellCount; ++c)
+            limitWalk(d->cells[c], visit);
+    }
+}
 
 int findRGB(const COLOR_COUNT* table, int count, const RGBHSI* c) {
     for (int k = 0; k < count; ++k)
@@ -302,6 +323,20 @@ void ColorNumCount(tagCellColor* page, int size, COLOR_COUNT* table, int target,
         if (kind == 2) ++e.line_count;
         if (kind == 3) ++e.char_count;
         e.area += area;
+    };
+    walk.page(page, domain, visit);
+}
+
+void ColorMensekiCount(tagCellColor* page, int size, const COLOR_COUNT* table, int32_t* areas, int target,
+                       int value, int noDescent, int domain) {
+    if (!table || !areas || size <= 0) return;
+    SlotWalk walk{target == CLUST_CELL_BACKGROUNDS ? CLUST_BACKGROUNDS : target, value, noDescent != 0,
+                  target == CLUST_LINE_NUMBER};
+    auto visit = [&](COLOR_REF* slot, int kind, int area) {
+        if (slot->color_set != 1 || !slot->color) return;
+        const int k = findRGB(table, size, slot->color);
+        if (k < 0) return;
+        areas[size_t(k) * 3 + (kind == 3 ? 0 : kind == 2 ? 1 : 2)] += area;
     };
     walk.page(page, domain, visit);
 }
@@ -635,5 +670,126 @@ int ClustMaxColorNum(tagCellColor* page, int layoutFlags, COLOR_PALETTE* palette
     if (room == 0)
         return IsNearReservedColor(page, n, IsStandardReserved(palette) ? 1 : 2, layoutFlags, palette);
     return HierarchiClustNumber(page, n - r, room, palette);
+}
+
+void MaxCelllineNumber(tagCellColor* page, int* largest) {
+    if (!page || !largest) return;
+    for (uint32_t d = 0; d < page->domainCount; ++d) {
+        const tagDomainColor* domain = page->domains[d];
+        if (!domain) continue;
+        for (uint32_t k = 0; k < domain->cornerCount; ++k) {
+            const tagCornerColor* corner = domain->corners[k];
+            for (uint32_t l = 0; l < corner->lineCount; ++l)
+                *largest = std::max(*largest, static_cast<int>(corner->lines[l]->lineNo));
+            for (uint32_t c = 0; c < corner->cellCount; ++c)
+                MaxCelllineNumber(corner->cells[c], largest);
+        }
+    }
+}
+
+int PreClustColorInner(const COLOR_REF* slot, int kind, int size, uint8_t* rgb, int32_t* kinds, int* count) {
+    if (!slot->color || *count >= size) return 1;
+    uint8_t* at = rgb + size_t(*count) * 3;
+    at[0] = slot->color->R;
+    at[1] = slot->color->G;
+    at[2] = slot->color->B;
+    kinds[*count] = kind;
+    ++*count;
+    return 0;
+}
+
+int PreClustColor(tagCellColor* page, int size, uint8_t* rgb, int32_t* kinds, int* count) {
+    if (!count) return 1;
+    *count = 0;
+    if (!page || !rgb || !kinds || size <= 0) return 0;
+    int full = 0;
+    auto visit = [&](COLOR_REF* slot, int kind) {
+        if (PreClustColorInner(slot, kind, size, rgb, kinds, count)) full = 1;
+    };
+    limitWalk(page, visit);
+    return full;
+}
+
+int WriteClustLimitColorInner(COLOR_REF* slot, const COLOR_COUNT* records, int clusterCount, int own,
+                              COLOR_PALETTE* palette) {
+    if (!slot->color || own < 0 || own >= clusterCount) return 0;
+    for (int c = 0; c < clusterCount; ++c)
+        if (records[c].R == slot->color->R && records[c].G == slot->color->G &&
+            records[c].B == slot->color->B)
+            return 0;
+    const COLOR_COUNT& mean = records[own];
+    return COLOR_PALETTE_getRGBColor(palette, slot, mean.R, mean.G, mean.B) ? 0 : 1;
+}
+
+int WriteClustLimitColor(tagCellColor* page, const int32_t* clusterOf, int itemCount,
+                         const COLOR_COUNT* records, int clusterCount, COLOR_PALETTE* palette) {
+    if (!page || !clusterOf || !records || !palette) return 0;
+    int k = 0;
+    auto visit = [&](COLOR_REF* slot, int) {
+        if (k < itemCount) WriteClustLimitColorInner(slot, records, clusterCount, clusterOf[k], palette);
+        ++k;
+    };
+    limitWalk(page, visit);
+    return 0;
+}
+
+int ClustLimitColor(tagCellColor* page, int colourCount, int limit, COLOR_COUNT* out,
+                    COLOR_PALETTE* palette) {
+    if (!page || !out || limit <= 0) return 0;
+    try {
+        // The walk itself sizes the gathering, so the given count is only a first guess.
+        int size = 0;
+        auto counter = [&size](COLOR_REF*, int) { ++size; };
+        limitWalk(page, counter);
+        (void)colourCount;
+        std::vector<uint8_t> rgb(size_t(std::max(size, 1)) * 3);
+        std::vector<int32_t> kinds(size_t(std::max(size, 1)));
+        int n = 0;
+        PreClustColor(page, size, rgb.data(), kinds.data(), &n);
+        if (n == 0) {
+            out[0] = COLOR_COUNT{};
+            out[0].index = -1;
+            return 0;
+        }
+        CLUST_INFO* clusters = nullptr;
+        if (hierarchi_cluster_number_fast2(n, rgb.data(), CLUST_TYPE_U8, 3, std::min(limit, n), &clusters) !=
+            0)
+            return 1;
+        std::vector<int32_t> clusterOf(size_t(n), -1);
+        std::vector<COLOR_COUNT> records;
+        for (int c = 0; c < n && static_cast<int>(records.size()) < limit; ++c) {
+            const CLUST_INFO& ci = clusters[c];
+            if (ci.id < 0 || ci.count <= 0 || !ci.mean) continue;
+            COLOR_COUNT r{};
+            r.index = static_cast<int32_t>(records.size()) + 1;
+            r.R = static_cast<int32_t>(ci.mean[0]);
+            r.G = static_cast<int32_t>(ci.mean[1]);
+            r.B = static_cast<int32_t>(ci.mean[2]);
+            RGB2HSI(&r.H, &r.S, &r.I, r.R / 255.0f, r.G / 255.0f, r.B / 255.0f);
+            r.count = ci.count;
+            for (int m = 0; m < ci.count; ++m) {
+                const int v = ci.vectNo[m];
+                clusterOf[size_t(v)] = static_cast<int32_t>(records.size());
+                if (kinds[size_t(v)] == 3) ++r.char_count;
+                if (kinds[size_t(v)] == 2) ++r.line_count;
+                if (kinds[size_t(v)] == 1) ++r.back_count;
+            }
+            r.target = r.index;
+            records.push_back(r);
+        }
+        GR_FREE(clusters[0].vectNo);
+        for (int c = 0; c < n; ++c)
+            if (clusters[c].mean) GR_FREE(clusters[c].mean);
+        GR_FREE(clusters);
+        const int made = static_cast<int>(records.size());
+        std::copy(records.begin(), records.end(), out);
+        if (made < limit) {
+            out[made] = COLOR_COUNT{};
+            out[made].index = -1;
+        }
+        return WriteClustLimitColor(page, clusterOf.data(), n, records.data(), made, palette);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }
 }

@@ -61,6 +61,10 @@ void free_clust(HSI_CLUSTER* clusters, int count);
 // Fills table (size entries, zeroed) with the colours of the selected slots whose color_set is 1.
 void ColorNumCount(tagCellColor* page, int size, COLOR_COUNT* table, int target, int value, int noDescent,
                    int domain);
+// The same walk summing element areas per entry of a filled table: areas holds size x 3 values, the
+// character, line and background areas of each entry.
+void ColorMensekiCount(tagCellColor* page, int size, const COLOR_COUNT* table, int32_t* areas, int target,
+                       int value, int noDescent, int domain);
 // 1 backgrounds, 2 lines, 3 characters (ties to 1, then 2).
 int max_youso(const COLOR_COUNT* entry);
 // Re-points the selected slots through a mapping table (see the source for the two forms).
@@ -77,6 +81,24 @@ void CelllineNumberCount(const tagDomainColor* domain, int* smallest, int* large
 int ColorClust(tagCellColor* page, int elementCount, COLOR_PALETTE* palette);
 int HierarchiClustNumber(tagCellColor* page, int colourCount, int limit, COLOR_PALETTE* palette);
 int ClustMaxColorNum(tagCellColor* page, int layoutFlags, COLOR_PALETTE* palette);
+
+// Largest line number of the ruled lines of every corner, nested tables included; *largest is raised only.
+void MaxCelllineNumber(tagCellColor* page, int* largest);
+// Clusters the colours of every element of the page (page background, then per domain separators,
+// characters, ruled lines and cells, recursively) to at most limit clusters. out (limit records) gets
+// one record per cluster: index the cluster number from 1, the mean R, G, B (truncated) and its HSI,
+// count and the character, line and background members; when fewer than limit, a record with index -1
+// follows. Every element whose colour is no cluster's mean takes the mean of its own cluster. 0, or 1
+// when memory runs out. colourCount is a first guess of the element count only.
+int ClustLimitColor(tagCellColor* page, int colourCount, int limit, COLOR_COUNT* out, COLOR_PALETTE* palette);
+// Its steps: the colours as byte triples with their kinds (1 background, 2 line, 3 character), 1 when
+// size was too small; and the rewriting with each item's cluster (a position in records).
+int PreClustColor(tagCellColor* page, int size, uint8_t* rgb, int32_t* kinds, int* count);
+int PreClustColorInner(const COLOR_REF* slot, int kind, int size, uint8_t* rgb, int32_t* kinds, int* count);
+int WriteClustLimitColor(tagCellColor* page, const int32_t* clusterOf, int itemCount,
+                         const COLOR_COUNT* records, int clusterCount, COLOR_PALETTE* palette);
+int WriteClustLimitColorInner(COLOR_REF* slot, const COLOR_COUNT* records, int clusterCount, int own,
+                              COLOR_PALETTE* palette);
 
 // Reserved colours. Modes: 1 standard sixteen by hue sector, 2 nearest, 3 nearest within a threshold.
 int IsNearReservedColor(tagCellColor* page, int colourCount, int mode, int layoutFlags,

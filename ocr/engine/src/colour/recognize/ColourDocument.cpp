@@ -1,9 +1,13 @@
 // Operations on the colour document tree: binary image records, release of layouts and working trees,
-// and text domains made from the character runs of the black-and-white layout analysis.
+// and text domains made from the text blocks of the black-and-white layout analysis.
 #include "colour/recognize/ColourUtil.h"
+#include "glyphread/Dib.h"
 #include "glyphread/LayoutStructure.h"
 #include "glyphread/Memory.h"
+#include "regions/ryouiki/Segment4Text.h"
+#include "tables/celllink/Segment4.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -283,34 +287,34 @@ void ocr_free_document_structure(VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGIC
     }
 }
 
-int create_char_bw_from_char_color(tagCharColor* const* chars, uint32_t count, VUMOOCR_CHAR_BW** out,
+int create_char_bw_from_char_color(tagCharColor* const* chars, uint32_t count, VUMOOCR_CHAR** out,
                                    uint32_t* outCount) {
     if (!out || !outCount) return 1;
     *out = nullptr;
     *outCount = 0;
     if (count > 0xFFFF + 1u) return 1; // the index is 16-bit
-    auto* records = static_cast<VUMOOCR_CHAR_BW*>(GR_CALLOC(count ? count : 1, sizeof(VUMOOCR_CHAR_BW)));
+    auto* records = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(count ? count : 1, sizeof(VUMOOCR_CHAR)));
     if (!records) return 1;
     for (uint32_t k = 0; k < count; ++k) {
         if (!chars[k]) continue;
-        records[k].code = chars[k]->code;
-        records[k].index = static_cast<uint16_t>(k);
-        records[k].attribute = chars[k]->attribute;
-        records[k].imageArea = chars[k]->imageArea;
+        records[k].cand[0].code = chars[k]->code;
+        records[k].cand[0].distance = static_cast<uint16_t>(k);
+        records[k].certainty = chars[k]->attribute;
+        records[k].rect = chars[k]->imageArea;
     }
     *out = records;
     *outCount = count;
     return 0;
 }
 
-int create_char_color_from_char_bw(const VUMOOCR_CHAR_BW* run, tagCharColor* const* chars, uint32_t charCount,
+int create_char_color_from_char_bw(const VUMOOCR_CHAR* run, tagCharColor* const* chars, uint32_t charCount,
                                    tagCharColor*** out, uint32_t* outCount) {
     if (!out || !outCount) return 1;
     *out = nullptr;
     *outCount = 0;
     if (!run) return 0;
     uint32_t n = 0;
-    while (run[n].code != 12)
+    while (run[n].cand[0].code != VUMOOCR_CODE_DOMAIN_END)
         ++n;
     if (n == 0) return 0;
     auto* list = static_cast<tagCharColor**>(GR_CALLOC(n, sizeof(tagCharColor*)));
@@ -323,20 +327,21 @@ int create_char_color_from_char_bw(const VUMOOCR_CHAR_BW* run, tagCharColor* con
             GR_FREE(list);
             return 1;
         }
-        const VUMOOCR_CHAR_BW& r = run[k];
-        ch->code = r.code;
-        ch->attribute = r.attribute;
-        ch->imageArea = r.imageArea;
-        ch->recogArea = r.recogArea;
-        if (isRealCharCode(r.code)) {
+        const VUMOOCR_CHAR& r = run[k];
+        ch->code = r.cand[0].code;
+        ch->attribute = r.certainty;
+        ch->imageArea = r.rect;
+        ch->recogArea = r.rect2;
+        const uint16_t from = r.cand[0].distance;
+        if (isRealCharCode(ch->code)) {
             ch->real = 1;
-            if (chars && r.index < charCount && chars[r.index]) {
-                const tagCharColor* src = chars[r.index];
-                for (auto [to, from] : {std::pair{&ch->charColor, &src->charColor},
-                                        std::pair{&ch->backColor, &src->backColor}}) {
-                    to->given_R = from->given_R;
-                    to->given_G = from->given_G;
-                    to->given_B = from->given_B;
+            if (chars && from < charCount && chars[from]) {
+                const tagCharColor* src = chars[from];
+                for (auto [to, given] : {std::pair{&ch->charColor, &src->charColor},
+                                         std::pair{&ch->backColor, &src->backColor}}) {
+                    to->given_R = given->given_R;
+                    to->given_G = given->given_G;
+                    to->given_B = given->given_B;
                     to->color_set = 1;
                 }
             }
@@ -378,18 +383,20 @@ int set_row_to_row_color(tagCharColor* const* chars, uint32_t n, tagDomainColor*
     return 0;
 }
 
-int make_text_domain_from_run(const VUMOOCR_AREA* area, uint8_t orientation, const VUMOOCR_CHAR_BW* run,
-                              tagCharColor* const* chars, uint32_t charCount, tagCellColor* cell,
-                              tagDomainColor** out) {
+int set_textblock_to_domain_color(const VUMOOCR_DOMAIN4* block, tagCharColor* const* chars,
+                                  uint32_t charCount, tagCellColor* cell, tagDomainColor** out) {
     if (!out) return 1;
     *out = nullptr;
     auto* d = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
     if (!d) return 1;
     d->owner = cell;
     d->kind = 0;
-    if (area) d->area = *area;
-    d->orientation = orientation;
-    if (create_char_color_from_char_bw(run, chars, charCount, &d->chars, &d->charCount)) {
+    if (block) {
+        d->area = block->area;
+        d->orientation = block->attribute1;
+    }
+    if (create_char_color_from_char_bw(block ? block->chars : nullptr, chars, charCount, &d->chars,
+                                       &d->charCount)) {
         GR_FREE(d);
         return 1;
     }
@@ -427,5 +434,79 @@ int make_text_domain_from_run(const VUMOOCR_AREA* area, uint8_t orientation, con
     }
     *out = d;
     return 0;
+}
+
+int add_domain4_to_cell_color(const VUMOOCR_DOMAIN4* blocks, uint32_t n, tagCharColor* const* chars,
+                              uint32_t charCount, tagCellColor* cell) {
+    if (n == 0) return 0;
+    if (!cell || !blocks) return 1;
+    auto fail = [cell]() {
+        for (uint32_t k = 0; k < cell->domainCount; ++k)
+            free_domain_color_emf_color(cell->domains[k]);
+        if (cell->domains) GR_FREE(cell->domains);
+        cell->domains = nullptr;
+        cell->domainCount = 0;
+        return 1;
+    };
+    if (n > UINT32_MAX - cell->domainCount) return fail();
+    const size_t total = size_t(cell->domainCount) + n;
+    if (total > SIZE_MAX / sizeof(tagDomainColor*)) return fail();
+    auto** grown = static_cast<tagDomainColor**>(GR_CALLOC(total, sizeof(tagDomainColor*)));
+    if (!grown) return fail();
+    if (cell->domainCount) std::memcpy(grown, cell->domains, cell->domainCount * sizeof(tagDomainColor*));
+    if (cell->domains) GR_FREE(cell->domains);
+    cell->domains = grown;
+    for (uint32_t k = 0; k < n; ++k) {
+        tagDomainColor* d = nullptr;
+        if (set_textblock_to_domain_color(&blocks[k], chars, charCount, cell, &d)) return fail();
+        cell->domains[cell->domainCount++] = d;
+    }
+    return 0;
+}
+
+int checklist_emf_color(tagCharColor* const* chars, uint32_t count, int32_t* flags, tagCellColor* cell) {
+    if (count == 0 || !chars || !flags) return 0;
+    bool open = false;
+    for (uint32_t k = 0; k < count && !open; ++k)
+        open = flags[k] != 1;
+    if (!open) return 0;
+    // The layout analysis counts its characters in 16 bits.
+    if (count > 60000) return 14;
+    VUMOOCR_CHAR* bw = nullptr;
+    uint32_t bwCount = 0;
+    if (create_char_bw_from_char_color(chars, count, &bw, &bwCount)) return 1;
+    VUMOOCR_SEGMENT4_RESULT blocks{};
+    int rc = check_list_emf(bw, static_cast<int32_t>(bwCount), flags, &blocks);
+    if (rc == 0) rc = add_domain4_to_cell_color(blocks.domains, blocks.domainCount, chars, count, cell);
+    Free_Segment4_emf_Result(&blocks);
+    GR_FREE(bw);
+    return rc;
+}
+
+int setTextblockImageFromBITMAPINFO(VUMOOCR_IMAGE* image, int32_t dx, int32_t dy, const BITMAPINFO* bitmap,
+                                    uint16_t resolution) {
+    if (!image || !bitmap) return 0;
+    auto shift = [dx, dy](VUMOOCR_AREA& a) {
+        a.left = static_cast<uint16_t>(a.left - dx);
+        a.right = static_cast<uint16_t>(a.right - dx);
+        a.top = static_cast<uint16_t>(a.top - dy);
+        a.bottom = static_cast<uint16_t>(a.bottom - dy);
+    };
+    shift(image->area);
+    for (uint16_t k = 0; image->outAreas && k < image->outAreaCount; ++k)
+        shift(image->outAreas[k]);
+    image->bits = nullptr;
+    const BITMAPINFOHEADER& h = bitmap->bmiHeader;
+    if (h.biBitCount != 1 || !isValidDIB(&h)) return 0;
+    const int32_t rowBytes = GetImageWidthByte(bitmap);
+    const int64_t height = std::llabs(static_cast<long long>(h.biHeight));
+    if (rowBytes <= 0 || rowBytes >= 0x8000 || height > 0xFFFF) return 0;
+    uint8_t* pixels = CloneDIBBuffer(bitmap, 1);
+    if (!pixels) return 0;
+    image->rowBytes = static_cast<uint16_t>(rowBytes);
+    image->rows = static_cast<uint16_t>(height);
+    image->bits = pixels;
+    image->resolution = resolution;
+    return 1;
 }
 }

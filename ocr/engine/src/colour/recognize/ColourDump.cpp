@@ -4,8 +4,10 @@
 #include "colour/recognize/ColourModel.h"
 #include "glyphread/Memory.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ColourDumpTexts.inc"
 
@@ -198,12 +200,19 @@ int PrintColorCount(tagCellColor* page, int elementCount, const char* path, int 
     }
     const int size = elementCount > 0 ? elementCount : 1;
     auto* table = static_cast<COLOR_COUNT*>(GR_CALLOC(static_cast<size_t>(size), sizeof(COLOR_COUNT)));
-    if (!table) return 1;
+    auto* areas = static_cast<int32_t*>(GR_CALLOC(static_cast<size_t>(size) * 3, sizeof(int32_t)));
+    if (!table || !areas) {
+        if (table) GR_FREE(table);
+        if (areas) GR_FREE(areas);
+        return 1;
+    }
     ColorNumCount(page, size, table, target, 0, 0, -1);
+    ColorMensekiCount(page, size, table, areas, target, 0, 0, -1);
     const bool fresh = endsWith(path, "finalcolor2.html");
     FILE* f = std::fopen(path, fresh ? "wb" : "ab");
     if (!f) {
         GR_FREE(table);
+        GR_FREE(areas);
         return 0;
     }
     head(f);
@@ -224,10 +233,9 @@ int PrintColorCount(tagCellColor* page, int elementCount, const char* path, int 
         swatch(f, {e.R, e.G, e.B}, 2);
         std::fprintf(f, "no.%2d ", k);
         colourLine(f, &c);
-        // Areas per kind are not kept apart by the counting; the total stands for all of them.
+        const int32_t* a = areas + size_t(k) * 3;
         std::fprintf(f, " -> [%4d : T=%4d L=%4d C=%4d] :flag=%2d [%4d : T=%4d L=%4d C=%4d]\n", e.count,
-                     e.char_count, e.line_count, e.back_count, e.target, e.area, e.char_count ? e.area : 0,
-                     e.line_count ? e.area : 0, e.back_count ? e.area : 0);
+                     e.char_count, e.line_count, e.back_count, e.target, e.area, a[0], a[1], a[2]);
     }
     std::fprintf(f, "max=%3d reserve=%3d(use= %3d unuse=%3d) : num=%3d all_color_num=%3d\n",
                  palette->max_colors, static_cast<int>(palette->reserved),
@@ -235,6 +243,88 @@ int PrintColorCount(tagCellColor* page, int elementCount, const char* path, int 
     tail(f);
     std::fclose(f);
     GR_FREE(table);
+    GR_FREE(areas);
+    return 0;
+}
+
+int PrintRGBHSIColor(tagCellColor* page, int target, int unused, int numeric, const char* path,
+                     COLOR_PALETTE* palette) {
+    (void)unused;
+    if (!page || !path) return 0;
+    if (palette) {
+        // Indices count the referred entries only.
+        int position = 0;
+        for (uint32_t e = 0; e < palette->count; ++e) {
+            REFERRED_COLOR* entry = palette->entries[e];
+            if (!REFERRED_COLOR_IsReferred(entry)) continue;
+            for (uint32_t r = 0; r < entry->count; ++r)
+                if (entry->referrers[r] && entry->referrers[r]->color == entry->color)
+                    entry->referrers[r]->index = position;
+            ++position;
+        }
+    }
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return 0;
+    PrintRGBHSIColorInner(f, page, target, numeric);
+    std::fclose(f);
+    return 0;
+}
+
+void PrintRGBHSIColorInner(FILE* f, const tagCellColor* cell, int target, int numeric) {
+    if (!f || !cell) return;
+    const bool all = target == 255;
+    auto line = [&](const COLOR_REF& slot) {
+        if (slot.color_set != 1 || !slot.color) return;
+        if (numeric) {
+            std::fprintf(f, "%3d,%3d,%3d,%d\n", slot.color->R, slot.color->G, slot.color->B, slot.index);
+            return;
+        }
+        const Colour c = colourOf(slot);
+        std::fprintf(f, "%7.3f,%7.3f,%7.3f,%d\n", c.h, c.s, c.i, slot.index);
+    };
+    if (target == 1 || all) line(cell->fill);
+    for (uint32_t n = 0; n < cell->domainCount; ++n) {
+        const tagDomainColor* d = cell->domains[n];
+        if (!d) continue;
+        if ((d->kind == 4 || d->kind == 5) && (target == 2 || all)) line(d->charColor);
+        for (uint32_t c = 0; d->kind == 0 && (target == 3 || all) && c < d->charCount; ++c)
+            if (d->chars[c]) line(d->chars[c]->charColor);
+        for (uint32_t k = 0; d->kind == 1 && k < d->cornerCount; ++k) {
+            const tagCornerColor* corner = d->corners[k];
+            for (uint32_t l = 0; l < corner->lineCount; ++l) {
+                const tagRuledLineColor* rl = corner->lines[l];
+                if (target == 2 || all || (target == 4 && rl->lineNo == 0)) line(rl->color);
+            }
+            for (uint32_t c = 0; c < corner->cellCount; ++c)
+                PrintRGBHSIColorInner(f, corner->cells[c], target, numeric);
+        }
+    }
+}
+
+int PrintHSITable(const char* in1, const char* in2, const char* out3, const char* out4, int squash) {
+    if (!in1 || !in2 || !out3 || !out4) return 0;
+    FILE* a = std::fopen(in1, "rb");
+    FILE* b = std::fopen(in2, "rb");
+    FILE* plane = std::fopen(out3, "wb");
+    FILE* plain = std::fopen(out4, "wb");
+    if (a && b && plane && plain) {
+        for (FILE* f : {plane, plain})
+            std::fprintf(f, "%s,3,,\nmemo1,,,\nmemo2,,,\n", kCp932Texts[kDataFormat]);
+        char la[256], lb[256];
+        while (std::fgets(la, sizeof la, a) && std::fgets(lb, sizeof lb, b)) {
+            float h, s, i, h2, s2, i2;
+            int na, nb;
+            if (std::sscanf(la, "%f,%f,%f,%d", &h, &s, &i, &na) != 4 ||
+                std::sscanf(lb, "%f,%f,%f,%d", &h2, &s2, &i2, &nb) != 4)
+                break;
+            std::fprintf(plain, "%f,%f,%f,%d\n", h, s, i, nb);
+            const double sat = squash == 1 ? s_change(s, i) : s;
+            const double angle = h * 3.14 / 180;
+            std::fprintf(plane, "%f,%f,%f,%d\n", sat * std::cos(angle), sat * std::sin(angle), i, nb);
+        }
+    }
+    for (FILE* f : {a, b, plane, plain})
+        if (f) std::fclose(f);
     return 0;
 }
 

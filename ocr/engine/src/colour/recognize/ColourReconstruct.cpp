@@ -1,7 +1,8 @@
 #include "colour/recognize/ColourReconstruct.h"
 
-#include "binarize/TwoStage.h"
 #include "colour/recognize/ColourSample.h"
+#include "compat/NameTables.h"
+#include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
 
@@ -10,12 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" void FreeBinImg(uint8_t* image);
-
 namespace {
-
-LINE_WEIGHT_BINARISER gBinarise = NDG_SPNibFast;
-LINE_WEIGHT_RELEASE gRelease = FreeBinImg;
 
 // The 5 x 5 smoothing kernel by distance class.
 const double kCorner = 0.0035085848950894808;
@@ -89,11 +85,6 @@ int reconstructSlot(const BITMAPINFOHEADER* image, const VUMOOCR_AREA& area, boo
 
 extern "C" {
 
-void bindLineWeightBinariser(LINE_WEIGHT_BINARISER binarise, LINE_WEIGHT_RELEASE release) {
-    gBinarise = binarise ? binarise : NDG_SPNibFast;
-    gRelease = binarise && release ? release : FreeBinImg;
-}
-
 int WeightsFromSubPixel(const uint8_t* binary, int stride, int binaryWidth, int binaryHeight, int w, int h,
                         float* weights) {
     if (!binary || !weights || w <= 0 || h <= 0) return COLOUR_PLANE_NO_STROKE;
@@ -162,17 +153,23 @@ int make_weight_plane_inner(const BITMAPINFOHEADER* image, const VUMOOCR_AREA* a
         GR_FREE(text);
         return out;
     }
+    // The binarisation module's entries, as the engine binds them by name.
+    const auto binarise =
+        glyphread::compat::fromFarProc<LINE_WEIGHT_BINARISER>(GetProcAddress(nullptr, "NDG_SPNibFast"));
+    const auto release =
+        glyphread::compat::fromFarProc<LINE_WEIGHT_RELEASE>(GetProcAddress(nullptr, "FreeBinImg"));
+    if (!binarise || !release) return COLOUR_PLANE_NO_STROKE;
     uint8_t* binary = nullptr;
     int32_t bw = 0, bh = 0, stride = 0;
-    const int32_t rc = gBinarise(plane, bits, 15, 13, 3, &binary, -0.1f, 8.0f, -0.3f, 10.0f, 0.0f, 0.0f, &bw,
-                                 &bh, &stride, 0, 0, w - 1, h - 1);
+    const int32_t rc = binarise(plane, bits, 15, 13, 3, &binary, -0.1f, 8.0f, 0.0f, -0.3f, 10.0f, 0.0f, &bw,
+                                &bh, &stride, 0, 0, w - 1, h - 1);
     if (rc) {
-        if (binary) gRelease(binary);
+        if (binary) release(binary);
         return rc;
     }
     if (!binary) return 1;
     const int out = WeightsFromSubPixel(binary, stride, bw, bh, w, h, weights);
-    gRelease(binary);
+    release(binary);
     return out;
 }
 

@@ -13,15 +13,14 @@ extern "C" {
 // Result of the plane builders when no pixel has stroke coverage: nothing to reconstruct.
 #define COLOUR_PLANE_NO_STROKE 8
 
-// The line-weight binariser (three-times sub-pixel Niblack); bound to the engine's own by default.
+// The line-weight binariser (three-times sub-pixel Niblack) and its release, looked up by name in the
+// binarisation module ("NDG_SPNibFast", "FreeBinImg") at each use; without them a plane has no strokes.
 typedef int32_t (*LINE_WEIGHT_BINARISER)(const BITMAPINFOHEADER* header, const uint8_t* pixels,
                                          int32_t window, int32_t window2, int32_t factor, uint8_t** image,
                                          float k, float deltaMin, float spare, float k2, float deltaMin2,
                                          float spare2, int32_t* outW, int32_t* outH, int32_t* outStride,
                                          int32_t left, int32_t top, int32_t right, int32_t bottom);
 typedef void (*LINE_WEIGHT_RELEASE)(uint8_t* image);
-// Null restores the engine's binariser.
-void bindLineWeightBinariser(LINE_WEIGHT_BINARISER binarise, LINE_WEIGHT_RELEASE release);
 
 int ColorReconstruction(const BITMAPINFOHEADER* image, tagCellColor* cell, int partial,
                         COLOR_PALETTE* palette);
