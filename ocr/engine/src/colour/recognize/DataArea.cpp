@@ -143,7 +143,8 @@ bool recogLimitCategory(VUMOOCR_BITMAP** bitmap, const VUMOOCR_RECOGNIZE_PARAM* 
         p.category = param->dictionaryType;
         p.postProcess = param->flag;
     }
-    if (!allowed.empty()) p.category &= ~(0xFFFFu | (1u << 19));
+    // The allowed codes restrict the reading; the caller's categories stay, as the engine reads a code
+    // list only inside its categories.
     VUMOOCR_RESULT_SIZE size{};
     const uint32_t rc = vumo_ocr_text3(&size, allowed.empty() ? nullptr : allowed.data(),
                                        uint16_t(allowed.size()), image.image, p);
