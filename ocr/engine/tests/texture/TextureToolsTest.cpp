@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,6 +172,36 @@ TEST(TextureCliques, MaximalSetsOfCompatibleFamilies) {
     EXPECT_EQ(all.size(), 729u);
     for (const auto& c : all)
         EXPECT_EQ(c.size(), 6u);
+    // The flat forms: all of them, or a caller's limit.
+    int count = 0;
+    int32_t* flat = nullptr;
+    ASSERT_EQ(clique2(n, m.data(), &count, &flat), 0);
+    EXPECT_EQ(count, 729);
+    EXPECT_EQ(flat[n], -1);
+    freeEx(flat);
+    ASSERT_EQ(clique2limit(n, m.data(), &count, &flat, 10), 0);
+    EXPECT_EQ(count, 10);
+    freeEx(flat);
+}
+
+TEST(TextureCliques, CliquesOfOneSize) {
+    Registry registry;
+    // A triangle 0-1-2 and an edge 2-3: cliques {0, 1, 2} and {2, 3}.
+    const int n = 4;
+    std::vector<int32_t> m(16, 0);
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}, std::pair{2, 3}})
+        m[size_t(a) * n + size_t(b)] = m[size_t(b) * n + size_t(a)] = 1;
+    int count = 0;
+    int32_t** cliques = nullptr;
+    ASSERT_EQ(clique(n, m.data(), &count, &cliques), 0);
+    ASSERT_EQ(count, 2);
+    int kept = 0;
+    int32_t** pairs = nullptr;
+    ASSERT_EQ(estimate(n, count, cliques, 2, &kept, &pairs), 0);
+    ASSERT_EQ(kept, 1);
+    EXPECT_EQ(std::min(pairs[0][0], pairs[0][1]), 2);
+    freeEx(pairs);
+    answerfree(count, cliques);
 }
 
 TEST(TextureCliques, BestSetAndItsComponents) {

@@ -19,10 +19,11 @@ constexpr int kReadConnectLines = 8192;
 // level; each is handed to the visitor in selection order. Stops after cap cliques.
 class CliqueSearch {
 public:
-    CliqueSearch(int n, const int32_t* matrix, std::function<void(const int*, int)> visit)
+    CliqueSearch(int n, const int32_t* matrix, std::function<void(const int*, int)> visit,
+                 long long limit = kCliqueCap)
         : n_(n), m_(matrix), visit_(std::move(visit)), chosen_(size_t(std::max(n, 1))) {
         const long long cube = (long long)n * n * n;
-        cap_ = std::min(cube, kCliqueCap);
+        cap_ = std::min({cube, kCliqueCap, std::max(limit, 0LL)});
     }
     long long run() {
         std::vector<int> all(static_cast<size_t>(n_));
@@ -132,6 +133,48 @@ int clique(int n, const int32_t* matrix, int* count, int32_t*** cliques) {
     }
     std::copy(store.begin(), store.end(), *cliques);
     *count = int(store.size());
+    return 0;
+}
+
+int clique2limit(int n, const int32_t* matrix, int* count, int32_t** flat, int limit) {
+    *count = 0;
+    *flat = nullptr;
+    std::vector<int32_t> all;
+    CliqueSearch search(
+        n, matrix,
+        [&](const int* members, int size) {
+            for (int i = 0; i <= n; ++i)
+                all.push_back(i < size ? members[i] : -1);
+        },
+        limit);
+    search.run();
+    if (all.empty()) return 0;
+    *flat = static_cast<int32_t*>(callocEx(all.size(), sizeof(int32_t)));
+    if (!*flat) return TEXTURE_ERR_MEMORY;
+    std::copy(all.begin(), all.end(), *flat);
+    *count = int(all.size() / size_t(n + 1));
+    return 0;
+}
+
+int clique2(int n, const int32_t* matrix, int* count, int32_t** flat) {
+    return clique2limit(n, matrix, count, flat, int(kCliqueCap));
+}
+
+int estimate(int n, int count, int32_t** cliques, int size, int* outCount, int32_t*** out) {
+    *outCount = 0;
+    *out = nullptr;
+    std::vector<int32_t*> kept;
+    for (int i = 0; cliques && i < count; ++i) {
+        int members = 0;
+        while (members < n && cliques[i][members] >= 0)
+            ++members;
+        if (members == size) kept.push_back(cliques[i]);
+    }
+    if (kept.empty()) return 0;
+    *out = static_cast<int32_t**>(callocEx(kept.size(), sizeof(int32_t*)));
+    if (!*out) return TEXTURE_ERR_MEMORY;
+    std::copy(kept.begin(), kept.end(), *out);
+    *outCount = int(kept.size());
     return 0;
 }
 

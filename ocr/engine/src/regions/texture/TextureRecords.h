@@ -158,6 +158,11 @@ GR_API int co_exist(const TEXTURE_FAMILY* a, const TEXTURE_FAMILY* b);
 // selection order and -1 after them. 0 or TEXTURE_ERR_MEMORY; answerfree releases them.
 GR_API int clique(int n, const int32_t* matrix, int* count, int32_t*** cliques);
 GR_API void answerfree(int count, int32_t** cliques);
+// The same as one flat array of count x (n + 1) ints (a texture block), at most limit cliques.
+GR_API int clique2(int n, const int32_t* matrix, int* count, int32_t** flat);
+GR_API int clique2limit(int n, const int32_t* matrix, int* count, int32_t** flat, int limit);
+// The cliques of `size` members (pointers into the given list, in a new texture-block array).
+GR_API int estimate(int n, int count, int32_t** cliques, int size, int* outCount, int32_t*** out);
 // Score of a clique of families.
 GR_API int32_t estimation2(const int32_t* members, int n, const TEXTURE_FAMILY* families);
 // The best set of compatible families: the component numbers of its first-polarity and second-polarity
