@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,33 @@ struct Marked {
     }
     VUMOOCR_AREA area() const {
         return {uint16_t(box[0]), uint16_t(box[1]), uint16_t(box[2]), uint16_t(box[3])};
+    }
+
+    // The mark's box as a word image record: a bottom-up 24-bit bitmap of the box, its resolution and
+    // the box as its area.
+    std::vector<uint8_t> wordDib;
+    VUMOOCR_BITMAP word() {
+        const int w = box[2] - box[0] + 1, h = box[3] - box[1] + 1, row = (w * 3 + 3) / 4 * 4;
+        wordDib.assign(sizeof(BITMAPINFOHEADER) + size_t(row) * h, 0);
+        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(wordDib.data());
+        header->biSize = sizeof(BITMAPINFOHEADER);
+        header->biWidth = w;
+        header->biHeight = h;
+        header->biPlanes = 1;
+        header->biBitCount = 24;
+        uint8_t* pixels = wordDib.data() + sizeof(BITMAPINFOHEADER);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int px = box[0] + x, py = box[1] + y;
+                const bool ink = (bits[size_t(py) * image.rowBytes + px / 8] >> (7 - px % 8)) & 1;
+                std::memset(pixels + size_t(h - 1 - y) * row + size_t(x) * 3, ink ? 0 : 255, 3);
+            }
+        VUMOOCR_BITMAP record{};
+        record.size = sizeof record;
+        record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(wordDib.data());
+        record.resolution = image.resolution;
+        record.area = area();
+        return record;
     }
 };
 

@@ -76,4 +76,35 @@ TEST(SecurityMarkLines, MarksAreReadAndAppended) {
     EXPECT_GE(found * 10, reference * 9);
 }
 
+// The word-image variant: the mark's bitmap read at twice its size and appended.
+TEST(SecurityMarkLines, WordImagesAreRead) {
+    if (!linestest::FullSet::ready)
+        GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+    if (!GetThreadSharedData()) AttachProcess();
+    blocktest::Cp932 cp932;
+    VUMOOCR_RECOGNIZE_PARAM param{};
+    param.size = sizeof param;
+    param.flag = 1;
+    size_t reference = 0, found = 0;
+    for (const char* text : {"関係者外秘", "社外極秘", "取扱注意"})
+        for (bool inverted : {false, true}) {
+            marktest::Marked mark(text, inverted);
+            VUMOOCR_BITMAP word = mark.word();
+            ASSERT_EQ(SecurityMarkExtraction2(&word, &param, 1, 1, &mark.line), 0);
+            std::u32string read;
+            for (uint32_t i = 0; i < mark.line.charCount; ++i)
+                if (char32_t u = cp932.unicode(mark.line.chars[i]->code)) read.push_back(u);
+            const std::u32string truth = blocktest::decode(text);
+            reference += truth.size();
+            found += commonChars(truth, read);
+            std::printf("word mark %s %s: \"%s\"\n", text, inverted ? "white on black" : "framed",
+                        linestest::utf8(read).c_str());
+            for (uint32_t i = 0; i < mark.line.charCount; ++i)
+                GR_FREE(mark.line.chars[i]);
+            GR_FREE(mark.line.chars);
+        }
+    std::printf("word marks: %zu of %zu characters read\n", found, reference);
+    EXPECT_GE(found * 10, reference * 9);
+}
+
 } // namespace

@@ -149,4 +149,21 @@ TEST(SecurityMark, SizesAndALineWithoutCharacters) {
               SME_ERR_GEOMETRY);
 }
 
+// The word-image variant refuses what is not shaped like a mark: nothing is added to the line.
+TEST(SecurityMark, WordImageShapes) {
+    Marked mark("関係者外秘", false);
+    VUMOOCR_BITMAP word = mark.word();
+    EXPECT_EQ(SecurityMarkExtraction2(&word, nullptr, 0, 0, &mark.line), SME_ERR_GEOMETRY);
+    struct Case {
+        int width, height;
+    } refused[] = {{200, 3}, {200, 160}, {20, 10}, {400, 20}, {60, 50}};
+    for (const Case& c : refused) {
+        VUMOOCR_BITMAP shaped = word;
+        shaped.area = {10, 10, uint16_t(10 + c.width - 1), uint16_t(10 + c.height - 1)};
+        EXPECT_EQ(SecurityMarkExtraction2(&shaped, nullptr, 1, 0, &mark.line), 0)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(mark.line.charCount, 0u);
+    }
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "colour/securitymark/SecurityMark.h"
 
 #include "forms/extractword/ExtRecords.h"
+#include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
+#include "glyphread/TextImage.h"
 #include "regions/slant/SlantOcr.h"
 
 #include <algorithm>
@@ -287,6 +289,141 @@ int SecurityMarkExtraction(int, int markFlag, int referenceScore, int, const VUM
         freeChars(&recog);
     }
     *found = 1;
+    return done(0);
+}
+
+int SecurityMarkExtraction2(const VUMOOCR_BITMAP* word, const VUMOOCR_RECOGNIZE_PARAM* param, int s,
+                            int deleteEnglish, VUMOOCR_LAYOUT_STRUCTURE* line) {
+    if (s < 1) return SME_ERR_GEOMETRY;
+    if (!word || !word->bitmapInfo) return SME_ERR_GEOMETRY;
+    const VUMOOCR_AREA& a = word->area;
+    const int W = 2 * (a.right - a.left) + 1, H = 2 * (a.bottom - a.top) + 1;
+    if (H / 2.0 > 75 || H / 2.0 < 3.5 || W / 2.0 < 24 || double(W) / H > 10 || double(W) / H < 1.8 || !line ||
+        !line->root)
+        return 0;
+    // The text image at twice the bitmap's size; its own size is allocated, which holds the W x H work area.
+    const BITMAPINFOHEADER& header = word->bitmapInfo->bmiHeader;
+    const int bw = header.biWidth, bh = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    const int tw = std::max(2 * bw, W), th = std::max(2 * bh, H), rb = (tw + 31) / 32 * 4;
+    auto* image = static_cast<uint8_t*>(GR_CALLOC(size_t(rb) * size_t(th), 1));
+    if (!image) return SME_ERR_MEMORY;
+    uint8_t* bits = CloneDIBBuffer(word->bitmapInfo, header.biHeight < 0);
+    if (!bits) {
+        GR_FREE(image);
+        return SME_ERR_COPY;
+    }
+    auto* text = static_cast<uint8_t*>(GR_CALLOC(size_t((2 * bw + 31) / 32 * 4) * size_t(2 * bh), 1));
+    const TEXTIMG_PARA para{2, 1.0, -0.1};
+    const uint32_t made =
+        text ? vumo_ocr_BitmapToTextImg(&header, GetBitPointer(word->bitmapInfo), 0, text, para)
+             : VUMOOCR_ERR_TEXTIMG_NOMEMORY;
+    FreeBITMAPINFOUtilBuffer(bits);
+    if (made) {
+        GR_FREE(text);
+        GR_FREE(image);
+        return int(made);
+    }
+    // Into the work image, top row first (the text image keeps the bitmap's stored row order).
+    const int trb = (2 * bw + 31) / 32 * 4;
+    for (int y = 0; y < 2 * bh; ++y) {
+        const int from = header.biHeight > 0 ? 2 * bh - 1 - y : y;
+        std::memcpy(image + size_t(y) * rb, text + size_t(from) * trb, size_t(std::min(trb, rb)));
+    }
+    GR_FREE(text);
+    auto at = [&](int x, int y) { return (image[size_t(y) * rb + size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
+    auto put = [&](int x, int y, bool black) {
+        uint8_t& b = image[size_t(y) * rb + size_t(x >> 3)];
+        b = uint8_t(black ? b | (0x80 >> (x & 7)) : b & ~(0x80 >> (x & 7)));
+    };
+    const int lastRow = 2 * (a.bottom - a.top) - 1, lastColumn = 2 * (a.right - a.left) - 1;
+    long black = 0, white = 0;
+    for (int y = 1; y <= lastRow; ++y)
+        for (int x = 1; x <= lastColumn; ++x) {
+            const bool above = at(x, y - 1), below = at(x, y + 1);
+            if (at(x, y)) {
+                if (!above && !below) {
+                    put(x, y, false);
+                    ++white;
+                } else {
+                    ++black;
+                }
+            } else if (above && below) {
+                put(x, y, true);
+                ++black;
+            } else {
+                ++white;
+            }
+        }
+    if (white < black)
+        for (int y = 1; y < H - 1; ++y)
+            for (int b = 0; b < rb; ++b)
+                image[size_t(y) * rb + b] = uint8_t(~image[size_t(y) * rb + b]);
+    for (int y = 0; y < th; ++y) {
+        put(0, y, false);
+        put(rb * 8 - 1, y, false);
+        for (int x = W; x < rb * 8; ++x)
+            put(x, y, false);
+    }
+    for (int y = 1; y <= lastRow; ++y)
+        for (int x = 1; x <= lastColumn; ++x) {
+            const bool left = at(x - 1, y), right = at(x + 1, y);
+            if (at(x, y) && !left && !right)
+                put(x, y, false);
+            else if (!at(x, y) && left && right)
+                put(x, y, true);
+        }
+    LB* labels = nullptr;
+    uint16_t count = 0;
+    uint16_t* labelImage = nullptr;
+    auto done = [&](int r) {
+        GR_FREE(image);
+        GR_FREE(labels);
+        GR_FREE(labelImage);
+        return r;
+    };
+    if (int r = GetLabelDataLabelImage(&labels, &count, image, W, H, rb, nullptr, nullptr, nullptr,
+                                       &labelImage, 1, 0))
+        return done(r == LB_NOLABEL ? 0 : r);
+    if (count < 2) return done(0);
+    int found = 0;
+    if (int r = SMEFrameRemoval(2, labels, count, labelImage, image, W, H, rb, &found)) return done(r);
+    if (!found) return done(0);
+    VUMOOCR_IMAGE request{};
+    request.resolution = uint16_t(word->resolution);
+    request.rowBytes = uint16_t(rb);
+    request.rows = uint16_t(H);
+    request.bits = image;
+    request.area = VUMOOCR_AREA{0, 0, uint16_t(rb * 8 - 1), uint16_t(2 * (a.bottom - a.top))};
+    VUMOOCR_RECOGNIZE_PARAM copy{};
+    if (param) copy = *param;
+    copy.dictionaryType = kMarkCategories;
+    VUMOOCR_LAYOUT_STRUCTURE recog{};
+    int r = sla_ocr_text(request, &copy, &recog);
+    if (!r && deleteEnglish) r = ext_DeleteEnglishCharacter(&recog);
+    if (!r) r = ext_DeleteEquivalentCharacter(&recog);
+    if (r) {
+        freeChars(&recog);
+        return done(r);
+    }
+    auto back = [s](uint16_t& v) { v = uint16_t(std::min<int64_t>(int64_t(v) * s / 2, 65535)); };
+    for (uint32_t i = 0; i < recog.charCount; ++i)
+        for (VUMOOCR_AREA* box : {&recog.chars[i]->imageArea, &recog.chars[i]->recogArea}) {
+            back(box->left);
+            back(box->top);
+            back(box->right);
+            back(box->bottom);
+        }
+    tagCharColor** joined = nullptr;
+    uint32_t total = 0;
+    VUMOOCR_LAYOUT_STRUCTURE* added = &recog;
+    if (ext_AddOcrCharacter(&line, &added, &joined, &total) == 0) {
+        GR_FREE(line->chars);
+        line->chars = joined;
+        line->charCount = total;
+        GR_FREE(recog.chars);
+    } else {
+        freeChars(&recog);
+    }
     return done(0);
 }
 

@@ -39,4 +39,11 @@ GR_API int SecurityMarkExtraction(int unused1, int markFlag, int referenceScore,
                                   const VUMOOCR_AREA* rect, int unused9, int deleteEnglish, int* found,
                                   VUMOOCR_LAYOUT_STRUCTURE* line);
 
+// The mark of a word image record (the word's bitmap, resolution and area): its text image at twice
+// the size, cleaned of one-pixel strokes and specks, inverted when mostly black, its frame removed,
+// read and appended to the line's characters (coordinates x scale / 2). 0, 1 or 2 without memory, 24
+// for a scale below 1, or the error of a step.
+GR_API int SecurityMarkExtraction2(const VUMOOCR_BITMAP* word, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                   int scale, int deleteEnglish, VUMOOCR_LAYOUT_STRUCTURE* line);
+
 GR_END_C
