@@ -348,6 +348,99 @@ std::vector<uint8_t> Page::bits(int* rowbytes, int threshold) const {
     return out;
 }
 
+namespace {
+
+// Whether the ground inks pixel (x, y).
+bool groundInk(Ground ground, int x, int y) {
+    switch (ground) {
+    case Ground::Tint: // 2 x 2 dots every 5 pixels
+        return x % 5 < 2 && y % 5 < 2;
+    case Ground::Hatching: // one-pixel diagonals every 6 pixels
+        return (x + y) % 6 == 0;
+    case Ground::Halftone: { // round dots of radius 1.6 on a 6-pixel grid, every other row shifted
+        const int cy = y / 6 * 6 + 3, cx = (x + (y / 6 % 2) * 3) / 6 * 6 + 3 - (y / 6 % 2) * 3;
+        const double dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= 2.6;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+Page shearedPage(const Page& page, double degrees) {
+    const double t = std::tan(degrees * M_PI / 180);
+    const int h = page.height, srcW = page.width;
+    const int grow = static_cast<int>(std::ceil(std::fabs(h * t))) + 2;
+    Page out = page;
+    out.width = srcW + grow;
+    out.grey.assign(static_cast<size_t>(out.width) * h, 255);
+    const double base = t < 0 ? grow - 2 : 0; // a negative shear moves rows left: start them further right
+    for (int y = 0; y < h; ++y) {
+        const double shift = (h - 1 - y) * t + base;
+        for (int x = 0; x < out.width; ++x) {
+            const double sx = x - shift;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const double f = sx - x0;
+            auto src = [&](int xx) {
+                return xx < 0 || xx >= srcW ? 255.0 : double(page.grey[static_cast<size_t>(y) * srcW + xx]);
+            };
+            out.grey[static_cast<size_t>(y) * out.width + x] =
+                static_cast<uint8_t>(std::lround((1 - f) * src(x0) + f * src(x0 + 1)));
+        }
+    }
+    for (LineTruth& l : out.lines)
+        for (auto& c : l.corners)
+            c[0] += (h - 1 - c[1]) * t + base;
+    return out;
+}
+
+std::vector<uint8_t> boxedMarkBits(const Page& page, bool inverted, int margin, int thickness, int* rowbytes,
+                                   std::array<int, 4>* box) {
+    int rb = 0;
+    std::vector<uint8_t> out = page.bits(&rb, 128);
+    if (rowbytes) *rowbytes = rb;
+    int xs = page.width, ys = page.height, xe = -1, ye = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.grey[static_cast<size_t>(y) * page.width + x] < 128)
+                xs = std::min(xs, x), xe = std::max(xe, x), ys = std::min(ys, y), ye = std::max(ye, y);
+    if (xe < 0) return out;
+    const int x0 = std::max(0, xs - margin - thickness), y0 = std::max(0, ys - margin - thickness);
+    const int x1 = std::min(page.width - 1, xe + margin + thickness);
+    const int y1 = std::min(page.height - 1, ye + margin + thickness);
+    if (box) *box = {x0, y0, x1, y1};
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            uint8_t& byte = out[static_cast<size_t>(y) * rb + (x >> 3)];
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+            const bool frame =
+                x < x0 + thickness || x > x1 - thickness || y < y0 + thickness || y > y1 - thickness;
+            const bool ink = byte & bit;
+            const bool black = inverted ? !ink : ink || frame;
+            byte = static_cast<uint8_t>(black ? byte | bit : byte & ~bit);
+        }
+    return out;
+}
+
+std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
+                                  int y1, int* rowbytes) {
+    int rb = 0;
+    std::vector<uint8_t> out = page.bits(&rb, 128);
+    if (rowbytes) *rowbytes = rb;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, page.width - 1), y1 = std::min(y1, page.height - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            uint8_t& byte = out[static_cast<size_t>(y) * rb + (x >> 3)];
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+            const bool ink = byte & bit;
+            const bool black = inverted ? !ink && !groundInk(ground, x, y) : ink || groundInk(ground, x, y);
+            byte = static_cast<uint8_t>(black ? byte | bit : byte & ~bit);
+        }
+    return out;
+}
+
 std::string Page::truthJson() const {
     std::ostringstream o;
     o.precision(10);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "api/Engine.h"
+#include "colour/recognize/DataArea.h"
 #include "forms/logstructure/LogicalApi.h"
 #include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Memory.h"
@@ -16,6 +17,13 @@ LsRecognitionRoutes& lsRecognitionRoutes() {
         LsRecognitionRoutes r{};
         r.verifyV1 = vda_VerifyDataArea;
         r.verifyV2 = vda_VerifyDataArea_ver2;
+        r.dataAreaV1 = vumo_ocr_recognize_data_area;
+        r.dataAreaV2 = [](VUMOOCR_BITMAP** bitmap, VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* layout, LogicalTree** trees, int32_t count,
+                          ExtendMetaLogicalTree* tmpl) {
+            return vumo_ocr_recognize_data_area_ver2(bitmap, param, layout, trees, count,
+                                                     tmpl ? tmpl->v2 : nullptr);
+        };
         return r;
     }();
     return routes;

@@ -147,8 +147,15 @@ int piet_AllBinImage(uint8_t* page, int pageWidth, const uint8_t* areaImage, con
 }
 
 uint32_t piet_AreaHasText(const uint8_t* grey, int rowBytes, const VUMOOCR_AREA* a, int r, int* hasText) {
+    return piet_AreaTextComponents(grey, rowBytes, a, r, hasText, nullptr, nullptr);
+}
+
+uint32_t piet_AreaTextComponents(const uint8_t* grey, int rowBytes, const VUMOOCR_AREA* a, int r,
+                                 int* hasText, LB** components, uint16_t* componentCount) {
     if (!hasText) return kNoMemory;
     *hasText = 0;
+    if (components) *components = nullptr;
+    if (componentCount) *componentCount = 0;
     if (!grey || !a || a->right < a->left || a->bottom < a->top) return 0;
     const int w = a->right - a->left + 1, h = a->bottom - a->top + 1;
     uint8_t* x = nullptr;
@@ -175,7 +182,12 @@ uint32_t piet_AreaHasText(const uint8_t* grey, int rowBytes, const VUMOOCR_AREA*
             return kNoMemory;
         }
         piet_CheckText(merged, mergedCount, r, &found);
-        GR_FREE(merged);
+        if (components && found >= 2) {
+            *components = merged;
+            *componentCount = mergedCount;
+        } else {
+            GR_FREE(merged);
+        }
     }
     GR_FREE(labels);
     *hasText = found >= 2 ? 1 : 0;

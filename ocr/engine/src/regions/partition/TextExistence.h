@@ -26,4 +26,9 @@ GR_API int piet_AllBinImage(uint8_t* page, int pageWidth, const uint8_t* areaIma
 GR_API uint32_t piet_AreaHasText(const uint8_t* grey, int rowBytes, const VUMOOCR_AREA* area, int resolution,
                                  int* hasText);
 
+// The same, handing over the merged edge components (GR_FREE) when the area has text.
+GR_API uint32_t piet_AreaTextComponents(const uint8_t* grey, int rowBytes, const VUMOOCR_AREA* area,
+                                        int resolution, int* hasText, LB** components,
+                                        uint16_t* componentCount);
+
 GR_END_C

@@ -88,6 +88,26 @@ std::vector<std::string> japanesePhrases(const std::string& catalogueFolder);
 // japanesePhrases(kJapaneseCatalogues), read once.
 const std::vector<std::string>& installedJapanesePhrases();
 
+// The page sheared as italics are: row y moves right by (height - 1 - y) tan(degrees), so that the
+// tops of the strokes lean right for a positive angle; the page grows by that much on the right and
+// the truth's corners move with the rows.
+Page shearedPage(const Page& page, double degrees);
+
+// Printed grounds under text: a tint (a regular screen of small dots), hatching (thin diagonal
+// lines) and halftone (clustered dots of a mid grey).
+enum class Ground { Tint, Hatching, Halftone };
+// The page's 1-bit rows (as Page::bits) with the ground printed over the rectangle x0..x1, y0..y1
+// (inclusive): dark text on the ground, or, inverted, light text cut out of a dark ground (the ground's
+// pattern then shows as light specks). The truth of the text is the page's.
+std::vector<uint8_t> groundedBits(const Page& page, Ground ground, bool inverted, int x0, int y0, int x1,
+                                  int y1, int* rowbytes);
+
+// The page's 1-bit rows (as Page::bits) with its first line boxed as a confidentiality mark: a frame
+// of `thickness` pixels drawn `margin` pixels around the line's ink, or, inverted, the framed box filled
+// black with the text white. box receives the frame's outer rectangle (x0, y0, x1, y1).
+std::vector<uint8_t> boxedMarkBits(const Page& page, bool inverted, int margin, int thickness, int* rowbytes,
+                                   std::array<int, 4>* box);
+
 // nullopt with a message when the font cannot be loaded or the page settings are unusable.
 std::optional<Page> render(const PageLayout& layout, std::string* error = nullptr);
 
