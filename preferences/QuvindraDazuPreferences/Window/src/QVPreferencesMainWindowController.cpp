@@ -2,6 +2,7 @@
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kPageWidth = 600;
 constexpr int kPendingPageHeight = 480;
+constexpr int kUserSupportPageHeight = 160;
 
 // The window's close button hands the close to the controller; the window itself never closes.
 class PreferencesMainWindow : public QMainWindow {
@@ -126,8 +128,8 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
         new QVPreferencesPendingPage(QStringLiteral("applicationSettingView"), kPendingPageHeight, content_);
     accountController =
         new QVPreferencesPendingPage(QStringLiteral("accountSettingView"), accountHeight(), content_);
-    userSupportController =
-        new QVPreferencesPendingPage(QStringLiteral("userSupportSettingView"), kPendingPageHeight, content_);
+    userSupportController = new QVUserSupportSettingViewController(content_);
+    userSupportController->resize(kPageWidth, kUserSupportPageHeight);
     dataSyncSettingController =
         new QVPreferencesPendingPage(QStringLiteral("dataSyncSettingView"), kPendingPageHeight, content_);
     basicController->resize(kPageWidth, basicHeight());

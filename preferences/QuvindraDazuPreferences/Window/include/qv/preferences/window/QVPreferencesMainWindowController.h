@@ -21,6 +21,7 @@
 namespace qv::preferences {
 
 class QVBasicSettingViewController;
+class QVUserSupportSettingViewController;
 
 namespace PreferencesToolbarID {
 inline constexpr char Toolbar[] = "QVDazu Preferences Toolbar Identifier";
@@ -75,7 +76,7 @@ public:
     QVPreferencesPendingPage* ocrController = nullptr;
     QVPreferencesPendingPage* applicationController = nullptr;
     QVPreferencesPendingPage* accountController = nullptr;
-    QVPreferencesPendingPage* userSupportController = nullptr;
+    QVUserSupportSettingViewController* userSupportController = nullptr;
     QVPreferencesPendingPage* dataSyncSettingController = nullptr;
 
     // The close path: the checks, then the close request (windowShouldClose always refuses).
