@@ -1,5 +1,6 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 
+#include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVUserSupportSettingViewController.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kPageWidth = 600;
 constexpr int kPendingPageHeight = 480;
 constexpr int kUserSupportPageHeight = 160;
+constexpr int kOcrPageHeight = 520;
 
 // The window's close button hands the close to the controller; the window itself never closes.
 class PreferencesMainWindow : public QMainWindow {
@@ -122,8 +124,8 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     basicController = new QVBasicSettingViewController(content_);
     scannerController =
         new QVPreferencesPendingPage(QStringLiteral("scannerSettingView"), kPendingPageHeight, content_);
-    ocrController =
-        new QVPreferencesPendingPage(QStringLiteral("ocrSettingView"), kPendingPageHeight, content_);
+    ocrController = new QVOCRSettingViewController(env_.showAIControl, content_);
+    ocrController->resize(kPageWidth, std::max(kOcrPageHeight, ocrController->sizeHint().height()));
     applicationController =
         new QVPreferencesPendingPage(QStringLiteral("applicationSettingView"), kPendingPageHeight, content_);
     accountController =

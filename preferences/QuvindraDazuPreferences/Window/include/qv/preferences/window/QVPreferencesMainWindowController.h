@@ -22,6 +22,7 @@ namespace qv::preferences {
 
 class QVBasicSettingViewController;
 class QVUserSupportSettingViewController;
+class QVOCRSettingViewController;
 
 namespace PreferencesToolbarID {
 inline constexpr char Toolbar[] = "QVDazu Preferences Toolbar Identifier";
@@ -73,7 +74,7 @@ public:
 
     QVBasicSettingViewController* basicController = nullptr;
     QVPreferencesPendingPage* scannerController = nullptr;
-    QVPreferencesPendingPage* ocrController = nullptr;
+    QVOCRSettingViewController* ocrController = nullptr;
     QVPreferencesPendingPage* applicationController = nullptr;
     QVPreferencesPendingPage* accountController = nullptr;
     QVUserSupportSettingViewController* userSupportController = nullptr;
