@@ -2,6 +2,7 @@
 
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/FormatterValidator.h"
 #include "qv/profiles/TextFormatters.h"
@@ -141,7 +142,7 @@ void QVCustomCurrencyWindowController::cancelCallBack(int response) {
         saveCustomCurrecy(customCurrencyInput->text());
         return;
     }
-    customCurrencyInput->setText(customCurrencyOpen);
+    setStoredText(customCurrencyInput, customCurrencyOpen);
 }
 
 void QVCustomCurrencyWindowController::saveCustomCurrecy(const QString& strCustomCurrency) {
@@ -159,7 +160,7 @@ void QVCustomCurrencyWindowController::saveCustomCurrecy(const QString& strCusto
 }
 
 void QVCustomCurrencyWindowController::doCancel() {
-    customCurrencyInput->setText(customCurrencyOpen);
+    setStoredText(customCurrencyInput, customCurrencyOpen);
     closeWindow();
 }
 
@@ -189,7 +190,7 @@ void QVCustomCurrencyWindowController::updateOnMain(const QVariant& oldValue, co
     if (!now) return;
     if (taken_ && customCodeIn(oldValue) == now) return;
     taken_ = true;
-    customCurrencyInput->setText(*now);
+    setStoredText(customCurrencyInput, *now);
     customCurrencyOpen = *now;
 }
 

@@ -1,5 +1,7 @@
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 
+#include "qv/preferences/controller/QVMultiTaxViewController.h"
+
 #include "qv/preferences/state/PreferenceChoices.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
@@ -132,8 +134,8 @@ QVOCRSettingViewController::QVOCRSettingViewController(bool showAIControl, QWidg
     currencyRow->addWidget(btnCustomize);
     currencyRow->addStretch();
     grid->addLayout(currencyRow, 4, 1, 1, 2);
-    taxArea = new QVBoxLayout;
-    grid->addLayout(taxArea, 5, 0, 1, 3);
+    multiTaxVC = new QVMultiTaxViewController(boxReceipt);
+    grid->addWidget(multiTaxVC, 5, 0, 1, 3);
     page->addStretch();
 
     // The captions take the width of the wider of the receipt and currency captions.

@@ -3,9 +3,11 @@
 // from the test language module, their selection from the slice, the saves, the currency list with
 // the user's own code, and the custom code's window opened and closed through the store.
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
+#include "qv/preferences/controller/QVMultiTaxViewController.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/OCRLanguages.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -361,4 +363,137 @@ TEST_F(PreferencePages, CustomCurrencyWindowThroughTheStore) {
     EXPECT_EQ(cleared.value("Custom Currency").toString(), "");
     EXPECT_EQ(cleared.value("Default Currency").toString(), "");
     EXPECT_EQ(storedCommon()->ReceiptSetting.CustomCurrency, "");
+}
+
+namespace {
+
+QList<qv::profiles::QVTaxSettings> taxes(std::initializer_list<std::pair<qint64, const char*>> rows) {
+    QList<qv::profiles::QVTaxSettings> out;
+    for (const auto& [show, name] : rows) {
+        qv::profiles::QVTaxSettings t;
+        t.ShowTax = show;
+        t.TaxName = QString::fromUtf8(name);
+        out << t;
+    }
+    return out;
+}
+
+// Ends the edit of a tax name as the user does: typed over the field, then Return.
+void typeName(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+TEST_F(PreferencePages, TaxNamesAndSwitchesSavedInTheDaemon) {
+    QVComSetting common;
+    common.TaxSettings = taxes({{1, "VAT"}, {1, "GST"}, {0, "PST"}});
+    store(common);
+    auto daemon = daemonAnswering();
+    QVOCRSettingViewController page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QVMultiTaxViewController* tax = page.multiTaxVC;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[2]->text() == "PST"; }, 10000));
+    EXPECT_FALSE(tax->taxTextFields[2]->isEnabled());
+    EXPECT_FALSE(tax->taxCheckboxes[2]->isChecked());
+    EXPECT_TRUE(tax->taxTextFields[3]->text().isEmpty());
+
+    // Another row's saved name: the message while the page is shown, then the saved name with focus.
+    alerts_->setAnswer(0);
+    typeName(tax->taxTextFields[1], "VAT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[1]->text() == "GST"; }, 10000));
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MultiTax");
+    EXPECT_TRUE(tax->taxTextFields[1]->hasFocus());
+    // Blank names come back; ten characters at most.
+    typeName(tax->taxTextFields[0], "   ");
+    EXPECT_EQ(tax->taxTextFields[0]->text(), "VAT");
+    tax->taxTextFields[0]->clear();
+    QTest::keyClicks(tax->taxTextFields[0], "ABCDEFGHIJK");
+    EXPECT_EQ(tax->taxTextFields[0]->text(), "ABCDEFGHIJ");
+    setStoredText(tax->taxTextFields[0], "VAT");
+    EXPECT_TRUE(saves(*daemon).isEmpty());
+
+    // The comparison is case-sensitive: "vat" is saved as typed.
+    typeName(tax->taxTextFields[1], " vat");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return storedCommon()->TaxSettings.value(1).TaxName == " vat"; }, 20000));
+    ASSERT_EQ(saves(*daemon).size(), 1);
+    EXPECT_EQ(saves(*daemon)[0].value("TaxSettings").toList().value(1).toMap().value("TaxName").toString(),
+              " vat");
+
+    // A switch saves its row with the name pending in the field; the field follows the saved state.
+    tax->taxTextFields[1]->setFocus();
+    tax->taxTextFields[1]->clear();
+    QTest::keyClicks(tax->taxTextFields[1], "QST");
+    QTest::mouseClick(tax->taxCheckboxes[1], Qt::LeftButton, {},
+                      QPoint(8, tax->taxCheckboxes[1]->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tax->taxTextFields[1]->isEnabled(); }, 20000));
+    EXPECT_EQ(storedCommon()->TaxSettings.value(1).ShowTax, 0);
+    EXPECT_EQ(storedCommon()->TaxSettings.value(1).TaxName, "QST");
+    EXPECT_EQ(
+        saves(*daemon).last().value("TaxSettings").toList().value(1).toMap().value("ShowTax").toLongLong(),
+        0);
+    // Rows past the saved list save nothing.
+    const qsizetype sent = saves(*daemon).size();
+    QTest::mouseClick(tax->taxCheckboxes[4], Qt::LeftButton, {},
+                      QPoint(8, tax->taxCheckboxes[4]->height() / 2));
+    settle();
+    EXPECT_EQ(saves(*daemon).size(), sent);
+
+    // The last edit on closing: a duplicate keeps the window open, a new name is returned to save.
+    setStoredText(tax->taxTextFields[0], "QST");
+    const auto [dupValid, dupList] = tax->isValidDataChanged();
+    EXPECT_FALSE(dupValid);
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MultiTax");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[0]->text() == "VAT"; }, 10000));
+    setStoredText(tax->taxTextFields[0], "");
+    const auto [valid, list] = tax->isValidDataChanged();
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(list.value(0).TaxName, "");
+}
+
+TEST_F(PreferencePages, TaxSaveReplies) {
+    QVComSetting common;
+    common.TaxSettings = taxes({{1, "VAT"}, {1, "GST"}});
+    struct Case {
+        qint64 reply;
+        bool stored;
+        const char* alert; // null: none; empty: the version message
+    };
+    const Case cases[] = {{0, true, nullptr},
+                          {16, true, "IDS_MSG_DEVICEINUSESYNCERRFOREDIT"},
+                          {19, true, "IDS_MSG_PROFILESYNC"},
+                          {25, false, ""},
+                          {3, false, "IDS_MSG_CONFIGSAVEERR"}};
+    for (const Case& c : cases) {
+        store(common);
+        QVOCRSettingViewController page;
+        QVMultiTaxViewController* tax = page.multiTaxVC;
+        tax->saveCommon = [&](const QVComSetting&, QVMultiTaxViewController::SaveDone done) {
+            done(c.reply);
+        };
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[1]->text() == "GST"; }, 10000));
+        const qsizetype shown = alerts_->alerts().size();
+        typeName(tax->taxTextFields[1], "HST");
+        if (c.alert)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() == shown + 1; }, 10000))
+                << c.reply;
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return storedCommon()->TaxSettings.value(1).TaxName == "HST"; },
+                                        10000));
+        settle();
+        EXPECT_EQ(storedCommon()->TaxSettings.value(1).TaxName, c.stored ? "HST" : "GST") << c.reply;
+        if (c.alert && *c.alert) EXPECT_EQ(alerts_->alerts().last().key, c.alert) << c.reply;
+        if (c.reply == 3)
+            EXPECT_EQ(tax->taxTextFields[1]->text(), "GST") << "the row shows the saved name again";
+    }
 }

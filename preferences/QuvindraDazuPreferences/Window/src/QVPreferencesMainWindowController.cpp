@@ -1,5 +1,6 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 
+#include "qv/preferences/controller/QVMultiTaxViewController.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
@@ -306,6 +307,16 @@ bool QVPreferencesMainWindowController::checkReceptionPortIsChange() {
 }
 
 void QVPreferencesMainWindowController::closePreWindow() {
+    // A tax name still being edited is checked first: a duplicate keeps the window open with its
+    // message; another new name is saved with the closing.
+    if (QVMultiTaxViewController* taxes = ocrController->multiTaxVC; taxes->hasUnsavedName()) {
+        const auto [valid, taxItems] = taxes->isValidDataChanged();
+        if (!valid) return;
+        if (const auto store = qv::profiles::ProfileStore::shared())
+            store->dispatch(PreferencesMainActionCreator::saveAction(
+                std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                qv::profiles::SyncFromVC::preferenceMain, std::nullopt, taxItems));
+    }
     const bool portChanged = checkReceptionPortIsChange();
     bool ok = false;
     const std::optional<qint64> port =

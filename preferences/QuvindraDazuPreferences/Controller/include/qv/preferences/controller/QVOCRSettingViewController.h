@@ -16,6 +16,8 @@
 
 namespace qv::preferences {
 
+class QVMultiTaxViewController;
+
 class QVOCRSettingViewController : public qv::profiles::QVProfileBaseViewController {
     Q_OBJECT
 public:
@@ -63,8 +65,8 @@ public:
     QPushButton* btnCustomize = nullptr;
     QLabel* txtSpecify = nullptr;
     QLabel* txtReceiptDesc = nullptr;
-    // The receipt box's area below the currency, where the tax settings sit.
-    QVBoxLayout* taxArea = nullptr;
+    // The tax settings, below the currency in the receipt box.
+    QVMultiTaxViewController* multiTaxVC = nullptr;
 
     QString defaultCurrency;
     QString strCustomCurrency;
