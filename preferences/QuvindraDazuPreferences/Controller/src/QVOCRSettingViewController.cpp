@@ -114,7 +114,8 @@ QVOCRSettingViewController::QVOCRSettingViewController(bool showAIControl, QWidg
     txtReceiptDesc->setFont(small);
     txtReceiptDesc->setWordWrap(true);
     txtReceiptDesc->hide();
-    grid->addWidget(txtReceiptDesc, 1, 1, 1, 2);
+    txtReceiptDesc->setFixedHeight(28);
+    grid->addWidget(txtReceiptDesc, 1, 0, 1, 3);
     txtCurrencyTitle = new QLabel(localizedString("IDS_SETTING_RECEIPTSETTING"), boxReceipt);
     QFont bold = txtCurrencyTitle->font();
     bold.setBold(true);
@@ -159,10 +160,25 @@ void QVOCRSettingViewController::showEvent(QShowEvent* event) {
     QVProfileBaseViewController::showEvent(event);
 }
 
+void QVOCRSettingViewController::resizeEvent(QResizeEvent* event) {
+    QVProfileBaseViewController::resizeEvent(event);
+    layoutReceiptNote();
+}
+
+void QVOCRSettingViewController::layoutReceiptNote() {
+    const int noteWidth = txtReceiptDesc->fontMetrics().horizontalAdvance(txtReceiptDesc->text());
+    const int captionX = txtReceiptEx->x();
+    const NotePlacement p = receiptNotePlacement(noteWidth, boxReceipt->width(), captionX,
+                                                 txtReceiptEx->width(), btnReceipt->x());
+    txtReceiptDesc->setContentsMargins(p.rightAligned ? 0 : std::max(0, p.x - captionX), 0, 0, 0);
+    txtReceiptDesc->setAlignment((p.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+}
+
 void QVOCRSettingViewController::viewWillAppear() {
     const bool ae = isCondorEZRAdd();
     boxReceipt->setTitle(localizedString(ae ? "IDS_DOCTYPERECEIPTAE_SIMPLE" : "IDS_DOCTYPE_RECEIPT_SIMPLE"));
     txtReceiptDesc->setVisible(ae);
+    layoutReceiptNote();
 }
 
 void QVOCRSettingViewController::updateOCRPopButton() {

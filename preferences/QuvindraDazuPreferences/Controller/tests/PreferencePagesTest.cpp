@@ -7,6 +7,7 @@
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/OCRLanguages.h"
@@ -257,6 +258,21 @@ TEST_F(PreferencePages, CurrencyListKeepsTheCustomCode) {
         store(c);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.currencyPopBtn->currentIndex() == -1; }, 10000)) << d;
     }
+}
+
+TEST_F(PreferencePages, ReceiptBoxWithTheInvoiceReader) {
+    QVOCRSettingViewController page;
+    page.resize(600, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_FALSE(page.txtReceiptDesc->isVisible());
+    setCondorEZRAddSource([] { return true; });
+    page.hide();
+    page.show();
+    setCondorEZRAddSource({});
+    EXPECT_EQ(page.boxReceipt->title(), qv::strings::localizedString("IDS_DOCTYPERECEIPTAE_SIMPLE"));
+    EXPECT_TRUE(page.txtReceiptDesc->isVisible());
+    EXPECT_EQ(page.txtReceiptDesc->height(), 28);
 }
 
 TEST_F(PreferencePages, ReceiptNotePlacement) {

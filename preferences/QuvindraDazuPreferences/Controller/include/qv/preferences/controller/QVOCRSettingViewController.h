@@ -79,6 +79,11 @@ protected:
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The receipt note beside the pop-up, at the box's trailing edge or wrapped under the caption.
+    void layoutReceiptNote();
 };
 
 } // namespace qv::preferences
