@@ -277,6 +277,36 @@ TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
     QDir(testMode).removeRecursively();
 }
 
+TEST(ResidentProgram, TheProfilesMadeForANewScannerEachHaveAnIcon) {
+    const QString testMode = QString::fromStdString(qv::paths::makeTempDir(qv::paths::cacheHome(), "nodev"));
+    ASSERT_FALSE(testMode.isEmpty());
+    ASSERT_TRUE(qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
+                                      QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", "NODEV000003"}},
+                                      qv::plist::Format::Xml));
+    QProcessEnvironment env = residentEnvironment();
+    env.insert("QVH_TEST_MODE_DIR", testMode);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Resident resident(env);
+    ASSERT_TRUE(resident.registered());
+    // The scanner's first connection gives it the shipped default profiles, as the file holds them.
+    const QString settings = qv::config::QVMonitorConfigController::getQVDazuSettingFilePath();
+    QVariantList profiles;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!QFile::exists(settings)) return false;
+            profiles = readWithPlistutil(settings).value("Profiles").toList();
+            return !profiles.isEmpty();
+        },
+        20000))
+        << resident.process.readAllStandardError().constData();
+    for (const QVariant& p : profiles)
+        EXPECT_FALSE(p.toMap().value("ProfileIcon").toString().isEmpty())
+            << p.toMap().value("Setting Name").toString().toStdString();
+    resident.process.terminate();
+    EXPECT_TRUE(resident.process.waitForFinished(qv::testing::programBoundMs(15000)));
+    QDir(testMode).removeRecursively();
+}
+
 TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppEvents) {
     // A stand-in application in a bundle of its own: the daemon names a sender by the bundle its
     // executable lies in, whatever the request says.

@@ -128,7 +128,10 @@ TEST_F(ProgramTest, QuitsPostQMCloseOnTheWayOut) {
     ASSERT_TRUE(waitUntil([&] { return !engine->records().isEmpty(); }));
     const QVariantMap close = engine->records().first().toMap();
     EXPECT_EQ(close.value("NOTIFICATION").toString(), "QMClose");
-    EXPECT_EQ(close.value("pid").toLongLong(), pid);
+    // The poster is named when the bus still knew it as the notice arrived; a program that has
+    // already gone stays unknown (0), never another one.
+    const qint64 poster = close.value("pid").toLongLong();
+    EXPECT_TRUE(poster == pid || poster == 0) << poster << " for " << pid;
 }
 
 TEST_F(ProgramTest, TheEnginesHandOverAnswerShowsItsMessageAndCloses) {

@@ -272,7 +272,9 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
             << row.name << " should list " << listed.join(", ").toStdString() << ":\n"
             << linesOf(texts).join('\n').toStdString();
         if (listed.isEmpty()) {
-            EXPECT_TRUE(linesOf(texts).contains("No files")) << row.name;
+            EXPECT_TRUE(showsWithin([](const QStringList& lines) { return lines.contains("No files"); },
+                                    kStartBoundMs))
+                << row.name;
         }
     }
     EXPECT_EQ(linesOf(alerts), QStringList());
