@@ -8,6 +8,7 @@
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -243,4 +244,33 @@ TEST_F(PreferencesDaemon, PageSettingsReachTheDaemonsFile) {
     EXPECT_EQ(back->OCRLang.Card, 12);
     EXPECT_EQ(back->ReceiptSetting.CustomCurrency, "ABC");
     EXPECT_EQ(back->TitleAutoHosei, 0);
+}
+
+TEST_F(PreferencesDaemon, CustomApplicationsAndTheUserNameCheckAreAnswered) {
+    QFile::remove(settingPath());
+    {
+        Daemon daemon;
+        ASSERT_TRUE(daemon.start());
+        qv::profiles::QVCustomApplication app;
+        app.ApplicationName = "Sketch pad";
+        app.ApplicationLocation = "/usr/share/applications/sketchpad.desktop";
+        app.ApplicationCommand = 100;
+        app.SupportFormat = 1;
+        std::optional<qint64> added, checked;
+        qv::profiles::QVTaskController::shared().XPCProfileAppAdd(
+            {app}, 100, [&](qint64 code) { added = code; }, [](const auto&) {});
+        qv::profiles::QVTaskController::shared().XPCUserNameCheck(
+            "Robin", [&](qint64 code) { checked = code; }, [](const auto&) {});
+        ASSERT_TRUE(waitUntil([&] { return added && checked; }, kDaemonWaitMs));
+        EXPECT_EQ(*added, 0);
+        // Without a panel scanner no name is taken.
+        EXPECT_EQ(*checked, 0);
+        ASSERT_TRUE(daemon.stop());
+    }
+    const QVariantMap file = readWithPlistutil(settingPath()).value("Common").toMap();
+    const QVariantList apps = file.value("Application List").toList();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].toMap().value("Application Name").toString(), "Sketch pad");
+    EXPECT_EQ(apps[0].toMap().value("Application Command").toInt(), 100);
+    EXPECT_EQ(file.value("Custom App Index").toInt(), 100);
 }
