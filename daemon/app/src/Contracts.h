@@ -93,6 +93,9 @@ public:
     virtual QVariantMap profileOpen() = 0;
     // The home application's settings save: takes "Common" of the request over and saves; 0 or 3.
     virtual int envSettingSave(const QVariantMap& request, const QString& selectedSerial) = 0;
+    // The home application's custom applications: "Application List" and "CustomAppIndex" of the
+    // request taken over and saved; 0 or 3.
+    virtual int profileAppAdd(const QVariantMap& request) = 0;
     // The home application's save of all profiles: takes "Profiles" over, stores the profile lists
     // and current profiles of "Devices" and saves; `markProfileOrderUpdated` is called for the
     // Harrier and Merlin scanners. 0, or 3 with nothing unsaved left behind.
@@ -293,6 +296,10 @@ public:
                 {QStringLiteral("Templates"), templateInfo}};
     }
     int envSettingSave(const QVariantMap& request, const QString&) override {
+        envSettingSaves.push_back(request);
+        return envSettingSaveResult;
+    }
+    int profileAppAdd(const QVariantMap& request) override {
         envSettingSaves.push_back(request);
         return envSettingSaveResult;
     }

@@ -186,6 +186,10 @@ int MonitorConfigStore::envSettingSave(const QVariantMap& request, const QString
     return qv::config::handleEnvSettingSave(m_store, request, selectedSerial);
 }
 
+int MonitorConfigStore::profileAppAdd(const QVariantMap& request) {
+    return qv::config::handleProfileAppAdd(m_store, request);
+}
+
 int MonitorConfigStore::profileSaveAll(const QVariantMap& request,
                                        const std::function<void(const QString&)>& markProfileOrderUpdated) {
     return qv::config::handleProfileSaveAll(m_store, request, markProfileOrderUpdated);

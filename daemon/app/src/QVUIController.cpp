@@ -968,6 +968,20 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onWizardDeviceConnect, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
                      std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_PROFILE_APPADD")),
+                     std::bind(&QVUIController::onProfileAppAdd, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_USERNAME_CHECK")),
+                     std::bind(&QVUIController::onUserNameCheck, this, _1, _2));
+}
+
+void QVUIController::onProfileAppAdd(const QVariantMap& request, QVariantMap& reply) {
+    reply.insert(QLatin1String(kKeyErrorCode), m_config->profileAppAdd(request));
+    replyXPCMessage(ROW_PROFILE_APPADD_RE, reply);
+}
+
+void QVUIController::onUserNameCheck(const QVariantMap&, QVariantMap& reply) {
+    reply.insert(QLatin1String(kKeyErrorCode), 0);
+    replyXPCMessage(ROW_USERNAME_CHECK_RE, reply);
 }
 
 void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {

@@ -657,6 +657,11 @@ private:
 
     // ---- saving all profiles (QVUIController_SaveAll.cpp)
     void onProfileSaveAll(const QVariantMap& request, QVariantMap& reply);
+    // The custom applications of the home application's preferences, stored as sent.
+    void onProfileAppAdd(const QVariantMap& request, QVariantMap& reply);
+    // Whether another user of the connected scanner has the name: panel scanners are not carried
+    // by this build, so the name is never taken.
+    void onUserNameCheck(const QVariantMap& request, QVariantMap& reply);
     // Whether the save would take the connected Harrier past its profile limit.
     bool profileCountExceeded(const QVariantMap& request) const;
     // The daemon's profiles written to the connected panel scanner that the request names, after a

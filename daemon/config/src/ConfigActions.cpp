@@ -74,6 +74,12 @@ int handleEnvSettingSave(QVMonitorConfigController* store, const QVariantMap& re
     return store->saveConfig() == kConfigSuccess ? 0 : kActionSaveFailed;
 }
 
+int handleProfileAppAdd(QVMonitorConfigController* store, const QVariantMap& request) {
+    store->setCommonValue(request.value(QStringLiteral("Application List")), kComApplicationList);
+    store->setCommonValue(request.value(QStringLiteral("CustomAppIndex")), kComCustomAppIndex);
+    return store->saveConfig() == kConfigSuccess ? 0 : kActionSaveFailed;
+}
+
 int handleProfileSaveAll(QVMonitorConfigController* store, const QVariantMap& request,
                          const std::function<void(const QString& serial)>& markProfileOrderUpdated) {
     QMutexLocker locker(&store->configLock());

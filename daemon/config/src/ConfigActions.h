@@ -45,6 +45,10 @@ QVariantMap handleProfileOpen(QVMonitorConfigController* store);
 int handleEnvSettingSave(QVMonitorConfigController* store, const QVariantMap& request,
                          const QString& selectedSerial);
 
+// ACTION_PROFILE_APPADD: takes the sent custom applications ("Application List") and their index
+// ("CustomAppIndex") over and saves. The "ERROR_CODE" of the answer: 0 or 3.
+int handleProfileAppAdd(QVMonitorConfigController* store, const QVariantMap& request);
+
 // ACTION_PROFILE_SAVE_ALL, the store's part: takes the sent profiles over, stores each sent device's
 // profile list and current profile (reordered first for the profile-synchronised Harrier and Merlin
 // scanners), tidies the profiles and saves. `markProfileOrderUpdated` is the shell's mark of a

@@ -28,6 +28,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVTaskController.h"
@@ -88,6 +89,7 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
     preController_.reset();
+    qv::preferences::setCondorEZRAddSource({});
     profiles_.reset(); // before its host
 }
 
@@ -128,6 +130,7 @@ void AppDelegate::makePreferencesController() {
         env.regionCode = QLocale::territoryToCode(QLocale().territory());
         return env;
     });
+    qv::preferences::setCondorEZRAddSource([env = env_.get()] { return env->isCondorEZRAdd; });
 }
 
 void AppDelegate::registerDefaults() {

@@ -6273,6 +6273,14 @@
         <translation>Choose the currency and tax settings for receipts.</translation>
     </message>
     <message>
+        <source>IDS_MultiTax_TITLE</source>
+        <translation>Taxes</translation>
+    </message>
+    <message>
+        <source>IDS_MultiTax_DES</source>
+        <translation>Name up to five taxes that receipts can show, and choose the ones to use.</translation>
+    </message>
+    <message>
         <source>IDS_PREFERENCES_PAGE_NOT_AVAILABLE</source>
         <translation>These settings are not available in this version of Quvindra Zove.</translation>
     </message>

@@ -8,6 +8,7 @@
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -182,4 +183,94 @@ TEST_F(PreferencesDaemon, ADamagedSettingFileIsKeptAsideAndTheWindowOpensWithThe
     ASSERT_TRUE(p.start("plistutil", {"-i", file.dir().filePath(kept.first()), "-f", "xml", "-o", "-"}));
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(qv::plist::fromPlistData(p.takeOutput()), QVariant(damaged));
+}
+
+TEST_F(PreferencesDaemon, PageSettingsReachTheDaemonsFile) {
+    QFile::remove(settingPath());
+    {
+        Daemon daemon;
+        ASSERT_TRUE(daemon.start());
+        ASSERT_TRUE(open(2));
+        const auto common = [] { return qv::profiles::comSettingFrom(slice().value("Common")); };
+        // The OCR page's languages and currency, the custom code's window, the taxes and the
+        // user-support page's title switches, each as its page sends it.
+        qv::profiles::QVOCRLang lang;
+        lang.Document = 10;
+        lang.Card = 12;
+        lang.Receipt = 1003;
+        ProfileStore::shared()->dispatch(Creator::changeCommonData("OCRLang", QVariant::fromValue(lang), 0));
+        ASSERT_TRUE(waitUntil([&] { return common()->OCRLang.Receipt == 1003; }, kDaemonWaitMs));
+        qv::profiles::QVReceiptSetting receipt;
+        receipt.CustomCurrency = "ABC";
+        receipt.DefaultCurrency = "CUS";
+        ProfileStore::shared()->dispatch(
+            Creator::changeCustomCurrency("ReceiptSetting", QVariant::fromValue(receipt)));
+        ASSERT_TRUE(
+            waitUntil([&] { return common()->ReceiptSetting.CustomCurrency == "ABC"; }, kDaemonWaitMs));
+        qv::profiles::QVComSetting titles = *common();
+        titles.TitleAutoHosei = titles.ShowTitleAutoHoseiMsg = 0;
+        qv::profiles::QVTaxSettings vat;
+        vat.TaxName = " vat";
+        titles.TaxSettings = {vat};
+        ProfileStore::shared()->dispatch(Creator::changeCommon(titles));
+        ASSERT_TRUE(waitUntil(
+            [] {
+                return qv::plist::readPlist(settingPath())
+                           .toMap()
+                           .value("Common")
+                           .toMap()
+                           .value("TitleAutoHosei") == 0;
+            },
+            kDaemonWaitMs));
+        ASSERT_TRUE(daemon.stop());
+    }
+    const QVariantMap file = readWithPlistutil(settingPath()).value("Common").toMap();
+    EXPECT_EQ(file.value("OCRLang").toMap().value("Document").toInt(), 10);
+    EXPECT_EQ(file.value("OCRLang").toMap().value("Card").toInt(), 12);
+    EXPECT_EQ(file.value("OCRLang").toMap().value("Receipt").toInt(), 1003);
+    EXPECT_EQ(file.value("ReceiptSetting").toMap().value("Custom Currency").toString(), "ABC");
+    EXPECT_EQ(file.value("ReceiptSetting").toMap().value("Default Currency").toString(), "CUS");
+    EXPECT_EQ(file.value("TitleAutoHosei").toInt(), 0);
+    EXPECT_EQ(file.value("ShowTitleAutoHoseiMsg").toInt(), 0);
+    EXPECT_EQ(file.value("TaxSettings").toList().value(0).toMap().value("TaxName").toString(), " vat");
+
+    // Started again, the daemon sends them back at the next opening.
+    Daemon again;
+    ASSERT_TRUE(again.start());
+    ProfileStore::shared()->dispatch(Creator::updateCommonSetting(qv::profiles::QVComSetting{}));
+    ASSERT_TRUE(open(2));
+    const auto back = qv::profiles::comSettingFrom(slice().value(PREFERENCESINFO_KEY_COMMON));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->OCRLang.Card, 12);
+    EXPECT_EQ(back->ReceiptSetting.CustomCurrency, "ABC");
+    EXPECT_EQ(back->TitleAutoHosei, 0);
+}
+
+TEST_F(PreferencesDaemon, CustomApplicationsAndTheUserNameCheckAreAnswered) {
+    QFile::remove(settingPath());
+    {
+        Daemon daemon;
+        ASSERT_TRUE(daemon.start());
+        qv::profiles::QVCustomApplication app;
+        app.ApplicationName = "Sketch pad";
+        app.ApplicationLocation = "/usr/share/applications/sketchpad.desktop";
+        app.ApplicationCommand = 100;
+        app.SupportFormat = 1;
+        std::optional<qint64> added, checked;
+        qv::profiles::QVTaskController::shared().XPCProfileAppAdd(
+            {app}, 100, [&](qint64 code) { added = code; }, [](const auto&) {});
+        qv::profiles::QVTaskController::shared().XPCUserNameCheck(
+            "Robin", [&](qint64 code) { checked = code; }, [](const auto&) {});
+        ASSERT_TRUE(waitUntil([&] { return added && checked; }, kDaemonWaitMs));
+        EXPECT_EQ(*added, 0);
+        // Without a panel scanner no name is taken.
+        EXPECT_EQ(*checked, 0);
+        ASSERT_TRUE(daemon.stop());
+    }
+    const QVariantMap file = readWithPlistutil(settingPath()).value("Common").toMap();
+    const QVariantList apps = file.value("Application List").toList();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].toMap().value("Application Name").toString(), "Sketch pad");
+    EXPECT_EQ(apps[0].toMap().value("Application Command").toInt(), 100);
+    EXPECT_EQ(file.value("Custom App Index").toInt(), 100);
 }

@@ -53,6 +53,14 @@ void setBtnsToolTip(const QList<QAbstractButton*>& buttons) {
         if (b) tipWhenCut(b, b->text());
 }
 
+void setStoredText(QLineEdit* field, const QString& text) {
+    if (!field) return;
+    const QValidator* check = field->validator();
+    field->setValidator(nullptr);
+    field->setText(text);
+    field->setValidator(check);
+}
+
 void mirrorForView(QWidget* view) {
     if (!view) return;
     for (QObject* child : view->children())

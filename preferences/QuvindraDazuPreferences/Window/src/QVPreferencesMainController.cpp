@@ -1,5 +1,6 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
+#include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
@@ -103,6 +104,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::customCurrencyWindow) {
+        handleCustomCurrency(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -118,6 +124,8 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         bool ok = false;
         const int page = request.param.toInt(&ok);
         controller->showPrefrencesWindow(ok ? page : 0);
+        // The installed recognition languages may have changed since the last opening.
+        controller->ocrController->updateOCRPopButton();
         // An opening that asked the daemon has put its settings into the slice; the openers that
         // did not leave the window to ask.
         const QString opening = openingId();
@@ -140,6 +148,23 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         send2Content();
     }
     storeNone();
+}
+
+void QVPreferencesMainController::handleCustomCurrency(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        // Made once and kept: between showings it holds the saved code.
+        if (!customCurrency_)
+            customCurrency_ = std::make_unique<QVCustomCurrencyWindowController>(preferences);
+        customCurrency_->prepareShowWindow();
+        customCurrency_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && customCurrency_) customCurrency_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

@@ -1,7 +1,10 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 
+#include "qv/preferences/controller/QVMultiTaxViewController.h"
+#include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -21,6 +24,8 @@ namespace {
 
 constexpr int kPageWidth = 600;
 constexpr int kPendingPageHeight = 480;
+constexpr int kUserSupportPageHeight = 160;
+constexpr int kOcrPageHeight = 520;
 
 // The window's close button hands the close to the controller; the window itself never closes.
 class PreferencesMainWindow : public QMainWindow {
@@ -120,14 +125,14 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     basicController = new QVBasicSettingViewController(content_);
     scannerController =
         new QVPreferencesPendingPage(QStringLiteral("scannerSettingView"), kPendingPageHeight, content_);
-    ocrController =
-        new QVPreferencesPendingPage(QStringLiteral("ocrSettingView"), kPendingPageHeight, content_);
+    ocrController = new QVOCRSettingViewController(env_.showAIControl, content_);
+    ocrController->resize(kPageWidth, std::max(kOcrPageHeight, ocrController->sizeHint().height()));
     applicationController =
         new QVPreferencesPendingPage(QStringLiteral("applicationSettingView"), kPendingPageHeight, content_);
     accountController =
         new QVPreferencesPendingPage(QStringLiteral("accountSettingView"), accountHeight(), content_);
-    userSupportController =
-        new QVPreferencesPendingPage(QStringLiteral("userSupportSettingView"), kPendingPageHeight, content_);
+    userSupportController = new QVUserSupportSettingViewController(content_);
+    userSupportController->resize(kPageWidth, kUserSupportPageHeight);
     dataSyncSettingController =
         new QVPreferencesPendingPage(QStringLiteral("dataSyncSettingView"), kPendingPageHeight, content_);
     basicController->resize(kPageWidth, basicHeight());
@@ -302,6 +307,16 @@ bool QVPreferencesMainWindowController::checkReceptionPortIsChange() {
 }
 
 void QVPreferencesMainWindowController::closePreWindow() {
+    // A tax name still being edited is checked first: a duplicate keeps the window open with its
+    // message; another new name is saved with the closing.
+    if (QVMultiTaxViewController* taxes = ocrController->multiTaxVC; taxes->hasUnsavedName()) {
+        const auto [valid, taxItems] = taxes->isValidDataChanged();
+        if (!valid) return;
+        if (const auto store = qv::profiles::ProfileStore::shared())
+            store->dispatch(PreferencesMainActionCreator::saveAction(
+                std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                qv::profiles::SyncFromVC::preferenceMain, std::nullopt, taxItems));
+    }
     const bool portChanged = checkReceptionPortIsChange();
     bool ok = false;
     const std::optional<qint64> port =

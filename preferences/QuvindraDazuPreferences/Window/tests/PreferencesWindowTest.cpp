@@ -3,12 +3,14 @@
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
 #include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -862,4 +864,106 @@ TEST_F(PreferencesWindow, AccessHelpViewLayoutAndTopic) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].first, -1) << "no scanner registered";
     EXPECT_EQ(opened[0].second, "tb_internal_folder_access");
+}
+
+namespace {
+
+// The daemon's save request as the scripted daemon recorded it: the common settings sent.
+QVariantMap sentCommon(const QVariantMap& record) {
+    return record.value("Common").toMap();
+}
+
+void clickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+} // namespace
+
+TEST_F(PreferencesWindow, UserSupportSwitchesSaveInTheDaemon) {
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVComSetting common;
+    common.InfoAutoHosei = common.TitleAutoHosei = common.ShowTitleAutoHoseiMsg = 1;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::updateCommonSetting(common));
+    settle();
+    bool added = false;
+    QVUserSupportSettingViewController page;
+    setCondorEZRAddSource([&] { return added; });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.btnHoseiTitleMsg->isChecked(); }, 10000));
+    EXPECT_EQ(page.boxUserSupport->title(), qv::strings::localizedString("IDS_SETTING_CHANGECORRECTION"));
+
+    // Title correction off stores both keys 0 in one save; the boxes follow the saved state.
+    clickBox(page.btnHoseiTitle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.btnHoseiTitleMsg->isChecked(); }, 20000));
+    auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(sentCommon(saves[0]).value("TitleAutoHosei").toLongLong(), 0);
+    EXPECT_EQ(sentCommon(saves[0]).value("ShowTitleAutoHoseiMsg").toLongLong(), 0);
+    EXPECT_EQ(storedCommon()->TitleAutoHosei, 0);
+    EXPECT_EQ(storedCommon()->ShowTitleAutoHoseiMsg, 0);
+
+    // On stores 1 for title correction alone; the single switches store their own key.
+    const struct {
+        QCheckBox* box;
+        const char* key;
+        qint64 value;
+    } clicks[] = {{page.btnHoseiTitle, "TitleAutoHosei", 1},
+                  {page.btnHoseiInfo, "InfoAutoHosei", 0},
+                  {page.btnHoseiTitleMsg, "ShowTitleAutoHoseiMsg", 1}};
+    for (const auto& c : clicks) {
+        const qsizetype before = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size();
+        clickBox(c.box);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").size() == before + 1; }, 20000))
+            << c.key;
+        const QVariantMap sent = sentCommon(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE").last());
+        EXPECT_EQ(sent.value(c.key).toLongLong(), c.value) << c.key;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return storedCommon() && storedCommon()->toDict().value(c.key).toLongLong() == c.value; },
+            10000))
+            << c.key;
+    }
+    EXPECT_EQ(sentCommon(recordsOf(*daemon, "ACTION_ENVSETTING_SAVE")[1])
+                  .value("ShowTitleAutoHoseiMsg")
+                  .toLongLong(),
+              0)
+        << "switching title correction on leaves its message off";
+
+    // A state change elsewhere leaves the switches as clicked.
+    page.btnHoseiInfo->setChecked(true);
+    QVComSetting other = *storedCommon();
+    other.AutoStart = other.AutoStart ? 0 : 1;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::updateCommonSetting(other));
+    settle();
+    QApplication::processEvents();
+    EXPECT_TRUE(page.btnHoseiInfo->isChecked());
+
+    // With the invoice reader the box and the first switch read its texts when shown.
+    added = true;
+    page.hide();
+    page.show();
+    EXPECT_EQ(page.boxUserSupport->title(),
+              qv::strings::localizedString("IDS_PREFERENCEWND_CHANGECORRECTION_AE"));
+    EXPECT_EQ(page.btnHoseiInfo->text(),
+              qv::strings::localizedString("IDS_PREFERENCEWND_CHANGECORRECTION_INFO_AE"));
+    EXPECT_EQ(page.btnHoseiTitle->text(), qv::strings::localizedString("IDS_SETTING_CORRECTION_TITLE"));
+    setCondorEZRAddSource({});
+}
+
+TEST_F(PreferencesWindow, UserSupportInfoSwitchAloneMirroredInArabic) {
+    const QLocale was;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    QVUserSupportSettingViewController page;
+    page.resize(600, 160);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QLocale::setDefault(was);
+    EXPECT_EQ(page.btnHoseiInfo->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page.btnHoseiTitle->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page.btnHoseiTitleMsg->layoutDirection(), Qt::LeftToRight);
+    const int box = page.boxUserSupport->contentsRect().right();
+    EXPECT_GT(page.btnHoseiInfo->geometry().right(), box - 20);
+    EXPECT_LT(page.btnHoseiTitle->geometry().left(), 20);
 }

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QTableView>
 
@@ -23,6 +24,9 @@ void setTxtsToolTip(const QList<QLabel*>& labels);
 void setBtnsToolTip(const QList<QAbstractButton*>& buttons);
 // Moves each direct child of the container to its mirrored place (children marked mirrored stay).
 void mirrorForView(QWidget* view);
+// Puts a stored text into a field as it is: the field's typing check judges what the user types, not
+// the stored value (it would read the new text as typed over the old one).
+void setStoredText(QLineEdit* field, const QString& text);
 // A 42 x 13 swatch of the colour.
 QImage colorImage(const QColor& color);
 

@@ -5,6 +5,7 @@
 // closed, on the GUI thread, then stores a `none` request so that the same request can be made again.
 // The home application makes one and keeps it for the whole run.
 
+#include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
@@ -48,6 +49,7 @@ public:
     QVFolderChangingWindowController* folderChangingWindowController() const { return folderChanging_.get(); }
     // The raw-data deletion window; made at the first deletion and kept.
     QVDelRawDataWindowController* delRawDataWindowController() const { return delRawData_.get(); }
+    QVCustomCurrencyWindowController* customCurrencyWindowController() const { return customCurrency_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -67,6 +69,7 @@ private:
     void storeNone();
     void handleFolderChanging(const PreWndActionParam& request);
     void handleRawData(const PreWndActionParam& request);
+    void handleCustomCurrency(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -75,6 +78,7 @@ private:
     QString settingsOpening_;
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
+    std::unique_ptr<QVCustomCurrencyWindowController> customCurrency_;
     QPointer<QWidget> accessHelpView_;
 };
 

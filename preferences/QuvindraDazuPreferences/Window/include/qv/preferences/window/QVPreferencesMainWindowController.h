@@ -21,6 +21,8 @@
 namespace qv::preferences {
 
 class QVBasicSettingViewController;
+class QVUserSupportSettingViewController;
+class QVOCRSettingViewController;
 
 namespace PreferencesToolbarID {
 inline constexpr char Toolbar[] = "QVDazu Preferences Toolbar Identifier";
@@ -72,10 +74,10 @@ public:
 
     QVBasicSettingViewController* basicController = nullptr;
     QVPreferencesPendingPage* scannerController = nullptr;
-    QVPreferencesPendingPage* ocrController = nullptr;
+    QVOCRSettingViewController* ocrController = nullptr;
     QVPreferencesPendingPage* applicationController = nullptr;
     QVPreferencesPendingPage* accountController = nullptr;
-    QVPreferencesPendingPage* userSupportController = nullptr;
+    QVUserSupportSettingViewController* userSupportController = nullptr;
     QVPreferencesPendingPage* dataSyncSettingController = nullptr;
 
     // The close path: the checks, then the close request (windowShouldClose always refuses).
