@@ -12,6 +12,7 @@
 #include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Memory.h"
 #include "regions/texture/CheckCode.h"
+#include "regions/texture/ResultChars.h"
 
 namespace {
 
@@ -105,37 +106,11 @@ int32_t vda_ocr_text3(VUMOOCR_IMAGE* image, const VUMOOCR_AREA* rect, const VUMO
         Free_Recog_Result(&got, nullptr);
         return int32_t(e);
     }
-    std::vector<tagCharColor*> made;
-    int32_t e = 0;
-    for (uint16_t i = 0; i < got.charCount && got.chars && !e; ++i) {
-        const VUMOOCR_CHAR& ch = got.chars[i];
-        if (check_code(ch.cand[0].code) != 1) continue;
-        auto* c = static_cast<tagCharColor*>(GR_CALLOC(1, sizeof(tagCharColor)));
-        if (!c) {
-            e = kNoMemory;
-            break;
-        }
-        c->code = ch.cand[0].code;
-        c->real = ch.cand[0].distance;
-        std::memcpy(c->moreCands, ch.cand + 1, sizeof c->moreCands);
-        c->attribute = ch.certainty;
-        c->imageArea = ch.rect;
-        c->recogArea = ch.rect2;
-        made.push_back(c);
-    }
+    uint32_t made = 0;
+    const int32_t e = charColorsOfResult(got, chars, &made, kNoMemory);
     Free_Recog_Result(&got, nullptr);
-    if (!e && !made.empty()) {
-        *chars = static_cast<tagCharColor**>(GR_CALLOC(made.size(), sizeof(tagCharColor*)));
-        if (!*chars) e = kNoMemory;
-    }
-    if (e) {
-        for (tagCharColor* c : made)
-            GR_FREE(c);
-        return e;
-    }
-    std::copy(made.begin(), made.end(), *chars);
-    *count = int32_t(made.size());
-    return 0;
+    *count = int32_t(made);
+    return e;
 }
 
 int32_t vda_ocr_char3(VUMOOCR_IMAGE* image, const VUMOOCR_AREA* rect, const VUMOOCR_RECOGNIZE_PARAM* param,

@@ -7,6 +7,7 @@
 #include "regions/slant/SlantImage.h"
 #include "regions/slant/SlantNormalize.h"
 #include "regions/texture/CheckCode.h"
+#include "regions/texture/ResultChars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,38 +214,9 @@ int sla_ocr_text(VUMOOCR_IMAGE image, const VUMOOCR_RECOGNIZE_PARAM* param,
         Free_Recog_Result(&got, nullptr);
         return int(e);
     }
-    std::vector<tagCharColor*> made;
-    int r = 0;
-    for (uint16_t i = 0; i < got.charCount && got.chars && !r; ++i) {
-        const VUMOOCR_CHAR& ch = got.chars[i];
-        if (check_code(ch.cand[0].code) != 1) continue;
-        auto* c = static_cast<tagCharColor*>(GR_CALLOC(1, sizeof(tagCharColor)));
-        if (!c) {
-            r = kRecordMemory;
-            break;
-        }
-        c->code = ch.cand[0].code;
-        c->real = ch.cand[0].distance;
-        std::memcpy(c->moreCands, ch.cand + 1, sizeof c->moreCands);
-        c->attribute = ch.certainty;
-        c->imageArea = ch.rect;
-        c->recogArea = ch.rect2;
-        made.push_back(c);
-    }
+    const int r = charColorsOfResult(got, &result->chars, &result->charCount, kRecordMemory);
     Free_Recog_Result(&got, nullptr);
-    tagCharColor** list = nullptr;
-    if (!r && !made.empty() &&
-        !(list = static_cast<tagCharColor**>(GR_CALLOC(made.size(), sizeof(tagCharColor*)))))
-        r = kRecordMemory;
-    if (r) {
-        for (tagCharColor* c : made)
-            GR_FREE(c);
-        return r;
-    }
-    std::copy(made.begin(), made.end(), list);
-    result->chars = list;
-    result->charCount = uint32_t(made.size());
-    return 0;
+    return r;
 }
 
 int sla_OcrSlant2(const VUMOOCR_BITMAP* page, const VUMOOCR_RECOGNIZE_PARAM* param, const VUMOOCR_AREA* area,
