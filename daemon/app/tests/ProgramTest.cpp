@@ -78,6 +78,19 @@ public:
     qv::testing::ChildProcess process;
 };
 
+// The daemon's environment with the stand-in scanner of this serial number, set up in `testMode`.
+bool standInScanner(const QString& testMode, const char* serial, QProcessEnvironment* env) {
+    if (testMode.isEmpty() ||
+        !qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
+                               QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", QString::fromLatin1(serial)}},
+                               qv::plist::Format::Xml))
+        return false;
+    *env = residentEnvironment();
+    env->insert("QVH_TEST_MODE_DIR", testMode);
+    env->insert("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
 bool lockIsFree() {
     const int fd = qv::resident::GetUserProcessLock(qv::resident::kResidentLockProjectId);
     const bool free = qv::resident::TryProcessLock(fd);
@@ -258,13 +271,8 @@ TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
     qv::testing::FakeNotificationServer server;
     ASSERT_TRUE(server.start());
     const QString testMode = QString::fromStdString(qv::paths::makeTempDir(qv::paths::cacheHome(), "nodev"));
-    ASSERT_FALSE(testMode.isEmpty());
-    ASSERT_TRUE(qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
-                                      QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", "NODEV000002"}},
-                                      qv::plist::Format::Xml));
-    QProcessEnvironment env = residentEnvironment();
-    env.insert("QVH_TEST_MODE_DIR", testMode);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env;
+    ASSERT_TRUE(standInScanner(testMode, "NODEV000002", &env));
     Resident resident(env);
     ASSERT_TRUE(resident.registered());
     // The stand-in scanner (a panel model) connects: the user is told which scanner it is.
@@ -279,13 +287,8 @@ TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
 
 TEST(ResidentProgram, TheProfilesMadeForANewScannerEachHaveAnIcon) {
     const QString testMode = QString::fromStdString(qv::paths::makeTempDir(qv::paths::cacheHome(), "nodev"));
-    ASSERT_FALSE(testMode.isEmpty());
-    ASSERT_TRUE(qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
-                                      QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", "NODEV000003"}},
-                                      qv::plist::Format::Xml));
-    QProcessEnvironment env = residentEnvironment();
-    env.insert("QVH_TEST_MODE_DIR", testMode);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env;
+    ASSERT_TRUE(standInScanner(testMode, "NODEV000003", &env));
     Resident resident(env);
     ASSERT_TRUE(resident.registered());
     // The scanner's first connection gives it the shipped default profiles, as the file holds them.
