@@ -112,7 +112,9 @@ TEST_F(XpcTest, ScanMessagesWaitForTheRegistrationEngineInOrder) {
         EXPECT_EQ(records[i].toMap().value("ACTION").toString(), "SCAN");
         EXPECT_EQ(records[i].toMap().value("SendContentCount").toInt(), i + 1);
     }
-    EXPECT_EQ(xpc.queuedScanMessages(), 0u);
+    // A message leaves the queue when the engine's reply comes back, which may be after the peer
+    // has recorded it.
+    EXPECT_TRUE(waitUntil([&] { return xpc.queuedScanMessages() == 0u; }));
 }
 
 // A restart of the daemon while SCAN messages wait loses none: the next run sends each once, in
