@@ -7,7 +7,8 @@ namespace qv::profiles::settingform {
 
 namespace {
 template <class Code>
-bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply, HelpReply help = {}) {
+bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply, HelpReply help = {},
+          QWidget* linkView = nullptr) {
     const auto code = QVProfileError::codeFromRaw<Code>(raw);
     if (!code) return false;
     QVProfileError e;
@@ -17,7 +18,7 @@ bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply
         delegate = [help = std::move(help)](const QVAlert& alert) { help(alert.topic, alert.detailId); };
     QVProfileMessage::showMessage(
         window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {},
-        nullptr, std::move(delegate));
+        linkView, std::move(delegate));
     return true;
 }
 } // namespace
@@ -31,6 +32,9 @@ bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments
 bool showUIErrorAlertWithHelp(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
                               HelpReply help) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply), std::move(help));
+}
+bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, {}, std::move(reply), {}, linkView);
 }
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
