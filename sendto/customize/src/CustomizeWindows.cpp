@@ -182,6 +182,7 @@ int CustomSettingWndController::readConfig(bool restore) {
         g_arrAppList.clear();
         g_arrFavoriteList.clear();
         code = initAppData(&addOrder, true, runParameters().runMode);
+        if (code == 0) resetRecommendAppLists();
     }
     if (code != 0) {
         QVLOG_ERROR("initAppData method run failed.");

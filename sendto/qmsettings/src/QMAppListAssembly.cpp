@@ -501,9 +501,14 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     } else {
         code = saveQMSettingFile();
     }
-    if (code == kQMOk) {
+    // The full lists are kept; what is shown is filtered for this scan and merged back at save.
+    if (code == kQMOk && !g_arrGroupList.isEmpty()) {
         g_arrGroupListForOrignalValue = g_arrGroupList;
+        createAppListForShowGroup(g_iInitMode, g_arrGroupList);
+    }
+    if (code == kQMOk && !g_arrFavoriteList.isEmpty()) {
         g_arrFavoriteListForOrignalValue = g_arrFavoriteList;
+        g_arrFavoriteList = createAppListForShow(g_iInitMode, g_arrFavoriteList);
     }
     return code;
 }

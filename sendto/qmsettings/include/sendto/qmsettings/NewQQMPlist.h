@@ -116,14 +116,57 @@ QV_QMSETTINGS_EXPORT int setAppLauchTimes(int applicationType, const QVariant& k
 QV_QMSETTINGS_EXPORT int setCustAppLaunchedForNew(int command);
 QV_QMSETTINGS_EXPORT int setExtAppLaunchedForNew(const QString& bundleId);
 
-// ---- recommendations and display lists
+// ---- recommendations, favourites and display lists
+// Changes of one entry (the argument already carries the new value), into its copies in the
+// groups of its "GroupIndex", the recommendations and the favourites.
+QV_QMSETTINGS_EXPORT void setShowApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void setAppLaunchTime(const QVariantMap& entry);
+// Copies "Favorite" and puts the entry at the front of the favourites, or takes it out of them.
+QV_QMSETTINGS_EXPORT void setFavorite(const QVariantMap& entry);
 // The current scan's document type moves the application to the front of its list (at most four).
 QV_QMSETTINGS_EXPORT int setRecommendApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void resetRecommendAppLists();
+QV_QMSETTINGS_EXPORT QString getKeyNameForRecommend();
+QV_QMSETTINGS_EXPORT void refreshAllAppLists(const QVariantMap& entry, const QString& key);
+QV_QMSETTINGS_EXPORT void refreshRecommendAppLists(const QVariantMap& entry, const QString& key);
+QV_QMSETTINGS_EXPORT void refreshAppList(const QVariantMap& entry, QVariantList& list, const QString& key);
+QV_QMSETTINGS_EXPORT void refreshFavoriteAppLists(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void removeSameForRecommend(const QVariantMap& entry, QVariantList& list);
+QV_QMSETTINGS_EXPORT void refreshRecommendAfter(const QVariantMap& entry, QVariantList& list);
+// The stored recommendations of a supported document type 1 to 4.
 QV_QMSETTINGS_EXPORT QVariantList getRecommendAppList(int docType);
+// The recommendations of the current scan's document type; in eScan mode only those that
+// support it.
+QV_QMSETTINGS_EXPORT QVariantList getRecommendAppListForDazu();
 // After a drag in a display list: the shown entries replace and reorder their full-list
 // counterparts; entries not shown keep their positions.
 QV_QMSETTINGS_EXPORT void replaceMemoryAppListByShowAppList(QVariantList& full, const QVariantList& shown);
 QV_QMSETTINGS_EXPORT void sortMemoryAppListByShowAppList(QVariantList& full, QVariantList& shown);
+QV_QMSETTINGS_EXPORT void mergeShowAppListToAppList(const QVariant& unused, QVariantList& shown,
+                                                    QVariantList& full);
+// A group's entries, or the shown favourites, in the order the user dragged them into.
+QV_QMSETTINGS_EXPORT void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex);
+QV_QMSETTINGS_EXPORT void refreshFavoriteApplistAfterDrag(const QVariantList& entries);
+// The entries of b that a contains, in b's order.
+QV_QMSETTINGS_EXPORT QVariantList createOldShowAppList(const QVariantList& a, const QVariantList& b);
+class QQMGroupInfo;
+QV_QMSETTINGS_EXPORT void setShowGroupInfo(const QQMGroupInfo& group);
+// Display lists: in mode 1 (eScan) only the entries that support it; the home application's
+// document targets of other document types than the scan's are not shown.
+QV_QMSETTINGS_EXPORT bool isAppSupportEScan(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT bool isAppSupportEScanForPreApp(int command);
+QV_QMSETTINGS_EXPORT void createAppListForShowGroup(int mode, QVariantList& groups);
+QV_QMSETTINGS_EXPORT QVariantList createAppListForShow(int mode, const QVariantList& list);
+QV_QMSETTINGS_EXPORT void filterSupportDocTypeDazuAppList(QVariantList& list);
+// Recommendation by the scanned document's type, from every known application (at most eight);
+// nothing when either plist cannot be read or the scan has no recommending type.
+QV_QMSETTINGS_EXPORT QVariantList getRecommendAppList(const QString& scanInfoPath,
+                                                      const QString& scanResultPath);
+QV_QMSETTINGS_EXPORT void getAppByType(QVariantList& out, int mask, const QVariantMap& scanInfo,
+                                       const QVariantMap& scanResult);
+QV_QMSETTINGS_EXPORT bool filterRecommendApp(const QVariantMap& entry, int mask, const QVariantMap* scanInfo,
+                                             const QVariantMap* scanResult);
+QV_QMSETTINGS_EXPORT void filter100Apps();
 
 // ---- files, property lists and help
 QV_QMSETTINGS_EXPORT QString getPrefsPath();
@@ -171,10 +214,3 @@ QV_QMSETTINGS_EXPORT int getQMGroupSettingInfo(QVariantList* groups, int* versio
 QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* customs);
 QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
 QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
-
-// The customisation window's changes of one entry: shown or not, favourite or not. The entry's
-// copies in the groups, the favourites and the recommendations follow.
-QV_QMSETTINGS_EXPORT void setShowApp(const QVariantMap& entry);
-QV_QMSETTINGS_EXPORT void setFavorite(const QVariantMap& entry);
-// A group's entries in the order the user dragged them into.
-QV_QMSETTINGS_EXPORT void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex);
