@@ -4,6 +4,7 @@
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
 
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -320,7 +321,8 @@ bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup) {
     if (id == suite(".QM.Save2Document")) return true;
     const int command = getIntValueFromDict(entry, "Application Command", 0);
     const QString location = getStringFromDict(entry, "Application Location");
-    if (command >= 407 && command <= 412 && command != 409) return isFileExist(location);
+    if (command >= 407 && command <= 412 && command != 409)
+        return isAppExist(command, nullptr, nullptr, nullptr);
     if (!location.isEmpty() && isFileExist(location)) return true;
     QString found;
     if (command >= 300 && command <= 303)
@@ -328,8 +330,7 @@ bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup) {
     else if (command == 306)
         found = getSyncFolderForICloud();
     else if (bundleLookup)
-        found =
-            qv::config::QVSyncClientSetting::isInstalledByInstallationLocation(QString(), QStringList{id});
+        found = getAppPathByBundleID(id);
     if (found.isEmpty()) return false;
     entry.insert("Application Location", found);
     return true;

@@ -249,4 +249,23 @@ TEST_F(Assembly, EScanModeShowsOnlyWhatSupportsItAndSavesTheWholeGroup) {
     EXPECT_EQ(favourites.at(0).toMap().value("Application Bundle").toString(), earlier);
 }
 
+TEST_F(Assembly, DragToHelpersAreOfferedWhenTheirTargetCanBeReached) {
+    const QString teams = "jp.co.quelt.HandOffTeams", notion = "jp.co.quelt.HandOffNotion";
+    QVariantMap config = qv::plist::readPlist(qmGroupSettingFileName()).toMap();
+    QVariantList groups = config.value("Groups").toList();
+    QVariantMap office = groups.at(1).toMap();
+    office.insert("AppList", office.value("AppList").toList() << teams << notion);
+    groups[1] = office;
+    config.insert("Groups", groups);
+    ASSERT_TRUE(qv::plist::writePlist(qmGroupSettingFileName(), config, qv::plist::Format::Xml));
+    // Both helpers are installed; Teams itself is not, and Notion is a web address.
+    homeSettings({sendTo(teams, true, 407), sendTo(notion, true, 412)});
+    ASSERT_EQ(initAppData(nullptr, false, 0), 0);
+    EXPECT_EQ(group(1), QStringList{notion + "/3"});
+    qv::launch::Registry::shared().setProgram({"com.microsoft.teams2", "/bin/true", {}, {}});
+    releaseAppData();
+    ASSERT_EQ(initAppData(nullptr, false, 0), 0);
+    EXPECT_EQ(group(1), (QStringList{teams + "/0", notion + "/3"}));
+}
+
 } // namespace

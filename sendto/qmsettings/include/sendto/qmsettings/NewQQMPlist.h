@@ -196,6 +196,39 @@ QV_QMSETTINGS_EXPORT bool OpenUrlInBrowser(int device, const QString& topic, boo
                                            const QString& anchor);
 QV_QMSETTINGS_EXPORT int getErrType(const QVariantMap* reply);
 
+// Folders and applications: a file of the preferences folder; the earlier manager's support folder
+// of the user (1) or the machine (2); an application by bundle identifier (none in the trash) and
+// the name of the application at a path.
+QV_QMSETTINGS_EXPORT QString ServiceFolderInfoPlistPath(const QString& fileName);
+QV_QMSETTINGS_EXPORT QString getSupportFolder(int domain);
+QV_QMSETTINGS_EXPORT QString getAppPathByBundleID(const QString& bundleId);
+QV_QMSETTINGS_EXPORT QString getAppNameByPath(const QString& path);
+// The files' total size (a file whose size cannot be had counts 0), and whether the destination's
+// volume has at least `factor` times that free.
+QV_QMSETTINGS_EXPORT quint64 getFilesSize(const QStringList& paths);
+QV_QMSETTINGS_EXPORT bool isDiskHaveFreeSize(const QStringList& paths, const QString& destination,
+                                             double factor);
+// Copies (or moves) the files into the folder under numbered names where a name is taken; the new
+// paths go to `made`. Several files are moved by copying all, then deleting the sources.
+QV_QMSETTINGS_EXPORT int copyFilesToPath(const QStringList& sources, const QString& folder, QStringList* made,
+                                         bool move);
+QV_QMSETTINGS_EXPORT QVariant getObjectFromPlist(const QString& path, const QString& key);
+// A preferences domain's values, and the home application's settings domain.
+QV_QMSETTINGS_EXPORT int loadBundleIDArray(const QString& domain, const QString& key, QVariant* out);
+QV_QMSETTINGS_EXPORT int loadBundleIDInt(const QString& domain, const QString& key, int* out);
+QV_QMSETTINGS_EXPORT int getR10u10Array(const QString& key, QVariant* out);
+QV_QMSETTINGS_EXPORT int getR10u10Int(const QString& key, int* out);
+QV_QMSETTINGS_EXPORT int updateR10u10Array(const QVariant& value, const QString& key);
+QV_QMSETTINGS_EXPORT int loadR10u103rdPartySettingFolder(QString* out);
+// The cloud account, account-less and partner-service information files: nothing when the file
+// does not exist; an empty string when the account files cannot be read.
+QV_QMSETTINGS_EXPORT QVariant getQVAccountInfo(const QString& key);
+QV_QMSETTINGS_EXPORT QVariant getAccountLessInfo(const QString& key);
+QV_QMSETTINGS_EXPORT QVariantMap getServiceInfo();
+QV_QMSETTINGS_EXPORT QVariant getServiceFolderInfo(const QString& key);
+// The text of a key in the quick menu's string table; empty (never the key) when it has none.
+QV_QMSETTINGS_EXPORT QString getLocalString(const QString& key);
+
 // ---- cloud-storage targets
 QV_QMSETTINGS_EXPORT int getCloudServiceKind(int command);
 QV_QMSETTINGS_EXPORT QString getCloudAppPath(int kind);
