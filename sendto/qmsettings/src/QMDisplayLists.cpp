@@ -59,10 +59,11 @@ QVariantMap mapOf(const QVariant& value) {
 }
 
 // Applies `change` to the groups of `groups` whose index is `groupIndex`.
+// An entry of an earlier file without its group number changes every group.
 void forGroupLists(QVariantList& groups, int groupIndex, const std::function<void(QVariantList&)>& change) {
     for (QVariant& g : groups) {
         QVariantMap group = g.toMap();
-        if (getIntValueFromDict(group, "groupIndex", -1) != groupIndex) continue;
+        if (groupIndex >= 0 && getIntValueFromDict(group, "groupIndex", -1) != groupIndex) continue;
         QVariantList apps = listOf(group.value("AppList"));
         change(apps);
         group.insert("AppList", apps);

@@ -103,6 +103,14 @@ TEST_F(DisplayLists, OneEntrysChangesReachItsOtherLists) {
         EXPECT_EQ(copy.value("Show app").toInt(), 0);
     }
 
+    // An entry of an earlier file, without its group number, is marked in every group.
+    QVariantMap earlier = a;
+    earlier.remove("GroupIndex");
+    earlier.insert("Launch Times", 2);
+    setAppLaunchTime(earlier);
+    EXPECT_EQ(groupApps(0).at(0).toMap().value("Launch Times").toInt(), 2);
+    EXPECT_EQ(groupApps(1).at(0).toMap().value("Launch Times").toInt(), 2);
+
     // Restoring the defaults resets every recommendation.
     resetRecommendAppLists();
     for (const QVariant& e : g_dicRecommendApp.value("Document").toList()) {
