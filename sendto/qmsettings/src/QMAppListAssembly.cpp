@@ -306,6 +306,23 @@ int loadR10u10File(QVariantList* extensions, QVariantList* customs) {
     return kQMOk;
 }
 
+int loadR10u10(QVariantList* extensions, QVariantList* customs) {
+    return loadR10u10File(extensions, customs);
+}
+
+int loadR10u10Memory(QVariantList* extensions, QVariantList* customs) {
+    if (!extensions || !customs) return kQMNoArgument;
+    QVariant common;
+    if (const int code = getR10u10Array("Common", &common); code != kQMOk) return code;
+    const QVariantMap settings = common.typeId() == QMetaType::QVariantMap ? common.toMap() : QVariantMap();
+    *customs = listOf(settings.value("Application List"));
+    *extensions = listOf(settings.value("Extension App List"));
+    // The photo applications of the other desktop are not installed here.
+    QVariant brightness;
+    if (const int code = getR10u10Array("BW Brightness Setting", &brightness); code != kQMOk) return code;
+    return brightness.isValid() ? kQMHasBrightnessSetting : kQMOk;
+}
+
 int getQVCloudAppList(QVariantList* services) {
     QVariantMap file;
     if (!services ||
@@ -355,7 +372,7 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     const bool silent = !addOrder && restore;
 
     QVariantList extensions, customs, services;
-    const int homeCode = loadR10u10File(&extensions, &customs);
+    const int homeCode = loadR10u10(&extensions, &customs);
     if (homeCode != kQMOk) return homeCode;
     if (isFileExist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QvhISVServiceInfo.plist")) {
         if (getQVCloudAppList(&services) != kQMOk) QVLOG_ERROR("load service.plist failed.");

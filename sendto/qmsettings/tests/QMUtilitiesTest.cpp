@@ -199,6 +199,21 @@ TEST(Utilities, HomeSettingsAndInformationFiles) {
     EXPECT_EQ(getR10u10Int("Count", &number), 0);
     EXPECT_EQ(number, 3);
 
+    // The lists from the domain; a brightness setting of the earlier release is told.
+    ASSERT_TRUE(qv::plist::writePlist(
+        home,
+        QVariantMap{
+            {"Common",
+             QVariantMap{{"Application List", QVariantList{QVariantMap{{"Application Command", 100}}}},
+                         {"Extension App List", QVariantList{QVariantMap{}, QVariantMap{}}}}}},
+        qv::plist::Format::Xml));
+    QVariantList extensions, customs;
+    EXPECT_EQ(loadR10u10Memory(&extensions, &customs), 0);
+    EXPECT_EQ(customs.size(), 1);
+    EXPECT_EQ(extensions.size(), 2);
+    ASSERT_EQ(updateR10u10Array(1, "BW Brightness Setting"), 0);
+    EXPECT_EQ(loadR10u10Memory(&extensions, &customs), -6);
+
     // Account files: nothing without the file, an empty text when unreadable, else the value.
     const QString account = prefs + "/jp.co.quelt.QuvindraDazuQCloudInfo.plist";
     QFile::remove(account);

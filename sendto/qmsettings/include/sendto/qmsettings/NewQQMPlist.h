@@ -23,6 +23,7 @@ enum QMSettingCode : int {
     kQMNoArgument = -2,
     kQMNoFile = -4,
     kQMNoViewSettings = -5,
+    kQMHasBrightnessSetting = -6,
     kQMUnreadable = -7,
     kQMNoValue = -8,
     kQMNoLaunchApp = -9,
@@ -245,5 +246,8 @@ QV_QMSETTINGS_EXPORT int initAppData(unsigned char* addOrder, bool restore, int 
 QV_QMSETTINGS_EXPORT QString qmGroupSettingFileName();
 QV_QMSETTINGS_EXPORT int getQMGroupSettingInfo(QVariantList* groups, int* version);
 QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* customs);
+QV_QMSETTINGS_EXPORT int loadR10u10(QVariantList* extensions, QVariantList* customs);
+// The same lists from the home settings domain; -6 when it holds a "BW Brightness Setting".
+QV_QMSETTINGS_EXPORT int loadR10u10Memory(QVariantList* extensions, QVariantList* customs);
 QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
 QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
