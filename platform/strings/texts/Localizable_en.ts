@@ -10033,12 +10033,16 @@
         <translation>Choose at least one file format the application opens.</translation>
     </message>
     <message>
+        <source>AppRemoveSheetMsgTitle2</source>
+        <translation>The application could not be removed.</translation>
+    </message>
+    <message>
         <source>OpenWndMsgTitle</source>
         <translation>The window could not be opened.</translation>
     </message>
     <message>
         <source>OpenWndMsgContext</source>
-        <translation>The Quick Menu settings could not be read.</translation>
+        <translation>The Quick Menu settings could not be read (error %@).</translation>
     </message>
     <message>
         <source>com.apple.Photos.Label</source>

@@ -55,6 +55,20 @@ void showSheet(QWidget* window, const char* key) {
     qv::appkit::AlertPresenter::current().showSheet(window, alert, [](int) {});
 }
 
+// A message box whose text is filled with an error code, read as the 16-bit number the
+// customisation windows report (60576 is -4960).
+void MsgAlert(QWidget* window, const char* titleKey, const char* formatKey, unsigned code) {
+    qv::appkit::Alert alert;
+    alert.key = formatKey;
+    alert.title = localizedText(titleKey);
+    alert.message = localizedText(formatKey).replace("%@", QString::number(qint16(quint16(code))));
+    alert.buttons = {localizedText("OK_BUTTON")};
+    if (window)
+        qv::appkit::AlertPresenter::current().showSheet(window, alert, [](int) {});
+    else
+        qv::appkit::AlertPresenter::current().runModal(alert);
+}
+
 // A help page of the online manual (the suite installs no help book of its own).
 void locateHelpPage(const QString& page, const QString& anchor) {
     if (page.isEmpty()) return;
@@ -187,7 +201,14 @@ CustomSettingWndController::~CustomSettingWndController() {
 int CustomSettingWndController::openWindow() {
     show();
     m_open = true;
-    return readConfig(false);
+    const int code = readConfig(false);
+    if (code != 0) {
+        hide();
+        m_open = false;
+        MsgAlert(nullptr, "OpenWndMsgTitle", "OpenWndMsgContext", unsigned(code));
+        QVLOG_ERROR("Failed to open customize window.");
+    }
+    return code;
 }
 
 int CustomSettingWndController::readConfig(bool restore) {
@@ -386,7 +407,7 @@ void CustomSettingWndController::defaultSettingAction() {
         releaseAppData();
         if (const int code = readConfig(true); code != 0) {
             QVLOG_ERROR("SettingWnd:defaultSetting failed.");
-            showSheet(this, "OpenWndMsgContext");
+            MsgAlert(this, "QueltQvMon", "OpenWndMsgContext", unsigned(code));
         }
     });
 }
@@ -498,10 +519,12 @@ void CustomAppListWndController::removeAction() {
     alert.defaultButton = 1;
     qv::appkit::AlertPresenter::current().showSheet(this, alert, [this, row](int button) {
         if (button != 0) return;
-        if (DeleteAppListItem(row, m_arrAppList) == 0) {
-            m_TabelViewChangeIndex = -1;
-            readConfig(false);
+        if (const int code = DeleteAppListItem(row, m_arrAppList); code != 0) {
+            MsgAlert(this, "AppRemoveSheetMsgTitle2", "OpenWndMsgContext", unsigned(code));
+            return;
         }
+        m_TabelViewChangeIndex = -1;
+        readConfig(false);
     });
 }
 

@@ -288,6 +288,22 @@ TEST_F(CustomizeBundle, AFormatTestOpensASampleWithTheApplicationAfterItsNotice)
     QTest::keyClick(find<QWidget>("CustomizeSettingWindow", nullptr), Qt::Key_Escape);
 }
 
+TEST_F(CustomizeBundle, ADamagedSettingsFileIsToldWithItsCodeAndOpensNoWindow) {
+    QFile damaged(getQMSettingFileName());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("<plist><dict><key>Groups</key>");
+    damaged.close();
+    EXPECT_EQ(open(), -1);
+    ASSERT_FALSE(presenter->alerts().isEmpty());
+    EXPECT_EQ(presenter->alerts().last().key, "OpenWndMsgContext");
+    EXPECT_TRUE(presenter->alerts().last().message.contains("(error -1)"))
+        << presenter->alerts().last().message.toStdString();
+    EXPECT_EQ(find<QWidget>("CustomizeSettingWindow", nullptr), nullptr);
+    // The file is left as it was.
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray("<plist><dict><key>Groups</key>"));
+}
+
 TEST_F(CustomizeBundle, MovesStayInTheirGroup) {
     QVariantList custom;
     for (int i = 0; i < 2; ++i)
