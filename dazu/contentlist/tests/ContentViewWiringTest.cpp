@@ -326,6 +326,17 @@ TEST_F(WiredViews, KeysAndDoubleClicksReachTheViewsCommands) {
     EXPECT_EQ(ids(opens.front().userInfo.value(QLatin1String(N::object)).toList()), QStringList{"a"});
 }
 
+TEST_F(WiredViews, ReturnInTheTitleFieldEndsTheEditAndStartsNoOther) {
+    view().setFocus();
+    view().setSelectionIndexPaths({{1, 0}});
+    QTest::keyClick(&view(), Qt::Key_Return);
+    QLineEdit* editor = view().titleEditor();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("Beta minutes"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(view().titleEditor());
+}
+
 TEST_F(WiredViews, TheTrashMenusDeleteAndPutBackReachTheSelectedContents) {
     sidebarType = 12;
     view().setSelectionIndexPaths({{0, 0}, {2, 0}});
