@@ -251,3 +251,22 @@ QV_QMSETTINGS_EXPORT int loadR10u10(QVariantList* extensions, QVariantList* cust
 QV_QMSETTINGS_EXPORT int loadR10u10Memory(QVariantList* extensions, QVariantList* customs);
 QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
 QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
+// The steps of the assembly.
+QV_QMSETTINGS_EXPORT bool isValidServiceList();
+QV_QMSETTINGS_EXPORT void convertBundleID(QVariantList& extensions);
+QV_QMSETTINGS_EXPORT void fillterExtApp(const QVariantList& services, QVariantList& extensions);
+QV_QMSETTINGS_EXPORT void checkR10u10Available(QVariantList& customs, QVariantList& extensions,
+                                               bool bundleLookup);
+QV_QMSETTINGS_EXPORT void completeQVInfo(QVariantList& customs, QVariantList& extensions,
+                                         QVariantList& services);
+QV_QMSETTINGS_EXPORT void mergeAppListForRecommend(QVariantList& list, const QVariantList& customs,
+                                                   const QVariantList& extensions);
+QV_QMSETTINGS_EXPORT void mergeAppListFor(QVariantList& group, const QStringList& ids,
+                                          QVariantList& extensions, bool fresh, bool silent,
+                                          bool settingsFound, int number);
+QV_QMSETTINGS_EXPORT void mergeAppList(QVariantList& group, QVariantList& customs, QVariantList& candidates,
+                                       bool fresh, bool silent, bool settingsFound, int number);
+QV_QMSETTINGS_EXPORT int addR10U10ToQMSetting(QVariantList& list, const QVariantMap& source, bool custom,
+                                              bool launched, int group);
+QV_QMSETTINGS_EXPORT QString getBundle(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void mergeQMAppSetting();
