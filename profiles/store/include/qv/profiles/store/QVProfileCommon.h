@@ -15,6 +15,7 @@
 
 #include "QVReduxKit/Store.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -91,6 +92,19 @@ public:
     // The interface language of a preferred localisation (LAN_EN when there is none).
     static Languages getLocalLanguage(const std::optional<QString>& localization);
     static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
+
+    // ---- templates ----
+    // Makes the template of one send-to application from the base template (device type, base
+    // template, application id, application location, the application's settings); nothing when the
+    // application offers none for the scanner.
+    using ExtAppTemplateMaker = std::function<std::optional<QVTemplate>(
+        qint64 deviceType, const QVTemplate& base, qint64 appID, const QString& appLocation,
+        const QVariantMap& extAppSetting)>;
+    // The add window's extra group (type 99, named by its default name) with one template per fixed
+    // send-to application of the extension settings that is not hidden from the application list,
+    // each made by `make` from the first template of the first group; nothing when none is made.
+    static std::optional<QVTemplateType> templateScaning2QVTemplateType(const StateTree& state,
+                                                                        const ExtAppTemplateMaker& make);
 
     // ---- profiles shared between scanners ----
     // The scanner list after the selected scanner's profiles were copied, deleted or saved: with
