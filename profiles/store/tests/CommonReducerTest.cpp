@@ -1,12 +1,14 @@
 // The common slice's vocabulary, reducer and queries over hand-built trees and actions.
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "QVReduxKit/Action.h"
 #include "qv/profiles/ManagementCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 using namespace qv::profiles;
@@ -398,4 +400,146 @@ TEST(ProfileStoreClient, InitCarriesItsWindowNumber) {
     sync.payload = {{"Devices", QVariantList{}}};
     EXPECT_EQ(ProfileStoreClient::toStoreAction(sync)->payload().toMap(), sync.payload);
     EXPECT_EQ(ProfileStoreClient::toStoreAction(sync)->reducerName(), kCommon);
+}
+
+namespace {
+
+// A cloud merger that records what it is asked and marks the tree it merges into.
+class MergerEnv : public RecordingEnv {
+public:
+    bool mergeSingleCloudProfile(StateDict& tree, const QVProfile& profile, const QString& oldID,
+                                 qint64 postType, QVProfileWndID window) override {
+        calls << QString("merge %1 %2 %3 %4").arg(profile.ProfileID, oldID).arg(postType).arg(qint64(window));
+        tree.insert("Merged", profile.ProfileID);
+        return merges;
+    }
+    void updateDefaultSP(StateDict& tree, const QVariant& info, qint64 postType) override {
+        calls << QString("defaultSP %1 %2").arg(info.toString()).arg(postType);
+        tree.insert("DefaultSP", info);
+    }
+    bool merges = true;
+};
+
+} // namespace
+
+TEST(ProfileCommonReducer, CloudProfileUpdateAndDefaultServiceProfiles) {
+    auto env = std::make_shared<MergerEnv>();
+    ProfileCommonReducer r(env);
+    QVProfile cloud;
+    cloud.ProfileID = "C1";
+    QVDevice scanner = device("S1", 51);
+    scanner.CurrentProfileID = "C1";
+    QVProfileSimple entry;
+    entry.ID = "C1";
+    scanner.Profiles = {entry};
+    WndActionParam scan;
+    scan.openID = W::Scan;
+    scan.action = A::open;
+    ScanViewState scanView;
+    scanView.bWaitControllerShow = true;
+    EditProfileState edit;
+    edit.bWaitControlShow = true;
+    const StateDict start{{kCommon, QVariantMap{{"WindowStatus", QVariant::fromValue(scan)},
+                                                {"SelectDevice", QVariant::fromValue(scanner)},
+                                                {"Devices", QVariant::fromValue(QList<QVDevice>{scanner})},
+                                                {"Profiles", QVariant::fromValue(QList<QVProfile>{cloud})}}},
+                          {"ScanView", QVariant::fromValue(scanView)},
+                          {"EditProfile", QVariant::fromValue(edit)}};
+    auto fulfilled = [](QVariant payload) {
+        return statusAction(ProfileActionType::UpdateCloudProfile, ActionStatus::Fulfilled, payload);
+    };
+    auto triple = [&](QVProfileWndID w, QVariant profile = {}) {
+        return QVariantList{profile.isValid() ? profile : QVariant::fromValue(cloud), QString("OLD"),
+                            QVariant::fromValue(w)};
+    };
+
+    // The edit window: merged with the old id, its wait off, the window state as it was.
+    StateDict out = *r.handleAction(start, fulfilled(triple(W::EditProfile))).state;
+    EXPECT_EQ(env->calls, QStringList{"merge C1 OLD 1 3"});
+    EXPECT_EQ(out.value("Merged"), "C1");
+    EXPECT_FALSE(out.value("EditProfile").value<EditProfileState>().bWaitControlShow);
+    EXPECT_TRUE(out.value("ScanView").value<ScanViewState>().bWaitControllerShow);
+    EXPECT_EQ(statusOf(out), scan);
+
+    // The scan window: merged without the old id, its wait off, and the edit window opened over it.
+    env->calls.clear();
+    out = *r.handleAction(start, fulfilled(triple(W::Scan))).state;
+    EXPECT_EQ(env->calls, QStringList{"merge C1  1 0"});
+    EXPECT_FALSE(out.value("ScanView").value<ScanViewState>().bWaitControllerShow);
+    const WndActionParam opened = statusOf(out);
+    EXPECT_EQ(opened.openID, W::EditProfile);
+    EXPECT_EQ(opened.closeID, W::none);
+    EXPECT_EQ(opened.activeID, W::Scan);
+    EXPECT_EQ(opened.action, A::open);
+    EXPECT_TRUE(opened.modal);
+    EXPECT_EQ(out.value("EditProfile").value<EditProfileState>().selectProfileID, "C1");
+
+    // A merge that did not take the profile opens nothing.
+    env->merges = false;
+    out = *r.handleAction(start, fulfilled(triple(W::Scan))).state;
+    EXPECT_EQ(statusOf(out), scan);
+    EXPECT_FALSE(out.value("ScanView").value<ScanViewState>().bWaitControllerShow);
+    env->merges = true;
+
+    // Other windows, other shapes and other statuses change nothing and ask no merge.
+    env->calls.clear();
+    const std::pair<const char*, std::shared_ptr<qv::redux::Action>> unchanged[] = {
+        {"another window", std::make_shared<StatusChangedAction>(fulfilled(triple(W::Detail)))},
+        {"no profile", std::make_shared<StatusChangedAction>(fulfilled(triple(W::Scan, QString("x"))))},
+        {"a pair",
+         std::make_shared<StatusChangedAction>(fulfilled(QVariantList{QVariant::fromValue(cloud), "OLD"}))},
+        {"not a list", std::make_shared<StatusChangedAction>(fulfilled(QVariant::fromValue(cloud)))},
+        {"rejected", std::make_shared<StatusChangedAction>(statusAction(
+                         ProfileActionType::UpdateCloudProfile, ActionStatus::Rejected, triple(W::Scan)))},
+        {"plain action",
+         std::make_shared<BaseAction>(ProfileActionType::UpdateCloudProfile, kCommon, triple(W::Scan))},
+    };
+    for (const auto& [what, action] : unchanged)
+        EXPECT_EQ(*r.handleAction(start, *action).state, start) << what;
+    EXPECT_TRUE(env->calls.isEmpty());
+
+    // The default service profiles: the cloud's answer with post type 1, only when fulfilled.
+    out = *r.handleAction(start, statusAction(ProfileActionType::UpdateDefaultSP, ActionStatus::Fulfilled,
+                                              QString("info")))
+               .state;
+    EXPECT_EQ(out.value("DefaultSP"), "info");
+    for (ActionStatus s : {ActionStatus::Pending, ActionStatus::Rejected})
+        EXPECT_EQ(*r.handleAction(start, statusAction(ProfileActionType::UpdateDefaultSP, s, QString("info")))
+                       .state,
+                  start);
+    EXPECT_EQ(env->calls, QStringList{"defaultSP info 1"});
+}
+
+// The reducer runs on a worker thread as on the store's queue: its effects reach the sink and do
+// nothing until the sink's owner runs them.
+TEST(ProfileCommonReducer, EffectsWaitForTheSinkWhenReducedOnAnotherThread) {
+    auto env = std::make_shared<RecordingEnv>();
+    env->cloud = true;
+    QList<ProfileEffect> received;
+    std::mutex mutex;
+    const auto reducer = ProfileCommonReducer(env).reducer([&](QList<ProfileEffect> effects) {
+        std::lock_guard lock(mutex);
+        received << effects;
+    });
+    const StateDict start = treeWith({});
+    StateTree reduced;
+    std::thread worker([&] {
+        const auto init = statusAction(ProfileActionType::Init, ActionStatus::Pending,
+                                       QVariantMap{{"SelectDevice", device("S1", 51).toDict()}});
+        reduced = reducer->reduce(start, init);
+        reduced = reducer->reduce(
+            reduced, statusAction(ProfileActionType::DoScan, ActionStatus::Rejected, qint64(987654)));
+        reduced = reducer->reduce(reduced,
+                                  statusAction(ProfileActionType::Init, ActionStatus::Fulfilled, qint64(6)));
+    });
+    worker.join();
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(statusOf(reduced).openID, W::Scan);
+    EXPECT_TRUE(env->calls.isEmpty());
+    QStringList names;
+    for (const ProfileEffect& e : received)
+        names << e.name;
+    EXPECT_EQ(names, (QStringList{"cloudUpdateDevice", "QVprofileScanFailed", "setScanShowMessage"}));
+    runAll(received);
+    EXPECT_EQ(env->calls, (QStringList{"cloud S1 11 07", "QVprofileScanFailed", "setScanShowMessage"}));
 }
