@@ -1,5 +1,6 @@
-// The template questions of the profile windows.
+// The template questions of the profile windows and their slices read whole.
 #include "qv/profiles/store/QVProfileCommon.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
@@ -46,6 +47,25 @@ QVProfileCommon::templateScaning2QVTemplateType(const StateTree& state, const Ex
     group.Templates = made;
     group.defaultName = qv::strings::localizedString("IDS_EXT_APP_SECTION_NAME");
     return group;
+}
+
+namespace {
+
+template <class S> std::optional<S> sliceOf(const StateTree& state, const char* key) {
+    if (!state) return std::nullopt;
+    const QVariant v = state->value(QLatin1String(key));
+    if (v.userType() != qMetaTypeId<S>()) return std::nullopt;
+    return v.value<S>();
+}
+
+} // namespace
+
+std::optional<EditProfileState> QVProfileCommon::getEditCommonState(const StateTree& state) {
+    return sliceOf<EditProfileState>(state, "EditProfile");
+}
+
+std::optional<AddProfileState> QVProfileCommon::getAddCommonState(const StateTree& state) {
+    return sliceOf<AddProfileState>(state, "AddProfile");
 }
 
 } // namespace qv::profiles

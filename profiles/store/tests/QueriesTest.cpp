@@ -1,5 +1,6 @@
 // The application, label, scanner and language questions over hand-built slices.
 #include "qv/profiles/store/QVProfileCommon.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/profiles/DisplayObject.h"
@@ -338,4 +339,18 @@ TEST(ProfileCommonQueries, SendToApplicationTemplateGroup) {
         EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(treeWith(s), make));
     EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(treeWith(slice), {}));
     EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(std::nullopt, make));
+}
+
+TEST(ProfileCommonQueries, WindowSlicesOfTheWholeTree) {
+    EditProfileState edit;
+    edit.selectProfileID = "P1";
+    const StateDict tree{{"EditProfile", QVariant::fromValue(edit)},
+                         {"AddProfile", QVariantMap{}},
+                         {"ProfileCommon", QVariantMap{{"EditProfile", QVariant::fromValue(edit)}}}};
+    ASSERT_TRUE(QVProfileCommon::getEditCommonState(tree));
+    EXPECT_EQ(QVProfileCommon::getEditCommonState(tree)->selectProfileID, "P1");
+    EXPECT_FALSE(QVProfileCommon::getAddCommonState(tree)); // a dictionary is no add-window slice
+    EXPECT_FALSE(
+        QVProfileCommon::getEditCommonState(StateDict{{"ProfileCommon", tree.value("ProfileCommon")}}));
+    EXPECT_FALSE(QVProfileCommon::getEditCommonState(std::nullopt));
 }

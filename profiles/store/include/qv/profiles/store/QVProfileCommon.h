@@ -31,7 +31,9 @@ std::optional<QVComSetting> comSettingFrom(const QVariant& value);
 std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value);
 
 class QVDisplayObject;
-enum class Languages; // qv/profiles/Vocabulary.h
+enum class Languages;    // qv/profiles/Vocabulary.h
+struct AddProfileState;  // qv/profiles/store/WindowStates.h
+struct EditProfileState; // qv/profiles/store/WindowStates.h
 
 class QVProfileCommon {
 public:
@@ -56,6 +58,10 @@ public:
     static std::optional<WndActionParam> getCurrentWndState(const StateTree& state);
     // (current, previous) window of the window state; (none, none) without one.
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
+    // The edit and add windows' slices ("EditProfile", "AddProfile") of the whole tree; nothing when
+    // absent or of another type.
+    static std::optional<EditProfileState> getEditCommonState(const StateTree& state);
+    static std::optional<AddProfileState> getAddCommonState(const StateTree& state);
 
     // ---- applications ----
     static std::optional<QVariantMap> getExtAppSettings(const StateTree& state);
