@@ -279,6 +279,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                     slice.remove(QLatin1String(COMMON_KEY_SELECTDEVICE));
             }
         });
+        // The scan window follows; the application-side synchronisation leaves it alone.
+        if (*type == T::syncData)
+            tree = window_states::syncScanView(std::move(tree), *devices, *profiles, env_->cloudAccountID(),
+                                               m.value(QStringLiteral("Sync1")).toBool());
         break;
     }
     case T::syncCommonSetting: {

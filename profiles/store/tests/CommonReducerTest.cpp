@@ -543,3 +543,91 @@ TEST(ProfileCommonReducer, EffectsWaitForTheSinkWhenReducedOnAnotherThread) {
     runAll(received);
     EXPECT_EQ(env->calls, (QStringList{"cloud S1 11 07", "QVprofileScanFailed", "setScanShowMessage"}));
 }
+
+// The daemon's synchronisation while the scan window is current rebuilds the scan window's list in
+// its scanner's order and the profile shown only when it has to.
+TEST(ProfileCommonReducer, SynchronisationRebuildsTheScanWindowsListAndShownProfile) {
+    ProfileCommonReducer r;
+    WndActionParam scan;
+    scan.openID = W::Scan;
+    scan.action = A::open;
+    auto profile = [](const QString& id, qint64 destination) {
+        QVProfile p;
+        p.ProfileID = id;
+        p.Destination = destination;
+        return p;
+    };
+    auto scanner = [](const QString& serial, const QString& current, const QStringList& ids) {
+        QVDevice d = device(serial, 17);
+        d.CurrentProfileID = current;
+        for (const QString& id : ids) {
+            QVProfileSimple e;
+            e.ID = id;
+            d.Profiles << e;
+        }
+        return d;
+    };
+    auto shown = QSharedPointer<QVDisplayObject>::create();
+    shown->ProfileID = ControlPtr::create();
+    shown->ProfileID->strValue = QString("P1");
+    ScanViewState view;
+    view.selectDeviceID = "S1";
+    view.displayObject = shown;
+    view.nHawthornType = 7;
+    view.accountId = "kept";
+    const StateDict start{{kCommon, QVariantMap{{"WindowStatus", QVariant::fromValue(scan)}}},
+                          {"ScanView", QVariant::fromValue(view)}};
+    auto sync = [&](const QVDevice& d, const QList<QVProfile>& ps, bool refresh,
+                    const char* type = ProfileActionType::SyncData) {
+        QVariantList devices{d.toDict(), device("S9", 17).toDict()}, profiles;
+        for (const QVProfile& p : ps)
+            profiles << p.toDict();
+        const QVariantMap payload{{"Devices", devices}, {"Profiles", profiles}, {"Sync1", refresh}};
+        return r.handleAction(start, BaseAction(type, kCommon, payload))
+            .state->value("ScanView")
+            .value<ScanViewState>();
+    };
+    const QList<QVProfile> all{profile("P3", 0), profile("P1", 0), profile("P2", 2)};
+
+    struct Row {
+        const char* what;
+        QVDevice scanner;
+        bool refresh;
+        QStringList listed;
+        QString shownID; // "" when the shown profile stays the same object
+    } rows[] = {
+        {"same profile shown", scanner("S1", "P1", {"P1", "gone", "P3"}), false, {"P1", "P3"}, ""},
+        {"refresh asked", scanner("S1", "P1", {"P1", "P3"}), true, {"P1", "P3"}, "P1"},
+        {"another current profile", scanner("S1", "P3", {"P1", "P3"}), false, {"P1", "P3"}, "P3"},
+        {"a service profile", scanner("S1", "P2", {"P2"}), false, {"P2"}, "P2"},
+        {"current profile not listed", scanner("S1", "P2", {"P1"}), false, {"P1"}, ""},
+    };
+    for (const Row& row : rows) {
+        const ScanViewState s = sync(row.scanner, all, row.refresh);
+        EXPECT_EQ(s.devices.size(), 2) << row.what;
+        QStringList listed;
+        for (const QVProfile& p : s.profiles)
+            listed << p.ProfileID;
+        EXPECT_EQ(listed, row.listed) << row.what;
+        EXPECT_EQ(s.accountId, "kept") << row.what;
+        ASSERT_TRUE(s.displayObject) << row.what;
+        if (QString(row.shownID).isEmpty()) {
+            EXPECT_EQ(s.displayObject.data(), shown.data()) << row.what;
+            EXPECT_EQ(s.nHawthornType, 7) << row.what;
+        } else {
+            EXPECT_NE(s.displayObject.data(), shown.data()) << row.what;
+            ASSERT_TRUE(s.displayObject->ProfileID) << row.what;
+            EXPECT_EQ(s.displayObject->ProfileID->strValue, row.shownID) << row.what;
+            EXPECT_TRUE(s.nHawthornType == 1 || s.nHawthornType == 2) << row.what;
+        }
+    }
+    // The scan window's scanner gone: only its scanner list changes.
+    ScanViewState s = sync(scanner("S2", "P1", {"P1"}), all, true);
+    EXPECT_EQ(s.devices.size(), 2);
+    EXPECT_TRUE(s.profiles.isEmpty());
+    EXPECT_EQ(s.displayObject.data(), shown.data());
+    // The application-side synchronisation leaves the scan window alone.
+    s = sync(scanner("S1", "P3", {"P1", "P3"}), all, true, ProfileActionType::SyncSDKData);
+    EXPECT_TRUE(s.devices.isEmpty());
+    EXPECT_EQ(s.displayObject.data(), shown.data());
+}
