@@ -5,6 +5,7 @@
 
 #include "QVReduxKit/Action.h"
 #include "qv/profiles/ManagementCodes.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <gtest/gtest.h>
 
@@ -630,4 +631,94 @@ TEST(ProfileCommonReducer, SynchronisationRebuildsTheScanWindowsListAndShownProf
     s = sync(scanner("S1", "P3", {"P1", "P3"}), all, true, ProfileActionType::SyncSDKData);
     EXPECT_TRUE(s.devices.isEmpty());
     EXPECT_EQ(s.displayObject.data(), shown.data());
+}
+
+namespace {
+
+QVExtApplication extApp(qint64 command, const QString& bundle, qint64 type) {
+    QVExtApplication a;
+    a.ApplicationCommand = command;
+    a.ApplicationBundle = bundle;
+    a.ApplicationType = type;
+    return a;
+}
+
+} // namespace
+
+TEST(ProfileCommonQueries, SendToApplicationTemplateGroup) {
+    QVTemplate base;
+    base.TemplateID = 1;
+    QVTemplate other;
+    other.TemplateID = 2;
+    QVTemplateType first;
+    first.type = 1;
+    first.Templates = {base, other};
+    QVComSetting common;
+    common.ExtensionAppList = {extApp(230, "b.fixed", 1), extApp(231, "b.hidden", 1),
+                               extApp(232, "b.extension", 2), extApp(233, "b.second", 1),
+                               extApp(234, "b.none", 1)};
+    common.ExtensionAppList[0].ApplicationLocation = "/opt/fixed";
+    QVDevice scanner;
+    scanner.DeviceType = 17;
+    const QVariantMap settings{{"b.fixed", QVariantMap{{"Launch", QVariantMap{{"HideAppList", 0}}}}},
+                               {"b.hidden", QVariantMap{{"Launch", QVariantMap{{"HideAppList", 1}}}}},
+                               {"b.extension", QVariantMap{}},
+                               {"b.second", QVariantMap{{"Launch", QVariantMap{{"HideAppList", "1"}}}}},
+                               {"b.none", QVariantMap{}},
+                               {"b.unlisted", QVariantMap{}},
+                               {"b.text", QString("x")}};
+    QVariantMap slice{{"Common", QVariant::fromValue(common)},
+                      {"Templates", QVariant::fromValue(QList<QVTemplateType>{first})},
+                      {"Devices", QVariant::fromValue(QList<QVDevice>{scanner})},
+                      {"SelectDevice", QVariant::fromValue(scanner)},
+                      {"ExtAppSettings", settings}};
+
+    // The maker records what it was asked; application 234 offers no template for the scanner.
+    QStringList asked;
+    const QVProfileCommon::ExtAppTemplateMaker make = [&](qint64 type, const QVTemplate& from, qint64 appID,
+                                                          const QString& location, const QVariantMap&) {
+        asked << QString("%1 %2 %3 %4").arg(type).arg(from.TemplateID).arg(appID).arg(location);
+        if (appID == 234) return std::optional<QVTemplate>();
+        QVTemplate t = from;
+        t.TemplateID = appID;
+        return std::optional<QVTemplate>(t);
+    };
+    const auto group = QVProfileCommon::templateScaning2QVTemplateType(treeWith(slice), make);
+    ASSERT_TRUE(group);
+    // The settings' own order; hidden ones, applications of another kind and unknown bundles skipped.
+    EXPECT_EQ(asked, (QStringList{"17 1 230 /opt/fixed", "17 1 234 ", "17 1 233 "}));
+    EXPECT_EQ(group->type, 99);
+    EXPECT_TRUE(group->Name.isEmpty());
+    ASSERT_EQ(group->Templates.size(), 2);
+    EXPECT_EQ(group->Templates[0].TemplateID, 230);
+    EXPECT_EQ(group->Templates[1].TemplateID, 233);
+    EXPECT_EQ(group->defaultName, qv::strings::localizedString("IDS_EXT_APP_SECTION_NAME"));
+    EXPECT_FALSE(group->defaultName->isEmpty());
+
+    // Nothing, never an empty group: every application hidden, no templates, no settings, no maker.
+    QVariantMap hidden = slice;
+    hidden["ExtAppSettings"] =
+        QVariantMap{{"b.fixed", QVariantMap{{"Launch", QVariantMap{{"HideAppList", 1}}}}}};
+    QVariantMap noTemplates = slice;
+    noTemplates["Templates"] = QVariant::fromValue(QList<QVTemplateType>{QVTemplateType{}});
+    QVariantMap noSettings = slice;
+    noSettings.remove("ExtAppSettings");
+    for (const QVariantMap& s : {hidden, noTemplates, noSettings})
+        EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(treeWith(s), make));
+    EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(treeWith(slice), {}));
+    EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(std::nullopt, make));
+}
+
+TEST(ProfileCommonQueries, WindowSlicesOfTheWholeTree) {
+    EditProfileState edit;
+    edit.selectProfileID = "P1";
+    const StateDict tree{{"EditProfile", QVariant::fromValue(edit)},
+                         {"AddProfile", QVariantMap{}},
+                         {"ProfileCommon", QVariantMap{{"EditProfile", QVariant::fromValue(edit)}}}};
+    ASSERT_TRUE(QVProfileCommon::getEditCommonState(tree));
+    EXPECT_EQ(QVProfileCommon::getEditCommonState(tree)->selectProfileID, "P1");
+    EXPECT_FALSE(QVProfileCommon::getAddCommonState(tree)); // a dictionary is no add-window slice
+    EXPECT_FALSE(
+        QVProfileCommon::getEditCommonState(StateDict{{"ProfileCommon", tree.value("ProfileCommon")}}));
+    EXPECT_FALSE(QVProfileCommon::getEditCommonState(std::nullopt));
 }

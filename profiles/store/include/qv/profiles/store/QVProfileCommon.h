@@ -15,13 +15,14 @@
 
 #include "QVReduxKit/Store.h"
 
-#include <functional>
 #include <optional>
 #include <utility>
 
 namespace qv::profiles {
 
 using StateTree = std::optional<qv::redux::StateDict>;
+struct AddProfileState;  // qv/profiles/store/WindowStates.h
+struct EditProfileState; // qv/profiles/store/WindowStates.h
 
 // A record kept in the slice: the record itself or its dictionary form.
 std::optional<QVDevice> deviceFrom(const QVariant& value);
@@ -31,9 +32,7 @@ std::optional<QVComSetting> comSettingFrom(const QVariant& value);
 std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value);
 
 class QVDisplayObject;
-enum class Languages;    // qv/profiles/Vocabulary.h
-struct AddProfileState;  // qv/profiles/store/WindowStates.h
-struct EditProfileState; // qv/profiles/store/WindowStates.h
+enum class Languages; // qv/profiles/Vocabulary.h
 
 class QVProfileCommon {
 public:
