@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -92,6 +93,7 @@ void QVDetailSettingsWndController::buildWindow() {
     popDocType_->setMinimumWidth(160);
     txtDocType_ = new QLabel(headView_);
     txtDocType_->setObjectName(QStringLiteral("txtDocType"));
+    txtDocType_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     txtDocType_->hide();
     auto* head = new QHBoxLayout(headView_);
     head->setSpacing(5);
@@ -296,10 +298,12 @@ void QVDetailSettingsWndController::refreshDocType() {
         txtDocType_->setText(key ? text(key) : QString());
         popDocType_->hide();
         txtDocType_->show();
+        headView_->layout()->activate();
         return;
     }
     txtDocType_->hide();
     popDocType_->show();
+    headView_->layout()->activate();
     for (int i = 0; i < popDocType_->count(); ++i)
         if (itemTag(popDocType_, i) == state_.docType) popDocType_->setCurrentIndex(i);
 }
