@@ -367,7 +367,7 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         if (status == ActionStatus::Fulfilled) {
             const QVariantList parts =
                 payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
-            const QVariant window = parts.size() == 4 ? parts[3] : QVariant();
+            const QVariant window = parts.size() >= 4 ? parts[3] : QVariant();
             const auto w =
                 window.userType() == qMetaTypeId<QVProfileWndID>()
                     ? std::optional(window.value<QVProfileWndID>())

@@ -204,7 +204,9 @@ StateDict ProfileCommonReducer::updateCommonStateForCopyProfile(StateDict tree, 
 
 StateDict ProfileCommonReducer::updateCommonStateForSaveToQCloud(StateDict tree, const QVariant& payload,
                                                                  QList<ProfileEffect>& effects) const {
-    const auto parts = recordOf(payload, 4);
+    // The fifth entry, when given, tells the mail pane its save ended; the window reads it.
+    auto parts = recordOf(payload, 4);
+    if (!parts) parts = recordOf(payload, 5);
     if (!parts) return tree;
     const auto shown = displayFrom((*parts)[2]);
     const QVariant windowValue = (*parts)[3];
