@@ -432,3 +432,104 @@ TEST_F(ActionCreatorTest, AScanSendsTheScanWindowsSettingsInItsProfile) {
     EXPECT_EQ(out->fulfilled.toList()[0].toLongLong(), 6);
     EXPECT_EQ(out->fulfilled.toList()[1].value<QVProfile>().ProfileID, "b");
 }
+
+TEST_F(ActionCreatorTest, NewCommonSettingsRefreshTheUsersProfiles) {
+    struct Account : ProfileCloudUtility {
+        std::optional<QString> accountID() const override { return QString("acct"); }
+        std::optional<std::pair<QString, qint64>> accountUser() const override {
+            return std::pair{QString("Cloud Ann"), 9};
+        }
+    };
+    QVComSetting stored;
+    stored.UserID = "me";
+    stored.UserName = "Ann";
+    stored.UserColor = 1;
+    stored.AutoStart = 1;
+    QVComSetting fresh = stored;
+    fresh.UserName = "Anne";
+    fresh.UserColor = 3;
+    fresh.AccountColor = 5;
+    fresh.AutoStart = 0;
+    struct Case {
+        const char* what;
+        qint64 destination, mode, type;
+        QString user;
+        QString name;
+        qint64 colour;
+    } cases[] = {
+        {"a folder profile of the user", 0, 0, 16, "me", "Anne", 3},
+        {"a network-folder profile, whatever the mode", 4, 2, 16, "me", "Anne", 3},
+        {"a service profile in single mode", 2, 2, 16, "acct", "Anne", 3},
+        {"a service profile in single mode on a Harrier", 2, 3, 51, "acct", "Anne", 5},
+        {"a service profile otherwise takes the account's", 2, 0, 16, "acct", "Cloud Ann", 9},
+        {"a service profile of another account", 2, 0, 16, "other", "Ann", 1},
+        {"another user's profile", 0, 0, 16, "other", "Ann", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVProfile p = profile("p", c.user, c.destination);
+        p.UserName = "Ann";
+        p.UserColor = 1;
+        QVDevice d = scanner("S1", c.type, {p});
+        d.DeviceMode = c.mode;
+        StateDict tree = treeOf({p}, d, {}, stored);
+        ScanViewState scan;
+        scan.profiles = {p};
+        tree.insert("ScanView", QVariant::fromValue(scan));
+        tree = ProfileCommonActionCreator::updateCommonStateForComSetting(tree, fresh, Account());
+        const QVariantMap slice = tree.value("ProfileCommon").toMap();
+        const QVProfile after = profilesFrom(slice.value("Profiles"))->at(0);
+        EXPECT_EQ(after.UserName, c.name);
+        EXPECT_EQ(after.UserColor, c.colour);
+        EXPECT_EQ(tree.value("ScanView").value<ScanViewState>().profiles[0].UserName, c.name);
+        const QVComSetting merged = *comSettingFrom(slice.value("Common"));
+        EXPECT_EQ(merged.UserName, "Anne");
+        EXPECT_EQ(merged.AutoStart, 1) << "a setting the preferences do not edit stays";
+    }
+    // Only a setting the windows do not show changed: the scan window is left alone.
+    QVProfile p = profile("p");
+    p.UserName = "Ann";
+    StateDict tree = treeOf({p}, scanner("S1", 16, {p}), {}, stored);
+    ScanViewState scan;
+    scan.profiles = {p};
+    tree.insert("ScanView", QVariant::fromValue(scan));
+    QVComSetting onlyAutoStart = stored;
+    onlyAutoStart.AutoStart = 0;
+    onlyAutoStart.UserName = "Ann";
+    tree = ProfileCommonActionCreator::updateCommonStateForComSetting(tree, onlyAutoStart);
+    EXPECT_EQ(tree.value("ScanView").value<ScanViewState>().profiles[0].UserName, "Ann");
+}
+
+TEST_F(ActionCreatorTest, AForgottenSelectedScannerLeavesTheScanWindowDisconnected) {
+    const QList<QVProfile> all{profile("a"), profile("b")};
+    const QVDevice s1 = scanner("S1", 16, all, "b");
+    const QVDevice s2 = scanner("S2", 16, {all[0]}, "a");
+    StateDict tree = treeOf(all, s1, {s2});
+    ScanViewState scan;
+    scan.devices = {s1, s2};
+    scan.selectDeviceID = "S1";
+    scan.deviceState = 1;
+    scan.displayObject = shown(all[1]);
+    const DisplayPtr before = scan.displayObject;
+    tree.insert("ScanView", QVariant::fromValue(scan));
+    QVSelectDevice selection;
+    selection.DeviceSerialNo = "S1";
+    selection.State = 1;
+    StateDict after = ProfileCommonActionCreator::updateStateForDeviceSetting(tree, {s2}, selection, all);
+    ScanViewState s = after.value("ScanView").value<ScanViewState>();
+    EXPECT_TRUE(s.profiles.isEmpty());
+    EXPECT_TRUE(s.selectDeviceID.isEmpty());
+    EXPECT_EQ(s.deviceState, 4);
+    EXPECT_EQ(s.displayObject, before);
+    const QVariantMap slice = after.value("ProfileCommon").toMap();
+    EXPECT_EQ(slice.value("DeviceStatus").toLongLong(), 4);
+    EXPECT_EQ(deviceFrom(slice.value("SelectDevice"))->DeviceSerialNo, "S1") << "the stale entry stays";
+    // A listed selection shows its profiles and current profile.
+    selection.DeviceSerialNo = "S2";
+    after = ProfileCommonActionCreator::updateStateForDeviceSetting(tree, {s2}, selection, all);
+    s = after.value("ScanView").value<ScanViewState>();
+    EXPECT_EQ(ids(s.profiles), QStringList{"a"});
+    EXPECT_EQ(s.selectDeviceID, "S2");
+    EXPECT_EQ(s.deviceState, 1);
+    EXPECT_EQ(s.displayObject->ProfileID->strValue, QString("a"));
+}

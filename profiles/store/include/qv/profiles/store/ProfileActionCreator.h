@@ -34,6 +34,12 @@ public:
     virtual bool setCloudProfileInfoToSave(QVProfile& /*profile*/, const QVDevice& /*selectDevice*/) const {
         return true;
     }
+    // The cloud service's default profile.
+    virtual bool isDefaultSP(const QVProfile& /*profile*/) const { return false; }
+    // The signed-in account's id, when someone is signed in.
+    virtual std::optional<QString> accountID() const { return std::nullopt; }
+    // The signed-in account's user name and colour, when the cloud information has both.
+    virtual std::optional<std::pair<QString, qint64>> accountUser() const { return std::nullopt; }
 };
 
 // The daemon requests of these actions; the default sends them through the task controller. Every
@@ -148,6 +154,30 @@ public:
     // The scan window's display object written into its profile: the changed slice and the profile.
     static std::pair<std::optional<QVariantMap>, std::optional<QVProfile>>
     updateCommonStateForSaveScanProfile(const StateDict& tree);
+
+    // ---- updates other windows make to the profile windows' slices (ProfileTreeUpdates.cpp)
+    // The preferences' profile list: the scan window's list and its shown save folder, and "Profiles".
+    static StateDict updateCommonStateForPreferencesProfiles(StateDict tree,
+                                                             const QList<QVProfile>& allProfiles);
+    // New common settings merged into the stored ones, the user's profiles taking the new name and
+    // colour; the scan window's profiles too when the name or a colour changed.
+    static StateDict updateCommonStateForComSetting(StateDict tree, const QVComSetting& comSetting,
+                                                    const ProfileCloudUtility& cloud = ProfileCloudUtility());
+    static StateDict updateSubStateForComSetting(StateDict tree, const QVComSetting& comSetting,
+                                                 const ProfileCloudUtility& cloud = ProfileCloudUtility());
+    // The daemon's scanner list after a scanner was forgotten: a selection no longer listed leaves
+    // the scan window without profiles and both states disconnected (4).
+    static StateDict updateStateForDeviceSetting(StateDict tree, const QList<QVDevice>& devices,
+                                                 const QVSelectDevice& selection,
+                                                 const QList<QVProfile>& allProfiles);
+    // A profile whose cloud information was fetched for editing: pending with the window, then
+    // fulfilled with (profile, old id, window).
+    static qv::redux::ActionPtr saveCloudProfileAndUpdateEditState(const QVProfile& profile,
+                                                                   const QString& oldProfileID,
+                                                                   QVProfileWndID windowID);
+    // The owner refresh of one profile after the common settings changed.
+    static QVProfile refreshOwner(const StateDict& tree, const QVProfile& profile,
+                                  const QVComSetting& comSetting, const ProfileCloudUtility& cloud);
 
     // Waits for the profile-changing requests before it (tests: the gate is idle again).
     static bool saveGateIdle();
