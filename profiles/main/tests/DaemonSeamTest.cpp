@@ -541,6 +541,29 @@ TEST_F(DaemonSeam, TheProfileWindowsSavesReachTheDaemonsSettingFile) {
               main[0].ProfileID)
         << "the current profile moved to its neighbour";
 
+    // The cloud merge's save: the merged profiles join the stored ones by id; without a panel scanner
+    // to write them to, the answer is 16.
+    {
+        QList<QVProfile> merged = all;
+        merged[0].SettingName = QStringLiteral("Merged from the cloud");
+        auto saved = std::make_shared<Outcome<qint64>>();
+        tc.XPCQCloudProfileSaveAll(
+            merged, {*selected}, selected, std::nullopt,
+            [saved](qint64 code) {
+                std::lock_guard lock(saved->mutex);
+                saved->value = code;
+            },
+            [saved](const QVXPCError& e) {
+                std::lock_guard lock(saved->mutex);
+                saved->error = e.code;
+            });
+        ASSERT_TRUE(waitUntil([&] { return saved->ended(); }, kDaemonWaitMs));
+        ASSERT_TRUE(saved->value) << "error " << saved->error.value_or(0);
+        EXPECT_EQ(*saved->value, 16);
+        file = readWithPlistutil(settingPath());
+        EXPECT_EQ(nameOf(all[0].ProfileID), "Merged from the cloud");
+    }
+
     // A scanner the daemon cannot connect here: answered 5, which the reducer turns into DisConnect.
     result = settle(runAction(ProfileCommonActionCreator::changeDeviceAction(kRaven)));
     ASSERT_TRUE(result);
