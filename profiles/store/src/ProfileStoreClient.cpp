@@ -94,6 +94,37 @@ qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction&
                 resolve(payload);
             });
     }
+    if (action.type == QLatin1String(ProfileActionType::UpdateNewProfile)) {
+        // New profile lists of the daemon: resolved once with (all profiles, selected scanner, scanners,
+        // window); without profiles the store's own are kept.
+        const auto devices = devicesFrom(action.payload.value(QLatin1String(COMMON_KEY_DEVICES)));
+        const QString serial =
+            QVSelectDevice::from(action.payload.value(QLatin1String(COMMON_KEY_SELECTDEVICE)).toMap())
+                .DeviceSerialNo;
+        std::optional<QVDevice> selected;
+        for (const QVDevice& d : devices.value_or(QList<QVDevice>{}))
+            if (d.DeviceSerialNo == serial) selected = d;
+        const QVariant window = action.payload.value(QStringLiteral("WindowID"));
+        const QVariant profilesValue = action.payload.value(QLatin1String(COMMON_KEY_PROFILES));
+        return qv::redux::makeAction<qv::redux::PromiseAction>(
+            action.type, action.reducer, QVariant(), QVariant(), false,
+            [devices, selected, window, profilesValue](const auto&, const auto& resolve, const auto&) {
+                auto profiles = profilesValue.isValid() ? profilesFrom(profilesValue) : std::nullopt;
+                if (!profilesValue.isValid())
+                    if (const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState()))
+                        profiles = profilesFrom(common->value(QLatin1String(COMMON_KEY_PROFILES)));
+                if (!devices || !selected || !profiles) {
+                    QVLOG_ERROR("the new profile lists are incomplete");
+                    return;
+                }
+                resolve(QVariantList{QVariant::fromValue(*profiles), QVariant::fromValue(*selected),
+                                     QVariant::fromValue(*devices), window});
+            });
+    }
+    if (action.type == QLatin1String(ProfileActionType::SyncForConvert))
+        payload = QVariantList{action.payload.value(QLatin1String(COMMON_KEY_DEVICES)),
+                               action.payload.value(QLatin1String(COMMON_KEY_PROFILES)),
+                               action.payload.value(QLatin1String(COMMON_KEY_COMMON))};
     return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
 }
 

@@ -1,6 +1,7 @@
 // The daemon's answers to an edit, a copy, a cloud save and an import folded into the windows'
 // slices, and the scan window's scanner choice, a scan's profile, new profile lists and converted data.
 #include "qv/profiles/store/ProfileCommonReducer.h"
+#include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/ManagementCodes.h"
@@ -364,4 +365,36 @@ TEST(SaveResults, AScansProfileNewProfilesAndConvertedData) {
     r = convert("S9");
     EXPECT_TRUE(r.env->posted.isEmpty()) << "no converted scanner is the selected one";
     EXPECT_FALSE(r.common().contains("Common"));
+}
+
+TEST(SaveResults, TheEntryControllersNewProfilesAndConversionAreFolded) {
+    // The entry controller's records, as it builds them from the daemon's messages.
+    const QVDevice s1 = scanner("S1", {"n2", "n1"});
+    QVSelectDevice select;
+    select.DeviceSerialNo = "S1";
+    ProfileStoreAction update{QString::fromLatin1(ProfileActionType::UpdateNewProfile)};
+    update.payload = {{"Devices", QVariantList{s1.toDict()}},
+                      {"SelectDevice", select.toDict()},
+                      {"WindowID", qint64(3)},
+                      {"Profiles", QVariantList{profile("n1").toDict(), profile("n2").toDict()}}};
+    const auto action = ProfileStoreClient::toStoreAction(update);
+    const auto* promise = dynamic_cast<const qv::redux::PromiseAction*>(action.get());
+    ASSERT_TRUE(promise);
+    QVariant resolved;
+    promise->promise()([](const QVariant&) {}, [&](const QVariant& v) { resolved = v; },
+                       [](const QVariant&) {});
+    Reduced r = reduce(ProfileActionType::UpdateNewProfile, resolved);
+    EXPECT_EQ(ids(r.edit().mainProfile), QStringList({"n2", "n1"}));
+    EXPECT_EQ(deviceFrom(r.common().value("SelectDevice"))->DeviceSerialNo, "S1");
+
+    QVComSetting settings;
+    settings.UserID = "converted";
+    ProfileStoreAction convert{QString::fromLatin1(ProfileActionType::SyncForConvert)};
+    convert.payload = {{"Devices", QVariantList{s1.toDict()}},
+                       {"Profiles", QVariantList{profile("n1").toDict()}},
+                       {"Common", settings.toDict()}};
+    const auto plain = ProfileStoreClient::toStoreAction(convert);
+    r = reduce(ProfileActionType::SyncForConvert, plain->payload());
+    EXPECT_EQ(r.env->posted, QStringList{"QVManagerConvert"});
+    EXPECT_EQ(ids(r.edit().mainProfile), QStringList({"n1"}));
 }
