@@ -9,6 +9,9 @@
 
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
+#include "qv/Clock.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace qv::profiles {
 
@@ -272,6 +276,12 @@ ProfileActionContext ProfileActionContext::completed() const {
             return path.isEmpty() ? QString() : QFileInfo(path).fileName();
         };
     if (!c.newProfileID) c.newProfileID = [] { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); };
+    if (!c.useQcloud) c.useQcloud = [] { return false; };
+    if (!c.dispatch)
+        c.dispatch = [](const ActionPtr& action) {
+            if (const auto store = ProfileStore::shared()) store->dispatch(action);
+        };
+    if (!c.clock) c.clock = qv::Clock::shared();
     return c;
 }
 
@@ -739,6 +749,42 @@ ActionPtr ProfileCommonActionCreator::saveScanDeviceAction(const std::optional<Q
                          });
 }
 
+namespace {
+
+// The cloud profiles of the scanner switched to are merged when it can use the cloud and the cloud
+// is in use: pending 0, then half a second later (code, serial number).
+void mergeAfterDeviceChange(const ProfileActionContext& c, const QVariantMap& reply) {
+    const QVariant code = reply.value(QStringLiteral("ErrorCode"));
+    const QString serial = reply.value(QStringLiteral("DeviceSerialNo")).toString();
+    const auto devices = devicesFrom(reply.value(QLatin1String(COMMON_KEY_DEVICES)));
+    if (!devices || !qv::plist::variantIsInteger(code)) return;
+    const auto found = std::find_if(devices->begin(), devices->end(),
+                                    [&](const QVDevice& d) { return d.DeviceSerialNo == serial; });
+    static constexpr qint64 kCloudCapable[] = {16, 17, 19, 32, 50, 51};
+    if (found == devices->end() ||
+        std::find(std::begin(kCloudCapable), std::end(kCloudCapable), found->DeviceType) ==
+            std::end(kCloudCapable) ||
+        !c.useQcloud())
+        return;
+    const auto clock = c.clock;
+    const QVariantList result{code.toLongLong(), serial};
+    try {
+        c.dispatch(promiseAction(
+            ProfileActionType::MergeCloudProfile,
+            [clock, result](const Callback& progress, const Callback& resolve, const Callback&) {
+                report(progress, qint64(0));
+                std::thread([clock, result, resolve] {
+                    clock->sleepMicros(500000);
+                    report(resolve, result);
+                }).detach();
+            }));
+    } catch (...) {
+        QVLOG_ERROR("the cloud merge after the scanner change did not start");
+    }
+}
+
+} // namespace
+
 ActionPtr ProfileCommonActionCreator::changeDeviceAction(const QString& serialNo) {
     const ProfileActionContext c = ProfileActionContext::shared().completed();
     return promiseAction(
@@ -746,7 +792,11 @@ ActionPtr ProfileCommonActionCreator::changeDeviceAction(const QString& serialNo
         [c, serialNo](const Callback& progress, const Callback& resolve, const Callback& fail) {
             report(progress, qint64(1));
             c.requests->profileDeviceChange(
-                serialNo, [resolve](const QVariantMap& reply) { report(resolve, reply); },
+                serialNo,
+                [c, resolve](const QVariantMap& reply) {
+                    report(resolve, reply);
+                    mergeAfterDeviceChange(c, reply);
+                },
                 [fail](const QVariant& error) { report(fail, error); });
         });
 }

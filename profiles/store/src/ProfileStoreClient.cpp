@@ -262,6 +262,10 @@ qv::redux::ActionPtr ProfileStoreClient::mergeAtStartAction(const QVariantMap& r
         });
 }
 
+void ProfileStoreClient::setUseQcloud(std::function<bool()> useQcloud) {
+    ProfileActionContext::shared().useQcloud = std::move(useQcloud);
+}
+
 std::optional<QString> ProfileStoreClient::dispatch(const ProfileStoreAction& action) {
     const auto store = ProfileStore::shared();
     if (!store) return QStringLiteral("the profile store does not exist");

@@ -533,3 +533,44 @@ TEST_F(ActionCreatorTest, AForgottenSelectedScannerLeavesTheScanWindowDisconnect
     EXPECT_EQ(s.deviceState, 1);
     EXPECT_EQ(s.displayObject->ProfileID->strValue, QString("a"));
 }
+
+TEST_F(ActionCreatorTest, AScannerChangeToACloudScannerMergesItsCloudProfiles) {
+    struct Changing : ScriptedDaemon {
+        QVariantMap reply;
+        void profileDeviceChange(const QString&, std::function<void(const QVariantMap&)> done,
+                                 Failed) override {
+            done(reply);
+        }
+    };
+    auto changing = std::make_shared<Changing>();
+    ProfileActionContext& c = ProfileActionContext::shared();
+    c.requests = changing;
+    std::vector<qv::redux::ActionPtr> dispatched;
+    c.dispatch = [&](const qv::redux::ActionPtr& a) { dispatched.push_back(a); };
+    bool useQcloud = true;
+    c.useQcloud = [&] { return useQcloud; };
+    struct Case {
+        const char* what;
+        qint64 type;
+        bool cloud;
+        bool merges;
+    } cases[] = {
+        {"a Raven with the cloud in use", 16, true, true},
+        {"a Harrier with the cloud in use", 51, true, true},
+        {"a Merlin", 52, true, false},
+        {"a Raven without the cloud", 16, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        dispatched.clear();
+        useQcloud = k.cloud;
+        changing->reply = {{"ErrorCode", qint64(0)},
+                           {"DeviceSerialNo", "S2"},
+                           {"Devices", QVariant::fromValue(QList<QVDevice>{scanner("S2", k.type, {})})}};
+        auto out = run(ProfileCommonActionCreator::changeDeviceAction("S2"));
+        EXPECT_EQ(out->reports, QStringList({"pending", "fulfilled"}));
+        EXPECT_EQ(out->fulfilled.toMap(), changing->reply) << "the reply as it came";
+        ASSERT_EQ(dispatched.size(), k.merges ? 1u : 0u);
+        if (k.merges) EXPECT_EQ(dispatched[0]->type(), ProfileActionType::MergeCloudProfile);
+    }
+}

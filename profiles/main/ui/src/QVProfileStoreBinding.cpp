@@ -126,10 +126,12 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
         }
     };
     store_->setStartHooks(std::move(hooks));
+    ProfileStoreClient::setUseQcloud([&host] { return host.useQcloud(); });
     gate_->controller = controller_.get();
 }
 
 QVProfileStoreBinding::~QVProfileStoreBinding() {
+    ProfileStoreClient::setUseQcloud(nullptr);
     controller_.reset();
     ProfileStore::setFilterHost(nullptr);
 }

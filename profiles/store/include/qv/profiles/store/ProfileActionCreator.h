@@ -16,6 +16,10 @@
 #include "QVReduxKit/Action.h"
 
 #include <functional>
+
+namespace qv {
+class Clock;
+}
 #include <memory>
 
 namespace qv::profiles {
@@ -74,6 +78,12 @@ struct ProfileActionContext {
     std::function<QString(const QList<QVProfile>& profiles, const QString& userID)> reserveSettingsFolder;
     // A fresh profile id: 32 upper-case hexadecimal digits.
     std::function<QString()> newProfileID;
+    // Whether the cloud service is in use ("UseQcloud" of the cloud information; false unless set).
+    std::function<bool()> useQcloud;
+    // Dispatches a follow-up action to the profile store (the store itself unless set).
+    std::function<void(const qv::redux::ActionPtr&)> dispatch;
+    // The clock of the follow-ups' pauses.
+    std::shared_ptr<qv::Clock> clock;
 
     static ProfileActionContext& shared();
     // The context with every unset part taken from the defaults.
@@ -114,7 +124,8 @@ public:
     // slice, found), then the daemon is told; its refusal is logged.
     static qv::redux::ActionPtr saveScanDeviceAction(const std::optional<QString>& profileID,
                                                      const std::optional<QVProfile>& profile);
-    // Pending 1, then the daemon's reply (see ProfileRequests::profileDeviceChange) or the error.
+    // Pending 1, then the daemon's reply (see ProfileRequests::profileDeviceChange) or the error; a
+    // cloud-capable scanner switched to while the cloud is in use then has its cloud profiles merged.
     static qv::redux::ActionPtr changeDeviceAction(const QString& serialNo);
     // The scan window's settings written into its profile, which the daemon scans with: fulfilled
     // with (code, profile); without a profile to scan "QVprofileScanFailed" is posted instead.

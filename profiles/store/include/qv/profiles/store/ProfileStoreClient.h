@@ -76,6 +76,8 @@ public:
     // With a daemon request set, the controller's start-up actions ask the daemon.
     void setProfileOpen(ProfileOpen profileOpen, std::function<void()> waitForDaemon);
     void setStartHooks(StartHooks hooks) { startHooks_ = std::move(hooks); }
+    // Whether the cloud is in use, for the profile actions' follow-ups (none: it is not).
+    static void setUseQcloud(std::function<bool()> useQcloud);
 
 private:
     static qv::redux::ActionPtr startAction(bool fromMenu, qint64 openRequest, ProfileOpen profileOpen,
