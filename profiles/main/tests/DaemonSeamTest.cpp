@@ -10,6 +10,7 @@
 #include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/plist/QtPlist.h"

@@ -1,4 +1,5 @@
 #include "qv/profiles/store/ProfileActionCreator.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"

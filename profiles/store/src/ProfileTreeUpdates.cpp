@@ -2,6 +2,7 @@
 // settings and scanner list.
 
 #include "qv/profiles/store/ProfileActionCreator.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/Lookups.h"
 #include "qv/profiles/ProfileMethods.h"

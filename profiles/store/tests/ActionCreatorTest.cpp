@@ -2,6 +2,7 @@
 // it resolves with, the one-at-a-time rule, and the tree updates over real records.
 #include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonReducer.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/ProfileMethods.h"
 

@@ -8,7 +8,6 @@
 // after the one before.
 
 #include "qv/profiles/store/QVProfileCommon.h"
-#include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/ManagementCodes.h"
