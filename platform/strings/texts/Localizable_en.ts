@@ -3378,7 +3378,7 @@
     </message>
     <message>
         <source>IDS_MSG_SAMENAMEMSG</source>
-        <translation>That name is already in use.</translation>
+        <translation>The name “%1” is already in use. Save the profile as “%2”?</translation>
     </message>
     <message>
         <source>IDS_MSG_SAMEUSERNAME</source>

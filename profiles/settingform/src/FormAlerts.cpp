@@ -7,13 +7,15 @@ namespace qv::profiles::settingform {
 
 namespace {
 template <class Code>
-bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
+          QWidget* view = nullptr) {
     const auto code = QVProfileError::codeFromRaw<Code>(raw);
     if (!code) return false;
     QVProfileError e;
     e.value = *code;
     QVProfileMessage::showMessage(
-        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {});
+        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {},
+        view);
     return true;
 }
 } // namespace
@@ -23,6 +25,9 @@ bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& argu
 }
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply));
+}
+bool showUIErrorAlertWithView(QWidget* window, qint64 raw, QWidget* view, AlertReply reply) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, {}, std::move(reply), view);
 }
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));

@@ -345,6 +345,9 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
             tree = window_states::setEditWait(std::move(tree), false);
             if (*type == T::deleteProfile)
                 tree = updateCommonStateForDeleteProfile(std::move(tree), payload, effects);
+            else
+                tree =
+                    updateCommonStateForEditSave(std::move(tree), payload, *type == T::copyProfile, effects);
         } else if (isRejected(status)) {
             tree = window_states::setEditWait(std::move(tree), false);
             tree = handlerError(std::move(tree), payload, false, effects);
@@ -523,6 +526,52 @@ StateDict ProfileCommonReducer::updateCommonStateForDeleteProfile(StateDict tree
     auto env = env_;
     effects << ProfileEffect{QStringLiteral("setEditAutoSelAfterDelete"),
                              [env] { env->setEditAutoSelAfterDelete(); }};
+    return tree;
+}
+
+StateDict ProfileCommonReducer::updateCommonStateForEditSave(StateDict tree, const QVariant& payload,
+                                                             bool copy, QList<ProfileEffect>& effects) const {
+    if (payload.typeId() != QMetaType::QVariantList) return tree;
+    const QVariantList parts = payload.toList();
+    if (parts.size() != 3 || parts[1].typeId() != QMetaType::QVariantMap ||
+        parts[2].metaType() != QMetaType::fromType<EditProfileState>())
+        return tree;
+    const auto code = integerOf(parts[0]);
+    if (!code) return tree;
+    if (!isAcceptedCode(*code)) return handlerError(std::move(tree), *code, false, effects);
+    const QVariantMap data = parts[1].toMap();
+    if (!data.isEmpty()) tree.insert(kCommon, data);
+    const EditProfileState saved = parts[2].value<EditProfileState>();
+    const QString kEdit = QStringLiteral("EditProfile");
+    if (tree.value(kEdit).userType() == qMetaTypeId<EditProfileState>()) {
+        EditProfileState e = tree.value(kEdit).value<EditProfileState>();
+        e.mainProfile = saved.mainProfile;
+        e.qvAllProfiles = saved.qvAllProfiles;
+        if (saved.qvDisplayObject) {
+            e.qvDisplayObject = saved.qvDisplayObject;
+            if (auto c = saved.qvDisplayObject->copy()) e.qvDisplayObjectCopy = c;
+        }
+        e.bProfileChanged = false;
+        e.bProfileMoved = false;
+        // A copy becomes the selected profile of its user; an apply reports the change as saved.
+        if (copy) {
+            e.selectProfileID = saved.selectProfileID;
+            e.bCreateByUser = true;
+            e.bChangeAndSaveProfile = false;
+            if (e.qvDisplayObject) e.nAutoDocType = initialDocType(*e.qvDisplayObject);
+        } else {
+            e.bChangeAndSaveProfile = true;
+        }
+        tree.insert(kEdit, QVariant::fromValue(e));
+    }
+    if (isAcceptedWithWarning(*code)) {
+        auto env = env_;
+        const qint64 n = *code;
+        effects << ProfileEffect{QStringLiteral("QVprofileSyncFailed"), [env, n] {
+                                     env->postNotification(QStringLiteral("QVprofileSyncFailed"),
+                                                           {{QStringLiteral("Error Code"), n}});
+                                 }};
+    }
     return tree;
 }
 

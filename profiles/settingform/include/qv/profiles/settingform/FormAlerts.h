@@ -17,6 +17,8 @@ using AlertReply = std::function<void(int)>;
 // Nothing is shown (and false returned) for a raw value the group has no message for.
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
+// The same with `view` below the text (the caller keeps it).
+bool showUIErrorAlertWithView(QWidget* window, qint64 raw, QWidget* view, AlertReply reply);
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
 bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
 // The message that a newer version of the suite is needed, which offers the online updater.

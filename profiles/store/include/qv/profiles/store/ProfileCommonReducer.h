@@ -116,6 +116,11 @@ public:
     // the profile shown next). Stores the common data and chooses the edit window's next profile.
     qv::redux::StateDict updateCommonStateForDeleteProfile(qv::redux::StateDict tree, const QVariant& payload,
                                                            QList<ProfileEffect>& effects) const;
+    // The daemon's answer to an apply or a copy of the edit window: (code, saved common data, the edit
+    // slice's new lists, selection and form). Stores the common data; the edit slice takes the lists
+    // and the form, a copy its selection too, an apply is reported as saved.
+    qv::redux::StateDict updateCommonStateForEditSave(qv::redux::StateDict tree, const QVariant& payload,
+                                                      bool copy, QList<ProfileEffect>& effects) const;
     // The daemon's answer to a scanner change {"ErrorCode", "DeviceSerialNo", "Profiles", "Devices",
     // "NoProfileNotice"}: the scanner becomes the selected one and the scan window's slice is rebuilt
     // for it; code 5 marks it disconnected first, any other code but 0 is reported and changes nothing.
