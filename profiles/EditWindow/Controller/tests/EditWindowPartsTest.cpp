@@ -82,6 +82,62 @@ TEST(EditWindowRules, CopyLimits) {
     }
 }
 
+TEST(EditWindowRules, SaveResultCodes) {
+    using K = SaveResultAlert::Kind;
+    const struct {
+        qint64 code;
+        bool changed;
+        bool success;
+        K kind;
+        qint64 shown;
+        bool sync;
+    } cases[] = {
+        {0, true, true, K::none, 0, false},
+        {32, false, true, K::none, 0, false}, // an icon code without unsaved edits is a success
+        {4144, false, true, K::none, 0, false},
+        {32, true, false, K::managerError, 32, true},
+        {48, true, false, K::managerError, 48, true},
+        {16, true, false, K::uiError, 23, true},
+        {4112, true, false, K::uiError, 23, false},
+        {19, false, false, K::managerError, 19, true},
+        {25, false, false, K::version, 25, false},
+        {4121, false, false, K::version, 4121, false},
+        {4130, false, false, K::managerError, 4130, false},
+        {4099, false, false, K::managerError, 4099, false},
+        {20, false, false, K::storeError, 20, false},
+        {1, false, false, K::storeError, 1, false},
+        {40, false, false, K::storeError, 40, false},
+        {12, false, false, K::none, 12, false}, // no case of its own: the indicator only closes
+        {9999, false, false, K::none, 9999, false},
+    };
+    for (const auto& c : cases) {
+        const SaveResultAlert r = saveResultAlert(c.code, c.changed);
+        EXPECT_EQ(r.success, c.success) << c.code;
+        EXPECT_EQ(r.kind, c.kind) << c.code;
+        if (!c.success) EXPECT_EQ(r.code, c.shown) << c.code;
+        EXPECT_EQ(r.syncAnswer, c.sync) << c.code;
+    }
+}
+
+TEST(EditWindowRules, ArabicNotice) {
+    const struct {
+        bool arabic;
+        qint64 type;
+        const char* firmware;
+        bool off;
+        bool shown;
+    } cases[] = {
+        {true, 19, "0H00", false, true}, // equal is not later
+        {true, 19, "0G99", false, true},  {true, 19, "0H01", false, false},
+        {true, 19, "0h00", false, false}, // by character code, lower case sorts later
+        {true, 19, "0H00", true, false},  // turned off
+        {true, 17, "0H00", false, false}, {false, 19, "0H00", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(needsArabicNotice(c.arabic, c.type, QString::fromLatin1(c.firmware), c.off), c.shown)
+            << c.type << " " << c.firmware;
+}
+
 TEST(EditWindowRules, PagingStaysWithinTheEnds) {
     EXPECT_EQ(pagedX(0, 900, 630, true), 50);
     EXPECT_EQ(pagedX(250, 900, 630, true), 270);
