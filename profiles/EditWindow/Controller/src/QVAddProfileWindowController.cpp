@@ -4,6 +4,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/edit/ProfileNames.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVTaskController.h"
@@ -16,6 +17,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/Appearance.h"
@@ -78,7 +80,18 @@ void showUIError(QWidget* window, qint64 raw, const QVariantList& arguments = {}
     settingform::showUIErrorAlert(window, raw, arguments, std::move(callback));
 }
 
-constexpr qint64 kUITypeCancel = 0, kUITypeAddDestroy = 5, kUITypeNameEmpty = 6;
+constexpr qint64 kUITypeCancel = 0, kUITypeSameName = 2, kUITypeAddDestroy = 5, kUITypeNameEmpty = 6;
+
+// Who the current user is, for the names of the user's profiles.
+profile_names::Owners nameOwners() {
+    profile_names::Owners o;
+    if (const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState()))
+        o.commonUserID = common->UserID;
+    if (const auto account = qv::dazu::qcloudInfoReader()(QStringLiteral("AccountID"));
+        account && account->typeId() == QMetaType::QString)
+        o.accountID = account->toString();
+    return o;
+}
 constexpr qint64 kUIDeviceInUseForAdd = 22;
 
 QString newProfileID() {
@@ -727,7 +740,8 @@ void QVAddProfileWindowController::reloadCommonState() {
 void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     if (saving_ || !form_ || !qvDisplayObject) return;
     QWidget* w = window();
-    const QString name = form_->txtProfileName ? form_->txtProfileName->text().trimmed() : QString();
+    const QString name =
+        profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
     if (name.isEmpty()) {
         showUIError(w, kUITypeNameEmpty);
         if (form_->txtProfileName) form_->txtProfileName->setFocus();
@@ -743,9 +757,43 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
         return;
     }
     bChangeAndSaveTemplate = sender == btnCancel_;
+    if (sameNameCheck()) {
+        newProfileName = profile_names::freeName(
+            name, qvSelectProfiles, qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject)),
+            nameOwners());
+        const QPointer<QVAddProfileWindowController> self(this);
+        showUIError(w, kUITypeSameName, {name, newProfileName}, [self](int answer) {
+            if (self) self->addSameCallBack(answer);
+        });
+        return;
+    }
     if (qvDisplayObject->SettingName) qvDisplayObject->SettingName->strValue = name;
     if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-        qvDisplayObject->Explanation->strValue = qvDisplayObject->Explanation->strValue->trimmed();
+        qvDisplayObject->Explanation->strValue =
+            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    addProfileToDevice();
+}
+
+bool QVAddProfileWindowController::sameNameCheck() const {
+    if (!form_ || !qvDisplayObject) return false;
+    const QString name =
+        profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
+    // Without common settings every name of the scanner counts.
+    return profile_names::nameTaken(name, qvSelectProfiles,
+                                    qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject)),
+                                    nameOwners(), QString(), true);
+}
+
+void QVAddProfileWindowController::addSameCallBack(int response) {
+    if (response != settingform::kFirstButton || !qvDisplayObject) {
+        bChangeAndSaveTemplate = false;
+        return;
+    }
+    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
+    qvDisplayObject->SettingName->strValue = newProfileName;
+    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
+        qvDisplayObject->Explanation->strValue =
+            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
     addProfileToDevice();
 }
 

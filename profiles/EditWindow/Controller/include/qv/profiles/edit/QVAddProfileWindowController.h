@@ -125,6 +125,12 @@ public:
     QList<QVProfile> qvAllProfiles;
     bool bProfileChanged = false;
     bool bChangeAndSaveTemplate = false;
+    // The free name proposed when the typed one is taken.
+    QString newProfileName;
+    // Whether the typed name is taken among the scanner's profiles of the user.
+    bool sameNameCheck() const;
+    // The answer to the same-name question: the first button saves under the proposal.
+    void addSameCallBack(int response);
     // The row picked while the form had unsaved changes; selected after the save or "don't save".
     QPersistentModelIndex selectItem;
     // The template rows picked during this opening, newest last.
