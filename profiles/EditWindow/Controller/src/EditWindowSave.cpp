@@ -9,6 +9,7 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/edit/AINotices.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
 #include "qv/profiles/edit/ProfileNames.h"
@@ -74,26 +75,10 @@ profile_names::Owners owners() {
     return o;
 }
 
-// The short titles of the document types in the service message.
+// The short title of a document type, as messages and default names show it.
 QString docTypeTitle(qint64 type) {
-    switch (type) {
-    case 0:
-        return localizedString(QStringLiteral("IDS_DOCTYPE_AUTO_SIMPLE"));
-    case 1:
-        return localizedString(QStringLiteral("IDS_DOCTYPE_DOCUMENT_SIMPLE"));
-    case 2:
-        return localizedString(QStringLiteral("IDS_DOCTYPE_BUSINESSCARD_SIMPLE"));
-    case 3:
-        return localizedString(QVProfileCommon::getDeviceIsAE(QVProfileCommon::currentState()) == 1
-                                   ? QStringLiteral("IDS_DOCTYPERECEIPTAE_SIMPLE")
-                                   : QStringLiteral("IDS_DOCTYPE_RECEIPT_SIMPLE"));
-    case 4:
-        return localizedString(QStringLiteral("IDS_DOCTYPE_PHOTO_SIMPLE"));
-    case 5:
-        return localizedString(QStringLiteral("IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"));
-    default:
-        return {};
-    }
+    if (type < 0 || type > 5) return {};
+    return localizedString(QString::fromLatin1(title(static_cast<QVDocType>(type), true)));
 }
 
 std::optional<QVDevice> selectDevice() {

@@ -1128,6 +1128,11 @@ void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action,
 }
 
 void installEditWindows() {
+    // The form names a new profile by its destination, service and document type.
+    settingform::QVProfileContentController::profileNameBuilder() = [](const QVDisplayObject& d,
+                                                                       qint64 docType) {
+        return CommonFuncForEdit::getProfileName(d, docType);
+    };
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVEditProfileWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVEditProfileWindowController(parent); });

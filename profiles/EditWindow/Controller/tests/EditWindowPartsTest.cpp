@@ -7,6 +7,7 @@
 #include "qv/profiles/edit/QVEditProfileWindowController.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 
+#include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/UserColors.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/edit/AddEditState.h"
@@ -136,6 +137,38 @@ TEST(EditWindowRules, ArabicNotice) {
     for (const auto& c : cases)
         EXPECT_EQ(needsArabicNotice(c.arabic, c.type, QString::fromLatin1(c.firmware), c.off), c.shown)
             << c.type << " " << c.firmware;
+}
+
+TEST(EditWindowRules, DefaultNames) {
+    const auto object = [](qint64 destination, qint64 docType, std::optional<QString> service) {
+        QVDisplayObject d;
+        if (!d.Destination) d.Destination = ControlPtr::create();
+        if (!d.DocType) d.DocType = ControlPtr::create();
+        d.Destination->value = destination;
+        d.DocType->value = docType;
+        if (!d.QCloudConfig) d.QCloudConfig = QSharedPointer<QVCloudConfigObject>::create();
+        if (!d.QCloudConfig->ExternalService) d.QCloudConfig->ExternalService = ControlPtr::create();
+        d.QCloudConfig->ExternalService->strValue = service;
+        return d;
+    };
+    const QString receipt = localizedString(QStringLiteral("IDS_DOCTYPE_RECEIPT_SIMPLE"));
+    const QString service = localizedString(QStringLiteral("IDS_DESTINATION_SERVICE"));
+    const struct {
+        const char* what;
+        QVDisplayObject d;
+        qint64 autoType;
+        QString name;
+    } cases[] = {
+        {"folder, automatic", object(0, 0, std::nullopt), 3,
+         localizedString(QStringLiteral("IDS_NAME_AUTO_FOLDER"))},
+        {"folder, receipts", object(0, 3, std::nullopt), 3, "Folder (" + receipt + ")"},
+        {"service none, receipts", object(2, 3, QStringLiteral("none")), 3, receipt + " to " + service},
+        {"unknown service, automatic", object(2, 0, QStringLiteral("Nowhere")), 3, service + " (automatic)"},
+        {"network folder", object(4, 3, std::nullopt), 3, "Network folder (" + receipt + ")"},
+        {"shared folder", object(1, 3, std::nullopt), 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommonFuncForEdit::getProfileName(c.d, c.autoType), c.name) << c.what;
 }
 
 TEST(EditWindowRules, PagingStaysWithinTheEnds) {
