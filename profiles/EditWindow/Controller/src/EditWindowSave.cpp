@@ -516,6 +516,76 @@ void QVEditProfileWindowController::changeProfileSyncToScan() {
         });
 }
 
+// ---- what the daemon and the scanners report --------------------------------------------------
+
+void QVEditProfileWindowController::showProfileSyncMsg(const QVariantMap& userInfo) {
+    const QVariant value = userInfo.value(QStringLiteral("Error Code"));
+    if (!value.isValid() || !value.canConvert<qint64>()) return;
+    // Codes without a message of their own (success among them) show nothing.
+    const qint64 code = value.toLongLong();
+    QWidget* w = window();
+    const auto sync = [this](int a) { profileSyncCallBack(a); };
+    switch (code) {
+    case 16:
+    case 4112:
+        settingform::showUIErrorAlert(w, bCreateByUser ? 23 : 24, {}, {});
+        break;
+    case 25:
+    case 4121:
+        settingform::showVersionAlert(w);
+        break;
+    case 4130:
+        isSaveProfileToScanViewForNP = false;
+        settingform::showManagerErrorAlert(w, code, {});
+        break;
+    case 41:
+    case 48:
+    case 4137:
+    case 4144:
+        settingform::showManagerErrorAlert(w, code, sync);
+        break;
+    case 19:
+    case 4115:
+    case 32:
+    case 4099:
+    case 4129:
+    case 4131:
+    case 4132:
+    case 4133:
+    case 4134:
+    case 39:
+        settingform::showManagerErrorAlert(w, code, {});
+        break;
+    default:
+        break;
+    }
+}
+
+void QVEditProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {
+    if (qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch()) return;
+    const QVariant selected = userInfo.value(QLatin1String(COMMON_KEY_SELECTDEVICE));
+    if (selected.typeId() != QMetaType::QVariantMap) return;
+    const QVariantMap device = selected.toMap();
+    const QVariant stateValue = device.value(QStringLiteral("State"));
+    const qint64 state = stateValue.canConvert<qint64>() ? stateValue.toLongLong() : 3;
+    currentHoldState = 1;
+    QWidget* w = window();
+    // A scanner that went (disconnected, or taken by another computer) is told once per opening.
+    if (valueOf(qvDisplayObject ? qvDisplayObject->Destination : ControlPtr()) != 4 &&
+        (state == 4 || state == 6) && w && w->isVisible() && !deviceDisconnectMsgShow &&
+        (deviceType == 17 || deviceType == 19 || deviceType == 51)) {
+        deviceDisconnectMsgShow = true;
+        settingform::showPlainAlert(w, "IDS_MSG_DEVICEDISCONNECT");
+    }
+}
+
+void QVEditProfileWindowController::getSelDeviceCurrentHoldState(const QVariantMap& userInfo) {
+    const QVariant v = userInfo.value(QStringLiteral("CurrentHoldState"));
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||
+        v.typeId() == QMetaType::ULongLong)
+        currentHoldState = v.toLongLong();
+}
+
 // ---- leaving the window -----------------------------------------------------------------------
 
 bool QVEditProfileWindowController::dispatchReload() {

@@ -270,6 +270,25 @@ void QVEditProfileWindowController::buildWindow() {
                                              },
                                              Qt::QueuedConnection);
                                      });
+    // The daemon's result of a profile synchronisation, the selected scanner's state and hold state.
+    const auto onMainWith = [self](void (QVEditProfileWindowController::*method)(const QVariantMap&)) {
+        return [self, method](const qv::Notification& n) {
+            const QVariantMap info = n.userInfo;
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, method, info] {
+                    if (self) (self.data()->*method)(info);
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    observers_ << center.addObserver(QStringLiteral("QVprofileSyncFailed"), nullptr,
+                                     onMainWith(&QVEditProfileWindowController::showProfileSyncMsg));
+    observers_ << center.addObserver(QStringLiteral("QVDeviceStateChange"), nullptr,
+                                     onMainWith(&QVEditProfileWindowController::deviceStateChange));
+    observers_ << center.addObserver(
+        QStringLiteral("QVSelDeviceCurrentHoldState"), nullptr,
+        onMainWith(&QVEditProfileWindowController::getSelDeviceCurrentHoldState));
     windowDidLoad();
     windowUpdate();
 }

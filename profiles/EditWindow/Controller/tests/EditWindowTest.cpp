@@ -18,6 +18,7 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/BundleIds.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
@@ -626,6 +627,29 @@ TEST_F(EditWindow, SavingWhileSwitchingAppliesAndSelects) {
     EXPECT_FALSE(e->bProfileChanged);
     EXPECT_TRUE(e->window()->isVisible());
     EXPECT_EQ(e->tile(1)->textField()->text(), "Letters to keep");
+}
+
+// What the daemon and the scanners report while the window is open: a failed profile
+// synchronisation has its message; a scanner that went is told once per opening.
+TEST_F(EditWindow, SyncResultsAndTheLostScannerAreTold) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    auto& center = qv::NotificationCenter::defaultCenter();
+    const qsizetype shown = alerts->alerts().size();
+    center.post(QStringLiteral("QVprofileSyncFailed"), nullptr, {{"Error Code", 19}});
+    center.post(QStringLiteral("QVprofileSyncFailed"), nullptr, {{"Error Code", 0}});
+    center.post(QStringLiteral("QVprofileSyncFailed"), nullptr, {{"Error Code", 77}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return alerts->alerts().size() == shown + 1; }));
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILESYNC");
+    const QVariantMap gone{{"SelectDevice", QVariantMap{{"DeviceSerialNo", "SCANWIN0001"}, {"State", 4}}}};
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVSelDeviceCurrentHoldState"), nullptr, {{"CurrentHoldState", 3}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->currentHoldState == 3; }));
+    settle();
+    ASSERT_EQ(alerts->alerts().size(), shown + 2);
+    EXPECT_EQ(alerts->alerts().last().message, localizedString(QStringLiteral("IDS_MSG_DEVICEDISCONNECT")));
+    EXPECT_TRUE(e->deviceDisconnectMsgShow);
 }
 
 // The last test: Cancel and the close button go through the store, which closes the window.

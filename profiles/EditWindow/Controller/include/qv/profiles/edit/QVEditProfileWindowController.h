@@ -122,6 +122,12 @@ public:
     void noActionPCallBack(int response);
     // Tells the daemon which profile the selected scanner now uses.
     void changeProfileSyncToScan();
+    // "QVprofileSyncFailed": the message of the daemon's result code of a profile synchronisation.
+    void showProfileSyncMsg(const QVariantMap& userInfo);
+    // "QVDeviceStateChange": the hold state, and once per opening the message that the scanner went.
+    void deviceStateChange(const QVariantMap& userInfo);
+    // "QVSelDeviceCurrentHoldState".
+    void getSelDeviceCurrentHoldState(const QVariantMap& userInfo);
     // Reads the profile state again from the daemon, which drops the form's changes and closes the
     // window; `clearAlways`: a failed dispatch clears `bWindowClose` whatever the indicator says.
     void reloadProfiles(bool clearAlways);
