@@ -691,21 +691,22 @@ void QVEditProfileWindowController::applyProfileAction() {
     if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
         qvDisplayObject->Explanation->strValue =
             profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
-    applySameCallBack(kFirstButton + 100);
+    applyNamedProfile();
 }
 
 void QVEditProfileWindowController::applySameCallBack(int response) {
-    // `kFirstButton + 100`: the apply without a name question, the name already taken in.
-    if (response != kFirstButton && response != kFirstButton + 100) return;
+    if (response != kFirstButton || !qvDisplayObject) return;
+    qvDisplayObject = qvDisplayObject->copy();
+    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
+    qvDisplayObject->SettingName->strValue = newProfileName;
+    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
+        qvDisplayObject->Explanation->strValue =
+            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    applyNamedProfile();
+}
+
+void QVEditProfileWindowController::applyNamedProfile() {
     if (!qvDisplayObject || !form_) return;
-    if (response == kFirstButton) {
-        qvDisplayObject = qvDisplayObject->copy();
-        if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
-        qvDisplayObject->SettingName->strValue = newProfileName;
-        if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-            qvDisplayObject->Explanation->strValue =
-                profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
-    }
     const auto device = selectDevice();
     const auto stored = findProfile(arrMain, selectProfileID);
     if (!device || !stored) {

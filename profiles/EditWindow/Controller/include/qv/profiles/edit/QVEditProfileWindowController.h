@@ -142,6 +142,8 @@ public:
     // ---- apply, copy, delete ----
     void applyProfileAction();
     void applySameCallBack(int response);
+    // The apply once the form holds its name: the profile built, the Arabic-text notice, the apply.
+    void applyNamedProfile();
     void applyProfile();
     void copyProfile();
     void copyProfileCommand();
