@@ -152,13 +152,9 @@ void showArabicNotice(QVEditProfileWindowController* window,
 }
 
 // A reply from the daemon's threads, run on the GUI thread while the window is there.
-template <class F> void onMain(QPointer<QVEditProfileWindowController> self, F step) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, step = std::move(step)]() mutable {
-            if (self) step(self.data());
-        },
-        Qt::QueuedConnection);
+template <class F>
+void onMain(const std::shared_ptr<ReplyInbox>& inbox, QVEditProfileWindowController* window, F step) {
+    ReplyInbox::post(inbox, [window, step = std::move(step)]() mutable { step(window); });
 }
 
 } // namespace
@@ -401,15 +397,16 @@ void QVEditProfileWindowController::saveEditProfile() {
     selectProfileForSaveEdit = profile;
     const qint64 forNP = kind == 4 && !isAutoSelAfterDelete && bCreateByUser ? 1 : 0;
     waitingForDaemon = true;
-    const QPointer<QVEditProfileWindowController> self(this);
+    const std::shared_ptr<ReplyInbox> inbox = inbox_;
     QVTaskController::shared().XPCProfileSaveAll(
         lists.all, lists.devices, id, forNP, qint64(0),
-        [self, kind](qint64 code) {
-            onMain(self, [code, kind](QVEditProfileWindowController* e) { e->saveResult(code, kind); });
+        [inbox, self = this, kind](qint64 code) {
+            onMain(inbox, self,
+                   [code, kind](QVEditProfileWindowController* e) { e->saveResult(code, kind); });
         },
-        [self](const QVXPCError& error) {
+        [inbox, self = this](const QVXPCError& error) {
             const qint64 code = qint64(error.code);
-            onMain(self, [code](QVEditProfileWindowController* e) {
+            onMain(inbox, self, [code](QVEditProfileWindowController* e) {
                 e->waitingForDaemon = false;
                 QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
                 if (code == 0) return;

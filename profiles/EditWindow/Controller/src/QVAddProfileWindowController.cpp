@@ -102,28 +102,13 @@ QString newProfileID() {
 
 // Answers of the cloud checks and of the daemon, from their threads to the GUI thread: kept under a
 // lock, and only the method's name goes through the event queue. A gone controller takes none.
-struct QVAddProfileWindowController::Inbox {
-    std::mutex mutex;
-    QObject* owner = nullptr;
-    QList<std::function<void()>> steps;
-};
-
-void QVAddProfileWindowController::postReply(const std::shared_ptr<Inbox>& inbox,
+void QVAddProfileWindowController::postReply(const std::shared_ptr<ReplyInbox>& inbox,
                                              std::function<void()> step) {
-    std::lock_guard lock(inbox->mutex);
-    if (!inbox->owner) return;
-    inbox->steps << std::move(step);
-    QMetaObject::invokeMethod(inbox->owner, "runReplies", Qt::QueuedConnection);
+    ReplyInbox::post(inbox, std::move(step));
 }
 
 void QVAddProfileWindowController::runReplies() {
-    QList<std::function<void()>> taken;
-    {
-        std::lock_guard lock(inbox_->mutex);
-        taken.swap(inbox_->steps);
-    }
-    for (const auto& step : taken)
-        step();
+    inbox_->run();
 }
 
 // ---- the outline ------------------------------------------------------------------------------
@@ -186,8 +171,7 @@ void QVTemplateOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---- the controller ---------------------------------------------------------------------------
 
 QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
-    : QVAddProfileWndController(parent), inbox_(std::make_shared<Inbox>()) {
-    inbox_->owner = this;
+    : QVAddProfileWndController(parent), inbox_(std::make_shared<ReplyInbox>(this, "runReplies")) {
     qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
     qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
     const auto& env = NSProfileMethods::shared().environment();
@@ -196,11 +180,7 @@ QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
 }
 
 QVAddProfileWindowController::~QVAddProfileWindowController() {
-    {
-        std::lock_guard lock(inbox_->mutex);
-        inbox_->owner = nullptr;
-        inbox_->steps.clear();
-    }
+    inbox_->close();
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
 }
@@ -469,7 +449,7 @@ void QVAddProfileWindowController::reloadOutlineView() {
     // Whose profiles count as the user's is decided here, on the GUI thread.
     std::optional<bool> localSP;
     if (device) localSP = hasLocalSP(*device, profiles, mine);
-    const std::shared_ptr<Inbox> inbox = inbox_;
+    const std::shared_ptr<ReplyInbox> inbox = inbox_;
     std::thread([this, inbox, checks, type, generation, localSP] {
         CheckResult r;
         r.generation = generation;
@@ -886,7 +866,7 @@ void QVAddProfileWindowController::addProfileToDevice() {
     saving_ = true;
     updateCover();
     QVProfileIndicator::Shared(QVProfileWndID::AddProfile).showIndicatorWindow(window());
-    const std::shared_ptr<Inbox> inbox = inbox_;
+    const std::shared_ptr<ReplyInbox> inbox = inbox_;
     const bool forNP = kind == QVDestination::Destination_NetworkFolder;
     const QString serial = selected.DeviceSerialNo;
     const std::optional<QVProfile> carried = selected.DeviceType == 51 || selected.DeviceType == 52

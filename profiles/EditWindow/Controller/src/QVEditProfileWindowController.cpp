@@ -135,7 +135,8 @@ QString QVEditProfileWindowController::PASTEBOARDTYPE() {
 
 QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
     : QVEditProfileWndController(parent), qvDisplayObject(QSharedPointer<QVDisplayObject>::create()),
-      qvDisplayObjectCopy(QSharedPointer<QVDisplayObject>::create()) {
+      qvDisplayObjectCopy(QSharedPointer<QVDisplayObject>::create()),
+      inbox_(std::make_shared<ReplyInbox>(this, "runReplies")) {
     // The answers of the list's questions and the menu's Copy.
     destroyCallBack = [this](int answer) { switchProfileCallBack(answer); };
     deleteCallBack = [this](int answer) { deleteProfileAnswer(answer); };
@@ -154,7 +155,12 @@ QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
     };
 }
 
+void QVEditProfileWindowController::runReplies() {
+    inbox_->run();
+}
+
 QVEditProfileWindowController::~QVEditProfileWindowController() {
+    inbox_->close();
     // Off the store before this object goes: the store's thread must not reach it half destroyed.
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
@@ -271,15 +277,11 @@ void QVEditProfileWindowController::buildWindow() {
                                              Qt::QueuedConnection);
                                      });
     // The daemon's result of a profile synchronisation, the selected scanner's state and hold state.
-    const auto onMainWith = [self](void (QVEditProfileWindowController::*method)(const QVariantMap&)) {
-        return [self, method](const qv::Notification& n) {
+    const auto onMainWith = [inbox = inbox_,
+                             this](void (QVEditProfileWindowController::*method)(const QVariantMap&)) {
+        return [inbox, method, window = this](const qv::Notification& n) {
             const QVariantMap info = n.userInfo;
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, method, info] {
-                    if (self) (self.data()->*method)(info);
-                },
-                Qt::QueuedConnection);
+            ReplyInbox::post(inbox, [window, method, info] { (window->*method)(info); });
         };
     };
     observers_ << center.addObserver(QStringLiteral("QVprofileSyncFailed"), nullptr,

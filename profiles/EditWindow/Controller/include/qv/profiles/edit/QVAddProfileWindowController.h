@@ -8,6 +8,7 @@
 // (installEditWindows) and opens it for the scan window's Add command.
 
 #include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/edit/TemplateCatalogue.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
@@ -164,9 +165,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Inbox;
-    static void postReply(const std::shared_ptr<Inbox>& inbox, std::function<void()> step);
-    std::shared_ptr<Inbox> inbox_;
+    static void postReply(const std::shared_ptr<ReplyInbox>& inbox, std::function<void()> step);
+    std::shared_ptr<ReplyInbox> inbox_;
     struct CheckResult {
         quint64 generation = 0;
         bool qcloud = false, email = false;

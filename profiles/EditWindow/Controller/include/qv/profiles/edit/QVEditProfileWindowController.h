@@ -10,6 +10,7 @@
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
+#include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
 
@@ -277,6 +278,10 @@ public:
     QMenu* lastContextMenu() const { return lastMenu_; }
     QVEditProfileListItemBackView* tile(int item) const;
 
+    // The daemon's replies come back through this inbox to the GUI thread.
+    std::shared_ptr<ReplyInbox> replies() const { return inbox_; }
+    Q_INVOKABLE void runReplies();
+
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -317,6 +322,7 @@ private:
     bool startupPending_ = false;
     bool closing_ = false;
     QList<qv::ObserverToken> observers_;
+    std::shared_ptr<ReplyInbox> inbox_;
 };
 
 } // namespace qv::profiles
