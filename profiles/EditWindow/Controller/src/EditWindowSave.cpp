@@ -198,6 +198,13 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged) {
     }
 }
 
+bool needsEScanModeNotice(const QVProfile& current, bool supported) {
+    if (supported) return false;
+    for (const QVConfig& c : current.Configs)
+        if (c.EScanMode == 1) return true;
+    return false;
+}
+
 bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff) {
     // Plain comparison by character code, as the firmware names its versions.
     return arabic && deviceType == 19 && QString::compare(firmwareVersion, QLatin1String("0H00")) <= 0 &&
@@ -511,6 +518,33 @@ void QVEditProfileWindowController::changeProfileSyncToScan() {
                              .arg(e.localizedFailureReason)
                              .arg(e.code));
         });
+}
+
+// ---- the v-ozav mode ---------------------------------------------------------------------------
+
+void QVEditProfileWindowController::runEScanModeCheck() {
+    const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+    if (!common) return;
+    const auto profiles = profilesFrom(common->value(QLatin1String(COMMON_KEY_PROFILES)));
+    const auto device = deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    if (!profiles || !device) return;
+    const auto current = findProfile(*profiles, device->CurrentProfileID);
+    if (!current ||
+        !needsEScanModeNotice(*current, NSProfileMethods::shared().eScanModeSupportCheck(device->DeviceType)))
+        return;
+    settingform::showUIErrorAlert(window(), 20, {}, [this](int answer) { eScanModeCallBack(answer); });
+}
+
+void QVEditProfileWindowController::eScanModeCallBack(int response) {
+    if (response == kFirstButton) {
+        // The profile as the form shows it, without the mode the scanner lacks, is written.
+        applyProfileAction();
+        return;
+    }
+    QVProfileIndicator& indicator = QVProfileIndicator::Shared(QVProfileWndID::EditProfile);
+    bWindowClose = indicator.showIndicatorWindow(window());
+    changeProfileSyncToScan();
+    if (!dispatchReload() && indicator.closeIndicatorWindow()) bWindowClose = false;
 }
 
 // ---- what the daemon and the scanners report --------------------------------------------------

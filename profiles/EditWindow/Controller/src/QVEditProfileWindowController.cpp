@@ -141,6 +141,7 @@ QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
     destroyCallBack = [this](int answer) { switchProfileCallBack(answer); };
     deleteCallBack = [this](int answer) { deleteProfileAnswer(answer); };
     copyProfileAction = [this] { copyProfileCommand(); };
+    eScanModeCheck = [this] { runEScanModeCheck(); };
     // The scan window of the entry controller that owns this window.
     const auto scan = [this]() -> QVScanViewWndController* {
         return this->parent() ? this->parent()->findChild<QVScanViewWndController*>() : nullptr;

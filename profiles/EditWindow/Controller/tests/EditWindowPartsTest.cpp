@@ -8,6 +8,7 @@
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/UserColors.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/edit/AddEditState.h"
@@ -169,6 +170,17 @@ TEST(EditWindowRules, DefaultNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommonFuncForEdit::getProfileName(c.d, c.autoType), c.name) << c.what;
+}
+
+TEST(EditWindowRules, EScanModeNotice) {
+    QVProfile p;
+    p.Configs = {QVConfig{}, QVConfig{}};
+    EXPECT_FALSE(needsEScanModeNotice(p, false));
+    p.Configs[1].EScanMode = 1;
+    EXPECT_TRUE(needsEScanModeNotice(p, false));
+    EXPECT_FALSE(needsEScanModeNotice(p, true));
+    // Never supported on a Finchi, elsewhere only in Japan.
+    EXPECT_FALSE(NSProfileMethods::shared().eScanModeSupportCheck(31));
 }
 
 TEST(EditWindowRules, PagingStaysWithinTheEnds) {

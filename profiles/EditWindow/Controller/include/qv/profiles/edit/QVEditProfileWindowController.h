@@ -68,6 +68,10 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged);
 // later than "0H00", the interface Arabic, and the notice not turned off.
 bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff);
 
+// Whether the opening check warns of the scanner's current profile: one of its document types uses
+// the v-ozav mode, which the scanner does not support.
+bool needsEScanModeNotice(const QVProfile& current, bool supported);
+
 // The help topic of the edit window for a form's destination.
 QString editHelpTopic(qint64 destination);
 
@@ -140,6 +144,9 @@ public:
     void switchProfileCallBack(int response);
     // Applies the stored selection once the window shows no sheet.
     void checkSheetClose();
+    // The opening check of the v-ozav mode and the answer to its message.
+    void runEScanModeCheck();
+    void eScanModeCallBack(int response);
     // ---- apply, copy, delete ----
     void applyProfileAction();
     void applySameCallBack(int response);
