@@ -6,6 +6,7 @@
 
 #include "QVMonitorConfigController.h"
 
+#include "qv/SuiteIdentifiers.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
@@ -198,6 +199,18 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged) {
     }
 }
 
+bool sharePointSettingsReady(bool configured, const QVariant& showSetting) {
+    if (configured) return true;
+    const bool integer =
+        showSetting.typeId() == QMetaType::Int || showSetting.typeId() == QMetaType::LongLong ||
+        showSetting.typeId() == QMetaType::UInt || showSetting.typeId() == QMetaType::ULongLong;
+    return integer && showSetting.toLongLong() != 1;
+}
+
+QString sharePointSettingsDomain() {
+    return QLatin1String(qv::kSuitePrefix) + QStringLiteral(".HandOffSharePointOnlineSetting");
+}
+
 bool needsEScanModeNotice(const QVProfile& current, bool supported) {
     if (supported) return false;
     for (const QVConfig& c : current.Configs)
@@ -266,7 +279,18 @@ bool QVEditProfileWindowController::profileSaveCheck() {
         settingform::showUIErrorAlert(w, kUIMailAddressCheck, {}, {});
         return false;
     }
-    return true;
+    if (valueOf(d.ApplicationID) != 411) return true;
+    // The SharePoint Online hand-off saves only once its settings have been shown; else they open.
+    const QVariant shown = qv::Defaults(sharePointSettingsDomain()).value(QStringLiteral("ShowSetting"));
+    if (sharePointSettingsReady(false, shown)) return true;
+    QTimer::singleShot(100, this, [this] { settingAction(); });
+    return false;
+}
+
+void QVEditProfileWindowController::settingAction() {
+    if (coverViewForMenu_ && coverViewForMenu_->parentWidget()) coverViewForMenu_->setParent(nullptr);
+    setSharePointShowSetting(1);
+    if (form_ && form_->folderPane) form_->folderPane->appSettingAction();
 }
 
 bool QVEditProfileWindowController::sameNameCheck(bool typeCopy) {

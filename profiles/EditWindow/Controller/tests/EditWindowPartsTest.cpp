@@ -183,6 +183,26 @@ TEST(EditWindowRules, EScanModeNotice) {
     EXPECT_FALSE(NSProfileMethods::shared().eScanModeSupportCheck(31));
 }
 
+TEST(EditWindowRules, SharePointSettingsReady) {
+    const struct {
+        bool configured;
+        QVariant shown;
+        bool ready;
+    } cases[] = {
+        {false, QVariant(), false}, // no settings file
+        {false, QVariant(qint64(0)), true},
+        {false, QVariant(2), true},
+        {false, QVariant(qint64(1)), false},
+        {false, QVariant(QStringLiteral("0")), false}, // not an integer
+        {true, QVariant(qint64(1)), true},             // a configured launch entry passes whatever
+        {true, QVariant(), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sharePointSettingsReady(c.configured, c.shown), c.ready)
+            << c.shown.toString().toStdString();
+    EXPECT_TRUE(sharePointSettingsDomain().endsWith(".HandOffSharePointOnlineSetting"));
+}
+
 TEST(EditWindowRules, PagingStaysWithinTheEnds) {
     EXPECT_EQ(pagedX(0, 900, 630, true), 50);
     EXPECT_EQ(pagedX(250, 900, 630, true), 270);

@@ -68,6 +68,12 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged);
 // later than "0H00", the interface Arabic, and the notice not turned off.
 bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff);
 
+// Whether the SharePoint Online hand-off is set up enough to save: its launch entry is configured,
+// or its settings hold an integer "ShowSetting" other than 1 (`showSetting`, invalid when absent).
+bool sharePointSettingsReady(bool configured, const QVariant& showSetting);
+// The settings domain of the SharePoint Online hand-off program.
+QString sharePointSettingsDomain();
+
 // Whether the opening check warns of the scanner's current profile: one of its document types uses
 // the v-ozav mode, which the scanner does not support.
 bool needsEScanModeNotice(const QVProfile& current, bool supported);
@@ -144,6 +150,8 @@ public:
     void switchProfileCallBack(int response);
     // Applies the stored selection once the window shows no sheet.
     void checkSheetClose();
+    // Opens the settings of the form's send-to application, asking it to show its setting page.
+    void settingAction();
     // The opening check of the v-ozav mode and the answer to its message.
     void runEScanModeCheck();
     void eScanModeCallBack(int response);
