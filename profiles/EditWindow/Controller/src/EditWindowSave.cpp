@@ -289,8 +289,7 @@ bool QVEditProfileWindowController::profileSaveCheck() {
 
 void QVEditProfileWindowController::settingAction() {
     if (coverViewForMenu_ && coverViewForMenu_->parentWidget()) coverViewForMenu_->setParent(nullptr);
-    setSharePointShowSetting(1);
-    if (form_ && form_->folderPane) form_->folderPane->appSettingAction();
+    if (form_ && form_->folderPane) form_->folderPane->appSettingAction(true);
 }
 
 bool QVEditProfileWindowController::sameNameCheck(bool typeCopy) {
