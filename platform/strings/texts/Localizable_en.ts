@@ -1274,7 +1274,7 @@
     </message>
     <message>
         <source>IDS_DESTINATIONNETWORKFOLDER_SAVE</source>
-        <translation>Save to a network folder</translation>
+        <translation>Network folder (%@)</translation>
     </message>
     <message>
         <source>IDS_DESTINATION_FOLDER</source>
@@ -3378,7 +3378,7 @@
     </message>
     <message>
         <source>IDS_MSG_SAMENAMEMSG</source>
-        <translation>That name is already in use.</translation>
+        <translation>The name “%1” is already in use. Save the profile as “%2”?</translation>
     </message>
     <message>
         <source>IDS_MSG_SAMEUSERNAME</source>
@@ -4482,7 +4482,7 @@
     </message>
     <message>
         <source>IDS_NAME_AUTO_SERVICE</source>
-        <translation>Service (automatic)</translation>
+        <translation>%@ (automatic)</translation>
     </message>
     <message>
         <source>IDS_NAME_CHECK_BEFORE_SEND</source>
@@ -4490,7 +4490,7 @@
     </message>
     <message>
         <source>IDS_NAME_FOLDER</source>
-        <translation>Folder</translation>
+        <translation>Folder (%@)</translation>
     </message>
     <message>
         <source>IDS_NAME_SAVE_ONLY_IMAGE</source>
@@ -4498,7 +4498,7 @@
     </message>
     <message>
         <source>IDS_NAME_SERVICE</source>
-        <translation>Service</translation>
+        <translation>%@ to %@</translation>
     </message>
     <message>
         <source>IDS_NAME_SHAREFOLDER</source>

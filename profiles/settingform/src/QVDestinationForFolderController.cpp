@@ -594,7 +594,7 @@ void QVDestinationForFolderController::errorAECallBack(int) {
             popApplications->setCurrentIndex(i);
 }
 
-void QVDestinationForFolderController::appSettingAction() {
+void QVDestinationForFolderController::appSettingAction(bool showSetting) {
     const QVDisplayAppObject* entry = entryFor(itemTag(popApplications, popApplications->currentIndex()));
     if (!entry) {
         QV_LOG_ERROR(QStringLiteral("appSettingAction error!"));
@@ -628,8 +628,9 @@ void QVDestinationForFolderController::appSettingAction() {
             dispatch(creator().updateDisplayObject(qvDisplayObject->copy()));
         }
     }
-    const int r = appSettingCtl.callSetting(
-        *entry, *settings, d.AppSettingsFolder->strValue.value_or(QString()), settingInfo, true, 4);
+    const int r =
+        appSettingCtl.callSetting(*entry, *settings, d.AppSettingsFolder->strValue.value_or(QString()),
+                                  settingInfo, true, 4, showSetting);
     if (r == 0) appSettingCtl.runModalForSettingWindow();
 }
 

@@ -4,6 +4,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/edit/ProfileNames.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
@@ -17,6 +18,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/Appearance.h"
@@ -79,7 +81,18 @@ void showUIError(QWidget* window, qint64 raw, const QVariantList& arguments = {}
     settingform::showUIErrorAlert(window, raw, arguments, std::move(callback));
 }
 
-constexpr qint64 kUITypeCancel = 0, kUITypeAddDestroy = 5, kUITypeNameEmpty = 6;
+constexpr qint64 kUITypeCancel = 0, kUITypeSameName = 2, kUITypeAddDestroy = 5, kUITypeNameEmpty = 6;
+
+// Who the current user is, for the names of the user's profiles.
+profile_names::Owners nameOwners() {
+    profile_names::Owners o;
+    if (const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState()))
+        o.commonUserID = common->UserID;
+    if (const auto account = qv::dazu::qcloudInfoReader()(QStringLiteral("AccountID"));
+        account && account->typeId() == QMetaType::QString)
+        o.accountID = account->toString();
+    return o;
+}
 constexpr qint64 kUIDeviceInUseForAdd = 22;
 
 QString newProfileID() {
@@ -90,28 +103,13 @@ QString newProfileID() {
 
 // Answers of the cloud checks and of the daemon, from their threads to the GUI thread: kept under a
 // lock, and only the method's name goes through the event queue. A gone controller takes none.
-struct QVAddProfileWindowController::Inbox {
-    std::mutex mutex;
-    QObject* owner = nullptr;
-    QList<std::function<void()>> steps;
-};
-
-void QVAddProfileWindowController::postReply(const std::shared_ptr<Inbox>& inbox,
+void QVAddProfileWindowController::postReply(const std::shared_ptr<ReplyInbox>& inbox,
                                              std::function<void()> step) {
-    std::lock_guard lock(inbox->mutex);
-    if (!inbox->owner) return;
-    inbox->steps << std::move(step);
-    QMetaObject::invokeMethod(inbox->owner, "runReplies", Qt::QueuedConnection);
+    ReplyInbox::post(inbox, std::move(step));
 }
 
 void QVAddProfileWindowController::runReplies() {
-    QList<std::function<void()>> taken;
-    {
-        std::lock_guard lock(inbox_->mutex);
-        taken.swap(inbox_->steps);
-    }
-    for (const auto& step : taken)
-        step();
+    inbox_->run();
 }
 
 // ---- the outline ------------------------------------------------------------------------------
@@ -174,8 +172,7 @@ void QVTemplateOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---- the controller ---------------------------------------------------------------------------
 
 QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
-    : QVAddProfileWndController(parent), inbox_(std::make_shared<Inbox>()) {
-    inbox_->owner = this;
+    : QVAddProfileWndController(parent), inbox_(std::make_shared<ReplyInbox>(this, "runReplies")) {
     qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
     qvDisplayObjectCopy = QSharedPointer<QVDisplayObject>::create();
     const auto& env = NSProfileMethods::shared().environment();
@@ -184,11 +181,7 @@ QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
 }
 
 QVAddProfileWindowController::~QVAddProfileWindowController() {
-    {
-        std::lock_guard lock(inbox_->mutex);
-        inbox_->owner = nullptr;
-        inbox_->steps.clear();
-    }
+    inbox_->close();
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
 }
@@ -465,7 +458,7 @@ void QVAddProfileWindowController::reloadOutlineView() {
     // Whose profiles count as the user's is decided here, on the GUI thread.
     std::optional<bool> localSP;
     if (device) localSP = hasLocalSP(*device, profiles, mine);
-    const std::shared_ptr<Inbox> inbox = inbox_;
+    const std::shared_ptr<ReplyInbox> inbox = inbox_;
     std::thread([this, inbox, checks, type, generation, localSP] {
         CheckResult r;
         r.generation = generation;
@@ -736,7 +729,8 @@ void QVAddProfileWindowController::reloadCommonState() {
 void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     if (saving_ || !form_ || !qvDisplayObject) return;
     QWidget* w = window();
-    const QString name = form_->txtProfileName ? form_->txtProfileName->text().trimmed() : QString();
+    const QString name =
+        profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
     if (name.isEmpty()) {
         showUIError(w, kUITypeNameEmpty);
         if (form_->txtProfileName) form_->txtProfileName->setFocus();
@@ -752,9 +746,43 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
         return;
     }
     bChangeAndSaveTemplate = sender == btnCancel_;
+    if (sameNameCheck()) {
+        newProfileName = profile_names::freeName(
+            name, qvSelectProfiles, qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject)),
+            nameOwners());
+        const QPointer<QVAddProfileWindowController> self(this);
+        showUIError(w, kUITypeSameName, {name, newProfileName}, [self](int answer) {
+            if (self) self->addSameCallBack(answer);
+        });
+        return;
+    }
     if (qvDisplayObject->SettingName) qvDisplayObject->SettingName->strValue = name;
     if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-        qvDisplayObject->Explanation->strValue = qvDisplayObject->Explanation->strValue->trimmed();
+        qvDisplayObject->Explanation->strValue =
+            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    addProfileToDevice();
+}
+
+bool QVAddProfileWindowController::sameNameCheck() const {
+    if (!form_ || !qvDisplayObject) return false;
+    const QString name =
+        profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
+    // Without common settings every name of the scanner counts.
+    return profile_names::nameTaken(name, qvSelectProfiles,
+                                    qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject)),
+                                    nameOwners(), QString(), true);
+}
+
+void QVAddProfileWindowController::addSameCallBack(int response) {
+    if (response != settingform::kFirstButton || !qvDisplayObject) {
+        bChangeAndSaveTemplate = false;
+        return;
+    }
+    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
+    qvDisplayObject->SettingName->strValue = newProfileName;
+    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
+        qvDisplayObject->Explanation->strValue =
+            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
     addProfileToDevice();
 }
 
@@ -847,7 +875,7 @@ void QVAddProfileWindowController::addProfileToDevice() {
     saving_ = true;
     updateCover();
     QVProfileIndicator::Shared(QVProfileWndID::AddProfile).showIndicatorWindow(window());
-    const std::shared_ptr<Inbox> inbox = inbox_;
+    const std::shared_ptr<ReplyInbox> inbox = inbox_;
     const bool forNP = kind == QVDestination::Destination_NetworkFolder;
     const QString serial = selected.DeviceSerialNo;
     const std::optional<QVProfile> carried = selected.DeviceType == 51 || selected.DeviceType == 52

@@ -57,6 +57,7 @@ constexpr int kDeleteKey = 51;
 constexpr int kForwardDeleteKey = 117;
 constexpr int kLeftArrow = 123;
 constexpr int kRightArrow = 124;
+constexpr qint64 kUIErrorCancel = 0;
 constexpr qint64 kUIErrorDelete = 1;
 constexpr qint64 kUIErrorProfileChanged = 3;
 constexpr qint64 kSettingErrorUpperSDKApp = 19;
@@ -134,9 +135,33 @@ QString QVEditProfileWindowController::PASTEBOARDTYPE() {
 
 QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
     : QVEditProfileWndController(parent), qvDisplayObject(QSharedPointer<QVDisplayObject>::create()),
-      qvDisplayObjectCopy(QSharedPointer<QVDisplayObject>::create()) {}
+      qvDisplayObjectCopy(QSharedPointer<QVDisplayObject>::create()),
+      inbox_(std::make_shared<ReplyInbox>(this, "runReplies")) {
+    // The answers of the list's questions and the menu's Copy.
+    destroyCallBack = [this](int answer) { switchProfileCallBack(answer); };
+    deleteCallBack = [this](int answer) { deleteProfileAnswer(answer); };
+    copyProfileAction = [this] { copyProfileCommand(); };
+    eScanModeCheck = [this] { runEScanModeCheck(); };
+    // The scan window of the entry controller that owns this window.
+    const auto scan = [this]() -> QVScanViewWndController* {
+        return this->parent() ? this->parent()->findChild<QVScanViewWndController*>() : nullptr;
+    };
+    scanLink.selectedProfileID = [scan]() -> std::optional<QString> {
+        if (auto* s = scan()) return s->selectProfileID;
+        return std::nullopt;
+    };
+    scanLink.isLocalMode = [scan] {
+        auto* s = scan();
+        return s && s->scanMode == ScanMode::NormalMode;
+    };
+}
+
+void QVEditProfileWindowController::runReplies() {
+    inbox_->run();
+}
 
 QVEditProfileWindowController::~QVEditProfileWindowController() {
+    inbox_->close();
     // Off the store before this object goes: the store's thread must not reach it half destroyed.
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
@@ -222,6 +247,7 @@ void QVEditProfileWindowController::buildWindow() {
 
     connect(btnHelp_, &QPushButton::clicked, this, [this] { helpAction(); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] { cancelAction(); });
+    connect(btnSave_, &QPushButton::clicked, this, [this] { saveProfileAction(); });
     if (form_->btnProfileIcon)
         connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
 
@@ -251,6 +277,21 @@ void QVEditProfileWindowController::buildWindow() {
                                              },
                                              Qt::QueuedConnection);
                                      });
+    // The daemon's result of a profile synchronisation, the selected scanner's state and hold state.
+    const auto onMainWith = [inbox = inbox_,
+                             this](void (QVEditProfileWindowController::*method)(const QVariantMap&)) {
+        return [inbox, method, window = this](const qv::Notification& n) {
+            const QVariantMap info = n.userInfo;
+            ReplyInbox::post(inbox, [window, method, info] { (window->*method)(info); });
+        };
+    };
+    observers_ << center.addObserver(QStringLiteral("QVprofileSyncFailed"), nullptr,
+                                     onMainWith(&QVEditProfileWindowController::showProfileSyncMsg));
+    observers_ << center.addObserver(QStringLiteral("QVDeviceStateChange"), nullptr,
+                                     onMainWith(&QVEditProfileWindowController::deviceStateChange));
+    observers_ << center.addObserver(
+        QStringLiteral("QVSelDeviceCurrentHoldState"), nullptr,
+        onMainWith(&QVEditProfileWindowController::getSelDeviceCurrentHoldState));
     windowDidLoad();
     windowUpdate();
 }
@@ -354,25 +395,34 @@ bool QVEditProfileWindowController::selectedNeedsNewerProgram(const QVProfile& p
 }
 
 void QVEditProfileWindowController::cancelAction() {
-    // The store closes the window and brings the scan window back.
-    WndActionParam p;
-    p.openID = QVProfileWndID::Scan;
-    p.closeID = QVProfileWndID::EditProfile;
-    p.activeID = QVProfileWndID::none;
-    p.action = QVProfileWndAction::close;
-    p.modal = false;
-    dispatch(qv::redux::makeAction<qv::redux::BaseAction>(QString::fromLatin1(ProfileActionType::WndAction),
-                                                          QString::fromLatin1(kProfileCommonKey),
-                                                          QVariant::fromValue(p)),
-             "cancelAction");
+    if (tutorialRunning()) {
+        qv::dazu::QVTutorialGuideView::getSharedInstance()->closeTutorial(
+            qv::dazu::TutorialCloseType::endAll);
+        return;
+    }
+    if (bProfileChanged) {
+        settingform::showUIErrorAlert(window(), kUIErrorCancel, {},
+                                      [this](int answer) { cancelCallBack(answer); });
+        return;
+    }
+    // The profile state read again drops nothing here; its window status closes the window and brings
+    // the scan window back.
+    reloadProfiles(false);
 }
 
 void QVEditProfileWindowController::close() {
     const bool wasClosing = closing_;
     closing_ = true;
     windowWillClose();
+    QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+    bWindowClose = false;
+    waitingForDaemon = false;
     isEditWndOpened = false;
     isFirstWindowOpen = true;
+    if (form_ && qvDisplayObject)
+        CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::EditProfile);
+    if ((deviceType == 51 || deviceType == 52) && scanLink.recomputeAutoSettings)
+        scanLink.recomputeAutoSettings();
     QVEditProfileWndController::close();
     closing_ = wasClosing;
 }
@@ -465,6 +515,9 @@ void QVEditProfileWindowController::applyState(const EditProfileState& s) {
                 proView_->selectItems(asked);
             }
             willSelectIndexPaths.clear();
+        } else if (sheet && w) {
+            // The asked profile is selected once the sheet has gone.
+            checkSheetClose();
         }
     } else {
         std::optional<QVIndexPath> at;
@@ -1097,6 +1150,11 @@ void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action,
 }
 
 void installEditWindows() {
+    // The form names a new profile by its destination, service and document type.
+    settingform::QVProfileContentController::profileNameBuilder() = [](const QVDisplayObject& d,
+                                                                       qint64 docType) {
+        return CommonFuncForEdit::getProfileName(d, docType);
+    };
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVEditProfileWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVEditProfileWindowController(parent); });

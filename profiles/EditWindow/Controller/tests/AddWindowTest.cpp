@@ -203,7 +203,7 @@ TEST_F(AddWindow, ThreeQuickPicksApplyOnlyTheLast) {
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }
 
-TEST_F(AddWindow, EmptyNameIsRefusedAndANewProfileIsSavedThroughTheDaemon) {
+TEST_F(AddWindow, EmptyAndTakenNamesAreAskedAbout) {
     auto* a = open();
     ASSERT_TRUE(a);
     const QModelIndex row = a->rowOfTemplate(2);
@@ -231,6 +231,46 @@ TEST_F(AddWindow, EmptyNameIsRefusedAndANewProfileIsSavedThroughTheDaemon) {
     EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_NAME_EMPTY");
     EXPECT_EQ(storedProfiles().size(), before);
 
+    // A name the user's profiles already have: the question proposes a free one; Cancel keeps the
+    // form, the first button saves under the proposal.
+    name->setText(" Invoices ");
+    QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+    ASSERT_EQ(alerts->alerts().size(), shownBefore + 2);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SAMENAMEMSG");
+    EXPECT_TRUE(alerts->alerts().last().message.contains("Invoices_(1)"))
+        << qPrintable(alerts->alerts().last().message);
+    EXPECT_EQ(storedProfiles().size(), before);
+    alerts->setAnswer(0);
+    QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+    alerts->setAnswer(1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfiles().size() == before + 1; },
+                                         scanwindow_test::kDaemonWaitMs));
+    bool proposed = false;
+    for (const QVariant& p : storedProfiles())
+        proposed = proposed || p.toMap().value("Setting Name").toString() == "Invoices_(1)";
+    EXPECT_TRUE(proposed);
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+TEST_F(AddWindow, ANewProfileIsSavedThroughTheDaemon) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QModelIndex row = a->rowOfTemplate(2);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
+                      a->outlineView()->visualRect(row).center());
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto shown = a->profileContentController()->qvDisplayObject;
+        return shown && shown->Destination->strValue.value_or("").endsWith("/Documents");
+    }));
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Documents"));
+    QLineEdit* name = a->profileContentController()->txtProfileName;
+    ASSERT_TRUE(name);
+    const qsizetype before = storedProfiles().size();
     name->setText("Scans for the tax office");
     QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfiles().size() == before + 1; },

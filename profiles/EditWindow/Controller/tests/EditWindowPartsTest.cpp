@@ -7,6 +7,8 @@
 #include "qv/profiles/edit/QVEditProfileWindowController.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/UserColors.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/edit/AddEditState.h"
@@ -80,6 +82,125 @@ TEST(EditWindowRules, CopyLimits) {
         EXPECT_EQ(s.enabled, c.enabled) << c.type << " " << c.listed;
         EXPECT_EQ(s.toolTipKey, QString::fromLatin1(c.tip)) << c.type << " " << c.listed;
     }
+}
+
+TEST(EditWindowRules, SaveResultCodes) {
+    using K = SaveResultAlert::Kind;
+    const struct {
+        qint64 code;
+        bool changed;
+        bool success;
+        K kind;
+        qint64 shown;
+        bool sync;
+    } cases[] = {
+        {0, true, true, K::none, 0, false},
+        {32, false, true, K::none, 0, false}, // an icon code without unsaved edits is a success
+        {4144, false, true, K::none, 0, false},
+        {32, true, false, K::managerError, 32, true},
+        {48, true, false, K::managerError, 48, true},
+        {16, true, false, K::uiError, 23, true},
+        {4112, true, false, K::uiError, 23, false},
+        {19, false, false, K::managerError, 19, true},
+        {25, false, false, K::version, 25, false},
+        {4121, false, false, K::version, 4121, false},
+        {4130, false, false, K::managerError, 4130, false},
+        {4099, false, false, K::managerError, 4099, false},
+        {20, false, false, K::storeError, 20, false},
+        {1, false, false, K::storeError, 1, false},
+        {40, false, false, K::storeError, 40, false},
+        {12, false, false, K::none, 12, false}, // no case of its own: the indicator only closes
+        {9999, false, false, K::none, 9999, false},
+    };
+    for (const auto& c : cases) {
+        const SaveResultAlert r = saveResultAlert(c.code, c.changed);
+        EXPECT_EQ(r.success, c.success) << c.code;
+        EXPECT_EQ(r.kind, c.kind) << c.code;
+        if (!c.success) EXPECT_EQ(r.code, c.shown) << c.code;
+        EXPECT_EQ(r.syncAnswer, c.sync) << c.code;
+    }
+}
+
+TEST(EditWindowRules, ArabicNotice) {
+    const struct {
+        bool arabic;
+        qint64 type;
+        const char* firmware;
+        bool off;
+        bool shown;
+    } cases[] = {
+        {true, 19, "0H00", false, true}, // equal is not later
+        {true, 19, "0G99", false, true},  {true, 19, "0H01", false, false},
+        {true, 19, "0h00", false, false}, // by character code, lower case sorts later
+        {true, 19, "0H00", true, false},  // turned off
+        {true, 17, "0H00", false, false}, {false, 19, "0H00", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(needsArabicNotice(c.arabic, c.type, QString::fromLatin1(c.firmware), c.off), c.shown)
+            << c.type << " " << c.firmware;
+}
+
+TEST(EditWindowRules, DefaultNames) {
+    const auto object = [](qint64 destination, qint64 docType, std::optional<QString> service) {
+        QVDisplayObject d;
+        if (!d.Destination) d.Destination = ControlPtr::create();
+        if (!d.DocType) d.DocType = ControlPtr::create();
+        d.Destination->value = destination;
+        d.DocType->value = docType;
+        if (!d.QCloudConfig) d.QCloudConfig = QSharedPointer<QVCloudConfigObject>::create();
+        if (!d.QCloudConfig->ExternalService) d.QCloudConfig->ExternalService = ControlPtr::create();
+        d.QCloudConfig->ExternalService->strValue = service;
+        return d;
+    };
+    const QString receipt = localizedString(QStringLiteral("IDS_DOCTYPE_RECEIPT_SIMPLE"));
+    const QString service = localizedString(QStringLiteral("IDS_DESTINATION_SERVICE"));
+    const struct {
+        const char* what;
+        QVDisplayObject d;
+        qint64 autoType;
+        QString name;
+    } cases[] = {
+        {"folder, automatic", object(0, 0, std::nullopt), 3,
+         localizedString(QStringLiteral("IDS_NAME_AUTO_FOLDER"))},
+        {"folder, receipts", object(0, 3, std::nullopt), 3, "Folder (" + receipt + ")"},
+        {"service none, receipts", object(2, 3, QStringLiteral("none")), 3, receipt + " to " + service},
+        {"unknown service, automatic", object(2, 0, QStringLiteral("Nowhere")), 3, service + " (automatic)"},
+        {"network folder", object(4, 3, std::nullopt), 3, "Network folder (" + receipt + ")"},
+        {"shared folder", object(1, 3, std::nullopt), 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommonFuncForEdit::getProfileName(c.d, c.autoType), c.name) << c.what;
+}
+
+TEST(EditWindowRules, EScanModeNotice) {
+    QVProfile p;
+    p.Configs = {QVConfig{}, QVConfig{}};
+    EXPECT_FALSE(needsEScanModeNotice(p, false));
+    p.Configs[1].EScanMode = 1;
+    EXPECT_TRUE(needsEScanModeNotice(p, false));
+    EXPECT_FALSE(needsEScanModeNotice(p, true));
+    // Never supported on a Finchi, elsewhere only in Japan.
+    EXPECT_FALSE(NSProfileMethods::shared().eScanModeSupportCheck(31));
+}
+
+TEST(EditWindowRules, SharePointSettingsReady) {
+    const struct {
+        bool configured;
+        QVariant shown;
+        bool ready;
+    } cases[] = {
+        {false, QVariant(), false}, // no settings file
+        {false, QVariant(qint64(0)), true},
+        {false, QVariant(2), true},
+        {false, QVariant(qint64(1)), false},
+        {false, QVariant(QStringLiteral("0")), false}, // not an integer
+        {true, QVariant(qint64(1)), true},             // a configured launch entry passes whatever
+        {true, QVariant(), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sharePointSettingsReady(c.configured, c.shown), c.ready)
+            << c.shown.toString().toStdString();
+    EXPECT_TRUE(sharePointSettingsDomain().endsWith(".HandOffSharePointOnlineSetting"));
 }
 
 TEST(EditWindowRules, PagingStaysWithinTheEnds) {

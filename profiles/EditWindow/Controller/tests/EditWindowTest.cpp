@@ -18,6 +18,7 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/BundleIds.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -73,6 +75,34 @@ std::optional<EditProfileState> editSlice() {
     const QVariant v = state->value(kEditProfileSlice);
     if (v.metaType() != QMetaType::fromType<EditProfileState>()) return std::nullopt;
     return v.value<EditProfileState>();
+}
+
+QVariantList storedProfiles() {
+    return qv::plist::readPlist(scanwindow_test::settingFile()).toMap().value("Profiles").toList();
+}
+
+QVariantMap storedProfile(const QString& id) {
+    for (const QVariant& p : storedProfiles())
+        if (p.toMap().value("ProfileID").toString() == id) return p.toMap();
+    return {};
+}
+
+QStringList storedList(const QString& serial) {
+    QStringList out;
+    for (const QVariant& d :
+         qv::plist::readPlist(scanwindow_test::settingFile()).toMap().value("Devices").toList())
+        if (d.toMap().value("DeviceSerialNo").toString() == serial)
+            for (const QVariant& entry : d.toMap().value("Profiles").toList())
+                out << entry.toMap().value("ID").toString();
+    return out;
+}
+
+// The folder the shown profile saves to exists, as the save's folder check asks.
+void makeSaveFolder(QVEditProfileWindowController* e) {
+    const auto shown = e->qvDisplayObject;
+    const QString folder =
+        shown && shown->Destination ? shown->Destination->strValue.value_or(QString()) : QString();
+    if (!folder.isEmpty()) QDir().mkpath(folder);
 }
 
 QStringList ids(const QList<QVProfile>& list) {
@@ -224,10 +254,23 @@ TEST_F(EditWindow, UnsavedEditsAskBeforeAnotherProfileIsSelected) {
     settle();
     ASSERT_EQ(alerts->alerts().size(), before + 1);
     EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    // Answered with Cancel: the profile and its changes stay, the asked one is dropped.
     EXPECT_EQ(e->selectProfileID, "SW-2");
+    EXPECT_TRUE(e->bProfileChanged);
     EXPECT_TRUE(e->tile(1)->bSelect());
     EXPECT_FALSE(e->tile(4)->bSelect());
-    EXPECT_EQ(e->willSelectIndexPaths, (QVIndexPathSet{QVIndexPath{0, 4}}));
+    EXPECT_TRUE(e->willSelectIndexPaths.empty());
+    // Answered with Don't Save: the asked profile is selected at once.
+    alerts->setAnswer(2);
+    QTest::mouseClick(e->proView(), Qt::LeftButton, {}, centreOf(e->tile(4), e->proView()));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return editSlice() && editSlice()->selectProfileID == "SW-5"; }));
+    settle();
+    alerts->setAnswer(1);
+    EXPECT_EQ(e->selectProfileID, "SW-5");
+    EXPECT_FALSE(e->bProfileChanged);
+    EXPECT_TRUE(e->tile(4)->bSelect());
+    EXPECT_TRUE(e->willSelectIndexPaths.empty());
     select("SW-2");
 }
 
@@ -443,6 +486,172 @@ TEST_F(EditWindow, Pictures) {
     QApplication::setPalette(qv::testing::windowPalette(false));
 }
 
+// Save checks the form step by step (an empty name, a taken name with its free proposal) and then
+// writes every profile through the daemon, whose file holds the trimmed name; the window closes.
+TEST_F(EditWindow, SaveChecksTheNameThenWritesThroughTheDaemon) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-2");
+    QLineEdit* name = e->profileContentController()->txtProfileName;
+    ASSERT_TRUE(name);
+    const QVariantMap before = storedProfile("SW-2");
+    ASSERT_EQ(before.value("Setting Name").toString(), "Letters");
+    makeSaveFolder(e);
+
+    name->setText("  \t ");
+    qsizetype shown = alerts->alerts().size();
+    QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+    ASSERT_EQ(alerts->alerts().size(), shown + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_NAME_EMPTY");
+    EXPECT_TRUE(name->hasFocus());
+
+    // Another profile of the user is named so: the proposal is free; Cancel (the second button) keeps
+    // the form.
+    name->setText(" Invoices ");
+    QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+    ASSERT_EQ(alerts->alerts().size(), shown + 2);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SAMENAMEMSG");
+    EXPECT_TRUE(
+        (alerts->alerts().last().message + alerts->alerts().last().informative).contains("Invoices_(1)"))
+        << qPrintable(alerts->alerts().last().message) << "|"
+        << qPrintable(alerts->alerts().last().informative);
+    settle();
+    EXPECT_TRUE(e->window()->isVisible());
+    EXPECT_EQ(storedProfile("SW-2"), before);
+
+    // Another user's name is free.
+    name->setText(" Shared team ");
+    QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return storedProfile("SW-2").value("Setting Name").toString() == "Shared team"; },
+        scanwindow_test::kDaemonWaitMs))
+        << "last alert: " << qPrintable(alerts->alerts().last().key);
+    EXPECT_EQ(alerts->alerts().size(), shown + 2);
+    EXPECT_EQ(storedList("SCANWIN0001"),
+              (QStringList{"SW-1", "SW-2", "SW-3", "SW-4", "SW-5", "SW-6", "SW-7"}));
+    EXPECT_EQ(storedProfile("SW-6").value("Setting Name").toString(), "Shared team");
+    EXPECT_EQ(storedProfiles().size(), 9);
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_FALSE(e->isEditWndOpened);
+    EXPECT_FALSE(e->bWindowClose);
+}
+
+// Cancel with unsaved changes asks first: Cancel keeps the window and its changes, Don't Save reads
+// the profiles again from the daemon and leaves.
+TEST_F(EditWindow, CancelWithUnsavedChangesAsksFirst) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-3");
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().updateIconName("007"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    const QVariantList before = storedProfiles();
+    const qsizetype shown = alerts->alerts().size();
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    ASSERT_EQ(alerts->alerts().size(), shown + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILE_CHANGED");
+    settle();
+    EXPECT_TRUE(e->window()->isVisible());
+    EXPECT_TRUE(e->bProfileChanged);
+    EXPECT_FALSE(e->bWindowClose);
+    alerts->setAnswer(2);
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    alerts->setAnswer(1);
+    ASSERT_EQ(alerts->alerts().size(), shown + 2);
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(storedProfiles(), before);
+}
+
+// Delete asks, then the daemon's file loses the profile and the window shows the next one; Copy
+// saves a new profile of the user under a free name and selects it.
+TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-3");
+    makeSaveFolder(e);
+    alerts->setAnswer(0);
+    e->proView()->setFocus();
+    QTest::keyClick(e->proView(), Qt::Key_Delete);
+    alerts->setAnswer(1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_DELETEMSG");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfile("SW-3").isEmpty(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(storedList("SCANWIN0001"), (QStringList{"SW-1", "SW-2", "SW-4", "SW-5", "SW-6", "SW-7"}));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return e->selectProfileID == "SW-4" && e->arrMain.size() == 6; }));
+    settle();
+    EXPECT_FALSE(e->bDeleteClick);
+    EXPECT_EQ(e->proView()->numberOfItems(0), 6);
+
+    // The copy of "Receipts" (SW-4) takes the free name and becomes the selected profile.
+    e->copyByMenu();
+    QString copied;
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            for (const QVariant& p : storedProfiles())
+                if (p.toMap().value("Setting Name").toString() == "Receipts_(1)")
+                    copied = p.toMap().value("ProfileID").toString();
+            return !copied.isEmpty();
+        },
+        scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(copied.size(), 32);
+    EXPECT_EQ(storedList("SCANWIN0001").last(), copied);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->selectProfileID == copied; }));
+    settle();
+    EXPECT_EQ(e->proView()->numberOfItems(0), 7);
+    EXPECT_EQ(e->profileContentController()->txtProfileName->text(), "Receipts_(1)");
+    EXPECT_TRUE(e->window()->isVisible());
+}
+
+// Save on the question when another profile is picked applies the change through the store; the
+// window stays and then shows the picked profile.
+TEST_F(EditWindow, SavingWhileSwitchingAppliesAndSelects) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-2");
+    makeSaveFolder(e);
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().updateIconName("007"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    settle();
+    e->profileContentController()->txtProfileName->setText("Letters to keep");
+    alerts->setAnswer(0);
+    QTest::mouseClick(e->proView(), Qt::LeftButton, {}, centreOf(e->tile(4), e->proView()));
+    alerts->setAnswer(1);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return storedProfile("SW-2").value("Setting Name").toString() == "Letters to keep"; },
+        scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(storedProfile("SW-2").value("ProfileIcon").toString(), "007");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->selectProfileID == "SW-5"; }));
+    settle();
+    EXPECT_FALSE(e->bProfileChanged);
+    EXPECT_TRUE(e->window()->isVisible());
+    EXPECT_EQ(e->tile(1)->textField()->text(), "Letters to keep");
+}
+
+// What the daemon and the scanners report while the window is open: a failed profile
+// synchronisation has its message; a scanner that went is told once per opening.
+TEST_F(EditWindow, SyncResultsAndTheLostScannerAreTold) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    auto& center = qv::NotificationCenter::defaultCenter();
+    const qsizetype shown = alerts->alerts().size();
+    center.post(QStringLiteral("QVprofileSyncFailed"), nullptr, {{"Error Code", 19}});
+    center.post(QStringLiteral("QVprofileSyncFailed"), nullptr, {{"Error Code", 0}});
+    center.post(QStringLiteral("QVprofileSyncFailed"), nullptr, {{"Error Code", 77}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return alerts->alerts().size() == shown + 1; }));
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_PROFILESYNC");
+    const QVariantMap gone{{"SelectDevice", QVariantMap{{"DeviceSerialNo", "SCANWIN0001"}, {"State", 4}}}};
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVSelDeviceCurrentHoldState"), nullptr, {{"CurrentHoldState", 3}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->currentHoldState == 3; }));
+    settle();
+    ASSERT_EQ(alerts->alerts().size(), shown + 2);
+    EXPECT_EQ(alerts->alerts().last().message, localizedString(QStringLiteral("IDS_MSG_DEVICEDISCONNECT")));
+    EXPECT_TRUE(e->deviceDisconnectMsgShow);
+}
+
 // The last test: Cancel and the close button go through the store, which closes the window.
 TEST_F(EditWindow, CancelAndTheCloseButtonCloseThroughTheStore) {
     auto* e = open();
@@ -456,6 +665,8 @@ TEST_F(EditWindow, CancelAndTheCloseButtonCloseThroughTheStore) {
     }));
     e = open();
     ASSERT_TRUE(e);
+    // The store reads the daemon once at a time: the first reading has ended.
+    ASSERT_TRUE(scanwindow_test::waitFor([] { return !ProfileStoreFlags::bScanFromDazu; }));
     e->window()->close();
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
     EXPECT_FALSE(e->isEditWndOpened);

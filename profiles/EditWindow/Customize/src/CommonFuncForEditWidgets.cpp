@@ -1,18 +1,58 @@
 #include "qv/profiles/edit/CommonFuncForEdit.h"
 
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/QVErrorDefine.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace qv::profiles {
+
+QString CommonFuncForEdit::getProfileName(const QVDisplayObject& d, qint64 nAutoDocType) {
+    const auto text = [](const char* key, const QStringList& arguments = {}) {
+        return qv::dazu::formatWithArguments(localizedString(key), arguments);
+    };
+    const QString docTitle =
+        nAutoDocType >= 0 && nAutoDocType <= 5
+            ? localizedString(QString::fromLatin1(title(static_cast<QVDocType>(nAutoDocType), true)))
+            : QString();
+    const qint64 docType = d.DocType ? d.DocType->value : 0;
+    switch (d.Destination ? d.Destination->value : -1) {
+    case 0:
+        return docType == 0 ? text("IDS_NAME_AUTO_FOLDER") : text("IDS_NAME_FOLDER", {docTitle});
+    case 2: {
+        QString service;
+        const std::optional<QString> chosen = d.QCloudConfig && d.QCloudConfig->ExternalService
+                                                  ? d.QCloudConfig->ExternalService->strValue
+                                                  : std::nullopt;
+        if (chosen) {
+            service = text("IDS_DESTINATION_SERVICE");
+            if (*chosen != QLatin1String("none"))
+                for (const auto& s : settingform::QVProfileContentController::serviceList())
+                    if (s.name == *chosen) {
+                        if (!s.displayName.isEmpty()) service = s.displayName;
+                        break;
+                    }
+        }
+        return docType == 0 ? text("IDS_NAME_AUTO_SERVICE", {service})
+                            : text("IDS_NAME_SERVICE", {docTitle, service});
+    }
+    case 3:
+        return text("IDS_SPNAME_AUTO");
+    case 4:
+        return text("IDS_DESTINATIONNETWORKFOLDER_SAVE", {docTitle});
+    default:
+        return {};
+    }
+}
 
 void CommonFuncForEdit::updateControlPos(QWidget* sender, int midWidth) {
     if (!sender) return;

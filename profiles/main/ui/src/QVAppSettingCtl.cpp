@@ -91,7 +91,8 @@ QString QVAppSettingCtlBase::getSettingFilePath(const QString& settingFile) {
 }
 
 bool QVAppSettingCtlBase::wrtSetting2File(const QString& strSettingFile, const QVariantMap& settingInfo,
-                                          const QVDisplayAppObject& app, qint64 nlauchMode) {
+                                          const QVDisplayAppObject& app, qint64 nlauchMode,
+                                          bool showSetting) {
     if (!createPath(strSettingFile)) return false;
     QVariantMap settings;
     if (QFileInfo::exists(strSettingFile)) {
@@ -106,7 +107,7 @@ bool QVAppSettingCtlBase::wrtSetting2File(const QString& strSettingFile, const Q
     case 412:
         break;
     case 411:
-        settings.insert(QStringLiteral("ShowSetting"), qint64(takeSharePointShowSetting()));
+        settings.insert(QStringLiteral("ShowSetting"), qint64(showSetting ? 1 : 0));
         break;
     default:
         settings.insert(QStringLiteral("Quvindra Settings"), settingInfo);
@@ -206,7 +207,7 @@ void QVAppSettingCtlBase::programEnded(pid_t pid) {
 
 int QVAppSettingCtl::callSetting(const QVDisplayAppObject& app, const QVariantMap& info,
                                  const QString& folder, const QVariantMap& settings, bool profile,
-                                 qint64 mode) {
+                                 qint64 mode, bool showSetting) {
     const auto launch = dictionaryAt(info, "Launch");
     const auto appl = dictionaryAt(info, "Application");
     is3rdParty = app.ApplicationType == 3;
@@ -233,7 +234,7 @@ int QVAppSettingCtl::callSetting(const QVDisplayAppObject& app, const QVariantMa
     if (!is3rdParty && profile)
         if (const auto name = stringAt(appl, "SettingFile")) {
             settingFile = getSettingFilePath(*name);
-            if (!wrtSetting2File(settingFile, settings, app, mode))
+            if (!wrtSetting2File(settingFile, settings, app, mode, showSetting))
                 QVLOG_WARN("write setting to setting file not succeed.");
         }
     return callBundleSetting(*bundle, *function);

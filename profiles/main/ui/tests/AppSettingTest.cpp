@@ -165,16 +165,15 @@ TEST_F(AppSettingTest, IncompleteOrFailingModules) {
     ctl.runModalForSettingWindow();
     EXPECT_FALSE(ctl.settingWindow());
 
-    // An entry the module does not export: the file is written all the same.
-    setSharePointShowSetting(1);
+    // An entry the module does not export: the file is written all the same, asking the hand-off to
+    // show its setting page only for the call that says so.
     const QVariantMap missing{
         {"Launch", QVariantMap{{"Bundle", QV_TEST_SETTINGS_MODULE}, {"BundleSetting", "nothing"}}},
         {"Application", QVariantMap{{"SettingFile", "jp.co.quelt.TestShare.plist"}}}};
-    EXPECT_EQ(ctl.callSetting(own, missing, "", {{"x", 1}}, true, 4), 1);
+    EXPECT_EQ(ctl.callSetting(own, missing, "", {{"x", 1}}, true, 4, true), 1);
     QVariantMap written = qv::plist::readPlist(file).toMap();
     EXPECT_EQ(written.value("ShowSetting").toLongLong(), 1);
     EXPECT_FALSE(written.contains("Quvindra Settings"));
-    EXPECT_EQ(takeSharePointShowSetting(), 0);
     EXPECT_EQ(ctl.callSetting(own, missing, "", {}, true, 4), 1);
     EXPECT_EQ(qv::plist::readPlist(file).toMap().value("ShowSetting").toLongLong(), 0);
 

@@ -97,7 +97,8 @@ public:
     void updateControl();
 
     void applicationAction();
-    void appSettingAction();
+    // `showSetting`: the SharePoint Online hand-off is asked to show its setting page.
+    void appSettingAction(bool showSetting = false);
     void addORRemoveApp();
     void saveFolderAction();
     void controlTextDidChange();

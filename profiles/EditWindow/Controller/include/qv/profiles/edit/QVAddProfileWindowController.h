@@ -8,6 +8,7 @@
 // (installEditWindows) and opens it for the scan window's Add command.
 
 #include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/edit/TemplateCatalogue.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
@@ -125,6 +126,12 @@ public:
     QList<QVProfile> qvAllProfiles;
     bool bProfileChanged = false;
     bool bChangeAndSaveTemplate = false;
+    // The free name proposed when the typed one is taken.
+    QString newProfileName;
+    // Whether the typed name is taken among the scanner's profiles of the user.
+    bool sameNameCheck() const;
+    // The answer to the same-name question: the first button saves under the proposal.
+    void addSameCallBack(int response);
     // The row picked while the form had unsaved changes; selected after the save or "don't save".
     QPersistentModelIndex selectItem;
     // The template rows picked during this opening, newest last.
@@ -158,9 +165,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Inbox;
-    static void postReply(const std::shared_ptr<Inbox>& inbox, std::function<void()> step);
-    std::shared_ptr<Inbox> inbox_;
+    static void postReply(const std::shared_ptr<ReplyInbox>& inbox, std::function<void()> step);
+    std::shared_ptr<ReplyInbox> inbox_;
     struct CheckResult {
         quint64 generation = 0;
         bool qcloud = false, email = false;

@@ -10,6 +10,7 @@
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
+#include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
 
@@ -41,6 +42,41 @@ struct CopyMenuState {
 // is not listed.
 CopyMenuState copyMenuState(qint64 deviceMode, qint64 deviceType, qint64 otherProfilesCount, qsizetype listed,
                             bool hasEditState, bool bCreateByUser, std::optional<qint64> selectedDestination);
+
+// What the edit window reaches of the scan window: the profile it shows, its check of an added or
+// edited cloud profile, whether its scanner area is in local mode, and the recompute of its automatic
+// settings when the edit window closes. By default the entry controller's scan window.
+struct EditScanWindowLink {
+    std::function<std::optional<QString>()> selectedProfileID;
+    std::function<void(bool)> setAddEditCheck;
+    std::function<bool()> isLocalMode;
+    std::function<void()> recomputeAutoSettings;
+};
+
+// The alert a daemon's result code of a save raises: the packed group (1 UI, 4 manager, or the
+// version message), the code, and whether its answer re-reads the profiles (else it does nothing).
+struct SaveResultAlert {
+    bool success = false;
+    enum class Kind { none, uiError, managerError, version, storeError } kind = Kind::none;
+    qint64 code = 0;
+    bool syncAnswer = false;
+};
+// The result code of a save: success is 0, or a profile-icon code without unsaved changes; codes of
+// no case of their own show nothing.
+SaveResultAlert saveResultAlert(qint64 code, bool profileChanged);
+// Whether the Arabic-text notice comes before a save on this scanner: a Condor whose firmware is not
+// later than "0H00", the interface Arabic, and the notice not turned off.
+bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff);
+
+// Whether the SharePoint Online hand-off is set up enough to save: its launch entry is configured,
+// or its settings hold an integer "ShowSetting" other than 1 (`showSetting`, invalid when absent).
+bool sharePointSettingsReady(bool configured, const QVariant& showSetting);
+// The settings domain of the SharePoint Online hand-off program.
+QString sharePointSettingsDomain();
+
+// Whether the opening check warns of the scanner's current profile: one of its document types uses
+// the v-ozav mode, which the scanner does not support.
+bool needsEScanModeNotice(const QVProfile& current, bool supported);
 
 // The help topic of the edit window for a form's destination.
 QString editHelpTopic(qint64 destination);
@@ -76,6 +112,65 @@ public:
     void handleChange(const QVariant& oldValue, const QVariant& newValue) override;
     // Fits the window into the screen's available height.
     void windowUpdate();
+
+    // ---- save, same names, results, hand-over ----
+    // The Save button: the form's checks, the same-name question, the Arabic-text notice, the save.
+    void saveProfileAction();
+    // The form's checks, step by step; the first that fails shows its message and moves the focus.
+    bool profileSaveCheck();
+    // Whether the typed name is taken; a copy (`typeCopy`) also meets the edited profile's own name.
+    bool sameNameCheck(bool typeCopy);
+    // A free name for `profileName` (the copy source's name when it is empty).
+    QString getProfileName(const QString& profileName) const;
+    void saveSameCallBack(int response);
+    // Takes the typed name and explanation into the form and starts the save.
+    void saveProfile();
+    // Merges the form into copies of the lists and sends them all to the daemon.
+    void saveEditProfile();
+    // The daemon's answer to the save, on the GUI thread.
+    void saveResult(qint64 code, qint64 kind);
+    void profileSyncCallBack(int response);
+    void noActionPCallBack(int response);
+    // Tells the daemon which profile the selected scanner now uses.
+    void changeProfileSyncToScan();
+    // "QVprofileSyncFailed": the message of the daemon's result code of a profile synchronisation.
+    void showProfileSyncMsg(const QVariantMap& userInfo);
+    // "QVDeviceStateChange": the hold state, and once per opening the message that the scanner went.
+    void deviceStateChange(const QVariantMap& userInfo);
+    // "QVSelDeviceCurrentHoldState".
+    void getSelDeviceCurrentHoldState(const QVariantMap& userInfo);
+    // Reads the profile state again from the daemon, which drops the form's changes and closes the
+    // window; `clearAlways`: a failed dispatch clears `bWindowClose` whatever the indicator says.
+    void reloadProfiles(bool clearAlways);
+    // Dispatches the re-reading of the profile state; false when the store refused it.
+    bool dispatchReload();
+    // The answer of the unsaved-changes question of Cancel.
+    void cancelCallBack(int response);
+    // The answer of the unsaved-changes question when another profile was picked.
+    void switchProfileCallBack(int response);
+    // Applies the stored selection once the window shows no sheet.
+    void checkSheetClose();
+    // Opens the settings of the form's send-to application, asking it to show its setting page.
+    void settingAction();
+    // The opening check of the v-ozav mode and the answer to its message.
+    void runEScanModeCheck();
+    void eScanModeCallBack(int response);
+    // ---- apply, copy, delete ----
+    void applyProfileAction();
+    void applySameCallBack(int response);
+    // The apply once the form holds its name: the profile built, the Arabic-text notice, the apply.
+    void applyNamedProfile();
+    void applyProfile();
+    void copyProfile();
+    void copyProfileCommand();
+    void deleteProfileAnswer(int response);
+
+    EditScanWindowLink scanLink;
+    QVProfile selectProfileForSave, selectProfileForSaveEdit, selectProfileForApply,
+        selectProfileForApplyEdit;
+    bool isSaveProfileToScanViewForNP = false;
+    // Whether the window waits for the cloud or the daemon with its controls disabled.
+    bool waitingForDaemon = false;
 
     // ---- window events, covers and menus ----
     void windowDidBecomeKey();
@@ -198,6 +293,10 @@ public:
     QMenu* lastContextMenu() const { return lastMenu_; }
     QVEditProfileListItemBackView* tile(int item) const;
 
+    // The daemon's replies come back through this inbox to the GUI thread.
+    std::shared_ptr<ReplyInbox> replies() const { return inbox_; }
+    Q_INVOKABLE void runReplies();
+
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -238,6 +337,7 @@ private:
     bool startupPending_ = false;
     bool closing_ = false;
     QList<qv::ObserverToken> observers_;
+    std::shared_ptr<ReplyInbox> inbox_;
 };
 
 } // namespace qv::profiles

@@ -28,6 +28,10 @@ public:
     // type (Document for Auto).
     static void getEditProfileState(EditProfileState& editProfileState, const QVProfile& selectProfile);
 
+    // The name the form proposes for a profile of its destination, service and document type
+    // (`nAutoDocType`, the automatic document type); empty for a shared folder.
+    static QString getProfileName(const QVDisplayObject& qvDisplayObject, qint64 nAutoDocType);
+
     // The new state's window status carries an error that the old state did not have.
     static bool commonHaveError(const QVariant& oldState, const QVariant& newState);
     static bool commonHaveError(const std::optional<qv::redux::StateDict>& oldState,

@@ -66,8 +66,9 @@ public:
     static bool createPath(const QString& path);
     // A name that is not absolute lies in the preferences folder.
     static QString getSettingFilePath(const QString& settingFile);
+    // `showSetting`: the SharePoint Online hand-off (411) is to show its setting page ("ShowSetting").
     bool wrtSetting2File(const QString& strSettingFile, const QVariantMap& settingInfo,
-                         const QVDisplayAppObject& app, qint64 nlauchMode);
+                         const QVDisplayAppObject& app, qint64 nlauchMode, bool showSetting = false);
     int callAppSetting(const QString& programPath, const QString& settingFile);
     int callBundleSetting(const QString& bundlePath, const QString& funcName);
     void runModalForSettingWindow();
@@ -90,7 +91,7 @@ class QVAppSettingCtl : public QVAppSettingCtlBase {
 public:
     int callSetting(const QVDisplayAppObject& appObj, const QVariantMap& appInfo,
                     const QString& appSettingsFolder, const QVariantMap& settingInfo, bool isProfileSetting,
-                    qint64 nlauchMode);
+                    qint64 nlauchMode, bool showSetting = false);
 };
 
 } // namespace qv::profiles
