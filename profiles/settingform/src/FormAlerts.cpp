@@ -7,13 +7,16 @@ namespace qv::profiles::settingform {
 
 namespace {
 template <class Code>
-bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply, AlertHelp help = {}) {
     const auto code = QVProfileError::codeFromRaw<Code>(raw);
     if (!code) return false;
     QVProfileError e;
     e.value = *code;
     QVProfileMessage::showMessage(
-        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {});
+        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {},
+        nullptr,
+        help ? QVProfileMessage::AlertDelegate([help](const QVAlert& a) { help(a.topic, a.detailId); })
+             : QVProfileMessage::AlertDelegate());
     return true;
 }
 } // namespace
@@ -21,8 +24,9 @@ bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     return show<QVProfileError::QVSettingErrorCode>(window, raw, arguments, std::move(reply));
 }
-bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
-    return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply));
+bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
+                      AlertHelp help) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply), std::move(help));
 }
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));

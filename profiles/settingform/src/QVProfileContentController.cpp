@@ -1140,8 +1140,23 @@ void QVProfileContentController::showSettingError(qint64 raw, const QVariantList
 }
 
 void QVProfileContentController::showUIError(qint64 raw, const QVariantList& arguments,
-                                             std::function<void(int)> reply) {
-    showUIErrorAlert(window(), raw, arguments, std::move(reply));
+                                             std::function<void(int)> reply, bool formAnswersHelp) {
+    AlertHelp help;
+    if (formAnswersHelp)
+        help = [self = QPointer<QVProfileContentController>(this)](const QString& topic, const QString& id) {
+            if (self) self->alertShowHelp(topic, id);
+        };
+    showUIErrorAlert(window(), raw, arguments, std::move(reply), std::move(help));
+}
+
+bool QVProfileContentController::alertShowHelp(const QString& topic, const QString& detailId) {
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    if (!device) {
+        QV_LOG_ERROR(QStringLiteral("alertShowHelp error!"));
+        return false;
+    }
+    QVHelp::openURLInBrowser(device->DeviceType, topic, 0, false, detailId, {});
+    return true;
 }
 
 void QVProfileContentController::msgCallBack(int) {
@@ -1491,7 +1506,8 @@ bool QVProfileContentController::saveFolderCheck() {
             txtFilePathForNP->setPlaceholderText(localizedString("IDS_EDITWND_UNSELECTEDFORNP"));
             qvDisplayObject->DestinationUI->strValue = QString();
         };
-    showUIError(c.uiError, c.arguments, reply);
+    // The network-folder scheme and character alerts carry help topics, which the form opens.
+    showUIError(c.uiError, c.arguments, reply, c.uiError == 66 || c.uiError == 75);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FolderPaneRules.h"
 #include "qv/profiles/settingform/FormAlerts.h"
@@ -691,6 +692,30 @@ TEST_F(SettingForm, TabAndShiftTabWalkTheFocusLoop) {
     QStringList backwards = expected;
     std::reverse(backwards.begin(), backwards.end());
     EXPECT_EQ(walk(true).join(' ').toStdString(), backwards.mid(1).join(' ').toStdString());
+}
+
+// A network folder of another scheme: the alert's help button reaches the form, which opens its topic
+// only with a selected scanner; its OK empties the network path.
+TEST_F(SettingForm, TheNetworkSchemeAlertsHelpReachesTheForm) {
+    auto d = displayObject(4, 5, 1);
+    d->DestinationUI->strValue = QStringLiteral("afp://nas/scans");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    QStringList opened;
+    QVHelp::setEnvironment({[] { return false; }, [&](const QString& url) { opened << url; }});
+    alerts_->setAnswer(0);
+    form->txtFilePathForNP->setText(QStringLiteral("afp://nas/scans"));
+    EXPECT_FALSE(form->saveFolderCheck());
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    const auto& alert = alerts_->alerts().last();
+    EXPECT_EQ(alert.helpAnchor, "tb_nwfolder_not_supported");
+    ASSERT_TRUE(alert.showsHelp && alert.onHelp);
+    alert.onHelp(); // no scanner selected: nothing opens
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(form->alertShowHelp(QStringLiteral("tb_nwfolder_not_supported"), QString()));
+    settle();
+    EXPECT_TRUE(form->txtFilePathForNP->text().isEmpty());
+    EXPECT_EQ(form->txtFilePathForNP->placeholderText(), localizedString("IDS_EDITWND_UNSELECTEDFORNP"));
+    QVHelp::setEnvironment({});
 }
 
 TEST_F(SettingForm, Screenshots) {

@@ -13,10 +13,14 @@ namespace qv::profiles::settingform {
 
 inline constexpr int kFirstButton = 1000;
 using AlertReply = std::function<void(int)>;
+// The help button of an alert: its help topic and detail id.
+using AlertHelp = std::function<void(const QString& topic, const QString& detailId)>;
 
 // Nothing is shown (and false returned) for a raw value the group has no message for.
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
-bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
+// `help` answers the alert's help button (none: the presenter's default).
+bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
+                      AlertHelp help = {});
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
 bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
 // The message that a newer version of the suite is needed, which offers the online updater.

@@ -139,6 +139,9 @@ public:
     // The destination menu, validated before it shows (the edit window may drop two items).
     void validateDestinationMenu();
     void helpAction();
+    // The help button of an alert the form answers: the alert's topic for the selected scanner;
+    // false (and logged) without one.
+    bool alertShowHelp(const QString& topic, const QString& detailId);
     // Draws the profile-icon button for the scanner and the user colour.
     void updateProfileIcon();
     // The appearance changed: the icon button and the switch are drawn again.
@@ -204,7 +207,8 @@ private:
     void openDetailWindow(QVProfileWndID window, const QVariant& param);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     void showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply);
-    void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {});
+    void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {},
+                     bool formAnswersHelp = false);
     void msgCallBack(int response);
     void runDocTypeRules(qint64 newType);
     void afterAccountCheck(qint64 result, qint64 chosen);
