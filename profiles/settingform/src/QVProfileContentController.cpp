@@ -11,6 +11,7 @@
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/Example.h"
 #include "qv/profiles/FileCodes.h"
+#include "qv/profiles/FormatterValidator.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
@@ -147,6 +148,9 @@ void QVProfileContentController::buildControls() {
     txtProfileName = new QLineEdit(v);
     txtProfileName->setObjectName(QStringLiteral("txtProfileName"));
     txtProfileName->setPlaceholderText(localizedString("IDS_TITLE_SETTINGNAME"));
+    // At most 32 units as typed or pasted; a paste ends at its first line break.
+    new FormatterValidator(txtProfileName,
+                           std::make_shared<QVTextFormatter>(kProfileNameMaxLength, 32, 0, false));
     explanationView = new QPlainTextEdit(v);
     explanationView->setObjectName(QStringLiteral("explanationView"));
     explanationView->setPlaceholderText(localizedString("IDS_TITLE_EXPLANATION"));

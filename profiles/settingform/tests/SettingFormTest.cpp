@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -716,6 +717,19 @@ TEST_F(SettingForm, TheNetworkSchemeAlertsHelpReachesTheForm) {
     EXPECT_TRUE(form->txtFilePathForNP->text().isEmpty());
     EXPECT_EQ(form->txtFilePathForNP->placeholderText(), localizedString("IDS_EDITWND_UNSELECTEDFORNP"));
     QVHelp::setEnvironment({});
+}
+
+// The name field takes at most 32 units as typed, and a pasted text up to its first line break.
+TEST_F(SettingForm, TheNameFieldKeepsThirtyTwoUnits) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1))));
+    form->txtProfileName->setFocus();
+    form->txtProfileName->selectAll();
+    QTest::keyClicks(form->txtProfileName, QString(40, QLatin1Char('a')));
+    EXPECT_EQ(form->txtProfileName->text(), QString(32, QLatin1Char('a')));
+    form->txtProfileName->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("Invoices\nof the month"));
+    form->txtProfileName->paste();
+    EXPECT_EQ(form->txtProfileName->text(), "Invoices");
 }
 
 TEST_F(SettingForm, Screenshots) {
