@@ -245,7 +245,8 @@ TEST_F(SettingForm, LoadsFromTheSliceAndEditsACopy) {
     EXPECT_NE(form->qvDisplayObject.get(), d.get());
 
     // The same name: nothing dispatched and no edit bit.
-    form->txtProfileName->setText(QString(40, QLatin1Char('n')));
+    form->qvDisplayObject->SettingName->strValue = QString(32, QLatin1Char('n'));
+    form->txtProfileName->setText(QString(32, QLatin1Char('n')));
     form->controlTextDidChange();
     settle();
     EXPECT_TRUE(heardNow().isEmpty());

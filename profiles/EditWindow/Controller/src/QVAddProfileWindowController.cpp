@@ -222,6 +222,9 @@ void QVAddProfileWindowController::buildWindow() {
     form_->profileWndID = QVProfileWndID::AddProfile;
     form_->loadViewIfNeeded();
     detailScrollView_->setWidget(form_);
+    // The form is laid out for the width of the area that shows it, which it only gets once the
+    // window is on screen.
+    detailScrollView_->viewport()->installEventFilter(this);
     row->addWidget(detailScrollView_);
     column->addWidget(mainView, 1);
 
@@ -296,6 +299,11 @@ bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) 
             return true;
         }
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) updateCover();
+    }
+    if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
+        form_ && form_->width() != detailScrollView_->viewport()->width()) {
+        form_->resize(detailScrollView_->viewport()->width(), form_->height());
+        form_->updateControlPostion();
     }
     return QVAddProfileWndController::eventFilter(watched, event);
 }

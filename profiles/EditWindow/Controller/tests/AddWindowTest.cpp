@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -315,6 +316,13 @@ TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
     a->requestRow(sp);
     EXPECT_FALSE(a->outlineView()->selectionModel()->hasSelection());
 
+    // The form under the cover has taken the window's slice: the store's notices are on the GUI
+    // thread's queue once the store's queue is through, and the form has run them.
+    ProfileStore::registry().queue()->sync([] {});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // The form fills the width of its area, so none of its rows is cut off at the right.
+    EXPECT_EQ(a->profileContentController()->width(), a->detailScrollView()->viewport()->width());
     qv::testing::compareWithGolden(a->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                    "add-window-catalogue");
 
