@@ -592,7 +592,7 @@ void QVProfileContentController::loadFileFormatItems(const QVDisplayModeDetail& 
     const auto* list = std::get_if<QList<UIInfo>>(&detail.FileFormat->content);
     if (!list || !bCreateByUser) return;
     const QString onePage = localizedString("IDS_FORMAT_1PAGE"),
-                  onePiece = localizedString("IDS_FORMAT_1PIECE");
+                  onePerUnit = localizedString("IDS_FORMAT_1PIECE");
     bool hasOnePage = false;
     for (const UIInfo& info : *list)
         hasOnePage = hasOnePage || info.title == onePage;
@@ -600,9 +600,9 @@ void QVProfileContentController::loadFileFormatItems(const QVDisplayModeDetail& 
     const auto& d = *qvDisplayObject;
     const QString service = tabServiceName(d, detail);
     if (service == QLatin1String("none")) return;
-    const bool piece = onePageReadsPiece(service, list->size());
-    const int i = popFileFormat->findText(piece ? onePage : onePiece);
-    if (i >= 0) popFileFormat->setItemText(i, piece ? onePiece : onePage);
+    const bool perUnit = onePageReadsPerUnit(service, list->size());
+    const int i = popFileFormat->findText(perUnit ? onePage : onePerUnit);
+    if (i >= 0) popFileFormat->setItemText(i, perUnit ? onePerUnit : onePage);
     auto removeOnePage = [this, &onePage] {
         const int k = popFileFormat->findText(onePage);
         if (k >= 0) popFileFormat->removeItem(k);

@@ -143,13 +143,13 @@ QString tabServiceName(const QVDisplayObject& d, const QVDisplayModeDetail& deta
     return name.isEmpty() ? QStringLiteral("none") : name;
 }
 
-bool onePageReadsPiece(const QString& service, qsizetype entries) {
-    static const QStringList pieceAlways = {QStringLiteral("GoogleDrive"), QStringLiteral("Dropbox"),
-                                            QStringLiteral("OneDrive"), QStringLiteral("Evernote"),
-                                            QStringLiteral("Box")};
-    static const QStringList pieceWithTwo = {QStringLiteral("freee"), QStringLiteral("MFクラウド"),
-                                             QStringLiteral("Neat")};
-    return pieceAlways.contains(service) || (entries == 2 && pieceWithTwo.contains(service));
+bool onePageReadsPerUnit(const QString& service, qsizetype entries) {
+    static const QStringList perUnitAlways = {QStringLiteral("GoogleDrive"), QStringLiteral("Dropbox"),
+                                              QStringLiteral("OneDrive"), QStringLiteral("Evernote"),
+                                              QStringLiteral("Box")};
+    static const QStringList perUnitWithTwo = {QStringLiteral("freee"), QStringLiteral("MFクラウド"),
+                                               QStringLiteral("Neat")};
+    return perUnitAlways.contains(service) || (entries == 2 && perUnitWithTwo.contains(service));
 }
 
 double scanSettingTabViewHeight(qint64 kind, qint64 device, qint64 nAutoDocType) {

@@ -51,9 +51,9 @@ FeedFillChoice feedFill(const QVDisplayObject& displayObject, qint64 deviceType)
 // The service a document type's scan settings send to: the profile's own for a service profile, the
 // type's for a cloud profile; "none" for any other destination or an empty name.
 QString tabServiceName(const QVDisplayObject& displayObject, const QVDisplayModeDetail& detail);
-// Whether the one-page file-format item reads "one piece" for `service` with a format list of
+// Whether the one-page file-format item takes its per-unit title for `service` with a format list of
 // `entries` items (3, or 2 with the one-page item).
-bool onePageReadsPiece(const QString& service, qsizetype entries);
+bool onePageReadsPerUnit(const QString& service, qsizetype entries);
 
 // The height of the tab view in the scan-setting area by destination kind, scanner and tab on show.
 double scanSettingTabViewHeight(qint64 destinationKind, qint64 deviceType, qint64 nAutoDocType);
