@@ -222,6 +222,8 @@ void QVAddProfileWindowController::buildWindow() {
     form_->profileWndID = QVProfileWndID::AddProfile;
     form_->loadViewIfNeeded();
     detailScrollView_->setWidget(form_);
+    if (form_->btnProfileIcon)
+        connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
     // The form is laid out for the width of the area that shows it, which it only gets once the
     // window is on screen.
     detailScrollView_->viewport()->installEventFilter(this);
@@ -288,6 +290,18 @@ void QVAddProfileWindowController::registerReducer() {
     if (!store) return;
     reducerRegistered_ = registered =
         ProfileStore::appendProfileReducers(store.get(), {AddProfileReducer().reducer()});
+}
+
+void QVAddProfileWindowController::openIconWindow() {
+    if (!form_ || !form_->qvDisplayObject->ProfileIcon || !form_->qvDisplayObject->ProfileIcon->strValue)
+        return;
+    if (!iconWindow_) iconWindow_ = std::make_unique<QVIconSelectWndController>();
+    const QVProfile& p = form_->selectProfile;
+    const StateTree state = QVProfileCommon::currentState();
+    iconWindow_->prepareFor(QVProfileWndID::AddProfile, *form_->qvDisplayObject->ProfileIcon->strValue,
+                            p.ApplicationID, form_->selectDevice.DeviceType, p.UserColor,
+                            QVProfileCommon::getDeviceIsAE(state) == 1);
+    iconWindow_->runModal();
 }
 
 bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 // (installEditWindows) and opens it for the scan window's Add command.
 
 #include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/TemplateCatalogue.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
@@ -93,6 +94,10 @@ public:
     // A template whose AI text recognition cannot be used is undone: the template picked before it is
     // selected again, or, with none, the selection is cleared and the form covered.
     void cannotUseAIAction();
+    // The form's icon button: the icon window on the selected template's profile, modal; the chosen
+    // icon comes back through the add-profile slice.
+    void openIconWindow();
+    QVIconSelectWndController* iconSelectController() const { return iconWindow_.get(); }
     // The template of a row, when it is a template row.
     std::optional<QVTemplate> templateAt(const QModelIndex& row) const;
     QModelIndex rowOfTemplate(qint64 templateID) const;
@@ -158,6 +163,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<QVIconSelectWndController> iconWindow_;
     struct Inbox;
     static void postReply(const std::shared_ptr<Inbox>& inbox, std::function<void()> step);
     std::shared_ptr<Inbox> inbox_;
